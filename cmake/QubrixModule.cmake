@@ -1,0 +1,57 @@
+# Helpers that keep each module folder's CMakeLists.txt to a line or two.
+#
+#   qubrix_module(<target> [LIBS <targets>...])
+#       A static library of every .cpp in the calling folder. Sources include
+#       headers by their path from the source root ("foundation/text/wimpel.h").
+#
+#   qubrix_unit_test(<name> [LIBS <targets>...])
+#       One test executable of every *_test.cpp in the calling folder, labelled
+#       "unit" so the sanitizer tree runs it, discovered at test time.
+#
+#   qubrix_e2e_test(<name> COMMAND <args>...)
+#       A whole-run test; normal tree only.
+
+function(qubrix_module target)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_library(${target} STATIC ${sources})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  if(ARG_LIBS)
+    target_link_libraries(${target} PUBLIC ${ARG_LIBS})
+  endif()
+endfunction()
+
+# One precompiled header for every test executable.
+function(qubrix_test_pch)
+  if(TARGET qubrix_test_pch)
+    return()
+  endif()
+  file(WRITE ${CMAKE_BINARY_DIR}/qubrix_test_pch.cpp "// precompiled gtest headers\n")
+  add_library(qubrix_test_pch STATIC ${CMAKE_BINARY_DIR}/qubrix_test_pch.cpp)
+  target_link_libraries(qubrix_test_pch PUBLIC GTest::gtest GTest::gmock)
+  target_precompile_headers(qubrix_test_pch PUBLIC
+    <gtest/gtest.h> <gmock/gmock.h> <string> <vector> <string_view> <span>)
+endfunction()
+
+function(qubrix_unit_test name)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  qubrix_test_pch()
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_executable(${name} ${sources})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} qubrix_test_pch GTest::gtest_main GTest::gmock)
+  target_precompile_headers(${name} REUSE_FROM qubrix_test_pch)
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES LABELS unit ENVIRONMENT "QUBRIX_TEST_ITERATIONS=$<IF:$<BOOL:${QUBRIX_SANITIZE}>,50,500>"
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+endfunction()
+
+function(qubrix_e2e_test name)
+  cmake_parse_arguments(ARG "" "" "COMMAND" ${ARGN})
+  if(QUBRIX_SANITIZE)
+    return()
+  endif()
+  add_test(NAME ${name} COMMAND ${ARG_COMMAND})
+  set_tests_properties(${name} PROPERTIES LABELS e2e)
+endfunction()

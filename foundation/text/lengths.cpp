@@ -1,0 +1,26 @@
+#include "foundation/text/wimpel.h"
+
+namespace {
+
+bool is_blank(char c)
+{
+    return c == ' ' || c == '\0';
+}
+
+}  // namespace
+
+int wimpel::TXTLEN(std::string_view text)
+{
+    for (std::size_t n = text.size(); n > 0; --n)
+        if (!is_blank(text[n - 1]))
+            return static_cast<int>(n);
+    return 0;
+}
+
+int wimpel::TXTFNB(std::string_view text)
+{
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (!is_blank(text[i]))
+            return static_cast<int>(i + 1);
+    return 0;
+}

@@ -1,0 +1,24 @@
+#include "foundation/text/wimpel.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+TEST(TxtlenTest, CountsNulAsBlankAtBothEnds)
+{
+    using namespace std::string_literals;
+    struct Case { std::string text; int last; int first; };
+    const Case cases[] = {
+        {"", 0, 0},
+        {"    ", 0, 0},
+        {"\0\0 \0"s, 0, 0},
+        {"AB  ", 2, 1},
+        {"  AB\0 "s, 4, 3},
+        {"\0X"s, 2, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "text of " << c.text.size() << " bytes");
+        EXPECT_EQ(wimpel::TXTLEN(c.text), c.last);
+        EXPECT_EQ(wimpel::TXTFNB(c.text), c.first);
+    }
+}
