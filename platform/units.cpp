@@ -1,0 +1,420 @@
+#include "platform/units.h"
+#include "platform/units_state.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace platform::detail {
+
+namespace {
+
+Unit standard_stream(int fd, bool read_only)
+{
+    Unit unit;
+    unit.fd = fd;
+    unit.owns_fd = false;
+    unit.seekable = false;  // read and written in order, whatever the stream is connected to
+    unit.read_only = read_only;
+    return unit;
+}
+
+void connect_standard_units(State& s)
+{
+    s.units[5] = standard_stream(STDIN_FILENO, true);
+    s.units[6] = standard_stream(STDOUT_FILENO, false);
+}
+
+}  // namespace
+
+State::State()
+{
+    connect_standard_units(*this);
+}
+
+namespace {
+State the_state;  // the only instance; reset_for_tests() rebuilds it
+}  // namespace
+
+State& state()
+{
+    return the_state;
+}
+
+Unit* find_unit(int unit)
+{
+    auto& units = state().units;
+    auto it = units.find(unit);
+    return it == units.end() ? nullptr : &it->second;
+}
+
+bool injected_failure(SystemCall call)
+{
+    auto& injections = state().injections;
+    for (auto it = injections.begin(); it != injections.end(); ++it) {
+        if (it->call != call)
+            continue;
+        if (it->skip > 0) {
+            --it->skip;
+            return false;
+        }
+        errno = it->error_number;
+        injections.erase(it);
+        return true;
+    }
+    return false;
+}
+
+int sys_open(const char* path, int flags, int mode)
+{
+    if (injected_failure(SystemCall::Open))
+        return -1;
+    int fd;
+    do {
+        fd = ::open(path, flags | O_CLOEXEC, mode);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+int sys_write_all(const Unit& unit, const char* bytes, std::size_t size, std::int64_t offset)
+{
+    while (size > 0) {
+        ssize_t n;
+        if (injected_failure(SystemCall::Write))
+            n = -1;
+        else if (unit.seekable)
+            n = ::pwrite(unit.fd, bytes, size, static_cast<off_t>(offset));
+        else
+            n = ::write(unit.fd, bytes, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return io_status_of_errno(errno, SystemOp::Write);
+        if (n == 0)
+            return kIoWriteError;
+        bytes += n;
+        size -= static_cast<std::size_t>(n);
+        offset += n;
+    }
+    return kIoOk;
+}
+
+ssize_t sys_read(const Unit& unit, char* bytes, std::size_t size, std::int64_t offset)
+{
+    if (injected_failure(SystemCall::Read))
+        return -1;
+    ssize_t n;
+    do {
+        n = unit.seekable ? ::pread(unit.fd, bytes, size, static_cast<off_t>(offset))
+                          : ::read(unit.fd, bytes, size);
+    } while (n < 0 && errno == EINTR);
+    return n;
+}
+
+int sys_read_exact(const Unit& unit, char* bytes, std::size_t size, std::int64_t offset, std::size_t& got)
+{
+    got = 0;
+    while (got < size) {
+        ssize_t n = sys_read(unit, bytes + got, size - got, offset + static_cast<std::int64_t>(got));
+        if (n < 0)
+            return io_status_of_errno(errno, SystemOp::Read);
+        if (n == 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    return kIoOk;
+}
+
+int sys_truncate(int fd, std::int64_t length)
+{
+    if (injected_failure(SystemCall::Truncate))
+        return -1;
+    int rc;
+    do {
+        rc = ::ftruncate(fd, static_cast<off_t>(length));
+    } while (rc < 0 && errno == EINTR);
+    return rc;
+}
+
+int sys_rename(const char* from, const char* to)
+{
+    if (injected_failure(SystemCall::Rename))
+        return -1;
+    return ::rename(from, to);
+}
+
+int flush_pending(Unit& unit)
+{
+    if (unit.pending.empty())
+        return kIoOk;
+    const auto size = static_cast<std::int64_t>(unit.pending.size());
+    const int status = sys_write_all(unit, unit.pending.data(), unit.pending.size(), unit.position - size);
+    unit.pending.clear();  // a failed write is not retried: its status reaches the caller once
+    if (status == kIoOk && unit.position > unit.end)
+        unit.end = unit.position;
+    return status;
+}
+
+void report_failure_once(Unit& unit, int unit_number, int status)
+{
+    if (unit.failure_reported)
+        return;
+    unit.failure_reported = true;
+    const std::string name = unit.path.empty() ? std::string("no file name") : unit.path;
+    std::fprintf(stderr, "I/O error %d on unit %d (%s)\n", status, unit_number, name.c_str());
+    std::fflush(stderr);
+}
+
+}  // namespace platform::detail
+
+using namespace platform::detail;
+
+int platform::io_status_of_errno(int error_number, SystemOp op)
+{
+    switch (error_number) {
+    case 0:
+        return kIoOk;
+    case ENOENT:
+        return kIoNotFound;
+    case EEXIST:
+        return kIoExists;
+    case EACCES:
+    case EPERM:
+        return kIoNoAccess;
+    case EMFILE:
+    case ENFILE:
+        return kIoTooManyFiles;
+    case EROFS:
+        return kIoReadOnly;
+    case ENOSPC:
+    case EDQUOT:
+        return kIoNoSpace;
+    case ENAMETOOLONG:
+        return kIoNameError;
+    case EIO:
+        if (op == SystemOp::Write)
+            return kIoWriteError;
+        if (op == SystemOp::Read)
+            return kIoReadError;
+        break;
+    default:
+        break;
+    }
+    return kIoSystemBase + error_number;
+}
+
+namespace {
+
+int open_flags(const platform::OpenRequest& request, bool read_only)
+{
+    using platform::Disposition;
+    int flags = read_only ? O_RDONLY : O_RDWR;
+    if (request.disposition == Disposition::New)
+        flags |= O_CREAT | O_EXCL;
+    else if (request.disposition == Disposition::Unknown)
+        flags |= O_CREAT;
+    return flags;
+}
+
+int open_scratch()
+{
+    const char* dir = std::getenv("TMPDIR");
+    std::string name = (dir != nullptr && *dir != '\0') ? dir : "/tmp";
+    name += "/qubrix-scratch-XXXXXX";
+    if (injected_failure(platform::SystemCall::Open))
+        return -1;
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd >= 0)
+        ::unlink(name.c_str());  // unnamed from the start: removed at close, even after a crash
+    return fd;
+}
+
+}  // namespace
+
+int platform::backup_file(const std::string& path)
+{
+    struct stat st {};
+    if (path.empty() || ::lstat(path.c_str(), &st) != 0)
+        return kIoOk;  // nothing to keep
+    const std::string backup = path + ".bak";
+    if (sys_rename(path.c_str(), backup.c_str()) != 0)
+        return io_status_of_errno(errno, SystemOp::Other);
+    return kIoOk;
+}
+
+int platform::open_unit(int unit, const OpenRequest& request)
+{
+    if (unit < 0)
+        return kIoInvalidUnit;
+    if (request.access == Access::Direct && request.record_length <= 0)
+        return kIoKeywordError;
+    if (request.record_length < 0)
+        return kIoKeywordError;
+    const bool creates = request.disposition == Disposition::New || request.disposition == Disposition::Scratch;
+    if (request.read_only && creates)
+        return kIoInconsistent;
+    if (request.disposition != Disposition::Scratch && request.path.empty())
+        return kIoNameError;
+
+    if (Unit* old = find_unit(unit)) {
+        // The old file goes first, as a record-file open does; a failure to
+        // flush it has no caller left to tell but the user.
+        const std::string old_path = old->path;
+        const int status = close_unit(unit);
+        if (status > 0) {
+            Unit report;
+            report.path = old_path;
+            report_failure_once(report, unit, status);
+        }
+    }
+
+    bool read_only = request.read_only;
+    int fd = -1;
+    if (request.disposition == Disposition::Scratch) {
+        fd = open_scratch();
+    } else {
+        if (request.disposition == Disposition::New)
+            backup_file(request.path);  // a failed rename leaves the file, and the exclusive create refuses it
+        fd = sys_open(request.path.c_str(), open_flags(request, read_only), 0666);
+        // Reading a file the run may not write is no failure until a write is tried.
+        if (fd < 0 && !read_only && (errno == EACCES || errno == EROFS)
+            && request.disposition != Disposition::New) {
+            const int first_error = errno;
+            read_only = true;
+            fd = sys_open(request.path.c_str(), O_RDONLY, 0);
+            if (fd < 0)
+                errno = first_error;
+        }
+    }
+    if (fd < 0)
+        return io_status_of_errno(errno, SystemOp::Open);
+
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        const int error_number = S_ISDIR(st.st_mode) ? EISDIR : errno;
+        ::close(fd);
+        return io_status_of_errno(error_number, SystemOp::Open);
+    }
+
+    Unit connected;
+    connected.fd = fd;
+    connected.seekable = S_ISREG(st.st_mode);
+    connected.scratch = request.disposition == Disposition::Scratch;
+    connected.read_only = read_only;
+    connected.path = connected.scratch ? std::string() : request.path;
+    connected.access = request.access;
+    connected.form = request.form;
+    connected.record_length = request.record_length;
+    connected.end = connected.seekable ? static_cast<std::int64_t>(st.st_size) : 0;
+    if (request.append && request.access == Access::Sequential)
+        connected.position = connected.end;
+    state().units[unit] = std::move(connected);
+    return kIoOk;
+}
+
+int platform::close_unit(int unit)
+{
+    if (unit < 0)
+        return kIoInvalidUnit;
+    auto& units = state().units;
+    auto it = units.find(unit);
+    if (it == units.end())
+        return kIoOk;  // closing what is not connected does nothing
+    Unit& u = it->second;
+    int status = flush_pending(u);
+    if (u.owns_fd && ::close(u.fd) != 0 && status == kIoOk && errno != EINTR)
+        status = io_status_of_errno(errno, SystemOp::Write);
+    units.erase(it);
+    return status;
+}
+
+void platform::close_all_units()
+{
+    auto& units = state().units;
+    while (!units.empty()) {
+        const int unit = units.begin()->first;
+        Unit copy_for_report;
+        copy_for_report.path = units.begin()->second.path;
+        const int status = close_unit(unit);
+        if (status > 0)
+            report_failure_once(copy_for_report, unit, status);
+    }
+}
+
+bool platform::unit_is_open(int unit)
+{
+    return find_unit(unit) != nullptr;
+}
+
+std::string platform::unit_path(int unit)
+{
+    const Unit* u = find_unit(unit);
+    return u == nullptr ? std::string() : u->path;
+}
+
+int platform::sync_unit(int unit)
+{
+    Unit* u = find_unit(unit);
+    if (u == nullptr)
+        return unit < 0 ? kIoInvalidUnit : kIoNotConnected;
+    const int status = flush_pending(*u);
+    if (status != kIoOk)
+        return status;
+    if (!u->seekable)
+        return kIoOk;
+    if (injected_failure(SystemCall::Sync) || ::fsync(u->fd) != 0)
+        return io_status_of_errno(errno, SystemOp::Write);
+    return kIoOk;
+}
+
+int platform::lock_unit(int unit)
+{
+    Unit* u = find_unit(unit);
+    if (u == nullptr)
+        return unit < 0 ? kIoInvalidUnit : kIoNotConnected;
+    if (injected_failure(SystemCall::Lock) || ::flock(u->fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EWOULDBLOCK)
+            return kIoReadOnly;
+        return io_status_of_errno(errno, SystemOp::Other);
+    }
+    return kIoOk;
+}
+
+void platform::set_echo_to_standard_output(int unit, bool echo)
+{
+    if (Unit* u = find_unit(unit))
+        u->echo = echo && !(u->fd == STDOUT_FILENO && !u->owns_fd);
+}
+
+void platform::report_unchecked_failure(int unit, int status)
+{
+    if (Unit* u = find_unit(unit)) {
+        report_failure_once(*u, unit, status);
+        return;
+    }
+    Unit unconnected;
+    report_failure_once(unconnected, unit, status);
+}
+
+void platform::fail_system_call(SystemCall call, int error_number, int skip)
+{
+    state().injections.push_back({call, error_number, skip});
+}
+
+void platform::reset_for_tests()
+{
+    State& s = state();
+    s.injections.clear();
+    for (auto& [number, unit] : s.units) {
+        if (unit.owns_fd)
+            ::close(unit.fd);
+    }
+    s.units.clear();
+    s = State();
+}

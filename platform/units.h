@@ -1,0 +1,132 @@
+#pragma once
+// The unit layer: files reached by unit number through one unit table.
+//
+// Units 5 (standard input) and 6 (standard output) are connected at start.
+// Opening a unit that is connected closes its old file first; re-binding
+// unit 5 or 6 detaches the standard stream and never closes it. Every file
+// is opened close-on-exec. Every routine returns an I/O status: 0 done,
+// -1 end of file on reading, a positive code (below) for a failure.
+//
+// Formatted sequential files: one record is one line ending in LF. Input
+// accepts CRLF and a last line without LF; the whole line is returned. A
+// line longer than the record length named at open is refused (status 22).
+//
+// Unformatted sequential files: each record is framed by its length.
+//
+//   bytes         content
+//   0 .. 3        n, the record's length in bytes, 32-bit little-endian
+//   4 .. n+3      the record
+//   n+4 .. n+7    n again, so a reader can step back over the record
+//
+// Direct-access files: fixed-length records, record r (from 1) at byte
+// (r-1) * record length. Reading past the end gives status 36; writing past
+// the end extends the file.
+//
+// Sequential writes follow the record-file rule: the record written becomes
+// the last one, so writing after a rewind or backspace drops what followed.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// --- I/O status codes ---------------------------------------------------
+inline constexpr int kIoOk = 0;
+inline constexpr int kIoEndOfFile = -1;
+inline constexpr int kIoRecordTooLong = 22;        // input line longer than the record length
+inline constexpr int kIoBackspaceError = 23;       // backspace on a unit that cannot step back
+inline constexpr int kIoEndInRecord = 24;          // end of file inside a record
+inline constexpr int kIoRecordOutsideRange = 25;   // direct-access record number below 1 or too large
+inline constexpr int kIoNotConnected = 26;         // no file is connected to the unit
+inline constexpr int kIoNotFound = 29;
+inline constexpr int kIoInvalidUnit = 32;          // negative unit number
+inline constexpr int kIoEndfileError = 33;
+inline constexpr int kIoNoSuchRecord = 36;         // direct-access read past the end
+inline constexpr int kIoRecordLength = 37;         // record size differs from the unit's record length
+inline constexpr int kIoWriteError = 38;
+inline constexpr int kIoReadError = 39;
+inline constexpr int kIoNameError = 43;            // empty or over-long file name
+inline constexpr int kIoKeywordError = 45;         // an open request the layer does not know
+inline constexpr int kIoInconsistent = 46;         // operation of the wrong form or access for the unit
+inline constexpr int kIoWriteReadOnly = 47;        // write to a unit opened for reading only
+inline constexpr int kIoConversion = 64;
+inline constexpr int kIoRecordOverflow = 66;       // output line longer than the record length
+inline constexpr int kIoNoAccess = 600;
+inline constexpr int kIoExists = 601;
+inline constexpr int kIoTooManyFiles = 603;
+inline constexpr int kIoBadUnformatted = 605;      // record frames that do not match
+inline constexpr int kIoReadOnly = 607;            // read-only file system, or locked by another run
+inline constexpr int kIoNoSpace = 608;
+inline constexpr int kIoSystemBase = 1000;         // 1000 + errno for anything else
+
+enum class SystemOp { Open, Read, Write, Other };
+int io_status_of_errno(int error_number, SystemOp op);  // the errno -> I/O status table
+
+// --- Opening and closing ------------------------------------------------
+enum class Disposition {
+    Old,      // the file must exist
+    New,      // an existing file becomes "<path>.bak", then the file is created exclusively
+    Unknown,  // the existing file, or a new one
+    Scratch,  // an unnamed temporary file, removed at close; the path is not used
+};
+enum class Access { Sequential, Direct };
+enum class Form { Formatted, Unformatted };
+
+struct OpenRequest {
+    std::string path;
+    Disposition disposition = Disposition::Unknown;
+    Access access = Access::Sequential;
+    Form form = Form::Formatted;
+    bool read_only = false;           // open for reading only; writes give status 47
+    bool append = false;              // sequential: position after the last record
+    std::int64_t record_length = 0;   // bytes; direct access needs it, sequential 0 means none
+};
+
+int open_unit(int unit, const OpenRequest& request);  // closes what the unit held first
+int close_unit(int unit);       // flushes and closes; a scratch file is removed; 5 and 6 only detach
+void close_all_units();         // in unit order, at the end of a run; failures go to standard error
+bool unit_is_open(int unit);    // the "is it open" inquiry
+std::string unit_path(int unit);  // the connected file's path; empty for none, a scratch file or a stream
+int backup_file(const std::string& path);  // "<path>.bak" replaced by the file in one rename; 0 when none existed
+
+// --- Formatted sequential -----------------------------------------------
+int write_line(int unit, std::string_view line);  // one record
+int read_line(int unit, std::string& line);       // one record without its LF (or CRLF)
+
+// --- Unformatted sequential ---------------------------------------------
+int write_record(int unit, std::span<const std::byte> record);
+int read_record(int unit, std::vector<std::byte>& record);
+
+// --- Direct access ------------------------------------------------------
+int write_direct(int unit, std::int64_t record_number, std::span<const std::byte> record);
+int read_direct(int unit, std::int64_t record_number, std::span<std::byte> record);
+int count_direct_records(int unit, std::int64_t& count);  // whole records in the file
+
+// --- Positioning and file control ---------------------------------------
+int rewind_unit(int unit);
+int backspace_unit(int unit);  // steps back over the last record read or written
+int endfile_unit(int unit);    // ends the file at the current position
+int flush_unit(int unit);      // hands buffered records to the system
+int sync_unit(int unit);       // flush, then make the file durable (fsync)
+int lock_unit(int unit);       // exclusive lock against other runs; 607 when another holds it
+
+// Copies every record written to the unit to standard output as well (the
+// run log on a terminal). Ignored for a unit connected to standard output.
+void set_echo_to_standard_output(int unit, bool echo);
+
+// A failure of a write whose caller has no status: written once per
+// connection to standard error, naming the unit and its file.
+void report_unchecked_failure(int unit, int status);
+
+// --- Test seams ---------------------------------------------------------
+// The system call of the given kind fails with `error_number` after
+// `skip` calls of that kind have succeeded; once only.
+enum class SystemCall { Open, Read, Write, Truncate, Rename, Sync, Lock };
+void fail_system_call(SystemCall call, int error_number, int skip = 0);
+void reset_for_tests();  // closes every unit, clears injected failures, connects 5 and 6 again
+
+}  // namespace platform

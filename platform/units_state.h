@@ -1,0 +1,61 @@
+#pragma once
+// State of the unit layer; included by platform/units*.cpp only.
+
+#include "platform/units.h"
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace platform::detail {
+
+struct Unit {
+    int fd = -1;
+    bool owns_fd = true;     // false for the standard streams: they are detached, never closed
+    bool seekable = true;    // a regular file: records are reached by offset
+    bool scratch = false;
+    bool read_only = false;
+    bool echo = false;       // copy written records to standard output
+    bool failure_reported = false;
+    std::string path;
+    Access access = Access::Sequential;
+    Form form = Form::Formatted;
+    std::int64_t record_length = 0;
+    std::int64_t position = 0;     // offset of the next record
+    std::int64_t end = 0;          // length of the file as this unit has made it
+    std::string pending;           // written bytes not yet handed to the system; they end at `position`
+    std::string input;             // bytes read ahead, starting at `input_start`
+    std::int64_t input_start = 0;
+};
+
+struct Injection {
+    SystemCall call;
+    int error_number;
+    int skip;
+};
+
+struct State {
+    std::map<int, Unit> units;  // ordered: closing all goes in unit order
+    std::vector<Injection> injections;
+    State();
+};
+
+State& state();
+Unit* find_unit(int unit);
+
+// System calls with the test seam in front; they set errno and return -1 on failure.
+bool injected_failure(SystemCall call);
+int sys_open(const char* path, int flags, int mode);
+int sys_write_all(const Unit& unit, const char* bytes, std::size_t size, std::int64_t offset);  // I/O status
+ssize_t sys_read(const Unit& unit, char* bytes, std::size_t size, std::int64_t offset);
+int sys_read_exact(const Unit& unit, char* bytes, std::size_t size, std::int64_t offset, std::size_t& got);  // I/O status
+int sys_truncate(int fd, std::int64_t length);
+int sys_rename(const char* from, const char* to);
+
+int flush_pending(Unit& unit);  // I/O status of handing `pending` to the system
+void report_failure_once(Unit& unit, int unit_number, int status);
+
+}  // namespace platform::detail
