@@ -263,7 +263,7 @@ void platform::TextWindowClosed(TextWindowKind kind, Rect where)
     window->text.clear();
 }
 
-void platform::reset_for_tests()
+void platform::reset_shell_for_tests()
 {
     state() = ShellState{};
 }

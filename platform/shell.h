@@ -233,6 +233,6 @@ std::vector<Rect> stack_text_windows(Rect desktop, std::span<const Size> frames)
 inline constexpr std::string_view kAbortCaption = "Abort command";
 inline constexpr std::string_view kAbortQuestion = "Enter YES to abort command, NO to continue";
 
-void reset_for_tests();  // no windows, no buttons queued, the default form
+void reset_shell_for_tests();  // no windows, no buttons queued, the default form
 
 }  // namespace platform

@@ -14,11 +14,11 @@ namespace {
 class RecordingShellTest : public testing::Test {
 protected:
     void SetUp() override { start(true); }
-    void TearDown() override { platform::reset_for_tests(); }
+    void TearDown() override { platform::reset_shell_for_tests(); }
 
     void start(bool windows)
     {
-        platform::reset_for_tests();
+        platform::reset_shell_for_tests();
         auto form = std::make_unique<platform::RecordingShell>(windows);
         recording = form.get();
         platform::install_shell(std::move(form));

@@ -25,12 +25,12 @@ protected:
         err_fd = ::open((dir / "err").c_str(), O_CREAT | O_RDWR | O_TRUNC | O_CLOEXEC, 0600);
         ASSERT_GE(out_fd, 0);
         ASSERT_GE(err_fd, 0);
-        platform::reset_for_tests();
+        platform::reset_shell_for_tests();
     }
 
     void TearDown() override
     {
-        platform::reset_for_tests();
+        platform::reset_shell_for_tests();
         ::close(out_fd);
         ::close(err_fd);
         std::filesystem::remove_all(dir);
@@ -106,7 +106,7 @@ TEST_F(TerminalShellTest, AnInteractiveAbortIsConfirmedOnTheTerminal)
         EXPECT_EQ(platform::QueryAbortRequest(), c.result);
         EXPECT_EQ(file("tty"),
                   c.answer + "Abort command: Enter YES to abort command, NO to continue? ");
-        platform::reset_for_tests();
+        platform::reset_shell_for_tests();
     }
 }
 
