@@ -1,0 +1,144 @@
+#pragma once
+// Message module (ZANTIP): the message buffer with its `$` fields, message
+// levels, the system-error stop and the illegal-use reports.
+//
+// A message is built in a buffer of 24 lines of 80 characters, laid end to end
+// as one run of 1920 characters: MSGPUT adds lines, the fillers put values into
+// the `$` fields in order (a field may run across a line end), the append
+// routines add to the last line, and MSGUSE issues the message at a level.
+//
+// Field grammar, searched from the position after the last field filled:
+//   $$$$        n `$`: integer field of width n
+//   $$$.$$      n `$`, a mark (. F E G) and m `$`: a real field of width
+//   $$E$$$$     n + 1 + m with m decimals (`.` gives F, the others themselves)
+// A mark starts a field only when a `$` follows it. A mark directly after a
+// `$` run ends it as a real field: "PASS $$." is an F field of width 3.
+//
+// Each issued line goes, in this order, to the command log (as a "%% "
+// comment, when journalled), to the message window, to the kept lines (for
+// the error box) and to the log unit.
+//
+// Calls upward (the command log, the message window, message boxes, the
+// application's windup and settings, the graphics window's abort key and
+// hand-over routines) go through hooks that the higher layers register at
+// start. Until they do, each hook does the least its caller relies on and
+// keeps a record of what it was given (see recorded()).
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zantip {
+
+// --- Set-up and switches -------------------------------------------------
+void ZANTIP(int iunit, int& nstars, int& mstaru);  // set-up; clamps MSTARU to 10 and NSTARS to >= MSTARU
+void MSGDSU(int lstaru);                          // default level, clamped into 0..MSTARU
+void MSGJOU(int journal, int threshold);          // journal switch; lowest journalled level (-1 all)
+void MSGSEV(int ierr, int iwar);                  // error and warning thresholds; needs IWAR < IERR
+void MSGLVL(std::string_view option, int level);  // "OFF", "ON" or "RESET" levels 0..level
+void MSGICK(int flag);                            // 0 marks the module set up; else checks it is
+
+// --- Building a message ----------------------------------------------------
+void MSGPUT(std::string_view text);     // appends the text as one or more lines
+void MSGTXT(std::string_view text);     // text into the next field
+void MSGINT(std::int32_t value);        // integer into the next field
+void MSGIN4(std::int32_t value);        // integer into the next field
+void MSGREA(float value);               // real into the next field
+void MSGAPT(int blanks, std::string_view text);  // appends a text to the last line
+void MSGAPI(int blanks, std::int32_t value);     // appends an integer to the last line
+void MSGAPR(int blanks, float value, std::string_view style, int digits);  // appends a real
+void MSGOPR(int iostat);                // appends a line with the text of an I/O status code
+void FINDLC(int& line, int& column, int& width, int& decimals, char& letter);  // next field; letter ' ' when none
+void MSGCLR();                          // empties the buffer
+
+// --- Issuing -----------------------------------------------------------------
+void MSGUSE(int isev);                  // issues the buffered message at a severity, empties the buffer
+void MSGGET(std::string& line, int& length);  // takes the first line out; length -1 when empty
+void MSGOUT(int klass, int journal_kind, std::string_view text);  // one line (class -1) or a message's end
+void MSGFIL(std::string_view text);     // writes a text to the log unit, one line per line feed
+
+// --- Stops and illegal-use reports ---------------------------------------
+[[noreturn]] void SYSERR(std::string_view routine);  // system-error stop
+void MSGILL(std::string_view routine, std::string_view message, int value);  // returns only when announced by "NO ABORT"
+[[noreturn]] void PRTILL(std::string_view routine, std::string_view message, int value);
+void WALK();                          // the walkback lines on the run log unit
+[[noreturn]] void EXITRN(int code);   // closes every unit and ends the program
+void WINDUP();  // the emergency save: the registered windup, or the stop when one is running
+
+// --- Version routine -------------------------------------------------------
+void MSGVRS(std::string& name, std::string& description, std::string& version,
+            std::string& information, std::string& remark, std::string& date);
+
+// --- Calls upward: routines of higher layers, reached through hooks ------
+void LOGMSG(int kind, std::string_view text);      // command log: queue a message comment
+int MsgWinExists();                                // 1 when the message window exists
+void WriteMsgWin(std::string_view text);           // appends a line to the message window
+void ShowMsgBox(int code, std::string_view text);  // a message box (102 "Error" with a beep)
+void GETR(int number, float& value);               // a real setting of the application
+void CheckAbortKey(int& value);                    // positive when the user asked to abort
+
+using CommandLogHook = std::function<void(int kind, std::string_view text)>;
+using MsgWinExistsHook = std::function<int()>;
+using WriteMsgWinHook = std::function<void(std::string_view text)>;
+using MsgBoxHook = std::function<void(int code, std::string_view text)>;
+using WindupHook = std::function<void()>;
+using GetrHook = std::function<void(int number, float& value)>;
+using AbortKeyHook = std::function<void(int& value)>;
+
+// An empty function restores the default.
+void set_command_log_hook(CommandLogHook hook);
+void set_message_window_hooks(MsgWinExistsHook exists, WriteMsgWinHook write);
+void set_message_box_hook(MsgBoxHook hook);
+// The application's save: called by WINDUP only when no windup is running,
+// with the windup flag still clear. It sets the flag (SWNDUP), saves and
+// closes the model file when one is open, writes its note and returns. The
+// default sets the flag and saves nothing.
+void set_windup_hook(WindupHook hook);
+void set_getr_hook(GetrHook hook);          // default: the settings' start values
+void set_abort_key_hook(AbortKeyHook hook);  // default: never an abort
+
+// What the default hooks were given since the last reset.
+struct Recorded {
+    std::vector<std::pair<int, std::string>> command_log;  // kind, text
+    std::vector<std::string> message_window;               // lines, as written
+    std::vector<std::pair<int, std::string>> boxes;        // code, text
+    int windups = 0;                                       // default windup calls
+};
+const Recorded& recorded();
+
+// --- Hand-over to the graphics window (the picture module's routines) ----
+// While no picture module is registered, graphic interaction is off: PWISTA
+// gives 0, PWILIN gives status 0 (the caller reads its unit itself) and the
+// others do nothing.
+class PictureHandOver {
+public:
+    virtual ~PictureHandOver() = default;
+    virtual void PWIUNI(int unit);
+    virtual void PWISWT(int option);
+    virtual void PWISTA(int& flag);
+    virtual void PWIFLG(int code, int& flag);
+    virtual void PWIPRM(std::string_view prompt, std::string_view suffix, std::string_view line);
+    virtual void PWIALT(int unit, std::span<const std::string> alternatives, int count,
+                        std::string_view heading, int default_index, int heading_flag,
+                        int sort_flag);
+    virtual void PWIVAL(int unit, std::string_view default_text, int default_flag,
+                        std::string_view kind);
+    virtual void PWIBGN(int unit, std::string_view heading, int default_index, int heading_flag,
+                        int sort_flag);
+    virtual void PWICLR();
+    virtual void PWIADD(std::string_view text, int value);
+    virtual void PWIDEF(int default_index);
+    virtual void PWIKND(std::string_view text);
+    virtual void PWIEND();
+    virtual void PWILIN(int unit, std::string& line, int& status);
+};
+void set_picture_hand_over(PictureHandOver* picture);  // nullptr: interaction off
+PictureHandOver& picture();                             // the registered one or the off form
+
+void reset_for_tests();  // the state before set-up, default hooks, empty records
+void reset_recorded_for_tests();
+
+}  // namespace zantip

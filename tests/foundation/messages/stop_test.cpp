@@ -1,0 +1,198 @@
+#include "foundation/messages/zantip.h"
+#include "foundation/utility/jurvak.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+namespace {
+
+const std::string kWalkback =
+    "        \n"
+    "        \n"
+    " %PROGRAM WALKBACK BY JURVAK:WALK:\n"
+    " _________________________________\n"
+    "        \n"
+    " %NOT IMPLEMENTED\n";
+
+class StopTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        zantip::reset_for_tests();
+        jurvak::reset_run_state_for_tests();
+        jurvak::throw_on_exit_for_tests(true);
+        int nstars = 5;
+        int mstaru = 4;
+        zantip::ZANTIP(6, nstars, mstaru);
+    }
+    void TearDown() override
+    {
+        zantip::reset_for_tests();
+        jurvak::reset_run_state_for_tests();
+    }
+
+    // Runs a stop; returns its exit code (-1 when it returned) and what the
+    // log unit received.
+    static int run_stop(const std::function<void()>& stop, std::string& log)
+    {
+        testing::internal::CaptureStdout();
+        int code = -1;
+        try {
+            stop();
+        } catch (const jurvak::ExitRequested& exit) {
+            code = exit.code;
+        }
+        log = testing::internal::GetCapturedStdout();
+        return code;
+    }
+};
+
+TEST_F(StopTest, SyserrWritesItsReportSavesOnceShowsTheBoxAndExitsWithOne)
+{
+    zantip::MSGJOU(1, -1);
+    zantip::MSGPUT("FIRST LINE");
+    zantip::MSGPUT("SECOND");
+    std::string log;
+    EXPECT_EQ(run_stop([] { zantip::SYSERR("PEKWRD"); }, log), 1);
+
+    const std::string star_line = "***** SYSTEM ERROR IN ROUTINE: PEKWRD *****";
+    EXPECT_EQ(log, star_line + "\n      FIRST LINE\n      SECOND\n \n" + kWalkback);
+    const zantip::Recorded& r = zantip::recorded();
+    EXPECT_EQ(r.message_window,
+              (std::vector<std::string>{star_line, "      FIRST LINE", "      SECOND", " "}));
+    ASSERT_EQ(r.command_log.size(), 4u);
+    EXPECT_EQ(r.command_log[0], std::make_pair(2, star_line));
+    ASSERT_EQ(r.boxes.size(), 1u);
+    EXPECT_EQ(r.boxes[0], std::make_pair(102, star_line));
+    EXPECT_EQ(r.windups, 1);
+}
+
+TEST_F(StopTest, SyserrWithJournalOffAndEmptyBufferWritesStarLineAndBlankOnly)
+{
+    std::string log;
+    EXPECT_EQ(run_stop([] { zantip::SYSERR("X"); }, log), 1);
+    EXPECT_EQ(log, "***** SYSTEM ERROR IN ROUTINE: X *****\n \n" + kWalkback);
+    EXPECT_TRUE(zantip::recorded().command_log.empty());
+}
+
+TEST_F(StopTest, SaveComesBeforeTheBox)
+{
+    std::vector<std::string> order;
+    zantip::set_windup_hook([&] {
+        jurvak::SWNDUP();
+        order.push_back("save");
+    });
+    zantip::set_message_box_hook([&](int, std::string_view) { order.push_back("box"); });
+    std::string log;
+    run_stop([] { zantip::SYSERR("X"); }, log);
+    EXPECT_EQ(order, (std::vector<std::string>{"save", "box"}));
+}
+
+TEST_F(StopTest, StopDuringTheWindupNeverSavesAgain)
+{
+    int saves = 0;
+    zantip::set_windup_hook([&] {
+        ++saves;
+        jurvak::SWNDUP();
+        zantip::SYSERR("SAVFIL");  // the save itself fails
+    });
+    std::string log;
+    EXPECT_EQ(run_stop([] { zantip::SYSERR("FIRST"); }, log), 1);
+    EXPECT_EQ(saves, 1);
+    EXPECT_NE(log.find("***** SYSTEM ERROR IN ROUTINE: SAVFIL *****\n \n"
+                       " ***** ERROR WHEN SAVING FILES\n"
+                       "       PROGRAM TERMINATED BY \"QUBRIX:WINDUP\"\n" +
+                       kWalkback),
+              std::string::npos)
+        << log;
+}
+
+TEST_F(StopTest, FatalIllegalUseDuringTheWindupKeepsTheFlagAndEndsOnce)
+{
+    int saves = 0;
+    zantip::set_windup_hook([&] {
+        ++saves;
+        jurvak::SWNDUP();
+        zantip::MSGLVL("SIDEWAYS", 1);  // fatal misuse inside the save
+    });
+    std::string log;
+    EXPECT_EQ(run_stop([] { zantip::SYSERR("FIRST"); }, log), 1);
+    EXPECT_EQ(saves, 1);
+    EXPECT_NE(log.find(" ***** ERROR WHEN SAVING FILES\n"), std::string::npos) << log;
+}
+
+TEST_F(StopTest, StopRaisedWhileTheReportIsWrittenEndsAtOnce)
+{
+    int calls = 0;
+    zantip::MSGJOU(1, -1);
+    zantip::set_command_log_hook([&](int, std::string_view) {
+        ++calls;
+        zantip::SYSERR("WRTLOG");  // the command log cannot be written
+    });
+    std::string log;
+    EXPECT_EQ(run_stop([] { zantip::SYSERR("FIRST"); }, log), 1);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(zantip::recorded().windups, 0);
+    EXPECT_EQ(log, kWalkback);
+}
+
+TEST_F(StopTest, IllegalUseIsNonFatalOnlyAfterNoAbort)
+{
+    zantip::MSGPUT("KEPT LINE");
+    std::string log;
+    EXPECT_EQ(run_stop(
+                  [] {
+                      zantip::MSGILL("NO ABORT", " ", 0);
+                      zantip::MSGILL("MSGDSU", "ILLEGAL VALUE OF LSTARU. USING:", 4);
+                  },
+                  log),
+              -1);
+    EXPECT_EQ(log,
+              "***** ILLEGAL USE OF \"ZANTIP\" MODULE *****\n"
+              "      SUBROUTINE: MSGDSU\n"
+              "      ILLEGAL VALUE OF LSTARU. USING:        4\n"
+              "      CONTENTS OF MESSAGE BUFFER:\n"
+              "      KEPT LINE\n"
+              " \n");
+    EXPECT_EQ(zantip::recorded().windups, 0);
+
+    zantip::MSGCLR();
+    jurvak::SWNDUP();  // left over: a fatal report clears it for a fresh save
+    EXPECT_EQ(run_stop([] { zantip::MSGILL("FINDLC", "$$ FIELD MAY NOT END WITH . E F G", 12); },
+                       log),
+              1);
+    EXPECT_EQ(log,
+              "***** ILLEGAL USE OF \"ZANTIP\" MODULE *****\n"
+              "      SUBROUTINE: FINDLC\n"
+              "      $$ FIELD MAY NOT END WITH . E F G       12\n"
+              "      MESSAGE BUFFER IS EMPTY.\n"
+              " \n" +
+                  kWalkback);
+    EXPECT_EQ(zantip::recorded().windups, 1);
+}
+
+TEST_F(StopTest, UseBeforeSetUpIsFatal)
+{
+    zantip::reset_for_tests();
+    std::string log;
+    EXPECT_EQ(run_stop([] { zantip::MSGPUT("TOO EARLY"); }, log), 1);
+    EXPECT_NE(log.find("      ZANTIP HAS NOT BEEN INITIALISED        0\n"), std::string::npos);
+}
+
+TEST_F(StopTest, PrintModuleMisuseIsAlwaysFatal)
+{
+    std::string log;
+    EXPECT_EQ(run_stop([] { zantip::PRTILL("INIPAG", "PAGE SIZE LESS THAN HEADING SIZE", 3); },
+                       log),
+              1);
+    EXPECT_EQ(log,
+              "***** ILLEGAL USE OF \"TREVIN\" MODULE *****\n"
+              "      SUBROUTINE: INIPAG\n"
+              "     PAGE SIZE LESS THAN HEADING SIZE 3\n" +
+                  kWalkback);
+    EXPECT_EQ(zantip::recorded().windups, 1);
+}
+
+}  // namespace
