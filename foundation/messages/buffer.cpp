@@ -2,6 +2,7 @@
 
 #include "foundation/messages/state.h"
 #include "foundation/text/wimpel.h"
+#include "platform/shell.h"
 
 #include <algorithm>
 #include <string>
@@ -301,8 +302,9 @@ void zantip::MSGOUT(int klass, int journal_kind, std::string_view text)
         line.resize(n, ' ');
         if (journal_kind >= 0)
             LOGMSG(journal_kind, line);
-        if (MsgWinExists() != 0)
-            WriteMsgWin(line);
+        int window = 0;
+        if (platform::MsgWinExists(window) != 0)
+            platform::WriteMsgWin(line);
         if (s.kept.size() < static_cast<std::size_t>(kLines))
             s.kept.push_back(line.substr(0, kWidth));
         MSGFIL(text);
@@ -310,7 +312,7 @@ void zantip::MSGOUT(int klass, int journal_kind, std::string_view text)
     }
     if (klass >= 102 && klass % 100 <= 2) {
         std::string first = s.kept.empty() ? std::string() : std::string(detail::trimmed(s.kept.front()));
-        ShowMsgBox(102, first.empty() ? std::string(" ") : first);
+        platform::ShowMsgBox(platform::kBoxError, first.empty() ? std::string(" ") : first);
     }
     s.kept.clear();
 }

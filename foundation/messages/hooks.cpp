@@ -3,6 +3,7 @@
 
 #include "foundation/messages/state.h"
 #include "foundation/utility/jurvak.h"
+#include "platform/shell.h"
 
 #include <utility>
 
@@ -16,30 +17,6 @@ void zantip::LOGMSG(int kind, std::string_view text)
         s.command_log(kind, text);
     else
         s.recorded.command_log.emplace_back(kind, std::string(text));
-}
-
-int zantip::MsgWinExists()
-{
-    State& s = state();
-    return s.msg_win_exists ? s.msg_win_exists() : 1;  // the recording window
-}
-
-void zantip::WriteMsgWin(std::string_view text)
-{
-    State& s = state();
-    if (s.write_msg_win)
-        s.write_msg_win(text);
-    else
-        s.recorded.message_window.emplace_back(text);
-}
-
-void zantip::ShowMsgBox(int code, std::string_view text)
-{
-    State& s = state();
-    if (s.message_box)
-        s.message_box(code, text);
-    else
-        s.recorded.boxes.emplace_back(code, std::string(text));
 }
 
 namespace {
@@ -74,26 +51,12 @@ void zantip::GETR(int number, float& value)
     value = kRealStartValues[number - 201];
 }
 
-void zantip::CheckAbortKey(int& value)
-{
-    value = 0;
-    State& s = state();
-    if (s.abort_key)
-        s.abort_key(value);
-}
+void zantip::CheckAbortKey(int& value) { value = platform::QueryAbortRequest(); }
 
 void zantip::set_command_log_hook(CommandLogHook hook) { state().command_log = std::move(hook); }
 
-void zantip::set_message_window_hooks(MsgWinExistsHook exists, WriteMsgWinHook write)
-{
-    state().msg_win_exists = std::move(exists);
-    state().write_msg_win = std::move(write);
-}
-
-void zantip::set_message_box_hook(MsgBoxHook hook) { state().message_box = std::move(hook); }
 void zantip::set_windup_hook(WindupHook hook) { state().windup = std::move(hook); }
 void zantip::set_getr_hook(GetrHook hook) { state().getr = std::move(hook); }
-void zantip::set_abort_key_hook(AbortKeyHook hook) { state().abort_key = std::move(hook); }
 
 const zantip::Recorded& zantip::recorded() { return state().recorded; }
 void zantip::reset_recorded_for_tests() { state().recorded = Recorded{}; }

@@ -46,12 +46,8 @@ struct State {
     bool in_windup = false;         // the windup hook is running
 
     CommandLogHook command_log;
-    MsgWinExistsHook msg_win_exists;
-    WriteMsgWinHook write_msg_win;
-    MsgBoxHook message_box;
     WindupHook windup;
     GetrHook getr;
-    AbortKeyHook abort_key;
     PictureHandOver* picture = nullptr;
     Recorded recorded;
 

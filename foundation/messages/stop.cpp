@@ -8,6 +8,7 @@
 
 #include "foundation/messages/state.h"
 #include "foundation/utility/jurvak.h"
+#include "platform/shell.h"
 
 #include <string>
 
@@ -79,7 +80,7 @@ void zantip::SYSERR(std::string_view routine)
     s.stop = Stop::Saving;
     WINDUP();
     s.stop = Stop::Ending;
-    ShowMsgBox(102, detail::trimmed(star_line));
+    platform::ShowMsgBox(platform::kBoxError, detail::trimmed(star_line));
     s.kept.clear();
     WALK();
     EXITRN(1);

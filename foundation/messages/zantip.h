@@ -18,11 +18,11 @@
 // comment, when journalled), to the message window, to the kept lines (for
 // the error box) and to the log unit.
 //
-// Calls upward (the command log, the message window, message boxes, the
-// application's windup and settings, the graphics window's abort key and
-// hand-over routines) go through hooks that the higher layers register at
-// start. Until they do, each hook does the least its caller relies on and
-// keeps a record of what it was given (see recorded()).
+// The message window and the boxes are the shell's (platform/shell.h). Calls
+// upward (the command log, the application's windup and settings, the
+// graphics window's hand-over routines) go through hooks that the higher
+// layers register at start. Until they do, each hook does the least its
+// caller relies on and keeps a record of what it was given (see recorded()).
 
 #include <cstdint>
 #include <functional>
@@ -73,38 +73,26 @@ void MSGVRS(std::string& name, std::string& description, std::string& version,
             std::string& information, std::string& remark, std::string& date);
 
 // --- Calls upward: routines of higher layers, reached through hooks ------
-void LOGMSG(int kind, std::string_view text);      // command log: queue a message comment
-int MsgWinExists();                                // 1 when the message window exists
-void WriteMsgWin(std::string_view text);           // appends a line to the message window
-void ShowMsgBox(int code, std::string_view text);  // a message box (102 "Error" with a beep)
-void GETR(int number, float& value);               // a real setting of the application
-void CheckAbortKey(int& value);                    // positive when the user asked to abort
+void LOGMSG(int kind, std::string_view text);  // command log: queue a message comment
+void GETR(int number, float& value);           // a real setting of the application
+void CheckAbortKey(int& value);                // 1 when the user asked to abort and confirmed, else 0
 
 using CommandLogHook = std::function<void(int kind, std::string_view text)>;
-using MsgWinExistsHook = std::function<int()>;
-using WriteMsgWinHook = std::function<void(std::string_view text)>;
-using MsgBoxHook = std::function<void(int code, std::string_view text)>;
 using WindupHook = std::function<void()>;
 using GetrHook = std::function<void(int number, float& value)>;
-using AbortKeyHook = std::function<void(int& value)>;
 
 // An empty function restores the default.
-void set_command_log_hook(CommandLogHook hook);
-void set_message_window_hooks(MsgWinExistsHook exists, WriteMsgWinHook write);
-void set_message_box_hook(MsgBoxHook hook);
+void set_command_log_hook(CommandLogHook hook);  // default: recorded, nothing written
 // The application's save: called by WINDUP only when no windup is running,
 // with the windup flag still clear. It sets the flag (SWNDUP), saves and
 // closes the model file when one is open, writes its note and returns. The
 // default sets the flag and saves nothing.
 void set_windup_hook(WindupHook hook);
-void set_getr_hook(GetrHook hook);          // default: the settings' start values
-void set_abort_key_hook(AbortKeyHook hook);  // default: never an abort
+void set_getr_hook(GetrHook hook);  // default: the settings' start values
 
 // What the default hooks were given since the last reset.
 struct Recorded {
     std::vector<std::pair<int, std::string>> command_log;  // kind, text
-    std::vector<std::string> message_window;               // lines, as written
-    std::vector<std::pair<int, std::string>> boxes;        // code, text
     int windups = 0;                                       // default windup calls
 };
 const Recorded& recorded();

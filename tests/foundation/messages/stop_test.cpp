@@ -1,5 +1,7 @@
 #include "foundation/messages/zantip.h"
 #include "foundation/utility/jurvak.h"
+#include "platform/shell.h"
+#include "platform/units.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +22,12 @@ class StopTest : public testing::Test {
 protected:
     void SetUp() override
     {
+        platform::reset_for_tests();
+        platform::reset_shell_for_tests();
+        auto form = std::make_unique<platform::RecordingShell>();
+        shell = form.get();
+        platform::install_shell(std::move(form));
+        platform::CreateTextWindows("QUBRIX");
         zantip::reset_for_tests();
         jurvak::reset_run_state_for_tests();
         jurvak::throw_on_exit_for_tests(true);
@@ -31,7 +39,25 @@ protected:
     {
         zantip::reset_for_tests();
         jurvak::reset_run_state_for_tests();
+        platform::reset_shell_for_tests();
+        platform::reset_for_tests();
     }
+
+    static std::string message_window()
+    {
+        return platform::FindTextWindow(platform::TextWindowKind::message)->text;
+    }
+
+    std::vector<std::string> boxes() const
+    {
+        std::vector<std::string> found;
+        for (const std::string& event : shell->events)
+            if (event.starts_with("box "))
+                found.push_back(event);
+        return found;
+    }
+
+    platform::RecordingShell* shell = nullptr;
 
     // Runs a stop; returns its exit code (-1 when it returned) and what the
     // log unit received.
@@ -44,6 +70,7 @@ protected:
         } catch (const jurvak::ExitRequested& exit) {
             code = exit.code;
         }
+        platform::flush_unit(6);
         log = testing::internal::GetCapturedStdout();
         return code;
     }
@@ -60,12 +87,10 @@ TEST_F(StopTest, SyserrWritesItsReportSavesOnceShowsTheBoxAndExitsWithOne)
     const std::string star_line = "***** SYSTEM ERROR IN ROUTINE: PEKWRD *****";
     EXPECT_EQ(log, star_line + "\n      FIRST LINE\n      SECOND\n \n" + kWalkback);
     const zantip::Recorded& r = zantip::recorded();
-    EXPECT_EQ(r.message_window,
-              (std::vector<std::string>{star_line, "      FIRST LINE", "      SECOND", " "}));
+    EXPECT_EQ(message_window(), star_line + "\r\n      FIRST LINE\r\n      SECOND\r\n\r\n");
     ASSERT_EQ(r.command_log.size(), 4u);
     EXPECT_EQ(r.command_log[0], std::make_pair(2, star_line));
-    ASSERT_EQ(r.boxes.size(), 1u);
-    EXPECT_EQ(r.boxes[0], std::make_pair(102, star_line));
+    EXPECT_EQ(boxes(), std::vector<std::string>{"box Error: " + star_line});
     EXPECT_EQ(r.windups, 1);
 }
 
@@ -79,15 +104,15 @@ TEST_F(StopTest, SyserrWithJournalOffAndEmptyBufferWritesStarLineAndBlankOnly)
 
 TEST_F(StopTest, SaveComesBeforeTheBox)
 {
-    std::vector<std::string> order;
+    std::size_t boxes_at_save = 99;
     zantip::set_windup_hook([&] {
         jurvak::SWNDUP();
-        order.push_back("save");
+        boxes_at_save = boxes().size();
     });
-    zantip::set_message_box_hook([&](int, std::string_view) { order.push_back("box"); });
     std::string log;
     run_stop([] { zantip::SYSERR("X"); }, log);
-    EXPECT_EQ(order, (std::vector<std::string>{"save", "box"}));
+    EXPECT_EQ(boxes_at_save, 0u);
+    EXPECT_EQ(boxes().size(), 1u);
 }
 
 TEST_F(StopTest, StopDuringTheWindupNeverSavesAgain)
