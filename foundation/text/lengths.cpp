@@ -1,13 +1,6 @@
 #include "foundation/text/wimpel.h"
 
-namespace {
-
-bool is_blank(char c)
-{
-    return c == ' ' || c == '\0';
-}
-
-}  // namespace
+#include "foundation/text/chars.h"
 
 int wimpel::TXTLEN(std::string_view text)
 {
@@ -22,5 +15,5 @@ int wimpel::TXTFNB(std::string_view text)
     for (std::size_t i = 0; i < text.size(); ++i)
         if (!is_blank(text[i]))
             return static_cast<int>(i + 1);
-    return 0;
+    return static_cast<int>(text.size()) + 1;
 }

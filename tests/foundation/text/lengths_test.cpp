@@ -9,9 +9,9 @@ TEST(TxtlenTest, CountsNulAsBlankAtBothEnds)
     using namespace std::string_literals;
     struct Case { std::string text; int last; int first; };
     const Case cases[] = {
-        {"", 0, 0},
-        {"    ", 0, 0},
-        {"\0\0 \0"s, 0, 0},
+        {"", 0, 1},
+        {"    ", 0, 5},
+        {"\0\0 \0"s, 0, 5},
         {"AB  ", 2, 1},
         {"  AB\0 "s, 4, 3},
         {"\0X"s, 2, 2},
