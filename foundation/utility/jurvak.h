@@ -2,6 +2,8 @@
 // Utility module (JURVAK): files, run log, timers, dates, small utilities,
 // configuration, qualifiers and system services.
 
+#include <cstdint>
+#include <ctime>
 #include <optional>
 #include <span>
 #include <string>
@@ -81,5 +83,79 @@ int LETCAS();  // 1 when LETTER-CASE's first value is exactly "UPPER"
 
 void reset_configuration_for_tests();  // empties the key store; the identifiers are read again
 // === End of configuration ======================================================
+
+// === Dates, texts, report fields, numbers and character strings ================
+// Texts follow the text module's rules: a NUL counts as a blank wherever a
+// length is measured, upper-casing touches a-z only, positions count from 1.
+
+// --- Dates and times -------------------------------------------------------
+// Date texts are dd-MMM-yyyy with the month in upper case, times hh:mm:ss,
+// both from the local time.
+void DATTXT(std::string& text);                         // today's date (11 characters)
+void DATCNV(std::string_view date, std::string& text);  // "yyyymmdd" to dd-MMM-yyyy; a date that is not one leaves text alone
+void TIMTXT(std::string& text);                         // the time of day (8 characters)
+void DATYMD(std::string& text);                         // today as "yyyymmdd"
+void TIMTRC(int number, std::string_view text1, std::string_view text2);  // timer trace; no trace unit is ever set
+
+// --- Texts -------------------------------------------------------------------
+int TRMLEN(std::string_view text);  // position of the last non-blank, non-NUL character; 0 when none
+int FNBPOS(std::string_view text);  // position of the first non-blank, non-NUL character; -1 when none
+void UPCASE(std::string& text);     // a-z to A-Z
+char UPCHAR(char c);                // a-z to A-Z
+void CAPWRD(std::string& text);     // "NODE COORDINATES" to "Node Coordinates"; unchanged when it holds a-z
+int SAMWRD(std::string_view text1, std::string_view text2);  // 1 when the first words are equal, case ignored
+
+// --- Report fields -------------------------------------------------------------
+// The value goes into columns first..last of the line (a line shorter than
+// last grows with blanks); a value that does not fit shows "*" in every column.
+void PUTINT(std::string& line, int first, int last, std::int32_t value);  // Iw, w at most 99
+// letter F: Fw.d; E or G: 1PEw.d or 1PGw.d; failing those, 1PEw.(w-7).
+void PUTREA(std::string& line, int first, int last, std::string_view letter, int decimals, float value);
+
+// --- Numbers and sorting ---------------------------------------------------------
+// Stable insertion sort of keys[0..count); ascending unless the flag is 0;
+// with a non-zero companion flag, companion[i] moves with keys[i].
+void SRTINT(std::span<std::int32_t> keys, std::span<std::int32_t> companion, int count, int ascending,
+            int with_companion);
+std::int32_t INTMIN();                        // -2147483647, the lowest key of the B-tree indexes
+float TINYRE();                               // the next 32-bit real above FLT_MIN
+void MOVRTI(float real, std::int32_t& word);  // the real's four bytes as an integer
+void NEGINT(std::int32_t& value);             // value = -value
+
+// --- Character strings -------------------------------------------------------------
+// An absent string (std::nullopt) is a normal value that every routine takes.
+// White space is blank, tab, line feed, vertical tab, form feed and return.
+using String = std::optional<std::string>;
+using StringIn = std::optional<std::string_view>;
+
+int SafeStrLen(StringIn s);                    // 0 for absent
+String DupString(StringIn s);
+String DupStringN(StringIn s, int n);          // the first n characters
+String ConcatStrings(StringIn a, StringIn b);  // absent only when both are
+void AppendString(String& slot, StringIn b);
+bool FreeString(String& slot);                 // slot becomes absent; true when it held a string
+void ReplaceString(String& slot, String s);
+int IsEmptyString(StringIn s);                 // 1 when absent or empty
+int IsBlankString(StringIn s);                 // 1 when only white space (or empty); 0 when absent
+String TrimCopy(StringIn s);                   // without outer white space; absent when nothing is left
+String UpperCopy(StringIn s);
+String LowerCopy(StringIn s);
+// q + s with every q doubled + q; s itself when it is already one quoted
+// token (q, text with every q doubled, q); an empty s gives q, blank, q.
+String QuoteString(StringIn s, char q);
+String QuoteIfBlank(StringIn s, char q);       // QuoteString when s holds a blank; an empty s gives q, blank, q
+// From position (counted from 0), which must hold q: the text up to the
+// closing q, a doubled q standing for one; position moves past the closing q.
+// An empty quoted text gives a single blank; absent when there is no q or no
+// closing q (position unchanged).
+String QuotedToken(StringIn s, char q, int& position);
+// Skips white space from position; absent at the end; a token beginning
+// with q (q not NUL) is a QuotedToken, else it runs to the next white space.
+String NextToken(StringIn s, char q, int& position);
+
+void set_time_for_tests(const std::tm& local);  // the clock of DATTXT, TIMTXT and DATYMD stands still at it
+void reset_dates_for_tests();                   // the clock runs again
+
+// === End of dates, texts, report fields, numbers and character strings =========
 
 }  // namespace jurvak
