@@ -2,6 +2,7 @@
 // Utility module (JURVAK): files, run log, timers, dates, small utilities,
 // configuration, qualifiers and system services.
 
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
 #include <optional>
@@ -157,5 +158,58 @@ void set_time_for_tests(const std::tm& local);  // the clock of DATTXT, TIMTXT a
 void reset_dates_for_tests();                   // the clock runs again
 
 // === End of dates, texts, report fields, numbers and character strings =========
+
+// === Files: opening and closing, journal notes, I/O status texts =============
+// A file is given as unit, prefix, name and extension (joined with no
+// separator) and a status word: "OLD", "READ", "APPEND", "NEW", "PRINT",
+// "SCRATCH" or "UNKNOWN", compared case-sensitively on its first 10
+// characters. "NEW" and "PRINT" keep an existing file as "<full name>.bak".
+// The form word is "FORMATTED", "UNFORMATTED" or "IEEE-UNFORMATTED"; for a
+// sequential file "=nnnn" after it names a record length. Every routine
+// returns the I/O status of the unit layer (platform/units.h): 0 done, 43 a
+// name that does not fit, 45 a status or form word it does not know.
+// A prefix "TARNO:" stands for the family's home directory.
+inline constexpr int kFullNameLength = 255;  // composed names longer than this are refused
+inline constexpr int kNameFits = 0;          // FILNAM: composed whole, with an extension
+inline constexpr int kNameWithoutExtension = 1;
+inline constexpr int kNameCut = 2;           // FILNAM: did not fit and was cut
+
+int FILNAM(std::string_view prefix, std::string_view name, std::string_view extension, std::string& full_name,
+           std::size_t length = kFullNameLength);
+void OPNSEQ(int unit, std::string_view prefix, std::string_view name, std::string_view extension,
+            std::string_view status, std::string_view form, int& iostat);
+void OPNJOU(int unit, std::string_view prefix, std::string_view name, std::string_view extension,
+            std::string_view status, int& iostat);  // a journal: "NEW" and "APPEND" get the opening note
+void OPNINP(int unit, std::string_view prefix, std::string_view name, std::string_view extension,
+            std::string_view status, std::string_view form, int& iostat);  // a blank status means "OLD"
+void OPNPRT(int unit, std::string_view prefix, std::string_view name, std::string_view extension,
+            std::string_view status, int& iostat);  // formatted; "NEW" opens as "PRINT"
+void OPNRED(int unit, std::string_view prefix, std::string_view name, std::string_view extension,
+            std::string_view form, int& iostat);  // for reading only
+void OPNDIR(int unit, std::string_view prefix, std::string_view name, std::string_view extension,
+            std::string_view status, int record_length, int& iostat);  // direct access, record length in words
+void OPNDAC(int unit, std::string_view prefix, std::string_view name, std::string_view extension,
+            std::string_view status, int record_length, std::string_view form, int& iostat);
+void CLSSEQ(int unit, int& iostat);
+void CLSINP(int unit, int& iostat);
+void CLSPRT(int unit, int& iostat);
+void CLSRED(int unit, int& iostat);
+void CLSDAC(int unit, int& iostat);
+void CLSDIR(int unit, int& iostat);  // a negative unit closes nothing and leaves iostat alone
+void CLSJOU(int unit, int& iostat);   // iostat -1 on entry: closing note and end of file first
+void IOSTXT(int code, std::string& text, std::size_t length = 72);  // the code's text, blank-padded to length
+void CPYFIL(int output_unit, int input_unit, std::string_view prefix, std::string_view name,
+            std::string_view extension);  // a text file copied as " " + 80 characters a line
+void IOUNIT(int option, int& input_unit, int& log_unit);  // 1 sets, 2 returns the run's input and log units
+void PUTIDN(std::string_view operation, std::string_view kind, std::string_view prefix,
+            std::string_view name);  // file identification hook; does nothing
+void reset_files_for_tests();        // run units 5 and 6
+
+// Files: access tests, renaming and deleting by pattern.
+int FileAccess(std::string_view path, std::string_view mode);  // 1 when the file allows the access ("R", "W", "X")
+int RenameFile(std::string_view from, std::string_view to);    // 0 when from is missing, 1 when renamed
+void DeleteFiles(std::string_view pattern);                      // every file (not directory) the pattern matches
+void RENFIL(std::string_view old_name, std::string_view new_name, int& status);  // 0, 1 old missing, -1, -2 too long
+// === End of files ==============================================================
 
 }  // namespace jurvak

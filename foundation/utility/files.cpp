@@ -1,0 +1,347 @@
+// Opening and closing files by unit: names, status words, backups and the
+// journal notes.
+
+#include "foundation/utility/jurvak.h"
+
+#include "foundation/numbers/fortran.h"
+#include "platform/units.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace {
+
+struct FilesState {
+    int input_unit = 5;  // the run's input unit; no file is opened on it
+    int log_unit = 6;    // the run log: opened by the run start-up
+};
+FilesState files_state;  // reset_files_for_tests() rebuilds it
+
+constexpr std::size_t kStatusWordLength = 10;
+constexpr std::size_t kFormWordLength = 20;
+constexpr std::size_t kRecordLengthDigits = 4;
+constexpr std::string_view kHomePrefix = "TARNO:";
+
+// A text without its trailing blanks and NULs.
+std::string_view trimmed(std::string_view text)
+{
+    return text.substr(0, static_cast<std::size_t>(jurvak::TRMLEN(text)));
+}
+
+// The first `length` characters of a word, without trailing blanks.
+std::string_view word_of(std::string_view word, std::size_t length)
+{
+    return trimmed(word.substr(0, std::min(word.size(), length)));
+}
+
+// "TARNO:" at the start of a prefix: the family's home directory, or the
+// current directory when there is none.
+std::string resolved_prefix(std::string_view prefix)
+{
+    if (!prefix.starts_with(kHomePrefix))
+        return std::string(prefix);
+    std::string home = jurvak::GetHomeDir().value_or(std::string());
+    if (!home.empty() && home.back() != '/')
+        home += '/';
+    return home + std::string(prefix.substr(kHomePrefix.size()));
+}
+
+struct SequentialWords {
+    std::string status;
+    platform::Form form = platform::Form::Formatted;
+    std::int64_t record_length = 0;
+};
+
+// Splits the form word into its form and the record length after "=".
+int read_form_word(std::string_view form_word, SequentialWords& words)
+{
+    std::string_view form = form_word.substr(0, std::min(form_word.size(), kFormWordLength));
+    const std::size_t equals = form.find('=');
+    if (equals != std::string_view::npos) {
+        std::string digits(form.substr(equals + 1, kRecordLengthDigits));
+        digits.resize(kRecordLengthDigits, ' ');
+        std::int64_t length = 0;
+        const int status = fortran::read_int(digits, length);
+        if (status != 0)
+            return status;
+        words.record_length = length > 0 ? length : 0;
+        form = form.substr(0, equals);
+    }
+    form = trimmed(form);
+    if (form == "FORMATTED")
+        words.form = platform::Form::Formatted;
+    else if (form == "UNFORMATTED" || form == "IEEE-UNFORMATTED")
+        words.form = platform::Form::Unformatted;
+    else
+        return platform::kIoKeywordError;
+    return platform::kIoOk;
+}
+
+// The open request for a status word, or false for a word the table lacks.
+bool request_for_status(std::string_view status, platform::OpenRequest& request)
+{
+    using platform::Disposition;
+    request.disposition = Disposition::Old;
+    if (status == "OLD")
+        return true;
+    if (status == "READ") {
+        request.read_only = true;
+        return true;
+    }
+    if (status == "APPEND") {
+        request.append = true;
+        return true;
+    }
+    if (status == "NEW" || status == "PRINT") {
+        request.disposition = Disposition::New;
+        return true;
+    }
+    if (status == "SCRATCH") {
+        request.disposition = Disposition::Scratch;
+        return true;
+    }
+    if (status == "UNKNOWN") {
+        request.disposition = Disposition::Unknown;
+        return true;
+    }
+    return false;
+}
+
+// Opens the named file (or a scratch file) on the unit. A name that does not
+// fit is refused rather than cut, so a different file is never reached.
+int open_named(int unit, std::string_view prefix, std::string_view name, std::string_view extension,
+               platform::OpenRequest& request)
+{
+    if (request.disposition != platform::Disposition::Scratch
+        && jurvak::FILNAM(prefix, name, extension, request.path) == jurvak::kNameCut)
+        return platform::kIoNameError;
+    return platform::open_unit(unit, request);
+}
+
+int write_journal_note(int unit, std::string_view what)
+{
+    std::string date;
+    std::string time;
+    jurvak::DATTXT(date);
+    jurvak::TIMTXT(time);
+    date.resize(11, ' ');
+    time.resize(8, ' ');
+    const std::array<std::string, 3> lines = {"%%", "%% " + std::string(what) + " DATE: " + date + "  " + time, "%%"};
+    for (const std::string& line : lines) {
+        const int status = platform::write_line(unit, line);
+        if (status != platform::kIoOk)
+            return status;
+    }
+    return platform::kIoOk;
+}
+
+int first_failure(int so_far, int next)
+{
+    return so_far != platform::kIoOk ? so_far : next;
+}
+
+}  // namespace
+
+int jurvak::FILNAM(std::string_view prefix, std::string_view name, std::string_view extension,
+                   std::string& full_name, std::size_t length)
+{
+    const std::string_view ext = trimmed(extension);
+    std::string composed = resolved_prefix(trimmed(prefix));
+    composed += trimmed(name);
+    composed += ext;
+    const bool fits = composed.size() <= length;
+    if (!fits)
+        composed.resize(length);
+    full_name = std::move(composed);
+    if (!fits)
+        return kNameCut;
+    return ext.empty() ? kNameWithoutExtension : kNameFits;
+}
+
+void jurvak::OPNSEQ(int unit, std::string_view prefix, std::string_view name, std::string_view extension,
+                    std::string_view status, std::string_view form, int& iostat)
+{
+    platform::OpenRequest request;
+    SequentialWords words;
+    words.status = std::string(word_of(status, kStatusWordLength));
+    iostat = read_form_word(form, words);
+    if (iostat != platform::kIoOk)
+        return;
+    // A word outside the table opens nothing, and says so: a caller must not
+    // go on to use a unit that was never opened.
+    if (!request_for_status(words.status, request)) {
+        iostat = platform::kIoKeywordError;
+        return;
+    }
+    request.access = platform::Access::Sequential;
+    request.form = words.form;
+    request.record_length = words.record_length;
+    iostat = open_named(unit, prefix, name, extension, request);
+    if (iostat == platform::kIoOk && !request.append)
+        iostat = platform::rewind_unit(unit);
+}
+
+void jurvak::OPNJOU(int unit, std::string_view prefix, std::string_view name, std::string_view extension,
+                    std::string_view status, int& iostat)
+{
+    OPNSEQ(unit, prefix, name, extension, status, "FORMATTED", iostat);
+    if (iostat != platform::kIoOk)
+        return;
+    const std::string_view word = word_of(status, kStatusWordLength);
+    if (word != "NEW" && word != "APPEND")
+        return;
+    iostat = write_journal_note(unit, "OPENED");
+    if (iostat != platform::kIoOk)
+        platform::close_unit(unit);  // a failed open leaves nothing connected
+}
+
+void jurvak::OPNINP(int unit, std::string_view prefix, std::string_view name, std::string_view extension,
+                    std::string_view status, std::string_view form, int& iostat)
+{
+    const std::string_view word = word_of(status, kStatusWordLength);
+    OPNSEQ(unit, prefix, name, extension, word.empty() ? std::string_view("OLD") : word, form, iostat);
+}
+
+void jurvak::OPNPRT(int unit, std::string_view prefix, std::string_view name, std::string_view extension,
+                    std::string_view status, int& iostat)
+{
+    const std::string_view word = word_of(status, kStatusWordLength);
+    OPNSEQ(unit, prefix, name, extension, word == "NEW" ? std::string_view("PRINT") : status, "FORMATTED",
+           iostat);
+}
+
+void jurvak::OPNRED(int unit, std::string_view prefix, std::string_view name, std::string_view extension,
+                    std::string_view form, int& iostat)
+{
+    OPNSEQ(unit, prefix, name, extension, "READ", form, iostat);
+}
+
+void jurvak::OPNDIR(int unit, std::string_view prefix, std::string_view name, std::string_view extension,
+                    std::string_view status, int record_length, int& iostat)
+{
+    iostat = 0;
+    OPNDAC(unit, prefix, name, extension, status, record_length, "UNFORMATTED", iostat);
+}
+
+void jurvak::OPNDAC(int unit, std::string_view prefix, std::string_view name, std::string_view extension,
+                    std::string_view status, int record_length, std::string_view form, int& iostat)
+{
+    const std::string_view form_word = word_of(form, kFormWordLength);
+    platform::OpenRequest request;
+    request.access = platform::Access::Direct;
+    if (form_word == "FORMATTED") {
+        request.form = platform::Form::Formatted;
+    } else if (form_word == "UNFORMATTED" || form_word == "IEEE-UNFORMATTED") {
+        request.form = platform::Form::Unformatted;
+    } else {
+        iostat = platform::kIoKeywordError;
+        return;
+    }
+    // Only the exact word "UNFORMATTED" counts its records in 4-byte words.
+    request.record_length = form_word == "UNFORMATTED" ? std::int64_t{4} * record_length : record_length;
+
+    const std::string_view word = word_of(status, kStatusWordLength);
+    if (word == "SCRATCH") {
+        request.disposition = platform::Disposition::Scratch;
+    } else if (word == "OLD") {
+        request.disposition = platform::Disposition::Old;
+    } else if (word == "NEW") {
+        request.disposition = platform::Disposition::New;
+    } else if (word == "UNKNOWN") {
+        request.disposition = platform::Disposition::Unknown;
+    } else {
+        iostat = platform::kIoKeywordError;
+        return;
+    }
+    iostat = open_named(unit, prefix, name, extension, request);
+}
+
+void jurvak::CLSSEQ(int unit, int& iostat)
+{
+    iostat = platform::close_unit(unit);
+}
+
+void jurvak::CLSINP(int unit, int& iostat)
+{
+    CLSSEQ(unit, iostat);
+}
+
+void jurvak::CLSPRT(int unit, int& iostat)
+{
+    CLSSEQ(unit, iostat);
+}
+
+void jurvak::CLSRED(int unit, int& iostat)
+{
+    CLSSEQ(unit, iostat);
+}
+
+void jurvak::CLSDAC(int unit, int& iostat)
+{
+    iostat = platform::close_unit(unit);
+}
+
+void jurvak::CLSDIR(int unit, int& iostat)
+{
+    if (unit >= 0)
+        CLSDAC(unit, iostat);
+}
+
+void jurvak::CLSJOU(int unit, int& iostat)
+{
+    int status = platform::kIoOk;
+    if (iostat == -1) {
+        status = write_journal_note(unit, "CLOSED");
+        status = first_failure(status, platform::endfile_unit(unit));
+    }
+    // The first failure is the one to report: a closing note lost on a full
+    // disk must not read as a clean close.
+    iostat = first_failure(status, platform::close_unit(unit));
+}
+
+void jurvak::IOUNIT(int option, int& input_unit, int& log_unit)
+{
+    if (option == 1) {
+        files_state.input_unit = input_unit;
+        files_state.log_unit = log_unit;
+    } else if (option == 2) {
+        input_unit = files_state.input_unit;
+        log_unit = files_state.log_unit;
+    }
+}
+
+void jurvak::PUTIDN(std::string_view, std::string_view, std::string_view, std::string_view)
+{
+}
+
+void jurvak::CPYFIL(int output_unit, int input_unit, std::string_view prefix, std::string_view name,
+                    std::string_view extension)
+{
+    constexpr std::size_t kCardLength = 80;
+    int iostat = 0;
+    OPNRED(input_unit, prefix, name, extension, "FORMATTED", iostat);
+    if (iostat != platform::kIoOk)
+        return;
+    const bool upper = LETCAS() == 1;
+    std::string line;
+    // Any status but a record ends the copy: a failing read is not tried again.
+    while (platform::read_line(input_unit, line) == platform::kIoOk) {
+        line.resize(kCardLength, ' ');
+        if (upper)
+            UPCASE(line);
+        const int status = platform::write_line(output_unit, " " + line);
+        if (status != platform::kIoOk) {
+            platform::report_unchecked_failure(output_unit, status);
+            break;
+        }
+    }
+    CLSRED(input_unit, iostat);
+}
+
+void jurvak::reset_files_for_tests()
+{
+    files_state = FilesState{};
+}

@@ -1,0 +1,118 @@
+#include "foundation/utility/jurvak.h"
+#include "platform/units.h"
+#include "tests/foundation/utility/files_fixture.h"
+
+#include <cerrno>
+#include <ctime>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The clock stands at 5 March 2026, 09:07:03 for every journal test.
+class JournalTest : public FilesTest {
+protected:
+    void SetUp() override
+    {
+        FilesTest::SetUp();
+        std::tm at {};
+        at.tm_year = 2026 - 1900;
+        at.tm_mon = 2;
+        at.tm_mday = 5;
+        at.tm_hour = 9;
+        at.tm_min = 7;
+        at.tm_sec = 3;
+        jurvak::set_time_for_tests(at);
+    }
+    void TearDown() override
+    {
+        jurvak::reset_dates_for_tests();
+        FilesTest::TearDown();
+    }
+};
+
+const std::string kOpened = "%% OPENED DATE: 05-MAR-2026  09:07:03";
+const std::string kClosed = "%% CLOSED DATE: 05-MAR-2026  09:07:03";
+
+}  // namespace
+
+TEST_F(JournalTest, AJournalOpenedNewOrForAppendingGetsTheOpeningNote)
+{
+    int iostat = -5;
+    jurvak::OPNJOU(10, prefix_, "QUBRIX", ".JNL", "NEW", iostat);
+    ASSERT_EQ(iostat, 0);
+    ASSERT_EQ(platform::write_line(10, "DISPLAY"), 0);
+    jurvak::CLSSEQ(10, iostat);
+    std::vector<std::string> lines = lines_of(path("QUBRIX.JNL"));
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "%%");
+    EXPECT_EQ(lines[1], kOpened);
+    EXPECT_EQ(lines[2], "%%");
+    EXPECT_EQ(lines[3], "DISPLAY");
+
+    jurvak::OPNJOU(10, prefix_, "QUBRIX", ".JNL", "APPEND", iostat);
+    ASSERT_EQ(iostat, 0);
+    jurvak::CLSSEQ(10, iostat);
+    lines = lines_of(path("QUBRIX.JNL"));
+    ASSERT_EQ(lines.size(), 7u);
+    EXPECT_EQ(lines[3], "DISPLAY");
+    EXPECT_EQ(lines[5], kOpened);
+
+    for (const char* status : {"OLD", "UNKNOWN"}) {
+        SCOPED_TRACE(status);
+        jurvak::OPNJOU(10, prefix_, "QUBRIX", ".JNL", status, iostat);
+        ASSERT_EQ(iostat, 0);
+        jurvak::CLSSEQ(10, iostat);
+        EXPECT_EQ(lines_of(path("QUBRIX.JNL")).size(), 7u);
+    }
+
+    jurvak::OPNJOU(10, prefix_, "NONE", ".JNL", "APPEND", iostat);
+    EXPECT_EQ(iostat, platform::kIoNotFound);
+}
+
+TEST_F(JournalTest, ClsjouWritesTheClosingNoteOnlyWhenAskedAndEndsTheFileThere)
+{
+    spit(path("C.JNL"), "keep\ndropped\n");
+    int iostat = -5;
+    jurvak::OPNJOU(10, prefix_, "C", ".JNL", "OLD", iostat);
+    ASSERT_EQ(iostat, 0);
+    std::string line;
+    ASSERT_EQ(platform::read_line(10, line), 0);
+    iostat = -1;
+    jurvak::CLSJOU(10, iostat);
+    EXPECT_EQ(iostat, 0);
+    EXPECT_FALSE(platform::unit_is_open(10));
+    const std::vector<std::string> lines = lines_of(path("C.JNL"));
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "keep");
+    EXPECT_EQ(lines[1], "%%");
+    EXPECT_EQ(lines[2], kClosed);
+    EXPECT_EQ(lines[3], "%%");
+
+    jurvak::OPNJOU(10, prefix_, "C", ".JNL", "OLD", iostat);
+    iostat = 0;
+    jurvak::CLSJOU(10, iostat);
+    EXPECT_EQ(iostat, 0);
+    EXPECT_EQ(lines_of(path("C.JNL")).size(), 4u);
+}
+
+TEST_F(JournalTest, AClosingNoteLostOnAFullDiskIsReported)
+{
+    int iostat = -5;
+    jurvak::OPNJOU(10, prefix_, "F", ".JNL", "NEW", iostat);
+    ASSERT_EQ(iostat, 0);
+    platform::fail_system_call(platform::SystemCall::Write, ENOSPC);
+    iostat = -1;
+    jurvak::CLSJOU(10, iostat);
+    EXPECT_EQ(iostat, platform::kIoNoSpace);
+    EXPECT_FALSE(platform::unit_is_open(10));
+}
+
+TEST_F(JournalTest, AJournalWhoseOpeningNoteFailsIsNotLeftOpen)
+{
+    int iostat = -5;
+    // /dev/full takes each record at once, so the first note line fails.
+    jurvak::OPNJOU(10, "/dev/", "full", "", "APPEND", iostat);
+    EXPECT_EQ(iostat, platform::kIoNoSpace);
+    EXPECT_FALSE(platform::unit_is_open(10));
+}
