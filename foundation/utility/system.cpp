@@ -22,24 +22,6 @@ SystemState& system_state()
     return instance;
 }
 
-std::string lower(std::string_view text)
-{
-    std::string result(text);
-    for (char& c : result)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return result;
-}
-
-std::string upper(std::string_view text)
-{
-    std::string result(text);
-    for (char& c : result)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return result;
-}
-
 // The word-text form: at most count characters (and the limit of the text),
 // a single blank for nothing; count becomes the number handed back.
 void hand_back(std::string value, std::size_t limit, std::string& text, int& count)
@@ -80,14 +62,14 @@ std::optional<std::string> jurvak::FindSiblingExe(int look_in_environment, std::
     if (program.empty())
         return std::nullopt;
     if (look_in_environment != 0) {
-        for (const std::string& name : {"TARNO_" + std::string(program), "TARNO_" + upper(program)}) {
+        for (const std::string& name : {"TARNO_" + std::string(program), "TARNO_" + *UpperCopy(program)}) {
             const std::optional<std::string> path = platform::environment(name);
             if (path && platform::is_executable_file(*path))
                 return path;
         }
     }
     const std::optional<std::string> home = GetHomeDir();
-    const std::string stem = (home ? *home + "/bin/" : std::string()) + lower(program);
+    const std::string stem = (home ? *home + "/bin/" : std::string()) + *LowerCopy(program);
     for (const std::string& path : {stem, stem + ".exe"})
         if (platform::is_executable_file(path))
             return path;

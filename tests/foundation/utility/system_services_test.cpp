@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 using system_test::ScopedCwd;
 using system_test::ScopedEnv;
 using system_test::TempDir;
@@ -114,6 +117,9 @@ TEST_F(SystemServicesTest, SpawningReportsWhatCouldNotBeStarted)
     EXPECT_EQ(jurvak::SpawnProgram(path("missing"), std::nullopt, 1), -1);
     write_script(path("slow"), "sleep 0.1; touch \"$1\"\n");
     EXPECT_EQ(jurvak::SpawnProgram(path("slow"), path("done"), 1), 0);
+    for (int i = 0; i < 500 && !std::filesystem::exists(path("done")); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(std::filesystem::exists(path("done")));
 }
 
 TEST(RunSystemCommandTest, RunsThroughTheShellAndRefusesAnAbsentCommand)
