@@ -2,6 +2,7 @@
 
 #include "foundation/memory/hosper.h"
 #include "foundation/messages/zantip.h"
+#include "foundation/utility/jurvak.h"
 
 #include <algorithm>
 #include <cassert>
@@ -13,7 +14,6 @@
 namespace {
 
 constexpr int kOrder = 22;
-constexpr std::int32_t kLowest = -2147483647;  // the lowest key word the system uses
 constexpr int kMaxDepth = 99;
 constexpr int kLevel = 0;  // node words
 constexpr int kCount = 1;
@@ -314,7 +314,7 @@ void split(Tree& tree, std::size_t depth, std::vector<int>& spare)
         tree.node(id)[kLevel] = level + 1;
         tree.count(id) = 2;
         std::int32_t* first = tree.entry(id, 1);
-        std::fill_n(first, tree.nk + 1, kLowest);
+        std::fill_n(first, tree.nk + 1, jurvak::INTMIN());
         tree.child(first) = left;
         std::int32_t* second = tree.entry(id, 2);
         copy_key(tree, second, tree.entry(right, 1));
@@ -451,7 +451,7 @@ void btindex::IBTGET(int handle, Words key, int& sequence, WordsOut data, int& f
 void btindex::IBTFST(int handle, WordsOut key, int& sequence, WordsOut data, int& found)
 {
     Tree& tree = checked_tree(handle, "IBTFST");
-    std::fill_n(key.begin(), tree.nk, kLowest);
+    std::fill_n(key.begin(), tree.nk, jurvak::INTMIN());
     sequence = 0;
     IBTNXT(handle, key, sequence, data, found);
 }

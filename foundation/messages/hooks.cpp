@@ -45,7 +45,8 @@ void zantip::GETR(int number, float& value)
         return;
     }
     if (!is_real_setting(number)) {
-        MSGPUT("NO SUCH SETTING: LREA");
+        MSGPUT("NO SUCH SETTING: LREA $$$$$$$$$$$");
+        MSGINT(number);
         SYSERR("GETR");
     }
     value = kRealStartValues[number - 201];

@@ -1,11 +1,5 @@
-#include "foundation/messages/zantip.h"
-#include "foundation/utility/jurvak.h"
-#include "platform/shell.h"
-#include "platform/units.h"
+#include "messages_fixture.h"
 
-#include <gtest/gtest.h>
-
-#include <functional>
 #include <string>
 
 namespace {
@@ -18,61 +12,15 @@ const std::string kWalkback =
     "        \n"
     " %NOT IMPLEMENTED\n";
 
-class StopTest : public testing::Test {
+class StopTest : public MessagesTest {
 protected:
-    void SetUp() override
+    static int run_stop(const std::function<void()>& stop, std::string& log)
     {
-        platform::reset_for_tests();
-        platform::reset_shell_for_tests();
-        auto form = std::make_unique<platform::RecordingShell>();
-        shell = form.get();
-        platform::install_shell(std::move(form));
-        platform::CreateTextWindows("QUBRIX");
-        zantip::reset_for_tests();
-        jurvak::reset_run_state_for_tests();
-        jurvak::throw_on_exit_for_tests(true);
-        int nstars = 5;
-        int mstaru = 4;
-        zantip::ZANTIP(6, nstars, mstaru);
+        return run_capturing(stop, log);
     }
-    void TearDown() override
-    {
-        zantip::reset_for_tests();
-        jurvak::reset_run_state_for_tests();
-        platform::reset_shell_for_tests();
-        platform::reset_for_tests();
-    }
-
     static std::string message_window()
     {
         return platform::FindTextWindow(platform::TextWindowKind::message)->text;
-    }
-
-    std::vector<std::string> boxes() const
-    {
-        std::vector<std::string> found;
-        for (const std::string& event : shell->events)
-            if (event.starts_with("box "))
-                found.push_back(event);
-        return found;
-    }
-
-    platform::RecordingShell* shell = nullptr;
-
-    // Runs a stop; returns its exit code (-1 when it returned) and what the
-    // log unit received.
-    static int run_stop(const std::function<void()>& stop, std::string& log)
-    {
-        testing::internal::CaptureStdout();
-        int code = -1;
-        try {
-            stop();
-        } catch (const jurvak::ExitRequested& exit) {
-            code = exit.code;
-        }
-        platform::flush_unit(6);
-        log = testing::internal::GetCapturedStdout();
-        return code;
     }
 };
 
