@@ -181,8 +181,9 @@ TEST_F(BufferTest, IssuedLinesCarryRightAlignedStarsAndBoxesOnlyForErrors)
         zantip::MSGUSE(c.isev);
         EXPECT_EQ(window_lines(), (Lines{c.first, "      SECOND"}));
         EXPECT_EQ(boxes().size(), c.box ? 1u : 0u);
-        if (c.box)
+        if (c.box) {
             EXPECT_EQ(boxes()[0], "box Error: " + c.first);
+        }
         EXPECT_EQ(zantip::recorded().command_log.size(), c.journalled ? 2u : 0u);
     }
 }
