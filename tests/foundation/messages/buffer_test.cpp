@@ -39,10 +39,14 @@ TEST_F(BufferTest, IntegerAndTextFieldsFillInOrder)
 
 TEST_F(BufferTest, FieldsRunAcrossLineEnds)
 {
-    zantip::MSGPUT(std::string(78, 'x') + "$$");
+    const std::string xs(78, 'x');
+    zantip::MSGPUT(xs + "$$");
     zantip::MSGPUT("$$$ END");
     zantip::MSGINT(12345);
-    EXPECT_EQ(take_lines(), (Lines{std::string(78, 'x') + "12", "345 END"}));
+    const Lines lines = take_lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], xs + "12");
+    EXPECT_EQ(lines[1], "345 END");
 }
 
 TEST_F(BufferTest, ValueWithNoFieldLeftIsAppendedAfterAReport)
@@ -107,9 +111,14 @@ TEST_F(BufferTest, DollarsInAppendedTextAreNotFields)
 
 TEST_F(BufferTest, LongTextsSplitWithContinuationMarks)
 {
-    const std::string text81 = std::string(78, 'a') + "bcd";
+    std::string text81;
+    for (int i = 0; i < 81; ++i)
+        text81 += static_cast<char>('a' + i % 26);
     zantip::MSGPUT(text81);
-    EXPECT_EQ(take_lines(), (Lines{std::string(78, 'a') + " &", "& bcd"}));
+    const Lines split81 = take_lines();
+    ASSERT_EQ(split81.size(), 2u);
+    EXPECT_EQ(split81[0], text81.substr(0, 78) + " &");
+    EXPECT_EQ(split81[1], "& " + text81.substr(78));
 
     zantip::MSGPUT(std::string(80, 'e'));
     EXPECT_EQ(take_lines(), Lines{std::string(80, 'e')});
@@ -142,10 +151,14 @@ TEST_F(BufferTest, TwentyFifthLineReportsEmptiesAndStartsAgain)
 TEST_F(BufferTest, AppendedTextWrapsAtTheLastBlankBeforeTheStarColumnLimit)
 {
     // NSTARS 5: the last usable column is 73.
-    zantip::MSGPUT(std::string(60, 'x'));
+    const std::string xs(60, 'x');
+    zantip::MSGPUT(xs);
     zantip::MSGAPT(1, "ONE TWO THREE FOUR");
     zantip::MSGAPI(2, -42);
-    EXPECT_EQ(take_lines(), (Lines{std::string(60, 'x') + " ONE TWO", "THREE FOUR  -42"}));
+    const Lines lines = take_lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], xs + " ONE TWO");
+    EXPECT_EQ(lines[1], "THREE FOUR  -42");
 
     zantip::MSGAPT(3, "START");  // an empty buffer starts a blank line
     zantip::MSGAPT(1, "   ");    // nothing to append
