@@ -77,6 +77,9 @@ void zantip::WINDUP()
         WALK();
         EXITRN(1);
     }
+    // The flag is set before the save, so a stop raised inside it can never
+    // enter the save again, whatever the registered routine does.
+    jurvak::SWNDUP();
     struct Running {
         bool& flag;
         explicit Running(bool& f) : flag(f) { flag = true; }
@@ -87,7 +90,6 @@ void zantip::WINDUP()
         return;
     }
     // No application registered: nothing is open that could be saved.
-    jurvak::SWNDUP();
     ++s.recorded.windups;
 }
 

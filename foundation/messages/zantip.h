@@ -84,9 +84,10 @@ using GetrHook = std::function<void(int number, float& value)>;
 // An empty function restores the default.
 void set_command_log_hook(CommandLogHook hook);  // default: recorded, nothing written
 // The application's save: called by WINDUP only when no windup is running,
-// with the windup flag still clear. It sets the flag (SWNDUP), saves and
-// closes the model file when one is open, writes its note and returns. The
-// default sets the flag and saves nothing.
+// after WINDUP has set the windup flag. It raises the model file's windup
+// counter, saves and closes the model file when one is open, writes
+// ' ----- FILES SAVED BY "QUBRIX:WINDUP"' to the run log unit and returns.
+// The default saves nothing.
 void set_windup_hook(WindupHook hook);
 void set_getr_hook(GetrHook hook);  // default: the settings' start values
 

@@ -53,10 +53,7 @@ TEST_F(StopTest, SyserrWithJournalOffAndEmptyBufferWritesStarLineAndBlankOnly)
 TEST_F(StopTest, SaveComesBeforeTheBox)
 {
     std::size_t boxes_at_save = 99;
-    zantip::set_windup_hook([&] {
-        jurvak::SWNDUP();
-        boxes_at_save = boxes().size();
-    });
+    zantip::set_windup_hook([&] { boxes_at_save = boxes().size(); });
     std::string log;
     run_stop([] { zantip::SYSERR("X"); }, log);
     EXPECT_EQ(boxes_at_save, 0u);
@@ -68,7 +65,6 @@ TEST_F(StopTest, StopDuringTheWindupNeverSavesAgain)
     int saves = 0;
     zantip::set_windup_hook([&] {
         ++saves;
-        jurvak::SWNDUP();
         zantip::SYSERR("SAVFIL");  // the save itself fails
     });
     std::string log;
@@ -87,7 +83,6 @@ TEST_F(StopTest, FatalIllegalUseDuringTheWindupKeepsTheFlagAndEndsOnce)
     int saves = 0;
     zantip::set_windup_hook([&] {
         ++saves;
-        jurvak::SWNDUP();
         zantip::MSGLVL("SIDEWAYS", 1);  // fatal misuse inside the save
     });
     std::string log;
