@@ -74,7 +74,7 @@ void make_room_for_line(std::string_view routine);  // reports and empties a ful
 void store_appended(int k, std::string_view line, std::size_t from);
 void report(std::string_view routine, std::string_view message, int value);  // non-fatal MSGILL
 void write_log_line(int unit, std::string_view line);  // one record; a failure is reported once
-int run_log_unit();
-bool unit_is_open(int unit);                                    // the second unit of IOUNIT
+int run_log_unit();                                     // the second unit of IOUNIT
+bool unit_is_open(int unit);
 
 }  // namespace zantip::detail

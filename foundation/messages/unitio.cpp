@@ -5,8 +5,19 @@
 #include "foundation/utility/jurvak.h"
 #include "platform/units.h"
 
+#include <string>
 
-int zantip::detail::run_log_unit() { return 6; }
+using zantip::detail::State;
+using zantip::detail::state;
+
+
+int zantip::detail::run_log_unit()
+{
+    int input = 0;
+    int log = 0;
+    jurvak::IOUNIT(2, input, log);
+    return log;
+}
 
 bool zantip::detail::unit_is_open(int unit) { return platform::unit_is_open(unit); }
 
@@ -23,4 +34,13 @@ void zantip::EXITRN(int code)
 {
     platform::close_all_units();
     jurvak::SYSXIT(code);
+}
+
+void zantip::MSGOPR(int iostat)
+{
+    detail::make_room_for_line("MSGOPR");
+    std::string text;
+    jurvak::IOSTXT(iostat, text, detail::kWidth);
+    State& s = state();
+    detail::store_appended(++s.count, text, 0);  // outside text: no fields in it
 }

@@ -310,3 +310,17 @@ TEST_F(NoLogUnitTest, MessagesGoToTheWindowOnly)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BufferTest, IoStatusLineHoldsTheCodesTextAndNoFields)
+{
+    std::string expected;
+    jurvak::IOSTXT(29, expected, 80);
+    expected.erase(expected.find_last_not_of(' ') + 1);
+    zantip::MSGPUT("OPEN FAILED");
+    zantip::MSGOPR(29);
+    EXPECT_EQ(take_lines(), (Lines{"OPEN FAILED", expected}));
+}
+
+}  // namespace
