@@ -153,7 +153,7 @@ jurvak::String jurvak::QuotedToken(StringIn s, char q, int& position)
         }
         position = static_cast<int>(i + 1);
         if (token.empty())
-            token = " ";
+            return std::string(1, ' ');  // an empty quoted text is a blank
         return token;
     }
     return std::nullopt;
