@@ -324,3 +324,47 @@ TEST_F(BufferTest, IoStatusLineHoldsTheCodesTextAndNoFields)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BufferTest, RealFieldsTakeTheirEditForm)
+{
+    struct Case {
+        std::string templ;
+        float value;
+        std::string result;
+    };
+    const Case cases[] = {
+        {"PI=$$$.$$", 3.14159F, "PI=  3.14"},
+        {"X=$$$$$$$E$$$$", 123.456F, "X=  1.2346E+02"},
+        {"G=$$$$$$G$$$ END", 2.5F, "G=  2.50     END"},
+        {"G=$$$$$$G$$$", 12345.0F, "G= 0.123E+05"},
+        {"I=$$$$$", 2.0F, "I=*****"},  // a real never goes into an integer field
+        {"F=$$.$$", 12345.0F, "F=*****"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.templ);
+        zantip::MSGPUT(c.templ);
+        zantip::MSGREA(c.value);
+        EXPECT_EQ(take_lines(), Lines{c.result});
+    }
+}
+
+TEST_F(BufferTest, RealsAreAppendedInThePrettyForm)
+{
+    zantip::MSGPUT("TOLERANCE");
+    zantip::MSGAPR(1, 1000000.0F, "Pretty", 6);
+    zantip::MSGAPR(2, 99999.9F, "Pretty", 6);
+    EXPECT_EQ(take_lines(), Lines{"TOLERANCE 1.0E+06  99999.9"});
+
+    std::string log;
+    run_capturing(
+        [] {
+            zantip::MSGPUT("NO FIELD");
+            zantip::MSGREA(2.5F);
+        },
+        log);
+    EXPECT_EQ(take_lines(), Lines{"NO FIELD 2.5"});
+}
+
+}  // namespace
