@@ -6,7 +6,7 @@ void wimpel::TXTVRS(std::string& name, std::string& description, std::string& ve
     name = "WIMPEL";
     description = "Text handling routines";
     version = "2.5-01";
-    information = " ";
-    remark = " ";
+    information.assign(1, ' ');
+    remark.assign(1, ' ');
     date = "10-FEB-2004";
 }
