@@ -231,3 +231,37 @@ TEST_F(BtindexTest, MatchesAnOrderedMapUnderARandomWorkload)
 }
 
 }  // namespace
+
+namespace {
+
+// Enough entries for a tree of four levels, inserted in ascending and then
+// descending key order, half removed, the rest scanned and found again.
+TEST_F(BtindexTest, DeepTreesKeepOrderThroughSplitsAndRemovals)
+{
+    int tree = 0;
+    btindex::IBTNEW(tree, 2, 1, 1, 0, 0);
+    const int n = 12000;
+    for (int i = 0; i < n; ++i)
+        ASSERT_EQ(insert(tree, {i, 0}, i), 1);
+    for (int i = -1; i >= -n; --i)
+        ASSERT_EQ(insert(tree, {i, 0}, i), 1);
+    for (int i = -n; i < n; i += 2)
+        btindex::IBTREM(tree, Key{i, 0}, 1);
+    const auto entries = scan(tree);
+    ASSERT_EQ(entries.size(), static_cast<std::size_t>(n));
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+        const int expected = -n + 1 + 2 * static_cast<int>(k);
+        ASSERT_EQ(std::get<0>(entries[k]), (Key{expected, 0}));
+        ASSERT_EQ(std::get<2>(entries[k]), expected);
+    }
+    std::array<std::int32_t, 1> data{};
+    int found = 0;
+    int sequence = 0;
+    btindex::IBTGET(tree, Key{-n + 1, 0}, sequence, data, found);
+    EXPECT_EQ(found, 1);
+    sequence = 0;
+    btindex::IBTGET(tree, Key{-n, 0}, sequence, data, found);
+    EXPECT_EQ(found, 0);
+}
+
+}  // namespace
