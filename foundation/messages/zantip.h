@@ -56,7 +56,7 @@ void MSGCLR();                          // empties the buffer
 
 // --- Issuing -----------------------------------------------------------------
 void MSGUSE(int isev);                  // issues the buffered message at a severity, empties the buffer
-void MSGGET(std::string& line, int& length);  // takes the first line out; length -1 when empty
+void MSGGET(std::string& line, int& length);  // takes the first line out, without trailing blanks; length -1 when empty
 void MSGOUT(int klass, int journal_kind, std::string_view text);  // one line (class -1) or a message's end
 void MSGFIL(std::string_view text);     // writes a text to the log unit, one line per line feed
 
