@@ -581,3 +581,40 @@ TEST(FortranRoundTripTest, SeventeenDigitsReadBackExactly)
         ASSERT_EQ(back, value);
     }
 }
+
+TEST(FortranReadTest, DecimalTextsRoundAsTheCLibraryRoundsThem)
+{
+    const char* env = std::getenv("QUBRIX_TEST_ITERATIONS");
+    const int iterations = env != nullptr ? std::atoi(env) * 20 : 10000;
+    std::mt19937 random(4711);
+    const auto pick = [&random](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    for (int i = 0; i < iterations; ++i) {
+        std::string text = pick(0, 2) == 0 ? "-" : "";
+        const int digits = pick(1, 30);
+        const int point = pick(-1, digits);
+        for (int k = 0; k < digits; ++k) {
+            if (k == point)
+                text += '.';
+            text += static_cast<char>('0' + (k < 3 && pick(0, 1) == 0 ? 0 : pick(0, 9)));
+        }
+        if (pick(0, 1) == 0)
+            text += "e" + std::to_string(pick(-330, 310));
+        SCOPED_TRACE(text);
+        const double expected = std::strtod(text.c_str(), nullptr);
+        if (!std::isfinite(expected) || (expected == 0.0 && text.find_first_of("123456789") < text.find('e')))
+            continue;  // overflow and underflow have their own cases
+        double value = 0.0;
+        ASSERT_EQ(fortran::read_real(text, value), 0);
+        ASSERT_EQ(value, expected);
+    }
+}
+
+TEST(FortranReadTest, VeryLongFieldsKeepTheirValue)
+{
+    double value = 0.0;
+    ASSERT_EQ(fortran::read_real("1" + std::string(900, '0') + "e-900", value), 0);
+    EXPECT_EQ(value, 1.0);
+    ASSERT_EQ(fortran::read_real("0." + std::string(900, '0') + "25e902", value), 0);
+    EXPECT_EQ(value, 25.0);
+    ASSERT_EQ(fortran::read_real("1" + std::string(900, '0'), value), fortran::kConversionError);
+}
