@@ -212,4 +212,68 @@ void DeleteFiles(std::string_view pattern);                      // every file (
 void RENFIL(std::string_view old_name, std::string_view new_name, int& status);  // 0, 1 old missing, -1, -2 too long
 // === End of files ==============================================================
 
+// ===== Run start-up, run log, banner page and small services ================
+// The run log is the program name followed by ".MLG" in the current
+// directory, opened NEW on the run log unit (IOUNIT), so that an earlier run's
+// log is kept as ".MLG.bak"; BGNRUN opens it and writes the banner page,
+// ENDRUN closes it.
+
+// --- Run start-up, run log and run identification ---------------------------
+// The six version texts of the program, then the banner size word (only its
+// first 5 characters count); done becomes 1.
+void BGNRUN(std::string_view name, std::string_view description, std::string_view version,
+            std::string_view information, std::string_view remark, std::string_view release_date,
+            std::string_view banner_size, int& done);
+void ENDRUN(std::string_view program);  // flushes and closes the run log
+void PRGNAM(std::string_view operation, std::string& name);  // "P...": keep a non-blank name; else get it
+void OPNLOG(std::string_view program, int unit);  // opens the run log; a failure ends the run (exit code 1)
+// Four identification lines (DATE/TIME, PROGRAM/VERSION, COMPUTER/INSTALLATION,
+// USER) in upper case; every line is blanked, and nothing more is written
+// unless count >= 4 and the lines hold at least 72 characters.
+void LOGHDR(std::string_view program, std::string_view version, std::string_view third, int count,
+            std::span<std::string> lines);
+// Installation ("," when not configured) with the computer name, processor
+// and operating-system texts, and the LETTER-CASE flag; found once.
+void GINSTL(std::string& installation, std::string& processor, std::string& os, int& letter_case);
+void CMPNAM(std::string& name);             // the computer name, found once
+void USRNAM(std::string& name);             // the user name (20 characters at most), found once
+void USRINF(std::string& name, int& batch);  // USRNAM and ISBTCH
+void SHOWST(int& status);                   // starts the status-list program; 0 started, 1 not found
+
+// --- Banner page ---------------------------------------------------------------
+// Size words: NONE, SHORT, SHORT/SMALL, NARROW, NARROW/SMALL, LONG, WIDE; any
+// other is LONG in batch mode and SHORT otherwise.
+void PRTBAN(int unit, std::string_view name, std::string_view description, std::string_view version,
+            std::string_view information, std::string_view remark, std::string_view release_date,
+            std::string_view size);
+// The text in a 7-row block font drawn with the mark into the rows (each as
+// long as the first); width is the last column used, at least 0.
+void BLKTXT(std::string_view text, std::string_view mark, std::span<std::string> rows, int& width);
+void LOGLIN(int flag, std::string_view line);  // flag 0: the line as one record of the run log unit
+
+// --- Timers, memory sizes, sibling programs and the run mode -------------------
+void TIMBGN(int timer, std::string_view routine);  // timing is never switched on: no effect
+void TIMEND(int timer, std::string_view routine);  // timing is never switched on: no effect
+// The size configured for the work area by "MSIZE-<program>-<area>",
+// "MSIZE-<program>" or "MSIZE": a value "<computer>=n" on this computer beats
+// a plain n of the same identifier, an earlier identifier beats a later one;
+// 0 when none.
+void GMSIZE(std::string_view work_area, int& size);
+// Finds a sibling program (TARNO_<name>, then the family's bin directory) and
+// with run 0 runs it with no arguments and waits. program becomes the path,
+// or blank when not found. Status: 0 found (and ran with exit code 0),
+// 1 not found, 2 could not be started, 3 ended with a non-zero exit_code.
+inline constexpr int kProgramFound = 0;
+inline constexpr int kProgramNotFound = 1;
+inline constexpr int kProgramNotStarted = 2;
+inline constexpr int kProgramFailed = 3;
+void FNDEXE(int run, std::string& program, int& status, int& exit_code);
+int ISBTCH();  // 1 when the qualifier RUN-MODE is BATCH (any letter case); asked once
+void IDLEHK();  // the command input's idle hook: no effect
+void UTLVRS(std::string& name, std::string& description, std::string& version, std::string& information,
+            std::string& remark, std::string& date);
+
+void reset_run_log_for_tests();  // no program name, identity texts and run mode found again
+// ===== End of run start-up, run log, banner page and small services =========
+
 }  // namespace jurvak

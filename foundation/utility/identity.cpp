@@ -1,0 +1,94 @@
+#include "foundation/utility/jurvak.h"
+
+#include "foundation/utility/run_state.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+namespace {
+
+constexpr std::size_t kProgramLength = 20;
+constexpr std::size_t kInstallationLength = 50;
+constexpr std::size_t kUserLength = 20;
+
+std::string_view trimmed(std::string_view text)
+{
+    return text.substr(0, static_cast<std::size_t>(jurvak::TRMLEN(text)));
+}
+
+}  // namespace
+
+jurvak::RunState& jurvak::run_state()
+{
+    static RunState instance;
+    return instance;
+}
+
+void jurvak::reset_run_log_for_tests()
+{
+    run_state() = RunState{};
+}
+
+void jurvak::PRGNAM(std::string_view operation, std::string& name)
+{
+    if (!operation.empty() && (operation[0] == 'P' || operation[0] == 'p')) {
+        const std::string_view kept = trimmed(name);
+        if (!kept.empty())
+            run_state().program = kept.substr(0, std::min(kProgramLength, kept.size()));
+        return;
+    }
+    name = run_state().program;
+}
+
+void jurvak::GINSTL(std::string& installation, std::string& processor, std::string& os, int& letter_case)
+{
+    RunState& s = run_state();
+    if (!s.identity) {
+        Identity identity;
+        std::array<std::string, 1> values = {std::string(kInstallationLength, ' ')};
+        int found = 0;
+        IDGET("GET", "INSTALLATION", values, 1, found);
+        std::string name = found > 0 ? std::string(trimmed(values[0])) : std::string(",");
+        if (name.empty())
+            name = ",";
+        if (name.size() + 2 <= kInstallationLength) {
+            std::string computer;
+            CMPNAM(computer);
+            name += " " + std::string(trimmed(computer));
+        }
+        identity.installation = name.substr(0, std::min(kInstallationLength, name.size()));
+        CPUTYP(identity.processor);
+        OSVTXT(identity.os);
+        identity.letter_case = LETCAS();
+        s.identity = identity;
+    }
+    installation = s.identity->installation;
+    processor = s.identity->processor;
+    os = s.identity->os;
+    letter_case = s.identity->letter_case;
+}
+
+void jurvak::CMPNAM(std::string& name)
+{
+    RunState& s = run_state();
+    if (!s.computer) {
+        std::string text(80, ' ');
+        int count = static_cast<int>(text.size());
+        ComputerNameText(text, count);
+        s.computer = text.substr(0, static_cast<std::size_t>(std::clamp(count, 0, 80)));
+    }
+    name = *s.computer;
+}
+
+void jurvak::USRNAM(std::string& name)
+{
+    RunState& s = run_state();
+    if (!s.user) {
+        std::string text(255, ' ');
+        int count = static_cast<int>(text.size());
+        UserNameText(text, count);
+        s.user = text.substr(0, static_cast<std::size_t>(std::clamp(count, 0, static_cast<int>(kUserLength))));
+    }
+    name = *s.user;
+}

@@ -1,0 +1,46 @@
+#pragma once
+// A test of the run services: its own configuration file, no family home
+// directory, and the identity texts and registry found afresh.
+
+#include "foundation/callout/rosnak.h"
+#include "foundation/utility/jurvak.h"
+#include "tests/platform/system_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+class RunServicesTest : public testing::Test {
+protected:
+    RunServicesTest()
+        : config_("TARNO_CONFIG", (dir_ / "tarno.cfg").c_str()), home_("TARNO_HOME", nullptr)
+    {
+        reset();
+    }
+    ~RunServicesTest() override { reset(); }
+
+    static void reset()
+    {
+        jurvak::reset_configuration_for_tests();
+        jurvak::reset_system_for_tests();
+        jurvak::reset_run_log_for_tests();
+        rosnak::reset_for_tests();
+    }
+
+    void configure(const std::string& text)
+    {
+        system_test::write_file(dir_ / "tarno.cfg", text);
+        jurvak::reset_configuration_for_tests();
+    }
+
+    static std::string computer()
+    {
+        std::string name;
+        jurvak::CMPNAM(name);
+        return name;
+    }
+
+    system_test::TempDir dir_;
+    system_test::ScopedEnv config_;
+    system_test::ScopedEnv home_;
+};
