@@ -23,25 +23,11 @@ State& state()
     return instance;
 }
 
-char upper(char c)
-{
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-// Names compare exactly, or else in upper case over their first 95 characters.
+// Names compare exactly, or else ignoring letter case over their first 95 characters.
 bool names_match(std::string_view a, std::string_view b)
 {
-    if (a == b)
-        return true;
     constexpr std::size_t kCompared = 95;
-    a = a.substr(0, kCompared);
-    b = b.substr(0, kCompared);
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (upper(a[i]) != upper(b[i]))
-            return false;
-    return true;
+    return a == b || wimpel::StrEqualNoCase(a.substr(0, kCompared), b.substr(0, kCompared)) == 1;
 }
 
 std::string_view trimmed(std::string_view text)

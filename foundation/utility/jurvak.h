@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace jurvak {
 
@@ -211,6 +212,42 @@ int RenameFile(std::string_view from, std::string_view to);    // 0 when from is
 void DeleteFiles(std::string_view pattern);                      // every file (not directory) the pattern matches
 void RENFIL(std::string_view old_name, std::string_view new_name, int& status);  // 0, 1 old missing, -1, -2 too long
 // === End of files ==============================================================
+// === Qualifiers and argument files =============================================
+// One table of at most 100 named arguments, filled at start from the command
+// line and the program's sections of the argument file (ARGFILE), read by
+// name (an exact name or an unambiguous abbreviation of a stored one).
+// Qualifiers are /NAME=value, /NAME or /NONAME; a value holding a blank or a
+// "/" is written in quotes (' or "). Messages go to the standard output as
+// "Cmd.Line: ..." lines and are kept for the run log (ArgMessages).
+//
+// Status of the getters: 0 found, 1 not given, 2 ambiguous name, -1 value not
+// convertible, -4 value too long for the text.
+
+// The command line of the program's argument words: the words joined by
+// blanks, the value of a word /NAME=value that holds a blank or "/" quoted.
+std::string ArgWordsToCmdLine(std::span<const std::string> words);
+
+// argv[0] is stored as EXECUTABLE, argv[1..] are parsed, then the argument
+// file's sections [program] and [TARNO]. The number of errors, or -1 when
+// there was nothing to parse.
+int ParseArgs(std::optional<std::string_view> program, std::span<const std::string> argv);
+int HasArg(std::optional<std::string_view> name);  // 1 found, 0 not (also when ambiguous)
+std::optional<std::string> GetArgText(std::optional<std::string_view> name, int& status);  // status 0, 1 or 2
+void SetArgInt(std::string_view name, int value);  // an integer argument under the name as given
+std::string GetWholeCmdLine();
+const std::vector<std::string>& ArgMessages();  // the messages printed so far, without "Cmd.Line: "
+
+// Blank-padded forms: a name's trailing blanks do not count; value's size on
+// entry is its width.
+void ARGTXT(std::string_view name, std::string& value, int& status);
+void ARGINT(std::string_view name, std::int32_t& value, int& status);
+void ARGREA(std::string_view name, float& value, int& status);   // 0.0 when not given
+void ARGDBL(std::string_view name, double& value, int& status);  // 0.0 when not given
+void ARGCMD(std::string& text);  // the whole command line, blank-padded or cut to text's size
+int ARGLST();                    // lists every argument on the standard output; their number
+
+void reset_qualifiers_for_tests();  // an empty table, logging level 1
+// === End of qualifiers =========================================================
 
 // ===== Run start-up, run log, banner page and small services ================
 // The run log is the program name followed by ".MLG" in the current

@@ -1,0 +1,626 @@
+#include "foundation/utility/jurvak.h"
+
+#include "foundation/callout/rosnak.h"
+#include "foundation/text/wimpel.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+enum Type { kFlag = 1, kKeyword = 2, kFile = 3, kText = 4, kInteger = 5, kReal = 6 };
+
+struct Known {
+    std::string_view name;
+    Type type;
+    bool negatable;                         // accepts the form with NO in front
+    std::vector<std::string_view> keywords;  // type 2: a keyword's position is its integer value
+};
+
+// The known qualifiers, in this order: the order decides what is ambiguous.
+const std::array<Known, 34>& known_table()
+{
+    static const std::array<Known, 34> table = {{
+        {"EXECUTABLE", kFile, false, {}},
+        {"HEADER", kKeyword, true, {"NONE", "SHORT"}},
+        {"PREFIX", kFile, false, {}},
+        {"NAME", kFile, false, {}},
+        {"STATUS", kKeyword, false, {"OLD", "NEW", "UNKNOWN"}},
+        {"ARGFILE", kFile, true, {}},
+        {"INTERFACE", kKeyword, false, {"LINE", "WINDOWS", "PICK", "COMMAND"}},
+        {"COMPANY-NAME", kText, true, {}},
+        {"DISPLAY-DEVICE", kKeyword, false,
+         {"3279", "APOLLO", "CDC-721", "DUMMY", "EGA", "SVGA-600x800", "SVGA-1024x768", "TDV-2200", "TPAZ-MONO",
+          "TPAZ-COLOUR", "TX4014-15-16-54", "TX4105", "TX4107-09-13-15", "VT125", "VT240", "VT340", "VGA",
+          "WESTWARD-3219", "WESTWARD-3220", "X-WINDOW"}},
+        {"DISPLAY-COLOUR", kKeyword, false, {"ON", "OFF"}},
+        {"PLOT-COLOUR", kKeyword, false, {"ON", "OFF", "GREYSCALE"}},
+        {"PLOT-FORMAT", kKeyword, false,
+         {"CGM-BINARY", "HPGL-2", "HPGL-7470", "HPGL-7550", "LN03-PLUS", "POSTSCRIPT", "TARNO-NEUTRAL",
+          "WINDOWS-PRINTER"}},
+        {"PLOT-PAGE-SIZE", kKeyword, false, {"A0", "A1", "A2", "A3", "A4", "A5"}},
+        {"PLOT-ORIENTATION", kKeyword, false, {"PORTRAIT", "LANDSCAPE"}},
+        {"READ-SUPERELEMENT", kInteger, true, {}},
+        {"WRITE-SUPERELEMENT", kInteger, true, {}},
+        {"COMMAND-FILE", kFile, true, {}},
+        {"FORCED-EXIT", kFlag, true, {}},
+        {"MENUFILE", kFile, true, {}},
+        {"HELPFILE", kFile, true, {}},
+        {"ARGINFO", kKeyword, true, {"NONE", "ERROR", "ALL"}},
+        {"STRUCTURE-TYPE", kText, false, {}},
+        {"EYEDIR-X", kReal, false, {}},
+        {"EYEDIR-Y", kReal, false, {}},
+        {"EYEDIR-Z", kReal, false, {}},
+        {"PROGRAM", kText, true, {}},
+        {"VERSION", kText, true, {}},
+        {"MODE", kText, true, {}},
+        {"PARENT-NETADDR", kInteger, false, {}},
+        {"PARENT-NODE", kText, false, {}},
+        {"NETDEBUG", kFlag, true, {}},
+        {"WINDOW-SIZE", kInteger, false, {}},
+        {"PRINT-FORMFEED", kKeyword, false, {"ASCII", "FORTRAN"}},
+        {"INPUT-FILE", kFile, true, {}},
+    }};
+    return table;
+}
+
+constexpr std::size_t kArgInfoRow = 20;
+constexpr std::size_t kMaxArgs = 100;
+constexpr std::size_t kMaxFileLine = 255;
+
+enum Logging { kLogNone = 0, kLogError = 1, kLogAll = 2 };
+
+struct Argument {
+    std::string name;
+    int type = kText;
+    std::optional<std::string> text;
+    std::int32_t integer = 0;
+    double real = 0.0;
+};
+
+struct QualifierState {
+    std::vector<std::string> names;      // the 34 names, then NO + name of the negatable rows
+    std::vector<std::size_t> name_rows;  // the table row of each name
+    std::vector<Argument> arguments;     // in order of first storing, at most 100
+    std::string whole_command_line;
+    int logging = kLogError;             // ARGINFO: 0 NONE, 1 ERROR, 2 ALL, -1 a keyword outside the list
+    bool replace = true;                 // off while the argument file is read
+    int positional_count = 0;            // never reset
+    std::string pending;                 // the message of the last store, if any
+    std::vector<std::string> messages;   // every message printed
+
+    QualifierState()
+    {
+        const auto& table = known_table();
+        for (std::size_t row = 0; row < table.size(); ++row) {
+            names.emplace_back(table[row].name);
+            name_rows.push_back(row);
+        }
+        for (std::size_t row = 0; row < table.size(); ++row)
+            if (table[row].negatable) {
+                names.push_back("NO" + std::string(table[row].name));
+                name_rows.push_back(row);
+            }
+    }
+};
+
+QualifierState& qualifier_state()
+{
+    static QualifierState instance;
+    return instance;
+}
+
+void write_out(std::string_view text)
+{
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+}
+
+// --- The text routines the matching rests on ---------------------------------
+
+int match_in_list(const std::vector<std::string>& names, std::string_view word)
+{
+    const std::vector<std::optional<std::string_view>> list(names.begin(), names.end());
+    return wimpel::MatchInList(list, static_cast<int>(list.size()), word);
+}
+
+bool equal_no_case(std::string_view a, std::string_view b)
+{
+    return wimpel::StrEqualNoCase(a, b) == 1;
+}
+
+bool to_int(std::string_view text, std::int32_t& value)
+{
+    return wimpel::TextToInt(text, value) == 1;
+}
+
+bool to_double(std::string_view text, double& value)
+{
+    return wimpel::TextToDouble(text, value) == 1;
+}
+
+// --- Messages -----------------------------------------------------------------
+
+// Prints the pending message: "Cmd.Line: " and the message at logging level
+// 1 or 2. The message is kept for the run log at any level.
+void PrintArgError()
+{
+    QualifierState& state = qualifier_state();
+    if (state.pending.empty())
+        return;
+    if (state.logging >= kLogError)
+        write_out("Cmd.Line: " + state.pending + "\n");
+    state.messages.push_back(std::move(state.pending));
+    state.pending.clear();
+}
+
+void report(std::string message)
+{
+    qualifier_state().pending = std::move(message);
+    PrintArgError();
+}
+
+// Leaves a message for the parser, which prints it and counts an error.
+void leave(std::string message)
+{
+    qualifier_state().pending = std::move(message);
+}
+
+void trace(std::string_view format_name, const Argument& argument, std::string_view no_value)
+{
+    write_out("     /" + std::string(format_name) + " = " + (argument.text ? *argument.text : std::string(no_value)) +
+              "\n");
+}
+
+// --- Storing ------------------------------------------------------------------
+
+// Inserts or replaces one entry; a message is left pending when the table is full.
+void StoreArg(int type, std::int32_t integer, double real, std::string_view name, std::optional<std::string> text)
+{
+    QualifierState& state = qualifier_state();
+    auto entry = std::find_if(state.arguments.begin(), state.arguments.end(),
+                              [&](const Argument& argument) { return equal_no_case(argument.name, name); });
+    if (entry == state.arguments.end()) {
+        if (state.arguments.size() >= kMaxArgs) {
+            leave("Too many command line arguments. Max " + std::to_string(kMaxArgs) + " allowed.");
+            return;
+        }
+        state.arguments.push_back({std::string(name), type, std::move(text), integer, real});
+        entry = std::prev(state.arguments.end());
+    } else if (state.replace) {
+        *entry = {std::string(name), type, std::move(text), integer, real};
+    } else {
+        return;  // while the argument file is read, the first value given wins
+    }
+    if (state.logging == kLogAll)
+        trace(entry->name, *entry, "(Not specified)");
+}
+
+// Stores a known qualifier of the table's row by its type.
+void SetKnownArg(std::size_t row, bool negated, const std::optional<std::string>& value)
+{
+    const Known& known = known_table()[row];
+    const std::string name(known.name);
+    std::optional<std::string> text;
+    std::int32_t integer = 0;
+    double real = 0.0;
+    switch (known.type) {
+    case kFlag:
+        text = negated ? "OFF" : "ON";
+        integer = negated ? 0 : 1;
+        break;
+    case kKeyword:
+        if (negated) {
+            text = std::string(known.keywords.front());
+        } else if (!value) {
+            leave("/" + name + " must have a value.");
+            return;
+        } else {
+            const std::vector<std::string> keywords(known.keywords.begin(), known.keywords.end());
+            const int match = match_in_list(keywords, *value);
+            if (match == -1)
+                return;  // an ambiguous keyword drops the qualifier without a word
+            text = match >= 0 ? keywords[static_cast<std::size_t>(match)] : *value;
+            integer = match >= 0 ? match : -1;
+        }
+        break;
+    case kFile:
+    case kText:
+        if (!negated)
+            text = value;
+        break;
+    case kInteger:
+    case kReal: {
+        if (negated)
+            break;
+        const std::string kind = known.type == kInteger ? "an integer" : "a numerical";
+        if (!value) {
+            leave("/" + name + " must have " + kind + " value.");
+            return;
+        }
+        const bool converts = known.type == kInteger ? to_int(*value, integer) : to_double(*value, real);
+        if (!converts) {
+            leave("/" + name + "(=" + *value + ") must have " + kind + " value.");
+            return;
+        }
+        text = value;
+        break;
+    }
+    }
+    StoreArg(known.type, integer, real, name, std::move(text));
+    if (row == kArgInfoRow)
+        qualifier_state().logging = integer;
+}
+
+// Stores one name/value pair: a known qualifier by its row, anything else as text.
+void SetArg(std::string_view name, const std::optional<std::string>& value)
+{
+    QualifierState& state = qualifier_state();
+    const int match = match_in_list(state.names, name);
+    if (match == -1) {
+        leave("Ambiguous match: /" + std::string(name) + " has been ignored.");
+        return;
+    }
+    if (match == -2) {
+        StoreArg(kText, 0, 0.0, name, value);
+        return;
+    }
+    const std::size_t index = static_cast<std::size_t>(match);
+    SetKnownArg(state.name_rows[index], index >= known_table().size(), value);
+}
+
+// --- Parsing ------------------------------------------------------------------
+
+bool is_space(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+bool starts_with_no_case(std::string_view text, std::string_view prefix)
+{
+    return text.size() >= prefix.size() && equal_no_case(text.substr(0, prefix.size()), prefix);
+}
+
+// Parses one text of qualifiers; the number of errors, or -1 for a text of
+// white space only. A bad token is reported and the parse goes on after it.
+int ParseArgText(std::string_view text)
+{
+    QualifierState& state = qualifier_state();
+    state.pending.clear();
+    std::size_t p = 0;
+    auto skip_space = [&] {
+        while (p < text.size() && is_space(text[p]))
+            ++p;
+    };
+    auto stored = [&](int& errors) {
+        if (!state.pending.empty()) {
+            PrintArgError();
+            ++errors;
+        }
+    };
+    skip_space();
+    if (p >= text.size())
+        return -1;
+
+    int errors = 0;
+    while (true) {
+        skip_space();
+        if (p >= text.size())
+            break;
+        const std::string_view rest = text.substr(p);
+        if (starts_with_no_case(rest, "-L")) {
+            const std::size_t length = starts_with_no_case(rest, "-LINE") ? 5 : 2;
+            std::size_t end = p;
+            while (end < text.size() && !is_space(text[end]))
+                ++end;
+            if (end - p == length) {
+                SetArg("INTERFACE", std::string("LINE"));
+                stored(errors);
+            } else {
+                report(std::string(rest.substr(0, length)) + " must stand by itself.");
+                ++errors;
+            }
+            p = end;
+            continue;
+        }
+        if (text[p] != '/') {
+            const std::size_t start = p;
+            while (p < text.size() && !is_space(text[p]) && text[p] != '/')
+                ++p;
+            if (++state.positional_count <= 3) {
+                StoreArg(kText, 0, 0.0, "ARG" + std::to_string(state.positional_count),
+                         std::string(text.substr(start, p - start)));
+                stored(errors);
+            }
+            continue;
+        }
+        ++p;  // the "/"
+        const std::size_t name_start = p;
+        while (p < text.size() && !is_space(text[p]) && text[p] != '=' && text[p] != '/')
+            ++p;
+        const std::string name(text.substr(name_start, p - name_start));
+        if (name.empty()) {
+            report("Missing command line argument after / ");
+            ++errors;
+            p = name_start;
+            continue;
+        }
+        skip_space();
+        std::optional<std::string> value;
+        if (p < text.size() && text[p] == '=') {
+            ++p;
+            skip_space();
+            if (p < text.size() && (text[p] == '\'' || text[p] == '"')) {
+                const char quote = text[p++];
+                const std::size_t close = text.find(quote, p);
+                const std::size_t end = close == std::string_view::npos ? text.size() : close;
+                value = std::string(text.substr(p, end - p));
+                p = close == std::string_view::npos ? text.size() : close + 1;
+            } else {
+                const std::size_t start = p;
+                while (p < text.size() && !is_space(text[p]) && text[p] != '/')
+                    ++p;
+                if (p == start) {
+                    report("Missing value after /" + name + "= ");
+                    ++errors;
+                    continue;
+                }
+                value = std::string(text.substr(start, p - start));
+            }
+        }
+        SetArg(name, value);
+        stored(errors);
+    }
+    return errors;
+}
+
+void report_error_count(int errors, std::string_view what)
+{
+    if (errors <= 0)
+        return;
+    report(errors == 1 ? "1 error in parsing of " + std::string(what) + "."
+                       : std::to_string(errors) + " errors in parsing of " + std::string(what) + ".");
+}
+
+// Reads the argument file named by ARGFILE: the lines of the sections named
+// after the program or TARNO. The file's error count, or -1 without a file.
+int ReadArgFile(std::string_view program)
+{
+    QualifierState& state = qualifier_state();
+    int status = 0;
+    const std::optional<std::string> file = jurvak::GetArgText("ARGFILE", status);
+    if (!file)
+        return -1;
+    std::ifstream in(*file, std::ios::binary);
+    if (!in) {
+        if (state.logging == kLogAll)
+            write_out("Arg. file : " + *file + " not found\n");
+        return -1;
+    }
+    if (state.logging == kLogAll)
+        write_out("Reading arg. file: " + *file + "\n");
+
+    state.replace = false;
+    int errors = 0;
+    bool in_section = false;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        std::string_view text = line;
+        while (!text.empty() && is_space(text.front()))
+            text.remove_prefix(1);
+        if (text.empty())
+            continue;
+        if (text.front() == '[') {
+            const std::size_t close = text.find(']');
+            const std::string_view section = text.substr(1, close == std::string_view::npos ? text.npos : close - 1);
+            in_section = equal_no_case(section, program) || equal_no_case(section, "TARNO");
+            continue;
+        }
+        if (!in_section)
+            continue;
+        if (line.size() > kMaxFileLine) {
+            // A cut line would leave its tail to be read as qualifiers of its own.
+            report("Line longer than " + std::to_string(kMaxFileLine) + " characters ignored: " +
+                   std::string(text.substr(0, 40)) + "...");
+            ++errors;
+            continue;
+        }
+        const std::string qualifier = text.front() == '/' ? std::string(text) : "/" + std::string(text);
+        const int result = ParseArgText(qualifier);
+        if (result > 0)
+            errors += result;
+        if (result != 0)
+            report("Cannot interpret: " + std::string(text));
+    }
+    state.replace = true;
+    return errors;
+}
+
+// The entry a name finds: an exact name, or an unambiguous abbreviation of a
+// stored name. Status 0 found, 1 none, 2 ambiguous.
+const Argument* find_argument(std::optional<std::string_view> name, int& status)
+{
+    QualifierState& state = qualifier_state();
+    status = 1;
+    if (!name || state.arguments.empty())
+        return nullptr;
+    std::vector<std::string> names;
+    names.reserve(state.arguments.size());
+    for (const Argument& argument : state.arguments)
+        names.push_back(argument.name);
+    const int match = match_in_list(names, *name);
+    if (match == -1)
+        status = 2;
+    if (match < 0)
+        return nullptr;
+    status = 0;
+    return &state.arguments[static_cast<std::size_t>(match)];
+}
+
+std::string trimmed_name(std::string_view name)
+{
+    return rosnak::TextToCStr(name);
+}
+
+// Quotes a value for the parser: in double quotes, or in apostrophes when it
+// holds a double quote.
+std::string quoted(std::string_view value)
+{
+    const char quote = value.find('"') == std::string_view::npos ? '"' : '\'';
+    return quote + std::string(value) + quote;
+}
+
+}  // namespace
+
+std::string jurvak::ArgWordsToCmdLine(std::span<const std::string> words)
+{
+    std::string line;
+    for (const std::string& word : words) {
+        if (!line.empty())
+            line += ' ';
+        const std::size_t equals = word.find('=');
+        const bool qualifier = word.size() > 1 && word.front() == '/' && equals != std::string::npos && equals > 1 &&
+                               word.find_first_of(" \t/", 1) > equals;
+        if (!qualifier) {
+            line += word;
+            continue;
+        }
+        const std::string_view value = std::string_view(word).substr(equals + 1);
+        const bool needs_quotes = value.find_first_of(" \t/") != std::string_view::npos &&
+                                  value.front() != '"' && value.front() != '\'';
+        line += needs_quotes ? word.substr(0, equals + 1) + quoted(value) : word;
+    }
+    return line;
+}
+
+int jurvak::ParseArgs(std::optional<std::string_view> program, std::span<const std::string> argv)
+{
+    QualifierState& state = qualifier_state();
+    state.whole_command_line = " ";
+    for (const std::string& word : argv)
+        state.whole_command_line += " " + word;
+
+    if (!argv.empty())
+        StoreArg(kFile, 0, 0.0, "EXECUTABLE", argv.front());
+
+    std::string joined = " ";
+    for (std::size_t i = 1; i < argv.size(); ++i)
+        joined += argv[i] + " ";
+    const int line_result = ParseArgText(joined);
+    report_error_count(line_result, "command line arguments");
+
+    if (!program)
+        return line_result;
+    const int file_result = ReadArgFile(*program);
+    const int errors = std::max(line_result, 0) + std::max(file_result, 0);
+    // Errors of the command line count even when there is no argument file.
+    return errors > 0 ? errors : file_result;
+}
+
+int jurvak::HasArg(std::optional<std::string_view> name)
+{
+    int status = 0;
+    return find_argument(name, status) ? 1 : 0;
+}
+
+std::optional<std::string> jurvak::GetArgText(std::optional<std::string_view> name, int& status)
+{
+    const Argument* argument = find_argument(name, status);
+    if (!argument)
+        return std::nullopt;
+    if (!argument->text) {
+        status = 1;
+        return std::nullopt;
+    }
+    return argument->text;
+}
+
+void jurvak::SetArgInt(std::string_view name, int value)
+{
+    StoreArg(kInteger, value, 0.0, name, std::nullopt);
+    PrintArgError();
+}
+
+std::string jurvak::GetWholeCmdLine()
+{
+    return qualifier_state().whole_command_line;
+}
+
+const std::vector<std::string>& jurvak::ArgMessages()
+{
+    return qualifier_state().messages;
+}
+
+void jurvak::ARGTXT(std::string_view name, std::string& value, int& status)
+{
+    const std::optional<std::string> text = GetArgText(trimmed_name(name), status);
+    if (rosnak::CStrToText(text, value) == 1)
+        status = -4;
+}
+
+void jurvak::ARGINT(std::string_view name, std::int32_t& value, int& status)
+{
+    const Argument* argument = find_argument(trimmed_name(name), status);
+    if (!argument)
+        return;
+    if (argument->type == kInteger) {
+        value = argument->integer;
+        return;
+    }
+    if (!argument->text) {
+        status = 1;
+        return;
+    }
+    if (!to_int(*argument->text, value)) {
+        value = 0;
+        status = -1;
+    }
+}
+
+void jurvak::ARGDBL(std::string_view name, double& value, int& status)
+{
+    value = 0.0;
+    const Argument* argument = find_argument(trimmed_name(name), status);
+    if (!argument)
+        return;
+    if (argument->type == kInteger) {
+        value = argument->integer;
+    } else if (argument->type == kReal) {
+        value = argument->real;
+    } else if (!argument->text) {
+        status = 1;
+    } else if (!to_double(*argument->text, value)) {
+        value = 0.0;
+        status = -1;
+    }
+}
+
+void jurvak::ARGREA(std::string_view name, float& value, int& status)
+{
+    double wide = 0.0;
+    ARGDBL(name, wide, status);
+    value = static_cast<float>(wide);
+}
+
+void jurvak::ARGCMD(std::string& text)
+{
+    rosnak::CStrToText(qualifier_state().whole_command_line, text);
+}
+
+int jurvak::ARGLST()
+{
+    const std::vector<Argument>& arguments = qualifier_state().arguments;
+    for (const Argument& argument : arguments)
+        trace(argument.name, argument, "(no value specified)");
+    return static_cast<int>(arguments.size());
+}
+
+void jurvak::reset_qualifiers_for_tests()
+{
+    qualifier_state() = QualifierState{};
+}
