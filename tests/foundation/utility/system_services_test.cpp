@@ -54,6 +54,16 @@ TEST_F(SystemServicesTest, HomeDirectoryComesFromVelmoranIniThenTarnoIni)
         EXPECT_EQ(jurvak::GetHomeDir(), c.home);
     }
     EXPECT_EQ(jurvak::GetIniValue("General", "VELMORAN_HOME", "velmoran.ini"), std::nullopt);
+
+    // The first INI file found is the one read: a key it lacks is not looked
+    // for in the config home.
+    std::filesystem::create_directories(path("config"));
+    write_file(path("config/tarno.ini"), "[Tarno]\nTARNO_HOME=/from/config\n");
+    EXPECT_EQ(jurvak::GetHomeDir(), "/opt/tarno");
+    write_file(path("work/tarno.ini"), "[Tarno]\n");
+    EXPECT_EQ(jurvak::GetHomeDir(), std::nullopt);
+    std::filesystem::remove(path("work/tarno.ini"));
+    EXPECT_EQ(jurvak::GetHomeDir(), "/from/config");
 }
 
 TEST_F(SystemServicesTest, SiblingProgramIsFoundInTheEnvironmentThenUnderHomeBin)
