@@ -1,0 +1,586 @@
+// Model files, directories, record allocation and record lists.
+#include "store/dorvel.h"  // own header first: it must compile on its own
+
+#include <algorithm>
+#include <cassert>
+#include <vector>
+
+#include "foundation/messages/zantip.h"
+#include "store/state.h"
+
+using dorvel::state;
+using dorvel::word;
+
+namespace {
+
+void check_backup(int backup, std::string_view routine)
+{
+    if (backup == -1)
+        return;
+    zantip::MSGPUT("BACKUP-FILE NOT IMPLEMENTED.");
+    zantip::SYSERR(routine);
+}
+
+// Makes a directory resident; a failure ends the run.
+int directory(int unit, int record)
+{
+    int buffer = 0;
+    int base = 0;
+    int ierr = 1;
+    dorvel::GFIREC(unit, record, dorvel::kOwnerDirectory, buffer, base, ierr);
+    return buffer;
+}
+
+void set_fresh_main(std::span<std::int32_t> words)
+{
+    std::fill(words.begin(), words.end(), 0);
+    constexpr std::array<std::int32_t, 11> kFresh = {-1, 12, 12, 11, 1, 1, dorvel::kMainCheck,
+                                                     -1, 1,  -1, 12};
+    std::copy(kFresh.begin(), kFresh.end(), words.begin());
+}
+
+int current_or_stop(std::string_view routine)
+{
+    const int current = state().current;
+    if (current < 0) {
+        dorvel::FILMSG(dorvel::kNoCurrentDirectory);
+        dorvel::fatal(routine, dorvel::kNoCurrentDirectory);
+    }
+    return current;
+}
+
+int keys_of(int attribute)
+{
+    return (attribute >> dorvel::kKeyShift) & dorvel::kMaxKeys;
+}
+
+// Number of data records of an area whose highest used word is top; an
+// empty area counts as one record, as the list layout has it.
+int data_records(int top)
+{
+    return (top - 1) / dorvel::kWordsPerRecord + 1;
+}
+
+// Releases a record to the free chain with an empty sub-list, so that the
+// chain never reads its stale words as further free records.
+void release_plain_record(int unit, int record)
+{
+    int buffer = 0;
+    int base = 0;
+    int ierr = 1;
+    dorvel::GFIREC(unit, record, dorvel::kOwnerDetached, buffer, base, ierr);
+    word(buffer, dorvel::kListFirst) = 2;
+    word(buffer, dorvel::kListLast) = 1;
+    dorvel::buffer_info(buffer).changed = true;
+    dorvel::DELREC(unit, record);
+}
+
+}  // namespace
+
+bool dorvel::directory_is_sound(std::span<const std::int32_t> words, int record)
+{
+    const auto at = [&](int w) { return words[static_cast<std::size_t>(w - 1)]; };
+    const int types = at(kTypeCount);
+    if (at(kRingPrevious) < 1 || at(kRingNext) < 1)
+        return false;
+    if (record == 1) {
+        if (at(kRecordCount) < 1 || (at(kFreeHead) != -1 && at(kFreeHead) < 2))
+            return false;
+        if (types == -1)
+            return at(kListFirst) == 12 && at(kListLast) == 11;
+    }
+    constexpr int kMostTypes = (kWordsPerRecord - 12) / kEntryWords;
+    if (types < 0 || types > kMostTypes)
+        return false;
+    const int first = at(kListFirst);
+    const int last = at(kListLast);
+    if (first != kEntryWords * types + 12 || last < first - 1 || last > kWordsPerRecord)
+        return false;
+    if (at(kEntryWords * types + kTableStart) != last + 1)
+        return false;
+    int previous_type = 0;
+    for (int j = 0; j < types; ++j) {
+        const int e = kEntryWords * j + kTableStart;
+        const int start = at(e + kEntryListStart);
+        const int end = at(e + kEntryWords);
+        if ((j == 0 && start != first) || end < start)
+            return false;
+        if (j > 0 && at(e + kEntryType) <= previous_type)
+            return false;
+        previous_type = at(e + kEntryType);
+        const int attribute = at(e + kEntryAttribute);
+        const int created = at(e + kEntryCreated);
+        const int deleted = at(e + kEntryDeleted);
+        const int top = at(e + kEntryTop);
+        if ((attribute & ~0x3FF) != 0 || created < 0 || deleted < 0 || deleted > created || top < 0)
+            return false;
+        const int length = end - start;
+        if (length == 0)
+            continue;
+        const int keyed = length - data_records(top);
+        const int keys = keys_of(attribute);
+        if (keyed < 0 || (keys == 0 && keyed != 0) || (keys > 0 && keyed % keys != 0))
+            return false;
+    }
+    for (int w = first; w <= last; ++w)
+        if (at(w) < 2)
+            return false;
+    return true;
+}
+
+int dorvel::current_directory_buffer()
+{
+    return state().current;
+}
+
+int dorvel::current_directory_base()
+{
+    return state().current < 0 ? -1 : base_of(state().current);
+}
+
+void dorvel::NITFIL(int unit, int backup, int& ierr)
+{
+    require_started();
+    check_backup(backup, "NITFIL");
+    ierr = 0;
+    int buffer = 0;
+    int base = 0;
+    FREBUF(buffer, base);
+    set_fresh_main(words_of(buffer));
+    int status = 0;
+    WRIFIL(unit, 1, words_of(buffer), status);
+    if (status != 0) {
+        release(buffer);
+        report_io(kCreateFailed, status);
+        ierr = kCreateFailed;
+        return;
+    }
+    State& s = state();
+    if (s.current > 0 && buffer_info(s.current).unit == unit)
+        s.current = -1;
+    for (int b = 1; b <= buffer_count(); ++b)
+        if (b != buffer && buffer_info(b).unit == unit)
+            release(b);
+    assign(buffer, unit, 1);
+    Buffer& b = buffer_info(buffer);
+    b.owner = kOwnerDirectory;
+    b.checked = true;
+    b.changed = false;  // the record on file holds these words already
+}
+
+void dorvel::NEWREC(int unit, int& record, int owner, int& buffer, int& base, int& main_buffer,
+                    int& main_base, int& ierr)
+{
+    require_started();
+    record = -1;
+    buffer = -1;
+    base = -1;
+    ierr = 0;
+    int main = 0;
+    GFIREC(unit, 1, kOwnerDirectory, main, main_base, ierr);
+    if (ierr != 0)
+        return;
+    main_buffer = main;
+    FIXREC(main);
+    const auto finish = [&] { RELFIX(main, false); };
+
+    if (owner == kOwnerDirectory && word(main, kTypeCount) == -1) {
+        // The main directory is taken over; everything else of record 1 stays.
+        word(main, kCheckWord) = -word(main, kCheckWord);
+        buffer_info(main).changed = true;
+        record = 1;
+        buffer = main;
+        base = main_base;
+        finish();
+        return;
+    }
+
+    const int count = word(main, kRecordCount);
+    const int head = word(main, kFreeHead);
+    int taken = 0;
+    if (head == -1) {
+        taken = count + 1;
+        std::array<std::int32_t, kWordsPerRecord> zeros{};
+        int status = 0;
+        WRIFIL(unit, taken, zeros, status);
+        if (status != 0) {
+            report_io(kCreateFailed, status);
+            ierr = kCreateFailed;
+            finish();
+            return;
+        }
+        word(main, kRecordCount) = taken;
+        buffer_info(main).changed = true;
+        FREBUF(buffer, base);
+    } else {
+        int free_buffer = 0;
+        int free_base = 0;
+        int status = 0;
+        if (head >= 2 && head <= count)
+            GFIREC(unit, head, kOwnerDetached, free_buffer, free_base, status);
+        else
+            status = kBadDirectoryList;
+        if (status == kBadDirectoryList)
+            report(kBadDirectoryList);
+        if (status != 0) {
+            ierr = status;
+            finish();
+            return;
+        }
+        const int list_first = word(free_buffer, kListFirst);
+        const int list_last = word(free_buffer, kListLast);
+        if (list_last < list_first) {
+            const int next = word(free_buffer, kFreeHead);
+            if (next != -1 && (next < 2 || next > count || next == head)) {
+                report(kBadDirectoryList);
+                ierr = kBadDirectoryList;
+                finish();
+                return;
+            }
+            word(main, kFreeHead) = next;
+            buffer_info(main).changed = true;
+            taken = head;
+            buffer = free_buffer;
+        } else {
+            taken = list_first >= 2 && list_last <= kWordsPerRecord ? word(free_buffer, list_last)
+                                                                   : 0;
+            if (taken < 2 || taken > count || taken == head) {
+                report(kBadDirectoryList);
+                ierr = kBadDirectoryList;
+                finish();
+                return;
+            }
+            word(free_buffer, kListLast) = list_last - 1;
+            buffer_info(free_buffer).changed = true;
+            buffer = resident(unit, taken);
+            if (buffer == 0)
+                FREBUF(buffer, base);
+        }
+    }
+    assign(buffer, unit, taken);
+    Buffer& b = buffer_info(buffer);
+    b.in_use = true;
+    b.owner = owner > 0 ? buffer_info(owner).record : owner;
+    auto words = words_of(buffer);
+    std::fill(words.begin(), words.end(), 0);
+    if (owner == kOwnerDirectory) {
+        word(buffer, kFreeHead) = -1;
+        word(buffer, kCheckWord) = -taken;
+        word(buffer, kRecordCount) = -1;
+    }
+    b.changed = true;
+    record = taken;
+    base = base_of(buffer);
+    finish();
+}
+
+void dorvel::DELREC(int unit, int record)
+{
+    require_started();
+    if (record <= 1) {
+        FILMSG(kBadRecordToDelete);
+        fatal("DELREC", kBadRecordToDelete);
+    }
+    const int main = directory(unit, 1);
+    FIXREC(main);
+    int released = 0;
+    int base = 0;
+    int ierr = 1;
+    GFIREC(unit, record, kOwnerDetached, released, base, ierr);
+    word(released, kFreeHead) = word(main, kFreeHead);
+    word(main, kFreeHead) = record;
+    buffer_info(released).changed = true;
+    buffer_info(main).changed = true;
+    RELFIX(main, false);
+}
+
+int dorvel::NEWDIR(int unit, int backup, int identifier, int& ierr)
+{
+    require_started();
+    check_backup(backup, "NEWDIR");
+    int record = 0;
+    int buffer = 0;
+    int base = 0;
+    int main = 0;
+    int main_base = 0;
+    NEWREC(unit, record, kOwnerDirectory, buffer, base, main, main_base, ierr);
+    if (ierr != 0) {
+        report(kNewDirectoryFailed);
+        return -1;
+    }
+    if (word(buffer, kCheckWord) != -directory_check(record)) {
+        FILMSG(kBadDirectoryCheck);
+        fatal("NEWDIR", kBadDirectoryCheck);
+    }
+    word(buffer, kListStartWord) = 12;
+    word(buffer, kListFirst) = 12;
+    word(buffer, kListLast) = 11;
+    word(buffer, kCheckWord) = directory_check(record);
+    word(buffer, kIdentifier) = identifier;
+    word(buffer, kTypeCount) = 0;
+    word(buffer, kTableStart) = 12;
+    Buffer& b = buffer_info(buffer);
+    b.changed = true;
+    b.checked = true;
+    if (record == 1)
+        return 1;
+
+    FIXREC(buffer);
+    word(buffer, kRingPrevious) = 1;
+    main = directory(unit, 1);
+    const int old_next = word(main, kRingNext);
+    word(buffer, kRingNext) = old_next;
+    word(main, kRingNext) = record;
+    buffer_info(main).changed = true;
+    const int next = directory(unit, old_next);
+    if (word(next, kRingPrevious) != 1) {
+        FILMSG(kBadDirectoryList);
+        fatal("NEWDIR", kBadDirectoryList);
+    }
+    word(next, kRingPrevious) = record;
+    buffer_info(next).changed = true;
+    RELFIX(buffer, false);
+    return record;
+}
+
+void dorvel::CURDIR(int unit, int backup, int record, int& identifier, int& previous, int& next,
+                    int& ierr)
+{
+    require_started();
+    check_backup(backup, "CURDIR");
+    int buffer = 0;
+    int base = 0;
+    ierr = 0;
+    GFIREC(unit, record, kOwnerDirectory, buffer, base, ierr);
+    if (ierr != 0)
+        return;
+    previous = word(buffer, kRingPrevious) == 1 ? -1 : word(buffer, kRingPrevious);
+    next = word(buffer, kRingNext) == 1 ? -1 : word(buffer, kRingNext);
+    if (record == 1 && word(buffer, kTypeCount) == -1) {
+        report(kDeletedMainDirectory);
+        ierr = kDeletedMainDirectory;
+        return;
+    }
+    identifier = word(buffer, kIdentifier);
+    State& s = state();
+    if (s.current > 0)
+        RELFIX(s.current, true);
+    s.current = buffer;
+    FIXREC(buffer);
+}
+
+void dorvel::FRELST(int directory_buffer, int /*directory_base*/, int first, int last,
+                    int& record)
+{
+    require_started();
+    record = -1;
+    if (last < first)
+        return;
+    const int unit = buffer_info(directory_buffer).unit;
+    const int list_record = word(directory_buffer, first);
+    FIXREC(directory_buffer);
+    int buffer = 0;
+    int base = 0;
+    int ierr = 1;
+    GFIREC(unit, list_record, kOwnerDetached, buffer, base, ierr);
+    word(buffer, kListFirst) = first + 1;
+    word(buffer, kListLast) = last;
+    for (int w = first + 1; w <= last; ++w) {
+        const int listed = word(directory_buffer, w);
+        word(buffer, w) = listed;
+        // A listed record still in the pool is free now: its words are dropped.
+        const int held = resident(unit, listed);
+        if (held != 0 && held != buffer)
+            release(held);
+    }
+    buffer_info(buffer).changed = true;
+    RELFIX(directory_buffer, false);
+    record = list_record;
+}
+
+void dorvel::DELDIR(int unit, int backup, int record, int& ierr)
+{
+    require_started();
+    check_backup(backup, "DELDIR");
+    int buffer = 0;
+    int base = 0;
+    ierr = 0;
+    GFIREC(unit, record, kOwnerDirectory, buffer, base, ierr);
+    if (ierr == 0 && record != 1 &&
+        (word(buffer, kRingPrevious) < 1 || word(buffer, kRingNext) < 1))
+        ierr = kBadDirectoryList;  // unlinked already: deleting it again would chain it twice
+    if (ierr != 0) {
+        report(kDeleteDirectoryFailed);
+        return;
+    }
+    State& s = state();
+    if (s.current == buffer) {
+        // The pin taken when it became current goes with it.
+        RELFIX(buffer, true);
+        s.current = -1;
+    }
+    for (int b = 1; b <= buffer_count(); ++b) {
+        const Buffer& data = buffer_info(b);
+        if (data.unit == unit && data.owner == record && b != buffer)
+            release(b);
+    }
+    int list_record = -1;
+    if (record == 1) {
+        FRELST(buffer, base, word(buffer, kListFirst), word(buffer, kListLast), list_record);
+        auto words = words_of(buffer);
+        std::fill(words.begin() + (kTableStart - 1), words.end(), 0);
+        word(buffer, kListFirst) = 12;
+        word(buffer, kListLast) = 11;
+        word(buffer, kCheckWord) = kMainCheck;
+        word(buffer, kIdentifier) = -1;
+        word(buffer, kTypeCount) = -1;
+        word(buffer, kTableStart) = 12;
+        buffer_info(buffer).changed = true;
+    } else {
+        list_record = record;
+        FIXREC(buffer);
+        const int previous = word(buffer, kRingPrevious);
+        const int next = word(buffer, kRingNext);
+        word(buffer, kRingPrevious) = -1;
+        word(buffer, kRingNext) = -1;
+        buffer_info(buffer).changed = true;
+        const int before = directory(unit, previous);
+        word(before, kRingNext) = next;
+        buffer_info(before).changed = true;
+        const int after = directory(unit, next);
+        word(after, kRingPrevious) = previous;
+        buffer_info(after).changed = true;
+        RELFIX(buffer, false);
+        // It is a free record from here on, not a directory to reach.
+        buffer_info(buffer).checked = false;
+    }
+    if (list_record != -1)
+        DELREC(unit, list_record);
+}
+
+void dorvel::CLSFIL(int unit, int backup)
+{
+    require_started();
+    check_backup(backup, "CLSFIL");
+    std::vector<int> held;
+    for (int b = 1; b <= buffer_count(); ++b)
+        if (buffer_info(b).unit == unit)
+            held.push_back(b);
+    std::sort(held.begin(), held.end(),
+              [](int x, int y) { return buffer_info(x).record < buffer_info(y).record; });
+    for (int b : held) {
+        Buffer& info = buffer_info(b);
+        if (!info.changed || info.record <= 0)
+            continue;
+        int status = 0;
+        WRIFIL(unit, info.record, words_of(b), status);
+        if (status != 0) {
+            FILMSG(kWriteFailed);
+            zantip::MSGOPR(status);
+            fatal("CLSFIL", kWriteFailed);
+        }
+        info.changed = false;
+    }
+    for (int b : held)
+        release(b);
+}
+
+void dorvel::GTRNGE(int entry, int key, int& first, int& last, int& top, int& created,
+                    int& deleted)
+{
+    require_started();
+    const int directory = current_or_stop("GTRNGE");
+    first = word(directory, entry + kEntryListStart);
+    last = word(directory, entry + kEntryWords) - 1;
+    top = word(directory, entry + kEntryTop);
+    created = word(directory, entry + kEntryCreated);
+    deleted = word(directory, entry + kEntryDeleted);
+    const int keys = keys_of(word(directory, entry + kEntryAttribute));
+    const int keyed = std::max((last - first) - (top - 1) / kWordsPerRecord, 0);
+    if (key < 0 || key > keys) {
+        FILMSG(kNoSuchKey);
+        fatal("GTRNGE", kNoSuchKey);
+    }
+    if (key == 0) {
+        first += keyed;
+        return;
+    }
+    const int per_key = keyed / keys;
+    first += (key - 1) * per_key;
+    last = first + per_key - 1;
+    top = 2 * created;
+}
+
+void dorvel::INSREC(int entry, int data_now, int data_needed, int key_now, int key_needed,
+                    int keys, int& ierr)
+{
+    require_started();
+    ierr = 0;
+    const int directory = current_or_stop("INSREC");
+    const int add = (data_needed - data_now) + keys * (key_needed - key_now);
+    if (add == 0)
+        return;
+    if (add < 0 || data_needed < data_now || key_needed < key_now) {
+        FILMSG(kCreatedRecordsWrong);
+        fatal("INSREC", kCreatedRecordsWrong);
+    }
+    if (word(directory, kListLast) + add > kWordsPerRecord) {
+        report(kDirectoryOverflow);
+        ierr = kDirectoryOverflow;
+        return;
+    }
+    const int list_start = word(directory, entry + kEntryListStart);
+    if (word(directory, entry + kEntryWords) - list_start != keys * key_now + data_now) {
+        FILMSG(kCreatedRecordsWrong);
+        fatal("INSREC", kCreatedRecordsWrong);
+    }
+    const int unit = buffer_info(directory).unit;
+    std::vector<int> added;
+    added.reserve(static_cast<std::size_t>(add));
+    for (int i = 0; i < add; ++i) {
+        int record = 0;
+        int buffer = 0;
+        int base = 0;
+        int main = 0;
+        int main_base = 0;
+        NEWREC(unit, record, directory, buffer, base, main, main_base, ierr);
+        if (ierr != 0) {
+            for (int r : added)
+                release_plain_record(unit, r);
+            return;
+        }
+        added.push_back(record);
+    }
+
+    // Later types' lists move up by add words; so do their list starts.
+    const int old_last = word(directory, kListLast);
+    const int own_end = word(directory, entry + kEntryWords);  // one past this type's list
+    auto words = words_of(directory);
+    std::copy_backward(words.begin() + (own_end - 1), words.begin() + old_last,
+                       words.begin() + old_last + add);
+    const int end_marker = kEntryWords * word(directory, kTypeCount) + kTableStart;
+    for (int w = entry + kEntryWords; w <= end_marker; w += kEntryWords)
+        word(directory, w) += add;
+    word(directory, kListLast) = old_last + add;
+
+    // This type's list, rebuilt from its end: each block keeps its old
+    // records first and gets its new ones after them.
+    const int start = word(directory, entry + kEntryListStart);
+    std::vector<int> old_list(words.begin() + (start - 1), words.begin() + (own_end - 1));
+    std::vector<int> rebuilt;
+    rebuilt.reserve(old_list.size() + added.size());
+    std::size_t next_new = 0;
+    for (int k = 0; k < keys; ++k) {
+        const auto old_block = old_list.begin() + k * key_now;
+        rebuilt.insert(rebuilt.end(), old_block, old_block + key_now);
+        for (int i = key_now; i < key_needed; ++i)
+            rebuilt.push_back(added[next_new++]);
+    }
+    const auto old_data = old_list.begin() + keys * key_now;
+    rebuilt.insert(rebuilt.end(), old_data, old_data + data_now);
+    for (int i = data_now; i < data_needed; ++i)
+        rebuilt.push_back(added[next_new++]);
+    assert(next_new == added.size() && "every new record has its place in the list");
+    std::copy(rebuilt.begin(), rebuilt.end(), words.begin() + (start - 1));
+    buffer_info(directory).changed = true;
+}

@@ -1,0 +1,235 @@
+#pragma once
+// The model file store (module DORVEL): one model lives in one direct-access
+// file of fixed 65536-byte records, reached through a pool of record buffers.
+//
+// File layout. Record r starts at byte (r-1)*65536; it holds 16384 words,
+// word w at byte 4*(w-1). Integers are 32-bit two's complement, reals IEEE
+// single precision, both little-endian. Text is four characters a word, the
+// first character in the most significant byte, each reduced to 7 bits,
+// blank-padded. The no-pointer value is -1.
+//
+// Directory record (record 1, the main directory, has the same layout):
+//   word  content
+//   1     head of the free-record chain, -1 when empty (main only, else -1)
+//   2     list-start word before the first type entry (= word 3; never read)
+//   3     first word of the record-list area = 9*NTYP + 12
+//   4     last used word (word 3 - 1 when the area is empty), at most 16384
+//   5, 6  previous and next directory of the ring (record numbers)
+//   7     check word: own record number, 8203 for record 1, negated while
+//         the directory is being made
+//   8     the caller's identifier (-1 in a fresh record 1)
+//   9     number of records in the file (main only, else -1)
+//   10    NTYP; -1 in record 1 when the main directory is not in use
+//   11..  NTYP type entries of 9 words (e = 9j + 11), sorted by type number:
+//         [e] list start  [e+1] type  [e+2] attribute  [e+3] created
+//         [e+4] reserved  [e+5] deleted  [e+6] reserved  [e+7] top
+//         [e+8] reserved
+//   9*NTYP+11   end marker: one past the last record-list word
+//   9*NTYP+12 .. word 4   record lists: per type, in table order, the
+//         records of key 1, key 2, .., key NKEYS, then the data records
+//   rest  0
+// Attribute word: bit 0 length word, bit 1 own pointer, bit 2 link words,
+// bit 3 tree node, bits 4-9 the number of search keys.
+//
+// A fresh file is one record: words 1..11 = -1 12 12 11 1 1 8203 -1 1 -1 12.
+//
+// Free records: word 1 links the chain that starts at record 1's word 1;
+// words [word 3 .. word 4] of a chained record list further free records,
+// used from the end; word 4 < word 3 means the record itself is next.
+//
+// Rules the code keeps:
+//  1. Directory list words always hold record numbers, in memory as on file.
+//  2. A directory is checked (check word and structure) when it is read;
+//     a damaged one gives a status, never an out-of-range access.
+//  3. Record numbers taken from the free chain are checked against the
+//     file's record count before they are handed out.
+//  4. Changed records are written in record order by a save.
+
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace dorvel {
+
+// --- The file format ------------------------------------------------------
+inline constexpr int kWordsPerRecord = 16384;
+inline constexpr int kBytesPerRecord = 4 * kWordsPerRecord;
+inline constexpr int kMainCheck = 8203;  // check word of record 1
+inline constexpr int kNoPointer = -1;
+
+// Directory words, counted from 1.
+inline constexpr int kFreeHead = 1;
+inline constexpr int kListStartWord = 2;
+inline constexpr int kListFirst = 3;
+inline constexpr int kListLast = 4;
+inline constexpr int kRingPrevious = 5;
+inline constexpr int kRingNext = 6;
+inline constexpr int kCheckWord = 7;
+inline constexpr int kIdentifier = 8;
+inline constexpr int kRecordCount = 9;
+inline constexpr int kTypeCount = 10;
+inline constexpr int kTableStart = 11;
+inline constexpr int kEntryWords = 9;
+
+// Words of a type entry, relative to its first word e.
+inline constexpr int kEntryListStart = 0;
+inline constexpr int kEntryType = 1;
+inline constexpr int kEntryAttribute = 2;
+inline constexpr int kEntryCreated = 3;
+inline constexpr int kEntryDeleted = 5;
+inline constexpr int kEntryTop = 7;
+
+// Attribute bits.
+inline constexpr int kHasLength = 1;
+inline constexpr int kHasOwnPointer = 2;
+inline constexpr int kHasLinks = 4;
+inline constexpr int kIsTreeNode = 8;
+inline constexpr int kKeyShift = 4;
+inline constexpr int kMaxKeys = 63;
+
+// Owners of a pool buffer (GFIREC, NEWREC).
+inline constexpr int kOwnerDirectory = 0;
+inline constexpr int kOwnerDetached = -2;
+
+inline constexpr int kMaxPins = 30000;
+inline constexpr int kDefaultBuffers = 150;
+inline constexpr int kMinimumBuffers = 50;
+
+// Status codes (FILMSG); only those the code names.
+inline constexpr int kWrongSizes = -1;
+inline constexpr int kCreateFailed = -2;
+inline constexpr int kNewDirectoryFailed = -3;
+inline constexpr int kBadDirectoryCheck = -4;
+inline constexpr int kBadDirectoryList = -5;
+inline constexpr int kBadPoolPointers = -6;
+inline constexpr int kWriteFailed = -7;
+inline constexpr int kDirectoryOverflow = -12;
+inline constexpr int kPointerOutOfRange = -18;
+inline constexpr int kPoolIndexOutOfRange = -22;
+inline constexpr int kAreaCrossesBuffers = -23;
+inline constexpr int kCreatedRecordsWrong = -25;
+inline constexpr int kBadRecordToDelete = -26;
+inline constexpr int kNoSuchKey = -27;
+inline constexpr int kListIndexOutOfRange = -28;
+inline constexpr int kReadFailed = -29;
+inline constexpr int kNoBufferToSwap = -30;
+inline constexpr int kTooManyPins = -31;
+inline constexpr int kNoCurrentDirectory = -35;
+inline constexpr int kDeletedMainDirectory = -38;
+inline constexpr int kDeleteDirectoryFailed = -39;
+inline constexpr int kNotStarted = -41;
+
+// Words of a record on file: little-endian, whatever the host.
+inline std::int32_t load_word(std::span<const std::byte> bytes, int word)
+{
+    std::uint32_t v = 0;
+    std::memcpy(&v, bytes.data() + 4 * (word - 1), 4);
+    if constexpr (std::endian::native == std::endian::big)
+        v = __builtin_bswap32(v);
+    return static_cast<std::int32_t>(v);
+}
+
+inline void store_word(std::span<std::byte> bytes, int word, std::int32_t value)
+{
+    auto v = static_cast<std::uint32_t>(value);
+    if constexpr (std::endian::native == std::endian::big)
+        v = __builtin_bswap32(v);
+    std::memcpy(bytes.data() + 4 * (word - 1), &v, 4);
+}
+
+// Four characters in one word: the first in the most significant byte,
+// 7 bits each, blanks past the end of the text.
+inline std::int32_t pack_text(std::string_view four)
+{
+    std::uint32_t v = 0;
+    for (std::size_t i = 0; i < 4; ++i) {
+        const unsigned char c = i < four.size() ? static_cast<unsigned char>(four[i]) : ' ';
+        v = (v << 8) | (c & 0x7Fu);
+    }
+    return static_cast<std::int32_t>(v);
+}
+
+inline std::string unpack_text(std::int32_t word)
+{
+    const auto v = static_cast<std::uint32_t>(word);
+    return {static_cast<char>((v >> 24) & 0x7F), static_cast<char>((v >> 16) & 0x7F),
+            static_cast<char>((v >> 8) & 0x7F), static_cast<char>(v & 0x7F)};
+}
+
+// The check word a directory in this record must carry.
+inline constexpr std::int32_t directory_check(int record)
+{
+    return record == 1 ? kMainCheck : record;
+}
+
+// --- Start-up and checks ----------------------------------------------------
+void IFILST(int integer_size, int short_size, int integer4_size, int real_size, int real4_size,
+            int real8_size);  // starts the store and its buffer pool
+void ABCHEC(bool& started);   // entry check: is the store started?
+void FILVRS(std::string& name, std::string& description, std::string& version,
+            std::string& information, std::string& remark, std::string& date);  // version texts
+void FSSIZE(int option, int& number);  // 1: set the default pool size; 2: the size to use
+
+// --- Buffer pool ------------------------------------------------------------
+void FIXBUF(int index, int n);        // pin the buffer holding pool indices index..index+n-1
+void RELBUF(int index, int n);        // release one pin of that buffer
+void CNGBUF(int index, int n);        // mark that buffer changed
+void FIXREC(int buffer);              // pin a buffer
+void RELFIX(int buffer, bool force);  // release one pin, or every pin with force
+void FREBUF(int& buffer, int& base);  // choose a buffer for a new record; written back if changed
+void GFIREC(int unit, int record, int owner, int& buffer, int& base,
+            int& ierr);  // make a record resident; ierr 0 on entry hands failures back
+void GDAREC(int pointer, int first, int last, int top, int& index,
+            int& buffer);  // the pool index of a data or key area word
+void SAVDIR(int buffer, int base);  // write a directory buffer if changed
+void SAVFIL();                      // write every changed buffer, in record order
+
+// Words of the pool; index counts from 1 as the routines hand it round.
+std::int32_t& pool_word(int index);
+int buffer_count();
+
+// --- Record input and output ------------------------------------------------
+void WRIFIL(int unit, int record, std::span<const std::int32_t> words, int& ierr);
+void REAFIL(int unit, int record, std::span<std::int32_t> words, int& ierr);
+int RANINT(int lo, int hi, int& seed);  // random integer in lo..hi
+float RANUNI(int& seed);                // multiplicative generator, modulus 67099547
+
+// --- Model files and directories --------------------------------------------
+void NITFIL(int unit, int backup, int& ierr);                 // a fresh model file on an open unit
+int NEWDIR(int unit, int backup, int identifier, int& ierr);  // a new directory; its record or -1
+void CURDIR(int unit, int backup, int record, int& identifier, int& previous, int& next,
+            int& ierr);                                    // make a directory current
+void DELDIR(int unit, int backup, int record, int& ierr);  // delete a directory
+void CLSFIL(int unit, int backup);                         // write and release the unit's buffers
+void NEWREC(int unit, int& record, int owner, int& buffer, int& base, int& main_buffer,
+            int& main_base, int& ierr);  // allocate one record
+void DELREC(int unit, int record);       // put a record on the free chain
+void FRELST(int directory_buffer, int directory_base, int first, int last,
+            int& record);  // a directory's record lists as a free-record list
+void GTRNGE(int entry, int key, int& first, int& last, int& top, int& created,
+            int& deleted);  // list range of a type's data (key 0) or key area
+void INSREC(int entry, int data_now, int data_needed, int key_now, int key_needed, int keys,
+            int& ierr);  // grow a type's record list
+
+// The current directory: its buffer and record base, -1 when none.
+int current_directory_buffer();
+int current_directory_base();
+
+// --- Status codes and texts -------------------------------------------------
+void FILMSG(int code);  // the store's status text into the message buffer
+void FPGMSG(int code);  // word-access text
+void FAXMSG(int code);  // two-way-list text
+void AVLMSG(int code);  // AVL text; nothing for an unknown code
+void FILERR(std::string_view name, bool started, int code);  // the error exit
+
+// --- Test seams --------------------------------------------------------------
+void reset_for_tests();                     // back to the state before start-up
+void set_pool_size_for_tests(int buffers);  // pool size for the next start (0: configured)
+void set_allocation_limit_for_tests(int buffers);  // pools above this fail to allocate (0: none)
+
+}  // namespace dorvel

@@ -1,0 +1,501 @@
+// Store start-up, the buffer pool and record input and output.
+#include "store/dorvel.h"  // own header first: it must compile on its own
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <utility>
+
+#include "foundation/messages/zantip.h"
+#include "foundation/utility/jurvak.h"
+#include "platform/units.h"
+#include "store/state.h"
+
+namespace {
+
+dorvel::State the_state;  // the only instance; reset_for_tests() rebuilds it
+
+}  // namespace
+
+dorvel::State& dorvel::state()
+{
+    return the_state;
+}
+
+using dorvel::Buffer;
+using dorvel::state;
+
+namespace {
+
+std::uint64_t key_of(int unit, int record)
+{
+    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(unit)) << 32) |
+           static_cast<std::uint32_t>(record);
+}
+
+// Takes the pool at the size asked for, one buffer fewer on each failure.
+void allocate_pool(int buffers)
+{
+    dorvel::State& s = state();
+    for (int n = buffers; n >= 1; --n) {
+        if (s.test_allocation_limit > 0 && n > s.test_allocation_limit)
+            continue;
+        try {
+            s.pool.assign(static_cast<std::size_t>(n) * dorvel::kWordsPerRecord, 0);
+            s.buffers.assign(static_cast<std::size_t>(n), Buffer{});
+            return;
+        } catch (const std::bad_alloc&) {
+            s.pool.clear();
+            s.pool.shrink_to_fit();
+        }
+    }
+    // Not even one buffer: nothing of the store can work.
+    dorvel::FILMSG(dorvel::kNoBufferToSwap);
+    dorvel::fatal("IFILST", dorvel::kNoBufferToSwap);
+}
+
+// The buffer of pool indices index..index+n-1; both ends in one buffer.
+int buffer_of_area(std::string_view routine, int index, int n)
+{
+    const int count = dorvel::buffer_count();
+    const int first = (index - 1) / dorvel::kWordsPerRecord + 1;
+    const int last = (index + n - 2) / dorvel::kWordsPerRecord + 1;
+    if (index < 1 || first > count || last < 1 || last > count) {
+        dorvel::FILMSG(dorvel::kPoolIndexOutOfRange);
+        dorvel::fatal(routine, dorvel::kPoolIndexOutOfRange);
+    }
+    if (first != last) {
+        dorvel::FILMSG(dorvel::kAreaCrossesBuffers);
+        zantip::MSGINT(n);
+        dorvel::fatal(routine, dorvel::kAreaCrossesBuffers);
+    }
+    return first;
+}
+
+void write_back(std::string_view routine, int buffer)
+{
+    Buffer& b = dorvel::buffer_info(buffer);
+    if (!b.changed || b.record <= 0)
+        return;
+    int ierr = 0;
+    dorvel::WRIFIL(b.unit, b.record, dorvel::words_of(buffer), ierr);
+    if (ierr != 0) {
+        dorvel::FILMSG(dorvel::kWriteFailed);
+        zantip::MSGOPR(ierr);
+        dorvel::fatal(routine, dorvel::kWriteFailed);
+    }
+    b.changed = false;
+}
+
+// The clock hand passes over pinned and idle buffers, and gives a
+// referenced buffer a second chance; two full turns find any unpinned one.
+int choose_victim()
+{
+    dorvel::State& s = state();
+    const int count = static_cast<int>(s.buffers.size());
+    for (int step = 0; step < 2 * count; ++step) {
+        const int buffer = s.clock_hand + 1;
+        s.clock_hand = (s.clock_hand + 1) % count;
+        Buffer& b = dorvel::buffer_info(buffer);
+        if (!b.in_use || b.pins > 0)
+            continue;
+        if (b.referenced) {
+            b.referenced = false;
+            continue;
+        }
+        return buffer;
+    }
+    return 0;
+}
+
+void negative_unit(std::string_view routine)
+{
+    zantip::MSGPUT("DORVEL-DHS directive not activated!!!");
+    zantip::MSGPUT("Negative unit no input to $$$$$$");
+    zantip::MSGTXT(routine);
+    zantip::SYSERR(routine);
+}
+
+}  // namespace
+
+// --- Pool bookkeeping ----------------------------------------------------------
+
+void dorvel::assign(int buffer, int unit, int record)
+{
+    State& s = state();
+    Buffer& b = buffer_info(buffer);
+    if (b.record > 0)
+        s.buffer_of.erase(key_of(b.unit, b.record));
+    b.unit = unit;
+    b.record = record;
+    b.checked = false;
+    if (record > 0)
+        s.buffer_of[key_of(unit, record)] = buffer;
+}
+
+void dorvel::release(int buffer)
+{
+    Buffer& b = buffer_info(buffer);
+    assign(buffer, -1, -1);
+    b.owner = kOwnerDetached;
+    b.pins = 0;
+    b.changed = false;
+    b.referenced = false;
+    if (b.in_use) {
+        b.in_use = false;
+        state().idle.push_back(buffer);
+    }
+    if (state().current == buffer)
+        state().current = -1;
+}
+
+int dorvel::resident(int unit, int record)
+{
+    const auto& map = state().buffer_of;
+    const auto it = map.find(key_of(unit, record));
+    return it == map.end() ? 0 : it->second;
+}
+
+void dorvel::require_started()
+{
+    if (state().started)
+        return;
+    FILMSG(kNotStarted);
+    fatal("ABCHEC", kNotStarted);
+}
+
+std::int32_t& dorvel::pool_word(int index)
+{
+    return state().pool[static_cast<std::size_t>(index - 1)];
+}
+
+int dorvel::buffer_count()
+{
+    return static_cast<int>(state().buffers.size());
+}
+
+// --- Start-up -----------------------------------------------------------------
+
+void dorvel::ABCHEC(bool& started)
+{
+    State& s = state();
+    started = s.started;
+    if (started)
+        return;
+    if (!s.first_call_seen) {
+        s.first_call_seen = true;
+        return;
+    }
+    FILMSG(kNotStarted);
+    fatal("ABCHEC", kNotStarted);
+}
+
+void dorvel::IFILST(int integer_size, int short_size, int integer4_size, int real_size,
+                    int real4_size, int real8_size)
+{
+    bool started = false;
+    ABCHEC(started);
+    if (integer_size != 4 || short_size != 4 || integer4_size != 4 || real_size != 4 ||
+        real4_size != 4 || real8_size != 8) {
+        FILMSG(kWrongSizes);
+        fatal("DORVEL", kWrongSizes);
+    }
+    State& s = state();
+    if (s.buffers.empty()) {
+        int buffers = s.test_pool_size;
+        if (buffers <= 0)
+            FSSIZE(2, buffers);
+        allocate_pool(buffers);
+    }
+    s.buffer_of.clear();
+    s.idle.clear();
+    for (int b = buffer_count(); b >= 1; --b) {
+        buffer_info(b) = Buffer{};
+        s.idle.push_back(b);
+    }
+    s.clock_hand = 0;
+    s.current = -1;
+    s.started = true;
+    s.last_status = 0;
+}
+
+void dorvel::FILVRS(std::string& name, std::string& description, std::string& version,
+                    std::string& information, std::string& remark, std::string& date)
+{
+    name = "DORVEL";
+    description = " ";
+    version = "5.5-01";
+    information = " ";
+    remark = " ";
+    date = "10-FEB-2004";
+}
+
+void dorvel::FSSIZE(int option, int& number)
+{
+    State& s = state();
+    if (option == 1) {
+        s.default_buffers = std::max(number, kMinimumBuffers);
+        return;
+    }
+    if (option != 2)
+        zantip::SYSERR("FSSIZE");
+    int bytes = 0;
+    jurvak::GMSIZE("BUFFER", bytes);
+    number = bytes > 0 ? bytes / kBytesPerRecord : s.default_buffers;
+    number = std::max(number, kMinimumBuffers);
+}
+
+// --- Pins -----------------------------------------------------------------------
+
+void dorvel::FIXBUF(int index, int n)
+{
+    require_started();
+    FIXREC(buffer_of_area("FIXBUF", index, n));
+}
+
+void dorvel::RELBUF(int index, int n)
+{
+    require_started();
+    RELFIX(buffer_of_area("RELBUF", index, n), false);
+}
+
+void dorvel::CNGBUF(int index, int n)
+{
+    require_started();
+    buffer_info(buffer_of_area("CNGBUF", index, n)).changed = true;
+}
+
+void dorvel::FIXREC(int buffer)
+{
+    require_started();
+    if (buffer < 1 || buffer > buffer_count()) {
+        FILMSG(kPoolIndexOutOfRange);
+        fatal("FIXREC", kPoolIndexOutOfRange);
+    }
+    Buffer& b = buffer_info(buffer);
+    if (!b.in_use)
+        return;  // an idle buffer holds nothing worth keeping
+    if (b.pins >= kMaxPins) {
+        FILMSG(kTooManyPins);
+        fatal("FIXREC", kTooManyPins);
+    }
+    ++b.pins;
+}
+
+void dorvel::RELFIX(int buffer, bool force)
+{
+    require_started();
+    if (buffer < 1 || buffer > buffer_count()) {
+        FILMSG(kPoolIndexOutOfRange);
+        fatal("RELFIX", kPoolIndexOutOfRange);
+    }
+    Buffer& b = buffer_info(buffer);
+    if (b.pins == 0)
+        return;
+    b.pins = force ? 0 : b.pins - 1;
+}
+
+// --- Choosing and finding buffers ---------------------------------------------------
+
+void dorvel::FREBUF(int& buffer, int& base)
+{
+    require_started();
+    State& s = state();
+    if (!s.idle.empty()) {
+        buffer = s.idle.back();
+        s.idle.pop_back();
+    } else {
+        buffer = choose_victim();
+        if (buffer == 0) {
+            FILMSG(kNoBufferToSwap);
+            fatal("FREBUF", kNoBufferToSwap);
+        }
+        write_back("FREBUF", buffer);
+    }
+    Buffer& b = buffer_info(buffer);
+    assign(buffer, -1, -1);
+    b.owner = kOwnerDetached;
+    b.pins = 0;
+    b.changed = false;
+    b.in_use = true;
+    b.referenced = true;
+    base = base_of(buffer);
+}
+
+void dorvel::GFIREC(int unit, int record, int owner, int& buffer, int& base, int& ierr)
+{
+    require_started();
+    const bool hand_back = ierr == 0;
+    ierr = 0;
+    int found = resident(unit, record);
+    bool fresh = false;
+    if (found == 0) {
+        int new_base = 0;
+        FREBUF(found, new_base);
+        int status = 0;
+        REAFIL(unit, record, words_of(found), status);
+        if (status != 0) {
+            release(found);
+            FILMSG(kReadFailed);
+            zantip::MSGOPR(status);
+            if (!hand_back)
+                fatal("GFIREC", kReadFailed);
+            zantip::MSGUSE(2);
+            ierr = kReadFailed;
+            buffer = -1;
+            base = -1;
+            return;
+        }
+        assign(found, unit, record);
+        fresh = true;
+    }
+    Buffer& b = buffer_info(found);
+    if (owner == kOwnerDirectory && !b.checked) {
+        const auto words = words_of(found);
+        int code = 0;
+        if (words[kCheckWord - 1] != directory_check(record))
+            code = kBadDirectoryCheck;
+        else if (!directory_is_sound(words, record))
+            code = kBadDirectoryList;
+        if (code != 0) {
+            if (fresh)
+                release(found);
+            FILMSG(code);
+            if (!hand_back)
+                fatal("GFIREC", code);
+            zantip::MSGUSE(2);
+            ierr = code;
+            buffer = -1;
+            base = -1;
+            return;
+        }
+        b.checked = true;
+    }
+    if (owner > 0)
+        b.owner = buffer_info(owner).record;
+    else
+        b.owner = owner;
+    if (owner != kOwnerDirectory)
+        b.checked = false;
+    b.referenced = true;
+    buffer = found;
+    base = base_of(found);
+}
+
+void dorvel::GDAREC(int pointer, int first, int last, int top, int& index, int& buffer)
+{
+    require_started();
+    State& s = state();
+    if (s.current < 0) {
+        FILMSG(kNoCurrentDirectory);
+        fatal("GDAREC", kNoCurrentDirectory);
+    }
+    if (pointer < 1 || pointer > top) {
+        FILMSG(kPointerOutOfRange);
+        fatal("GDAREC", kPointerOutOfRange);
+    }
+    const int position = first + (pointer - 1) / kWordsPerRecord;
+    const int directory = s.current;
+    if (position < first || position > last || position > word(directory, kListLast) ||
+        position < word(directory, kListFirst)) {
+        FILMSG(kListIndexOutOfRange);
+        fatal("GDAREC", kListIndexOutOfRange);
+    }
+    const int unit = buffer_info(directory).unit;
+    const int record = word(directory, position);
+    const int found = record >= 2 ? resident(unit, record) : 0;
+    if (record < 2 || (found != 0 && buffer_info(found).owner == kOwnerDirectory)) {
+        // A list that names record 1 or a directory would let data words
+        // overwrite directory words.
+        FILMSG(kListIndexOutOfRange);
+        fatal("GDAREC", kListIndexOutOfRange);
+    }
+    int base = 0;
+    int ierr = 1;  // a data record that cannot be read ends the run
+    GFIREC(unit, record, directory, buffer, base, ierr);
+    index = base + (pointer - 1) % kWordsPerRecord + 1;
+}
+
+// --- Saving ----------------------------------------------------------------------
+
+void dorvel::SAVDIR(int buffer, int /*base*/)
+{
+    require_started();
+    write_back("SAVDIR", buffer);
+}
+
+void dorvel::SAVFIL()
+{
+    require_started();
+    std::vector<int> changed;
+    for (int b = 1; b <= buffer_count(); ++b)
+        if (buffer_info(b).changed && buffer_info(b).record > 0)
+            changed.push_back(b);
+    std::sort(changed.begin(), changed.end(), [](int x, int y) {
+        const Buffer& a = buffer_info(x);
+        const Buffer& b = buffer_info(y);
+        return std::pair(a.unit, a.record) < std::pair(b.unit, b.record);
+    });
+    for (int b : changed)
+        write_back("SAVFIL", b);
+}
+
+// --- Record input and output ---------------------------------------------------------
+
+void dorvel::WRIFIL(int unit, int record, std::span<const std::int32_t> words, int& ierr)
+{
+    if (unit < 0)
+        negative_unit("WRIFIL");
+    std::array<std::byte, kBytesPerRecord> bytes;
+    for (int w = 1; w <= kWordsPerRecord; ++w)
+        store_word(bytes, w, words[static_cast<std::size_t>(w - 1)]);
+    ierr = platform::write_direct(unit, record, bytes);
+}
+
+void dorvel::REAFIL(int unit, int record, std::span<std::int32_t> words, int& ierr)
+{
+    if (unit < 0)
+        negative_unit("REAFIL");
+    std::array<std::byte, kBytesPerRecord> bytes;
+    ierr = platform::read_direct(unit, record, bytes);
+    if (ierr != 0)
+        return;
+    for (int w = 1; w <= kWordsPerRecord; ++w)
+        words[static_cast<std::size_t>(w - 1)] = load_word(bytes, w);
+}
+
+float dorvel::RANUNI(int& seed)
+{
+    constexpr std::int64_t kModulus = 67099547;
+    std::int64_t s = seed < 0 ? -static_cast<std::int64_t>(seed) : seed;
+    s = std::max<std::int64_t>(s, 1) % kModulus;
+    for (int k : {32, 32, 8})
+        s = (s * k) % kModulus;
+    seed = static_cast<int>(s);
+    return static_cast<float>(static_cast<double>(s) / static_cast<double>(kModulus));
+}
+
+int dorvel::RANINT(int lo, int hi, int& seed)
+{
+    const float r = RANUNI(seed);
+    const float span = static_cast<float>(hi - lo + 1);
+    const int value = lo + static_cast<int>(r * span);
+    return std::min(value, hi);
+}
+
+// --- Test seams ---------------------------------------------------------------------
+
+void dorvel::reset_for_tests()
+{
+    state() = State{};
+}
+
+void dorvel::set_pool_size_for_tests(int buffers)
+{
+    state().test_pool_size = buffers;
+}
+
+void dorvel::set_allocation_limit_for_tests(int buffers)
+{
+    state().test_allocation_limit = buffers;
+}
