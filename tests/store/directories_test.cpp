@@ -1,0 +1,302 @@
+#include <algorithm>
+#include <numeric>
+
+#include "tests/store/store_fixture.h"
+
+namespace {
+
+using platform::Disposition;
+
+class DirectoriesTest : public StoreTest {
+protected:
+    // Appends a type entry with an empty record list to the current
+    // directory, as declaring a data-type does.
+    static int add_type(int type, int keys)
+    {
+        const int types = directory_word(dorvel::kTypeCount);
+        const int first = directory_word(dorvel::kListFirst);
+        const int last = directory_word(dorvel::kListLast);
+        for (int w = last; w >= first; --w)
+            directory_word(w + 9) = directory_word(w);
+        const int e = 9 * types + 11;
+        const int end = directory_word(e);
+        directory_word(e + 1) = type;
+        directory_word(e + 2) = (keys << 4) | 3;
+        for (int w : {3, 5, 7})
+            directory_word(e + w) = 0;
+        directory_word(e + 9) = end;
+        directory_word(2) += 9;
+        for (int w = 11; w <= e + 9; w += 9)
+            directory_word(w) += 9;
+        directory_word(3) += 9;
+        directory_word(4) += 9;
+        directory_word(10) = types + 1;
+        dorvel::CNGBUF(dorvel::current_directory_base() + 1, 1);
+        return e;
+    }
+
+    // Grows a type's lists to the given numbers of data and key records.
+    static int grow(int entry, int data, int per_key, int keys)
+    {
+        int first = 0, last = 0, top = 0, created = 0, deleted = 0;
+        dorvel::GTRNGE(entry, 0, first, last, top, created, deleted);
+        const int data_now = last - first + 1;
+        int per_key_now = 0;
+        if (keys > 0) {
+            dorvel::GTRNGE(entry, 1, first, last, top, created, deleted);
+            per_key_now = last - first + 1;
+        }
+        if (directory_word(entry + 7) == 0) {
+            EXPECT_EQ(data_now, 0);
+        }
+        int ierr = 0;
+        dorvel::INSREC(entry, data_now, data, per_key_now, per_key, keys, ierr);
+        if (ierr == 0)
+            directory_word(entry + 7) = (data - 1) * dorvel::kWordsPerRecord + 1;
+        return ierr;
+    }
+
+    static std::vector<int> list_of(int entry)
+    {
+        std::vector<int> list;
+        for (int w = directory_word(entry); w < directory_word(entry + 9); ++w)
+            list.push_back(directory_word(w));
+        return list;
+    }
+
+    // The ring read from record 1 forwards.
+    std::vector<int> ring(const modelcheck::Image& file) const
+    {
+        std::vector<int> order{1};
+        for (int r = file.word(1, 6); r != 1 && order.size() < 100; r = file.word(r, 6))
+            order.push_back(r);
+        return order;
+    }
+};
+
+TEST_F(DirectoriesTest, FreshFileAndFirstDirectoryHoldTheFixedWords)
+{
+    start(8);
+    ASSERT_EQ(open(Disposition::New), 0);
+    int ierr = 0;
+    dorvel::NITFIL(kUnit, -1, ierr);
+    ASSERT_EQ(ierr, 0);
+    dorvel::SAVFIL();
+    {
+        const auto file = image();
+        ASSERT_EQ(file.size(), 65536u);
+        const std::int32_t fresh[] = {-1, 12, 12, 11, 1, 1, 8203, -1, 1, -1, 12};
+        for (int w = 1; w <= 11; ++w)
+            EXPECT_EQ(file.word(1, w), fresh[w - 1]) << "word " << w;
+        for (int w = 12; w <= dorvel::kWordsPerRecord; ++w)
+            ASSERT_EQ(file.word(1, w), 0) << "word " << w;
+    }
+    EXPECT_EQ(dorvel::NEWDIR(kUnit, -1, 4711, ierr), 1);
+    save_and_close();
+    const auto file = image();
+    ASSERT_EQ(file.size(), 65536u);
+    const std::int32_t made[] = {-1, 12, 12, 11, 1, 1, 8203, 4711, 1, 0, 12};
+    for (int w = 1; w <= 11; ++w)
+        EXPECT_EQ(file.word(1, w), made[w - 1]) << "word " << w;
+    EXPECT_TRUE(problems().empty());
+}
+
+TEST_F(DirectoriesTest, NewDirectoriesGoRightAfterRecordOne)
+{
+    create_model(8);
+    int ierr = 0;
+    EXPECT_EQ(dorvel::NEWDIR(kUnit, -1, 10, ierr), 2);
+    EXPECT_EQ(dorvel::NEWDIR(kUnit, -1, 20, ierr), 3);
+    EXPECT_EQ(dorvel::NEWDIR(kUnit, -1, 30, ierr), 4);
+
+    struct Case { int record, identifier, previous, next; };
+    const Case cases[] = {{4, 30, -1, 3}, {3, 20, 4, 2}, {2, 10, 3, -1}, {1, 77, 2, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.record);
+        int identifier = 0, previous = 0, next = 0;
+        dorvel::CURDIR(kUnit, -1, c.record, identifier, previous, next, ierr);
+        EXPECT_EQ(ierr, 0);
+        EXPECT_EQ(identifier, c.identifier);
+        EXPECT_EQ(previous, c.previous);
+        EXPECT_EQ(next, c.next);
+    }
+    save_and_close();
+    EXPECT_EQ(ring(image()), (std::vector<int>{1, 4, 3, 2}));
+    EXPECT_TRUE(problems().empty());
+}
+
+TEST_F(DirectoriesTest, MainDirectoryNotInUseCannotBeMadeCurrent)
+{
+    create_model(8);
+    int ierr = 0;
+    const int other = dorvel::NEWDIR(kUnit, -1, 5, ierr);
+    make_current(other);
+    dorvel::DELDIR(kUnit, -1, 1, ierr);
+    ASSERT_EQ(ierr, 0);
+    int identifier = -7, previous = 0, next = 0;
+    dorvel::CURDIR(kUnit, -1, 1, identifier, previous, next, ierr);
+    EXPECT_EQ(ierr, dorvel::kDeletedMainDirectory);
+    EXPECT_EQ(identifier, -7);
+    EXPECT_EQ(dorvel::current_directory_buffer() > 0, true);
+    EXPECT_EQ(directory_word(dorvel::kIdentifier), 5);  // the other one stays current
+    EXPECT_EQ(zantip::stub_used().back(), "CAN'T MAKE DELETED MAIN-DIRECTORY CURRENT.");
+}
+
+TEST_F(DirectoriesTest, RecordListsGrowWithNewRecordsAtTheEndOfEachBlock)
+{
+    create_model(8);
+    const int first = add_type(100, 2);
+    const int second = add_type(200, 0);
+    ASSERT_EQ(grow(second, 2, 0, 0), 0);  // records 2, 3
+    ASSERT_EQ(grow(first, 1, 1, 2), 0);   // records 4 (key 1), 5 (key 2), 6 (data)
+    EXPECT_EQ(list_of(first), (std::vector<int>{4, 5, 6}));
+    ASSERT_EQ(grow(first, 2, 2, 2), 0);   // records 7, 8 (keys), 9 (data)
+    EXPECT_EQ(list_of(first), (std::vector<int>{4, 7, 5, 8, 6, 9}));
+    EXPECT_EQ(list_of(second), (std::vector<int>{2, 3}));
+
+    int lo = 0, hi = 0, top = 0, created = 0, deleted = 0;
+    dorvel::GTRNGE(first, 2, lo, hi, top, created, deleted);
+    EXPECT_EQ(hi - lo + 1, 2);
+    EXPECT_EQ(directory_word(lo), 5);
+    dorvel::GTRNGE(first, 0, lo, hi, top, created, deleted);
+    EXPECT_EQ(directory_word(lo), 6);
+    EXPECT_EQ(directory_word(hi), 9);
+    EXPECT_NE(stop_text([&] { dorvel::GTRNGE(first, 3, lo, hi, top, created, deleted); })
+                  .find("NO SUCH SEARCH KEY."),
+              std::string::npos);
+
+    save_and_close();
+    EXPECT_TRUE(problems().empty());
+}
+
+TEST_F(DirectoriesTest, OverflowIsRefusedAndChangesNothing)
+{
+    create_model(8);
+    const int entry = add_type(100, 0);
+    const int room = dorvel::kWordsPerRecord - directory_word(dorvel::kListLast);
+    std::vector<std::int32_t> before(dorvel::kWordsPerRecord);
+    for (int w = 1; w <= dorvel::kWordsPerRecord; ++w)
+        before[static_cast<std::size_t>(w - 1)] = directory_word(w);
+    EXPECT_EQ(grow(entry, room + 1, 0, 0), dorvel::kDirectoryOverflow);
+    EXPECT_EQ(zantip::stub_used().back(), "DIRECTORY OVERFLOW.");
+    for (int w = 1; w <= dorvel::kWordsPerRecord; ++w)
+        ASSERT_EQ(directory_word(w), before[static_cast<std::size_t>(w - 1)]) << "word " << w;
+    dorvel::SAVFIL();
+    EXPECT_EQ(image().word(1, dorvel::kRecordCount), 1);
+}
+
+TEST_F(DirectoriesTest, DeletedDirectoryRecordsAreReusedFromTheListEndThenTheRecordThenTheFile)
+{
+    create_model(8);
+    int ierr = 0;
+    const int doomed = dorvel::NEWDIR(kUnit, -1, 1, ierr);  // record 2
+    make_current(doomed);
+    const int entry = add_type(100, 0);
+    ASSERT_EQ(grow(entry, 3, 0, 0), 0);  // records 3, 4, 5
+    dorvel::DELDIR(kUnit, -1, doomed, ierr);
+    ASSERT_EQ(ierr, 0);
+    EXPECT_EQ(dorvel::current_directory_buffer(), -1);
+    make_current(1);
+    std::vector<int> handed;
+    for (int i = 0; i < 5; ++i) {
+        int record = 0, buffer = 0, base = 0, main = 0, main_base = 0;
+        dorvel::NEWREC(kUnit, record, dorvel::current_directory_buffer(), buffer, base, main,
+                       main_base, ierr);
+        ASSERT_EQ(ierr, 0);
+        handed.push_back(record);
+    }
+    EXPECT_EQ(handed, (std::vector<int>{5, 4, 3, 2, 6}));
+}
+
+TEST_F(DirectoriesTest, DeletingTheMainDirectoryGathersItsListsIntoItsFirstRecord)
+{
+    create_model(8);
+    const int entry = add_type(100, 1);
+    ASSERT_EQ(grow(entry, 2, 1, 1), 0);  // records 2 (key), 3, 4 (data)
+    const int stale_word2 = directory_word(dorvel::kListStartWord);
+    int ierr = 0;
+    const int other = dorvel::NEWDIR(kUnit, -1, 9, ierr);  // record 5
+    make_current(other);
+    dorvel::DELDIR(kUnit, -1, 1, ierr);
+    ASSERT_EQ(ierr, 0);
+    save_and_close();
+    {
+        const auto file = image();
+        EXPECT_EQ(file.word(1, dorvel::kTypeCount), -1);
+        EXPECT_EQ(file.word(1, dorvel::kListStartWord), stale_word2);
+        EXPECT_EQ(file.word(1, dorvel::kFreeHead), 2);
+        EXPECT_EQ(file.word(2, dorvel::kListFirst), 22);  // first list word + 1
+        EXPECT_EQ(file.word(2, dorvel::kListLast), 23);
+        EXPECT_EQ(file.word(2, 22), 3);
+        EXPECT_EQ(file.word(2, 23), 4);
+        EXPECT_TRUE(modelcheck::check(file).empty());
+    }
+    ASSERT_EQ(open(Disposition::Old), 0);
+    EXPECT_EQ(dorvel::NEWDIR(kUnit, -1, 1, ierr), 1);
+    make_current(1);
+    int record = 0, buffer = 0, base = 0, main = 0, main_base = 0;
+    for (int expected : {4, 3, 2, 6}) {
+        dorvel::NEWREC(kUnit, record, dorvel::current_directory_buffer(), buffer, base, main,
+                       main_base, ierr);
+        EXPECT_EQ(record, expected);
+    }
+}
+
+TEST_F(DirectoriesTest, DeletingTheCurrentDirectoryLeavesNoPinBehind)
+{
+    create_model(3);
+    int ierr = 0;
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<int> made;
+        for (int i = 0; i < 3; ++i)
+            made.push_back(dorvel::NEWDIR(kUnit, -1, i, ierr));
+        for (int record : made) {
+            make_current(record);
+            dorvel::DELDIR(kUnit, -1, record, ierr);  // needs a buffer for its ring neighbours
+            ASSERT_EQ(ierr, 0);
+        }
+    }
+    make_current(1);
+    save_and_close();
+    EXPECT_TRUE(problems().empty());
+}
+
+TEST_F(DirectoriesTest, FailedExtensionGivesItsRecordsBackWithEmptyLists)
+{
+    create_model(8);
+    const int entry = add_type(100, 0);
+    dorvel::SAVFIL();
+    // The third new record cannot be written: the first two go back.
+    platform::fail_system_call(platform::SystemCall::Write, ENOSPC, 2);
+    EXPECT_EQ(grow(entry, 3, 0, 0), dorvel::kCreateFailed);
+    EXPECT_EQ(list_of(entry), std::vector<int>{});
+    int record = 0, buffer = 0, base = 0, main = 0, main_base = 0, ierr = 0;
+    for (int expected : {3, 2, 4}) {
+        dorvel::NEWREC(kUnit, record, dorvel::current_directory_buffer(), buffer, base, main,
+                       main_base, ierr);
+        EXPECT_EQ(ierr, 0);
+        EXPECT_EQ(record, expected);
+    }
+}
+
+TEST_F(DirectoriesTest, ClosingLeavesNoCurrentDirectoryAndNothingInThePool)
+{
+    create_model(8);
+    dorvel::CLSFIL(kUnit, -1);
+    EXPECT_EQ(dorvel::current_directory_buffer(), -1);
+    std::string text = stop_text([] {
+        int first = 0, last = 0, top = 0, created = 0, deleted = 0;
+        dorvel::GTRNGE(11, 0, first, last, top, created, deleted);
+    });
+    EXPECT_NE(text.find("NO CURRENT DIRECTORY."), std::string::npos);
+}
+
+TEST_F(DirectoriesTest, BackupOtherThanMinusOneStops)
+{
+    create_model(8);
+    const std::string text = stop_text([] { dorvel::CLSFIL(kUnit, 0); });
+    EXPECT_EQ(text, "CLSFIL|BACKUP-FILE NOT IMPLEMENTED.");
+}
+
+}  // namespace

@@ -1,0 +1,248 @@
+#include <cerrno>
+
+#include "tests/store/store_fixture.h"
+
+namespace {
+
+using platform::Disposition;
+
+class RecordsTest : public StoreTest {
+protected:
+    // CURDIR on record 1 of a file whose bytes the test wrote.
+    int open_written(const std::string& bytes)
+    {
+        std::ofstream(path(), std::ios::binary) << bytes;
+        start(8);
+        EXPECT_EQ(open(Disposition::Old), 0);
+        int identifier = 0, previous = 0, next = 0, ierr = 0;
+        dorvel::CURDIR(kUnit, -1, 1, identifier, previous, next, ierr);
+        return ierr;
+    }
+
+    // A saved model whose record 1 the test may then spoil.
+    std::string saved_model()
+    {
+        create_model(8);
+        save_and_close();
+        std::ifstream in(path(), std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        dorvel::reset_for_tests();
+        platform::reset_for_tests();
+        return bytes;
+    }
+
+    static void set_word(std::string& bytes, int record, int w, std::int32_t value)
+    {
+        auto* at = reinterpret_cast<std::byte*>(bytes.data()) +
+                   static_cast<std::size_t>(record - 1) * dorvel::kBytesPerRecord;
+        dorvel::store_word(std::span<std::byte>(at, dorvel::kBytesPerRecord), w, value);
+    }
+};
+
+TEST_F(RecordsTest, WordsAndTextAreLittleEndianWithTheFirstCharacterHigh)
+{
+    std::array<std::byte, 8> bytes{};
+    dorvel::store_word(bytes, 1, 8203);
+    dorvel::store_word(bytes, 2, dorvel::pack_text("ABCD"));
+    EXPECT_EQ(bytes[0], std::byte{0x0B});
+    EXPECT_EQ(bytes[1], std::byte{0x20});
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.data() + 4), 4), "DCBA");
+    EXPECT_EQ(dorvel::unpack_text(dorvel::pack_text("X")), "X   ");
+    EXPECT_EQ(dorvel::unpack_text(dorvel::pack_text("\xC1" "B")), "AB  ");  // 7 bits kept
+}
+
+TEST_F(RecordsTest, PoolSizeFollowsTheDefaultWithAFloorOfFifty)
+{
+    int number = 0;
+    dorvel::FSSIZE(2, number);
+    EXPECT_EQ(number, 150);
+    number = 10;
+    dorvel::FSSIZE(1, number);
+    dorvel::FSSIZE(2, number);
+    EXPECT_EQ(number, 50);
+    number = 400;
+    dorvel::FSSIZE(1, number);
+    dorvel::FSSIZE(2, number);
+    EXPECT_EQ(number, 400);
+    EXPECT_EQ(stop_text([] {
+                  int n = 0;
+                  dorvel::FSSIZE(3, n);
+              }),
+              "FSSIZE");
+}
+
+TEST_F(RecordsTest, PoolThatCannotBeAllocatedShrinksOneBufferAtATime)
+{
+    dorvel::set_allocation_limit_for_tests(7);
+    start(10);
+    EXPECT_EQ(dorvel::buffer_count(), 7);
+}
+
+TEST_F(RecordsTest, StartUpRefusesOtherWordSizesAndCallsBeforeIt)
+{
+    EXPECT_EQ(stop_text([] { dorvel::IFILST(4, 2, 4, 4, 4, 8); }),
+              "DORVEL|ERROR IN NUMBER OF BYTES PER INTEGER,|"
+              "INTEGER*2, INTEGER*4, REAL, REAL*4 OR REAL*8.");
+    dorvel::reset_for_tests();
+    int ierr = 0;
+    EXPECT_EQ(stop_text([&] { dorvel::NITFIL(kUnit, -1, ierr); }), "ABCHEC|NOT CALLED IFILST.");
+    dorvel::reset_for_tests();
+    bool started = true;
+    dorvel::ABCHEC(started);  // the first call before start-up passes
+    EXPECT_FALSE(started);
+    EXPECT_EQ(stop_text([&] { dorvel::ABCHEC(started); }), "ABCHEC|NOT CALLED IFILST.");
+}
+
+TEST_F(RecordsTest, PinsAreCountedAndLimited)
+{
+    create_model(3);
+    const int buffer = dorvel::current_directory_buffer();
+    for (int i = 1; i < dorvel::kMaxPins; ++i)  // CURDIR holds one pin already
+        dorvel::FIXREC(buffer);
+    EXPECT_EQ(stop_text([&] { dorvel::FIXREC(buffer); }),
+              "FIXREC|TOO MANY PENDING FIXES OF BUFFER.");
+    EXPECT_EQ(stop_text([] { dorvel::FIXBUF(dorvel::kWordsPerRecord - 1, 3); }),
+              "FIXBUF|NO. OF WORDS      3: ILLEGAL SIZE OF BUFFER-AREA.");
+    EXPECT_EQ(stop_text([] { dorvel::CNGBUF(3 * dorvel::kWordsPerRecord + 1, 1); }),
+              "CNGBUF|INDEX TO BUFFER-POOL OUT OF RANGE.");
+}
+
+TEST_F(RecordsTest, EveryBufferPinnedLeavesNoneToSwap)
+{
+    create_model(3);
+    int buffer = 0, base = 0;
+    for (int i = 0; i < 2; ++i) {
+        dorvel::FREBUF(buffer, base);
+        dorvel::FIXREC(buffer);
+    }
+    EXPECT_EQ(stop_text([&] { dorvel::FREBUF(buffer, base); }),
+              "FREBUF|NO BUFFER CAN BE SWAPPED.");
+}
+
+TEST_F(RecordsTest, ReleasedBuffersAreTakenBeforeAnyIsReplaced)
+{
+    create_model(4);
+    int buffer = 0, base = 0;
+    dorvel::FREBUF(buffer, base);
+    dorvel::FREBUF(buffer, base);
+    dorvel::FREBUF(buffer, base);  // the pool is full: record 1 and three taken
+    dorvel::CLSFIL(kUnit, -1);  // gives record 1's buffer back
+    dorvel::FREBUF(buffer, base);
+    EXPECT_EQ(buffer, 1);
+}
+
+TEST_F(RecordsTest, DamagedFilesGiveAStatusAndAMessage)
+{
+    const std::string good = saved_model();
+    struct Case {
+        const char* what;
+        std::string bytes;
+        int ierr;
+        const char* message;
+    };
+    std::vector<Case> cases = {
+        {"empty file", "", dorvel::kReadFailed, "FAILURE TO READ MODEL-FILE."},
+        {"truncated record", good.substr(0, 1000), dorvel::kReadFailed,
+         "FAILURE TO READ MODEL-FILE."},
+        {"zeros", std::string(dorvel::kBytesPerRecord, '\0'), dorvel::kBadDirectoryCheck,
+         "ERROR IN DIRECTORY-IDENTIFICATOR."},
+    };
+    const std::pair<int, std::int32_t> spoilers[] = {
+        {dorvel::kTypeCount, 5000},  // type count beyond a record
+        {dorvel::kListLast, 20000},  // list past the record's end
+        {dorvel::kListFirst, 30},    // list area not after the table
+        {dorvel::kRingNext, 0},      // ring broken
+        {dorvel::kFreeHead, 1},      // chain through record 1
+    };
+    for (const auto& [w, value] : spoilers) {
+        std::string bytes = good;
+        set_word(bytes, 1, w, value);
+        cases.push_back({"spoilt directory word", bytes, dorvel::kBadDirectoryList,
+                         "ERROR IN DIRECTORY-LIST."});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        zantip::stub_used().clear();
+        EXPECT_EQ(open_written(c.bytes), c.ierr);
+        ASSERT_FALSE(zantip::stub_used().empty());
+        EXPECT_EQ(zantip::stub_used().front(), c.message);
+        EXPECT_EQ(dorvel::current_directory_buffer(), -1);
+        dorvel::reset_for_tests();
+        platform::reset_for_tests();
+    }
+}
+
+TEST_F(RecordsTest, FailedWritesAreReportedNeverTakenForSuccess)
+{
+    start(8);
+    ASSERT_EQ(open(Disposition::New), 0);
+    platform::fail_system_call(platform::SystemCall::Write, ENOSPC);
+    int ierr = 0;
+    dorvel::NITFIL(kUnit, -1, ierr);
+    EXPECT_EQ(ierr, dorvel::kCreateFailed);
+    EXPECT_EQ(zantip::stub_used().front(), "FAILURE TO CREATE FILE-RECORD.");
+    EXPECT_EQ(zantip::stub_used().at(1), "IO 608");
+
+    dorvel::NITFIL(kUnit, -1, ierr);
+    ASSERT_EQ(ierr, 0);
+    ASSERT_EQ(dorvel::NEWDIR(kUnit, -1, 1, ierr), 1);
+    platform::fail_system_call(platform::SystemCall::Write, ENOSPC);
+    EXPECT_EQ(stop_text([] { dorvel::SAVFIL(); }), "SAVFIL|MODEL-FILE WRITE ERROR.|IO 608");
+}
+
+TEST_F(RecordsTest, NegativeUnitIsRefusedByTheRecordRoutines)
+{
+    start(3);
+    std::array<std::int32_t, dorvel::kWordsPerRecord> words{};
+    int ierr = 0;
+    EXPECT_EQ(stop_text([&] { dorvel::WRIFIL(-1, 1, words, ierr); }),
+              "WRIFIL|DORVEL-DHS directive not activated!!!|Negative unit no input to WRIFIL");
+    EXPECT_EQ(stop_text([&] { dorvel::REAFIL(-3, 1, words, ierr); }),
+              "REAFIL|DORVEL-DHS directive not activated!!!|Negative unit no input to REAFIL");
+}
+
+TEST_F(RecordsTest, GeneratorGivesTheSameSequenceEveryRun)
+{
+    int seed = 1;
+    EXPECT_FLOAT_EQ(dorvel::RANUNI(seed), 8192.0f / 67099547.0f);
+    EXPECT_EQ(seed, 8192);
+    int other = -1;  // the magnitude counts
+    dorvel::RANUNI(other);
+    EXPECT_EQ(other, 8192);
+    seed = 1;
+    for (int i = 0; i < 1000; ++i) {
+        const int value = dorvel::RANINT(3, 7, seed);
+        ASSERT_GE(value, 3);
+        ASSERT_LE(value, 7);
+    }
+}
+
+TEST_F(RecordsTest, StatusTextsFillTheirFieldsAndRefuseUnknownCodes)
+{
+    start(3);
+    dorvel::FILMSG(-9);
+    zantip::MSGINT(12);
+    dorvel::FILMSG(-13);
+    zantip::MSGINT(12);
+    dorvel::FILMSG(-41);
+    dorvel::FAXMSG(-4);
+    dorvel::FAXMSG(-2);
+    dorvel::AVLMSG(-5);
+    dorvel::AVLMSG(-7);
+    dorvel::AVLMSG(0);
+    dorvel::FPGMSG(-1);
+    EXPECT_EQ(zantip::stub_buffer(),
+              (std::vector<std::string>{"DATA-TYPE      12 DOES NOT EXIST.",
+                                        "DATA-TYPE     12: UNEXPECTED DATA-TYPE ATTRIBUTE.",
+                                        "NOT CALLED IFILST.", "INCONSISTENCY IN TWO-WAY LIST.",
+                                        "NEW ELEMENT CONTAINED IN TWO-WAY LIST.",
+                                        "KEY LENGTH MUST BE EQUAL TO OLD LENGTH",
+                                        "OUTSIDE RANGE OF DATA-INSTANCE."}));
+    zantip::stub_buffer().clear();
+    EXPECT_EQ(stop_text([] { dorvel::FILMSG(0); }), "ILLEGAL FILMSG INVALID MESSAGE NUMBER 0");
+    EXPECT_EQ(stop_text([] { dorvel::FILMSG(-42); }), "ILLEGAL FILMSG INVALID MESSAGE NUMBER -42");
+    EXPECT_EQ(stop_text([] { dorvel::FAXMSG(-3); }), "ILLEGAL FAXMSG INVALID MESSAGE NUMBER -3");
+    EXPECT_EQ(stop_text([] { dorvel::FPGMSG(-2); }), "ILLEGAL FPGMSG INVALID MESSAGE NUMBER -2");
+}
+
+}  // namespace
