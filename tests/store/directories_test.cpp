@@ -139,7 +139,7 @@ TEST_F(DirectoriesTest, MainDirectoryNotInUseCannotBeMadeCurrent)
     EXPECT_EQ(identifier, -7);
     EXPECT_EQ(dorvel::current_directory_buffer() > 0, true);
     EXPECT_EQ(directory_word(dorvel::kIdentifier), 5);  // the other one stays current
-    EXPECT_EQ(zantip::stub_used().back(), "CAN'T MAKE DELETED MAIN-DIRECTORY CURRENT.");
+    EXPECT_TRUE(shows(messages(), {"CAN'T MAKE DELETED MAIN-DIRECTORY CURRENT."}));
 }
 
 TEST_F(DirectoriesTest, RecordListsGrowWithNewRecordsAtTheEndOfEachBlock)
@@ -161,12 +161,10 @@ TEST_F(DirectoriesTest, RecordListsGrowWithNewRecordsAtTheEndOfEachBlock)
     dorvel::GTRNGE(first, 0, lo, hi, top, created, deleted);
     EXPECT_EQ(directory_word(lo), 6);
     EXPECT_EQ(directory_word(hi), 9);
-    EXPECT_NE(stop_text([&] { dorvel::GTRNGE(first, 3, lo, hi, top, created, deleted); })
-                  .find("NO SUCH SEARCH KEY."),
-              std::string::npos);
-
-    save_and_close();
+    dorvel::SAVFIL();
     EXPECT_TRUE(problems().empty());
+    EXPECT_TRUE(shows(stop_text([&] { dorvel::GTRNGE(first, 3, lo, hi, top, created, deleted); }),
+                      {"SYSTEM ERROR IN ROUTINE: GTRNGE", "NO SUCH SEARCH KEY."}));
 }
 
 TEST_F(DirectoriesTest, OverflowIsRefusedAndChangesNothing)
@@ -178,7 +176,7 @@ TEST_F(DirectoriesTest, OverflowIsRefusedAndChangesNothing)
     for (int w = 1; w <= dorvel::kWordsPerRecord; ++w)
         before[static_cast<std::size_t>(w - 1)] = directory_word(w);
     EXPECT_EQ(grow(entry, room + 1, 0, 0), dorvel::kDirectoryOverflow);
-    EXPECT_EQ(zantip::stub_used().back(), "DIRECTORY OVERFLOW.");
+    EXPECT_TRUE(shows(messages(), {"DIRECTORY OVERFLOW."}));
     for (int w = 1; w <= dorvel::kWordsPerRecord; ++w)
         ASSERT_EQ(directory_word(w), before[static_cast<std::size_t>(w - 1)]) << "word " << w;
     dorvel::SAVFIL();
@@ -289,14 +287,14 @@ TEST_F(DirectoriesTest, ClosingLeavesNoCurrentDirectoryAndNothingInThePool)
         int first = 0, last = 0, top = 0, created = 0, deleted = 0;
         dorvel::GTRNGE(11, 0, first, last, top, created, deleted);
     });
-    EXPECT_NE(text.find("NO CURRENT DIRECTORY."), std::string::npos);
+    EXPECT_TRUE(shows(text, {"SYSTEM ERROR IN ROUTINE: GTRNGE", "NO CURRENT DIRECTORY."}));
 }
 
 TEST_F(DirectoriesTest, BackupOtherThanMinusOneStops)
 {
     create_model(8);
     const std::string text = stop_text([] { dorvel::CLSFIL(kUnit, 0); });
-    EXPECT_EQ(text, "CLSFIL|BACKUP-FILE NOT IMPLEMENTED.");
+    EXPECT_TRUE(shows(text, {"SYSTEM ERROR IN ROUTINE: CLSFIL", "BACKUP-FILE NOT IMPLEMENTED."}));
 }
 
 }  // namespace

@@ -64,11 +64,11 @@ TEST_F(RecordsTest, PoolSizeFollowsTheDefaultWithAFloorOfFifty)
     dorvel::FSSIZE(1, number);
     dorvel::FSSIZE(2, number);
     EXPECT_EQ(number, 400);
-    EXPECT_EQ(stop_text([] {
-                  int n = 0;
-                  dorvel::FSSIZE(3, n);
-              }),
-              "FSSIZE");
+    EXPECT_TRUE(shows(stop_text([] {
+                          int n = 0;
+                          dorvel::FSSIZE(3, n);
+                      }),
+                      {"SYSTEM ERROR IN ROUTINE: FSSIZE"}));
 }
 
 TEST_F(RecordsTest, PoolThatCannotBeAllocatedShrinksOneBufferAtATime)
@@ -80,17 +80,19 @@ TEST_F(RecordsTest, PoolThatCannotBeAllocatedShrinksOneBufferAtATime)
 
 TEST_F(RecordsTest, StartUpRefusesOtherWordSizesAndCallsBeforeIt)
 {
-    EXPECT_EQ(stop_text([] { dorvel::IFILST(4, 2, 4, 4, 4, 8); }),
-              "DORVEL|ERROR IN NUMBER OF BYTES PER INTEGER,|"
-              "INTEGER*2, INTEGER*4, REAL, REAL*4 OR REAL*8.");
+    EXPECT_TRUE(shows(stop_text([] { dorvel::IFILST(4, 2, 4, 4, 4, 8); }),
+                      {"SYSTEM ERROR IN ROUTINE: DORVEL", "ERROR IN NUMBER OF BYTES PER INTEGER,",
+                       "INTEGER*2, INTEGER*4, REAL, REAL*4 OR REAL*8."}));
     dorvel::reset_for_tests();
     int ierr = 0;
-    EXPECT_EQ(stop_text([&] { dorvel::NITFIL(kUnit, -1, ierr); }), "ABCHEC|NOT CALLED IFILST.");
+    EXPECT_TRUE(shows(stop_text([&] { dorvel::NITFIL(kUnit, -1, ierr); }),
+                      {"SYSTEM ERROR IN ROUTINE: ABCHEC", "NOT CALLED IFILST."}));
     dorvel::reset_for_tests();
     bool started = true;
     dorvel::ABCHEC(started);  // the first call before start-up passes
     EXPECT_FALSE(started);
-    EXPECT_EQ(stop_text([&] { dorvel::ABCHEC(started); }), "ABCHEC|NOT CALLED IFILST.");
+    EXPECT_TRUE(shows(stop_text([&] { dorvel::ABCHEC(started); }),
+                      {"SYSTEM ERROR IN ROUTINE: ABCHEC", "NOT CALLED IFILST."}));
 }
 
 TEST_F(RecordsTest, PinsAreCountedAndLimited)
@@ -99,12 +101,13 @@ TEST_F(RecordsTest, PinsAreCountedAndLimited)
     const int buffer = dorvel::current_directory_buffer();
     for (int i = 1; i < dorvel::kMaxPins; ++i)  // CURDIR holds one pin already
         dorvel::FIXREC(buffer);
-    EXPECT_EQ(stop_text([&] { dorvel::FIXREC(buffer); }),
-              "FIXREC|TOO MANY PENDING FIXES OF BUFFER.");
-    EXPECT_EQ(stop_text([] { dorvel::FIXBUF(dorvel::kWordsPerRecord - 1, 3); }),
-              "FIXBUF|NO. OF WORDS      3: ILLEGAL SIZE OF BUFFER-AREA.");
-    EXPECT_EQ(stop_text([] { dorvel::CNGBUF(3 * dorvel::kWordsPerRecord + 1, 1); }),
-              "CNGBUF|INDEX TO BUFFER-POOL OUT OF RANGE.");
+    EXPECT_TRUE(shows(stop_text([&] { dorvel::FIXREC(buffer); }),
+                      {"SYSTEM ERROR IN ROUTINE: FIXREC", "TOO MANY PENDING FIXES OF BUFFER."}));
+    EXPECT_TRUE(shows(stop_text([] { dorvel::FIXBUF(dorvel::kWordsPerRecord - 1, 3); }),
+                      {"SYSTEM ERROR IN ROUTINE: FIXBUF",
+                       "NO. OF WORDS      3: ILLEGAL SIZE OF BUFFER-AREA."}));
+    EXPECT_TRUE(shows(stop_text([] { dorvel::CNGBUF(3 * dorvel::kWordsPerRecord + 1, 1); }),
+                      {"SYSTEM ERROR IN ROUTINE: CNGBUF", "INDEX TO BUFFER-POOL OUT OF RANGE."}));
 }
 
 TEST_F(RecordsTest, EveryBufferPinnedLeavesNoneToSwap)
@@ -115,8 +118,8 @@ TEST_F(RecordsTest, EveryBufferPinnedLeavesNoneToSwap)
         dorvel::FREBUF(buffer, base);
         dorvel::FIXREC(buffer);
     }
-    EXPECT_EQ(stop_text([&] { dorvel::FREBUF(buffer, base); }),
-              "FREBUF|NO BUFFER CAN BE SWAPPED.");
+    EXPECT_TRUE(shows(stop_text([&] { dorvel::FREBUF(buffer, base); }),
+                      {"SYSTEM ERROR IN ROUTINE: FREBUF", "NO BUFFER CAN BE SWAPPED."}));
 }
 
 TEST_F(RecordsTest, ReleasedBuffersAreTakenBeforeAnyIsReplaced)
@@ -162,10 +165,9 @@ TEST_F(RecordsTest, DamagedFilesGiveAStatusAndAMessage)
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        zantip::stub_used().clear();
+        const std::size_t before = messages().size();
         EXPECT_EQ(open_written(c.bytes), c.ierr);
-        ASSERT_FALSE(zantip::stub_used().empty());
-        EXPECT_EQ(zantip::stub_used().front(), c.message);
+        EXPECT_TRUE(shows(messages().substr(before), {c.message}));
         EXPECT_EQ(dorvel::current_directory_buffer(), -1);
         dorvel::reset_for_tests();
         platform::reset_for_tests();
@@ -180,14 +182,14 @@ TEST_F(RecordsTest, FailedWritesAreReportedNeverTakenForSuccess)
     int ierr = 0;
     dorvel::NITFIL(kUnit, -1, ierr);
     EXPECT_EQ(ierr, dorvel::kCreateFailed);
-    EXPECT_EQ(zantip::stub_used().front(), "FAILURE TO CREATE FILE-RECORD.");
-    EXPECT_EQ(zantip::stub_used().at(1), "IO 608");
+    EXPECT_TRUE(shows(messages(), {"FAILURE TO CREATE FILE-RECORD.", "608:"}));
 
     dorvel::NITFIL(kUnit, -1, ierr);
     ASSERT_EQ(ierr, 0);
     ASSERT_EQ(dorvel::NEWDIR(kUnit, -1, 1, ierr), 1);
     platform::fail_system_call(platform::SystemCall::Write, ENOSPC);
-    EXPECT_EQ(stop_text([] { dorvel::SAVFIL(); }), "SAVFIL|MODEL-FILE WRITE ERROR.|IO 608");
+    EXPECT_TRUE(shows(stop_text([] { dorvel::SAVFIL(); }),
+                      {"SYSTEM ERROR IN ROUTINE: SAVFIL", "MODEL-FILE WRITE ERROR.", "608:"}));
 }
 
 TEST_F(RecordsTest, NegativeUnitIsRefusedByTheRecordRoutines)
@@ -195,10 +197,12 @@ TEST_F(RecordsTest, NegativeUnitIsRefusedByTheRecordRoutines)
     start(3);
     std::array<std::int32_t, dorvel::kWordsPerRecord> words{};
     int ierr = 0;
-    EXPECT_EQ(stop_text([&] { dorvel::WRIFIL(-1, 1, words, ierr); }),
-              "WRIFIL|DORVEL-DHS directive not activated!!!|Negative unit no input to WRIFIL");
-    EXPECT_EQ(stop_text([&] { dorvel::REAFIL(-3, 1, words, ierr); }),
-              "REAFIL|DORVEL-DHS directive not activated!!!|Negative unit no input to REAFIL");
+    EXPECT_TRUE(shows(stop_text([&] { dorvel::WRIFIL(-1, 1, words, ierr); }),
+                      {"SYSTEM ERROR IN ROUTINE: WRIFIL", "DORVEL-DHS directive not activated!!!",
+                       "Negative unit no input to WRIFIL"}));
+    EXPECT_TRUE(shows(stop_text([&] { dorvel::REAFIL(-3, 1, words, ierr); }),
+                      {"SYSTEM ERROR IN ROUTINE: REAFIL", "DORVEL-DHS directive not activated!!!",
+                       "Negative unit no input to REAFIL"}));
 }
 
 TEST_F(RecordsTest, GeneratorGivesTheSameSequenceEveryRun)
@@ -231,18 +235,33 @@ TEST_F(RecordsTest, StatusTextsFillTheirFieldsAndRefuseUnknownCodes)
     dorvel::AVLMSG(-7);
     dorvel::AVLMSG(0);
     dorvel::FPGMSG(-1);
-    EXPECT_EQ(zantip::stub_buffer(),
-              (std::vector<std::string>{"DATA-TYPE      12 DOES NOT EXIST.",
-                                        "DATA-TYPE     12: UNEXPECTED DATA-TYPE ATTRIBUTE.",
-                                        "NOT CALLED IFILST.", "INCONSISTENCY IN TWO-WAY LIST.",
-                                        "NEW ELEMENT CONTAINED IN TWO-WAY LIST.",
-                                        "KEY LENGTH MUST BE EQUAL TO OLD LENGTH",
-                                        "OUTSIDE RANGE OF DATA-INSTANCE."}));
-    zantip::stub_buffer().clear();
-    EXPECT_EQ(stop_text([] { dorvel::FILMSG(0); }), "ILLEGAL FILMSG INVALID MESSAGE NUMBER 0");
-    EXPECT_EQ(stop_text([] { dorvel::FILMSG(-42); }), "ILLEGAL FILMSG INVALID MESSAGE NUMBER -42");
-    EXPECT_EQ(stop_text([] { dorvel::FAXMSG(-3); }), "ILLEGAL FAXMSG INVALID MESSAGE NUMBER -3");
-    EXPECT_EQ(stop_text([] { dorvel::FPGMSG(-2); }), "ILLEGAL FPGMSG INVALID MESSAGE NUMBER -2");
+    std::vector<std::string> lines;
+    for (;;) {
+        std::string line;
+        int length = 0;
+        zantip::MSGGET(line, length);
+        if (length < 0)
+            break;
+        lines.push_back(line.substr(0, static_cast<std::size_t>(length)));
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{"DATA-TYPE      12 DOES NOT EXIST.",
+                                               "DATA-TYPE     12: UNEXPECTED DATA-TYPE ATTRIBUTE.",
+                                               "NOT CALLED IFILST.", "INCONSISTENCY IN TWO-WAY LIST.",
+                                               "NEW ELEMENT CONTAINED IN TWO-WAY LIST.",
+                                               "KEY LENGTH MUST BE EQUAL TO OLD LENGTH",
+                                               "OUTSIDE RANGE OF DATA-INSTANCE."}));
+    struct Case { std::function<void()> call; const char* routine; const char* value; };
+    const Case cases[] = {
+        {[] { dorvel::FILMSG(0); }, "FILMSG", " 0"},
+        {[] { dorvel::FILMSG(-42); }, "FILMSG", "-42"},
+        {[] { dorvel::FAXMSG(-3); }, "FAXMSG", "-3"},
+        {[] { dorvel::FPGMSG(-2); }, "FPGMSG", "-2"},
+    };
+    for (const Case& c : cases)
+        EXPECT_TRUE(shows(stop_text(c.call), {"ILLEGAL USE OF \"ZANTIP\" MODULE",
+                                              std::string("SUBROUTINE: ") + c.routine,
+                                              "INVALID MESSAGE NUMBER", c.value}))
+            << c.routine << " " << c.value;
 }
 
 }  // namespace

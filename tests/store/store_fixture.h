@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "foundation/messages/zantip.h"
+#include "foundation/utility/jurvak.h"
+#include "platform/shell.h"
 #include "platform/units.h"
 #include "store/dorvel.h"
 #include "tools/modelcheck/modelcheck.h"
@@ -23,6 +25,15 @@ protected:
     void SetUp() override
     {
         platform::reset_for_tests();
+        platform::reset_shell_for_tests();
+        platform::install_shell(std::make_unique<platform::RecordingShell>());
+        platform::CreateTextWindows("QUBRIX");
+        zantip::reset_for_tests();
+        jurvak::reset_run_state_for_tests();
+        jurvak::throw_on_exit_for_tests(true);
+        int nstars = 5;
+        int mstaru = 4;
+        zantip::ZANTIP(6, nstars, mstaru);
         dorvel::reset_for_tests();
         std::string pattern =
             (std::filesystem::temp_directory_path() / "qubrix-store-XXXXXX").string();
@@ -32,8 +43,11 @@ protected:
 
     void TearDown() override
     {
-        platform::reset_for_tests();
         dorvel::reset_for_tests();
+        zantip::reset_for_tests();
+        jurvak::reset_run_state_for_tests();
+        platform::reset_shell_for_tests();
+        platform::reset_for_tests();
         std::error_code ignored;
         std::filesystem::remove_all(dir_, ignored);
     }
@@ -103,16 +117,50 @@ protected:
         return dorvel::pool_word(dorvel::current_directory_base() + w);
     }
 
-    // Runs what must end in the system-error stop; the lines it printed.
+    // What the message window has shown since the test began.
+    static std::string messages()
+    {
+        return platform::FindTextWindow(platform::TextWindowKind::message)->text;
+    }
+
+    // Runs what must end the run with exit code 1; what the message window
+    // and the run log got meanwhile. Every unit is closed afterwards, as the
+    // stop leaves them.
     static std::string stop_text(const std::function<void()>& run)
     {
+        const std::size_t before = messages().size();
+        testing::internal::CaptureStdout();  // the run log is standard output here
+        int code = -1;
         try {
             run();
-        } catch (const zantip::Stop& stop) {
-            return stop.what();
+        } catch (const jurvak::ExitRequested& exit) {
+            code = exit.code;
         }
-        ADD_FAILURE() << "no stop";
-        return {};
+        const std::string log = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(code, 1) << "no stop";
+        const std::string shown = messages().substr(before) + log;
+        // The stop closed every unit and left the message module ended.
+        platform::reset_for_tests();
+        zantip::reset_for_tests();
+        jurvak::reset_run_state_for_tests();
+        jurvak::throw_on_exit_for_tests(true);
+        int nstars = 5;
+        int mstaru = 4;
+        zantip::ZANTIP(6, nstars, mstaru);
+        return shown;
+    }
+
+    // True when the text holds every line given, in this order.
+    static bool shows(const std::string& text, std::initializer_list<std::string_view> lines)
+    {
+        std::size_t at = 0;
+        for (std::string_view line : lines) {
+            at = text.find(line, at);
+            if (at == std::string::npos)
+                return false;
+            at += line.size();
+        }
+        return true;
     }
 
     std::filesystem::path dir_;
