@@ -61,6 +61,17 @@ int data_records(int top)
     return (top - 1) / dorvel::kWordsPerRecord + 1;
 }
 
+// NEWREC for a caller that needs only the record and its buffer.
+int allocate(int unit, int owner, int& buffer, int& ierr)
+{
+    int record = 0;
+    int base = 0;
+    int main = 0;
+    int main_base = 0;
+    dorvel::NEWREC(unit, record, owner, buffer, base, main, main_base, ierr);
+    return record;
+}
+
 // Releases a record to the free chain with an empty sub-list, so that the
 // chain never reads its stale words as further free records.
 void release_plain_record(int unit, int record)
@@ -298,12 +309,8 @@ int dorvel::NEWDIR(int unit, int backup, int identifier, int& ierr)
 {
     require_started();
     check_backup(backup, "NEWDIR");
-    int record = 0;
     int buffer = 0;
-    int base = 0;
-    int main = 0;
-    int main_base = 0;
-    NEWREC(unit, record, kOwnerDirectory, buffer, base, main, main_base, ierr);
+    const int record = allocate(unit, kOwnerDirectory, buffer, ierr);
     if (ierr != 0) {
         report(kNewDirectoryFailed);
         return -1;
@@ -327,7 +334,7 @@ int dorvel::NEWDIR(int unit, int backup, int identifier, int& ierr)
 
     FIXREC(buffer);
     word(buffer, kRingPrevious) = 1;
-    main = directory(unit, 1);
+    const int main = directory(unit, 1);
     const int old_next = word(main, kRingNext);
     word(buffer, kRingNext) = old_next;
     word(main, kRingNext) = record;
@@ -538,12 +545,8 @@ void dorvel::INSREC(int entry, int data_now, int data_needed, int key_now, int k
     std::vector<int> added;
     added.reserve(static_cast<std::size_t>(add));
     for (int i = 0; i < add; ++i) {
-        int record = 0;
         int buffer = 0;
-        int base = 0;
-        int main = 0;
-        int main_base = 0;
-        NEWREC(unit, record, directory, buffer, base, main, main_base, ierr);
+        const int record = allocate(unit, directory, buffer, ierr);
         if (ierr != 0) {
             for (int r : added)
                 release_plain_record(unit, r);

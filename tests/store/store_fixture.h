@@ -28,12 +28,7 @@ protected:
         platform::reset_shell_for_tests();
         platform::install_shell(std::make_unique<platform::RecordingShell>());
         platform::CreateTextWindows("QUBRIX");
-        zantip::reset_for_tests();
-        jurvak::reset_run_state_for_tests();
-        jurvak::throw_on_exit_for_tests(true);
-        int nstars = 5;
-        int mstaru = 4;
-        zantip::ZANTIP(6, nstars, mstaru);
+        start_messages();
         dorvel::reset_for_tests();
         std::string pattern =
             (std::filesystem::temp_directory_path() / "qubrix-store-XXXXXX").string();
@@ -50,6 +45,17 @@ protected:
         platform::reset_for_tests();
         std::error_code ignored;
         std::filesystem::remove_all(dir_, ignored);
+    }
+
+    // The message module set up afresh, its stops throwing instead of ending.
+    static void start_messages()
+    {
+        zantip::reset_for_tests();
+        jurvak::reset_run_state_for_tests();
+        jurvak::throw_on_exit_for_tests(true);
+        int nstars = 5;
+        int mstaru = 4;
+        zantip::ZANTIP(6, nstars, mstaru);
     }
 
     std::string path(const std::string& name = "MODEL.MOD") const { return (dir_ / name).string(); }
@@ -141,12 +147,7 @@ protected:
         const std::string shown = messages().substr(before) + log;
         // The stop closed every unit and left the message module ended.
         platform::reset_for_tests();
-        zantip::reset_for_tests();
-        jurvak::reset_run_state_for_tests();
-        jurvak::throw_on_exit_for_tests(true);
-        int nstars = 5;
-        int mstaru = 4;
-        zantip::ZANTIP(6, nstars, mstaru);
+        start_messages();
         return shown;
     }
 
