@@ -11,8 +11,6 @@
 #include "platform/units.h"
 #include "store/state.h"
 
-namespace jurvak { void GMSIZE(std::string_view work_area, int& size); }  // PENDING
-
 namespace {
 
 dorvel::State the_state;  // the only instance; reset_for_tests() rebuilds it
