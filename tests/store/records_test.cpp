@@ -71,6 +71,23 @@ TEST_F(RecordsTest, PoolSizeFollowsTheDefaultWithAFloorOfFifty)
                       {"SYSTEM ERROR IN ROUTINE: FSSIZE"}));
 }
 
+TEST_F(RecordsTest, ConfiguredBufferMemoryGivesThePoolSize)
+{
+    struct Case { const char* line; int buffers; };
+    const Case cases[] = {{"MSIZE 1048576", 50}, {"MSIZE 20000000", 305}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::ofstream(path("tarno.cfg")) << c.line << "\n";
+        ::setenv("TARNO_CONFIG", path("tarno.cfg").c_str(), 1);
+        jurvak::reset_configuration_for_tests();
+        int number = 0;
+        dorvel::FSSIZE(2, number);
+        ::unsetenv("TARNO_CONFIG");
+        jurvak::reset_configuration_for_tests();
+        EXPECT_EQ(number, c.buffers);
+    }
+}
+
 TEST_F(RecordsTest, PoolThatCannotBeAllocatedShrinksOneBufferAtATime)
 {
     dorvel::set_allocation_limit_for_tests(7);
