@@ -31,6 +31,16 @@ int directory(int unit, int record)
     return buffer;
 }
 
+// Makes a directory resident, handing a failure back in ierr.
+int try_directory(int unit, int record, int& ierr)
+{
+    int buffer = 0;
+    int base = 0;
+    ierr = 0;
+    dorvel::GFIREC(unit, record, dorvel::kOwnerDirectory, buffer, base, ierr);
+    return buffer;
+}
+
 void set_fresh_main(std::span<std::int32_t> words)
 {
     std::fill(words.begin(), words.end(), 0);
@@ -355,10 +365,7 @@ void dorvel::CURDIR(int unit, int backup, int record, int& identifier, int& prev
 {
     require_started();
     check_backup(backup, "CURDIR");
-    int buffer = 0;
-    int base = 0;
-    ierr = 0;
-    GFIREC(unit, record, kOwnerDirectory, buffer, base, ierr);
+    const int buffer = try_directory(unit, record, ierr);
     if (ierr != 0)
         return;
     previous = word(buffer, kRingPrevious) == 1 ? -1 : word(buffer, kRingPrevious);
@@ -409,10 +416,7 @@ void dorvel::DELDIR(int unit, int backup, int record, int& ierr)
 {
     require_started();
     check_backup(backup, "DELDIR");
-    int buffer = 0;
-    int base = 0;
-    ierr = 0;
-    GFIREC(unit, record, kOwnerDirectory, buffer, base, ierr);
+    const int buffer = try_directory(unit, record, ierr);
     if (ierr == 0 && record != 1 &&
         (word(buffer, kRingPrevious) < 1 || word(buffer, kRingNext) < 1))
         ierr = kBadDirectoryList;  // unlinked already: deleting it again would chain it twice
@@ -433,7 +437,7 @@ void dorvel::DELDIR(int unit, int backup, int record, int& ierr)
     }
     int list_record = -1;
     if (record == 1) {
-        FRELST(buffer, base, word(buffer, kListFirst), word(buffer, kListLast), list_record);
+        FRELST(buffer, base_of(buffer), word(buffer, kListFirst), word(buffer, kListLast), list_record);
         auto words = words_of(buffer);
         std::fill(words.begin() + (kTableStart - 1), words.end(), 0);
         word(buffer, kListFirst) = 12;
