@@ -19,6 +19,14 @@ bool is_transformation_shape(int m, int n)
     return m == 3 && (n == 3 || n == 4);
 }
 
+// -1 for a shape that is no transformation, -2 for an axis outside 1..3.
+int axis_status(int m, int n, int axis)
+{
+    if (!is_transformation_shape(m, n))
+        return -1;
+    return axis < 1 || axis > 3 ? -2 : 0;
+}
+
 std::size_t count(int m, int n)
 {
     return m > 0 && n > 0 ? static_cast<std::size_t>(m) * static_cast<std::size_t>(n) : 0;
@@ -143,15 +151,9 @@ void qalmik::TRNINV(std::span<const float> t, std::span<float> q)
 
 void qalmik::REFLCT(std::span<float> a, int m, int n, int axis, int& status)
 {
-    if (!is_transformation_shape(m, n)) {
-        status = -1;
+    status = axis_status(m, n, axis);
+    if (status != 0)
         return;
-    }
-    if (axis < 1 || axis > 3) {
-        status = -2;
-        return;
-    }
-    status = 0;
     UNITMX(a, m, n);
     a[static_cast<std::size_t>((axis - 1) * 4)] = -1.0f;
 }
@@ -160,15 +162,9 @@ void qalmik::ROTGAX(std::span<float> a, int m, int n, int axis, float angle, int
 {
     assert(a.size() >= count(m, n) && "ROTGAX: matrix smaller than M x N");
     std::fill_n(a.begin(), count(m, n), 0.0f);
-    if (!is_transformation_shape(m, n)) {
-        status = -1;
+    status = axis_status(m, n, axis);
+    if (status != 0)
         return;
-    }
-    if (axis < 1 || axis > 3) {
-        status = -2;
-        return;
-    }
-    status = 0;
     const float radians = angle * kDegreesToRadians;
     const float c = std::cos(radians);
     const float s = std::sin(radians);
