@@ -1,0 +1,136 @@
+#include "foundation/utility/jurvak.h"
+
+#include "foundation/messages/zantip.h"
+#include "platform/shell.h"
+#include "platform/units.h"
+#include "tests/platform/system_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+using system_test::ScopedCwd;
+using system_test::ScopedEnv;
+using system_test::TempDir;
+using system_test::read_file;
+using system_test::write_file;
+
+namespace {
+
+class RunLogTest : public testing::Test {
+protected:
+    RunLogTest() : config_("TARNO_CONFIG", (dir_ / "tarno.cfg").c_str()), cwd_(dir_.path())
+    {
+        platform::reset_for_tests();
+        platform::reset_shell_for_tests();
+        auto form = std::make_unique<platform::RecordingShell>(false);
+        shell_ = form.get();
+        platform::install_shell(std::move(form));
+        zantip::reset_for_tests();
+        jurvak::reset_run_state_for_tests();
+        jurvak::reset_configuration_for_tests();
+        jurvak::reset_run_log_for_tests();
+        jurvak::throw_on_exit_for_tests(true);
+    }
+    ~RunLogTest() override
+    {
+        platform::reset_for_tests();
+        platform::reset_shell_for_tests();
+        zantip::reset_for_tests();
+        jurvak::reset_run_state_for_tests();
+        jurvak::reset_run_log_for_tests();
+    }
+
+    static void start(std::string_view size)
+    {
+        int done = 0;
+        jurvak::BGNRUN("QUBRIX    ", "Preprocessor for Assembly of Super Elements", "7.4-03", " ", " ",
+                       "18-JAN-2011", size, done);
+        EXPECT_EQ(done, 1);
+    }
+
+    static void expect_stop_on_start()
+    {
+        try {
+            start("SHORT");
+            ADD_FAILURE() << "the run went on";
+        } catch (const jurvak::ExitRequested& exit) {
+            EXPECT_EQ(exit.code, 1);
+        }
+    }
+
+    std::vector<std::string> boxes() const
+    {
+        std::vector<std::string> found;
+        for (const std::string& event : shell_->events)
+            if (event.starts_with("box "))
+                found.push_back(event.substr(4));
+        return found;
+    }
+
+    TempDir dir_;
+    ScopedEnv config_;
+    ScopedCwd cwd_;
+    platform::RecordingShell* shell_ = nullptr;
+};
+
+}  // namespace
+
+TEST_F(RunLogTest, StartWritesTheBannerIntoANewRunLogAndKeepsTheOldOne)
+{
+    write_file(dir_ / "QUBRIX.MLG", "an earlier run\n");
+    start("SHORT");
+    std::string name;
+    jurvak::PRGNAM("GET", name);
+    EXPECT_EQ(name, "QUBRIX");
+    jurvak::LOGLIN(0, " A LINE AFTER THE BANNER");
+    jurvak::LOGLIN(1, " NOT WRITTEN");
+    jurvak::ENDRUN("QUBRIX");
+
+    EXPECT_EQ(read_file(dir_ / "QUBRIX.MLG.bak"), "an earlier run\n");
+    const std::string log = read_file(dir_ / "QUBRIX.MLG");
+    EXPECT_NE(log.find("Q U B R I X"), std::string::npos);
+    EXPECT_NE(log.find("Preprocessor for Assembly of Super Elements"), std::string::npos);
+    EXPECT_NE(log.find("Program id   : 7.4-03"), std::string::npos);
+    EXPECT_TRUE(log.ends_with("\n A LINE AFTER THE BANNER\n"));
+    EXPECT_EQ(log.find("NOT WRITTEN"), std::string::npos);
+}
+
+TEST_F(RunLogTest, HeaderNoneGivesAnEmptyRunLogAndTheSizeWordIsCutToFive)
+{
+    start("NONE");
+    jurvak::ENDRUN("QUBRIX");
+    EXPECT_EQ(read_file(dir_ / "QUBRIX.MLG"), "");
+
+    // "NARROW" arrives as "NARRO", no size word: the short layout without eject.
+    start("NARROW");
+    jurvak::ENDRUN("QUBRIX");
+    const std::string log = read_file(dir_ / "QUBRIX.MLG");
+    EXPECT_FALSE(log.starts_with("1"));
+    EXPECT_NE(log.find("Q U B R I X"), std::string::npos);
+}
+
+TEST_F(RunLogTest, ARunLogThatCannotBeOpenedShowsBoxesAndEndsTheRun)
+{
+    platform::fail_system_call(platform::SystemCall::Open, EACCES);
+    expect_stop_on_start();
+    const std::vector<std::string> shown = boxes();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_TRUE(shown[0].starts_with("Error: Error opening ")) << shown[0];
+    EXPECT_NE(shown[0].find("QUBRIX.MLG"), std::string::npos);
+    EXPECT_TRUE(shown[1].starts_with("Error: ")) << shown[1];
+}
+
+TEST_F(RunLogTest, InBatchOnlyTheFirstBoxIsShown)
+{
+    jurvak::reset_qualifiers_for_tests();
+    const std::string argv[] = {"qubrix", "/RUN-MODE=BATCH"};
+    jurvak::ParseArgs("QUBRIX", argv);
+    platform::fail_system_call(platform::SystemCall::Open, EACCES);
+    expect_stop_on_start();
+    jurvak::reset_qualifiers_for_tests();
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_TRUE(boxes()[0].starts_with("Error: Error opening "));
+}
