@@ -73,8 +73,8 @@ TEST_F(RunServicesTest, ShowstPassesProgramAndCutVersion)
         rosnak::reset_for_tests();
         const std::string version = c.version;
         const std::string program = c.program;
-        rosnak::REGVRS([version, program](std::string& name, std::string& description, std::string& ver, std::string& information,
-                           std::string& remark, std::string& date) {
+        rosnak::REGVRS([version, program](std::string& name, std::string& description, std::string& ver,
+                                          std::string& information, std::string& remark, std::string& date) {
             name = program;
             description = " ";
             ver = version;
