@@ -96,6 +96,10 @@ int backup_file(const std::string& path);  // "<path>.bak" replaced by the file 
 // --- Formatted sequential -----------------------------------------------
 int write_line(int unit, std::string_view line);  // one record
 int read_line(int unit, std::string& line);       // one record without its LF (or CRLF)
+// The start of a record that the next write continues (a prompt, with the
+// answer typed after it): handed to the system at once, so a terminal shows
+// it before the program reads.
+int write_partial(int unit, std::string_view text);
 
 // --- Unformatted sequential ---------------------------------------------
 int write_record(int unit, std::span<const std::byte> record);

@@ -58,19 +58,28 @@ int finish_write(Unit& unit, std::size_t added)
     return platform::kIoOk;
 }
 
-int echo_line(Unit& unit, int unit_number, std::string_view line)
+// Copies written bytes to standard output for a unit that echoes (the run
+// log on a terminal).
+int echo_bytes(Unit& unit, int unit_number, std::string_view bytes)
 {
     if (!unit.echo)
         return platform::kIoOk;
     Unit out;
     out.fd = STDOUT_FILENO;
     out.seekable = false;
-    std::string record(line);
-    record += '\n';
-    const int status = sys_write_all(out, record.data(), record.size(), 0);
+    const int status = sys_write_all(out, bytes.data(), bytes.size(), 0);
     if (status != platform::kIoOk)
         report_failure_once(unit, unit_number, status);  // the file got its record; the copy is a courtesy
     return platform::kIoOk;
+}
+
+int echo_line(Unit& unit, int unit_number, std::string_view line)
+{
+    if (!unit.echo)
+        return platform::kIoOk;
+    std::string record(line);
+    record += '\n';
+    return echo_bytes(unit, unit_number, record);
 }
 
 // Reads the bytes at [offset, offset + size) of a regular file, or fails.
@@ -146,6 +155,22 @@ int platform::write_line(int unit_number, std::string_view line)
     unit->pending += '\n';
     status = finish_write(*unit, line.size() + 1);
     echo_line(*unit, unit_number, line);
+    return status;
+}
+
+int platform::write_partial(int unit_number, std::string_view text)
+{
+    Unit* unit = nullptr;
+    int status = reach_sequential(unit_number, Form::Formatted, unit);
+    if (status != kIoOk)
+        return status;
+    status = begin_write(*unit);
+    if (status != kIoOk)
+        return status;
+    unit->pending.append(text);
+    unit->position += static_cast<std::int64_t>(text.size());
+    status = flush_pending(*unit);
+    echo_bytes(*unit, unit_number, text);
     return status;
 }
 
