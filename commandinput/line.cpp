@@ -1,0 +1,490 @@
+// The input line level: reading lines, splitting them into parameters with
+// the special keys, comment and shell lines, the end of input, and the abort
+// test.
+
+#include "commandinput/vestul.h"
+#include "commandinput/state.h"
+
+#include "platform/units.h"
+
+#include <algorithm>
+
+using vestul::detail::kLineWidth;
+using vestul::detail::kNoSeparator;
+using vestul::detail::State;
+using vestul::detail::state;
+
+namespace {
+
+constexpr int kIdleLimit = 10000;
+
+std::string padded(std::string_view text)
+{
+    std::string line(text.substr(0, std::min<std::size_t>(text.size(), kLineWidth)));
+    line.resize(kLineWidth, ' ');
+    return line;
+}
+
+// The character at position p (from 1) of the input line; a comma past its end.
+char at(const State& s, int p)
+{
+    return p > kLineWidth ? ',' : s.line[static_cast<std::size_t>(p - 1)];
+}
+
+// Past the end of the line, or, inside a quotation, past its last non-blank
+// character: a quotation left open ends with the line's text, not with the
+// blanks that pad it.
+bool past_end(const State& s, bool in_quotes)
+{
+    return s.position > (in_quotes ? s.line_length : kLineWidth);
+}
+
+// A quotation still open at the end of the line's text is closed there, and
+// the line is done.
+void close_at_line_end(State& s, int& quotes, bool& in_quotes)
+{
+    in_quotes = false;
+    ++quotes;
+    s.position = kLineWidth + 1;
+}
+
+// Takes a new input line (C1 of GETPAR): the first character and the separator
+// the parameter gets in the log line.
+void start_line(State& s, char& c, int& quotes, bool& in_quotes)
+{
+    s.position = 0;
+    s.line_length = vestul::detail::last_nonblank(s.line);
+    in_quotes = false;
+    vestul::GETCAI(c, quotes, in_quotes);
+    if (!in_quotes && quotes == 0 && (c == ',' || c == ';'))
+        s.separator = ',';
+    else if (s.log_line.empty())
+        s.separator = kNoSeparator;
+    else
+        s.separator = s.log_line.back() == ',' ? ',' : ' ';
+}
+
+enum class LineOutcome { parse, made_up, exit_line };
+
+// Reads lines until one is to be parsed (B of GETPAR).
+LineOutcome read_new_line(State& s, std::string_view prompt)
+{
+    s.made_up_line = false;
+    int tries = 0;
+    if (s.tries <= 0)
+        return LineOutcome::made_up;
+    for (;;) {
+        vestul::WRTPRM(s.terminal_output_unit, prompt);
+        int end_of_input = 0;
+        int iostat = 0;
+        vestul::RDLINE(s.current_unit, s.line, end_of_input, iostat);
+        const bool from_terminal = s.command_count < 0;
+        if (end_of_input != 0 && from_terminal) {
+            vestul::ECHLIN("* TERMINATED BY END-OF-FILE OR CONTROL-Z");
+            return LineOutcome::made_up;
+        }
+        if (end_of_input != 0) {
+            if (vestul::detail::open_queued_command_file())
+                continue;
+            vestul::ECHLIN("END OF COMMAND INPUT FILE");
+            vestul::RETTRM();
+            if (!vestul::FRCEXT(" "))
+                continue;
+            // Only the command reader is given EXIT; a reader inside a command
+            // ends that command, and the command reader then takes the forced
+            // exit at the terminal.
+            if (!s.reading_command_word) {
+                s.line = padded("..");
+                return LineOutcome::parse;
+            }
+            vestul::ECHLIN("PROGRAM EXIT REQUESTED FROM COMMAND LINE");
+            return LineOutcome::exit_line;
+        }
+        if (iostat == platform::kIoRecordTooLong) {
+            // A line is never cut and used: the command ends at it.
+            vestul::ECHLIN("INPUT LINE LONGER THAN 512 CHARACTERS");
+            vestul::RETTRM();
+            s.line = padded("..");
+            return LineOutcome::parse;
+        }
+        if (iostat != 0) {
+            vestul::ECHLIN(vestul::detail::io_status_text(iostat));
+            ++tries;
+            vestul::RETTRM();
+            if (tries < s.tries)
+                continue;
+            return LineOutcome::made_up;
+        }
+
+        const int n = std::max(vestul::detail::last_nonblank(s.line), 1);
+        int p = n;
+        for (int i = 1; i < n; ++i) {
+            if (s.line[static_cast<std::size_t>(i - 1)] != ' ') {
+                p = i;
+                break;
+            }
+        }
+        const std::string_view text(s.line.data(), static_cast<std::size_t>(n));
+        const char first = s.line[static_cast<std::size_t>(p - 1)];
+        if (first == '%') {
+            vestul::WRTLOG();
+            const bool unlogged = p < kLineWidth && s.line[static_cast<std::size_t>(p)] == '%';
+            if (!unlogged) {
+                vestul::detail::write_log_comment(text.front() == ' ' ? text.substr(1) : text);
+                if (!from_terminal)
+                    vestul::ECHLIN(text);
+            }
+            continue;
+        }
+        if (first == '!') {
+            const std::string_view command = vestul::detail::trimmed(text.substr(static_cast<std::size_t>(p)));
+            if (!command.empty()) {
+                vestul::ECHLIN(text);
+                vestul::detail::run_command_line(command);
+            }
+            continue;
+        }
+        if (!from_terminal)
+            vestul::ECHLIN(text);
+        const std::size_t quote = s.line.find('\'');
+        const std::size_t key = s.line.find(s.abort_line_key);
+        if (key != std::string::npos && (quote == std::string::npos || key < quote))
+            s.line = padded(s.abort_command_key);
+        return LineOutcome::parse;
+    }
+}
+
+}  // namespace
+
+void vestul::GETCAI(char& character, int& quotes, bool& in_quotes)
+{
+    State& s = state();
+    quotes = 0;
+    auto advance = [&s]() {
+        ++s.position;
+        if (s.position < 1)
+            detail::system_error("GETCAI");
+    };
+
+    advance();
+    char c = at(s, s.position);
+    if (in_quotes && past_end(s, true)) {
+        close_at_line_end(s, quotes, in_quotes);
+        character = ',';
+        return;
+    }
+    while (c == '\'' && s.position <= kLineWidth) {
+        if (!in_quotes) {
+            in_quotes = true;
+            ++quotes;
+            advance();
+            if (past_end(s, true)) {
+                close_at_line_end(s, quotes, in_quotes);
+                character = ',';
+                return;
+            }
+            c = at(s, s.position);
+            continue;
+        }
+        // An apostrophe inside quotes: doubled it is one apostrophe, else it closes.
+        advance();
+        ++quotes;
+        c = at(s, s.position);
+        if (c == '\'' && s.position <= kLineWidth) {
+            character = '\'';
+            return;
+        }
+        in_quotes = false;
+        break;
+    }
+    if (in_quotes) {
+        character = c;
+        return;
+    }
+
+    if (c == ' ') {
+        // A run of blanks with at most one comma is one separator.
+        do {
+            advance();
+        } while (s.position <= kLineWidth && at(s, s.position) == ' ');
+        c = at(s, s.position);
+        if (c == ';') {
+            character = ';';
+            return;
+        }
+        if (c != ',') {
+            --s.position;  // left for the next call
+            character = ' ';
+            return;
+        }
+        if (s.position > kLineWidth) {
+            character = ',';
+            return;
+        }
+    }
+    if (c == ',' && s.position <= kLineWidth) {
+        while (s.position < kLineWidth && at(s, s.position + 1) == ' ')
+            ++s.position;
+    }
+    character = c;
+}
+
+void vestul::GETPAR(std::string_view prompt, int& help)
+{
+    State& s = state();
+    if (!s.command_running || !s.abort_test_passed) {
+        detail::put_message(prompt);
+        detail::put_message("NOT CALLED TRMNAT OR NXTCOM.");
+        detail::system_error("GETPAR");
+    }
+    if (!s.comments.empty())
+        WRTLOG();
+
+    s.parameter_read = true;
+    char c = s.separator;
+    s.abort_test_passed = false;
+    int quotes = 0;
+    bool in_quotes = false;
+    if (c == kNoSeparator)
+        c = ' ';
+
+    if (s.line_mode == 2) {
+        s.position = kLineWidth + 1;
+    } else if (s.line_mode == 1) {
+        WRTLOG();
+        do {
+            GETCAI(c, quotes, in_quotes);
+        } while (s.position <= kLineWidth && !(c == ';' && !in_quotes));
+        GETCAI(c, quotes, in_quotes);
+    }
+
+    bool new_line = false;
+    if (s.position > kLineWidth) {
+        switch (read_new_line(s, prompt)) {
+        case LineOutcome::made_up:
+            s.line = padded(s.abort_command_key);
+            s.made_up_line = true;
+            break;
+        case LineOutcome::exit_line:
+            s.line = padded("EXIT");
+            break;
+        case LineOutcome::parse:
+            break;
+        }
+        start_line(s, c, quotes, in_quotes);
+        new_line = true;
+    }
+
+    // C2: a blank or comma before the parameter is its separator (not one
+    // that ends an empty quotation).
+    if (!in_quotes && quotes == 0 && (c == ' ' || c == ',')) {
+        if (!new_line)
+            s.separator = c;
+        GETCAI(c, quotes, in_quotes);
+    }
+    if (s.separator == kNoSeparator && !s.log_line.empty())
+        s.separator = ' ';
+    if (s.separator != kNoSeparator) {
+        int none = 0;
+        PUTCAR(s.separator, none);
+    }
+    s.parameter.clear();
+    s.parameter_start = static_cast<int>(s.log_line.size());
+
+    // D: collecting.
+    int dots = (c == '.' && !in_quotes) ? 1 : 0;
+    while (s.command_running && !(c == '?' && !in_quotes)) {
+        if (!in_quotes && (c == ' ' || c == ',' || c == ';')) {
+            // E1: at a separator. The blank carries a closing apostrophe into the log line.
+            const std::size_t kept = s.parameter.size();
+            if (detail::put_character(' ', quotes))
+                s.log_line.pop_back();
+            if (s.parameter.size() > kept)
+                s.parameter.pop_back();
+            if (s.parameter.empty())
+                s.parameter.assign(1, ' ');
+            if (c == ';') {
+                --s.position;
+                s.separator = ',';
+            } else {
+                s.separator = c;
+            }
+            help = 0;
+            s.complete_length = static_cast<int>(s.log_line.size());
+            return;
+        }
+        PUTCAR(c, quotes);
+        GETCAI(c, quotes, in_quotes);
+        dots = (dots > 0 && c == '.' && !in_quotes) ? dots + 1 : 0;
+        if (dots == 2)
+            s.command_running = false;
+    }
+    // E2: at "?" or the second dot.
+    PUTCAR(c, quotes);
+    help = c == '?' ? 1 : 0;
+    s.complete_length = static_cast<int>(s.log_line.size());
+}
+
+void vestul::RDLINE(int unit, std::string& line, int& end_of_input, int& iostat)
+{
+    State& s = state();
+    end_of_input = 0;
+    iostat = 0;
+    std::string text;
+    int status = 0;
+    detail::picture_line(unit, text, status);
+    if (status == -1) {
+        end_of_input = 1;
+        return;
+    }
+    if (status == 0) {
+        const int read = platform::read_line(unit, text);
+        if (read == platform::kIoEndOfFile) {
+            end_of_input = 1;
+            return;
+        }
+        if (read != platform::kIoOk) {
+            iostat = read;
+            return;
+        }
+    }
+    if (text.size() > static_cast<std::size_t>(kLineWidth)) {
+        iostat = platform::kIoRecordTooLong;
+        return;
+    }
+    line = padded(text);
+    const std::size_t first = line.find_first_not_of(' ');
+    if (first != std::string::npos && line[first] == '!')
+        return;
+    if (s.case_option == 1)
+        detail::to_upper_case(line);
+    s.case_option = s.default_case_option;
+    std::replace(line.begin(), line.end(), '\t', ' ');
+}
+
+void vestul::WRTPRM(int unit, std::string_view text)
+{
+    if (!state().prompt_output)
+        return;
+    std::string prompt = " ";
+    prompt += text;
+    platform::write_partial(unit, prompt);
+}
+
+void vestul::ECHLIN(std::string_view text)
+{
+    detail::output_line(text);
+    detail::end_information();
+}
+
+bool vestul::TRMNAT()
+{
+    State& s = state();
+    if (++s.idle_count >= s.idle_threshold) {
+        s.idle_threshold = std::min(s.idle_threshold * 2, kIdleLimit);
+        s.idle_count = 0;
+        detail::idle_hook();
+    }
+    if (detail::abort_key() > 0) {
+        s.command_running = false;
+        detail::put_message("TERMINATED BY CONTROL-C OR <SHIFT><ESC>");
+        detail::issue_message(1);
+        if (s.current_unit != s.terminal_input_unit) {
+            detail::put_message("STOPPED READING FROM COMMAND INPUT FILE");
+            detail::issue_message(0);
+            RETTRM();
+        }
+    }
+    s.abort_test_passed = true;
+    return !s.command_running;
+}
+
+void vestul::ABTCOM()
+{
+    state().command_running = false;
+}
+
+bool vestul::TRMINP()
+{
+    return state().command_count < 0;
+}
+
+void vestul::RETTRM()
+{
+    State& s = state();
+    s.current_unit = s.terminal_input_unit;
+    s.command_count = -1;
+}
+
+void vestul::SETCMF(int unit, int count)
+{
+    State& s = state();
+    s.current_unit = unit;
+    s.command_count = std::max(count, 0);
+}
+
+void vestul::SKPCOM()
+{
+    state().line_mode = 1;
+}
+
+void vestul::TXTCAS(std::string_view option)
+{
+    State& s = state();
+    std::string word(option.substr(0, std::min<std::size_t>(option.size(), 8)));
+    detail::to_upper_case(word);
+    const std::string_view key = detail::trimmed(word);
+    if (key == "UPPER") {
+        s.case_option = s.default_case_option = 1;
+    } else if (key == "INPUT") {
+        s.case_option = s.default_case_option = 2;
+    } else {
+        detail::put_message("Illegal case option: $$$$$");
+        detail::put_message_text(option);
+        detail::system_error("TXTCAS");
+    }
+}
+
+bool vestul::FRCEXT(std::string_view option)
+{
+    State& s = state();
+    if (!s.forced_exit_read) {
+        s.forced_exit_read = true;
+        std::string value;
+        const int status = detail::argument_text("FORCED-EXIT", value, 80);
+        if (status == 0 || status == -4) {
+            value.resize(std::max<std::size_t>(value.size(), 3), ' ');
+            detail::to_upper_case(value);
+            s.forced_exit = value.compare(0, 3, "ON ") == 0;
+        }
+    }
+    std::string word(option.substr(0, std::min<std::size_t>(option.size(), 3)));
+    detail::to_upper_case(word);
+    const std::string_view key = detail::trimmed(word);
+    if (key == "ON")
+        s.forced_exit = true;
+    else if (key == "OFF")
+        s.forced_exit = false;
+    return s.forced_exit;
+}
+
+// Prompts stay on unless graphic interaction really came on: a shell without
+// windows refuses it, and its user must still see the prompts.
+void vestul::SETPCK(int flag)
+{
+    State& s = state();
+    if (flag != 0) {
+        detail::picture_switch(1);
+        ABTCOM();
+        s.prompt_output = detail::picture_status() == 0;
+    } else {
+        detail::picture_switch(2);
+        s.prompt_output = true;
+    }
+}
+
+void vestul::GETPCK(int& flag)
+{
+    flag = detail::picture_status();
+}
+

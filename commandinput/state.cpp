@@ -1,0 +1,36 @@
+#include "commandinput/vestul.h"
+#include "commandinput/state.h"
+
+vestul::detail::State& vestul::detail::state()
+{
+    static State instance;
+    return instance;
+}
+
+int vestul::detail::last_nonblank(std::string_view text)
+{
+    for (std::size_t n = text.size(); n > 0; --n)
+        if (text[n - 1] != ' ' && text[n - 1] != '\0')
+            return static_cast<int>(n);
+    return 0;
+}
+
+std::string_view vestul::detail::trimmed(std::string_view text)
+{
+    return text.substr(0, static_cast<std::size_t>(last_nonblank(text)));
+}
+
+std::string vestul::parameter()
+{
+    return detail::state().parameter;
+}
+
+std::string vestul::log_line()
+{
+    return detail::state().log_line;
+}
+
+void vestul::reset_for_tests()
+{
+    detail::state() = detail::State{};
+}

@@ -1,0 +1,191 @@
+#include "tests/commandinput/fixture.h"
+
+using vestul_test::CommandInputTest;
+using vestul_test::Parameter;
+
+namespace {
+
+struct LineCase {
+    std::string line;
+    int count;                         // parameters asked for
+    std::vector<Parameter> parameters;
+    std::string log;                   // the log line afterwards
+    bool ended;                        // the command was ended
+};
+
+}  // namespace
+
+TEST_F(CommandInputTest, LinesSplitIntoParametersAndTheirLogLine)
+{
+    const std::vector<LineCase> cases = {
+        {"BOUNDARY FIXED,,FREE", 4, {{"BOUNDARY"}, {"FIXED"}, {" "}, {"FREE"}}, "BOUNDARY FIXED,,FREE", false},
+        {"A  ,  B", 2, {{"A"}, {"B"}}, "A,B", false},
+        {"'A B' 'IT''S'", 2, {{"A B"}, {"IT'S"}}, "'A B' 'IT''S'", false},
+        {"'OPEN", 1, {{"OPEN"}}, "'OPEN'", false},
+        {".. X", 1, {{".."}}, "..", true},
+        {"A.. '..' X", 3, {{"A.."}, {".."}, {"X"}}, "A.. '..' X", false},
+        {"B?", 1, {{"B?", 1}}, "B?", false},
+        {"?", 1, {{"?", 1}}, "?", false},
+        {"A;B C", 4, {{"A"}, {" "}, {" "}, {" "}}, "A,,,", false},
+        {"A $ B", 1, {{".."}}, "..", true},
+        {"'$' B", 2, {{"$"}, {"B"}}, "'$' B", false},
+        {"abc 'de'", 2, {{"ABC"}, {"DE"}}, "ABC 'DE'", false},
+        {"A\tB", 2, {{"A"}, {"B"}}, "A B", false},
+        {"", 1, {{" "}}, ",", false},
+        {"A,", 2, {{"A"}, {" "}}, "A,", false},
+        {"''", 1, {{" "}}, "''", false},
+    };
+    for (const LineCase& c : cases) {
+        SCOPED_TRACE(c.line);
+        vestul::reset_for_tests();
+        vestul::detail::State& s = vestul::detail::state();
+        s.terminal_input_unit = s.current_unit = vestul_test::kInputUnit;
+        s.terminal_output_unit = vestul_test::kPromptUnit;
+        type(c.line + "\nNEXT\n");
+        EXPECT_EQ(read(c.count), c.parameters);
+        EXPECT_EQ(vestul::log_line(), c.log);
+        EXPECT_EQ(vestul::TRMNAT(), c.ended);
+    }
+}
+
+TEST_F(CommandInputTest, TheEndOfALineActsAsACommaAndTheCommandGoesOn)
+{
+    type("LOAD 1\n2 3\n");
+    EXPECT_EQ(read(4), (std::vector<Parameter>{{"LOAD"}, {"1"}, {"2"}, {"3"}}));
+    EXPECT_EQ(vestul::log_line(), "LOAD 1 2 3");
+}
+
+TEST_F(CommandInputTest, PromptsAreWrittenWithoutEndingTheLine)
+{
+    type("A\nB\n");
+    read(2, "NAME? ");
+    EXPECT_EQ(prompts(), " NAME?  NAME? ");
+    vestul::detail::state().prompt_output = false;
+    read(1, "X? ");
+    EXPECT_EQ(prompts(), " NAME?  NAME? ");
+}
+
+TEST_F(CommandInputTest, CommentLinesAreLoggedUnlessDoubledAndNeverParsed)
+{
+    open_log();
+    type("% first\n  % second\n%% private\nWORD\n");
+    EXPECT_EQ(read(1), (std::vector<Parameter>{{"WORD"}}));
+    EXPECT_EQ(log_file(), " % FIRST\n  % SECOND\n");  // read in upper case like any line
+}
+
+TEST_F(CommandInputTest, ShellLinesRunTheirCommandKeepTheirCaseAndAreNotLogged)
+{
+    open_log();
+    const std::string target = path("made by shell");
+    type("!\n  !echo 'Mixed\tCase' > '" + target + "'\nWORD\n");
+    EXPECT_EQ(read(1), (std::vector<Parameter>{{"WORD"}}));
+    EXPECT_EQ(read_file("made by shell"), "Mixed\tCase\n");
+    EXPECT_NE(message_window().find("!echo 'Mixed\tCase'"), std::string::npos);
+    EXPECT_EQ(vestul::log_line(), "WORD");
+    EXPECT_EQ(log_file(), "");
+}
+
+TEST_F(CommandInputTest, TheEndOfTerminalInputMakesUpAnAbortLine)
+{
+    type("");
+    EXPECT_EQ(read(1), (std::vector<Parameter>{{".."}}));
+    EXPECT_TRUE(vestul::TRMNAT());
+    EXPECT_TRUE(vestul::detail::state().made_up_line);
+    EXPECT_NE(message_window().find("* TERMINATED BY END-OF-FILE OR CONTROL-Z"), std::string::npos);
+}
+
+TEST_F(CommandInputTest, TheEndOfACommandFileReturnsToTheTerminal)
+{
+    type("FROM TERMINAL\n");
+    open_input(vestul_test::kFileUnit, "commands", "FROM FILE\n");
+    vestul::SETCMF(vestul_test::kFileUnit, 5);
+    EXPECT_FALSE(vestul::TRMINP());
+    EXPECT_EQ(read(3), (std::vector<Parameter>{{"FROM"}, {"FILE"}, {"FROM"}}));
+    EXPECT_TRUE(vestul::TRMINP());
+    EXPECT_NE(message_window().find("FROM FILE\r\nEND OF COMMAND INPUT FILE\r\n"), std::string::npos);
+}
+
+TEST_F(CommandInputTest, AForcedExitGivesExitOnlyToTheCommandReader)
+{
+    vestul::FRCEXT("ON");
+    // Waiting for a command word: the end of the file reads as EXIT.
+    type("");
+    open_input(vestul_test::kFileUnit, "commands", "");
+    vestul::SETCMF(vestul_test::kFileUnit, 5);
+    vestul::detail::state().reading_command_word = true;
+    EXPECT_EQ(read(1), (std::vector<Parameter>{{"EXIT"}}));
+    EXPECT_NE(message_window().find("PROGRAM EXIT REQUESTED FROM COMMAND LINE"), std::string::npos);
+
+    // Inside a command: the command ends instead; EXIT is never taken as a value.
+    open_input(vestul_test::kFileUnit, "commands", "NAME\n");
+    vestul::SETCMF(vestul_test::kFileUnit, 5);
+    vestul::detail::state().reading_command_word = false;
+    EXPECT_EQ(read(3), (std::vector<Parameter>{{"NAME"}, {".."}}));
+    EXPECT_TRUE(vestul::TRMINP());
+    EXPECT_FALSE(vestul::detail::state().made_up_line);
+}
+
+TEST_F(CommandInputTest, ALineLongerThan512CharactersEndsTheCommandUncut)
+{
+    std::string input(513, 'A');
+    input.append("\nNEXT\n");
+    type(input);
+    EXPECT_EQ(read(2), (std::vector<Parameter>{{".."}}));
+    EXPECT_NE(message_window().find("INPUT LINE LONGER THAN 512 CHARACTERS"), std::string::npos);
+    std::string full(512, 'B');
+    full.push_back('\n');
+    type(full);
+    vestul::reset_for_tests();
+    vestul::detail::State& s = vestul::detail::state();
+    s.terminal_input_unit = s.current_unit = vestul_test::kInputUnit;
+    s.terminal_output_unit = vestul_test::kPromptUnit;
+    EXPECT_EQ(read(1), (std::vector<Parameter>{{std::string(512, 'B')}}));
+}
+
+TEST_F(CommandInputTest, AConfirmedAbortEndsTheCommandAndLeavesTheCommandFile)
+{
+    type("");
+    open_input(vestul_test::kFileUnit, "commands", "ONE TWO\n");
+    vestul::SETCMF(vestul_test::kFileUnit, 5);
+    int help = 0;
+    vestul::GETPAR("P", help);
+    shell->pending_aborts = 1;
+    EXPECT_TRUE(vestul::TRMNAT());
+    EXPECT_TRUE(vestul::TRMINP());
+    const std::string window = message_window();
+    EXPECT_NE(window.find("TERMINATED BY CONTROL-C OR <SHIFT><ESC>"), std::string::npos);
+    EXPECT_NE(window.find("STOPPED READING FROM COMMAND INPUT FILE"), std::string::npos);
+}
+
+TEST_F(CommandInputTest, ReadingWithoutTheAbortTestIsASystemError)
+{
+    type("A B\n");
+    int help = 0;
+    vestul::GETPAR("PROMPT", help);
+    EXPECT_THROW(vestul::GETPAR("PROMPT", help), jurvak::ExitRequested);
+    EXPECT_NE(message_window().find("NOT CALLED TRMNAT OR NXTCOM."), std::string::npos);
+}
+
+TEST_F(CommandInputTest, CaseOptionsAndForcedExitSwitches)
+{
+    vestul::TXTCAS("input");
+    type("Mixed\n");
+    EXPECT_EQ(read(1), (std::vector<Parameter>{{"Mixed"}}));
+    EXPECT_THROW(vestul::TXTCAS("LOWER"), jurvak::ExitRequested);
+    EXPECT_NE(message_window().find("Illegal case option: LOWER"), std::string::npos);
+
+    EXPECT_FALSE(vestul::FRCEXT(" "));
+    EXPECT_TRUE(vestul::FRCEXT("on "));
+    EXPECT_TRUE(vestul::FRCEXT("XYZ"));
+    EXPECT_FALSE(vestul::FRCEXT("OFF"));
+}
+
+TEST_F(CommandInputTest, PromptsStayOnWhenGraphicInteractionCannotStart)
+{
+    vestul::SETPCK(1);
+    EXPECT_TRUE(vestul::TRMNAT());  // switching it on ends the command
+    EXPECT_TRUE(vestul::detail::state().prompt_output);
+    int flag = -1;
+    vestul::GETPCK(flag);
+    EXPECT_EQ(flag, 0);
+}

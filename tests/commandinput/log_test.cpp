@@ -1,0 +1,152 @@
+#include "tests/commandinput/fixture.h"
+
+using vestul_test::CommandInputTest;
+using vestul_test::Parameter;
+
+TEST(NeedqtTest, QuotesWhatWouldNotReadBackAsItself)
+{
+    vestul::reset_for_tests();
+    struct Case { std::string text; bool quote; };
+    const Case cases[] = {
+        {"BOUNDARY", false}, {"A-B.C", false}, {"12.5", false},
+        {"", true}, {"   ", true}, {"A B", true}, {"  LEAD", false}, {"TRAIL   ", false},
+        {"A$B", true}, {"X..Y", true}, {"A;B", true},
+        {"A,B", true}, {"WHY?", true}, {"IT'S", true}, {"!RM", true}, {"%C", true}, {"A\tB", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(vestul::NEEDQT(c.text), c.quote);
+    }
+}
+
+TEST_F(CommandInputTest, FullWordsAndDefaultsReplaceWhatWasTyped)
+{
+    open_log();
+    type("bo,fi,, 'x'\n");
+    read(4);
+    // The reader puts the full words and the default in place, one by one.
+    vestul::detail::State& s = vestul::detail::state();
+    s.log_line = "BO";
+    s.parameter_start = 0;
+    s.complete_length = 2;
+    vestul::FULLOG("BOUNDARY");
+    EXPECT_EQ(vestul::log_line(), "BOUNDARY");
+    s.log_line += ",FI";
+    s.parameter_start = 9;
+    s.complete_length = 11;
+    vestul::FULLOG("FIXED   ");
+    EXPECT_EQ(vestul::log_line(), "BOUNDARY FIXED");
+    s.log_line += ",";
+    s.parameter_start = 15;
+    s.complete_length = 15;
+    vestul::FULLOG("TWO WORDS");
+    EXPECT_EQ(vestul::log_line(), "BOUNDARY FIXED 'TWO WORDS'");
+    s.log_line += ",";
+    s.parameter_start = static_cast<int>(s.log_line.size());
+    s.complete_length = s.parameter_start;
+    vestul::FULLOG("'ALREADY ''QUOTED'''");
+    EXPECT_EQ(vestul::log_line(), "BOUNDARY FIXED 'TWO WORDS' 'ALREADY ''QUOTED'''");
+    vestul::WRTLOG();
+    EXPECT_EQ(log_file(), " BOUNDARY FIXED 'TWO WORDS' 'ALREADY ''QUOTED'''\n");
+}
+
+TEST_F(CommandInputTest, TheLogReadsBackAsTheSameParameters)
+{
+    vestul::TXTCAS("INPUT");
+    open_log();
+    // Texts as readers hand them over: one already in quotes stays as it is,
+    // and tabs are blanks in any input line.
+    const std::string already_quoted = "'a ''b'''";
+    const std::vector<std::string> values = {
+        "Plain", "two words", "a,b", "why?", "it's", "!rm -rf x", "%comment", " ", "",
+        "$dollar", "dots..", "semi;colon", already_quoted, std::string(300, 'L'),
+        "!" + std::string(300, 'M'),
+    };
+    std::string line = "CMD";
+    line.append(values.size(), ',');
+    type(line + "\n");
+    int help = 0;
+    vestul::GETPAR("P", help);
+    vestul::TRMNAT();
+    for (const std::string& value : values) {
+        vestul::detail::state().line_mode = 0;
+        vestul::GETPAR("P", help);
+        ASSERT_EQ(vestul::parameter(), " ");
+        vestul::FULLOG(value);
+        ASSERT_FALSE(vestul::TRMNAT());
+    }
+    vestul::WRTLOG();
+    const std::string log = log_file();
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2);  // the long values forced a second record
+
+    vestul::reset_for_tests();
+    vestul::detail::State& s = vestul::detail::state();
+    s.terminal_input_unit = s.current_unit = vestul_test::kInputUnit;
+    s.terminal_output_unit = vestul_test::kPromptUnit;
+    vestul::TXTCAS("INPUT");
+    type(log);
+    std::vector<Parameter> expected = {{"CMD"}};
+    for (const std::string& value : values)
+        expected.push_back({value == " " || value.empty() ? " "
+                            : value == already_quoted ? "a 'b'" : value});
+    EXPECT_EQ(read(static_cast<int>(expected.size())), expected);
+}
+
+TEST_F(CommandInputTest, ARecordNeverBeginsWithAShellOrCommentKey)
+{
+    open_log();
+    vestul::detail::State& s = vestul::detail::state();
+    s.log_line = " !X' 'Y %Z";
+    s.complete_length = static_cast<int>(s.log_line.size());
+    vestul::WRTLOG();
+    EXPECT_EQ(log_file(), "  '!X Y' %Z\n");
+}
+
+TEST_F(CommandInputTest, MessageCommentsFollowTheCommandAndOnlyWhileLogged)
+{
+    open_log();
+    vestul::detail::State& s = vestul::detail::state();
+    s.log_line = "ONE";
+    s.complete_length = 3;
+    vestul::LOGMSG(2, "first message" + std::string(100, 'x'));
+    vestul::WRTLOG();
+    EXPECT_EQ(log_file(), " ONE\n%% first message" + std::string(64, 'x') + "\n");
+
+    vestul::LOGCOF();
+    s.log_line = "TWO";
+    s.complete_length = 3;
+    vestul::LOGMSG(2, "not logged");
+    vestul::WRTLOG();
+    EXPECT_EQ(log_file(), " ONE\n%% first message" + std::string(64, 'x') + "\n");
+    // Typed at the terminal, the command is still shown.
+    EXPECT_NE(message_window().find("TWO\r\n"), std::string::npos);
+}
+
+TEST_F(CommandInputTest, AFailedLogWriteIsSaidAndLoggingStaysOff)
+{
+    platform::OpenRequest request;
+    request.path = "/dev/full";
+    request.disposition = platform::Disposition::Old;
+    ASSERT_EQ(platform::open_unit(vestul_test::kLogUnit, request), 0);
+    vestul::SETLOG(vestul_test::kLogUnit);
+    vestul::LOGCON();
+    vestul::detail::State& s = vestul::detail::state();
+    s.log_line = "CMD";
+    s.complete_length = 3;
+    vestul::WRTLOG();
+    EXPECT_NE(message_window().find("     FAILED TO WRITE ON LOG FILE\r\n"), std::string::npos);
+    EXPECT_FALSE(s.log_open);
+    vestul::LOGCON();
+    EXPECT_FALSE(s.log_open);
+}
+
+TEST_F(CommandInputTest, PickedValuesAreLoggedAsIfTyped)
+{
+    vestul::detail::State& s = vestul::detail::state();
+    s.log_line = "ZOOM";
+    vestul::PUTPAR("  12.5 rest");
+    EXPECT_EQ(vestul::log_line(), "ZOOM 12.5");
+    EXPECT_EQ(s.complete_length, 9);
+    vestul::PUTPAR("   ");
+    EXPECT_EQ(vestul::log_line(), "ZOOM 12.5");
+}

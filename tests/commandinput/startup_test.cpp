@@ -1,0 +1,184 @@
+#include "tests/commandinput/fixture.h"
+
+#include <array>
+
+using vestul_test::CommandInputTest;
+using vestul_test::Parameter;
+
+namespace {
+
+class StartupTest : public CommandInputTest {
+protected:
+    void SetUp() override
+    {
+        CommandInputTest::SetUp();
+        jurvak::reset_qualifiers_for_tests();
+        vestul::INICOM(10, 2147483647, vestul_test::kInputUnit, vestul_test::kPromptUnit);
+    }
+    void TearDown() override
+    {
+        jurvak::reset_qualifiers_for_tests();
+        CommandInputTest::TearDown();
+    }
+
+    static void qualifiers(const std::vector<std::string>& words)
+    {
+        const std::array<std::string, 2> argv = {"QUBRIX", jurvak::ArgWordsToCmdLine(words)};
+        jurvak::ParseArgs("QUBRIX", argv);
+    }
+
+    static void register_program()
+    {
+        rosnak::REGVRS([](std::string& name, std::string& description, std::string& version,
+                          std::string& information, std::string& remark, std::string& date) {
+            name = "QUBRIX";
+            description = "Superelement assembly";
+            version = "9.9-01";
+            information = "NONE";
+            remark = "";
+            date = "01-JAN-2026";
+        });
+        rosnak::REGVRS(vestul::VESVRS);
+    }
+};
+
+}  // namespace
+
+TEST_F(StartupTest, TheHelpMenuHoldsEachWordOnceAndAtMostTwenty)
+{
+    EXPECT_EQ(vestul::detail::state().help_entries,
+              (std::vector<std::string>{"SUPPORT", "GENERAL-SYNTAX", "SPECIAL-KEYS", "STATUS-LIST"}));
+    int status = -9;
+    vestul::HLPADD("support", [](std::string&) {}, status);
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(message_window().find("SUPPORT command already exists in HELP menu"), std::string::npos);
+    for (int k = 5; k <= 20; ++k) {
+        vestul::HLPADD("EXTRA" + std::to_string(k), [](std::string&) {}, status);
+        EXPECT_EQ(status, 0);
+    }
+    vestul::HLPADD("ONE-MORE", [](std::string&) {}, status);
+    EXPECT_EQ(status, 2);
+    EXPECT_EQ(vestul::detail::state().help_entries.size(), 20u);
+    EXPECT_NE(message_window().find("Too many commands in HELP menu. Max 20 allowed"), std::string::npos);
+}
+
+TEST_F(StartupTest, HelpRunsTheChosenEntryAndOffersItAgain)
+{
+    register_program();
+    type("\nSPECIAL\n\n");
+    vestul::HLPCMD();  // an empty answer: SUPPORT, the first entry
+    std::string window = message_window();
+    EXPECT_NE(window.find("Please enclose the following information at a support request:"), std::string::npos);
+    EXPECT_NE(window.find("Program          :  QUBRIX  9.9-01"), std::string::npos);
+    EXPECT_NE(window.find("Impl. update     :  NONE"), std::string::npos);
+    EXPECT_NE(window.find("Library      Version      Date               Implementation update"),
+              std::string::npos);
+    EXPECT_NE(window.find("VESTUL       7.1-02        2-DEC-2005"), std::string::npos);
+    EXPECT_TRUE(vestul::TRMNAT() == false);
+    vestul::HLPCMD();
+    EXPECT_NE(message_window().find("KEY(S)   Function"), std::string::npos);
+    EXPECT_NE(message_window().find("  ..     Abort the command"), std::string::npos);
+    vestul::TRMNAT();
+    vestul::HLPCMD();  // the empty answer now takes SPECIAL-KEYS, the last choice
+    EXPECT_EQ(vestul::detail::state().last_help_choice, 3);
+}
+
+TEST_F(StartupTest, WithoutTheProgramsVersionStatusListIsNotOffered)
+{
+    type("STATUS\n");
+    vestul::HLPCMD();
+    EXPECT_TRUE(vestul::TRMNAT());  // STATUS-LIST is no alternative; the tries end in a file-less way
+    EXPECT_NE(message_window().find("ILLEGAL ALTERNATIVE"), std::string::npos);
+}
+
+TEST_F(StartupTest, ACommandFileIsReadOnceAndKeepsTheSpellingFoundOnDisk)
+{
+    write_file("steps.jnl", "FIRST\n");
+    qualifiers({"/COMMAND-FILE=" + path("steps")});
+    vestul::STAINP(vestul_test::kFileUnit, ".JNL");
+    EXPECT_FALSE(vestul::TRMINP());
+    EXPECT_NE(message_window().find("READING COMMAND INPUT FILE: " + path("steps.jnl")), std::string::npos);
+    type("");
+    EXPECT_EQ(read(1), (std::vector<Parameter>{{"FIRST"}}));
+    vestul::RETTRM();
+    vestul::STAINP(vestul_test::kFileUnit, ".JNL");  // a second call changes nothing
+    EXPECT_TRUE(vestul::TRMINP());
+}
+
+TEST_F(StartupTest, ACommandFileFollowsTheStartUpFile)
+{
+    write_file("later.JNL", "SECOND\n");
+    open_input(vestul_test::kFileUnit, "startup.INI", "FIRST\n");
+    vestul::SETCMF(vestul_test::kFileUnit, 100000);
+    qualifiers({"/COMMAND-FILE=" + path("later.JNL")});
+    vestul::STAINP(vestul_test::kFileUnit, ".JNL");
+    type("THIRD\n");
+    EXPECT_EQ(read(3), (std::vector<Parameter>{{"FIRST"}, {"SECOND"}, {"THIRD"}}));
+    const std::string window = message_window();
+    const std::size_t end_note = window.find("END OF COMMAND INPUT FILE");
+    ASSERT_NE(end_note, std::string::npos);
+    EXPECT_EQ(window.find("END OF COMMAND INPUT FILE", end_note + 1), std::string::npos);
+    EXPECT_LT(window.find("SECOND"), end_note);
+}
+
+TEST_F(StartupTest, AnInputFileBecomesTheTerminalAndSwitchesTheForcedExitOff)
+{
+    write_file("batch", "FROM BATCH\n");
+    qualifiers({"/INPUT-FILE=" + path("batch"), "/FORCED-EXIT"});
+    EXPECT_TRUE(vestul::FRCEXT(" "));
+    vestul::STAINP(vestul_test::kFileUnit, ".JNL");
+    EXPECT_FALSE(vestul::FRCEXT(" "));
+    EXPECT_EQ(read(1), (std::vector<Parameter>{{"FROM"}}));
+    EXPECT_NE(message_window().find("INPUT FILE FOUND: " + path("batch")), std::string::npos);
+}
+
+TEST_F(StartupTest, TheHashCommandRunsSoManyCommandsOrReturnsToTheTerminal)
+{
+    vestul::RUNCMF(vestul_test::kFileUnit);
+    EXPECT_NE(message_window().find("NO COMMAND INPUT FILE IS OPEN"), std::string::npos);
+
+    open_input(vestul_test::kFileUnit, "commands", "A\n");
+    type("3\n");
+    vestul::RUNCMF(vestul_test::kFileUnit);
+    EXPECT_EQ(vestul::detail::state().command_count, 4);
+    vestul::RUNCMF(vestul_test::kFileUnit);  // "#" inside the file
+    EXPECT_TRUE(vestul::TRMINP());
+}
+
+TEST_F(StartupTest, ModelFileQualifiersAnswerOnlyTheFirstTime)
+{
+    qualifiers({"/PREFIX=/models/", "/STATUS=N"});
+    std::string prefix = "OLDPREFIX";
+    std::string name = "QUBRIX";
+    std::string status = "OLD";
+    int from = -1;
+    int code = -1;
+    vestul::ASKDBF(" ", prefix, name, status, from, code);
+    EXPECT_EQ(from, 1);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(std::string(vestul::detail::trimmed(prefix)), "/models/");
+    EXPECT_EQ(name, "QUBRIX");
+    EXPECT_EQ(status, "NEW");
+    EXPECT_TRUE(prompts().empty());
+
+    // Asked the second time: an empty status answer is OLD, never NEW.
+    type("\nOTHER\n\n");
+    vestul::ASKDBF(" ", prefix, name, status, from, code);
+    EXPECT_EQ(from, 0);
+    EXPECT_EQ(std::string(vestul::detail::trimmed(name)), "OTHER");
+    EXPECT_EQ(status, "OLD");
+    EXPECT_NE(prompts().find(" Database File Status? /OLD/ "), std::string::npos);
+}
+
+TEST_F(StartupTest, AStatusOtherThanOldOrNewIsRefused)
+{
+    qualifiers({"/STATUS=UNKNOWN"});
+    std::string prefix;
+    std::string name;
+    std::string status = "garbage";
+    int from = 0;
+    int code = 0;
+    vestul::ASKDBF(" ", prefix, name, status, from, code);
+    EXPECT_EQ(status, "OLD");
+    EXPECT_NE(message_window().find("STATUS MUST BE OLD OR NEW: UNKNOWN"), std::string::npos);
+}
