@@ -287,7 +287,7 @@ void qalmik::QALVRS(std::string& name, std::string& description, std::string& ve
     name = "QALMIK";
     description = "HKZS Mathematical Library";
     version = "5.3-09";
-    information = " ";
-    remark = " ";
+    information.assign(1, ' ');
+    remark.assign(1, ' ');
     date = "10-FEB-2004";
 }

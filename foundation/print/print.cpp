@@ -387,8 +387,8 @@ void trevin::PRTVRS(std::string& name, std::string& description, std::string& ve
     name = "TREVIN";
     description = "TARNO low-level print module";
     version = "5.3-03";
-    information = " ";
-    remark = " ";
+    information.assign(1, ' ');
+    remark.assign(1, ' ');
     date = "27-AUG-2004";
 }
 

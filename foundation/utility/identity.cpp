@@ -49,13 +49,14 @@ void jurvak::GINSTL(std::string& installation, std::string& processor, std::stri
         std::array<std::string, 1> values = {std::string(kInstallationLength, ' ')};
         int found = 0;
         IDGET("GET", "INSTALLATION", values, 1, found);
-        std::string name = found > 0 ? std::string(trimmed(values[0])) : std::string(",");
+        std::string name(found > 0 ? trimmed(values[0]) : std::string_view());
         if (name.empty())
-            name = ",";
+            name.assign(1, ',');
         if (name.size() + 2 <= kInstallationLength) {
             std::string computer;
             CMPNAM(computer);
-            name += " " + std::string(trimmed(computer));
+            name.push_back(' ');
+            name.append(trimmed(computer));
         }
         identity.installation = name.substr(0, std::min(kInstallationLength, name.size()));
         CPUTYP(identity.processor);

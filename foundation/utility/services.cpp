@@ -132,8 +132,8 @@ void jurvak::UTLVRS(std::string& name, std::string& description, std::string& ve
     name = "JURVAK";
     description = "Utility module";
     version = "8.2-02";
-    information = " ";
-    remark = " ";
+    information.assign(1, ' ');
+    remark.assign(1, ' ');
     date = " 3-NOV-2010";
 }
 
