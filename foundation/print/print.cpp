@@ -40,6 +40,7 @@ struct State {
     int sub_count = 0;
     int table_count = 0;
     int heading_size = 0;
+    std::string record;  // the record being written, kept to spare an allocation per line
 
     State()
     {
@@ -87,7 +88,8 @@ void write_record(std::string_view record)
 // One blank and the first characters of the text (Fortran carriage control).
 void write_text(std::string_view text, std::size_t length)
 {
-    std::string record(1, ' ');
+    std::string& record = state().record;
+    record.assign(1, ' ');
     record.append(text.substr(0, std::min(length, text.size())));
     record.resize(length + 1, ' ');
     write_record(record);
