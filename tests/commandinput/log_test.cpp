@@ -150,3 +150,28 @@ TEST_F(CommandInputTest, PickedValuesAreLoggedAsIfTyped)
     vestul::PUTPAR("   ");
     EXPECT_EQ(vestul::log_line(), "ZOOM 12.5");
 }
+
+TEST_F(CommandInputTest, NewtryWithdrawsWholeParametersQuotedOnesIncluded)
+{
+    struct Case { std::string line; int read; int dropped; std::string log; };
+    const Case cases[] = {
+        {"CMD A B", 3, 1, "CMD A"},
+        {"CMD A 'B C'", 3, 2, "CMD"},
+        {"CMD 'X Y' Z", 3, 2, "CMD"},
+        {"CMD 'IT''S' Z", 3, 2, "CMD"},
+        {"CMD,,X", 3, 2, "CMD"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        vestul::reset_for_tests();
+        vestul::detail::State& s = vestul::detail::state();
+        s.terminal_input_unit = s.current_unit = vestul_test::kInputUnit;
+        s.terminal_output_unit = vestul_test::kPromptUnit;
+        type(c.line + "\nNEXT\n");
+        read(c.read);
+        vestul::NEWTRY(c.dropped);
+        EXPECT_EQ(vestul::log_line(), c.log);
+        EXPECT_EQ(s.line_mode, 2);  // at the terminal the rest of the line goes
+        EXPECT_THROW(vestul::NEWTRY(1), jurvak::ExitRequested);  // twice without a read
+    }
+}
