@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <optional>
 #include <stdexcept>
 #include <filesystem>
@@ -47,6 +48,19 @@ inline std::string read_file(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A local time, month counted from 1, for the test clock of the date texts.
+inline std::tm local_time(int year, int month, int day, int hour, int minute, int second)
+{
+    std::tm at{};
+    at.tm_year = year - 1900;
+    at.tm_mon = month - 1;
+    at.tm_mday = day;
+    at.tm_hour = hour;
+    at.tm_min = minute;
+    at.tm_sec = second;
+    return at;
 }
 
 // A shell script marked executable: a small program for the process tests.

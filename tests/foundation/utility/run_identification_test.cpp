@@ -15,14 +15,7 @@ using system_test::write_script;
 
 TEST_F(RunServicesTest, LoghdrBuildsFourUpperCaseLinesInFixedColumns)
 {
-    std::tm now{};
-    now.tm_year = 2026 - 1900;
-    now.tm_mon = 2;
-    now.tm_mday = 5;
-    now.tm_hour = 14;
-    now.tm_min = 30;
-    now.tm_sec = 0;
-    jurvak::set_time_for_tests(now);
+    jurvak::set_time_for_tests(system_test::local_time(2026, 3, 5, 14, 30, 0));
     configure("INSTALLATION acme-structures-division\n");
     std::vector<std::string> lines(5, std::string(80, 'x'));
     jurvak::LOGHDR("QUBRIX", "3.2-01    ", "15-JAN-2026", 5, lines);
