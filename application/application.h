@@ -1,0 +1,168 @@
+#pragma once
+// The application (QUBRIX): its numbered settings, the settings kept in the
+// model file header, its numbered messages and prompts, and the work-space
+// budget of its large temporary lists.
+//
+// Settings are reached by number only: integers 101 to 159, reals 201 to 221,
+// texts 1 to 37, 91 and 92, each set with gaps. A number outside the set a
+// routine accepts is a programming error: message 1 ("ILLEGAL VALUE OF LINT
+// = n", LREA or LSTR) and the system-error stop naming the routine. Values
+// are never range-checked here; the commands that change them check.
+//
+// Model file header (data-type 1020, 100 integer and 100 real slots). The
+// slots this program uses:
+//
+//   integer slot   content                                 written
+//   1              open counter                            +1 at opening, -1 at orderly close
+//   2              windup counter                          +1 by the windup
+//   3, 4, 5        settings 150, 151, 152                  at creation and close
+//   6              device number of the current device     at creation, close, SET GRAPHICS DEVICE
+//   7              type of the current superelement, 0     ASSEMBLY; 0 by DELETE ASSEMBLY
+//   10 .. 34       colours of picture items 1 .. 25        at creation and close
+//
+//   real slot      content
+//   1 .. 4         settings 201 .. 204
+//   5 .. 29        sizes of picture items 1 .. 25
+//
+// No other slot is used.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace application {
+
+// --- Model file header slots ---------------------------------------------
+namespace header_slot {
+inline constexpr int kDataType = 1020;
+inline constexpr int kOpenCounter = 1;           // integer
+inline constexpr int kWindupCounter = 2;         // integer
+inline constexpr int kKeptSettings = 3;          // integer 3..5: settings 150..152
+inline constexpr int kCurrentDevice = 6;         // integer
+inline constexpr int kCurrentSuperelement = 7;   // integer
+inline constexpr int kItemColours = 10;          // integer 10..34: items 1..25
+inline constexpr int kTolerances = 1;            // real 1..4: settings 201..204
+inline constexpr int kItemSizes = 5;             // real 5..29: items 1..25
+inline constexpr int kPictureItems = 25;
+}  // namespace header_slot
+
+// --- Setting numbers that have a name -----------------------------------------
+namespace setting {
+// Integers (GETI; PUTI takes 108, 110, 111 and 137..159 only).
+inline constexpr int kTerminalInputUnit = 101;
+inline constexpr int kTerminalOutputUnit = 102;
+inline constexpr int kPrintUnit = 103;
+inline constexpr int kCommandInputUnit = 104;
+inline constexpr int kCommandLogUnit = 105;
+inline constexpr int kReadUnit = 106;
+inline constexpr int kWriteUnit = 107;
+inline constexpr int kModelUnit = 108;
+inline constexpr int kBackupUnit = 109;
+inline constexpr int kDisplayDeviceNumber = 110;
+inline constexpr int kPlotFormat = 111;
+inline constexpr int kMessageStars = 113;
+inline constexpr int kMessageMaxLevel = 114;
+inline constexpr int kMessageDefaultLevel = 115;
+inline constexpr int kInputTries = 117;
+inline constexpr int kLargestInteger = 118;
+inline constexpr int kMessageFileUnit = 120;
+inline constexpr int kFileStoreSizes = 125;  // 125..130
+inline constexpr int kWordCounts = 131;      // 131, 132
+inline constexpr int kModelRecordLength = 133;
+inline constexpr int kModelFileVersion = 134;
+inline constexpr int kScreenPagesize = 137;
+inline constexpr int kScreenWidth = 138;
+inline constexpr int kFilePagesize = 139;
+inline constexpr int kFileWidth = 140;
+inline constexpr int kPrintDestination = 142;
+inline constexpr int kPrintFileKind = 143;
+inline constexpr int kBoundaryTableForm = 144;
+inline constexpr int kHierarchyColumnWidth = 145;
+inline constexpr int kBasicElementMode = 146;
+inline constexpr int kCommandInputOpen = 147;
+inline constexpr int kCharacterType = 148;
+inline constexpr int kKeptValues = 150;  // 150..152
+inline constexpr int kAlternativeScreenDevice = 153;
+inline constexpr int kPlotFileOpen = 155;
+inline constexpr int kPlotUnit = 156;
+inline constexpr int kPlotColour = 157;
+inline constexpr int kNodeSelection = 158;
+inline constexpr int kScalingAutomatic = 159;
+// Reals (GETR, PUTR).
+inline constexpr int kCoordinateTolerance = 201;
+inline constexpr int kUnitVectorTolerance = 202;
+inline constexpr int kAssemblyReportTolerance = 203;
+inline constexpr int kAngleTolerance = 204;
+inline constexpr int kShrinkFactor = 209;
+inline constexpr int kSizeNodeSymbols = 211;
+inline constexpr int kSizeNodeNumbers = 212;
+inline constexpr int kSizeBoundaryConditionSymbols = 213;
+inline constexpr int kSizeOneNodedElementSymbols = 215;
+inline constexpr int kSizeOriginSymbol = 219;
+inline constexpr int kSizeLoadNumbers = 221;
+// Texts (GETC; PUTC refuses 3, 18 and 19).
+inline constexpr int kProgramName = 1;
+inline constexpr int kMessageFilePrefix = 3;
+inline constexpr int kFilePrefix = 4;
+inline constexpr int kPrintFileName = 5;
+inline constexpr int kLineprinterFileName = 6;
+inline constexpr int kInterfaceFileLetter = 7;
+inline constexpr int kModelName = 8;
+inline constexpr int kCommandInputFile = 9;
+inline constexpr int kStartUpFileName = 10;
+inline constexpr int kInterfaceFileForm = 12;
+inline constexpr int kPrintFileExtension = 13;
+inline constexpr int kInterfaceFileExtension = 14;
+inline constexpr int kModelFileExtension = 15;
+inline constexpr int kBackupFileExtension = 16;
+inline constexpr int kJournalExtension = 17;
+inline constexpr int kNoticeFileExtension = 19;
+inline constexpr int kStartUpFileExtension = 20;
+inline constexpr int kProgramVersion = 25;
+inline constexpr int kReleaseDate = 26;
+inline constexpr int kPrintNumberFormat = 28;
+inline constexpr int kPlotTextLines = 31;  // 31..34
+inline constexpr int kPlotfilePrefix = 35;
+inline constexpr int kPlotfileName = 36;
+inline constexpr int kPlotfileExtension = 37;
+inline constexpr int kFamilyName = 91;
+inline constexpr int kProductCode = 92;
+}  // namespace setting
+
+// --- Settings store --------------------------------------------------------
+void GETI(int number, int& value);
+void GETR(int number, float& value);
+// The setting cut to length characters, or blank-filled to length.
+void GETC(int number, std::string& text, int length);
+void PUTI(int number, int value);
+void PUTR(int number, float value);
+void PUTC(int number, std::string_view text);  // cut to the setting's length
+// Every setting to its default, except PLOT-FILE-OPEN (155). Also makes
+// GETR the message module's settings hook (zantip::set_getr_hook), so that
+// lower layers read the real settings from then on.
+void DEFSET();
+
+// --- Numbered messages and prompts -------------------------------------------
+// Each is called with the negative number. A number of 0 or more, or one
+// without an entry, stops the program (QBXMSG through MSGILL, the prompts
+// through SYSERR).
+void QBXMSG(int number);  // puts the message's lines into the message buffer
+// Prompt with alternatives: the default index (0 none), the prompt text, the
+// alternatives in order into alternatives[0..count) and their count. More
+// alternatives than maximum stop the program; alternatives must have room
+// for maximum texts. Prompt 605 has no alternatives: the caller supplies them.
+void QBXNXA(int number, int maximum, int& default_index, std::string& prompt,
+            std::span<std::string> alternatives, int& count);
+void QBXNXT(int number, std::string& prompt);  // value prompt
+
+// --- Work-space budget ---------------------------------------------------------
+// How many items of the given make-up may be allocated: at most n, within
+// the bytes left in the run's pool. n of 0 or less gives -n items back and
+// grants 0. An item takes 8 bytes per double-precision word, 4 per real,
+// integer or logical word and 1 per character.
+int RESWRK(int n, int double_words, int real_words, int integer_words, int logical_words, int characters);
+
+void reset_for_tests();  // settings blank and 0, no work pool, the graphics placeholder
+
+}  // namespace application

@@ -1,0 +1,73 @@
+#pragma once
+// The application's calls into the graphics side: the graphics system, the
+// picture module and the model drawing with its display commands.
+//
+// The graphics side links the application (it reads the settings), so the
+// application reaches it through this interface, which the graphics side
+// registers at start. Until it does, a placeholder answers (see
+// graphics_placeholder.cpp): one dummy display device, always current;
+// fixed device lists; no windows, so nothing is drawn or picked.
+
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace application {
+
+class GraphicsSide {
+public:
+    virtual ~GraphicsSide() = default;
+
+    // --- Graphics system ------------------------------------------------------
+    virtual void KIRO() = 0;  // (re)initialises the graphics system
+
+    // --- Picture module ---------------------------------------------------------
+    virtual void CLSDEV(int device) = 0;  // releases the open devices of that code, every one for 0
+    virtual void DEFEYE(std::span<const float, 3> eye) = 0;
+    // By key: "DISPLAY-LIST" and "HARDCOPY-LIST" give at most maximum names and
+    // numbers, count, and status the default's position (1 when not among
+    // them, -1 when the list is longer than maximum). "DISPLAY-DEFAULT" and
+    // "HARDCOPY-DEFAULT": numbers[0] of 1 or more becomes the default; the
+    // default's name and number come back in names[0] and numbers[0], status
+    // 0, or "UNKNOWN" and status -2 when it is not in the list. Other keys:
+    // status -99. Names come without trailing blanks.
+    virtual void DEVLST(std::string_view key, std::span<std::string> names, std::span<int> numbers, int maximum,
+                        int& count, int& status) = 0;
+    virtual float GSYSIZ(int item) = 0;  // size in millimetres of a symbol or label item
+    virtual int IGDEV() = 0;             // the current device number
+    virtual void INIPIC(int device, std::span<const float, 3> eye, std::span<const int> colours,
+                        std::span<const int> switches, int up_axis, std::span<const float> sizes,
+                        int viewports) = 0;
+    // Orientation and page-size names of the hardcopy default device.
+    virtual void KRIORI(std::span<std::string> names, int& count, int& default_index, int maximum) = 0;
+    virtual void KRISIZ(std::span<std::string> names, int& count, int& default_index, int maximum) = 0;
+    virtual void PWVBTN(std::function<void()> redraw) = 0;  // the redraw routine; the View buttons
+    virtual void SETDEV(int device) = 0;
+    virtual void SETPAP(std::string_view orientation, std::string_view size) = 0;
+    virtual void SETPCL(int colour) = 0;
+    virtual void SETPRG(std::string_view name, std::string_view version) = 0;
+    virtual void SETRSC(int rescale) = 0;
+    virtual void SETVPT(std::span<const float> eye, int up_axis, int viewports) = 0;
+
+    // --- Model drawing and display commands ---------------------------------------
+    virtual void ANNSYM(int mode) = 0;                   // LABEL
+    virtual void CLRDLD() = 0;                           // clears the two load-display switches
+    virtual void DEFBTN() = 0;                           // the program's button bars
+    virtual void DISPCM(int& displayed) = 0;             // DISPLAY
+    virtual void NITDSP() = 0;                           // no extra superelement, identity transformation
+    virtual void PCKINT(int on) = 0;                     // the pick interface on (1) or off
+    virtual void PCKSET(int& status) = 0;                // refreshes the pick list of sets
+    virtual void PLOTCM(int& displayed) = 0;             // PLOT
+    virtual void QBXSEG(int& graphics_changed) = 0;      // SET GRAPHICS
+    virtual void QBXSPL() = 0;                           // SET PLOT
+    virtual void ROTACM(int mode, int& redraw) = 0;      // ROTATE
+    virtual void SETDSP(int mode) = 0;                   // what the display shows
+    virtual void ZOOMCM(int mode, int& zoom_state) = 0;  // ZOOM
+    virtual void RDWMOD() = 0;                           // redraws the current picture
+};
+
+void set_graphics_side(GraphicsSide* graphics);  // nullptr: the placeholder again
+GraphicsSide& graphics();                        // the registered side or the placeholder
+
+}  // namespace application
