@@ -26,20 +26,17 @@ protected:
         MessagesTest::TearDown();
     }
 
-    // Runs f, which must stop the program; the run log it wrote. The message
-    // module and the units are set up again afterwards, so a table of stops can go on.
+    // Runs f, which must stop the program; the run log it wrote. A table of
+    // stops can go on after it.
     std::string stop_report(const std::function<void()>& f)
     {
         std::string log;
         const int code = run_capturing(f, log);
         EXPECT_EQ(code, 1) << "the call did not stop the program";
-        platform::reset_for_tests();  // the stop closed every unit
-        zantip::reset_for_tests();
-        jurvak::reset_run_state_for_tests();
-        jurvak::throw_on_exit_for_tests(true);
-        int nstars = 5;
-        int mstaru = 4;
-        zantip::ZANTIP(log_unit(), nstars, mstaru);
+        // The stop closed every unit: set the message module up afresh,
+        // keeping the settings.
+        MessagesTest::TearDown();
+        MessagesTest::SetUp();
         return log;
     }
 };
