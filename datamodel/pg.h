@@ -1,0 +1,331 @@
+#pragma once
+// Superelement data model (module PG): everything the program knows about a
+// model, kept as data-types and data-instances of the model file store, with
+// one routine per operation and data-type.
+//
+// Directories. Record 1 of the model file is the administration directory
+// (directory identifier 1): the superelement prototypes (1000), the assembly
+// tree (1010), the model-file header (1020) and the auxiliaries (1030). Each
+// superelement has a directory of its own (identifier 2) with the data-types
+// 10 .. 391 below. A routine that reads or writes the administration
+// directory makes it current and, before it returns, makes the selected
+// superelement's or auxiliary's directory current again.
+//
+// Catalogue (L length word, O own pointer, T two link words, A AVL type):
+//
+//   type  holds                          dir    attr   keys  when
+//   1000  superelement prototype         admin  L O    1     new file
+//   1010  actual superelement (ASU tree) admin  L O    1     new file
+//   1020  model-file header              admin  L O    0     new file
+//   1030  auxiliary                      admin  L O    1     new file
+//   10    node                           SE     L O T  1     always
+//   11    node permutation tree          SE     A      0     switch 6
+//   12    node mass                      SE     L O    0     switch 2
+//   13    node-element link              SE     L O    0     switch 3
+//   14    node-coordinate B-tree nodes   SE     L O    0     switch 1
+//   20    element                        SE     L O T  2     always
+//   21    element node tree              SE     A      0     always
+//   22    included location              SE     L O    0     always
+//   30    section                        SE     L O T  1     always
+//   40    material                       SE     L O T  1     always
+//   50    boundary condition             SE     L O T  1     always
+//   60    linear dependency              SE     L O    0     always
+//   61    node inequality                SE     L O    0     always
+//   70    transformation                 SE     L O T  1     always
+//   80    eccentricity                   SE     L O T  1     always
+//   90    hinge                          SE     L O T  1     always
+//   110   load case                      SE     L O T  1     always
+//   111   load head                      SE     L O T  0     always
+//   112   load index tree                SE     A      0     always
+//   113   load data                      SE     L O T  0     always
+//   170   set                            SE     L O T  0     always
+//   171   set-member B-tree nodes        SE     L O    0     always
+//   190   name                           SE     L O    0     always
+//   191   name B-tree nodes              SE     L O    0     always
+//   192   description line               SE     L O    0     always
+//   230   virtual-array pages            SE     L O    0     always
+//   280   composite companion (unused)   SE     L O T  0     always
+//   390   composite data                 SE     L O    0     always
+//   391   composite-data B-tree nodes    SE     L O    0     always
+//   250, 700, 701: accessors only; no set-up defines them.
+//
+// Layouts are those at one word per real and per pointer (REAL-WORDS =
+// POINTER-WORDS = 1, the only values the settings allow) and with program
+// switches 1, 3 and 6 on. Words count from 0 within an instance's data words.
+//
+// Model-file header (1020), 212 words:
+//   0        layout number 830903
+//   1        MODEL-FILE-VERSION of the program that made the file
+//   2 .. 6   program identification, 20 characters, 4 per word
+//   7        not used
+//   8, 9     number of integer slots (100), of real slots (100)
+//   10..109  integer slot n in word 9 + n
+//   110      not used
+//   111..210 real slot n in word 110 + n
+//   211      not used
+
+#include <array>
+#include <compare>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace pg {
+
+// --- Instance pointers and data-types ------------------------------------
+
+// A data-instance pointer; -1 is the no-pointer value.
+struct Ptr {
+    std::int32_t value = -1;
+
+    constexpr Ptr() = default;
+    constexpr explicit Ptr(std::int32_t v) : value(v) {}
+    static constexpr Ptr none() { return Ptr(); }
+    constexpr bool is_none() const { return value == -1; }
+    friend constexpr auto operator<=>(Ptr, Ptr) = default;
+};
+
+enum class DataType : std::int32_t {
+    Node = 10,
+    NodePermutationTree = 11,
+    NodeMass = 12,
+    NodeElementLink = 13,
+    NodeCoordinateBtree = 14,
+    Element = 20,
+    ElementNodeTree = 21,
+    IncludedLocation = 22,
+    Section = 30,
+    Material = 40,
+    BoundaryCondition = 50,
+    LinearDependency = 60,
+    NodeInequality = 61,
+    Transformation = 70,
+    Eccentricity = 80,
+    Hinge = 90,
+    LoadCase = 110,
+    LoadHead = 111,
+    LoadIndexTree = 112,
+    LoadData = 113,
+    Set = 170,
+    SetMemberBtree = 171,
+    Name = 190,
+    NameBtree = 191,
+    Description = 192,
+    VirtualArrayPage = 230,
+    InitialCondition = 250,
+    CompositeCompanion = 280,
+    CompositeData = 390,
+    CompositeBtree = 391,
+    Concept = 700,
+    ConceptAttribute = 701,
+    Prototype = 1000,
+    ActualSuperelement = 1010,
+    Header = 1020,
+    Auxiliary = 1030,
+};
+
+constexpr std::int32_t number(DataType type) { return static_cast<std::int32_t>(type); }
+
+// Directory identifiers given to the store when a directory is made.
+inline constexpr int kAdministrationDirectoryId = 1;
+inline constexpr int kSuperelementDirectoryId = 2;
+inline constexpr int kAdministrationRecord = 1;
+
+inline constexpr std::int32_t kLayoutNumber = 830903;
+inline constexpr int kProgramIdLength = 20;
+
+// --- Status codes of the library (IERR) ----------------------------------
+inline constexpr int kDirectoryOverflow = -12;      // store status that comes back without a stop
+inline constexpr int kNodeHasElements = -1000;      // DELNOD: not deleted
+inline constexpr int kDuplicateBasicElement = -1001;  // NEWELB
+inline constexpr int kNodeHadLoads = -1001;         // DELNOD: deleted all the same
+inline constexpr int kDuplicateSuperelementElement = -1002;  // NEWELS
+inline constexpr int kLastIdentification = -1002;   // DELNPT
+inline constexpr int kElementHadLoads = -1003;      // DELEL: deleted all the same
+inline constexpr int kNodextExists = -1020;         // NEWNOD, NEWNTP
+inline constexpr int kDuplicateBoundary = -1050;
+inline constexpr int kDuplicateTransformation = -1060;
+inline constexpr int kDuplicateSection = -1070;
+inline constexpr int kDuplicateEccentricity = -1080;
+inline constexpr int kDuplicateMaterial = -1090;
+inline constexpr int kDuplicateHinge = -1100;
+inline constexpr int kBadModelFile = -2000;         // NPGFIL: too old, or not a model file
+
+// --- Word layouts, one namespace per data-type ----------------------------
+namespace layout {
+
+namespace prototype {  // 1000
+inline constexpr int Type = 0, Index = 1, Directory = 2, BoxMax = 3, BoxMin = 6, BoxFlag = 9,
+                     Size = 10;
+}
+namespace asu {  // 1010, the ASU tree
+inline constexpr int Back = 0, FirstChild = 1, NextSibling = 2, Type = 3, Index = 4,
+                     Position = 5, Level = 6, Origin = 7, Tag = 8, Matrix = 9, Size = 21;
+}
+namespace header {  // 1020
+inline constexpr int LayoutNumber = 0, Version = 1, ProgramId = 2, ProgramIdWords = 5,
+                     IntegerSlots = 8, RealSlots = 9, Size = 212;
+constexpr int integer_slot(int n) { return 9 + n; }  // n = 1 .. 100
+constexpr int real_slot(int n) { return 110 + n; }   // n = 1 .. 100
+}
+namespace auxiliary {  // 1030
+inline constexpr int Number = 0, Directory = 1, Size = 2;
+}
+namespace node {  // 10
+inline constexpr int FirstEntry = 0, InternalNumber = 1, X = 2, Y = 3, Z = 4, Boundary = 5,
+                     InitialCondition1 = 6, InitialCondition2 = 7, Transformation = 8,
+                     LoadsKind2 = 9, LoadsKind3 = 10, LoadsKind5 = 11, LoadsKind6 = 12, Spare = 13,
+                     Tag = 14, Mass = 15, LinkRing = 16, ElementCount = 17, FirstInequality = 18,
+                     Size = 19;
+}
+namespace permutation {  // 11: AVL node data words after the 3-word NODEXT key
+inline constexpr int KeyWords = 3, Next = 0, Previous = 1, Node = 2, DataWords = 3;
+}
+namespace node_mass {  // 12
+inline constexpr int Size = 6;
+}
+namespace node_link {  // 13
+inline constexpr int Next = 0, Previous = 1, Element = 2, Size = 3;
+}
+namespace element {  // 20, both kinds
+inline constexpr int Kind = 0, InternalNumber = 1, NodeCount = 2, Spare = 4, Tag = 5;
+namespace superelement {  // kind 1
+inline constexpr int NodeTree = 3, Type = 6, Index = 7, LoadsKind9 = 8, Matrix = 9, Size = 21;
+}
+namespace basic {  // kind 2, 17 + n words
+inline constexpr int FirstPerNode = 3, External = 6, ElementType = 7, Extra = 8, Material = 9,
+                     Composite = 10, Transformation = 11, Spare2 = 12, LoadsKind4 = 13,
+                     LoadsKind7 = 14, LoadsKind8 = 15, LoadsKind31 = 16, Nodes = 17, FixedSize = 17;
+}
+}  // namespace element
+namespace per_node {  // 21, plain instances chained from a basic element
+inline constexpr int Code = 0, Next = 1, Values = 2;
+}
+namespace location {  // 22, 3n + 3 words
+inline constexpr int Name = 0, UseCount = 1, Count = 2, FirstTriple = 3;
+}
+namespace section {  // 30, 6 + n words
+inline constexpr int Number = 0, Type = 1, SubType = 2, Item114 = 3, Name = 4, Count = 5,
+                     Values = 6;
+}
+namespace material {  // 40, 9 + n words
+inline constexpr int Number = 0, Type = 1, Item114 = 2, Name = 3, Continuation = 4,
+                     Transformation = 5, Shared = 6, SharedCode = 7, Count = 8, Values = 9;
+}
+namespace boundary {  // 50
+inline constexpr int Number = 0, Reserved = 1, Codes = 2, Unused = 8, Dependencies = 9, Size = 10;
+}
+namespace dependency {  // 60, 42 + 2n words
+inline constexpr int ChainCount = 0, Kind1 = 1, Count = 2, Dependent = 3, Kind2 = 4, Next = 5,
+                     Coefficients = 6, Codes = 42, FixedSize = 42;
+}
+namespace inequality {  // 61
+inline constexpr int Node1 = 0, Node2 = 1, Next = 2, Codes = 3, Values = 45, Size = 87;
+}
+namespace transformation {  // 70
+inline constexpr int Number = 0, Item114 = 1, Name = 2, Kind = 3, Unused = 4, Matrix = 5,
+                     Translation = 14, Size = 17;
+}
+namespace eccentricity {  // 80
+inline constexpr int Number = 0, Kind = 1, Pointer1 = 2, Pointer2 = 3, Values = 4, Size = 10;
+}
+namespace hinge {  // 90
+inline constexpr int Number = 0, Integer1 = 1, Integer2 = 2, Pointer = 3, Values = 4, Size = 10;
+}
+namespace load_case {  // 110; head of kind k (1 .. 18) in word k + 1
+inline constexpr int Number = 0, Marker = 1, Heads = 2, Kind30 = 25, Kind31 = 26, Item14 = 27,
+                     Size = 28;
+}
+namespace load_head {  // 111
+inline constexpr int Kind = 0, IndexWords = 1, Case = 2, OlderInCase = 3, NewerInCase = 4,
+                     OlderOnObject = 5, NewerOnObject = 6, Object = 7, First = 8, Size = 9;
+}
+namespace load_data {  // 113, 11 + ni + nr words
+inline constexpr int Case = 0, Head = 1, IndexNode = 2, Next = 3, Previous = 4, Integer = 5,
+                     Pointer1 = 6, Pointer2 = 7, IntegerCount = 8, Unused = 9, RealCount = 10,
+                     Values = 11;
+}
+namespace set {  // 170
+inline constexpr int Name = 0, Groups = 1, GroupCount = 2, Class = 3, Size = 4;
+}
+namespace name {  // 190, (n + 3) / 4 + 5 words
+inline constexpr int Length = 0, Kind = 1, Object = 2, Description = 3, Hash = 4, Text = 5;
+}
+namespace description {  // 192, (n + 3) / 4 + 2 words
+inline constexpr int Length = 0, Next = 1, Text = 2;
+}
+namespace array_page {  // 230, E + 3 words
+inline constexpr int Unused = 0, First = 1, Span = 2, Entries = 3, DefaultEntries = 50;
+}
+namespace initial_condition {  // 250
+inline constexpr int Number = 0, Pointer1 = 1, Pointer2 = 2, Integer = 3, Values = 4, Size = 11;
+}
+namespace composite {  // 390
+inline constexpr int Type = 0, Number = 1;
+}
+namespace btree {  // 14, 171, 191, 391: a node of (max(1, a + b) + k) * 22 + 29 words
+inline constexpr int Level = 0, Entries = 1, KeyWords = 2, Previous = 3, Next = 4,
+                     IntegerWords = 5, RealWords = 6, FirstEntry = 7, Capacity = 22;
+constexpr int node_size(int k, int a, int b) { return ((a + b > 1 ? a + b : 1) + k) * Capacity + 29; }
+}
+
+}  // namespace layout
+
+// --- Program switches ------------------------------------------------------
+inline constexpr int kSwitchCount = 8;
+
+// --- Catalogue and descriptors (set up once at start) ----------------------
+void NCMADM(std::string_view program, int version, int integer_slots, int real_slots,
+            int real_words, int pointer_words, int integer_bytes);
+void NCMBND(std::string_view program, int real_words, int pointer_words);
+void NCMDEP(std::string_view program, int real_words, int pointer_words);
+void NCMECC(std::string_view program, int real_words, int pointer_words);
+void NCMEL(std::string_view program, int real_words, int pointer_words, int largest_integer);
+void NCMHNG(std::string_view program, int real_words, int pointer_words);
+void NCMLOD(std::string_view program, int real_words, int pointer_words);
+void NCMMAT(std::string_view program, int real_words, int pointer_words);
+void NCMNOD(std::string_view program, int real_words, int pointer_words);
+void NCMSCT(std::string_view program, int real_words, int pointer_words);
+void NCMTRN(std::string_view program, int real_words, int pointer_words);
+void NCMSEQ(std::string_view program, int real_words, int pointer_words);
+void NCMICO(std::string_view program, int real_words, int pointer_words);
+void NCMARR(std::string_view program, int real_words, int pointer_words);
+void NCMSET(std::string_view program, int real_words, int pointer_words);
+void SPGSWT(std::string_view program);  // sets the eight program switches; unknown program stops
+bool PRGSWT(int n);                      // program switch n (1 .. 8)
+
+// --- Messages and the error exit -----------------------------------------
+void SPGMSG(std::int32_t msgnum);                     // puts the lines of a put/get message
+void PGERRX(int ierr, std::string_view routine);      // stops unless ierr is -12, 0 or positive
+
+// --- Version record -------------------------------------------------------
+void PGVRS(std::string& name, std::string& description, std::string& version,
+           std::string& information, std::string& remark, std::string& date);
+
+// --- Link stubs: geometry routines of other programs of the family --------
+// Each puts message -116 and stops with its own name.
+[[noreturn]] void SPNTIP();
+[[noreturn]] void SLINIP();
+[[noreturn]] void SSURIP();
+[[noreturn]] void SBODIP();
+[[noreturn]] void STUBIP();
+[[noreturn]] void SPCHIP();
+[[noreturn]] void SPBSIP();
+[[noreturn]] void CNTPNT();
+[[noreturn]] void CNTLIN();
+[[noreturn]] void CNTSUR();
+[[noreturn]] void CNTBOD();
+[[noreturn]] void NUMTUB();
+[[noreturn]] void NUMPCH();
+[[noreturn]] void NUMPBS();
+[[noreturn]] void GPNTIP();
+[[noreturn]] void GLINIP();
+[[noreturn]] void GSURIP();
+[[noreturn]] void GBODIP();
+[[noreturn]] void GTUBIP();
+[[noreturn]] void GPCHIP();
+[[noreturn]] void GPBSIP();
+
+void reset_for_tests();  // back to the state before start-up
+
+}  // namespace pg
