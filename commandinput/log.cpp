@@ -10,6 +10,14 @@
 #include <algorithm>
 
 using vestul::detail::kLineWidth;
+
+namespace {
+
+// A record is one blank and the log line: the log line keeps one character
+// less than an input line, so that every record reads back as a line.
+constexpr int kLogWidth = kLineWidth - 1;
+
+}  // namespace
 using vestul::detail::State;
 using vestul::detail::state;
 
@@ -135,15 +143,15 @@ bool vestul::detail::put_character(char character, int& quotes)
     State& s = state();
     if (quotes < 0)
         quotes = 0;
-    if (static_cast<int>(s.log_line.size()) >= kLineWidth - quotes)
+    if (static_cast<int>(s.log_line.size()) >= kLogWidth - quotes)
         WRTLOG();
     while (quotes > 0) {
-        if (static_cast<int>(s.log_line.size()) < kLineWidth)
+        if (static_cast<int>(s.log_line.size()) < kLogWidth)
             s.log_line += '\'';
         --quotes;
     }
     bool appended = false;
-    if (static_cast<int>(s.log_line.size()) < kLineWidth) {
+    if (static_cast<int>(s.log_line.size()) < kLogWidth) {
         s.log_line += character;
         appended = true;
     }
@@ -212,7 +220,7 @@ void vestul::FULLOG(std::string_view text)
         before += ' ';
     const std::string after = s.log_line.substr(complete);
 
-    if (before.size() + shown.size() + after.size() > static_cast<std::size_t>(kLineWidth) && !before.empty()) {
+    if (before.size() + shown.size() + after.size() > static_cast<std::size_t>(kLogWidth) && !before.empty()) {
         // The line so far is written first; the parameter starts a new one.
         s.log_line = before;
         while (!s.log_line.empty() && s.log_line.back() == ' ')

@@ -175,3 +175,37 @@ TEST_F(CommandInputTest, NewtryWithdrawsWholeParametersQuotedOnesIncluded)
         EXPECT_THROW(vestul::NEWTRY(1), jurvak::ExitRequested);  // twice without a read
     }
 }
+
+TEST_F(CommandInputTest, ALongCommandGoesOnInRecordsThatReadBackAsLines)
+{
+    // 504 characters of values and a last parameter whose full word brings
+    // the command to 512 characters: one blank more would not read back.
+    open_log();
+    std::string line = "LISTWORD";
+    std::vector<Parameter> expected = {{"LISTWORD"}};
+    for (int k = 0; k < 62; ++k) {
+        const std::string value = std::to_string(1000000 + k);
+        line += ' ' + value;
+        expected.push_back({value});
+    }
+    line += " X";
+    type(line + "\n");
+    read(static_cast<int>(expected.size()) + 1);
+    vestul::FULLOG("XXXXXXX");
+    expected.push_back({"XXXXXXX"});
+    vestul::WRTLOG();
+    const std::string log = log_file();
+    std::size_t start = 0;
+    while (start < log.size()) {
+        const std::size_t end = log.find('\n', start);
+        EXPECT_LE(end - start, 512u);
+        start = end + 1;
+    }
+
+    vestul::reset_for_tests();
+    vestul::detail::State& s = vestul::detail::state();
+    s.terminal_input_unit = s.current_unit = vestul_test::kInputUnit;
+    s.terminal_output_unit = vestul_test::kPromptUnit;
+    type(log);
+    EXPECT_EQ(read(static_cast<int>(expected.size())), expected);
+}
