@@ -1,0 +1,84 @@
+#include "application_fixture.h"
+
+#include "foundation/utility/jurvak.h"
+#include "tests/platform/system_test_support.h"
+
+#include <string>
+
+using system_test::ScopedEnv;
+using system_test::TempDir;
+using system_test::write_file;
+
+namespace {
+
+class WorkspaceTest : public ApplicationTest {
+protected:
+    WorkspaceTest() : config_("TARNO_CONFIG", (dir_ / "tarno.cfg").c_str())
+    {
+        jurvak::reset_configuration_for_tests();
+    }
+    ~WorkspaceTest() override { jurvak::reset_configuration_for_tests(); }
+
+    void configure(const std::string& text)
+    {
+        write_file(dir_ / "tarno.cfg", text);
+        jurvak::reset_configuration_for_tests();
+    }
+
+    // The INCLUDE check's item: 3 real, 10 integer and 1 logical word, 56 bytes.
+    static int include_items(int n) { return application::RESWRK(n, 0, 3, 10, 1, 0); }
+    // OPTIMIZE's work array: integer words.
+    static int integer_words(int n) { return application::RESWRK(n, 0, 0, 1, 0, 0); }
+
+    TempDir dir_;
+    ScopedEnv config_;
+};
+
+TEST_F(WorkspaceTest, DefaultPoolGrantsWhatFitsAndTakesBackWhatWasGranted)
+{
+    EXPECT_EQ(include_items(4465), 4464);  // 250000 / 56
+    EXPECT_EQ(include_items(1), 0);        // 16 bytes left
+    EXPECT_EQ(include_items(-4464), 0);
+    EXPECT_EQ(include_items(100), 100);
+    EXPECT_EQ(include_items(-100), 0);
+    EXPECT_EQ(application::RESWRK(5, 1, 0, 0, 0, 3), 5);  // 11-byte items
+    EXPECT_EQ(application::RESWRK(-5, 1, 0, 0, 0, 3), 0);
+    EXPECT_EQ(integer_words(2000000000), 62500);
+}
+
+TEST_F(WorkspaceTest, APoolUsedUpExactlyIsNotSetUpAgain)
+{
+    EXPECT_EQ(integer_words(2000000000), 62500);
+    EXPECT_EQ(integer_words(1), 0);  // empty, and stays so
+    EXPECT_EQ(integer_words(-62500), 0);
+    EXPECT_EQ(integer_words(2000000000), 62500);  // the release restored it, no more
+
+    // A release without a reservation enlarges the pool.
+    EXPECT_EQ(integer_words(-62500), 0);
+    EXPECT_EQ(integer_words(-10), 0);
+    EXPECT_EQ(integer_words(2000000000), 62510);
+}
+
+TEST_F(WorkspaceTest, PoolSizeComesFromTheWorkAreaConfiguration)
+{
+    configure("MSIZE 1000\n");
+    EXPECT_EQ(integer_words(2000000000), 250);
+    EXPECT_EQ(integer_words(-2000000000), 0);  // a large release does not overflow
+    EXPECT_EQ(integer_words(2000000000), 2000000000);
+}
+
+TEST_F(WorkspaceTest, ASizeThatIsNotPositiveMeansTheDefault)
+{
+    configure("MSIZE -500\n");
+    EXPECT_EQ(include_items(5000), 4464);
+}
+
+TEST_F(WorkspaceTest, ItemsWithoutSizeStopTheProgram)
+{
+    const std::string log = stop_report([] { application::RESWRK(10, 0, 0, 0, 0, 0); });
+    EXPECT_NE(log.find("SYSTEM ERROR IN ROUTINE: RESWRK *****\n      INVALID INPUT TO ROUTINE RESWRK\n"),
+              std::string::npos)
+        << log;
+}
+
+}  // namespace
