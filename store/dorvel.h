@@ -122,6 +122,21 @@ inline constexpr int kTooManyPins = -31;
 inline constexpr int kNoCurrentDirectory = -35;
 inline constexpr int kDeletedMainDirectory = -38;
 inline constexpr int kDeleteDirectoryFailed = -39;
+inline constexpr int kSplitNotImplemented = -8;
+inline constexpr int kNoSuchType = -9;
+inline constexpr int kTypeExists = -10;
+inline constexpr int kBadKeyCount = -11;
+inline constexpr int kUnexpectedAttribute = -13;
+inline constexpr int kBadInstanceSize = -14;
+inline constexpr int kBadInstanceList = -15;
+inline constexpr int kIllegalOperation = -16;
+inline constexpr int kBadSearchKey = -17;
+inline constexpr int kDeletedInstance = -19;
+inline constexpr int kBadPointer = -20;
+inline constexpr int kBadAlgorithm = -32;
+inline constexpr int kCreateInstanceFailed = -34;
+inline constexpr int kIllegalKey = -36;
+inline constexpr int kBadGap = -37;
 inline constexpr int kNotStarted = -41;
 
 // Words of a record on file: little-endian, whatever the host.
@@ -219,6 +234,57 @@ void INSREC(int entry, int data_now, int data_needed, int key_now, int key_neede
 // The current directory: its buffer and record base, -1 when none.
 int current_directory_buffer();
 int current_directory_base();
+
+// --- Data-types and data-instances --------------------------------------------
+// An instance with header words (L = 2*links + length + own pointer + keys
+// > 0) is laid out as: header (distance to the next instance, negative when
+// deleted), previous and next (links), n (length), its own pointer, its key
+// words, then its n data words; its size is max(L + n + 1, 4). Pointer 1 is
+// the type's first instance: header 5, list tail, list head, head of the gap
+// chain of a keyless type, pointer of the top instance. An instance never
+// crosses a record.
+void FNDTYP(int type, bool& found, int& entry, int& ierr);  // look a type up in the current directory
+void NEWTYP(int type, int mode, int length, int own_pointer, int links, int tree_node, int keys,
+            int split, int& ierr);  // declare a type: 0 must exist, 1 must be new, 2 either
+void INQTYP(int type, int& missing, int& length, int& own_pointer, int& links, int& tree_node,
+            int& keys, int& ierr);  // a type's attributes; missing 1 when it is not declared
+void GETATT(int entry, int& length, int& own_pointer, int& links, int& tree_node,
+            int& keys);             // decode the attribute word of a type entry
+void ANTDAT(int type, int& count);  // live instances of a type
+int NEWDAT(int type, int n, int& ierr);  // a new instance of n data words; its pointer or -1
+void DELDAT(int type, int pointer);      // delete an instance
+void BUFDAT(int type, int pointer, int& index, int& length);  // pool index of the data words
+int GPTNXT(int type, int pointer);  // next live instance in address order; 1 starts, -1 ends
+int IPNONE();                       // the no-pointer value
+
+// --- Words of an instance (pool index, word index, length, ...) --------------
+void GEINVA(int index, int i, int length, std::int32_t& value);
+void GEREVA(int index, int i, int length, float& value);
+void GEI4VA(int index, int i, int length, std::int32_t& value);
+void PUINVA(int index, int i, int length, std::int32_t value);
+void PUREVA(int index, int i, int length, float value);
+void PUI4VA(int index, int i, int length, std::int32_t value);
+void GEINAR(int index, int i, int length, std::span<std::int32_t> values, int count);
+void PUINAR(int index, int i, int length, std::span<const std::int32_t> values, int count);
+void GEI4AR(int index, int i, int length, std::span<std::int32_t> values, int count);
+void PUI4AR(int index, int i, int length, std::span<const std::int32_t> values, int count);
+void GEREAR(int index, int i, int length, std::span<float> values, int count);
+void PUREAR(int index, int i, int length, std::span<const float> values, int count);
+void GECHVA(int index, int i, int length, std::string& text, int characters);  // text of m characters
+void PUCHVA(int index, int i, int length, std::string_view text, int characters);
+
+// --- Search keys ---------------------------------------------------------------
+int GPTKEY(int type, int key, std::int32_t value, int& position);  // instance with that key, or -1
+int GPTSEQ(int type, int key, int n, std::int32_t& value);  // n-th instance in key order, or -1
+void GVAKEY(int type, int pointer, int key, std::int32_t& value);  // key word of an instance
+void CNGKEY(int type, int pointer, int key, std::int32_t value);   // new key value, pair to its place
+void UPDKEY(int type, int pointer, int key, std::int32_t value,
+            int algorithm);  // new key value; 0: direct table, 1: forwarding pair
+void BINSEA(int first, int last, int top, int size, int from, int to, std::int32_t value,
+            bool& found, int& position);  // last entry whose key <= value
+int ENTPOS(int entry, int size);          // word position of an entry in an area
+void MOVENT(int first, int last, int top, int size, int from,
+            int to);  // move one entry, shifting those between by one
 
 // --- Status codes and texts -------------------------------------------------
 void FILMSG(int code);  // the store's status text into the message buffer

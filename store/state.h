@@ -1,6 +1,7 @@
 #pragma once
 // The store's module state; included by store/*.cpp only.
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -38,6 +39,7 @@ struct State {
     std::vector<int> idle;                             // idle buffers, taken from the back
     int clock_hand = 0;
     int current = -1;  // buffer of the current directory
+    int last_type_index = 0;  // the type-table entry of the last lookup, tried first
 };
 
 State& state();
@@ -85,5 +87,51 @@ int resident(int unit, int record);
 
 // A directory's words pass the checks that make them safe to use.
 bool directory_is_sound(std::span<const std::int32_t> words, int record);
+
+// A data-type of the current directory, as its type entry describes it.
+struct TypeView {
+    int type = 0;
+    int entry = -1;     // directory word of the entry
+    int attribute = 0;
+    int keys = 0;
+    int header = 0;     // L: header words after word 0 (links, length, own pointer, keys)
+    bool length = false;
+    bool own = false;
+    bool links = false;
+    int created = 0;
+    int deleted = 0;
+    int top = 0;
+    int live() const { return created - deleted; }
+    // Offset of the first key word and of the first data word from the pointer.
+    int key_offset() const { return 1 + (links ? 2 : 0) + (length ? 1 : 0) + (own ? 1 : 0); }
+    int data_offset() const { return header == 0 ? 0 : key_offset() + keys; }
+};
+
+// The current directory's entry for a type; stops with -9 when it is
+// missing. A missing current directory hands back -35 (ierr) instead.
+TypeView type_view(std::string_view routine, int type, int& ierr);
+// Checks a caller's pointer: within the area, live, its header within its
+// record, and its own pointer when the type keeps one. Returns the header.
+std::int32_t check_instance(std::string_view routine, const TypeView& view, int pointer);
+// Re-reads the counters of a view after the directory changed.
+void refresh(TypeView& view);
+// Writes a view's created, deleted and top back to its entry.
+void store_counts(const TypeView& view);
+
+// Words of a type's data area or of one key's area (key 0: data), by
+// position from 1. Each access finds the record through the current
+// directory; a pool index is never kept across another access.
+std::int32_t area_get(const TypeView& view, int key, int position);
+void area_set(const TypeView& view, int key, int position, std::int32_t value);
+
+// Size of an instance with n data words.
+inline int instance_size(const TypeView& view, int n)
+{
+    return view.header == 0 ? n : std::max(view.header + n + 1, 4);
+}
+
+// Position p of key pairs: key word at 2p-1, pointer at 2p.
+inline std::int32_t pair_key(const TypeView& view, int key, int p) { return area_get(view, key, 2 * p - 1); }
+inline std::int32_t pair_pointer(const TypeView& view, int key, int p) { return area_get(view, key, 2 * p); }
 
 }  // namespace dorvel

@@ -140,8 +140,201 @@ private:
                 problem() << name << ": type " << type << " after " << previous_type;
             previous_type = type;
         }
+        const std::size_t before = pending_.size();
         for (int i = first; i <= last; ++i)
             claim(w(record, i), name + " list word " + std::to_string(i));
+        if (pending_.size() != before)
+            return;  // the lists cannot be trusted to reach the instances
+        for (int j = 0; j < types; ++j)
+            check_type(record, dorvel::kEntryWords * j + dorvel::kTableStart);
+    }
+
+    // A data-type's area as its record list maps it.
+    struct Area {
+        const Checker* checker = nullptr;
+        std::vector<int> records;
+        int top = 0;
+        std::int32_t at(int position) const
+        {
+            const int index = (position - 1) / kWordsPerRecord;
+            if (position < 1 || position > top || index >= static_cast<int>(records.size()))
+                return 0;
+            return checker->w(records[static_cast<std::size_t>(index)],
+                              (position - 1) % kWordsPerRecord + 1);
+        }
+    };
+
+    void check_type(int record, int e)
+    {
+        const int type = w(record, e + dorvel::kEntryType);
+        const std::string name =
+            "directory " + std::to_string(record) + " type " + std::to_string(type);
+        const int attribute = w(record, e + dorvel::kEntryAttribute);
+        const int created = w(record, e + dorvel::kEntryCreated);
+        const int deleted = w(record, e + dorvel::kEntryDeleted);
+        const int top = w(record, e + dorvel::kEntryTop);
+        const bool length = (attribute & dorvel::kHasLength) != 0;
+        const bool own = (attribute & dorvel::kHasOwnPointer) != 0;
+        const bool links = (attribute & dorvel::kHasLinks) != 0;
+        const int keys = (attribute >> dorvel::kKeyShift) & dorvel::kMaxKeys;
+        const int header_words = 2 * links + length + own + keys;
+        if ((attribute & ~0x3FF) != 0 || created < 0 || deleted < 0 || deleted > created || top < 0) {
+            problem() << name << ": counts " << created << ", " << deleted << ", top " << top;
+            return;
+        }
+        std::vector<int> list;
+        for (int i = w(record, e); i < w(record, e + dorvel::kEntryWords); ++i)
+            list.push_back(w(record, i));
+        const int data_records = top == 0 ? 0 : (top - 1) / kWordsPerRecord + 1;
+        const int keyed = static_cast<int>(list.size()) - data_records;
+        const int per_key = keys > 0 ? keyed / keys : 0;
+        if (keyed < 0 || (keys == 0 && keyed != 0) || (keys > 0 && keyed % keys != 0) ||
+            (keys > 0 && created > 0 && per_key * kWordsPerRecord < 2 * created)) {
+            problem() << name << ": " << list.size() << " records for top " << top << ", "
+                      << keys << " keys, " << created << " created";
+            return;
+        }
+        Area data{this, std::vector<int>(list.begin() + keyed, list.end()), top};
+        if (header_words == 0 || top == 0)
+            return;
+
+        // Instances tile the area from pointer 1 up to top.
+        std::map<int, std::int32_t> headers;  // pointer -> header, first instance excluded
+        int position = 1;
+        int last_pointer = 1;
+        while (position <= top) {
+            const std::int32_t header = data.at(position);
+            const int size = header < 0 ? -header : header;
+            if (size == 0 || (position - 1) % kWordsPerRecord + size > kWordsPerRecord) {
+                problem() << name << ": header " << header << " at " << position;
+                return;
+            }
+            if (position > 1)
+                headers[position] = header;
+            last_pointer = position;
+            position += size;
+        }
+        if (position != top + 1)
+            problem() << name << ": instances end at " << position - 1 << ", top " << top;
+        if (data.at(5) != last_pointer)
+            problem() << name << ": top instance " << data.at(5) << ", last is " << last_pointer;
+        int live = 0;
+        for (const auto& [pointer, header] : headers) {
+            if (header < 0)
+                continue;
+            ++live;
+            const int own_at = pointer + 1 + 2 * links + length;
+            if (own && data.at(own_at) != pointer)
+                problem() << name << ": instance " << pointer << " holds own pointer "
+                          << data.at(own_at);
+        }
+        if (live != created - deleted || static_cast<int>(headers.size()) - live != deleted)
+            problem() << name << ": " << live << " live and " << headers.size() - live
+                      << " deleted instances, counts say " << created - deleted << " and "
+                      << deleted;
+        if (links)
+            check_two_way_list(name, data, headers, live);
+        if (keys == 0)
+            check_gap_chain(name, data, headers, deleted);
+        for (int k = 1; k <= keys; ++k) {
+            Area area{this,
+                      std::vector<int>(list.begin() + (k - 1) * per_key, list.begin() + k * per_key),
+                      2 * created};
+            check_key(name, k, area, data, headers, 1 + 2 * links + length + own + k - 1,
+                      created - deleted, created);
+        }
+    }
+
+    void check_two_way_list(const std::string& name, const Area& data,
+                            const std::map<int, std::int32_t>& headers, int live)
+    {
+        int previous = 1;
+        int node = data.at(3);  // word 2 of the first instance: the head
+        int count = 0;
+        while (node != 1) {
+            const auto it = headers.find(node);
+            if (it == headers.end() || it->second < 0 || ++count > live) {
+                problem() << name << ": two-way list reaches " << node;
+                return;
+            }
+            if (data.at(node + 1) != previous)
+                problem() << name << ": instance " << node << " links back to "
+                          << data.at(node + 1) << ", not " << previous;
+            previous = node;
+            node = data.at(node + 2);
+        }
+        if (count != live || data.at(2) != previous)
+            problem() << name << ": two-way list holds " << count << " of " << live
+                      << ", tail " << data.at(2);
+    }
+
+    void check_gap_chain(const std::string& name, const Area& data,
+                         const std::map<int, std::int32_t>& headers, int deleted)
+    {
+        int count = 0;
+        int previous_size = 0;
+        const auto is_gap = [&](int gap) {
+            const auto it = headers.find(gap);
+            return it != headers.end() && it->second < 0 && -it->second == data.at(gap + 1);
+        };
+        for (int gap = data.at(4); gap != -1; gap = data.at(gap + 2)) {
+            if (!is_gap(gap) || ++count > deleted) {
+                problem() << name << ": size chain reaches " << gap;
+                return;
+            }
+            const int size = data.at(gap + 1);
+            if (size <= previous_size)
+                problem() << name << ": size chain not increasing at " << gap;
+            previous_size = size;
+            for (int same = data.at(gap + 3); same != -1; same = data.at(same + 3)) {
+                if (!is_gap(same) || data.at(same + 1) != size || data.at(same + 2) != 0 ||
+                    ++count > deleted) {
+                    problem() << name << ": same-size chain of " << gap << " reaches " << same;
+                    return;
+                }
+            }
+        }
+        if (count != deleted)
+            problem() << name << ": gap chains hold " << count << " of " << deleted;
+    }
+
+    void check_key(const std::string& name, int key, const Area& area, const Area& data,
+                   const std::map<int, std::int32_t>& headers, int key_word, int live,
+                   int created)
+    {
+        const std::string what = name + " key " + std::to_string(key);
+        std::set<int> named;
+        bool direct_table = false;
+        for (int p = 1; p <= created; ++p) {
+            const std::int32_t value = area.at(2 * p - 1);
+            const std::int32_t pointer = area.at(2 * p);
+            if (p <= live) {
+                if (p > 1 && value < area.at(2 * p - 3))
+                    problem() << what << ": pair " << p << " out of order";
+                if (pointer == -1) {
+                    direct_table = true;  // a freed pair of a direct table
+                    continue;
+                }
+                const auto it = headers.find(pointer);
+                if (it == headers.end() || it->second < 0 || !named.insert(pointer).second) {
+                    problem() << what << ": pair " << p << " names " << pointer;
+                    continue;
+                }
+                if (data.at(pointer + key_word) != value)
+                    problem() << what << ": pair " << p << " holds " << value << ", instance "
+                              << pointer << " holds " << data.at(pointer + key_word);
+            } else {
+                const auto it = headers.find(pointer);
+                if (it == headers.end() || it->second >= 0)
+                    problem() << what << ": deleted pair " << p << " names " << pointer;
+                else if (key == 1 && value != -it->second)
+                    problem() << what << ": deleted pair " << p << " holds size " << value;
+                if (key == 1 && p > live + 1 && value < area.at(2 * p - 3))
+                    problem() << what << ": deleted pair " << p << " out of order";
+            }
+        }
+        if (!direct_table && static_cast<int>(named.size()) != live)
+            problem() << what << ": " << named.size() << " live pairs of " << live;
     }
 
     void walk_free_chain()

@@ -1,0 +1,235 @@
+// Search keys: sorted arrays of (key, pointer) pairs in each key's records.
+#include "store/dorvel.h"  // own header first: it must compile on its own
+
+#include <algorithm>
+#include <vector>
+
+#include "foundation/messages/zantip.h"
+#include "store/state.h"
+
+using dorvel::TypeView;
+
+namespace {
+
+// Pool index of area position q; its buffer pinned until the caller lets go.
+int pinned_index(int first, int last, int top, int position)
+{
+    int index = 0;
+    int buffer = 0;
+    dorvel::GDAREC(position, first, last, top, index, buffer);
+    dorvel::FIXREC(buffer);
+    return index;
+}
+
+// Copies entries from..from+count-1 of s words between an area and a
+// buffer, a record's run of entries at a time.
+template <class Copy>
+void walk_entries(int first, int last, int top, int size, int from, int count, Copy copy)
+{
+    const int per_record = dorvel::kWordsPerRecord / size;
+    int done = 0;
+    while (done < count) {
+        const int entry = from + done;
+        const int in_record = std::min(per_record - (entry - 1) % per_record, count - done);
+        const int index = pinned_index(first, last, top, dorvel::ENTPOS(entry, size));
+        copy(index, done * size, in_record * size);
+        dorvel::RELBUF(index, 1);
+        done += in_record;
+    }
+}
+
+[[noreturn]] void key_failure(std::string_view routine, int code, int type)
+{
+    dorvel::FILMSG(code);
+    zantip::MSGINT(type);
+    dorvel::fatal(routine, code);
+}
+
+// The common checks of the key routines; false with a handed-back -35.
+bool key_view(std::string_view routine, int type, int key, TypeView& view)
+{
+    int ierr = 0;
+    view = dorvel::type_view(routine, type, ierr);
+    if (ierr != 0)
+        return false;
+    if (key < 1 || key > view.keys)
+        key_failure(routine, dorvel::kIllegalKey, type);
+    return true;
+}
+
+struct KeyArea {
+    int first = 0;
+    int last = 0;
+    int top = 0;
+};
+
+KeyArea key_area(const TypeView& view, int key)
+{
+    KeyArea area;
+    int created = 0, deleted = 0;
+    dorvel::GTRNGE(view.entry, key, area.first, area.last, area.top, created, deleted);
+    return area;
+}
+
+}  // namespace
+
+int dorvel::ENTPOS(int entry, int size)
+{
+    const int per_record = kWordsPerRecord / size;
+    return (entry - 1) * size + 1 + ((entry - 1) / per_record) * (kWordsPerRecord - per_record * size);
+}
+
+void dorvel::BINSEA(int first, int last, int top, int size, int from, int to, std::int32_t value,
+                    bool& found, int& position)
+{
+    require_started();
+    found = false;
+    if (to < from) {
+        position = from - 1;
+        return;
+    }
+    const auto key = [&](int entry) {
+        int index = 0;
+        int buffer = 0;
+        GDAREC(ENTPOS(entry, size), first, last, top, index, buffer);
+        return pool_word(index);
+    };
+    int lo = from;
+    int hi = to + 1;
+    while (lo < hi - 1) {
+        const int mid = lo + (hi - lo) / 2;
+        if (value < key(mid))
+            hi = mid;
+        else
+            lo = mid;
+    }
+    const std::int32_t at = key(lo);
+    found = at == value;
+    position = at <= value ? lo : lo - 1;
+}
+
+void dorvel::MOVENT(int first, int last, int top, int size, int from, int to)
+{
+    require_started();
+    if (from == to)
+        return;
+    // The same result as exchanging neighbours one by one: the entries
+    // between shift by one and the moving entry lands at its target.
+    const int low = std::min(from, to);
+    const int count = std::max(from, to) - low + 1;
+    std::vector<std::int32_t> words(static_cast<std::size_t>(count) * static_cast<std::size_t>(size));
+    walk_entries(first, last, top, size, low, count, [&](int index, int at, int n) {
+        std::copy_n(&pool_word(index), n, words.begin() + at);
+    });
+    const auto entry = [&](int i) { return words.begin() + i * size; };
+    if (from < to)
+        std::rotate(entry(0), entry(1), words.end());
+    else
+        std::rotate(entry(0), entry(count - 1), words.end());
+    walk_entries(first, last, top, size, low, count, [&](int index, int at, int n) {
+        std::copy_n(words.begin() + at, n, &pool_word(index));
+        CNGBUF(index, 1);
+    });
+}
+
+int dorvel::GPTKEY(int type, int key, std::int32_t value, int& position)
+{
+    require_started();
+    TypeView view;
+    if (!key_view("GPTKEY", type, key, view))
+        return kNoPointer;
+    const KeyArea area = key_area(view, key);
+    bool found = false;
+    int at = 0;
+    BINSEA(area.first, area.last, area.top, 2, 1, view.live(), value, found, at);
+    if (!found)
+        return kNoPointer;
+    position = at;
+    return pair_pointer(view, key, at);
+}
+
+int dorvel::GPTSEQ(int type, int key, int n, std::int32_t& value)
+{
+    require_started();
+    TypeView view;
+    if (!key_view("GPTSEQ", type, key, view))
+        return kNoPointer;
+    if (n < 1 || n > view.live())
+        return kNoPointer;
+    value = pair_key(view, key, n);
+    return pair_pointer(view, key, n);
+}
+
+void dorvel::GVAKEY(int type, int pointer, int key, std::int32_t& value)
+{
+    require_started();
+    TypeView view;
+    if (!key_view("GVAKEY", type, key, view))
+        return;
+    dorvel::check_instance("GVAKEY", view, pointer);
+    value = area_get(view, 0, pointer + view.key_offset() + key - 1);
+}
+
+void dorvel::CNGKEY(int type, int pointer, int key, std::int32_t value)
+{
+    require_started();
+    TypeView view;
+    if (!key_view("CNGKEY", type, key, view))
+        return;
+    dorvel::check_instance("CNGKEY", view, pointer);
+    const int at = pointer + view.key_offset() + key - 1;
+    const std::int32_t old_value = area_get(view, 0, at);
+    area_set(view, 0, at, value);
+
+    const KeyArea area = key_area(view, key);
+    bool found = false;
+    int old_position = 0;
+    BINSEA(area.first, area.last, area.top, 2, 1, view.live(), old_value, found, old_position);
+    while (found && old_position >= 1 && pair_key(view, key, old_position) == old_value &&
+           pair_pointer(view, key, old_position) != pointer)
+        --old_position;
+    if (!found || old_position < 1 || pair_key(view, key, old_position) != old_value)
+        key_failure("CNGKEY", kBadSearchKey, type);
+
+    int target = 0;
+    BINSEA(area.first, area.last, area.top, 2, 1, view.live(), value, found, target);
+    if (target < old_position)
+        ++target;  // behind every key <= value
+    MOVENT(area.first, area.last, area.top, 2, old_position, target);
+    area_set(view, key, 2 * target - 1, value);
+}
+
+void dorvel::UPDKEY(int type, int pointer, int key, std::int32_t value, int algorithm)
+{
+    require_started();
+    TypeView view;
+    if (!key_view("UPDKEY", type, key, view))
+        return;
+    dorvel::check_instance("UPDKEY", view, pointer);
+    const int at = pointer + view.key_offset() + key - 1;
+    const std::int32_t old_value = area_get(view, 0, at);
+    if (old_value == value)
+        return;
+    area_set(view, 0, at, value);
+    const auto check_pair = [&](std::int32_t p) {
+        if (p < 1 || p > view.created) {
+            FILMSG(kPointerOutOfRange);
+            fatal("UPDKEY", kPointerOutOfRange);
+        }
+    };
+    if (algorithm == 0) {
+        check_pair(value);
+        area_set(view, key, 2 * value, pointer);
+        check_pair(old_value);
+        if (pair_pointer(view, key, old_value) == pointer)
+            area_set(view, key, 2 * old_value, -1);
+    } else if (algorithm == 1) {
+        check_pair(old_value);
+        area_set(view, key, 2 * old_value - 1, value);
+        area_set(view, key, 2 * old_value, -pointer);
+    } else {
+        FILMSG(kBadAlgorithm);
+        zantip::MSGINT(algorithm);
+        fatal("UPDKEY", kBadAlgorithm);
+    }
+}

@@ -1,0 +1,604 @@
+// Data-types in the current directory and their data-instances.
+#include "store/dorvel.h"  // own header first: it must compile on its own
+
+#include <climits>
+
+#include "foundation/messages/zantip.h"
+#include "store/state.h"
+
+using dorvel::state;
+using dorvel::TypeView;
+using dorvel::word;
+
+namespace {
+
+int current_directory()
+{
+    return state().current;
+}
+
+std::int32_t& entry_word(int entry, int offset)
+{
+    return word(current_directory(), entry + offset);
+}
+
+void mark_directory_changed()
+{
+    dorvel::buffer_info(current_directory()).changed = true;
+}
+
+[[noreturn]] void type_failure(std::string_view routine, int code, int type)
+{
+    dorvel::FILMSG(code);
+    zantip::MSGINT(type);
+    dorvel::fatal(routine, code);
+}
+
+[[noreturn]] void pointer_failure(std::string_view routine, int code, int type, int pointer)
+{
+    dorvel::FILMSG(code);
+    zantip::MSGINT(type);
+    zantip::MSGIN4(pointer);
+    dorvel::fatal(routine, code);
+}
+
+// Pool index of a data-area position; see GDAREC.
+int area_index(const TypeView& view, int key, int position)
+{
+    int first = 0, last = 0, top = 0, created = 0, deleted = 0;
+    dorvel::GTRNGE(view.entry, key, first, last, top, created, deleted);
+    int index = 0;
+    int buffer = 0;
+    dorvel::GDAREC(position, first, last, top, index, buffer);
+    return index;
+}
+
+// Checks that an instance's header lets it be used: positive, and the
+// instance within its record. A damaged header would walk off the area.
+void check_live_header(std::string_view routine, const TypeView& view, int pointer,
+                       std::int32_t header)
+{
+    if (header < 0)
+        pointer_failure(routine, dorvel::kDeletedInstance, view.type, pointer);
+    const int offset = (pointer - 1) % dorvel::kWordsPerRecord;
+    if (header < view.header + 1 || offset + header > dorvel::kWordsPerRecord)
+        pointer_failure(routine, dorvel::kBadPointer, view.type, pointer);
+}
+
+int records_for(int words)
+{
+    return words <= 0 ? 0 : (words - 1) / dorvel::kWordsPerRecord + 1;
+}
+
+// Key 1's pairs of deleted instances hold their sizes; the first of at
+// least size words is reused. Returns its pair position, or 0.
+int reusable_pair(const TypeView& view, int size)
+{
+    bool found = false;
+    int position = 0;
+    int first = 0, last = 0, top = 0, created = 0, deleted = 0;
+    dorvel::GTRNGE(view.entry, 1, first, last, top, created, deleted);
+    dorvel::BINSEA(first, last, top, 2, view.live() + 1, view.created, size - 1, found, position);
+    return position + 1 <= view.created ? position + 1 : 0;
+}
+
+void move_pair(const TypeView& view, int key, int from, int to)
+{
+    int first = 0, last = 0, top = 0, created = 0, deleted = 0;
+    dorvel::GTRNGE(view.entry, key, first, last, top, created, deleted);
+    dorvel::MOVENT(first, last, top, 2, from, to);
+}
+
+// Takes a gap of at least size words from a keyless type's size chain.
+int take_gap_from_chain(const TypeView& view, int size)
+{
+    int link = 4;  // word 3 of the first instance heads the chain
+    int gap = dorvel::area_get(view, 0, link);
+    int guard = view.deleted + 1;
+    while (gap != -1) {
+        if (gap < 6 || gap > view.top || --guard < 0)
+            type_failure("NEWDAT", dorvel::kBadGap, view.type);
+        const std::int32_t header = dorvel::area_get(view, 0, gap);
+        if (header >= 0)
+            type_failure("NEWDAT", dorvel::kBadGap, view.type);
+        if (-header >= size) {
+            const std::int32_t larger = dorvel::area_get(view, 0, gap + 2);
+            const std::int32_t same = dorvel::area_get(view, 0, gap + 3);
+            if (same != -1) {
+                dorvel::area_set(view, 0, same + 2, larger);
+                dorvel::area_set(view, 0, link, same);
+            } else {
+                dorvel::area_set(view, 0, link, larger);
+            }
+            dorvel::area_set(view, 0, gap, -header);
+            return gap;
+        }
+        link = gap + 2;
+        gap = dorvel::area_get(view, 0, link);
+    }
+    return 0;
+}
+
+// Puts a keyless type's new gap into the size chain.
+void chain_gap(const TypeView& view, int pointer, int size)
+{
+    dorvel::area_set(view, 0, pointer + 1, size);
+    int link = 4;
+    int gap = dorvel::area_get(view, 0, link);
+    int guard = view.deleted + 1;
+    while (gap != -1) {
+        if (gap < 6 || gap > view.top || --guard < 0)
+            type_failure("DELDAT", dorvel::kBadGap, view.type);
+        const std::int32_t gap_size = -dorvel::area_get(view, 0, gap);
+        if (gap_size == size) {
+            dorvel::area_set(view, 0, pointer + 3, dorvel::area_get(view, 0, gap + 3));
+            dorvel::area_set(view, 0, gap + 3, pointer);
+            return;
+        }
+        if (gap_size > size)
+            break;
+        link = gap + 2;
+        gap = dorvel::area_get(view, 0, link);
+    }
+    dorvel::area_set(view, 0, pointer + 2, gap);
+    dorvel::area_set(view, 0, pointer + 3, -1);
+    dorvel::area_set(view, 0, link, pointer);
+}
+
+// The position of an instance's pair among the live pairs of a key: the
+// last of equal keys, then backward until the pointer matches; 0 if none.
+int live_pair_of(const TypeView& view, int key, int pointer, std::int32_t value)
+{
+    int first = 0, last = 0, top = 0, created = 0, deleted = 0;
+    dorvel::GTRNGE(view.entry, key, first, last, top, created, deleted);
+    bool found = false;
+    int position = 0;
+    dorvel::BINSEA(first, last, top, 2, 1, view.live(), value, found, position);
+    for (; found && position >= 1; --position) {
+        if (dorvel::pair_key(view, key, position) != value)
+            return 0;
+        if (dorvel::pair_pointer(view, key, position) == pointer)
+            return position;
+    }
+    return 0;
+}
+
+}  // namespace
+
+// --- Views of a type entry -----------------------------------------------------------
+
+std::int32_t dorvel::check_instance(std::string_view routine, const TypeView& view, int pointer)
+{
+    if (pointer < 1 || pointer > view.top)
+        pointer_failure(routine, kBadPointer, view.type, pointer);
+    const std::int32_t header = area_get(view, 0, pointer);
+    check_live_header(routine, view, pointer, header);
+    if (view.own && area_get(view, 0, pointer + view.key_offset() - 1) != pointer)
+        pointer_failure(routine, kBadPointer, view.type, pointer);
+    return header;
+}
+
+TypeView dorvel::type_view(std::string_view routine, int type, int& ierr)
+{
+    bool found = false;
+    int entry = -1;
+    FNDTYP(type, found, entry, ierr);
+    TypeView view;
+    view.type = type;
+    if (ierr != 0)
+        return view;
+    if (!found)
+        type_failure(routine, kNoSuchType, type);
+    view.entry = entry;
+    view.attribute = entry_word(entry, kEntryAttribute);
+    view.length = (view.attribute & kHasLength) != 0;
+    view.own = (view.attribute & kHasOwnPointer) != 0;
+    view.links = (view.attribute & kHasLinks) != 0;
+    view.keys = (view.attribute >> kKeyShift) & kMaxKeys;
+    view.header = 2 * (view.links ? 1 : 0) + (view.length ? 1 : 0) + (view.own ? 1 : 0) + view.keys;
+    refresh(view);
+    return view;
+}
+
+void dorvel::refresh(TypeView& view)
+{
+    view.created = entry_word(view.entry, kEntryCreated);
+    view.deleted = entry_word(view.entry, kEntryDeleted);
+    view.top = entry_word(view.entry, kEntryTop);
+}
+
+void dorvel::store_counts(const TypeView& view)
+{
+    entry_word(view.entry, kEntryCreated) = view.created;
+    entry_word(view.entry, kEntryDeleted) = view.deleted;
+    entry_word(view.entry, kEntryTop) = view.top;
+    mark_directory_changed();
+}
+
+std::int32_t dorvel::area_get(const TypeView& view, int key, int position)
+{
+    return pool_word(area_index(view, key, position));
+}
+
+void dorvel::area_set(const TypeView& view, int key, int position, std::int32_t value)
+{
+    const int index = area_index(view, key, position);
+    pool_word(index) = value;
+    CNGBUF(index, 1);
+}
+
+// --- Declaring and finding types ---------------------------------------------------------
+
+void dorvel::FNDTYP(int type, bool& found, int& entry, int& ierr)
+{
+    require_started();
+    found = false;
+    entry = -1;
+    ierr = 0;
+    State& s = state();
+    if (s.current < 0) {
+        report(kNoCurrentDirectory);
+        ierr = kNoCurrentDirectory;
+        return;
+    }
+    const int types = word(s.current, kTypeCount);
+    const auto type_at = [&](int j) { return word(s.current, kEntryWords * j + kTableStart + 1); };
+    if (types <= 0) {
+        entry = kListStartWord;
+        return;
+    }
+    const int cached = std::clamp(s.last_type_index, 0, types - 1);
+    if (type_at(cached) == type) {
+        found = true;
+        entry = kEntryWords * cached + kTableStart;
+        return;
+    }
+    if (type < type_at(0)) {
+        entry = kListStartWord;
+        return;
+    }
+    int lo = 0;
+    int hi = types;  // type_at(lo) <= type < type_at(hi)
+    while (hi - lo > 1) {
+        const int mid = (lo + hi) / 2;
+        if (type_at(mid) <= type)
+            lo = mid;
+        else
+            hi = mid;
+    }
+    found = type_at(lo) == type;
+    entry = kEntryWords * lo + kTableStart;
+    s.last_type_index = lo;
+}
+
+void dorvel::GETATT(int entry, int& length, int& own_pointer, int& links, int& tree_node,
+                    int& keys)
+{
+    require_started();
+    const int attribute = entry_word(entry, kEntryAttribute);
+    length = attribute & kHasLength ? 1 : 0;
+    own_pointer = attribute & kHasOwnPointer ? 1 : 0;
+    links = attribute & kHasLinks ? 1 : 0;
+    tree_node = attribute & kIsTreeNode ? 1 : 0;
+    keys = (attribute >> kKeyShift) & kMaxKeys;
+}
+
+void dorvel::NEWTYP(int type, int mode, int length, int own_pointer, int links, int tree_node,
+                    int keys, int split, int& ierr)
+{
+    require_started();
+    bool found = false;
+    int entry = -1;
+    FNDTYP(type, found, entry, ierr);
+    if (ierr != 0)
+        return;
+    if (!found && mode == 0)
+        type_failure("NEWTYP", kNoSuchType, type);
+    if (found && mode == 1)
+        type_failure("NEWTYP", kTypeExists, type);
+    if (split != 0) {
+        FILMSG(kSplitNotImplemented);
+        fatal("NEWTYP", kSplitNotImplemented);
+    }
+    if (keys < 0 || keys > kMaxKeys) {
+        FILMSG(kBadKeyCount);
+        zantip::MSGINT(type);
+        zantip::MSGINT(keys);
+        fatal("NEWTYP", kBadKeyCount);
+    }
+    const int attribute = (length != 0 ? kHasLength : 0) | (own_pointer != 0 ? kHasOwnPointer : 0) |
+                          (links != 0 ? kHasLinks : 0) | (tree_node != 0 ? kIsTreeNode : 0) |
+                          (keys << kKeyShift);
+    const int directory = current_directory();
+    if (!found) {
+        const int last = word(directory, kListLast);
+        if (last + kEntryWords > kWordsPerRecord) {
+            report(kDirectoryOverflow);
+            ierr = kDirectoryOverflow;
+            return;
+        }
+        // The new entry goes in after the one found: the list area and the
+        // table words from there on move up by one entry.
+        const int at = entry + kEntryWords;
+        auto words = words_of(directory);
+        std::copy_backward(words.begin() + (at - 1), words.begin() + last,
+                           words.begin() + last + kEntryWords);
+        const int types = word(directory, kTypeCount) + 1;
+        word(directory, at + kEntryListStart) = word(directory, at + kEntryWords);
+        word(directory, at + kEntryType) = type;
+        word(directory, at + kEntryAttribute) = attribute;
+        word(directory, at + kEntryCreated) = 0;
+        word(directory, at + kEntryDeleted) = 0;
+        word(directory, at + kEntryTop) = 0;
+        word(directory, kListFirst) += kEntryWords;
+        word(directory, kListLast) += kEntryWords;
+        word(directory, kTypeCount) = types;
+        for (int w = kListStartWord; w <= kEntryWords * types + kTableStart; w += kEntryWords)
+            word(directory, w) += kEntryWords;
+        mark_directory_changed();
+        entry = at;
+        state().last_type_index = (at - kTableStart) / kEntryWords;
+    }
+    if (entry_word(entry, kEntryAttribute) != attribute)
+        type_failure("NEWTYP", kUnexpectedAttribute, type);
+}
+
+void dorvel::INQTYP(int type, int& missing, int& length, int& own_pointer, int& links,
+                    int& tree_node, int& keys, int& ierr)
+{
+    require_started();
+    missing = 1;
+    length = own_pointer = links = tree_node = keys = 0;
+    bool found = false;
+    int entry = -1;
+    FNDTYP(type, found, entry, ierr);
+    if (ierr != 0 || !found)
+        return;
+    missing = 0;
+    GETATT(entry, length, own_pointer, links, tree_node, keys);
+}
+
+void dorvel::ANTDAT(int type, int& count)
+{
+    require_started();
+    count = 0;
+    if (current_directory() < 0)
+        return;
+    bool found = false;
+    int entry = -1;
+    int ierr = 0;
+    FNDTYP(type, found, entry, ierr);
+    if (found)
+        count = entry_word(entry, kEntryCreated) - entry_word(entry, kEntryDeleted);
+}
+
+int dorvel::IPNONE()
+{
+    return kNoPointer;
+}
+
+// --- Instances ----------------------------------------------------------------------
+
+int dorvel::NEWDAT(int type, int n, int& ierr)
+{
+    require_started();
+    TypeView view = type_view("NEWDAT", type, ierr);
+    if (ierr != 0)
+        return kNoPointer;
+    const int size = instance_size(view, n);
+    if (n < 1 || n > kWordsPerRecord || size > kWordsPerRecord) {
+        FILMSG(kBadInstanceSize);
+        zantip::MSGINT(type);
+        zantip::MSGINT(n);
+        fatal("NEWDAT", kBadInstanceSize);
+    }
+
+    int pointer = 0;
+    if (view.deleted > 0 && view.header > 0) {
+        if (view.keys == 0) {
+            pointer = take_gap_from_chain(view, size);
+        } else {
+            const int pair = reusable_pair(view, size);
+            if (pair != 0) {
+                pointer = pair_pointer(view, 1, pair);
+                if (pointer < 6 || pointer > view.top)
+                    type_failure("NEWDAT", kBadGap, type);
+                const std::int32_t header = area_get(view, 0, pointer);
+                if (header >= 0)
+                    type_failure("NEWDAT", kBadGap, type);
+                area_set(view, 0, pointer, -header);
+                for (int k = 1; k <= view.keys; ++k)
+                    move_pair(view, k, pair, view.live() + 1);
+            }
+        }
+        if (pointer != 0) {
+            --view.deleted;
+            store_counts(view);
+        }
+    }
+
+    if (pointer == 0) {
+        // At the top of the area, in the record where it fits whole.
+        const bool first_instance = view.top == 0 && view.header > 0;
+        int top = first_instance ? 5 : view.top;
+        if (top / kWordsPerRecord != (top + size - 1) / kWordsPerRecord)
+            top = (top / kWordsPerRecord + 1) * kWordsPerRecord;
+        if (first_instance && top + 1 != 6) {
+            FILMSG(kBadInstanceSize);
+            zantip::MSGINT(type);
+            zantip::MSGINT(n);
+            fatal("NEWDAT", kBadInstanceSize);
+        }
+        pointer = top + 1;
+        const int new_top = pointer + size - 1;
+        const int data_now = records_for(view.top);
+        const int data_needed = records_for(new_top);
+        int key_now = 0;
+        int key_needed = 0;
+        if (view.keys > 0) {
+            key_now = records_for(2 * view.created);
+            key_needed = records_for(2 * (view.created + 1));
+        }
+        INSREC(view.entry, data_now, data_needed, key_now, key_needed, view.keys, ierr);
+        if (ierr != 0) {
+            report(kCreateInstanceFailed);
+            return kNoPointer;
+        }
+        if (first_instance) {
+            view.top = 5;
+            store_counts(view);
+            const std::int32_t first_words[] = {5, 1, 1, -1, 1};
+            for (int w = 0; w < 5; ++w)
+                area_set(view, 0, 1 + w, first_words[w]);
+        }
+        view.top = new_top;
+        ++view.created;
+        store_counts(view);
+        if (view.header > 0) {
+            const int previous = area_get(view, 0, 5);
+            const std::int32_t previous_header = area_get(view, 0, previous);
+            const int distance = pointer - previous;
+            area_set(view, 0, previous, previous_header < 0 ? -distance : distance);
+            area_set(view, 0, 5, pointer);
+            area_set(view, 0, pointer, size);
+        }
+        for (int k = 1; k <= view.keys; ++k)
+            move_pair(view, k, view.created, view.live());
+    }
+
+    mark_directory_changed();
+    if (view.header > 0) {
+        if (area_get(view, 0, pointer) < 0)
+            type_failure("NEWDAT", kBadGap, type);
+        if (view.links) {
+            const int tail = area_get(view, 0, 2);
+            if (area_get(view, 0, tail + 2) != 1)
+                type_failure("NEWDAT", kBadInstanceList, type);
+            area_set(view, 0, tail + 2, pointer);
+            area_set(view, 0, 2, pointer);
+            area_set(view, 0, pointer + 1, tail);
+            area_set(view, 0, pointer + 2, 1);
+        }
+        int at = pointer + 1 + (view.links ? 2 : 0);
+        if (view.length)
+            area_set(view, 0, at++, n);
+        if (view.own)
+            area_set(view, 0, at++, pointer);
+        const int live = view.live();
+        for (int k = 1; k <= view.keys; ++k) {
+            std::int32_t value = 1;
+            if (live >= 2) {
+                const std::int32_t before = pair_key(view, k, live - 1);
+                value = before == INT_MAX ? INT_MAX : before + 1;  // never wraps round
+            }
+            area_set(view, 0, at++, value);
+            area_set(view, k, 2 * live - 1, value);
+            area_set(view, k, 2 * live, pointer);
+        }
+    }
+    const int data = pointer + view.data_offset();
+    for (int i = 0; i < n; ++i)
+        area_set(view, 0, data + i, 0);
+    return pointer;
+}
+
+void dorvel::DELDAT(int type, int pointer)
+{
+    require_started();
+    int ierr = 0;
+    TypeView view = type_view("DELDAT", type, ierr);
+    if (ierr != 0)
+        return;  // no current directory: said, and nothing to delete
+    if (view.header == 0)
+        type_failure("DELDAT", kIllegalOperation, type);
+    const int size = dorvel::check_instance("DELDAT", view, pointer);
+    if (pointer < 6)
+        pointer_failure("DELDAT", kBadPointer, type, pointer);
+    area_set(view, 0, pointer, -size);
+    if (view.links) {
+        const int previous = area_get(view, 0, pointer + 1);
+        const int next = area_get(view, 0, pointer + 2);
+        if (previous < 1 || previous > view.top || next < 1 || next > view.top ||
+            area_get(view, 0, next + 1) != pointer || area_get(view, 0, previous + 2) != pointer)
+            type_failure("DELDAT", kBadInstanceList, type);
+        area_set(view, 0, next + 1, previous);
+        area_set(view, 0, previous + 2, next);
+    }
+    if (view.keys > 0) {
+        int first = 0, last = 0, top = 0, created = 0, deleted = 0;
+        GTRNGE(view.entry, 1, first, last, top, created, deleted);
+        bool found = false;
+        int target = 0;
+        BINSEA(first, last, top, 2, view.live() + 1, view.created, size - 1, found, target);
+        for (int k = 1; k <= view.keys; ++k) {
+            const std::int32_t value = area_get(view, 0, pointer + view.key_offset() + k - 1);
+            const int position = live_pair_of(view, k, pointer, value);
+            if (position == 0)
+                type_failure("DELDAT", kBadSearchKey, type);
+            move_pair(view, k, position, target);
+            if (k == 1)
+                area_set(view, 1, 2 * target - 1, size);
+        }
+    }
+    for (int w = 1; w < size; ++w)
+        area_set(view, 0, pointer + w, 0);
+    ++view.deleted;
+    store_counts(view);
+    if (view.keys == 0)
+        chain_gap(view, pointer, size);
+}
+
+void dorvel::BUFDAT(int type, int pointer, int& index, int& length)
+{
+    require_started();
+    int ierr = 0;
+    TypeView view = type_view("BUFDAT", type, ierr);
+    if (ierr != 0) {
+        // Said already; without an index to hand back the caller cannot go on.
+        FILMSG(kNoCurrentDirectory);
+        fatal("BUFDAT", kNoCurrentDirectory);
+    }
+    if (pointer < 1 || pointer > view.top)
+        pointer_failure("BUFDAT", kBadPointer, type, pointer);
+    length = -1;
+    if (view.header == 0) {
+        index = area_index(view, 0, pointer);
+        return;
+    }
+    const int header = dorvel::check_instance("BUFDAT", view, pointer);
+    if (view.length) {
+        length = area_get(view, 0, pointer + 1 + (view.links ? 2 : 0));
+        if (length < 0 || view.header + 1 + length > header)
+            pointer_failure("BUFDAT", kBadPointer, type, pointer);
+    }
+    index = area_index(view, 0, pointer) + view.data_offset();
+}
+
+int dorvel::GPTNXT(int type, int pointer)
+{
+    require_started();
+    int ierr = 0;
+    TypeView view = type_view("GPTNXT", type, ierr);
+    if (ierr != 0)
+        return kNoPointer;
+    if (view.header == 0)
+        type_failure("GPTNXT", kIllegalOperation, type);
+    int position = 6;
+    if (pointer != 1)
+        position = pointer + dorvel::check_instance("GPTNXT", view, pointer);
+    while (position <= view.top) {
+        const std::int32_t header = area_get(view, 0, position);
+        if (header < 0) {
+            const int offset = (position - 1) % kWordsPerRecord;
+            if (offset - header > kWordsPerRecord)
+                pointer_failure("GPTNXT", kBadPointer, type, position);
+            position -= header;
+            continue;
+        }
+        check_live_header("GPTNXT", view, position, header);
+        if (view.own && area_get(view, 0, position + view.key_offset() - 1) != position)
+            pointer_failure("GPTNXT", kBadPointer, type, position);
+        return position;
+    }
+    return kNoPointer;
+}
