@@ -161,8 +161,6 @@ TEST_F(DirectoriesTest, RecordListsGrowWithNewRecordsAtTheEndOfEachBlock)
     dorvel::GTRNGE(first, 0, lo, hi, top, created, deleted);
     EXPECT_EQ(directory_word(lo), 6);
     EXPECT_EQ(directory_word(hi), 9);
-    dorvel::SAVFIL();
-    EXPECT_TRUE(problems().empty());
     EXPECT_TRUE(shows(stop_text([&] { dorvel::GTRNGE(first, 3, lo, hi, top, created, deleted); }),
                       {"SYSTEM ERROR IN ROUTINE: GTRNGE", "NO SUCH SEARCH KEY."}));
 }

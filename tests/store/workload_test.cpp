@@ -13,8 +13,7 @@ using platform::Disposition;
 
 struct TypeModel {
     int keys = 0;
-    int per_key = 0;
-    int data = 0;
+    std::vector<int> pointers;  // instances, one data record each
 };
 
 struct DirectoryModel {
@@ -37,50 +36,15 @@ std::int32_t signature(int identifier, int type, int index)
 
 class WorkloadTest : public StoreTest {
 protected:
+    // An instance this large takes a data record of its own.
+    static constexpr int kWords = 9000;
+
     static int entry_of(int type)
     {
-        const int types = directory_word(dorvel::kTypeCount);
-        for (int j = 0; j < types; ++j)
-            if (directory_word(9 * j + 12) == type)
-                return 9 * j + 11;
-        return -1;
-    }
-
-    // Declares a type at its sorted place in the current directory.
-    static void add_type(int type, int keys)
-    {
-        const int types = directory_word(dorvel::kTypeCount);
-        int j = 0;
-        while (j < types && directory_word(9 * j + 12) < type)
-            ++j;
-        const int e = 9 * j + 11;
-        const int first = directory_word(dorvel::kListFirst);
-        const int last = directory_word(dorvel::kListLast);
-        for (int w = last; w >= first; --w)
-            directory_word(w + 9) = directory_word(w);
-        for (int w = first - 1; w >= e; --w)
-            directory_word(w + 9) = directory_word(w);
-        directory_word(e) = directory_word(e + 9);
-        directory_word(e + 1) = type;
-        directory_word(e + 2) = (keys << 4) | 1;
-        for (int w : {3, 4, 5, 6, 7, 8})
-            directory_word(e + w) = 0;
-        directory_word(2) += 9;
-        for (int w = 11; w <= 9 * (types + 1) + 11; w += 9)
-            directory_word(w) += 9;
-        directory_word(3) += 9;
-        directory_word(4) += 9;
-        directory_word(10) = types + 1;
-        dorvel::CNGBUF(dorvel::current_directory_base() + 1, 1);
-    }
-
-    static int data_word_index(int entry, int index)
-    {
-        int first = 0, last = 0, top = 0, created = 0, deleted = 0;
-        dorvel::GTRNGE(entry, 0, first, last, top, created, deleted);
-        int pool_index = 0, buffer = 0;
-        dorvel::GDAREC(index * dorvel::kWordsPerRecord + 1, first, last, top, pool_index, buffer);
-        return pool_index;
+        bool found = false;
+        int entry = -1, ierr = 0;
+        dorvel::FNDTYP(type, found, entry, ierr);
+        return found ? entry : -1;
     }
 
     // Runs the workload; true when every check held.
@@ -125,26 +89,24 @@ protected:
             } else if (what < 8 && directories_[current].types.size() < 6) {
                 const int type = 1 + pick(50);
                 if (directories_[current].types.count(type) == 0) {
-                    add_type(type, pick(3));
-                    directories_[current].types[type] = {directory_word(entry_of(type) + 2) >> 4, 0, 0};
+                    const int keys = pick(3);
+                    dorvel::NEWTYP(type, 1, 1, 0, 0, 0, keys, 0, ierr);
+                    ASSERT_EQ(ierr, 0);
+                    directories_[current].types[type].keys = keys;
                 }
             } else if (!directories_[current].types.empty()) {
                 auto& types = directories_[current].types;
                 auto it = std::next(types.begin(), pick(static_cast<int>(types.size())));
                 TypeModel& model = it->second;
-                const int entry = entry_of(it->first);
-                const int data = model.data + 1 + pick(3);
-                const int per_key = model.keys > 0 ? std::max(model.per_key + pick(3), 1) : 0;
-                dorvel::INSREC(entry, model.data, data, model.per_key, per_key, model.keys, ierr);
-                ASSERT_EQ(ierr, 0);
-                directory_word(entry + 7) = (data - 1) * dorvel::kWordsPerRecord + 1;
-                for (int index = model.data; index < data; ++index) {
-                    const int at = data_word_index(entry, index);
-                    dorvel::pool_word(at) = signature(identifiers_[current], it->first, index);
-                    dorvel::CNGBUF(at, 1);
+                for (int i = pick(3); i >= 0; --i) {
+                    const int pointer = dorvel::NEWDAT(it->first, kWords, ierr);
+                    ASSERT_EQ(ierr, 0);
+                    int index = 0, length = 0;
+                    dorvel::BUFDAT(it->first, pointer, index, length);
+                    const int at = static_cast<int>(model.pointers.size());
+                    dorvel::PUINVA(index, 0, length, signature(identifiers_[current], it->first, at));
+                    model.pointers.push_back(pointer);
                 }
-                model.data = data;
-                model.per_key = per_key;
             }
         }
         save_and_close();
@@ -167,11 +129,18 @@ protected:
                 const int entry = entry_of(type);
                 ASSERT_GT(entry, 0);
                 const int length = directory_word(entry + 9) - directory_word(entry);
-                EXPECT_EQ(length, t.data + t.keys * t.per_key) << "type " << type;
-                for (int index = 0; index < t.data; ++index)
-                    ASSERT_EQ(dorvel::pool_word(data_word_index(entry, index)),
-                              signature(identifier, type, index))
-                        << "type " << type << ", data record " << index;
+                const int records = static_cast<int>(t.pointers.size());
+                EXPECT_EQ(length, records == 0 ? 0 : records + t.keys) << "type " << type;
+                int count = 0;
+                dorvel::ANTDAT(type, count);
+                EXPECT_EQ(count, records);
+                for (int at = 0; at < records; ++at) {
+                    int index = 0, size = 0;
+                    dorvel::BUFDAT(type, t.pointers[static_cast<std::size_t>(at)], index, size);
+                    std::int32_t value = 0;
+                    dorvel::GEINVA(index, 0, size, value);
+                    ASSERT_EQ(value, signature(identifier, type, at)) << "type " << type << ", instance " << at;
+                }
             }
         }
         dorvel::CLSFIL(kUnit, -1);
