@@ -149,7 +149,8 @@ private:
     {
         if (!numbers.empty() && numbers[0] >= 1)
             default_number = numbers[0];
-        const Device* found = std::find_if(devices, devices + N, [&](const Device& d) { return d.number == default_number; });
+        const Device* found =
+            std::find_if(devices, devices + N, [&](const Device& d) { return d.number == default_number; });
         const bool known = found != devices + N;
         if (!names.empty())
             names[0] = known ? found->name : "UNKNOWN";
