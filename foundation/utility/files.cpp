@@ -290,6 +290,25 @@ void jurvak::CLSDIR(int unit, int& iostat)
         CLSDAC(unit, iostat);
 }
 
+void jurvak::JOUHDR(int unit, std::string_view program, std::string_view version, std::string_view release_date,
+                    int& iostat)
+{
+    constexpr std::size_t kLineLength = 72;
+    constexpr std::size_t kFirstColumn = 9;
+    std::array<std::string, 4> lines;
+    for (std::string& line : lines)
+        line.assign(kLineLength, ' ');
+    LOGHDR(program, version, release_date, static_cast<int>(lines.size()), lines);
+    iostat = platform::kIoOk;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        const std::size_t last = std::max<std::size_t>(static_cast<std::size_t>(jurvak::TRMLEN(lines[i])), kFirstColumn);
+        iostat = platform::write_line(unit, "%% " + lines[i].substr(kFirstColumn - 1, last - kFirstColumn + 1));
+        if (iostat != platform::kIoOk)
+            return;
+    }
+    iostat = platform::write_line(unit, "%%");
+}
+
 void jurvak::CLSJOU(int unit, int& iostat)
 {
     int status = platform::kIoOk;

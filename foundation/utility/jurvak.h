@@ -197,6 +197,8 @@ void CLSPRT(int unit, int& iostat);
 void CLSRED(int unit, int& iostat);
 void CLSDAC(int unit, int& iostat);
 void CLSDIR(int unit, int& iostat);  // a negative unit closes nothing and leaves iostat alone
+void JOUHDR(int unit, std::string_view program, std::string_view version, std::string_view release_date,
+            int& iostat);             // the run identification lines as "%% " comments
 void CLSJOU(int unit, int& iostat);   // iostat -1 on entry: closing note and end of file first
 void IOSTXT(int code, std::string& text, std::size_t length = 72);  // the code's text, blank-padded to length
 void CPYFIL(int output_unit, int input_unit, std::string_view prefix, std::string_view name,

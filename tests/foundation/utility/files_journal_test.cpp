@@ -116,3 +116,30 @@ TEST_F(JournalTest, AJournalWhoseOpeningNoteFailsIsNotLeftOpen)
     EXPECT_EQ(iostat, platform::kIoNoSpace);
     EXPECT_FALSE(platform::unit_is_open(10));
 }
+
+TEST_F(JournalTest, JouhdrWritesIdentificationLinesTwoToFourAsComments)
+{
+    std::vector<std::string> expected(4, std::string(72, ' '));
+    jurvak::LOGHDR("QUBRIX", "5.1-01", "12-JAN-2026", 4, expected);
+    int iostat = -5;
+    jurvak::OPNJOU(10, prefix_, "H", ".JNL", "UNKNOWN", iostat);
+    ASSERT_EQ(iostat, 0);
+    jurvak::JOUHDR(10, "QUBRIX", "5.1-01", "12-JAN-2026", iostat);
+    EXPECT_EQ(iostat, 0);
+    jurvak::CLSSEQ(10, iostat);
+    const std::vector<std::string> lines = lines_of(path("H.JNL"));
+    ASSERT_EQ(lines.size(), 4u);
+    for (std::size_t i = 1; i < 4; ++i) {
+        std::string text = expected[i].substr(8);
+        text.erase(text.find_last_not_of(' ') + 1);
+        EXPECT_EQ(lines[i - 1], "%% " + text);
+        EXPECT_TRUE(lines[i - 1].size() > 3);
+    }
+    EXPECT_EQ(lines[3], "%%");
+    EXPECT_NE(lines[0].find("PROGRAM:"), std::string::npos);
+    EXPECT_NE(lines[0].find("QUBRIX"), std::string::npos);
+    EXPECT_NE(lines[2].find("USER:"), std::string::npos);
+
+    jurvak::JOUHDR(11, "QUBRIX", "5.1-01", "12-JAN-2026", iostat);
+    EXPECT_EQ(iostat, platform::kIoNotConnected);
+}
