@@ -286,6 +286,41 @@ int ENTPOS(int entry, int size);          // word position of an entry in an are
 void MOVENT(int first, int last, int top, int size, int from,
             int to);  // move one entry, shifting those between by one
 
+// --- AVL trees ---------------------------------------------------------------
+// An AVL type has a length word, an own pointer and the tree-node mark. A
+// tree is named by its root instance (one data word: the root node, -1
+// when empty); a node by its handle, the instance pointer + 8, and every
+// link word holds handles. Node data words: parent, side (-1 left, +1
+// right, 0 root or detached), left, right, left height, right height, key
+// length, caller data count, the key, the caller's data.
+inline constexpr int kDuplicateKey = -100;
+void AVLTYP(int type, int mode, int& ierr);        // declare an AVL type
+void NEWAVL(int type, int& root, int& ierr);       // a new empty tree
+void AVLNEW(int type, std::span<const std::int32_t> key, int key_length, int data_words,
+            int& node, int& ierr);                 // a detached node
+void AVLINI(int type, int node, int root, int& ierr);  // insert; -100 when the key is there
+void AVLFND(int type, std::span<const std::int32_t> key, int key_length, int& last, int& node,
+            int root);                             // find a key; last node compared
+void AVLKEY(int type, int node, std::span<std::int32_t> key, int& length);  // copy a node's key
+void AVLDAT(int type, int node, int& index, int& first, int& length);  // a node's words
+void AVLFST(int type, int& node, int root);        // smallest key, -1 when empty
+void AVLNXT(int type, int node, int& next);        // next larger key, -1 at the end
+void AVLREM(int type, int node, int root);         // remove a node, leaving it detached
+void AVLDEL(int type, int& node);                  // delete a detached node
+void DELAVL(int type, int& root);                  // delete a whole tree
+int AVLBAL(int type, int node, int side);          // rotate at a node; the new subtree root
+int AVLCMP(std::span<const std::int32_t> key1, int length1, std::span<const std::int32_t> key2,
+           int length2);                           // -1, 0 or +1
+
+// --- Instance trees and two-way lists ------------------------------------------
+// Word indices name the caller's link words among an instance's data words.
+int GPTPRE(int type, int up, int child, int sibling, int node);  // pre-order successor
+int GPTSKP(int type, int up, int child, int sibling, int node);  // successor past the subtree
+void DELSUB(int type, int up, int child, int sibling, int node);  // delete a subtree, post-order
+int PSTNXT(int type, int up, int child, int sibling, int start, int node);  // post-order step
+void INSTWL(int type, int next, int previous, int element, int added);  // link after element
+void REMTWL(int type, int next, int previous, int element);             // unlink an element
+
 // --- Status codes and texts -------------------------------------------------
 void FILMSG(int code);  // the store's status text into the message buffer
 void FPGMSG(int code);  // word-access text

@@ -234,6 +234,8 @@ private:
                       << deleted;
         if (links)
             check_two_way_list(name, data, headers, live);
+        if ((attribute & dorvel::kIsTreeNode) != 0 && length && own && !links && keys == 0)
+            check_avl_trees(name, data, headers);
         if (keys == 0)
             check_gap_chain(name, data, headers, deleted);
         for (int k = 1; k <= keys; ++k) {
@@ -266,6 +268,100 @@ private:
         if (count != live || data.at(2) != previous)
             problem() << name << ": two-way list holds " << count << " of " << live
                       << ", tail " << data.at(2);
+    }
+
+    // AVL instances: roots hold one data word, nodes the node words; every
+    // tree is linked both ways, ordered, with true and balanced heights, and
+    // a node in no tree is detached.
+    void check_avl_trees(const std::string& name, const Area& data,
+                         const std::map<int, std::int32_t>& headers)
+    {
+        constexpr int kData = 3;  // header, length word, own pointer
+        const auto word = [&](int handle, int i) { return data.at(handle - 8 + kData + i); };
+        const auto key = [&](int handle) {
+            std::vector<std::int32_t> k;
+            for (int i = 0; i < word(handle, 6) && i < 1000; ++i)
+                k.push_back(word(handle, 8 + i));
+            return k;
+        };
+        std::set<int> nodes;
+        std::vector<int> roots;
+        for (const auto& [pointer, header] : headers) {
+            if (header <= 0)
+                continue;
+            if (data.at(pointer + 1) == 1)
+                roots.push_back(pointer);
+            else
+                nodes.insert(pointer + 8);
+        }
+        std::set<int> placed;
+        for (int root : roots) {
+            const std::string tree = name + " tree " + std::to_string(root);
+            const int top = data.at(root + kData);
+            if (top == -1)
+                continue;
+            // Post-order walk with an explicit stack; heights computed bottom up.
+            std::map<int, int> height;
+            std::vector<std::pair<int, bool>> stack{{top, false}};
+            std::vector<std::int32_t> previous_key;
+            bool have_previous = false;
+            std::vector<int> in_order;
+            while (!stack.empty()) {
+                auto [node, expanded] = stack.back();
+                stack.pop_back();
+                if (!expanded) {
+                    if (nodes.count(node) == 0 || !placed.insert(node).second) {
+                        problem() << tree << ": reaches " << node;
+                        return;
+                    }
+                    stack.push_back({node, true});
+                    for (int side : {+1, -1}) {
+                        const int child = word(node, side < 0 ? 2 : 3);
+                        if (child == -1)
+                            continue;
+                        if (word(child, 0) != node || word(child, 1) != side)
+                            problem() << tree << ": node " << child << " links back to "
+                                      << word(child, 0) << " side " << word(child, 1);
+                        stack.push_back({child, false});
+                    }
+                    continue;
+                }
+                int heights[2] = {0, 0};
+                for (int s = 0; s < 2; ++s) {
+                    const int child = word(node, 2 + s);
+                    heights[s] = child == -1 ? 0 : height[child];
+                    if (word(node, 4 + s) != heights[s])
+                        problem() << tree << ": node " << node << " stores height "
+                                  << word(node, 4 + s) << ", subtree has " << heights[s];
+                }
+                if (heights[0] - heights[1] > 1 || heights[1] - heights[0] > 1)
+                    problem() << tree << ": node " << node << " out of balance";
+                height[node] = 1 + std::max(heights[0], heights[1]);
+            }
+            // Keys strictly ascending in order.
+            std::vector<int> path;
+            int node = top;
+            while (node != -1 || !path.empty()) {
+                while (node != -1) {
+                    path.push_back(node);
+                    node = word(node, 2);
+                }
+                node = path.back();
+                path.pop_back();
+                const auto k = key(node);
+                if (have_previous && !(previous_key < k))
+                    problem() << tree << ": keys out of order at node " << node;
+                previous_key = k;
+                have_previous = true;
+                node = word(node, 3);
+            }
+            if (word(top, 0) != -1 || word(top, 1) != 0)
+                problem() << tree << ": root " << top << " has a parent";
+        }
+        for (int node : nodes)
+            if (placed.count(node) == 0 &&
+                (word(node, 0) != -1 || word(node, 2) != -1 || word(node, 3) != -1))
+                problem() << name << ": node " << node << " in no tree but linked";
     }
 
     void check_gap_chain(const std::string& name, const Area& data,

@@ -1,0 +1,527 @@
+// AVL trees, instance trees and two-way lists, built from instance words.
+#include "store/dorvel.h"  // own header first: it must compile on its own
+
+#include <algorithm>
+#include <vector>
+
+#include "foundation/messages/zantip.h"
+#include "store/state.h"
+
+namespace {
+
+constexpr int kHandleOffset = 8;
+
+// Node data words.
+constexpr int kParent = 0;
+constexpr int kSide = 1;
+constexpr int kLeft = 2;
+constexpr int kRight = 3;
+constexpr int kLeftHeight = 4;
+constexpr int kRightHeight = 5;
+constexpr int kKeyLength = 6;
+constexpr int kDataCount = 7;
+constexpr int kKey = 8;
+
+int child_word(int side) { return side < 0 ? kLeft : kRight; }
+int height_word(int side) { return side < 0 ? kLeftHeight : kRightHeight; }
+
+[[noreturn]] void avl_stop(std::string_view routine, int code)
+{
+    dorvel::AVLMSG(code);
+    zantip::SYSERR(routine);
+}
+
+// Data word i of an instance, found afresh on every access so that no pool
+// index outlives a record read.
+std::int32_t get(int type, int pointer, int i)
+{
+    int index = 0;
+    int length = 0;
+    dorvel::BUFDAT(type, pointer, index, length);
+    if (length >= 0 && i >= length) {
+        dorvel::FPGMSG(-1);
+        zantip::SYSERR("BUFDAT");
+    }
+    return dorvel::pool_word(index + i);
+}
+
+void set(int type, int pointer, int i, std::int32_t value)
+{
+    int index = 0;
+    int length = 0;
+    dorvel::BUFDAT(type, pointer, index, length);
+    if (length >= 0 && i >= length) {
+        dorvel::FPGMSG(-1);
+        zantip::SYSERR("BUFDAT");
+    }
+    dorvel::pool_word(index + i) = value;
+    dorvel::CNGBUF(index + i, 1);
+}
+
+// Words of AVL nodes, by handle.
+struct Nodes {
+    int type;
+    std::int32_t operator()(int node, int i) const { return get(type, node - kHandleOffset, i); }
+    void set(int node, int i, std::int32_t value) const
+    {
+        ::set(type, node - kHandleOffset, i, value);
+    }
+    std::vector<std::int32_t> key(int node) const
+    {
+        int index = 0;
+        int length = 0;
+        dorvel::BUFDAT(type, node - kHandleOffset, index, length);
+        const int key_length = dorvel::pool_word(index + kKeyLength);
+        if (key_length < 1 || kKey + key_length > length)
+            avl_stop("AVLKEY", -6);
+        std::vector<std::int32_t> words(static_cast<std::size_t>(key_length));
+        std::copy_n(&dorvel::pool_word(index + kKey), key_length, words.begin());
+        return words;
+    }
+    int height(int node) const
+    {
+        return 1 + std::max((*this)(node, kLeftHeight), (*this)(node, kRightHeight));
+    }
+};
+
+int compare(const std::vector<std::int32_t>& a, const std::vector<std::int32_t>& b)
+{
+    return dorvel::AVLCMP(a, static_cast<int>(a.size()), b, static_cast<int>(b.size()));
+}
+
+// From a node whose subtree changed, up to the root: rebalance where the
+// heights differ by two, store each height in the parent.
+void rebalance_upward(const Nodes& nodes, int root, int node)
+{
+    while (node != -1) {
+        const int left = nodes(node, kLeftHeight);
+        const int right = nodes(node, kRightHeight);
+        if (left - right >= 2)
+            node = dorvel::AVLBAL(nodes.type, node, -1);
+        else if (right - left >= 2)
+            node = dorvel::AVLBAL(nodes.type, node, +1);
+        const int parent = nodes(node, kParent);
+        if (parent == -1) {
+            set(nodes.type, root, 0, node);
+            return;
+        }
+        const int side = nodes(node, kSide);
+        nodes.set(parent, height_word(side), nodes.height(node));
+        nodes.set(parent, child_word(side), node);
+        node = parent;
+    }
+}
+
+// Descends from a node to the first one of the post-order: first children,
+// else next siblings, until neither is there.
+int first_in_post_order(int type, int child, int sibling, int start, int node)
+{
+    for (int guard = 0;; ++guard) {
+        if (guard > 100000000)
+            avl_stop("DELSUB", -6);
+        const int down = get(type, node, child);
+        if (down != -1) {
+            node = down;
+            continue;
+        }
+        const int next = node == start ? -1 : get(type, node, sibling);
+        if (next == -1)
+            return node;
+        node = next;
+    }
+}
+
+// The climb of GPTPRE and GPTSKP: the next sibling of the nearest ancestor
+// that has one.
+int climb(int type, int up, int sibling, int node)
+{
+    int y = get(type, node, up);
+    while (y != -1) {
+        const int next = get(type, y, sibling);
+        if (next != node && next != -1)
+            return next;
+        node = y;
+        y = get(type, y, up);
+    }
+    return -1;
+}
+
+}  // namespace
+
+// --- AVL trees ----------------------------------------------------------------------
+
+int dorvel::AVLCMP(std::span<const std::int32_t> key1, int length1,
+                   std::span<const std::int32_t> key2, int length2)
+{
+    const int n = std::min(length1, length2);
+    for (int i = 0; i < n; ++i) {
+        const auto a = key1[static_cast<std::size_t>(i)];
+        const auto b = key2[static_cast<std::size_t>(i)];
+        if (a != b)
+            return a < b ? -1 : 1;
+    }
+    return length1 == length2 ? 0 : (length1 < length2 ? -1 : 1);
+}
+
+void dorvel::AVLTYP(int type, int mode, int& ierr)
+{
+    NEWTYP(type, mode, 1, 1, 0, 1, 0, 0, ierr);
+}
+
+void dorvel::NEWAVL(int type, int& root, int& ierr)
+{
+    root = NEWDAT(type, 1, ierr);
+    if (root != kNoPointer)
+        set(type, root, 0, -1);
+}
+
+void dorvel::AVLNEW(int type, std::span<const std::int32_t> key, int key_length, int data_words,
+                    int& node, int& ierr)
+{
+    node = kNoPointer;
+    if (key_length < 1 || static_cast<std::size_t>(key_length) > key.size())
+        avl_stop("AVLNEW", -4);
+    const int pointer = NEWDAT(type, kKey + key_length + data_words, ierr);
+    if (pointer == kNoPointer)
+        return;
+    int index = 0;
+    int length = 0;
+    BUFDAT(type, pointer, index, length);
+    const std::int32_t head[] = {-1, 0, -1, -1, 0, 0, key_length, data_words};
+    PUINAR(index, 0, length, head, kKey);
+    PUINAR(index, kKey, length, key, key_length);
+    node = pointer + kHandleOffset;
+}
+
+void dorvel::AVLFND(int type, std::span<const std::int32_t> key, int key_length, int& last,
+                    int& node, int root)
+{
+    const Nodes nodes{type};
+    last = -1;
+    node = -1;
+    int at = get(type, root, 0);
+    for (int guard = 0; at != -1; ++guard) {
+        if (guard > 64)
+            avl_stop("AVLFND", -6);  // deeper than any balanced tree of 32-bit pointers
+        last = at;
+        const auto here = nodes.key(at);
+        const int order = AVLCMP(key, key_length, here, static_cast<int>(here.size()));
+        if (order == 0) {
+            node = at;
+            return;
+        }
+        at = nodes(at, order < 0 ? kLeft : kRight);
+    }
+}
+
+void dorvel::AVLINI(int type, int node, int root, int& ierr)
+{
+    ierr = 0;
+    if (node == -1)
+        avl_stop("AVLINI", -1);
+    const Nodes nodes{type};
+    const auto key = nodes.key(node);
+    int last = -1;
+    int found = -1;
+    AVLFND(type, key, static_cast<int>(key.size()), last, found, root);
+    if (found != -1) {
+        ierr = kDuplicateKey;
+        return;
+    }
+    if (last == -1) {
+        set(type, root, 0, node);
+        return;
+    }
+    int side = compare(key, nodes.key(last)) < 0 ? -1 : +1;
+    nodes.set(node, kParent, last);
+    nodes.set(node, kSide, side);
+    nodes.set(last, child_word(side), node);
+    nodes.set(last, height_word(side), 1);
+
+    int at = last;
+    int height = 1;
+    for (;;) {
+        const int other = nodes(at, height_word(-side));
+        if (other >= height)
+            return;
+        if (other + 1 == height) {
+            const int parent = nodes(at, kParent);
+            if (parent == -1)
+                return;
+            side = nodes(at, kSide);
+            ++height;
+            nodes.set(parent, height_word(side), height);
+            at = parent;
+            continue;
+        }
+        const int top = AVLBAL(type, at, side);
+        const int parent = nodes(top, kParent);
+        if (parent == -1)
+            set(type, root, 0, top);
+        else
+            nodes.set(parent, child_word(compare(nodes.key(top), nodes.key(parent)) < 0 ? -1 : +1),
+                      top);
+        return;
+    }
+}
+
+int dorvel::AVLBAL(int type, int x, int c)
+{
+    const Nodes nodes{type};
+    const int o = -c;
+    const int child = nodes(x, child_word(c));
+    const int x_parent = nodes(x, kParent);
+    const int x_side = nodes(x, kSide);
+    const auto adopt = [&](int parent, int side, int node) {
+        nodes.set(parent, child_word(side), node);
+        if (node != -1) {
+            nodes.set(node, kParent, parent);
+            nodes.set(node, kSide, side);
+        }
+    };
+    if (nodes(x, height_word(c)) == nodes(child, height_word(c)) + 1) {
+        const int inner = nodes(child, child_word(o));
+        const int inner_height = nodes(child, height_word(o));
+        nodes.set(child, kParent, x_parent);
+        nodes.set(child, kSide, x_side);
+        adopt(x, c, inner);
+        adopt(child, o, x);
+        nodes.set(x, height_word(c), inner_height);
+        nodes.set(child, height_word(o), inner_height + 1);
+        return child;
+    }
+    const int g = nodes(child, child_word(o));
+    const int g_c = nodes(g, child_word(c));
+    const int g_o = nodes(g, child_word(o));
+    const int g_height_c = nodes(g, height_word(c));
+    const int g_height_o = nodes(g, height_word(o));
+    const int x_height_c = nodes(x, height_word(c));
+    nodes.set(g, kParent, x_parent);
+    nodes.set(g, kSide, x_side);
+    adopt(child, o, g_c);
+    adopt(x, c, g_o);
+    adopt(g, c, child);
+    adopt(g, o, x);
+    nodes.set(child, height_word(o), g_height_c);
+    nodes.set(x, height_word(c), g_height_o);
+    nodes.set(g, kLeftHeight, x_height_c - 1);
+    nodes.set(g, kRightHeight, x_height_c - 1);
+    return g;
+}
+
+void dorvel::AVLREM(int type, int x, int root)
+{
+    if (x == -1)
+        avl_stop("AVLREM", -1);
+    if (root == -1)
+        avl_stop("AVLREM", -2);
+    const Nodes nodes{type};
+    const int parent = nodes(x, kParent);
+    const int side = nodes(x, kSide);
+    const int left = nodes(x, kLeft);
+    const int right = nodes(x, kRight);
+    int lowest = -1;
+    if (left == -1 && right == -1) {
+        if (parent == -1) {
+            set(type, root, 0, -1);
+        } else {
+            nodes.set(parent, child_word(side), -1);
+            nodes.set(parent, height_word(side), 0);
+            lowest = parent;
+        }
+    } else {
+        // The in-order neighbour in the higher subtree takes X's place.
+        const int toward = nodes(x, kRightHeight) >= nodes(x, kLeftHeight) ? +1 : -1;
+        int r = nodes(x, child_word(toward));
+        for (int next = nodes(r, child_word(-toward)); next != -1; next = nodes(r, child_word(-toward)))
+            r = next;
+        const int q = nodes(r, kParent);
+        const int r_side = nodes(r, kSide);
+        const int r_child = nodes(r, child_word(toward));
+        nodes.set(q, child_word(r_side), r_child);
+        nodes.set(q, height_word(r_side), nodes(r, height_word(toward)));
+        if (r_child != -1) {
+            nodes.set(r_child, kParent, q);
+            nodes.set(r_child, kSide, r_side);
+        }
+        nodes.set(r, kParent, parent);
+        nodes.set(r, kSide, side);
+        for (int s : {-1, +1}) {
+            const int c = nodes(x, child_word(s));
+            nodes.set(r, child_word(s), c);
+            nodes.set(r, height_word(s), nodes(x, height_word(s)));
+            if (c != -1) {
+                nodes.set(c, kParent, r);
+                nodes.set(c, kSide, s);
+            }
+        }
+        if (parent == -1)
+            set(type, root, 0, r);
+        else
+            nodes.set(parent, child_word(side), r);
+        lowest = q == x ? r : q;
+    }
+    nodes.set(x, kParent, -1);
+    nodes.set(x, kLeft, -1);
+    nodes.set(x, kRight, -1);
+    nodes.set(x, kSide, 0);
+    nodes.set(x, kLeftHeight, 0);
+    nodes.set(x, kRightHeight, 0);
+    rebalance_upward(nodes, root, lowest);
+}
+
+void dorvel::AVLKEY(int type, int node, std::span<std::int32_t> key, int& length)
+{
+    const auto words = Nodes{type}.key(node);
+    if (length < static_cast<int>(words.size()) || key.size() < words.size())
+        avl_stop("AVLKEY", -4);
+    std::copy(words.begin(), words.end(), key.begin());
+    length = static_cast<int>(words.size());
+}
+
+void dorvel::AVLDAT(int type, int node, int& index, int& first, int& length)
+{
+    BUFDAT(type, node - kHandleOffset, index, length);
+    first = kKey + pool_word(index + kKeyLength);
+}
+
+void dorvel::AVLFST(int type, int& node, int root)
+{
+    const Nodes nodes{type};
+    node = get(type, root, 0);
+    if (node == -1)
+        return;
+    for (int left = nodes(node, kLeft); left != -1; left = nodes(node, kLeft))
+        node = left;
+}
+
+void dorvel::AVLNXT(int type, int node, int& next)
+{
+    next = -1;
+    if (node == -1)
+        return;
+    const Nodes nodes{type};
+    int at = nodes(node, kRight);
+    if (at != -1) {
+        for (int left = nodes(at, kLeft); left != -1; left = nodes(at, kLeft))
+            at = left;
+        next = at;
+        return;
+    }
+    at = node;
+    while (nodes(at, kSide) == +1)
+        at = nodes(at, kParent);
+    next = nodes(at, kSide) == -1 ? nodes(at, kParent) : -1;
+}
+
+void dorvel::AVLDEL(int type, int& node)
+{
+    if (node == -1)
+        return;
+    const Nodes nodes{type};
+    if (nodes(node, kParent) != -1 || nodes(node, kLeft) != -1 || nodes(node, kRight) != -1)
+        avl_stop("AVLDEL", -3);
+    DELDAT(type, node - kHandleOffset);
+    node = -1;
+}
+
+void dorvel::DELAVL(int type, int& root)
+{
+    const Nodes nodes{type};
+    int node = get(type, root, 0);
+    while (node != -1) {
+        const int left = nodes(node, kLeft);
+        if (left != -1) {
+            nodes.set(node, kLeft, -1);
+            node = left;
+            continue;
+        }
+        const int right = nodes(node, kRight);
+        if (right != -1) {
+            nodes.set(node, kRight, -1);
+            node = right;
+            continue;
+        }
+        const int parent = nodes(node, kParent);
+        DELDAT(type, node - kHandleOffset);
+        node = parent;
+    }
+    DELDAT(type, root);
+    root = -1;
+}
+
+// --- Instance trees ---------------------------------------------------------------------
+
+int dorvel::GPTPRE(int type, int up, int child, int sibling, int node)
+{
+    const int down = get(type, node, child);
+    if (down != -1)
+        return down;
+    return GPTSKP(type, up, child, sibling, node);
+}
+
+int dorvel::GPTSKP(int type, int up, int /*child*/, int sibling, int node)
+{
+    const int next = get(type, node, sibling);
+    if (next != -1)
+        return next;
+    return climb(type, up, sibling, node);
+}
+
+int dorvel::PSTNXT(int type, int up, int child, int sibling, int start, int node)
+{
+    if (node == start)
+        return -1;
+    const int y = get(type, node, up);
+    const int next = get(type, y, sibling);
+    if (next == node || next == -1)
+        return y;
+    return first_in_post_order(type, child, sibling, start, next);
+}
+
+void dorvel::DELSUB(int type, int up, int child, int sibling, int node)
+{
+    int at = first_in_post_order(type, child, sibling, node, node);
+    while (at != -1) {
+        const int next = PSTNXT(type, up, child, sibling, node, at);
+        DELDAT(type, at);
+        at = next;
+    }
+}
+
+// --- Two-way lists -------------------------------------------------------------------
+
+void dorvel::INSTWL(int type, int next, int previous, int element, int added)
+{
+    const int following = get(type, element, next);
+    if (following != -1 && get(type, following, previous) != element) {
+        FAXMSG(-1);
+        zantip::SYSERR("INSTWL");
+    }
+    if (get(type, added, next) != -1 || get(type, added, previous) != -1) {
+        FAXMSG(-2);
+        zantip::SYSERR("INSTWL");
+    }
+    set(type, element, next, added);
+    if (following != -1)
+        set(type, following, previous, added);
+    set(type, added, next, following);
+    set(type, added, previous, element);
+}
+
+void dorvel::REMTWL(int type, int next, int previous, int element)
+{
+    const int before = get(type, element, previous);
+    const int after = get(type, element, next);
+    if ((before != -1 && get(type, before, next) != element) ||
+        (after != -1 && get(type, after, previous) != element)) {
+        FAXMSG(-1);
+        zantip::SYSERR("REMTWL");
+    }
+    set(type, element, next, -1);
+    set(type, element, previous, -1);
+    if (before != -1)
+        set(type, before, next, after);
+    if (after != -1)
+        set(type, after, previous, before);
+}

@@ -1,0 +1,261 @@
+#include <cstdlib>
+#include <map>
+#include <random>
+
+#include "tests/store/store_fixture.h"
+
+namespace {
+
+constexpr int kAvl = 40;
+
+class TreesTest : public StoreTest {
+protected:
+    void SetUp() override
+    {
+        StoreTest::SetUp();
+        create_model(6);
+        int ierr = 0;
+        dorvel::AVLTYP(kAvl, 2, ierr);
+        ASSERT_EQ(ierr, 0);
+        dorvel::NEWAVL(kAvl, root_, ierr);
+        ASSERT_EQ(ierr, 0);
+    }
+
+    int node(std::vector<std::int32_t> key, int data = 0)
+    {
+        int made = -1, ierr = 0;
+        dorvel::AVLNEW(kAvl, key, static_cast<int>(key.size()), data, made, ierr);
+        EXPECT_EQ(ierr, 0);
+        return made;
+    }
+
+    int insert(std::vector<std::int32_t> key)
+    {
+        const int made = node(std::move(key));
+        int ierr = 0;
+        dorvel::AVLINI(kAvl, made, root_, ierr);
+        EXPECT_EQ(ierr, 0);
+        return made;
+    }
+
+    // A node's words from parent to key length.
+    static std::vector<std::int32_t> words(int handle)
+    {
+        int index = 0, first = 0, length = 0;
+        dorvel::AVLDAT(kAvl, handle, index, first, length);
+        std::vector<std::int32_t> w(7);
+        dorvel::GEI4AR(index, 0, length, w, 7);
+        return w;
+    }
+
+    int top() const
+    {
+        int index = 0, length = 0;
+        dorvel::BUFDAT(kAvl, root_, index, length);
+        return dorvel::pool_word(index);
+    }
+
+    std::vector<std::vector<std::int32_t>> in_order() const
+    {
+        std::vector<std::vector<std::int32_t>> keys;
+        int at = -1;
+        for (dorvel::AVLFST(kAvl, at, root_); at != -1; dorvel::AVLNXT(kAvl, at, at)) {
+            std::vector<std::int32_t> key(8);
+            int length = 8;
+            dorvel::AVLKEY(kAvl, at, key, length);
+            key.resize(static_cast<std::size_t>(length));
+            keys.push_back(key);
+        }
+        return keys;
+    }
+
+    void check_file()
+    {
+        dorvel::SAVFIL();
+        const auto found = problems();
+        EXPECT_TRUE(found.empty()) << found.front();
+    }
+
+    int root_ = -1;
+};
+
+TEST_F(TreesTest, RotationsLeaveTheMiddleKeyAtTheRoot)
+{
+    struct Case { std::vector<int> keys; };
+    const Case cases[] = {{{1, 2, 3}}, {{3, 1, 2}}, {{3, 2, 1}}, {{1, 3, 2}}};
+    for (const Case& c : cases) {
+        int ierr = 0;
+        dorvel::NEWAVL(kAvl, root_, ierr);
+        std::map<int, int> made;
+        for (int k : c.keys)
+            made[k] = insert({k});
+        const int middle = made[2];
+        EXPECT_EQ(top(), middle);
+        // parent, side, left, right, left height, right height, key length
+        EXPECT_EQ(words(middle), (std::vector<std::int32_t>{-1, 0, made[1], made[3], 1, 1, 1}));
+        EXPECT_EQ(words(made[1]), (std::vector<std::int32_t>{middle, -1, -1, -1, 0, 0, 1}));
+        EXPECT_EQ(words(made[3]), (std::vector<std::int32_t>{middle, 1, -1, -1, 0, 0, 1}));
+    }
+    check_file();
+}
+
+TEST_F(TreesTest, DuplicateKeysAreRefusedAndShortKeysComeFirst)
+{
+    insert({1, 2, 0});
+    insert({1, 2});
+    const int twin = node({1, 2});
+    int ierr = 0;
+    dorvel::AVLINI(kAvl, twin, root_, ierr);
+    EXPECT_EQ(ierr, dorvel::kDuplicateKey);
+    EXPECT_EQ(words(twin), (std::vector<std::int32_t>{-1, 0, -1, -1, 0, 0, 2}));
+    EXPECT_EQ(in_order(), (std::vector<std::vector<std::int32_t>>{{1, 2}, {1, 2, 0}}));
+    int last = 0, found = 0;
+    const std::vector<std::int32_t> missing{1, 3};
+    dorvel::AVLFND(kAvl, missing, 2, last, found, root_);
+    EXPECT_EQ(found, -1);
+    EXPECT_NE(last, -1);
+    int index = 0, first = 0, length = 0;
+    dorvel::AVLDAT(kAvl, twin, index, first, length);
+    EXPECT_EQ(first, 10);
+    std::vector<std::int32_t> small(1);
+    int room = 1;
+    EXPECT_TRUE(shows(stop_text([&] { dorvel::AVLKEY(kAvl, twin, small, room); }),
+                      {"SYSTEM ERROR IN ROUTINE: AVLKEY", "TOO MANY KEYS IN NODE"}));
+}
+
+TEST_F(TreesTest, NodesInATreeCannotBeDeleted)
+{
+    insert({1});
+    int two = insert({2});
+    insert({3});
+    EXPECT_TRUE(shows(stop_text([&] { dorvel::AVLDEL(kAvl, two); }),
+                      {"SYSTEM ERROR IN ROUTINE: AVLDEL", "AVL NODE IS PART OF TREE"}));
+}
+
+TEST_F(TreesTest, RemovingTheRootPutsItsSuccessorThere)
+{
+    const int one = insert({1});
+    int two = insert({2});
+    const int three = insert({3});
+    dorvel::AVLREM(kAvl, two, root_);
+    EXPECT_EQ(top(), three);
+    EXPECT_EQ(words(three), (std::vector<std::int32_t>{-1, 0, one, -1, 1, 0, 1}));
+    EXPECT_EQ(words(two), (std::vector<std::int32_t>{-1, 0, -1, -1, 0, 0, 1}));
+    dorvel::AVLDEL(kAvl, two);
+    EXPECT_EQ(two, -1);
+    check_file();
+    dorvel::DELAVL(kAvl, root_);
+    EXPECT_EQ(root_, -1);
+    int count = -1;
+    dorvel::ANTDAT(kAvl, count);
+    EXPECT_EQ(count, 0);
+}
+
+TEST_F(TreesTest, RandomInsertsAndRemovesMatchAnOrderedMap)
+{
+    const char* text = std::getenv("QUBRIX_TEST_ITERATIONS");
+    const int steps = 10 * (text != nullptr && std::atoi(text) > 0 ? std::atoi(text) : 200);
+    std::map<std::vector<std::int32_t>, int> reference;
+    std::mt19937 random(1214);
+    for (int step = 0; step < steps; ++step) {
+        SCOPED_TRACE(testing::Message() << "step " << step);
+        std::vector<std::int32_t> key{static_cast<std::int32_t>(random() % 300) - 150};
+        if (random() % 3 == 0)
+            key.push_back(static_cast<std::int32_t>(random() % 5));
+        const auto it = reference.find(key);
+        if (it == reference.end()) {
+            reference[key] = insert(key);
+        } else if (random() % 2 == 0) {
+            int removed = it->second;
+            dorvel::AVLREM(kAvl, removed, root_);
+            dorvel::AVLDEL(kAvl, removed);
+            reference.erase(it);
+        } else {
+            int last = 0, found = 0;
+            dorvel::AVLFND(kAvl, key, static_cast<int>(key.size()), last, found, root_);
+            ASSERT_EQ(found, it->second);
+        }
+        if (step % 250 == 249) {
+            std::vector<std::vector<std::int32_t>> expected;
+            for (const auto& [k, handle] : reference)
+                expected.push_back(k);
+            ASSERT_EQ(in_order(), expected);
+            dorvel::SAVFIL();
+            const auto found = problems();
+            ASSERT_TRUE(found.empty()) << found.front();
+        }
+    }
+}
+
+TEST_F(TreesTest, InstanceTreesAreWalkedInPreOrderAndDeletedInPostOrder)
+{
+    // Words 0 previous-or-parent, 1 first child, 2 next sibling.
+    int ierr = 0;
+    dorvel::NEWTYP(50, 2, 1, 1, 0, 0, 0, 0, ierr);
+    const auto make = [&] {
+        const int p = dorvel::NEWDAT(50, 3, ierr);
+        int index = 0, length = 0;
+        dorvel::BUFDAT(50, p, index, length);
+        const std::int32_t none[] = {-1, -1, -1};
+        dorvel::PUINAR(index, 0, length, none, 3);
+        return p;
+    };
+    const auto link = [&](int p, int i, int value) {
+        int index = 0, length = 0;
+        dorvel::BUFDAT(50, p, index, length);
+        dorvel::PUINVA(index, i, length, value);
+    };
+    const int root = make(), a = make(), a1 = make(), b = make();
+    link(root, 1, a);
+    link(a, 0, root);
+    link(a, 1, a1);
+    link(a1, 0, a);
+    link(a, 2, b);
+    link(b, 0, a);
+    std::vector<int> order{root};
+    for (int p = root; (p = dorvel::GPTPRE(50, 0, 1, 2, p)) != -1;)
+        order.push_back(p);
+    EXPECT_EQ(order, (std::vector<int>{root, a, a1, b}));
+    EXPECT_EQ(dorvel::GPTSKP(50, 0, 1, 2, a), b);
+    EXPECT_EQ(dorvel::GPTSKP(50, 0, 1, 2, a1), b);
+    dorvel::DELSUB(50, 0, 1, 2, root);
+    int count = -1;
+    dorvel::ANTDAT(50, count);
+    EXPECT_EQ(count, 0);
+    check_file();
+}
+
+TEST_F(TreesTest, TwoWayListsLinkAfterAnElementAndCheckTheirBackLinks)
+{
+    int ierr = 0;
+    dorvel::NEWTYP(60, 2, 1, 1, 0, 0, 0, 0, ierr);
+    const auto make = [&] {
+        const int p = dorvel::NEWDAT(60, 2, ierr);
+        int index = 0, length = 0;
+        dorvel::BUFDAT(60, p, index, length);
+        const std::int32_t none[] = {-1, -1};
+        dorvel::PUINAR(index, 0, length, none, 2);
+        return p;
+    };
+    const auto words_of = [](int p) {
+        int index = 0, length = 0;
+        dorvel::BUFDAT(60, p, index, length);
+        std::vector<std::int32_t> w(2);
+        dorvel::GEINAR(index, 0, length, w, 2);
+        return w;
+    };
+    const int x = make(), y = make(), z = make();
+    dorvel::REMTWL(60, 0, 1, x);  // the only element: its words stay -1
+    EXPECT_EQ(words_of(x), (std::vector<std::int32_t>{-1, -1}));
+    dorvel::INSTWL(60, 0, 1, x, z);
+    dorvel::INSTWL(60, 0, 1, x, y);  // x y z
+    EXPECT_EQ(words_of(y), (std::vector<std::int32_t>{z, x}));
+    EXPECT_EQ(words_of(z), (std::vector<std::int32_t>{-1, y}));
+    dorvel::REMTWL(60, 0, 1, y);
+    EXPECT_EQ(words_of(x), (std::vector<std::int32_t>{z, -1}));
+    EXPECT_EQ(words_of(z), (std::vector<std::int32_t>{-1, x}));
+    EXPECT_TRUE(shows(stop_text([&] { dorvel::INSTWL(60, 0, 1, x, z); }),
+                      {"SYSTEM ERROR IN ROUTINE: INSTWL", "NEW ELEMENT CONTAINED IN TWO-WAY LIST."}));
+}
+
+}  // namespace
