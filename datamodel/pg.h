@@ -126,6 +126,51 @@ enum class DataType : std::int32_t {
 
 constexpr std::int32_t number(DataType type) { return static_cast<std::int32_t>(type); }
 
+// A short name of each data-type of the model, for listings; empty for a
+// number that is not one.
+constexpr std::string_view type_name(std::int32_t type)
+{
+    switch (type) {
+    case 10: return "node";
+    case 11: return "node permutation tree";
+    case 12: return "node mass";
+    case 13: return "node-element link";
+    case 14: return "node-coordinate B-tree";
+    case 20: return "element";
+    case 21: return "element node tree";
+    case 22: return "included location";
+    case 30: return "section";
+    case 40: return "material";
+    case 50: return "boundary condition";
+    case 60: return "linear dependency";
+    case 61: return "node inequality";
+    case 70: return "transformation";
+    case 80: return "eccentricity";
+    case 90: return "hinge";
+    case 110: return "load case";
+    case 111: return "load head";
+    case 112: return "load index tree";
+    case 113: return "load data";
+    case 170: return "set";
+    case 171: return "set-member B-tree";
+    case 190: return "name";
+    case 191: return "name B-tree";
+    case 192: return "description line";
+    case 230: return "virtual-array page";
+    case 250: return "nodal initial condition";
+    case 280: return "composite companion";
+    case 390: return "composite data";
+    case 391: return "composite-data B-tree";
+    case 700: return "concept";
+    case 701: return "concept attribute";
+    case 1000: return "superelement prototype";
+    case 1010: return "actual superelement";
+    case 1020: return "model-file header";
+    case 1030: return "auxiliary";
+    default: return {};
+    }
+}
+
 // Directory identifiers given to the store when a directory is made.
 inline constexpr int kAdministrationDirectoryId = 1;
 inline constexpr int kSuperelementDirectoryId = 2;
@@ -293,6 +338,32 @@ void NCMARR(std::string_view program, int real_words, int pointer_words);
 void NCMSET(std::string_view program, int real_words, int pointer_words);
 void SPGSWT(std::string_view program);  // sets the eight program switches; unknown program stops
 bool PRGSWT(int n);                      // program switch n (1 .. 8)
+
+// --- Model file set-up ---------------------------------------------------------
+// Opens the data model on an opened model file: new_file 1 makes the
+// administration directory, header and assembly-tree root; 0 checks an
+// existing file (status -2000 after message -114 when it is not a model file
+// of this library or too old; nothing is written to it).
+void NPGFIL(int iunit, int backup, int new_file, std::string& program, int& version, int& ierr);
+// One integer and/or one real slot of the model-file header; a slot number of
+// 0 or less skips that half.
+void GDBVDT(std::int32_t& ivalue, int ixiarr, float& rvalue, int ixrarr, int& ierr);
+void PDBVDT(std::int32_t ivalue, int ixiarr, float rvalue, int ixrarr, int& ierr);
+
+// --- Auxiliaries (directories made by other programs of the family) --------------
+void CURAUX(int iaux, int& ierr);               // -1 selects none; a missing one stops
+void EXSAUX(int iaux, int& exists, int& ierr);
+void GIPAUX(int iaux, Ptr& pointer, int& ierr);  // the administration directory must be current
+// Readers of the auxiliary ACFD data: no set-up of this program defines that
+// data-type, so each stops with message -116 and its own name.
+[[noreturn]] void GIPACF(int number, Ptr& pointer);
+[[noreturn]] void GACFD1(Ptr pointer, std::array<std::int32_t, 3>& integers);
+[[noreturn]] void GACFD2(Ptr pointer, std::array<std::int32_t, 2>& integers,
+                         std::array<float, 3>& reals);
+[[noreturn]] void GACFD3(Ptr pointer, std::int32_t& integer, float& real,
+                         std::array<Ptr, 2>& first, std::array<Ptr, 2>& second,
+                         std::array<Ptr, 4>& third);
+[[noreturn]] void GACFD4(Ptr pointer, Ptr& first, Ptr& second);
 
 // --- Messages and the error exit -----------------------------------------
 void SPGMSG(std::int32_t msgnum);                     // puts the lines of a put/get message

@@ -1,0 +1,200 @@
+#include "datamodel/pg.h"
+#include "datamodel/state.h"
+#include "datamodel/support.h"
+
+#include "foundation/messages/zantip.h"
+#include "store/dorvel.h"
+
+#include <algorithm>
+
+namespace {
+
+using pg::DataType;
+using pg::Ptr;
+
+// Refuses a file that is not a model file of this library, or one too old:
+// message -114 with the value found, at the default level, and status -2000.
+// The data model is then open on no file, so nothing is ever written to it.
+void refuse_model_file(std::int32_t found, int& ierr)
+{
+    pg::SPGMSG(-114);
+    zantip::MSGINT(found);
+    zantip::MSGUSE(-1);
+    pg::State& s = pg::state();
+    s.unit = 0;
+    s.backup = 0;
+    ierr = pg::kBadModelFile;
+}
+
+// Defines a data-type in mode 1 (it must be new) with a length word and an
+// own pointer.
+void define_new(DataType type, int keys, int& ierr)
+{
+    dorvel::NEWTYP(pg::number(type), 1, 1, 1, 0, 0, keys, 0, ierr);
+}
+
+void create_file(int unit, int backup, std::string& program, int& version, int& ierr)
+{
+    pg::State& s = pg::state();
+    dorvel::NITFIL(unit, backup, ierr);
+    if (ierr != 0) {
+        // A positive I/O status: the file could not be written. Nothing of
+        // the data model was made; the status goes back to the caller.
+        pg::PGERRX(ierr, "NPGFIL");
+        return;
+    }
+    const int record = dorvel::NEWDIR(unit, backup, pg::kAdministrationDirectoryId, ierr);
+    if (ierr != 0) {
+        pg::PGERRX(ierr, "NPGFIL");
+        return;
+    }
+    if (record != pg::kAdministrationRecord) {
+        pg::SPGMSG(-104);
+        zantip::MSGINT(record);
+        zantip::SYSERR("NPGFIL");
+    }
+    if ((ierr = pg::make_current(record)) != 0)
+        return pg::PGERRX(ierr, "NPGFIL");
+    for (auto [type, keys] : {std::pair{DataType::Header, 0}, std::pair{DataType::Auxiliary, 1},
+                              std::pair{DataType::Prototype, 1},
+                              std::pair{DataType::ActualSuperelement, 1}}) {
+        define_new(type, keys, ierr);
+        if (ierr != 0)
+            return pg::PGERRX(ierr, "NPGFIL");
+    }
+
+    namespace h = pg::layout::header;
+    const Ptr header(dorvel::NEWDAT(pg::number(DataType::Header), h::Size, ierr));
+    if (ierr != 0)
+        return pg::PGERRX(ierr, "NPGFIL");
+    {
+        pg::View words(DataType::Header, header);
+        words.puti(h::LayoutNumber, pg::kLayoutNumber);
+        words.puti(h::Version, s.version);
+        words.puttext(h::ProgramId, s.program_id, pg::kProgramIdLength);
+        words.puti(h::IntegerSlots, s.integer_slots);
+        words.puti(h::RealSlots, s.real_slots);
+    }
+
+    // The root of the ASU tree: type 0, instance 1, level 1. Its tag and
+    // matrix words stay as the store made them.
+    namespace a = pg::layout::asu;
+    const Ptr root(dorvel::NEWDAT(pg::number(DataType::ActualSuperelement), a::Size, ierr));
+    if (ierr != 0)
+        return pg::PGERRX(ierr, "NPGFIL");
+    {
+        pg::View words(DataType::ActualSuperelement, root);
+        words.putp(a::Back, Ptr::none());
+        words.putp(a::FirstChild, Ptr::none());
+        words.putp(a::NextSibling, Ptr::none());
+        words.puti(a::Type, 0);
+        words.puti(a::Index, 1);
+        words.puti(a::Position, 0);
+        words.puti(a::Level, 1);
+        words.puti(a::Origin, 0);
+    }
+    dorvel::CNGKEY(pg::number(DataType::ActualSuperelement), root.value, 1, 0);
+
+    program = s.program_id;
+    version = s.version;
+}
+
+// Every failure to read or check the administration directory or the header
+// refuses the file: a wrong or damaged file must send the user back to the
+// dialogue, never stop the run.
+void check_file(std::string& program, int& version, int& ierr)
+{
+    if (pg::make_current(pg::kAdministrationRecord) != 0)
+        return refuse_model_file(0, ierr);
+    int missing = 1, length_word = 0, own_pointer = 0, links = 0, tree = 0, keys = 0, status = 0;
+    dorvel::INQTYP(pg::number(DataType::Header), missing, length_word, own_pointer, links, tree,
+                   keys, status);
+    if (status != 0 || missing != 0 || length_word == 0 || own_pointer == 0 || links != 0 ||
+        keys != 0)
+        return refuse_model_file(0, ierr);
+    const Ptr header = pg::header_instance();
+    if (header.is_none())
+        return refuse_model_file(0, ierr);
+
+    namespace h = pg::layout::header;
+    pg::View words(DataType::Header, header);
+    if (words.length() < h::ProgramId + h::ProgramIdWords)
+        return refuse_model_file(0, ierr);
+    const std::int32_t layout = words.geti(h::LayoutNumber);
+    version = words.geti(h::Version);
+    program = words.gettext(h::ProgramId, pg::kProgramIdLength);
+    if (layout != pg::kLayoutNumber)
+        refuse_model_file(layout, ierr);
+}
+
+}  // namespace
+
+void pg::NPGFIL(int iunit, int backup, int new_file, std::string& program, int& version,
+                int& ierr)
+{
+    ierr = 0;
+    State& s = state();
+    s.unit = iunit;
+    s.backup = backup;
+    if (new_file == 1)
+        create_file(iunit, backup, program, version, ierr);
+    else
+        check_file(program, version, ierr);
+}
+
+namespace {
+
+// The header words of integer slot n and real slot n, after checking n
+// against the counts the header holds.
+int integer_slot_word(const pg::View& header, int n, std::string_view routine)
+{
+    if (header.geti(pg::layout::header::IntegerSlots) < n)
+        pg::stop_illegal_value("IXIARR", n, routine);
+    return pg::layout::header::integer_slot(n);
+}
+
+int real_slot_word(const pg::View& header, int n, std::string_view routine)
+{
+    if (header.geti(pg::layout::header::RealSlots) < n)
+        pg::stop_illegal_value("IXRARR", n, routine);
+    return pg::layout::header::real_slot(1) + (n - 1) * pg::state().real_words;
+}
+
+// Runs `access` on the header's words with the administration directory
+// current, then makes the selected directory current again. A file without
+// a header gives status -2000.
+template <typename Access>
+void with_header(std::string_view routine, int& ierr, Access access)
+{
+    ierr = 0;
+    pg::AdministrationScope admin(routine);
+    if (const pg::Ptr header = pg::header_instance(); header.is_none()) {
+        ierr = pg::kBadModelFile;
+    } else {
+        pg::View words(pg::DataType::Header, header);
+        access(words);
+    }
+    admin.restore();
+}
+
+}  // namespace
+
+void pg::GDBVDT(std::int32_t& ivalue, int ixiarr, float& rvalue, int ixrarr, int& ierr)
+{
+    with_header("GDBVDT", ierr, [&](const View& words) {
+        if (ixiarr > 0)
+            ivalue = words.geti(integer_slot_word(words, ixiarr, "GDBVDT"));
+        if (ixrarr > 0)
+            rvalue = words.getr(real_slot_word(words, ixrarr, "GDBVDT"));
+    });
+}
+
+void pg::PDBVDT(std::int32_t ivalue, int ixiarr, float rvalue, int ixrarr, int& ierr)
+{
+    with_header("PDBVDT", ierr, [&](View& words) {
+        if (ixiarr > 0)
+            words.puti(integer_slot_word(words, ixiarr, "PDBVDT"), ivalue);
+        if (ixrarr > 0)
+            words.putr(real_slot_word(words, ixrarr, "PDBVDT"), rvalue);
+    });
+}

@@ -1,0 +1,107 @@
+#pragma once
+// Helpers shared by the put/get routines; included by datamodel/*.cpp only.
+
+#include "datamodel/pg.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace pg {
+
+// --- Stops ------------------------------------------------------------------
+
+// Put/get message -12 "ILLEGAL VALUE OF <what> = <value>" and the system-error
+// stop with the routine's name: the stop for an item code, slot number or
+// index that a routine does not accept.
+[[noreturn]] void stop_illegal_value(std::string_view what, std::int32_t value,
+                                     std::string_view routine);
+
+// --- Item codes ---------------------------------------------------------------
+
+// Which routines of an object accept an item code.
+enum ItemAccess : unsigned { kGet = 1, kPut = 2, kSet = 4 };
+
+struct ItemWord {
+    int code;
+    int word;
+    unsigned access;  // ItemAccess bits
+};
+
+// The word of `code` in an object's item table when `access` allows it, or -1.
+constexpr int item_word(std::span<const ItemWord> table, int code, unsigned access)
+{
+    for (const ItemWord& item : table)
+        if (item.code == code)
+            return (item.access & access) != 0 ? item.word : -1;
+    return -1;
+}
+
+// --- The words of one data-instance ------------------------------------------
+
+// A data-instance's words, pinned in the buffer pool while the view lives, so
+// that its pool index stays valid across other store calls. Word access goes
+// through the store's word routines, which stop on a word outside the
+// instance.
+class View {
+public:
+    View(DataType type, Ptr instance);
+    ~View();
+    View(const View&) = delete;
+    View& operator=(const View&) = delete;
+
+    int length() const { return length_; }
+
+    std::int32_t geti(int word) const;
+    float getr(int word) const;
+    Ptr getp(int word) const;
+    std::string gettext(int word, int characters) const;
+
+    void puti(int word, std::int32_t value);
+    void putr(int word, float value);
+    void putp(int word, Ptr value);
+    void puttext(int word, std::string_view text, int characters);
+
+private:
+    int index_ = 0;   // pool index of data word 0
+    int length_ = 0;  // number of data words
+};
+
+// --- The selection --------------------------------------------------------------
+
+// Makes the administration directory current for a routine that works there
+// and, when the routine is done, makes the selected superelement's or
+// auxiliary's directory current again. restore() reports a failure through
+// the error exit; the destructor restores quietly when restore() was not
+// reached (a stop is already under way).
+class AdministrationScope {
+public:
+    explicit AdministrationScope(std::string_view routine);
+    ~AdministrationScope();
+    AdministrationScope(const AdministrationScope&) = delete;
+    AdministrationScope& operator=(const AdministrationScope&) = delete;
+
+    void restore();
+
+private:
+    std::string routine_;
+    bool restored_ = false;
+};
+
+// Makes directory `record` of the model file current; the store's status.
+int make_current(int record);
+
+// The model-file header (first instance of 1020 in address order) in the
+// current directory, or none.
+Ptr header_instance();
+
+// --- Data-types -----------------------------------------------------------------
+
+// Declares a data-type with a length word and an own pointer in the current
+// directory (mode 2: made when missing, else checked); the store's status.
+int define_type(DataType type, bool links, int keys);
+// The same for a B-tree node data-type (no links, no keys).
+int define_btree_type(DataType type);
+
+}  // namespace pg
