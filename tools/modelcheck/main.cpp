@@ -30,7 +30,7 @@ int main(int argc, char** argv)
     }
     const modelcheck::Image image(std::move(bytes));
     if (dump)
-        std::cout << modelcheck::dump(image);
+        std::cout << modelcheck::dump(image) << modelcheck::dump_header(image);
     const auto problems = modelcheck::check(image);
     for (const auto& p : problems)
         std::cout << p << "\n";

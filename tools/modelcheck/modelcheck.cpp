@@ -7,6 +7,7 @@
 #include <set>
 #include <sstream>
 
+#include "datamodel/pg.h"
 #include "store/dorvel.h"
 
 namespace {
@@ -529,7 +530,11 @@ std::string modelcheck::dump(const Image& image)
             << ".." << image.word(record, dorvel::kListLast) << "\n";
         for (int j = 0; j < types && j < 1819; ++j) {
             const int e = dorvel::kEntryWords * j + dorvel::kTableStart;
-            out << "  type " << image.word(record, e + dorvel::kEntryType) << ": attribute "
+            const int type = image.word(record, e + dorvel::kEntryType);
+        out << "  type " << type;
+        if (const std::string_view name = pg::type_name(type); !name.empty())
+            out << " (" << name << ")";
+        out << ": attribute "
                 << image.word(record, e + dorvel::kEntryAttribute) << ", created "
                 << image.word(record, e + dorvel::kEntryCreated) << ", deleted "
                 << image.word(record, e + dorvel::kEntryDeleted) << ", top "

@@ -32,4 +32,8 @@ std::vector<std::string> check(const Image& image);
 // A readable listing of the directories and their type tables.
 std::string dump(const Image& image);
 
+// The data model's header: layout number, version, program and the slots
+// that hold a value.
+std::string dump_header(const Image& image);
+
 }  // namespace modelcheck
