@@ -345,6 +345,29 @@ bool PRGSWT(int n);                      // program switch n (1 .. 8)
 // existing file (status -2000 after message -114 when it is not a model file
 // of this library or too old; nothing is written to it).
 void NPGFIL(int iunit, int backup, int new_file, std::string& program, int& version, int& ierr);
+void NTPALL(int& ierr);  // defines every data-type of a new superelement directory
+void NTPBND(int& ierr);
+void NTPDEP(int& ierr);
+void NTPECC(int& ierr);
+void NTPEL(int& ierr);
+void NTPHNG(int& ierr);
+void NTPLOD(int& ierr);
+void NTPMAT(int& ierr);
+void NTPNOD(int& ierr);
+void NTPSCT(int& ierr);
+void NTPTRN(int& ierr);
+void NTPARR(DataType type, int& ierr);
+void NTPGSW(int& ierr);
+void NTPNAM(int& ierr);
+void NTPDES(int& ierr);
+void NTPSET(int& ierr);
+void NTPBLB(int& ierr);
+void NTPSOC(int& ierr);
+void NTPIEQ(int& ierr);
+void NTPBTR(DataType type);  // a B-tree node data-type; the store's status is not passed on
+// The root node of an empty B-tree with k key words, a integer and b real
+// data words per leaf entry; none when the directory is full.
+void NEWBTR(DataType type, Ptr& root, int k, int a, int b);
 // One integer and/or one real slot of the model-file header; a slot number of
 // 0 or less skips that half.
 void GDBVDT(std::int32_t& ivalue, int ixiarr, float& rvalue, int ixrarr, int& ierr);

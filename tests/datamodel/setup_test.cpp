@@ -201,6 +201,50 @@ TEST(HeaderSlotTest, TheSelectedDirectoryIsCurrentAgainAfterwards)
     EXPECT_EQ(current_buffer(), buffer);
 }
 
+TEST(NtpallTest, ASuperelementDirectoryGetsTheTypesOfThisProgram)
+{
+    TestModel model;
+    const int record = new_directory(2);
+    ASSERT_EQ(pg::make_current(record), 0);
+    int ierr = 99;
+    pg::NTPALL(ierr);
+    EXPECT_EQ(ierr, 0);
+    for (int t : {10, 11, 13, 14, 20, 21, 22, 30, 40, 50, 60, 61, 70, 80, 90, 110, 111, 112, 113,
+                  170, 171, 190, 191, 192, 230, 280, 390, 391})
+        EXPECT_TRUE(type_exists(DataType(t))) << t;
+    for (int t : {12, 250, 700, 701})
+        EXPECT_FALSE(type_exists(DataType(t))) << t;
+
+    // The permutation tree is empty; each B-tree root is the first instance
+    // of its node type, an empty leaf with its k, a and b.
+    const Ptr permutation = first_instance(DataType::NodePermutationTree);
+    ASSERT_FALSE(permutation.is_none());
+    EXPECT_EQ(words_of(DataType::NodePermutationTree, permutation, 0, 0), V{-1});
+    EXPECT_EQ(pg::state().coordinate_root, first_instance(DataType::NodeCoordinateBtree));
+    struct Tree { DataType type; V head; int size; };
+    const Tree trees[] = {
+        {DataType::NodeCoordinateBtree, V{1, 0, 1, -1, -1, 1, 0}, 73},
+        {DataType::NameBtree, V{1, 0, 1, -1, -1, 1, 0}, 73},
+        {DataType::CompositeBtree, V{1, 0, 2, -1, -1, 1, 0}, 95},
+    };
+    for (const Tree& tree : trees) {
+        SCOPED_TRACE(pg::number(tree.type));
+        const Ptr root = first_instance(tree.type);
+        ASSERT_FALSE(root.is_none());
+        EXPECT_EQ(words_of(tree.type, root, 0, 6), tree.head);
+        int index = 0, length = 0;
+        dorvel::BUFDAT(pg::number(tree.type), root.value, index, length);
+        EXPECT_EQ(length, tree.size);
+    }
+    int count = -1;
+    dorvel::ANTDAT(pg::number(DataType::SetMemberBtree), count);
+    EXPECT_EQ(count, 0);
+
+    // Defining them again only checks them.
+    pg::NTPALL(ierr);
+    EXPECT_EQ(ierr, 0);
+}
+
 TEST(AuxiliaryTest, ModelsOfThisProgramHaveNone)
 {
     TestModel model;
