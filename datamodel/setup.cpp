@@ -38,8 +38,8 @@ void create_file(int unit, int backup, std::string& program, int& version, int& 
     pg::State& s = pg::state();
     dorvel::NITFIL(unit, backup, ierr);
     if (ierr != 0) {
-        // A positive I/O status: the file could not be written. Nothing of
-        // the data model was made; the status goes back to the caller.
+        // Nothing of the data model was made: a status the error exit lets
+        // through goes back to the caller as it is.
         pg::PGERRX(ierr, "NPGFIL");
         return;
     }
@@ -161,12 +161,17 @@ int real_slot_word(const pg::View& header, int n, std::string_view routine)
 }
 
 // Runs `access` on the header's words with the administration directory
-// current, then makes the selected directory current again. A file without
-// a header gives status -2000.
+// current, then makes the selected directory current again. Status -2000
+// when the data model is open on no model file (a refused one, say) or the
+// file has no header: the windup may ask after a refused open.
 template <typename Access>
 void with_header(std::string_view routine, int& ierr, Access access)
 {
     ierr = 0;
+    if (pg::state().unit == 0) {
+        ierr = pg::kBadModelFile;
+        return;
+    }
     pg::AdministrationScope admin(routine);
     if (const pg::Ptr header = pg::header_instance(); header.is_none()) {
         ierr = pg::kBadModelFile;

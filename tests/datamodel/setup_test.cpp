@@ -128,6 +128,10 @@ TEST(NpgfilTest, AFileThatIsNotAModelIsRefusedAndLeftUnwritten)
         dorvel::CLSFIL(TestModel::kUnit, -1);
         platform::close_unit(TestModel::kUnit);
         EXPECT_EQ(system_test::read_file(model.path()), c.bytes);
+        std::int32_t ivalue = 0;
+        float rvalue = 0;
+        pg::GDBVDT(ivalue, 1, rvalue, 1, ierr);
+        EXPECT_EQ(ierr, -2000) << "no model file is open";
     }
 }
 
