@@ -316,6 +316,72 @@ constexpr int node_size(int k, int a, int b) { return ((a + b > 1 ? a + b : 1) +
 
 }  // namespace layout
 
+// --- Item codes ---------------------------------------------------------------
+// The codes through which callers name a pointer word (LIP) or an integer
+// word (LIDATA) of an object; which routine accepts which code is the
+// object's own table.
+namespace lip {
+inline constexpr int FirstEntry = 1;          // node: first permutation-tree entry
+inline constexpr int Boundary = 2;            // node: boundary condition
+inline constexpr int Transformation = 3;      // node, basic element, material
+inline constexpr int NodeSpare = 4;           // node: spare pointer word
+inline constexpr int Node = 5;                // element node IXNOD; permutation entry's node
+inline constexpr int ElementSpare = 6;        // element: spare pointer word
+inline constexpr int Material = 7;            // basic element
+inline constexpr int PerNodeSection = 8;      // basic element, per node (8 .. 12)
+inline constexpr int PerNodeEccentricity = 9;
+inline constexpr int PerNodeHinge = 10;
+inline constexpr int PerNode11 = 11;
+inline constexpr int PerNode12 = 12;
+inline constexpr int LoadCaseSpare = 14;      // load case word 27
+inline constexpr int LoadCase = 15;           // load head: its load case
+inline constexpr int OlderInCase = 16;
+inline constexpr int NewerInCase = 17;
+inline constexpr int OlderOnObject = 18;
+inline constexpr int NewerOnObject = 19;
+inline constexpr int LoadedObject = 20;
+inline constexpr int LinkedElement = 22;      // node: element of its n-th link
+inline constexpr int PermutationNext = 23;    // permutation entry (GNPTIP)
+inline constexpr int PermutationPrevious = 24;
+inline constexpr int BasicSpare = 31;         // basic element: spare pointer word
+constexpr int load_head(int kind) { return kind == 30 ? 75 : kind == 31 ? 76 : 50 + kind; }
+inline constexpr int Item114 = 114;           // transformation, section, material
+inline constexpr int Name = 115;              // transformation, section, material
+inline constexpr int Continuation = 116;      // material
+inline constexpr int FirstInequality = 124;   // node
+inline constexpr int InitialCondition1 = 135;  // node
+inline constexpr int InitialCondition2 = 136;  // node
+inline constexpr int Composite = 138;         // basic element
+inline constexpr int AsuBack = 301;           // actual superelement
+inline constexpr int AsuFirstChild = 302;
+inline constexpr int AsuNextSibling = 303;
+}  // namespace lip
+
+namespace lidata {
+inline constexpr int NodeTag = 200;
+inline constexpr int InternalNodeNumber = 201;
+inline constexpr int ElementCount = 202;
+inline constexpr int ElementKind = 203;
+inline constexpr int SuperelementType = 204;  // ISUTP of an element or an actual superelement
+inline constexpr int SuperelementIndex = 205;  // ISUIN
+inline constexpr int ExternalElement = 206;   // IELNX
+inline constexpr int ElementType = 207;
+inline constexpr int InternalElementNumber = 208;
+inline constexpr int NodeCount = 209;
+inline constexpr int ElementTag = 210;
+inline constexpr int ElementExtra = 211;
+inline constexpr int LoadCases = 213;         // CNTLOD counts 213 .. 216
+inline constexpr int LoadHeads = 214;
+inline constexpr int IndexNodes = 215;
+inline constexpr int LoadData = 216;
+inline constexpr int LoadCaseMarker = 217;
+inline constexpr int LoadCaseNumber = 218;
+inline constexpr int AsuPosition = 311;
+inline constexpr int AsuLevel = 312;
+inline constexpr int AsuOrigin = 313;
+inline constexpr int AsuTag = 314;
+}  // namespace lidata
+
 // --- Program switches ------------------------------------------------------
 inline constexpr int kSwitchCount = 8;
 

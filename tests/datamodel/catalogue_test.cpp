@@ -1,5 +1,6 @@
 #include "datamodel/pg.h"
 #include "datamodel/state.h"
+#include "datamodel/support.h"
 
 #include "tests/datamodel/stops.h"
 
@@ -84,4 +85,25 @@ TEST(NcmadmTest, FixedLayoutRoutinesRefuseOtherWordSizes)
             EXPECT_EQ(seam.expect_stop([&, r = r, p = p] { setup("RT5821", r, p); }, name),
                       std::vector<std::string>{"      PARAMETER SETTING INCONSISTENCY. RECOMPILE"});
     }
+}
+
+TEST(ItemTableTest, AnItemCodeGivesItsWordOnlyToTheRoutinesItAllows)
+{
+    using pg::ItemWord;
+    // Part of the node's pointer items: 1 is only read, 124 never set by
+    // the load routines, 52 only read and set.
+    constexpr ItemWord table[] = {
+        {pg::lip::FirstEntry, 0, pg::kGet},
+        {pg::lip::FirstInequality, 18, pg::kGet | pg::kPut},
+        {pg::lip::load_head(2), 9, pg::kGet | pg::kSet},
+    };
+    static_assert(pg::item_word(table, 124, pg::kPut) == 18);
+    EXPECT_EQ(pg::item_word(table, 1, pg::kGet), 0);
+    EXPECT_EQ(pg::item_word(table, 1, pg::kPut), -1);
+    EXPECT_EQ(pg::item_word(table, 52, pg::kSet), 9);
+    EXPECT_EQ(pg::item_word(table, 52, pg::kPut), -1);
+    EXPECT_EQ(pg::item_word(table, 53, pg::kGet), -1);
+    EXPECT_EQ(std::vector<int>({pg::lip::load_head(1), pg::lip::load_head(18), pg::lip::load_head(30),
+                                pg::lip::load_head(31)}),
+              std::vector<int>({51, 68, 75, 76}));
 }
