@@ -140,6 +140,7 @@ void pg::NCMICO(std::string_view, int real_words, int pointer_words)
 void pg::NCMARR(std::string_view, int real_words, int pointer_words)
 {
     require_single_words(real_words, pointer_words, "NCMARR");
+    state().arrays = {};
 }
 
 void pg::NCMSET(std::string_view, int real_words, int pointer_words)

@@ -67,6 +67,7 @@
 #include <array>
 #include <compare>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -485,6 +486,23 @@ void PGVRS(std::string& name, std::string& description, std::string& version,
 [[noreturn]] void GTUBIP();
 [[noreturn]] void GPCHIP();
 [[noreturn]] void GPBSIP();
+
+// --- Virtual arrays ----------------------------------------------------------
+// Index-to-value arrays (indices from 1) in pages of E + 3 words of a page
+// data-type (230 unless named): 0 unused, 1 first index covered, 2 span (1
+// in a data page, E^h in an index page of height h), 3 .. E + 2 the values
+// or the child pages (-1 where none). The pages form a tree that grows
+// upwards; an array is named by its root page between openings. At most
+// kArraySlots arrays are open; each keeps its current page pinned.
+inline constexpr int kArraySlots = 25;
+
+void FIXARR(int page_type, Ptr root, int& slot, int& ierr);  // open; type -1 is 230; root none: new array
+void RELARR(Ptr& root, int slot, int& ierr);  // close; the root to keep (none when never written)
+void DELARR(int slot, int& ierr);             // delete every page and close
+void GEIARR(int slot, int index, std::int32_t& value);  // 0 where never written
+void GEPARR(int slot, int index, Ptr& value);           // none where never written
+void PUIARR(int slot, int index, std::int32_t value, int& ierr);  // ierr: the store's status when a page cannot be made
+void PUPARR(int slot, int index, Ptr value, int& ierr);
 
 void reset_for_tests();  // back to the state before start-up
 

@@ -7,8 +7,24 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pg {
+
+// An open virtual array: its page data-type, root, E, and the current page
+// (pinned while the slot is open) with its pool index, length, first index
+// and span.
+struct ArraySlot {
+    bool in_use = false;
+    int page_type = 0;
+    Ptr root;
+    int entries = 0;
+    Ptr page;
+    int index = 0;
+    int length = 0;
+    std::int32_t first = 0;
+    std::int32_t span = 0;
+};
 
 struct State {
     // Model file, set by NPGFIL.
@@ -38,6 +54,9 @@ struct State {
     // Root node of the current directory's node-coordinate B-tree, set by
     // NTPNOD when switch 1 is on.
     Ptr coordinate_root;
+
+    // The open virtual arrays.
+    std::array<ArraySlot, kArraySlots> arrays{};
 };
 
 State& state();

@@ -1,0 +1,107 @@
+#pragma once
+// A model file in a fresh temporary folder, opened on the store with one
+// directory made current, in which a test declares the data-types it uses.
+// The file can be saved, closed and opened again.
+
+#include "tests/datamodel/stops.h"
+
+#include "datamodel/pg.h"
+#include "platform/units.h"
+#include "store/dorvel.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+class ModelFile {
+public:
+    static constexpr int kUnit = 21;
+
+    explicit ModelFile(int buffers = dorvel::kMinimumBuffers)
+    {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "qubrix-datamodel-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr)
+            ADD_FAILURE() << "no temporary folder";
+        dir_ = pattern;
+        pg::reset_for_tests();
+        dorvel::reset_for_tests();
+        dorvel::set_pool_size_for_tests(buffers);
+        dorvel::IFILST(4, 4, 4, 4, 4, 8);
+        EXPECT_EQ(open(platform::Disposition::New), 0);
+        int ierr = 0;
+        dorvel::NITFIL(kUnit, -1, ierr);
+        EXPECT_EQ(ierr, 0);
+        directory_ = dorvel::NEWDIR(kUnit, -1, pg::kSuperelementDirectoryId, ierr);
+        EXPECT_EQ(ierr, 0);
+        make_current();
+    }
+
+    ~ModelFile()
+    {
+        pg::reset_for_tests();
+        dorvel::reset_for_tests();
+        platform::close_unit(kUnit);
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
+    }
+
+    ModelFile(const ModelFile&) = delete;
+    ModelFile& operator=(const ModelFile&) = delete;
+
+    // Declares a data-type with length word and own pointer (and, when asked,
+    // link words and search-keys) in the current directory.
+    static void declare(pg::DataType type, int links = 0, int keys = 0)
+    {
+        int ierr = 0;
+        dorvel::NEWTYP(pg::number(type), 2, 1, 1, links, 0, keys, 0, ierr);
+        EXPECT_EQ(ierr, 0);
+    }
+
+    // Saves and closes the file, starts the store afresh and opens it again
+    // with the same directory current; the data model's state is reset too.
+    void reopen()
+    {
+        dorvel::SAVFIL();
+        dorvel::CLSFIL(kUnit, -1);
+        platform::close_unit(kUnit);
+        pg::reset_for_tests();
+        dorvel::reset_for_tests();
+        dorvel::set_pool_size_for_tests(dorvel::kMinimumBuffers);
+        dorvel::IFILST(4, 4, 4, 4, 4, 8);
+        EXPECT_EQ(open(platform::Disposition::Old), 0);
+        make_current();
+    }
+
+    // Live instances of a data-type in the current directory.
+    static int live(pg::DataType type)
+    {
+        int count = 0;
+        dorvel::ANTDAT(pg::number(type), count);
+        return count;
+    }
+
+private:
+    int open(platform::Disposition disposition) const
+    {
+        platform::OpenRequest r;
+        r.path = (dir_ / "MODEL.MOD").string();
+        r.disposition = disposition;
+        r.access = platform::Access::Direct;
+        r.form = platform::Form::Unformatted;
+        r.record_length = dorvel::kBytesPerRecord;
+        return platform::open_unit(kUnit, r);
+    }
+
+    void make_current() const
+    {
+        int identifier = 0, previous = 0, next = 0, ierr = 0;
+        dorvel::CURDIR(kUnit, -1, directory_, identifier, previous, next, ierr);
+        EXPECT_EQ(ierr, 0);
+    }
+
+    std::filesystem::path dir_;
+    int directory_ = -1;
+};
