@@ -163,6 +163,45 @@ void QBXNXT(int number, std::string& prompt);  // value prompt
 // integer or logical word and 1 per character.
 int RESWRK(int n, int double_words, int real_words, int integer_words, int logical_words, int characters);
 
+// --- Program frame -------------------------------------------------------------
+// The program's run: main() builds the command line, then REGMOD, the shell,
+// INIAPP and MAINPR. Exit codes: 0 after EXIT or the end of command input;
+// 1 when the shell cannot start, when no model file could be opened, when the
+// model file could not be saved and closed at the end, after a system error
+// and after a failure inside the windup.
+inline constexpr int kExitDone = 0;
+inline constexpr int kExitFailed = 1;
+
+// The program's version texts: "QUBRIX", its description, "7.4-03", blank,
+// blank, "18-JAN-2011".
+void APPVRS(std::string& name, std::string& description, std::string& version, std::string& information,
+            std::string& remark, std::string& date);
+// Clears the windup flag and registers the 14 version routines as VERSION_0
+// (the program) to VERSION_13.
+void REGMOD();
+// "/INTERFACE=PICK /STATUS=OLD /NAME=QUBRIX" and then, without a separator,
+// the user's own qualifier text; later qualifiers replace earlier ones.
+std::string program_command_line(std::string_view program, std::string_view user_text);
+void INIAPP();  // every module set up in order; the display and plot qualifiers applied
+int MAINPR();   // the run: start-up dialogue, command loop, close; the exit code
+// Start-up dialogue: opens the model file and its command log. status 0 when
+// a model is open (or the user aborted); else the failure's status.
+void OPNMOD(int& status);
+// Keeps the settings in the model file header, saves and closes the model
+// file, the command log and an open command input file. A failing step is
+// reported and the later steps are still tried; status is the first failure.
+void CLSMOD(int& status);
+// The emergency save the system-error stop and the illegal-use reports run
+// (registered with the message module by INIAPP): raises the windup counter,
+// saves and closes through CLSMOD and says so in the run log. Nothing when no
+// model file is open. A second windup in one run ends it (exit code 1).
+void WINDUP();
+void SMDEFS();  // the sub-modelling task's settings to their defaults
+
+// The main command loop: until EXIT, the end of command input, or the end of
+// the sub-modelling task.
+void MS5821();
+
 void reset_for_tests();  // settings blank and 0, no work pool, the graphics placeholder
 
 }  // namespace application

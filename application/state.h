@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace application::detail {
 
@@ -18,6 +19,29 @@ inline constexpr int kLastText = 92;
 
 std::unique_ptr<GraphicsSide> make_graphics_placeholder();
 
+inline constexpr int kPictureItems = 25;
+inline constexpr int kSubModellingEntries = 1000;
+
+// Settings of the sub-modelling task; SMDEFS gives them their defaults.
+struct SubModelling {
+    bool scope_all = true;  // every superelement but the listed ones; false: only the listed ones
+    std::vector<std::array<int, 2>> selected;  // type and index, at most kSubModellingEntries
+    float coordinate_tolerance = 0.001F;
+    int match = 1;        // 1 ELEMENT, 2 NODE
+    int mixed_dofs = 1;   // 1 OFF, 2 ON
+    std::string results_prefix;
+    std::string results_name = "R1";
+    std::string submodel_prefix;
+    std::string submodel_name = "T1";
+};
+
+// Loop state of the main command loop.
+struct CommandLoop {
+    std::array<bool, 4> journal = {true, false, false, false};  // classes 1 to 4
+    int displayed = 0;
+    int zoom = 0;
+};
+
 struct State {
     std::array<int, kLastInteger - kFirstInteger + 1> integers{};
     std::array<float, kLastReal - kFirstReal + 1> reals{};
@@ -27,10 +51,29 @@ struct State {
     std::int64_t work_pool = 0;
     bool work_pool_ready = false;
 
+    // The picture items' colours and sizes in millimetres and the picture
+    // switches, handed to the picture module and kept in the model file.
+    std::array<int, kPictureItems> item_colours{};
+    std::array<float, kPictureItems> item_sizes{};
+    std::array<int, 10> picture_switches{};
+    std::array<float, 3> eye{};  // the eye direction
+
+    bool model_open = false;       // a model file and its command log are open
+    bool device_restored = false;  // a model opened once: its stored device was made current
+
+    SubModelling sub_modelling;
+    CommandLoop loop;
+
     std::unique_ptr<GraphicsSide> placeholder = make_graphics_placeholder();
     GraphicsSide* graphics = nullptr;  // registered by the graphics side
 };
 
 State& state();
+
+std::array<float, 3> eye_direction();  // EYEDIR-X, -Y, -Z; (0.5, -1, 0.5) when none is given
+void save_by_windup();                 // the windup's save, registered with the message module
+// Header slots of the picture items' colours and sizes and of the tolerances
+// (reals 201 to 204); the first failing status.
+int write_picture_items();
 
 }  // namespace application::detail

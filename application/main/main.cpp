@@ -1,29 +1,32 @@
-// The program's entry. Until the application frame is built it parses the
-// qualifiers, starts a run (run log and banner page) and ends it.
+// The program's entry: the version routines are registered, the shell starts
+// on the command line "/INTERFACE=PICK /STATUS=OLD /NAME=QUBRIX" followed by
+// the user's qualifiers, and the run goes through the main initialisation and
+// the main program.
 
+#include "application/application.h"
+#include "commandinput/vestul.h"
 #include "foundation/messages/zantip.h"
 #include "foundation/utility/jurvak.h"
 
+#include <span>
 #include <string>
 #include <vector>
 
 int main(int argc, char** argv)
 {
-    const std::vector<std::string> words(argv, argv + argc);
-    jurvak::ParseArgs("QUBRIX", words);
-    jurvak::CWNDUP();
+    const std::string program = "QUBRIX";
+    const std::vector<std::string> words(argv + (argc > 0 ? 1 : 0), argv + argc);
 
-    // The banner size: the first 5 characters of HEADER, SHORT when not given.
-    std::string size(5, ' ');
-    int status = 0;
-    jurvak::ARGTXT("HEADER", size, status);
-    jurvak::UPCASE(size);
-    if (status != 0 || jurvak::TRMLEN(size) == 0)
-        size = "SHORT";
+    application::REGMOD();
+    // Each argument word is one qualifier word; a value holding a blank or a
+    // "/" is quoted so that it stays one value.
+    std::string user_text = jurvak::ArgWordsToCmdLine(words);
+    if (!user_text.empty())
+        user_text.insert(user_text.begin(), ' ');
+    const std::string command_line = application::program_command_line(program, user_text);
+    if (vestul::StartShell(0, program, command_line, 0) != 0)
+        zantip::EXITRN(application::kExitFailed);
 
-    int done = 0;
-    jurvak::BGNRUN("QUBRIX", "Preprocessor for Assembly of Super Elements", "7.4-03", " ", " ", "18-JAN-2011",
-                   size.substr(0, static_cast<std::size_t>(jurvak::TRMLEN(size))), done);
-    jurvak::ENDRUN("QUBRIX");
-    zantip::EXITRN(0);
+    application::INIAPP();
+    zantip::EXITRN(application::MAINPR());
 }

@@ -1,0 +1,332 @@
+// The program frame: version routines, the command line handed to the
+// shell, the main initialisation (INIAPP) and the main program (MAINPR).
+
+#include "application/application.h"
+#include "application/graphics.h"
+#include "application/state.h"
+
+#include "commandinput/vestul.h"
+#include "datamodel/felqua.h"
+#include "datamodel/pg.h"
+#include "foundation/callout/rosnak.h"
+#include "foundation/mathematics/qalmik.h"
+#include "foundation/memory/hosper.h"
+#include "foundation/messages/zantip.h"
+#include "foundation/print/trevin.h"
+#include "foundation/text/wimpel.h"
+#include "foundation/utility/jurvak.h"
+#include "store/dorvel.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace {
+
+using application::detail::state;
+namespace setting = application::setting;
+
+int geti(int number)
+{
+    int value = 0;
+    application::GETI(number, value);
+    return value;
+}
+
+// A text setting cut or padded to length, then without trailing blanks: the
+// form the file routines take.
+std::string getc_trimmed(int number, int length)
+{
+    std::string text;
+    application::GETC(number, text, length);
+    text.resize(static_cast<std::size_t>(jurvak::TRMLEN(text)));
+    return text;
+}
+
+// The picture module and the model drawing are not built yet; their version
+// routines are registered with the texts those modules carry.
+void picture_version(std::string& name, std::string& description, std::string& version, std::string& information,
+                     std::string& remark, std::string& date)
+{
+    name = "YLDA";
+    description = "TARNO Picture Module";
+    version = "7.1-02";
+    information = " ";
+    remark = " ";
+    date = "10-FEB-2004";
+}
+
+void drawing_version(std::string& name, std::string& description, std::string& version, std::string& information,
+                     std::string& remark, std::string& date)
+{
+    name = "KLUDA";
+    description = "TARNO PUT/GET application routines";
+    version = "7.5-02";
+    information = " ";
+    remark = " ";
+    date = "14-JUN-2007";
+}
+
+// A qualifier's value, upper-cased and cut to length; empty when not given.
+std::string qualifier_upper(std::string_view name, int length)
+{
+    std::string value(static_cast<std::size_t>(length), ' ');
+    int status = 0;
+    jurvak::ARGTXT(name, value, status);
+    if (status != 0 && status != -4)
+        return {};
+    jurvak::UPCASE(value);
+    value.resize(static_cast<std::size_t>(jurvak::TRMLEN(value)));
+    return value;
+}
+
+// Names of the hardcopy default device's choices compared with a qualifier
+// value over all 30 characters: the index of the equal name, or -1.
+int find_name(std::span<const std::string> names, int count, std::string_view value)
+{
+    for (int k = 0; k < count; ++k) {
+        std::string name = names[static_cast<std::size_t>(k)];
+        name.resize(static_cast<std::size_t>(jurvak::TRMLEN(name)));
+        if (name == value)
+            return k;
+    }
+    return -1;
+}
+
+void illegal_plot_choice(std::string_view what, std::string_view value)
+{
+    zantip::MSGPUT("Illegal plot " + std::string(what) + " specified $$$$$$$$$$$$");
+    zantip::MSGTXT(value);
+    zantip::MSGUSE(1);
+}
+
+// PLOT-FORMAT, PLOT-COLOUR, PLOT-PAGE-SIZE and PLOT-ORIENTATION from the
+// command line.
+void apply_plot_qualifiers()
+{
+    application::GraphicsSide& graphics = application::graphics();
+    constexpr int kMaximum = 8;
+    constexpr int kNameLength = 30;
+
+    if (const std::string format = qualifier_upper("PLOT-FORMAT", kNameLength); !format.empty()) {
+        std::array<std::string, kMaximum> names;
+        std::array<int, kMaximum> numbers{};
+        int count = 0;
+        int status = 0;
+        graphics.DEVLST("HARDCOPY-LIST", names, numbers, kMaximum, count, status);
+        const int found = find_name(names, std::min(count, kMaximum), format);
+        if (found >= 0) {
+            std::array<std::string, 1> name = {names[static_cast<std::size_t>(found)]};
+            std::array<int, 1> number = {numbers[static_cast<std::size_t>(found)]};
+            graphics.DEVLST("HARDCOPY-DEFAULT", name, number, 1, count, status);
+            application::PUTI(setting::kPlotFormat, numbers[static_cast<std::size_t>(found)]);
+        } else {
+            illegal_plot_choice("device", format);
+        }
+    }
+
+    const std::string colour = qualifier_upper("PLOT-COLOUR", kNameLength);
+    if (colour == "ON" || colour == "OFF") {
+        const int on = colour == "ON" ? 1 : 0;
+        application::PUTI(setting::kPlotColour, on);
+        graphics.SETPCL(on);
+    }
+
+    if (const std::string size = qualifier_upper("PLOT-PAGE-SIZE", kNameLength); !size.empty()) {
+        std::array<std::string, kMaximum> names;
+        int count = 0;
+        int default_index = 0;
+        graphics.KRISIZ(names, count, default_index, kMaximum);
+        const int found = find_name(names, std::min(count, kMaximum), size);
+        if (found >= 0)
+            graphics.SETPAP(" ", names[static_cast<std::size_t>(found)]);
+        else
+            illegal_plot_choice("size", size);
+    }
+
+    if (const std::string orientation = qualifier_upper("PLOT-ORIENTATION", kNameLength); !orientation.empty()) {
+        std::array<std::string, kMaximum> names;
+        int count = 0;
+        int default_index = 0;
+        graphics.KRIORI(names, count, default_index, kMaximum);
+        const int found = find_name(names, std::min(count, kMaximum), orientation);
+        if (found >= 0)
+            graphics.SETPAP(names[static_cast<std::size_t>(found)], " ");
+        else
+            illegal_plot_choice("orientation", orientation);
+    }
+}
+
+}  // namespace
+
+void application::APPVRS(std::string& name, std::string& description, std::string& version,
+                         std::string& information, std::string& remark, std::string& date)
+{
+    name = "QUBRIX";
+    description = "Preprocessor for Assembly of Super Elements";
+    version = "7.4-03";
+    information = " ";
+    remark = " ";
+    date = "18-JAN-2011";
+}
+
+void application::REGMOD()
+{
+    jurvak::CWNDUP();
+    const rosnak::VersionRoutine routines[] = {
+        APPVRS,          drawing_version, vestul::VESVRS, picture_version, pg::PGVRS,
+        dorvel::FILVRS,  zantip::MSGVRS,  trevin::PRTVRS, qalmik::QALVRS,  hosper::MEMVRS,
+        jurvak::UTLVRS,  wimpel::TXTVRS,  rosnak::CALVRS, felqua::FELVRS,
+    };
+    for (const rosnak::VersionRoutine& routine : routines)
+        rosnak::REGVRS(routine);
+}
+
+std::string application::program_command_line(std::string_view program, std::string_view user_text)
+{
+    std::string line = "/INTERFACE=PICK /STATUS=OLD /NAME=";
+    line += program;
+    line += user_text;
+    return line;
+}
+
+void application::INIAPP()
+{
+    DEFSET();
+    zantip::set_windup_hook([] { detail::save_by_windup(); });
+
+    int stars = geti(setting::kMessageStars);
+    int levels = geti(setting::kMessageMaxLevel);
+    zantip::ZANTIP(geti(setting::kTerminalOutputUnit), stars, levels);
+    zantip::MSGDSU(geti(setting::kMessageDefaultLevel));
+    zantip::MSGJOU(1, -1);
+
+    trevin::INIPRT();
+
+    vestul::INICOM(geti(setting::kInputTries), geti(setting::kLargestInteger), geti(setting::kTerminalInputUnit),
+                   geti(setting::kTerminalOutputUnit));
+
+    // The start-up command file, when there is one, is read first.
+    const int command_unit = geti(setting::kCommandInputUnit);
+    int iostat = 0;
+    jurvak::OPNJOU(command_unit, getc_trimmed(setting::kFilePrefix, 2), getc_trimmed(setting::kStartUpFileName, 6),
+                   getc_trimmed(setting::kStartUpFileExtension, 4), "OLD", iostat);
+    if (iostat == 0)
+        vestul::SETCMF(command_unit, 100000);
+
+    dorvel::IFILST(geti(setting::kFileStoreSizes), geti(setting::kFileStoreSizes + 1),
+                   geti(setting::kFileStoreSizes + 2), geti(setting::kFileStoreSizes + 3),
+                   geti(setting::kFileStoreSizes + 4), geti(setting::kFileStoreSizes + 5));
+
+    const std::string code = getc_trimmed(setting::kProductCode, 6);
+    const int real_words = geti(setting::kWordCounts);
+    const int pointer_words = geti(setting::kWordCounts + 1);
+    pg::NCMADM(code, geti(setting::kModelFileVersion), 100, 100, real_words, pointer_words,
+               geti(setting::kFileStoreSizes));
+    pg::NCMBND(code, real_words, pointer_words);
+    pg::NCMDEP(code, real_words, pointer_words);
+    pg::NCMECC(code, real_words, pointer_words);
+    pg::NCMEL(code, real_words, pointer_words, geti(setting::kLargestInteger));
+    pg::NCMHNG(code, real_words, pointer_words);
+    pg::NCMLOD(code, real_words, pointer_words);
+    pg::NCMMAT(code, real_words, pointer_words);
+    pg::NCMNOD(code, real_words, pointer_words);
+    pg::NCMSCT(code, real_words, pointer_words);
+    pg::NCMTRN(code, real_words, pointer_words);
+    pg::NCMSEQ(code, real_words, pointer_words);
+    pg::NCMICO(code, real_words, pointer_words);
+    pg::NCMARR(code, real_words, pointer_words);
+    pg::NCMSET(code, real_words, pointer_words);
+
+    GraphicsSide& graphics = application::graphics();
+    graphics.KIRO();
+
+    detail::State& s = state();
+    s.eye = detail::eye_direction();
+    graphics.DEFEYE(s.eye);
+
+    s.item_colours.fill(0);
+    s.item_sizes.fill(0.0F);
+    constexpr std::array<int, 12> kColours = {8, 19, 11, 17, 19, 19, 2, 11, 8, 5, 5, 5};
+    std::copy(kColours.begin(), kColours.end(), s.item_colours.begin());
+    constexpr std::array<float, 6> kSizes = {4.0F, 7.5F, 20.0F, 10.0F, 4.0F, 10.0F};
+    std::copy(kSizes.begin(), kSizes.end(), s.item_sizes.begin());
+    s.item_sizes[7] = 4.0F;
+    s.picture_switches.fill(1);
+    graphics.INIPIC(geti(setting::kDisplayDeviceNumber), s.eye, s.item_colours, s.picture_switches, 3,
+                    s.item_sizes, 1);
+
+    apply_plot_qualifiers();
+}
+
+std::array<float, 3> application::detail::eye_direction()
+{
+    std::array<float, 3> eye{};
+    int given = 0;
+    const std::array<const char*, 3> names = {"EYEDIR-X", "EYEDIR-Y", "EYEDIR-Z"};
+    for (std::size_t k = 0; k < names.size(); ++k) {
+        int status = 0;
+        jurvak::ARGREA(names[k], eye[k], status);
+        if (status == 0)
+            ++given;
+        else
+            eye[k] = 0.0F;
+    }
+    if (given == 0)
+        eye = {0.5F, -1.0F, 0.5F};
+    return eye;
+}
+
+int application::MAINPR()
+{
+    std::string name, description, version, information, remark, date;
+    APPVRS(name, description, version, information, remark, date);
+
+    std::string banner(5, ' ');
+    int status = 0;
+    jurvak::ARGTXT("HEADER", banner, status);
+    jurvak::UPCASE(banner);
+    if (jurvak::TRMLEN(banner) == 0)
+        banner = "SHORT";
+    banner.resize(static_cast<std::size_t>(jurvak::TRMLEN(banner)));
+
+    int done = 0;
+    jurvak::BGNRUN(name, description, version, information, remark, date, banner, done);
+
+    SMDEFS();
+
+    GraphicsSide& graphics = application::graphics();
+    graphics.NITDSP();
+    graphics.PWVBTN([] { application::graphics().RDWMOD(); });
+    graphics.DEFBTN();
+    graphics.SETPRG(name, version);
+
+    // The notice file: "TARNO:QUBRIX.MSG", copied to the terminal when it exists.
+    jurvak::CPYFIL(geti(setting::kTerminalOutputUnit), geti(setting::kMessageFileUnit),
+                   getc_trimmed(setting::kMessageFilePrefix, 8), getc_trimmed(setting::kProgramName, 10),
+                   getc_trimmed(setting::kNoticeFileExtension, 4));
+
+    int exit_code = kExitDone;
+    int opened = 0;
+    OPNMOD(opened);
+    if (opened != 0 || !state().model_open) {
+        // No model file: the run failed, whatever the reason.
+        exit_code = kExitFailed;
+    } else {
+        if (!vestul::TRMNAT())
+            MS5821();
+        // An abort skips the command loop, never the close of an open model.
+        if (state().model_open) {
+            int closed = 0;
+            CLSMOD(closed);
+            if (closed != 0)
+                exit_code = kExitFailed;
+        }
+        graphics.CLSDEV(0);
+    }
+
+    jurvak::ENDRUN(name);
+    return exit_code;
+}

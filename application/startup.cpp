@@ -1,0 +1,343 @@
+// The start-up dialogue (OPNMOD): the model file and its command log are
+// opened, the data model is brought up on the file, the file's maker and
+// version are checked and the kept settings are written or restored.
+
+#include "application/application.h"
+#include "application/graphics.h"
+#include "application/state.h"
+
+#include "commandinput/vestul.h"
+#include "datamodel/pg.h"
+#include "foundation/messages/zantip.h"
+#include "foundation/utility/jurvak.h"
+#include "store/dorvel.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace {
+
+using application::detail::state;
+namespace setting = application::setting;
+namespace slot = application::header_slot;
+
+constexpr int kNameLength = 260;
+
+int geti(int number)
+{
+    int value = 0;
+    application::GETI(number, value);
+    return value;
+}
+
+std::string getc_trimmed(int number, int length)
+{
+    std::string text;
+    application::GETC(number, text, length);
+    text.resize(static_cast<std::size_t>(jurvak::TRMLEN(text)));
+    return text;
+}
+
+std::string trimmed(std::string text)
+{
+    text.resize(static_cast<std::size_t>(jurvak::TRMLEN(text)));
+    return text;
+}
+
+// Message 5: a file of that kind could not be opened, with its full name and
+// the text of the I/O status.
+void report_open_failure(std::string_view kind, std::string_view prefix, std::string_view name,
+                         std::string_view extension, int iostat)
+{
+    std::string full_name;
+    jurvak::FILNAM(prefix, name, extension, full_name);
+    application::QBXMSG(-5);
+    zantip::MSGTXT(kind);
+    zantip::MSGTXT(trimmed(full_name));
+    zantip::MSGOPR(iostat);
+    zantip::MSGUSE(-1);
+}
+
+// The model file and its command log closed again after a refused file; the
+// log gets no closing note.
+void close_refused_model()
+{
+    const int model_unit = geti(setting::kModelUnit);
+    dorvel::CLSFIL(model_unit, -1);
+    int iostat = 0;
+    jurvak::CLSDIR(model_unit, iostat);
+    vestul::ENDLOG();
+    iostat = 0;
+    jurvak::CLSJOU(geti(setting::kCommandLogUnit), iostat);
+}
+
+// "CURRENT DEVICE IS : <name>" for the current device, which becomes the
+// display default.
+void show_current_device(int device)
+{
+    std::array<std::string, 1> names;
+    std::array<int, 1> numbers = {device};
+    int count = 0;
+    int status = 0;
+    application::graphics().DEVLST("DISPLAY-DEFAULT", names, numbers, 1, count, status);
+    zantip::MSGPUT("CURRENT DEVICE IS : $$$$$$$$$$$$$$$$$$$$$$$$$");
+    zantip::MSGTXT(names[0]);
+    zantip::MSGUSE(0);
+}
+
+int put_integer(int number, std::int32_t value)
+{
+    int ierr = 0;
+    pg::PDBVDT(value, number, 0.0F, 0, ierr);
+    return ierr;
+}
+
+int put_real(int number, float value)
+{
+    int ierr = 0;
+    pg::PDBVDT(0, 0, value, number, ierr);
+    return ierr;
+}
+
+int get_integer(int number, std::int32_t& value)
+{
+    int ierr = 0;
+    float unused = 0.0F;
+    pg::GDBVDT(value, number, unused, 0, ierr);
+    return ierr;
+}
+
+int get_real(int number, float& value)
+{
+    int ierr = 0;
+    std::int32_t unused = 0;
+    pg::GDBVDT(unused, 0, value, number, ierr);
+    return ierr;
+}
+
+// The kept settings written into the header of a new model file.
+int write_new_header()
+{
+    int ierr = 0;
+    for (int k = 0; k < 3 && ierr == 0; ++k)
+        ierr = put_integer(slot::kKeptSettings + k, geti(setting::kKeptValues + k));
+    if (ierr == 0)
+        ierr = put_integer(slot::kOpenCounter, 0);
+    if (ierr == 0)
+        ierr = put_integer(slot::kWindupCounter, 0);
+    if (ierr == 0)
+        ierr = put_integer(slot::kCurrentSuperelement, 0);
+    const int device = application::graphics().IGDEV();
+    if (ierr == 0)
+        ierr = put_integer(slot::kCurrentDevice, device);
+    if (ierr != 0)
+        return ierr;
+    show_current_device(device);
+    return application::detail::write_picture_items();
+}
+
+// The kept settings restored from the header of an old model file; message
+// 17 when an earlier run did not close it in order.
+int read_old_header(std::int32_t& open_counter)
+{
+    application::detail::State& s = state();
+    application::GraphicsSide& graphics = application::graphics();
+    std::int32_t windup_counter = 0;
+    int ierr = get_integer(slot::kOpenCounter, open_counter);
+    if (ierr == 0)
+        ierr = get_integer(slot::kWindupCounter, windup_counter);
+    for (int k = 0; k < 3 && ierr == 0; ++k) {
+        std::int32_t value = 0;
+        ierr = get_integer(slot::kKeptSettings + k, value);
+        if (ierr == 0)
+            application::PUTI(setting::kKeptValues + k, value);
+    }
+    if (ierr != 0)
+        return ierr;
+
+    if (!s.device_restored) {
+        std::int32_t device = 0;
+        if ((ierr = get_integer(slot::kCurrentDevice, device)) != 0)
+            return ierr;
+        graphics.SETDEV(device);
+    } else if ((ierr = put_integer(slot::kCurrentDevice, graphics.IGDEV())) != 0) {
+        return ierr;
+    }
+    show_current_device(graphics.IGDEV());
+
+    for (int k = 0; k < slot::kPictureItems && ierr == 0; ++k)
+        ierr = get_integer(slot::kItemColours + k, s.item_colours[static_cast<std::size_t>(k)]);
+    for (int k = 0; k < 4 && ierr == 0; ++k) {
+        float value = 0.0F;
+        ierr = get_real(slot::kTolerances + k, value);
+        if (ierr == 0)
+            application::PUTR(setting::kCoordinateTolerance + k, value);
+    }
+    for (int k = 0; k < slot::kPictureItems && ierr == 0; ++k)
+        ierr = get_real(slot::kItemSizes + k, s.item_sizes[static_cast<std::size_t>(k)]);
+    if (ierr != 0)
+        return ierr;
+
+    // The symbol and label sizes the drawing uses follow the kept item sizes.
+    const std::array<std::array<int, 2>, 6> sized = {{{setting::kSizeNodeSymbols, 1},
+                                                      {setting::kSizeBoundaryConditionSymbols, 2},
+                                                      {setting::kSizeOneNodedElementSymbols, 3},
+                                                      {setting::kSizeOriginSymbol, 4},
+                                                      {setting::kSizeNodeNumbers, 8},
+                                                      {setting::kSizeLoadNumbers, 9}}};
+    for (const auto& [number, item] : sized)
+        application::PUTR(number, s.item_sizes[static_cast<std::size_t>(item - 1)]);
+
+    if (open_counter != 0 || windup_counter != 0) {
+        application::QBXMSG(-17);
+        zantip::MSGINT(open_counter);
+        zantip::MSGINT(windup_counter);
+        zantip::MSGUSE(-1);
+    }
+    return 0;
+}
+
+// One pass of the dialogue: 0 when the model is open, else the failure's
+// status. aborted is set when the user ended the dialogue.
+int open_model(int& from_qualifiers, bool& aborted)
+{
+    application::detail::State& s = state();
+    aborted = false;
+    std::string prefix = getc_trimmed(setting::kFilePrefix, kNameLength);
+    std::string name = getc_trimmed(setting::kModelName, kNameLength);
+    std::string status = "OLD";
+    int code = 0;
+    vestul::ASKDBF(std::string(20, ' '), prefix, name, status, from_qualifiers, code);
+    if (vestul::TRMNAT()) {
+        aborted = true;
+        return 0;
+    }
+    prefix = trimmed(prefix);
+    name = trimmed(name);
+    if (code != 0) {
+        // A qualifier value too long for a file name.
+        from_qualifiers = 1;
+        report_open_failure("MODEL", prefix, name, getc_trimmed(setting::kModelFileExtension, 10), 43);
+        return code;
+    }
+    application::PUTC(setting::kFilePrefix, prefix);
+    application::PUTC(setting::kModelName, name);
+    application::PUTC(setting::kPrintFileName, name);
+    application::PUTC(setting::kPlotfileName, name);
+
+    const std::string model_extension = getc_trimmed(setting::kModelFileExtension, 10);
+    const int model_unit = geti(setting::kModelUnit);
+    int iostat = 0;
+    jurvak::OPNDIR(model_unit, prefix, name, model_extension, status, geti(setting::kModelRecordLength), iostat);
+    if (iostat != 0) {
+        report_open_failure("MODEL", prefix, name, model_extension, iostat);
+        vestul::SKPCOM();
+        return iostat;
+    }
+    application::PUTI(setting::kModelUnit, model_unit);
+
+    const std::string log_extension = getc_trimmed(setting::kJournalExtension, 10);
+    const int log_unit = geti(setting::kCommandLogUnit);
+    jurvak::OPNJOU(log_unit, prefix, name, log_extension, status == "OLD" ? "APPEND" : status, iostat);
+    if (iostat != 0) {
+        report_open_failure("LOG", prefix, name, log_extension, iostat);
+        int ignored = 0;
+        jurvak::CLSDIR(model_unit, ignored);
+        vestul::SKPCOM();
+        return iostat;
+    }
+
+    vestul::STAINP(geti(setting::kCommandInputUnit), log_extension);
+
+    std::string program, description, version, information, remark, date;
+    application::APPVRS(program, description, version, information, remark, date);
+    int header_status = 0;
+    jurvak::JOUHDR(log_unit, program, version, date, header_status);
+    vestul::SETLOG(log_unit);
+
+    std::string maker;
+    int file_version = 0;
+    int ierr = 0;
+    const bool new_file = status == "NEW";
+    pg::NPGFIL(model_unit, geti(setting::kBackupUnit), new_file ? 1 : 0, maker, file_version, ierr);
+    if (ierr != 0) {
+        application::QBXMSG(-6);
+        zantip::MSGUSE(-1);
+        close_refused_model();
+        return ierr;
+    }
+
+    std::string own_code = getc_trimmed(setting::kProductCode, 6);
+    own_code.resize(10, ' ');
+    std::string file_code = maker;
+    file_code.resize(10, ' ');
+    if (file_code != own_code) {
+        application::QBXMSG(-8);
+        zantip::MSGTXT(trimmed(maker));
+        zantip::MSGUSE(-1);
+        close_refused_model();
+        return -8;
+    }
+    if (file_version != geti(setting::kModelFileVersion)) {
+        application::QBXMSG(-9);
+        zantip::MSGINT(geti(setting::kModelFileVersion));
+        zantip::MSGINT(file_version);
+        zantip::MSGUSE(-1);
+        close_refused_model();
+        return -9;
+    }
+
+    std::int32_t open_counter = 0;
+    ierr = new_file ? write_new_header() : read_old_header(open_counter);
+    if (ierr == 0)
+        ierr = put_integer(slot::kOpenCounter, open_counter + 1);
+    if (ierr != 0) {
+        close_refused_model();
+        return ierr;
+    }
+    dorvel::SAVFIL();
+    s.model_open = true;
+
+    s.eye = application::detail::eye_direction();
+    application::graphics().SETVPT(s.eye, 3, 1);
+    s.device_restored = true;
+    return 0;
+}
+
+}  // namespace
+
+int application::detail::write_picture_items()
+{
+    State& s = state();
+    int ierr = 0;
+    for (int k = 0; k < slot::kPictureItems && ierr == 0; ++k)
+        ierr = put_integer(slot::kItemColours + k, s.item_colours[static_cast<std::size_t>(k)]);
+    for (int k = 0; k < 4 && ierr == 0; ++k) {
+        float value = 0.0F;
+        GETR(setting::kCoordinateTolerance + k, value);
+        ierr = put_real(slot::kTolerances + k, value);
+    }
+    for (int k = 0; k < slot::kPictureItems && ierr == 0; ++k)
+        ierr = put_real(slot::kItemSizes + k, s.item_sizes[static_cast<std::size_t>(k)]);
+    return ierr;
+}
+
+void application::OPNMOD(int& status)
+{
+    // With the answers from the command line a failure ends the dialogue;
+    // answers typed at the prompts are asked for again.
+    for (;;) {
+        int from_qualifiers = 0;
+        bool aborted = false;
+        status = open_model(from_qualifiers, aborted);
+        if (status == 0 || aborted) {
+            status = 0;
+            return;
+        }
+        if (from_qualifiers != 0)
+            return;
+    }
+}

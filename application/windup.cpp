@@ -1,0 +1,145 @@
+// The orderly close of a model (CLSMOD) and the emergency save (WINDUP).
+
+#include "application/application.h"
+#include "application/graphics.h"
+#include "application/state.h"
+
+#include "commandinput/vestul.h"
+#include "datamodel/pg.h"
+#include "foundation/messages/zantip.h"
+#include "foundation/utility/jurvak.h"
+#include "store/dorvel.h"
+
+#include <cstdint>
+#include <string_view>
+
+namespace {
+
+using application::detail::state;
+namespace setting = application::setting;
+namespace slot = application::header_slot;
+
+int geti(int number)
+{
+    int value = 0;
+    application::GETI(number, value);
+    return value;
+}
+
+void report_status(std::string_view text, int ierr)
+{
+    zantip::MSGPUT(std::string(text) + ", STATUS $$$$$$");
+    zantip::MSGINT(ierr);
+    zantip::MSGUSE(-1);
+}
+
+void report_iostat(std::string_view text, int iostat)
+{
+    zantip::MSGPUT(text);
+    zantip::MSGOPR(iostat);
+    zantip::MSGUSE(-1);
+}
+
+// The kept settings into the header: settings 150 to 152, the current
+// device, the picture items and the tolerances.
+int write_kept_settings()
+{
+    int ierr = 0;
+    for (int k = 0; k < 3 && ierr == 0; ++k)
+        pg::PDBVDT(geti(setting::kKeptValues + k), slot::kKeptSettings + k, 0.0F, 0, ierr);
+    if (ierr == 0)
+        pg::PDBVDT(application::graphics().IGDEV(), slot::kCurrentDevice, 0.0F, 0, ierr);
+    if (ierr == 0)
+        ierr = application::detail::write_picture_items();
+    return ierr;
+}
+
+// The open counter lowered by one: the model was closed in order.
+int lower_open_counter()
+{
+    std::int32_t counter = 0;
+    float unused = 0.0F;
+    int ierr = 0;
+    pg::GDBVDT(counter, slot::kOpenCounter, unused, 0, ierr);
+    if (ierr == 0)
+        pg::PDBVDT(counter - 1, slot::kOpenCounter, 0.0F, 0, ierr);
+    return ierr;
+}
+
+}  // namespace
+
+// A failing step is reported and the files are still saved and closed as far
+// as they can be: a model left open, or a close that failed in silence,
+// would lose the user's work while the run looked successful. After a failed
+// header write the open counter stays raised, so the next opening warns.
+void application::CLSMOD(int& status)
+{
+    detail::State& s = state();
+    status = 0;
+    const auto keep_first = [&status](int code) {
+        if (status == 0 && code != 0)
+            status = code;
+    };
+
+    if (s.model_open) {
+        int ierr = write_kept_settings();
+        if (ierr != 0)
+            report_status("ERROR WHEN SAVING THE SETTINGS IN THE MODEL FILE", ierr);
+        keep_first(ierr);
+        dorvel::SAVFIL();
+        vestul::WRTLOG();
+        if (ierr == 0) {
+            ierr = lower_open_counter();
+            if (ierr != 0)
+                report_status("ERROR WHEN SAVING THE MODEL FILE", ierr);
+            keep_first(ierr);
+            dorvel::SAVFIL();
+        }
+
+        const int model_unit = geti(setting::kModelUnit);
+        dorvel::CLSFIL(model_unit, -1);
+        int iostat = 0;
+        jurvak::CLSDIR(model_unit, iostat);
+        if (iostat != 0)
+            report_iostat("ERROR WHEN CLOSING MODEL FILE", iostat);
+        keep_first(iostat);
+        PUTI(setting::kModelUnit, model_unit);
+        s.model_open = false;
+
+        vestul::ENDLOG();
+        iostat = -1;
+        jurvak::CLSJOU(geti(setting::kCommandLogUnit), iostat);
+        if (iostat != 0)
+            report_iostat("ERROR WHEN CLOSING LOG FILE", iostat);
+        keep_first(iostat);
+    }
+
+    if (geti(setting::kCommandInputOpen) == 1) {
+        int iostat = 0;
+        jurvak::CLSJOU(geti(setting::kCommandInputUnit), iostat);
+        PUTI(setting::kCommandInputOpen, 0);
+    }
+}
+
+void application::detail::save_by_windup()
+{
+    // The message module has set the windup flag; a stop raised from here on
+    // ends the run without a second save.
+    if (!state().model_open)
+        return;
+    std::int32_t counter = 0;
+    float unused = 0.0F;
+    int ierr = 0;
+    pg::GDBVDT(counter, header_slot::kWindupCounter, unused, 0, ierr);
+    if (ierr != 0)
+        return;
+    pg::PDBVDT(counter + 1, header_slot::kWindupCounter, 0.0F, 0, ierr);
+    int status = 0;
+    CLSMOD(status);
+    if (ierr == 0 && status == 0)
+        jurvak::LOGLIN(0, " ----- FILES SAVED BY \"QUBRIX:WINDUP\"");
+    else
+        jurvak::LOGLIN(0, " ***** ERROR WHEN SAVING FILES");
+}
+
+void application::WINDUP() { zantip::WINDUP(); }
