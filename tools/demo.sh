@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
-# Runs the program's main job on the shipped example in a scratch folder.
+# Runs the program's main job on the shipped example (examples/demo) in a
+# scratch folder: a new model DEMO, the commands of demo.JNL, EXIT. Shows the
+# command log the run wrote and lists the files; fails unless the run ends
+# with exit code 0 and leaves the model file and its command log.
 set -euo pipefail
 build=${1:-build}
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -7,4 +10,11 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 case "$build" in /*) prog="$build" ;; *) prog="$top/$build" ;; esac
-"$prog/application/qubrix"
+cp "$top"/examples/demo/* .
+"$prog/application/qubrix" /STATUS=NEW /NAME=DEMO /COMMAND-FILE=demo /INTERFACE=LINE /FORCED-EXIT /HEADER=NONE \
+    < /dev/null
+[ -f DEMO.MOD ] && [ -f DEMO.JNL ] || { echo "demo: the model file or its command log is missing" >&2; exit 1; }
+echo "----- DEMO.JNL, the command log of the run:"
+cat DEMO.JNL
+echo "----- files written:"
+ls -l

@@ -1,0 +1,65 @@
+# Helpers of the whole-run tests: a fresh scratch folder, the program run on
+# its qualifiers with standard input from /dev/null, and files compared with
+# expected ones after masking what changes from run to run and from machine
+# to machine (dates, times, computer, user, operating system, processor).
+#
+#   e2e_begin <build>        scratch folder as the working directory; $QUBRIX
+#   e2e_run <name> args...   runs the program; stdout into <name>.out, the
+#                            exit code into $E2E_STATUS
+#   e2e_mask <file>          the masked text of a file on standard output
+#   e2e_expect <file> <expected file>
+#                            fails unless both are equal after masking; with
+#                            QUBRIX_E2E_UPDATE=1 writes the expected file
+#   fail <text>              ends the test with a message
+
+set -euo pipefail
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+e2e_begin() {
+    local build=$1
+    case "$build" in /*) ;; *) build="$(pwd)/$build" ;; esac
+    QUBRIX="$build/application/qubrix"
+    E2E_BUILD="$build"
+    E2E_WORK=$(mktemp -d)
+    trap 'rm -rf "$E2E_WORK"' EXIT
+    cd "$E2E_WORK"
+}
+
+e2e_run() {
+    local name=$1
+    shift
+    E2E_STATUS=0
+    "$QUBRIX" "$@" < /dev/null > "$name.out" 2> "$name.err" || E2E_STATUS=$?
+}
+
+e2e_mask() {
+    local host user
+    host=$(hostname 2>/dev/null || uname -n)
+    user=$(id -un 2>/dev/null || echo "${USER:-}")
+    sed -E \
+        -e 's/[0-9 ][0-9]-(JAN|FEB|MAR|APR|MAY|JUN|JUL|AUG|SEP|OCT|NOV|DEC)-[0-9]{4}/DD-MMM-YYYY/g' \
+        -e 's/[0-9]{2}:[0-9]{2}:[0-9]{2}/HH:MM:SS/g' \
+        -e 's/(Linux|LINUX) [0-9]+\.[0-9]+( \[[0-9]+\])?/<OS>/g' \
+        -e '/(Computer|COMPUTER) *:/s/:( *)(8664|586|43620|0)\b/:\1<CPU>/' \
+        -e "s/\\b${host}\\b/<COMPUTER>/gI" \
+        -e "s/\\b${user}\\b/<USER>/gI" \
+        -e 's/<(OS|COMPUTER|USER|CPU)> */<\1> /g' \
+        -e 's/ +$//' \
+        "$1"
+}
+
+e2e_expect() {
+    local actual=$1 expected=$2
+    [ -f "$actual" ] || fail "$actual was not written"
+    if [ "${QUBRIX_E2E_UPDATE:-0}" = 1 ]; then
+        mkdir -p "$(dirname "$expected")"
+        e2e_mask "$actual" > "$expected"
+        return
+    fi
+    [ -f "$expected" ] || fail "no expected file $expected"
+    if ! diff -u "$expected" <(e2e_mask "$actual") > diff.txt; then
+        cat diff.txt >&2
+        fail "$actual differs from $expected"
+    fi
+}

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# One whole run from a case folder:
+#   args        the qualifiers, one a line
+#   input/      files copied into the scratch folder first (command files...)
+#   exit_code   the expected exit code (0 when missing)
+#   expected/   the files the run must write, masked; "stdout" is the
+#               standard output
+# Files compared are exactly those in expected/.
+source "$(dirname "$0")/lib.sh"
+case_dir=$(cd "$2" && pwd)
+e2e_begin "$1"
+[ -d "$case_dir/input" ] && cp -r "$case_dir/input/." .
+mapfile -t args < "$case_dir/args"
+e2e_run run "${args[@]}"
+mv run.out stdout
+want=0
+[ -f "$case_dir/exit_code" ] && want=$(cat "$case_dir/exit_code")
+if [ "${QUBRIX_E2E_UPDATE:-0}" = 1 ]; then
+    mkdir -p "$case_dir/expected"
+    echo "$E2E_STATUS" > "$case_dir/exit_code"
+    for f in "$case_dir/expected"/*; do e2e_expect "$(basename "$f")" "$f"; done
+    exit 0
+fi
+[ "$E2E_STATUS" -eq "$want" ] || { cat stdout run.err >&2; fail "exit code $E2E_STATUS, expected $want"; }
+for f in "$case_dir/expected"/*; do
+    e2e_expect "$(basename "$f")" "$f"
+done
+echo "$(basename "$case_dir"): ok"
