@@ -25,25 +25,10 @@
 
 namespace {
 
+using application::detail::getc_trimmed;
+using application::detail::geti;
 using application::detail::state;
 namespace setting = application::setting;
-
-int geti(int number)
-{
-    int value = 0;
-    application::GETI(number, value);
-    return value;
-}
-
-// A text setting cut or padded to length, then without trailing blanks: the
-// form the file routines take.
-std::string getc_trimmed(int number, int length)
-{
-    std::string text;
-    application::GETC(number, text, length);
-    text.resize(static_cast<std::size_t>(jurvak::TRMLEN(text)));
-    return text;
-}
 
 // The picture module and the model drawing are not built yet; their version
 // routines are registered with the texts those modules carry.
@@ -160,6 +145,21 @@ void apply_plot_qualifiers()
 }
 
 }  // namespace
+
+int application::detail::geti(int number)
+{
+    int value = 0;
+    GETI(number, value);
+    return value;
+}
+
+std::string application::detail::getc_trimmed(int number, int length)
+{
+    std::string text;
+    GETC(number, text, length);
+    text.resize(static_cast<std::size_t>(jurvak::TRMLEN(text)));
+    return text;
+}
 
 void application::APPVRS(std::string& name, std::string& description, std::string& version,
                          std::string& information, std::string& remark, std::string& date)

@@ -20,26 +20,13 @@
 
 namespace {
 
+using application::detail::getc_trimmed;
+using application::detail::geti;
 using application::detail::state;
 namespace setting = application::setting;
 namespace slot = application::header_slot;
 
 constexpr int kNameLength = 260;
-
-int geti(int number)
-{
-    int value = 0;
-    application::GETI(number, value);
-    return value;
-}
-
-std::string getc_trimmed(int number, int length)
-{
-    std::string text;
-    application::GETC(number, text, length);
-    text.resize(static_cast<std::size_t>(jurvak::TRMLEN(text)));
-    return text;
-}
 
 std::string trimmed(std::string text)
 {

@@ -70,6 +70,10 @@ struct State {
 
 State& state();
 
+int geti(int number);  // an integer setting
+// A text setting cut or padded to length, then without trailing blanks: the
+// form the file routines take.
+std::string getc_trimmed(int number, int length);
 std::array<float, 3> eye_direction();  // EYEDIR-X, -Y, -Z; (0.5, -1, 0.5) when none is given
 void save_by_windup();                 // the windup's save, registered with the message module
 // Header slots of the picture items' colours and sizes and of the tolerances

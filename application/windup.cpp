@@ -15,16 +15,10 @@
 
 namespace {
 
+using application::detail::geti;
 using application::detail::state;
 namespace setting = application::setting;
 namespace slot = application::header_slot;
-
-int geti(int number)
-{
-    int value = 0;
-    application::GETI(number, value);
-    return value;
-}
 
 void report_status(std::string_view text, int ierr)
 {
