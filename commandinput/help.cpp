@@ -146,7 +146,9 @@ void vestul::HLPSUP(std::string& word)
     zantip::MSGPUT("Program date     :");
     append(trimmed_copy(own[5]), 2);
     zantip::MSGPUT("Access time      :");
-    append(date.substr(0, std::min<std::size_t>(date.size(), 11)) + ' ' + time.substr(0, std::min<std::size_t>(time.size(), 8)), 2);
+    append(date.substr(0, std::min<std::size_t>(date.size(), 11)) + ' ' +
+               time.substr(0, std::min<std::size_t>(time.size(), 8)),
+           2);
     zantip::MSGUSE(0);
 
     std::string installation;
@@ -154,7 +156,9 @@ void vestul::HLPSUP(std::string& word)
     std::string os;
     int letter_case = 0;
     jurvak::GINSTL(installation, processor, os, letter_case);
-    auto text25 = [](const std::string& text) { return std::string(vestul::detail::trimmed(text.substr(0, std::min<std::size_t>(text.size(), 25)))); };
+    auto text25 = [](const std::string& text) {
+        return std::string(vestul::detail::trimmed(text.substr(0, std::min<std::size_t>(text.size(), 25))));
+    };
     zantip::MSGPUT("Operating system :");
     append(text25(os), 2);
     zantip::MSGPUT("Computer         :");

@@ -652,9 +652,9 @@ void vestul::NXTALO(int& index, int default_index, int mode, std::string_view pr
             for (int k = 1; k <= n; ++k) {
                 if (k != chosen && ordinals[static_cast<std::size_t>(k - 1)] == ordinal) {
                     if ((a & 32) != 0) {
-                        const std::string_view name = detail::trimmed(
-                            std::string_view(alternatives[static_cast<std::size_t>(chosen - 1)]).substr(
-                                0, std::min<std::size_t>(24, alternatives[static_cast<std::size_t>(chosen - 1)].size())));
+                        const std::string& text = alternatives[static_cast<std::size_t>(chosen - 1)];
+                        const std::string_view name =
+                            detail::trimmed(std::string_view(text).substr(0, std::min<std::size_t>(24, text.size())));
                         detail::put_message(std::string(name) + " was used");
                         detail::put_message("This is an old alternative, may be removed");
                         detail::put_message("in future versions");

@@ -99,9 +99,9 @@ void idle_hook();
 int abort_key();                                     // positive when the user confirmed an abort
 int argument_text(std::string_view name, std::string& value, std::size_t width);  // ARGTXT's status
 int run_command_line(std::string_view command);
-void write_log_comment(std::string_view text);
-bool put_character(char character, int& quotes);
-bool open_queued_command_file();                     // true when reading goes on with it     // PUTCAR; true when the character reached the log line        // a comment line from the input, to the log at once
+void write_log_comment(std::string_view text);      // a comment line from the input, to the log at once
+bool put_character(char character, int& quotes);    // PUTCAR; true when the character reached the log line
+bool open_queued_command_file();                    // true when reading goes on with the queued file
 
 }  // namespace vestul::detail
 

@@ -70,7 +70,9 @@ void vestul::NXTINT(int& value, int default_value, std::string_view prompt)
         return status == 0;
     };
     cycle.error_lines = [&] {
-        show_error(status == -1 ? "TOO LARGE <INTEGER>" : status == -2 ? "IS <REAL>, NOT <INTEGER>" : "ILLEGAL <INTEGER>");
+        show_error(status == -1   ? "TOO LARGE <INTEGER>"
+                   : status == -2 ? "IS <REAL>, NOT <INTEGER>"
+                                  : "ILLEGAL <INTEGER>");
     };
     if (detail::reading_cycle(cycle))
         value = result;

@@ -136,7 +136,8 @@ struct TerminalOptions {
     bool interactive = false;        // confirm an abort by asking; otherwise accept it
     bool catch_interrupt = false;    // Ctrl+C (SIGINT) raises an abort request
 };
-TerminalOptions default_terminal_options();  // standard streams; interactive when stdin and stderr are terminals; Ctrl+C caught
+// The standard streams, interactive when stdin and stderr are terminals, Ctrl+C caught.
+TerminalOptions default_terminal_options();
 std::unique_ptr<ShellUi> make_terminal_shell(const TerminalOptions& options);
 
 // --- The recording form (tests) --------------------------------------------
