@@ -487,6 +487,43 @@ void PGVRS(std::string& name, std::string& description, std::string& version,
 [[noreturn]] void GPCHIP();
 [[noreturn]] void GPBSIP();
 
+// --- B-tree of data-instances ----------------------------------------------
+// An ordered index kept in nodes of a data-type of its own (14, 171, 191,
+// 391). Node words (from 0): 0 level (1 for a leaf), 1 entries (0 .. 22),
+// 2 k, 3 previous and 4 next in the tree's node list (which starts at the
+// root), 5 a, 6 b, then the entries. A leaf entry is k key words, the
+// sequence word, a integers and b reals; an internal entry is k key words,
+// the sequence word and the child. The first entry of the leftmost node of
+// an internal level holds kBtreeFirstSeparator in all k + 1 words.
+// Entries with equal keys are told apart by the sequence word (1, 2, ... in
+// insertion order). Search modes: 0 any equal key, -1 after all equal keys,
+// -2 before them, a positive value that sequence only. Nodes that empty are
+// deleted; others are never merged.
+inline constexpr std::int32_t kBtreeFirstSeparator = -2147483647;
+
+int CMPBTR(std::span<const std::int32_t> key, std::int32_t mode,
+           std::span<const std::int32_t> entry);  // -1, 0, 1: key and mode against entry (k key words, sequence)
+void FNDBTR(DataType type, Ptr root, std::span<const std::int32_t> key, std::int32_t mode,
+            Ptr& leaf, int& index, int& length, int& position,
+            int& found);  // descent; position = entries before the key (the entry when found)
+void PUTBTR(DataType type, Ptr root, std::span<const std::int32_t> key,
+            std::span<const std::int32_t> integers,
+            std::span<const float> reals);  // inserts after any equal keys
+void PNWBTR(DataType type, Ptr root, std::span<const std::int32_t> key,
+            std::span<const std::int32_t> integers, std::span<const float> reals,
+            int& entered);  // inserts only a missing key; entered 1 or 0
+void GETBTR(DataType type, Ptr root, std::span<const std::int32_t> key, std::int32_t& sequence,
+            std::span<std::int32_t> integers, std::span<float> reals,
+            int& found);  // sequence <= 0: the last entry with the key
+void DELBTR(DataType type, Ptr root, std::span<const std::int32_t> key,
+            std::int32_t sequence);  // sequence <= 0: the last entry with the key
+void RMVBTR(DataType type, Ptr root, std::span<const std::int32_t> key, std::int32_t sequence,
+            int& removed);  // removed -1, or 0 when there was none
+void NXTBTR(DataType type, Ptr root, std::span<const std::int32_t> key, std::int32_t& sequence,
+            std::span<std::int32_t> next_key, int& found);  // the entry after (key, sequence)
+void CLRBTR(DataType type, Ptr root);  // the root becomes an empty leaf, other nodes are deleted
+void KILBTR(DataType type, Ptr root);  // CLRBTR, then the root is deleted
+
 // --- Virtual arrays ----------------------------------------------------------
 // Index-to-value arrays (indices from 1) in pages of E + 3 words of a page
 // data-type (230 unless named): 0 unused, 1 first index covered, 2 span (1

@@ -11,6 +11,26 @@
 
 namespace pg {
 
+// One level of the last B-tree descent: the node, its entry count, the
+// position chosen in it and its level.
+struct BtreeLevel {
+    Ptr node;
+    int count = 0;
+    int position = 0;
+    int level = 0;
+};
+
+// The B-tree search state, shared by all trees and overwritten by each
+// descent: k, a and b of the tree, the path from the root (path[0]) to the
+// leaf, and a scratch area for entries being moved.
+struct BtreeSearch {
+    int k = 0;
+    int a = 0;
+    int b = 0;
+    std::vector<BtreeLevel> path;
+    std::vector<std::int32_t> scratch;
+};
+
 // An open virtual array: its page data-type, root, E, and the current page
 // (pinned while the slot is open) with its pool index, length, first index
 // and span.
@@ -55,7 +75,8 @@ struct State {
     // NTPNOD when switch 1 is on.
     Ptr coordinate_root;
 
-    // The open virtual arrays.
+    // B-tree search state and the open virtual arrays.
+    BtreeSearch btree;
     std::array<ArraySlot, kArraySlots> arrays{};
 };
 

@@ -8,6 +8,7 @@
 
 #include "datamodel/pg.h"
 #include "datamodel/state.h"
+#include "datamodel/support.h"
 
 #include "foundation/messages/zantip.h"
 #include "store/dorvel.h"
@@ -48,12 +49,8 @@ ArraySlot& open_slot(int slot, std::string_view routine)
 // Indices start at 1; a put below it would grow the root without end.
 void require_index(int index, std::string_view routine)
 {
-    if (index >= 1)
-        return;
-    pg::SPGMSG(-12);
-    zantip::MSGTXT("INDEX");
-    zantip::MSGINT(index);
-    zantip::SYSERR(routine);
+    if (index < 1)
+        pg::stop_illegal_value("INDEX", index, routine);
 }
 
 void unpin(ArraySlot& s)
