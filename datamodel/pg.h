@@ -455,6 +455,67 @@ void GIPAUX(int iaux, Ptr& pointer, int& ierr);  // the administration directory
                          std::array<Ptr, 4>& third);
 [[noreturn]] void GACFD4(Ptr pointer, Ptr& first, Ptr& second);
 
+// --- Superelements, the assembly tree and the current selection ----------
+// Prototypes (1000) and the assembly tree (1010) live in the administration
+// directory; every routine here makes it current and then the selected
+// directory again. The pair (ISUTP, ISUIN) names a superelement: its type
+// and, in the tree, the instance number of one occurrence (1 for the
+// prototype occurrence; copies count on from the instance keyed last).
+void NEWSEL(std::int32_t ISUTP, std::int32_t ISUIN, int& IERR);  // directory, types, prototype
+void DELSEL(std::int32_t ISUTP, std::int32_t ISUIN, int& IERR);  // deleting the selected one selects none
+void EXSSEL(std::int32_t ISUTP, std::int32_t ISUIN, int& exists, int& IERR);
+void CURSEL(std::int32_t ISUTP, std::int32_t ISUIN, int& IERR);  // ISUTP -1 selects none
+void WHCSEL(std::int32_t& ISUTP, std::int32_t& ISUIN, int& IERR);  // -1, -1 when none is selected
+void CNTSEL(int& superelements, int& actual, int& IERR);           // live 1000 and 1010 instances
+void GSELNO(int ISELSQ, std::int32_t& ISUTP, std::int32_t& ISUIN, int& IERR);  // n-th by type
+void GCOSEL(std::int32_t ISUTP, std::int32_t ISUIN, std::span<float, 3> minimum,
+            std::span<float, 3> maximum, int& found, int& IERR);  // the coordinate box
+void PCOSEL(std::int32_t ISUTP, std::int32_t ISUIN, int replace, std::span<const float, 3> minimum,
+            std::span<const float, 3> maximum, int& IERR);  // store (replace 1) or widen the box
+void GIPSEL(std::int32_t ISUTP, std::int32_t ISUIN, Ptr& pointer,
+            int& IERR);  // the prototype; administration directory current
+
+void NEWASU(std::int32_t PISUTP, std::int32_t ISUTP, std::int32_t& ISUIN,
+            int& IERR);  // new occurrence under PISUTP (0: the root); includes move, then copy
+void NW2ASU(std::int32_t PISUTP, std::int32_t ISUTP, std::int32_t& ISUIN, int index,
+            int& IERR);  // NEWASU recording (type, source instance) -> (type, new) in the index
+void DELASU(std::int32_t ISUTP, std::int32_t ISUIN, int& kept, int& IERR);
+void GIPASU(std::int32_t ISUTP, std::int32_t ISUIN, Ptr& IPASU, int& IERR);  // none when missing
+void USEASU(std::int32_t ISUTP, int& count, int& used, int& IERR);
+void GASUDT(Ptr IPASU, int LIDATA, std::int32_t& value, int& IERR);  // 204, 205, 311 .. 314
+void PASUDT(Ptr IPASU, int LIDATA, std::int32_t value, int& IERR);   // 313, 314
+void GASUIP(Ptr IPASU, int LIP, Ptr& pointer, int& IERR);             // 301 .. 303
+void GASUTM(Ptr IPASU, std::span<float, 12> matrix, int& IERR);
+void PASUTM(Ptr IPASU, std::span<const float, 12> matrix, int& IERR);
+void GASUTG(Ptr IPASU, int ITAGNO, int& digit, int& IERR);  // tag digit 1 .. 4
+void PASUTG(Ptr IPASU, int ITAGNO, int ITAGA, int& IERR);   // sets one digit, keeps the others
+void PREASU(Ptr IPASU, Ptr& next, int& IERR);               // pre-order successor
+void SPRASU(Ptr IPASU, Ptr& next, int& IERR);               // successor after the subtree
+void PARASU(Ptr IPASU, Ptr& parent, int& IERR);             // none for the root
+void REFASU(int direction, std::int32_t ISUTP, std::int32_t ISUIN, std::int32_t ISUTPF,
+            std::int32_t& ISUINF, std::int32_t& instance,
+            int& IERR);  // maps instances between the prototype occurrence's and a copy's subtree
+void UPDASU(int mode, Ptr IPASU);  // levels after an insertion (1) or a removal (0)
+// Bodies without the directory switch; the administration directory is current.
+void GIPASI(std::int32_t ISUTP, std::int32_t ISUIN, Ptr& pointer);
+void USEASI(std::int32_t ISUTP, int& count, int& used);
+void PARASI(Ptr IPASU, Ptr& parent);
+
+// --- Included locations (22), in the current directory ---------------------
+void NEWSOC(int n, std::span<const std::int32_t, 3> triple, Ptr& location,
+            int& IERR);  // room for n >= 1 triples; a full directory gives -12
+void PNMSOC(Ptr location, Ptr name);
+void GNMSOC(Ptr location, Ptr& name);
+void INISOC(Ptr location, int d);  // adds d to the use counter
+void GNISOC(Ptr location, int& counter);
+void GNUSOC(Ptr location, int& n);
+void PSUSOC(Ptr location, int k, std::span<const std::int32_t, 3> triple);  // k outside 1..n ignored
+void GSUSOC(Ptr location, int k, std::span<std::int32_t, 3> triple);  // k outside 1..n: unchanged
+void GFSSOC(Ptr& location);             // first in address order
+void GNXSOC(Ptr location, Ptr& next);   // next in address order
+void DELSOC(Ptr location);              // the name is the caller's to delete
+void GIPSOC(Ptr& location);             // the location with one triple of the current type
+
 // --- Messages and the error exit -----------------------------------------
 void SPGMSG(std::int32_t msgnum);                     // puts the lines of a put/get message
 void PGERRX(int ierr, std::string_view routine);      // stops unless ierr is -12, 0 or positive
