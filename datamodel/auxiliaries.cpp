@@ -5,19 +5,6 @@
 #include "foundation/messages/zantip.h"
 #include "store/dorvel.h"
 
-namespace {
-
-// No set-up of this program defines the ACFD data-type of an auxiliary (its
-// number and layout belong to other programs of the family), so its readers
-// stop rather than read words they cannot place.
-[[noreturn]] void not_in_this_program(std::string_view routine)
-{
-    pg::SPGMSG(-116);
-    zantip::SYSERR(routine);
-}
-
-}  // namespace
-
 void pg::GIPAUX(int iaux, Ptr& pointer, int& ierr)
 {
     ierr = 0;
@@ -65,15 +52,18 @@ void pg::CURAUX(int iaux, int& ierr)
     s.current_auxiliary = pointer;
 }
 
-void pg::GIPACF(int, Ptr&) { not_in_this_program("GIPACF"); }
-void pg::GACFD1(Ptr, std::array<std::int32_t, 3>&) { not_in_this_program("GACFD1"); }
+// No set-up of this program defines the ACFD data-type of an auxiliary (its
+// number and layout belong to other programs of the family), so its readers
+// stop rather than read words they cannot place.
+void pg::GIPACF(int, Ptr&) { pg::stop_not_in_this_program("GIPACF"); }
+void pg::GACFD1(Ptr, std::array<std::int32_t, 3>&) { pg::stop_not_in_this_program("GACFD1"); }
 void pg::GACFD2(Ptr, std::array<std::int32_t, 2>&, std::array<float, 3>&)
 {
-    not_in_this_program("GACFD2");
+    pg::stop_not_in_this_program("GACFD2");
 }
 void pg::GACFD3(Ptr, std::int32_t&, float&, std::array<Ptr, 2>&, std::array<Ptr, 2>&,
                 std::array<Ptr, 4>&)
 {
-    not_in_this_program("GACFD3");
+    pg::stop_not_in_this_program("GACFD3");
 }
-void pg::GACFD4(Ptr, Ptr&, Ptr&) { not_in_this_program("GACFD4"); }
+void pg::GACFD4(Ptr, Ptr&, Ptr&) { pg::stop_not_in_this_program("GACFD4"); }

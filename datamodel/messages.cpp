@@ -1,5 +1,6 @@
 #include "datamodel/pg.h"
 #include "datamodel/state.h"
+#include "datamodel/support.h"
 
 #include "foundation/messages/zantip.h"
 
@@ -79,12 +80,6 @@ constexpr std::array kMessages = {
     one(-301, "PARAMETER SETTING INCONSISTENCY. RECOMPILE"),
 };
 
-[[noreturn]] void missing_when_linking(std::string_view routine)
-{
-    pg::SPGMSG(-116);
-    zantip::SYSERR(routine);
-}
-
 }  // namespace
 
 std::span<const std::string_view> pg::message_lines(int msgnum)
@@ -130,24 +125,24 @@ void pg::PGVRS(std::string& name, std::string& description, std::string& version
     date = " 9-SEP-2005";
 }
 
-void pg::SPNTIP() { missing_when_linking("SPNTIP"); }
-void pg::SLINIP() { missing_when_linking("SLINIP"); }
-void pg::SSURIP() { missing_when_linking("SSURIP"); }
-void pg::SBODIP() { missing_when_linking("SBODIP"); }
-void pg::STUBIP() { missing_when_linking("STUBIP"); }
-void pg::SPCHIP() { missing_when_linking("SPCHIP"); }
-void pg::SPBSIP() { missing_when_linking("SPBSIP"); }
-void pg::CNTPNT() { missing_when_linking("CNTPNT"); }
-void pg::CNTLIN() { missing_when_linking("CNTLIN"); }
-void pg::CNTSUR() { missing_when_linking("CNTSUR"); }
-void pg::CNTBOD() { missing_when_linking("CNTBOD"); }
-void pg::NUMTUB() { missing_when_linking("NUMTUB"); }
-void pg::NUMPCH() { missing_when_linking("NUMPCH"); }
-void pg::NUMPBS() { missing_when_linking("NUMPBS"); }
-void pg::GPNTIP() { missing_when_linking("GPNTIP"); }
-void pg::GLINIP() { missing_when_linking("GLINIP"); }
-void pg::GSURIP() { missing_when_linking("GSURIP"); }
-void pg::GBODIP() { missing_when_linking("GBODIP"); }
-void pg::GTUBIP() { missing_when_linking("GTUBIP"); }
-void pg::GPCHIP() { missing_when_linking("GPCHIP"); }
-void pg::GPBSIP() { missing_when_linking("GPBSIP"); }
+void pg::SPNTIP() { pg::stop_not_in_this_program("SPNTIP"); }
+void pg::SLINIP() { pg::stop_not_in_this_program("SLINIP"); }
+void pg::SSURIP() { pg::stop_not_in_this_program("SSURIP"); }
+void pg::SBODIP() { pg::stop_not_in_this_program("SBODIP"); }
+void pg::STUBIP() { pg::stop_not_in_this_program("STUBIP"); }
+void pg::SPCHIP() { pg::stop_not_in_this_program("SPCHIP"); }
+void pg::SPBSIP() { pg::stop_not_in_this_program("SPBSIP"); }
+void pg::CNTPNT() { pg::stop_not_in_this_program("CNTPNT"); }
+void pg::CNTLIN() { pg::stop_not_in_this_program("CNTLIN"); }
+void pg::CNTSUR() { pg::stop_not_in_this_program("CNTSUR"); }
+void pg::CNTBOD() { pg::stop_not_in_this_program("CNTBOD"); }
+void pg::NUMTUB() { pg::stop_not_in_this_program("NUMTUB"); }
+void pg::NUMPCH() { pg::stop_not_in_this_program("NUMPCH"); }
+void pg::NUMPBS() { pg::stop_not_in_this_program("NUMPBS"); }
+void pg::GPNTIP() { pg::stop_not_in_this_program("GPNTIP"); }
+void pg::GLINIP() { pg::stop_not_in_this_program("GLINIP"); }
+void pg::GSURIP() { pg::stop_not_in_this_program("GSURIP"); }
+void pg::GBODIP() { pg::stop_not_in_this_program("GBODIP"); }
+void pg::GTUBIP() { pg::stop_not_in_this_program("GTUBIP"); }
+void pg::GPCHIP() { pg::stop_not_in_this_program("GPCHIP"); }
+void pg::GPBSIP() { pg::stop_not_in_this_program("GPBSIP"); }

@@ -516,6 +516,88 @@ void GNXSOC(Ptr location, Ptr& next);   // next in address order
 void DELSOC(Ptr location);              // the name is the caller's to delete
 void GIPSOC(Ptr& location);             // the location with one triple of the current type
 
+// --- Load cases and loads (110 .. 113), in the current directory ------------
+// Load kinds (LODKD) and what they load: 1 and 30 nothing (IPNOE none); 2, 3,
+// 5, 6 a node; 4, 7, 8, 31 a basic element; 9 a superelement element; 10 ..
+// 17 geometry of other programs (link stubs, which stop); 18 the ACFD data
+// of an auxiliary (not in this program: stops); 19 .. 29 refused. A load's
+// NIDX index words (1 .. 10) are the key of its index node (the first
+// NIDX - 1) and its position, counted from 1, in that key's chain.
+void GIPLCA(std::int32_t number, Ptr& load_case);  // by number, none when missing
+void GFSLCA(Ptr& load_case);                       // first in address order
+void GNXLCA(Ptr load_case, Ptr& next);             // next in address order
+void GNTLCA(int n, Ptr& load_case);                // n-th by number
+void GLCADT(Ptr load_case, int LIDATA, std::int32_t& value);  // 218 number, 217 marker
+void PLCADT(Ptr load_case, int LIDATA, std::int32_t value);   // 218 also re-keys
+void GLCAIP(Ptr load_case, int LIP, Ptr& pointer);  // 51 .. 68, 70 .. 76, 14: newest heads
+void GLHDIP(Ptr head, int LIP, Ptr& pointer);       // 15 case .. 20 object
+void GIPLHH(Ptr load_case, int LODKD, Ptr IPNOE, Ptr& head);  // none when missing
+void NEWLOD(std::int32_t number, int LODKD, Ptr IPNOE, int NIDX,
+            std::span<const std::int32_t> index, int ni, int nr, Ptr& entry,
+            int& IERR);  // makes the load case, head and index node when missing
+void PLODAR(Ptr entry, int ni, std::span<const std::int32_t> integers, int nr,
+            std::span<const float> reals);  // the counts must be the stored ones
+void GLODAR(Ptr entry, int& ni, std::span<std::int32_t> integers, int& nr,
+            std::span<float> reals);  // in: capacities; out: the stored counts
+void GLODIT(Ptr entry, std::int32_t& item, Ptr& pointer1, Ptr& pointer2);
+void GIPLDF(Ptr head, Ptr& entry);  // first entry, by key then position
+void GNXLOD(Ptr entry, Ptr& next);  // next entry of the same head
+void GIPLDI(Ptr head, int NIDX, std::span<const std::int32_t> index, Ptr& entry);
+void GLODIX(Ptr entry, int NIDX, std::span<std::int32_t> index);
+void DELLOD(Ptr entry);  // with every container it leaves empty
+void CNTLOD(int LIDATA, int& count);  // 213 cases, 214 heads, 215 index nodes, 216 entries
+[[noreturn]] void CNTACF(int& count);  // ACFD data: not in this program, stop
+[[noreturn]] void GACFLH(Ptr acfd, Ptr& head);
+[[noreturn]] void PACFLH(Ptr acfd, Ptr head);
+
+// --- Element properties (30, 40, 80, 90, 250), in the current directory -----
+// Numbered records: a creator refuses a number other than 0 that is in use
+// (-1070 section, -1090 material, -1080 eccentricity, -1100 hinge) and gives
+// none; GIPxxx finds by number, GNTxxx takes the n-th by number, CNTxxx
+// counts. A getter's count is the capacity of its array on input and the
+// number of reals returned (at most the stored count) on output.
+void NEWSCT(std::int32_t number, std::int32_t type, std::int32_t sub_type,
+            std::span<const float> reals, int n, Ptr& pointer, int& IERR);
+void GSCTP(Ptr pointer, std::int32_t& number, std::int32_t& type, std::int32_t& sub_type,
+           std::span<float> reals, int& count);
+void PSCTP(Ptr pointer, std::int32_t number, std::int32_t type, std::int32_t sub_type,
+           std::span<const float> reals, int n);  // same type and count as stored, else stop
+void PSCTIP(Ptr pointer, int LIP, Ptr value);   // 114, 115 (name)
+void GSCTIP(Ptr pointer, int LIP, Ptr& value);
+void GIPSCT(std::int32_t number, Ptr& pointer);
+void GNTSCT(int n, Ptr& pointer);
+void CNTSCT(int& count);
+void DELSCT(Ptr pointer);
+void NEWMAT(std::int32_t number, std::int32_t type, std::span<const float> reals, int n,
+            Ptr& pointer, int& IERR);
+void GMATP(Ptr pointer, std::int32_t& number, std::int32_t& type, std::span<float> reals,
+           int& count);
+void PMATIP(Ptr pointer, int LIP, Ptr value);   // 114, 115, 116, 3; one of 117, 130 .. 133
+void PMATI2(Ptr pointer, int LIP, Ptr value);   // the same as PMATIP
+void GMATIP(Ptr pointer, int LIP, Ptr& value);  // none for a shared item it does not hold
+void GIPMAT(std::int32_t number, Ptr& pointer);
+void GNTMAT(int n, Ptr& pointer);
+void CNTMAT(int& count);
+void NEWECC(std::int32_t number, std::int32_t kind, Ptr pointer1, Ptr pointer2,
+            std::span<const float, 6> reals, Ptr& pointer, int& IERR);
+void GECCIP(Ptr pointer, std::int32_t& number, std::int32_t& kind, Ptr& pointer1, Ptr& pointer2,
+            std::span<float, 6> reals);
+void GIPECC(std::int32_t number, Ptr& pointer);
+void GNTECC(int n, Ptr& pointer);
+void CNTECC(int& count);
+void NEWHNG(std::int32_t number, std::int32_t integer1, std::int32_t integer2, Ptr link,
+            std::span<const float, 6> reals, Ptr& pointer, int& IERR);
+void GHNGIP(Ptr pointer, std::int32_t& number, std::int32_t& integer1, std::int32_t& integer2,
+            Ptr& link, std::span<float, 6> reals);
+void GIPHNG(std::int32_t number, Ptr& pointer);
+void GNTHNG(int n, Ptr& pointer);
+void CNTHNG(int& count);
+// 250 is not defined in this program's superelements: these end in the
+// store's stop for a missing data-type.
+void NEWICO(std::int32_t number, std::int32_t integer, std::span<const float, 6> reals,
+            Ptr& pointer, int& IERR);
+void GICOIP(Ptr pointer, std::int32_t& number, std::int32_t& integer, std::span<float, 6> reals);
+
 // --- Messages and the error exit -----------------------------------------
 void SPGMSG(std::int32_t msgnum);                     // puts the lines of a put/get message
 void PGERRX(int ierr, std::string_view routine);      // stops unless ierr is -12, 0 or positive

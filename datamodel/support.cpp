@@ -14,6 +14,12 @@ void pg::stop_illegal_value(std::string_view what, std::int32_t value, std::stri
     zantip::SYSERR(routine);
 }
 
+void pg::stop_not_in_this_program(std::string_view routine)
+{
+    SPGMSG(-116);
+    zantip::SYSERR(routine);
+}
+
 // --- View ------------------------------------------------------------------------
 
 pg::View::View(DataType type, Ptr instance)
@@ -121,4 +127,12 @@ int pg::define_type(DataType type, bool links, int keys)
 int pg::define_btree_type(DataType type)
 {
     return define_type(type, false, 0);
+}
+
+void pg::require_known_length(const View& words, std::string_view routine)
+{
+    if (words.length() < 0) {
+        SPGMSG(-10);
+        zantip::SYSERR(routine);
+    }
 }

@@ -18,6 +18,12 @@ namespace pg {
 [[noreturn]] void stop_illegal_value(std::string_view what, std::int32_t value,
                                      std::string_view routine);
 
+// Put/get message -116 (the routine was missing when this program was
+// linked) and the system-error stop: data of other programs of the family,
+// which this program's models never hold.
+[[noreturn]] void stop_not_in_this_program(std::string_view routine);
+
+
 // --- Item codes ---------------------------------------------------------------
 
 // Which routines of an object accept an item code.
@@ -67,6 +73,10 @@ private:
     int index_ = 0;   // pool index of data word 0
     int length_ = 0;  // number of data words
 };
+
+// Put/get message -10 and the system-error stop when the store knows no
+// length for the instance in view.
+void require_known_length(const View& words, std::string_view routine);
 
 // --- The selection --------------------------------------------------------------
 
