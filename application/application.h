@@ -168,9 +168,13 @@ int RESWRK(int n, int double_words, int real_words, int integer_words, int logic
 // INIAPP and MAINPR. Exit codes: 0 after EXIT or the end of command input;
 // 1 when the shell cannot start, when no model file could be opened, when the
 // model file could not be saved and closed at the end, after a system error
-// and after a failure inside the windup.
+// and after a failure inside the windup; 2 when EXIT could not write the
+// superelement the WRITE-SUPERELEMENT qualifier names.
 inline constexpr int kExitDone = 0;
 inline constexpr int kExitFailed = 1;
+// EXIT could not write the superelement the WRITE-SUPERELEMENT qualifier
+// names; the model itself was saved and closed.
+inline constexpr int kExitWriteFailed = 2;
 
 // The program's version texts: "QUBRIX", its description, "7.4-03", blank,
 // blank, "18-JAN-2011".
@@ -201,6 +205,16 @@ void SMDEFS();  // the sub-modelling task's settings to their defaults
 // The main command loop: until EXIT, the end of command input, or the end of
 // the sub-modelling task.
 void MS5821();
+// The command pre-check: result 1 when a superelement is current, and when
+// asked for, it is an assembly made by ASSEMBLY (needs_assembly 1) that is
+// not included in a higher assembly (not_included 1); else the message (205,
+// 208 or 207) and result 0.
+void CHKASU(int needs_assembly, int not_included, int& result);
+// The SET command, a menu until END. mode is 2 from the command loop. The
+// flags say that another model was opened and that the graphics set-up
+// changed; the two switches are those of journal classes 3 (display
+// commands) and 4 (PRINT), 1 on.
+void SETCOM(int mode, int& another_model, int& graphics_changed, int& graphics_journal, int& print_journal);
 
 void reset_for_tests();  // settings blank and 0, no work pool, the graphics placeholder
 

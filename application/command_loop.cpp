@@ -1,19 +1,27 @@
-// The main command loop (MS5821): the command words, their journal classes
-// and the dispatch to the handlers.
+// The main command loop (MS5821): the 27 command words with their journal
+// classes and pre-checks, the ASSEMBLY command, the CHANGE, DEFINE and DELETE
+// menus with DELETE ASSEMBLY, and EXIT.
 
 #include "application/application.h"
 #include "application/graphics.h"
 #include "application/state.h"
 
 #include "commandinput/vestul.h"
+#include "datamodel/pg.h"
+#include "foundation/messages/zantip.h"
 #include "foundation/utility/jurvak.h"
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace {
 
+using application::detail::geti;
 using application::detail::state;
+namespace setting = application::setting;
 
 enum Command {
     kAssembly = 1, kInclude, kTransformation, kCoordinateSystem, kBoundary, kLinearDependency, kLoad, kChange,
@@ -21,22 +29,447 @@ enum Command {
     kSet, kTask, kRunCommandFile, kName, kNode, kExit,
 };
 
+enum class Zoom { None, Clear, Set };
+
+// What a command needs before its handler runs.
+enum class Check {
+    None,             // nothing
+    Current,          // a current superelement
+    Assembly,         // a current assembly, which may be included higher up
+    FreeAssembly,     // a current assembly that is not included higher up
+    PerSubCommand,    // the menu checks each sub-command
+};
+
 struct CommandWord {
     const char* word;
     int journal_class;  // 1 always logged, 2 never, 3 with JOURNALLING GRAPHICS, 4 with JOURNALLING PRINT
+    Zoom zoom;
+    Check check;
 };
 
+// NAME is checked for a current superelement: it creates its location in
+// the current superelement's directory, and with none selected that is the
+// administration directory, which has no such data-type.
 constexpr std::array<CommandWord, 27> kCommands = {{
-    {"ASSEMBLY", 1},       {"INCLUDE", 1},   {"TRANSFORMATION", 1}, {"COORDINATE-SYSTEM", 1},
-    {"BOUNDARY", 1},       {"LINEAR-DEPENDENCY", 1}, {"LOAD", 1},   {"CHANGE", 1},
-    {"DEFINE", 1},         {"DELETE", 1},    {"OPTIMIZE", 1},       {"READ", 1},
-    {"WRITE", 1},          {"PRINT", 4},     {"DISPLAY", 3},        {"LABEL", 3},
-    {"ROTATE", 3},         {"ZOOM", 3},      {"PLOT", 3},           {"TAG", 1},
-    {"UNTAG", 1},          {"SET", 1},       {"TASK", 1},           {"#", 2},
-    {"NAME", 1},           {"NODE", 1},      {"EXIT", 2},
+    {"ASSEMBLY", 1, Zoom::Clear, Check::None},
+    {"INCLUDE", 1, Zoom::Clear, Check::FreeAssembly},
+    {"TRANSFORMATION", 1, Zoom::None, Check::FreeAssembly},
+    {"COORDINATE-SYSTEM", 1, Zoom::None, Check::FreeAssembly},
+    {"BOUNDARY", 1, Zoom::None, Check::FreeAssembly},
+    {"LINEAR-DEPENDENCY", 1, Zoom::None, Check::FreeAssembly},
+    {"LOAD", 1, Zoom::None, Check::Assembly},
+    {"CHANGE", 1, Zoom::Clear, Check::PerSubCommand},
+    {"DEFINE", 1, Zoom::Clear, Check::PerSubCommand},
+    {"DELETE", 1, Zoom::Clear, Check::PerSubCommand},
+    {"OPTIMIZE", 1, Zoom::None, Check::None},
+    {"READ", 1, Zoom::None, Check::None},
+    {"WRITE", 1, Zoom::None, Check::None},
+    {"PRINT", 4, Zoom::None, Check::None},
+    {"DISPLAY", 3, Zoom::Set, Check::Current},
+    {"LABEL", 3, Zoom::None, Check::Current},
+    {"ROTATE", 3, Zoom::None, Check::Current},
+    {"ZOOM", 3, Zoom::None, Check::Current},
+    {"PLOT", 3, Zoom::None, Check::Current},
+    {"TAG", 1, Zoom::None, Check::Current},
+    {"UNTAG", 1, Zoom::None, Check::Current},
+    {"SET", 1, Zoom::None, Check::None},
+    {"TASK", 1, Zoom::None, Check::None},
+    {"#", 2, Zoom::None, Check::None},
+    {"NAME", 1, Zoom::None, Check::Current},
+    {"NODE", 1, Zoom::None, Check::FreeAssembly},
+    {"EXIT", 2, Zoom::None, Check::None},
 }};
 
+bool passes(Check check)
+{
+    int result = 0;
+    switch (check) {
+    case Check::None:
+    case Check::PerSubCommand:
+        return true;
+    case Check::Current:
+        application::CHKASU(0, 0, result);
+        break;
+    case Check::Assembly:
+        application::CHKASU(1, 0, result);
+        break;
+    case Check::FreeAssembly:
+        application::CHKASU(1, 1, result);
+        break;
+    }
+    return result == 1;
+}
+
+// How the pass ends: with the command written to the command log, without
+// it, or with the whole loop ended.
+enum class Pass { Logged, NotLogged, EndLoop };
+
+using application::detail::ask_alternative;
+using application::detail::say_not_available;
+
+void message_with_integer(int number, std::int32_t value, int level = -1)
+{
+    application::QBXMSG(number);
+    zantip::MSGINT(value);
+    zantip::MSGUSE(level);
+}
+
+void message(int number)
+{
+    application::QBXMSG(number);
+    zantip::MSGUSE(-1);
+}
+
+// A superelement type read by NXTINT (no default) until it lies between 1
+// and LARGEST-INTEGER; false after an abort.
+bool ask_type(std::int32_t& type)
+{
+    std::string prompt;
+    application::QBXNXT(-5101, prompt);
+    const int largest = geti(setting::kLargestInteger);
+    for (;;) {
+        vestul::NODEFT();
+        int value = 0;
+        vestul::NXTINT(value, 0, prompt);
+        if (vestul::TRMNAT())
+            return false;
+        if (value >= 1 && value <= largest) {
+            type = value;
+            return true;
+        }
+        message_with_integer(-201, largest);
+        vestul::NEWTRY(1);
+    }
+}
+
+// Makes a superelement current with its picture set-up: the pick list of
+// sets, rescaling and the display mode. false when the pick list failed,
+// which ends the loop.
+bool make_current(std::int32_t type, bool rescale)
+{
+    int ierr = 0;
+    pg::CURSEL(type, 0, ierr);
+    int status = 0;
+    application::graphics().PCKSET(status);
+    if (status != 0)
+        return false;
+    if (rescale)
+        application::graphics().SETRSC(1);
+    application::graphics().SETDSP(1);
+    return true;
+}
+
+void keep_current_superelement(std::int32_t type)
+{
+    application::detail::put_integer(application::header_slot::kCurrentSuperelement, type);
+}
+
+Pass assembly_command()
+{
+    for (;;) {
+        const int choice = ask_alternative(-101);
+        if (vestul::TRMNAT())
+            return Pass::NotLogged;
+        std::int32_t type = 0;
+        if (!ask_type(type))
+            return Pass::NotLogged;
+        int exists = 0;
+        int ierr = 0;
+        pg::EXSSEL(type, 0, exists, ierr);
+        if (ierr != 0)
+            return Pass::NotLogged;
+
+        if (choice == 1) {  // NEW
+            if (exists != 0) {
+                message_with_integer(-203, type);
+                vestul::NEWTRY(2);
+                continue;
+            }
+            pg::Ptr occurrence;
+            pg::GIPASU(type, 1, occurrence, ierr);
+            if (ierr != 0)
+                return Pass::EndLoop;
+            if (!occurrence.is_none()) {
+                // An occurrence without its superelement: the type cannot be used.
+                application::QBXMSG(-999);
+                zantip::MSGUSE(4);
+                vestul::NEWTRY(2);
+                continue;
+            }
+            pg::NEWSEL(type, 0, ierr);
+            if (ierr != 0)
+                return Pass::NotLogged;
+            std::int32_t instance = 0;
+            pg::NEWASU(0, type, instance, ierr);
+            if (ierr != 0) {
+                int ignored = 0;
+                pg::DELSEL(type, 0, ignored);
+                return Pass::NotLogged;
+            }
+            pg::GIPASU(type, 1, occurrence, ierr);
+            if (ierr == 0)
+                pg::PASUDT(occurrence, 313, 2, ierr);
+            if (!make_current(type, true))
+                return Pass::EndLoop;
+        } else {  // OLD
+            if (exists == 0) {
+                message_with_integer(-204, type);
+                vestul::NEWTRY(2);
+                continue;
+            }
+            if (!make_current(type, geti(setting::kScalingAutomatic) == 1))
+                return Pass::EndLoop;
+        }
+        keep_current_superelement(type);
+        return Pass::Logged;
+    }
+}
+
+// A command or sub-command whose handler is not built yet: said plainly, and
+// the rest of the command skipped; nothing of it goes to the command log.
+void not_available(std::string_view words)
+{
+    say_not_available(words);
+    vestul::LOGCOF();
+    vestul::SKPCOM();
+}
+
+Pass change_command()
+{
+    static constexpr std::array<const char*, 4> kWords = {"CHANGE LOAD", "CHANGE TRANSFORMATION",
+                                                          "CHANGE LINEAR-DEPENDENCY", "CHANGE SET"};
+    const int choice = ask_alternative(-123);
+    if (vestul::TRMNAT())
+        return Pass::NotLogged;
+    if (choice == 5 || choice < 1)
+        return Pass::Logged;
+    if (!passes(Check::Assembly))
+        return Pass::NotLogged;
+    not_available(kWords[static_cast<std::size_t>(choice - 1)]);
+    return Pass::NotLogged;
+}
+
+Pass define_command()
+{
+    const int choice = ask_alternative(-707);
+    if (vestul::TRMNAT() || choice != 1)
+        return Pass::NotLogged;
+    if (!passes(Check::Current))
+        return Pass::NotLogged;
+    not_available("DEFINE SET");
+    return Pass::NotLogged;
+}
+
+// DELETE ASSEMBLY: true to go on with the DELETE menu, false when the pass
+// ends.
+bool delete_assembly()
+{
+    constexpr int kMaximum = 1;
+    std::array<std::string, kMaximum> alternatives;
+    std::string prompt;
+    int default_index = 0;
+    int count = 0;
+    application::QBXNXA(-117, kMaximum, default_index, prompt, alternatives, count);
+    const int largest = geti(setting::kLargestInteger);
+    for (;;) {
+        vestul::ALWINT();
+        int index = 0;
+        vestul::NXTALT(index, default_index, prompt, std::span(alternatives).first(static_cast<std::size_t>(count)),
+                       count);
+        if (vestul::TRMNAT())
+            return false;
+        if (index != 0)
+            return true;  // END: back to the menu
+        const std::int32_t type = vestul::ANSINT();
+        if (type < 1 || type > largest) {
+            message_with_integer(-201, largest);
+            vestul::NEWTRY(1);
+            continue;
+        }
+        int exists = 0;
+        int ierr = 0;
+        pg::EXSSEL(type, 0, exists, ierr);
+        if (ierr != 0)
+            return false;
+        if (exists == 0) {
+            message_with_integer(-204, type);
+            vestul::NEWTRY(1);
+            continue;
+        }
+        int occurrences = 0;
+        int used = 0;
+        pg::USEASU(type, occurrences, used, ierr);
+        if (ierr != 0)
+            return false;
+        if (used != 0) {
+            message(-206);
+            vestul::NEWTRY(2);
+            return true;
+        }
+        std::int32_t current_type = -1;
+        std::int32_t current_index = -1;
+        pg::WHCSEL(current_type, current_index, ierr);
+        pg::DELSEL(type, 0, ierr);
+        int subtree = 0;
+        pg::DELASU(type, 1, subtree, ierr);
+        if (subtree != 0)
+            zantip::SYSERR("MS5821");
+        if (current_type == type)
+            pg::CURSEL(-1, -1, ierr);
+        vestul::SKPCOM();
+        keep_current_superelement(0);
+        return true;
+    }
+}
+
+Pass delete_command()
+{
+    static constexpr std::array<const char*, 7> kWords = {"DELETE ASSEMBLY",        "DELETE INCLUDED",
+                                                          "DELETE TRANSFORMATION",  "DELETE BOUNDARY",
+                                                          "DELETE LINEAR-DEPENDENT", "DELETE LOAD",
+                                                          "DELETE SET"};
+    for (;;) {
+        const int choice = ask_alternative(-102);
+        if (vestul::TRMNAT())
+            return Pass::NotLogged;
+        switch (choice) {
+        case 1:
+            if (!delete_assembly())
+                return Pass::NotLogged;
+            continue;
+        case 2:
+        case 3:
+        case 4:
+        case 5:
+            if (!passes(Check::FreeAssembly)) {
+                vestul::NEWTRY(1);
+                continue;
+            }
+            break;
+        case 6:
+            if (!passes(Check::Assembly))
+                return Pass::NotLogged;
+            break;
+        case 7:
+            if (!passes(Check::Current))
+                return Pass::NotLogged;
+            break;
+        default:  // END
+            return Pass::Logged;
+        }
+        // The handlers of these sub-commands are not built yet: the answer is
+        // taken back so that the command log holds only what was done.
+        say_not_available(kWords[static_cast<std::size_t>(choice - 1)]);
+        vestul::NEWTRY(1);
+    }
+}
+
+bool restore_current_superelement();
+
+Pass set_command()
+{
+    int another_model = 0;
+    int graphics_changed = 0;
+    application::detail::State& s = state();
+    int graphics_journal = s.loop.journal[2] ? 1 : 0;
+    int print_journal = s.loop.journal[3] ? 1 : 0;
+    application::SETCOM(2, another_model, graphics_changed, graphics_journal, print_journal);
+    s.loop.journal[2] = graphics_journal != 0;
+    s.loop.journal[3] = print_journal != 0;
+    if (another_model != 0 || graphics_changed != 0)
+        s.loop.displayed = 0;
+    if (another_model != 0)
+        s.loop.zoom = 0;
+    if (!s.model_open)
+        return Pass::EndLoop;
+    // A model opened by SET MODEL-FILE starts as one opened at program
+    // start: with the current superelement it keeps.
+    if (another_model != 0 && !restore_current_superelement())
+        return Pass::EndLoop;
+    return vestul::TRMNAT() ? Pass::NotLogged : Pass::Logged;
+}
+
+// The current superelement kept in the model file, made current again.
+bool restore_current_superelement()
+{
+    std::int32_t type = 0;
+    if (application::detail::get_integer(application::header_slot::kCurrentSuperelement, type) != 0 || type <= 0)
+        return true;
+    int exists = 0;
+    int ierr = 0;
+    pg::EXSSEL(type, 0, exists, ierr);
+    if (ierr != 0 || exists == 0)
+        return true;
+    return make_current(type, true);
+}
+
 }  // namespace
+
+int application::detail::ask_alternative(int prompt_number, std::string_view prompt_text, int default_index)
+{
+    constexpr int kMaximum = 20;
+    std::array<std::string, kMaximum> alternatives;
+    std::string prompt;
+    int table_default = 0;
+    int count = 0;
+    QBXNXA(prompt_number, kMaximum, table_default, prompt, alternatives, count);
+    if (!prompt_text.empty())
+        prompt = prompt_text;
+    int index = 0;
+    vestul::NXTALT(index, default_index >= 0 ? default_index : table_default, prompt,
+                   std::span(alternatives).first(static_cast<std::size_t>(count)), count);
+    return index;
+}
+
+void application::detail::say_not_available(std::string_view words)
+{
+    zantip::MSGPUT(std::string(words) + " IS NOT AVAILABLE YET");
+    zantip::MSGUSE(-1);
+}
+
+void application::CHKASU(int needs_assembly, int not_included, int& result)
+{
+    result = 0;
+    std::int32_t type = -1;
+    std::int32_t index = -1;
+    int ierr = 0;
+    pg::WHCSEL(type, index, ierr);
+    if (ierr != 0)
+        return;
+    if (type == -1) {
+        message(-205);
+        return;
+    }
+    if (needs_assembly == 0) {
+        result = 1;
+        return;
+    }
+    pg::Ptr occurrence;
+    pg::GIPASU(type, 1, occurrence, ierr);
+    std::int32_t kind = 0;
+    if (ierr == 0 && !occurrence.is_none())
+        pg::GASUDT(occurrence, 313, kind, ierr);
+    if (ierr != 0)
+        return;
+    if (kind != 2) {
+        message(-208);
+        return;
+    }
+    if (not_included == 0) {
+        result = 1;
+        return;
+    }
+    int count = 0;
+    int used = 0;
+    pg::USEASU(type, count, used, ierr);
+    if (ierr != 0)
+        return;
+    if (used != 0) {
+        message(-207);
+        return;
+    }
+    result = 1;
+}
 
 void application::MS5821()
 {
@@ -47,18 +480,16 @@ void application::MS5821()
     int status = 0;
     jurvak::ARGTXT("INTERFACE", interface, status);
     jurvak::UPCASE(interface);
-    if (status == 0 && interface.substr(0, 4) == "PICK" && jurvak::TRMLEN(interface) == 4)
+    if (status == 0 && interface == "PICK          ")
         graphics().PCKINT(1);
 
-    std::array<std::string, kCommands.size()> words;
-    for (std::size_t k = 0; k < kCommands.size(); ++k) {
-        words[k] = kCommands[k].word;
-        if (words[k] != "#")
-            words[k].resize(17, ' ');
-    }
+    if (!restore_current_superelement())
+        return;
 
-    int command_input_unit = 0;
-    GETI(setting::kCommandInputUnit, command_input_unit);
+    std::array<std::string, kCommands.size()> words;
+    for (std::size_t k = 0; k < kCommands.size(); ++k)
+        words[k] = kCommands[k].word;
+
     for (;;) {
         int command = 0;
         vestul::NXTCOM(command, "#", words, static_cast<int>(words.size()));
@@ -66,23 +497,69 @@ void application::MS5821()
             return;
         if (vestul::TRMNAT())
             continue;
-        const int journal_class = kCommands[static_cast<std::size_t>(command - 1)].journal_class;
-        if (s.loop.journal[static_cast<std::size_t>(journal_class - 1)])
+        const CommandWord& entry = kCommands[static_cast<std::size_t>(command - 1)];
+        if (s.loop.journal[static_cast<std::size_t>(entry.journal_class - 1)])
             vestul::LOGCON();
         else
             vestul::LOGCOF();
+        if (entry.zoom == Zoom::Clear)
+            s.loop.zoom = 0;
+        else if (entry.zoom == Zoom::Set)
+            s.loop.zoom = 1;
 
+        if (!passes(entry.check))
+            continue;
+
+        Pass pass = Pass::Logged;
         switch (command) {
-        case kRunCommandFile:
-            vestul::RUNCMF(command_input_unit);
-            vestul::WRTLOG();
+        case kAssembly:
+            pass = assembly_command();
             break;
-        case kExit:
+        case kChange:
+            pass = change_command();
+            break;
+        case kDefine:
+            pass = define_command();
+            break;
+        case kDelete:
+            pass = delete_command();
+            break;
+        case kSet:
+            pass = set_command();
+            break;
+        case kRunCommandFile:
+            vestul::RUNCMF(geti(setting::kCommandInputUnit));
+            break;
+        case kLabel:
+            if (s.loop.displayed == 0) {
+                message(-707);
+                pass = Pass::NotLogged;
+                break;
+            }
+            not_available(entry.word);
+            pass = Pass::NotLogged;
+            break;
+        case kExit: {
             vestul::WRTLOG();
+            std::int32_t type = 0;
+            jurvak::ARGINT("WRITE-SUPERELEMENT", type, status);
+            if (status == 0) {
+                // The interface-file writer is not built yet: the superelement
+                // asked for cannot be written, and the run says so in its
+                // exit code.
+                not_available("WRITE-SUPERELEMENT AT EXIT");
+                s.exit_code = kExitWriteFailed;
+            }
             return;
+        }
         default:
-            vestul::WRTLOG();
+            not_available(entry.word);
+            pass = Pass::NotLogged;
             break;
         }
+        if (pass == Pass::EndLoop)
+            return;
+        if (pass == Pass::Logged)
+            vestul::WRTLOG();
     }
 }

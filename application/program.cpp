@@ -161,6 +161,33 @@ std::string application::detail::getc_trimmed(int number, int length)
     return text;
 }
 
+void application::detail::start_model_store()
+{
+    dorvel::IFILST(geti(setting::kFileStoreSizes), geti(setting::kFileStoreSizes + 1),
+                   geti(setting::kFileStoreSizes + 2), geti(setting::kFileStoreSizes + 3),
+                   geti(setting::kFileStoreSizes + 4), geti(setting::kFileStoreSizes + 5));
+
+    const std::string code = getc_trimmed(setting::kProductCode, 6);
+    const int real_words = geti(setting::kWordCounts);
+    const int pointer_words = geti(setting::kWordCounts + 1);
+    pg::NCMADM(code, geti(setting::kModelFileVersion), 100, 100, real_words, pointer_words,
+               geti(setting::kFileStoreSizes));
+    pg::NCMBND(code, real_words, pointer_words);
+    pg::NCMDEP(code, real_words, pointer_words);
+    pg::NCMECC(code, real_words, pointer_words);
+    pg::NCMEL(code, real_words, pointer_words, geti(setting::kLargestInteger));
+    pg::NCMHNG(code, real_words, pointer_words);
+    pg::NCMLOD(code, real_words, pointer_words);
+    pg::NCMMAT(code, real_words, pointer_words);
+    pg::NCMNOD(code, real_words, pointer_words);
+    pg::NCMSCT(code, real_words, pointer_words);
+    pg::NCMTRN(code, real_words, pointer_words);
+    pg::NCMSEQ(code, real_words, pointer_words);
+    pg::NCMICO(code, real_words, pointer_words);
+    pg::NCMARR(code, real_words, pointer_words);
+    pg::NCMSET(code, real_words, pointer_words);
+}
+
 void application::APPVRS(std::string& name, std::string& description, std::string& version,
                          std::string& information, std::string& remark, std::string& date)
 {
@@ -216,29 +243,7 @@ void application::INIAPP()
     if (iostat == 0)
         vestul::SETCMF(command_unit, 100000);
 
-    dorvel::IFILST(geti(setting::kFileStoreSizes), geti(setting::kFileStoreSizes + 1),
-                   geti(setting::kFileStoreSizes + 2), geti(setting::kFileStoreSizes + 3),
-                   geti(setting::kFileStoreSizes + 4), geti(setting::kFileStoreSizes + 5));
-
-    const std::string code = getc_trimmed(setting::kProductCode, 6);
-    const int real_words = geti(setting::kWordCounts);
-    const int pointer_words = geti(setting::kWordCounts + 1);
-    pg::NCMADM(code, geti(setting::kModelFileVersion), 100, 100, real_words, pointer_words,
-               geti(setting::kFileStoreSizes));
-    pg::NCMBND(code, real_words, pointer_words);
-    pg::NCMDEP(code, real_words, pointer_words);
-    pg::NCMECC(code, real_words, pointer_words);
-    pg::NCMEL(code, real_words, pointer_words, geti(setting::kLargestInteger));
-    pg::NCMHNG(code, real_words, pointer_words);
-    pg::NCMLOD(code, real_words, pointer_words);
-    pg::NCMMAT(code, real_words, pointer_words);
-    pg::NCMNOD(code, real_words, pointer_words);
-    pg::NCMSCT(code, real_words, pointer_words);
-    pg::NCMTRN(code, real_words, pointer_words);
-    pg::NCMSEQ(code, real_words, pointer_words);
-    pg::NCMICO(code, real_words, pointer_words);
-    pg::NCMARR(code, real_words, pointer_words);
-    pg::NCMSET(code, real_words, pointer_words);
+    detail::start_model_store();
 
     GraphicsSide& graphics = application::graphics();
     graphics.KIRO();
@@ -317,12 +322,17 @@ int application::MAINPR()
     } else {
         if (!vestul::TRMNAT())
             MS5821();
+        exit_code = state().exit_code;
         // An abort skips the command loop, never the close of an open model.
+        // A loop that ends without a model (SET MODEL-FILE could open none)
+        // is a failed run.
         if (state().model_open) {
             int closed = 0;
             CLSMOD(closed);
             if (closed != 0)
                 exit_code = kExitFailed;
+        } else {
+            exit_code = kExitFailed;
         }
         graphics.CLSDEV(0);
     }

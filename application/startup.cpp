@@ -75,35 +75,10 @@ void show_current_device(int device)
     zantip::MSGUSE(0);
 }
 
-int put_integer(int number, std::int32_t value)
-{
-    int ierr = 0;
-    pg::PDBVDT(value, number, 0.0F, 0, ierr);
-    return ierr;
-}
-
-int put_real(int number, float value)
-{
-    int ierr = 0;
-    pg::PDBVDT(0, 0, value, number, ierr);
-    return ierr;
-}
-
-int get_integer(int number, std::int32_t& value)
-{
-    int ierr = 0;
-    float unused = 0.0F;
-    pg::GDBVDT(value, number, unused, 0, ierr);
-    return ierr;
-}
-
-int get_real(int number, float& value)
-{
-    int ierr = 0;
-    std::int32_t unused = 0;
-    pg::GDBVDT(unused, 0, value, number, ierr);
-    return ierr;
-}
+using application::detail::get_integer;
+using application::detail::get_real;
+using application::detail::put_integer;
+using application::detail::put_real;
 
 // The kept settings written into the header of a new model file.
 int write_new_header()
@@ -187,29 +162,12 @@ int read_old_header(std::int32_t& open_counter)
     return 0;
 }
 
-// One pass of the dialogue: 0 when the model is open, else the failure's
-// status. aborted is set when the user ended the dialogue.
-int open_model(int& from_qualifiers, bool& aborted)
+// Opens the model file named by prefix and name with the status, its command
+// log, and brings the data model up on it: 0 when the model is open, else
+// the failure's status (reported).
+int open_named_model(const std::string& prefix, const std::string& name, const std::string& status)
 {
     application::detail::State& s = state();
-    aborted = false;
-    std::string prefix = getc_trimmed(setting::kFilePrefix, kNameLength);
-    std::string name = getc_trimmed(setting::kModelName, kNameLength);
-    std::string status = "OLD";
-    int code = 0;
-    vestul::ASKDBF(std::string(20, ' '), prefix, name, status, from_qualifiers, code);
-    if (vestul::TRMNAT()) {
-        aborted = true;
-        return 0;
-    }
-    prefix = trimmed(prefix);
-    name = trimmed(name);
-    if (code != 0) {
-        // A qualifier value too long for a file name.
-        from_qualifiers = 1;
-        report_open_failure("MODEL", prefix, name, getc_trimmed(setting::kModelFileExtension, 10), 43);
-        return code;
-    }
     application::PUTC(setting::kFilePrefix, prefix);
     application::PUTC(setting::kModelName, name);
     application::PUTC(setting::kPrintFileName, name);
@@ -294,7 +252,67 @@ int open_model(int& from_qualifiers, bool& aborted)
     return 0;
 }
 
+// One pass of the dialogue: 0 when the model is open, else the failure's
+// status. aborted is set when the user ended the dialogue.
+int open_model(int& from_qualifiers, bool& aborted)
+{
+    aborted = false;
+    std::string prefix = getc_trimmed(setting::kFilePrefix, kNameLength);
+    std::string name = getc_trimmed(setting::kModelName, kNameLength);
+    std::string status = "OLD";
+    int code = 0;
+    vestul::ASKDBF(std::string(20, ' '), prefix, name, status, from_qualifiers, code);
+    if (vestul::TRMNAT()) {
+        aborted = true;
+        return 0;
+    }
+    prefix = trimmed(prefix);
+    name = trimmed(name);
+    if (code != 0) {
+        // A qualifier value too long for a file name.
+        from_qualifiers = 1;
+        report_open_failure("MODEL", prefix, name, getc_trimmed(setting::kModelFileExtension, 10), 43);
+        return code;
+    }
+    return open_named_model(prefix, name, status);
+}
+
 }  // namespace
+
+int application::detail::reopen_model(const std::string& prefix, const std::string& name)
+{
+    return open_named_model(prefix, name, "OLD");
+}
+
+int application::detail::put_integer(int slot, std::int32_t value)
+{
+    int ierr = 0;
+    pg::PDBVDT(value, slot, 0.0F, 0, ierr);
+    return ierr;
+}
+
+int application::detail::put_real(int slot, float value)
+{
+    int ierr = 0;
+    pg::PDBVDT(0, 0, value, slot, ierr);
+    return ierr;
+}
+
+int application::detail::get_integer(int slot, std::int32_t& value)
+{
+    int ierr = 0;
+    float unused = 0.0F;
+    pg::GDBVDT(value, slot, unused, 0, ierr);
+    return ierr;
+}
+
+int application::detail::get_real(int slot, float& value)
+{
+    int ierr = 0;
+    std::int32_t unused = 0;
+    pg::GDBVDT(unused, 0, value, slot, ierr);
+    return ierr;
+}
 
 int application::detail::write_picture_items()
 {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace application::detail {
@@ -59,6 +60,7 @@ struct State {
     std::array<float, 3> eye{};  // the eye direction
 
     bool model_open = false;       // a model file and its command log are open
+    int exit_code = 0;             // a failure that does not end the run at once
     bool device_restored = false;  // a model opened once: its stored device was made current
 
     SubModelling sub_modelling;
@@ -74,8 +76,23 @@ int geti(int number);  // an integer setting
 // A text setting cut or padded to length, then without trailing blanks: the
 // form the file routines take.
 std::string getc_trimmed(int number, int length);
+void start_model_store();  // the store started and the data model's type catalogue set up
 std::array<float, 3> eye_direction();  // EYEDIR-X, -Y, -Z; (0.5, -1, 0.5) when none is given
 void save_by_windup();                 // the windup's save, registered with the message module
+// Opens the model named by prefix and name, status OLD, without asking: 0 or
+// the failure's status, reported.
+int reopen_model(const std::string& prefix, const std::string& name);
+// An alternative prompt of the table read through NXTALT: the index of the
+// choice, 0 when a value was given instead. A prompt_text replaces the
+// table's prompt; a default_index of 0 or more replaces its default.
+int ask_alternative(int prompt_number, std::string_view prompt_text = {}, int default_index = -1);
+// "<words> IS NOT AVAILABLE YET": a command whose handler is not built yet.
+void say_not_available(std::string_view words);
+// One integer or real slot of the model file header: the data model's status.
+int get_integer(int slot, std::int32_t& value);
+int put_integer(int slot, std::int32_t value);
+int get_real(int slot, float& value);
+int put_real(int slot, float value);
 // Header slots of the picture items' colours and sizes and of the tolerances
 // (reals 201 to 204); the first failing status.
 int write_picture_items();

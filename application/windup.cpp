@@ -5,12 +5,12 @@
 #include "application/state.h"
 
 #include "commandinput/vestul.h"
-#include "datamodel/pg.h"
 #include "foundation/messages/zantip.h"
 #include "foundation/utility/jurvak.h"
 #include "store/dorvel.h"
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -40,9 +40,9 @@ int write_kept_settings()
 {
     int ierr = 0;
     for (int k = 0; k < 3 && ierr == 0; ++k)
-        pg::PDBVDT(geti(setting::kKeptValues + k), slot::kKeptSettings + k, 0.0F, 0, ierr);
+        ierr = application::detail::put_integer(slot::kKeptSettings + k, geti(setting::kKeptValues + k));
     if (ierr == 0)
-        pg::PDBVDT(application::graphics().IGDEV(), slot::kCurrentDevice, 0.0F, 0, ierr);
+        ierr = application::detail::put_integer(slot::kCurrentDevice, application::graphics().IGDEV());
     if (ierr == 0)
         ierr = application::detail::write_picture_items();
     return ierr;
@@ -52,11 +52,9 @@ int write_kept_settings()
 int lower_open_counter()
 {
     std::int32_t counter = 0;
-    float unused = 0.0F;
-    int ierr = 0;
-    pg::GDBVDT(counter, slot::kOpenCounter, unused, 0, ierr);
+    int ierr = application::detail::get_integer(slot::kOpenCounter, counter);
     if (ierr == 0)
-        pg::PDBVDT(counter - 1, slot::kOpenCounter, 0.0F, 0, ierr);
+        ierr = application::detail::put_integer(slot::kOpenCounter, counter - 1);
     return ierr;
 }
 
@@ -122,12 +120,9 @@ void application::detail::save_by_windup()
     if (!state().model_open)
         return;
     std::int32_t counter = 0;
-    float unused = 0.0F;
-    int ierr = 0;
-    pg::GDBVDT(counter, header_slot::kWindupCounter, unused, 0, ierr);
-    if (ierr != 0)
+    if (get_integer(header_slot::kWindupCounter, counter) != 0)
         return;
-    pg::PDBVDT(counter + 1, header_slot::kWindupCounter, 0.0F, 0, ierr);
+    const int ierr = put_integer(header_slot::kWindupCounter, counter + 1);
     int status = 0;
     CLSMOD(status);
     if (ierr == 0 && status == 0)

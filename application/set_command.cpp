@@ -1,0 +1,350 @@
+// The SET command (SETCOM): a menu of settings that repeats until END.
+
+#include "application/application.h"
+#include "application/graphics.h"
+#include "application/state.h"
+
+#include "commandinput/vestul.h"
+#include "datamodel/pg.h"
+#include "foundation/messages/zantip.h"
+#include "foundation/utility/jurvak.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace {
+
+using application::detail::ask_alternative;
+using application::detail::getc_trimmed;
+using application::detail::geti;
+using application::detail::state;
+namespace setting = application::setting;
+
+constexpr int kNameLength = 260;
+
+// A page must hold a report's heading lines and some of its text: a smaller
+// positive page size would stop the program at the next report.
+constexpr int kSmallestPageSize = 10;
+
+// What ends the SET command: an abort, or a step that stops the menu.
+enum class Next { Menu, End };
+
+Next stop_on_abort() { return vestul::TRMNAT() ? Next::End : Next::Menu; }
+
+// An integer value prompt with the current setting as default.
+bool ask_integer(int prompt_number, int current, int& value)
+{
+    std::string prompt;
+    application::QBXNXT(prompt_number, prompt);
+    vestul::NXTINT(value, current, prompt);
+    return !vestul::TRMNAT();
+}
+
+// A text value prompt: the answer without trailing blanks.
+bool ask_text(int prompt_number, std::string_view default_text, std::string& value)
+{
+    std::string prompt;
+    application::QBXNXT(prompt_number, prompt);
+    std::string answer(kNameLength, ' ');
+    int length = 0;
+    if (default_text.empty())
+        vestul::NODEFT();
+    vestul::NXTTXT(answer, length, default_text, prompt);
+    if (vestul::TRMNAT())
+        return false;
+    answer.resize(static_cast<std::size_t>(jurvak::TRMLEN(answer)));
+    value = answer;
+    return true;
+}
+
+Next print_pagesize()
+{
+    const int choice = ask_alternative(-407);
+    if (vestul::TRMNAT())
+        return Next::End;
+    if (choice != 1 && choice != 2)
+        return Next::Menu;
+    const int number = choice == 1 ? setting::kScreenPagesize : setting::kFilePagesize;
+    for (;;) {
+        int lines = 0;
+        if (!ask_integer(-5302, geti(number), lines))
+            return Next::End;
+        // 0 or less: no paging.
+        if (lines > 0 && lines < kSmallestPageSize) {
+            application::QBXMSG(-21);
+            zantip::MSGTXT("PAGESIZE");
+            zantip::MSGINT(lines);
+            zantip::MSGUSE(-1);
+            vestul::NEWTRY(1);
+            continue;
+        }
+        application::PUTI(number, lines < 0 ? 0 : lines);
+        vestul::SKPCOM();
+        return Next::Menu;
+    }
+}
+
+Next print_menu()
+{
+    for (;;) {
+        const int choice = ask_alternative(-402);
+        if (vestul::TRMNAT())
+            return Next::End;
+        switch (choice) {
+        case 1: {  // DESTINATION
+            const int destination = ask_alternative(-403);
+            if (vestul::TRMNAT())
+                return Next::End;
+            application::PUTI(setting::kPrintDestination, destination == 1 ? 1 : 0);
+            vestul::SKPCOM();
+            break;
+        }
+        case 2: {  // FILE
+            const int kind = ask_alternative(-404);
+            if (vestul::TRMNAT())
+                return Next::End;
+            if (kind == 2) {
+                application::PUTI(setting::kPrintFileKind, 0);
+            } else {
+                std::string name;
+                if (!ask_text(-5303, getc_trimmed(setting::kPrintFileName, kNameLength), name))
+                    return Next::End;
+                application::PUTC(setting::kPrintFileName, name);
+                application::PUTI(setting::kPrintFileKind, 1);
+            }
+            vestul::SKPCOM();
+            break;
+        }
+        case 3: {  // FORMAT
+            const int format = ask_alternative(-405);
+            if (vestul::TRMNAT())
+                return Next::End;
+            application::PUTC(setting::kPrintNumberFormat, format == 2 ? "F" : format == 3 ? "G" : "E");
+            break;
+        }
+        case 4: {  // TABLE
+            const int table = ask_alternative(-406);
+            if (vestul::TRMNAT())
+                return Next::End;
+            if (table == 2) {
+                int width = 0;
+                if (!ask_integer(-5304, geti(setting::kHierarchyColumnWidth), width))
+                    return Next::End;
+                application::PUTI(setting::kHierarchyColumnWidth, width < 5 ? 5 : width);
+            } else {
+                const int form = ask_alternative(-408);
+                if (vestul::TRMNAT())
+                    return Next::End;
+                application::PUTI(setting::kBoundaryTableForm, form == 2 ? 2 : 1);
+            }
+            vestul::SKPCOM();
+            break;
+        }
+        case 5:  // PAGESIZE
+            if (print_pagesize() == Next::End)
+                return Next::End;
+            break;
+        default:  // END
+            return Next::Menu;
+        }
+    }
+}
+
+// Nodes are keyed by their coordinates within the coordinate tolerance: the
+// node-coordinate trees of the assemblies are built again under the new one.
+Next rebuild_node_trees()
+{
+    int count = 0;
+    int occurrences = 0;
+    int ierr = 0;
+    pg::CNTSEL(count, occurrences, ierr);
+    std::int32_t noted_type = -1;
+    std::int32_t noted_index = -1;
+    if (ierr == 0)
+        pg::WHCSEL(noted_type, noted_index, ierr);
+    for (int k = 1; k <= count && ierr == 0; ++k) {
+        std::int32_t type = 0;
+        std::int32_t index = 0;
+        pg::GSELNO(k, type, index, ierr);
+        pg::Ptr occurrence;
+        if (ierr == 0)
+            pg::GIPASU(type, 1, occurrence, ierr);
+        std::int32_t level = 0;
+        if (ierr == 0 && !occurrence.is_none())
+            pg::GASUDT(occurrence, 312, level, ierr);
+        if (ierr == 0 && level > 1) {
+            pg::CURSEL(type, index, ierr);
+            if (ierr == 0)
+                pg::BLDNBT();
+        }
+    }
+    if (ierr != 0)
+        return Next::End;
+    pg::CURSEL(noted_type, noted_index, ierr);
+    return ierr == 0 ? Next::Menu : Next::End;
+}
+
+// A tolerance: at least 0 and, when limit is above 0, below it.
+Next set_tolerance(int number, float limit)
+{
+    std::string prompt;
+    application::QBXNXT(-5301, prompt);
+    for (;;) {
+        float current = 0.0F;
+        application::GETR(number, current);
+        float value = 0.0F;
+        vestul::NXTREA(value, current, prompt);
+        if (vestul::TRMNAT())
+            return Next::End;
+        if (value < 0.0F || (limit > 0.0F && value >= limit)) {
+            application::QBXMSG(-18);
+            zantip::MSGUSE(-1);
+            vestul::NEWTRY(1);
+            continue;
+        }
+        application::PUTR(number, value);
+        return number == setting::kCoordinateTolerance ? rebuild_node_trees() : Next::Menu;
+    }
+}
+
+Next command_input_file()
+{
+    for (;;) {
+        std::string name;
+        if (!ask_text(-5303, "", name))
+            return Next::End;
+        if (!vestul::TRMINP())
+            return Next::Menu;
+        std::string model_name;
+        application::GETC(setting::kModelName, model_name, kNameLength);
+        std::string padded = name;
+        padded.resize(kNameLength, ' ');
+        if (padded == model_name) {
+            application::QBXMSG(-28);
+            zantip::MSGUSE(-1);
+            vestul::NEWTRY(1);
+            continue;
+        }
+        application::PUTC(setting::kCommandInputFile, name);
+        vestul::SKPCOM();
+        const int unit = geti(setting::kCommandInputUnit);
+        if (geti(setting::kCommandInputOpen) == 1) {
+            int iostat = 0;
+            jurvak::CLSJOU(unit, iostat);
+            application::PUTI(setting::kCommandInputOpen, 0);
+        }
+        const std::string prefix = getc_trimmed(setting::kFilePrefix, kNameLength);
+        const std::string extension = getc_trimmed(setting::kJournalExtension, 10);
+        int iostat = 0;
+        jurvak::OPNJOU(unit, prefix, name, extension, "OLD", iostat);
+        if (iostat == 0) {
+            application::PUTI(setting::kCommandInputOpen, 1);
+            return Next::Menu;
+        }
+        std::string full_name;
+        jurvak::FILNAM(prefix, name, extension, full_name);
+        full_name.resize(static_cast<std::size_t>(jurvak::TRMLEN(full_name)));
+        application::QBXMSG(-5);
+        zantip::MSGTXT("INPUT");
+        zantip::MSGTXT(full_name);
+        zantip::MSGOPR(iostat);
+        zantip::MSGUSE(-1);
+        vestul::NEWTRY(1);
+    }
+}
+
+// Closes the model and asks for the next one; an abort at that question, or
+// the end of input, opens the model just closed again. Without a model the
+// SET command and the command loop end.
+Next model_file(int& another_model)
+{
+    if (!vestul::TRMINP())
+        return Next::End;
+    const std::string prefix = getc_trimmed(setting::kFilePrefix, kNameLength);
+    const std::string name = getc_trimmed(setting::kModelName, kNameLength);
+    int status = 0;
+    application::CLSMOD(status);
+    application::DEFSET();
+    pg::NCMADM(getc_trimmed(setting::kProductCode, 6), geti(setting::kModelFileVersion), 100, 100,
+               geti(setting::kWordCounts), geti(setting::kWordCounts + 1), geti(setting::kFileStoreSizes));
+    application::OPNMOD(status);
+    if (state().model_open) {
+        another_model = 1;
+        return Next::Menu;
+    }
+    if (application::detail::reopen_model(prefix, name) == 0)
+        another_model = 1;
+    return Next::End;
+}
+
+Next journalling_menu(int& graphics_journal, int& print_journal)
+{
+    for (;;) {
+        const int choice = ask_alternative(-411);
+        if (vestul::TRMNAT())
+            return Next::End;
+        if (choice != 1 && choice != 2)
+            return Next::Menu;
+        int& journal = choice == 1 ? graphics_journal : print_journal;
+        const int answer = ask_alternative(-412, choice == 1 ? "Set journalling graphics" : "Set journalling print",
+                                           journal != 0 ? 2 : 1);
+        if (vestul::TRMNAT())
+            return Next::End;
+        journal = answer == 1 ? 1 : 0;
+    }
+}
+
+void not_available(std::string_view words)
+{
+    application::detail::say_not_available(words);
+    vestul::NEWTRY(1);
+}
+
+}  // namespace
+
+void application::SETCOM(int, int& another_model, int& graphics_changed, int& graphics_journal, int& print_journal)
+{
+    another_model = 0;
+    graphics_changed = 0;
+    for (;;) {
+        const int choice = detail::ask_alternative(-401);
+        if (vestul::TRMNAT())
+            return;
+        Next next = Next::Menu;
+        switch (choice) {
+        case 1:
+            next = print_menu();
+            break;
+        case 2:
+            not_available("SET GRAPHICS");
+            break;
+        case 3:
+            next = set_tolerance(setting::kCoordinateTolerance, 0.0F);
+            break;
+        case 4:
+            next = set_tolerance(setting::kAngleTolerance, 45.0F);
+            break;
+        case 5:
+            next = set_tolerance(setting::kUnitVectorTolerance, 0.5F);
+            break;
+        case 6:
+            next = command_input_file();
+            break;
+        case 7:
+            next = model_file(another_model);
+            break;
+        case 8:
+            not_available("SET PLOT");
+            break;
+        case 9:
+            next = journalling_menu(graphics_journal, print_journal);
+            break;
+        default:  // END
+            return;
+        }
+        if (next == Next::End || stop_on_abort() == Next::End)
+            return;
+    }
+}

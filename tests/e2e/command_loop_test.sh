@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# The command loop over several runs: a job's command log replayed into a
+# fresh model gives the same log; the current superelement and the
+# tolerances come back when the model is reopened; EXIT with a
+# WRITE-SUPERELEMENT that cannot be written ends with exit code 2.
+source "$(dirname "$0")/lib.sh"
+e2e_begin "$1"
+cases=$(cd "$(dirname "$0")/cases" && pwd)
+line=(/INTERFACE=LINE /FORCED-EXIT /HEADER=NONE)
+body() { grep -v '^%%' "$1"; }
+
+# Replay.
+cp "$cases/assemblies_and_settings/input/job.JNL" .
+e2e_run job /STATUS=NEW /NAME=JOB /COMMAND-FILE=job "${line[@]}"
+[ "$E2E_STATUS" -eq 0 ] || fail "job: exit code $E2E_STATUS"
+cp JOB.JNL replay.JNL
+e2e_run replay /STATUS=NEW /NAME=COPY /COMMAND-FILE=replay "${line[@]}"
+[ "$E2E_STATUS" -eq 0 ] || fail "replay: exit code $E2E_STATUS"
+diff <(body JOB.JNL) <(body COPY.JNL) || fail "the replayed command log differs"
+
+# The current superelement comes back from the model file; DELETE ASSEMBLY
+# leaves none, as does a model without ASSEMBLY.
+printf 'ASSEMBLY NEW 5\nSET COORDINATE-TOLERANCE 0.25 END\n' > first.JNL
+e2e_run first /STATUS=NEW /NAME=R /COMMAND-FILE=first "${line[@]}"
+printf 'INCLUDE\nSET COORDINATE-TOLERANCE\n\nEND\n' > answers
+e2e_run reopened /NAME=R /INPUT=answers "${line[@]}"
+[ "$E2E_STATUS" -eq 0 ] || fail "reopened: exit code $E2E_STATUS"
+grep -q "INCLUDE IS NOT AVAILABLE YET" reopened.out || fail "the current superelement was not restored"
+grep -q "NO CURRENT SUPER ELEMENT" reopened.out && fail "no current superelement after reopening"
+grep -q "TOLERANCE? /0.25/" reopened.out || fail "the coordinate tolerance was not restored"
+e2e_run deleted /NAME=JOB /INPUT=answers "${line[@]}"
+grep -q "NO CURRENT SUPER ELEMENT" deleted.out || fail "DELETE ASSEMBLY left a current superelement in the file"
+
+# SET MODEL-FILE closes the model and asks for the next; an abort at that
+# question opens the model just closed again, as it was left.
+printf 'ASSEMBLY NEW 10\nSET MODEL-FILE\n\nOTHER\nNEW\nEND\nASSEMBLY NEW 7\nSET MODEL-FILE\n\nMISSING\nOLD\n..\nINCLUDE\nEXIT\n' > switch
+e2e_run switch /STATUS=NEW /NAME=S /INPUT=switch "${line[@]}"
+[ "$E2E_STATUS" -eq 0 ] || fail "SET MODEL-FILE: exit code $E2E_STATUS"
+[ -f OTHER.MOD ] || fail "SET MODEL-FILE: the new model was not created"
+[ "$(grep -c 'CLOSED DATE' S.JNL)" -eq 1 ] || fail "SET MODEL-FILE: the first model was not closed"
+grep -q "MISSING.MOD" switch.out || fail "SET MODEL-FILE: a missing model is not reported"
+[ "$(grep -c 'OPENED DATE' OTHER.JNL)" -eq 2 ] || fail "SET MODEL-FILE: the model was not opened again after the abort"
+grep -q "INCLUDE IS NOT AVAILABLE YET" switch.out || fail "SET MODEL-FILE: the reopened model lost its current superelement"
+# Inside a command file SET MODEL-FILE does nothing and ends SET.
+printf 'SET MODEL-FILE\nASSEMBLY NEW 3\n' > batch.JNL
+e2e_run batch /NAME=OTHER /COMMAND-FILE=batch "${line[@]}"
+[ "$(grep -c 'OPENED DATE' OTHER.JNL)" -eq 3 ] || fail "SET MODEL-FILE in a command file switched the model"
+grep -q "^ ASSEMBLY NEW 3" OTHER.JNL || fail "SET MODEL-FILE in a command file: the next command was lost"
+
+# EXIT cannot write the superelement yet: the model is saved, exit code 2.
+e2e_run write /NAME=R /WRITE-SUPERELEMENT=5 "${line[@]}"
+[ "$E2E_STATUS" -eq 2 ] || fail "WRITE-SUPERELEMENT: exit code $E2E_STATUS, expected 2"
+grep -q "WRITE-SUPERELEMENT AT EXIT IS NOT AVAILABLE YET" write.out || fail "WRITE-SUPERELEMENT: no message"
+[ "$(grep -c 'CLOSED DATE' R.JNL)" -eq 3 ] || fail "WRITE-SUPERELEMENT: the model was not closed in order"
+echo "command loop: ok"
