@@ -2,12 +2,15 @@
 
 #include "application/application.h"
 #include "application/state.h"
+#include "commandinput/vestul.h"
 #include "datamodel/pg.h"
 #include "foundation/utility/jurvak.h"
+#include "platform/units.h"
 #include "store/dorvel.h"
 #include "tests/platform/system_test_support.h"
 
 #include <algorithm>
+#include <fstream>
 #include <cstdint>
 #include <string>
 
@@ -116,6 +119,95 @@ TEST_F(CommandCheckTest, EachCommandClassIsRefusedWithItsMessage)
         });
         EXPECT_EQ(said, !expected.empty());
     }
+}
+
+// The command loop on typed answers read from a file.
+class CommandLoopTest : public CommandCheckTest {
+protected:
+    void run_loop(const std::string& answers)
+    {
+        const std::string file = (dir_.path() / "answers").string();
+        std::ofstream(file, std::ios::binary) << answers;
+        vestul::reset_for_tests();
+        vestul::INICOM(10, 10000000, kInput, 6);
+        platform::OpenRequest request;
+        request.path = file;
+        request.disposition = platform::Disposition::Old;
+        ASSERT_EQ(platform::open_unit(kInput, request), 0);
+        testing::internal::CaptureStdout();
+        application::MS5821();
+        output_ = testing::internal::GetCapturedStdout();
+        vestul::reset_for_tests();
+    }
+
+    static std::int32_t current()
+    {
+        std::int32_t type = 0;
+        std::int32_t index = 0;
+        int ierr = 0;
+        pg::WHCSEL(type, index, ierr);
+        return type;
+    }
+
+    static std::int32_t kept()
+    {
+        std::int32_t type = -1;
+        application::detail::get_integer(application::header_slot::kCurrentSuperelement, type);
+        return type;
+    }
+
+    static bool exists(std::int32_t type)
+    {
+        int found = 0;
+        int ierr = 0;
+        pg::EXSSEL(type, 0, found, ierr);
+        return found != 0;
+    }
+
+    bool said(const std::string& text) const { return output_.find(text) != std::string::npos; }
+
+    static constexpr int kInput = 21;
+    std::string output_;
+};
+
+TEST_F(CommandLoopTest, AssemblyAsksAgainUntilItsAnswersFitTheModel)
+{
+    run_loop("ASSEMBLY NEW 10\nOLD 40\nOLD 10\n");
+    EXPECT_TRUE(said("SUPER ELEMENT TYPE     10 ALREADY EXISTS"));
+    EXPECT_TRUE(said("SUPER ELEMENT TYPE     40 DONOT EXIST"));
+    EXPECT_EQ(current(), 10);
+    EXPECT_EQ(kept(), 10);
+
+    run_loop("ASSEMBLY NEW 0\n55\n");
+    EXPECT_TRUE(said("MUST BE BETWEEN 1 AND  10000000"));
+    EXPECT_TRUE(exists(55));
+    EXPECT_EQ(current(), 55);
+    EXPECT_EQ(kept(), 55);
+}
+
+TEST_F(CommandLoopTest, DeleteAssemblyRefusesAnIncludedTypeAndForgetsTheCurrentOne)
+{
+    int ierr = 0;
+    pg::CURSEL(1, 0, ierr);
+    application::detail::put_integer(application::header_slot::kCurrentSuperelement, 1);
+    run_loop("DELETE ASSEMBLY 20\nASSEMBLY 1\nEND\n");
+    EXPECT_TRUE(said("ASSEMBLIES AND CAN THUS NOT BE DELETED"));
+    EXPECT_TRUE(exists(20));
+    EXPECT_FALSE(exists(1));
+    EXPECT_EQ(current(), -1);
+    EXPECT_EQ(kept(), 0);
+}
+
+TEST_F(CommandLoopTest, TheKeptSuperelementIsCurrentBeforeTheFirstCommand)
+{
+    application::detail::put_integer(application::header_slot::kCurrentSuperelement, 10);
+    run_loop("");
+    EXPECT_EQ(current(), 10);
+    application::detail::put_integer(application::header_slot::kCurrentSuperelement, 99);
+    int ierr = 0;
+    pg::CURSEL(-1, -1, ierr);
+    run_loop("");
+    EXPECT_EQ(current(), -1);  // a type that does not exist is not made current
 }
 
 }  // namespace
