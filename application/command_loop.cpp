@@ -100,9 +100,10 @@ bool passes(Check check)
     return result == 1;
 }
 
-// How the pass ends: with the command written to the command log, without
-// it, or with the whole loop ended.
-enum class Pass { Logged, NotLogged, EndLoop };
+// How the pass ends: with the command written to the command log; without
+// it (an abort: the command input notes the ended command); refused, so
+// that nothing of it reaches the command log; or with the whole loop ended.
+enum class Pass { Logged, NotLogged, Refused, EndLoop };
 
 using application::detail::ask_alternative;
 using application::detail::say_not_available;
@@ -230,7 +231,6 @@ Pass assembly_command()
 void not_available(std::string_view words)
 {
     say_not_available(words);
-    vestul::LOGCOF();
     vestul::SKPCOM();
 }
 
@@ -244,9 +244,9 @@ Pass change_command()
     if (choice == 5 || choice < 1)
         return Pass::Logged;
     if (!passes(Check::Assembly))
-        return Pass::NotLogged;
+        return Pass::Refused;
     not_available(kWords[static_cast<std::size_t>(choice - 1)]);
-    return Pass::NotLogged;
+    return Pass::Refused;
 }
 
 Pass define_command()
@@ -255,9 +255,9 @@ Pass define_command()
     if (vestul::TRMNAT() || choice != 1)
         return Pass::NotLogged;
     if (!passes(Check::Current))
-        return Pass::NotLogged;
+        return Pass::Refused;
     not_available("DEFINE SET");
-    return Pass::NotLogged;
+    return Pass::Refused;
 }
 
 // DELETE ASSEMBLY: true to go on with the DELETE menu, false when the pass
@@ -348,11 +348,11 @@ Pass delete_command()
             break;
         case 6:
             if (!passes(Check::Assembly))
-                return Pass::NotLogged;
+                return Pass::Refused;
             break;
         case 7:
             if (!passes(Check::Current))
-                return Pass::NotLogged;
+                return Pass::Refused;
             break;
         default:  // END
             return Pass::Logged;
@@ -507,8 +507,10 @@ void application::MS5821()
         else if (entry.zoom == Zoom::Set)
             s.loop.zoom = 1;
 
-        if (!passes(entry.check))
+        if (!passes(entry.check)) {
+            vestul::LOGCOF();
             continue;
+        }
 
         Pass pass = Pass::Logged;
         switch (command) {
@@ -533,11 +535,11 @@ void application::MS5821()
         case kLabel:
             if (s.loop.displayed == 0) {
                 message(-707);
-                pass = Pass::NotLogged;
+                pass = Pass::Refused;
                 break;
             }
             not_available(entry.word);
-            pass = Pass::NotLogged;
+            pass = Pass::Refused;
             break;
         case kExit: {
             vestul::WRTLOG();
@@ -554,12 +556,14 @@ void application::MS5821()
         }
         default:
             not_available(entry.word);
-            pass = Pass::NotLogged;
+            pass = Pass::Refused;
             break;
         }
         if (pass == Pass::EndLoop)
             return;
         if (pass == Pass::Logged)
             vestul::WRTLOG();
+        else if (pass == Pass::Refused)
+            vestul::LOGCOF();
     }
 }

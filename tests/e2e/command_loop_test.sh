@@ -30,6 +30,8 @@ grep -q "NO CURRENT SUPER ELEMENT" reopened.out && fail "no current superelement
 grep -q "TOLERANCE? /0.25/" reopened.out || fail "the coordinate tolerance was not restored"
 e2e_run deleted /NAME=JOB /INPUT=answers "${line[@]}"
 grep -q "NO CURRENT SUPER ELEMENT" deleted.out || fail "DELETE ASSEMBLY left a current superelement in the file"
+grep -q "^ INCLUDE" JOB.JNL && fail "a refused command reached the command log"
+grep -q "^ SET COORDINATE-TOLERANCE" JOB.JNL || fail "a command after a refused one is missing from the command log"
 
 # SET MODEL-FILE closes the model and asks for the next; an abort at that
 # question opens the model just closed again, as it was left.
