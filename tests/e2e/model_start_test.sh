@@ -60,21 +60,18 @@ grep -q "ERROR WHEN INITIALIZING MODEL,BACKUP FILES" junk.out || fail "junk file
 # A model made by another program, and one of another version: the header
 # words are the layout number 830903, the version 70401 and the program code.
 patch_header() {
-    python3 - "$1" "$2" <<'PY'
-import struct, sys
-path, what = sys.argv[1], sys.argv[2]
-data = bytearray(open(path, 'rb').read())
-at = data.find(struct.pack('<ii', 830903, 70401))
-assert at >= 0, 'no header'
-if what == 'version':
-    data[at + 4:at + 8] = struct.pack('<i', 60101)
-else:
-    # The program code follows, four characters a word, the first in the
-    # word's highest byte: "RT58" is stored as "85TR".
-    assert data[at + 8:at + 12] == b'85TR', 'no program code'
-    data[at + 8:at + 12] = b'21KX'
-open(path, 'wb').write(data)
-PY
+    local at
+    at=$(LC_ALL=C grep -obUaP '\xb7\xad\x0c\x00\x01\x13\x01\x00' "$1" | head -1 | cut -d: -f1)
+    [ -n "$at" ] || fail "no model file header in $1"
+    if [ "$2" = version ]; then
+        # 60101 instead of 70401
+        printf '\xc5\xea\x00\x00' | dd of="$1" bs=1 seek=$((at + 4)) conv=notrunc status=none
+    else
+        # The program code follows, four characters a word, the first in the
+        # word's highest byte: "RT58" is stored as "85TR"; "XK12" replaces it.
+        [ "$(dd if="$1" bs=1 skip=$((at + 8)) count=4 status=none)" = 85TR ] || fail "no program code in $1"
+        printf '21KX' | dd of="$1" bs=1 seek=$((at + 8)) conv=notrunc status=none
+    fi
 }
 cp M.JNL OTHER.JNL && cp M.MOD OTHER.MOD && patch_header OTHER.MOD program
 e2e_run other /NAME=OTHER "${line[@]}"
