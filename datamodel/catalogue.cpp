@@ -146,4 +146,5 @@ void pg::NCMARR(std::string_view, int real_words, int pointer_words)
 void pg::NCMSET(std::string_view, int real_words, int pointer_words)
 {
     require_single_words(real_words, pointer_words, "NCMSET");
+    state().open_sets = {};
 }

@@ -516,6 +516,55 @@ void GNXSOC(Ptr location, Ptr& next);   // next in address order
 void DELSOC(Ptr location);              // the name is the caller's to delete
 void GIPSOC(Ptr& location);             // the location with one triple of the current type
 
+// --- Names (190), the name B-tree (191) and descriptions (192) -------------
+// In the current directory. Names are equal when their lengths are and their
+// texts are after upper-casing; trailing blanks count (the length is the
+// caller's). Texts come with their length n; a text shorter than n is
+// blank-padded. Text outputs are blank-filled to the room n given.
+inline constexpr int kNameTextExists = -1;  // PDANAM, DMPNAM: another name has that text
+inline constexpr int kNameTooLong = -2;     // PDANAM: the instance has no room for the text
+void NEWNAM(std::string_view text, int n, Ptr& name, int& status,
+            int& IERR);  // makes a name, or gives the one of an equal text (IERR untouched)
+void GPENAM(std::string_view text, int n, Ptr& name, int& status);  // none when missing
+void PDANAM(Ptr name, std::string_view text, int n, int& IERR);     // renames
+void GDANAM(Ptr name, std::string& text, int& n);  // n in: room; out: characters given
+void DELNAM(Ptr name);                             // from the tree, then the instance
+void GNAMP(Ptr name, std::int32_t& kind, Ptr& object);
+void PNAMP(Ptr name, std::int32_t kind, Ptr object);
+void GNAMDS(Ptr name, Ptr& description);
+void PNAMDS(Ptr name, Ptr description);
+void GFSNAM(Ptr& name);             // first name in address order
+void GNXNAM(Ptr name, Ptr& next);   // next name in address order
+void NEWDES(std::string_view text, int n, Ptr& line, int& IERR);  // a description line
+void GDADES(Ptr line, std::string& text, int& n, Ptr& next);     // none: n 0, blanks
+void PNXDES(Ptr line, Ptr next);
+// Names a set (n 0: no name). The new name is found or made before the old
+// one goes; a name that belongs to another object is refused with
+// kNameTextExists and the set keeps its name.
+void DMPNAM(Ptr set, std::string_view text, int n, int& IERR);
+void DMGNAM(Ptr set, std::string& text, int& n);  // blanks and 0 without a name
+
+// --- Sets (170) and their member groups -------------------------------------
+// In the current directory; at most three sets open at a time. Misuse of
+// open sets is reported at the default level, never stopped.
+void NEWSET(Ptr& set, int& IERR);  // an empty set; a full directory gives -12
+void GNXSET(Ptr& set);             // next in address order; none starts, none ends
+void GSETTP(Ptr set, std::int32_t& word);
+void OPNSET(Ptr set);
+void CLSSET(Ptr set);  // writes the group list back
+void PTYSET(Ptr set, std::int32_t ISUTP, std::int32_t ISUIN, std::int32_t type);  // declares a group
+void PMBSET(Ptr set, std::int32_t ISUTP, std::int32_t ISUIN, std::int32_t type,
+            Ptr member);  // ISUTP -1: the first group of the data-type
+void DMBSET(Ptr set, std::int32_t ISUTP, std::int32_t ISUIN, std::int32_t type, Ptr member);
+void RSTSET(Ptr set, std::int32_t type);  // the first group of the data-type becomes current
+void GMBSET(Ptr set, std::int32_t& ISUTP, std::int32_t& ISUIN, std::int32_t& type,
+            Ptr& member);  // next member in ascending order; none at the group's end
+void UNISET(Ptr a, Ptr b);            // a := a union b, for the data-types a has
+void DIFSET(Ptr a, Ptr b);            // a := a minus b
+void INTSET(Ptr a, Ptr b, int keep);  // a := a intersected with b
+void DMDEL(Ptr& set);                 // the set, its groups, trees, arrays and name
+void DELVAR(Ptr root);                // deletes a virtual array by its root
+
 // --- Load cases and loads (110 .. 113), in the current directory ------------
 // Load kinds (LODKD) and what they load: 1 and 30 nothing (IPNOE none); 2, 3,
 // 5, 6 a node; 4, 7, 8, 31 a basic element; 9 a superelement element; 10 ..

@@ -46,6 +46,23 @@ struct ArraySlot {
     std::int32_t span = 0;
 };
 
+inline constexpr int kOpenSets = 3;
+
+// An open set: its group list open as a virtual array, the group count,
+// and the current group with its read cursor.
+struct OpenSet {
+    Ptr set;
+    int groups_slot = 0;  // virtual-array slot of the group list
+    int group_count = 0;
+    int current = 0;                      // current group, 0 for none
+    std::array<std::int32_t, 9> group{};  // its nine entries
+    int members_slot = 0;                 // slot of its member array, 0 when closed
+    int position = 1;                     // read cursor: members delivered + 1; 0 at a
+                                          // complement walk's end
+    std::int32_t last_key = 1;            // the last member delivered from the tree
+    Ptr member;                           // the last instance of a complement walk
+};
+
 struct State {
     // Model file, set by NPGFIL.
     int unit = 0;
@@ -78,6 +95,9 @@ struct State {
     // B-tree search state and the open virtual arrays.
     BtreeSearch btree;
     std::array<ArraySlot, kArraySlots> arrays{};
+
+    // The open-set slots; a slot whose set is none is free.
+    std::array<OpenSet, kOpenSets> open_sets{};
 };
 
 State& state();

@@ -17,9 +17,9 @@
 #include "store/dorvel.h"
 
 #include <algorithm>
+#include <array>
 #include <initializer_list>
 #include <span>
-#include <array>
 #include <string_view>
 #include <vector>
 

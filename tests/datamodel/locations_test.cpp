@@ -1,6 +1,5 @@
 #include "datamodel/pg.h"
-#include "tests/datamodel/model.h"
-#include "tests/datamodel/reopen.h"
+#include "tests/datamodel/selected_model.h"
 
 #include <gtest/gtest.h>
 
@@ -12,17 +11,8 @@ namespace {
 using pg::Ptr;
 using Triple = std::array<std::int32_t, 3>;
 
-class Locations : public ::testing::Test {
+class Locations : public SelectedModel {
 protected:
-    void SetUp() override
-    {
-        int ierr = 0;
-        pg::NEWSEL(12, 0, ierr);
-        ASSERT_EQ(ierr, 0);
-        pg::CURSEL(12, 0, ierr);
-        ASSERT_EQ(ierr, 0);
-    }
-
     static Ptr make(int n, Triple first)
     {
         Ptr location;
@@ -39,7 +29,6 @@ protected:
         return t;
     }
 
-    TestModel model_;
 };
 
 TEST_F(Locations, HoldNTriplesTheFirstGivenAndTheOthersZero)
@@ -74,9 +63,7 @@ TEST_F(Locations, HoldNTriplesTheFirstGivenAndTheOthersZero)
     pg::GNMSOC(location, name);
     EXPECT_EQ(name, Ptr(77));
 
-    reopen(model_);
-    int ierr = 0;
-    pg::CURSEL(12, 0, ierr);
+    reopen();
     EXPECT_EQ(triple(location, 3), (Triple{1, 2, 3}));
 }
 
