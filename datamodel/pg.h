@@ -716,6 +716,70 @@ void NXTBTR(DataType type, Ptr root, std::span<const std::int32_t> key, std::int
 void CLRBTR(DataType type, Ptr root);  // the root becomes an empty leaf, other nodes are deleted
 void KILBTR(DataType type, Ptr root);  // CLRBTR, then the root is deleted
 
+// --- Nodes (10), the permutation tree (11), masses (12), element links (13) ----
+// A node has an internal number (search key 1, dense 1 .. n) and one
+// NODEXT (superelement type, index, external number) per entry of the
+// permutation tree, chained through the entries' data words 0 (next) and 1
+// (previous), node word 0 the first. Element links form a circular list
+// through words 0 and 1 with a head made with the node (word 16). Entries
+// are named by their AVL node handles.
+using Nodext = std::array<std::int32_t, 3>;
+using Xyz = std::array<float, 3>;
+
+void NEWNOD(const Nodext& nodext, const Xyz& xyz, Ptr& node, int& ierr);  // -1020: NODEXT present
+void NEWNTP(const Nodext& nodext, Ptr& node, int& ierr);  // one more NODEXT; -1020: present (node none)
+void DELNPT(Ptr entry, int& ierr);  // removes one NODEXT; -1002 for the node's only one
+void DELNOD(Ptr node, int& ierr);   // -1000: elements linked, kept; -1001: had loads, deleted
+void NEWNEL(Ptr node, Ptr element);  // links an element at the end of the node's ring
+void DELNEL(Ptr node, Ptr element);  // removes the element's link
+void GNODIP(Ptr node, int n, int lip, Ptr& pointer);  // n >= 1 only with LIP 22 (n-th link's element)
+void PNODIP(Ptr node, int n, int lip, Ptr pointer);
+void SNODIP(Ptr node, int n, int lip, Ptr pointer);   // also LIP 22 and the load heads
+void GNODID(Ptr node, int lidata, std::int32_t& value);  // 200 tag, 201 number, 202 elements
+void PNODID(Ptr node, int lidata, std::int32_t value);   // 200 tag
+void GNODTG(Ptr node, int itagno, int& digit);  // tag digit 1 .. 5
+void PNODTG(Ptr node, int itagno, int digit);   // sets one digit, keeps the others
+void PNODNO(Ptr node, std::int32_t number);     // internal number through the direct key table
+void GNODXZ(Ptr node, Xyz& xyz);
+void PNODXZ(Ptr node, const Xyz& xyz);  // keeps the node-coordinate B-tree in step
+void GNODXD(Ptr node, int iwhich, std::array<float, 2>& values);  // words of switch 4 (none here)
+void GNODMS(Ptr node, std::array<float, 6>& masses);
+void PNODMS(Ptr node, const std::array<float, 6>& masses);
+void GNEXIP(Ptr node, Nodext& nodext);  // first NODEXT; (0, 0, number) without one
+void GIPNPT(const Nodext& nodext, Ptr& entry);
+void GIPNID(const Nodext& nodext, Ptr& node);
+void GIPNDF(Ptr& entry);                // lowest NODEXT
+void GIPNPN(Ptr entry, Ptr& next);      // next in NODEXT order
+void GNPTKY(Ptr entry, Nodext& nodext);
+void GNPTNO(Ptr entry, std::int32_t& number);  // external node number
+void GNPTIP(Ptr entry, int code, Ptr& pointer);  // 23 next, 24 previous, 5 node
+void GNPTR(Ptr& root);                  // root instance of the permutation tree
+void GFSNOD(Ptr& node);                 // first node in address order
+void GNXNOD(Ptr node, Ptr& next);
+void GNTNOD(std::int32_t n, Ptr& node);  // node with internal number n
+void CNTNOD(int& nodes, int& entries);
+
+// --- Node-coordinate search ---------------------------------------------------
+// Every node of a superelement is entered in its node-coordinate B-tree
+// (data-type 14) under key trunc(r / t), r its distance from (31.4 t, 0, 0)
+// in 32-bit reals and t the node tolerance (a tolerance below
+// kCoordinateKeyFloor keys with the floor; keys saturate at
+// kCoordinateKeyMax). A search tests the nodes of the keys around the
+// point's and returns those within t, by descending key and sequence. The
+// tree is kept in step while the coordinate flag is on; one that may have
+// gone out of step is rebuilt before it is searched.
+inline constexpr float kCoordinateKeyFloor = 1.0e-6f;
+inline constexpr std::int32_t kCoordinateKeyMax = 2147483646;
+
+float NODTOL();          // the node tolerance, real setting 201
+void NODDST(int flag);   // keeping nodes in the tree off (0) or on (1); needs switch 1
+void BLDNBT();           // rebuilds the current superelement's tree, flag on
+void GNBTRT(Ptr& root);  // root of the current directory's tree
+void GIPNCO(const Xyz& xyz, Ptr& node, float& distance, std::int32_t& key, std::int32_t& low,
+            std::int32_t& high, std::int32_t& sequence);  // first node within tolerance, or none
+void GIPNCN(const Xyz& xyz, std::int32_t& key, std::int32_t low, std::int32_t high,
+            std::int32_t& sequence, float& distance, Ptr& node);  // continues from the cursor
+
 // --- Virtual arrays ----------------------------------------------------------
 // Index-to-value arrays (indices from 1) in pages of E + 3 words of a page
 // data-type (230 unless named): 0 unused, 1 first index covered, 2 span (1

@@ -4,6 +4,7 @@
 #include "datamodel/pg.h"
 
 #include <array>
+#include <map>
 #include <span>
 #include <string>
 #include <string_view>
@@ -91,6 +92,13 @@ struct State {
     // Root node of the current directory's node-coordinate B-tree, set by
     // NTPNOD when switch 1 is on.
     Ptr coordinate_root;
+
+    // The node-coordinate search: the flag that keeps the trees in step (0
+    // at start) and, for each directory whose tree holds every node under
+    // the keys of a tolerance, that tolerance. Any other tree is rebuilt
+    // before it is searched.
+    int coordinate_flag = 0;
+    std::map<int, float> coordinate_trees;
 
     // B-tree search state and the open virtual arrays.
     BtreeSearch btree;

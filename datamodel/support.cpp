@@ -20,6 +20,15 @@ void pg::stop_not_in_this_program(std::string_view routine)
     zantip::SYSERR(routine);
 }
 
+void pg::stop_illegal_value_wide(std::string_view what, std::int32_t value,
+                                 std::string_view routine)
+{
+    SPGMSG(-21);
+    zantip::MSGTXT(what);
+    zantip::MSGINT(value);
+    zantip::SYSERR(routine);
+}
+
 // --- View ------------------------------------------------------------------------
 
 pg::View::View(DataType type, Ptr instance)

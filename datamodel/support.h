@@ -23,6 +23,38 @@ namespace pg {
 // which this program's models never hold.
 [[noreturn]] void stop_not_in_this_program(std::string_view routine);
 
+// Put/get message -21 "ILLEGAL VALUE OF <what> = <value>" (fields of eight
+// characters) and the system-error stop with the routine's name.
+[[noreturn]] void stop_illegal_value_wide(std::string_view what, std::int32_t value,
+                                          std::string_view routine);
+
+// --- Tag words ------------------------------------------------------------------
+
+// Digit n (1 for the units) of a tag word of decimal flags.
+constexpr int tag_digit(std::int32_t tag, int n)
+{
+    std::int32_t unit = 1;
+    for (int i = 1; i < n; ++i)
+        unit *= 10;
+    return static_cast<int>(tag / unit % 10);
+}
+
+// The tag word with digit n replaced by `digit`, every other digit kept.
+constexpr std::int32_t with_tag_digit(std::int32_t tag, int n, int digit)
+{
+    std::int32_t unit = 1;
+    for (int i = 1; i < n; ++i)
+        unit *= 10;
+    return tag + (digit - tag / unit % 10) * unit;
+}
+
+// --- Node-coordinate upkeep -------------------------------------------------------
+
+// Called by the node routines when a node is entered at, or taken away from,
+// its coordinates; they keep the current superelement's node-coordinate tree
+// in step while the coordinate flag is on, and otherwise mark it out of step.
+void coordinate_entered(Ptr node, const Xyz& xyz);
+void coordinate_removed(Ptr node);
 
 // --- Item codes ---------------------------------------------------------------
 

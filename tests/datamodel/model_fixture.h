@@ -6,6 +6,7 @@
 #include "tests/datamodel/stops.h"
 
 #include "datamodel/pg.h"
+#include "datamodel/state.h"
 #include "platform/units.h"
 #include "store/dorvel.h"
 
@@ -39,6 +40,10 @@ public:
         make_current();
     }
 
+    // The directory's record, which the data model knows as the current
+    // superelement's.
+    int directory() const { return directory_; }
+
     ~ModelFile()
     {
         pg::reset_for_tests();
@@ -61,13 +66,16 @@ public:
     }
 
     // Saves and closes the file, starts the store afresh and opens it again
-    // with the same directory current; the data model's state is reset too.
+    // with the same directory current; the data model's state is reset too,
+    // but for the program switches.
     void reopen()
     {
         dorvel::SAVFIL();
         dorvel::CLSFIL(kUnit, -1);
         platform::close_unit(kUnit);
+        const auto switches = pg::state().switches;
         pg::reset_for_tests();
+        pg::state().switches = switches;
         dorvel::reset_for_tests();
         dorvel::set_pool_size_for_tests(dorvel::kMinimumBuffers);
         dorvel::IFILST(4, 4, 4, 4, 4, 8);
@@ -100,6 +108,7 @@ private:
         int identifier = 0, previous = 0, next = 0, ierr = 0;
         dorvel::CURDIR(kUnit, -1, directory_, identifier, previous, next, ierr);
         EXPECT_EQ(ierr, 0);
+        pg::state().current_directory = directory_;
     }
 
     std::filesystem::path dir_;

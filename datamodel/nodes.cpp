@@ -1,0 +1,555 @@
+// Nodes of the current superelement: the node instances (10), the
+// permutation tree that finds a node by NODEXT (11), the mass companions
+// (12) and the rings of node-element links (13).
+
+#include "datamodel/pg.h"
+#include "datamodel/state.h"
+#include "datamodel/support.h"
+
+#include "foundation/messages/zantip.h"
+#include "store/dorvel.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+
+namespace {
+
+using pg::DataType;
+using pg::Ptr;
+namespace nd = pg::layout::node;
+namespace link = pg::layout::node_link;
+namespace perm = pg::layout::permutation;
+
+constexpr int kNode = pg::number(DataType::Node);
+constexpr int kTree = pg::number(DataType::NodePermutationTree);
+constexpr int kLink = pg::number(DataType::NodeElementLink);
+constexpr int kMass = pg::number(DataType::NodeMass);
+
+// Pointer words by LIP code. Codes 120 .. 123 have words only under program
+// switches 5 and 7, which no program of this system has.
+constexpr std::array<pg::ItemWord, 12> kPointerItems = {{
+    {pg::lip::FirstEntry, nd::FirstEntry, pg::kGet},
+    {pg::lip::Boundary, nd::Boundary, pg::kGet | pg::kPut | pg::kSet},
+    {pg::lip::Transformation, nd::Transformation, pg::kGet | pg::kPut | pg::kSet},
+    {pg::lip::NodeSpare, nd::Spare, pg::kGet | pg::kPut | pg::kSet},
+    {pg::lip::load_head(2), nd::LoadsKind2, pg::kGet | pg::kSet},
+    {pg::lip::load_head(3), nd::LoadsKind3, pg::kGet | pg::kSet},
+    {pg::lip::load_head(5), nd::LoadsKind5, pg::kGet | pg::kSet},
+    {pg::lip::load_head(6), nd::LoadsKind6, pg::kGet | pg::kSet},
+    {pg::lip::FirstInequality, nd::FirstInequality, pg::kGet | pg::kPut},
+    {pg::lip::InitialCondition1, nd::InitialCondition1, pg::kGet | pg::kPut | pg::kSet},
+    {pg::lip::InitialCondition2, nd::InitialCondition2, pg::kGet | pg::kPut | pg::kSet},
+    {pg::lip::LinkedElement, -1, 0},  // the n-th link: handled apart
+}};
+
+std::int32_t node_word(Ptr node, int word)
+{
+    return pg::View(DataType::Node, node).geti(word);
+}
+
+void put_node_word(Ptr node, int word, std::int32_t value)
+{
+    pg::View(DataType::Node, node).puti(word, value);
+}
+
+// Data word i of a permutation entry (after its key).
+std::int32_t entry_word(Ptr entry, int i)
+{
+    int index = 0, first = 0, length = 0;
+    dorvel::AVLDAT(kTree, entry.value, index, first, length);
+    std::int32_t value = 0;
+    dorvel::GEINVA(index, first + i, length, value);
+    return value;
+}
+
+void put_entry_word(Ptr entry, int i, std::int32_t value)
+{
+    int index = 0, first = 0, length = 0;
+    dorvel::AVLDAT(kTree, entry.value, index, first, length);
+    dorvel::PUINVA(index, first + i, length, value);
+}
+
+std::int32_t link_word(Ptr link_instance, int word)
+{
+    return pg::View(DataType::NodeElementLink, link_instance).geti(word);
+}
+
+// The root instance of the permutation tree, or the stop.
+std::int32_t permutation_root()
+{
+    Ptr root;
+    pg::GNPTR(root);
+    return root.value;
+}
+
+// A new permutation entry for `nodext`, in the tree. -1020 when the key is
+// present (nothing is left behind); a store failure goes to the error exit.
+int new_entry(const pg::Nodext& nodext, Ptr& entry)
+{
+    int ierr = 0;
+    int handle = dorvel::kNoPointer;
+    dorvel::AVLNEW(kTree, nodext, 3, perm::DataWords, handle, ierr);
+    if (ierr != 0 || handle == dorvel::kNoPointer) {
+        pg::PGERRX(ierr, "NEWNOD");
+        return ierr;
+    }
+    dorvel::AVLINI(kTree, handle, permutation_root(), ierr);
+    if (ierr == dorvel::kDuplicateKey) {
+        dorvel::AVLDEL(kTree, handle);
+        return pg::kNodextExists;
+    }
+    entry = Ptr(handle);
+    return 0;
+}
+
+void delete_entry(Ptr entry)
+{
+    dorvel::AVLREM(kTree, entry.value, permutation_root());
+    int handle = entry.value;
+    dorvel::AVLDEL(kTree, handle);
+}
+
+// The link after the head, counted n times; the stop when there are fewer.
+Ptr nth_link(Ptr node, int n, std::string_view routine)
+{
+    const Ptr head(node_word(node, nd::LinkRing));
+    Ptr current(link_word(head, link::Next));
+    int left = n;
+    while (current != head && left >= 1) {
+        if (--left == 0)
+            return current;
+        current = Ptr(link_word(current, link::Next));
+    }
+    pg::SPGMSG(-14);
+    zantip::SYSERR(routine);
+}
+
+// The node word of a pointer item, or the stop for a code the routine does
+// not accept or an n that does not go with it.
+int pointer_word(int n, int lip, unsigned access, std::string_view routine)
+{
+    const int word = pg::item_word(kPointerItems, lip, access);
+    if (word < 0 || n != 0)
+        pg::stop_illegal_value("LIP", lip, routine);
+    return word;
+}
+
+int integer_word(int lidata, unsigned access, std::string_view routine)
+{
+    if (lidata == pg::lidata::NodeTag)
+        return nd::Tag;
+    if (access == pg::kGet && lidata == pg::lidata::InternalNodeNumber)
+        return nd::InternalNumber;
+    if (access == pg::kGet && lidata == pg::lidata::ElementCount)
+        return nd::ElementCount;
+    pg::stop_illegal_value("LIDATA", lidata, routine);
+}
+
+void check_tag_number(int itagno, std::string_view routine)
+{
+    if (itagno < 1 || itagno > 5)
+        pg::stop_illegal_value_wide("ITAGNO", itagno, routine);
+}
+
+}  // namespace
+
+// --- Creation and deletion ---------------------------------------------------------
+
+void pg::NEWNOD(const Nodext& nodext, const Xyz& xyz, Ptr& node, int& ierr)
+{
+    ierr = 0;
+    Ptr entry;
+    if (PRGSWT(6)) {
+        ierr = new_entry(nodext, entry);
+        if (ierr != 0) {
+            node = Ptr::none();
+            return;
+        }
+    }
+    // What is made is undone when a later creation fails.
+    Ptr made_node, ring, mass;
+    auto undo = [&](int status) {
+        if (!entry.is_none())
+            delete_entry(entry);
+        if (!ring.is_none())
+            dorvel::DELDAT(kLink, ring.value);
+        if (!made_node.is_none())
+            dorvel::DELDAT(kNode, made_node.value);
+        node = Ptr::none();
+        ierr = status;
+        PGERRX(status, "NEWNOD");
+    };
+    made_node = Ptr(dorvel::NEWDAT(kNode, nd::Size, ierr));
+    if (ierr != 0 || made_node.is_none())
+        return undo(ierr);
+    if (PRGSWT(3)) {
+        ring = Ptr(dorvel::NEWDAT(kLink, link::Size, ierr));
+        if (ierr != 0 || ring.is_none())
+            return undo(ierr);
+    }
+    if (PRGSWT(2)) {
+        mass = Ptr(dorvel::NEWDAT(kMass, layout::node_mass::Size, ierr));
+        if (ierr != 0 || mass.is_none())
+            return undo(ierr);
+    }
+    node = made_node;
+
+    std::int32_t number = 0;
+    dorvel::GVAKEY(kNode, node.value, 1, number);
+    {
+        View words(DataType::Node, node);
+        std::array<std::int32_t, nd::Size> w{};
+        w.fill(dorvel::kNoPointer);
+        w[nd::FirstEntry] = entry.value;
+        w[nd::InternalNumber] = number;
+        for (int i = 0; i < 3; ++i)
+            w[static_cast<std::size_t>(nd::X + i)] = std::bit_cast<std::int32_t>(xyz[static_cast<std::size_t>(i)]);
+        w[nd::Tag] = 0;
+        w[nd::Mass] = mass.value;
+        w[nd::LinkRing] = ring.value;
+        w[nd::ElementCount] = 0;
+        for (int i = 0; i < nd::Size; ++i)
+            words.puti(i, w[static_cast<std::size_t>(i)]);
+    }
+    coordinate_entered(node, xyz);
+    if (!ring.is_none()) {
+        View words(DataType::NodeElementLink, ring);
+        words.puti(link::Next, ring.value);
+        words.puti(link::Previous, ring.value);
+        words.puti(link::Element, dorvel::kNoPointer);
+    }
+    if (!entry.is_none()) {
+        put_entry_word(entry, perm::Next, dorvel::kNoPointer);
+        put_entry_word(entry, perm::Previous, dorvel::kNoPointer);
+        put_entry_word(entry, perm::Node, node.value);
+    }
+}
+
+void pg::NEWNTP(const Nodext& nodext, Ptr& node, int& ierr)
+{
+    ierr = 0;
+    if (!PRGSWT(6))
+        return;
+    Ptr entry;
+    ierr = new_entry(nodext, entry);
+    if (ierr != 0) {
+        node = Ptr::none();
+        return;
+    }
+    Ptr last(node_word(node, nd::FirstEntry));
+    for (Ptr next(entry_word(last, perm::Next)); !next.is_none();
+         next = Ptr(entry_word(last, perm::Next)))
+        last = next;
+    put_entry_word(last, perm::Next, entry.value);
+    put_entry_word(entry, perm::Next, dorvel::kNoPointer);
+    put_entry_word(entry, perm::Previous, last.value);
+    put_entry_word(entry, perm::Node, node.value);
+}
+
+void pg::DELNPT(Ptr entry, int& ierr)
+{
+    ierr = 0;
+    const Ptr next(entry_word(entry, perm::Next));
+    const Ptr previous(entry_word(entry, perm::Previous));
+    const Ptr node(entry_word(entry, perm::Node));
+    if (next.is_none() && previous.is_none()) {
+        ierr = kLastIdentification;
+        return;
+    }
+    if (!next.is_none())
+        put_entry_word(next, perm::Previous, previous.value);
+    if (previous.is_none())
+        put_node_word(node, nd::FirstEntry, next.value);
+    else
+        put_entry_word(previous, perm::Next, next.value);
+    delete_entry(entry);
+}
+
+void pg::DELNOD(Ptr node, int& ierr)
+{
+    ierr = 0;
+    std::array<std::int32_t, nd::Size> w{};
+    Ptr highest;
+    {
+        View words(DataType::Node, node);  // pinned while the key index is searched
+        for (int i = 0; i < nd::Size; ++i)
+            w[static_cast<std::size_t>(i)] = words.geti(i);
+        int count = 0;
+        dorvel::ANTDAT(kNode, count);
+        int position = 0;
+        highest = Ptr(dorvel::GPTKEY(kNode, 1, count, position));
+    }
+    if (w[nd::ElementCount] != 0) {
+        ierr = kNodeHasElements;
+        return;
+    }
+    coordinate_removed(node);
+    const bool loads = w[nd::LoadsKind2] != dorvel::kNoPointer ||
+                       w[nd::LoadsKind3] != dorvel::kNoPointer ||
+                       w[nd::LoadsKind5] != dorvel::kNoPointer ||
+                       w[nd::LoadsKind6] != dorvel::kNoPointer;
+    ierr = loads ? kNodeHadLoads : 0;
+    if (PRGSWT(2) && w[nd::Mass] != dorvel::kNoPointer)
+        dorvel::DELDAT(kMass, w[nd::Mass]);
+    for (Ptr entry(w[nd::FirstEntry]); !entry.is_none();) {
+        const Ptr next(entry_word(entry, perm::Next));
+        delete_entry(entry);
+        entry = next;
+    }
+    if (PRGSWT(3) && w[nd::LinkRing] != dorvel::kNoPointer) {
+        const Ptr head(w[nd::LinkRing]);
+        Ptr current(link_word(head, link::Next));
+        dorvel::DELDAT(kLink, head.value);
+        while (current != head) {
+            const Ptr next(link_word(current, link::Next));
+            dorvel::DELDAT(kLink, current.value);
+            current = next;
+        }
+    }
+    dorvel::DELDAT(kNode, node.value);
+    // The highest-numbered node takes the deleted one's number: numbers stay
+    // 1 .. n - 1 without a gap.
+    if (!highest.is_none() && highest != node) {
+        const std::int32_t number = w[nd::InternalNumber];
+        put_node_word(highest, nd::InternalNumber, number);
+        dorvel::CNGKEY(kNode, highest.value, 1, number);
+    }
+}
+
+void pg::NEWNEL(Ptr node, Ptr element)
+{
+    int ierr = 0;
+    const Ptr added(dorvel::NEWDAT(kLink, link::Size, ierr));
+    if (ierr != 0 || added.is_none()) {
+        PGERRX(ierr, "NEWNEL");
+        return;
+    }
+    {
+        View words(DataType::NodeElementLink, added);
+        words.puti(link::Next, dorvel::kNoPointer);
+        words.puti(link::Previous, dorvel::kNoPointer);
+        words.puti(link::Element, element.value);
+    }
+    const Ptr head(node_word(node, nd::LinkRing));
+    put_node_word(node, nd::ElementCount, node_word(node, nd::ElementCount) + 1);
+    const Ptr last(link_word(head, link::Previous));
+    dorvel::INSTWL(kLink, link::Next, link::Previous, last.value, added.value);
+}
+
+void pg::DELNEL(Ptr node, Ptr element)
+{
+    const Ptr head(node_word(node, nd::LinkRing));
+    for (Ptr current(link_word(head, link::Next)); current != head;
+         current = Ptr(link_word(current, link::Next))) {
+        if (link_word(current, link::Element) != element.value)
+            continue;
+        dorvel::REMTWL(kLink, link::Next, link::Previous, current.value);
+        put_node_word(node, nd::ElementCount,
+                      std::max(node_word(node, nd::ElementCount) - 1, 0));
+        dorvel::DELDAT(kLink, current.value);
+        return;
+    }
+    stop_illegal_value("IPEL", element.value, "DELNEL");
+}
+
+// --- Pointer and integer words ---------------------------------------------------------
+
+void pg::GNODIP(Ptr node, int n, int lip, Ptr& pointer)
+{
+    if (lip == lip::LinkedElement && n != 0) {
+        pointer = Ptr(link_word(nth_link(node, n, "GNODIP"), link::Element));
+        return;
+    }
+    pointer = Ptr(node_word(node, pointer_word(n, lip, kGet, "GNODIP")));
+}
+
+void pg::PNODIP(Ptr node, int, int lip, Ptr pointer)
+{
+    put_node_word(node, pointer_word(0, lip, kPut, "PNODIP"), pointer.value);
+}
+
+void pg::SNODIP(Ptr node, int n, int lip, Ptr pointer)
+{
+    if (lip == lip::LinkedElement && n != 0) {
+        View(DataType::NodeElementLink, nth_link(node, n, "SNODIP")).puti(link::Element, pointer.value);
+        return;
+    }
+    put_node_word(node, pointer_word(n, lip, kSet, "SNODIP"), pointer.value);
+}
+
+void pg::GNODID(Ptr node, int lidata, std::int32_t& value)
+{
+    value = node_word(node, integer_word(lidata, kGet, "GNODID"));
+}
+
+void pg::PNODID(Ptr node, int lidata, std::int32_t value)
+{
+    put_node_word(node, integer_word(lidata, kPut, "PNODID"), value);
+}
+
+void pg::GNODTG(Ptr node, int itagno, int& digit)
+{
+    check_tag_number(itagno, "GNODTG");
+    digit = tag_digit(node_word(node, nd::Tag), itagno);
+}
+
+void pg::PNODTG(Ptr node, int itagno, int digit)
+{
+    if (digit < 0 || digit > 9)
+        stop_illegal_value_wide("ITAGN", digit, "PNODTG");
+    check_tag_number(itagno, "PNODTG");
+    std::int32_t tag = 0;
+    GNODID(node, lidata::NodeTag, tag);
+    PNODID(node, lidata::NodeTag, with_tag_digit(tag, itagno, digit));
+}
+
+void pg::PNODNO(Ptr node, std::int32_t number)
+{
+    put_node_word(node, nd::InternalNumber, number);
+    dorvel::UPDKEY(kNode, node.value, 1, number, 0);
+}
+
+// --- Coordinates and masses ------------------------------------------------------------
+
+void pg::GNODXZ(Ptr node, Xyz& xyz)
+{
+    View words(DataType::Node, node);
+    for (int i = 0; i < 3; ++i)
+        xyz[static_cast<std::size_t>(i)] = words.getr(nd::X + i);
+}
+
+void pg::PNODXZ(Ptr node, const Xyz& xyz)
+{
+    coordinate_removed(node);
+    {
+        View words(DataType::Node, node);
+        for (int i = 0; i < 3; ++i)
+            words.putr(nd::X + i, xyz[static_cast<std::size_t>(i)]);
+    }
+    coordinate_entered(node, xyz);
+}
+
+void pg::GNODXD(Ptr, int iwhich, std::array<float, 2>&)
+{
+    // The two real pairs exist only under program switch 4.
+    stop_illegal_value("IWHICH", iwhich, "GNODXD");
+}
+
+void pg::GNODMS(Ptr node, std::array<float, 6>& masses)
+{
+    const View words(DataType::NodeMass, Ptr(node_word(node, nd::Mass)));
+    for (int i = 0; i < 6; ++i)
+        masses[static_cast<std::size_t>(i)] = words.getr(i);
+}
+
+void pg::PNODMS(Ptr node, const std::array<float, 6>& masses)
+{
+    View words(DataType::NodeMass, Ptr(node_word(node, nd::Mass)));
+    for (int i = 0; i < 6; ++i)
+        words.putr(i, masses[static_cast<std::size_t>(i)]);
+}
+
+// --- The permutation tree -------------------------------------------------------------
+
+void pg::GNEXIP(Ptr node, Nodext& nodext)
+{
+    const Ptr entry(node_word(node, nd::FirstEntry));
+    if (entry.is_none()) {
+        nodext = {0, 0, node_word(node, nd::InternalNumber)};
+        return;
+    }
+    GNPTKY(entry, nodext);
+}
+
+void pg::GIPNPT(const Nodext& nodext, Ptr& entry)
+{
+    int last = 0, found = 0;
+    dorvel::AVLFND(kTree, nodext, 3, last, found, permutation_root());
+    entry = Ptr(found);
+}
+
+void pg::GIPNID(const Nodext& nodext, Ptr& node)
+{
+    Ptr entry;
+    GIPNPT(nodext, entry);
+    node = entry.is_none() ? Ptr::none() : Ptr(entry_word(entry, perm::Node));
+}
+
+void pg::GIPNDF(Ptr& entry)
+{
+    int first = 0;
+    dorvel::AVLFST(kTree, first, permutation_root());
+    entry = Ptr(first);
+}
+
+void pg::GIPNPN(Ptr entry, Ptr& next)
+{
+    int following = 0;
+    dorvel::AVLNXT(kTree, entry.value, following);
+    next = Ptr(following);
+}
+
+void pg::GNPTKY(Ptr entry, Nodext& nodext)
+{
+    int length = 3;
+    dorvel::AVLKEY(kTree, entry.value, nodext, length);
+}
+
+void pg::GNPTNO(Ptr entry, std::int32_t& number)
+{
+    Nodext key{};
+    GNPTKY(entry, key);
+    number = key[2];
+}
+
+void pg::GNPTIP(Ptr entry, int code, Ptr& pointer)
+{
+    int word = -1;
+    if (code == lip::PermutationNext)
+        word = perm::Next;
+    else if (code == lip::PermutationPrevious)
+        word = perm::Previous;
+    else if (code == lip::Node)
+        word = perm::Node;
+    else
+        stop_illegal_value("LIP", code, "GNPTIP");
+    pointer = Ptr(entry_word(entry, word));
+}
+
+void pg::GNPTR(Ptr& root)
+{
+    root = Ptr(dorvel::GPTNXT(kTree, 1));
+    if (root.is_none()) {
+        SPGMSG(-13);
+        zantip::SYSERR("GNPTR");
+    }
+}
+
+// --- Scans and counts -----------------------------------------------------------------
+
+void pg::GFSNOD(Ptr& node)
+{
+    node = Ptr(dorvel::GPTNXT(kNode, 1));
+}
+
+void pg::GNXNOD(Ptr node, Ptr& next)
+{
+    next = Ptr(dorvel::GPTNXT(kNode, node.value));
+}
+
+void pg::GNTNOD(std::int32_t n, Ptr& node)
+{
+    std::int32_t value = 0;
+    node = Ptr(dorvel::GPTSEQ(kNode, 1, n, value));
+}
+
+void pg::CNTNOD(int& nodes, int& entries)
+{
+    dorvel::ANTDAT(kNode, nodes);
+    entries = 0;
+    if (!PRGSWT(6))
+        return;
+    dorvel::ANTDAT(kTree, entries);
+    entries = std::max(entries - 1, 0);
+}

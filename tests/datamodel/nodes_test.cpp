@@ -1,0 +1,462 @@
+#include "datamodel/pg.h"
+#include "datamodel/state.h"
+#include "store/dorvel.h"
+
+#include "tests/datamodel/model_fixture.h"
+#include "tests/datamodel/stops.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using pg::DataType;
+using pg::Nodext;
+using pg::Ptr;
+using pg::Xyz;
+
+int iterations()
+{
+    const char* text = std::getenv("QUBRIX_TEST_ITERATIONS");
+    return text != nullptr ? std::max(1, std::atoi(text)) : 500;
+}
+
+// A superelement directory of this program (switches 1, 3 and 6) with its
+// node data-types defined, and the node tolerance the settings would give.
+class NodeTest : public ::testing::Test {
+protected:
+    NodeTest() { set_up("RT5821"); }
+
+    void set_up(std::string_view program)
+    {
+        pg::SPGSWT(program);
+        int ierr = 0;
+        pg::NTPNOD(ierr);
+        EXPECT_EQ(ierr, 0);
+        zantip::set_getr_hook([this](int number, float& value) {
+            if (number == 201)
+                value = tolerance_;
+        });
+    }
+
+    static Ptr node(const Nodext& nodext, const Xyz& xyz = {0, 0, 0})
+    {
+        Ptr p;
+        int ierr = 0;
+        pg::NEWNOD(nodext, xyz, p, ierr);
+        EXPECT_EQ(ierr, 0);
+        return p;
+    }
+
+    static std::int32_t number_of(Ptr p)
+    {
+        std::int32_t n = 0;
+        pg::GNODID(p, pg::lidata::InternalNodeNumber, n);
+        return n;
+    }
+
+    static std::pair<int, int> counts()
+    {
+        int nodes = 0, entries = 0;
+        pg::CNTNOD(nodes, entries);
+        return {nodes, entries};
+    }
+
+    StopSeam seam_;
+    ModelFile model_;
+    float tolerance_ = 0.01f;
+};
+
+// Random creations and deletions against a list ordered by internal
+// number: a deleted node's number goes to the highest-numbered node, so the
+// numbers stay 1 .. n; GNTNOD finds every node by its number, also after
+// the file is reopened.
+TEST_F(NodeTest, InternalNumbersStayDenseUnderRandomDeletes)
+{
+    std::mt19937 random(2024);
+    std::vector<Ptr> by_number;  // by_number[i] has number i + 1
+    std::int32_t external = 0;
+    const int steps = 2 * iterations();
+    for (int step = 0; step < steps; ++step) {
+        if (by_number.empty() || random() % 3 != 0) {
+            by_number.push_back(node({1, 0, ++external}));
+        } else {
+            const std::size_t k = random() % by_number.size();
+            int ierr = 0;
+            pg::DELNOD(by_number[k], ierr);
+            ASSERT_EQ(ierr, 0);
+            by_number[k] = by_number.back();  // the highest takes the hole
+            by_number.pop_back();
+        }
+        if (step == steps / 2)
+            model_.reopen();
+        if (step % 50 == 0 || step == steps - 1) {
+            ASSERT_EQ(counts(), std::make_pair(static_cast<int>(by_number.size()),
+                                               static_cast<int>(by_number.size())));
+            for (std::size_t i = 0; i < by_number.size(); ++i) {
+                ASSERT_EQ(number_of(by_number[i]), static_cast<std::int32_t>(i + 1));
+                Ptr found;
+                pg::GNTNOD(static_cast<std::int32_t>(i + 1), found);
+                ASSERT_EQ(found, by_number[i]);
+            }
+        }
+    }
+}
+
+TEST_F(NodeTest, ADuplicateNodextCreatesNothing)
+{
+    const Ptr first = node({3, 1, 10});
+    const int links = ModelFile::live(DataType::NodeElementLink);
+    Ptr again(77);
+    int ierr = 0;
+    pg::NEWNOD({3, 1, 10}, {1, 2, 3}, again, ierr);
+    EXPECT_EQ(ierr, pg::kNodextExists);
+    EXPECT_TRUE(again.is_none());
+    EXPECT_EQ(counts(), std::make_pair(1, 1));
+    EXPECT_EQ(ModelFile::live(DataType::NodeElementLink), links);
+
+    Ptr target = first;
+    pg::NEWNTP({3, 1, 10}, target, ierr);
+    EXPECT_EQ(ierr, pg::kNodextExists);
+    EXPECT_TRUE(target.is_none());
+    EXPECT_EQ(counts(), std::make_pair(1, 1));
+
+    // The next node still gets number 2 and its own NODEXT.
+    const Ptr second = node({3, 1, 11});
+    EXPECT_EQ(number_of(second), 2);
+}
+
+TEST_F(NodeTest, NodextsChainInOrderAndTheLastOneStays)
+{
+    const Ptr a = node({2, 1, 5});
+    const Ptr b = node({1, 1, 9});
+    int ierr = 0;
+    for (const Nodext& more : {Nodext{2, 2, 5}, Nodext{2, 3, 5}}) {
+        Ptr target = a;
+        pg::NEWNTP(more, target, ierr);
+        ASSERT_EQ(ierr, 0);
+    }
+    EXPECT_EQ(counts(), std::make_pair(2, 4));
+
+    // The chain of a: (2,1,5) -> (2,2,5) -> (2,3,5).
+    std::vector<Nodext> chain;
+    Ptr entry;
+    pg::GNODIP(a, 0, pg::lip::FirstEntry, entry);
+    for (; !entry.is_none(); pg::GNPTIP(entry, pg::lip::PermutationNext, entry)) {
+        Nodext key{};
+        pg::GNPTKY(entry, key);
+        chain.push_back(key);
+        Ptr owner;
+        pg::GNPTIP(entry, pg::lip::Node, owner);
+        EXPECT_EQ(owner, a);
+    }
+    EXPECT_EQ(chain, (std::vector<Nodext>{{2, 1, 5}, {2, 2, 5}, {2, 3, 5}}));
+
+    // Ascending NODEXT order over all entries.
+    std::vector<Nodext> order;
+    for (pg::GIPNDF(entry); !entry.is_none(); pg::GIPNPN(entry, entry)) {
+        Nodext key{};
+        pg::GNPTKY(entry, key);
+        order.push_back(key);
+    }
+    EXPECT_EQ(order, (std::vector<Nodext>{{1, 1, 9}, {2, 1, 5}, {2, 2, 5}, {2, 3, 5}}));
+
+    // Removing the first makes the second the node's first.
+    pg::GIPNPT({2, 1, 5}, entry);
+    pg::DELNPT(entry, ierr);
+    EXPECT_EQ(ierr, 0);
+    Nodext first{};
+    pg::GNEXIP(a, first);
+    EXPECT_EQ(first, (Nodext{2, 2, 5}));
+    Ptr found;
+    pg::GIPNID({2, 1, 5}, found);
+    EXPECT_TRUE(found.is_none());
+    pg::GIPNID({2, 3, 5}, found);
+    EXPECT_EQ(found, a);
+
+    pg::GIPNPT({1, 1, 9}, entry);
+    pg::DELNPT(entry, ierr);
+    EXPECT_EQ(ierr, pg::kLastIdentification);
+    pg::GIPNID({1, 1, 9}, found);
+    EXPECT_EQ(found, b);
+
+    // Deleting a node takes all its entries.
+    pg::DELNOD(a, ierr);
+    EXPECT_EQ(ierr, 0);
+    EXPECT_EQ(counts(), std::make_pair(1, 1));
+}
+
+TEST_F(NodeTest, ElementLinksKeepTheirOrderAndGuardTheNode)
+{
+    const Ptr n = node({1, 1, 1});
+    for (int element : {100, 200, 300})
+        pg::NEWNEL(n, Ptr(element));
+    auto linked = [&] {
+        std::int32_t count = 0;
+        pg::GNODID(n, pg::lidata::ElementCount, count);
+        std::vector<std::int32_t> elements;
+        for (int i = 1; i <= count; ++i) {
+            Ptr e;
+            pg::GNODIP(n, i, pg::lip::LinkedElement, e);
+            elements.push_back(e.value);
+        }
+        return elements;
+    };
+    EXPECT_EQ(linked(), (std::vector<std::int32_t>{100, 200, 300}));
+    pg::SNODIP(n, 2, pg::lip::LinkedElement, Ptr(250));
+    pg::DELNEL(n, Ptr(100));
+    EXPECT_EQ(linked(), (std::vector<std::int32_t>{250, 300}));
+
+    int ierr = 0;
+    pg::DELNOD(n, ierr);
+    EXPECT_EQ(ierr, pg::kNodeHasElements);
+    EXPECT_EQ(counts(), std::make_pair(1, 1));
+
+    pg::DELNEL(n, Ptr(250));
+    pg::DELNEL(n, Ptr(300));
+    EXPECT_TRUE(linked().empty());
+    // A node that still had a load is deleted all the same, with -1001.
+    pg::SNODIP(n, 0, pg::lip::load_head(2), Ptr(4242));
+    pg::DELNOD(n, ierr);
+    EXPECT_EQ(ierr, pg::kNodeHadLoads);
+    EXPECT_EQ(counts(), std::make_pair(0, 0));
+    EXPECT_EQ(ModelFile::live(DataType::NodeElementLink), 0);
+}
+
+TEST_F(NodeTest, PointerAndIntegerItemsGoToTheirWords)
+{
+    const Ptr n = node({1, 1, 1}, {1.5f, -2, 3});
+    struct Item { int lip; std::int32_t value; };
+    for (const Item item : {Item{2, 11}, Item{3, 12}, Item{4, 13}, Item{124, 14}, Item{135, 15},
+                            Item{136, 16}}) {
+        pg::PNODIP(n, 0, item.lip, Ptr(item.value));
+        Ptr back;
+        pg::GNODIP(n, 0, item.lip, back);
+        EXPECT_EQ(back, Ptr(item.value)) << item.lip;
+    }
+    for (int kind : {2, 3, 5, 6}) {
+        pg::SNODIP(n, 0, pg::lip::load_head(kind), Ptr(kind));
+        Ptr back;
+        pg::GNODIP(n, 0, pg::lip::load_head(kind), back);
+        EXPECT_EQ(back, Ptr(kind));
+    }
+    Xyz xyz{};
+    pg::GNODXZ(n, xyz);
+    EXPECT_EQ(xyz, (Xyz{1.5f, -2, 3}));
+
+    pg::PNODID(n, pg::lidata::NodeTag, 54321);
+    pg::PNODTG(n, 4, 9);  // keeps the coupling flag in digit 5 and digits 1 to 3
+    std::int32_t tag = 0;
+    pg::GNODID(n, pg::lidata::NodeTag, tag);
+    EXPECT_EQ(tag, 59321);
+    int digit = 0;
+    pg::GNODTG(n, 5, digit);
+    EXPECT_EQ(digit, 5);
+
+    pg::PNODNO(n, 1);
+    EXPECT_EQ(number_of(n), 1);
+}
+
+TEST_F(NodeTest, ItemsARoutineDoesNotTakeStop)
+{
+    const Ptr n = node({1, 1, 1});
+    pg::NEWNEL(n, Ptr(100));
+    Ptr p;
+    std::int32_t value = 0;
+    int digit = 0;
+    std::array<float, 2> pair{};
+    struct Case {
+        std::function<void()> call;
+        const char* routine;
+        const char* line;
+    };
+    const Case cases[] = {
+        {[&] { pg::GNODIP(n, 0, 22, p); }, "GNODIP", "      ILLEGAL VALUE OF LIP    =         22"},
+        {[&] { pg::GNODIP(n, 1, 2, p); }, "GNODIP", "      ILLEGAL VALUE OF LIP    =          2"},
+        {[&] { pg::GNODIP(n, 2, 22, p); }, "GNODIP", "      DATA INSTANCE NOT FOUND"},
+        {[&] { pg::SNODIP(n, -1, 22, p); }, "SNODIP", "      DATA INSTANCE NOT FOUND"},
+        {[&] { pg::PNODIP(n, 0, 1, p); }, "PNODIP", "      ILLEGAL VALUE OF LIP    =          1"},
+        {[&] { pg::PNODIP(n, 0, 52, p); }, "PNODIP", "      ILLEGAL VALUE OF LIP    =         52"},
+        {[&] { pg::SNODIP(n, 0, 124, p); }, "SNODIP", "      ILLEGAL VALUE OF LIP    =        124"},
+        {[&] { pg::GNODIP(n, 0, 120, p); }, "GNODIP", "      ILLEGAL VALUE OF LIP    =        120"},
+        {[&] { pg::GNODID(n, 220, value); }, "GNODID", "      ILLEGAL VALUE OF LIDATA =        220"},
+        {[&] { pg::PNODID(n, 201, 1); }, "PNODID", "      ILLEGAL VALUE OF LIDATA =        201"},
+        {[&] { pg::GNODXD(n, 1, pair); }, "GNODXD", "      ILLEGAL VALUE OF IWHICH =          1"},
+        {[&] { pg::PNODTG(n, 1, 10); }, "PNODTG", "      ILLEGAL VALUE OF ITAGN    =       10"},
+        {[&] { pg::GNODTG(n, 6, digit); }, "GNODTG", "      ILLEGAL VALUE OF ITAGNO   =        6"},
+        {[&] { pg::GNPTIP(n, 6, p); }, "GNPTIP", "      ILLEGAL VALUE OF LIP    =          6"},
+        {[&] { pg::DELNEL(n, Ptr(999)); }, "DELNEL", "      ILLEGAL VALUE OF IPEL   =        999"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const auto lines = seam_.expect_stop(c.call, c.routine);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.front(), c.line);
+    }
+}
+
+// --- The node-coordinate search --------------------------------------------------------
+
+class CoordinateTest : public NodeTest {
+protected:
+    // Every node the search from `xyz` returns, stepping the cursor as a
+    // caller does.
+    static std::set<std::int32_t> search(const Xyz& xyz)
+    {
+        std::set<std::int32_t> found;
+        Ptr n;
+        float d = 0;
+        std::int32_t key = 0, low = 0, high = 0, sequence = 0;
+        for (pg::GIPNCO(xyz, n, d, key, low, high, sequence); !n.is_none();
+             pg::GIPNCN(xyz, key, low, high, sequence, d, n)) {
+            EXPECT_TRUE(found.insert(n.value).second) << "found twice: " << n.value;
+            if (--sequence <= 0) {
+                sequence = 0;
+                --key;
+            }
+        }
+        return found;
+    }
+
+    static float distance(const Xyz& a, const Xyz& b)
+    {
+        const float dx = a[0] - b[0], dy = a[1] - b[1], dz = a[2] - b[2];
+        return std::sqrt(dx * dx + dy * dy + dz * dz);
+    }
+
+    std::set<std::int32_t> brute_force(const Xyz& xyz) const
+    {
+        std::set<std::int32_t> found;
+        Ptr n;
+        for (pg::GFSNOD(n); !n.is_none(); pg::GNXNOD(n, n)) {
+            Xyz at{};
+            pg::GNODXZ(n, at);
+            if (distance(at, xyz) <= tolerance_)
+                found.insert(n.value);
+        }
+        return found;
+    }
+};
+
+TEST_F(CoordinateTest, FindsNodesWithinTheToleranceAndNoOthers)
+{
+    tolerance_ = 0.5f;
+    pg::NODDST(1);
+    const Ptr origin = node({1, 1, 1}, {0, 0, 0});
+    const Ptr apart = node({1, 1, 2}, {0, 0.5f, 0});     // exactly one tolerance away
+    const Ptr beyond = node({1, 1, 3}, {0, 0, 0.50005f});  // 1.0001 tolerances away
+    EXPECT_EQ(search({0, 0, 0}), (std::set{origin.value, apart.value}));
+    EXPECT_EQ(search({0, 0.5f, 0}), (std::set{origin.value, apart.value}));
+    EXPECT_EQ(search({0, 0, 0.50005f}), (std::set{beyond.value}));
+
+    // Near the reference point (31.4 t, 0, 0): key 0 and the range 0 to 1.
+    Ptr n;
+    float d = 0;
+    std::int32_t key = 0, low = 0, high = 0, sequence = 0;
+    pg::GIPNCO({31.4f * 0.5f + 0.1f, 0, 0}, n, d, key, low, high, sequence);
+    EXPECT_EQ(low, 0);
+    EXPECT_EQ(high, 1);
+    EXPECT_TRUE(n.is_none());
+}
+
+// Creations, moves and deletions with the tree kept in step, and with the
+// flag off for a while; every search matches a brute-force scan.
+TEST_F(CoordinateTest, MatchesABruteForceScanAfterMovesAndDeletes)
+{
+    tolerance_ = 0.25f;
+    std::mt19937 random(99);
+    std::uniform_real_distribution<float> coordinate(-3.0f, 3.0f);
+    auto point = [&] { return Xyz{coordinate(random), coordinate(random), coordinate(random)}; };
+    std::vector<Ptr> nodes;
+    std::int32_t external = 0;
+    pg::NODDST(1);
+    const int steps = iterations();
+    for (int step = 0; step < steps; ++step) {
+        if (step == steps / 3)
+            pg::NODDST(0);  // changes now leave the tree behind ...
+        if (step == steps / 2)
+            pg::NODDST(1);  // ... and switching on brings it back in step
+        const int what = static_cast<int>(random() % 6);
+        if (nodes.size() < 20 || what < 3) {
+            nodes.push_back(node({1, 1, ++external}, point()));
+            // Some nodes share their place with another.
+            if (what == 0)
+                pg::PNODXZ(nodes.back(), [&] {
+                    Xyz at{};
+                    pg::GNODXZ(nodes[random() % nodes.size()], at);
+                    return at;
+                }());
+        } else if (what == 3) {
+            pg::PNODXZ(nodes[random() % nodes.size()], point());
+        } else if (what == 4) {
+            const std::size_t k = random() % nodes.size();
+            int ierr = 0;
+            pg::DELNOD(nodes[k], ierr);
+            ASSERT_EQ(ierr, 0);
+            nodes.erase(nodes.begin() + static_cast<std::ptrdiff_t>(k));
+        } else {
+            Xyz at = point();
+            if (random() % 2 == 0)
+                pg::GNODXZ(nodes[random() % nodes.size()], at);
+            ASSERT_EQ(search(at), brute_force(at)) << "step " << step;
+        }
+    }
+}
+
+TEST_F(CoordinateTest, AToleranceOfZeroMatchesCoincidentNodesOnly)
+{
+    tolerance_ = 0.0f;
+    pg::NODDST(1);
+    const Ptr a = node({1, 1, 1}, {1, 2, 3});
+    const Ptr b = node({1, 1, 2}, {1, 2, 3});
+    node({1, 1, 3}, {1, 2, 3.0001f});
+    EXPECT_EQ(search({1, 2, 3}), (std::set{a.value, b.value}));
+}
+
+TEST_F(CoordinateTest, FarCoordinatesShareTheHighestKey)
+{
+    tolerance_ = 1.0e-3f;
+    pg::NODDST(1);
+    const Ptr a = node({1, 1, 1}, {1.0e9f, 0, 0});
+    const Ptr b = node({1, 1, 2}, {0, -1.0e9f, 0});
+    Ptr n;
+    float d = 0;
+    std::int32_t key = 0, low = 0, high = 0, sequence = 0;
+    pg::GIPNCO({1.0e9f, 0, 0}, n, d, key, low, high, sequence);
+    EXPECT_EQ(high, pg::kCoordinateKeyMax);
+    EXPECT_EQ(n, a);
+    EXPECT_EQ(search({0, -1.0e9f, 0}), (std::set{b.value}));
+}
+
+// A changed tolerance keys the nodes differently: the tree is rebuilt
+// before the next search.
+TEST_F(CoordinateTest, AChangedToleranceRebuildsTheTree)
+{
+    tolerance_ = 0.1f;
+    pg::NODDST(1);
+    const Ptr a = node({1, 1, 1}, {5, 5, 5});
+    tolerance_ = 2.0f;
+    const Ptr b = node({1, 1, 2}, {5, 6, 5});
+    EXPECT_EQ(search({5, 5.5f, 5}), (std::set{a.value, b.value}));
+    int ierr = 0;
+    pg::DELNOD(a, ierr);
+    EXPECT_EQ(search({5, 5.5f, 5}), (std::set{b.value}));
+}
+
+TEST_F(NodeTest, DistanceSearchNeedsItsProgramSwitch)
+{
+    pg::SPGSWT("RT5823");
+    const auto lines = seam_.expect_stop([] { pg::NODDST(1); }, "NODDST");
+    EXPECT_EQ(lines, (std::vector<std::string>{"      Distance generating not possible.",
+                                               "       Switch for this program not set."}));
+}
+
+}  // namespace
