@@ -647,6 +647,51 @@ void NEWICO(std::int32_t number, std::int32_t integer, std::span<const float, 6>
             Ptr& pointer, int& IERR);
 void GICOIP(Ptr pointer, std::int32_t& number, std::int32_t& integer, std::span<float, 6> reals);
 
+// --- Composite data (390, keyed in the B-tree 391), in the current directory --
+// Types 2 layer list, 3 plate, 4 stiffener, 5 separation. A creator makes the
+// instance, writes it through its putter and enters (type, number) in the
+// B-tree (a key already there: a warning, the new instance is not entered).
+// Putters check each count against its maximum, then the type; getters check
+// the stored counts against the maximums; both stop on a failed check.
+void NGSGSW(std::int32_t type, std::int32_t number, std::int32_t integer,
+            std::span<const std::int32_t> layers, int nl, int maximum, int& IERR);
+void NPLGSW(std::int32_t type, std::int32_t number, std::int32_t integer, float real,
+            std::span<const std::int32_t> eccentricities, int ne, std::int32_t integer2,
+            int maximum_ne, std::span<const float> thicknesses, int nt, std::int32_t integer3,
+            int maximum_nt, int& IERR);
+void NSTGSW(std::int32_t type, std::int32_t number, std::int32_t integer, float real,
+            std::span<const std::int32_t> eccentricities, int ne, std::int32_t integer2,
+            int maximum_ne, std::span<const std::int32_t> sections, int nt, int maximum_nt,
+            std::int32_t integer3, float real2, int& IERR);
+void NSPGSW(std::int32_t type, std::int32_t number, int maximum, std::int32_t integer, int nd,
+            std::span<const float> reals, int& IERR);  // reals: word 4, then nd distances
+void PGSGSW(Ptr pointer, int length, std::int32_t integer, std::span<const std::int32_t> layers,
+            int nl, int maximum);
+void PPLGSW(Ptr pointer, std::int32_t integer, float real,
+            std::span<const std::int32_t> eccentricities, int ne, std::int32_t integer2,
+            int maximum_ne, std::span<const float> thicknesses, int nt, std::int32_t integer3,
+            int maximum_nt);
+void PSTGSW(Ptr pointer, std::int32_t integer, float real,
+            std::span<const std::int32_t> eccentricities, int ne, std::int32_t integer2,
+            int maximum_ne, std::span<const std::int32_t> sections, int nt, int maximum_nt,
+            std::int32_t integer3, float real2);
+void PSPGSW(Ptr pointer, int maximum, std::int32_t integer, int nd, std::span<const float> reals);
+void GGSGSW(Ptr pointer, int& length, std::int32_t& integer, std::span<std::int32_t> layers,
+            int& nl, int maximum);  // length: the instance's data words
+void GPLGSW(Ptr pointer, std::int32_t& integer, float& real,
+            std::span<std::int32_t> eccentricities, int& ne, std::int32_t& integer2,
+            int maximum_ne, std::span<float> thicknesses, int& nt, std::int32_t& integer3,
+            int maximum_nt);
+void GSTGSW(Ptr pointer, std::int32_t& integer, float& real,
+            std::span<std::int32_t> eccentricities, int& ne, std::int32_t& integer2,
+            int maximum_ne, std::span<std::int32_t> sections, int& nt, int maximum_nt,
+            std::int32_t& integer3, float& real2);
+void GSPGSW(Ptr pointer, int maximum, std::int32_t& integer, int& nd, std::span<float> reals);
+void GGSWKY(Ptr pointer, std::int32_t& type, std::int32_t& number);
+void GFSGSW(Ptr& pointer);             // first in address order, all types
+void GNXGSW(Ptr pointer, Ptr& next);   // next in address order
+void GIPGSW(std::int32_t number, Ptr& pointer);  // the layer list (type 2) of that number
+
 // --- Messages and the error exit -----------------------------------------
 void SPGMSG(std::int32_t msgnum);                     // puts the lines of a put/get message
 void PGERRX(int ierr, std::string_view routine);      // stops unless ierr is -12, 0 or positive
