@@ -117,21 +117,10 @@ std::int32_t get_int(DataType type, Ptr instance, int word)
 }
 
 // --- The loaded object's newest head of a kind ----------------------------------------
-// Node words 9 .. 12 hold kinds 2, 3, 5, 6; a superelement element's word 8
-// kind 9; a basic element's words 13 .. 16 kinds 4, 7, 8, 31. An element of
-// the other kind has no such word: the item code is refused as the element's
-// pointer getter and putter refuse it.
-
-int node_head_word(const Kind& kind)
-{
-    namespace n = pg::layout::node;
-    switch (kind.number) {
-    case 2: return n::LoadsKind2;
-    case 3: return n::LoadsKind3;
-    case 5: return n::LoadsKind5;
-    default: return n::LoadsKind6;
-    }
-}
+// A superelement element's word 8 holds kind 9, a basic element's words
+// 13 .. 16 kinds 4, 7, 8, 31. An element of the other kind has no such word:
+// the item code is refused as the element's pointer getter and putter
+// refuse it.
 
 int element_head_word(const Kind& kind, Ptr element, std::string_view routine)
 {
@@ -153,25 +142,23 @@ int element_head_word(const Kind& kind, Ptr element, std::string_view routine)
 
 Ptr object_head(const Kind& kind, Ptr object)
 {
+    Ptr head;
     switch (kind.carrier) {
-    case Carrier::Node: return get_ptr(DataType::Node, object, node_head_word(kind));
+    case Carrier::Node: pg::GNODIP(object, 0, kind.lip, head); break;
     case Carrier::Element:
-        return get_ptr(DataType::Element, object, element_head_word(kind, object, "GELIP"));
+        head = get_ptr(DataType::Element, object, element_head_word(kind, object, "GELIP"));
+        break;
     case Carrier::Geometry: geometry(kind).get(); break;
-    case Carrier::Acfd: {
-        Ptr head;
-        pg::GACFLH(object, head);
-        return head;
-    }
+    case Carrier::Acfd: pg::GACFLH(object, head); break;
     case Carrier::None: break;
     }
-    return Ptr::none();
+    return head;
 }
 
 void set_object_head(const Kind& kind, Ptr object, Ptr head)
 {
     switch (kind.carrier) {
-    case Carrier::Node: put_ptr(DataType::Node, object, node_head_word(kind), head); break;
+    case Carrier::Node: pg::SNODIP(object, 0, kind.lip, head); break;
     case Carrier::Element:
         put_ptr(DataType::Element, object, element_head_word(kind, object, "SELIP"), head);
         break;
@@ -183,9 +170,9 @@ void set_object_head(const Kind& kind, Ptr object, Ptr head)
 
 int count_objects(const Kind& kind)
 {
-    int count = 0;
+    int count = 0, entries = 0;
     switch (kind.carrier) {
-    case Carrier::Node: dorvel::ANTDAT(pg::number(DataType::Node), count); break;
+    case Carrier::Node: pg::CNTNOD(count, entries); break;
     case Carrier::Element: dorvel::ANTDAT(pg::number(DataType::Element), count); break;
     case Carrier::Geometry: geometry(kind).count(); break;
     case Carrier::Acfd: pg::CNTACF(count); break;

@@ -3,6 +3,7 @@
 // (12) and the rings of node-element links (13).
 
 #include "datamodel/pg.h"
+#include "datamodel/loads.h"
 #include "datamodel/state.h"
 #include "datamodel/support.h"
 
@@ -284,12 +285,9 @@ void pg::DELNOD(Ptr node, int& ierr)
         ierr = kNodeHasElements;
         return;
     }
+    // Its loads go first, so that none is left referring to the node.
+    ierr = remove_object_loads(node, DataType::Node) ? kNodeHadLoads : 0;
     coordinate_removed(node);
-    const bool loads = w[nd::LoadsKind2] != dorvel::kNoPointer ||
-                       w[nd::LoadsKind3] != dorvel::kNoPointer ||
-                       w[nd::LoadsKind5] != dorvel::kNoPointer ||
-                       w[nd::LoadsKind6] != dorvel::kNoPointer;
-    ierr = loads ? kNodeHadLoads : 0;
     if (PRGSWT(2) && w[nd::Mass] != dorvel::kNoPointer)
         dorvel::DELDAT(kMass, w[nd::Mass]);
     for (Ptr entry(w[nd::FirstEntry]); !entry.is_none();) {

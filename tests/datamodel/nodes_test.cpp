@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -223,11 +225,18 @@ TEST_F(NodeTest, ElementLinksKeepTheirOrderAndGuardTheNode)
     pg::DELNEL(n, Ptr(250));
     pg::DELNEL(n, Ptr(300));
     EXPECT_TRUE(linked().empty());
-    // A node that still had a load is deleted all the same, with -1001.
-    pg::SNODIP(n, 0, pg::lip::load_head(2), Ptr(4242));
+    // A node that still had a load is deleted all the same, with -1001,
+    // and its load goes with it.
+    pg::NTPLOD(ierr);
+    Ptr load;
+    const std::array<std::int32_t, 1> index{1};
+    pg::NEWLOD(1, 2, n, 1, index, 0, 0, load, ierr);
+    ASSERT_EQ(ierr, 0);
     pg::DELNOD(n, ierr);
     EXPECT_EQ(ierr, pg::kNodeHadLoads);
     EXPECT_EQ(counts(), std::make_pair(0, 0));
+    EXPECT_EQ(ModelFile::live(DataType::LoadData), 0);
+    EXPECT_EQ(ModelFile::live(DataType::LoadCase), 0);
     EXPECT_EQ(ModelFile::live(DataType::NodeElementLink), 0);
 }
 
