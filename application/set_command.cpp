@@ -152,6 +152,40 @@ Next print_menu()
     }
 }
 
+// Nodes are keyed by their coordinates within the coordinate tolerance: the
+// node-coordinate trees of the assemblies are built again under the new one.
+Next rebuild_node_trees()
+{
+    int count = 0;
+    int occurrences = 0;
+    int ierr = 0;
+    pg::CNTSEL(count, occurrences, ierr);
+    std::int32_t noted_type = -1;
+    std::int32_t noted_index = -1;
+    if (ierr == 0)
+        pg::WHCSEL(noted_type, noted_index, ierr);
+    for (int k = 1; k <= count && ierr == 0; ++k) {
+        std::int32_t type = 0;
+        std::int32_t index = 0;
+        pg::GSELNO(k, type, index, ierr);
+        pg::Ptr occurrence;
+        if (ierr == 0)
+            pg::GIPASU(type, 1, occurrence, ierr);
+        std::int32_t level = 0;
+        if (ierr == 0 && !occurrence.is_none())
+            pg::GASUDT(occurrence, 312, level, ierr);
+        if (ierr == 0 && level > 1) {
+            pg::CURSEL(type, index, ierr);
+            if (ierr == 0)
+                pg::BLDNBT();
+        }
+    }
+    if (ierr != 0)
+        return Next::End;
+    pg::CURSEL(noted_type, noted_index, ierr);
+    return ierr == 0 ? Next::Menu : Next::End;
+}
+
 // A tolerance: at least 0 and, when limit is above 0, below it.
 Next set_tolerance(int number, float limit)
 {
@@ -171,7 +205,7 @@ Next set_tolerance(int number, float limit)
             continue;
         }
         application::PUTR(number, value);
-        return Next::Menu;
+        return number == setting::kCoordinateTolerance ? rebuild_node_trees() : Next::Menu;
     }
 }
 

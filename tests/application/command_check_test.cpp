@@ -210,4 +210,22 @@ TEST_F(CommandLoopTest, TheKeptSuperelementIsCurrentBeforeTheFirstCommand)
     EXPECT_EQ(current(), -1);  // a type that does not exist is not made current
 }
 
+TEST_F(CommandLoopTest, CoordinateToleranceRebuildsTheAssembliesAndKeepsTheCurrentSuperelement)
+{
+    // 10 includes 20: its level is above 1, so its node tree is built again.
+    pg::Ptr occurrence;
+    int ierr = 0;
+    pg::GIPASU(10, 1, occurrence, ierr);
+    std::int32_t level = 0;
+    pg::GASUDT(occurrence, 312, level, ierr);
+    ASSERT_GT(level, 1);
+    pg::CURSEL(1, 0, ierr);
+    run_loop("SET COORDINATE-TOLERANCE -1\n0.5 END\n");
+    EXPECT_TRUE(said("ILLEGAL TOLERANCE"));
+    float tolerance = 0.0F;
+    application::GETR(application::setting::kCoordinateTolerance, tolerance);
+    EXPECT_EQ(tolerance, 0.5F);
+    EXPECT_EQ(current(), 1);
+}
+
 }  // namespace
