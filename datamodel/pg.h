@@ -692,6 +692,33 @@ void GFSGSW(Ptr& pointer);             // first in address order, all types
 void GNXGSW(Ptr pointer, Ptr& next);   // next in address order
 void GIPGSW(std::int32_t number, Ptr& pointer);  // the layer list (type 2) of that number
 
+// --- Concepts (700) and concept attributes (701), in the current directory ----
+// Not defined in this program's superelements: on a model made here these end
+// in the store's stop for a missing data-type. Concept items B and K are none
+// and I is -1 at creation; C, D, G, H and I are integers, the rest pointers.
+void NEWSCO(std::int32_t reference, Ptr N, std::int32_t C, std::int32_t D, Ptr E, Ptr F, Ptr J,
+            std::int32_t G, std::int32_t H, Ptr M, Ptr L, Ptr& pointer, int& IERR);
+void GETSCO(Ptr pointer, std::int32_t& reference, Ptr& N, Ptr& B, std::int32_t& C,
+            std::int32_t& D, Ptr& E, Ptr& F, Ptr& J, std::int32_t& G, std::int32_t& H, Ptr& K,
+            std::int32_t& I, Ptr& M, Ptr& L);
+void PDSCO1(Ptr pointer, Ptr F, Ptr J);
+void PDSCO2(Ptr pointer, std::int32_t C, std::int32_t D, Ptr E, std::int32_t G, std::int32_t H);
+void PDSCO3(Ptr pointer, Ptr M, Ptr L);
+void PDSCO4(Ptr pointer, Ptr N);
+void PDSCO5(Ptr pointer, Ptr K, std::int32_t I);
+void PDISCO(Ptr pointer, std::int32_t value);    // the reference word
+void GESCOP(Ptr pointer, std::int32_t& value);
+void GIPSCO(std::int32_t value, Ptr& pointer);   // first with that reference word, or none
+void CNTSCO(int& count);
+void NEWSCA(std::int32_t reference, Ptr name, std::int32_t kind, std::span<const float> reals, int n,
+            Ptr& pointer, int& IERR);  // no description line
+void GETSCA(Ptr pointer, std::int32_t& reference, Ptr& name, Ptr& description, std::int32_t& kind,
+            std::span<float> reals, int& n);  // n in: room; out: the stored count
+void PDISCA(Ptr pointer, std::int32_t value);
+void GIPSCA(std::int32_t reference, std::int32_t kind, Ptr& pointer);  // first match, or none
+void DELSCA(Ptr pointer);  // with its name and description line; nothing for none
+void DELDES(Ptr line);     // one description line (192)
+
 // --- Messages and the error exit -----------------------------------------
 void SPGMSG(std::int32_t msgnum);                     // puts the lines of a put/get message
 void PGERRX(int ierr, std::string_view routine);      // stops unless ierr is -12, 0 or positive
