@@ -468,8 +468,8 @@ struct Entry {
 };
 
 // The alternative reader behind NXTALT and NXTALO. `offered` are the entries
-// an answer is matched against and that help lists; `later` are accepted only
-// when typed in full.
+// an answer is matched against; `later` are accepted only when typed in full.
+// Help lists the entries of kind 0 of both.
 int read_alternative(int default_index, std::string_view prompt, std::span<const std::string> alternatives,
                      int n, std::span<const Entry> offered, std::span<const Entry> later)
 {
@@ -515,13 +515,16 @@ int read_alternative(int default_index, std::string_view prompt, std::span<const
         const std::string_view word = asked ? std::string_view(answer).substr(0, answer.size() - 1) : "";
         int shown = 0;
         if (asked) {
-            for (std::size_t k = 0; k < offered_texts.size(); ++k) {
-                const std::string& text = offered_texts[k];
-                if (offered[k].kind != 0 || (!word.empty() && !vestul::MATWRD(word, text)))
-                    continue;
+            // Entries of kind 0, in the order offered: the first pass, then the old ones.
+            auto help_entry = [&](const Entry& entry) {
+                const std::string& text = alternatives[static_cast<std::size_t>(entry.alternative - 1)];
+                if (entry.kind != 0 || (!word.empty() && !vestul::MATWRD(word, text)))
+                    return;
                 vestul::ECHLIN("       " + std::string(vestul::detail::trimmed(text)));
                 ++shown;
-            }
+            };
+            std::for_each(offered.begin(), offered.end(), help_entry);
+            std::for_each(later.begin(), later.end(), help_entry);
         }
         if (shown == 0)
             vestul::ECHLIN("       <ALTERNATIVE>");
@@ -640,7 +643,6 @@ void vestul::NXTALO(int& index, int default_index, int mode, std::string_view pr
     for (const std::string& kind : value_kinds)
         picture.PWIKND(kind);
 
-    // Help lists only entries of kind 0; the first pass already is those and kind 1.
     int chosen = read_alternative(default_index, prompt, alternatives, n, first_pass, later);
     picture.PWICLR();
     if (!s.command_running)

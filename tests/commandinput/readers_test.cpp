@@ -265,3 +265,42 @@ TEST_F(CommandInputTest, TheStepPromptRunsACommandFileCommandByCommand)
     EXPECT_TRUE(vestul::TRMINP());
     EXPECT_NE(prompts().find(" >"), std::string::npos);
 }
+
+// Colour lists with a hidden alternative, an old one that names another, and
+// one kept back while typing at the terminal.
+TEST_F(CommandInputTest, OldAndHiddenAlternativesAreHelpedMatchedAndReplaced)
+{
+    const std::vector<std::string> colours = {"RED", "GREEN", "CYAN", "SECRET", "CRIMSON", "VALUE"};
+    const std::vector<int> ordinals = {1, 2, 3, 4, 1, 6};
+    const std::vector<int> attributes = {0, 0, 8, 2, 4 | 16 | 32, 512};
+    type("?\nRE\nCRIMSON\nSECRET\n\n");
+    int index = -1;
+    vestul::NXTALO(index, 2, 3, "COLOUR", colours, ordinals, attributes, 6);  // help, then RE
+    EXPECT_FALSE(vestul::TRMNAT());
+    EXPECT_EQ(index, 1);
+    std::string window = message_window();
+    // The help list: entries of kind 0, the old one after the others; the
+    // alternative held back at the terminal and the hidden one are not shown.
+    EXPECT_NE(window.find("   GIVE\r\n       RED\r\n       GREEN\r\n       CRIMSON\r\n"),
+              std::string::npos)
+        << window;
+    EXPECT_EQ(window.find("       SECRET"), std::string::npos);
+    EXPECT_EQ(window.find("       CYAN"), std::string::npos);
+
+    // An old alternative typed in full stands for the other one of its
+    // ordinal number, and says so.
+    vestul::NXTALO(index, 2, 1, "COLOUR", colours, ordinals, attributes, 6);
+    EXPECT_FALSE(vestul::TRMNAT());
+    EXPECT_EQ(index, 1);
+    window = message_window();
+    EXPECT_NE(window.find("CRIMSON was used"), std::string::npos) << window;
+    EXPECT_NE(window.find("This is an old alternative, may be removed"), std::string::npos);
+    EXPECT_NE(window.find("in future versions"), std::string::npos);
+
+    vestul::NXTALO(index, 2, 3, "COLOUR", colours, ordinals, attributes, 6);  // hidden, typed in full
+    EXPECT_FALSE(vestul::TRMNAT());
+    EXPECT_EQ(index, 4);
+    vestul::NXTALO(index, 2, 3, "COLOUR", colours, ordinals, attributes, 6);  // the default, by ordinal
+    EXPECT_FALSE(vestul::TRMNAT());
+    EXPECT_EQ(index, 2);
+}
