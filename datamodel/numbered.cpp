@@ -1,11 +1,25 @@
 #include "datamodel/numbered.h"
+#include "datamodel/support.h"
 
 #include "store/dorvel.h"
 
 pg::Ptr pg::numbered::find(DataType type, std::int32_t number)
 {
+    // Every family keeps the number in word 0. A record whose word 0 no
+    // longer holds the key's value (a boundary condition given the number 0
+    // keeps its key) does not count, so the pairs with this value are walked
+    // back from the last one the store gives.
     int position = 0;
-    return Ptr(dorvel::GPTKEY(pg::number(type), 1, number, position));
+    Ptr record(dorvel::GPTKEY(pg::number(type), 1, number, position));
+    while (!record.is_none()) {
+        if (View(type, record).geti(0) == number)
+            return record;
+        std::int32_t value = 0;
+        record = Ptr(dorvel::GPTSEQ(pg::number(type), 1, --position, value));
+        if (value != number)
+            return Ptr::none();
+    }
+    return Ptr::none();
 }
 
 pg::Ptr pg::numbered::nth(DataType type, int n)

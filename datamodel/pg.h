@@ -852,6 +852,83 @@ void GIPNCO(const Xyz& xyz, Ptr& node, float& distance, std::int32_t& key, std::
 void GIPNCN(const Xyz& xyz, std::int32_t& key, std::int32_t low, std::int32_t high,
             std::int32_t& sequence, float& distance, Ptr& node);  // continues from the cursor
 
+// --- Elements (20) and their node trees and per-node data (21) ----------------------
+// Kind 1, superelement element: (ISUTP, ISUIN), a node tree, a T-MATRIX.
+// Kind 2, basic element: IELNX (0 .. LARGEST-INTEGER - 1), element type,
+// nodes and property pointers. Key 1 is the internal number (dense), key 2
+// ISUTP or IELNX - LARGEST-INTEGER (basic elements first).
+void NEWELS(std::int32_t isutp, std::int32_t isuin, int nodes_given, std::span<const Ptr> nodes,
+            int n, Ptr& element, int& ierr);  // -1002: (ISUTP, ISUIN) present
+void NEWELB(std::int32_t type, std::int32_t ielnx, int nodes_given, std::span<const Ptr> nodes,
+            int n, Ptr& element, int& ierr);  // -1001: IELNX present
+void DELEL(Ptr element, int& ierr);           // -1003: had loads, deleted all the same
+void GELIP(Ptr element, int ixnod, int lip, Ptr& pointer);
+void SELIP(Ptr element, int ixnod, int lip, Ptr pointer);  // moves node links for LIP 5
+void PELIP(Ptr element, int ixnod, int lip, Ptr pointer);  // SELIP without the load words
+void GELIDT(Ptr element, int lidata, std::int32_t& value);
+// 210 both kinds; 206, 207, 211 basic elements. 206 re-keys with NEWELB's
+// checks: -1001 when another element has the IELNX, nothing changed.
+void PELIDT(Ptr element, int lidata, std::int32_t value, int& ierr);
+void GELTG(Ptr element, int itagno, int& digit);  // tag digit 1 .. 4
+void GELTMT(Ptr element, std::span<float, 12> matrix);
+void PELTMT(Ptr element, std::span<const float, 12> matrix);
+void GELBIP(Ptr element, int maximum, std::span<Ptr> nodes, int& n);  // first min(maximum, n) nodes
+void GELZVC(Ptr element, int ixnod, Xyz& vector);  // zeros without a code-8 entry
+void PELZVC(Ptr element, int ixnod, const Xyz& vector);
+void GIPELS(std::int32_t isutp, std::int32_t isuin, Ptr& element);
+void GIPELB(std::int32_t ielnx, Ptr& element);
+void GELXSQ(std::int32_t n, std::int32_t& isutp, std::int32_t& isuin, std::int32_t& ielnx,
+            Ptr& element);  // n-th in key-2 order
+void GNTEL(std::int32_t n, Ptr& element);  // internal number n
+void GFSEL(Ptr& element);
+void GNXEL(Ptr element, Ptr& next);
+void CNTEL(int& count);
+
+// --- Boundary conditions (50), linear dependencies (60), inequalities (61) ----------
+using Bndcod = std::array<std::int32_t, 6>;
+void NEWBND(std::int32_t number, const Bndcod& codes, Ptr head, Ptr& pointer,
+            int& ierr);  // -1050: number (not 0) present; unnumbered ones are keyed 0
+void GBNDIP(Ptr pointer, std::int32_t& number, Bndcod& codes, Ptr& head);
+void PBNDIP(Ptr pointer, std::int32_t number, const Bndcod& codes, Ptr head);  // 0 keeps the key
+void DELBND(Ptr pointer);
+// Finds or appends the chain entry of this identity and sets C(i, j); head
+// is the chain's first entry (none: a new chain).
+void PDEPCO(Ptr& head, std::int32_t kind1, Ptr dependent, std::int32_t kind2,
+            std::span<const Ptr> independent, std::span<const std::int32_t> codes, int n,
+            float value, int i, int j, int& ierr);
+void GIPDEP(Ptr head, std::int32_t kind1, Ptr dependent, std::int32_t kind2,
+            std::span<const Ptr> independent, std::span<const std::int32_t> codes, int n,
+            Ptr& entry);
+void GDEPIP(Ptr entry, Ptr& dependent, std::int32_t& kind2, std::span<Ptr> independent,
+            std::span<std::int32_t> codes, std::int32_t& kind1, std::array<float, 36>& coefficients,
+            int& count, std::int32_t& chain_count);  // count: capacity in, pairs given out
+void GDEPNX(Ptr entry, Ptr& next);
+void DELDEP(Ptr entry);  // this entry only
+void NEWIEQ(Ptr node1, Ptr node2, const std::array<float, 42>& values,
+            const std::array<std::int32_t, 42>& codes, Ptr& pointer, int& ierr);
+void GIEQIP(Ptr pointer, Ptr& node1, Ptr& node2, std::array<float, 42>& values,
+            std::array<std::int32_t, 42>& codes, int& ierr);  // ierr untouched unless 1
+void PIEQLK(Ptr pointer, Ptr link);
+void GIEQLK(Ptr pointer, Ptr& link);
+void CNTIEQ(int& count);
+void GFSIEQ(Ptr& pointer);
+void GNXIEQ(Ptr pointer, Ptr& next);
+
+// --- Transformations (70) ------------------------------------------------------------
+void NEWTRN(std::int32_t number, std::span<const float, 12> matrix, Ptr& pointer,
+            int& ierr);  // -1060: number (not 0) present
+void PTRNDT(Ptr pointer, std::int32_t number, std::span<const float, 12> matrix);
+void GTRNDT(Ptr pointer, std::int32_t& number, std::span<float, 12> matrix);
+void PTRNKD(Ptr pointer, std::int32_t kind);
+void GTRNKD(Ptr pointer, std::int32_t& kind);
+void PTRNIP(Ptr pointer, int code, Ptr value);  // 114 or 115 (name)
+void GTRNIP(Ptr pointer, int code, Ptr& value);
+void GTRNI2(Ptr pointer, int code, Ptr& value);
+void GIPTRN(std::int32_t number, Ptr& pointer);
+void GNTTRN(std::int32_t n, Ptr& pointer);
+void CNTTRN(int& count);
+void DELTRN(Ptr pointer);
+
 // --- Virtual arrays ----------------------------------------------------------
 // Index-to-value arrays (indices from 1) in pages of E + 3 words of a page
 // data-type (230 unless named): 0 unused, 1 first index covered, 2 span (1

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 class ModelFile {
 public:
@@ -114,3 +115,17 @@ private:
     std::filesystem::path dir_;
     int directory_ = -1;
 };
+
+// The elements linked to a node, in the order of its ring of links.
+inline std::vector<std::int32_t> linked_elements(pg::Ptr node)
+{
+    std::int32_t count = 0;
+    pg::GNODID(node, pg::lidata::ElementCount, count);
+    std::vector<std::int32_t> elements;
+    for (int i = 1; i <= count; ++i) {
+        pg::Ptr e;
+        pg::GNODIP(node, i, pg::lip::LinkedElement, e);
+        elements.push_back(e.value);
+    }
+    return elements;
+}

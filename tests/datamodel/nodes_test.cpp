@@ -201,17 +201,7 @@ TEST_F(NodeTest, ElementLinksKeepTheirOrderAndGuardTheNode)
     const Ptr n = node({1, 1, 1});
     for (int element : {100, 200, 300})
         pg::NEWNEL(n, Ptr(element));
-    auto linked = [&] {
-        std::int32_t count = 0;
-        pg::GNODID(n, pg::lidata::ElementCount, count);
-        std::vector<std::int32_t> elements;
-        for (int i = 1; i <= count; ++i) {
-            Ptr e;
-            pg::GNODIP(n, i, pg::lip::LinkedElement, e);
-            elements.push_back(e.value);
-        }
-        return elements;
-    };
+    auto linked = [&] { return linked_elements(n); };
     EXPECT_EQ(linked(), (std::vector<std::int32_t>{100, 200, 300}));
     pg::SNODIP(n, 2, pg::lip::LinkedElement, Ptr(250));
     pg::DELNEL(n, Ptr(100));
