@@ -119,7 +119,11 @@ void pg::NCMEL(std::string_view, int, int, int largest_integer)
 
 void pg::NCMNOD(std::string_view, int, int)
 {
-    state().coordinate_root = Ptr::none();
+    State& s = state();
+    s.coordinate_root = Ptr::none();
+    // No tree is known to be in step until it is built in this run.
+    s.coordinate_flag = 0;
+    s.coordinate_trees.clear();
 }
 
 void pg::NCMDEP(std::string_view, int real_words, int pointer_words)
