@@ -801,7 +801,10 @@ using Xyz = std::array<float, 3>;
 void NEWNOD(const Nodext& nodext, const Xyz& xyz, Ptr& node, int& ierr);  // -1020: NODEXT present
 void NEWNTP(const Nodext& nodext, Ptr& node, int& ierr);  // one more NODEXT; -1020: present (node none)
 void DELNPT(Ptr entry, int& ierr);  // removes one NODEXT; -1002 for the node's only one
-void DELNOD(Ptr node, int& ierr);   // -1000: elements linked, kept; -1001: had loads, deleted
+// -1000: elements linked, kept; -1001: had loads, deleted. Its boundary
+// condition, inequalities, dependencies and set memberships are the
+// caller's to remove first.
+void DELNOD(Ptr node, int& ierr);
 void NEWNEL(Ptr node, Ptr element);  // links an element at the end of the node's ring
 void DELNEL(Ptr node, Ptr element);  // removes the element's link
 void GNODIP(Ptr node, int n, int lip, Ptr& pointer);  // n >= 1 only with LIP 22 (n-th link's element)
