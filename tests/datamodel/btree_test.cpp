@@ -48,6 +48,10 @@ using Reference = std::map<std::pair<Key, std::int32_t>, Entry>;
 
 class BtreeTest : public ::testing::Test {
 protected:
+    explicit BtreeTest(int buffers = dorvel::kMinimumBuffers) : model_(buffers) {}
+
+    void random_workload();
+
     void make(int k, int a = 1, int b = 1)
     {
         k_ = k;
@@ -227,10 +231,25 @@ TEST_F(BtreeTest, EqualKeysTakeSequencesInInsertionOrder)
     EXPECT_EQ(walk(), (std::vector<E>{{key, 1}, {key, 3}, {key, 4}, {Key{7, -6}, 1}}));
 }
 
+class SmallPoolBtreeTest : public BtreeTest {
+protected:
+    SmallPoolBtreeTest() : BtreeTest(3) {}
+};
+
+TEST_F(BtreeTest, MatchesAMapUnderRandomWorkloads)
+{
+    random_workload();
+}
+
+TEST_F(SmallPoolBtreeTest, MatchesAMapUnderRandomWorkloadsWithFewBuffers)
+{
+    random_workload();
+}
+
 // Random insertions (equal keys among them), removals and reads against a
 // map, with the tree checked whole and walked in order from time to time,
 // the file saved and reopened once, and the tree emptied at the end.
-TEST_F(BtreeTest, MatchesAMapUnderRandomWorkloads)
+void BtreeTest::random_workload()
 {
     struct Shape {
         int k;

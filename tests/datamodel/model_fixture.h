@@ -21,7 +21,9 @@ class ModelFile {
 public:
     static constexpr int kUnit = 21;
 
-    explicit ModelFile(int buffers = dorvel::kMinimumBuffers)
+    // A pool below the store's usual minimum makes buffers change under the
+    // data model, so that pins and pool indices are put to the test.
+    explicit ModelFile(int buffers = dorvel::kMinimumBuffers) : buffers_(buffers)
     {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "qubrix-datamodel-XXXXXX").string();
@@ -78,7 +80,7 @@ public:
         pg::reset_for_tests();
         pg::state().switches = switches;
         dorvel::reset_for_tests();
-        dorvel::set_pool_size_for_tests(dorvel::kMinimumBuffers);
+        dorvel::set_pool_size_for_tests(buffers_);
         dorvel::IFILST(4, 4, 4, 4, 4, 8);
         EXPECT_EQ(open(platform::Disposition::Old), 0);
         make_current();
@@ -112,6 +114,7 @@ private:
         pg::state().current_directory = directory_;
     }
 
+    int buffers_;
     std::filesystem::path dir_;
     int directory_ = -1;
 };

@@ -35,7 +35,7 @@ int iterations()
 // node data-types defined, and the node tolerance the settings would give.
 class NodeTest : public ::testing::Test {
 protected:
-    NodeTest() { set_up("RT5821"); }
+    explicit NodeTest(int buffers = dorvel::kMinimumBuffers) : model_(buffers) { set_up("RT5821"); }
 
     void set_up(std::string_view program)
     {
@@ -306,6 +306,10 @@ TEST_F(NodeTest, ItemsARoutineDoesNotTakeStop)
 
 class CoordinateTest : public NodeTest {
 protected:
+    explicit CoordinateTest(int buffers = dorvel::kMinimumBuffers) : NodeTest(buffers) {}
+
+    void moves_and_deletes();
+
     // Every node the search from `xyz` returns, stepping the cursor as a
     // caller does.
     static std::set<std::int32_t> search(const Xyz& xyz)
@@ -366,9 +370,24 @@ TEST_F(CoordinateTest, FindsNodesWithinTheToleranceAndNoOthers)
     EXPECT_TRUE(n.is_none());
 }
 
+class SmallPoolCoordinateTest : public CoordinateTest {
+protected:
+    SmallPoolCoordinateTest() : CoordinateTest(3) {}
+};
+
+TEST_F(CoordinateTest, MatchesABruteForceScanAfterMovesAndDeletes)
+{
+    moves_and_deletes();
+}
+
+TEST_F(SmallPoolCoordinateTest, MatchesABruteForceScanWithFewBuffers)
+{
+    moves_and_deletes();
+}
+
 // Creations, moves and deletions with the tree kept in step, and with the
 // flag off for a while; every search matches a brute-force scan.
-TEST_F(CoordinateTest, MatchesABruteForceScanAfterMovesAndDeletes)
+void CoordinateTest::moves_and_deletes()
 {
     tolerance_ = 0.25f;
     std::mt19937 random(99);

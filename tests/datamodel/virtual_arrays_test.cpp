@@ -50,7 +50,12 @@ Ptr root_of(int slot)
 
 class VirtualArrayTest : public ::testing::Test {
 protected:
-    VirtualArrayTest() { ModelFile::declare(DataType::VirtualArrayPage); }
+    explicit VirtualArrayTest(int buffers = dorvel::kMinimumBuffers) : model_(buffers)
+    {
+        ModelFile::declare(DataType::VirtualArrayPage);
+    }
+
+    void random_workload();
 
     int open(Ptr root = Ptr::none())
     {
@@ -151,10 +156,25 @@ TEST_F(VirtualArrayTest, PointerArraysFillNewPagesWithTheNoPointerValue)
     EXPECT_EQ(p, Ptr(9));
 }
 
+class SmallPoolVirtualArrayTest : public VirtualArrayTest {
+protected:
+    SmallPoolVirtualArrayTest() : VirtualArrayTest(3) {}
+};
+
+TEST_F(VirtualArrayTest, MatchesAMapUnderRandomWorkloads)
+{
+    random_workload();
+}
+
+TEST_F(SmallPoolVirtualArrayTest, MatchesAMapUnderRandomWorkloadsWithFewBuffers)
+{
+    random_workload();
+}
+
 // Random puts and gets against a map, with the array closed and opened
 // again by its root, the file saved and reopened, and at the end every
 // page deleted. Spreads from one page to four levels.
-TEST_F(VirtualArrayTest, MatchesAMapUnderRandomWorkloads)
+void VirtualArrayTest::random_workload()
 {
     std::mt19937 random(1357);
     const int rounds = iterations();
