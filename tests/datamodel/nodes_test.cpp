@@ -469,6 +469,24 @@ TEST_F(CoordinateTest, AChangedToleranceRebuildsTheTree)
     EXPECT_EQ(search({5, 5.5f, 5}), (std::set{b.value}));
 }
 
+// A node whose coordinates were changed behind the tree's back is still
+// taken out of the tree when it is deleted: the search at its coordinates
+// misses it, and the whole tree is searched instead.
+TEST_F(CoordinateTest, DeletionFindsAnEntryThatIsNotWhereItsKeySays)
+{
+    tolerance_ = 0.1f;
+    pg::NODDST(1);
+    const Ptr moved = node({1, 1, 1}, {1, 1, 1});
+    const Ptr kept = node({1, 1, 2}, {1, 1, 1});
+    int index = 0, length = 0;
+    dorvel::BUFDAT(pg::number(DataType::Node), moved.value, index, length);
+    dorvel::PUREVA(index, pg::layout::node::X, length, 50.0f);
+    int ierr = 0;
+    pg::DELNOD(moved, ierr);
+    EXPECT_EQ(ierr, 0);
+    EXPECT_EQ(search({1, 1, 1}), (std::set{kept.value}));
+}
+
 TEST_F(NodeTest, DistanceSearchNeedsItsProgramSwitch)
 {
     pg::SPGSWT("RT5823");
