@@ -6,6 +6,7 @@
 // basic elements sort first.
 
 #include "datamodel/pg.h"
+#include "datamodel/loads.h"
 #include "datamodel/state.h"
 #include "datamodel/support.h"
 
@@ -381,17 +382,10 @@ void pg::DELEL(Ptr element, int& ierr)
     std::int32_t kind = 0;
     std::int32_t number = 0;
     Ptr highest;
-    bool loads = false;
     {
         const View words(DataType::Element, element);  // pinned while the key index is searched
         kind = words.geti(el::Kind);
         number = words.geti(el::InternalNumber);
-        if (kind == kKindSuperelement) {
-            loads = !words.getp(se::LoadsKind9).is_none();
-        } else if (kind == kKindBasic) {
-            for (int i = ba::LoadsKind4; i <= ba::LoadsKind31; ++i)
-                loads = loads || !words.getp(i).is_none();
-        }
         int count = 0;
         dorvel::ANTDAT(kElement, count);
         int position = 0;
@@ -400,7 +394,8 @@ void pg::DELEL(Ptr element, int& ierr)
     ierr = 0;
     if (kind != kKindSuperelement && kind != kKindBasic)
         wrong_kind(kind, "DELEL");
-    if (loads)
+    // Its loads go first, so that none is left referring to the element.
+    if (remove_object_loads(element, DataType::Element))
         ierr = kElementHadLoads;
     delete_parts(element, kind);
     dorvel::DELDAT(kElement, element.value);

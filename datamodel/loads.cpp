@@ -117,37 +117,13 @@ std::int32_t get_int(DataType type, Ptr instance, int word)
 }
 
 // --- The loaded object's newest head of a kind ----------------------------------------
-// A superelement element's word 8 holds kind 9, a basic element's words
-// 13 .. 16 kinds 4, 7, 8, 31. An element of the other kind has no such word:
-// the item code is refused as the element's pointer getter and putter
-// refuse it.
-
-int element_head_word(const Kind& kind, Ptr element, std::string_view routine)
-{
-    namespace e = pg::layout::element;
-    const std::int32_t element_kind = get_int(DataType::Element, element, e::Kind);
-    if (element_kind == 1 && kind.number == 9)
-        return e::superelement::LoadsKind9;
-    if (element_kind == 2) {
-        switch (kind.number) {
-        case 4: return e::basic::LoadsKind4;
-        case 7: return e::basic::LoadsKind7;
-        case 8: return e::basic::LoadsKind8;
-        case 31: return e::basic::LoadsKind31;
-        default: break;
-        }
-    }
-    pg::stop_illegal_value("LIP", kind.lip, routine);
-}
 
 Ptr object_head(const Kind& kind, Ptr object)
 {
     Ptr head;
     switch (kind.carrier) {
     case Carrier::Node: pg::GNODIP(object, 0, kind.lip, head); break;
-    case Carrier::Element:
-        head = get_ptr(DataType::Element, object, element_head_word(kind, object, "GELIP"));
-        break;
+    case Carrier::Element: pg::GELIP(object, 0, kind.lip, head); break;
     case Carrier::Geometry: geometry(kind).get(); break;
     case Carrier::Acfd: pg::GACFLH(object, head); break;
     case Carrier::None: break;
@@ -159,9 +135,7 @@ void set_object_head(const Kind& kind, Ptr object, Ptr head)
 {
     switch (kind.carrier) {
     case Carrier::Node: pg::SNODIP(object, 0, kind.lip, head); break;
-    case Carrier::Element:
-        put_ptr(DataType::Element, object, element_head_word(kind, object, "SELIP"), head);
-        break;
+    case Carrier::Element: pg::SELIP(object, 0, kind.lip, head); break;
     case Carrier::Geometry: geometry(kind).set(); break;
     case Carrier::Acfd: pg::PACFLH(object, head); break;
     case Carrier::None: break;
@@ -173,7 +147,7 @@ int count_objects(const Kind& kind)
     int count = 0, entries = 0;
     switch (kind.carrier) {
     case Carrier::Node: pg::CNTNOD(count, entries); break;
-    case Carrier::Element: dorvel::ANTDAT(pg::number(DataType::Element), count); break;
+    case Carrier::Element: pg::CNTEL(count); break;
     case Carrier::Geometry: geometry(kind).count(); break;
     case Carrier::Acfd: pg::CNTACF(count); break;
     case Carrier::None: break;
@@ -761,8 +735,8 @@ bool pg::remove_object_loads(Ptr object, DataType object_type)
     if (object_type == DataType::Node) {
         kinds = {2, 3, 5, 6};
     } else {
-        const std::int32_t element_kind =
-            get_int(DataType::Element, object, layout::element::Kind);
+        std::int32_t element_kind = 0;
+        GELIDT(object, lidata::ElementKind, element_kind);
         kinds = element_kind == 1 ? std::vector<int>{9} : std::vector<int>{4, 7, 8, 31};
     }
     bool had = false;

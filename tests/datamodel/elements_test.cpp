@@ -210,10 +210,20 @@ TEST_F(ElementTest, PerNodeDataAndZVectorsAreMadeOnFirstUse)
     EXPECT_EQ(p, Ptr(88));
     EXPECT_EQ(ModelFile::live(DataType::ElementNodeTree), 2);
 
-    // Load words: SELIP writes them, PELIP refuses them; DELEL reports them.
+    // Load words: SELIP writes them, PELIP refuses them; DELEL takes the
+    // element's loads with it and reports them.
+    int made = 0;
+    pg::NTPLOD(made);
+    Ptr load, head;
+    const std::array<std::int32_t, 1> index{1};
+    pg::NEWLOD(1, 4, e, 1, index, 0, 0, load, made);
+    ASSERT_EQ(made, 0);
+    pg::GELIP(e, 0, pg::lip::load_head(4), head);
+    EXPECT_FALSE(head.is_none());
     pg::SELIP(e, 0, pg::lip::load_head(4), Ptr(12));
     pg::GELIP(e, 0, pg::lip::load_head(4), p);
     EXPECT_EQ(p, Ptr(12));
+    pg::SELIP(e, 0, pg::lip::load_head(4), head);
     const auto lines = seam_.expect_stop([&] { pg::PELIP(e, 0, pg::lip::load_head(4), Ptr(1)); },
                                          "PELIP");
     ASSERT_FALSE(lines.empty());
@@ -221,6 +231,8 @@ TEST_F(ElementTest, PerNodeDataAndZVectorsAreMadeOnFirstUse)
     int ierr = 0;
     pg::DELEL(e, ierr);
     EXPECT_EQ(ierr, pg::kElementHadLoads);
+    EXPECT_EQ(ModelFile::live(DataType::LoadData), 0);
+    EXPECT_EQ(ModelFile::live(DataType::LoadCase), 0);
     EXPECT_EQ(ModelFile::live(DataType::ElementNodeTree), 0);
     int count = 0;
     pg::CNTEL(count);
