@@ -492,6 +492,12 @@ void dorvel::CLSFIL(int unit, int backup)
         }
         info.changed = false;
     }
+    if (const int status = commit_unit(unit); status != 0) {
+        FILMSG(kWriteFailed);
+        zantip::MSGOPR(status);
+        fatal("CLSFIL", kWriteFailed);
+    }
+    detach_unit(unit);
     for (int b : held)
         release(b);
 }

@@ -438,6 +438,17 @@ void dorvel::SAVFIL()
     });
     for (int b : changed)
         write_back("SAVFIL", b);
+    std::vector<int> units;
+    for (const auto& [unit, journal] : state().journals)
+        if (journal.fd >= 0)
+            units.push_back(unit);
+    for (int unit : units) {
+        if (const int status = commit_unit(unit); status != 0) {
+            FILMSG(kWriteFailed);
+            zantip::MSGOPR(status);
+            fatal("SAVFIL", kWriteFailed);
+        }
+    }
 }
 
 // --- Record input and output ---------------------------------------------------------
@@ -446,6 +457,11 @@ void dorvel::WRIFIL(int unit, int record, std::span<const std::int32_t> words, i
 {
     if (unit < 0)
         negative_unit("WRIFIL");
+    ierr = attach_unit(unit);
+    if (ierr == 0)
+        ierr = before_write(unit, record);
+    if (ierr != 0)
+        return;
     std::array<std::byte, kBytesPerRecord> bytes;
     for (int w = 1; w <= kWordsPerRecord; ++w)
         store_word(bytes, w, words[static_cast<std::size_t>(w - 1)]);
@@ -456,6 +472,9 @@ void dorvel::REAFIL(int unit, int record, std::span<std::int32_t> words, int& ie
 {
     if (unit < 0)
         negative_unit("REAFIL");
+    ierr = attach_unit(unit);
+    if (ierr != 0)
+        return;
     std::array<std::byte, kBytesPerRecord> bytes;
     ierr = platform::read_direct(unit, record, bytes);
     if (ierr != 0)

@@ -5,7 +5,10 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <map>
+#include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "store/dorvel.h"
@@ -25,6 +28,19 @@ struct Buffer {
     bool checked = false;     // holds a directory that passed its checks
 };
 
+// The journal of one model-file unit (store/journal.cpp).
+struct UnitJournal {
+    std::string model;               // the model file's path; empty: no journal kept
+    std::uint64_t identity = 0;      // device and inode: a file made anew is another file
+    std::int64_t saved_records = 0;  // records in the file at its last save
+    int fd = -1;                     // the open journal, -1 while there is none
+    std::unordered_set<int> journaled;  // records whose saved image is in the journal
+    UnitJournal() = default;
+    UnitJournal(const UnitJournal&) = delete;
+    UnitJournal& operator=(const UnitJournal&) = delete;
+    ~UnitJournal();
+};
+
 struct State {
     bool started = false;
     bool first_call_seen = false;
@@ -40,9 +56,16 @@ struct State {
     int clock_hand = 0;
     int current = -1;  // buffer of the current directory
     int last_type_index = 0;  // the type-table entry of the last lookup, tried first
+    std::map<int, UnitJournal> journals;  // by unit
 };
 
 State& state();
+
+// The journal (store/journal.cpp). Each returns an I/O status.
+int attach_unit(int unit);               // first I/O on a unit: roll back a journal left behind
+int before_write(int unit, int record);  // journal what the write will overwrite
+int commit_unit(int unit);               // sync the model file and remove its journal
+void detach_unit(int unit);              // forget the unit (it is closed)
 
 // Entry check of every routine but IFILST: the store must be started.
 void require_started();

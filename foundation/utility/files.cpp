@@ -224,6 +224,14 @@ void jurvak::OPNDIR(int unit, std::string_view prefix, std::string_view name, st
 {
     iostat = 0;
     OPNDAC(unit, prefix, name, extension, status, record_length, "UNFORMATTED", iostat);
+    // A model file is one run's: a second run (or a second open in this one)
+    // gets the locked-file status and the file stays as it was.
+    if (iostat == 0) {
+        if (const int locked = platform::lock_unit(unit); locked != 0) {
+            platform::close_unit(unit);
+            iostat = locked;
+        }
+    }
 }
 
 void jurvak::OPNDAC(int unit, std::string_view prefix, std::string_view name, std::string_view extension,

@@ -188,7 +188,8 @@ void OPNPRT(int unit, std::string_view prefix, std::string_view name, std::strin
 void OPNRED(int unit, std::string_view prefix, std::string_view name, std::string_view extension,
             std::string_view form, int& iostat);  // for reading only
 void OPNDIR(int unit, std::string_view prefix, std::string_view name, std::string_view extension,
-            std::string_view status, int record_length, int& iostat);  // direct access, record length in words
+            std::string_view status, int record_length, int& iostat);  // the model file: direct access, record
+                                                                        // length in words, locked (607 when held)
 void OPNDAC(int unit, std::string_view prefix, std::string_view name, std::string_view extension,
             std::string_view status, int record_length, std::string_view form, int& iostat);
 void CLSSEQ(int unit, int& iostat);

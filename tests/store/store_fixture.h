@@ -66,15 +66,13 @@ protected:
         dorvel::IFILST(4, 4, 4, 4, 4, 8);
     }
 
+    // Opens the model file as the program does, locked against a second open.
     int open(platform::Disposition disposition, const std::string& name = "MODEL.MOD") const
     {
-        platform::OpenRequest r;
-        r.path = path(name);
-        r.disposition = disposition;
-        r.access = platform::Access::Direct;
-        r.form = platform::Form::Unformatted;
-        r.record_length = dorvel::kBytesPerRecord;
-        return platform::open_unit(kUnit, r);
+        const char* status = disposition == platform::Disposition::New ? "NEW" : "OLD";
+        int iostat = 0;
+        jurvak::OPNDIR(kUnit, dir_.string() + "/", name, "", status, dorvel::kWordsPerRecord, iostat);
+        return iostat;
     }
 
     // A fresh model file with its main directory made current.
