@@ -129,7 +129,12 @@ void chain_gap(const TypeView& view, int pointer, int size)
     while (gap != -1) {
         if (gap < 6 || gap > view.top || --guard < 0)
             type_failure("DELDAT", dorvel::kBadGap, view.type);
-        const std::int32_t gap_size = -dorvel::area_get(view, 0, gap);
+        if (dorvel::area_get(view, 0, gap) >= 0)
+            type_failure("DELDAT", dorvel::kBadGap, view.type);
+        // The chain is ordered by the size each gap was chained with (word 1);
+        // a header may have grown since, when a later instance skipped the
+        // rest of its record.
+        const std::int32_t gap_size = dorvel::area_get(view, 0, gap + 1);
         if (gap_size == size) {
             dorvel::area_set(view, 0, pointer + 3, dorvel::area_get(view, 0, gap + 3));
             dorvel::area_set(view, 0, gap + 3, pointer);

@@ -370,9 +370,11 @@ private:
     {
         int count = 0;
         int previous_size = 0;
+        // A gap's size word keeps the size it was chained with; its header may
+        // have grown since, when a new top instance skipped a record's tail.
         const auto is_gap = [&](int gap) {
             const auto it = headers.find(gap);
-            return it != headers.end() && it->second < 0 && -it->second == data.at(gap + 1);
+            return it != headers.end() && it->second < 0 && -it->second >= data.at(gap + 1);
         };
         for (int gap = data.at(4); gap != -1; gap = data.at(gap + 2)) {
             if (!is_gap(gap) || ++count > deleted) {
@@ -424,7 +426,7 @@ private:
                 const auto it = headers.find(pointer);
                 if (it == headers.end() || it->second >= 0)
                     problem() << what << ": deleted pair " << p << " names " << pointer;
-                else if (key == 1 && value != -it->second)
+                else if (key == 1 && (value > -it->second || value < 1))
                     problem() << what << ": deleted pair " << p << " holds size " << value;
                 if (key == 1 && p > live + 1 && value < area.at(2 * p - 3))
                     problem() << what << ": deleted pair " << p << " out of order";
