@@ -123,11 +123,11 @@ TEST_F(InstancesTest, GapsAreReusedWholeInTheirOrder)
 TEST_F(InstancesTest, AGapWhoseHeaderGrewKeepsItsPlaceInTheSizeChain)
 {
     declare(10, 1, 0, 0, 0);  // n + 2 words
-    make(10, 16360);                // 6 .. 16367
+    const int ten = make(10, 8);    // 6 .. 15
+    make(10, 16350);                // 16 .. 16367
     const int tail = make(10, 3);   // 16368 .. 16372, the top instance
     dorvel::DELDAT(10, tail);       // a gap of 5
     EXPECT_EQ(make(10, 20), 16385);  // skips the record's tail: the gap's header grows to 17
-    const int ten = make(10, 8);
     dorvel::DELDAT(10, ten);        // chained by size: after the gap of 5
     check_file();
     EXPECT_EQ(make(10, 13), tail);  // 15 words fit the grown gap, taken whole
