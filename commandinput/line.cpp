@@ -291,7 +291,20 @@ void vestul::GETPAR(std::string_view prompt, int& help)
     s.parameter.clear();
     s.parameter_start = static_cast<int>(s.log_line.size());
 
-    // D: collecting.
+    // D: collecting. A log record holds one blank and 511 characters, so a
+    // parameter longer than that cannot be logged whole: while the log is
+    // open it ends the command, logged as ended, never cut.
+    bool too_long = false;
+    const auto refuse_if_too_long = [&s, &too_long] {
+        if (!too_long)
+            return;
+        ECHLIN("PARAMETER TOO LONG FOR THE COMMAND LOG");
+        s.log_line.resize(std::min(s.log_line.size(), static_cast<std::size_t>(s.parameter_start)));
+        s.log_line += s.abort_command_key;
+        s.complete_length = static_cast<int>(s.log_line.size());
+        ABTCOM();
+        RETTRM();
+    };
     int dots = (c == '.' && !in_quotes) ? 1 : 0;
     while (s.command_running && !(c == '?' && !in_quotes)) {
         if (!in_quotes && (c == ' ' || c == ',' || c == ';')) {
@@ -311,9 +324,11 @@ void vestul::GETPAR(std::string_view prompt, int& help)
             }
             help = 0;
             s.complete_length = static_cast<int>(s.log_line.size());
+            refuse_if_too_long();
             return;
         }
-        PUTCAR(c, quotes);
+        if (!detail::put_character(c, quotes) && s.log_open)
+            too_long = true;
         GETCAI(c, quotes, in_quotes);
         dots = (dots > 0 && c == '.' && !in_quotes) ? dots + 1 : 0;
         if (dots == 2)
@@ -323,6 +338,7 @@ void vestul::GETPAR(std::string_view prompt, int& help)
     PUTCAR(c, quotes);
     help = c == '?' ? 1 : 0;
     s.complete_length = static_cast<int>(s.log_line.size());
+    refuse_if_too_long();
 }
 
 void vestul::RDLINE(int unit, std::string& line, int& end_of_input, int& iostat)

@@ -209,3 +209,18 @@ TEST_F(CommandInputTest, ALongCommandGoesOnInRecordsThatReadBackAsLines)
     type(log);
     EXPECT_EQ(read(static_cast<int>(expected.size())), expected);
 }
+
+// A record is one blank and at most 511 characters of the log line, so a
+// parameter of 512 characters cannot be logged whole: it is refused and the
+// command ends, logged as ended.
+TEST_F(CommandInputTest, AParameterTooLongForTheLogEndsTheCommand)
+{
+    open_log();
+    type("NAME\n" + std::string(512, 'B') + "\nNEXT\n");
+    const std::vector<Parameter> expected = {{"NAME"}, {std::string(512, 'B')}};
+    EXPECT_EQ(read(3), expected);
+    EXPECT_TRUE(vestul::TRMNAT());
+    EXPECT_NE(message_window().find("PARAMETER TOO LONG FOR THE COMMAND LOG"), std::string::npos);
+    vestul::WRTLOG();
+    EXPECT_EQ(log_file(), " NAME\n ..\n");
+}
