@@ -19,6 +19,12 @@ enum class Match { none, partial, exact };
 
 Match compare_alternative(std::string_view word, std::string_view alternative)
 {
+    // Past its end a text reads as a blank: an empty text against a
+    // non-empty one compares one blank with the other's first character.
+    if (word.empty() != alternative.empty()) {
+        const char first = word.empty() ? alternative.front() : word.front();
+        return first == ' ' ? Match::partial : Match::none;
+    }
     std::size_t i = 0;
     std::size_t j = 0;
     bool all_equal = true;

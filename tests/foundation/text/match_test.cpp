@@ -20,6 +20,9 @@ TEST(TxtaltTest, MatchesCommandWordsAndAlternatives)
         {"X", {"NAME", "NEW"}, 0},
         {"L-S-T", {"LINEAR-SET-TYPE"}, 1},
         {"LINEAR-X", {"LINEAR-SET"}, 0},
+        {"", {"OLD", "NEW"}, 0},         // a blank word begins no alternative
+        {"OLDX", {"", "OLD"}, 2},        // and a blank alternative begins no word
+        {"  ", {"NEW", "   "}, 2},       // blank against blank is exact
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.word);
