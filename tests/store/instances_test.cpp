@@ -134,6 +134,21 @@ TEST_F(InstancesTest, AGapWhoseHeaderGrewKeepsItsPlaceInTheSizeChain)
     check_file();
 }
 
+TEST_F(InstancesTest, TheDumpListsEachTypesInstances)
+{
+    declare(10, 1, 1, 0, 1);
+    make(10, 3);
+    const int deleted = make(10, 2);
+    make(10, 1);
+    dorvel::DELDAT(10, deleted);
+    dorvel::SAVFIL();
+    const std::string listing = modelcheck::dump(image());
+    EXPECT_TRUE(shows(listing, {"type 10", "created 3, deleted 1", "instance 1: header 5",
+                                "instance 6: header 7, words 3", "instance 13: header -6",
+                                "instance 19: header 5, words 1"}))
+        << listing;
+}
+
 TEST_F(InstancesTest, KeyedGapsAreFoundThroughTheDeletedPairs)
 {
     declare(10, 1, 1, 0, 2);  // n + 5 words, at least 4

@@ -515,6 +515,45 @@ std::vector<std::string> modelcheck::check(const Image& image)
     return checker.problems();
 }
 
+namespace {
+
+// One line per instance of a type with header words: pointer, the header
+// (negative for a deleted one) and, with a length word, the data count.
+void dump_instances(std::ostringstream& out, const modelcheck::Image& image, int record, int e)
+{
+    const int attribute = image.word(record, e + dorvel::kEntryAttribute);
+    const int top = image.word(record, e + dorvel::kEntryTop);
+    const bool links = (attribute & dorvel::kHasLinks) != 0;
+    const bool length = (attribute & dorvel::kHasLength) != 0;
+    const int header_words = 2 * links + length + ((attribute & dorvel::kHasOwnPointer) != 0) +
+                             ((attribute >> dorvel::kKeyShift) & dorvel::kMaxKeys);
+    if (header_words == 0 || top <= 0)
+        return;
+    const int first = image.word(record, e);
+    const int listed = image.word(record, e + dorvel::kEntryWords) - first;
+    const int data_first = first + listed - ((top - 1) / kWordsPerRecord + 1);
+    const auto at = [&](int position) {
+        const int list_word = data_first + (position - 1) / kWordsPerRecord;
+        if (list_word < first || list_word >= first + listed)
+            return 0;
+        return image.word(image.word(record, list_word), (position - 1) % kWordsPerRecord + 1);
+    };
+    for (int pointer = 1; pointer <= top;) {
+        const std::int32_t header = at(pointer);
+        out << "    instance " << pointer << ": header " << header;
+        if (length && pointer > 1)
+            out << ", words " << at(pointer + 1 + 2 * links);
+        out << "\n";
+        if (header == 0) {
+            out << "    (a header of 0 ends the walk)\n";
+            return;
+        }
+        pointer += header < 0 ? -header : header;
+    }
+}
+
+}  // namespace
+
 std::string modelcheck::dump(const Image& image)
 {
     std::ostringstream out;
@@ -533,10 +572,10 @@ std::string modelcheck::dump(const Image& image)
         for (int j = 0; j < types && j < 1819; ++j) {
             const int e = dorvel::kEntryWords * j + dorvel::kTableStart;
             const int type = image.word(record, e + dorvel::kEntryType);
-        out << "  type " << type;
-        if (const std::string_view name = pg::type_name(type); !name.empty())
-            out << " (" << name << ")";
-        out << ": attribute "
+            out << "  type " << type;
+            if (const std::string_view name = pg::type_name(type); !name.empty())
+                out << " (" << name << ")";
+            out << ": attribute "
                 << image.word(record, e + dorvel::kEntryAttribute) << ", created "
                 << image.word(record, e + dorvel::kEntryCreated) << ", deleted "
                 << image.word(record, e + dorvel::kEntryDeleted) << ", top "
@@ -545,6 +584,7 @@ std::string modelcheck::dump(const Image& image)
                  ++i)
                 out << ' ' << image.word(record, i);
             out << "\n";
+            dump_instances(out, image, record, e);
         }
         record = image.word(record, dorvel::kRingNext);
         if (record == 1)
