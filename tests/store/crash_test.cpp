@@ -116,8 +116,12 @@ protected:
 
 TEST_F(CrashTest, KilledRunsLeaveTheirLastSave)
 {
+    // QUBRIX_CRASH_KILLS, else a twentieth of the iteration count.
+    const char* asked = std::getenv("QUBRIX_CRASH_KILLS");
     const char* text = std::getenv("QUBRIX_TEST_ITERATIONS");
-    const int kills = std::max(2, (text != nullptr ? std::atoi(text) : 200) / 20);
+    const int kills = asked != nullptr && std::atoi(asked) > 0
+                          ? std::atoi(asked)
+                          : std::max(2, (text != nullptr ? std::atoi(text) : 200) / 20);
     std::mt19937 random(99);
     for (int kill = 0; kill < kills; ++kill) {
         SCOPED_TRACE(testing::Message() << "kill " << kill);

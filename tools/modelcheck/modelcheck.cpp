@@ -239,13 +239,21 @@ private:
             check_avl_trees(name, data, headers);
         if (keys == 0)
             check_gap_chain(name, data, headers, deleted);
+        std::vector<Area> key_areas;
         for (int k = 1; k <= keys; ++k) {
-            Area area{this,
-                      std::vector<int>(list.begin() + (k - 1) * per_key, list.begin() + k * per_key),
-                      2 * created};
-            check_key(name, k, area, data, headers, 1 + 2 * links + length + own + k - 1,
+            key_areas.push_back(Area{this,
+                                     std::vector<int>(list.begin() + (k - 1) * per_key,
+                                                      list.begin() + k * per_key),
+                                     2 * created});
+            check_key(name, k, key_areas.back(), data, headers, 1 + 2 * links + length + own + k - 1,
                       created - deleted, created);
         }
+        // Every key keeps the deleted pairs in key 1's order.
+        for (int k = 2; k <= keys; ++k)
+            for (int p = created - deleted + 1; p <= created; ++p)
+                if (key_areas[static_cast<std::size_t>(k - 1)].at(2 * p) != key_areas[0].at(2 * p))
+                    problem() << name << " key " << k << ": deleted pair " << p
+                              << " out of key 1's order";
     }
 
     void check_two_way_list(const std::string& name, const Area& data,
