@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -223,9 +224,29 @@ void jurvak::OPNDIR(int unit, std::string_view prefix, std::string_view name, st
                     std::string_view status, int record_length, int& iostat)
 {
     iostat = 0;
-    OPNDAC(unit, prefix, name, extension, status, record_length, "UNFORMATTED", iostat);
     // A model file is one run's: a second run (or a second open in this one)
-    // gets the locked-file status and the file stays as it was.
+    // gets the locked-file status and the file stays as it was. The probe
+    // comes first, so that a NEW open does not move a file in use to ".bak".
+    platform::OpenRequest probe;
+    const std::string_view word = word_of(status, kStatusWordLength);
+    if ((word == "OLD" || word == "NEW" || word == "UNKNOWN") &&
+        jurvak::FILNAM(prefix, name, extension, probe.path) != jurvak::kNameCut &&
+        std::filesystem::exists(probe.path)) {
+        probe.disposition = platform::Disposition::Old;
+        probe.access = platform::Access::Direct;
+        probe.form = platform::Form::Unformatted;
+        probe.read_only = true;
+        probe.record_length = std::int64_t{4} * record_length;
+        if (platform::open_unit(unit, probe) == platform::kIoOk) {
+            const int locked = platform::lock_unit(unit);
+            platform::close_unit(unit);
+            if (locked != platform::kIoOk) {
+                iostat = locked;
+                return;
+            }
+        }
+    }
+    OPNDAC(unit, prefix, name, extension, status, record_length, "UNFORMATTED", iostat);
     if (iostat == 0) {
         if (const int locked = platform::lock_unit(unit); locked != 0) {
             platform::close_unit(unit);

@@ -213,6 +213,11 @@ TEST_F(CrashTest, ASecondOpenOfAnOpenModelFileIsRefused)
     jurvak::OPNDIR(kUnit + 1, dir_.string() + "/", "MODEL", ".MOD", "OLD", dorvel::kWordsPerRecord, iostat);
     EXPECT_EQ(iostat, platform::kIoReadOnly);
     EXPECT_FALSE(platform::unit_is_open(kUnit + 1));
+    // Made anew over it, it is refused before anything is renamed.
+    jurvak::OPNDIR(kUnit + 1, dir_.string() + "/", "MODEL", ".MOD", "NEW", dorvel::kWordsPerRecord, iostat);
+    EXPECT_EQ(iostat, platform::kIoReadOnly);
+    EXPECT_FALSE(std::filesystem::exists(path() + ".bak"));
+    EXPECT_EQ(image().word(1, dorvel::kCheckWord), dorvel::kMainCheck);
 }
 
 }  // namespace
