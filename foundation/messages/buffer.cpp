@@ -147,9 +147,9 @@ void zantip::MSGLVL(std::string_view option, int level)
         return;
     }
     if (word != "OFF" && word != "ON") {
+        // A text of 79 characters: the report writes it at its full length.
         std::string text = "ILLEGAL VALUE OF OPTION = " + std::string(option);
-        if (text.size() > 79)
-            text.resize(79);
+        text.resize(79, ' ');
         MSGILL("MSGLVL", text, level);
         return;
     }

@@ -7,6 +7,7 @@
 // the windup's second entry (see WINDUP).
 
 #include "foundation/messages/state.h"
+#include "foundation/numbers/fortran.h"
 #include "foundation/utility/jurvak.h"
 #include "platform/shell.h"
 
@@ -141,7 +142,8 @@ void zantip::PRTILL(std::string_view routine, std::string_view message, int valu
     const int unit = detail::run_log_unit();
     detail::write_log_line(unit, "***** ILLEGAL USE OF \"TREVIN\" MODULE *****");
     detail::write_log_line(unit, "      SUBROUTINE: " + std::string(routine));
-    detail::write_log_line(unit, "     " + std::string(message) + " " + std::to_string(value));
+    // Free form: the value stands in the default integer width of 12.
+    detail::write_log_line(unit, "     " + std::string(message) + " " + fortran::I(12, value));
     save_and_end(s);
 }
 

@@ -239,7 +239,12 @@ TEST_F(BufferTest, LevelsSwitchOffAndOnInNestedFashion)
     EXPECT_NE(log.find("ILLEGAL VALUE OF LEVEL. USING:        4"), std::string::npos);
     EXPECT_FALSE(issue(4));
     EXPECT_EQ(run_capturing([] { zantip::MSGLVL("off", 1); }, log), 1);
-    EXPECT_NE(log.find("ILLEGAL VALUE OF OPTION = off"), std::string::npos);
+    // The message is a text of 79 characters, written at its full length.
+    const std::string option_message = "ILLEGAL VALUE OF OPTION = off";
+    EXPECT_NE(log.find("\n      " + option_message + std::string(79 - option_message.size(), ' ')
+                       + "        1\n"),
+              std::string::npos)
+        << log;
 }
 
 TEST_F(BufferTest, IssuingAnEmptyBufferOutputsNothing)

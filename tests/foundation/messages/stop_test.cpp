@@ -158,7 +158,7 @@ TEST_F(StopTest, PrintModuleMisuseIsAlwaysFatal)
     EXPECT_EQ(log,
               "***** ILLEGAL USE OF \"TREVIN\" MODULE *****\n"
               "      SUBROUTINE: INIPAG\n"
-              "     PAGE SIZE LESS THAN HEADING SIZE 3\n" +
+              "     PAGE SIZE LESS THAN HEADING SIZE            3\n" +  // the value in 12 columns
                   kWalkback);
     EXPECT_EQ(zantip::recorded().windups, 1);
 }
