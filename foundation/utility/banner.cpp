@@ -267,12 +267,14 @@ void jurvak::PRTBAN(int unit, std::string_view name, std::string_view descriptio
                     std::string_view information, std::string_view remark, std::string_view release_date,
                     std::string_view size)
 {
-    if (size == "NONE")
+    // Size words are compared as texts are: trailing blanks do not count.
+    const std::string_view word = trimmed(size);
+    if (word == "NONE")
         return;
     std::string user;
     int batch = 0;
     USRINF(user, batch);
-    const Switches sw = switches_for(size, batch);
+    const Switches sw = switches_for(word, batch);
     Page page;
     if (sw.eject)
         page.put(1, 1, "1");
@@ -285,7 +287,7 @@ void jurvak::PRTBAN(int unit, std::string_view name, std::string_view descriptio
     const std::string_view rest = trimmed(description.size() > 80 ? first(description.substr(80), 20) : "");
     if (!rest.empty()) {
         page.put(next, half - static_cast<int>(rest.size()) / 2, rest);
-        next += size == "NARROW" || size == "NARROW/SMALL" ? 3 : 2;
+        next += word == "NARROW" || word == "NARROW/SMALL" ? 3 : 2;
     }
 
     const int m = next + (sw.eject ? 4 : 2);

@@ -190,6 +190,16 @@ TEST_F(BannerTest, NoneWritesNothingAndUnknownWordsGiveTheShortLayoutInteractive
     EXPECT_EQ(text_at(lines, 18, 34, 11), "Q U B R I X");
 }
 
+TEST_F(BannerTest, SizeWordsInABlankPaddedTextKeepTheirMeaning)
+{
+    // The size word comes as a text of 5 characters, so "LONG" arrives as "LONG ".
+    EXPECT_TRUE(banner("NONE ").empty());
+    const std::vector<std::string> lines = banner("LONG ");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], "1");
+    EXPECT_EQ(text_at(lines, 20, 32, 67), std::string(67, '*'));
+}
+
 TEST_F(BannerTest, UnknownWordsGiveTheLongLayoutInBatch)
 {
     jurvak::reset_qualifiers_for_tests();
