@@ -5,8 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <map>
+#include <random>
+#include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -401,6 +407,83 @@ TEST(LoadTest, KindsOfOtherProgramsStop)
               (Lines{"      This routine was missing when linking", "      this program."}));
     EXPECT_EQ(model.expect_stop([&] { pg::GIPLHH(load_case(1), 18, element, head); }, "CNTACF"),
               (Lines{"      This routine was missing when linking", "      this program."}));
+}
+
+int iterations()
+{
+    const char* text = std::getenv("QUBRIX_TEST_ITERATIONS");
+    return text != nullptr ? std::max(1, std::atoi(text)) : 400;
+}
+
+// Random loads made and deleted against a plain model of what must be there:
+// per (load case, kind, node) the entries by key in creation order. Kind 2
+// loads take one index word, kind 3 loads three.
+TEST(LoadTest, RandomLoadsMatchAPlainModel)
+{
+    SuperelementModel model;
+    std::vector<Ptr> nodes;
+    for (int i = 0; i < 4; ++i)
+        nodes.push_back(SuperelementModel::node());
+    using HeadKey = std::tuple<int, int, int>;  // load case, kind, node index
+    std::map<HeadKey, std::map<V, std::vector<Ptr>>> expected;
+    std::mt19937 random(17);
+    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+
+    auto check = [&] {
+        V want{0, 0, 0, 0};
+        std::set<int> cases;
+        for (const auto& [head_key, chains] : expected) {
+            const auto& [number, kind, i] = head_key;
+            if (chains.empty())
+                continue;
+            cases.insert(number);
+            ++want[1];
+            std::vector<Ptr> order;
+            for (const auto& [key, entries] : chains) {
+                for (std::size_t k = 0; k < entries.size(); ++k) {
+                    order.push_back(entries[k]);
+                    V index = key;
+                    index.push_back(static_cast<std::int32_t>(k + 1));
+                    V got(index.size(), 0);
+                    pg::GLODIX(entries[k], static_cast<int>(index.size()), got);
+                    ASSERT_EQ(got, index);
+                }
+                want[2] += kind == 3 ? 1 : 0;
+            }
+            want[3] += static_cast<std::int32_t>(order.size());
+            const Ptr head = head_of(number, kind, nodes[static_cast<std::size_t>(i)]);
+            ASSERT_EQ(walk(head), order);
+            want[2] += kind == 3 ? 1 : 0;  // the tree's root instance
+        }
+        want[0] = static_cast<std::int32_t>(cases.size());
+        ASSERT_EQ(counts(), want);
+    };
+
+    for (int step = 0; step < iterations(); ++step) {
+        SCOPED_TRACE(testing::Message() << "step " << step);
+        const int number = 1 + pick(3), kind = 2 + pick(2), i = pick(4);
+        auto& chains = expected[{number, kind, i}];
+        if (pick(3) != 0 || chains.empty()) {
+            const V key = kind == 3 ? V{pick(3), pick(2)} : V{};
+            V index = key;
+            index.push_back(static_cast<std::int32_t>(chains[key].size() + 1));
+            chains[key].push_back(load(number, kind, nodes[static_cast<std::size_t>(i)], index));
+        } else {
+            auto chain = std::next(chains.begin(), pick(static_cast<int>(chains.size())));
+            auto& entries = chain->second;
+            const auto at = entries.begin() + pick(static_cast<int>(entries.size()));
+            pg::DELLOD(*at);
+            entries.erase(at);
+            if (entries.empty())
+                chains.erase(chain);
+        }
+        check();
+        if (HasFatalFailure())
+            return;
+    }
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+        pg::remove_object_loads(nodes[i], DataType::Node);
+    EXPECT_EQ(counts(), (V{0, 0, 0, 0}));
 }
 
 }  // namespace
