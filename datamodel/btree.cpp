@@ -441,11 +441,18 @@ void pg::FNDBTR(DataType type, Ptr root, std::span<const std::int32_t> key, std:
     }
 }
 
-void pg::PUTBTR(DataType type, Ptr root, std::span<const std::int32_t> key,
-                std::span<const std::int32_t> integers, std::span<const float> reals)
+bool pg::put_btree_entry(DataType type, Ptr root, std::span<const std::int32_t> key,
+                         std::span<const std::int32_t> integers, std::span<const float> reals)
 {
     int entered = 0;
     insert(type, root, key, integers, reals, false, "PUTBTR", entered);
+    return entered == 1;
+}
+
+void pg::PUTBTR(DataType type, Ptr root, std::span<const std::int32_t> key,
+                std::span<const std::int32_t> integers, std::span<const float> reals)
+{
+    put_btree_entry(type, root, key, integers, reals);
 }
 
 void pg::PNWBTR(DataType type, Ptr root, std::span<const std::int32_t> key,

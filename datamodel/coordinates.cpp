@@ -98,10 +98,12 @@ void mark_out_of_step()
     pg::state().coordinate_trees.erase(current_directory());
 }
 
-void enter(Ptr root, Ptr node, const Xyz& xyz, float tolerance)
+// Enters a node; false when the tree could not take it (directory full).
+bool enter(Ptr root, Ptr node, const Xyz& xyz, float tolerance)
 {
     const std::int32_t key = key_range(xyz, tolerance).key;
-    pg::PUTBTR(kCoordinates, root, std::span(&key, 1), std::span(&node.value, 1), {});
+    return pg::put_btree_entry(kCoordinates, root, std::span(&key, 1), std::span(&node.value, 1),
+                               {});
 }
 
 // Empties the current directory's tree and enters every node in address
@@ -111,12 +113,18 @@ void rebuild(float tolerance)
     const Ptr root = tree_root();
     pg::CLRBTR(kCoordinates, root);
     Ptr node;
+    bool whole = true;
     for (pg::GFSNOD(node); !node.is_none(); pg::GNXNOD(node, node)) {
         Xyz xyz{};
         pg::GNODXZ(node, xyz);
-        enter(root, node, xyz, tolerance);
+        whole = enter(root, node, xyz, tolerance) && whole;
     }
-    pg::state().coordinate_trees[current_directory()] = tolerance;
+    // A tree that could not take every node is not trusted: it is built
+    // again before the next search.
+    if (whole)
+        pg::state().coordinate_trees[current_directory()] = tolerance;
+    else
+        mark_out_of_step();
 }
 
 void require_switch(std::string_view routine)
@@ -188,8 +196,8 @@ void pg::coordinate_entered(Ptr node, const Xyz& xyz)
         return;
     }
     const float tolerance = NODTOL();
-    if (in_step(tolerance))
-        enter(tree_root(), node, xyz, tolerance);
+    if (in_step(tolerance) && !enter(tree_root(), node, xyz, tolerance))
+        mark_out_of_step();
 }
 
 void pg::coordinate_removed(Ptr node)

@@ -48,6 +48,13 @@ constexpr std::int32_t with_tag_digit(std::int32_t tag, int n, int digit)
     return tag + (digit - tag / unit % 10) * unit;
 }
 
+// --- B-trees ----------------------------------------------------------------------
+
+// PUTBTR that tells whether the entry went in: false when a split could not
+// make its nodes (the directory is full) and the insertion was dropped.
+bool put_btree_entry(DataType type, Ptr root, std::span<const std::int32_t> key,
+                     std::span<const std::int32_t> integers, std::span<const float> reals);
+
 // --- Node-coordinate upkeep -------------------------------------------------------
 
 // Called by the node routines when a node is entered at, or taken away from,
