@@ -43,12 +43,7 @@ std::string upper_copy(std::string_view text)
 
 bool equal_no_case(std::string_view a, std::string_view b)
 {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (upper(a[i]) != upper(b[i]))
-            return false;
-    return true;
+    return wimpel::StrEqualNoCase(a, b) == 1;
 }
 
 std::string_view strip(std::string_view text)
