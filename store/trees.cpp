@@ -11,6 +11,10 @@ namespace {
 
 constexpr int kHandleOffset = 8;
 
+// No balanced tree of 32-bit pointers is deeper; a walk that goes further
+// runs round a loop of damaged links.
+constexpr int kMostLevels = 64;
+
 // Node data words.
 constexpr int kParent = 0;
 constexpr int kSide = 1;
@@ -29,6 +33,30 @@ int height_word(int side) { return side < 0 ? kLeftHeight : kRightHeight; }
 {
     dorvel::AVLMSG(code);
     zantip::SYSERR(routine);
+}
+
+// Counts the levels of a walk through a tree; damaged links that lead round
+// in a loop stop the run instead of walking for ever.
+class LevelGuard {
+public:
+    LevelGuard(std::string_view routine, int most) : routine_(routine), left_(most) {}
+    void step()
+    {
+        if (--left_ < 0)
+            avl_stop(routine_, -6);
+    }
+
+private:
+    std::string_view routine_;
+    int left_;
+};
+
+// A walk of an instance tree meets each live instance at most once.
+LevelGuard instance_guard(std::string_view routine, int type)
+{
+    int live = 0;
+    dorvel::ANTDAT(type, live);
+    return LevelGuard(routine, live + 1);
 }
 
 // Data word i of an instance, found afresh on every access so that no pool
@@ -93,7 +121,9 @@ int compare(const std::vector<std::int32_t>& a, const std::vector<std::int32_t>&
 // heights differ by two, store each height in the parent.
 void rebalance_upward(const Nodes& nodes, int root, int node)
 {
+    LevelGuard guard("AVLREM", kMostLevels);
     while (node != -1) {
+        guard.step();
         const int left = nodes(node, kLeftHeight);
         const int right = nodes(node, kRightHeight);
         if (left - right >= 2)
@@ -116,9 +146,9 @@ void rebalance_upward(const Nodes& nodes, int root, int node)
 // else next siblings, until neither is there.
 int first_in_post_order(int type, int child, int sibling, int start, int node)
 {
-    for (int guard = 0;; ++guard) {
-        if (guard > 100000000)
-            avl_stop("DELSUB", -6);
+    LevelGuard guard = instance_guard("DELSUB", type);
+    for (;;) {
+        guard.step();
         const int down = get(type, node, child);
         if (down != -1) {
             node = down;
@@ -133,10 +163,12 @@ int first_in_post_order(int type, int child, int sibling, int start, int node)
 
 // The climb of GPTPRE and GPTSKP: the next sibling of the nearest ancestor
 // that has one.
-int climb(int type, int up, int sibling, int node)
+int climb(std::string_view routine, int type, int up, int sibling, int node)
 {
+    LevelGuard guard = instance_guard(routine, type);
     int y = get(type, node, up);
     while (y != -1) {
+        guard.step();
         const int next = get(type, y, sibling);
         if (next != node && next != -1)
             return next;
@@ -200,9 +232,9 @@ void dorvel::AVLFND(int type, std::span<const std::int32_t> key, int key_length,
     last = -1;
     node = -1;
     int at = get(type, root, 0);
-    for (int guard = 0; at != -1; ++guard) {
-        if (guard > 64)
-            avl_stop("AVLFND", -6);  // deeper than any balanced tree of 32-bit pointers
+    LevelGuard guard("AVLFND", kMostLevels);
+    while (at != -1) {
+        guard.step();
         last = at;
         const auto here = nodes.key(at);
         const int order = AVLCMP(key, key_length, here, static_cast<int>(here.size()));
@@ -240,7 +272,9 @@ void dorvel::AVLINI(int type, int node, int root, int& ierr)
 
     int at = last;
     int height = 1;
+    LevelGuard guard("AVLINI", kMostLevels);
     for (;;) {
+        guard.step();
         const int other = nodes(at, height_word(-side));
         if (other >= height)
             return;
@@ -333,8 +367,11 @@ void dorvel::AVLREM(int type, int x, int root)
         // The in-order neighbour in the higher subtree takes X's place.
         const int toward = nodes(x, kRightHeight) >= nodes(x, kLeftHeight) ? +1 : -1;
         int r = nodes(x, child_word(toward));
-        for (int next = nodes(r, child_word(-toward)); next != -1; next = nodes(r, child_word(-toward)))
+        LevelGuard guard("AVLREM", kMostLevels);
+        for (int next = nodes(r, child_word(-toward)); next != -1; next = nodes(r, child_word(-toward))) {
+            guard.step();
             r = next;
+        }
         const int q = nodes(r, kParent);
         const int r_side = nodes(r, kSide);
         const int r_child = nodes(r, child_word(toward));
@@ -391,8 +428,11 @@ void dorvel::AVLFST(int type, int& node, int root)
     node = get(type, root, 0);
     if (node == -1)
         return;
-    for (int left = nodes(node, kLeft); left != -1; left = nodes(node, kLeft))
+    LevelGuard guard("AVLFST", kMostLevels);
+    for (int left = nodes(node, kLeft); left != -1; left = nodes(node, kLeft)) {
+        guard.step();
         node = left;
+    }
 }
 
 void dorvel::AVLNXT(int type, int node, int& next)
@@ -401,16 +441,21 @@ void dorvel::AVLNXT(int type, int node, int& next)
     if (node == -1)
         return;
     const Nodes nodes{type};
+    LevelGuard guard("AVLNXT", kMostLevels);
     int at = nodes(node, kRight);
     if (at != -1) {
-        for (int left = nodes(at, kLeft); left != -1; left = nodes(at, kLeft))
+        for (int left = nodes(at, kLeft); left != -1; left = nodes(at, kLeft)) {
+            guard.step();
             at = left;
+        }
         next = at;
         return;
     }
     at = node;
-    while (nodes(at, kSide) == +1)
+    while (nodes(at, kSide) == +1) {
+        guard.step();
         at = nodes(at, kParent);
+    }
     next = nodes(at, kSide) == -1 ? nodes(at, kParent) : -1;
 }
 
@@ -457,7 +502,10 @@ int dorvel::GPTPRE(int type, int up, int child, int sibling, int node)
     const int down = get(type, node, child);
     if (down != -1)
         return down;
-    return GPTSKP(type, up, child, sibling, node);
+    const int next = get(type, node, sibling);
+    if (next != -1)
+        return next;
+    return climb("GPTPRE", type, up, sibling, node);
 }
 
 int dorvel::GPTSKP(int type, int up, int /*child*/, int sibling, int node)
@@ -465,7 +513,7 @@ int dorvel::GPTSKP(int type, int up, int /*child*/, int sibling, int node)
     const int next = get(type, node, sibling);
     if (next != -1)
         return next;
-    return climb(type, up, sibling, node);
+    return climb("GPTSKP", type, up, sibling, node);
 }
 
 int dorvel::PSTNXT(int type, int up, int child, int sibling, int start, int node)

@@ -1,4 +1,5 @@
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <random>
 
@@ -149,6 +150,61 @@ TEST_F(TreesTest, RemovingTheRootPutsItsSuccessorThere)
     int count = -1;
     dorvel::ANTDAT(kAvl, count);
     EXPECT_EQ(count, 0);
+}
+
+TEST_F(TreesTest, DamagedLinksStopInsteadOfCirclingForEver)
+{
+    const int one = insert({1});
+    const int two = insert({2});
+    const int three = insert({3});
+    // Made before the first stop, which closes the file.
+    int ierr = 0;
+    dorvel::NEWTYP(50, 2, 1, 1, 0, 0, 0, 0, ierr);
+    const int p = dorvel::NEWDAT(50, 3, ierr);
+    int index = 0, length = 0;
+    dorvel::BUFDAT(50, p, index, length);
+    // A link word of a node pointed back at the node itself.
+    const auto poke = [](int handle, int i, std::int32_t value) {
+        int index = 0, first = 0, length = 0;
+        dorvel::AVLDAT(kAvl, handle, index, first, length);
+        dorvel::PUI4VA(index, i, length, value);
+    };
+    struct Case {
+        const char* routine;
+        int handle;
+        int word;
+        std::int32_t sound;
+        std::function<void()> run;
+    };
+    int next = 0;
+    const Case cases[] = {
+        {"AVLFST", one, 2, -1, [&] { dorvel::AVLFST(kAvl, next, root_); }},
+        {"AVLNXT", two, 0, -1, [&] {
+             poke(two, 1, +1);
+             dorvel::AVLNXT(kAvl, three, next);
+         }},
+        {"AVLREM", three, 2, -1, [&] { dorvel::AVLREM(kAvl, two, root_); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.routine);
+        poke(c.handle, c.word, c.handle);
+        EXPECT_TRUE(shows(stop_text(c.run),
+                          {std::string("SYSTEM ERROR IN ROUTINE: ") + c.routine, "DORVEL ERROR"}));
+        poke(c.handle, c.word, c.sound);
+        poke(two, 1, 0);
+    }
+
+    // An instance tree whose node names itself as its parent.
+    const std::int32_t self[] = {p, -1, -1};
+    dorvel::PUINAR(index, 0, length, self, 3);
+    for (const char* routine : {"GPTSKP", "GPTPRE"}) {
+        const auto run = [&] {
+            std::string_view(routine) == "GPTSKP" ? dorvel::GPTSKP(50, 0, 1, 2, p)
+                                                  : dorvel::GPTPRE(50, 0, 1, 2, p);
+        };
+        EXPECT_TRUE(shows(stop_text(run),
+                          {std::string("SYSTEM ERROR IN ROUTINE: ") + routine, "DORVEL ERROR"}));
+    }
 }
 
 TEST_F(TreesTest, RandomInsertsAndRemovesMatchAnOrderedMap)
