@@ -367,8 +367,6 @@ void dorvel::ANTDAT(int type, int& count)
 {
     require_started();
     count = 0;
-    if (current_directory() < 0)
-        return;
     bool found = false;
     int entry = -1;
     int ierr = 0;

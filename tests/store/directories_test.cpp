@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <functional>
 #include <numeric>
 
 #include "tests/store/store_fixture.h"
@@ -286,6 +287,29 @@ TEST_F(DirectoriesTest, ClosingLeavesNoCurrentDirectoryAndNothingInThePool)
         dorvel::GTRNGE(11, 0, first, last, top, created, deleted);
     });
     EXPECT_TRUE(shows(text, {"SYSTEM ERROR IN ROUTINE: GTRNGE", "NO CURRENT DIRECTORY."}));
+}
+
+TEST_F(DirectoriesTest, RoutinesNamingATypeSayThereIsNoCurrentDirectory)
+{
+    create_model(8);
+    dorvel::CLSFIL(kUnit, -1);
+    struct Case {
+        const char* routine;
+        std::function<int()> run;  // the count, pointer or status it hands back
+        int expected;
+    };
+    const Case cases[] = {
+        {"ANTDAT", [] { int count = 5; dorvel::ANTDAT(11, count); return count; }, 0},
+        {"NEWDAT", [] { int ierr = 0; dorvel::NEWDAT(11, 2, ierr); return ierr; }, -35},
+        {"GPTNXT", [] { return dorvel::GPTNXT(11, 1); }, -1},
+        {"GPTKEY", [] { int position = 0; return dorvel::GPTKEY(11, 1, 3, position); }, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.routine);
+        const std::size_t before = messages().size();
+        EXPECT_EQ(c.run(), c.expected);
+        EXPECT_TRUE(shows(messages().substr(before), {"NO CURRENT DIRECTORY."}));
+    }
 }
 
 TEST_F(DirectoriesTest, BackupOtherThanMinusOneStops)
