@@ -328,7 +328,9 @@ Pass delete_command()
                                                           "DELETE TRANSFORMATION",  "DELETE BOUNDARY",
                                                           "DELETE LINEAR-DEPENDENT", "DELETE LOAD",
                                                           "DELETE SET"};
-    for (;;) {
+    // After each sub-command the rest of its line is passed over and the
+    // menu is asked again.
+    for (;; vestul::SKPCOM()) {
         const int choice = ask_alternative(-102);
         if (vestul::TRMNAT())
             return Pass::NotLogged;

@@ -49,6 +49,15 @@ e2e_run batch /NAME=OTHER /COMMAND-FILE=batch "${line[@]}"
 [ "$(grep -c 'OPENED DATE' OTHER.JNL)" -eq 3 ] || fail "SET MODEL-FILE in a command file switched the model"
 grep -q "^ ASSEMBLY NEW 3" OTHER.JNL || fail "SET MODEL-FILE in a command file: the next command was lost"
 
+# DELETE asks its menu again on a new line after each sub-command: the rest
+# of the line after DELETE ASSEMBLY END is passed over.
+printf 'ASSEMBLY NEW 5\nDELETE ASSEMBLY END END\nEND\nASSEMBLY NEW 4\n' > menu.JNL
+e2e_run menu /STATUS=NEW /NAME=MENU /COMMAND-FILE=menu "${line[@]}"
+[ "$E2E_STATUS" -eq 0 ] || fail "DELETE menu: exit code $E2E_STATUS"
+grep -q "^ ASSEMBLY NEW 4" MENU.JNL || { cat menu.out >&2; fail "DELETE menu: the line after DELETE was not its answer"; }
+diff <(body MENU.JNL) <(printf ' ASSEMBLY NEW 5\n DELETE ASSEMBLY END\n END\n ASSEMBLY NEW 4\n') ||
+    fail "DELETE menu: command log"
+
 # EXIT cannot write the superelement yet: the model is saved, exit code 2.
 e2e_run write /NAME=R /WRITE-SUPERELEMENT=5 "${line[@]}"
 [ "$E2E_STATUS" -eq 2 ] || fail "WRITE-SUPERELEMENT: exit code $E2E_STATUS, expected 2"
