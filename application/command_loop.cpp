@@ -533,6 +533,9 @@ void application::MS5821()
             break;
         case kRunCommandFile:
             vestul::RUNCMF(geti(setting::kCommandInputUnit));
+            // Its question may have been ended; the abort test follows every read.
+            if (vestul::TRMNAT())
+                pass = Pass::NotLogged;
             break;
         case kLabel:
             if (s.loop.displayed == 0) {

@@ -58,6 +58,13 @@ grep -q "^ ASSEMBLY NEW 4" MENU.JNL || { cat menu.out >&2; fail "DELETE menu: th
 diff <(body MENU.JNL) <(printf ' ASSEMBLY NEW 5\n DELETE ASSEMBLY END\n END\n ASSEMBLY NEW 4\n') ||
     fail "DELETE menu: command log"
 
+# "#" ended with ".." at its question: the loop goes on with the next command.
+printf 'ASSEMBLY NEW 8\n' > SUB.JNL
+printf 'SET COMMAND-INPUT-FILE SUB\nEND\n#\n..\nASSEMBLY NEW 3\nEXIT\n' > hash_answers
+e2e_run hash /STATUS=NEW /NAME=HASH /INPUT=hash_answers "${line[@]}"
+[ "$E2E_STATUS" -eq 0 ] || { cat hash.out >&2; fail "# ended: exit code $E2E_STATUS"; }
+grep -q "^ ASSEMBLY NEW 3" HASH.JNL || fail "# ended: the next command was lost"
+
 # EXIT cannot write the superelement yet: the model is saved, exit code 2.
 e2e_run write /NAME=R /WRITE-SUPERELEMENT=5 "${line[@]}"
 [ "$E2E_STATUS" -eq 2 ] || fail "WRITE-SUPERELEMENT: exit code $E2E_STATUS, expected 2"
