@@ -617,21 +617,29 @@ void pg::GMBSET(Ptr set, std::int32_t& ISUTP, std::int32_t& ISUIN, std::int32_t&
 void pg::UNISET(Ptr a, Ptr b)
 {
     on_both(a, b, [](OpenSet& to, OpenSet& from) {
-        // Data-types that only the second set has stay out of the first.
-        const std::vector<std::int32_t> types = types_of(to);
+        // The first set's data-types in the order they first occur, each
+        // with the second set's groups of it in theirs: groups the union
+        // adds are appended in that order. Data-types that only the second
+        // set has stay out of the first.
+        std::vector<std::int32_t> types;
+        for (std::int32_t type : types_of(to))
+            if (!contains(types, type))
+                types.push_back(type);
         const int groups = from.group_count;
-        for (int c = 1; c <= groups; ++c) {
-            const GroupId g = id_of(from, c);
-            if (!contains(types, g.type))
-                continue;
-            if (holds_all(from, c)) {
-                SETALL(to, g.super_type, g.super_index, g.type);
-                continue;
+        for (std::int32_t type : types) {
+            for (int c = 1; c <= groups; ++c) {
+                const GroupId g = id_of(from, c);
+                if (g.type != type)
+                    continue;
+                if (holds_all(from, c)) {
+                    SETALL(to, g.super_type, g.super_index, g.type);
+                    continue;
+                }
+                if (group_of(to, g.type, g.super_type, g.super_index) == 0)
+                    declare_group(to, g.super_type, g.super_index, g.type);
+                for (std::int32_t m : members_of(from, c))
+                    add_member(to, g.super_type, g.super_index, g.type, Ptr(m));
             }
-            if (group_of(to, g.type, g.super_type, g.super_index) == 0)
-                declare_group(to, g.super_type, g.super_index, g.type);
-            for (std::int32_t m : members_of(from, c))
-                add_member(to, g.super_type, g.super_index, g.type, Ptr(m));
         }
     });
 }

@@ -1,9 +1,11 @@
 #include "datamodel/pg.h"
+#include "datamodel/support.h"
 #include "tests/datamodel/selected_model.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <iterator>
 #include <random>
@@ -173,6 +175,42 @@ TEST_F(Sets, UnionLeavesOutDataTypesOnlyTheOtherSetHas)
     EXPECT_TRUE(member.is_none());
     EXPECT_EQ(type, 0);  // no group of that data-type
     pg::CLSSET(a);
+}
+
+// The groups a union adds to the first set follow its own data-types in
+// order, each with the second set's groups of that data-type in theirs.
+TEST_F(Sets, UnionAddsGroupsInTheOrderOfTheFirstSetsDataTypes)
+{
+    const Ptr a = make_set({kNodes, kElements});
+    Ptr b;
+    int ierr = 0;
+    pg::NEWSET(b, ierr);
+    pg::PTYSET(b, 5, 0, kElements);
+    pg::PTYSET(b, 5, 0, kNodes);
+    pg::PTYSET(b, 6, 0, kNodes);
+    pg::PMBSET(b, 5, 0, kElements, Ptr(21));
+    pg::PMBSET(b, 5, 0, kNodes, Ptr(31));
+    pg::PMBSET(b, 6, 0, kNodes, Ptr(41));
+    pg::UNISET(a, b);
+
+    // Data-type, ISUTP and group number of each group in the stored list.
+    const pg::View set(pg::DataType::Set, a);
+    const int groups = set.geti(pg::layout::set::GroupCount);
+    int slot = 0;
+    pg::FIXARR(-1, Ptr(set.geti(pg::layout::set::Groups)), slot, ierr);
+    std::vector<std::array<std::int32_t, 3>> list;
+    for (int c = 1; c <= groups; ++c) {
+        std::int32_t type = 0, super_type = 0, number = 0;
+        pg::GEIARR(slot, 9 * c - 8, type);
+        pg::GEIARR(slot, 9 * c - 7, super_type);
+        pg::GEIARR(slot, 9 * c - 3, number);
+        list.push_back({type, super_type, number});
+    }
+    Ptr root;
+    pg::RELARR(root, slot, ierr);
+    const std::vector<std::array<std::int32_t, 3>> expected = {
+        {kNodes, 0, 1}, {kElements, 0, 2}, {kNodes, 5, 3}, {kNodes, 6, 4}, {kElements, 5, 5}};
+    EXPECT_EQ(list, expected);
 }
 
 // A complement group (the form other programs of the family write) holds
