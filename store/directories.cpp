@@ -133,7 +133,9 @@ bool dorvel::directory_is_sound(std::span<const std::int32_t> words, int record)
         const int created = at(e + kEntryCreated);
         const int deleted = at(e + kEntryDeleted);
         const int top = at(e + kEntryTop);
-        if ((attribute & ~0x3FF) != 0 || created < 0 || deleted < 0 || deleted > created || top < 0)
+        // Every instance takes at least one word of the area.
+        if ((attribute & ~0x3FF) != 0 || created < 0 || deleted < 0 || deleted > created ||
+            top < 0 || created > top)
             return false;
         const int length = end - start;
         if (length == 0)
@@ -141,6 +143,9 @@ bool dorvel::directory_is_sound(std::span<const std::int32_t> words, int record)
         const int keyed = length - data_records(top);
         const int keys = keys_of(attribute);
         if (keyed < 0 || (keys == 0 && keyed != 0) || (keys > 0 && keyed % keys != 0))
+            return false;
+        // Each key's records hold a pair for every instance made.
+        if (keys > 0 && created > keyed / keys * (kWordsPerRecord / 2))
             return false;
     }
     for (int w = first; w <= last; ++w)

@@ -191,6 +191,32 @@ TEST_F(RecordsTest, DamagedFilesGiveAStatusAndAMessage)
     }
 }
 
+TEST_F(RecordsTest, CountsBeyondWhatTheAreasHoldAreADamagedDirectory)
+{
+    create_model(8);
+    int ierr = 0;
+    dorvel::NEWTYP(30, 2, 1, 1, 0, 0, 1, 0, ierr);
+    dorvel::NEWDAT(30, 2, ierr);
+    ASSERT_EQ(ierr, 0);
+    save_and_close();
+    std::ifstream in(path(), std::ios::binary);
+    const std::string good((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    dorvel::reset_for_tests();
+    platform::reset_for_tests();
+    // The type's entry is the first: created at word 14.
+    const std::int32_t created[] = {8193, 0x7FFFFFFF};  // one key record holds 8192 pairs
+    for (std::int32_t value : created) {
+        SCOPED_TRACE(value);
+        std::string bytes = good;
+        set_word(bytes, 1, 14, value);
+        const std::size_t before = messages().size();
+        EXPECT_EQ(open_written(bytes), dorvel::kBadDirectoryList);
+        EXPECT_TRUE(shows(messages().substr(before), {"ERROR IN DIRECTORY-LIST."}));
+        dorvel::reset_for_tests();
+        platform::reset_for_tests();
+    }
+}
+
 TEST_F(RecordsTest, FailedWritesAreReportedNeverTakenForSuccess)
 {
     start(8);
