@@ -33,6 +33,16 @@ int reach_sequential(int unit_number, platform::Form form, Unit*& unit)
     return reach(unit_number, platform::Access::Sequential, &form, unit);
 }
 
+// Begins a sequential read: what is still waiting to be written reaches the
+// file first, so the read sees it.
+int begin_read(int unit_number, platform::Form form, Unit*& unit)
+{
+    const int status = reach_sequential(unit_number, form, unit);
+    if (status != platform::kIoOk)
+        return status;
+    return flush_pending(*unit);
+}
+
 // Begins a sequential write: the record written becomes the last of the file.
 int begin_write(Unit& unit)
 {
@@ -177,10 +187,7 @@ int platform::write_partial(int unit_number, std::string_view text)
 int platform::read_line(int unit_number, std::string& line)
 {
     Unit* unit = nullptr;
-    int status = reach_sequential(unit_number, Form::Formatted, unit);
-    if (status != kIoOk)
-        return status;
-    status = flush_pending(*unit);
+    int status = begin_read(unit_number, Form::Formatted, unit);
     if (status != kIoOk)
         return status;
     Unit& u = *unit;
@@ -247,10 +254,7 @@ int platform::write_record(int unit_number, std::span<const std::byte> record)
 int platform::read_record(int unit_number, std::vector<std::byte>& record)
 {
     Unit* unit = nullptr;
-    int status = reach_sequential(unit_number, Form::Unformatted, unit);
-    if (status != kIoOk)
-        return status;
-    status = flush_pending(*unit);
+    int status = begin_read(unit_number, Form::Unformatted, unit);
     if (status != kIoOk)
         return status;
     Unit& u = *unit;

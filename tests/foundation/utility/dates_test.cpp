@@ -1,4 +1,5 @@
 #include "foundation/utility/jurvak.h"
+#include "tests/platform/system_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -11,25 +12,13 @@ class DatesTest : public testing::Test {
 protected:
     void SetUp() override { jurvak::reset_dates_for_tests(); }
     void TearDown() override { jurvak::reset_dates_for_tests(); }
-
-    static std::tm when(int year, int month, int day, int hour, int minute, int second)
-    {
-        std::tm t{};
-        t.tm_year = year - 1900;
-        t.tm_mon = month - 1;
-        t.tm_mday = day;
-        t.tm_hour = hour;
-        t.tm_min = minute;
-        t.tm_sec = second;
-        return t;
-    }
 };
 
 }  // namespace
 
 TEST_F(DatesTest, TodayAndNowInTheSystemsForms)
 {
-    jurvak::set_time_for_tests(when(2026, 3, 5, 7, 4, 9));
+    jurvak::set_time_for_tests(system_test::local_time(2026, 3, 5, 7, 4, 9));
     std::string text = "xx";
     jurvak::DATTXT(text);
     EXPECT_EQ(text, "05-MAR-2026");
@@ -38,7 +27,7 @@ TEST_F(DatesTest, TodayAndNowInTheSystemsForms)
     jurvak::TIMTXT(text);
     EXPECT_EQ(text, "07:04:09");
 
-    jurvak::set_time_for_tests(when(1999, 12, 31, 23, 59, 58));
+    jurvak::set_time_for_tests(system_test::local_time(1999, 12, 31, 23, 59, 58));
     jurvak::DATTXT(text);
     EXPECT_EQ(text, "31-DEC-1999");
 }
