@@ -260,6 +260,10 @@ void pg::PSPGSW(Ptr pointer, int maximum, std::int32_t integer, int nd,
 {
     check_put_count("Number of Dist. between stiffeners : $$$$$$$$, is greater ", nd, maximum,
                     reals.empty() ? 0 : reals.size() - 1, "PSPGSW");
+    // The real of word 4 comes first in the array, also when there are no
+    // distances.
+    if (reals.empty())
+        stop_illegal_value("N", nd, "PSPGSW");
     View words(kData, pointer);
     check_type(words, kSeparation, "UNKNOWN TYPE: $$$$$$$$, IS NOT SEPARATION CARD.", "PSPGSW");
     words.puti(kInteger, integer);

@@ -148,4 +148,21 @@ TEST(CompositeTest, CountsAboveTheirMaximumAndWrongTypesStop)
     EXPECT_EQ(layer_list(6), Ptr::none());
 }
 
+TEST(CompositeTest, ASeparationWithoutItsLeadingRealStopsInsteadOfReadingPastTheArray)
+{
+    SuperelementModel model;
+    int ierr = 0;
+    const std::array<float, 1> lead{3.0f};
+    pg::NSPGSW(5, 8, 0, 1, 0, lead, ierr);
+    ASSERT_EQ(ierr, 0);
+    const Ptr separation = all_instances().at(0);
+    const Lines lines =
+        model.expect_stop([&] { pg::PSPGSW(separation, 0, 2, 0, std::span<const float>{}); },
+                          "PSPGSW");
+    EXPECT_FALSE(lines.empty());
+    // The stored values are left as they were.
+    EXPECT_EQ(SuperelementModel::words(DataType::CompositeData, separation, 0, 3),
+              (V{5, 8, 1, 0}));
+}
+
 }  // namespace
