@@ -766,7 +766,7 @@ void application::LOCINP(int count, int npoint, int ndim, float cotol, int kind,
         std::array<float, 3> xyz{};
         int representation = 0;
         for (;;) {
-            representation = ask_alternative(prompt_number, {}, previous);
+            representation = ask_alternative(prompt_number, {}, previous == 0 ? -1 : previous);
             if (vestul::TRMNAT())
                 return;
             if (representation != 1)
