@@ -59,6 +59,48 @@ TEST_F(SelectionTest, NodeInputRefusesMissingAndHigherLevelSuperelementsAndTakes
     EXPECT_EQ(logged(), " TAG SINGLE 1 2 4 END SINGLE 1 1,7 END END\n");
 }
 
+TEST_F(SelectionTest, NodeInputTakesTheAlternativesOfItsMode)
+{
+    struct ModeCase {
+        const char* lines;
+        int mode;
+        int alternative;
+        const char* found;  // the triplet of the node found, or "none"
+        const char* log;
+    };
+    const ModeCase cases[] = {
+        {"END", 1, 1, "none", " TAG END\n"},
+        {"1 1 2", 1, 0, "1,1,2", " TAG 1 1 2\n"},
+        {"END", 2, 2, "none", " TAG END\n"},
+        {"FORCE 1 1 2", 2, 1, "1,1,2", " TAG FORCE-INTO-SUPER 1 1 2\n"},
+        // After FORCE-INTO-SUPER a refused type takes the alternative with it.
+        {"FORCE 7\nFORCE 1 3\nFORCE 1 2 1", 2, 1, "1,2,1", " TAG FORCE-INTO-SUPER 1 2 1\n"},
+        {")", 3, 1, "none", " TAG )\n"},
+        {"2 1 4", 3, 0, "2,1,4", " TAG 2 1 4\n"},
+        {"1 1 99", 4, 0, "none", " TAG 1 1 99\n"},
+    };
+    for (const ModeCase& c : cases) {
+        SCOPED_TRACE(c.lines);
+        open_log();
+        start(c.lines);
+        pg::Ptr node;
+        pg::Ptr entry;
+        pg::Nodext triplet{};
+        int alternative = -1;
+        int status = -1;
+        application::NODINP(0, -5102, c.mode, 1, 10, node, entry, triplet, alternative, status);
+        EXPECT_FALSE(vestul::TRMNAT());
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(alternative, c.alternative);
+        const std::string found = node.is_none() ? "none"
+                                                 : std::to_string(triplet[0]) + "," + std::to_string(triplet[1]) +
+                                                       "," + std::to_string(triplet[2]);
+        EXPECT_EQ(found, c.found);
+        EXPECT_EQ(node.is_none(), entry.is_none());
+        EXPECT_EQ(logged(), c.log);
+    }
+}
+
 TEST_F(SelectionTest, GroupStepsUpAndDownWithEitherStrategy)
 {
     run_cases({
@@ -121,9 +163,12 @@ TEST_F(SelectionTest, DegenerateLocationsAreRefusedWithBothLocationsWithdrawn)
                      "COORDINATE 0.5 -1 -1 COORDINATE 1.5 1 1\n"
                      "PLANE 3-PLANE COORDINATE 0 0 0 COORDINATE 1 0 0 COORDINATE 2 0 0\n"
                      "2-PLANE COORDINATE 0 0 0 COORDINATE 0 0 0.01\n"
-                     "2-PLANE COORDINATE 0 0 5 COORDINATE 0 0 6 END\n"),
-              4);
-    EXPECT_EQ(marked(1), "1,1,1 1,1,2 1,2,1 2,1,2");
+                     "2-PLANE COORDINATE 0 0 5 COORDINATE 0 0 6\n"
+                     // A location at a missing node: its representation goes with it.
+                     "LINE SEGMENT NODE 1 1 99\n"
+                     "NODE 1 1 4 COORDINATE 5 0 0 END\n"),
+              6);
+    EXPECT_EQ(marked(1), "1,1,1 1,1,2 1,1,4 1,1,5 1,2,1 2,1,2");
     EXPECT_TRUE(said("THE POINTS DONOT DEFINE A LINE"));
     EXPECT_TRUE(said("THE VOLUME DEGENERATES TO A LINE"));
     EXPECT_TRUE(said("THE VOLUME DEGENERATES TO A POINT"));
@@ -131,7 +176,7 @@ TEST_F(SelectionTest, DegenerateLocationsAreRefusedWithBothLocationsWithdrawn)
     EXPECT_TRUE(said("THE POINTS DONOT SPAN A PLANE"));
     EXPECT_EQ(logged(), " TAG LINE SEGMENT COORDINATE 1.0 0.0 0.0 COORDINATE 2.0 0.0 0.0 VOLUME COORDINATE 0.5"
                         " -1.0 -1.0 COORDINATE 1.5 1.0 1.0 PLANE 2-PLANE COORDINATE 0.0 0.0 5.0 COORDINATE 0.0"
-                        " 0.0 6.0 END\n");
+                        " 0.0 6.0 LINE SEGMENT NODE 1 1 4 COORDINATE 5.0 0.0 0.0 END\n");
 }
 
 TEST_F(SelectionTest, NamedFramesCompareInTheirOwnCoordinates)
