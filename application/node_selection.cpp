@@ -638,9 +638,9 @@ void application::NODINP(int count, int prompt, int mode, int report, std::int32
     QBXNXT(prompt, type_prompt);
     QBXNXT(prompt - 1, index_prompt);
     QBXNXT(prompt - 2, number_prompt);
-    static const std::array<std::string, 1> kEndOnly = {"END"};
-    static const std::array<std::string, 2> kForceOrEnd = {"FORCE-INTO-SUPER", "END"};
-    static const std::array<std::string, 1> kClose = {")"};
+    const std::array<std::string, 1> kEndOnly = {"END"};
+    const std::array<std::string, 2> kForceOrEnd = {"FORCE-INTO-SUPER", "END"};
+    const std::array<std::string, 1> kClose = {")"};
 
     for (;;) {
         // The type, or an alternative in its place.
