@@ -159,7 +159,8 @@ void list()
             std::string name(64, ' ');
             int n = 64;
             pg::DMGNAM(set, name, n);
-            std::string line = "LIST " + std::to_string(type) + " SET " + name.substr(0, static_cast<std::size_t>(n)) + ":";
+            std::string line = "LIST " + std::to_string(type) + " SET ";
+            line += name.substr(0, static_cast<std::size_t>(n)) + ":";
             pg::OPNSET(set);
             pg::RSTSET(set, pg::number(pg::DataType::Node));
             for (;;) {
