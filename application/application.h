@@ -26,6 +26,9 @@
 //
 // No other slot is used.
 
+#include "datamodel/pg.h"
+
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -215,6 +218,46 @@ void CHKASU(int needs_assembly, int not_included, int& result);
 // changed; the two switches are those of journal classes 3 (display
 // commands) and 4 (PRINT), 1 on.
 void SETCOM(int mode, int& another_model, int& graphics_changed, int& graphics_journal, int& print_journal);
+
+// --- Node selection and named node sets ---------------------------------------
+// Node tag digits of the selection: 1 the user's tag (TAG, UNTAG), 2 the
+// working selection of one editing command, 3 the nodes collected for a set.
+inline constexpr int kUserTagDigit = 1;
+inline constexpr int kWorkingDigit = 2;
+inline constexpr int kSetDigit = 3;
+
+// The node selection dialogue of the current superelement: puts value into
+// the digit of every node chosen (after putting 0 into it in every node
+// when clear is not 0). changed: the nodes whose digit changed to the
+// value, and the members visited for the SET answer. count is handed on to
+// the node and location input.
+void SELNOD(int count, int digit, int value, int clear, int& changed);
+// One node by its triplet: type with the prompt (a value prompt number,
+// negative), index and external number with the two prompts after it.
+// mode: what may come instead of the type: 0 and 4 nothing, 1 END,
+// 2 FORCE-INTO-SUPER and END, 3 ")". report not 0: a triplet without a node
+// is reported. type0: the superelement whose first-level descendants give
+// the default type and index (0: the root). Out: the node and its
+// permutation-tree entry (none when there is none), the triplet (0 0 0 until
+// read), the alternative chosen (0 for integers) and the data model's
+// status.
+void NODINP(int count, int prompt, int mode, int report, std::int32_t type0, pg::Ptr& node, pg::Ptr& entry,
+            pg::Nodext& triplet, int& alternative, int& status);
+// npoint locations of ndim coordinates into points, location by location, in
+// the comparison space of the frame: kind 0 global, 1 Cartesian, 2
+// cylindrical, 3 spherical, with matrix its global-to-local T-MATRIX. status:
+// the data model's status of a node look-up, which ends the input.
+void LOCINP(int count, int npoint, int ndim, float cotol, int kind, std::span<const float, 12> matrix,
+            std::span<float> points, int& status);
+// A name read with the value prompt behind the prefix and its characters
+// checked (mode 2 allows the wildcards "*" and "&"). name's size on entry is
+// its room; out: blank-filled to it. length: without trailing blanks (0 for
+// none); wildcard 1 when the name holds "*" or "&".
+void NAMINP(int prompt, std::string_view prefix, int mode, std::string& name, int& length, int& wildcard);
+// DEFINE SET (mode 1), CHANGE SET (2), DELETE SET (3).
+void SETCMD(int mode);
+// A new unnamed set holding the nodes that one node selection chooses.
+void NODSET(pg::Ptr& set);
 
 void reset_for_tests();  // settings blank and 0, no work pool, the graphics placeholder
 

@@ -245,6 +245,10 @@ Pass change_command()
         return Pass::Logged;
     if (!passes(Check::Assembly))
         return Pass::Refused;
+    if (choice == 4) {
+        application::SETCMD(2);
+        return vestul::TRMNAT() ? Pass::NotLogged : Pass::Logged;
+    }
     not_available(kWords[static_cast<std::size_t>(choice - 1)]);
     return Pass::Refused;
 }
@@ -256,8 +260,8 @@ Pass define_command()
         return Pass::NotLogged;
     if (!passes(Check::Current))
         return Pass::Refused;
-    not_available("DEFINE SET");
-    return Pass::Refused;
+    application::SETCMD(1);
+    return vestul::TRMNAT() ? Pass::NotLogged : Pass::Logged;
 }
 
 // DELETE ASSEMBLY: true to go on with the DELETE menu, false when the pass
@@ -355,7 +359,10 @@ Pass delete_command()
         case 7:
             if (!passes(Check::Current))
                 return Pass::Refused;
-            break;
+            application::SETCMD(3);
+            if (vestul::TRMNAT())
+                return Pass::NotLogged;
+            continue;
         default:  // END
             return Pass::Logged;
         }
@@ -531,6 +538,13 @@ void application::MS5821()
         case kSet:
             pass = set_command();
             break;
+        case kTag:
+        case kUntag: {
+            int changed = 0;
+            application::SELNOD(0, application::kUserTagDigit, command == kTag ? 1 : 0, 0, changed);
+            pass = vestul::TRMNAT() ? Pass::NotLogged : Pass::Logged;
+            break;
+        }
         case kRunCommandFile:
             vestul::RUNCMF(geti(setting::kCommandInputUnit));
             // Its question may have been ended; the abort test follows every read.

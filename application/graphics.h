@@ -43,6 +43,14 @@ public:
     virtual void KRIORI(std::span<std::string> names, int& count, int& default_index, int maximum) = 0;
     virtual void KRISIZ(std::span<std::string> names, int& count, int& default_index, int maximum) = 0;
     virtual void PWVBTN(std::function<void()> redraw) = 0;  // the redraw routine; the View buttons
+    // Pick lists and picking. A category of the pick list is named ("SET");
+    // a pick category is numbered (10 nodes, 170 sets).
+    virtual void ADDLST(std::string_view category, std::string_view name) = 0;  // adds a name to a pick list
+    virtual void DELLST(std::string_view category, std::string_view name) = 0;  // removes a name from it
+    virtual void PCKSWT(int category, int on) = 0;  // picking of the category on (1) or off (0)
+    // Mode not 0: the texts put before and after a picked item typed into the
+    // command line; mode 0 clears them.
+    virtual void PCKTXT(int mode, std::string_view before, std::string_view after) = 0;
     virtual void SETDEV(int device) = 0;
     virtual void SETPAP(std::string_view orientation, std::string_view size) = 0;
     virtual void SETPCL(int colour) = 0;

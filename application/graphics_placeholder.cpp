@@ -115,6 +115,10 @@ public:
     void DISPCM(int&) override {}
     void NITDSP() override {}
     void PCKINT(int) override {}
+    void ADDLST(std::string_view, std::string_view) override {}
+    void DELLST(std::string_view, std::string_view) override {}
+    void PCKSWT(int, int) override {}
+    void PCKTXT(int, std::string_view, std::string_view) override {}
     void PCKSET(int& status) override { status = 0; }
     void PLOTCM(int&) override {}
     void QBXSEG(int& graphics_changed) override { graphics_changed = 0; }

@@ -2,6 +2,7 @@
 // State of the application; included by application/*.cpp only.
 
 #include "application/graphics.h"
+#include "datamodel/pg.h"
 
 #include <array>
 #include <cstdint>
@@ -86,6 +87,13 @@ int reopen_model(const std::string& prefix, const std::string& name);
 // choice, 0 when a value was given instead. A prompt_text replaces the
 // table's prompt; a default_index of 0 or more replaces its default.
 int ask_alternative(int prompt_number, std::string_view prompt_text = {}, int default_index = -1);
+// A text whose run of "$" is replaced by value, left-aligned in the run's
+// width, or by the whole value when it is longer: a name is never cut.
+std::string with_field(std::string_view text, std::string_view value);
+// The set that name (without trailing blanks) names; false when no set has it.
+bool named_set(std::string_view name, pg::Ptr& set);
+// "SET <name> does not exist. Please give a new name" at level 1.
+void say_no_set(std::string_view name);
 // "<words> IS NOT AVAILABLE YET": a command whose handler is not built yet.
 void say_not_available(std::string_view words);
 // One integer or real slot of the model file header: the data model's status.

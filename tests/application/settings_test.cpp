@@ -188,6 +188,10 @@ TEST_F(SettingsTest, DisplayDeviceFollowsTheRegisteredGraphicsSide)
         void KRIORI(std::span<std::string>, int&, int&, int) override {}
         void KRISIZ(std::span<std::string>, int&, int&, int) override {}
         void PWVBTN(std::function<void()>) override {}
+        void ADDLST(std::string_view, std::string_view) override {}
+        void DELLST(std::string_view, std::string_view) override {}
+        void PCKSWT(int, int) override {}
+        void PCKTXT(int, std::string_view, std::string_view) override {}
         void SETDEV(int) override {}
         void SETPAP(std::string_view, std::string_view) override {}
         void SETPCL(int) override {}

@@ -48,6 +48,10 @@ public:
     void KRIORI(std::span<std::string> n, int& c, int& d, int m) override { inner_.KRIORI(n, c, d, m); }
     void KRISIZ(std::span<std::string> n, int& c, int& d, int m) override { inner_.KRISIZ(n, c, d, m); }
     void PWVBTN(std::function<void()> r) override { inner_.PWVBTN(std::move(r)); }
+    void ADDLST(std::string_view c, std::string_view n) override { inner_.ADDLST(c, n); }
+    void DELLST(std::string_view c, std::string_view n) override { inner_.DELLST(c, n); }
+    void PCKSWT(int c, int on) override { inner_.PCKSWT(c, on); }
+    void PCKTXT(int m, std::string_view b, std::string_view a) override { inner_.PCKTXT(m, b, a); }
     void SETDEV(int d) override { inner_.SETDEV(d); }
     void SETPAP(std::string_view o, std::string_view s) override { inner_.SETPAP(o, s); }
     void SETPCL(int c) override { inner_.SETPCL(c); }

@@ -1,0 +1,220 @@
+// model_driver: makes a model file with first-level superelements for whole
+// runs, through the program's own start-up and the data model. Takes the
+// program's qualifiers (/NAME, /STATUS=NEW, /INTERFACE=LINE ...).
+//
+//   superelement            nodes (type, index, number) at (x, y, z)
+//   1  first level          (1,1,k) at (k, 0, 0), k = 1..10; elements between
+//                           neighbours; the set EDGE of nodes 1 and 10
+//   2  first level          (2,1,k) at (0, k, 0), k = 1..4
+//   10 assembly of 1, 1, 2  (1,1,k) at (k, 0, 0), k = 1..10; (1,2,k) at
+//                           (k, 1, 0), k = 1..4; (2,1,k) at (0, k, 0),
+//                           k = 1..4; the set ENDS of (1,1,1) and (1,1,10);
+//                           the cylindrical coordinate system CYL about Z
+//
+// The assembly is current when the model is next opened. Exit code 0 when
+// the model was made and closed.
+//
+// model_driver LIST <qualifiers>: opens the model and lists, for each of
+// the superelements 1, 2 and 10, its sets with their member nodes and the
+// nodes whose tag digit 1 is set, one "LIST" line each.
+
+#include "application/application.h"
+#include "commandinput/vestul.h"
+#include "datamodel/pg.h"
+#include "foundation/messages/zantip.h"
+#include "foundation/utility/jurvak.h"
+
+#include <array>
+#include <cstdint>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+bool ok(int ierr, const char* what)
+{
+    if (ierr != 0)
+        std::cerr << "model_driver: " << what << " failed with " << ierr << "\n";
+    return ierr == 0;
+}
+
+bool superelement(std::int32_t type, std::int32_t kind)
+{
+    int ierr = 0;
+    pg::NEWSEL(type, 0, ierr);
+    if (!ok(ierr, "NEWSEL"))
+        return false;
+    std::int32_t index = 0;
+    pg::NEWASU(0, type, index, ierr);
+    if (!ok(ierr, "NEWASU"))
+        return false;
+    pg::Ptr occurrence;
+    pg::GIPASU(type, 1, occurrence, ierr);
+    if (ierr == 0)
+        pg::PASUDT(occurrence, 313, kind, ierr);
+    return ok(ierr, "PASUDT");
+}
+
+pg::Ptr node(const pg::Nodext& triplet, const pg::Xyz& xyz)
+{
+    pg::Ptr made;
+    int ierr = 0;
+    pg::NEWNOD(triplet, xyz, made, ierr);
+    ok(ierr, "NEWNOD");
+    return made;
+}
+
+void named_set(const char* name, std::initializer_list<pg::Ptr> nodes)
+{
+    pg::Ptr set;
+    int ierr = 0;
+    pg::NEWSET(set, ierr);
+    if (!ok(ierr, "NEWSET"))
+        return;
+    pg::DMPNAM(set, name, static_cast<int>(std::string(name).size()), ierr);
+    pg::PTYSET(set, 0, 0, pg::number(pg::DataType::Node));
+    pg::PTYSET(set, 0, 0, pg::number(pg::DataType::Element));
+    for (pg::Ptr n : nodes)
+        pg::PMBSET(set, 0, 0, pg::number(pg::DataType::Node), n);
+}
+
+bool build()
+{
+    if (!superelement(1, 1) || !superelement(2, 1) || !superelement(10, 2))
+        return false;
+    int ierr = 0;
+    pg::CURSEL(1, 0, ierr);
+    if (!ok(ierr, "CURSEL"))
+        return false;
+    std::vector<pg::Ptr> line;
+    for (int k = 1; k <= 10; ++k)
+        line.push_back(node({1, 1, k}, {static_cast<float>(k), 0, 0}));
+    for (std::size_t k = 1; k < line.size(); ++k) {
+        const std::array<pg::Ptr, 2> ends = {line[k - 1], line[k]};
+        pg::Ptr element;
+        pg::NEWELB(15, static_cast<std::int32_t>(k), 1, ends, 2, element, ierr);
+        if (!ok(ierr, "NEWELB"))
+            return false;
+    }
+    named_set("EDGE", {line.front(), line.back()});
+    pg::CURSEL(2, 0, ierr);
+    for (int k = 1; k <= 4; ++k)
+        node({2, 1, k}, {0, static_cast<float>(k), 0});
+
+    std::int32_t index = 0;
+    for (std::int32_t type : {1, 1, 2}) {
+        pg::NEWASU(10, type, index, ierr);
+        if (!ok(ierr, "NEWASU"))
+            return false;
+    }
+    pg::CURSEL(10, 0, ierr);
+    if (!ok(ierr, "CURSEL"))
+        return false;
+    pg::Ptr first;
+    pg::Ptr last;
+    for (int k = 1; k <= 10; ++k) {
+        const pg::Ptr made = node({1, 1, k}, {static_cast<float>(k), 0, 0});
+        (k == 1 ? first : last) = made;
+    }
+    for (int k = 1; k <= 4; ++k)
+        node({1, 2, k}, {static_cast<float>(k), 1, 0});
+    for (int k = 1; k <= 4; ++k)
+        node({2, 1, k}, {0, static_cast<float>(k), 0});
+    named_set("ENDS", {first, last});
+
+    const std::array<float, 12> identity = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
+    pg::Ptr transformation;
+    pg::NEWTRN(1, identity, transformation, ierr);
+    if (!ok(ierr, "NEWTRN"))
+        return false;
+    pg::PTRNKD(transformation, 2);
+    pg::Ptr name;
+    int status = 0;
+    pg::NEWNAM("CYL", 3, name, status, ierr);
+    if (!ok(ierr, "NEWNAM"))
+        return false;
+    pg::PNAMP(name, pg::number(pg::DataType::Transformation), transformation);
+    pg::PTRNIP(transformation, 115, name);
+    pg::PDBVDT(10, application::header_slot::kCurrentSuperelement, 0.0F, 0, ierr);
+    return ok(ierr, "PDBVDT");
+}
+
+std::string triplet_of(pg::Ptr node)
+{
+    pg::Nodext key{};
+    pg::GNEXIP(node, key);
+    return " " + std::to_string(key[0]) + "," + std::to_string(key[1]) + "," + std::to_string(key[2]);
+}
+
+void list()
+{
+    for (std::int32_t type : {1, 2, 10}) {
+        int ierr = 0;
+        pg::CURSEL(type, 0, ierr);
+        if (!ok(ierr, "CURSEL"))
+            return;
+        pg::Ptr set;
+        for (pg::GNXSET(set); !set.is_none(); pg::GNXSET(set)) {
+            std::string name(64, ' ');
+            int n = 64;
+            pg::DMGNAM(set, name, n);
+            std::string line = "LIST " + std::to_string(type) + " SET ";
+            line += name.substr(0, static_cast<std::size_t>(n)) + ":";
+            pg::OPNSET(set);
+            pg::RSTSET(set, pg::number(pg::DataType::Node));
+            for (;;) {
+                std::int32_t super_type = 0;
+                std::int32_t super_index = 0;
+                std::int32_t data_type = 0;
+                pg::Ptr member;
+                pg::GMBSET(set, super_type, super_index, data_type, member);
+                if (member.is_none())
+                    break;
+                line += triplet_of(member);
+            }
+            pg::CLSSET(set);
+            std::cout << line << "\n";
+        }
+        std::string tagged = "LIST " + std::to_string(type) + " TAGGED:";
+        pg::Ptr node;
+        for (pg::GFSNOD(node); !node.is_none();) {
+            int digit = 0;
+            pg::GNODTG(node, 1, digit);
+            if (digit == 1)
+                tagged += triplet_of(node);
+            pg::Ptr next;
+            pg::GNXNOD(node, next);
+            node = next;
+        }
+        std::cout << tagged << "\n";
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<std::string> words(argv + 1, argv + argc);
+    const bool listing = !words.empty() && words.front() == "LIST";
+    if (listing)
+        words.erase(words.begin());
+    application::REGMOD();
+    const std::string command_line =
+        application::program_command_line("QUBRIX", " " + jurvak::ArgWordsToCmdLine(words));
+    if (vestul::StartShell(0, "QUBRIX", command_line, 0) != 0)
+        return 1;
+    application::INIAPP();
+    std::string name, description, version, information, remark, date;
+    application::APPVRS(name, description, version, information, remark, date);
+    int done = 0;
+    jurvak::BGNRUN(name, description, version, information, remark, date, "NONE", done);
+    int status = 0;
+    application::OPNMOD(status);
+    if (status != 0)
+        return 1;
+    const bool built = listing ? (list(), true) : build();
+    application::CLSMOD(status);
+    jurvak::ENDRUN(name);
+    return built && status == 0 ? 0 : 1;
+}
