@@ -95,7 +95,7 @@ bool kiro::ARGCHK(int& value, int lowest, int highest)
     return true;
 }
 
-void kiro::SIGERR(int code, int&& value)
+void kiro::SIGERR(int code, const int& value)
 {
     int copy = value;
     SIGERR(code, copy);
@@ -182,7 +182,11 @@ void kiro::KERDEF()
     s.engine.recording_live = false;
     s.engine.pass_through = false;
     s.engine.background = false;
+    s.background_code = -1;
+    s.options = OptionBlock{};
     detail::reset_devices();
+    detail::reset_transformation();
+    detail::reset_primitives();
 }
 
 void kiro::GERLIN(std::string_view text, int value)

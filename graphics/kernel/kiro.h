@@ -254,7 +254,7 @@ void set_argument(int position);            // the argument ARGCHK and SIGERR na
 // the hook corrects the value. False when it stays outside: skip the work.
 bool ARGCHK(int& value, int lowest, int highest);
 void SIGERR(int code, int& value);   // raises; a severity that stays 3, or 4, stops (exit code 1)
-void SIGERR(int code, int&& value);  // for a value the caller need not get back
+void SIGERR(int code, const int& value);  // for a value the caller need not get back
 void KIRO();                         // restarts the kernel
 void CLSALL();                       // closes every device and the segment; the kernel is set up again on next entry
 void KERDEF();                       // the default state
@@ -272,6 +272,57 @@ void SNDCTL(int control_class, char letter);  // the caller has set the paramete
 void DRVSWT(int function_code);              // calls the current device's driver
 int device_code_of_type(int type);           // -1 outside 1..64
 int device_type_of_code(int code);           // 0 when no type has the code
+
+// --- Devices and device options ------------------------------------------------------
+// A device number is variant * 100 + device code; one device per code is open
+// at a time, in at most four slots.
+struct OptionBlock {
+    std::array<std::string, 10> texts;  // at most 40 characters each
+    std::array<int, 10> lengths{};      // significant length of each text
+    std::array<int, 20> integers{};     // 1-10 also go to the driver at open
+    std::array<float, 20> reals{};
+};
+const OptionBlock& OPTBLK();  // the options of the next device opened; drivers read them at open
+
+void NITDEV(int n);         // opens device n; a driver's failure leaves the current device as it was
+void RLSDEV(int n);         // final clear, close, free the slot
+void SELDEV(int n);         // makes the open device n current
+void CLRDEV(int n, int v);  // clears device n with v (0-255)
+void INQDRV(int code, int& result);  // 1 present, -1 not present, -2 not a device code
+void DATDEV(std::span<int> ints, int n, std::span<float> reals, int m);  // description values
+void NITOPT(std::span<const int> ints, int n);  // integer options 1..n, the rest of 1-10 zero
+// Per kind, a count k > 0 sets options 1..k, k < 0 only option -k from the
+// first element, 0 nothing.
+void DEVOPT(std::span<const int> ints, int ni, std::span<const float> reals, int nr, std::span<const std::string> texts,
+            int nt);
+// Codes 3 and 8: text option 1 := name, result 99. Others: the plot file is
+// created (OpenWrite) and its descriptor returned; -1 when it cannot be, or
+// when the name does not fit (120 characters; 40 for codes 3 and 8).
+int DEVFIL(int code, std::string_view name);
+int current_device_code();  // -1 without a current device
+
+// --- Windows, viewports and transformations ---------------------------------------------
+void WINDW(std::span<const float, 4> w);  // x1, x2, y1, y2
+void VPORT(std::span<const float, 4> v);  // in normalised device coordinates; sent at the next segment
+void CLICTL(int on);
+void DATWIN(std::span<float, 6> w);  // x min, x max, y min, y max, z min, z max
+void IDEN();
+void SAVTRN(std::span<float, 16> m);
+void BGNTRN();
+void ENDTRN();
+void USRWIN(float x, float y, float z, float& xw, float& yw, float& zw);
+void WINUSR(int mode, float x, float y, float z, float& xu, float& yu, float& zu);  // mode 1 inverts again
+void WINNDC(float x, float y, float z, float& xn, float& yn, float& zn);
+void NDCWIN(float xn, float yn, float zn, float& x, float& y, float& z);
+
+// --- Lines, markers, colours --------------------------------------------------------------
+void LINE(float x, float y, int line_type);  // line type 0 only moves
+void LINE3(float x, float y, float z, int line_type);
+void MARKER(int type);
+void COTIND(int ci);
+void LINWID(float w);  // in units of the nominal width
+void COTRGB(int i0, std::span<const float> r, std::span<const float> g, std::span<const float> b, int n);
+void COTHLS(int i0, std::span<const float> h, std::span<const float> l, std::span<const float> s, int n);
 
 // --- System services for drivers ------------------------------------------------------
 // Texts are bytes. WriteChars writes in pieces of at most 80 bytes and

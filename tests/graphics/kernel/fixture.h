@@ -87,6 +87,23 @@ protected:
 
     static constexpr int kLogUnit = 77;
     std::filesystem::path folder;
+    // Opens device number n on the capture driver through the kernel.
+    void open(CaptureDriver& driver, int n)
+    {
+        driver.install(n % 100);
+        kiro::NITDEV(n);
+    }
+
+    // A segment stands open, as its begin leaves the state (the segment
+    // routines are not needed to test drawing).
+    void open_segment(std::uint32_t number = 1)
+    {
+        kiro::ENTCHK(0, -1);
+        kiro::detail::State& s = kiro::detail::state();
+        s.open_segment = number;
+        s.once_flag = 0;
+    }
+
     std::vector<kiro::ErrorRecord> errors;  // as the hook saw them (before it changed them)
     int lower_to = 0;                       // the hook lowers the severity to this when above 0
     std::optional<int> corrected;           // the hook's corrected value
