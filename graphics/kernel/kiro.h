@@ -9,7 +9,10 @@
 // A driver is one entry taking a function code:
 //   1 DRVOPN   2 DRVBUF (one instruction)   3 DRVCLS   4 DRVCTL (one control
 //   operation). It reads and writes only the driver block (DRVBLK()) and its
-// own state, and calls only the services at the end of this header.
+// own state, and calls only OPTBLK() and the system services for drivers
+// (below). The program registers each driver by its device code
+// (set_driver); a code without one answers as a missing driver: its open
+// logs "Dnnn-Driver not impl. or at least not loaded" and fails with 133.
 //
 // The driver block (positions counted from 1):
 //   status       the kernel sets 0 before each DRVBUF; the driver leaves 0

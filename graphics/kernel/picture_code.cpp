@@ -62,7 +62,7 @@ std::string registered_id(int code)
 void send_to_engine_or_device()
 {
     State& s = state();
-    if (!s.engine.recording && !s.engine.recording_live) {
+    if ((!s.engine.recording && !s.engine.recording_live) || !s.engine.entry) {
         kiro::DRVSWT(kiro::DRVBUF);
         return;
     }
