@@ -36,8 +36,8 @@ void issue(std::string_view text, int level)
 }
 
 // The command file's name: a name that already ends with the extension (in
-// any letter case) is not given it twice; a name the user typed keeps its
-// letters when an existing file matches it without regard to case.
+// any letter case) is not given it twice; a file whose name differs only in
+// letter case is found as the unit layer finds it.
 std::string command_file_name(std::string_view typed, std::string_view extension)
 {
     const std::string name(vestul::detail::trimmed(typed));
@@ -49,19 +49,17 @@ std::string command_file_name(std::string_view typed, std::string_view extension
         upper_name.compare(upper_name.size() - upper_ext.size(), upper_ext.size(), upper_ext) == 0)
         base.resize(name.size() - ext.size());
     const std::string composed = base + ext;
-
-    std::error_code error;
-    if (std::filesystem::exists(composed, error))
-        return composed;
-    if (base != name && std::filesystem::exists(name, error))
-        return name;
-    const std::filesystem::path wanted(composed);
-    const std::filesystem::path folder = wanted.has_parent_path() ? wanted.parent_path() : ".";
-    const std::string wanted_upper = upper_copy(wanted.filename().string());
-    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-        if (upper_copy(entry.path().filename().string()) == wanted_upper)
-            return (wanted.has_parent_path() ? folder / entry.path().filename() : entry.path().filename()).string();
-    }
+    // The name shown is the one the open will reach.
+    const auto existing = [](const std::string& wanted, std::string& found) {
+        std::error_code error;
+        return platform::resolve_letter_case(wanted, found) == platform::kIoOk &&
+               std::filesystem::exists(found, error);
+    };
+    std::string found;
+    if (existing(composed, found))
+        return found;
+    if (base != name && existing(name, found))
+        return found;
     return composed;
 }
 
