@@ -36,9 +36,8 @@ void issue(std::string_view text, int level)
 }
 
 // The command file's name: a name that already ends with the extension (in
-// any letter case) is not given it twice; a file whose name differs only in
-// letter case is found as the unit layer finds it.
-std::string command_file_name(std::string_view typed, std::string_view extension)
+// any letter case) is not given it twice.
+std::string composed_command_file(std::string_view typed, std::string_view extension)
 {
     const std::string name(vestul::detail::trimmed(typed));
     const std::string ext(vestul::detail::trimmed(extension));
@@ -48,8 +47,17 @@ std::string command_file_name(std::string_view typed, std::string_view extension
     if (!ext.empty() && upper_name.size() >= upper_ext.size() &&
         upper_name.compare(upper_name.size() - upper_ext.size(), upper_ext.size(), upper_ext) == 0)
         base.resize(name.size() - ext.size());
-    const std::string composed = base + ext;
-    // The name shown is the one the open will reach.
+    return base + ext;
+}
+
+// The file the open will reach, so that the name shown is the file's own: a
+// file whose name differs only in letter case is found as the unit layer
+// finds it; a name given with the extension that only exists without it is
+// taken as it stands.
+std::string command_file_name(std::string_view typed, std::string_view extension)
+{
+    const std::string name(vestul::detail::trimmed(typed));
+    const std::string composed = composed_command_file(typed, extension);
     const auto existing = [](const std::string& wanted, std::string& found) {
         std::error_code error;
         return platform::resolve_letter_case(wanted, found) == platform::kIoOk &&
@@ -58,7 +66,7 @@ std::string command_file_name(std::string_view typed, std::string_view extension
     std::string found;
     if (existing(composed, found))
         return found;
-    if (base != name && existing(name, found))
+    if (composed != name && existing(name, found))
         return found;
     return composed;
 }
@@ -72,6 +80,7 @@ void open_command_file(int unit, const std::string& file)
         issue("READING COMMAND INPUT FILE: " + file, 0);
     } else {
         issue("COMMAND INPUT FILE NOT FOUND: " + file, 2);
+        vestul::abandon_command_input();
     }
 }
 
@@ -135,6 +144,7 @@ void vestul::STAINP(int unit, std::string_view extension)
             SETPCK(0);
         } else {
             issue("INPUT FILE NOT FOUND: " + file, 2);
+            s.abandoned = true;
         }
         return;
     }
@@ -152,6 +162,38 @@ void vestul::STAINP(int unit, std::string_view extension)
         return;
     }
     open_command_file(unit, file);
+}
+
+std::string vestul::start_command_file(std::string_view extension)
+{
+    if (state().start_input_done)
+        return {};
+    std::string input;
+    const int input_status = detail::argument_text("INPUT", input, 255);
+    if ((input_status == 0 || input_status == -4) && !detail::trimmed(input).empty())
+        return {};
+    std::string command_file;
+    const int file_status = detail::argument_text("COMMAND-FILE", command_file, kFileNameWidth);
+    if ((file_status != 0 && file_status != -4) || detail::trimmed(command_file).empty())
+        return {};
+    return composed_command_file(command_file, extension);
+}
+
+void vestul::abandon_command_input()
+{
+    State& s = state();
+    s.abandoned = true;
+    RETTRM();
+    if (!s.queued_command_file.empty()) {
+        const std::string file = std::move(s.queued_command_file);
+        s.queued_command_file.clear();
+        issue("COMMAND INPUT FILE NOT READ: " + file, 2);
+    }
+}
+
+bool vestul::command_input_abandoned()
+{
+    return state().abandoned;
 }
 
 bool vestul::detail::open_queued_command_file()
