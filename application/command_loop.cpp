@@ -556,7 +556,12 @@ void application::MS5821()
             int text_status = 0;
             jurvak::ARGTXT("WRITE-SUPERELEMENT", given, text_status);
             const bool negated = status == 0 && text_status == 1;
-            if (status == 0 && !negated) {
+            if (status == 0 && !negated && application::detail::batch_input_abandoned()) {
+                // A job that did not run to its end must not replace a good
+                // interface file.
+                zantip::MSGPUT("COMMAND INPUT WAS GIVEN UP: NO SUPERELEMENT IS WRITTEN AT EXIT");
+                zantip::MSGUSE(-1);
+            } else if (status == 0 && !negated) {
                 // The interface-file writer is not built yet: the superelement
                 // asked for cannot be written, and the run says so in its
                 // exit code.
