@@ -172,12 +172,18 @@ int RESWRK(int n, int double_words, int real_words, int integer_words, int logic
 // 1 when the shell cannot start, when no model file could be opened, when the
 // model file could not be saved and closed at the end, after a system error
 // and after a failure inside the windup; 2 when EXIT could not write the
-// superelement the WRITE-SUPERELEMENT qualifier names.
+// superelement the WRITE-SUPERELEMENT qualifier names; 3 when a batch run's
+// command input was given up. The lower number wins: 1 over 2 over 3.
 inline constexpr int kExitDone = 0;
 inline constexpr int kExitFailed = 1;
 // EXIT could not write the superelement the WRITE-SUPERELEMENT qualifier
 // names; the model itself was saved and closed.
 inline constexpr int kExitWriteFailed = 2;
+// A batch run (the forced exit or an input file) whose command input was
+// given up before its end: a refused answer or a read error in a command
+// file, a command file that could not be opened, or one that is the run's
+// own command log. The model was saved; no superelement was written at exit.
+inline constexpr int kExitInputAbandoned = 3;
 
 // The program's version texts: "QUBRIX", its description, "7.4-03", blank,
 // blank, "18-JAN-2011".

@@ -564,7 +564,18 @@ void application::MS5821()
             vestul::WRTLOG();
             std::int32_t type = 0;
             jurvak::ARGINT("WRITE-SUPERELEMENT", type, status);
-            if (status == 0) {
+            // /NOWRITE-SUPERELEMENT stores 0 without a value: nothing is
+            // written at exit.
+            std::string given(1, ' ');
+            int text_status = 0;
+            jurvak::ARGTXT("WRITE-SUPERELEMENT", given, text_status);
+            const bool negated = status == 0 && text_status == 1;
+            if (status == 0 && !negated && application::detail::batch_input_abandoned()) {
+                // A job that did not run to its end must not replace a good
+                // interface file.
+                zantip::MSGPUT("COMMAND INPUT WAS GIVEN UP: NO SUPERELEMENT IS WRITTEN AT EXIT");
+                zantip::MSGUSE(-1);
+            } else if (status == 0 && !negated) {
                 // The interface-file writer is not built yet: the superelement
                 // asked for cannot be written, and the run says so in its
                 // exit code.

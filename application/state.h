@@ -63,6 +63,7 @@ struct State {
     bool model_open = false;       // a model file and its command log are open
     int exit_code = 0;             // a failure that does not end the run at once
     bool device_restored = false;  // a model opened once: its stored device was made current
+    int start_up_file_status = 0;  // the start-up command file exists but could not be opened
 
     SubModelling sub_modelling;
     CommandLoop loop;
@@ -72,6 +73,11 @@ struct State {
 };
 
 State& state();
+
+// OPNMOD's status when the command file named on the command line is the
+// run's own command log: refused before anything was opened or renamed.
+inline constexpr int kCommandFileIsLog = -28;
+bool batch_input_abandoned();  // a batch run whose command input was given up
 
 int geti(int number);  // an integer setting
 // A text setting cut or padded to length, then without trailing blanks: the

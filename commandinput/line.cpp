@@ -100,19 +100,27 @@ LineOutcome read_new_line(State& s, std::string_view prompt)
             vestul::ECHLIN("PROGRAM EXIT REQUESTED FROM COMMAND LINE");
             return LineOutcome::exit_line;
         }
-        if (iostat == platform::kIoRecordTooLong) {
-            // A line is never cut and used: the command ends at it.
+        const bool too_long = iostat == platform::kIoRecordTooLong;
+        if (too_long && !from_terminal) {
+            // A line is never cut and used: the command ends at it, and so
+            // does the command file.
             vestul::ECHLIN("INPUT LINE LONGER THAN 512 CHARACTERS");
-            vestul::RETTRM();
+            vestul::abandon_command_input();
             s.line = padded("..");
             return LineOutcome::parse;
         }
         if (iostat != 0) {
-            vestul::ECHLIN(vestul::detail::io_status_text(iostat));
+            // At the terminal a line too long is refused and read again, as
+            // a failed read is, until the tries are used up: input that has
+            // no line ends cannot keep the program reading.
+            vestul::ECHLIN(too_long ? std::string("INPUT LINE LONGER THAN 512 CHARACTERS")
+                                    : vestul::detail::io_status_text(iostat));
             ++tries;
-            vestul::RETTRM();
+            if (!from_terminal)
+                vestul::abandon_command_input();
             if (tries < s.tries)
                 continue;
+            s.abandoned = true;
             return LineOutcome::made_up;
         }
 
@@ -354,7 +362,7 @@ void vestul::RDLINE(int unit, std::string& line, int& end_of_input, int& iostat)
         return;
     }
     if (status == 0) {
-        const int read = platform::read_line(unit, text);
+        const int read = platform::read_line(unit, text, static_cast<std::size_t>(kLineWidth));
         if (read == platform::kIoEndOfFile) {
             end_of_input = 1;
             return;

@@ -243,7 +243,8 @@ void vestul::NEWTRY(int n)
         s.position = 0;
         s.line_mode = 0;
     }
-    RETTRM();
+    if (!TRMINP())
+        abandon_command_input();  // a refused answer ends the command file
     const auto kept = static_cast<std::size_t>(std::max(dropped_from - 1, 0));
     s.log_line.resize(std::min(kept, s.log_line.size()));
     s.complete_length = static_cast<int>(s.log_line.size());

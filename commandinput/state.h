@@ -79,6 +79,7 @@ struct State {
     bool model_file_asked = false;
     std::string queued_command_file;  // COMMAND-FILE, waiting behind the start-up command file
     int queued_command_unit = 0;
+    bool abandoned = false;           // command input was given up before its end
 };
 
 State& state();

@@ -122,6 +122,18 @@ void ASKDBF(std::string_view prompt_prefix, std::string& prefix, std::string& na
             int& from_qualifiers, int& code);       // code -4: a qualifier value too long
 void VESVRS(std::string& name, std::string& description, std::string& version, std::string& information,
             std::string& remark, std::string& date);
+// The command file the COMMAND-FILE qualifier names, with the extension, as
+// STAINP will open it; empty when STAINP has run, when INPUT-FILE is given
+// (it wins) or when there is none.
+std::string start_command_file(std::string_view extension);
+
+// --- Command input given up -----------------------------------------------------
+// A command input file is given up before its end after a refused answer or
+// a read error in it, and so is one that cannot be opened: input returns to
+// the terminal, a command file waiting behind it is not read (and the user
+// is told), and the run remembers it for its exit code.
+void abandon_command_input();
+bool command_input_abandoned();
 
 // --- Shell start-up --------------------------------------------------------------
 int StartShell(int instance, std::string_view program, std::string_view command_line, int line_mode_default);

@@ -37,6 +37,7 @@ namespace platform {
 // --- I/O status codes ---------------------------------------------------
 inline constexpr int kIoOk = 0;
 inline constexpr int kIoEndOfFile = -1;
+inline constexpr int kIoDuplicateName = 21;        // several files differ from the name only in letter case
 inline constexpr int kIoRecordTooLong = 22;        // input line longer than the record length
 inline constexpr int kIoBackspaceError = 23;       // backspace on a unit that cannot step back
 inline constexpr int kIoEndInRecord = 24;          // end of file inside a record
@@ -68,9 +69,9 @@ int io_status_of_errno(int error_number, SystemOp op);  // the errno -> I/O stat
 
 // --- Opening and closing ------------------------------------------------
 enum class Disposition {
-    Old,      // the file must exist
+    Old,      // the file must exist (see resolve_letter_case)
     New,      // an existing file becomes "<path>.bak", then the file is created exclusively
-    Unknown,  // the existing file, or a new one
+    Unknown,  // the existing file (see resolve_letter_case), or a new one
     Scratch,  // an unnamed temporary file, removed at close; the path is not used
 };
 enum class Access { Sequential, Direct };
@@ -92,10 +93,20 @@ void close_all_units();         // in unit order, at the end of a run; failures 
 bool unit_is_open(int unit);    // the "is it open" inquiry
 std::string unit_path(int unit);  // the connected file's path; empty for none, a scratch file or a stream
 int backup_file(const std::string& path);  // "<path>.bak" replaced by the file in one rename; 0 when none existed
+// The file an existing-file open (OLD, and UNKNOWN when the file exists)
+// reaches: the path as given when it exists; else the one file in its folder
+// whose name differs from it only in letter case (a-z); else the path as
+// given, which a new file then takes. Several such files give status 21,
+// and their names go to standard error.
+int resolve_letter_case(const std::string& path, std::string& found);
 
 // --- Formatted sequential -----------------------------------------------
 int write_line(int unit, std::string_view line);  // one record
-int read_line(int unit, std::string& line);       // one record without its LF (or CRLF)
+// One record without its LF (or CRLF). With `longest` above 0 a longer line
+// gives status 22 with its first longest + 1 characters, after reading no
+// more of it; the next read passes over the rest of it first (1 MiB at a
+// time: a line that goes on past that gives 22 again).
+int read_line(int unit, std::string& line, std::size_t longest = 0);
 // The start of a record that the next write continues (a prompt, with the
 // answer typed after it): handed to the system at once, so a terminal shows
 // it before the program reads.

@@ -2,6 +2,7 @@
 # One whole run from a case folder:
 #   args        the qualifiers, one a line
 #   input/      files copied into the scratch folder first (command files...)
+#   stdin       the program's standard input (/dev/null when missing)
 #   exit_code   the expected exit code (0 when missing)
 #   expected/   the files the run must write, masked; "stdout" is the
 #               standard output
@@ -11,6 +12,7 @@ case_dir=$(cd "$2" && pwd)
 e2e_begin "$1"
 [ -d "$case_dir/input" ] && cp -r "$case_dir/input/." .
 mapfile -t args < "$case_dir/args"
+[ -f "$case_dir/stdin" ] && E2E_STDIN="$case_dir/stdin"
 e2e_run run "${args[@]}"
 mv run.out stdout
 want=0
