@@ -29,6 +29,8 @@
 //     lines; the rest of a longer record comes back as records with a blank
 //     identifier (complete flag 0 on the part before).
 
+#include "application/commands.h"
+
 #include <array>
 #include <cstdint>
 #include <span>
@@ -79,6 +81,21 @@ const std::array<std::string_view, kIdentifierCount>& identifiers();
 // Position (0-based) of an 8-character identifier in the table, or -1. The
 // position of the previous look-up is tried first.
 int find_identifier(std::string_view identifier, int previous = -1);
+
+// --- The READ command --------------------------------------------------------
+// Puts reader message -number into the message buffer; the caller fills its
+// fields and issues it. A number of 0 or more, or one without a text, is an
+// illegal use.
+void REAMSG(int number);
+// READ: the dialogue of prompt 103 and, for each superelement type given, the
+// READ of its interface file into a new first-level superelement. status is a
+// failed data-model call's.
+application::CommandEnd READCM(int mode, int& status);
+// Reads one opened interface file into the current superelement: driver is
+// 10 x verbose + mode (verbose 0 shows the record count). read_good 1 and
+// fatal 0 when every card was accepted; any failure that ends the reading
+// early is fatal.
+void RSUPEL(int driver, float tolerance, int unit, std::int32_t type, int formatted, int& read_good, int& fatal);
 
 void reset_for_tests();  // the look-ahead card back to its start
 
