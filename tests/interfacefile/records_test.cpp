@@ -17,7 +17,7 @@ namespace {
 constexpr int kUnit = 31;
 
 // A scratch folder and the record reader's arguments in one place.
-class RecordsTest : public testing::Test {
+class RecordCodecTest : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -85,7 +85,7 @@ protected:
     int status = 0;
 };
 
-TEST_F(RecordsTest, RecordsOfAnyLengthComeBackWithPaddingAndSplitPastTheCapacity)
+TEST_F(RecordCodecTest, RecordsOfAnyLengthComeBackWithPaddingAndSplitPastTheCapacity)
 {
     // 599 values is the size whose padding wrote past the writers' arrays.
     for (const int n : {1, 4, 5, 599, 1024, 1030, 1100}) {
@@ -129,7 +129,7 @@ TEST_F(RecordsTest, RecordsOfAnyLengthComeBackWithPaddingAndSplitPastTheCapacity
     }
 }
 
-TEST_F(RecordsTest, RecordOf1030ValuesIsHandedOverAs1024ThenEight)
+TEST_F(RecordCodecTest, RecordOf1030ValuesIsHandedOverAs1024ThenEight)
 {
     std::vector<double> written(1030, 7.0);
     ifbuild::FileBuilder().record("GSETMEMB", written).record("IEND", {0, 0, 0, 0}).write(path_);
@@ -146,7 +146,7 @@ TEST_F(RecordsTest, RecordOf1030ValuesIsHandedOverAs1024ThenEight)
     EXPECT_EQ(identifier, "IEND    ");
 }
 
-TEST_F(RecordsTest, WritesExactSeventyTwoColumnLinesWithoutANegativeZero)
+TEST_F(RecordCodecTest, WritesExactSeventyTwoColumnLinesWithoutANegativeZero)
 {
     open_for_writing();
     int out_lines = 0;
@@ -160,7 +160,7 @@ TEST_F(RecordsTest, WritesExactSeventyTwoColumnLinesWithoutANegativeZero)
     EXPECT_EQ(written.size(), 5U);  // padding never touches the caller's array
 }
 
-TEST_F(RecordsTest, ReadsValueFieldsByTheFortranRules)
+TEST_F(RecordCodecTest, ReadsValueFieldsByTheFortranRules)
 {
     struct Case {
         const char* field;  // 16 columns
@@ -188,7 +188,7 @@ TEST_F(RecordsTest, ReadsValueFieldsByTheFortranRules)
     }
 }
 
-TEST_F(RecordsTest, AnUnreadableOrNonFiniteFieldIsAReadError)
+TEST_F(RecordCodecTest, AnUnreadableOrNonFiniteFieldIsAReadError)
 {
     for (const char* field : {"     ABC        ", "         1.0E+39", "            -inf", "             nan"}) {
         SCOPED_TRACE(field);
@@ -203,7 +203,7 @@ TEST_F(RecordsTest, AnUnreadableOrNonFiniteFieldIsAReadError)
     }
 }
 
-TEST_F(RecordsTest, LineFormsOfOtherSystemsReadAsTheirFirstSeventyTwoColumns)
+TEST_F(RecordCodecTest, LineFormsOfOtherSystemsReadAsTheirFirstSeventyTwoColumns)
 {
     // CRLF ends, a long line whose columns past 72 hold junk, a short line,
     // an empty line (four zeros) and a last line without its end.
@@ -236,7 +236,7 @@ TEST_F(RecordsTest, LineFormsOfOtherSystemsReadAsTheirFirstSeventyTwoColumns)
     EXPECT_EQ(lines, 4);  // the end of the file is no line
 }
 
-TEST_F(RecordsTest, TextRecordsCarryTheirLinesAndTheNextRecordFollows)
+TEST_F(RecordCodecTest, TextRecordsCarryTheirLinesAndTheNextRecordFollows)
 {
     const std::string full = "COLUMNS ONE TO EIGHT" + std::string(40, '-') + "END OF LINE.";  // 72 characters
     ASSERT_EQ(full.size(), 72U);
@@ -276,7 +276,7 @@ TEST_F(RecordsTest, TextRecordsCarryTheirLinesAndTheNextRecordFollows)
     EXPECT_EQ(lines, out_lines - 1);  // the end of the file is no line: IEND's line is not counted twice
 }
 
-TEST_F(RecordsTest, AFailedWriteStopsTheRecordWithItsStatus)
+TEST_F(RecordCodecTest, AFailedWriteStopsTheRecordWithItsStatus)
 {
     open_for_writing();
     platform::fail_system_call(platform::SystemCall::Write, ENOSPC);
