@@ -447,3 +447,25 @@ TEST_F(ReaderTest, ShowProgressCountsEveryFourHundredCards)
 }
 
 }  // namespace
+
+namespace {
+
+using ReaderMessageTest = ApplicationTest;
+
+TEST_F(ReaderMessageTest, ANumberWithoutAMessageIsAnIllegalUse)
+{
+    struct Case {
+        int number;
+        const char* report;
+    };
+    const Case cases[] = {{5, "\"I\" MUST BE NEGATIVE, I="}, {0, "\"I\" MUST BE NEGATIVE, I="},
+                          {-52, "NO ERRROR MESSAGE CORRESPONDING TO I="}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.number);
+        const std::string log = stop_report([&] { interfacefile::REAMSG(c.number); });
+        EXPECT_NE(log.find(c.report), std::string::npos) << log;
+        EXPECT_NE(log.find("REAMSG"), std::string::npos);
+    }
+}
+
+}  // namespace
