@@ -158,6 +158,12 @@ void QBXMSG(int number);  // puts the message's lines into the message buffer
 void QBXNXA(int number, int maximum, int& default_index, std::string& prompt,
             std::span<std::string> alternatives, int& count);
 void QBXNXT(int number, std::string& prompt);  // value prompt
+// An alternative prompt of the table read through NXTALT: the index of the
+// choice, 0 when a value was given instead. A prompt_text replaces the
+// table's prompt; a default_index of 0 or more replaces its default.
+int ask_alternative(int prompt_number, std::string_view prompt_text = {}, int default_index = -1);
+// "<words> IS NOT AVAILABLE YET": a command whose handler is not built yet.
+void say_not_available(std::string_view words);
 
 // --- Work-space budget ---------------------------------------------------------
 // How many items of the given make-up may be allocated: at most n, within
@@ -265,6 +271,6 @@ void SETCMD(int mode);
 // A new unnamed set holding the nodes that one node selection chooses.
 void NODSET(pg::Ptr& set);
 
-void reset_for_tests();  // settings blank and 0, no work pool, the graphics placeholder
+void reset_for_tests();  // settings blank and 0, no work pool, the graphics placeholder and command defaults
 
 }  // namespace application

@@ -3,6 +3,7 @@
 // menus with DELETE ASSEMBLY, and EXIT.
 
 #include "application/application.h"
+#include "application/commands.h"
 #include "application/graphics.h"
 #include "application/state.h"
 
@@ -104,6 +105,22 @@ bool passes(Check check)
 // it (an abort: the command input notes the ended command); refused, so
 // that nothing of it reaches the command log; or with the whole loop ended.
 enum class Pass { Logged, NotLogged, Refused, EndLoop };
+
+// How a handler of the command side ended, as a pass of the loop.
+Pass pass_of(application::CommandEnd end)
+{
+    switch (end) {
+    case application::CommandEnd::Logged:
+        return Pass::Logged;
+    case application::CommandEnd::NotLogged:
+        return Pass::NotLogged;
+    case application::CommandEnd::Refused:
+        return Pass::Refused;
+    case application::CommandEnd::EndLoop:
+        break;
+    }
+    return Pass::EndLoop;
+}
 
 using application::detail::ask_alternative;
 using application::detail::say_not_available;
@@ -414,7 +431,7 @@ bool restore_current_superelement()
 
 }  // namespace
 
-int application::detail::ask_alternative(int prompt_number, std::string_view prompt_text, int default_index)
+int application::ask_alternative(int prompt_number, std::string_view prompt_text, int default_index)
 {
     constexpr int kMaximum = 20;
     std::array<std::string, kMaximum> alternatives;
@@ -430,7 +447,7 @@ int application::detail::ask_alternative(int prompt_number, std::string_view pro
     return index;
 }
 
-void application::detail::say_not_available(std::string_view words)
+void application::say_not_available(std::string_view words)
 {
     zantip::MSGPUT(std::string(words) + " IS NOT AVAILABLE YET");
     zantip::MSGUSE(-1);
@@ -543,6 +560,11 @@ void application::MS5821()
             int changed = 0;
             application::SELNOD(0, application::kUserTagDigit, command == kTag ? 1 : 0, 0, changed);
             pass = vestul::TRMNAT() ? Pass::NotLogged : Pass::Logged;
+            break;
+        }
+        case kRead: {
+            int ignored = 0;
+            pass = pass_of(application::commands().READCM(2, ignored));
             break;
         }
         case kRunCommandFile:

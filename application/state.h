@@ -1,6 +1,8 @@
 #pragma once
 // State of the application; included by application/*.cpp only.
 
+#include "application/application.h"
+#include "application/commands.h"
 #include "application/graphics.h"
 #include "datamodel/pg.h"
 
@@ -70,6 +72,8 @@ struct State {
 
     std::unique_ptr<GraphicsSide> placeholder = make_graphics_placeholder();
     GraphicsSide* graphics = nullptr;  // registered by the graphics side
+    CommandSide default_commands;      // says "not available" for every command
+    CommandSide* commands = nullptr;   // registered by the program
 };
 
 State& state();
@@ -89,10 +93,8 @@ void save_by_windup();                 // the windup's save, registered with the
 // Opens the model named by prefix and name, status OLD, without asking: 0 or
 // the failure's status, reported.
 int reopen_model(const std::string& prefix, const std::string& name);
-// An alternative prompt of the table read through NXTALT: the index of the
-// choice, 0 when a value was given instead. A prompt_text replaces the
-// table's prompt; a default_index of 0 or more replaces its default.
-int ask_alternative(int prompt_number, std::string_view prompt_text = {}, int default_index = -1);
+using application::ask_alternative;
+using application::say_not_available;
 // A text whose run of "$" is replaced by value, left-aligned in the run's
 // width, or by the whole value when it is longer: a name is never cut.
 std::string with_field(std::string_view text, std::string_view value);
@@ -100,8 +102,6 @@ std::string with_field(std::string_view text, std::string_view value);
 bool named_set(std::string_view name, pg::Ptr& set);
 // "SET <name> does not exist. Please give a new name" at level 1.
 void say_no_set(std::string_view name);
-// "<words> IS NOT AVAILABLE YET": a command whose handler is not built yet.
-void say_not_available(std::string_view words);
 // One integer or real slot of the model file header: the data model's status.
 int get_integer(int slot, std::int32_t& value);
 int put_integer(int slot, std::int32_t value);
