@@ -272,6 +272,11 @@ Next model_file(int& another_model)
     application::OPNMOD(status);
     if (state().model_open) {
         another_model = 1;
+        // The rest of this SET command changes the model just opened, so it
+        // goes to that model's log, begun as SET (always logged); the answers
+        // that named the model belong to no model's log.
+        vestul::begin_log_line("SET");
+        vestul::LOGCON();
         return Next::Menu;
     }
     if (application::detail::reopen_model(prefix, name) == 0)
