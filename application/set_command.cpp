@@ -215,8 +215,13 @@ Next command_input_file()
         std::string name;
         if (!ask_text(-5303, "", name))
             return Next::End;
-        if (!vestul::TRMINP())
+        if (!vestul::TRMINP()) {
+            // Nothing is done, and the rest of the line is read on. The log
+            // still breaks the line here, as the skip at the terminal does,
+            // so that a run and its log read again log alike.
+            vestul::WRTLOG();
             return Next::Menu;
+        }
         std::string model_name;
         application::GETC(setting::kModelName, model_name, kNameLength);
         std::string padded = name;

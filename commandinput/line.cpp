@@ -129,9 +129,12 @@ LineOutcome read_new_line(State& s, std::string_view prompt)
         const std::string_view text(s.line.data(), static_cast<std::size_t>(n));
         const char first = s.line[static_cast<std::size_t>(p - 1)];
         if (first == '%') {
-            vestul::WRTLOG();
+            // Only a comment that reaches the log breaks the log line: a "%%"
+            // line is not in the log, so reading the log again could not
+            // break it there.
             const bool unlogged = p < kLineWidth && s.line[static_cast<std::size_t>(p)] == '%';
             if (!unlogged) {
+                vestul::WRTLOG();
                 vestul::detail::write_log_comment(text.front() == ' ' ? text.substr(1) : text);
                 if (!from_terminal)
                     vestul::ECHLIN(text);

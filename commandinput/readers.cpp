@@ -218,8 +218,11 @@ void vestul::NEWTRY(int n)
     s.parameter_read = false;
     int dropped_from = s.parameter_start;
     bool all_dropped = true;
+    // The log line always starts at a parameter: stepping back to its start
+    // drops that whole parameter (GETCAO then gives a comma). Parameters
+    // before it were written already and cannot be taken back.
     for (int k = 1; k < n; ++k) {
-        if (s.log_line.size() <= 1) {
+        if (s.log_line.empty()) {
             all_dropped = false;
             break;
         }
@@ -227,11 +230,7 @@ void vestul::NEWTRY(int n)
         bool in_quotes = false;
         do {
             GETCAO(c, in_quotes);
-        } while (!((c == ' ' || c == ',') && !in_quotes) && s.log_line.size() > 1);
-        if (!((c == ' ' || c == ',') && !in_quotes)) {
-            all_dropped = false;
-            break;
-        }
+        } while (!((c == ' ' || c == ',') && !in_quotes) && !s.log_line.empty());
         dropped_from = static_cast<int>(s.log_line.size());
     }
     if (TRMINP() && all_dropped) {
