@@ -55,21 +55,16 @@ run_session() {
     fi
 }
 
-# Masks what a model may hold that its commands do not decide: the open and
-# windup counters of the file header.
-replay_dump() {
-    "$MODELCHECK" --dump "$1"
-}
-
 replay_logs() {
     local folder=$1 bad=0 model name
     for model in "$folder"/*.MOD; do
         [ -e "$model" ] || continue
         name=$(basename "$model" .MOD)
         [ -f "$folder/$name.JNL" ] || continue
-        if ! "$MODELCHECK" "$model" > "$folder/$name.check"; then
+        # The dump ends with what the check found ("OK" for a sound file).
+        if ! "$MODELCHECK" --dump "$model" > "$folder/$name.dump"; then
             echo "$folder/$name.MOD is not sound:"
-            cat "$folder/$name.check"
+            grep -v '^ ' "$folder/$name.dump" | tail -20
             bad=1
         fi
         local replay="$folder/replay-$name"
@@ -89,7 +84,8 @@ replay_logs() {
             cat "$replay/log.diff"
             bad=1
         fi
-        if ! diff -u <(replay_dump "$model") <(replay_dump "$replay/R.MOD") > "$replay/model.diff"; then
+        "$MODELCHECK" --dump "$replay/R.MOD" > "$replay/R.dump" || true
+        if ! diff -u "$folder/$name.dump" "$replay/R.dump" > "$replay/model.diff"; then
             echo "replay of $folder/$name.JNL: the models differ"
             head -40 "$replay/model.diff"
             bad=1
