@@ -398,4 +398,5 @@ void vestul::begin_log_line(std::string_view words)
     s.parameter_start = 0;
     s.complete_length = static_cast<int>(s.log_line.size());
     s.comments.clear();
+    s.command_part_written = false;
 }
