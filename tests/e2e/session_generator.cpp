@@ -215,13 +215,18 @@ public:
                 parts.push_back(chance(50) ? ";" : "..");
                 break;
             default: {
-                // Another model, or the question ended: the model just closed
-                // is opened again.
+                // Another model, one opened before, or the question ended:
+                // the model just closed is opened again.
                 parts.push_back("MODEL-FILE");
                 words(parts);
                 parts.clear();
-                if (chance(70)) {
+                const int choice = pick(10);
+                if (choice < 5) {
                     add(",,M" + std::to_string(++models_) + ",NEW");
+                } else if (choice < 8) {
+                    // A model of this session again: its log goes on.
+                    const int model = pick(models_ + 1);
+                    add(",," + (model == 0 ? std::string("S") : "M" + std::to_string(model)) + ",OLD");
                 } else {
                     add(",,MISSING,OLD");
                     add("..");
