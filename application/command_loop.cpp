@@ -281,9 +281,13 @@ Pass define_command()
     return vestul::TRMNAT() ? Pass::NotLogged : Pass::Logged;
 }
 
-// DELETE ASSEMBLY: true to go on with the DELETE menu, false when the pass
-// ends.
-bool delete_assembly()
+// How a DELETE sub-command left the menu: the command ended; the sub-command
+// ran, so the rest of its line is passed over; or its answers were taken
+// back, and the menu reads on from where they stood (in a command file that
+// is the ".." that ends the command).
+enum class SubCommand { Ended, Ran, TakenBack };
+
+SubCommand delete_assembly()
 {
     constexpr int kMaximum = 1;
     std::array<std::string, kMaximum> alternatives;
@@ -298,9 +302,9 @@ bool delete_assembly()
         vestul::NXTALT(index, default_index, prompt, std::span(alternatives).first(static_cast<std::size_t>(count)),
                        count);
         if (vestul::TRMNAT())
-            return false;
+            return SubCommand::Ended;
         if (index != 0)
-            return true;  // END: back to the menu
+            return SubCommand::Ran;  // END: back to the menu
         const std::int32_t type = vestul::ANSINT();
         if (type < 1 || type > largest) {
             message_with_integer(-201, largest);
@@ -311,7 +315,7 @@ bool delete_assembly()
         int ierr = 0;
         pg::EXSSEL(type, 0, exists, ierr);
         if (ierr != 0)
-            return false;
+            return SubCommand::Ended;
         if (exists == 0) {
             message_with_integer(-204, type);
             vestul::NEWTRY(1);
@@ -321,11 +325,11 @@ bool delete_assembly()
         int used = 0;
         pg::USEASU(type, occurrences, used, ierr);
         if (ierr != 0)
-            return false;
+            return SubCommand::Ended;
         if (used != 0) {
             message(-206);
             vestul::NEWTRY(2);
-            return true;
+            return SubCommand::TakenBack;
         }
         std::int32_t current_type = -1;
         std::int32_t current_index = -1;
@@ -337,9 +341,8 @@ bool delete_assembly()
             zantip::SYSERR("MS5821");
         if (current_type == type)
             pg::CURSEL(-1, -1, ierr);
-        vestul::SKPCOM();
         keep_current_superelement(0);
-        return true;
+        return SubCommand::Ran;
     }
 }
 
@@ -349,15 +352,22 @@ Pass delete_command()
                                                           "DELETE TRANSFORMATION",  "DELETE BOUNDARY",
                                                           "DELETE LINEAR-DEPENDENT", "DELETE LOAD",
                                                           "DELETE SET"};
-    // After each sub-command the rest of its line is passed over and the
-    // menu is asked again.
-    for (;; vestul::SKPCOM()) {
+    // After a sub-command that ran, the rest of its line is passed over, and
+    // its part of the log line is written when the menu asks again.
+    bool ran = false;
+    for (SubCommand last = SubCommand::TakenBack;;) {
+        if (last == SubCommand::Ran) {
+            vestul::SKPCOM();
+            ran = true;
+        }
         const int choice = ask_alternative(-102);
         if (vestul::TRMNAT())
             return Pass::NotLogged;
+        bool refused = false;
         switch (choice) {
         case 1:
-            if (!delete_assembly())
+            last = delete_assembly();
+            if (last == SubCommand::Ended)
                 return Pass::NotLogged;
             continue;
         case 2:
@@ -366,27 +376,39 @@ Pass delete_command()
         case 5:
             if (!passes(Check::FreeAssembly)) {
                 vestul::NEWTRY(1);
+                last = SubCommand::TakenBack;
                 continue;
             }
             break;
         case 6:
-            if (!passes(Check::Assembly))
-                return Pass::Refused;
+            refused = !passes(Check::Assembly);
             break;
         case 7:
-            if (!passes(Check::Current))
-                return Pass::Refused;
+            if (!passes(Check::Current)) {
+                refused = true;
+                break;
+            }
             application::SETCMD(3);
             if (vestul::TRMNAT())
                 return Pass::NotLogged;
+            last = SubCommand::Ran;
             continue;
         default:  // END
+            return Pass::Logged;
+        }
+        if (refused) {
+            if (!ran)
+                return Pass::Refused;
+            // What ran before is in the log already: the command is logged
+            // as ended where the refused answer stood.
+            vestul::take_back_and_end();
             return Pass::Logged;
         }
         // The handlers of these sub-commands are not built yet: the answer is
         // taken back so that the command log holds only what was done.
         say_not_available(kWords[static_cast<std::size_t>(choice - 1)]);
         vestul::NEWTRY(1);
+        last = SubCommand::TakenBack;
     }
 }
 

@@ -205,8 +205,13 @@ Next command_input_file()
         std::string name;
         if (!ask_text(-5303, "", name))
             return Next::End;
-        if (!vestul::TRMINP())
+        if (!vestul::TRMINP()) {
+            // Nothing is done, and the rest of the line is read on. The log
+            // still breaks the line here, as the skip at the terminal does,
+            // so that a run and its log read again log alike.
+            vestul::WRTLOG();
             return Next::Menu;
+        }
         std::string model_name;
         application::GETC(setting::kModelName, model_name, kNameLength);
         std::string padded = name;
@@ -262,6 +267,11 @@ Next model_file(int& another_model)
     application::OPNMOD(status);
     if (state().model_open) {
         another_model = 1;
+        // The rest of this SET command changes the model just opened, so it
+        // goes to that model's log, begun as SET (always logged); the answers
+        // that named the model belong to no model's log.
+        vestul::begin_log_line("SET");
+        vestul::LOGCON();
         return Next::Menu;
     }
     if (application::detail::reopen_model(prefix, name) == 0)

@@ -68,6 +68,7 @@ void SETLOG(int unit);                     // the command log is open on the uni
 void ENDLOG();                             // the command log is closed for writing
 void LOGCON();                             // the current command is logged
 void LOGCOF();                             // the current command is not logged
+void begin_log_line(std::string_view words);  // the log line holds only these words, as a command begun anew
 
 // --- Command readers and word matching --------------------------------------
 void NXTCOM(int& index, std::string_view key, std::span<const std::string> words, int n);  // -1 at the end of input
@@ -79,6 +80,7 @@ void NXTALO(int& index, int default_index, int mode, std::string_view prompt,
 bool MATWRD(std::string_view word, std::string_view candidate);  // abbreviated part by part at hyphens
 int MATLST(std::string_view word, std::span<const std::string> list, int n);  // index; 0 none; -k ambiguous
 void NEWTRY(int n);  // drops the last n parameters for another try
+void take_back_and_end();  // the last answer leaves the log line; the command ends there, logged with ".."
 void BLDPRM(std::string& text, int& length, std::string_view prompt, std::string_view default_text,
             bool show_default);
 double TXTNUM(std::string_view text, int& status);  // -3 no digit; a positive I/O status when it does not convert
