@@ -279,8 +279,18 @@ int platform::open_unit(int unit, const OpenRequest& request)
     if (request.disposition == Disposition::Scratch) {
         fd = open_scratch();
     } else {
-        if (request.disposition == Disposition::New)
+        if (request.disposition == Disposition::New) {
+            // A file that cannot first be made whole stays where it is.
+            const BackupCheck check = state().backup_check;
+            if (check != nullptr && request.access == Access::Direct) {
+                struct stat existing {};
+                if (::lstat(request.path.c_str(), &existing) == 0) {
+                    if (const int status = check(request.path); status != kIoOk)
+                        return status;
+                }
+            }
             backup_file(request.path);  // a failed rename leaves the file, and the exclusive create refuses it
+        }
         fd = sys_open(request.path.c_str(), open_flags(request, read_only), 0666);
         // Reading a file the run may not write is no failure until a write is tried.
         if (fd < 0 && !read_only && (errno == EACCES || errno == EROFS)
