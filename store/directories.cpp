@@ -124,7 +124,7 @@ bool dorvel::directory_is_sound(std::span<const std::int32_t> words, int record)
         const int e = kEntryWords * j + kTableStart;
         const int start = at(e + kEntryListStart);
         const int end = at(e + kEntryWords);
-        if ((j == 0 && start != first) || end < start)
+        if ((j == 0 && start != first) || end < start || start < first || end > last + 1)
             return false;
         if (j > 0 && at(e + kEntryType) <= previous_type)
             return false;
@@ -145,7 +145,7 @@ bool dorvel::directory_is_sound(std::span<const std::int32_t> words, int record)
         if (keyed < 0 || (keys == 0 && keyed != 0) || (keys > 0 && keyed % keys != 0))
             return false;
         // Each key's records hold a pair for every instance made.
-        if (keys > 0 && created > keyed / keys * (kWordsPerRecord / 2))
+        if (keys > 0 && std::int64_t{created} > std::int64_t{keyed} / keys * (kWordsPerRecord / 2))
             return false;
     }
     for (int w = first; w <= last; ++w)
