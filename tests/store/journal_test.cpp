@@ -1,7 +1,9 @@
 // The journal keeps the last save of a model file whatever fails: every
 // system call of a save and of a roll-back is made to fail in turn, and a
 // journal damaged anywhere but at its end is refused, not half applied.
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -289,6 +291,15 @@ TEST_F(DamagedJournalTest, DamageBeforeTheLastEntryIsRefused)
         SCOPED_TRACE(c.what);
         std::vector<char> damaged = journal_;
         c.damage(damaged);
+        // The checker reads the journal as the program does.
+        std::vector<std::byte> model(crashed_.size());
+        std::memcpy(model.data(), crashed_.data(), crashed_.size());
+        std::vector<std::byte> journal_bytes(damaged.size());
+        std::memcpy(journal_bytes.data(), damaged.data(), damaged.size());
+        std::string note;
+        EXPECT_EQ(modelcheck::roll_back(journal_bytes, model, note),
+                  c.recovers ? modelcheck::JournalState::RolledBack : modelcheck::JournalState::Damaged)
+            << note;
         write_bytes(path(), crashed_);
         write_bytes(journal(), damaged);
         const int status = reopen();
@@ -311,6 +322,14 @@ TEST_F(DamagedJournalTest, DamageBeforeTheLastEntryIsRefused)
     std::vector<char> torn = journal_;
     torn.resize(last + 10);
     write_bytes(journal(), torn);
+    std::vector<std::byte> checked(model.size());
+    std::memcpy(checked.data(), model.data(), model.size());
+    std::vector<std::byte> journal_bytes(torn.size());
+    std::memcpy(journal_bytes.data(), torn.data(), torn.size());
+    std::string note;
+    ASSERT_EQ(modelcheck::roll_back(journal_bytes, checked, note), modelcheck::JournalState::RolledBack);
+    EXPECT_TRUE(std::equal(checked.begin(), checked.end(), saved_.begin(), saved_.end(),
+                           [](std::byte a, char b) { return a == static_cast<std::byte>(b); }));
     ASSERT_EQ(reopen(), 0);
     crash();
     EXPECT_EQ(bytes_of(path()), saved_);
