@@ -76,12 +76,13 @@ e2e_run damaged_current /STATUS=OLD /NAME=M /COMMAND-FILE=other "${line[@]}"
 grep -q "ERROR IN DIRECTORY-IDENTIFICATOR" damaged_current.out || fail "damaged directory not reported"
 
 # Damaged copies, opened by the program and by the checker. Every tenth is
-# a crashed run's instead: it reopens at its last save.
+# a crashed run's instead (each kind of damage in turn): it reopens at its
+# last save.
 for ((seed = 1; seed <= mutants; ++seed)); do
     cp saved.JNL M.JNL
     rm -f M.MOD.journal
     if ((seed % 10 == 0)); then
-        "$MUTATE" saved.MOD M.MOD "$seed" journal || fail "crashed mutant $seed could not be written"
+        "$MUTATE" saved.MOD M.MOD "$((seed / 10))" journal || fail "crashed mutant $seed could not be written"
         "$CHECK" M.MOD > check.out || fail "crashed mutant $seed: the checker found it damaged"
         e2e_run crashed /STATUS=OLD /NAME=M "${line[@]}"
         [ "$E2E_STATUS" -eq 0 ] || fail "crashed mutant $seed: exit code $E2E_STATUS"
