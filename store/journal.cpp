@@ -252,14 +252,12 @@ int dorvel::commit_unit(int unit)
         return 0;
     if (const int status = platform::sync_unit(unit); status != 0)
         return status;
-    platform::file_close(j->fd);
-    j->fd = -1;
-    j->end = 0;
-    if (const int status = platform::file_remove(journal_path(j->model)); status != 0)
-        return status;
-    j->journaled.clear();
+    // The model file holds the new save from here on: a journal that stays
+    // (its removal failed) rolls back to the save before, which is whole
+    // too, and the next write starts a journal of its own for this one.
+    drop_open_journal(*j, 0);
     j->saved_records = records_in(unit);
-    return 0;
+    return platform::file_remove(journal_path(j->model));
 }
 
 void dorvel::detach_unit(int unit)
