@@ -548,8 +548,7 @@ void pg::CURSEL(std::int32_t ISUTP, std::int32_t ISUIN, int& IERR)
     const int record = get_word(kPrototype, p, proto::Directory);
     if (const int ierr = pg::make_current(record); ierr != 0) {
         // A directory the store refuses (damaged or unreadable; it has said
-        // so) selects none, so that the rest of the model stays usable and
-        // the superelement can be taken out.
+        // so) selects none, so that the rest of the model stays usable.
         select_directory(kAdministrationRecord, "CURSEL");
         s.current_directory = -1;
         s.current_prototype = Ptr::none();

@@ -140,9 +140,10 @@ int file_close(int handle);
 int file_remove(const std::string& path);  // the name removed and the removal made durable
 int file_status(const std::string& path, bool& exists, std::uint64_t& identity);  // device and inode
 
-// Called by a NEW direct-access open before an existing file becomes "<path>.bak", so that
-// the file kept is whole (its journal rolled back). A status other than 0
-// refuses the open and leaves the file where it is. Empty: no check.
+// Called by a NEW direct-access open before an existing file becomes
+// "<path>.bak", so that the file kept is whole (its journal rolled back). A
+// status other than 0 refuses the open and leaves the file where it is.
+// The store sets it when it starts; empty: no check.
 using BackupCheck = int (*)(const std::string& path);
 void set_backup_check(BackupCheck check);
 
