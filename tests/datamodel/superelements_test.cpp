@@ -626,8 +626,8 @@ TEST(AssemblyTree, TagDigitsAndItemCodes)
 // A superelement whose directory is damaged cannot be made current: CURSEL
 // hands back the store's status and selects none, and the rest of the model
 // goes on working, so a model whose current superelement was damaged still
-// opens.
-TEST(Selection, ADamagedDirectorySelectsNoneAndLeavesTheRestUsable)
+// opens. The superelement can be deleted and made again.
+TEST(Selection, ADamagedDirectorySelectsNoneAndCanBeDeleted)
 {
     TestModel model;
     int ierr = 0;
@@ -653,4 +653,18 @@ TEST(Selection, ADamagedDirectorySelectsNoneAndLeavesTheRestUsable)
     EXPECT_EQ(selected(), std::make_pair(7, 0));
     pg::NEWSEL(9, 0, ierr);
     EXPECT_EQ(ierr, 0);
+
+    pg::DELSEL(4, 0, ierr);
+    EXPECT_EQ(ierr, 0);
+    int exists = 1;
+    pg::EXSSEL(4, 0, exists, ierr);
+    EXPECT_EQ(exists, 0);
+    pg::NEWSEL(4, 0, ierr);
+    pg::CURSEL(4, 0, ierr);
+    EXPECT_EQ(ierr, 0);
+    reopen(model);
+    for (int type : {4, 7, 9}) {
+        pg::CURSEL(type, 0, ierr);
+        EXPECT_EQ(ierr, 0) << type;
+    }
 }

@@ -63,17 +63,22 @@ e2e_run recovered /STATUS=OLD /NAME=M /COMMAND-FILE=open "${line[@]}"
 [ "$E2E_STATUS" -eq 0 ] || fail "crashed model: exit code $E2E_STATUS"
 "$CHECK" M.MOD > /dev/null || fail "the recovered model is damaged"
 
-# The current superelement's directory damaged: the model opens, says so, and
-# the other superelement can be made current.
+# The current superelement's directory (10's, made first, so last in the
+# ring) damaged: the model opens and says so; the superelement can be
+# deleted and made again, and the other one made current. Only the records
+# of the damaged directory's lists are left unused.
 cp saved.MOD M.MOD
 cp saved.JNL M.JNL
 directory=$("$CHECK" --dump saved.MOD | awk '/^directory / && $2 != "1:" {sub(":", "", $2); print $2}' | tail -1)
 [ -n "$directory" ] || fail "no superelement directory in the model"
 printf '\0\0\0\0' | dd of=M.MOD bs=1 seek=$(((directory - 1) * 65536 + 24)) conv=notrunc 2> /dev/null
-printf '%s\n' "ASSEMBLY OLD 20" "EXIT" > other.JNL
+printf '%s\n' "DELETE ASSEMBLY 10" "END" "ASSEMBLY NEW 10" "ASSEMBLY OLD 20" "EXIT" > other.JNL
 e2e_run damaged_current /STATUS=OLD /NAME=M /COMMAND-FILE=other "${line[@]}"
 [ "$E2E_STATUS" -eq 0 ] || fail "damaged current superelement: exit code $E2E_STATUS"
-grep -q "ERROR IN DIRECTORY-IDENTIFICATOR" damaged_current.out || fail "damaged directory not reported"
+[ "$(head -3 damaged_current.out | grep -c "ERROR IN DIRECTORY-IDENTIFICATOR")" -eq 1 ] \
+    || fail "the opening did not report the damaged directory"
+"$CHECK" M.MOD | grep -v "is neither listed, a directory nor free" > check_current.out || true
+[ ! -s check_current.out ] || fail "the model is damaged after the superelement was deleted: $(cat check_current.out)"
 
 # Damaged copies, opened by the program and by the checker. Every tenth is
 # a crashed run's instead (each kind of damage in turn): it reopens at its
