@@ -255,7 +255,7 @@ void NITFIL(int unit, int backup, int& ierr);                 // a fresh model f
 int NEWDIR(int unit, int backup, int identifier, int& ierr);  // a new directory; its record or -1
 void CURDIR(int unit, int backup, int record, int& identifier, int& previous, int& next,
             int& ierr);                                    // make a directory current
-void DELDIR(int unit, int backup, int record, int& ierr);  // delete a directory
+void DELDIR(int unit, int backup, int record, int& ierr);  // delete a directory; a damaged one is unlinked from the ring
 void CLSFIL(int unit, int backup);                         // write and release the unit's buffers
 void NEWREC(int unit, int& record, int owner, int& buffer, int& base, int& main_buffer,
             int& main_base, int& ierr);  // allocate one record
