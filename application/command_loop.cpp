@@ -160,21 +160,26 @@ bool ask_type(std::int32_t& type)
     }
 }
 
+enum class Made { Current, Refused, PickListFailed };
+
 // Makes a superelement current with its picture set-up: the pick list of
-// sets, rescaling and the display mode. false when the pick list failed,
-// which ends the loop.
-bool make_current(std::int32_t type, bool rescale)
+// sets, rescaling and the display mode. Refused: its directory is damaged
+// (the store has said so) and none is current; a failed pick list ends the
+// loop.
+Made make_current(std::int32_t type, bool rescale)
 {
     int ierr = 0;
     pg::CURSEL(type, 0, ierr);
+    if (ierr != 0)
+        return Made::Refused;
     int status = 0;
     application::graphics().PCKSET(status);
     if (status != 0)
-        return false;
+        return Made::PickListFailed;
     if (rescale)
         application::graphics().SETRSC(1);
     application::graphics().SETDSP(1);
-    return true;
+    return Made::Current;
 }
 
 void keep_current_superelement(std::int32_t type)
@@ -227,16 +232,17 @@ Pass assembly_command()
             pg::GIPASU(type, 1, occurrence, ierr);
             if (ierr == 0)
                 pg::PASUDT(occurrence, 313, 2, ierr);
-            if (!make_current(type, true))
-                return Pass::EndLoop;
+            if (const Made made = make_current(type, true); made != Made::Current)
+                return made == Made::Refused ? Pass::NotLogged : Pass::EndLoop;
         } else {  // OLD
             if (exists == 0) {
                 message_with_integer(-204, type);
                 vestul::NEWTRY(2);
                 continue;
             }
-            if (!make_current(type, geti(setting::kScalingAutomatic) == 1))
-                return Pass::EndLoop;
+            if (const Made made = make_current(type, geti(setting::kScalingAutomatic) == 1);
+                made != Made::Current)
+                return made == Made::Refused ? Pass::NotLogged : Pass::EndLoop;
         }
         keep_current_superelement(type);
         return Pass::Logged;
@@ -448,7 +454,9 @@ bool restore_current_superelement()
     pg::EXSSEL(type, 0, exists, ierr);
     if (ierr != 0 || exists == 0)
         return true;
-    return make_current(type, true);
+    // A superelement that cannot be made current leaves none current: the
+    // rest of the model stays usable, and the superelement can be deleted.
+    return make_current(type, true) != Made::PickListFailed;
 }
 
 }  // namespace

@@ -219,6 +219,15 @@ int open_named_model(const std::string& prefix, const std::string& name, const s
     const int model_unit = geti(setting::kModelUnit);
     int iostat = 0;
     jurvak::OPNDIR(model_unit, prefix, name, model_extension, status, geti(setting::kModelRecordLength), iostat);
+    if (iostat == 0) {
+        // A journal left by a run that did not finish is rolled back now; one
+        // that cannot be leaves the model closed and both files as they are.
+        iostat = dorvel::recover_model_file(model_unit);
+        if (iostat != 0) {
+            int ignored = 0;
+            jurvak::CLSDIR(model_unit, ignored);
+        }
+    }
     if (iostat != 0) {
         report_open_failure("MODEL", prefix, name, model_extension, iostat);
         vestul::SKPCOM();

@@ -332,8 +332,18 @@ int platform::open_unit(int unit, const OpenRequest& request)
             if (status != kIoOk)
                 return status;
         }
-        if (request.disposition == Disposition::New)
+        if (request.disposition == Disposition::New) {
+            // A file that cannot first be made whole stays where it is.
+            const BackupCheck check = state().backup_check;
+            if (check != nullptr && request.access == Access::Direct) {
+                struct stat existing {};
+                if (::lstat(path.c_str(), &existing) == 0) {
+                    if (const int status = check(path); status != kIoOk)
+                        return status;
+                }
+            }
             backup_file(path);  // a failed rename leaves the file, and the exclusive create refuses it
+        }
         fd = sys_open(path.c_str(), open_flags(request, read_only), 0666);
         // Reading a sequential file the run may not write is no failure until
         // a write is tried. A direct-access file is opened to be written

@@ -137,11 +137,33 @@ void set_echo_to_standard_output(int unit, bool echo);
 // connection to standard error, naming the unit and its file.
 void report_unchecked_failure(int unit, int status);
 
+// --- Plain files beside a unit -------------------------------------------
+// Byte files reached by path and a handle, for a file that keeps another
+// one whole (a model file's journal) and for mending that file by path.
+// A handle is opened read-write and close-on-exec; every call goes through
+// the test seam and returns an I/O status.
+int file_open(const std::string& path, bool create, int& handle);  // create: made anew and empty, the name made durable
+int file_write_at(int handle, std::int64_t offset, std::span<const std::byte> bytes);  // all bytes or a status
+int file_read_all(int handle, std::vector<std::byte>& bytes);  // the whole file; a read error is a status, not its end
+int file_resize(int handle, std::int64_t length);
+int file_sync(int handle);
+int file_close(int handle);
+int file_remove(const std::string& path);  // the name removed and the removal made durable
+int file_status(const std::string& path, bool& exists, std::uint64_t& identity);  // device and inode
+
+// Called by a NEW direct-access open before an existing file becomes
+// "<path>.bak", so that the file kept is whole (its journal rolled back). A
+// status other than 0 refuses the open and leaves the file where it is.
+// The store sets it when it starts; empty: no check.
+using BackupCheck = int (*)(const std::string& path);
+void set_backup_check(BackupCheck check);
+
 // --- Test seams ---------------------------------------------------------
 // The system call of the given kind fails with `error_number` after
 // `skip` calls of that kind have succeeded; once only.
-enum class SystemCall { Open, Read, Write, Truncate, Rename, Sync, Lock };
+enum class SystemCall { Open, Read, Write, Truncate, Rename, Sync, Lock, Remove, Stat };
 void fail_system_call(SystemCall call, int error_number, int skip = 0);
+bool system_call_failure_pending();  // an injected failure has not happened yet
 void reset_for_tests();  // closes every unit, clears injected failures, connects 5 and 6 again
 
 }  // namespace platform

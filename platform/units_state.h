@@ -41,6 +41,7 @@ struct Injection {
 struct State {
     std::map<int, Unit> units;  // ordered: closing all goes in unit order
     std::vector<Injection> injections;
+    BackupCheck backup_check = nullptr;
     State();
 };
 
