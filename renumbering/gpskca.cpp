@@ -1,0 +1,647 @@
+#include "renumbering/renumbering.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <optional>
+#include <queue>
+#include <utility>
+#include <vector>
+
+// The ordering works component by component on 0-based vertex indices. Its
+// scratch lives in vectors sized once per call; the WORK array receives the
+// ordering list, and its length decides the space errors exactly as the
+// three-slot layout (ordering list, then three level structures of AVAILB words
+// each) would: a level structure of c vertices and d levels takes c + d + 1 words.
+
+namespace {
+
+constexpr int kBadInput = 1;
+constexpr int kEndsDisagree = 3;
+constexpr int kCombinedMisfit = 4;
+constexpr int kShortWork = 10;
+constexpr int kCandidateStrays = 13;
+constexpr int kSlotsTooSmall = 101;
+constexpr int kLevelNeed = 102;
+constexpr int kFirstSearchOverflow = 110;
+constexpr int kCandidateOverflow = 111;
+
+// A level structure: vertices level by level in search order; level k (0-based)
+// holds verts[starts[k] .. starts[k+1]).
+struct Levels {
+    std::vector<int> verts;
+    std::vector<int> starts;
+    int root = -1;
+    int width = 0;
+    int depth() const { return static_cast<int>(starts.size()) - 1; }
+    int size() const { return static_cast<int>(verts.size()); }
+    std::span<const int> level(int k) const
+    {
+        return std::span<const int>(verts).subspan(static_cast<std::size_t>(starts[k]),
+                                                   static_cast<std::size_t>(starts[k + 1] - starts[k]));
+    }
+    int words() const { return size() + depth() + 1; }
+};
+
+struct Failure {
+    int error;
+    int space;
+};
+
+class Orderer {
+public:
+    Orderer(int n, std::span<const int> degree, std::span<const int> rstart, std::span<const int> connec,
+            int wrklen)
+        : n_(n), degree_(degree), rstart_(rstart), connec_(connec), wrklen_(wrklen),
+          numbered_(static_cast<std::size_t>(n), 0), seen_(static_cast<std::size_t>(n), 0),
+          component_(static_cast<std::size_t>(n), 0), forward_(static_cast<std::size_t>(n), 0),
+          backward_(static_cast<std::size_t>(n), 0), level_(static_cast<std::size_t>(n), 0),
+          part_(static_cast<std::size_t>(n), 0), priority_(static_cast<std::size_t>(n), 0),
+          listpos_(static_cast<std::size_t>(n), 0)
+    {
+        order_.reserve(static_cast<std::size_t>(n));
+    }
+
+    // Orders every vertex; on failure returns the error and its SPACE figure.
+    std::optional<Failure> run(bool profile, int& space);
+
+    const std::vector<int>& order() const { return order_; }
+
+private:
+    std::span<const int> neighbours(int v) const
+    {
+        return connec_.subspan(static_cast<std::size_t>(rstart_[v] - 1), static_cast<std::size_t>(degree_[v]));
+    }
+    int deg(int v) const { return degree_[v]; }
+    bool in_component(int v) const { return component_[v] == stamp_ && !numbered_[v]; }
+    int next_mark() { return ++mark_; }
+
+    // Rooted level structure of root over the unnumbered vertices. A level at
+    // least width_limit wide abandons the build (returns false); a structure that
+    // outgrows slot words sets overflow and returns false.
+    bool rooted(int root, int width_limit, int slot, bool check_component, Levels& out, bool& overflow,
+                bool& strays);
+    std::optional<Failure> pseudo_diameter(int start, int availb);
+    void combine();
+    void number_for_bandwidth();
+    void number_for_profile();
+    void place(int v) { numbered_[v] = 1; }
+
+    int n_;
+    std::span<const int> degree_;
+    std::span<const int> rstart_;
+    std::span<const int> connec_;
+    int wrklen_;
+
+    std::vector<int> order_;       // the ordering list
+    std::vector<char> numbered_;   // 1 once a vertex has its place in order_
+    std::vector<int> seen_;        // == mark_ when visited by the current sweep
+    std::vector<int> component_;   // == stamp_ for the current component
+    std::vector<int> forward_;     // level from the start vertex, 1-based
+    std::vector<int> backward_;    // level from the end vertex, counted backwards
+    std::vector<int> level_;       // combined level, 1-based
+    std::vector<int> part_;        // part number in the combination, 0 = none
+    std::vector<int> priority_;    // Gibbs-King priority
+    std::vector<int> listpos_;     // Gibbs-King candidate list position
+    int mark_ = 0;
+    int stamp_ = 0;
+
+    Levels start_ls_, end_ls_, work_ls_;
+    int start_ = -1, end_ = -1;
+    bool numbers_from_end_side_ = false;  // the largest part took the start vertex's levels
+    std::vector<int> final_verts_, final_starts_;
+    int first_pos_ = 0;  // first position of the component in order_
+};
+
+bool Orderer::rooted(int root, int width_limit, int slot, bool check_component, Levels& out, bool& overflow,
+                     bool& strays)
+{
+    overflow = false;
+    strays = false;
+    out.verts.clear();
+    out.starts.assign(1, 0);
+    out.root = root;
+    out.width = 0;
+    const int mark = next_mark();
+    seen_[root] = mark;
+    out.verts.push_back(root);
+    int begin = 0;
+    while (begin < out.size()) {
+        const int end = out.size();
+        const int width = end - begin;
+        out.starts.push_back(end);
+        out.width = std::max(out.width, width);
+        // A level is written in full before its width is known, so the slot
+        // check comes first.
+        if (out.words() > slot)
+            overflow = true;
+        if (overflow || width >= width_limit)
+            return false;
+        for (int i = begin; i < end; ++i) {
+            for (int w1 : neighbours(out.verts[static_cast<std::size_t>(i)])) {
+                const int w = w1 - 1;
+                if (seen_[w] == mark || numbered_[w])
+                    continue;
+                if (check_component && component_[w] != stamp_) {
+                    strays = true;
+                    return false;
+                }
+                seen_[w] = mark;
+                out.verts.push_back(w);
+            }
+        }
+        begin = end;
+    }
+    return true;
+}
+
+std::optional<Failure> Orderer::pseudo_diameter(int start, int availb)
+{
+    bool overflow = false, strays = false;
+    // Words further needed when a structure does not fit: its full size over the
+    // slot, three times, as every slot grows with WRKLEN / 3.
+    auto shortfall = [&](int root) {
+        Levels full;
+        bool o = false, s = false;
+        rooted(root, std::numeric_limits<int>::max(), std::numeric_limits<int>::max(), false, full, o, s);
+        return 3 * (full.words() - availb);
+    };
+    if (!rooted(start, std::numeric_limits<int>::max(), availb, false, start_ls_, overflow, strays))
+        return Failure{kFirstSearchOverflow, shortfall(start)};
+    ++stamp_;
+    for (int v : start_ls_.verts)
+        component_[v] = stamp_;
+    const int size = start_ls_.size();
+    std::vector<int> candidates;
+    for (;;) {
+        const std::span<const int> last = start_ls_.level(start_ls_.depth() - 1);
+        candidates.assign(last.begin(), last.end());
+        std::stable_sort(candidates.begin(), candidates.end(), [&](int a, int b) { return deg(a) < deg(b); });
+        int narrowest = n_ + 1;
+        bool deeper = false;
+        for (int c : candidates) {
+            const bool complete = rooted(c, narrowest, availb, true, work_ls_, overflow, strays);
+            if (overflow)
+                return Failure{kCandidateOverflow, shortfall(c)};
+            if (strays)
+                return Failure{kCandidateStrays, -1};
+            if (!complete)
+                continue;
+            if (work_ls_.size() != size)
+                return Failure{kCandidateStrays, -1};
+            if (work_ls_.depth() > start_ls_.depth()) {
+                std::swap(start_ls_, work_ls_);
+                deeper = true;
+                break;
+            }
+            if (work_ls_.width < narrowest) {
+                narrowest = work_ls_.width;
+                std::swap(end_ls_, work_ls_);
+            }
+        }
+        if (!deeper)
+            break;
+    }
+    start_ = start_ls_.root;
+    end_ = end_ls_.root;
+    if (end_ls_.depth() != start_ls_.depth())
+        return Failure{kEndsDisagree, -1};
+    return std::nullopt;
+}
+
+// Merges the two level structures into one of small width (the combination of
+// Gibbs, Poole and Stockmeyer) and lists its levels in final_verts_.
+void Orderer::combine()
+{
+    const int depth = start_ls_.depth();
+    std::vector<int> placed(static_cast<std::size_t>(depth) + 2, 0);
+    for (int k = 0; k < depth; ++k)
+        for (int v : start_ls_.level(k))
+            forward_[v] = k + 1;
+    for (int k = 0; k < depth; ++k)
+        for (int v : end_ls_.level(k))
+            backward_[v] = depth - k;
+
+    // Vertices whose two levels agree are placed at once; the rest split into
+    // the connected parts of the graph they induce.
+    std::vector<int> part_verts;
+    std::vector<int> part_starts;
+    for (int v : start_ls_.verts) {
+        part_[v] = 0;
+        if (forward_[v] == backward_[v]) {
+            level_[v] = forward_[v];
+            ++placed[static_cast<std::size_t>(level_[v])];
+        }
+    }
+    int parts = 0;
+    for (int v : start_ls_.verts) {
+        if (forward_[v] == backward_[v] || part_[v] != 0)
+            continue;
+        ++parts;
+        part_starts.push_back(static_cast<int>(part_verts.size()));
+        std::size_t head = part_verts.size();
+        part_[v] = parts;
+        part_verts.push_back(v);
+        while (head < part_verts.size()) {
+            for (int w1 : neighbours(part_verts[head++])) {
+                const int w = w1 - 1;
+                if (!in_component(w) || forward_[w] == backward_[w] || part_[w] != 0)
+                    continue;
+                part_[w] = parts;
+                part_verts.push_back(w);
+            }
+        }
+    }
+    part_starts.push_back(static_cast<int>(part_verts.size()));
+
+    std::vector<int> by_size(static_cast<std::size_t>(parts));
+    for (int p = 0; p < parts; ++p)
+        by_size[static_cast<std::size_t>(p)] = p;
+    auto part_size = [&](int p) {
+        return part_starts[static_cast<std::size_t>(p) + 1] - part_starts[static_cast<std::size_t>(p)];
+    };
+    std::stable_sort(by_size.begin(), by_size.end(), [&](int a, int b) { return part_size(a) > part_size(b); });
+
+    const bool ties_to_end = end_ls_.width <= start_ls_.width;
+    std::vector<int> fwd_count(static_cast<std::size_t>(depth) + 2, 0);
+    std::vector<int> bwd_count(static_cast<std::size_t>(depth) + 2, 0);
+    std::vector<int> touched;
+    numbers_from_end_side_ = false;
+    bool first = true;
+    for (int p : by_size) {
+        const auto members = std::span<const int>(part_verts)
+                                 .subspan(static_cast<std::size_t>(part_starts[static_cast<std::size_t>(p)]),
+                                          static_cast<std::size_t>(part_size(p)));
+        touched.clear();
+        for (int v : members) {
+            for (int k : {forward_[v], backward_[v]}) {
+                if (fwd_count[static_cast<std::size_t>(k)] == 0 && bwd_count[static_cast<std::size_t>(k)] == 0)
+                    touched.push_back(k);
+            }
+            ++fwd_count[static_cast<std::size_t>(forward_[v])];
+            ++bwd_count[static_cast<std::size_t>(backward_[v])];
+        }
+        int fwd_width = 0, bwd_width = 0;
+        for (int k : touched) {
+            const auto kk = static_cast<std::size_t>(k);
+            fwd_width = std::max(fwd_width, placed[kk] + fwd_count[kk]);
+            bwd_width = std::max(bwd_width, placed[kk] + bwd_count[kk]);
+        }
+        const bool take_end = bwd_width < fwd_width || (bwd_width == fwd_width && ties_to_end);
+        if (first)
+            numbers_from_end_side_ = !take_end;
+        first = false;
+        for (int v : members) {
+            level_[v] = take_end ? backward_[v] : forward_[v];
+            ++placed[static_cast<std::size_t>(level_[v])];
+        }
+        for (int k : touched)
+            fwd_count[static_cast<std::size_t>(k)] = bwd_count[static_cast<std::size_t>(k)] = 0;
+    }
+
+    // The final structure keeps the start vertex's search order inside a level.
+    final_starts_.assign(static_cast<std::size_t>(depth) + 1, 0);
+    for (int k = 1; k <= depth; ++k)
+        final_starts_[static_cast<std::size_t>(k)] = final_starts_[static_cast<std::size_t>(k) - 1] +
+                                                     placed[static_cast<std::size_t>(k)];
+    final_verts_.assign(start_ls_.verts.size(), 0);
+    std::vector<int> fill(final_starts_.begin(), final_starts_.end() - 1);
+    for (int v : start_ls_.verts)
+        final_verts_[static_cast<std::size_t>(fill[static_cast<std::size_t>(level_[v]) - 1]++)] = v;
+}
+
+// Generalised Cuthill-McKee numbering through the combined levels, starting at
+// the end vertex of smaller degree.
+void Orderer::number_for_bandwidth()
+{
+    const int depth = start_ls_.depth();
+    const int size = start_ls_.size();
+    const bool from_start = deg(start_) <= deg(end_);
+    const int first_vertex = from_start ? start_ : end_;
+    // Numbers increase from the start vertex's side unless the largest part
+    // said otherwise; filling downwards keeps that orientation when the numbering
+    // begins at the other end.
+    const bool upwards = from_start != numbers_from_end_side_;
+    int count = 0;
+    auto put = [&](int v) {
+        const int pos = upwards ? first_pos_ + count : first_pos_ + size - 1 - count;
+        order_[static_cast<std::size_t>(pos)] = v;
+        place(v);
+        ++count;
+    };
+    auto level_span = [&](int k) {  // k is 1-based
+        return std::span<const int>(final_verts_)
+            .subspan(static_cast<std::size_t>(final_starts_[static_cast<std::size_t>(k) - 1]),
+                     static_cast<std::size_t>(final_starts_[static_cast<std::size_t>(k)] -
+                                              final_starts_[static_cast<std::size_t>(k) - 1]));
+    };
+    auto by_degree = [&](int a, int b) { return deg(a) < deg(b); };
+
+    const int queued = next_mark();
+    std::vector<int> queue{first_vertex};
+    std::vector<int> next_queue, batch_same, batch_next, fallback;
+    seen_[first_vertex] = queued;
+    const int step = from_start ? 1 : -1;
+    for (int k = from_start ? 1 : depth, done = 0; done < depth; k += step, ++done) {
+        const int next_level = k + step;
+        const std::span<const int> members = level_span(k);
+        fallback.assign(members.begin(), members.end());
+        std::stable_sort(fallback.begin(), fallback.end(), by_degree);
+        std::size_t cursor = 0;
+        std::size_t head = 0;
+        int numbered_here = 0;
+        next_queue.clear();
+        for (;;) {
+            while (head < queue.size()) {
+                const int v = queue[head++];
+                put(v);
+                ++numbered_here;
+                batch_same.clear();
+                batch_next.clear();
+                for (int w1 : neighbours(v)) {
+                    const int w = w1 - 1;
+                    if (seen_[w] == queued || !in_component(w))
+                        continue;
+                    if (level_[w] == k) {
+                        seen_[w] = queued;
+                        batch_same.push_back(w);
+                    } else if (level_[w] == next_level) {
+                        seen_[w] = queued;
+                        batch_next.push_back(w);
+                    }
+                }
+                std::stable_sort(batch_same.begin(), batch_same.end(), by_degree);
+                std::stable_sort(batch_next.begin(), batch_next.end(), by_degree);
+                queue.insert(queue.end(), batch_same.begin(), batch_same.end());
+                next_queue.insert(next_queue.end(), batch_next.begin(), batch_next.end());
+            }
+            if (numbered_here == static_cast<int>(members.size()))
+                break;
+            while (seen_[fallback[cursor]] == queued)
+                ++cursor;
+            seen_[fallback[cursor]] = queued;
+            queue.push_back(fallback[cursor]);
+        }
+        std::swap(queue, next_queue);
+    }
+    assert(count == size && "every vertex of the component is numbered once");
+}
+
+// Gibbs-King: King's front-minimising choice inside each level of the combined
+// structure, numbering upwards from the start vertex's side.
+void Orderer::number_for_profile()
+{
+    const int depth = start_ls_.depth();
+    int count = 0;
+    auto level_span = [&](int k) {
+        return std::span<const int>(final_verts_)
+            .subspan(static_cast<std::size_t>(final_starts_[static_cast<std::size_t>(k) - 1]),
+                     static_cast<std::size_t>(final_starts_[static_cast<std::size_t>(k)] -
+                                              final_starts_[static_cast<std::size_t>(k) - 1]));
+    };
+    const int front = next_mark();  // vertices of the next level brought into the front
+    std::vector<int> candidates, next_front, batch;
+    // Highest priority first, then the earliest list position.
+    using Entry = std::pair<int, int>;  // (priority, -list position)
+    std::priority_queue<Entry> heap;
+    for (int k = 1; k <= depth; ++k) {
+        const std::span<const int> members = level_span(k);
+        // Candidates: the vertices brought into the front, in the order they
+        // came, then the rest of the level in its list order.
+        candidates.assign(next_front.begin(), next_front.end());
+        for (int v : members)
+            if (seen_[v] != front)
+                candidates.push_back(v);
+        next_front.clear();
+        heap = {};
+        for (std::size_t i = 0; i < candidates.size(); ++i) {
+            const int v = candidates[i];
+            listpos_[v] = static_cast<int>(i);
+            int p = 0;
+            for (int w1 : neighbours(v)) {
+                const int w = w1 - 1;
+                if (in_component(w) && level_[w] == k + 1 && seen_[w] != front)
+                    --p;
+            }
+            priority_[v] = p;
+            heap.emplace(p, -static_cast<int>(i));
+        }
+        for (std::size_t numbered_here = 0; numbered_here < candidates.size();) {
+            const auto [p, negpos] = heap.top();
+            heap.pop();
+            const int v = candidates[static_cast<std::size_t>(-negpos)];
+            if (numbered_[v] || priority_[v] != p)
+                continue;  // an entry left behind by a priority rise
+            order_[static_cast<std::size_t>(first_pos_ + count++)] = v;
+            place(v);
+            ++numbered_here;
+            batch.clear();
+            for (int w1 : neighbours(v)) {
+                const int w = w1 - 1;
+                if (in_component(w) && level_[w] == k + 1 && seen_[w] != front) {
+                    seen_[w] = front;
+                    batch.push_back(w);
+                }
+            }
+            // Newly reached vertices enter the front by increasing index.
+            std::sort(batch.begin(), batch.end());
+            next_front.insert(next_front.end(), batch.begin(), batch.end());
+            for (int w : batch) {
+                for (int u1 : neighbours(w)) {
+                    const int u = u1 - 1;
+                    if (in_component(u) && level_[u] == k) {
+                        ++priority_[u];
+                        heap.emplace(priority_[u], -listpos_[u]);
+                    }
+                }
+            }
+        }
+    }
+    assert(count == start_ls_.size() && "every vertex of the component is numbered once");
+}
+
+std::optional<Failure> Orderer::run(bool profile, int& space)
+{
+    // Isolated vertices come first, in index order.
+    for (int v = 0; v < n_; ++v) {
+        if (deg(v) == 0) {
+            order_.push_back(v);
+            place(v);
+        }
+    }
+    // Start vertices by increasing degree, lowest index first on equal degrees;
+    // numbered vertices are skipped as the cursor passes them.
+    std::vector<int> by_degree;
+    by_degree.reserve(static_cast<std::size_t>(n_) - order_.size());
+    for (int v = 0; v < n_; ++v)
+        if (deg(v) > 0)
+            by_degree.push_back(v);
+    std::stable_sort(by_degree.begin(), by_degree.end(), [&](int a, int b) { return deg(a) < deg(b); });
+    std::size_t cursor = 0;
+    order_.resize(static_cast<std::size_t>(n_), -1);
+    int next_free = static_cast<int>(std::count_if(numbered_.begin(), numbered_.end(), [](char c) { return c; }));
+    while (next_free < n_) {
+        while (numbered_[by_degree[cursor]])
+            ++cursor;
+        const int start = by_degree[cursor];
+        const std::int64_t numbrd = next_free + 1;  // 1-based next free position
+        const std::int64_t availb = (static_cast<std::int64_t>(wrklen_) - numbrd + 1) / 3;
+        space = static_cast<int>(std::max<std::int64_t>(space, 3 * static_cast<std::int64_t>(n_) + numbrd - 1));
+        if (availb < n_)
+            return Failure{kSlotsTooSmall, -1};
+        if (auto failure = pseudo_diameter(start, static_cast<int>(availb)))
+            return failure;
+        const std::int64_t size = start_ls_.size();
+        const std::int64_t depth = start_ls_.depth();
+        const std::int64_t need_a = 3 * static_cast<std::int64_t>(n_) + 2 * depth + 1;
+        const std::int64_t need_b = 3 * depth + 2 * static_cast<std::int64_t>(n_) + numbrd - 1;
+        const std::int64_t need = std::max({3 * size + 3 * depth + numbrd + 2, need_a, need_b});
+        space = static_cast<int>(std::max<std::int64_t>(space, std::min<std::int64_t>(
+                                                                   need, std::numeric_limits<int>::max())));
+        if (wrklen_ < std::max(need_a, need_b))
+            return Failure{kLevelNeed, -1};
+        combine();
+        // The numbering starts at an end vertex in its end level; input whose
+        // lists are not symmetric can break that.
+        if (level_[start_] != 1 || level_[end_] != depth)
+            return Failure{kCombinedMisfit, -1};
+        first_pos_ = next_free;
+        if (profile)
+            number_for_profile();
+        else
+            number_for_bandwidth();
+        next_free += static_cast<int>(size);
+    }
+    if (static_cast<std::int64_t>(wrklen_) < 2 * static_cast<std::int64_t>(n_))
+        return Failure{kShortWork, static_cast<int>(2 * static_cast<std::int64_t>(n_) - wrklen_)};
+    return std::nullopt;
+}
+
+struct Measure {
+    std::int64_t bandwidth = 0;
+    std::int64_t profile = 0;
+};
+
+// Bandwidth and profile of the numbering number(v), diagonal left out; with
+// reversed set, of the numbering N+1-number(v).
+template <typename Number>
+Measure measure(int n, std::span<const int> degree, std::span<const int> rstart, std::span<const int> connec,
+                Number number, bool reversed)
+{
+    Measure m;
+    for (int v = 0; v < n; ++v) {
+        std::int64_t row = 0;
+        const std::int64_t pv = number(v);
+        const auto list = connec.subspan(static_cast<std::size_t>(rstart[v] - 1), static_cast<std::size_t>(degree[v]));
+        for (int w1 : list) {
+            const std::int64_t pw = number(w1 - 1);
+            row = std::max(row, reversed ? pw - pv : pv - pw);
+        }
+        m.bandwidth = std::max(m.bandwidth, row);
+        m.profile += row;
+    }
+    return m;
+}
+
+int clamp_to_int(std::int64_t value)
+{
+    return static_cast<int>(std::min<std::int64_t>(value, std::numeric_limits<int>::max()));
+}
+
+// The adjacency lists must stay inside CONNEC and name vertices 1..N.
+bool valid_input(int n, std::span<const int> degree, std::span<const int> rstart, std::span<const int> connec)
+{
+    if (degree.size() < static_cast<std::size_t>(n) || rstart.size() < static_cast<std::size_t>(n))
+        return false;
+    for (int v = 0; v < n; ++v) {
+        if (degree[v] < 0)
+            return false;
+        if (degree[v] == 0)
+            continue;
+        const std::int64_t first = rstart[v];
+        const std::int64_t last = first + degree[v] - 1;
+        if (first < 1 || last > static_cast<std::int64_t>(connec.size()))
+            return false;
+        for (std::int64_t i = first; i <= last; ++i) {
+            const int w = connec[static_cast<std::size_t>(i - 1)];
+            if (w < 1 || w > n)
+                return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+void renumbering::GPSKCA(int n, std::span<int> degree, std::span<const int> rstart, std::span<const int> connec,
+                         int optpro, int wrklen, std::span<int> permut, std::span<int> work, int& bandwd,
+                         int& profil, int& error, int& space)
+{
+    n = std::max(n, 0);
+    error = 0;
+    space = 2 * n;
+    bandwd = -1;
+    profil = -1;
+    wrklen = static_cast<int>(std::min<std::int64_t>(wrklen, static_cast<std::int64_t>(work.size())));
+    auto fail = [&](int code, int figure) {
+        for (int& d : degree)
+            if (d < 0)
+                d = d == std::numeric_limits<int>::min() ? std::numeric_limits<int>::max() : -d;
+        error = code;
+        space = figure;
+        bandwd = -1;
+        profil = -1;
+    };
+    if (!valid_input(n, degree, rstart, connec) || permut.size() < static_cast<std::size_t>(n)) {
+        fail(kBadInput, -1);
+        return;
+    }
+
+    Orderer orderer(n, degree, rstart, connec, wrklen);
+    if (auto failure = orderer.run(optpro != 0, space)) {
+        fail(failure->error, failure->space);
+        return;
+    }
+    const std::vector<int>& order = orderer.order();
+    std::vector<int> number(static_cast<std::size_t>(n));
+    for (int pos = 0; pos < n; ++pos)
+        number[static_cast<std::size_t>(order[static_cast<std::size_t>(pos)])] = pos + 1;
+
+    const auto by_permut = [&](int v) { return permut[static_cast<std::size_t>(v)]; };
+    const auto by_new = [&](int v) { return number[static_cast<std::size_t>(v)]; };
+    const Measure before = measure(n, degree, rstart, connec, by_permut, false);
+    const Measure fresh = measure(n, degree, rstart, connec, by_new, false);
+
+    enum class Choice { Permut, New, Reversed } choice = Choice::New;
+    Measure chosen = fresh;
+    if (optpro == 0) {
+        if (before.bandwidth < fresh.bandwidth)
+            choice = Choice::Permut;
+    } else {
+        const Measure reversed = measure(n, degree, rstart, connec, by_new, true);
+        if (fresh.profile <= before.profile && fresh.profile <= reversed.profile)
+            choice = Choice::New;
+        else if (before.profile < reversed.profile)
+            choice = Choice::Permut;
+        else {
+            choice = Choice::Reversed;
+            chosen = reversed;
+        }
+    }
+    if (choice == Choice::Permut)
+        chosen = before;
+
+    for (int pos = 0; pos < n; ++pos) {
+        const int v = order[static_cast<std::size_t>(choice == Choice::Reversed ? n - 1 - pos : pos)];
+        work[static_cast<std::size_t>(pos)] = v + 1;
+    }
+    if (choice == Choice::New)
+        std::copy(number.begin(), number.end(), permut.begin());
+    else if (choice == Choice::Reversed)
+        for (int v = 0; v < n; ++v)
+            permut[static_cast<std::size_t>(v)] = n + 1 - number[static_cast<std::size_t>(v)];
+    bandwd = clamp_to_int(chosen.bandwidth);
+    profil = clamp_to_int(chosen.profile);
+}
