@@ -144,16 +144,21 @@ double seconds_since(std::chrono::steady_clock::time_point begin)
 double run_gpskca(const Csr& g, int optpro, Measure& result)
 {
     std::vector<int> degree = g.degree;
+    // A shuffled numbering to beat, so the figures are those of the computed
+    // ordering rather than of the generator's row-by-row numbering.
     std::vector<int> permut(static_cast<std::size_t>(g.n));
     std::iota(permut.begin(), permut.end(), 1);
+    std::mt19937 random(8);
+    std::shuffle(permut.begin(), permut.end(), random);
     const int wrklen = 6 * g.n + 3;
     std::vector<int> work(static_cast<std::size_t>(wrklen));
     int bandwd = 0, profil = 0, error = 0, space = 0;
+    const std::vector<int> given = permut;
     const auto begin = std::chrono::steady_clock::now();
     renumbering::GPSKCA(g.n, degree, g.rstart, g.connec, optpro, wrklen, permut, work, bandwd, profil, error,
                         space);
     const double elapsed = seconds_since(begin);
-    if (error != 0)
+    if (error != 0 || permut == given)
         std::abort();
     result = measure(g, permut);
     return elapsed;

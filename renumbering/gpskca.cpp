@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <numeric>
 #include <optional>
 #include <queue>
 #include <utility>
@@ -347,8 +348,8 @@ void Orderer::number_for_bandwidth()
     for (int k = from_start ? 1 : depth, done = 0; done < depth; k += step, ++done) {
         const int next_level = k + step;
         const std::span<const int> members = level_span(k);
-        fallback.assign(members.begin(), members.end());
-        std::stable_sort(fallback.begin(), fallback.end(), by_degree);
+        // The level by degree is needed only when the queue runs dry first.
+        fallback.clear();
         std::size_t cursor = 0;
         std::size_t head = 0;
         int numbered_here = 0;
@@ -379,6 +380,10 @@ void Orderer::number_for_bandwidth()
             }
             if (numbered_here == static_cast<int>(members.size()))
                 break;
+            if (fallback.empty()) {
+                fallback.assign(members.begin(), members.end());
+                std::stable_sort(fallback.begin(), fallback.end(), by_degree);
+            }
             while (seen_[fallback[cursor]] == queued)
                 ++cursor;
             seen_[fallback[cursor]] = queued;
@@ -473,12 +478,16 @@ std::optional<Failure> Orderer::run(bool profile, int& space)
     }
     // Start vertices by increasing degree, lowest index first on equal degrees;
     // numbered vertices are skipped as the cursor passes them.
-    std::vector<int> by_degree;
-    by_degree.reserve(static_cast<std::size_t>(n_) - order_.size());
+    int max_degree = 0;
     for (int v = 0; v < n_; ++v)
-        if (deg(v) > 0)
-            by_degree.push_back(v);
-    std::stable_sort(by_degree.begin(), by_degree.end(), [&](int a, int b) { return deg(a) < deg(b); });
+        max_degree = std::max(max_degree, deg(v));
+    std::vector<int> first_of(static_cast<std::size_t>(max_degree) + 2, 0);
+    for (int v = 0; v < n_; ++v)
+        ++first_of[static_cast<std::size_t>(deg(v)) + 1];
+    std::partial_sum(first_of.begin(), first_of.end(), first_of.begin());
+    std::vector<int> by_degree(static_cast<std::size_t>(n_));
+    for (int v = 0; v < n_; ++v)
+        by_degree[static_cast<std::size_t>(first_of[static_cast<std::size_t>(deg(v))]++)] = v;
     std::size_t cursor = 0;
     order_.resize(static_cast<std::size_t>(n_), -1);
     int next_free = static_cast<int>(std::count_if(numbered_.begin(), numbered_.end(), [](char c) { return c; }));
