@@ -312,7 +312,7 @@ std::vector<Shape> shapes()
 }
 
 // Every returned numbering: a permutation, WORK listing the vertices in its
-// order, the figures it reports matching an independent measure, never worse
+// order when it is a new one, the figures it reports matching an independent measure, never worse
 // than the given numbering in the measure asked for, isolated vertices first in
 // index order, and DEGREE unchanged.
 void check_invariants(const Graph& g, int optpro, const std::vector<int>& given)
@@ -323,8 +323,14 @@ void check_invariants(const Graph& g, int optpro, const std::vector<int>& given)
     std::vector<int> sorted = r.permut;
     std::sort(sorted.begin(), sorted.end());
     ASSERT_EQ(sorted, identity(g.n));
-    for (int v = 1; v <= g.n; ++v)
-        EXPECT_EQ(r.work[static_cast<std::size_t>(r.permut[static_cast<std::size_t>(v - 1)] - 1)], v);
+    // WORK lists the computed ordering, also when the given numbering stays.
+    std::vector<int> listed(r.work.begin(), r.work.begin() + g.n);
+    if (r.permut != given) {
+        for (int v = 1; v <= g.n; ++v)
+            EXPECT_EQ(listed[static_cast<std::size_t>(r.permut[static_cast<std::size_t>(v - 1)] - 1)], v);
+    }
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, identity(g.n));
     const Measure got = measure(g, r.permut);
     EXPECT_EQ(r.bandwd, got.bandwidth);
     EXPECT_EQ(r.profil, got.profile);
@@ -392,6 +398,40 @@ TEST(GpskcaTest, RandomGraphsKeepTheInvariants)
         std::shuffle(given.begin(), given.end(), random);
         SCOPED_TRACE(testing::Message() << "graph " << i << ", " << n << " vertices, " << unique.size() << " edges");
         check_invariants(g, static_cast<int>(i % 2), given);
+    }
+}
+
+TEST(GpskcaTest, ListsThatAreNotSymmetricGiveAnOrderingOrAnInputError)
+{
+    // Each vertex gets neighbours drawn on its own, so j may list i without i
+    // listing j. The run must end in a numbering or an input error code.
+    std::mt19937 random(1976);
+    const int count = iterations();
+    for (int i = 0; i < count; ++i) {
+        const int n = 2 + static_cast<int>(random() % 20);
+        std::vector<int> degree, rstart, connec;
+        for (int v = 0; v < n; ++v) {
+            rstart.push_back(static_cast<int>(connec.size()) + 1);
+            const int d = static_cast<int>(random() % 4);
+            degree.push_back(d);
+            for (int k = 0; k < d; ++k)
+                connec.push_back(1 + static_cast<int>(random() % static_cast<unsigned>(n)));
+        }
+        SCOPED_TRACE(testing::Message() << "graph " << i << ", " << n << " vertices");
+        const std::vector<int> given = identity(n);
+        std::vector<int> d = degree, permut = given, work(static_cast<std::size_t>(6 * n + 3));
+        int bandwd = 0, profil = 0, error = 0, space = 0;
+        renumbering::GPSKCA(n, d, rstart, connec, static_cast<int>(i % 2), 6 * n + 3, permut, work, bandwd, profil,
+                            error, space);
+        EXPECT_EQ(d, degree);
+        if (error == 0) {
+            std::sort(permut.begin(), permut.end());
+            EXPECT_EQ(permut, given);
+        } else {
+            EXPECT_LT(error, 100);
+            EXPECT_EQ(permut, given);
+            EXPECT_EQ(bandwd, -1);
+        }
     }
 }
 
