@@ -80,10 +80,11 @@ private:
     int next_mark() { return ++mark_; }
 
     // Rooted level structure of root over the unnumbered vertices. A level at
-    // least width_limit wide abandons the build (returns false); a structure that
-    // outgrows slot words sets overflow and returns false.
-    bool rooted(int root, int width_limit, int slot, bool check_component, Levels& out, bool& overflow,
-                bool& strays);
+    // least width_limit wide abandons the build, and so does a structure that
+    // outgrows slot words. With check_component, reaching a vertex outside the
+    // current component ends the build as Strays.
+    enum class Build { Complete, Abandoned, Overflow, Strays };
+    Build rooted(int root, int width_limit, int slot, bool check_component, Levels& out);
     std::optional<Failure> pseudo_diameter(int start, int availb);
     void combine();
     void number_for_bandwidth();
@@ -116,11 +117,8 @@ private:
     int first_pos_ = 0;  // first position of the component in order_
 };
 
-bool Orderer::rooted(int root, int width_limit, int slot, bool check_component, Levels& out, bool& overflow,
-                     bool& strays)
+Orderer::Build Orderer::rooted(int root, int width_limit, int slot, bool check_component, Levels& out)
 {
-    overflow = false;
-    strays = false;
     out.verts.clear();
     out.starts.assign(1, 0);
     out.root = root;
@@ -137,39 +135,36 @@ bool Orderer::rooted(int root, int width_limit, int slot, bool check_component, 
         // A level is written in full before its width is known, so the slot
         // check comes first.
         if (out.words() > slot)
-            overflow = true;
-        if (overflow || width >= width_limit)
-            return false;
+            return Build::Overflow;
+        if (width >= width_limit)
+            return Build::Abandoned;
         for (int i = begin; i < end; ++i) {
             for (int w1 : neighbours(out.verts[static_cast<std::size_t>(i)])) {
                 const int w = w1 - 1;
                 if (seen_[w] == mark || numbered_[w])
                     continue;
-                if (check_component && component_[w] != stamp_) {
-                    strays = true;
-                    return false;
-                }
+                if (check_component && component_[w] != stamp_)
+                    return Build::Strays;
                 seen_[w] = mark;
                 out.verts.push_back(w);
             }
         }
         begin = end;
     }
-    return true;
+    return Build::Complete;
 }
 
 std::optional<Failure> Orderer::pseudo_diameter(int start, int availb)
 {
-    bool overflow = false, strays = false;
+    constexpr int kUnlimited = std::numeric_limits<int>::max();
     // Words further needed when a structure does not fit: its full size over the
     // slot, three times, as every slot grows with WRKLEN / 3.
     auto shortfall = [&](int root) {
         Levels full;
-        bool o = false, s = false;
-        rooted(root, std::numeric_limits<int>::max(), std::numeric_limits<int>::max(), false, full, o, s);
+        rooted(root, kUnlimited, kUnlimited, false, full);
         return 3 * (full.words() - availb);
     };
-    if (!rooted(start, std::numeric_limits<int>::max(), availb, false, start_ls_, overflow, strays))
+    if (rooted(start, kUnlimited, availb, false, start_ls_) == Build::Overflow)
         return Failure{kFirstSearchOverflow, shortfall(start)};
     ++stamp_;
     for (int v : start_ls_.verts)
@@ -183,12 +178,12 @@ std::optional<Failure> Orderer::pseudo_diameter(int start, int availb)
         int narrowest = n_ + 1;
         bool deeper = false;
         for (int c : candidates) {
-            const bool complete = rooted(c, narrowest, availb, true, work_ls_, overflow, strays);
-            if (overflow)
+            const Build build = rooted(c, narrowest, availb, true, work_ls_);
+            if (build == Build::Overflow)
                 return Failure{kCandidateOverflow, shortfall(c)};
-            if (strays)
+            if (build == Build::Strays)
                 return Failure{kCandidateStrays, -1};
-            if (!complete)
+            if (build == Build::Abandoned)
                 continue;
             if (work_ls_.size() != size)
                 return Failure{kCandidateStrays, -1};
@@ -541,6 +536,8 @@ Measure measure(int n, std::span<const int> degree, std::span<const int> rstart,
 {
     Measure m;
     for (int v = 0; v < n; ++v) {
+        if (degree[v] == 0)
+            continue;  // its RSTART entry may point anywhere
         std::int64_t row = 0;
         const std::int64_t pv = number(v);
         const auto list = connec.subspan(static_cast<std::size_t>(rstart[v] - 1), static_cast<std::size_t>(degree[v]));

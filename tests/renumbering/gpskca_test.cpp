@@ -146,6 +146,22 @@ TEST(GpskcaTest, NumbersAScrambledPathAlongItsLengthInBothModes)
     }
 }
 
+TEST(GpskcaTest, ASelfLoopCountsInTheDegree)
+{
+    // Path 1-2-3. Plain, vertex 1 is the lowest index of the smallest degree
+    // and the numbering runs 1, 2, 3. A self-loop at 1 raises its degree to 2,
+    // so the search starts at 3 and, 3 being the end of smaller degree, the
+    // numbering runs 3, 2, 1; both have bandwidth 1, so the new one is returned.
+    const Result plain = run(path({1, 2, 3}), 0, {2, 3, 1});
+    ASSERT_EQ(plain.error, 0);
+    EXPECT_EQ(plain.permut, (std::vector<int>{1, 2, 3}));
+    const Result looped = run(Graph(3, {{1, 1}, {1, 2}, {2, 3}}), 0, identity(3));
+    ASSERT_EQ(looped.error, 0);
+    EXPECT_EQ(looped.permut, (std::vector<int>{3, 2, 1}));
+    EXPECT_EQ(looped.bandwd, 1);
+    EXPECT_EQ(looped.profil, 2);
+}
+
 TEST(GpskcaTest, GraphWithoutEdgesKeepsIndexOrderAndNeedsTwoWordsPerVertex)
 {
     const Graph g(4, {});
@@ -156,6 +172,14 @@ TEST(GpskcaTest, GraphWithoutEdgesKeepsIndexOrderAndNeedsTwoWordsPerVertex)
     EXPECT_EQ(r.bandwd, 0);
     EXPECT_EQ(r.profil, 0);
     EXPECT_EQ(r.space, 8);
+
+    // A vertex without neighbours has no list, so its RSTART entry is not read.
+    std::vector<int> degree(4, 0), permut{4, 3, 2, 1}, work(8, 0);
+    const std::vector<int> rstart{0, -7, 1000, 1};
+    int bandwd = 0, profil = 0, error = 0, space = 0;
+    renumbering::GPSKCA(4, degree, rstart, {}, 0, 8, permut, work, bandwd, profil, error, space);
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(permut, identity(4));
 
     const Result short_work = run(g, 1, {4, 3, 2, 1}, 7);
     EXPECT_EQ(short_work.error, 10);
