@@ -146,6 +146,54 @@ TEST(GpskcaTest, NumbersAScrambledPathAlongItsLengthInBothModes)
     }
 }
 
+TEST(GpskcaTest, ADeeperEndRestartsTheSearchAndTheEndOfSmallerDegreeBegins)
+{
+    // A chain 2-3-4-5-6 with vertex 1 hanging from 4 and a triangle 6-7-8.
+    // From 1 (the lowest index of degree 1) the levels reach 7 and 8; 7's
+    // structure is deeper, so 7 becomes the start and 2 the end, six levels
+    // apart. 8 and 1 sit on different levels in the two structures; each is a
+    // part of its own and, on equal widths, takes the end vertex's levels:
+    //   levels  1: 7 8   2: 6   3: 5 1   4: 4   5: 3   6: 2
+    // The first part took the end's levels, so numbers rise from 7's side.
+    const Graph g(8, {{2, 3}, {3, 4}, {4, 5}, {1, 4}, {5, 6}, {6, 7}, {6, 8}, {7, 8}});
+
+    // Bandwidth: 2 has the smaller degree, so the numbering begins there and
+    // fills from the last position down, level by level; 4 lists 5 before 1
+    // but brings 1 first (smaller degree), and 6 brings 7 before 8 (equal
+    // degrees, list order).
+    const Result gps = run(g, 0);
+    ASSERT_EQ(gps.error, 0);
+    EXPECT_EQ(gps.permut, (std::vector<int>{5, 8, 7, 6, 4, 3, 2, 1}));
+    EXPECT_EQ(gps.bandwd, 2);
+    EXPECT_EQ(gps.profil, 8);
+
+    // Profile: upwards from level 1. 7 and 8 tie at -1 and 7 comes first in the
+    // list; numbering it brings 6 into the front. In level 3 the front vertex
+    // 5 leads the list and ties with 1. Profile 8 beats the reversed
+    // numbering's 9 and the given one's 9.
+    const Result gk = run(g, 1);
+    ASSERT_EQ(gk.error, 0);
+    EXPECT_EQ(gk.permut, (std::vector<int>{5, 8, 7, 6, 4, 3, 1, 2}));
+    EXPECT_EQ(gk.profil, 8);
+    EXPECT_EQ(gk.bandwd, 2);
+    EXPECT_EQ(measure(g, identity(8)).profile, 9);
+}
+
+TEST(GpskcaTest, ProfileFrontEntersByIndexWhileBandwidthKeepsListOrder)
+{
+    // A square 1-3-4-2-1 with vertex 1 listing 3 before 2. Both orderings run
+    // 1, then {3, 2}, then 4. For bandwidth, equal degrees keep the order in
+    // which 1 lists them; for profile, the vertices 1 brings into the front
+    // are taken by index, and 2 and 3 then tie on priority.
+    const Graph g(4, {{1, 3}, {1, 2}, {2, 4}, {3, 4}});
+    const Result gps = run(g, 0, {4, 3, 2, 1});
+    ASSERT_EQ(gps.error, 0);
+    EXPECT_EQ(gps.permut, (std::vector<int>{1, 3, 2, 4}));
+    const Result gk = run(g, 1, {4, 3, 2, 1});
+    ASSERT_EQ(gk.error, 0);
+    EXPECT_EQ(gk.permut, (std::vector<int>{1, 2, 3, 4}));
+}
+
 TEST(GpskcaTest, ASelfLoopCountsInTheDegree)
 {
     // Path 1-2-3. Plain, vertex 1 is the lowest index of the smallest degree
