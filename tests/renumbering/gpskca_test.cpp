@@ -179,6 +179,24 @@ TEST(GpskcaTest, ADeeperEndRestartsTheSearchAndTheEndOfSmallerDegreeBegins)
     EXPECT_EQ(measure(g, identity(8)).profile, 9);
 }
 
+TEST(GpskcaTest, APartThatTakesTheStartsLevelsTurnsTheBandwidthNumbering)
+{
+    // From 7 the far ends are 8 and 6; 8 (degree 1) comes first and ends the
+    // search, 6's structure being abandoned at a level as wide as 8's. The
+    // two structures agree except on 3 and 6, one part: in the start's levels
+    // (4 and 5) it makes no level wider than 2, in the end's levels (2 and 3)
+    // it makes level 3 three wide. Taking the start's levels turns the
+    // numbers: they rise from 8's side, so the numbering begins at 7 (equal
+    // degrees) and fills from the last position down:
+    //   levels  1: 7   2: 5   3: 2 4   4: 1 3   5: 6 8
+    const Graph g(8, {{1, 2}, {1, 4}, {1, 6}, {1, 8}, {2, 3}, {2, 5}, {3, 6}, {4, 5}, {5, 7}});
+    const Result r = run(g, 0, {8, 7, 6, 5, 4, 3, 2, 1});
+    ASSERT_EQ(r.error, 0);
+    EXPECT_EQ(r.permut, (std::vector<int>{4, 5, 3, 6, 7, 1, 8, 2}));
+    EXPECT_EQ(r.bandwd, 3);
+    EXPECT_EQ(r.profil, 12);
+}
+
 TEST(GpskcaTest, ProfileFrontEntersByIndexWhileBandwidthKeepsListOrder)
 {
     // A square 1-3-4-2-1 with vertex 1 listing 3 before 2. Both orderings run
