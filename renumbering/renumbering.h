@@ -15,7 +15,8 @@
 //   CONNEC    in            neighbours of vertex i: CONNEC(RSTART(i)) ..
 //                           CONNEC(RSTART(i)+DEGREE(i)-1); symmetric lists
 //   OPTPRO    in            nonzero: reduce the profile; zero: the bandwidth
-//   WRKLEN    in            words of WORK the routine may use (at most WORK's size)
+//   WRKLEN    in            words of WORK the routine may use; a WRKLEN beyond
+//                           WORK's size counts as that size
 //   PERMUT    in, out       in: the number of each vertex in the numbering to beat;
 //                           out: its number in the returned numbering
 //   WORK      scratch, out  on success WORK(1..N) lists the vertices in the order
@@ -30,6 +31,22 @@
 //
 // Row value of vertex i under numbering p: max(0, max over neighbours j of
 // p(i) - p(j)). Bandwidth = largest row value, profile = sum of row values.
+//
+// Rules the code keeps:
+//  1. Vertices without neighbours come first, in index order; then each
+//     component, starting with the one holding the lowest index of the
+//     smallest positive degree.
+//  2. The returned numbering is never worse than PERMUT's in the measure asked
+//     for: bandwidth keeps PERMUT only when it is strictly better; profile
+//     returns the new numbering when it is not worse than PERMUT's or its own
+//     reverse, else PERMUT when strictly better than the reverse, else the
+//     reverse.
+//  3. WORK holds the ordering list, then three level-structure slots of
+//     AVAILB = (WRKLEN - NUMBRD + 1) / 3 words, NUMBRD being the component's
+//     first position; a level structure of c vertices in d levels takes
+//     c + d + 1 words. SPACE on success is the largest of 2N and, over the
+//     components, 3N + NUMBRD - 1, 3c + 3d + NUMBRD + 2, 3N + 2d + 1 and
+//     3d + 2N + NUMBRD - 1.
 //
 // Error codes. Below 100 the input is not a consistent graph; from 100 up WORK
 // is too short.
