@@ -120,7 +120,8 @@ Measure measure(const Csr& g, const std::vector<int>& number)
         const int first = g.rstart[static_cast<std::size_t>(v)] - 1;
         for (int i = 0; i < g.degree[static_cast<std::size_t>(v)]; ++i) {
             const int w = g.connec[static_cast<std::size_t>(first + i)] - 1;
-            row = std::max<std::int64_t>(row, number[static_cast<std::size_t>(v)] - number[static_cast<std::size_t>(w)]);
+            row = std::max<std::int64_t>(
+                row, number[static_cast<std::size_t>(v)] - number[static_cast<std::size_t>(w)]);
         }
         m.bandwidth = std::max(m.bandwidth, row);
         m.profile += row;
@@ -164,10 +165,10 @@ double run_gpskca(const Csr& g, int optpro, Measure& result)
     return elapsed;
 }
 
-using BoostGraph = boost::adjacency_list<
-    boost::vecS, boost::vecS, boost::undirectedS,
+using VertexProperties =
     boost::property<boost::vertex_color_t, boost::default_color_type,
-                    boost::property<boost::vertex_degree_t, int, boost::property<boost::vertex_priority_t, double>>>>;
+                    boost::property<boost::vertex_degree_t, int, boost::property<boost::vertex_priority_t, double>>>;
+using BoostGraph = boost::adjacency_list<boost::vecS, boost::vecS, boost::undirectedS, VertexProperties>;
 using BoostVertex = boost::graph_traits<BoostGraph>::vertex_descriptor;
 
 enum class BoostOrdering { ReverseCuthillMcKee, King, Sloan };

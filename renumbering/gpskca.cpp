@@ -540,7 +540,8 @@ Measure measure(int n, std::span<const int> degree, std::span<const int> rstart,
             continue;  // its RSTART entry may point anywhere
         std::int64_t row = 0;
         const std::int64_t pv = number(v);
-        const auto list = connec.subspan(static_cast<std::size_t>(rstart[v] - 1), static_cast<std::size_t>(degree[v]));
+        const auto list =
+            connec.subspan(static_cast<std::size_t>(rstart[v] - 1), static_cast<std::size_t>(degree[v]));
         for (int w1 : list) {
             const std::int64_t pw = number(w1 - 1);
             row = std::max(row, reversed ? pw - pv : pv - pw);

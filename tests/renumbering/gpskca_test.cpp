@@ -486,7 +486,8 @@ TEST(GpskcaTest, RandomGraphsKeepTheInvariants)
         const Graph g(n, std::vector<Edge>(unique.begin(), unique.end()));
         std::vector<int> given = identity(n);
         std::shuffle(given.begin(), given.end(), random);
-        SCOPED_TRACE(testing::Message() << "graph " << i << ", " << n << " vertices, " << unique.size() << " edges");
+        SCOPED_TRACE(testing::Message() << "graph " << i << ", " << n << " vertices, " << unique.size()
+                                        << " edges");
         check_invariants(g, static_cast<int>(i % 2), given);
     }
 }
