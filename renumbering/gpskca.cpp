@@ -260,6 +260,9 @@ void Orderer::combine()
     };
     std::stable_sort(by_size.begin(), by_size.end(), [&](int a, int b) { return part_size(a) > part_size(b); });
 
+    // Each part, largest first, goes whole into the start's or the end's levels,
+    // whichever leaves the levels it touches (in either) narrower; on equal
+    // widths into the end's, unless the end's own structure is the wider.
     const bool ties_to_end = end_ls_.width <= start_ls_.width;
     std::vector<int> fwd_count(static_cast<std::size_t>(depth) + 2, 0);
     std::vector<int> bwd_count(static_cast<std::size_t>(depth) + 2, 0);
@@ -286,7 +289,7 @@ void Orderer::combine()
             bwd_width = std::max(bwd_width, placed[kk] + bwd_count[kk]);
         }
         const bool take_end = bwd_width < fwd_width || (bwd_width == fwd_width && ties_to_end);
-        if (first)
+        if (first)  // the largest part decides the side the numbers rise from
             numbers_from_end_side_ = !take_end;
         first = false;
         for (int v : members) {
