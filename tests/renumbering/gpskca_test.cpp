@@ -247,6 +247,12 @@ TEST(GpskcaTest, GraphWithoutEdgesKeepsIndexOrderAndNeedsTwoWordsPerVertex)
     EXPECT_EQ(error, 0);
     EXPECT_EQ(permut, identity(4));
 
+    const Result empty = run(Graph(0, {}), 1, {}, 0);
+    EXPECT_EQ(empty.error, 0);
+    EXPECT_EQ(empty.space, 0);
+    EXPECT_EQ(empty.bandwd, 0);
+    EXPECT_EQ(empty.profil, 0);
+
     const Result short_work = run(g, 1, {4, 3, 2, 1}, 7);
     EXPECT_EQ(short_work.error, 10);
     EXPECT_EQ(short_work.space, 1);
