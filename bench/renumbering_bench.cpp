@@ -213,11 +213,20 @@ void BM_RenumberAgainstBoost(benchmark::State& state)
 
     double gps = 0, gk = 0, cm = 0, king = 0, sloan = 0;
     Measure m_gps, m_gk, m_cm, m_king, m_sloan;
+    // Small graphs take milliseconds, so each ordering but Sloan's runs
+    // several times and its best time counts.
+    const int repeats = std::max(1, 100000 / n);
+    auto best = [&](auto&& once) {
+        double fastest = once();
+        for (int i = 1; i < repeats; ++i)
+            fastest = std::min(fastest, once());
+        return fastest;
+    };
     for (auto _ : state) {
-        gps += run_gpskca(g, 0, m_gps);
-        gk += run_gpskca(g, 1, m_gk);
-        cm += run_boost(graph, g, BoostOrdering::ReverseCuthillMcKee, m_cm);
-        king += run_boost(graph, g, BoostOrdering::King, m_king);
+        gps += best([&] { return run_gpskca(g, 0, m_gps); });
+        gk += best([&] { return run_gpskca(g, 1, m_gk); });
+        cm += best([&] { return run_boost(graph, g, BoostOrdering::ReverseCuthillMcKee, m_cm); });
+        king += best([&] { return run_boost(graph, g, BoostOrdering::King, m_king); });
         if (with_sloan)
             sloan += run_boost(graph, g, BoostOrdering::Sloan, m_sloan);
     }

@@ -30,18 +30,21 @@ constexpr int kFirstSearchOverflow = 110;
 constexpr int kCandidateOverflow = 111;
 
 // A level structure: vertices level by level in search order; level k (0-based)
-// holds verts[starts[k] .. starts[k+1]).
+// holds vertices()[starts[k] .. starts[k+1]). The buffer is sized once for
+// every vertex of the graph and reused by each search.
 struct Levels {
-    std::vector<int> verts;
+    std::vector<int> buffer;
+    int count = 0;
     std::vector<int> starts;
     int root = -1;
     int width = 0;
     int depth() const { return static_cast<int>(starts.size()) - 1; }
-    int size() const { return static_cast<int>(verts.size()); }
+    int size() const { return count; }
+    std::span<const int> vertices() const { return {buffer.data(), static_cast<std::size_t>(count)}; }
     std::span<const int> level(int k) const
     {
-        return std::span<const int>(verts).subspan(static_cast<std::size_t>(starts[k]),
-                                                   static_cast<std::size_t>(starts[k + 1] - starts[k]));
+        return vertices().subspan(static_cast<std::size_t>(starts[k]),
+                                  static_cast<std::size_t>(starts[k + 1] - starts[k]));
     }
     int words() const { return size() + depth() + 1; }
 };
@@ -50,6 +53,24 @@ struct Failure {
     int error;
     int space;
 };
+
+// A stable sort for the short batches of the numbering, which std::stable_sort
+// would give a heap buffer each time.
+template <typename Less>
+void stable_sort_small(std::vector<int>& list, Less less)
+{
+    if (list.size() > 32) {
+        std::stable_sort(list.begin(), list.end(), less);
+        return;
+    }
+    for (std::size_t i = 1; i < list.size(); ++i) {
+        const int item = list[i];
+        std::size_t j = i;
+        for (; j > 0 && less(item, list[j - 1]); --j)
+            list[j] = list[j - 1];
+        list[j] = item;
+    }
+}
 
 class Orderer {
 public:
@@ -76,7 +97,7 @@ private:
         return connec_.subspan(static_cast<std::size_t>(rstart_[v] - 1), static_cast<std::size_t>(degree_[v]));
     }
     int deg(int v) const { return degree_[v]; }
-    bool in_component(int v) const { return component_[v] == stamp_ && !numbered_[v]; }
+    bool in_component(int v) const { return component_[v] == stamp_; }
     int next_mark() { return ++mark_; }
 
     // Rooted level structure of root over the unnumbered vertices. A level at
@@ -89,7 +110,15 @@ private:
     void combine();
     void number_for_bandwidth();
     void number_for_profile();
-    void place(int v) { numbered_[v] = 1; }
+    // A numbered vertex leaves its component and carries a mark above every
+    // sweep's, so one look at seen_ tells a search to pass it.
+    void place(int v)
+    {
+        numbered_[v] = 1;
+        seen_[v] = kNumberedMark;
+        component_[v] = 0;
+    }
+    static constexpr int kNumberedMark = std::numeric_limits<int>::max();
 
     int n_;
     std::span<const int> degree_;
@@ -100,7 +129,7 @@ private:
     std::vector<int> order_;       // the ordering list
     std::vector<char> numbered_;   // 1 once a vertex has its place in order_
     std::vector<int> seen_;        // == mark_ when visited by the current sweep
-    std::vector<int> component_;   // == stamp_ for the current component
+    std::vector<int> component_;   // == stamp_ for the unnumbered vertices of the current component
     std::vector<int> forward_;     // level from the start vertex, 1-based
     std::vector<int> backward_;    // level from the end vertex, counted backwards
     std::vector<int> level_;       // combined level, 1-based
@@ -119,16 +148,29 @@ private:
 
 Orderer::Build Orderer::rooted(int root, int width_limit, int slot, bool check_component, Levels& out)
 {
-    out.verts.clear();
+    if (out.buffer.size() < static_cast<std::size_t>(n_))
+        out.buffer.resize(static_cast<std::size_t>(n_));
     out.starts.assign(1, 0);
     out.root = root;
     out.width = 0;
     const int mark = next_mark();
-    seen_[root] = mark;
-    out.verts.push_back(root);
+    // The search is the hot loop of the whole ordering: its arrays are held in
+    // locals so the stores into the level structure do not force them to be
+    // reloaded.
+    int* const verts = out.buffer.data();
+    int* const seen = seen_.data();
+    const int* const component = component_.data();
+    const int* const degree = degree_.data();
+    const int* const rstart = rstart_.data();
+    const int* const connec = connec_.data();
+    const int stamp = stamp_;
+    int count = 0;
+    seen[root] = mark;
+    verts[count++] = root;
     int begin = 0;
-    while (begin < out.size()) {
-        const int end = out.size();
+    while (begin < count) {
+        const int end = count;
+        out.count = count;
         const int width = end - begin;
         out.starts.push_back(end);
         out.width = std::max(out.width, width);
@@ -139,18 +181,21 @@ Orderer::Build Orderer::rooted(int root, int width_limit, int slot, bool check_c
         if (width >= width_limit)
             return Build::Abandoned;
         for (int i = begin; i < end; ++i) {
-            for (int w1 : neighbours(out.verts[static_cast<std::size_t>(i)])) {
-                const int w = w1 - 1;
-                if (seen_[w] == mark || numbered_[w])
+            const int v = verts[i];
+            const int* const list = connec + (rstart[v] - 1);
+            for (int j = 0; j < degree[v]; ++j) {
+                const int w = list[j] - 1;
+                if (seen[w] >= mark)  // seen in this search, or numbered
                     continue;
-                if (check_component && component_[w] != stamp_)
+                if (check_component && component[w] != stamp)
                     return Build::Strays;
-                seen_[w] = mark;
-                out.verts.push_back(w);
+                seen[w] = mark;
+                verts[count++] = w;
             }
         }
         begin = end;
     }
+    out.count = count;
     return Build::Complete;
 }
 
@@ -167,14 +212,14 @@ std::optional<Failure> Orderer::pseudo_diameter(int start, int availb)
     if (rooted(start, kUnlimited, availb, false, start_ls_) == Build::Overflow)
         return Failure{kFirstSearchOverflow, shortfall(start)};
     ++stamp_;
-    for (int v : start_ls_.verts)
+    for (int v : start_ls_.vertices())
         component_[v] = stamp_;
     const int size = start_ls_.size();
     std::vector<int> candidates;
     for (;;) {
         const std::span<const int> last = start_ls_.level(start_ls_.depth() - 1);
         candidates.assign(last.begin(), last.end());
-        std::stable_sort(candidates.begin(), candidates.end(), [&](int a, int b) { return deg(a) < deg(b); });
+        stable_sort_small(candidates, [&](int a, int b) { return deg(a) < deg(b); });
         int narrowest = n_ + 1;
         bool deeper = false;
         for (int c : candidates) {
@@ -224,7 +269,7 @@ void Orderer::combine()
     // the connected parts of the graph they induce.
     std::vector<int> part_verts;
     std::vector<int> part_starts;
-    for (int v : start_ls_.verts) {
+    for (int v : start_ls_.vertices()) {
         part_[v] = 0;
         if (forward_[v] == backward_[v]) {
             level_[v] = forward_[v];
@@ -232,20 +277,24 @@ void Orderer::combine()
         }
     }
     int parts = 0;
-    for (int v : start_ls_.verts) {
-        if (forward_[v] == backward_[v] || part_[v] != 0)
+    const int* const forward = forward_.data();
+    const int* const backward = backward_.data();
+    const int* const component = component_.data();
+    int* const part = part_.data();
+    for (int v : start_ls_.vertices()) {
+        if (forward[v] == backward[v] || part[v] != 0)
             continue;
         ++parts;
         part_starts.push_back(static_cast<int>(part_verts.size()));
         std::size_t head = part_verts.size();
-        part_[v] = parts;
+        part[v] = parts;
         part_verts.push_back(v);
         while (head < part_verts.size()) {
             for (int w1 : neighbours(part_verts[head++])) {
                 const int w = w1 - 1;
-                if (!in_component(w) || forward_[w] == backward_[w] || part_[w] != 0)
+                if (component[w] != stamp_ || forward[w] == backward[w] || part[w] != 0)
                     continue;
-                part_[w] = parts;
+                part[w] = parts;
                 part_verts.push_back(w);
             }
         }
@@ -305,9 +354,9 @@ void Orderer::combine()
     for (int k = 1; k <= depth; ++k)
         final_starts_[static_cast<std::size_t>(k)] = final_starts_[static_cast<std::size_t>(k) - 1] +
                                                      placed[static_cast<std::size_t>(k)];
-    final_verts_.assign(start_ls_.verts.size(), 0);
+    final_verts_.assign(static_cast<std::size_t>(start_ls_.size()), 0);
     std::vector<int> fill(final_starts_.begin(), final_starts_.end() - 1);
-    for (int v : start_ls_.verts)
+    for (int v : start_ls_.vertices())
         final_verts_[static_cast<std::size_t>(fill[static_cast<std::size_t>(level_[v]) - 1]++)] = v;
 }
 
@@ -342,6 +391,10 @@ void Orderer::number_for_bandwidth()
     std::vector<int> queue{first_vertex};
     std::vector<int> next_queue, batch_same, batch_next, fallback;
     seen_[first_vertex] = queued;
+    int* const seen = seen_.data();
+    const int* const level = level_.data();
+    const int* const component = component_.data();
+    const int stamp = stamp_;
     const int step = from_start ? 1 : -1;
     for (int k = from_start ? 1 : depth, done = 0; done < depth; k += step, ++done) {
         const int next_level = k + step;
@@ -361,18 +414,18 @@ void Orderer::number_for_bandwidth()
                 batch_next.clear();
                 for (int w1 : neighbours(v)) {
                     const int w = w1 - 1;
-                    if (seen_[w] == queued || !in_component(w))
+                    if (seen[w] >= queued || component[w] != stamp)  // queued, numbered or elsewhere
                         continue;
-                    if (level_[w] == k) {
-                        seen_[w] = queued;
+                    if (level[w] == k) {
+                        seen[w] = queued;
                         batch_same.push_back(w);
-                    } else if (level_[w] == next_level) {
-                        seen_[w] = queued;
+                    } else if (level[w] == next_level) {
+                        seen[w] = queued;
                         batch_next.push_back(w);
                     }
                 }
-                std::stable_sort(batch_same.begin(), batch_same.end(), by_degree);
-                std::stable_sort(batch_next.begin(), batch_next.end(), by_degree);
+                stable_sort_small(batch_same, by_degree);
+                stable_sort_small(batch_next, by_degree);
                 queue.insert(queue.end(), batch_same.begin(), batch_same.end());
                 next_queue.insert(next_queue.end(), batch_next.begin(), batch_next.end());
             }
@@ -380,9 +433,9 @@ void Orderer::number_for_bandwidth()
                 break;
             if (fallback.empty()) {
                 fallback.assign(members.begin(), members.end());
-                std::stable_sort(fallback.begin(), fallback.end(), by_degree);
+                stable_sort_small(fallback, by_degree);
             }
-            while (seen_[fallback[cursor]] == queued)
+            while (seen_[fallback[cursor]] >= queued)
                 ++cursor;
             seen_[fallback[cursor]] = queued;
             queue.push_back(fallback[cursor]);
@@ -531,26 +584,41 @@ struct Measure {
     std::int64_t profile = 0;
 };
 
-// Bandwidth and profile of the numbering number(v), diagonal left out; with
-// reversed set, of the numbering N+1-number(v).
-template <typename Number>
-Measure measure(int n, std::span<const int> degree, std::span<const int> rstart, std::span<const int> connec,
-                Number number, bool reversed)
+struct Measures {
+    Measure given;     // the PERMUT numbering
+    Measure fresh;     // the new numbering
+    Measure reversed;  // the new numbering reversed: N+1-number(v)
+};
+
+void add_row(Measure& m, std::int64_t row)
 {
-    Measure m;
+    m.bandwidth = std::max(m.bandwidth, row);
+    m.profile += row;
+}
+
+// Bandwidth and profile of the three candidate numberings in one pass over the
+// lists, diagonal left out.
+Measures measure(int n, std::span<const int> degree, std::span<const int> rstart, std::span<const int> connec,
+                 std::span<const int> given, std::span<const int> fresh)
+{
+    Measures m;
     for (int v = 0; v < n; ++v) {
         if (degree[v] == 0)
             continue;  // its RSTART entry may point anywhere
-        std::int64_t row = 0;
-        const std::int64_t pv = number(v);
+        std::int64_t row_given = 0, row_fresh = 0, row_reversed = 0;
+        const std::int64_t gv = given[static_cast<std::size_t>(v)];
+        const std::int64_t fv = fresh[static_cast<std::size_t>(v)];
         const auto list =
             connec.subspan(static_cast<std::size_t>(rstart[v] - 1), static_cast<std::size_t>(degree[v]));
         for (int w1 : list) {
-            const std::int64_t pw = number(w1 - 1);
-            row = std::max(row, reversed ? pw - pv : pv - pw);
+            const auto w = static_cast<std::size_t>(w1 - 1);
+            row_given = std::max(row_given, gv - given[w]);
+            row_fresh = std::max(row_fresh, fv - fresh[w]);
+            row_reversed = std::max(row_reversed, fresh[w] - fv);
         }
-        m.bandwidth = std::max(m.bandwidth, row);
-        m.profile += row;
+        add_row(m.given, row_given);
+        add_row(m.fresh, row_fresh);
+        add_row(m.reversed, row_reversed);
     }
     return m;
 }
@@ -619,10 +687,10 @@ void renumbering::GPSKCA(int n, std::span<int> degree, std::span<const int> rsta
     for (int pos = 0; pos < n; ++pos)
         number[static_cast<std::size_t>(order[static_cast<std::size_t>(pos)])] = pos + 1;
 
-    const auto by_permut = [&](int v) { return permut[static_cast<std::size_t>(v)]; };
-    const auto by_new = [&](int v) { return number[static_cast<std::size_t>(v)]; };
-    const Measure before = measure(n, degree, rstart, connec, by_permut, false);
-    const Measure fresh = measure(n, degree, rstart, connec, by_new, false);
+    const Measures measures = measure(n, degree, rstart, connec, permut, number);
+    const Measure& before = measures.given;
+    const Measure& fresh = measures.fresh;
+    const Measure& reversed = measures.reversed;
 
     enum class Choice { Permut, New, Reversed } choice = Choice::New;
     Measure chosen = fresh;
@@ -630,7 +698,6 @@ void renumbering::GPSKCA(int n, std::span<int> degree, std::span<const int> rsta
         if (before.bandwidth < fresh.bandwidth)
             choice = Choice::Permut;
     } else {
-        const Measure reversed = measure(n, degree, rstart, connec, by_new, true);
         if (fresh.profile <= before.profile && fresh.profile <= reversed.profile)
             choice = Choice::New;
         else if (before.profile < reversed.profile)
