@@ -498,6 +498,43 @@ TEST(GpskcaTest, RandomGraphsKeepTheInvariants)
     }
 }
 
+TEST(GpskcaTest, AnyWorkLengthGivesAnOrderingWithinItOrASpaceError)
+{
+    std::mt19937 random(101);
+    const int count = iterations();
+    for (int i = 0; i < count; ++i) {
+        const int n = 1 + static_cast<int>(random() % 60);
+        std::set<Edge> unique;
+        for (int e = static_cast<int>(random() % static_cast<unsigned>(2 * n + 1)); e > 0; --e) {
+            int a = 1 + static_cast<int>(random() % static_cast<unsigned>(n));
+            int b = 1 + static_cast<int>(random() % static_cast<unsigned>(n));
+            if (a != b)
+                unique.insert({std::min(a, b), std::max(a, b)});
+        }
+        const Graph g(n, std::vector<Edge>(unique.begin(), unique.end()));
+        const int wrklen = static_cast<int>(random() % static_cast<unsigned>(7 * n + 4));
+        std::vector<int> given = identity(n);
+        std::shuffle(given.begin(), given.end(), random);
+        SCOPED_TRACE(testing::Message() << "graph " << i << ", " << n << " vertices, WRKLEN " << wrklen);
+        const Result r = run(g, static_cast<int>(i % 2), given, wrklen);
+        EXPECT_EQ(r.degree, g.degree);
+        if (r.error == 0) {
+            EXPECT_GE(r.space, 2 * n);
+            EXPECT_LE(r.space, wrklen);
+            std::vector<int> sorted = r.permut;
+            std::sort(sorted.begin(), sorted.end());
+            EXPECT_EQ(sorted, identity(n));
+            continue;
+        }
+        EXPECT_EQ(r.permut, given);
+        EXPECT_EQ(r.bandwd, -1);
+        if (r.error == 10 || r.error == 110 || r.error == 111)
+            EXPECT_GT(r.space, 0);
+        else
+            EXPECT_TRUE(r.error == 101 || r.error == 102) << "error " << r.error;
+    }
+}
+
 TEST(GpskcaTest, ListsThatAreNotSymmetricGiveAnOrderingOrAnInputError)
 {
     // Each vertex gets neighbours drawn on its own, so j may list i without i
