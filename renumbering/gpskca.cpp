@@ -7,7 +7,6 @@
 #include <limits>
 #include <numeric>
 #include <optional>
-#include <queue>
 #include <utility>
 #include <vector>
 
@@ -76,7 +75,7 @@ class Orderer {
 public:
     Orderer(int n, std::span<const int> degree, std::span<const int> rstart, std::span<const int> connec,
             int wrklen)
-        : n_(n), degree_(degree), rstart_(rstart), connec_(connec), wrklen_(wrklen),
+        : n_(n), adjacency_{degree.data(), rstart.data(), connec.data()}, wrklen_(wrklen),
           numbered_(static_cast<std::size_t>(n), 0), seen_(static_cast<std::size_t>(n), 0),
           component_(static_cast<std::size_t>(n), 0), forward_(static_cast<std::size_t>(n), 0),
           backward_(static_cast<std::size_t>(n), 0), level_(static_cast<std::size_t>(n), 0),
@@ -92,12 +91,18 @@ public:
     const std::vector<int>& order() const { return order_; }
 
 private:
-    std::span<const int> neighbours(int v) const
-    {
-        return connec_.subspan(static_cast<std::size_t>(rstart_[v] - 1), static_cast<std::size_t>(degree_[v]));
-    }
-    int deg(int v) const { return degree_[v]; }
-    bool in_component(int v) const { return component_[v] == stamp_; }
+    // The adjacency lists as plain pointers. Hot loops take a local copy, so
+    // their own stores cannot make the compiler reload the pointers.
+    struct Adjacency {
+        const int* degree;
+        const int* rstart;
+        const int* connec;
+        std::span<const int> of(int v) const
+        {
+            return {connec + (rstart[v] - 1), static_cast<std::size_t>(degree[v])};
+        }
+    };
+    int deg(int v) const { return adjacency_.degree[v]; }
     int next_mark() { return ++mark_; }
 
     // Rooted level structure of root over the unnumbered vertices. A level at
@@ -121,9 +126,7 @@ private:
     static constexpr int kNumberedMark = std::numeric_limits<int>::max();
 
     int n_;
-    std::span<const int> degree_;
-    std::span<const int> rstart_;
-    std::span<const int> connec_;
+    Adjacency adjacency_;
     int wrklen_;
 
     std::vector<int> order_;       // the ordering list
@@ -160,9 +163,9 @@ Orderer::Build Orderer::rooted(int root, int width_limit, int slot, bool check_c
     int* const verts = out.buffer.data();
     int* const seen = seen_.data();
     const int* const component = component_.data();
-    const int* const degree = degree_.data();
-    const int* const rstart = rstart_.data();
-    const int* const connec = connec_.data();
+    const int* const degree = adjacency_.degree;
+    const int* const rstart = adjacency_.rstart;
+    const int* const connec = adjacency_.connec;
     const int stamp = stamp_;
     int count = 0;
     seen[root] = mark;
@@ -281,6 +284,7 @@ void Orderer::combine()
     const int* const backward = backward_.data();
     const int* const component = component_.data();
     int* const part = part_.data();
+    const Adjacency adjacency = adjacency_;
     for (int v : start_ls_.vertices()) {
         if (forward[v] == backward[v] || part[v] != 0)
             continue;
@@ -290,7 +294,7 @@ void Orderer::combine()
         part[v] = parts;
         part_verts.push_back(v);
         while (head < part_verts.size()) {
-            for (int w1 : neighbours(part_verts[head++])) {
+            for (int w1 : adjacency.of(part_verts[head++])) {
                 const int w = w1 - 1;
                 if (component[w] != stamp_ || forward[w] == backward[w] || part[w] != 0)
                     continue;
@@ -395,6 +399,7 @@ void Orderer::number_for_bandwidth()
     const int* const level = level_.data();
     const int* const component = component_.data();
     const int stamp = stamp_;
+    const Adjacency adjacency = adjacency_;
     const int step = from_start ? 1 : -1;
     for (int k = from_start ? 1 : depth, done = 0; done < depth; k += step, ++done) {
         const int next_level = k + step;
@@ -412,7 +417,7 @@ void Orderer::number_for_bandwidth()
                 ++numbered_here;
                 batch_same.clear();
                 batch_next.clear();
-                for (int w1 : neighbours(v)) {
+                for (int w1 : adjacency.of(v)) {
                     const int w = w1 - 1;
                     if (seen[w] >= queued || component[w] != stamp)  // queued, numbered or elsewhere
                         continue;
@@ -459,45 +464,56 @@ void Orderer::number_for_profile()
     };
     const int front = next_mark();  // vertices of the next level brought into the front
     std::vector<int> candidates, next_front, batch;
-    // Highest priority first, then the earliest list position.
+    // A max-heap: highest priority first, then the earliest list position.
     using Entry = std::pair<int, int>;  // (priority, -list position)
-    std::priority_queue<Entry> heap;
+    std::vector<Entry> heap;
+    int* const seen = seen_.data();
+    int* const priority = priority_.data();
+    int* const listpos = listpos_.data();
+    const int* const level = level_.data();
+    const int* const component = component_.data();
+    const int stamp = stamp_;
+    const Adjacency adjacency = adjacency_;
+    // Whether w lies in the given level of this component.
+    auto in_level = [&](int w, int k) { return component[w] == stamp && level[w] == k; };
     for (int k = 1; k <= depth; ++k) {
         const std::span<const int> members = level_span(k);
         // Candidates: the vertices brought into the front, in the order they
         // came, then the rest of the level in its list order.
         candidates.assign(next_front.begin(), next_front.end());
         for (int v : members)
-            if (seen_[v] != front)
+            if (seen[v] != front)
                 candidates.push_back(v);
         next_front.clear();
-        heap = {};
+        heap.clear();
         for (std::size_t i = 0; i < candidates.size(); ++i) {
             const int v = candidates[i];
-            listpos_[v] = static_cast<int>(i);
+            listpos[v] = static_cast<int>(i);
             int p = 0;
-            for (int w1 : neighbours(v)) {
+            for (int w1 : adjacency.of(v)) {
                 const int w = w1 - 1;
-                if (in_component(w) && level_[w] == k + 1 && seen_[w] != front)
+                if (in_level(w, k + 1) && seen[w] != front)
                     --p;
             }
-            priority_[v] = p;
-            heap.emplace(p, -static_cast<int>(i));
+            priority[v] = p;
+            heap.emplace_back(p, -static_cast<int>(i));
         }
+        std::make_heap(heap.begin(), heap.end());
         for (std::size_t numbered_here = 0; numbered_here < candidates.size();) {
-            const auto [p, negpos] = heap.top();
-            heap.pop();
+            std::pop_heap(heap.begin(), heap.end());
+            const auto [p, negpos] = heap.back();
+            heap.pop_back();
             const int v = candidates[static_cast<std::size_t>(-negpos)];
-            if (numbered_[v] || priority_[v] != p)
+            if (numbered_[v] || priority[v] != p)
                 continue;  // an entry left behind by a priority rise
             order_[static_cast<std::size_t>(first_pos_ + count++)] = v;
             place(v);
             ++numbered_here;
             batch.clear();
-            for (int w1 : neighbours(v)) {
+            for (int w1 : adjacency.of(v)) {
                 const int w = w1 - 1;
-                if (in_component(w) && level_[w] == k + 1 && seen_[w] != front) {
-                    seen_[w] = front;
+                if (in_level(w, k + 1) && seen[w] != front) {
+                    seen[w] = front;
                     batch.push_back(w);
                 }
             }
@@ -505,11 +521,12 @@ void Orderer::number_for_profile()
             std::sort(batch.begin(), batch.end());
             next_front.insert(next_front.end(), batch.begin(), batch.end());
             for (int w : batch) {
-                for (int u1 : neighbours(w)) {
+                for (int u1 : adjacency.of(w)) {
                     const int u = u1 - 1;
-                    if (in_component(u) && level_[u] == k) {
-                        ++priority_[u];
-                        heap.emplace(priority_[u], -listpos_[u]);
+                    if (in_level(u, k)) {
+                        ++priority[u];
+                        heap.emplace_back(priority[u], -listpos[u]);
+                        std::push_heap(heap.begin(), heap.end());
                     }
                 }
             }
