@@ -284,6 +284,7 @@ void Orderer::combine()
     const int* const backward = backward_.data();
     const int* const component = component_.data();
     int* const part = part_.data();
+    const int stamp = stamp_;
     const Adjacency adjacency = adjacency_;
     for (int v : start_ls_.vertices()) {
         if (forward[v] == backward[v] || part[v] != 0)
@@ -296,7 +297,7 @@ void Orderer::combine()
         while (head < part_verts.size()) {
             for (int w1 : adjacency.of(part_verts[head++])) {
                 const int w = w1 - 1;
-                if (component[w] != stamp_ || forward[w] == backward[w] || part[w] != 0)
+                if (component[w] != stamp || forward[w] == backward[w] || part[w] != 0)
                     continue;
                 part[w] = parts;
                 part_verts.push_back(w);
