@@ -475,7 +475,7 @@ TEST(GpskcaTest, StructuredGraphsKeepTheInvariants)
 
 TEST(GpskcaTest, RandomGraphsKeepTheInvariants)
 {
-    std::mt19937 random(582);
+    std::mt19937 random(2024);
     const int count = iterations();
     for (int i = 0; i < count; ++i) {
         const int n = 1 + static_cast<int>(random() % 40);
