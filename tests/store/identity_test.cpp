@@ -69,4 +69,42 @@ TEST_F(IdentityTest, AFixedRandomWorkloadSavesTheSameBytes)
     EXPECT_EQ(digest_of(path()), 0xdad106a370bb8feeull);
 }
 
+// One keyed type whose key areas span several records: pairs move across
+// record boundaries both ways as keys change, instances go and gaps are
+// reused.
+TEST_F(IdentityTest, KeyAreasAcrossRecordsSaveTheSameBytes)
+{
+    create_model(6);
+    int ierr = 0;
+    dorvel::NEWTYP(4, 1, 1, 1, 0, 0, 2, 0, ierr);
+    ASSERT_EQ(ierr, 0);
+    std::mt19937 random(3030u);
+    const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    std::vector<int> live;
+    for (int i = 0; i < 20000; ++i) {
+        live.push_back(dorvel::NEWDAT(4, 1 + pick(3), ierr));
+        ASSERT_EQ(ierr, 0);
+    }
+    for (int step = 0; step < 6000; ++step) {
+        const auto at = static_cast<std::size_t>(pick(static_cast<int>(live.size())));
+        switch (pick(4)) {
+        case 0:
+            dorvel::DELDAT(4, live[at]);
+            live[at] = live.back();
+            live.pop_back();
+            break;
+        case 1:
+            live.push_back(dorvel::NEWDAT(4, 1 + pick(3), ierr));
+            ASSERT_EQ(ierr, 0);
+            break;
+        default:
+            dorvel::CNGKEY(4, live[at], 1 + pick(2), pick(40000));
+            break;
+        }
+    }
+    save_and_close();
+    EXPECT_TRUE(problems().empty());
+    EXPECT_EQ(digest_of(path()), 0x6ee777857a000e82ull);
+}
+
 }  // namespace
