@@ -27,7 +27,12 @@ bool finite(const CoordinateIndex::Point& xyz)
 
 }  // namespace
 
-pg::CoordinateIndex::CoordinateIndex(float cell) : cell_(cell) {}
+// Cells two tolerances wide: the box of a search, two tolerances across,
+// meets two cells along each axis, or one. Narrower cells meet three.
+pg::CoordinateIndex::CoordinateIndex(float tolerance)
+    : cell_(2.0 * std::max(static_cast<double>(tolerance), 1.0e-6))
+{
+}
 
 std::int64_t pg::CoordinateIndex::cell_of(double v) const
 {
@@ -52,33 +57,25 @@ std::int32_t pg::CoordinateIndex::enter(std::int32_t node, const Point& xyz, std
     auto& sequences = sequences_[key];
     const std::int32_t sequence = sequences.empty() ? 1 : sequences.back() + 1;
     sequences.push_back(sequence);
-    std::uint32_t slot = 0;
-    if (!free_.empty()) {
-        slot = free_.back();
-        free_.pop_back();
-    } else {
-        slot = static_cast<std::uint32_t>(entries_.size());
-        entries_.emplace_back();
-    }
-    entries_[slot] = Entry{node, key, sequence, xyz};
-    ++live_;
-    by_node_[node].push_back(slot);
+    const Entry entry{node, key, sequence, xyz};
+    by_node_.emplace(node, entry);
     Cell cell{};
     if (cell_of(xyz, cell))
-        cells_[cell].push_back(slot);
+        cells_[cell].push_back(entry);
+    ++live_;
     return sequence;
 }
 
 bool pg::CoordinateIndex::entry_to_remove(std::int32_t node, const Point& xyz, std::int32_t low,
                                           std::int32_t high, float tolerance, Entry& found) const
 {
-    const auto it = by_node_.find(node);
-    if (it == by_node_.end() || it->second.empty())
+    const auto [first, end] = by_node_.equal_range(node);
+    if (first == end)
         return false;
     const Entry* searched = nullptr;
     const Entry* lowest = nullptr;
-    for (const std::uint32_t slot : it->second) {
-        const Entry& e = entries_[slot];
+    for (auto it = first; it != end; ++it) {
+        const Entry& e = it->second;
         if (e.key >= low && e.key <= high && coordinate_distance(xyz, e.xyz) <= tolerance &&
             (searched == nullptr || before(e, *searched)))
             searched = &e;
@@ -91,27 +88,26 @@ bool pg::CoordinateIndex::entry_to_remove(std::int32_t node, const Point& xyz, s
 
 void pg::CoordinateIndex::remove(std::int32_t node, std::int32_t key, std::int32_t sequence)
 {
-    const auto it = by_node_.find(node);
-    if (it == by_node_.end())
-        return;
-    auto& slots = it->second;
-    const auto at = std::find_if(slots.begin(), slots.end(), [&](std::uint32_t slot) {
-        return entries_[slot].key == key && entries_[slot].sequence == sequence;
-    });
-    if (at == slots.end())
+    const auto same = [&](const Entry& e) { return e.key == key && e.sequence == sequence; };
+    auto [it, end] = by_node_.equal_range(node);
+    while (it != end && !same(it->second))
+        ++it;
+    if (it == end)
         return;
     cached_ = false;
-    const std::uint32_t slot = *at;
-    slots.erase(at);
-    if (slots.empty())
-        by_node_.erase(it);
-    Entry& e = entries_[slot];
+    const Point xyz = it->second.xyz;
+    by_node_.erase(it);
     Cell cell{};
-    if (cell_of(e.xyz, cell)) {
+    if (cell_of(xyz, cell)) {
         const auto c = cells_.find(cell);
         if (c != cells_.end()) {
             auto& in_cell = c->second;
-            in_cell.erase(std::find(in_cell.begin(), in_cell.end(), slot));
+            const auto at = std::find_if(in_cell.begin(), in_cell.end(),
+                                         [&](const Entry& e) { return e.node == node && same(e); });
+            if (at != in_cell.end()) {
+                *at = in_cell.back();
+                in_cell.pop_back();
+            }
             if (in_cell.empty())
                 cells_.erase(c);
         }
@@ -125,8 +121,6 @@ void pg::CoordinateIndex::remove(std::int32_t node, std::int32_t key, std::int32
         if (sequences.empty())
             sequences_.erase(s);
     }
-    e = Entry{};
-    free_.push_back(slot);
     --live_;
 }
 
@@ -155,8 +149,7 @@ void pg::CoordinateIndex::gather(const Point& xyz, float tolerance)
                 const auto it = cells_.find(c);
                 if (it == cells_.end())
                     continue;
-                for (const std::uint32_t slot : it->second) {
-                    const Entry& e = entries_[slot];
+                for (const Entry& e : it->second) {
                     if (coordinate_distance(xyz, e.xyz) <= tolerance)
                         matches_.push_back(e);
                 }

@@ -1,7 +1,7 @@
 #pragma once
 // An in-memory index of one directory's node-coordinate tree: the same
 // entries (node, key, sequence) as the tree on file, and beside them a
-// uniform grid of cells one key tolerance wide, so that the nodes near a
+// uniform grid of cells two tolerances wide, so that the nodes near a
 // point are found by looking at a few cells instead of every entry of the
 // keys around the point (nodes on one distance shell share a key).
 // Included by datamodel/*.cpp only.
@@ -34,8 +34,8 @@ public:
         Point xyz{};
     };
 
-    // cell: the width of a cell, at least the search tolerance.
-    explicit CoordinateIndex(float cell);
+    // For searches within this tolerance (a finite number).
+    explicit CoordinateIndex(float tolerance);
 
     // Enters a node under a key after the entries of that key, as the tree
     // does: its sequence is one more than the highest of the key, 1 for the
@@ -74,11 +74,9 @@ private:
     void gather(const Point& xyz, float tolerance);
 
     double cell_;
-    std::vector<Entry> entries_;           // by slot; a free slot has node 0
-    std::vector<std::uint32_t> free_;      // free slots
     std::size_t live_ = 0;
-    std::unordered_map<Cell, std::vector<std::uint32_t>, CellHash> cells_;
-    std::unordered_map<std::int32_t, std::vector<std::uint32_t>> by_node_;
+    std::unordered_map<Cell, std::vector<Entry>, CellHash> cells_;
+    std::unordered_multimap<std::int32_t, Entry> by_node_;
     std::unordered_map<std::int32_t, std::vector<std::int32_t>> sequences_;  // ascending, by key
 
     // The last point searched: its matches in cursor order, valid while no

@@ -133,7 +133,7 @@ void rebuild(float tolerance)
 {
     const Ptr root = tree_root();
     pg::CLRBTR(kCoordinates, root);
-    // Cells one key tolerance wide; a tolerance that is not a finite number
+    // The index is sized from the tolerance; one that is not a finite number
     // is searched in the tree alone.
     std::optional<CoordinateIndex> index;
     if (std::isfinite(tolerance))
