@@ -90,11 +90,24 @@ void dorvel::BINSEA(int first, int last, int top, int size, int from, int to, st
         position = from - 1;
         return;
     }
+    // The record of the last probe stays pinned, and a probe in it reads
+    // the pool directly: after the first few probes the search stays in
+    // one record. Any other probe goes through GDAREC and its checks.
+    int pinned_record = -1;  // of the area, from 0
+    int record_base = 0;     // pool index of the record's word 1, less 1
     const auto key = [&](int entry) {
-        int index = 0;
-        int buffer = 0;
-        GDAREC(ENTPOS(entry, size), first, last, top, index, buffer);
-        return pool_word(index);
+        const int position = ENTPOS(entry, size);
+        const int record = (position - 1) / kWordsPerRecord;
+        if (record != pinned_record || position < 1 || position > top) {
+            if (pinned_record >= 0)
+                RELBUF(record_base + 1, 1);
+            pinned_record = -1;
+            const int index = pinned_index(first, last, top, position);
+            pinned_record = record;
+            record_base = index - 1 - (position - 1) % kWordsPerRecord;
+            return pool_word(index);
+        }
+        return pool_word(record_base + 1 + (position - 1) % kWordsPerRecord);
     };
     int lo = from;
     int hi = to + 1;
@@ -106,6 +119,8 @@ void dorvel::BINSEA(int first, int last, int top, int size, int from, int to, st
             lo = mid;
     }
     const std::int32_t at = key(lo);
+    if (pinned_record >= 0)
+        RELBUF(record_base + 1, 1);
     found = at == value;
     position = at <= value ? lo : lo - 1;
 }
