@@ -95,7 +95,10 @@ pg::State::CoordinateTree* tree_in_step(float tolerance)
 {
     auto& trees = pg::state().coordinate_trees;
     const auto it = trees.find(current_directory());
-    return it != trees.end() && it->second.tolerance == tolerance ? &it->second : nullptr;
+    return it != trees.end() && it->second.unit == pg::state().unit &&
+                   it->second.tolerance == tolerance
+               ? &it->second
+               : nullptr;
 }
 
 bool in_step(float tolerance)
@@ -148,7 +151,8 @@ void rebuild(float tolerance)
     // A tree that could not take every node is not trusted: it is built
     // again before the next search.
     if (whole)
-        pg::state().coordinate_trees[current_directory()] = {tolerance, std::move(index)};
+        pg::state().coordinate_trees[current_directory()] = {pg::state().unit, tolerance,
+                                                             std::move(index)};
     else
         mark_out_of_step();
 }

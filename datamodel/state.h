@@ -102,6 +102,7 @@ struct State {
     // other tree is rebuilt before it is searched.
     int coordinate_flag = 0;
     struct CoordinateTree {
+        int unit = 0;  // the model file's unit: its directory records are meant
         float tolerance = 0;
         std::optional<CoordinateIndex> index;
     };
