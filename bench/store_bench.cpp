@@ -13,9 +13,12 @@
 //
 // A key index is a sorted array of pairs in the file format and a deleted
 // instance's pairs move to the deleted part, which is kept in order of size:
-// a deletion moves the pairs between the deleted pair and that part. From
-// the largest key down none lie between; from the smallest up, or in random
-// order, the moves grow with the number of instances.
+// a deletion moves the pairs between the deleted pair and its place there.
+// From the largest key down that is none for most instances, but the last
+// instance of each data record has a larger size (its header also covers
+// the record's unused tail), and its pair moves past every smaller deleted
+// pair. From the smallest key up, or in random order, every deletion moves
+// pairs in number growing with the instances.
 //
 // BM_DeleteGrowth runs each workload at 100k and at a larger n and prints
 // how the store's delete phase grows (growth = larger / 100k).
