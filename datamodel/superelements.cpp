@@ -490,6 +490,7 @@ void pg::NEWSEL(std::int32_t ISUTP, std::int32_t ISUIN, int& IERR)
         // left half made.
         int failed = IERR;
         dorvel::DELDIR(s.unit, s.backup, record, IERR);
+        s.coordinate_trees.erase(record);
         PGERRX(IERR, "NEWSEL");
         IERR = failed;
         PGERRX(IERR, "NEWSEL");
@@ -511,6 +512,8 @@ void pg::DELSEL(std::int32_t ISUTP, std::int32_t ISUIN, int& IERR)
     const Ptr p = existing_prototype(ISUTP, ISUIN, "DELSEL");
     const int record = get_word(kPrototype, p, proto::Directory);
     dorvel::DELDIR(s.unit, s.backup, record, IERR);
+    // A directory made later in the same record has a tree of its own.
+    s.coordinate_trees.erase(record);
     if (IERR != 0) {
         PGERRX(IERR, "DELSEL");
         return;

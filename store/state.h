@@ -57,6 +57,7 @@ struct State {
     int clock_hand = 0;
     int current = -1;  // buffer of the current directory
     int last_type_index = 0;  // the type-table entry of the last lookup, tried first
+    std::vector<std::int32_t> scratch;  // MOVENT's moving entry, kept between calls
     std::map<int, UnitJournal> journals;  // by unit
 };
 
