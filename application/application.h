@@ -259,6 +259,31 @@ void SETCMD(int mode);
 // A new unnamed set holding the nodes that one node selection chooses.
 void NODSET(pg::Ptr& set);
 
+// --- Transformations, coordinate systems, boundary conditions, node options ---
+// a / |a| x b / |b| into out, normalised, with flag 1 when its length (the
+// sine of the angle between a and b) reaches tol; flag 0 and out unchanged
+// otherwise, also when a or b is a zero vector.
+void UNICRS(std::span<const float, 3> a, std::span<const float, 3> b, float tol, std::span<float, 3> out, int& flag);
+// TRANSFORMATION (mode 0) and CHANGE TRANSFORMATION (mode 1) until END or
+// an abort. next: the number offered first, raised past each number defined.
+// status: -1 at END or an abort, else the data model's status of a failing
+// creation.
+void TRNCMD(int mode, std::int32_t& next, int& status);
+void DTRCMD();  // DELETE TRANSFORMATION: one that no node uses and no name names
+// COORDINATE-SYSTEM: one named cylindrical system from three locations.
+// mode 0 (define); next as for TRNCMD; status: the data model's status.
+void COOSYS(int mode, std::int32_t& next, int& status);
+// BOUNDARY and DELETE BOUNDARY on tagged, untagged or selected nodes; count
+// is handed on to the node selection.
+void BOUND(int count);
+void DBOUND(int count);
+// LINEAR-DEPENDENCY (mode 1) and CHANGE LINEAR-DEPENDENCY (mode 0), and
+// DELETE LINEAR-DEPENDENT. A super degree of freedom that coefficients rest
+// on has the code 100 + the number of non-zero coefficients on it.
+void LDEPCM(int count, int mode);
+void DLDEP(int count);
+void CMNODE();  // NODE: COUPLE, NOT-COUPLE and INEQUALITY
+
 void reset_for_tests();  // settings blank and 0, no work pool, the graphics placeholder
 
 }  // namespace application
