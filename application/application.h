@@ -284,6 +284,24 @@ void LDEPCM(int count, int mode);
 void DLDEP(int count);
 void CMNODE();  // NODE: COUPLE, NOT-COUPLE and INEQUALITY
 
+// --- INCLUDE and the report pages ------------------------------------------
+// INCLUDE: the dialogue that places, checks and includes lower-level
+// superelements into the current assembly; count is not used; ierr the data
+// model's status of a failing call. The assembly is current on return.
+void INCLUD(int count, int& ierr);
+// The pattern of a super node's degrees of freedom in the assembly's
+// directions through the rotation of t (codes: 4 super, others not): 0 fed
+// by super ones only, -1 by others only, 8 by both, 9 by none; status -1
+// when any is 8 or 9. Couplings up to sin(angle_tolerance) do not count.
+void ROTDOF(std::span<const std::int32_t, 6> codes, float angle_tolerance, std::span<const float, 12> t,
+            std::span<int, 6> pattern, int& status);
+// The print module set up for a report on the screen (1) or the print file
+// (0); the page counter runs on.
+void PAGSET(int screen);
+// Room for the next n lines (0: a new page at once). On the screen the user
+// is asked "CONTINUE or END" when they do not fit; stop -1 after END.
+void PAGCHK(int screen, int n, int& stop);
+
 void reset_for_tests();  // settings blank and 0, no work pool, the graphics placeholder
 
 }  // namespace application

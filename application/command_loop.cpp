@@ -567,6 +567,12 @@ void application::MS5821()
             pass = vestul::TRMNAT() ? Pass::NotLogged : Pass::Logged;
             break;
         }
+        case kInclude: {
+            int ierr = 0;
+            application::INCLUD(0, ierr);
+            pass = vestul::TRMNAT() ? Pass::NotLogged : Pass::Logged;
+            break;
+        }
         case kTransformation:
         case kCoordinateSystem: {
             int ierr = 0;
