@@ -284,6 +284,22 @@ void LDEPCM(int count, int mode);
 void DLDEP(int count);
 void CMNODE();  // NODE: COUPLE, NOT-COUPLE and INEQUALITY
 
+// --- DELETE INCLUDED and NAME ----------------------------------------------
+// DELETE INCLUDED until END: type and index of an occurrence of the current
+// assembly, deleted by DINCLD. ierr: a failing data-model status.
+void DINCMD(int count, int& ierr);
+// Deletes the occurrence (type, index) of the current assembly with its
+// element, loads, identifications, the nodes left without one, the
+// locations through it and its subtree. ierr kDeleteRefused (with its
+// message, nothing changed) while a node to be deleted carries node loads,
+// linear dependencies or inequalities; else the data model's status.
+inline constexpr int kDeleteRefused = 1;
+void DINCLD(std::int32_t type, std::int32_t index, int& ierr);
+void NAMCMD();  // NAME: the current superelement's own location
+// Removes a node from every set of the current superelement; the first set
+// (in set order) left without node members is deleted.
+void RMNSET(pg::Ptr node, int& ierr);
+
 // --- INCLUDE and the report pages ------------------------------------------
 // INCLUDE: the dialogue that places, checks and includes lower-level
 // superelements into the current assembly; count is not used; ierr the data

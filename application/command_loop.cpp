@@ -352,12 +352,17 @@ Pass delete_command()
             if (!delete_assembly())
                 return Pass::NotLogged;
             continue;
-        case 2:
+        case 2: {
             if (!passes(Check::FreeAssembly)) {
                 vestul::NEWTRY(1);
                 continue;
             }
-            break;
+            int ierr = 0;
+            application::DINCMD(0, ierr);
+            if (vestul::TRMNAT())
+                return Pass::NotLogged;
+            continue;
+        }
         case 3:
         case 4:
         case 5:
@@ -589,6 +594,10 @@ void application::MS5821()
             break;
         case kLinearDependency:
             application::LDEPCM(0, 1);
+            pass = vestul::TRMNAT() ? Pass::NotLogged : Pass::Logged;
+            break;
+        case kName:
+            application::NAMCMD();
             pass = vestul::TRMNAT() ? Pass::NotLogged : Pass::Logged;
             break;
         case kNode:

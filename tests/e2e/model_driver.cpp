@@ -15,13 +15,15 @@
 // the model was made and closed.
 //
 // model_driver LIST <qualifiers>: opens the model and lists, for each of
-// the superelements 1, 2 and 10, its sets with their member nodes and the
-// nodes whose tag digit 1 is set, one "LIST" line each.
+// the superelements 1, 2, 10 and 20 (when there is one), its sets with
+// their member nodes and the nodes whose tag digit 1 is set, one "LIST"
+// line each.
 //
 // model_driver NODES <qualifiers>: opens the model and lists, for the
-// assembly 10, its transformations (number, kind, matrix) and each node
-// that has a boundary condition, a direction, dependencies, inequalities or
-// the NOT-COUPLE mark, one "NODE" line each.
+// assembly 10 and an assembly 20 when there is one, its transformations
+// (number, kind, matrix) and each node that has a boundary condition, a
+// direction, dependencies, inequalities or the NOT-COUPLE mark (in 20:
+// every node, with its identifications), one "NODE" line each.
 
 #include "application/application.h"
 #include "commandinput/vestul.h"
@@ -156,8 +158,12 @@ std::string triplet_of(pg::Ptr node)
 
 void list()
 {
-    for (std::int32_t type : {1, 2, 10}) {
+    for (std::int32_t type : {1, 2, 10, 20}) {
         int ierr = 0;
+        int exists = 0;
+        pg::EXSSEL(type, 0, exists, ierr);
+        if (exists == 0)
+            continue;
         pg::CURSEL(type, 0, ierr);
         if (!ok(ierr, "CURSEL"))
             return;
@@ -209,12 +215,17 @@ std::string matrix_text(pg::Ptr transformation, std::int32_t& number)
     return text.str();
 }
 
-void list_nodes()
+void list_nodes(std::int32_t type)
 {
     int ierr = 0;
-    pg::CURSEL(10, 0, ierr);
+    int exists = 0;
+    pg::EXSSEL(type, 0, exists, ierr);
+    if (exists == 0)
+        return;
+    pg::CURSEL(type, 0, ierr);
     if (!ok(ierr, "CURSEL"))
         return;
+    std::cout << "NODE SUPERELEMENT " << type << "\n";
     int count = 0;
     pg::CNTTRN(count);
     for (int n = 1; n <= count; ++n) {
@@ -282,11 +293,24 @@ void list_nodes()
             pg::GIEQLK(inequality, older);
             inequality = older;
         }
+        std::string ids;
+        pg::Ptr entry;
+        pg::GNODIP(node, 0, pg::lip::FirstEntry, entry);
+        while (!entry.is_none()) {
+            pg::Nodext key{};
+            pg::GNPTKY(entry, key);
+            ids += " " + std::to_string(key[0]) + "," + std::to_string(key[1]) + "," + std::to_string(key[2]);
+            pg::Ptr next;
+            pg::GNPTIP(entry, pg::lip::PermutationNext, next);
+            entry = next;
+        }
+        if (type != 10)
+            line << " IDS" << ids;
         int mark = 0;
         pg::GNODTG(node, 5, mark);
         if (mark == 1)
             line << " NOT-COUPLE";
-        if (!line.str().empty())
+        if (!line.str().empty() || type != 10)
             std::cout << "NODE" << triplet_of(node) << ":" << line.str() << "\n";
         pg::Ptr next;
         pg::GNXNOD(node, next);
@@ -317,7 +341,10 @@ int main(int argc, char** argv)
     application::OPNMOD(status);
     if (status != 0)
         return 1;
-    const bool built = listing ? (list(), true) : nodes ? (list_nodes(), true) : build();
+    if (nodes)
+        for (std::int32_t type : {10, 20})
+            list_nodes(type);
+    const bool built = listing ? (list(), true) : nodes ? true : build();
     application::CLSMOD(status);
     jurvak::ENDRUN(name);
     return built && status == 0 ? 0 : 1;
