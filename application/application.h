@@ -271,6 +271,65 @@ void SETCMD(int mode);
 // A new unnamed set holding the nodes that one node selection chooses.
 void NODSET(pg::Ptr& set);
 
+// --- Transformations, coordinate systems, boundary conditions, node options ---
+// a / |a| x b / |b| into out, normalised, with flag 1 when its length (the
+// sine of the angle between a and b) reaches tol; flag 0 and out unchanged
+// otherwise, also when a or b is a zero vector.
+void UNICRS(std::span<const float, 3> a, std::span<const float, 3> b, float tol, std::span<float, 3> out, int& flag);
+// TRANSFORMATION (mode 0) and CHANGE TRANSFORMATION (mode 1) until END or
+// an abort. next: the number offered first, raised past each number defined.
+// status: -1 at END or an abort, else the data model's status of a failing
+// creation.
+void TRNCMD(int mode, std::int32_t& next, int& status);
+void DTRCMD();  // DELETE TRANSFORMATION: one that no node uses and no name names
+// COORDINATE-SYSTEM: one named cylindrical system from three locations.
+// mode 0 (define); next as for TRNCMD; status: the data model's status.
+void COOSYS(int mode, std::int32_t& next, int& status);
+// BOUNDARY and DELETE BOUNDARY on tagged, untagged or selected nodes; count
+// is handed on to the node selection.
+void BOUND(int count);
+void DBOUND(int count);
+// LINEAR-DEPENDENCY (mode 1) and CHANGE LINEAR-DEPENDENCY (mode 0), and
+// DELETE LINEAR-DEPENDENT. A super degree of freedom that coefficients rest
+// on has the code 100 + the number of non-zero coefficients on it.
+void LDEPCM(int count, int mode);
+void DLDEP(int count);
+void CMNODE();  // NODE: COUPLE, NOT-COUPLE and INEQUALITY
+
+// --- DELETE INCLUDED and NAME ----------------------------------------------
+// DELETE INCLUDED until END: type and index of an occurrence of the current
+// assembly, deleted by DINCLD. ierr: a failing data-model status.
+void DINCMD(int count, int& ierr);
+// Deletes the occurrence (type, index) of the current assembly with its
+// element, loads, identifications, the nodes left without one, the
+// locations through it and its subtree. ierr kDeleteRefused (with its
+// message, nothing changed) while a node to be deleted carries node loads,
+// linear dependencies or inequalities; else the data model's status.
+inline constexpr int kDeleteRefused = 1;
+void DINCLD(std::int32_t type, std::int32_t index, int& ierr);
+void NAMCMD();  // NAME: the current superelement's own location
+// Removes a node from every set of the current superelement; the first set
+// (in set order) left without node members is deleted.
+void RMNSET(pg::Ptr node, int& ierr);
+
+// --- INCLUDE and the report pages ------------------------------------------
+// INCLUDE: the dialogue that places, checks and includes lower-level
+// superelements into the current assembly; count is not used; ierr the data
+// model's status of a failing call. The assembly is current on return.
+void INCLUD(int count, int& ierr);
+// The pattern of a super node's degrees of freedom in the assembly's
+// directions through the rotation of t (codes: 4 super, others not): 0 fed
+// by super ones only, -1 by others only, 8 by both, 9 by none; status -1
+// when any is 8 or 9. Couplings up to sin(angle_tolerance) do not count.
+void ROTDOF(std::span<const std::int32_t, 6> codes, float angle_tolerance, std::span<const float, 12> t,
+            std::span<int, 6> pattern, int& status);
+// The print module set up for a report on the screen (1) or the print file
+// (0); the page counter runs on.
+void PAGSET(int screen);
+// Room for the next n lines (0: a new page at once). On the screen the user
+// is asked "CONTINUE or END" when they do not fit; stop -1 after END.
+void PAGCHK(int screen, int n, int& stop);
+
 void reset_for_tests();  // settings blank and 0, no work pool, the graphics placeholder and command defaults
 
 }  // namespace application

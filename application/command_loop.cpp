@@ -272,6 +272,15 @@ Pass change_command()
         application::SETCMD(2);
         return vestul::TRMNAT() ? Pass::NotLogged : Pass::Logged;
     }
+    if (choice == 2) {
+        int status = 0;
+        application::TRNCMD(1, state().loop.next_transformation, status);
+        return vestul::TRMNAT() ? Pass::NotLogged : Pass::Logged;
+    }
+    if (choice == 3) {
+        application::LDEPCM(0, 0);
+        return vestul::TRMNAT() ? Pass::NotLogged : Pass::Logged;
+    }
     not_available(kWords[static_cast<std::size_t>(choice - 1)]);
     return Pass::Refused;
 }
@@ -376,7 +385,17 @@ Pass delete_command()
             if (last == SubCommand::Ended)
                 return Pass::NotLogged;
             continue;
-        case 2:
+        case 2: {
+            if (!passes(Check::FreeAssembly)) {
+                vestul::NEWTRY(1);
+                continue;
+            }
+            int ierr = 0;
+            application::DINCMD(0, ierr);
+            if (vestul::TRMNAT())
+                return Pass::NotLogged;
+            continue;
+        }
         case 3:
         case 4:
         case 5:
@@ -385,7 +404,15 @@ Pass delete_command()
                 last = SubCommand::TakenBack;
                 continue;
             }
-            break;
+            if (choice == 3)
+                application::DTRCMD();
+            else if (choice == 4)
+                application::DBOUND(0);
+            else
+                application::DLDEP(0);
+            if (vestul::TRMNAT())
+                return Pass::NotLogged;
+            continue;
         case 6:
             refused = !passes(Check::Assembly);
             break;
@@ -597,6 +624,38 @@ void application::MS5821()
             pass = pass_of(application::commands().READCM(2, ignored));
             break;
         }
+        case kInclude: {
+            int ierr = 0;
+            application::INCLUD(0, ierr);
+            pass = vestul::TRMNAT() ? Pass::NotLogged : Pass::Logged;
+            break;
+        }
+        case kTransformation:
+        case kCoordinateSystem: {
+            int ierr = 0;
+            if (command == kTransformation)
+                application::TRNCMD(0, s.loop.next_transformation, ierr);
+            else
+                application::COOSYS(0, s.loop.next_transformation, ierr);
+            pass = vestul::TRMNAT() ? Pass::NotLogged : Pass::Logged;
+            break;
+        }
+        case kBoundary:
+            application::BOUND(0);
+            pass = vestul::TRMNAT() ? Pass::NotLogged : Pass::Logged;
+            break;
+        case kLinearDependency:
+            application::LDEPCM(0, 1);
+            pass = vestul::TRMNAT() ? Pass::NotLogged : Pass::Logged;
+            break;
+        case kName:
+            application::NAMCMD();
+            pass = vestul::TRMNAT() ? Pass::NotLogged : Pass::Logged;
+            break;
+        case kNode:
+            application::CMNODE();
+            pass = vestul::TRMNAT() ? Pass::NotLogged : Pass::Logged;
+            break;
         case kRunCommandFile:
             vestul::RUNCMF(geti(setting::kCommandInputUnit));
             // Its question may have been ended; the abort test follows every read.

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -44,6 +45,7 @@ struct CommandLoop {
     std::array<bool, 4> journal = {true, false, false, false};  // classes 1 to 4
     int displayed = 0;
     int zoom = 0;
+    std::int32_t next_transformation = 1;  // offered by TRANSFORMATION
 };
 
 struct State {
@@ -102,6 +104,24 @@ std::string with_field(std::string_view text, std::string_view value);
 bool named_set(std::string_view name, pg::Ptr& set);
 // "SET <name> does not exist. Please give a new name" at level 1.
 void say_no_set(std::string_view name);
+// Messages 401 and 402: the node's first identification at level (with
+// whatever the message buffer holds before it), each further one at level
+// 0; then the text after at level 0 unless it is empty.
+void list_node(pg::Ptr node, std::string_view after, int level = -1);
+// The nodes an editing command works on, by prompt 111 "WHICH NODES" or by
+// an answer of a prompt that offers its three choices: TAGGED (answer 1),
+// UNTAGGED (2) or SELECT (3, a fresh selection into the working digit).
+// false when nothing is to be done: END, an abort, nothing selected.
+struct NodeChoice {
+    int digit = 1;
+    int value = 1;
+};
+bool which_nodes(int count, NodeChoice& choice);
+bool nodes_by_answer(int count, int answer, NodeChoice& choice);
+// Calls visit for every node in address order whose digit holds the value;
+// the next node is fetched before visit, which may change the node. A
+// visit that returns false ends the walk.
+void for_each_chosen(const NodeChoice& choice, const std::function<bool(pg::Ptr)>& visit);
 // One integer or real slot of the model file header: the data model's status.
 int get_integer(int slot, std::int32_t& value);
 int put_integer(int slot, std::int32_t value);

@@ -68,14 +68,15 @@ refused_delete)
     grep -q "PROGRAM EXIT REQUESTED FROM COMMAND LINE" batch.out || fail "$cause: the batch job did not exit"
     expect_log B.JNL " DELETE,.."
     # Refused after DELETE ASSEMBLY was written: the log ends the command.
-    printf 'ASSEMBLY NEW 20\nDELETE ASSEMBLY 20\nLOAD\nASSEMBLY NEW 7\nDELETE\nTRANSFORMATION\nEND\nEXIT\n' > typed_session
+    printf 'ASSEMBLY NEW 20\nDELETE ASSEMBLY 20\nLOAD\nDELETE\nTRANSFORMATION\nEND\nASSEMBLY NEW 7\nEXIT\n' > typed_session
     run_session typed typed_session || fail "$cause: the run failed"
-    # DELETE TRANSFORMATION is not built yet: taken back, so DELETE reads END on, or in
-    # a command file ends with the ".." put in its place.
-    expect_log typed/S.JNL " ASSEMBLY NEW 20" " DELETE ASSEMBLY 20" " .." " ASSEMBLY NEW 7" " DELETE END"
+    # DELETE TRANSFORMATION with no current superelement is refused by its
+    # check and taken back, so DELETE reads END on, or in a command file ends
+    # with the ".." put in its place (and the file is given up).
+    expect_log typed/S.JNL " ASSEMBLY NEW 20" " DELETE ASSEMBLY 20" " .." " DELETE END" " ASSEMBLY NEW 7"
     replays typed
     run_session file typed_session || fail "$cause: the run failed"
-    expect_log file/S.JNL " ASSEMBLY NEW 20" " DELETE ASSEMBLY 20" " .." " ASSEMBLY NEW 7" " DELETE,.."
+    expect_log file/S.JNL " ASSEMBLY NEW 20" " DELETE ASSEMBLY 20" " .." " DELETE,.."
     replays file
     ;;
 model_switch)
@@ -100,9 +101,9 @@ log_layout)
     grep -q "^%%  *READING COMMAND INPUT FILE: job.JNL" start/S.JNL || fail "$cause: no note of the command file"
     expect_log start/S.JNL " SET COORDINATE-TOLERANCE 0.2 END" " ASSEMBLY NEW 5"
     replays start
-    printf '\n,\n,,\nASSEMBLY NEW 6\nDELETE\nINCLUDED\nEND\nEXIT\n' > session
+    printf '\n,\n,,\nDELETE\nINCLUDED\nEND\nASSEMBLY NEW 6\nEXIT\n' > session
     run_session typed session || fail "$cause: the run failed"
-    expect_log typed/S.JNL " ASSEMBLY NEW 6" " DELETE END"
+    expect_log typed/S.JNL " DELETE END" " ASSEMBLY NEW 6"
     replays typed
     ;;
 *)

@@ -14,7 +14,7 @@ line=(/INTERFACE=LINE /FORCED-EXIT /HEADER=NONE)
 mutants=${QUBRIX_CORRUPTION_MUTANTS:-300}
 
 printf '%s\n' "ASSEMBLY NEW 10" "ASSEMBLY NEW 20" "ASSEMBLY OLD 10" \
-    "SET COORDINATE-TOLERANCE 0.01 END" "INCLUDE" "EXIT" > make.JNL
+    "SET COORDINATE-TOLERANCE 0.01 END" "EXIT" > make.JNL
 e2e_run make /STATUS=NEW /NAME=M /COMMAND-FILE=make "${line[@]}"
 [ "$E2E_STATUS" -eq 0 ] || fail "making the model: exit code $E2E_STATUS"
 cp M.MOD saved.MOD

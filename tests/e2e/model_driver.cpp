@@ -15,8 +15,15 @@
 // the model was made and closed.
 //
 // model_driver LIST <qualifiers>: opens the model and lists, for each of
-// the superelements 1, 2 and 10, its sets with their member nodes and the
-// nodes whose tag digit 1 is set, one "LIST" line each.
+// the superelements 1, 2, 10 and 20 (when there is one), its sets with
+// their member nodes and the nodes whose tag digit 1 is set, one "LIST"
+// line each.
+//
+// model_driver NODES <qualifiers>: opens the model and lists, for the
+// assembly 10 and an assembly 20 when there is one, its transformations
+// (number, kind, matrix) and each node that has a boundary condition, a
+// direction, dependencies, inequalities or the NOT-COUPLE mark (in 20:
+// every node, with its identifications), one "NODE" line each.
 
 #include "application/application.h"
 #include "commandinput/vestul.h"
@@ -26,7 +33,9 @@
 
 #include <array>
 #include <cstdint>
+#include <iomanip>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -149,8 +158,12 @@ std::string triplet_of(pg::Ptr node)
 
 void list()
 {
-    for (std::int32_t type : {1, 2, 10}) {
+    for (std::int32_t type : {1, 2, 10, 20}) {
         int ierr = 0;
+        int exists = 0;
+        pg::EXSSEL(type, 0, exists, ierr);
+        if (exists == 0)
+            continue;
         pg::CURSEL(type, 0, ierr);
         if (!ok(ierr, "CURSEL"))
             return;
@@ -191,13 +204,128 @@ void list()
     }
 }
 
+std::string matrix_text(pg::Ptr transformation, std::int32_t& number)
+{
+    std::array<float, 12> matrix{};
+    pg::GTRNDT(transformation, number, matrix);
+    std::ostringstream text;
+    text << std::fixed << std::setprecision(3);
+    for (float v : matrix)
+        text << " " << (v == 0.0F ? 0.0F : v);
+    return text.str();
+}
+
+void list_nodes(std::int32_t type)
+{
+    int ierr = 0;
+    int exists = 0;
+    pg::EXSSEL(type, 0, exists, ierr);
+    if (exists == 0)
+        return;
+    pg::CURSEL(type, 0, ierr);
+    if (!ok(ierr, "CURSEL"))
+        return;
+    std::cout << "NODE SUPERELEMENT " << type << "\n";
+    int count = 0;
+    pg::CNTTRN(count);
+    for (int n = 1; n <= count; ++n) {
+        pg::Ptr transformation;
+        pg::GNTTRN(n, transformation);
+        std::int32_t kind = 0;
+        pg::GTRNKD(transformation, kind);
+        std::int32_t number = 0;
+        const std::string matrix = matrix_text(transformation, number);
+        std::cout << "NODE TRANSFORMATION " << number << " KIND " << kind << ":" << matrix << "\n";
+    }
+    pg::Ptr node;
+    for (pg::GFSNOD(node); !node.is_none();) {
+        std::ostringstream line;
+        pg::Ptr condition;
+        pg::GNODIP(node, 0, pg::lip::Boundary, condition);
+        if (!condition.is_none()) {
+            std::int32_t number = 0;
+            pg::Bndcod codes{};
+            pg::Ptr chain;
+            pg::GBNDIP(condition, number, codes, chain);
+            line << " BC";
+            for (std::int32_t c : codes)
+                line << " " << c;
+            for (pg::Ptr entry = chain; !entry.is_none();) {
+                pg::Ptr dependent;
+                std::int32_t kind2 = 0;
+                std::int32_t kind1 = 0;
+                std::array<pg::Ptr, 1> independent{};
+                std::array<std::int32_t, 1> kinds{};
+                std::array<float, 36> c{};
+                int n = 1;
+                std::int32_t chain_count = 0;
+                pg::GDEPIP(entry, dependent, kind2, independent, kinds, kind1, c, n, chain_count);
+                line << " DEP" << triplet_of(independent[0]);
+                for (std::size_t k = 0; k < 36; ++k)
+                    if (c[k] != 0.0F)
+                        line << " c(" << k % 6 + 1 << "," << k / 6 + 1 << ")=" << c[k];
+                pg::Ptr next;
+                pg::GDEPNX(entry, next);
+                entry = next;
+            }
+        }
+        pg::Ptr direction;
+        pg::GNODIP(node, 0, pg::lip::Transformation, direction);
+        if (!direction.is_none()) {
+            std::int32_t number = 0;
+            std::array<float, 12> matrix{};
+            pg::GTRNDT(direction, number, matrix);
+            line << " DIRECTION " << number;
+        }
+        pg::Ptr inequality;
+        pg::GNODIP(node, 0, pg::lip::FirstInequality, inequality);
+        while (!inequality.is_none()) {
+            pg::Ptr first;
+            pg::Ptr second;
+            std::array<float, 42> values{};
+            std::array<std::int32_t, 42> codes{};
+            pg::GIEQIP(inequality, first, second, values, codes, ierr);
+            line << " IEQ" << triplet_of(second);
+            for (std::size_t k = 0; k < 42; ++k)
+                if (codes[k] != 0)
+                    line << " A(" << k % 6 + 1 << "," << k / 6 + 1 << ")=" << codes[k] << ",B=" << values[k];
+            pg::Ptr older;
+            pg::GIEQLK(inequality, older);
+            inequality = older;
+        }
+        std::string ids;
+        pg::Ptr entry;
+        pg::GNODIP(node, 0, pg::lip::FirstEntry, entry);
+        while (!entry.is_none()) {
+            pg::Nodext key{};
+            pg::GNPTKY(entry, key);
+            ids += " " + std::to_string(key[0]) + "," + std::to_string(key[1]) + "," + std::to_string(key[2]);
+            pg::Ptr next;
+            pg::GNPTIP(entry, pg::lip::PermutationNext, next);
+            entry = next;
+        }
+        if (type != 10)
+            line << " IDS" << ids;
+        int mark = 0;
+        pg::GNODTG(node, 5, mark);
+        if (mark == 1)
+            line << " NOT-COUPLE";
+        if (!line.str().empty() || type != 10)
+            std::cout << "NODE" << triplet_of(node) << ":" << line.str() << "\n";
+        pg::Ptr next;
+        pg::GNXNOD(node, next);
+        node = next;
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     std::vector<std::string> words(argv + 1, argv + argc);
     const bool listing = !words.empty() && words.front() == "LIST";
-    if (listing)
+    const bool nodes = !words.empty() && words.front() == "NODES";
+    if (listing || nodes)
         words.erase(words.begin());
     application::REGMOD();
     const std::string command_line =
@@ -213,7 +341,10 @@ int main(int argc, char** argv)
     application::OPNMOD(status);
     if (status != 0)
         return 1;
-    const bool built = listing ? (list(), true) : build();
+    if (nodes)
+        for (std::int32_t type : {10, 20})
+            list_nodes(type);
+    const bool built = listing ? (list(), true) : nodes ? true : build();
     application::CLSMOD(status);
     jurvak::ENDRUN(name);
     return built && status == 0 ? 0 : 1;

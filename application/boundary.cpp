@@ -1,0 +1,352 @@
+// BOUNDARY (BOUND) and DELETE BOUNDARY (DBOUND): the FREE, FIXED,
+// PRESCRIBED and SUPER codes of the chosen nodes and the directions they act
+// in.
+//
+// Codes: -1 no such degree of freedom, 0 FREE, 1 FIXED, 2 PRESCRIBED, 3
+// LINEAR, 4 SUPER, 100 + n super with n dependency coefficients resting on
+// it. BOUNDARY only fills codes that are 0; a node whose condition holds any
+// other code apart from -1 is left alone. The node's direction (pointer item
+// 3) is a transformation mapping its local directions to global.
+
+#include "application/application.h"
+#include "application/state.h"
+
+#include "commandinput/vestul.h"
+#include "datamodel/pg.h"
+#include "foundation/mathematics/qalmik.h"
+#include "foundation/messages/zantip.h"
+#include "foundation/utility/jurvak.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace {
+
+using application::detail::ask_alternative;
+using application::detail::list_node;
+using application::detail::NodeChoice;
+
+constexpr int kListed = 5;  // nodes listed by name before they are only counted
+constexpr int kNameRoom = 8;
+constexpr std::int32_t kTransformationKind = pg::number(pg::DataType::Transformation);
+constexpr std::array<int, 4> kCodeOfAnswer = {0, 1, 2, 4};  // FREE, FIXED, PRESCRIBED, SUPER
+
+float getr(int number)
+{
+    float value = 0.0F;
+    application::GETR(number, value);
+    return value;
+}
+
+void say(std::string_view text, int level)
+{
+    zantip::MSGPUT(text);
+    zantip::MSGUSE(level);
+}
+
+void message_with_integer(int number, std::int32_t value, int level = -1)
+{
+    application::QBXMSG(number);
+    zantip::MSGINT(value);
+    zantip::MSGUSE(level);
+}
+
+enum Direction { kGlobal = 1, kTransformation, kLocalSystem, kTagged, kUntagged, kSelect, kEnd };
+
+// The six codes; false at END or an abort.
+bool ask_codes(pg::Bndcod& codes)
+{
+    static constexpr std::array<const char*, 6> kDofs = {"TX", "TY", "TZ", "RX", "RY", "RZ"};
+    int default_index = 1;
+    for (std::size_t d = 0; d < 6;) {
+        std::string prompt;
+        int table_default = 0;
+        std::array<std::string, 5> alternatives;
+        int count = 0;
+        application::QBXNXA(-112, 5, table_default, prompt, alternatives, count);
+        vestul::ALWINT();
+        int index = 0;
+        vestul::NXTALT(index, default_index, application::detail::with_field(prompt, kDofs[d]), alternatives,
+                       count);
+        if (vestul::TRMNAT() || index == 5)
+            return false;
+        if (index == 0) {
+            const int code = vestul::ANSINT();
+            if (std::find(kCodeOfAnswer.begin(), kCodeOfAnswer.end(), code) == kCodeOfAnswer.end()) {
+                application::QBXMSG(-409);
+                zantip::MSGUSE(-1);
+                vestul::NEWTRY(1);
+                continue;
+            }
+            codes[d] = code;
+            default_index = 1;
+        } else {
+            codes[d] = kCodeOfAnswer[static_cast<std::size_t>(index - 1)];
+            default_index = index;
+        }
+        ++d;
+    }
+    return true;
+}
+
+// The named cylindrical system of LOCAL-COORDINATE-SYSTEM: its local-to-
+// global and global-to-local matrices; false after an abort. The name is
+// matched whole, as long as coordinate-system names are.
+bool ask_cylindrical_system(std::array<float, 12>& to_global, std::array<float, 12>& to_local)
+{
+    for (;;) {
+        std::string name(kNameRoom, ' ');
+        int length = 0;
+        vestul::NXTTXT(name, length, " ", "Give name of coordinate system");
+        if (vestul::TRMNAT())
+            return false;
+        name.resize(static_cast<std::size_t>(jurvak::TRMLEN(name)));
+        pg::Ptr found;
+        int status = 0;
+        if (!name.empty())
+            pg::GPENAM(name, static_cast<int>(name.size()), found, status);
+        const char* refusal = nullptr;
+        pg::Ptr transformation;
+        if (found.is_none()) {
+            refusal = "Name not defined";
+        } else {
+            std::int32_t kind = 0;
+            pg::GNAMP(found, kind, transformation);
+            std::int32_t system = 0;
+            if (kind != kTransformationKind || transformation.is_none())
+                refusal = "Not a coordinate system";
+            else if (pg::GTRNKD(transformation, system), system != 2)
+                refusal = "Not a legal coordinate system";
+        }
+        if (refusal != nullptr) {
+            say(refusal, 1);
+            vestul::NEWTRY(1);
+            continue;
+        }
+        std::int32_t number = 0;
+        pg::GTRNDT(transformation, number, to_global);
+        qalmik::TRNINV(to_global, to_local);
+        return true;
+    }
+}
+
+// The highest transformation number in use; 0 when there is none.
+std::int32_t highest_transformation()
+{
+    int count = 0;
+    pg::CNTTRN(count);
+    if (count == 0)
+        return 0;
+    pg::Ptr last;
+    pg::GNTTRN(count, last);
+    std::int32_t number = 0;
+    std::array<float, 12> matrix{};
+    pg::GTRNDT(last, number, matrix);
+    return number;
+}
+
+// The node's radial, tangential and axial directions in the cylindrical
+// system, as a transformation to global; false when the node lies on the
+// axis (within the coordinate tolerance), where there is no radial
+// direction.
+bool cylindrical_directions(pg::Ptr node, const std::array<float, 12>& to_global,
+                            const std::array<float, 12>& to_local, std::array<float, 12>& directions)
+{
+    pg::Xyz xyz{};
+    pg::GNODXZ(node, xyz);
+    const std::array<float, 4> point = {xyz[0], xyz[1], xyz[2], 1.0F};
+    std::array<float, 3> radial{};
+    qalmik::MXMULT(to_local, point, radial, 3, 4, 1);
+    radial[2] = 0.0F;
+    const std::array<float, 3> axis = {0.0F, 0.0F, 1.0F};
+    std::array<float, 3> tangential{};
+    qalmik::VECCRS(axis, radial, tangential);
+    const std::array<float, 3> origin{};
+    std::array<float, 12> frame{};
+    int status = 0;
+    qalmik::TRNCSY(origin, radial, tangential, getr(application::setting::kCoordinateTolerance), frame, status);
+    if (status != 0)
+        return false;
+    std::array<float, 12> frame_to_system{};
+    qalmik::TRNINV(frame, frame_to_system);
+    qalmik::TRNCMB(to_global, frame_to_system, directions);
+    return true;
+}
+
+}  // namespace
+
+void application::BOUND(int count)
+{
+    pg::Bndcod codes{};
+    int direction = 0;
+    for (;;) {
+        codes.fill(0);
+        if (!ask_codes(codes))
+            return;
+        direction = ask_alternative(-131);
+        if (vestul::TRMNAT())
+            return;
+        const bool all_free = std::all_of(codes.begin(), codes.end(), [](std::int32_t c) { return c == 0; });
+        if (direction != kTransformation && direction != kLocalSystem && all_free) {
+            vestul::NEWTRY(7);
+            QBXMSG(-412);
+            zantip::MSGUSE(-1);
+            continue;
+        }
+        if (direction == kEnd)
+            return;
+        break;
+    }
+
+    pg::Ptr transformation;
+    std::array<float, 12> to_global{};
+    std::array<float, 12> to_local{};
+    if (direction == kTransformation) {
+        std::string prompt;
+        QBXNXT(-7023, prompt);
+        for (;;) {
+            vestul::NODEFT();
+            int number = 0;
+            vestul::NXTINT(number, 0, prompt);
+            if (vestul::TRMNAT())
+                return;
+            pg::GIPTRN(number, transformation);
+            if (!transformation.is_none())
+                break;
+            message_with_integer(-7018, number);
+            vestul::NEWTRY(1);
+        }
+    } else if (direction == kLocalSystem) {
+        if (!ask_cylindrical_system(to_global, to_local))
+            return;
+    }
+
+    NodeChoice choice;
+    const bool chosen = direction == kGlobal || direction == kTransformation || direction == kLocalSystem
+                            ? detail::which_nodes(count, choice)
+                            : detail::nodes_by_answer(count, direction - kTagged + 1, choice);
+    if (!chosen)
+        return;
+
+    int with_condition = 0;
+    int missing_dofs = 0;
+    int on_axis = 0;
+    std::int32_t next_number = highest_transformation() + 1;
+    detail::for_each_chosen(choice, [&](pg::Ptr node) {
+        pg::Ptr condition;
+        pg::GNODIP(node, 0, pg::lip::Boundary, condition);
+        std::int32_t number = 0;
+        pg::Bndcod merged = codes;
+        pg::Ptr chain;
+        bool missing = false;
+        if (!condition.is_none()) {
+            pg::Bndcod stored{};
+            pg::GBNDIP(condition, number, stored, chain);
+            bool taken = false;
+            for (std::size_t d = 0; d < 6; ++d) {
+                if (stored[d] == -1) {
+                    merged[d] = -1;
+                    missing = missing || codes[d] != 0;
+                } else if (stored[d] != 0) {
+                    taken = true;
+                }
+            }
+            if (missing)
+                ++missing_dofs;
+            if (taken) {
+                if (++with_condition <= kListed)
+                    list_node(node, "ALREADY HAS BOUNDARY CONDITION");
+                return true;
+            }
+        }
+        if (direction == kTransformation) {
+            pg::PNODIP(node, 0, pg::lip::Transformation, transformation);
+        } else if (direction == kLocalSystem) {
+            std::array<float, 12> directions{};
+            if (!cylindrical_directions(node, to_global, to_local, directions)) {
+                if (++on_axis <= kListed)
+                    list_node(node, "LIES ON THE AXIS: NO RADIAL DIRECTION, NO BOUNDARY CONDITION GIVEN");
+                return true;
+            }
+            pg::Ptr own;
+            int ierr = 0;
+            pg::NEWTRN(next_number, directions, own, ierr);
+            if (ierr != 0)
+                return false;
+            pg::PTRNKD(own, 1);
+            ++next_number;
+            pg::PNODIP(node, 0, pg::lip::Transformation, own);
+        }
+        if (condition.is_none()) {
+            int ierr = 0;
+            pg::NEWBND(0, merged, pg::Ptr::none(), condition, ierr);
+            if (ierr != 0)
+                return false;
+            pg::PNODIP(node, 0, pg::lip::Boundary, condition);
+        } else {
+            pg::PBNDIP(condition, number, merged, chain);
+        }
+        return true;
+    });
+    if (with_condition > kListed)
+        message_with_integer(-408, with_condition);
+    if (on_axis > kListed) {
+        zantip::MSGPUT(std::to_string(on_axis) + " NODES ON THE AXIS WERE SKIPPED");
+        zantip::MSGUSE(1);
+    }
+    if (missing_dofs > 0)
+        message_with_integer(-405, missing_dofs, 1);
+}
+
+void application::DBOUND(int count)
+{
+    NodeChoice choice;
+    if (!detail::which_nodes(count, choice))
+        return;
+    int without = 0;
+    detail::for_each_chosen(choice, [&](pg::Ptr node) {
+        pg::Ptr condition;
+        pg::GNODIP(node, 0, pg::lip::Boundary, condition);
+        pg::Bndcod codes{};
+        std::int32_t number = 0;
+        pg::Ptr chain;
+        if (!condition.is_none())
+            pg::GBNDIP(condition, number, codes, chain);
+        for (std::int32_t c : codes)
+            if (c < -1 || (c > 4 && c < 100))
+                zantip::SYSERR("DBOUND");
+        const auto removable = [](std::int32_t c) { return c == 1 || c == 2 || c == 4; };
+        if (condition.is_none() || std::none_of(codes.begin(), codes.end(), removable)) {
+            if (++without <= kListed)
+                list_node(node, "HAS NO BOUNDARY CONDITION");
+            return true;
+        }
+        if (std::find(codes.begin(), codes.end(), 2) != codes.end()) {
+            say("Unable to delete boundary condition containing prescribed disp/acc", 2);
+            return true;
+        }
+        for (std::int32_t& c : codes)
+            if (c == 1 || c == 4)
+                c = 0;
+        if (std::all_of(codes.begin(), codes.end(), [](std::int32_t c) { return c == 0; })) {
+            pg::DELBND(condition);
+            pg::PNODIP(node, 0, pg::lip::Boundary, pg::Ptr::none());
+            pg::PNODIP(node, 0, pg::lip::Transformation, pg::Ptr::none());
+            return true;
+        }
+        pg::PBNDIP(condition, number, codes, chain);
+        // The direction goes only when no code that acts in it is left:
+        // LINEAR and dependency-super codes, and the coefficients behind
+        // them, keep the directions they were given in.
+        if (std::all_of(codes.begin(), codes.end(), [](std::int32_t c) { return c == 0 || c == -1; }))
+            pg::PNODIP(node, 0, pg::lip::Transformation, pg::Ptr::none());
+        return true;
+    });
+    if (without > kListed)
+        message_with_integer(-406, without);
+}

@@ -1,0 +1,1100 @@
+// INCLUDE (INCLUD): places a lower-level superelement type into the
+// current assembly with an include T-MATRIX, checks which of its super
+// nodes meet assembly nodes (CHECK-INCLUDE, with its report, and
+// NOPRINT-CHECK-INCLUDE) and performs the inclusion (PERFORM-INCLUDE): a new
+// occurrence, its superelement element, the super nodes as assembly nodes
+// with their identifications, and the node sets that follow them.
+//
+// The T-MATRIX places a point x of the included superelement at R x + t.
+// Compositions follow TRNCMB(A, B): B first, then A. Transforms of the
+// assembly's space (TRANSLATE, MIRROR, ROTATE GLOBAL-AXIS and
+// ARBITRARY-AXIS, POSITION) act after the placement so far; OBJECT-AXIS acts
+// before it, about the included superelement's own axes.
+//
+// One matching routine serves CHECK-INCLUDE and NOPRINT-CHECK-INCLUDE; its
+// result (the matched assembly node of every super node, in the included
+// superelement's internal node order) is what PERFORM-INCLUDE uses.
+
+#include "application/application.h"
+#include "application/graphics.h"
+#include "application/state.h"
+
+#include "commandinput/vestul.h"
+#include "datamodel/pg.h"
+#include "foundation/btindex/btindex.h"
+#include "foundation/mathematics/qalmik.h"
+#include "foundation/messages/zantip.h"
+#include "foundation/print/trevin.h"
+#include "foundation/utility/jurvak.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <set>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using application::detail::ask_alternative;
+using application::detail::geti;
+namespace setting = application::setting;
+
+using Matrix = std::array<float, 12>;
+constexpr Matrix kUnit = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
+constexpr int kMatchedDigit = 3;
+constexpr int kCouplingDigit = 5;
+constexpr std::array<const char*, 6> kDofNames = {"TX", "TY", "TZ", "RX", "RY", "RZ"};
+constexpr std::array<const char*, 3> kAxes = {"X", "Y", "Z"};
+
+enum SubCommand {
+    kCheck = 1, kNoprintCheck, kDistanceCheck, kDisplay, kLocation, kPerform, kTranslate, kMirror, kRotate,
+    kPosition, kReset, kDecode, kPrintT, kPrintInverse, kEndDoNotInclude,
+};
+
+float getr(int number)
+{
+    float value = 0.0F;
+    application::GETR(number, value);
+    return value;
+}
+
+void message(int number, int level = -1)
+{
+    application::QBXMSG(number);
+    zantip::MSGUSE(level);
+}
+
+void message_with_integers(int number, std::initializer_list<std::int32_t> values, int level = -1)
+{
+    application::QBXMSG(number);
+    for (std::int32_t v : values)
+        zantip::MSGINT(v);
+    zantip::MSGUSE(level);
+}
+
+void select(std::int32_t type)
+{
+    int ierr = 0;
+    pg::CURSEL(type, 0, ierr);
+}
+
+std::array<float, 3> placed(const Matrix& t, const pg::Xyz& x)
+{
+    const std::array<float, 4> point = {x[0], x[1], x[2], 1.0F};
+    std::array<float, 3> out{};
+    qalmik::MXMULT(t, point, out, 3, 4, 1);
+    return out;
+}
+
+// One super node of the included superelement as the check sees it.
+struct SuperNode {
+    pg::Ptr node;                 // in the included superelement
+    std::array<float, 3> xyz{};   // placed by the T-MATRIX
+    std::array<int, 6> pattern{};
+    int rotation_status = 0;
+    bool transformed = false;     // it has a direction of its own
+    pg::Ptr matched;              // the assembly node it meets, or none
+    float distance = 0.0F;
+    bool consistent = true;
+};
+
+// The first identification triplet of a node of the current superelement.
+pg::Nodext first_identification(pg::Ptr node)
+{
+    pg::Nodext triplet{};
+    pg::GNEXIP(node, triplet);
+    return triplet;
+}
+
+// Every identification of a node of the current superelement.
+std::vector<pg::Nodext> identifications(pg::Ptr node)
+{
+    std::vector<pg::Nodext> all;
+    pg::Ptr entry;
+    pg::GNODIP(node, 0, pg::lip::FirstEntry, entry);
+    while (!entry.is_none()) {
+        pg::Nodext triplet{};
+        pg::GNPTKY(entry, triplet);
+        all.push_back(triplet);
+        pg::Ptr next;
+        pg::GNPTIP(entry, pg::lip::PermutationNext, next);
+        entry = next;
+    }
+    return all;
+}
+
+pg::Bndcod codes_of(pg::Ptr node)
+{
+    pg::Bndcod codes{};
+    pg::Ptr condition;
+    pg::GNODIP(node, 0, pg::lip::Boundary, condition);
+    if (!condition.is_none()) {
+        std::int32_t number = 0;
+        pg::Ptr chain;
+        pg::GBNDIP(condition, number, codes, chain);
+    }
+    return codes;
+}
+
+// Nodes within the coordinate tolerance of a point, nearest first; equal
+// distances keep the order of the node-coordinate index.
+struct Candidate {
+    pg::Ptr node;
+    float distance;
+};
+
+std::vector<Candidate> nodes_near(const std::array<float, 3>& point)
+{
+    std::vector<Candidate> found;
+    const pg::Xyz xyz = {point[0], point[1], point[2]};
+    pg::Ptr node;
+    float distance = 0.0F;
+    std::int32_t key = 0;
+    std::int32_t low = 0;
+    std::int32_t high = 0;
+    std::int32_t sequence = 0;
+    for (pg::GIPNCO(xyz, node, distance, key, low, high, sequence); !node.is_none();
+         pg::GIPNCN(xyz, key, low, high, sequence, distance, node)) {
+        found.push_back({node, distance});
+        if (--sequence <= 0) {
+            sequence = 0;
+            --key;
+        }
+    }
+    std::stable_sort(found.begin(), found.end(),
+                     [](const Candidate& a, const Candidate& b) { return a.distance < b.distance; });
+    return found;
+}
+
+// The nearest node of the current assembly within the coordinate tolerance
+// that may be coupled (tag digit 5 is 0); none when there is none.
+Candidate nearest_node(const std::array<float, 3>& point)
+{
+    for (const Candidate& c : nodes_near(point)) {
+        int digit = 0;
+        pg::GNODTG(c.node, kCouplingDigit, digit);
+        if (digit == 0)
+            return c;
+    }
+    return {pg::Ptr::none(), 0.0F};
+}
+
+}  // namespace
+
+// The rotated pattern of a super node's codes (4 super, anything else not)
+// through R of t: per assembly degree of freedom 0 all feeding ones super,
+// -1 none super, 8 mixed, 9 none feeding. status -1 when any is 8 or 9.
+void application::ROTDOF(std::span<const std::int32_t, 6> codes, float angle_tolerance, std::span<const float, 12> t,
+                         std::span<int, 6> pattern, int& status)
+{
+    status = 0;
+    const float s = std::sin(angle_tolerance * 8.0F * 0.7853982F / 360.0F);
+    for (int i = 0; i < 6; ++i) {
+        int p = 9;
+        const int group = i < 3 ? 0 : 3;
+        for (int j = 0; j < 3; ++j) {
+            const float coupling = t[static_cast<std::size_t>((i - group) + 3 * j)];
+            if (std::fabs(coupling) <= s)
+                continue;
+            const bool super = codes[static_cast<std::size_t>(group + j)] == 4;
+            if (p == 9)
+                p = super ? 0 : -1;
+            else if ((p == 0 && !super) || (p == -1 && super))
+                p = 8;
+        }
+        if (p == 8 || p == 9)
+            status = -1;
+        pattern[static_cast<std::size_t>(i)] = p;
+    }
+}
+
+namespace {
+
+class Inclusion {
+public:
+    Inclusion()
+    {
+        int ierr = 0;
+        std::int32_t index = 0;
+        pg::WHCSEL(assembly_, index, ierr);
+        largest_ = geti(setting::kLargestInteger);
+        cotol_ = getr(setting::kCoordinateTolerance);
+        unit_tolerance_ = getr(setting::kUnitVectorTolerance);
+        angle_tolerance_ = getr(setting::kAngleTolerance);
+    }
+
+    ~Inclusion()
+    {
+        jurvak_free_map();
+        select(assembly_);
+    }
+
+    Inclusion(const Inclusion&) = delete;
+    Inclusion& operator=(const Inclusion&) = delete;
+
+    int run()
+    {
+        pg::NODDST(1);
+        while (ask_type()) {
+            if (!sub_commands())
+                break;
+        }
+        return status_;
+    }
+
+private:
+    // The type prompt: false at END, an abort or a failure.
+    bool ask_type()
+    {
+        const std::array<std::string, 1> kEnd = {"END"};
+        std::string prompt;
+        int default_index = 0;
+        std::array<std::string, 1> alternatives;
+        int count = 0;
+        application::QBXNXA(-115, 1, default_index, prompt, alternatives, count);
+        for (;;) {
+            vestul::ALWINT();
+            int index = 0;
+            vestul::NXTALT(index, default_index, prompt, kEnd, 1);
+            if (vestul::TRMNAT() || index != 0)
+                return false;
+            const std::int32_t type = vestul::ANSINT();
+            if (type < 1 || type > largest_) {
+                message_with_integers(-201, {largest_});
+                vestul::NEWTRY(1);
+                continue;
+            }
+            if (type == assembly_) {
+                message(-325);
+                vestul::NEWTRY(1);
+                continue;
+            }
+            int exists = 0;
+            pg::EXSSEL(type, 0, exists, status_);
+            if (status_ != 0)
+                return false;
+            if (exists == 0) {
+                message_with_integers(-204, {type});
+                vestul::NEWTRY(1);
+                continue;
+            }
+            type_ = type;
+            t_ = kUnit;
+            position_allowed_ = true;
+            good_check_ = false;
+            jurvak_free_map();
+            btindex::IBTNEW(map_, 2, 2, 1, 22, 0);
+            return true;
+        }
+    }
+
+    // The sub-command prompt until PERFORM-INCLUDE or END-DO-NOT-INCLUDE
+    // (true: the type prompt next), or an abort or failure (false).
+    bool sub_commands()
+    {
+        for (;;) {
+            vestul::NODEFT();
+            const int answer = ask_alternative(-104);
+            if (vestul::TRMNAT())
+                return false;
+            bool done = true;
+            switch (answer) {
+            case kTranslate:
+                done = translate();
+                break;
+            case kMirror:
+                done = mirror();
+                break;
+            case kRotate:
+                done = rotate();
+                break;
+            case kPosition:
+                if (!position_allowed_) {
+                    message(-304);
+                    vestul::NEWTRY(1);
+                    continue;
+                }
+                done = position();
+                break;
+            case kReset:
+                t_ = kUnit;
+                position_allowed_ = true;
+                good_check_ = false;
+                break;
+            case kDecode:
+                decode();
+                break;
+            case kPrintT:
+                print_matrix("T:", t_);
+                break;
+            case kPrintInverse: {
+                Matrix inverse{};
+                qalmik::TRNINV(t_, inverse);
+                print_matrix("INV-T:", inverse);
+                break;
+            }
+            case kDistanceCheck:
+                done = distance_check();
+                break;
+            case kDisplay:
+                break;
+            case kLocation:
+                application::detail::say_not_available("INCLUDE LOCATION");
+                vestul::NEWTRY(1);
+                continue;
+            case kCheck:
+            case kNoprintCheck:
+                done = check(answer == kCheck);
+                break;
+            case kPerform:
+                select(assembly_);
+                if (!good_check_) {
+                    message(-305);
+                    vestul::NEWTRY(1);
+                    continue;
+                }
+                if (!perform())
+                    return false;
+                vestul::SKPCOM();
+                jurvak_free_map();
+                return true;
+            case kEndDoNotInclude:
+                vestul::SKPCOM();
+                jurvak_free_map();
+                return true;
+            default:
+                return false;
+            }
+            if (vestul::TRMNAT() || status_ != 0)
+                return false;
+            if (done)
+                vestul::SKPCOM();
+        }
+    }
+
+    void changed(const Matrix& op, bool after)
+    {
+        Matrix combined{};
+        if (after)
+            qalmik::TRNCMB(op, t_, combined);
+        else
+            qalmik::TRNCMB(t_, op, combined);
+        t_ = combined;
+        position_allowed_ = false;
+        good_check_ = false;
+    }
+
+    bool translate()
+    {
+        std::string prompt;
+        application::QBXNXT(-5201, prompt);
+        std::array<float, 3> delta{};
+        for (std::size_t i = 0; i < 3; ++i) {
+            vestul::NODEFT();
+            vestul::NXTREA(delta[i], 0.0F, application::detail::with_field(prompt, kAxes[i]));
+            if (vestul::TRMNAT())
+                return false;
+        }
+        for (std::size_t i = 0; i < 3; ++i)
+            t_[9 + i] += delta[i];
+        position_allowed_ = false;
+        good_check_ = false;
+        return true;
+    }
+
+    // END at the plane prompt cancels the mirror.
+    bool mirror()
+    {
+        const int plane = ask_alternative(-106);
+        if (vestul::TRMNAT() || plane < 1 || plane > 3)
+            return !vestul::TRMNAT();
+        Matrix reflection{};
+        int status = 0;
+        qalmik::REFLCT(reflection, 3, 4, plane, status);
+        if (status != 0) {
+            application::QBXMSG(-308);
+            zantip::MSGTXT("REFLCT");
+            zantip::MSGUSE(-1);
+            zantip::SYSERR("INCLUD");
+        }
+        changed(reflection, true);
+        return true;
+    }
+
+    // The angle of prompt 5203 within -360 .. 360; false after an abort.
+    static bool ask_angle(float& angle)
+    {
+        std::string prompt;
+        application::QBXNXT(-5203, prompt);
+        for (;;) {
+            vestul::NODEFT();
+            vestul::NXTREA(angle, 0.0F, prompt);
+            if (vestul::TRMNAT())
+                return false;
+            if (angle >= -360.0F && angle <= 360.0F)
+                return true;
+            message(-319);
+            vestul::NEWTRY(1);
+        }
+    }
+
+    // END at the rotation type or axis prompt cancels the rotation.
+    bool rotate()
+    {
+        for (;;) {
+            const int kind = ask_alternative(-109);
+            if (vestul::TRMNAT())
+                return false;
+            if (kind < 1 || kind > 3)
+                return true;
+            Matrix rotation{};
+            int status = 0;
+            if (kind == 1 || kind == 2) {
+                const int axis = ask_alternative(-110);
+                if (vestul::TRMNAT())
+                    return false;
+                if (axis < 1 || axis > 3)
+                    return true;
+                float angle = 0.0F;
+                if (!ask_angle(angle))
+                    return false;
+                qalmik::ROTGAX(rotation, 3, 4, axis, angle, status);
+                if (status != 0) {
+                    application::QBXMSG(-308);
+                    zantip::MSGTXT("ROTGAX");
+                    zantip::MSGUSE(-1);
+                    zantip::SYSERR("INCLUD");
+                }
+                changed(rotation, kind == 1);
+                return true;
+            }
+            std::array<float, 3> p{};
+            std::array<float, 3> q{};
+            if (!ask_point(true, p) || !ask_point(true, q))
+                return !vestul::TRMNAT();
+            const float distance = qalmik::VECDST(3, p, q);
+            if (distance < cotol_) {
+                application::QBXMSG(-309);
+                zantip::MSGREA(distance);
+                zantip::MSGUSE(-1);
+                vestul::NEWTRY(9);
+                continue;
+            }
+            application::QBXMSG(-315);
+            for (float v : p)
+                zantip::MSGREA(v);
+            for (std::size_t i = 0; i < 3; ++i)
+                zantip::MSGREA((q[i] - p[i]) / distance);
+            zantip::MSGUSE(-1);
+            float angle = 0.0F;
+            if (!ask_angle(angle))
+                return false;
+            qalmik::ROTAAX(rotation, 3, 4, p, q, cotol_, angle, status);
+            if (status == -2) {
+                application::QBXMSG(-309);
+                zantip::MSGREA(distance);
+                zantip::MSGUSE(-1);
+                vestul::NEWTRY(10);
+                continue;
+            }
+            if (status != 0) {
+                application::QBXMSG(-308);
+                zantip::MSGTXT("ROTAAX");
+                zantip::MSGUSE(-1);
+                zantip::SYSERR("INCLUD");
+            }
+            changed(rotation, true);
+            return true;
+        }
+    }
+
+    // A point of prompt 105 in the assembly or in the included superelement
+    // (placed by the T-MATRIX). false at END (which cancels the sub-command)
+    // or an abort.
+    bool ask_point(bool in_assembly, std::array<float, 3>& point)
+    {
+        std::string prompt;
+        int default_index = 0;
+        std::array<std::string, 3> alternatives;
+        int count = 0;
+        application::QBXNXA(-105, 3, default_index, prompt, alternatives, count);
+        prompt = application::detail::with_field(prompt, in_assembly ? "ASSEMBLY" : "INCLUDE");
+        const std::int32_t type = in_assembly ? assembly_ : type_;
+        for (;;) {
+            int answer = 0;
+            vestul::NXTALT(answer, default_index, prompt, alternatives, count);
+            if (vestul::TRMNAT() || answer == 3)
+                return false;
+            pg::Xyz xyz{};
+            if (answer == 1) {
+                select(type);
+                pg::Ptr node;
+                pg::Ptr entry;
+                pg::Nodext triplet{};
+                int alternative = 0;
+                application::NODINP(0, -5102, 0, 1, type, node, entry, triplet, alternative, status_);
+                select(assembly_);
+                if (vestul::TRMNAT() || status_ != 0)
+                    return false;
+                if (node.is_none()) {
+                    vestul::NEWTRY(4);
+                    continue;
+                }
+                select(type);
+                pg::GNODXZ(node, xyz);
+                select(assembly_);
+            } else {
+                std::string coordinate;
+                application::QBXNXT(-5202, coordinate);
+                for (std::size_t i = 0; i < 3; ++i) {
+                    vestul::NODEFT();
+                    vestul::NXTREA(xyz[i], 0.0F, application::detail::with_field(coordinate, kAxes[i]));
+                    if (vestul::TRMNAT())
+                        return false;
+                }
+            }
+            if (in_assembly)
+                point = {xyz[0], xyz[1], xyz[2]};
+            else
+                point = placed(t_, xyz);
+            return true;
+        }
+    }
+
+    bool position()
+    {
+        for (;;) {
+            std::array<float, 9> targets{};
+            std::array<float, 9> moved{};
+            for (std::size_t k = 0; k < 3; ++k) {
+                std::array<float, 3> p{};
+                if (!ask_point(true, p))
+                    return !vestul::TRMNAT();
+                std::copy(p.begin(), p.end(), targets.begin() + static_cast<std::ptrdiff_t>(3 * k));
+            }
+            for (std::size_t k = 0; k < 3; ++k) {
+                std::array<float, 3> p{};
+                if (!ask_point(false, p))
+                    return !vestul::TRMNAT();
+                std::copy(p.begin(), p.end(), moved.begin() + static_cast<std::ptrdiff_t>(3 * k));
+            }
+            Matrix mapping{};
+            int status = 0;
+            qalmik::TRNMAP(mapping, 3, 4, moved, targets, cotol_, status);
+            if (status == 0) {
+                changed(mapping, true);
+                return true;
+            }
+            if (status == -2 || status == -4) {
+                application::QBXMSG(-302);
+                zantip::MSGTXT("INCLUDE");
+                zantip::MSGUSE(-1);
+            }
+            if (status == -3 || status == -4) {
+                application::QBXMSG(-302);
+                zantip::MSGTXT("ASSEMBLY");
+                zantip::MSGUSE(-1);
+            }
+            if (status == -5 || status == -6)
+                message(-303);
+            vestul::NEWTRY(24);
+        }
+    }
+
+    // A matrix that fails the decoding is reported; the dialogue goes on.
+    void decode()
+    {
+        int reflection = 0;
+        float ax = 0.0F;
+        float ay = 0.0F;
+        float az = 0.0F;
+        float determinant = 0.0F;
+        int status = 0;
+        qalmik::TRNDEC(t_, 3, 4, 1, unit_tolerance_, angle_tolerance_, reflection, ax, ay, az, determinant, status);
+        if (status != 0) {
+            message(-301);
+            return;
+        }
+        application::QBXMSG(-310);
+        zantip::MSGTXT(reflection != 0 ? "YES" : " NO");
+        application::QBXMSG(-312);
+        zantip::MSGREA(ax);
+        zantip::MSGREA(ay);
+        zantip::MSGREA(az);
+        application::QBXMSG(-311);
+        for (std::size_t i = 0; i < 3; ++i)
+            zantip::MSGREA(t_[9 + i]);
+        zantip::MSGUSE(-1);
+    }
+
+    static void print_matrix(std::string_view label, const Matrix& m)
+    {
+        application::QBXMSG(-313);
+        for (int i = 0; i < 3; ++i) {
+            if (i == 0)
+                zantip::MSGTXT(label);
+            for (int j = 0; j < 3; ++j)
+                zantip::MSGREA(m[static_cast<std::size_t>(i + 3 * j)]);
+            zantip::MSGREA(m[static_cast<std::size_t>(9 + i)]);
+        }
+        zantip::MSGUSE(-1);
+    }
+
+    bool distance_check()
+    {
+        std::array<float, 3> a{};
+        std::array<float, 3> b{};
+        if (!ask_point(true, a) || !ask_point(false, b))
+            return !vestul::TRMNAT();
+        application::QBXMSG(-314);
+        zantip::MSGREA(qalmik::VECDST(3, a, b));
+        zantip::MSGUSE(-1);
+        return true;
+    }
+
+    // --- The check -----------------------------------------------------------
+
+    bool check(bool print)
+    {
+        supers_.clear();
+        matching_ = 0;
+        bool all_consistent = true;
+        select(assembly_);
+        for (pg::Ptr n = first_node(); !n.is_none(); n = next_node(n))
+            pg::PNODTG(n, kMatchedDigit, 0);
+
+        select(type_);
+        int nodes = 0;
+        int entries = 0;
+        pg::CNTNOD(nodes, entries);
+        int transformed = 0;
+        for (int j = 1; j <= nodes; ++j) {
+            pg::Ptr node;
+            pg::GNTNOD(j, node);
+            pg::Bndcod codes = codes_of(node);
+            bool super = false;
+            for (std::int32_t& c : codes) {
+                if (c >= 100)
+                    c = 4;
+                super = super || c == 4;
+            }
+            if (!super)
+                continue;
+            SuperNode s;
+            s.node = node;
+            pg::Ptr direction;
+            pg::GNODIP(node, 0, pg::lip::Transformation, direction);
+            s.transformed = !direction.is_none();
+            transformed += s.transformed ? 1 : 0;
+            application::ROTDOF(codes, angle_tolerance_, t_, s.pattern, s.rotation_status);
+            pg::Xyz xyz{};
+            pg::GNODXZ(node, xyz);
+            s.xyz = placed(t_, xyz);
+            supers_.push_back(s);
+        }
+        select(assembly_);
+
+        Report report(print, *this);
+        for (std::size_t k = 0; k < supers_.size(); ++k) {
+            SuperNode& s = supers_[k];
+            const Candidate candidate = nearest_node(s.xyz);
+            bool multiple = false;
+            if (!candidate.node.is_none()) {
+                int taken = 0;
+                pg::GNODTG(candidate.node, kMatchedDigit, taken);
+                if (taken == 1) {
+                    multiple = true;
+                } else {
+                    pg::PNODTG(candidate.node, kMatchedDigit, 1);
+                    s.matched = candidate.node;
+                    s.distance = candidate.distance;
+                }
+            }
+            pg::Bndcod assembly_codes{};
+            if (!s.matched.is_none()) {
+                ++matching_;
+                assembly_codes = codes_of(s.matched);
+            }
+            s.consistent = s.rotation_status == 0;
+            std::array<bool, 6> disagree{};
+            if (!s.matched.is_none()) {
+                for (std::size_t d = 0; d < 6; ++d) {
+                    disagree[d] = (assembly_codes[d] == -1) != (s.pattern[d] == -1);
+                    s.consistent = s.consistent && !disagree[d];
+                }
+            }
+            all_consistent = all_consistent && s.consistent;
+            if (print && !report.rows(s))
+                return aborted();
+            if (!s.consistent) {
+                application::QBXMSG(s.rotation_status != 0 ? -326 : -327);
+                for (std::size_t d = 0; d < 6; ++d) {
+                    const bool named = s.rotation_status != 0 ? s.pattern[d] == 8 : disagree[d];
+                    zantip::MSGTXT(named ? kDofNames[d] : "  ");
+                }
+                zantip::MSGUSE(-1);
+            }
+            if (multiple)
+                multiple_match(k, candidate);
+            if (vestul::TRMNAT())
+                return aborted();
+        }
+        if (supers_.empty())
+            message(-307);
+        if (transformed > 0)
+            message_with_integers(-328, {transformed}, 0);
+        select(assembly_);
+
+        good_check_ = all_consistent && !supers_.empty();
+        const int count = static_cast<int>(supers_.size());
+        message(-333);
+        message_with_integers(-322, {nodes - count, matching_, count - matching_, nodes});
+        int elements = 0;
+        pg::CNTEL(elements);
+        if (matching_ == 0 && elements > 0)
+            message(-320, 1);
+        return true;
+    }
+
+    bool aborted()
+    {
+        message(-330);
+        good_check_ = false;
+        select(assembly_);
+        return !vestul::TRMNAT();
+    }
+
+    void multiple_match(std::size_t k, const Candidate& candidate)
+    {
+        for (std::size_t e = 0; e < k; ++e) {
+            if (supers_[e].matched != candidate.node)
+                continue;
+            const pg::Nodext assembly_id = first_identification(candidate.node);
+            select(type_);
+            const pg::Nodext coupled = first_identification(supers_[e].node);
+            const pg::Nodext uncoupled = first_identification(supers_[k].node);
+            select(assembly_);
+            application::QBXMSG(-331);
+            for (const pg::Nodext& id : {assembly_id, coupled})
+                for (std::int32_t v : id)
+                    zantip::MSGINT(v);
+            zantip::MSGREA(supers_[e].distance);
+            for (std::int32_t v : uncoupled)
+                zantip::MSGINT(v);
+            zantip::MSGREA(candidate.distance);
+            zantip::MSGUSE(-1);
+            if (candidate.distance < supers_[e].distance)
+                message_with_integers(-332, {uncoupled[0], uncoupled[1], uncoupled[2]}, 3);
+            return;
+        }
+    }
+
+    // The screen report of CHECK-INCLUDE: a table heading and rows of 79
+    // characters, with the page check before every row.
+    class Report {
+    public:
+        Report(bool print, Inclusion& owner) : print_(print), owner_(owner)
+        {
+            if (!print_)
+                return;
+            application::PAGSET(1);
+            std::string letter;
+            application::GETC(setting::kPrintNumberFormat, letter, 1);
+            letter_ = letter.empty() ? "F" : letter.substr(0, 1);
+            decimals_ = letter_ == "F" ? 3 : 5;
+            pg::Ptr occurrence;
+            int ierr = 0;
+            pg::GIPASU(owner_.assembly_, 1, occurrence, ierr);
+            std::int32_t level = 0;
+            if (!occurrence.is_none())
+                pg::GASUDT(occurrence, 312, level, ierr);
+            std::string line2(79, ' ');
+            line2.replace(0, 20, "SUPER ELEMENT TYPE: ");
+            jurvak::PUTINT(line2, 21, 28, owner_.assembly_);
+            line2.replace(28, 9, "  LEVEL: ");
+            jurvak::PUTINT(line2, 38, 45, level);
+            line2.replace(45, 13, "  COTOL:     ");
+            jurvak::PUTREA(line2, 59, 68, letter_, decimals_, owner_.cotol_);
+            const std::array<std::string, 7> heading = {
+                std::string(79, ' '),
+                line2,
+                std::string(79, ' '),
+                pad("INCLUDE NODES        BOU ASSEMBLY NODES"),
+                pad("SUP.EL SUP.EL EXT.   NOT SUP.EL SUP.EL EXT.         GLOBAL COORDINATES       "),
+                pad("TYPE   INDEX  NO.    OK  TYPE   INDEX  NO.           X          Y          Z    "),
+                pad("------ ------ ------ --- ------ ------ ------  ---------- ---------- ----------"),
+            };
+            trevin::SUBHDG({}, 0, 0);
+            trevin::TABHDG(heading, 7);
+            trevin::CHGSCR(0);
+        }
+
+        // The rows of one super node; false when the user ended the report.
+        bool rows(const SuperNode& s)
+        {
+            owner_.select_included();
+            const std::vector<pg::Nodext> included = identifications(s.node);
+            select(owner_.assembly_);
+            std::vector<pg::Nodext> matched;
+            if (!s.matched.is_none())
+                matched = identifications(s.matched);
+            const std::size_t count = std::max(included.size(), matched.size());
+            for (std::size_t r = 0; r < count; ++r) {
+                std::string line(79, ' ');
+                if (r < included.size())
+                    put_triplet(line, 1, included[r]);
+                if (r < matched.size())
+                    put_triplet(line, 26, matched[r]);
+                if (r == 0) {
+                    line[22] = !s.consistent ? '*' : s.transformed ? 'T' : ' ';
+                    for (std::size_t i = 0; i < 3; ++i)
+                        jurvak::PUTREA(line, 48 + 11 * static_cast<int>(i), 57 + 11 * static_cast<int>(i), letter_,
+                                       decimals_, s.xyz[i]);
+                }
+                int stop = 0;
+                application::PAGCHK(1, 1, stop);
+                if (stop != 0 || vestul::TRMNAT())
+                    return false;
+                trevin::WRSCR(line);
+            }
+            return true;
+        }
+
+    private:
+        static std::string pad(std::string text)
+        {
+            text.resize(79, ' ');
+            return text;
+        }
+
+        static void put_triplet(std::string& line, int first, const pg::Nodext& triplet)
+        {
+            for (int i = 0; i < 3; ++i)
+                jurvak::PUTINT(line, first + 7 * i, first + 7 * i + 5, triplet[static_cast<std::size_t>(i)]);
+        }
+
+        bool print_;
+        Inclusion& owner_;
+        std::string letter_ = "F";
+        int decimals_ = 3;
+    };
+
+    void select_included() const { select(type_); }
+
+    static pg::Ptr first_node()
+    {
+        pg::Ptr n;
+        pg::GFSNOD(n);
+        return n;
+    }
+
+    static pg::Ptr next_node(pg::Ptr n)
+    {
+        pg::Ptr next;
+        pg::GNXNOD(n, next);
+        return next;
+    }
+
+    // --- The inclusion -------------------------------------------------------
+
+    // The identification of an included node as the new occurrence names it.
+    pg::Nodext mapped(const pg::Nodext& id, std::int32_t index) const
+    {
+        std::int32_t source = id[1];
+        std::int32_t target = 0;
+        int ierr = 0;
+        pg::REFASU(1, type_, index, id[0], source, target, ierr);
+        return {id[0], target, id[2]};
+    }
+
+    bool perform()
+    {
+        select(assembly_);
+        int before = 0;
+        int entries = 0;
+        pg::CNTNOD(before, entries);
+        std::int32_t index = 0;
+        pg::NW2ASU(assembly_, type_, index, map_, status_);
+        if (status_ != 0)
+            return false;
+        select(assembly_);
+        const auto count = static_cast<int>(supers_.size());
+        std::vector<pg::Ptr> element_nodes;
+        for (const SuperNode& s : supers_)
+            element_nodes.push_back(s.matched);
+        pg::Ptr element;
+        pg::NEWELS(type_, index, count, element_nodes, count, element, status_);
+        if (status_ != 0)
+            return false;
+        pg::PELTMT(element, t_);
+
+        int matching = 0;
+        for (int k = 0; k < count; ++k) {
+            const SuperNode& s = supers_[static_cast<std::size_t>(k)];
+            select(type_);
+            const std::vector<pg::Nodext> ids = identifications(s.node);
+            select(assembly_);
+            pg::Ptr target = s.matched;
+            std::size_t first_added = 0;
+            if (target.is_none()) {
+                const pg::Xyz xyz = {s.xyz[0], s.xyz[1], s.xyz[2]};
+                pg::NEWNOD(mapped(ids.front(), index), xyz, target, status_);
+                if (status_ != 0)
+                    return false;
+                if (std::any_of(s.pattern.begin(), s.pattern.end(), [](int p) { return p != 0; })) {
+                    pg::Bndcod codes{};
+                    for (std::size_t d = 0; d < 6; ++d)
+                        codes[d] = s.pattern[d];
+                    pg::Ptr condition;
+                    pg::NEWBND(0, codes, pg::Ptr::none(), condition, status_);
+                    if (status_ != 0)
+                        return false;
+                    pg::PNODIP(target, 0, pg::lip::Boundary, condition);
+                }
+                pg::PELIP(element, k + 1, pg::lip::Node, target);
+                first_added = 1;
+            } else {
+                ++matching;
+            }
+            for (std::size_t r = first_added; r < ids.size(); ++r) {
+                pg::NEWNTP(mapped(ids[r], index), target, status_);
+                if (status_ != 0)
+                    return false;
+            }
+        }
+        carry_sets(index);
+        select(assembly_);
+        application::graphics().PCKSET(status_);
+        if (status_ != 0)
+            return false;
+
+        int after = 0;
+        pg::CNTNOD(after, entries);
+        pg::Ptr occurrence;
+        std::int32_t level = 0;
+        int ierr = 0;
+        pg::GIPASU(type_, index, occurrence, ierr);
+        pg::GASUDT(occurrence, 312, level, ierr);
+        message_with_integers(-321, {type_, index, level}, 0);
+        select(type_);
+        int nodes = 0;
+        pg::CNTNOD(nodes, entries);
+        select(assembly_);
+        message_with_integers(-322, {nodes - count, matching, count - matching, nodes}, 0);
+        pg::GIPASU(assembly_, 1, occurrence, ierr);
+        pg::GASUDT(occurrence, 312, level, ierr);
+        message_with_integers(-323, {assembly_, 1, level}, 0);
+        message_with_integers(-324, {after - count + matching, count - matching, after}, 0);
+        application::graphics().SETRSC(1);
+        good_check_ = false;
+        return true;
+    }
+
+    // The node sets of the included superelement, with the members that
+    // reached the assembly (those with a boundary condition), merged into a
+    // set of the same name or made anew.
+    void carry_sets(std::int32_t index)
+    {
+        select(type_);
+        std::vector<std::pair<std::string, std::set<pg::Nodext>>> carried;
+        pg::Ptr set;
+        for (pg::GNXSET(set); !set.is_none(); pg::GNXSET(set)) {
+            std::set<pg::Nodext> members;
+            pg::OPNSET(set);
+            pg::RSTSET(set, pg::number(pg::DataType::Node));
+            for (;;) {
+                std::int32_t super_type = 0;
+                std::int32_t super_index = 0;
+                std::int32_t data_type = 0;
+                pg::Ptr member;
+                pg::GMBSET(set, super_type, super_index, data_type, member);
+                if (member.is_none())
+                    break;
+                pg::Ptr condition;
+                pg::GNODIP(member, 0, pg::lip::Boundary, condition);
+                if (!condition.is_none())
+                    members.insert(first_identification(member));
+            }
+            pg::CLSSET(set);
+            if (members.empty())
+                continue;
+            std::string name(64, ' ');
+            int n = 64;
+            pg::DMGNAM(set, name, n);
+            carried.emplace_back(name.substr(0, static_cast<std::size_t>(std::max(n, 0))), std::move(members));
+        }
+        select(assembly_);
+        for (const auto& [name, members] : carried) {
+            pg::Ptr target;
+            for (const pg::Nodext& id : members) {
+                pg::Ptr node;
+                pg::GIPNID(mapped(id, index), node);
+                if (node.is_none())
+                    continue;
+                if (target.is_none() && !open_set(name, target))
+                    return;
+                pg::PMBSET(target, 0, 0, pg::number(pg::DataType::Node), node);
+            }
+            if (!target.is_none())
+                pg::CLSSET(target);
+        }
+    }
+
+    // The assembly's set of that name, or a new one; false on a failure.
+    bool open_set(const std::string& name, pg::Ptr& set)
+    {
+        if (!name.empty() && application::detail::named_set(name, set)) {
+            pg::OPNSET(set);
+            return true;
+        }
+        pg::NEWSET(set, status_);
+        if (status_ != 0)
+            return false;
+        pg::PTYSET(set, 0, 0, pg::number(pg::DataType::Node));
+        pg::OPNSET(set);
+        if (!name.empty()) {
+            // A name another object holds stays with it: the set goes on
+            // unnamed rather than taking the name away.
+            int ierr = 0;
+            pg::DMPNAM(set, name, static_cast<int>(name.size()), ierr);
+            if (ierr == 0)
+                application::graphics().ADDLST("SET", name);
+        }
+        return true;
+    }
+
+    void jurvak_free_map()
+    {
+        if (map_ != 0)
+            btindex::IBTDEL(map_);
+    }
+
+    std::int32_t assembly_ = -1;
+    std::int32_t type_ = 0;
+    std::int32_t largest_ = 0;
+    float cotol_ = 0.0F;
+    float unit_tolerance_ = 0.0F;
+    float angle_tolerance_ = 0.0F;
+    Matrix t_ = kUnit;
+    bool position_allowed_ = true;
+    bool good_check_ = false;
+    int map_ = 0;
+    int status_ = 0;
+    std::vector<SuperNode> supers_;
+    int matching_ = 0;
+};
+
+}  // namespace
+
+void application::INCLUD(int count, int& ierr)
+{
+    (void)count;
+    Inclusion inclusion;
+    ierr = inclusion.run();
+}
