@@ -567,6 +567,9 @@ void application::MS5821()
             pass = pass_of(application::commands().READCM(2, ignored));
             break;
         }
+        case kTask:
+            pass = pass_of(application::detail::task_command());
+            break;
         case kRunCommandFile:
             vestul::RUNCMF(geti(setting::kCommandInputUnit));
             // Its question may have been ended; the abort test follows every read.

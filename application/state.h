@@ -44,6 +44,7 @@ struct CommandLoop {
     std::array<bool, 4> journal = {true, false, false, false};  // classes 1 to 4
     int displayed = 0;
     int zoom = 0;
+    int task = 1;  // 1 ASSEMBLY, 2 SUB-MODELLING
 };
 
 struct State {
@@ -82,6 +83,10 @@ State& state();
 // run's own command log: refused before anything was opened or renamed.
 inline constexpr int kCommandFileIsLog = -28;
 bool batch_input_abandoned();  // a batch run whose command input was given up
+
+// TASK from the main command loop: TSKCMD and, for SUB-MODELLING, the
+// task's command loop; EndLoop when that loop ended the program.
+CommandEnd task_command();
 
 int geti(int number);  // an integer setting
 // A text setting cut or padded to length, then without trailing blanks: the
