@@ -12,6 +12,9 @@
 #include "tests/platform/system_test_support.h"
 
 #include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -203,6 +206,73 @@ TEST_F(SubModellingTest, CommandInputFileOpensAnotherFileThanTheCommandLog)
     EXPECT_EQ(name, "SUB");
     int iostat = 0;
     jurvak::CLSJOU(application::detail::geti(application::setting::kCommandInputUnit), iostat);
+}
+
+// RUN in a folder of its own, with no program to be found.
+class RunTest : public SubModellingTest {
+protected:
+    void SetUp() override
+    {
+        SubModellingTest::SetUp();
+        before_ = std::filesystem::current_path();
+        std::filesystem::current_path(dir_.path());
+        ::setenv("TARNO_PELKAN", (dir_.path() / "missing").c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", dir_.path().c_str(), 1);  // no INI file names a home directory
+    }
+    void TearDown() override
+    {
+        ::unsetenv("TARNO_PELKAN");
+        ::unsetenv("XDG_CONFIG_HOME");
+        std::filesystem::current_path(before_);
+        SubModellingTest::TearDown();
+    }
+
+    int run()
+    {
+        std::ofstream("PELKANEL.MOD") << "left behind\n";
+        int status = 0;
+        testing::internal::CaptureStdout();
+        application::SMEXEC(status);
+        output_ = testing::internal::GetCapturedStdout();
+        return status;
+    }
+
+    std::filesystem::path before_;
+};
+
+TEST_F(RunTest, AFileThatCannotBeWrittenWholeRunsNothingAndTheScratchFileGoes)
+{
+    struct Case {
+        platform::SystemCall call;
+        int error_number;
+        const char* message;
+    };
+    const Case cases[] = {
+        {platform::SystemCall::Open, EACCES, "Error opening data inpu file to PELKAN."},
+        {platform::SystemCall::Write, ENOSPC, "Error closing data input file to PELKAN."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        platform::fail_system_call(c.call, c.error_number);
+        EXPECT_NE(run(), 0);
+        EXPECT_TRUE(said(c.message)) << output_;
+        EXPECT_FALSE(said("Cannot find PELKAN executable file.")) << "PELKAN was looked for";
+        EXPECT_FALSE(std::filesystem::exists("PELKANEL.MOD"));
+    }
+}
+
+TEST_F(RunTest, AnEmptyScopeWritesNothing)
+{
+    settings().scope_all = false;
+    EXPECT_EQ(run(), -1);
+    EXPECT_TRUE(said("No super-elements are included in scope."));
+    EXPECT_FALSE(std::filesystem::exists("PELKAN.INP"));
+
+    settings().scope_all = true;
+    EXPECT_EQ(run(), 0);
+    EXPECT_TRUE(said("Cannot find PELKAN executable file."));
+    EXPECT_TRUE(std::filesystem::exists("PELKAN.INP"));
+    EXPECT_FALSE(std::filesystem::exists("PELKANEL.MOD"));
 }
 
 }  // namespace
