@@ -217,6 +217,22 @@ void CLSMOD(int& status);
 void WINDUP();
 void SMDEFS();  // the sub-modelling task's settings to their defaults
 
+// --- The sub-modelling task ------------------------------------------------------
+// TASK: asks for the task, 1 ASSEMBLY or 2 SUB-MODELLING (in and out), and
+// says whether it changed. task is left alone after an abort.
+void TSKCMD(int& task);
+// The task's command loop over DEFINE, RUN, SET, TASK, # and EXIT. task is 2
+// on entry; exit_flag 1 when the program is to end (EXIT, the end of command
+// input), 0 when TASK switched back to ASSEMBLY.
+void SMCMDS(int& task, int& exit_flag);
+// RUN: writes the data input file PELKAN.INP in the working directory, runs
+// PELKAN (found as FNDEXE finds it) without arguments and waits, then
+// removes PELKANEL.MOD. status: 0; -1 when the scope is empty (nothing is
+// written); else the I/O status of a failing open, write or close of the
+// file (nothing is run). A PELKAN that is not found, cannot start or ends
+// with an exit code other than 0 is reported, and status stays 0.
+void SMEXEC(int& status);
+
 // The main command loop: until EXIT, the end of command input, or the end of
 // the sub-modelling task.
 void MS5821();

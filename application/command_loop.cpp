@@ -656,6 +656,9 @@ void application::MS5821()
             application::CMNODE();
             pass = vestul::TRMNAT() ? Pass::NotLogged : Pass::Logged;
             break;
+        case kTask:
+            pass = pass_of(application::detail::task_command());
+            break;
         case kRunCommandFile:
             vestul::RUNCMF(geti(setting::kCommandInputUnit));
             // Its question may have been ended; the abort test follows every read.

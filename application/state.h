@@ -46,6 +46,7 @@ struct CommandLoop {
     int displayed = 0;
     int zoom = 0;
     std::int32_t next_transformation = 1;  // offered by TRANSFORMATION
+    int task = 1;  // 1 ASSEMBLY, 2 SUB-MODELLING
 };
 
 struct State {
@@ -84,6 +85,10 @@ State& state();
 // run's own command log: refused before anything was opened or renamed.
 inline constexpr int kCommandFileIsLog = -28;
 bool batch_input_abandoned();  // a batch run whose command input was given up
+
+// TASK from the main command loop: TSKCMD and, for SUB-MODELLING, the
+// task's command loop; EndLoop when that loop ended the program.
+CommandEnd task_command();
 
 int geti(int number);  // an integer setting
 // A text setting cut or padded to length, then without trailing blanks: the
