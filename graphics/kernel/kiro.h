@@ -243,6 +243,11 @@ enum Routine : int {
     kWINDW = 20, kCLICTL = 22, kIDEN = 26, kSAVTRN = 34, kBGNTRN = 35, kENDTRN = 36, kVPORT = 40, kBGNPIC = 60,
     kENDPIC = 61, kLINE3 = 104, kLINE = 106, kMARKER = 146, kLINWID = 188, kCOTIND = 200, kCOTRGB = 201,
     kCOTHLS = 202, kNDCWIN = 247, kWINNDC = 248, kWINUSR = 249, kUSRWIN = 250, kDATDEV = 300, kDATWIN = 306,
+    kSELBUF = 8, kALOBUF = 9, kREDRAW = 18, kPRIPIC = 62, kDELPIC = 64, kVISPIC = 65, kLPSPIC = 66, kHGHPIC = 69,
+    kINWAIT = 80, kREATOL = 81, kWRITOL = 82, kINSERT = 161, kINSCOL = 163, kRETAIN = 166, kBACDRW = 172,
+    kLPSCTL = 180, kBGNNAM = 186, kENDNAM = 187, kREQLOC = 223, kSMPLOC = 228, kSMPBUT = 229, kECHTOL = 242,
+    kREADWI = 245, kDATBUF = 303, kNITDWI = 400, kCLRDWI = 402, kSELDWI = 403, kVISDWI = 404, kRDRDWI = 405,
+    kMOVDWI = 407, kRSZDWI = 408, kINPDWI = 412,
 };
 
 // --- Kernel frame: entry check and error scheme --------------------------------------
@@ -326,6 +331,59 @@ void COTIND(int ci);
 void LINWID(float w);  // in units of the nominal width
 void COTRGB(int i0, std::span<const float> r, std::span<const float> g, std::span<const float> b, int n);
 void COTHLS(int i0, std::span<const float> h, std::span<const float> l, std::span<const float> s, int n);
+
+// --- Picture segments and their store ------------------------------------------------
+// A segment is numbered 1..268435455 and belongs to the device slot current
+// when it was begun. Retained segments are kept as recorded picture code in
+// picture buffers, which ALOBUF creates and names by an opaque handle.
+void BGNPIC(int n);
+void ENDPIC();
+void PRIPIC(int n, int p);   // priority 0-32767
+void DELPIC(int n);
+void VISPIC(int n, int v);   // visibility 0/1
+void LPSPIC(int n, int v);   // detectability 0/1
+void HGHPIC(int n, int v);   // highlight with colour index v
+void INSERT(int n);          // replays stored segment n into the open one
+void INSCOL(int v);
+void RETAIN(int v);
+void BACDRW();
+void LPSCTL(int v);
+void BGNNAM(int name);       // 1-4095, ten deep
+void ENDNAM();
+// n words (at least 500), growth increment inc and k growth steps; id the
+// buffer's handle. A buffer of a segment that outgrows its block gets an
+// extension block large enough for it.
+void ALOBUF(int n, int inc, int k, int& id);
+void SELBUF(int id);
+// values(1) free tail words, (2) smallest free space since the last call
+// with m >= 2, (3) size, (4) extension blocks; compacts first.
+void DATBUF(std::span<int> values, int m);
+void REDRAW();
+void set_store_limit_for_tests(std::size_t words);  // allocations beyond this many words in all are refused
+
+// --- Device windows and input tools -------------------------------------------------
+// A tool number is class * 100 + index; a device code times 1024 may be
+// added to name the device the tool belongs to (201 + 1024 * 72).
+// Each device-window routine returns its status: 0 done, 1 refused.
+int NITDWI(int n, int kind, int parent);
+int CLRDWI(int n);
+int SELDWI(int n);
+int VISDWI(int n, int v);
+int RDRDWI(int n);
+int MOVDWI(int n, int x, int y, int rel, int anchor);
+int RSZDWI(int n, int w, int h, int rel);
+void WRITOL(int tool, std::span<const int> ints, int ni, std::span<const float> reals, int nr);
+void REATOL(int tool, std::span<int> ints, int ni, std::span<float> reals, int nr);
+void ECHTOL(int tool, std::span<const int> ints, int ni, std::span<const float> reals, int nr);
+void INPDWI(int n, int mode);
+void SMPBUT(int tool, int& state);
+void SMPLOC(int tool, float& x, float& y);
+void REQLOC(int tool, float& x, float& y);
+// Waits for the first of up to 20 tools (the list ends at the first -1) and
+// reads its data: the position (from 1) of the tool that fired, 0 when
+// nothing came, -1 on an error.
+int INWAIT(float time, std::span<const int> tools, std::span<int> ints, int ni, std::span<float> reals, int nr);
+void READWI(int& w);
 
 // --- System services for drivers ------------------------------------------------------
 // Texts are bytes. WriteChars writes in pieces of at most 80 bytes and
