@@ -92,19 +92,18 @@ void RECBUF()
         return;
     if (opcode == 5 && (first >> 8) == 0 && ((first >> 4) & 15u) < 12 && count == 4) {
         std::uint32_t word = first;
-        std::vector<std::uint32_t> out{0};
+        r.pending.assign(1, 0);
         for (int k = 0; k < 3; ++k) {
             const float v = block.real_word(k + 2);
             if (r.last_known && v == r.last[static_cast<std::size_t>(k)]) {
                 word += kSameX << k;
             } else {
-                out.push_back(block.words[static_cast<std::size_t>(k + 1)]);
+                r.pending.push_back(block.words[static_cast<std::size_t>(k + 1)]);
                 r.last[static_cast<std::size_t>(k)] = v;
             }
         }
         r.last_known = true;
-        out[0] = word;
-        r.pending = std::move(out);
+        r.pending[0] = word;
     } else {
         r.pending.assign(block.words.begin(), block.words.begin() + count);
     }
