@@ -242,7 +242,7 @@ int kiro::CLRDWI(int n)
         cleared.push_back(block.int_word(k));
     State& s = state();
     const Slot* slot = detail::current_slot();
-    if (slot != nullptr && (slot->kind == kKindRecorder || (slot->kind >= 3 && s.buffer_present)))
+    if (slot != nullptr && slot->kind == kKindEngine && s.buffer_present)
         detail::forget_window_segments(cleared);
     return 0;
 }
