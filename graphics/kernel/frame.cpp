@@ -178,6 +178,7 @@ void kiro::KERDEF()
     detail::release_store();
     s.recorder = detail::Recorder{};
     s.tools = detail::Tools{};
+    s.text = detail::Text{};
     s.hidden_on = 0;
     s.engine.recording = false;
     s.engine.recording_live = false;

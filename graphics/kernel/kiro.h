@@ -247,7 +247,9 @@ enum Routine : int {
     kINWAIT = 80, kREATOL = 81, kWRITOL = 82, kINSERT = 161, kINSCOL = 163, kRETAIN = 166, kBACDRW = 172,
     kLPSCTL = 180, kBGNNAM = 186, kENDNAM = 187, kREQLOC = 223, kSMPLOC = 228, kSMPBUT = 229, kECHTOL = 242,
     kREADWI = 245, kDATBUF = 303, kNITDWI = 400, kCLRDWI = 402, kSELDWI = 403, kVISDWI = 404, kRDRDWI = 405,
-    kMOVDWI = 407, kRSZDWI = 408, kINPDWI = 412,
+    kMOVDWI = 407, kRSZDWI = 408, kINPDWI = 412, kSOFCHA = 90, kCESCAP = 91, kCHARA = 141, kCHARI = 142,
+    kCHARE = 143, kCHARF = 144, kCHARC = 145, kCSIZES = 190, kCSIZEL = 191, kCSHEA = 192, kCROTAD = 194,
+    kCJUST = 195, kCFONT = 196, kCLANG = 197, kDATCXC = 316, kDATCBX = 317,
 };
 
 // --- Kernel frame: entry check and error scheme --------------------------------------
@@ -384,6 +386,36 @@ void REQLOC(int tool, float& x, float& y);
 // nothing came, -1 on an error.
 int INWAIT(float time, std::span<const int> tools, std::span<int> ints, int ni, std::span<float> reals, int nr);
 void READWI(int& w);
+
+// --- Text ---------------------------------------------------------------------------
+// Texts are drawn at the current position with the character attributes,
+// by the kernel's stroke fonts (SOFCHA 1) or as the device's characters.
+// Inside CHARA and CHARC texts the escape character starts a command:
+// . end, C carriage return, N new line, U upper case, L lower case, S the
+// next code + 128, P nothing, the escape character itself.
+void SOFCHA(int mode);
+void CESCAP(int code);
+void CSIZES(float w, float h);
+void CSIZEL(float f1, float f2);
+void CSHEA(float k);
+void CROTAD(float degrees);
+void CJUST(float hj, float vj);
+void CFONT(int font);      // 0-127; above 7 draws as font 0
+void CLANG(int language);  // 0-127; 0 means 2
+void CHARA(std::span<const int> codes, int n);
+void CHARI(int i, int width);  // width 1-30
+void CHARE(float x, int width, int decimals);
+void CHARF(float x, int width, int decimals);
+void CHARC(std::string_view text);
+void DATCXC(std::string_view text, float& length, int& lines);
+void DATCBX(float x, float y, float length, int lines, float& xn, float& yn, std::span<float, 4> xs,
+            std::span<float, 4> ys);
+int LENTRM(std::string_view text);
+// The number fields as drawn: an integer in base 2-16, right-aligned; a real
+// in form 'F' or 'E' ('e' as 'E'). A number that does not fit, or is not
+// finite, fills the field with asterisks.
+std::string FMTINT(long long i, int width, int base);
+std::string FMTREA(char form, float x, int width, int decimals);
 
 // --- System services for drivers ------------------------------------------------------
 // Texts are bytes. WriteChars writes in pieces of at most 80 bytes and

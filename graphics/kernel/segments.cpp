@@ -88,6 +88,9 @@ void kiro::detail::reset_segment_attributes()
         INSSUB(8, 3, static_cast<std::uint32_t>(slot->pens[1]));
     s.p.line_width = 10;
     s.p.marker_size_pending = true;
+    s.text.cell_flag = 1;
+    s.text.font_flag = 1;
+    s.text.just_flag = 1;
     s.t.current = {0, 0, 0};
     s.t.transformed = {0, 0, 0, 1};
     if (s.t.matrix_set != 0)
@@ -222,7 +225,11 @@ void kiro::INSERT(int n)
         return;
     }
     // Replaying the stored segment is the interpreter's; until it is here the
-    // segment is looked up and nothing is replayed.
+    // segment is looked up and nothing is replayed. The text attributes are
+    // sent again after a replay.
+    detail::state().text.cell_flag = 1;
+    detail::state().text.font_flag = 1;
+    detail::state().text.just_flag = 1;
     (void)detail::SEGLOC(detail::segment_key(s.slot, static_cast<std::uint32_t>(n)));
 }
 

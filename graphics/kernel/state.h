@@ -151,6 +151,27 @@ struct Recorder {
     bool last_known = false;
 };
 
+// Character attributes. The size is kept in Primitives (the window sets it
+// until CSIZES has been called).
+struct Text {
+    float f1 = 0.7f;  // cell factors
+    float f2 = 0.5f;
+    float angle = 0;  // radians
+    float s = 0;
+    float c = 1;
+    float shear = 0;
+    float hj = 0;
+    float vj = 0;
+    int font = 0;
+    int language = 2;
+    int escape = '*';
+    int mode = 1;     // 1 stroke fonts, 0 device characters
+    // Resend flags: 1 must be sent before the next text, 0 sent.
+    int cell_flag = 1;
+    int font_flag = 1;
+    int just_flag = 1;
+};
+
 // Input tools
 struct Tools {
     int last_event_window = 0;
@@ -186,6 +207,7 @@ struct State {
     Store store;
     Recorder recorder;
     Tools tools;
+    Text text;
 
     Transformation t;
     Primitives p;
@@ -270,6 +292,23 @@ std::vector<std::vector<std::uint32_t>> RECEXP(std::span<const std::uint32_t> re
 // Segments and tools
 void UPDSND(int v);
 void reset_segment_attributes();  // the per-segment state a begin resets
+
+// Stroke fonts
+int FNTPOS(int code, int language);  // byte position of a font-0 glyph; -1 for a code above 255
+int FNTBYT(int n);
+// A glyph's points in its font's units, from its origin on the baseline:
+// font 0 in grid units (x 0-4, capitals 6 high), fonts 1-7 in units of a
+// 21-unit cell. Pen 1 draws to the point, 0 moves.
+struct GlyphPoint {
+    int x;
+    int y;
+    int pen;
+};
+void GLYPH0(int code, int language, std::vector<GlyphPoint>& points);
+// Fonts 1-7: the points and the glyph's width in units.
+int GLYPHD(int font, int code, int language, std::vector<GlyphPoint>& points);
+int glyph_width(int font, int code, int language);
+int stroke_glyph_index(int font, int code);  // 1-based glyph index of a code in fonts 1-7
 
 // Colours
 float RNGREA(float value, float low, float high);
