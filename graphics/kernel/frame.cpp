@@ -179,6 +179,7 @@ void kiro::KERDEF()
     s.recorder = detail::Recorder{};
     s.tools = detail::Tools{};
     s.text = detail::Text{};
+    s.interiors = detail::Interiors{};
     s.hidden_on = 0;
     s.engine.recording = false;
     s.engine.recording_live = false;

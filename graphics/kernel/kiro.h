@@ -249,7 +249,8 @@ enum Routine : int {
     kREADWI = 245, kDATBUF = 303, kNITDWI = 400, kCLRDWI = 402, kSELDWI = 403, kVISDWI = 404, kRDRDWI = 405,
     kMOVDWI = 407, kRSZDWI = 408, kINPDWI = 412, kSOFCHA = 90, kCESCAP = 91, kCHARA = 141, kCHARI = 142,
     kCHARE = 143, kCHARF = 144, kCHARC = 145, kCSIZES = 190, kCSIZEL = 191, kCSHEA = 192, kCROTAD = 194,
-    kCJUST = 195, kCFONT = 196, kCLANG = 197, kDATCXC = 316, kDATCBX = 317,
+    kCJUST = 195, kCFONT = 196, kCLANG = 197, kDATCXC = 316, kDATCBX = 317, kPOLY3 = 132, kPOLY = 134,
+    kHTCDEF = 210, kPITYP = 211, kPISIZ = 212, kPIREF = 213,
 };
 
 // --- Kernel frame: entry check and error scheme --------------------------------------
@@ -333,6 +334,21 @@ void COTIND(int ci);
 void LINWID(float w);  // in units of the nominal width
 void COTRGB(int i0, std::span<const float> r, std::span<const float> g, std::span<const float> b, int n);
 void COTHLS(int i0, std::span<const float> h, std::span<const float> l, std::span<const float> s, int n);
+
+// --- Polygons ---------------------------------------------------------------------
+// Style 1 and 2 are plain fills; 3 and above hatch styles or patterns
+// (bank (s - 128) / 128 and index s mod 128 + 128 from 128 on). A device
+// that cannot realise a style gets hatch lines or rows of pattern cells
+// from the kernel.
+void POLY(std::span<const float> x, std::span<const float> y, int n, int style);
+void POLY3(std::span<const float> x, std::span<const float> y, std::span<const float> z, int n, int style);
+void HTCDEF(int n, float angle);  // 3-10 the kernel's table; from 11 sent to the device
+void PITYP(int k);                // 0 device's choice, 1 hatching, 2 pattern
+void PISIZ(float w, float h, float s);
+void PIREF(float x, float y);
+// Where interiors are laid out: 1 in window coordinates, 2 in the polygon's
+// plane, 0 not realised; the hidden-line output sets it.
+void set_interior_reference(int mode);
 
 // --- Picture segments and their store ------------------------------------------------
 // A segment is numbered 1..268435455 and belongs to the device slot current

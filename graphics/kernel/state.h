@@ -172,6 +172,20 @@ struct Text {
     int just_flag = 1;
 };
 
+// Interiors of polygons.
+struct Interiors {
+    int realisation = 0;     // 0 the device's choice, 1 hatching, 2 pattern
+    int reference_mode = 1;  // 1 window, 2 the polygon's plane, 0 not realised
+    float cell_width = 0.01f;
+    float cell_height = 0.01f;
+    float spacing = 0.01f;
+    float reference_x = 0;
+    float reference_y = 0;
+    std::array<float, 8> angles = {2.3561945f, 1.5707964f, 0.7853982f, 0.0f,
+                                   2.7488936f, 1.9634954f, 1.1780972f, 0.3926991f};  // styles 3-10
+    int edge_colour = -1;
+};
+
 // Input tools
 struct Tools {
     int last_event_window = 0;
@@ -208,6 +222,7 @@ struct State {
     Recorder recorder;
     Tools tools;
     Text text;
+    Interiors interiors;
 
     Transformation t;
     Primitives p;
@@ -217,6 +232,7 @@ struct State {
     ErrorHook hook;
     HiddenLineSink* sink = nullptr;
     int hidden_on = 0;
+    int hidden_on_saved = 0;  // the collection switch while a polygon has it off
 
     // System services
     std::map<int, std::string> pending_input;  // bytes read past a line end, by descriptor
