@@ -263,3 +263,28 @@ TEST(StrokeFontTest, NationalPositionsFollowTheLanguage)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TextTest, ADeviceThatMeasuresTextsAnswersTheirExtentRunByRun)
+{
+    kiro::detail::state().slots[0].a = kiro::kCapTextExtent;
+    kiro::SOFCHA(0);
+    std::vector<int> counts;
+    device.on_control = [&](kiro::DriverBlock& block) {
+        if (block.letter() != 'J')
+            return;
+        counts.push_back(block.param(1));
+        block.set_real_param(2, -0.1f * static_cast<float>(block.param(1)));  // NDC
+        block.set_real_param(3, 0);
+    };
+    float length = 0;
+    int lines = 0;
+    kiro::DATCXC("AB*NABC", length, lines);
+    EXPECT_THAT(counts, ElementsAre(-2, -3));
+    EXPECT_FLOAT_EQ(length, 3.0f);  // window units: ten times the NDC
+    EXPECT_EQ(lines, 2);
+    EXPECT_THAT(device.instructions(), ElementsAre("8.12 2", "8.13 0", "4.7 0.7 0.5", "4.4 0 0"));
+}
+
+}  // namespace
