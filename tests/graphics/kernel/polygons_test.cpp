@@ -260,3 +260,47 @@ TEST_F(PolygonTest, CollectedPolygonsReachTheHiddenLineModuleInWindowCoordinates
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PolygonTest, InThePolygonsPlaneHatchLinesStayInThatPlane)
+{
+    kiro::PITYP(1);
+    kiro::PISIZ(0, 0, 0.25f);
+    kiro::PIREF(0, 0.1f);
+    kiro::set_interior_reference(2);
+    const float x[4] = {0, 1, 1, 0};
+    const float y[4] = {0, 0, 1, 1};
+    const float z[4] = {0, 0, 0, 0};
+    kiro::POLY3(x, y, z, 4, 6);
+    // In the plane z = 0 the frame is the identity: the lines of the window.
+    expect_strokes(strokes(), {{1, 0, 0.85f}, {3, 1, 0.85f}, {1, 1, 0.6f}, {3, 0, 0.6f},
+                               {1, 0, 0.35f}, {3, 1, 0.35f}, {1, 1, 0.1f}, {3, 0, 0.1f}});
+    // A wall at y = 0.5: every end lies on it and each line keeps its depth.
+    device.clear();
+    const float wx[4] = {0, 1, 1, 0};
+    const float wy[4] = {0.5f, 0.5f, 0.5f, 0.5f};
+    const float wz[4] = {0, 0, 1, 1};
+    kiro::POLY3(wx, wy, wz, 4, 6);
+    std::vector<std::array<float, 3>> ends;
+    for (const kirotest::Call& call : device.calls)
+        if (call.function_code == kiro::DRVBUF && (call.words[0] & 15u) == 5)
+            ends.push_back({std::bit_cast<float>(call.words[1]), std::bit_cast<float>(call.words[2]),
+                            std::bit_cast<float>(call.words[3])});
+    ASSERT_GE(ends.size(), 6u);
+    for (std::size_t k = 0; k < ends.size(); k += 2) {
+        EXPECT_NEAR(ends[k][1], 0.5f, 1e-5);
+        EXPECT_NEAR(ends[k + 1][1], 0.5f, 1e-5);
+        EXPECT_NEAR(ends[k][2], ends[k + 1][2], 1e-5);
+        EXPECT_NEAR(std::fabs(ends[k][0] - ends[k + 1][0]), 1.0f, 1e-5);
+    }
+    // A polygon without a plane draws nothing.
+    lower_to = 2;
+    device.clear();
+    const float line[3] = {0, 0.5f, 1};
+    kiro::POLY3(line, line, line, 3, 6);
+    EXPECT_THAT(codes(), ElementsAre(523));
+    EXPECT_THAT(device.instructions(), ElementsAre("12.1 1"));
+}
+
+}  // namespace
