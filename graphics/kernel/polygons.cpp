@@ -521,8 +521,11 @@ void POLYGN(int routine, std::span<const float> x, std::span<const float> y, std
             solid_line_type();
             send_outline(clipped);
         }
-        if (collect)
+        if (collect) {
             stored.assign(clipped.begin(), clipped.begin() + std::min<std::size_t>(clipped.size(), kMaxVertices));
+            if (clipped.size() > static_cast<std::size_t>(kMaxVertices))
+                kiro::SIGERR(512, kMaxVertices + 1);
+        }
         s.t.current = first;
         Vector h = {first[0], first[1], first[2], 1};
         if (s.t.matrix_set != 0)

@@ -380,6 +380,21 @@ int kiro::detail::BUFSTO(int operation, int argument)
         INSVAL(9, static_cast<std::uint32_t>(argument));
         s.engine.recording = saved.recording;
         s.engine.recording_live = saved.recording_live;
+        if (found.block == st.open_block && found.position == st.open_position) {
+            // The open segment: its words are still the tail's, so nothing
+            // becomes garbage; the rest of it is no longer stored.
+            PictureBlock& b = *picture_block(found.block);
+            const std::uint32_t key = b.word(found.position + 1) & kKeyBits;
+            b.word(found.position + 1) = 0;
+            b.set_int(found.position, st.open_tail);
+            directory_erase(b, key);
+            st.open_block = 0;
+            st.open_position = 0;
+            st.stored = false;
+            s.block.params.fill(0);
+            SNDCTL(6, 'B');
+            return 0;
+        }
         free_segment(found.block, found.position);
         return 0;
     }

@@ -442,6 +442,26 @@ TEST_F(SegmentTest, AttributesChangeTheStoredKeyWord)
     EXPECT_TRUE(errors.empty());
 }
 
+TEST_F(SegmentTest, DeletingTheOpenSegmentStopsStoringItAndLeavesTheBlockWhole)
+{
+    open_recorder();
+    int id = 0;
+    kiro::ALOBUF(1000, 0, 0, id);
+    draw_segment(1, 3);
+    kiro::BGNPIC(2);
+    kiro::LINE(0.5f, 0.5f, 1);
+    kiro::DELPIC(2);
+    kiro::LINE(0.7f, 0.5f, 1);
+    kiro::ENDPIC();
+    EXPECT_TRUE(errors.empty());
+    EXPECT_TRUE(replay(1, 2).empty());
+    EXPECT_FALSE(replay(1, 1).empty());
+    check_blocks();
+    draw_segment(3, 2);
+    EXPECT_FALSE(replay(1, 3).empty());
+    check_blocks();
+}
+
 TEST_F(SegmentTest, RedrawSendsTheRedrawBracketAndTwoFlushes)
 {
     CaptureDriver device;
