@@ -349,14 +349,40 @@ Matrix PATMAT()
     return m;
 }
 
+// Where the cells of a pattern are laid in the polygon's own plane: a device
+// step is taken back to the plane and measured from the reference point in
+// cell sizes.
+struct PlaneCells {
+    Matrix to_plane{};      // user coordinates to plane coordinates
+    Matrix from_steps{};    // device steps to user coordinates (depth 0)
+    std::array<float, 3> depth{};  // the user-space direction of the depth
+    std::array<float, 4> plane{};  // normal and distance in user coordinates
+    float reference_u = 0;
+    float reference_v = 0;
+};
+
 // One row of pattern cells: one value per device step from left to right.
-void PATROW(int left, int right, int row, const Style& st)
+void PATROW(int left, int right, int row, const Style& st, const PlaneCells* plane)
 {
     const Pattern& p = kPatterns[st.table - 3];
+    const Interiors& in = state().interiors;
     const auto value = [&](int x) {
-        const int column = ((x % p.width) + p.width) % p.width + 1;
-        const int line = p.height - ((row % p.height) + p.height) % p.height;
-        return cell(p, (line - 1) * p.width + column);
+        int column = x;
+        int line = row;
+        if (plane != nullptr) {
+            // The middle of the step, on the polygon's plane.
+            const Point a = mapped(plane->from_steps, {static_cast<float>(x) + 0.5f, static_cast<float>(row) + 0.5f, 0});
+            const auto& n = plane->plane;
+            const float along = n[0] * plane->depth[0] + n[1] * plane->depth[1] + n[2] * plane->depth[2];
+            const float t = along != 0 ? (n[3] - (n[0] * a[0] + n[1] * a[1] + n[2] * a[2])) / along : 0;
+            const Point q = mapped(plane->to_plane, {a[0] + t * plane->depth[0], a[1] + t * plane->depth[1],
+                                                     a[2] + t * plane->depth[2]});
+            column = static_cast<int>(std::floor((q[0] - plane->reference_u) / in.cell_width));
+            line = static_cast<int>(std::floor((q[1] - plane->reference_v) / in.cell_height));
+        }
+        const int c = ((column % p.width) + p.width) % p.width + 1;
+        const int r = p.height - ((line % p.height) + p.height) % p.height;
+        return cell(p, (r - 1) * p.width + c);
     };
     for (int x = left; x <= right; x += kMaxRow) {
         std::vector<std::int32_t> operands = {x, row};
@@ -387,16 +413,32 @@ void PATTRN(const std::vector<Point>& user, const Style& st)
         kiro::INSSUB(8, 11, 0);
         return;
     }
-    if (!mode1) {
-        Matrix frame{};
-        if (!PLNFRM(user, frame)) {
-            kiro::SIGERR(523, 0);
-            return;
-        }
-    }
     Matrix map = PATMAT();
     if (s.t.matrix_set != 0)
         map = kiro::detail::MATMUL(map, s.t.m);
+    PlaneCells plane;
+    if (!mode1) {
+        if (!PLNFRM(user, plane.to_plane)) {
+            kiro::SIGERR(523, 0);
+            return;
+        }
+        plane.from_steps = map;
+        int status = 0;
+        kiro::detail::MATINV(plane.from_steps, status);
+        if (status != 0) {
+            kiro::SIGERR(523, 0);
+            return;
+        }
+        // The user-space direction that device steps do not see.
+        const Point o = mapped(plane.from_steps, {0, 0, 0});
+        const Point d = mapped(plane.from_steps, {0, 0, 1});
+        plane.depth = {d[0] - o[0], d[1] - o[1], d[2] - o[2]};
+        const auto& r = plane.to_plane;  // third row: the unit normal
+        plane.plane = {r[2], r[6], r[10], r[2] * user[0][0] + r[6] * user[0][1] + r[10] * user[0][2]};
+        const Point reference = mapped(plane.to_plane, {in.reference_x, in.reference_y, user[0][2]});
+        plane.reference_u = reference[0];
+        plane.reference_v = reference[1];
+    }
     std::vector<Point> steps;
     for (const Point& p : user)
         steps.push_back(mapped(map, p));
@@ -424,7 +466,7 @@ void PATTRN(const std::vector<Point>& user, const Style& st)
                 const std::int32_t row[3] = {left, right, static_cast<std::int32_t>(y)};
                 kiro::INSOPS(11, 8, std::span<const std::int32_t>(row));
             } else {
-                PATROW(left, right, static_cast<int>(y), st);
+                PATROW(left, right, static_cast<int>(y), st, mode1 ? nullptr : &plane);
             }
         }
     }

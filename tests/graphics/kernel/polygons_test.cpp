@@ -224,6 +224,21 @@ TEST_F(PolygonTest, PatternRowsGoInDeviceStepsCellByCell)
     EXPECT_THAT(device.instructions(), ElementsAre("12.1 2", "12.0 1", "11.6 2 4 0 0 0 0", "11.6 2 3 0 0 1 0",
                                                    "11.6 2 2 0 1 0 1", "12.0 0"));
     EXPECT_TRUE(errors.empty());
+    // Laid in the polygon's plane from the reference point, cells of one
+    // device step fall as they do on the picture.
+    device.clear();
+    kiro::set_interior_reference(2);
+    kiro::PISIZ(0.1f, 0.1f, 0);
+    poly({{0.2f, 0.2f}, {0.5f, 0.2f}, {0.5f, 0.5f}, {0.2f, 0.5f}}, 6);
+    EXPECT_THAT(device.instructions(), ElementsAre("12.1 2", "12.0 1", "11.6 2 4 0 0 0 0", "11.6 2 3 0 0 1 0",
+                                                   "11.6 2 2 0 1 0 1", "12.0 0"));
+    // Moved by one cell, the pattern moves with its reference point.
+    device.clear();
+    kiro::PIREF(0.1f, 0);
+    poly({{0.2f, 0.2f}, {0.5f, 0.2f}, {0.5f, 0.5f}, {0.2f, 0.5f}}, 6);
+    EXPECT_THAT(device.instructions(), ElementsAre("12.1 2", "12.0 1", "11.6 2 4 0 0 0 0", "11.6 2 3 0 0 0 1",
+                                                   "11.6 2 2 1 0 1 0", "12.0 0"));
+    kiro::set_interior_reference(1);
     // A device that fills rows gets their ends only.
     device.clear();
     slot.b = kiro::kCapFillsRows;
