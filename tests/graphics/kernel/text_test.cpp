@@ -288,3 +288,31 @@ TEST_F(TextTest, ADeviceThatMeasuresTextsAnswersTheirExtentRunByRun)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TextTest, TheBoxOfATextHangsFromItsBaseLineByAQuarterCell)
+{
+    kiro::CSIZES(1, 2);
+    float xn = 0;
+    float yn = 0;
+    std::array<float, 4> xs{};
+    std::array<float, 4> ys{};
+    kiro::DATCBX(1, 2, 3, 1, xn, yn, xs, ys);
+    // a = h f2 / 4 = 0.25; the box is (f2 h + a) high.
+    EXPECT_THAT(xs, ElementsAre(1, 4, 4, 1));
+    EXPECT_THAT(ys, ElementsAre(1.75f, 1.75f, 3, 3));
+    EXPECT_FLOAT_EQ(xn, 4.3f);
+    EXPECT_FLOAT_EQ(yn, 2);
+    // Two lines, centred, turned a quarter: the box stands on its side.
+    kiro::CJUST(0.5f, 0);
+    kiro::CROTAD(90);
+    kiro::DATCBX(0, 0, 4, 2, xn, yn, xs, ys);
+    EXPECT_NEAR(xs[0], 2.25f, 1e-5);
+    EXPECT_NEAR(ys[0], -2, 1e-5);
+    EXPECT_NEAR(xs[1], 2.25f, 1e-5);
+    EXPECT_NEAR(ys[1], 2, 1e-5);
+    EXPECT_NEAR(xs[2], -1, 1e-5);
+}
+
+}  // namespace
