@@ -184,23 +184,33 @@ void draw_to(Point point)
 
 // --- Attributes --------------------------------------------------------------------
 
-void write_width()
+// Attributes apply to what follows: a pending path is ended with the values
+// it was drawn with before a new value is taken.
+void write_width(double width)
 {
     State& s = state();
-    if (std::fabs(s.width - s.width_written) <= 0.1)
+    if (std::fabs(width - s.width_written) <= 0.1) {
+        s.width = width;
         return;
+    }
     end_pending();
+    s.width = width;
     put_real(s.width, 2);
     put("SlW^");
     s.width_written = s.width;
 }
 
-void write_line_style()
+void write_line_style(int type, double scale)
 {
     State& s = state();
-    if (s.line_type == s.line_type_written && s.type_scale == s.type_scale_written)
+    if (type == s.line_type_written && scale == s.type_scale_written) {
+        s.line_type = type;
+        s.type_scale = scale;
         return;
+    }
     end_pending();
+    s.line_type = type;
+    s.type_scale = scale;
     if (s.line_type_written == 2) {
         put_int(s.cap);
         put("SlC^");
@@ -680,11 +690,6 @@ void control(kiro::DriverBlock& block)
 
 // --- Instructions ----------------------------------------------------------------------
 
-void set_line_width(double width)
-{
-    state().width = width;
-    write_width();
-}
 
 void instruction(kiro::DriverBlock& block)
 {
@@ -758,11 +763,10 @@ void instruction(kiro::DriverBlock& block)
             break;
         }
         case 1:
-            s.line_type = value >= 10 || value < 1 ? 1 : value;
-            write_line_style();
+            write_line_style(value >= 10 || value < 1 ? 1 : value, s.type_scale);
             break;
         case 2:
-            set_line_width(value < 128 ? std::max(value * kBaseWidth / 128.0, 0.01)
+            write_width(value < 128 ? std::max(value * kBaseWidth / 128.0, 0.01)
                                        : kBaseWidth + (12.0 - kBaseWidth) * (value - 128) / 127.0);
             break;
         case 4: page(value); break;
@@ -787,22 +791,23 @@ void instruction(kiro::DriverBlock& block)
         end_pending();
         if (s.mapping_stale)
             compute_mapping();
-        s.width = kBaseWidth;
-        s.line_type = 1;
-        s.type_scale = 1.0;
+        write_width(kBaseWidth);
+        write_line_style(1, 1.0);
         s.colour_index = 1;
-        write_width();
-        write_line_style();
         write_colour();
         s.mode = PathMode::none;
         break;
     }
     case 11:
         switch (sub) {
-        case 0:
-            s.colour_index = block.int_word(2) >= 0 && block.int_word(2) < 256 ? block.int_word(2) : 1;
+        case 0: {
+            const int index = block.int_word(2) >= 0 && block.int_word(2) < 256 ? block.int_word(2) : 1;
+            if (index != s.colour_written)
+                end_pending();
+            s.colour_index = index;
             write_colour();
             break;
+        }
         case 1: define_colours(block); break;
         case 2: define_pattern(block); break;
         case 6: raster_row(block); break;
@@ -812,11 +817,12 @@ void instruction(kiro::DriverBlock& block)
     case 12:
         switch (sub) {
         case 1: s.bank = value >> 2; break;
-        case 2: set_line_width(value / 10 == 0 ? 0.01 : (value / 10) * kBaseWidth); break;
+        case 2: write_width(value / 10 == 0 ? 0.01 : (value / 10) * kBaseWidth); break;
         case 3:
-            s.type_scale = value / 10 == 0 ? 1.0 : value / 10.0;
             if (s.line_type > 2)
-                write_line_style();
+                write_line_style(s.line_type, value / 10 == 0 ? 1.0 : value / 10.0);
+            else
+                s.type_scale = value / 10 == 0 ? 1.0 : value / 10.0;
             break;
         default: break;
         }

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
 #include <filesystem>
@@ -56,6 +57,16 @@ struct Image {
             }
         return false;
     }
+    // The share of black pixels in a rectangle (pixels, from the top left).
+    double ink_share(int x0, int y0, int x1, int y1) const
+    {
+        int dark = 0, all = 0;
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x, ++all)
+                if (const auto c = at(x, y); c[0] < 40 && c[1] < 40 && c[2] < 40)
+                    ++dark;
+        return all == 0 ? 0.0 : static_cast<double>(dark) / all;
+    }
     std::array<int, 3> at(int x, int y) const
     {
         const std::size_t i =
@@ -84,7 +95,11 @@ protected:
                   testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(folder);
     }
-    void TearDown() override { std::filesystem::remove_all(folder); }
+    void TearDown() override
+    {
+        if (std::getenv("QUBRIX_KEEP_TEST_FILES") == nullptr)  // kept to look at the pictures
+            std::filesystem::remove_all(folder);
+    }
 
     // Opens the driver on a new file, runs the body, ends the document and
     // returns the file's text.
@@ -123,16 +138,16 @@ protected:
         return file.substr(start + 12, end - start - 12);
     }
 
-    // Runs a program with an argument vector; its exit code, its standard
-    // error in `errors`.
+    // Runs a program with an argument vector; its exit code, and what it
+    // wrote on standard output and error in `errors`.
     static int run(const std::vector<std::string>& args, std::string& errors)
     {
         const std::string log = (std::filesystem::temp_directory_path() /
                                  ("kirops_gs_" + std::to_string(::getpid()) + ".log")).string();
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
         std::vector<char*> argv;
         for (const std::string& a : args)
             argv.push_back(const_cast<char*>(a.c_str()));
@@ -165,8 +180,21 @@ protected:
         EXPECT_EQ(errors.find("Error"), std::string::npos) << errors;
         std::ifstream in(out, std::ios::binary);
         std::string magic;
-        int maxval = 0;
-        in >> magic >> image.width >> image.height >> maxval;
+        in >> magic;
+        const auto number = [&in]() {  // the header may hold comment lines
+            in >> std::ws;
+            while (in.peek() == '#') {
+                std::string comment;
+                std::getline(in, comment);
+                in >> std::ws;
+            }
+            int value = 0;
+            in >> value;
+            return value;
+        };
+        image.width = number();
+        image.height = number();
+        number();  // the largest sample value, 255
         in.get();
         image.rgb.resize(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 3);
         in.read(reinterpret_cast<char*>(image.rgb.data()), static_cast<std::streamsize>(image.rgb.size()));
