@@ -4,6 +4,7 @@
 
 #include "graphics/kernel/kiro.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 
@@ -50,21 +51,22 @@ void put_real(double value, int decimals)
     const double rounded = std::floor(std::fabs(value) * static_cast<double>(scale) + 0.5);
     const long whole = static_cast<long>(rounded / static_cast<double>(scale));
     long fraction = static_cast<long>(rounded - static_cast<double>(whole) * static_cast<double>(scale));
-    // A value that rounds to zero is written without its sign.
-    if (value < 0.0 && rounded > 0.0)
-        put_char('-');
-    put(std::to_string(whole % 1000000));
-    if (fraction == 0) {
-        put_char(' ');
-        return;
+    // Formatted in place: numbers are most of a page's bytes.
+    char text[32];
+    char* end = text;
+    if (value < 0.0 && rounded > 0.0)  // a value that rounds to zero has no sign
+        *end++ = '-';
+    end = std::to_chars(end, text + sizeof text, whole % 1000000).ptr;
+    if (fraction != 0) {
+        *end++ = '.';
+        for (long digit = scale / 10; digit > 0 && fraction != 0; digit /= 10) {
+            *end++ = static_cast<char>('0' + fraction / digit);
+            fraction %= digit;
+        }
     }
-    std::string digits = std::to_string(fraction);
-    digits.insert(0, static_cast<std::size_t>(decimals) - digits.size(), '0');
-    while (digits.back() == '0')
-        digits.pop_back();
-    put_char('.');
-    put(digits);
-    put_char(' ');
+    *end++ = ' ';
+    for (const char* c = text; c != end; ++c)
+        put_char(*c);
 }
 
 void put_hex_byte(int byte)
