@@ -570,10 +570,8 @@ void page(int value)
 
 void open_document(kiro::DriverBlock& block)
 {
-    const int status_before = 0;
     State& s = state();
-    s = State{};
-    s.status = status_before;
+    s = State{};  // a new document starts from the defaults
     const int variant = block.param(1) & 127;
     std::array<int, 10> option{};
     for (int k = 0; k < 10; ++k)

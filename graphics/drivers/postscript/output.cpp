@@ -4,6 +4,7 @@
 
 #include "graphics/kernel/kiro.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -32,7 +33,8 @@ void put(std::string_view text)
 
 void line_break_after(int column)
 {
-    if (state().column > column)
+    // Never an empty line, also when a long text makes the limit negative.
+    if (state().column > std::max(column, 0))
         put_char('\n');
 }
 

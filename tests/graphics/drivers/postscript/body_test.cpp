@@ -133,6 +133,21 @@ TEST_F(PostScriptTest, TextIsEscapedAndNationalCharactersAreOctal)
     EXPECT_NE(body.find("(a\\(b\\)\\330\\306\\007\\351) 0 231.2 231.2 GtX\n"), std::string::npos) << body;
 }
 
+TEST_F(PostScriptTest, LongTextsBreakInsideTheStringAndNeverLeaveEmptyLines)
+{
+    const std::string text(90, 'w');
+    const std::string body = body_of(write(Options{}, [&](kirotest::PictureCode& pc) {
+        begin_segment(pc);
+        move(pc, 0.05f, 0.4f);
+        pc.reals(5, 5, {0.95f, 0.4f, 0.0f});
+        pc.reals(5, 9, {0.05f, 0.41f, 0.0f});
+        pc.text(1, text);
+    }));
+    EXPECT_NE(body.find("\n(" + std::string(70, 'w') + "\\\n" + std::string(20, 'w') + ") "), std::string::npos)
+        << body;
+    EXPECT_EQ(body.find("\n\n"), std::string::npos) << body;
+}
+
 TEST_F(PostScriptTest, TextGoesOnJustifiesWithItsAngleAndSkipsWhatIsTooSmall)
 {
     const std::string body = body_of(write(Options{}, [](kirotest::PictureCode& pc) {

@@ -103,6 +103,7 @@ void picture(kirotest::PictureCode& pc)
     text_at(pc, 0.3f, 0.05f, 0.1f, 0.04f, "abg");
     pc.sub(8, 13, 1);
     text_at(pc, 0.05f, 0.22f, 0.3f, 0.03f, "[\\]{|}~");
+    text_at(pc, 0.05f, 0.4f, 0.9f, 0.015f, "A text long enough to be broken inside its string, (with) \\ and more of it.");
     end_segment(pc);
     // A second page with a single line.
     pc.sub(8, 4, 0);
@@ -130,7 +131,8 @@ TEST_F(PostScriptTest, GhostscriptRendersEveryProcedureWithInkInPlace)
         EXPECT_TRUE(image.ink_at(px(0.5), py(0.0)));    // the frame
         EXPECT_TRUE(image.ink_at(px(0.0), py(0.5)));
         EXPECT_TRUE(image.ink_at(px(0.175), py(0.825)));  // the diagonal
-        EXPECT_FALSE(image.ink_at(px(0.2), py(0.4)));     // paper
+        EXPECT_FALSE(image.ink_at(px(0.2), py(0.36)));    // paper
+        EXPECT_GT(image.ink_share(px(0.06), py(0.412), px(0.9), py(0.4)), 0.05);  // the long text
         EXPECT_TRUE(image.ink_at(px(0.08), py(0.53)));    // the first solid square
         // The patterns are part ink, part paper; the raster checker is half
         // black in grey and colour alike.
