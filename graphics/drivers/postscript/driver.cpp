@@ -818,9 +818,9 @@ void instruction(kiro::DriverBlock& block)
         case 2: write_width(value / 10 == 0 ? 0.01 : (value / 10) * kBaseWidth); break;
         case 3:
             if (s.line_type > 2)
-                write_line_style(s.line_type, value / 10 == 0 ? 1.0 : value / 10.0);
+                write_line_style(s.line_type, value == 0 ? 1.0 : value / 10.0);
             else
-                s.type_scale = value / 10 == 0 ? 1.0 : value / 10.0;
+                s.type_scale = value == 0 ? 1.0 : value / 10.0;
             break;
         default: break;
         }

@@ -206,6 +206,40 @@ TEST_F(PostScriptTest, PolygonsFillSolidOrWithPatterns)
     }
 }
 
+TEST_F(PostScriptTest, ColourPatternsTakeEachPlaneFromTheColourPair)
+{
+    struct Case {
+        int pair;
+        int pattern;
+        const char* planes;  // red, green, blue pattern numbers
+    };
+    const Case cases[] = {
+        {0, 5, " 5 5 5 "},     // white on black
+        {3, 2, " 2 25 2 "},    // white and green
+        {5, 14, " 14 2 24 "},  // red and green: the inverse for green
+        {27, 0, " 25 12 0 "},  // magenta and yellow: bank 5 reaches it
+    };
+    Options colour;
+    colour.colour = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pair);
+        const int style = 128 + 24 * c.pair + c.pattern;
+        const std::string body = body_of(write(colour, [&](kirotest::PictureCode& pc) {
+            begin_segment(pc);
+            pc.sub(12, 1, static_cast<std::uint32_t>((style / 128 - 1) * 4));
+            pc.sub(8, 11, static_cast<std::uint32_t>(style - (style / 128 - 1) * 128));
+            move(pc, 0.1f, 0.1f);
+            draw(pc, 0.2f, 0.1f);
+            draw(pc, 0.2f, 0.2f);
+            pc.sub(8, 11, 0);
+        }));
+        const std::size_t fill = body.find("Fpdf");
+        ASSERT_NE(fill, std::string::npos) << body;
+        const std::size_t line = body.rfind("ClP", fill);
+        EXPECT_NE(body.substr(line, fill - line).find(c.planes), std::string::npos) << body.substr(line, fill - line);
+    }
+}
+
 TEST_F(PostScriptTest, RasterRowsPackRunsAcrossTheRepeatLimit)
 {
     const std::string body = body_of(write(Options{}, [](kirotest::PictureCode& pc) {
