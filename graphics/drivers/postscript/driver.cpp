@@ -496,8 +496,7 @@ void start_page()
     State& s = state();
     ++s.pages;
     put("%%Page: ? ");
-    put_int(s.pages);
-    s.out.pop_back();  // no blank at the end of the comment
+    put_digits(s.pages);
     put("^PgSta^");
     put_int(s.cap);
     put("SlC ");
@@ -512,7 +511,10 @@ void start_page()
     for (UserPattern& pattern : s.patterns)
         pattern.written = false;
     s.font_defined.fill(false);
-    s.matrix_font = -1;  // the page's restore dropped the font
+    // The page's restore dropped the font and the end point a text would
+    // go on from.
+    s.matrix_font = -1;
+    s.pen = Pen::up;
     write_buffer();
 }
 
@@ -542,11 +544,9 @@ void write_trailer()
     put_int(llx);
     put_int(lly);
     put_int(urx);
-    put_int(ury);
-    s.out.pop_back();  // the blank after the last number
+    put_digits(ury);
     put("\n%%Pages: ");
-    put_int(s.pages);
-    s.out.pop_back();
+    put_digits(s.pages);
     put("\n");
     write_buffer();
 }
@@ -554,9 +554,9 @@ void write_trailer()
 void page(int value)
 {
     State& s = state();
-    end_pending();
     if (s.in_polygon)
         end_polygon();
+    end_pending();
     put("PgEnd^");
     if (value == 255) {
         write_trailer();
@@ -799,6 +799,8 @@ void instruction(kiro::DriverBlock& block)
     case 11:
         switch (sub) {
         case 0: {
+            if (block.word_count < 2)
+                break;
             const int index = block.int_word(2) >= 0 && block.int_word(2) < 256 ? block.int_word(2) : 1;
             if (index != s.colour_written)
                 end_pending();
@@ -835,8 +837,15 @@ void instruction(kiro::DriverBlock& block)
 void end_pending()
 {
     State& s = state();
-    if (s.in_polygon)
-        return;  // a polygon ends only with its closing instruction
+    if (s.in_polygon) {
+        // A polygon ends only with its closing instruction; a raster state
+        // opened inside it still closes, so no page ends inside one.
+        if (s.raster_pending) {
+            put("PxE^");
+            s.raster_pending = false;
+        }
+        return;
+    }
     if (s.points.size() > 1) {
         flush(1);
     } else if (s.raster_pending) {
@@ -877,7 +886,9 @@ void kirops::DRV090(int function_code)
     }
     if (function_code != kiro::DRVBUF || !state().open)
         return;
-    instruction(block);
+    // A word count outside the block cannot be a sound instruction.
+    if (block.word_count >= 1 && block.word_count <= kiro::kWords)
+        instruction(block);
     if (state().status != 0)
         block.status = state().status;
 }

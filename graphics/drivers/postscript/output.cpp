@@ -38,11 +38,16 @@ void line_break_after(int column)
         put_char('\n');
 }
 
-void put_int(long value)
+void put_digits(long value)
 {
     if (value < 0)
         put_char('-');
     put(std::to_string(std::labs(value) % 1000000));
+}
+
+void put_int(long value)
+{
+    put_digits(value);
     put_char(' ');
 }
 

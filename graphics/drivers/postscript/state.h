@@ -114,7 +114,8 @@ State& state();
 void put(std::string_view text);   // '^' is a line end, written only after text on the line
 void put_char(char c);
 void line_break_after(int column);  // a line feed when the column exceeds it
-void put_int(long value);
+void put_int(long value);     // the number and a blank
+void put_digits(long value);  // the number alone, at the end of a line
 void put_real(double value, int decimals);
 void put_hex_byte(int byte);
 void write_buffer();

@@ -5,6 +5,9 @@
 #include "tests/graphics/drivers/postscript/fixture.h"
 
 #include <cstdio>
+#include <algorithm>
+#include <cstdlib>
+#include <random>
 #include <regex>
 
 namespace {
@@ -184,6 +187,66 @@ TEST_F(PostScriptTest, TheTrailersBoxHoldsAllTheInk)
         EXPECT_GE(std::stoi(declared[3]), std::stoi(inked[3]) - 1);
         EXPECT_GE(std::stoi(declared[4]), std::stoi(inked[4]) - 1);
         EXPECT_LT(std::stoi(declared[3]) - std::stoi(inked[3]), 3) << "the box fits the ink closely";
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Random picture code, within what the kernel may send, never breaks the
+// file: Ghostscript reads every page without an error.
+TEST_F(PostScriptTest, RandomPictureCodeAlwaysGivesAReadableFile)
+{
+    if (!have_ghostscript())
+        GTEST_SKIP() << "Ghostscript is not installed (tools/install-deps.sh)";
+    const char* iterations = std::getenv("QUBRIX_TEST_ITERATIONS");
+    const int files = std::max(2, (iterations != nullptr ? std::atoi(iterations) : 500) / 100);
+    std::mt19937 random(20261203);
+    const auto coordinate = [&] { return std::uniform_real_distribution<float>(-0.2f, 1.2f)(random); };
+    const auto pick = [&](int lowest, int highest) { return std::uniform_int_distribution<int>(lowest, highest)(random); };
+    for (int f = 0; f < files; ++f) {
+        Options o;
+        o.colour = f % 2;
+        o.paper = pick(0, 3);
+        o.pixels = pick(0, 1) == 0 ? 0 : pick(50, 600);
+        std::string log;
+        write(o, [&](kirotest::PictureCode& pc) {
+            begin_segment(pc);
+            for (int k = 0; k < 400; ++k) {
+                switch (pick(0, 15)) {
+                case 0: move(pc, coordinate(), coordinate()); break;
+                case 1: case 2: case 3: case 4: draw(pc, coordinate(), coordinate()); break;
+                case 5: pc.sub(8, 1, static_cast<std::uint32_t>(pick(0, 12))); break;
+                case 6: pc.sub(pick(0, 1) == 0 ? 8 : 12, 2, static_cast<std::uint32_t>(pick(0, 300))); break;
+                case 7: pc.sub(12, 3, static_cast<std::uint32_t>(pick(0, 40))); break;
+                case 8: pc.ints(11, 0, {pick(-1, 300)}); break;
+                case 9: pc.sub(8, 11, static_cast<std::uint32_t>(pick(0, 3) == 0 ? pick(128, 160) : pick(0, 8))); break;
+                case 10: pc.sub(8, 0, static_cast<std::uint32_t>(pick(0, 12))); break;
+                case 11: {
+                    pc.reals(5, 5, {coordinate(), coordinate(), 0.0f});
+                    pc.reals(5, 9, {coordinate(), coordinate(), 0.0f});
+                    pc.sub(8, 13, static_cast<std::uint32_t>(pick(0, 22)));
+                    std::string text;
+                    for (int c = pick(1, 30); c > 0; --c)
+                        text.push_back(static_cast<char>(pick(0, 255)));
+                    pc.text(1, text);
+                    break;
+                }
+                case 12: pc.reals(4, pick(0, 1) == 0 ? 4 : 7, {coordinate(), coordinate()}); break;
+                case 13: pc.ints(11, 2, {pick(3, 7), pick(0, 5), pick(0, 5), pick(0, 20), pick(0, 20), pick(0, 20), pick(0, 20)}); break;
+                case 14: pc.ints(11, 6, {pick(0, 1000), pick(0, 1000), pick(0, 20), pick(0, 20), pick(0, 300)}); break;
+                default: pc.sub(8, 4, 0); break;
+                }
+            }
+            end_segment(pc);
+        });
+        std::string errors;
+        const int code = run({QUBRIX_GHOSTSCRIPT, "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sPAPERSIZE=a4", "-r20",
+                              "-sDEVICE=nullpage", path.string()},
+                             errors);
+        ASSERT_EQ(code, 0) << "file " << f << ": " << errors;
+        ASSERT_EQ(errors.find("Error"), std::string::npos) << "file " << f << ": " << errors;
     }
 }
 
