@@ -619,7 +619,8 @@ void describe(kiro::DriverBlock& block)
 {
     const State& s = state();
     const int grey = s.colour ? 0 : 1;
-    const std::array<int, 24> integers = {0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 33, 20, 1, 3, grey, 255, 1, 2, 5, 0, 1, 0};
+    const std::array<int, 24> integers = {0, 0, 0,  0,  0, 0, 0, 0,    0,   1, 0, 1,
+                                          33, 20, 1, 3, grey, 255, 1, 2, 5, 0, 1, 0};
     const int ni = std::clamp(block.param(1), 0, 24);
     for (int k = 0; k < ni; ++k)
         block.set_int(k + 1, integers[static_cast<std::size_t>(k)]);

@@ -112,7 +112,8 @@ TEST(DriverTablesTest, NationalSetsReplaceOnlyTheTwelveCharacters)
     const Case cases[] = {
         {2, '[', 198},  {2, '~', 175},  {3, '$', 164}, {4, ']', 220}, {5, '@', 224}, {7, '`', 249},
         {8, '~', '~'},  {11, '^', 220}, {11, '|', 246}, {10, '#', 167},
-        {1, '[', '['},  {0, '#', '#'},  {12, '[', '['}, {-3, '[', '['}, {255, '~', '~'},  // no replacement outside 2..11
+        // No replacement outside sets 2..11.
+        {1, '[', '['},  {0, '#', '#'},  {12, '[', '['}, {-3, '[', '['}, {255, '~', '~'},
         {2, 'A', 'A'},
     };
     for (const Case& c : cases) {

@@ -64,7 +64,8 @@ TEST_F(PostScriptTest, PagesAreCountedAndTheBoxFollowsTheInk)
             pc.sub(8, 4, 0);
         });
         EXPECT_NE(file.find("\n%%Page: ? 3\nPgSta\n"), std::string::npos);
-        EXPECT_NE(file.find(std::string(c.box) + "\n%%Pages: 3\n"), std::string::npos) << file.substr(file.find("%%Trailer"));
+        EXPECT_NE(file.find(std::string(c.box) + "\n%%Pages: 3\n"), std::string::npos)
+            << file.substr(file.find("%%Trailer"));
         const std::string body = body_of(file);
         std::size_t starts = 0, ends = 0;
         for (std::size_t at = body.find("PgSta"); at != std::string::npos; at = body.find("PgSta", at + 1))

@@ -164,7 +164,11 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
-    static bool have_ghostscript() { return std::string(QUBRIX_GHOSTSCRIPT).find("NOTFOUND") == std::string::npos && !std::string(QUBRIX_GHOSTSCRIPT).empty(); }
+    static bool have_ghostscript()
+    {
+        const std::string gs = QUBRIX_GHOSTSCRIPT;
+        return !gs.empty() && gs.find("NOTFOUND") == std::string::npos;
+    }
 
     // Renders page 1 at 72 dots per inch (one pixel per point); fails the
     // test when Ghostscript reports an error.
@@ -174,7 +178,8 @@ protected:
         const std::filesystem::path out = folder / "page.ppm";
         std::string errors;
         const int code = run({QUBRIX_GHOSTSCRIPT, "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-dFirstPage=1",
-                              "-dLastPage=1", "-r72", "-sPAPERSIZE=a4", "-dFIXEDMEDIA", "-sDEVICE=ppmraw", "-sOutputFile=" + out.string(), file.string()},
+                              "-dLastPage=1", "-r72", "-sPAPERSIZE=a4", "-dFIXEDMEDIA", "-sDEVICE=ppmraw",
+                              "-sOutputFile=" + out.string(), file.string()},
                              errors);
         EXPECT_EQ(code, 0) << errors;
         EXPECT_EQ(errors.find("Error"), std::string::npos) << errors;

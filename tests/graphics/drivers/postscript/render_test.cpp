@@ -106,7 +106,8 @@ void picture(kirotest::PictureCode& pc)
     text_at(pc, 0.3f, 0.05f, 0.1f, 0.04f, "abg");
     pc.sub(8, 13, 1);
     text_at(pc, 0.05f, 0.22f, 0.3f, 0.03f, "[\\]{|}~");
-    text_at(pc, 0.05f, 0.4f, 0.9f, 0.015f, "A text long enough to be broken inside its string, (with) \\ and more of it.");
+    text_at(pc, 0.05f, 0.4f, 0.9f, 0.015f,
+            "A text long enough to be broken inside its string, (with) \\ and more of it.");
     end_segment(pc);
     // A second page with a single line.
     pc.sub(8, 4, 0);
@@ -204,7 +205,9 @@ TEST_F(PostScriptTest, RandomPictureCodeAlwaysGivesAReadableFile)
     const int files = std::max(2, (iterations != nullptr ? std::atoi(iterations) : 500) / 100);
     std::mt19937 random(20261203);
     const auto coordinate = [&] { return std::uniform_real_distribution<float>(-0.2f, 1.2f)(random); };
-    const auto pick = [&](int lowest, int highest) { return std::uniform_int_distribution<int>(lowest, highest)(random); };
+    const auto pick = [&](int lowest, int highest) {
+        return std::uniform_int_distribution<int>(lowest, highest)(random);
+    };
     for (int f = 0; f < files; ++f) {
         Options o;
         o.colour = f % 2;
@@ -234,7 +237,10 @@ TEST_F(PostScriptTest, RandomPictureCodeAlwaysGivesAReadableFile)
                     break;
                 }
                 case 12: pc.reals(4, pick(0, 1) == 0 ? 4 : 7, {coordinate(), coordinate()}); break;
-                case 13: pc.ints(11, 2, {pick(3, 7), pick(0, 5), pick(0, 5), pick(0, 20), pick(0, 20), pick(0, 20), pick(0, 20)}); break;
+                case 13:
+                    pc.ints(11, 2, {pick(3, 7), pick(0, 5), pick(0, 5), pick(0, 20), pick(0, 20), pick(0, 20),
+                                    pick(0, 20)});
+                    break;
                 case 14: pc.ints(11, 6, {pick(0, 1000), pick(0, 1000), pick(0, 20), pick(0, 20), pick(0, 300)}); break;
                 default: pc.sub(8, 4, 0); break;
                 }
