@@ -214,7 +214,7 @@ TEST_F(PostScriptTest, RandomPictureCodeAlwaysGivesAReadableFile)
         o.paper = pick(0, 3);
         o.pixels = pick(0, 1) == 0 ? 0 : pick(50, 600);
         std::string log;
-        write(o, [&](kirotest::PictureCode& pc) {
+        const std::string file = write(o, [&](kirotest::PictureCode& pc) {
             begin_segment(pc);
             for (int k = 0; k < 400; ++k) {
                 switch (pick(0, 15)) {
@@ -247,6 +247,22 @@ TEST_F(PostScriptTest, RandomPictureCodeAlwaysGivesAReadableFile)
             }
             end_segment(pc);
         });
+        // Every page closes each state it opens: raster saves and clips.
+        const std::string body = body_of(file);
+        for (std::size_t start = body.find("PgSta"); start != std::string::npos;) {
+            const std::size_t end = body.find("PgEnd", start);
+            ASSERT_NE(end, std::string::npos);
+            const std::string page = body.substr(start, end - start);
+            const auto count = [&page](const char* word) {
+                std::size_t n = 0;
+                for (std::size_t at = page.find(word); at != std::string::npos; at = page.find(word, at + 1))
+                    ++n;
+                return n;
+            };
+            EXPECT_EQ(count("PsS"), count("PxE")) << page;
+            EXPECT_EQ(count("ClP"), count("Fudf") + count("Fpdf")) << page;
+            start = body.find("PgSta", end);
+        }
         std::string errors;
         const int code = run({QUBRIX_GHOSTSCRIPT, "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sPAPERSIZE=a4", "-r20",
                               "-sDEVICE=nullpage", path.string()},
