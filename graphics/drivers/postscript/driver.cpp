@@ -219,11 +219,11 @@ void write_line_style(int type, double scale)
     }
     if (s.line_type >= 3) {
         const double length = s.line_type == 6 ? 15.0 : 30.0;
-        long size = static_cast<long>(s.type_scale * length + 0.5);
+        long size = whole_part(s.type_scale * length + 0.5);
         // Ldef takes the line width from the dashes; a pattern at least twice
         // the width plus one dot keeps every dash and gap above zero.
         const double width = s.width_written >= 0.0 ? s.width_written : 1.0;
-        size = std::max(size, static_cast<long>(std::ceil(2.0 * width)) + 1);
+        size = std::max(size, whole_part(std::ceil(2.0 * width)) + 1);
         put_int(s.line_type == 6 ? 4 : s.line_type);
         put_int(size);
         put("Ldef^");
@@ -280,15 +280,15 @@ void fill_pattern()
     cell = std::max(cell, 1.0);
     height = std::max(height, 1.0);
     const double x0 = std::trunc(box.x0 / cell) * cell;
-    const long count = static_cast<long>((box.x1 - x0 + 1.0) / cell) + 1;
+    const long count = whole_part((box.x1 - x0 + 1.0) / cell) + 1;
     double y0 = 0.0;
     long rows = 0;
     if (user) {
         y0 = std::trunc(box.y1 / height + 1.0) * height;
-        rows = static_cast<long>((y0 - box.y0) / s.p) + 1;
+        rows = whole_part((y0 - box.y0) / s.p) + 1;
     } else {
         y0 = std::trunc(box.y0 / height) * height;
-        rows = static_cast<long>((box.y1 - y0 + 1.0) / s.p) + 1;
+        rows = whole_part((box.y1 - y0 + 1.0) / s.p) + 1;
     }
     put("ClP ");
     put_int(count);
@@ -523,7 +523,7 @@ void write_trailer()
     State& s = state();
     put("%%Trailer^Kr$End Kr$Ps restore^%%BoundingBox: ");
     long llx = 0, lly = 0, urx = 0, ury = 0;
-    const auto t = [](double v) { return static_cast<long>(v * 0.24); };
+    const auto t = [](double v) { return whole_part(v * 0.24); };
     if (s.box.empty) {
         // Nothing drawn: the printable area, so the box is never inverted.
         llx = s.mx;

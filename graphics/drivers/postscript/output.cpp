@@ -51,17 +51,27 @@ void put_int(long value)
     put_char(' ');
 }
 
+long whole_part(double value)
+{
+    // Only six digits are ever written; a value beyond any page (a window
+    // of almost no width) or not a number at all must not overflow.
+    if (!std::isfinite(value))
+        return 0;
+    return static_cast<long>(std::clamp(value, -1e12, 1e12));
+}
+
 void put_real(double value, int decimals)
 {
     static constexpr long kScale[] = {1, 10, 100, 1000};
     const long scale = kScale[decimals];
-    const double rounded = std::floor(std::fabs(value) * static_cast<double>(scale) + 0.5);
+    const double magnitude = std::isfinite(value) ? std::min(std::fabs(value), 1e12) : 0.0;
+    const double rounded = std::floor(magnitude * static_cast<double>(scale) + 0.5);
     const long whole = static_cast<long>(rounded / static_cast<double>(scale));
     long fraction = static_cast<long>(rounded - static_cast<double>(whole) * static_cast<double>(scale));
     // Formatted in place: numbers are most of a page's bytes.
     char text[32];
     char* end = text;
-    if (value < 0.0 && rounded > 0.0)  // a value that rounds to zero has no sign
+    if (value < 0.0 && (whole % 1000000 != 0 || fraction != 0))  // never "-0"
         *end++ = '-';
     end = std::to_chars(end, text + sizeof text, whole % 1000000).ptr;
     if (fraction != 0) {

@@ -117,6 +117,7 @@ void line_break_after(int column);  // a line feed when the column exceeds it
 void put_int(long value);     // the number and a blank
 void put_digits(long value);  // the number alone, at the end of a line
 void put_real(double value, int decimals);
+long whole_part(double value);  // truncated, clamped to what six digits can show
 void put_hex_byte(int byte);
 void write_buffer();
 // Packs colour indexes as hex bytes: grey levels with runs, or interleaved

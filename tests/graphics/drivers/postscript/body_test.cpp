@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -71,6 +72,21 @@ TEST_F(PostScriptTest, LongPathsGoInPiecesAndAreStrokedPastFiveHundredPoints)
             longest = std::max(longest, at - start);
         EXPECT_LE(longest, 80u);
     }
+}
+
+TEST_F(PostScriptTest, PointsFarOffThePageStillGiveNumbers)
+{
+    const std::string body = drawing_of(body_of(write(Options{}, [](kirotest::PictureCode& pc) {
+        begin_segment(pc);
+        pc.reals(4, 11, {1e-30f, 0.5f, 1.0f, 0.5f, 1.0f, 0.5f});  // almost no width
+        move(pc, 0.25f, 0.5f);
+        draw(pc, 0.75f, 0.5f);
+        draw(pc, std::numeric_limits<float>::quiet_NaN(), 0.5f);
+        end_segment(pc);
+    })));
+    // Only the six lowest digits of a whole part are written, and a number
+    // that is none counts as 0: the file stays readable.
+    EXPECT_EQ(body, "0 1156 KrS 1 0 0 0 0 2 KrV\nPgEnd\n") << body;
 }
 
 TEST_F(PostScriptTest, AZeroLengthSolidSegmentIsAsLongAsTheLineIsWide)
