@@ -280,6 +280,21 @@ TEST_F(WriterTest, WritingClearsTheUserTagsAndKeepsTheOlderFile)
     EXPECT_FALSE(std::filesystem::exists(path("T10.FEM.tmp")));
 }
 
+TEST_F(WriterTest, RefusedTypesAreAskedAgain)
+{
+    type("5\n99\n0\n10\n");
+    int status = -1;
+    EXPECT_EQ(interfacefile::WRITCM(2, 0, status), application::CommandEnd::Logged);
+    EXPECT_EQ(status, 0);
+    const std::string window = message_window();
+    EXPECT_NE(window.find("QUBRIX CANNOT WRITE FIRST LEVEL SUPER ELEMENT"), std::string::npos);
+    EXPECT_NE(window.find("99 DO NOT EXSITS"), std::string::npos);
+    EXPECT_NE(window.find("MUST BE BETWEEN 1 AND"), std::string::npos);
+    EXPECT_NE(window.find("WRITING: SUPER ELEMENT TYPE=      10"), std::string::npos);
+    EXPECT_EQ(identifiers_of(records()).back(), "IEND");
+    EXPECT_FALSE(std::filesystem::exists(path("T5.FEM")));
+}
+
 // A failed write or an ended command leaves the file that was there and no
 // temporary file, and says so.
 TEST_F(WriterTest, AFailedOrEndedWriteLeavesTheOlderFile)
