@@ -44,6 +44,43 @@ std::array<float, 12> inverse_of(pg::Ptr element)
     return q;
 }
 
+// The element of the current superelement (the parent's) that includes
+// occurrence x = (u, i): the one made for it; for an occurrence inside a
+// further copy of the parent, the element whose own occurrence has the same
+// position among the included superelements.
+pg::Ptr including_element(pg::Ptr x, std::int32_t u, std::int32_t i, int& ierr)
+{
+    pg::Ptr element;
+    pg::GIPELS(u, i, element);
+    if (!element.is_none())
+        return element;
+    std::int32_t position = 0;
+    pg::GASUDT(x, 311, position, ierr);
+    int elements = 0;
+    pg::CNTEL(elements);
+    for (int k = 1; ierr == 0 && k <= elements; ++k) {
+        pg::Ptr candidate;
+        pg::GNTEL(k, candidate);
+        std::int32_t kind = 0;
+        if (!candidate.is_none())
+            pg::GELIDT(candidate, 203, kind);
+        if (kind != kKindSuperelement)
+            continue;
+        std::int32_t type = 0;
+        std::int32_t instance = 0;
+        pg::GELIDT(candidate, 204, type);
+        pg::GELIDT(candidate, 205, instance);
+        pg::Ptr own;
+        pg::GIPASU(type, instance, own, ierr);
+        std::int32_t own_position = 0;
+        if (ierr == 0 && !own.is_none())
+            pg::GASUDT(own, 311, own_position, ierr);
+        if (ierr == 0 && type == u && own_position == position)
+            return candidate;
+    }
+    return pg::Ptr::none();
+}
+
 // HSUPSTAT of the current superelement.
 bool WHSUPS(Writing& w, std::int32_t type, std::int32_t level)
 {
@@ -155,7 +192,7 @@ void interfacefile::detail::WHIERA(Writing& w)
             pg::CURSEL(parent_type, 0, ierr);
             pg::Ptr element;
             if (ierr == 0)
-                pg::GIPELS(u, i, element);
+                element = including_element(x, u, i, ierr);
             if (ierr != 0 || element.is_none()) {
                 aborted(w, ierr);
                 break;

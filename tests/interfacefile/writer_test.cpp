@@ -161,14 +161,12 @@ protected:
         ASSERT_EQ(ierr, 0);
     }
 
-    std::string target() const { return path("T10.FEM"); }
-
     // The records of the written file, read back through the codec.
-    std::vector<Record> records() const
+    std::vector<Record> records(const std::string& name = "T10.FEM") const
     {
         std::vector<Record> found;
         int iostat = 0;
-        jurvak::OPNINP(kReadBackUnit, "", target(), "", "OLD", "FORMATTED", iostat);
+        jurvak::OPNINP(kReadBackUnit, "", path(name), "", "OLD", "FORMATTED", iostat);
         EXPECT_EQ(iostat, 0);
         if (iostat != 0)
             return found;
@@ -293,6 +291,41 @@ TEST_F(WriterTest, RefusedTypesAreAskedAgain)
     EXPECT_NE(window.find("WRITING: SUPER ELEMENT TYPE=      10"), std::string::npos);
     EXPECT_EQ(identifiers_of(records()).back(), "IEND");
     EXPECT_FALSE(std::filesystem::exists(path("T5.FEM")));
+}
+
+// Assembly 20 holding assembly 10 twice: T20 first, then T10 once; no
+// file for the first-level superelement 5.
+TEST_F(WriterTest, ASubtreeWritesEachAssemblyTypeOnceInPreOrder)
+{
+    superelement(20, 2);
+    int ierr = 0;
+    std::array<std::int32_t, 2> index{};
+    pg::NEWASU(20, 10, index[0], ierr);
+    pg::NEWASU(20, 10, index[1], ierr);
+    ASSERT_EQ(ierr, 0);
+    pg::CURSEL(20, 0, ierr);
+    for (const std::int32_t copy : index)
+        element(10, copy, {node({10, copy, 1}, {static_cast<float>(copy), 0, 0})}, {});
+    type("20\n");
+    int status = -1;
+    interfacefile::WRITCM(2, 0, status);
+    EXPECT_EQ(status, 0);
+    const std::string window = message_window();
+    const auto first = window.find("WRITING: SUPER ELEMENT TYPE=      20");
+    const auto second = window.find("WRITING: SUPER ELEMENT TYPE=      10");
+    ASSERT_NE(first, std::string::npos);
+    ASSERT_NE(second, std::string::npos) << window;
+    EXPECT_LT(first, second);
+    EXPECT_EQ(window.find("WRITING: SUPER ELEMENT TYPE=      10", second + 1), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(path("T20.FEM")));
+    EXPECT_TRUE(std::filesystem::exists(path("T10.FEM")));
+    EXPECT_FALSE(std::filesystem::exists(path("T5.FEM")));
+    // Every occurrence below 20 has its HIERARCH record and, found through
+    // its element, its HSUPTRAN; the second copy of 10 holds copies of 5.
+    const std::vector<std::string> ids = identifiers_of(records("T20.FEM"));
+    const auto hierarch = std::count(ids.begin(), ids.end(), "HIERARCH");
+    EXPECT_EQ(hierarch, 7);
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), "HSUPTRAN"), hierarch - 1);
 }
 
 // A failed write or an ended command leaves the file that was there and no
