@@ -20,6 +20,10 @@ namespace {
 class ProgramCommands : public application::CommandSide {
 public:
     application::CommandEnd READCM(int mode, int& status) override { return interfacefile::READCM(mode, status); }
+    application::CommandEnd WRITCM(int mode, int at_exit, int& status) override
+    {
+        return interfacefile::WRITCM(mode, at_exit, status);
+    }
 };
 
 }  // namespace
