@@ -424,7 +424,13 @@ TEST_F(ReaderTest, SetNamesTakeOnlyTheLinesTheirRecordCarries)
         pg::DMGNAM(set, name, length);
         names.push_back(name.substr(0, static_cast<std::size_t>(length)));
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"TOP", "NAME-OF-SET-EIGHT" + std::string(47, ' '), ""}));
+    // A length past the name's text takes no trailing blanks into the name,
+    // so the set is found by the name as a user types it.
+    EXPECT_EQ(names, (std::vector<std::string>{"TOP", "NAME-OF-SET-EIGHT", ""}));
+    pg::Ptr found;
+    int status = 0;
+    pg::GPENAM("NAME-OF-SET-EIGHT", 17, found, status);
+    EXPECT_FALSE(found.is_none());
 }
 
 TEST_F(ReaderTest, ShowProgressCountsEveryFourHundredCards)
