@@ -286,6 +286,19 @@ TEST_F(ReaderTest, EachMalformedCardIsRejectedWithItsMessageAndNeverStopsTheProg
     }
 }
 
+TEST_F(ReaderTest, ANodeGivenAllSixDegreesOfFreedomTakesItsSixCodesAsGiven)
+{
+    // -1 says that a degree of freedom is not there, as GNODE says it for
+    // node 2; for a node whose codes exist already it would drop one.
+    read(base_file()
+             .record("BNBCD", {3, 6, 1, 1, 1, -1, -1, -1})
+             .record("BNBCD", {2, 3, 1, -1, 0})
+             .record("IEND", {0, 0, 0, 0}));
+    EXPECT_EQ(codes_of(3), (pg::Bndcod{1, 1, 1, -1, -1, -1}));
+    EXPECT_TRUE(shown("ILLEGAL VALUE OF: BNDCOD  =              -1"));
+    EXPECT_EQ(times_shown("CARD : BNBCD"), 1);
+}
+
 TEST_F(ReaderTest, ErrorsThatEndTheReadingAreFatal)
 {
     struct Case {
