@@ -79,8 +79,16 @@ void interfacefile::detail::RSETNM(Reading& r, int& good)
     }
     if (name_length == 0)
         return;
-    pg::DMPNAM(set, name, name_length, r.status);
-    if (r.status != 0) {
+    int named = 0;
+    pg::DMPNAM(set, name, name_length, named);
+    if (named == pg::kNameTextExists) {
+        // Another object of the superelement has that name: a fault of
+        // the card, not of the model.
+        illegal_value("SETREF", reference, good);
+        return;
+    }
+    if (named != 0) {
+        r.status = named;
         good = 0;
         return;
     }

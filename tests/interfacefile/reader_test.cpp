@@ -273,6 +273,18 @@ TEST_F(ReaderTest, EachMalformedCardIsRejectedWithItsMessageAndNeverStopsTheProg
         {"GELREF1", {2, 0, 0, 0, 0, 0, 0, 0}, "NOT ENOUGH DATA ON CARD"},
         {"GELREF1", {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 5}, "TRANSFORMATION  NUMBER       5 DOES NOT EXSIST"},
     };
+    // A second set named as the first: the name card is rejected, and the
+    // reading goes on.
+    TearDown();
+    SetUp();
+    ifbuild::FileBuilder same_name = base_file();
+    same_name.record("GSETMEMB", {6, 8, 1, 1, 0, 2}).record("TDSETNAM", {4, 8, 103, 0}, {"TOP"});
+    read(same_name.record("IEND", {0, 0, 0, 0}));
+    EXPECT_EQ(read_good, 0);
+    EXPECT_EQ(fatal, 0);
+    EXPECT_TRUE(shown("ILLEGAL VALUE OF: SETREF  =               8")) << testing::PrintToString(window_lines());
+    EXPECT_TRUE(shown("CARD : TDSETNAM"));
+    EXPECT_TRUE(shown("NODES READ"));
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.identifier << ": " << c.message);
         TearDown();
