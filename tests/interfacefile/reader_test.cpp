@@ -311,6 +311,21 @@ TEST_F(ReaderTest, ANodeGivenAllSixDegreesOfFreedomTakesItsSixCodesAsGiven)
     EXPECT_EQ(times_shown("CARD : BNBCD"), 1);
 }
 
+TEST_F(ReaderTest, ANodeTransformationIsTheOneItsDegreesOfFreedomName)
+{
+    // TRANSNOD 0: the rotations' transformation, as a node without
+    // translations is written; both 0: the node has none.
+    read(base_file().record("BNDOF", {1, 0, 1}).record("BNDOF", {2, 0, 0}).record("IEND", {0, 0, 0, 0}));
+    EXPECT_EQ(read_good, 1) << testing::PrintToString(window_lines());
+    pg::Ptr wanted;
+    pg::GIPTRN(1, wanted);
+    pg::Ptr got;
+    pg::GNODIP(node(1), 0, pg::lip::Transformation, got);
+    EXPECT_EQ(got, wanted);
+    pg::GNODIP(node(2), 0, pg::lip::Transformation, got);
+    EXPECT_TRUE(got.is_none());
+}
+
 TEST_F(ReaderTest, ErrorsThatEndTheReadingAreFatal)
 {
     struct Case {
