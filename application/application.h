@@ -305,6 +305,9 @@ void RMNSET(pg::Ptr node, int& ierr);
 // superelements into the current assembly; count is not used; ierr the data
 // model's status of a failing call. The assembly is current on return.
 void INCLUD(int count, int& ierr);
+// The completed locations of the included superelement carried into the
+// assembly as pending locations, their first triple (included, 0, 0).
+void INCLOC(std::int32_t assembly, std::int32_t index, std::int32_t included);
 // The pattern of a super node's degrees of freedom in the assembly's
 // directions through the rotation of t (codes: 4 super, others not): 0 fed
 // by super ones only, -1 by others only, 8 by both, 9 by none; status -1
