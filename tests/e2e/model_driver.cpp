@@ -23,7 +23,8 @@
 // assembly 10 and an assembly 20 when there is one, its transformations
 // (number, kind, matrix) and each node that has a boundary condition, a
 // direction, dependencies, inequalities or the NOT-COUPLE mark (in 20:
-// every node, with its identifications), one "NODE" line each.
+// every node, with its coordinates and identifications), and its included
+// locations, one "NODE" line each.
 
 #include "application/application.h"
 #include "commandinput/vestul.h"
@@ -32,6 +33,7 @@
 #include "foundation/utility/jurvak.h"
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <iomanip>
 #include <iostream>
@@ -226,6 +228,32 @@ void list_nodes(std::int32_t type)
     if (!ok(ierr, "CURSEL"))
         return;
     std::cout << "NODE SUPERELEMENT " << type << "\n";
+    pg::Ptr location;
+    for (pg::GFSSOC(location); !location.is_none();) {
+        pg::Ptr name;
+        pg::GNMSOC(location, name);
+        std::string text(129, ' ');
+        int length = 129;
+        if (!name.is_none())
+            pg::GDANAM(name, text, length);
+        else
+            length = 0;
+        int counter = 0;
+        int n = 0;
+        pg::GNISOC(location, counter);
+        pg::GNUSOC(location, n);
+        std::cout << "NODE LOCATION " << text.substr(0, static_cast<std::size_t>(length)) << " COUNT " << counter
+                  << ":";
+        for (int k = 1; k <= n; ++k) {
+            std::array<std::int32_t, 3> triple{};
+            pg::GSUSOC(location, k, triple);
+            std::cout << " " << triple[0] << "," << triple[1] << "," << triple[2];
+        }
+        std::cout << "\n";
+        pg::Ptr next;
+        pg::GNXSOC(location, next);
+        location = next;
+    }
     int count = 0;
     pg::CNTTRN(count);
     for (int n = 1; n <= count; ++n) {
@@ -304,8 +332,16 @@ void list_nodes(std::int32_t type)
             pg::GNPTIP(entry, pg::lip::PermutationNext, next);
             entry = next;
         }
-        if (type != 10)
+        if (type != 10) {
+            pg::Xyz xyz{};
+            pg::GNODXZ(node, xyz);
+            line << " AT";
+            for (float v : xyz) {
+                const double rounded = std::round(static_cast<double>(v) * 1000.0) / 1000.0;
+                line << " " << (rounded == 0.0 ? 0.0 : rounded);
+            }
             line << " IDS" << ids;
+        }
         int mark = 0;
         pg::GNODTG(node, 5, mark);
         if (mark == 1)
