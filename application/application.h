@@ -300,6 +300,17 @@ void NAMCMD();  // NAME: the current superelement's own location
 // (in set order) left without node members is deleted.
 void RMNSET(pg::Ptr node, int& ierr);
 
+// --- Loads ----------------------------------------------------------------------
+// LOAD (mode 0) and CHANGE LOAD (mode 1); lastcase: the load case used last,
+// the default of the load-case prompt (0: none).
+void LOADCM(int mode, std::int32_t& lastcase);
+// The values of one node load: subtype 1 force, 2 prescribed displacement,
+// 3 prescribed acceleration; mode 0 new (count values cleared first, zero
+// defaults), else change (the values and representation given are the
+// defaults). empty 1 when every value is 0.
+void LODINP(int mode, int subtype, int& representation, int count, std::span<float, 12> values, int& empty);
+void DLOADC(int count);  // DELETE LOAD: a combination, or node loads of chosen nodes
+
 // --- INCLUDE and the report pages ------------------------------------------
 // INCLUDE: the dialogue that places, checks and includes lower-level
 // superelements into the current assembly; count is not used; ierr the data

@@ -236,8 +236,6 @@ void not_available(std::string_view words)
 
 Pass change_command()
 {
-    static constexpr std::array<const char*, 4> kWords = {"CHANGE LOAD", "CHANGE TRANSFORMATION",
-                                                          "CHANGE LINEAR-DEPENDENCY", "CHANGE SET"};
     const int choice = ask_alternative(-123);
     if (vestul::TRMNAT())
         return Pass::NotLogged;
@@ -249,17 +247,18 @@ Pass change_command()
         application::SETCMD(2);
         return vestul::TRMNAT() ? Pass::NotLogged : Pass::Logged;
     }
+    if (choice == 1) {
+        std::int32_t lastcase = 0;
+        application::LOADCM(1, lastcase);
+        return vestul::TRMNAT() ? Pass::NotLogged : Pass::Logged;
+    }
     if (choice == 2) {
         int status = 0;
         application::TRNCMD(1, state().loop.next_transformation, status);
         return vestul::TRMNAT() ? Pass::NotLogged : Pass::Logged;
     }
-    if (choice == 3) {
-        application::LDEPCM(0, 0);
-        return vestul::TRMNAT() ? Pass::NotLogged : Pass::Logged;
-    }
-    not_available(kWords[static_cast<std::size_t>(choice - 1)]);
-    return Pass::Refused;
+    application::LDEPCM(0, 0);
+    return vestul::TRMNAT() ? Pass::NotLogged : Pass::Logged;
 }
 
 Pass define_command()
@@ -337,10 +336,6 @@ bool delete_assembly()
 
 Pass delete_command()
 {
-    static constexpr std::array<const char*, 7> kWords = {"DELETE ASSEMBLY",        "DELETE INCLUDED",
-                                                          "DELETE TRANSFORMATION",  "DELETE BOUNDARY",
-                                                          "DELETE LINEAR-DEPENDENT", "DELETE LOAD",
-                                                          "DELETE SET"};
     // After each sub-command the rest of its line is passed over and the
     // menu is asked again.
     for (;; vestul::SKPCOM()) {
@@ -382,7 +377,10 @@ Pass delete_command()
         case 6:
             if (!passes(Check::Assembly))
                 return Pass::Refused;
-            break;
+            application::DLOADC(3);
+            if (vestul::TRMNAT())
+                return Pass::NotLogged;
+            continue;
         case 7:
             if (!passes(Check::Current))
                 return Pass::Refused;
@@ -393,10 +391,6 @@ Pass delete_command()
         default:  // END
             return Pass::Logged;
         }
-        // The handlers of these sub-commands are not built yet: the answer is
-        // taken back so that the command log holds only what was done.
-        say_not_available(kWords[static_cast<std::size_t>(choice - 1)]);
-        vestul::NEWTRY(1);
     }
 }
 
@@ -596,6 +590,12 @@ void application::MS5821()
             application::LDEPCM(0, 1);
             pass = vestul::TRMNAT() ? Pass::NotLogged : Pass::Logged;
             break;
+        case kLoad: {
+            std::int32_t lastcase = 0;
+            application::LOADCM(0, lastcase);
+            pass = vestul::TRMNAT() ? Pass::NotLogged : Pass::Logged;
+            break;
+        }
         case kName:
             application::NAMCMD();
             pass = vestul::TRMNAT() ? Pass::NotLogged : Pass::Logged;
