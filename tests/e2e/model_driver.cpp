@@ -23,8 +23,8 @@
 // assembly 10 and an assembly 20 when there is one, its transformations
 // (number, kind, matrix) and each node that has a boundary condition, a
 // direction, dependencies, inequalities or the NOT-COUPLE mark (in 20:
-// every node, with its coordinates and identifications), and its included
-// locations, one "NODE" line each.
+// every node, with its coordinates and identifications), its included
+// locations and its loads by load case, one "NODE" line each.
 
 #include "application/application.h"
 #include "commandinput/vestul.h"
@@ -264,6 +264,58 @@ void list_nodes(std::int32_t type)
         std::int32_t number = 0;
         const std::string matrix = matrix_text(transformation, number);
         std::cout << "NODE TRANSFORMATION " << number << " KIND " << kind << ":" << matrix << "\n";
+    }
+    int cases = 0;
+    pg::CNTLOD(213, cases);
+    for (int n = 1; n <= cases; ++n) {
+        pg::Ptr lc;
+        pg::GNTLCA(n, lc);
+        std::int32_t number = 0;
+        pg::GLCADT(lc, 218, number);
+        for (int kind : {2, 9}) {
+            pg::Ptr head;
+            for (pg::GLCAIP(lc, pg::lip::load_head(kind), head); !head.is_none();) {
+                pg::Ptr object;
+                pg::GLHDIP(head, pg::lip::LoadedObject, object);
+                std::ostringstream line;
+                line << "NODE LOADCASE " << number << (kind == 2 ? " NODE" : " ELEMENT");
+                if (kind == 2) {
+                    line << triplet_of(object);
+                } else {
+                    std::int32_t t = 0;
+                    std::int32_t i = 0;
+                    pg::GELIDT(object, pg::lidata::SuperelementType, t);
+                    pg::GELIDT(object, pg::lidata::SuperelementIndex, i);
+                    line << " " << t << "," << i;
+                }
+                line << ":";
+                pg::Ptr entry;
+                for (pg::GIPLDF(head, entry); !entry.is_none();) {
+                    std::array<std::int32_t, 2> words{};
+                    pg::GLODIX(entry, kind == 2 ? 2 : 1, words);
+                    int ni = 2;
+                    std::array<std::int32_t, 2> integers{};
+                    int nr = 12;
+                    std::array<float, 12> reals{};
+                    pg::GLODAR(entry, ni, integers, nr, reals);
+                    line << " [";
+                    if (kind == 2)
+                        line << words[0] << "/" << words[1] << " ";
+                    for (int k = 0; k < ni; ++k)
+                        line << integers[static_cast<std::size_t>(k)] << " ";
+                    for (int k = 0; k < nr; ++k)
+                        line << (k > 0 ? " " : "") << reals[static_cast<std::size_t>(k)];
+                    line << "]";
+                    pg::Ptr next;
+                    pg::GNXLOD(entry, next);
+                    entry = next;
+                }
+                std::cout << line.str() << "\n";
+                pg::Ptr older;
+                pg::GLHDIP(head, pg::lip::OlderInCase, older);
+                head = older;
+            }
+        }
     }
     pg::Ptr node;
     for (pg::GFSNOD(node); !node.is_none();) {
