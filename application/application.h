@@ -310,6 +310,11 @@ void LOADCM(int mode, std::int32_t& lastcase);
 // defaults). empty 1 when every value is 0.
 void LODINP(int mode, int subtype, int& representation, int count, std::span<float, 12> values, int& empty);
 void DLOADC(int count);  // DELETE LOAD: a combination, or node loads of chosen nodes
+// LOAD ASSEMBLY: for every included location matching a name, a chain of
+// combination terms from the innermost occurrence up to an assembly load
+// case; a location whose path no longer exists is said and passed over.
+// status: the data model's status of a failing call.
+void LOADAS(int& status);
 
 // --- INCLUDE and the report pages ------------------------------------------
 // INCLUDE: the dialogue that places, checks and includes lower-level

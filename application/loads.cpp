@@ -17,6 +17,8 @@
 #include "commandinput/vestul.h"
 #include "datamodel/pg.h"
 #include "foundation/messages/zantip.h"
+#include "foundation/text/wimpel.h"
+#include "foundation/utility/jurvak.h"
 
 #include <algorithm>
 #include <array>
@@ -216,8 +218,10 @@ public:
                 if (!combination())
                     return;
             } else if (mode_ == 0 && answer == 2) {
-                application::detail::say_not_available("LOAD ASSEMBLY");
-                vestul::NEWTRY(1);
+                int status = 0;
+                application::LOADAS(status);
+                if (status != 0 || vestul::TRMNAT())
+                    return;
             } else {
                 return;
             }
@@ -746,7 +750,177 @@ int delete_node_loads(std::int32_t load_case)
     }
 }
 
+// The included locations of the current superelement whose names match
+// the name (a pattern when it holds a wildcard), in address order.
+std::vector<pg::Ptr> locations_named(const std::string& name, bool wildcard)
+{
+    std::vector<pg::Ptr> found;
+    pg::Ptr location;
+    for (pg::GFSSOC(location); !location.is_none();) {
+        pg::Ptr named;
+        pg::GNMSOC(location, named);
+        if (!named.is_none()) {
+            std::string text(129, ' ');
+            int n = 129;
+            pg::GDANAM(named, text, n);
+            text.resize(static_cast<std::size_t>(std::max(n, 0)));
+            text.resize(static_cast<std::size_t>(jurvak::TRMLEN(text)));
+            const bool match = wildcard ? wimpel::TXTWLD(text, static_cast<int>(text.size()), name,
+                                                         static_cast<int>(name.size()))
+                                        : text == name;
+            if (match)
+                found.push_back(location);
+        }
+        pg::Ptr next;
+        pg::GNXSOC(location, next);
+        location = next;
+    }
+    return found;
+}
+
+// The next free load case number of the current superelement.
+std::int32_t next_free_case()
+{
+    int count = 0;
+    pg::CNTLOD(213, count);
+    std::int32_t number = count + 1;
+    for (;;) {
+        pg::Ptr lc;
+        pg::GIPLCA(number, lc);
+        if (lc.is_none())
+            return number;
+        ++number;
+    }
+}
+
+// One location's chain of terms from its innermost occurrence up to the
+// assembly case; false (with a message, nothing made) when an occurrence
+// of its path no longer exists, or on a data-model failure (status).
+bool carry_up(std::int32_t assembly, pg::Ptr location, std::int32_t assembly_case, std::int32_t lower_case,
+              float factor, int& status)
+{
+    int n = 0;
+    pg::GNUSOC(location, n);
+    std::vector<std::array<std::int32_t, 3>> triples(static_cast<std::size_t>(n));
+    for (int k = 1; k <= n; ++k)
+        pg::GSUSOC(location, k, triples[static_cast<std::size_t>(k - 1)]);
+    const auto parent_of = [&](int k) { return k == 1 ? assembly : triples[static_cast<std::size_t>(k - 2)][0]; };
+    // The whole path is checked first, so that a stale location adds no
+    // terms at all.
+    std::vector<pg::Ptr> elements(static_cast<std::size_t>(n));
+    for (int k = n; k >= 1; --k) {
+        const auto& t = triples[static_cast<std::size_t>(k - 1)];
+        int ierr = 0;
+        pg::CURSEL(parent_of(k), 0, ierr);
+        if (ierr == 0)
+            pg::GIPELS(t[0], t[2], elements[static_cast<std::size_t>(k - 1)]);
+        if (ierr != 0 || elements[static_cast<std::size_t>(k - 1)].is_none()) {
+            zantip::MSGPUT("Superelement occurrence does not exist.");
+            zantip::MSGPUT("Sel: $$$$$$, idx: $$$$$$, as $$$$$$");
+            zantip::MSGINT(t[0]);
+            zantip::MSGINT(t[1]);
+            zantip::MSGINT(t[2]);
+            zantip::MSGPUT("The location is passed over");
+            zantip::MSGUSE(1);
+            pg::CURSEL(assembly, 0, ierr);
+            return false;
+        }
+    }
+    std::int32_t source = lower_case;
+    for (int k = n; k >= 1; --k) {
+        const auto& t = triples[static_cast<std::size_t>(k - 1)];
+        const std::int32_t parent = parent_of(k);
+        pg::CURSEL(parent, 0, status);
+        const std::int32_t target = k == 1 ? assembly_case : next_free_case();
+        const float f = k == n ? factor : 1.0F;
+        const std::array<std::int32_t, 1> words = {1};
+        pg::Ptr entry;
+        pg::NEWLOD(target, kCombination, elements[static_cast<std::size_t>(k - 1)], 1, words, 1, 1, entry, status);
+        if (status != 0)
+            return false;
+        const std::array<std::int32_t, 1> integers = {source};
+        const std::array<float, 1> reals = {f};
+        pg::PLODAR(entry, 1, integers, 1, reals);
+        zantip::MSGPUT("Creating load in superelement $$$$$$");
+        zantip::MSGINT(parent);
+        zantip::MSGPUT("From superelement $$$$$ index $$$$$$$");
+        zantip::MSGINT(t[0]);
+        zantip::MSGINT(t[1]);
+        zantip::MSGPUT("load case $$$$$ from loadcase $$$$$$");
+        zantip::MSGINT(target);
+        zantip::MSGINT(source);
+        zantip::MSGPUT("Load factor $$$$.$$");
+        zantip::MSGREA(f);
+        zantip::MSGPUT(" ");
+        zantip::MSGUSE(0);
+        source = target;
+    }
+    pg::CURSEL(assembly, 0, status);
+    return true;
+}
+
 }  // namespace
+
+void application::LOADAS(int& status)
+{
+    status = 0;
+    std::int32_t assembly = -1;
+    std::int32_t index = -1;
+    pg::WHCSEL(assembly, index, status);
+    if (status != 0)
+        return;
+    for (;;) {
+        int assembly_case = 0;
+        if (!ask_integer(-323, 0, false, assembly_case))
+            return;
+        for (;;) {
+            const int answer = detail::ask_alternative(-324);
+            if (vestul::TRMNAT())
+                return;
+            if (answer != 1)
+                break;
+            std::vector<pg::Ptr> found;
+            for (;;) {
+                std::string name(129, ' ');
+                int length = 0;
+                int wildcard = 0;
+                NAMINP(-5210, "", 2, name, length, wildcard);
+                if (vestul::TRMNAT())
+                    return;
+                name.resize(static_cast<std::size_t>(length));
+                found = locations_named(name, wildcard != 0);
+                if (!found.empty())
+                    break;
+                zantip::MSGPUT("The name " + name + " does not exist");
+                zantip::MSGPUT("Please give a new name");
+                zantip::MSGUSE(1);
+                vestul::NEWTRY(1);
+            }
+            // END at the lower case or the factor cancels LOAD ASSEMBLY.
+            int lower_case = 0;
+            if (!ask_integer(-325, 0, false, lower_case))
+                return;
+            std::string prompt;
+            int table_default = 0;
+            std::array<std::string, 1> alternatives;
+            int count = 0;
+            QBXNXA(-306, 1, table_default, prompt, alternatives, count);
+            vestul::ALWREA();
+            vestul::DEFREA(1.0F);
+            int end = 0;
+            vestul::NXTALT(end, 0, prompt, alternatives, count);
+            if (vestul::TRMNAT() || end != 0)
+                return;
+            const float factor = vestul::ANSREA();
+            for (pg::Ptr location : found) {
+                carry_up(assembly, location, assembly_case, lower_case, factor, status);
+                if (status != 0)
+                    return;
+            }
+            vestul::SKPCOM();
+        }
+    }
+}
 
 void application::LODINP(int mode, int subtype, int& representation, int count, std::span<float, 12> values,
                          int& empty)

@@ -9,7 +9,7 @@ driver="$E2E_BUILD/tests/e2e/model_driver"
 check="$E2E_BUILD/tools/modelcheck/qubrix-modelcheck"
 line=(/INTERFACE=LINE /FORCED-EXIT /HEADER=NONE)
 body() { grep -v '^%%' "$1"; }
-listing() { "$driver" NODES /NAME="$1" "${line[@]}" < /dev/null | grep '^NODE LOADCASE'; }
+listing() { "$driver" NODES /NAME="$1" "${line[@]}" < /dev/null | grep -E '^NODE (LOADCASE|SUPERELEMENT)'; }
 
 "$driver" /STATUS=NEW /NAME=LD "${line[@]}" < /dev/null > /dev/null || fail "model_driver LD"
 "$driver" /STATUS=NEW /NAME=COPY "${line[@]}" < /dev/null > /dev/null || fail "model_driver COPY"
@@ -27,8 +27,10 @@ LOAD NODE 25 FORCE TAGGED GLOBAL 1 0 0 0 0 0 END
 END END
 CHANGE LOAD NODE 25 FORCE TAGGED GLOBAL 1 9,,,,,,,
 END END
+NAME CREATE PLATE
 ASSEMBLY NEW 20
-INCLUDE 10 NOPRINT-CHECK-INCLUDE
+INCLUDE 10 LOCATION CREATE HOLE
+NOPRINT-CHECK-INCLUDE
 PERFORM-INCLUDE
 END
 LOAD COMBINATION 5 10 1 25 2.0
@@ -36,6 +38,15 @@ LOAD COMBINATION 5 10 1 25 2.0
 END
 END
 GROUP 10 30 10 10 1 STEP 1 2 1.0
+END END
+END
+BOUNDARY SUPER SUPER SUPER SUPER SUPER SUPER GLOBAL SELECT ALL END
+ASSEMBLY NEW 30
+INCLUDE 20 NOPRINT-CHECK-INCLUDE
+PERFORM-INCLUDE
+END
+LOAD ASSEMBLY 7 INCLUDE-LOAD PLATE.HOLE 25 0.5
+INCLUDE-LOAD PLATE.* 1 2.0
 END END
 END
 ASSEMBLY OLD 10
@@ -50,24 +61,32 @@ JOB
 e2e_run job /NAME=LD /COMMAND-FILE=job "${line[@]}"
 [ "$E2E_STATUS" -eq 0 ] || { cat job.out >&2; fail "job: exit code $E2E_STATUS"; }
 for said in "INSUFFICIENT BOUNDRY COND. PRESCR. DISPL./ACC." "   3 LOADS CHANGED" "   1 LOADS DELETED" \
-    "NO LOADS DELETED" "DELETE LOAD CASE?"; do
+    "NO LOADS DELETED" "DELETE LOAD CASE?" "Creating load in superelement     20"; do
     grep -q "$said" job.out || fail "job: no \"$said\""
 done
 
 # Case 2 went with its last load; index 2 of case 25 was given in the
 # transformation CYL (the global directions) with phase angles; GROUP 10 to
-# 30 step 10 takes the lower cases 1, 3 and 5.
+# 30 step 10 takes the lower cases 1, 3 and 5. LOAD ASSEMBLY through the
+# location PLATE.HOLE, two levels deep, makes a new case in 20 for each run
+# and puts both into case 7 of 30.
 cat > want <<'WANT'
+NODE SUPERELEMENT 10
 NODE LOADCASE 1 NODE 2,1,4: [3/1 0 0 0 -1 0 0 0 0 0 0 0 0 0]
 NODE LOADCASE 3 NODE 2,1,4: [3/1 0 0 0 -3 0 0 0 0 0 0 0 0 0]
 NODE LOADCASE 5 NODE 2,1,4: [3/1 0 0 0 -5 0 0 0 0 0 0 0 0 0]
 NODE LOADCASE 25 NODE 1,1,3: [3/1 0 9 0 0 0 0 0 0 0 0 0 0 0] [3/2 2 1 2 3 0 0 0 10 20 30 40 50 60]
 NODE LOADCASE 25 NODE 1,1,2: [3/1 0 9 0 0 0 0 0 0 0 0 0 0 0] [3/2 2 1 2 3 0 0 0 10 20 30 40 50 60]
 NODE LOADCASE 25 NODE 1,1,1: [3/1 0 9 0 0 0 0 0 0 0 0 0 0 0] [3/2 2 1 2 3 0 0 0 10 20 30 40 50 60]
+NODE SUPERELEMENT 20
 NODE LOADCASE 5 ELEMENT 10,1: [25 2] [2 1.5]
+NODE LOADCASE 6 ELEMENT 10,1: [25 0.5]
+NODE LOADCASE 7 ELEMENT 10,1: [1 2]
 NODE LOADCASE 10 ELEMENT 10,1: [1 1]
 NODE LOADCASE 20 ELEMENT 10,1: [3 1]
 NODE LOADCASE 30 ELEMENT 10,1: [5 1]
+NODE SUPERELEMENT 30
+NODE LOADCASE 7 ELEMENT 20,1: [6 1] [7 1]
 WANT
 body LD.JNL > replay.JNL
 e2e_run replay /NAME=COPY /COMMAND-FILE=replay "${line[@]}"

@@ -20,7 +20,7 @@
 // line each.
 //
 // model_driver NODES <qualifiers>: opens the model and lists, for the
-// assembly 10 and an assembly 20 when there is one, its transformations
+// assembly 10 and assemblies 20 and 30 when there are, its transformations
 // (number, kind, matrix) and each node that has a boundary condition, a
 // direction, dependencies, inequalities or the NOT-COUPLE mark (in 20:
 // every node, with its coordinates and identifications), its included
@@ -384,7 +384,7 @@ void list_nodes(std::int32_t type)
             pg::GNPTIP(entry, pg::lip::PermutationNext, next);
             entry = next;
         }
-        if (type != 10) {
+        if (type == 20) {
             pg::Xyz xyz{};
             pg::GNODXZ(node, xyz);
             line << " AT";
@@ -398,7 +398,7 @@ void list_nodes(std::int32_t type)
         pg::GNODTG(node, 5, mark);
         if (mark == 1)
             line << " NOT-COUPLE";
-        if (!line.str().empty() || type != 10)
+        if (!line.str().empty() || type == 20)
             std::cout << "NODE" << triplet_of(node) << ":" << line.str() << "\n";
         pg::Ptr next;
         pg::GNXNOD(node, next);
@@ -430,7 +430,7 @@ int main(int argc, char** argv)
     if (status != 0)
         return 1;
     if (nodes)
-        for (std::int32_t type : {10, 20})
+        for (std::int32_t type : {10, 20, 30})
             list_nodes(type);
     const bool built = listing ? (list(), true) : nodes ? true : build();
     application::CLSMOD(status);
