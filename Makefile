@@ -4,14 +4,16 @@
 #             in the sanitizer tree (AddressSanitizer and UBSan)
 # make demo   deps, build, then the program's main job on the shipped example
 # make bench  build and run the benchmarks
+# make fuzz   build the libFuzzer targets with clang and run each for FUZZ_SECONDS
 
 BUILD  ?= build
 ASAN   ?= build-asan
 BENCH  ?= build-bench
+FUZZ   ?= build-fuzz
 JOBS   ?= $(shell nproc)
 CMAKE  := cmake -G Ninja -Wno-dev
 
-.PHONY: all deps build build-asan test test-normal test-asan demo bench clean
+.PHONY: all deps build build-asan test test-normal test-asan demo bench fuzz clean
 
 all: build
 
@@ -47,5 +49,8 @@ bench: deps
 	cmake --build $(BENCH) -j $(JOBS)
 	tools/run-bench.sh $(BENCH)
 
+fuzz: deps
+	JOBS=$(JOBS) tools/fuzz.sh $(FUZZ)
+
 clean:
-	rm -rf $(BUILD) $(ASAN) $(BENCH)
+	rm -rf $(BUILD) $(ASAN) $(BENCH) $(FUZZ)

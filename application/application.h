@@ -158,6 +158,12 @@ void QBXMSG(int number);  // puts the message's lines into the message buffer
 void QBXNXA(int number, int maximum, int& default_index, std::string& prompt,
             std::span<std::string> alternatives, int& count);
 void QBXNXT(int number, std::string& prompt);  // value prompt
+// An alternative prompt of the table read through NXTALT: the index of the
+// choice, 0 when a value was given instead. A prompt_text replaces the
+// table's prompt; a default_index of 0 or more replaces its default.
+int ask_alternative(int prompt_number, std::string_view prompt_text = {}, int default_index = -1);
+// "<words> IS NOT AVAILABLE YET": a command whose handler is not built yet.
+void say_not_available(std::string_view words);
 
 // --- Work-space budget ---------------------------------------------------------
 // How many items of the given make-up may be allocated: at most n, within
@@ -172,12 +178,18 @@ int RESWRK(int n, int double_words, int real_words, int integer_words, int logic
 // 1 when the shell cannot start, when no model file could be opened, when the
 // model file could not be saved and closed at the end, after a system error
 // and after a failure inside the windup; 2 when EXIT could not write the
-// superelement the WRITE-SUPERELEMENT qualifier names.
+// superelement the WRITE-SUPERELEMENT qualifier names; 3 when a batch run's
+// command input was given up. The lower number wins: 1 over 2 over 3.
 inline constexpr int kExitDone = 0;
 inline constexpr int kExitFailed = 1;
 // EXIT could not write the superelement the WRITE-SUPERELEMENT qualifier
 // names; the model itself was saved and closed.
 inline constexpr int kExitWriteFailed = 2;
+// A batch run (the forced exit or an input file) whose command input was
+// given up before its end: a refused answer or a read error in a command
+// file, a command file that could not be opened, or one that is the run's
+// own command log. The model was saved; no superelement was written at exit.
+inline constexpr int kExitInputAbandoned = 3;
 
 // The program's version texts: "QUBRIX", its description, "7.4-03", blank,
 // blank, "18-JAN-2011".
@@ -204,6 +216,22 @@ void CLSMOD(int& status);
 // model file is open. A second windup in one run ends it (exit code 1).
 void WINDUP();
 void SMDEFS();  // the sub-modelling task's settings to their defaults
+
+// --- The sub-modelling task ------------------------------------------------------
+// TASK: asks for the task, 1 ASSEMBLY or 2 SUB-MODELLING (in and out), and
+// says whether it changed. task is left alone after an abort.
+void TSKCMD(int& task);
+// The task's command loop over DEFINE, RUN, SET, TASK, # and EXIT. task is 2
+// on entry; exit_flag 1 when the program is to end (EXIT, the end of command
+// input), 0 when TASK switched back to ASSEMBLY.
+void SMCMDS(int& task, int& exit_flag);
+// RUN: writes the data input file PELKAN.INP in the working directory, runs
+// PELKAN (found as FNDEXE finds it) without arguments and waits, then
+// removes PELKANEL.MOD. status: 0; -1 when the scope is empty (nothing is
+// written); else the I/O status of a failing open, write or close of the
+// file (nothing is run). A PELKAN that is not found, cannot start or ends
+// with an exit code other than 0 is reported, and status stays 0.
+void SMEXEC(int& status);
 
 // The main command loop: until EXIT, the end of command input, or the end of
 // the sub-modelling task.
@@ -337,6 +365,6 @@ void PAGSET(int screen);
 // is asked "CONTINUE or END" when they do not fit; stop -1 after END.
 void PAGCHK(int screen, int n, int& stop);
 
-void reset_for_tests();  // settings blank and 0, no work pool, the graphics placeholder
+void reset_for_tests();  // settings blank and 0, no work pool, the graphics placeholder and command defaults
 
 }  // namespace application

@@ -3,6 +3,7 @@
 // menus with DELETE ASSEMBLY, and EXIT.
 
 #include "application/application.h"
+#include "application/commands.h"
 #include "application/graphics.h"
 #include "application/state.h"
 
@@ -105,6 +106,22 @@ bool passes(Check check)
 // that nothing of it reaches the command log; or with the whole loop ended.
 enum class Pass { Logged, NotLogged, Refused, EndLoop };
 
+// How a handler of the command side ended, as a pass of the loop.
+Pass pass_of(application::CommandEnd end)
+{
+    switch (end) {
+    case application::CommandEnd::Logged:
+        return Pass::Logged;
+    case application::CommandEnd::NotLogged:
+        return Pass::NotLogged;
+    case application::CommandEnd::Refused:
+        return Pass::Refused;
+    case application::CommandEnd::EndLoop:
+        break;
+    }
+    return Pass::EndLoop;
+}
+
 using application::detail::ask_alternative;
 using application::detail::say_not_available;
 
@@ -143,21 +160,26 @@ bool ask_type(std::int32_t& type)
     }
 }
 
+enum class Made { Current, Refused, PickListFailed };
+
 // Makes a superelement current with its picture set-up: the pick list of
-// sets, rescaling and the display mode. false when the pick list failed,
-// which ends the loop.
-bool make_current(std::int32_t type, bool rescale)
+// sets, rescaling and the display mode. Refused: its directory is damaged
+// (the store has said so) and none is current; a failed pick list ends the
+// loop.
+Made make_current(std::int32_t type, bool rescale)
 {
     int ierr = 0;
     pg::CURSEL(type, 0, ierr);
+    if (ierr != 0)
+        return Made::Refused;
     int status = 0;
     application::graphics().PCKSET(status);
     if (status != 0)
-        return false;
+        return Made::PickListFailed;
     if (rescale)
         application::graphics().SETRSC(1);
     application::graphics().SETDSP(1);
-    return true;
+    return Made::Current;
 }
 
 void keep_current_superelement(std::int32_t type)
@@ -210,16 +232,17 @@ Pass assembly_command()
             pg::GIPASU(type, 1, occurrence, ierr);
             if (ierr == 0)
                 pg::PASUDT(occurrence, 313, 2, ierr);
-            if (!make_current(type, true))
-                return Pass::EndLoop;
+            if (const Made made = make_current(type, true); made != Made::Current)
+                return made == Made::Refused ? Pass::NotLogged : Pass::EndLoop;
         } else {  // OLD
             if (exists == 0) {
                 message_with_integer(-204, type);
                 vestul::NEWTRY(2);
                 continue;
             }
-            if (!make_current(type, geti(setting::kScalingAutomatic) == 1))
-                return Pass::EndLoop;
+            if (const Made made = make_current(type, geti(setting::kScalingAutomatic) == 1);
+                made != Made::Current)
+                return made == Made::Refused ? Pass::NotLogged : Pass::EndLoop;
         }
         keep_current_superelement(type);
         return Pass::Logged;
@@ -272,9 +295,13 @@ Pass define_command()
     return vestul::TRMNAT() ? Pass::NotLogged : Pass::Logged;
 }
 
-// DELETE ASSEMBLY: true to go on with the DELETE menu, false when the pass
-// ends.
-bool delete_assembly()
+// How a DELETE sub-command left the menu: the command ended; the sub-command
+// ran, so the rest of its line is passed over; or its answers were taken
+// back, and the menu reads on from where they stood (in a command file that
+// is the ".." that ends the command).
+enum class SubCommand { Ended, Ran, TakenBack };
+
+SubCommand delete_assembly()
 {
     constexpr int kMaximum = 1;
     std::array<std::string, kMaximum> alternatives;
@@ -289,9 +316,9 @@ bool delete_assembly()
         vestul::NXTALT(index, default_index, prompt, std::span(alternatives).first(static_cast<std::size_t>(count)),
                        count);
         if (vestul::TRMNAT())
-            return false;
+            return SubCommand::Ended;
         if (index != 0)
-            return true;  // END: back to the menu
+            return SubCommand::Ran;  // END: back to the menu
         const std::int32_t type = vestul::ANSINT();
         if (type < 1 || type > largest) {
             message_with_integer(-201, largest);
@@ -302,7 +329,7 @@ bool delete_assembly()
         int ierr = 0;
         pg::EXSSEL(type, 0, exists, ierr);
         if (ierr != 0)
-            return false;
+            return SubCommand::Ended;
         if (exists == 0) {
             message_with_integer(-204, type);
             vestul::NEWTRY(1);
@@ -312,11 +339,11 @@ bool delete_assembly()
         int used = 0;
         pg::USEASU(type, occurrences, used, ierr);
         if (ierr != 0)
-            return false;
+            return SubCommand::Ended;
         if (used != 0) {
             message(-206);
             vestul::NEWTRY(2);
-            return true;
+            return SubCommand::TakenBack;
         }
         std::int32_t current_type = -1;
         std::int32_t current_index = -1;
@@ -328,44 +355,44 @@ bool delete_assembly()
             zantip::SYSERR("MS5821");
         if (current_type == type)
             pg::CURSEL(-1, -1, ierr);
-        vestul::SKPCOM();
         keep_current_superelement(0);
-        return true;
+        return SubCommand::Ran;
     }
 }
 
 Pass delete_command()
 {
-    // After each sub-command the rest of its line is passed over and the
-    // menu is asked again.
-    for (;; vestul::SKPCOM()) {
+    // After a sub-command that ran, the rest of its line is passed over, and
+    // its part of the log line is written when the menu asks again.
+    bool ran = false;
+    for (SubCommand last = SubCommand::TakenBack;;) {
+        if (last == SubCommand::Ran) {
+            vestul::SKPCOM();
+            ran = true;
+        }
         const int choice = ask_alternative(-102);
         if (vestul::TRMNAT())
             return Pass::NotLogged;
+        bool refused = false;
         switch (choice) {
         case 1:
-            if (!delete_assembly())
+            last = delete_assembly();
+            if (last == SubCommand::Ended)
                 return Pass::NotLogged;
             continue;
-        case 2: {
+        case 2:
+        case 3:
+        case 4:
+        case 5: {
             if (!passes(Check::FreeAssembly)) {
                 vestul::NEWTRY(1);
+                last = SubCommand::TakenBack;
                 continue;
             }
             int ierr = 0;
-            application::DINCMD(0, ierr);
-            if (vestul::TRMNAT())
-                return Pass::NotLogged;
-            continue;
-        }
-        case 3:
-        case 4:
-        case 5:
-            if (!passes(Check::FreeAssembly)) {
-                vestul::NEWTRY(1);
-                continue;
-            }
-            if (choice == 3)
+            if (choice == 2)
+                application::DINCMD(0, ierr);
+            else if (choice == 3)
                 application::DTRCMD();
             else if (choice == 4)
                 application::DBOUND(0);
@@ -373,24 +400,40 @@ Pass delete_command()
                 application::DLDEP(0);
             if (vestul::TRMNAT())
                 return Pass::NotLogged;
+            last = SubCommand::Ran;
             continue;
+        }
         case 6:
-            if (!passes(Check::Assembly))
-                return Pass::Refused;
+            if (!passes(Check::Assembly)) {
+                refused = true;
+                break;
+            }
             application::DLOADC(3);
             if (vestul::TRMNAT())
                 return Pass::NotLogged;
+            last = SubCommand::Ran;
             continue;
         case 7:
-            if (!passes(Check::Current))
-                return Pass::Refused;
+            if (!passes(Check::Current)) {
+                refused = true;
+                break;
+            }
             application::SETCMD(3);
             if (vestul::TRMNAT())
                 return Pass::NotLogged;
+            last = SubCommand::Ran;
             continue;
         default:  // END
             return Pass::Logged;
         }
+        if (!refused)
+            continue;
+        if (!ran)
+            return Pass::Refused;
+        // What ran before is in the log already: the command is logged as
+        // ended where the refused answer stood.
+        vestul::take_back_and_end();
+        return Pass::Logged;
     }
 }
 
@@ -430,12 +473,14 @@ bool restore_current_superelement()
     pg::EXSSEL(type, 0, exists, ierr);
     if (ierr != 0 || exists == 0)
         return true;
-    return make_current(type, true);
+    // A superelement that cannot be made current leaves none current: the
+    // rest of the model stays usable, and the superelement can be deleted.
+    return make_current(type, true) != Made::PickListFailed;
 }
 
 }  // namespace
 
-int application::detail::ask_alternative(int prompt_number, std::string_view prompt_text, int default_index)
+int application::ask_alternative(int prompt_number, std::string_view prompt_text, int default_index)
 {
     constexpr int kMaximum = 20;
     std::array<std::string, kMaximum> alternatives;
@@ -451,7 +496,7 @@ int application::detail::ask_alternative(int prompt_number, std::string_view pro
     return index;
 }
 
-void application::detail::say_not_available(std::string_view words)
+void application::say_not_available(std::string_view words)
 {
     zantip::MSGPUT(std::string(words) + " IS NOT AVAILABLE YET");
     zantip::MSGUSE(-1);
@@ -566,6 +611,11 @@ void application::MS5821()
             pass = vestul::TRMNAT() ? Pass::NotLogged : Pass::Logged;
             break;
         }
+        case kRead: {
+            int ignored = 0;
+            pass = pass_of(application::commands().READCM(2, ignored));
+            break;
+        }
         case kInclude: {
             int ierr = 0;
             application::INCLUD(0, ierr);
@@ -604,6 +654,9 @@ void application::MS5821()
             application::CMNODE();
             pass = vestul::TRMNAT() ? Pass::NotLogged : Pass::Logged;
             break;
+        case kTask:
+            pass = pass_of(application::detail::task_command());
+            break;
         case kRunCommandFile:
             vestul::RUNCMF(geti(setting::kCommandInputUnit));
             // Its question may have been ended; the abort test follows every read.
@@ -623,7 +676,18 @@ void application::MS5821()
             vestul::WRTLOG();
             std::int32_t type = 0;
             jurvak::ARGINT("WRITE-SUPERELEMENT", type, status);
-            if (status == 0) {
+            // /NOWRITE-SUPERELEMENT stores 0 without a value: nothing is
+            // written at exit.
+            std::string given(1, ' ');
+            int text_status = 0;
+            jurvak::ARGTXT("WRITE-SUPERELEMENT", given, text_status);
+            const bool negated = status == 0 && text_status == 1;
+            if (status == 0 && !negated && application::detail::batch_input_abandoned()) {
+                // A job that did not run to its end must not replace a good
+                // interface file.
+                zantip::MSGPUT("COMMAND INPUT WAS GIVEN UP: NO SUPERELEMENT IS WRITTEN AT EXIT");
+                zantip::MSGUSE(-1);
+            } else if (status == 0 && !negated) {
                 // The interface-file writer is not built yet: the superelement
                 // asked for cannot be written, and the run says so in its
                 // exit code.

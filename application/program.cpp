@@ -15,6 +15,7 @@
 #include "foundation/print/trevin.h"
 #include "foundation/text/wimpel.h"
 #include "foundation/utility/jurvak.h"
+#include "platform/units.h"
 #include "store/dorvel.h"
 
 #include <algorithm>
@@ -146,6 +147,23 @@ void apply_plot_qualifiers()
 
 }  // namespace
 
+// A batch run (the forced exit, or answers from an input file) whose command
+// input was given up: the job did not run to its end.
+bool application::detail::batch_input_abandoned()
+{
+    if (!vestul::command_input_abandoned())
+        return false;
+    std::string value(3, ' ');
+    int status = 0;
+    jurvak::ARGTXT("FORCED-EXIT", value, status);
+    jurvak::UPCASE(value);
+    if (status == 0 && value == "ON ")
+        return true;
+    std::string input(1, ' ');
+    jurvak::ARGTXT("INPUT", input, status);
+    return (status == 0 || status == -4) && jurvak::TRMLEN(input) > 0;
+}
+
 int application::detail::geti(int number)
 {
     int value = 0;
@@ -242,6 +260,8 @@ void application::INIAPP()
                    getc_trimmed(setting::kStartUpFileExtension, 4), "OLD", iostat);
     if (iostat == 0)
         vestul::SETCMF(command_unit, 100000);
+    else if (iostat != platform::kIoNotFound)
+        state().start_up_file_status = iostat;  // reported once the run log is open
 
     detail::start_model_store();
 
@@ -313,10 +333,28 @@ int application::MAINPR()
                    getc_trimmed(setting::kMessageFilePrefix, 8), getc_trimmed(setting::kProgramName, 10),
                    getc_trimmed(setting::kNoticeFileExtension, 4));
 
+    // A start-up command file that is there but cannot be opened is command
+    // input given up, as any command file that cannot be opened is.
+    if (const int start_up_status = state().start_up_file_status; start_up_status != 0) {
+        std::string full_name;
+        jurvak::FILNAM(getc_trimmed(setting::kFilePrefix, 2), getc_trimmed(setting::kStartUpFileName, 6),
+                       getc_trimmed(setting::kStartUpFileExtension, 4), full_name);
+        QBXMSG(-5);
+        zantip::MSGTXT("INPUT");
+        zantip::MSGTXT(full_name);
+        zantip::MSGOPR(start_up_status);
+        zantip::MSGUSE(-1);
+        vestul::abandon_command_input();
+    }
+
     int exit_code = kExitDone;
     int opened = 0;
     OPNMOD(opened);
-    if (opened != 0 || !state().model_open) {
+    if (opened == detail::kCommandFileIsLog) {
+        // The command file would have been the run's own command log: the
+        // run ended before anything was opened.
+        exit_code = kExitInputAbandoned;
+    } else if (opened != 0 || !state().model_open) {
         // No model file: the run failed, whatever the reason.
         exit_code = kExitFailed;
     } else {
@@ -335,6 +373,11 @@ int application::MAINPR()
             exit_code = kExitFailed;
         }
         graphics.CLSDEV(0);
+        if (exit_code == kExitDone && detail::batch_input_abandoned()) {
+            exit_code = kExitInputAbandoned;
+            zantip::MSGPUT("COMMAND INPUT WAS GIVEN UP BEFORE ITS END: EXIT CODE 3");
+            zantip::MSGUSE(-1);
+        }
     }
 
     jurvak::ENDRUN(name);

@@ -26,7 +26,6 @@ constexpr int kNameLength = 260;
 
 // A page must hold a report's heading lines and some of its text: a smaller
 // positive page size would stop the program at the next report.
-constexpr int kSmallestPageSize = 10;
 
 // What ends the SET command: an abort, or a step that stops the menu.
 enum class Next { Menu, End };
@@ -67,23 +66,14 @@ Next print_pagesize()
     if (choice != 1 && choice != 2)
         return Next::Menu;
     const int number = choice == 1 ? setting::kScreenPagesize : setting::kFilePagesize;
-    for (;;) {
-        int lines = 0;
-        if (!ask_integer(-5302, geti(number), lines))
-            return Next::End;
-        // 0 or less: no paging.
-        if (lines > 0 && lines < kSmallestPageSize) {
-            application::QBXMSG(-21);
-            zantip::MSGTXT("PAGESIZE");
-            zantip::MSGINT(lines);
-            zantip::MSGUSE(-1);
-            vestul::NEWTRY(1);
-            continue;
-        }
-        application::PUTI(number, lines < 0 ? 0 : lines);
-        vestul::SKPCOM();
-        return Next::Menu;
-    }
+    int lines = 0;
+    if (!ask_integer(-5302, geti(number), lines))
+        return Next::End;
+    // Any size is kept, a negative one as 0 (no paging); the print module
+    // pages only where a page can hold its headings.
+    application::PUTI(number, lines < 0 ? 0 : lines);
+    vestul::SKPCOM();
+    return Next::Menu;
 }
 
 Next print_menu()
@@ -215,8 +205,13 @@ Next command_input_file()
         std::string name;
         if (!ask_text(-5303, "", name))
             return Next::End;
-        if (!vestul::TRMINP())
+        if (!vestul::TRMINP()) {
+            // Nothing is done, and the rest of the line is read on. The log
+            // still breaks the line here, as the skip at the terminal does,
+            // so that a run and its log read again log alike.
+            vestul::WRTLOG();
             return Next::Menu;
+        }
         std::string model_name;
         application::GETC(setting::kModelName, model_name, kNameLength);
         std::string padded = name;
@@ -272,6 +267,11 @@ Next model_file(int& another_model)
     application::OPNMOD(status);
     if (state().model_open) {
         another_model = 1;
+        // The rest of this SET command changes the model just opened, so it
+        // goes to that model's log, begun as SET (always logged); the answers
+        // that named the model belong to no model's log.
+        vestul::begin_log_line("SET");
+        vestul::LOGCON();
         return Next::Menu;
     }
     if (application::detail::reopen_model(prefix, name) == 0)
@@ -296,10 +296,19 @@ Next journalling_menu(int& graphics_journal, int& print_journal)
     }
 }
 
-void not_available(std::string_view words)
+// A sub-command that is not built yet. At the terminal its word is taken
+// back and the menu asked again; in a command file the SET command ends
+// there, unlogged like any other command word that is not built yet, and
+// the file goes on with its next command.
+Next not_available(std::string_view words)
 {
     application::detail::say_not_available(words);
+    if (!vestul::TRMINP()) {
+        vestul::LOGCOF();
+        return Next::End;
+    }
     vestul::NEWTRY(1);
+    return Next::Menu;
 }
 
 }  // namespace
@@ -318,7 +327,7 @@ void application::SETCOM(int, int& another_model, int& graphics_changed, int& gr
             next = print_menu();
             break;
         case 2:
-            not_available("SET GRAPHICS");
+            next = not_available("SET GRAPHICS");
             break;
         case 3:
             next = set_tolerance(setting::kCoordinateTolerance, 0.0F);
@@ -336,7 +345,7 @@ void application::SETCOM(int, int& another_model, int& graphics_changed, int& gr
             next = model_file(another_model);
             break;
         case 8:
-            not_available("SET PLOT");
+            next = not_available("SET PLOT");
             break;
         case 9:
             next = journalling_menu(graphics_journal, print_journal);

@@ -10,11 +10,13 @@
 #include "datamodel/pg.h"
 #include "foundation/messages/zantip.h"
 #include "foundation/utility/jurvak.h"
+#include "platform/units.h"
 #include "store/dorvel.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -162,6 +164,38 @@ int read_old_header(std::int32_t& open_counter)
     return 0;
 }
 
+// The command file named on the command line would be read from the run's
+// own command log: it is that file (the same file system object), or it has
+// the name the log is opened under. Reading it would replay the log while
+// the run appends to it, or read a log just made empty.
+bool command_file_is_log(const std::string& prefix, const std::string& name, const std::string& log_extension,
+                         const std::string& status)
+{
+    namespace fs = std::filesystem;
+    const std::string command_file = vestul::start_command_file(log_extension);
+    if (command_file.empty())
+        return false;
+    std::string log_file;
+    jurvak::FILNAM(prefix, name, log_extension, log_file);
+    log_file = trimmed(log_file);
+    std::error_code error;
+    const auto normal = [&error](const std::string& file) {
+        return fs::absolute(fs::path(file), error).lexically_normal();
+    };
+    if (normal(command_file) == normal(log_file))
+        return true;
+    // An existing log (status OLD) and the file the command file's name
+    // reaches, each found as the unit layer finds it.
+    std::string command_found;
+    std::string log_found;
+    if (platform::resolve_letter_case(command_file, command_found) != platform::kIoOk)
+        return false;
+    if (status == "OLD" && platform::resolve_letter_case(log_file, log_found) == platform::kIoOk)
+        log_file = log_found;
+    return fs::exists(command_found, error) && fs::exists(log_file, error) &&
+           fs::equivalent(command_found, log_file, error);
+}
+
 // Opens the model file named by prefix and name with the status, its command
 // log, and brings the data model up on it: 0 when the model is open, else
 // the failure's status (reported).
@@ -174,9 +208,26 @@ int open_named_model(const std::string& prefix, const std::string& name, const s
     application::PUTC(setting::kPlotfileName, name);
 
     const std::string model_extension = getc_trimmed(setting::kModelFileExtension, 10);
+    const std::string log_extension = getc_trimmed(setting::kJournalExtension, 10);
+    if (command_file_is_log(prefix, name, log_extension, status)) {
+        application::QBXMSG(-28);
+        zantip::MSGPUT("COMMAND INPUT FILE NOT READ: " + vestul::start_command_file(log_extension));
+        zantip::MSGUSE(-1);
+        vestul::SKPCOM();
+        return application::detail::kCommandFileIsLog;
+    }
     const int model_unit = geti(setting::kModelUnit);
     int iostat = 0;
     jurvak::OPNDIR(model_unit, prefix, name, model_extension, status, geti(setting::kModelRecordLength), iostat);
+    if (iostat == 0) {
+        // A journal left by a run that did not finish is rolled back now; one
+        // that cannot be leaves the model closed and both files as they are.
+        iostat = dorvel::recover_model_file(model_unit);
+        if (iostat != 0) {
+            int ignored = 0;
+            jurvak::CLSDIR(model_unit, ignored);
+        }
+    }
     if (iostat != 0) {
         report_open_failure("MODEL", prefix, name, model_extension, iostat);
         vestul::SKPCOM();
@@ -184,7 +235,6 @@ int open_named_model(const std::string& prefix, const std::string& name, const s
     }
     application::PUTI(setting::kModelUnit, model_unit);
 
-    const std::string log_extension = getc_trimmed(setting::kJournalExtension, 10);
     const int log_unit = geti(setting::kCommandLogUnit);
     jurvak::OPNJOU(log_unit, prefix, name, log_extension, status == "OLD" ? "APPEND" : status, iostat);
     if (iostat != 0) {

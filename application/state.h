@@ -1,6 +1,8 @@
 #pragma once
 // State of the application; included by application/*.cpp only.
 
+#include "application/application.h"
+#include "application/commands.h"
 #include "application/graphics.h"
 #include "datamodel/pg.h"
 
@@ -45,6 +47,7 @@ struct CommandLoop {
     int displayed = 0;
     int zoom = 0;
     std::int32_t next_transformation = 1;  // offered by TRANSFORMATION
+    int task = 1;  // 1 ASSEMBLY, 2 SUB-MODELLING
 };
 
 struct State {
@@ -66,6 +69,7 @@ struct State {
     bool model_open = false;       // a model file and its command log are open
     int exit_code = 0;             // a failure that does not end the run at once
     bool device_restored = false;  // a model opened once: its stored device was made current
+    int start_up_file_status = 0;  // the start-up command file exists but could not be opened
 
     SubModelling sub_modelling;
     CommandLoop loop;
@@ -75,9 +79,20 @@ struct State {
 
     std::unique_ptr<GraphicsSide> placeholder = make_graphics_placeholder();
     GraphicsSide* graphics = nullptr;  // registered by the graphics side
+    CommandSide default_commands;      // says "not available" for every command
+    CommandSide* commands = nullptr;   // registered by the program
 };
 
 State& state();
+
+// OPNMOD's status when the command file named on the command line is the
+// run's own command log: refused before anything was opened or renamed.
+inline constexpr int kCommandFileIsLog = -28;
+bool batch_input_abandoned();  // a batch run whose command input was given up
+
+// TASK from the main command loop: TSKCMD and, for SUB-MODELLING, the
+// task's command loop; EndLoop when that loop ended the program.
+CommandEnd task_command();
 
 int geti(int number);  // an integer setting
 // A text setting cut or padded to length, then without trailing blanks: the
@@ -89,10 +104,8 @@ void save_by_windup();                 // the windup's save, registered with the
 // Opens the model named by prefix and name, status OLD, without asking: 0 or
 // the failure's status, reported.
 int reopen_model(const std::string& prefix, const std::string& name);
-// An alternative prompt of the table read through NXTALT: the index of the
-// choice, 0 when a value was given instead. A prompt_text replaces the
-// table's prompt; a default_index of 0 or more replaces its default.
-int ask_alternative(int prompt_number, std::string_view prompt_text = {}, int default_index = -1);
+using application::ask_alternative;
+using application::say_not_available;
 // A text whose run of "$" is replaced by value, left-aligned in the run's
 // width, or by the whole value when it is longer: a name is never cut.
 std::string with_field(std::string_view text, std::string_view value);
@@ -100,8 +113,6 @@ std::string with_field(std::string_view text, std::string_view value);
 bool named_set(std::string_view name, pg::Ptr& set);
 // "SET <name> does not exist. Please give a new name" at level 1.
 void say_no_set(std::string_view name);
-// "<words> IS NOT AVAILABLE YET": a command whose handler is not built yet.
-void say_not_available(std::string_view words);
 // Messages 401 and 402: the node's first identification at level (with
 // whatever the message buffer holds before it), each further one at level
 // 0; then the text after at level 0 unless it is empty.

@@ -1,8 +1,9 @@
-// The node-coordinate search (GIPNCO/GIPNCN on the node-coordinate B-tree)
-// over 10^5 and 10^6 nodes of a plate, a line and a cloud, against a
-// brute-force scan of every node and against a plain in-memory hash grid,
-// measured in the same run. Counters: microseconds per query of each, and
-// the ratios brute/tree and grid/tree.
+// The node-coordinate search (GIPNCO/GIPNCN, answered by the in-memory index
+// beside the node-coordinate B-tree) over 10^5 and 10^6 nodes of a plate, a
+// line and a cloud, against a brute-force scan of every node and against a
+// plain in-memory hash grid, measured in the same run. Counters:
+// microseconds per query of each, the ratios brute/tree and grid/tree, and
+// "ratio", the search's time over the grid's (below 1 is faster).
 
 #include "datamodel/pg.h"
 #include "datamodel/state.h"
@@ -226,6 +227,7 @@ void BM_CoordinateSearch(benchmark::State& state)
     state.counters["grid_us"] = hashed;
     state.counters["brute/tree"] = brute / tree;
     state.counters["grid/tree"] = hashed / tree;
+    state.counters["ratio"] = tree / hashed;
 }
 BENCHMARK(BM_CoordinateSearch)
     ->ArgsProduct({{Plate, Line, Cloud}, {100000, 1000000}})

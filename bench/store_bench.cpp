@@ -1,19 +1,40 @@
-// The model file store against SQLite on the same work in the same run:
-// create n small instances with one search key, look each up by its key,
-// then delete them all, saving to disk at the end. The counter "ratio" is
-// the store's time over SQLite's.
+// The model file store against SQLite (one indexed table, one transaction,
+// prepared statements, default durability) on the same work in the same
+// run: create n small instances with one search key, look each up by its
+// key, then delete them all, saving to disk at the end.
 //
-// Deletions go from the largest key down: a key index is a sorted array in
-// the file format, so removing its first pair moves every other one.
+// Workloads:
+//   ascending   keys made in ascending order, deleted from the largest down
+//   random      keys made and deleted in random orders
+//   ascdelete   keys made in ascending order, deleted from the smallest up
+//   periodic    as ascending, with a save (a commit) every 1000 operations
+// Counters: store_s and sqlite_s, the whole run; ratio, the store's time over
+// SQLite's; store_delete_s, the store's delete phase.
+//
+// A key index is a sorted array of pairs in the file format and a deleted
+// instance's pairs move to the deleted part, which is kept in order of size:
+// a deletion moves the pairs between the deleted pair and its place there.
+// From the largest key down that is none for most instances, but the last
+// instance of each data record has a larger size (its header also covers
+// the record's unused tail), and its pair moves past every smaller deleted
+// pair. From the smallest key up, or in random order, every deletion moves
+// pairs in number growing with the instances.
+//
+// BM_DeleteGrowth runs each workload at 100k and at a larger n and prints
+// how the store's delete phase grows (growth = larger / 100k).
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <numeric>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "platform/units.h"
 #include "store/dorvel.h"
@@ -22,6 +43,9 @@ namespace {
 
 constexpr int kUnit = 31;
 constexpr int kType = 10;
+constexpr int kSaveEvery = 1000;
+
+enum Workload { Ascending, Random, AscendingDelete, Periodic };
 
 std::filesystem::path scratch_folder()
 {
@@ -31,9 +55,50 @@ std::filesystem::path scratch_folder()
     return pattern;
 }
 
-double store_run(const std::filesystem::path& folder, int n)
+// The keys in the order they are made and in the order they are deleted.
+struct Order {
+    std::vector<int> make;
+    std::vector<int> remove;
+};
+
+Order order(Workload workload, int n)
 {
-    const auto begin = std::chrono::steady_clock::now();
+    Order o;
+    o.make.resize(static_cast<std::size_t>(n));
+    std::iota(o.make.begin(), o.make.end(), 1);
+    o.remove = o.make;
+    std::mt19937 random(1234);
+    switch (workload) {
+    case Ascending:
+    case Periodic: std::reverse(o.remove.begin(), o.remove.end()); break;
+    case Random:
+        std::shuffle(o.make.begin(), o.make.end(), random);
+        std::shuffle(o.remove.begin(), o.remove.end(), random);
+        break;
+    case AscendingDelete: break;
+    }
+    for (int& k : o.make)
+        k *= 2;
+    for (int& k : o.remove)
+        k *= 2;
+    return o;
+}
+
+using Clock = std::chrono::steady_clock;
+
+double seconds_since(Clock::time_point begin)
+{
+    return std::chrono::duration<double>(Clock::now() - begin).count();
+}
+
+struct Times {
+    double total = 0;
+    double deletes = 0;
+};
+
+Times store_run(const std::filesystem::path& folder, const Order& o, bool periodic)
+{
+    const auto begin = Clock::now();
     platform::OpenRequest request;
     request.path = (folder / "MODEL.MOD").string();
     request.disposition = platform::Disposition::New;
@@ -48,27 +113,38 @@ double store_run(const std::filesystem::path& folder, int n)
     int identifier = 0, previous = 0, next = 0;
     dorvel::CURDIR(kUnit, -1, 1, identifier, previous, next, ierr);
     dorvel::NEWTYP(kType, 1, 1, 1, 0, 0, 1, 0, ierr);
-    for (int i = 1; i <= n; ++i) {
+    int operations = 0;
+    const auto operation = [&] {
+        if (periodic && ++operations % kSaveEvery == 0)
+            dorvel::SAVFIL();
+    };
+    for (const int key : o.make) {
         const int pointer = dorvel::NEWDAT(kType, 2, ierr);
-        dorvel::CNGKEY(kType, pointer, 1, 2 * i);
+        dorvel::CNGKEY(kType, pointer, 1, key);
         int index = 0, length = 0;
         dorvel::BUFDAT(kType, pointer, index, length);
-        dorvel::PUINVA(index, 0, length, i);
+        dorvel::PUINVA(index, 0, length, key / 2);
+        operation();
     }
     std::int64_t sum = 0;
-    for (int i = 1; i <= n; ++i) {
+    for (const int key : o.make) {
         int position = 0;
-        sum += dorvel::GPTKEY(kType, 1, 2 * i, position);
+        sum += dorvel::GPTKEY(kType, 1, key, position);
     }
     benchmark::DoNotOptimize(sum);
-    for (int i = n; i >= 1; --i) {
+    const auto deleting = Clock::now();
+    for (const int key : o.remove) {
         int position = 0;
-        dorvel::DELDAT(kType, dorvel::GPTKEY(kType, 1, 2 * i, position));
+        dorvel::DELDAT(kType, dorvel::GPTKEY(kType, 1, key, position));
+        operation();
     }
+    Times times;
+    times.deletes = seconds_since(deleting);
     dorvel::SAVFIL();
     dorvel::CLSFIL(kUnit, -1);
     platform::close_unit(kUnit);
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    times.total = seconds_since(begin);
+    return times;
 }
 
 void exec(sqlite3* db, const char* sql)
@@ -77,29 +153,37 @@ void exec(sqlite3* db, const char* sql)
         std::abort();
 }
 
-double sqlite_run(const std::filesystem::path& folder, int n)
+double sqlite_run(const std::filesystem::path& folder, const Order& o, bool periodic)
 {
-    const auto begin = std::chrono::steady_clock::now();
+    const auto begin = Clock::now();
     sqlite3* db = nullptr;
     if (sqlite3_open((folder / "model.db").c_str(), &db) != SQLITE_OK)
         std::abort();
     exec(db, "CREATE TABLE instance(id INTEGER PRIMARY KEY, key INTEGER, a INTEGER, b INTEGER)");
     exec(db, "CREATE INDEX instance_key ON instance(key)");
     exec(db, "BEGIN");
+    int operations = 0;
+    const auto operation = [&] {
+        if (periodic && ++operations % kSaveEvery == 0) {
+            exec(db, "COMMIT");
+            exec(db, "BEGIN");
+        }
+    };
     sqlite3_stmt* insert = nullptr;
     sqlite3_prepare_v2(db, "INSERT INTO instance(key, a, b) VALUES (?, ?, 0)", -1, &insert, nullptr);
-    for (int i = 1; i <= n; ++i) {
-        sqlite3_bind_int(insert, 1, 2 * i);
-        sqlite3_bind_int(insert, 2, i);
+    for (const int key : o.make) {
+        sqlite3_bind_int(insert, 1, key);
+        sqlite3_bind_int(insert, 2, key / 2);
         sqlite3_step(insert);
         sqlite3_reset(insert);
+        operation();
     }
     sqlite3_finalize(insert);
     sqlite3_stmt* find = nullptr;
     sqlite3_prepare_v2(db, "SELECT id FROM instance WHERE key = ?", -1, &find, nullptr);
     std::int64_t sum = 0;
-    for (int i = 1; i <= n; ++i) {
-        sqlite3_bind_int(find, 1, 2 * i);
+    for (const int key : o.make) {
+        sqlite3_bind_int(find, 1, key);
         if (sqlite3_step(find) == SQLITE_ROW)
             sum += sqlite3_column_int64(find, 0);
         sqlite3_reset(find);
@@ -108,37 +192,82 @@ double sqlite_run(const std::filesystem::path& folder, int n)
     benchmark::DoNotOptimize(sum);
     sqlite3_stmt* remove = nullptr;
     sqlite3_prepare_v2(db, "DELETE FROM instance WHERE key = ?", -1, &remove, nullptr);
-    for (int i = n; i >= 1; --i) {
-        sqlite3_bind_int(remove, 1, 2 * i);
+    for (const int key : o.remove) {
+        sqlite3_bind_int(remove, 1, key);
         sqlite3_step(remove);
         sqlite3_reset(remove);
+        operation();
     }
     sqlite3_finalize(remove);
     exec(db, "COMMIT");
     sqlite3_close(db);
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    return seconds_since(begin);
+}
+
+void start_store()
+{
+    int buffers = 1024;
+    dorvel::FSSIZE(1, buffers);
+    dorvel::IFILST(4, 4, 4, 4, 4, 8);
 }
 
 void BM_StoreAgainstSqlite(benchmark::State& state)
 {
-    const int n = static_cast<int>(state.range(0));
-    int buffers = 1024;
-    dorvel::FSSIZE(1, buffers);
-    dorvel::IFILST(4, 4, 4, 4, 4, 8);
-    double store = 0;
+    const auto workload = static_cast<Workload>(state.range(0));
+    const int n = static_cast<int>(state.range(1));
+    start_store();
+    const Order o = order(workload, n);
+    Times store;
     double sqlite = 0;
     for (auto _ : state) {
         const std::filesystem::path folder = scratch_folder();
-        store += store_run(folder, n);
-        sqlite += sqlite_run(folder, n);
+        const Times t = store_run(folder, o, workload == Periodic);
+        store.total += t.total;
+        store.deletes += t.deletes;
+        sqlite += sqlite_run(folder, o, workload == Periodic);
         std::filesystem::remove_all(folder);
     }
-    state.counters["store_s"] = store / static_cast<double>(state.iterations());
-    state.counters["sqlite_s"] = sqlite / static_cast<double>(state.iterations());
-    state.counters["ratio"] = sqlite > 0 ? store / sqlite : 0;
+    const auto runs = static_cast<double>(state.iterations());
+    state.counters["store_s"] = store.total / runs;
+    state.counters["store_delete_s"] = store.deletes / runs;
+    state.counters["sqlite_s"] = sqlite / runs;
+    state.counters["ratio"] = sqlite > 0 ? store.total / sqlite : 0;
     state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(BM_StoreAgainstSqlite)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_StoreAgainstSqlite)
+    ->ArgNames({"workload", "n"})
+    ->ArgsProduct({{Ascending, Random, AscendingDelete, Periodic}, {100000}})
+    ->Args({Ascending, 1000000})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// The store's delete phase at 100k and at n instances; QUBRIX_BENCH_GROWTH_N
+// sets n (1000000 unless set).
+void BM_DeleteGrowth(benchmark::State& state)
+{
+    const auto workload = static_cast<Workload>(state.range(0));
+    const char* text = std::getenv("QUBRIX_BENCH_GROWTH_N");
+    const int n = text != nullptr && std::atoi(text) > 100000 ? std::atoi(text) : 1000000;
+    start_store();
+    double small = 0;
+    double large = 0;
+    for (auto _ : state) {
+        const std::filesystem::path folder = scratch_folder();
+        small += store_run(folder, order(workload, 100000), false).deletes;
+        std::filesystem::remove_all(folder / "MODEL.MOD");
+        large += store_run(folder, order(workload, n), false).deletes;
+        std::filesystem::remove_all(folder);
+    }
+    state.counters["delete_100k_s"] = small;
+    state.counters["delete_n_s"] = large;
+    state.counters["n"] = n;
+    state.counters["growth"] = small > 0 ? large / small : 0;
+}
+BENCHMARK(BM_DeleteGrowth)
+    ->ArgNames({"workload"})
+    ->DenseRange(Ascending, AscendingDelete)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace
 

@@ -84,8 +84,10 @@ LineOutcome read_new_line(State& s, std::string_view prompt)
             return LineOutcome::made_up;
         }
         if (end_of_input != 0) {
-            if (vestul::detail::open_queued_command_file())
+            if (vestul::detail::open_queued_command_file()) {
+                vestul::detail::write_waiting_comments();
                 continue;
+            }
             vestul::ECHLIN("END OF COMMAND INPUT FILE");
             vestul::RETTRM();
             if (!vestul::FRCEXT(" "))
@@ -100,19 +102,27 @@ LineOutcome read_new_line(State& s, std::string_view prompt)
             vestul::ECHLIN("PROGRAM EXIT REQUESTED FROM COMMAND LINE");
             return LineOutcome::exit_line;
         }
-        if (iostat == platform::kIoRecordTooLong) {
-            // A line is never cut and used: the command ends at it.
+        const bool too_long = iostat == platform::kIoRecordTooLong;
+        if (too_long && !from_terminal) {
+            // A line is never cut and used: the command ends at it, and so
+            // does the command file.
             vestul::ECHLIN("INPUT LINE LONGER THAN 512 CHARACTERS");
-            vestul::RETTRM();
+            vestul::abandon_command_input();
             s.line = padded("..");
             return LineOutcome::parse;
         }
         if (iostat != 0) {
-            vestul::ECHLIN(vestul::detail::io_status_text(iostat));
+            // At the terminal a line too long is refused and read again, as
+            // a failed read is, until the tries are used up: input that has
+            // no line ends cannot keep the program reading.
+            vestul::ECHLIN(too_long ? std::string("INPUT LINE LONGER THAN 512 CHARACTERS")
+                                    : vestul::detail::io_status_text(iostat));
             ++tries;
-            vestul::RETTRM();
+            if (!from_terminal)
+                vestul::abandon_command_input();
             if (tries < s.tries)
                 continue;
+            s.abandoned = true;
             return LineOutcome::made_up;
         }
 
@@ -127,9 +137,12 @@ LineOutcome read_new_line(State& s, std::string_view prompt)
         const std::string_view text(s.line.data(), static_cast<std::size_t>(n));
         const char first = s.line[static_cast<std::size_t>(p - 1)];
         if (first == '%') {
-            vestul::WRTLOG();
+            // Only a comment that reaches the log breaks the log line: a "%%"
+            // line is not in the log, so reading the log again could not
+            // break it there.
             const bool unlogged = p < kLineWidth && s.line[static_cast<std::size_t>(p)] == '%';
             if (!unlogged) {
+                vestul::WRTLOG();
                 vestul::detail::write_log_comment(text.front() == ' ' ? text.substr(1) : text);
                 if (!from_terminal)
                     vestul::ECHLIN(text);
@@ -284,7 +297,10 @@ void vestul::GETPAR(std::string_view prompt, int& help)
     }
     if (s.separator == kNoSeparator && !s.log_line.empty())
         s.separator = ' ';
-    if (s.separator != kNoSeparator) {
+    // A blank never starts a log line (the line was written just before, at
+    // a skip to ";"); a comma does, as the place of an empty parameter.
+    const bool starts_log_line = s.log_line.empty() && s.separator == ' ';
+    if (s.separator != kNoSeparator && !starts_log_line) {
         int none = 0;
         PUTCAR(s.separator, none);
     }
@@ -354,7 +370,7 @@ void vestul::RDLINE(int unit, std::string& line, int& end_of_input, int& iostat)
         return;
     }
     if (status == 0) {
-        const int read = platform::read_line(unit, text);
+        const int read = platform::read_line(unit, text, static_cast<std::size_t>(kLineWidth));
         if (read == platform::kIoEndOfFile) {
             end_of_input = 1;
             return;
@@ -402,6 +418,13 @@ bool vestul::TRMNAT()
         detail::idle_hook();
     }
     if (detail::abort_key() > 0) {
+        if (s.command_running) {
+            // The command ends as if ".." had been typed in place of the
+            // answer just read, which its caller has not acted upon yet.
+            if (!s.abort_test_passed && s.parameter_read)
+                detail::drop_last_parameter();
+            detail::log_abort_key();
+        }
         s.command_running = false;
         detail::put_message("TERMINATED BY CONTROL-C OR <SHIFT><ESC>");
         detail::issue_message(1);

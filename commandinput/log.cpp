@@ -160,6 +160,27 @@ bool vestul::detail::put_character(char character, int& quotes)
     return appended;
 }
 
+namespace {
+
+// The waiting comments as records; the count of waiting comments becomes 0
+// in any case, so that comments queued while the switch is off are dropped.
+int write_comments(State& s, bool logging)
+{
+    int failure = platform::kIoOk;
+    if (logging) {
+        for (const std::string& comment : s.comments) {
+            const std::string_view text = vestul::detail::trimmed(comment);
+            failure = write_record(s.log_unit, text.empty() ? std::string_view(" ") : text);
+            if (failure != platform::kIoOk)
+                break;
+        }
+    }
+    s.comments.clear();
+    return failure;
+}
+
+}  // namespace
+
 void vestul::WRTLOG()
 {
     State& s = state();
@@ -176,18 +197,56 @@ void vestul::WRTLOG()
         s.log_line.erase(0, complete);
         s.complete_length = -1;
         s.parameter_start = 0;
+        s.command_part_written = true;
     }
-    if (logging && failure == platform::kIoOk) {
-        for (const std::string& comment : s.comments) {
-            const std::string_view text = detail::trimmed(comment);
-            failure = write_record(s.log_unit, text.empty() ? std::string_view(" ") : text);
-            if (failure != platform::kIoOk)
-                break;
-        }
-    }
-    s.comments.clear();
+    const int comment_failure = write_comments(s, logging && failure == platform::kIoOk);
+    if (failure == platform::kIoOk)
+        failure = comment_failure;
     if (failure != platform::kIoOk)
         log_write_failed(failure);
+}
+
+// A note issued while a line is read (a command file opened) goes to the log
+// at once: written later, it would split the command being read in two.
+void vestul::detail::write_waiting_comments()
+{
+    State& s = state();
+    const int failure = write_comments(s, s.log_open && s.journal);
+    if (failure != platform::kIoOk)
+        log_write_failed(failure);
+}
+
+// The cut-back of NEWTRY for one parameter: the log line ends before the last
+// parameter's separator, and the messages about that answer are dropped.
+void vestul::detail::drop_last_parameter()
+{
+    State& s = state();
+    const auto kept = static_cast<std::size_t>(std::max(s.parameter_start - 1, 0));
+    s.log_line.resize(std::min(kept, s.log_line.size()));
+    s.parameter_start = 0;
+    s.complete_length = static_cast<int>(s.log_line.size());
+    s.parameter_read = false;
+    s.comments.clear();
+}
+
+// A command ended other than by a typed ".." is logged as if it had been, so
+// that reading the log again ends it at the same point. A command of which
+// nothing is in the log (its word taken back) needs no end.
+void vestul::detail::log_abort_key()
+{
+    State& s = state();
+    if (s.log_line.empty() && !s.command_part_written)
+        return;
+    const std::string_view key = s.abort_command_key;
+    if (s.log_line.size() + key.size() + 1 > static_cast<std::size_t>(kLogWidth)) {
+        s.complete_length = static_cast<int>(s.log_line.size());
+        WRTLOG();
+    }
+    if (!s.log_line.empty())
+        s.log_line += ' ';
+    s.parameter_start = static_cast<int>(s.log_line.size());
+    s.log_line += key;
+    s.complete_length = static_cast<int>(s.log_line.size());
 }
 
 void vestul::FULLOG(std::string_view text)
@@ -328,4 +387,16 @@ void vestul::LOGCON()
 void vestul::LOGCOF()
 {
     state().journal = false;
+}
+
+// The log line is replaced, not written: what it held (answers given to
+// another log's command) stays out of the log that is open now.
+void vestul::begin_log_line(std::string_view words)
+{
+    State& s = state();
+    s.log_line.assign(words.substr(0, std::min<std::size_t>(words.size(), kLogWidth)));
+    s.parameter_start = 0;
+    s.complete_length = static_cast<int>(s.log_line.size());
+    s.comments.clear();
+    s.command_part_written = false;
 }

@@ -218,8 +218,11 @@ void vestul::NEWTRY(int n)
     s.parameter_read = false;
     int dropped_from = s.parameter_start;
     bool all_dropped = true;
+    // The log line always starts at a parameter: stepping back to its start
+    // drops that whole parameter (GETCAO then gives a comma). Parameters
+    // before it were written already and cannot be taken back.
     for (int k = 1; k < n; ++k) {
-        if (s.log_line.size() <= 1) {
+        if (s.log_line.empty()) {
             all_dropped = false;
             break;
         }
@@ -227,11 +230,7 @@ void vestul::NEWTRY(int n)
         bool in_quotes = false;
         do {
             GETCAO(c, in_quotes);
-        } while (!((c == ' ' || c == ',') && !in_quotes) && s.log_line.size() > 1);
-        if (!((c == ' ' || c == ',') && !in_quotes)) {
-            all_dropped = false;
-            break;
-        }
+        } while (!((c == ' ' || c == ',') && !in_quotes) && !s.log_line.empty());
         dropped_from = static_cast<int>(s.log_line.size());
     }
     if (TRMINP() && all_dropped) {
@@ -243,11 +242,24 @@ void vestul::NEWTRY(int n)
         s.position = 0;
         s.line_mode = 0;
     }
-    RETTRM();
+    if (!TRMINP())
+        abandon_command_input();  // a refused answer ends the command file
     const auto kept = static_cast<std::size_t>(std::max(dropped_from - 1, 0));
     s.log_line.resize(std::min(kept, s.log_line.size()));
     s.complete_length = static_cast<int>(s.log_line.size());
     s.comments.clear();
+}
+
+// A refused answer after which the command cannot go on: it is taken back
+// as by NEWTRY, and the log line ends with the abort-command key in its
+// place, so that the log read again ends the command where this run did.
+// Input is left alone.
+void vestul::take_back_and_end()
+{
+    if (state().parameter_read)
+        detail::drop_last_parameter();
+    detail::log_abort_key();
+    ABTCOM();
 }
 
 // --- Number conversion -------------------------------------------------------------
@@ -354,7 +366,11 @@ bool vestul::detail::reading_cycle(const ReadingCycle& cycle)
             }
         }
         if (tries >= s.tries) {
-            ABTCOM();
+            // The tries are used up: the answer leaves no trace in the log,
+            // and input returns to the terminal as after a bad answer read
+            // from a command file.
+            take_back_and_end();
+            RETTRM();
             break;
         }
         NEWTRY(1);
@@ -737,6 +753,7 @@ void vestul::NXTCOM(int& index, std::string_view key, std::span<const std::strin
         picture.PWIALT(s.terminal_input_unit, s.command_list, listed, "", -1, 0, 0);
         s.line_mode = 2;
         WRTLOG();
+        s.command_part_written = false;
         s.command_running = true;
         platform::StartPrintReport();  // a Stop in the print window lasts for one command
 
@@ -758,6 +775,8 @@ void vestul::NXTCOM(int& index, std::string_view key, std::span<const std::strin
             detail::system_error("NXTCOM");
         if (!s.command_running) {
             if (s.made_up_line) {
+                // The ".." made up at the end of input is no command of the user's.
+                detail::drop_last_parameter();
                 index = -1;
                 s.command_running = true;
                 ECHLIN("     * FORCED EXIT FROM PROGRAM");
@@ -775,6 +794,8 @@ void vestul::NXTCOM(int& index, std::string_view key, std::span<const std::strin
             break;
         }
         if (is_empty_answer()) {
+            // Nothing was asked for: nothing goes to the log.
+            detail::drop_last_parameter();
             ABTCOM();
             break;
         }

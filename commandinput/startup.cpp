@@ -36,9 +36,8 @@ void issue(std::string_view text, int level)
 }
 
 // The command file's name: a name that already ends with the extension (in
-// any letter case) is not given it twice; a name the user typed keeps its
-// letters when an existing file matches it without regard to case.
-std::string command_file_name(std::string_view typed, std::string_view extension)
+// any letter case) is not given it twice.
+std::string composed_command_file(std::string_view typed, std::string_view extension)
 {
     const std::string name(vestul::detail::trimmed(typed));
     const std::string ext(vestul::detail::trimmed(extension));
@@ -48,20 +47,27 @@ std::string command_file_name(std::string_view typed, std::string_view extension
     if (!ext.empty() && upper_name.size() >= upper_ext.size() &&
         upper_name.compare(upper_name.size() - upper_ext.size(), upper_ext.size(), upper_ext) == 0)
         base.resize(name.size() - ext.size());
-    const std::string composed = base + ext;
+    return base + ext;
+}
 
-    std::error_code error;
-    if (std::filesystem::exists(composed, error))
-        return composed;
-    if (base != name && std::filesystem::exists(name, error))
-        return name;
-    const std::filesystem::path wanted(composed);
-    const std::filesystem::path folder = wanted.has_parent_path() ? wanted.parent_path() : ".";
-    const std::string wanted_upper = upper_copy(wanted.filename().string());
-    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-        if (upper_copy(entry.path().filename().string()) == wanted_upper)
-            return (wanted.has_parent_path() ? folder / entry.path().filename() : entry.path().filename()).string();
-    }
+// The file the open will reach, so that the name shown is the file's own: a
+// file whose name differs only in letter case is found as the unit layer
+// finds it; a name given with the extension that only exists without it is
+// taken as it stands.
+std::string command_file_name(std::string_view typed, std::string_view extension)
+{
+    const std::string name(vestul::detail::trimmed(typed));
+    const std::string composed = composed_command_file(typed, extension);
+    const auto existing = [](const std::string& wanted, std::string& found) {
+        std::error_code error;
+        return platform::resolve_letter_case(wanted, found) == platform::kIoOk &&
+               std::filesystem::exists(found, error);
+    };
+    std::string found;
+    if (existing(composed, found))
+        return found;
+    if (composed != name && existing(name, found))
+        return found;
     return composed;
 }
 
@@ -74,6 +80,7 @@ void open_command_file(int unit, const std::string& file)
         issue("READING COMMAND INPUT FILE: " + file, 0);
     } else {
         issue("COMMAND INPUT FILE NOT FOUND: " + file, 2);
+        vestul::abandon_command_input();
     }
 }
 
@@ -137,6 +144,7 @@ void vestul::STAINP(int unit, std::string_view extension)
             SETPCK(0);
         } else {
             issue("INPUT FILE NOT FOUND: " + file, 2);
+            s.abandoned = true;
         }
         return;
     }
@@ -154,6 +162,38 @@ void vestul::STAINP(int unit, std::string_view extension)
         return;
     }
     open_command_file(unit, file);
+}
+
+std::string vestul::start_command_file(std::string_view extension)
+{
+    if (state().start_input_done)
+        return {};
+    std::string input;
+    const int input_status = detail::argument_text("INPUT", input, 255);
+    if ((input_status == 0 || input_status == -4) && !detail::trimmed(input).empty())
+        return {};
+    std::string command_file;
+    const int file_status = detail::argument_text("COMMAND-FILE", command_file, kFileNameWidth);
+    if ((file_status != 0 && file_status != -4) || detail::trimmed(command_file).empty())
+        return {};
+    return composed_command_file(command_file, extension);
+}
+
+void vestul::abandon_command_input()
+{
+    State& s = state();
+    s.abandoned = true;
+    RETTRM();
+    if (!s.queued_command_file.empty()) {
+        const std::string file = std::move(s.queued_command_file);
+        s.queued_command_file.clear();
+        issue("COMMAND INPUT FILE NOT READ: " + file, 2);
+    }
+}
+
+bool vestul::command_input_abandoned()
+{
+    return state().abandoned;
 }
 
 bool vestul::detail::open_queued_command_file()

@@ -55,6 +55,7 @@ struct State {
     int log_unit = -1;
     bool log_open = false;
     bool journal = false;         // the current command is logged
+    bool command_part_written = false;  // a part of the current command's log line was written
 
     // The readers.
     bool default_switch = true;
@@ -79,6 +80,7 @@ struct State {
     bool model_file_asked = false;
     std::string queued_command_file;  // COMMAND-FILE, waiting behind the start-up command file
     int queued_command_unit = 0;
+    bool abandoned = false;           // command input was given up before its end
 };
 
 State& state();
@@ -102,6 +104,9 @@ int run_command_line(std::string_view command);
 void write_log_comment(std::string_view text);      // a comment line from the input, to the log at once
 bool put_character(char character, int& quotes);    // PUTCAR; true when the character reached the log line
 bool open_queued_command_file();                    // true when reading goes on with the queued file
+void drop_last_parameter();                          // the log line without its last parameter
+void log_abort_key();                                // ".." ends the command in the log line
+void write_waiting_comments();                       // the waiting comments to the log, the log line left alone
 
 }  // namespace vestul::detail
 

@@ -68,6 +68,7 @@ void SETLOG(int unit);                     // the command log is open on the uni
 void ENDLOG();                             // the command log is closed for writing
 void LOGCON();                             // the current command is logged
 void LOGCOF();                             // the current command is not logged
+void begin_log_line(std::string_view words);  // the log line holds only these words, as a command begun anew
 
 // --- Command readers and word matching --------------------------------------
 void NXTCOM(int& index, std::string_view key, std::span<const std::string> words, int n);  // -1 at the end of input
@@ -79,6 +80,7 @@ void NXTALO(int& index, int default_index, int mode, std::string_view prompt,
 bool MATWRD(std::string_view word, std::string_view candidate);  // abbreviated part by part at hyphens
 int MATLST(std::string_view word, std::span<const std::string> list, int n);  // index; 0 none; -k ambiguous
 void NEWTRY(int n);  // drops the last n parameters for another try
+void take_back_and_end();  // the last answer leaves the log line; the command ends there, logged with ".."
 void BLDPRM(std::string& text, int& length, std::string_view prompt, std::string_view default_text,
             bool show_default);
 double TXTNUM(std::string_view text, int& status);  // -3 no digit; a positive I/O status when it does not convert
@@ -122,6 +124,18 @@ void ASKDBF(std::string_view prompt_prefix, std::string& prefix, std::string& na
             int& from_qualifiers, int& code);       // code -4: a qualifier value too long
 void VESVRS(std::string& name, std::string& description, std::string& version, std::string& information,
             std::string& remark, std::string& date);
+// The command file the COMMAND-FILE qualifier names, with the extension, as
+// STAINP will open it; empty when STAINP has run, when INPUT-FILE is given
+// (it wins) or when there is none.
+std::string start_command_file(std::string_view extension);
+
+// --- Command input given up -----------------------------------------------------
+// A command input file is given up before its end after a refused answer or
+// a read error in it, and so is one that cannot be opened: input returns to
+// the terminal, a command file waiting behind it is not read (and the user
+// is told), and the run remembers it for its exit code.
+void abandon_command_input();
+bool command_input_abandoned();
 
 // --- Shell start-up --------------------------------------------------------------
 int StartShell(int instance, std::string_view program, std::string_view command_line, int line_mode_default);

@@ -6,7 +6,13 @@
 // Keys are computed in 32-bit reals, so the same coordinates give the same
 // key in every build (the module is compiled without contraction of
 // floating-point expressions).
+//
+// Beside each tree that is in step lies an in-memory index of the same
+// entries (datamodel/coordinate_index.h), which answers the searches: it
+// gives the nodes the tree search gives, in the same order, without testing
+// every node whose key lies in the range.
 
+#include "datamodel/coordinate_index.h"
 #include "datamodel/pg.h"
 #include "datamodel/state.h"
 #include "datamodel/support.h"
@@ -18,10 +24,12 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace {
 
 using pg::DataType;
+using pg::CoordinateIndex;
 using pg::Ptr;
 using pg::Xyz;
 
@@ -51,10 +59,7 @@ std::int32_t saturated(float quotient)
 
 float distance(const Xyz& a, const Xyz& b)
 {
-    const float dx = a[0] - b[0];
-    const float dy = a[1] - b[1];
-    const float dz = a[2] - b[2];
-    return std::sqrt(dx * dx + dy * dy + dz * dz);
+    return pg::coordinate_distance(a, b);
 }
 
 struct KeyRange {
@@ -84,13 +89,28 @@ int current_directory()
     return pg::state().current_directory;
 }
 
-// Whether the current directory's tree holds every node under the keys of
-// this tolerance.
+// The current directory's tree when it holds every node under the keys of
+// this tolerance, else null.
+pg::State::CoordinateTree* tree_in_step(float tolerance)
+{
+    auto& trees = pg::state().coordinate_trees;
+    const auto it = trees.find(current_directory());
+    return it != trees.end() && it->second.unit == pg::state().unit &&
+                   it->second.tolerance == tolerance
+               ? &it->second
+               : nullptr;
+}
+
 bool in_step(float tolerance)
 {
-    const auto& trees = pg::state().coordinate_trees;
-    const auto it = trees.find(current_directory());
-    return it != trees.end() && it->second == tolerance;
+    return tree_in_step(tolerance) != nullptr;
+}
+
+// The index of the current directory's tree when that tree is in step.
+CoordinateIndex* index_in_step(float tolerance)
+{
+    pg::State::CoordinateTree* tree = tree_in_step(tolerance);
+    return tree != nullptr && tree->index ? &*tree->index : nullptr;
 }
 
 void mark_out_of_step()
@@ -98,12 +118,16 @@ void mark_out_of_step()
     pg::state().coordinate_trees.erase(current_directory());
 }
 
-// Enters a node; false when the tree could not take it (directory full).
-bool enter(Ptr root, Ptr node, const Xyz& xyz, float tolerance)
+// Enters a node in the tree and in its index; false when the tree could
+// not take it (directory full).
+bool enter(Ptr root, Ptr node, const Xyz& xyz, float tolerance, CoordinateIndex* index)
 {
     const std::int32_t key = key_range(xyz, tolerance).key;
-    return pg::put_btree_entry(kCoordinates, root, std::span(&key, 1), std::span(&node.value, 1),
-                               {});
+    if (!pg::put_btree_entry(kCoordinates, root, std::span(&key, 1), std::span(&node.value, 1), {}))
+        return false;
+    if (index != nullptr)
+        index->enter(node.value, xyz, key);
+    return true;
 }
 
 // Empties the current directory's tree and enters every node in address
@@ -112,17 +136,23 @@ void rebuild(float tolerance)
 {
     const Ptr root = tree_root();
     pg::CLRBTR(kCoordinates, root);
+    // The index is sized from the tolerance; one that is not a finite number
+    // is searched in the tree alone.
+    std::optional<CoordinateIndex> index;
+    if (std::isfinite(tolerance))
+        index.emplace(key_tolerance(tolerance));
     Ptr node;
     bool whole = true;
     for (pg::GFSNOD(node); !node.is_none(); pg::GNXNOD(node, node)) {
         Xyz xyz{};
         pg::GNODXZ(node, xyz);
-        whole = enter(root, node, xyz, tolerance) && whole;
+        whole = enter(root, node, xyz, tolerance, index ? &*index : nullptr) && whole;
     }
     // A tree that could not take every node is not trusted: it is built
     // again before the next search.
     if (whole)
-        pg::state().coordinate_trees[current_directory()] = tolerance;
+        pg::state().coordinate_trees[current_directory()] = {pg::state().unit, tolerance,
+                                                             std::move(index)};
     else
         mark_out_of_step();
 }
@@ -145,12 +175,21 @@ void advance(std::int32_t& key, std::int32_t& sequence)
 }
 
 // Removes the node's entry, found by a search at its coordinates; a tree
-// that does not have it there is searched whole.
+// that does not have it there is searched whole. The index names the same
+// entry without either search.
 void remove_entry(Ptr node, float tolerance)
 {
     Xyz xyz{};
     pg::GNODXZ(node, xyz);
     const KeyRange range = key_range(xyz, tolerance);
+    if (CoordinateIndex* index = index_in_step(tolerance)) {
+        CoordinateIndex::Entry entry;
+        if (!index->entry_to_remove(node.value, xyz, range.low, range.high, tolerance, entry))
+            return;
+        pg::DELBTR(kCoordinates, tree_root(), std::span(&entry.key, 1), entry.sequence);
+        index->remove(node.value, entry.key, entry.sequence);
+        return;
+    }
     std::int32_t key = range.high;
     std::int32_t sequence = 0;
     Ptr found;
@@ -196,7 +235,7 @@ void pg::coordinate_entered(Ptr node, const Xyz& xyz)
         return;
     }
     const float tolerance = NODTOL();
-    if (in_step(tolerance) && !enter(tree_root(), node, xyz, tolerance))
+    if (in_step(tolerance) && !enter(tree_root(), node, xyz, tolerance, index_in_step(tolerance)))
         mark_out_of_step();
 }
 
@@ -268,6 +307,25 @@ void pg::GIPNCN(const Xyz& xyz, std::int32_t& key, std::int32_t low, std::int32_
                 float& distance, Ptr& node)
 {
     const float tolerance = NODTOL();
+    if (CoordinateIndex* index = index_in_step(tolerance)) {
+        if (key < low) {
+            node = Ptr::none();
+            return;
+        }
+        CoordinateIndex::Entry entry;
+        if (index->next(xyz, tolerance, low, key, sequence, entry)) {
+            key = entry.key;
+            sequence = entry.sequence;
+            distance = ::distance(xyz, entry.xyz);
+            node = Ptr(entry.node);
+            return;
+        }
+        // Where the tree search leaves its cursor: below the lowest key.
+        key = low > std::numeric_limits<std::int32_t>::min() ? low - 1 : low;
+        sequence = 0;
+        node = Ptr::none();
+        return;
+    }
     while (key >= low) {
         const Ptr root = tree_root();
         std::int32_t held = 0;

@@ -406,8 +406,11 @@ Ptr next_instance(const OpenSet& s, Ptr after)
                              state.current_auxiliary};
     int exists = 0, ierr = 0;
     pg::EXSSEL(current(s, kSuperType), current(s, kSuperIndex), exists, ierr);
-    if (exists != 0)
+    if (exists != 0) {
         pg::CURSEL(current(s, kSuperType), current(s, kSuperIndex), ierr);
+        if (ierr != 0)
+            zantip::SYSERR("GMBSET");  // never walked in another superelement
+    }
     const Ptr next(dorvel::GPTNXT(current(s, kType), after.is_none() ? 1 : after.value));
     if (exists != 0) {
         pg::PGERRX(

@@ -26,6 +26,18 @@ void refuse_model_file(std::int32_t found, int& ierr)
     ierr = pg::kBadModelFile;
 }
 
+// Refuses a file whose first record is no directory of the store: it is not
+// a model file at all, so it is not called too old.
+void refuse_foreign_file(int& ierr)
+{
+    zantip::MSGPUT("THE FILE IS NOT A MODEL FILE");
+    zantip::MSGUSE(-1);
+    pg::State& s = pg::state();
+    s.unit = 0;
+    s.backup = 0;
+    ierr = pg::kBadModelFile;
+}
+
 // Defines a data-type in mode 1 (it must be new) with a length word and an
 // own pointer.
 void define_new(DataType type, int keys, int& ierr)
@@ -105,7 +117,7 @@ void create_file(int unit, int backup, std::string& program, int& version, int& 
 void check_file(std::string& program, int& version, int& ierr)
 {
     if (pg::make_current(pg::kAdministrationRecord) != 0)
-        return refuse_model_file(0, ierr);
+        return refuse_foreign_file(ierr);
     int missing = 1, length_word = 0, own_pointer = 0, links = 0, tree = 0, keys = 0, status = 0;
     dorvel::INQTYP(pg::number(DataType::Header), missing, length_word, own_pointer, links, tree,
                    keys, status);

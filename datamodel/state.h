@@ -1,10 +1,12 @@
 #pragma once
 // Module state of the put/get library; included by datamodel/*.cpp only.
 
+#include "datamodel/coordinate_index.h"
 #include "datamodel/pg.h"
 
 #include <array>
 #include <map>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -95,10 +97,16 @@ struct State {
 
     // The node-coordinate search: the flag that keeps the trees in step (0
     // at start) and, for each directory whose tree holds every node under
-    // the keys of a tolerance, that tolerance. Any other tree is rebuilt
-    // before it is searched.
+    // the keys of a tolerance, that tolerance and the in-memory index of the
+    // same entries (none for a tolerance that is not a finite number). Any
+    // other tree is rebuilt before it is searched.
     int coordinate_flag = 0;
-    std::map<int, float> coordinate_trees;
+    struct CoordinateTree {
+        int unit = 0;  // the model file's unit: its directory records are meant
+        float tolerance = 0;
+        std::optional<CoordinateIndex> index;
+    };
+    std::map<int, CoordinateTree> coordinate_trees;
 
     // B-tree search state and the open virtual arrays.
     BtreeSearch btree;

@@ -490,6 +490,7 @@ void pg::NEWSEL(std::int32_t ISUTP, std::int32_t ISUIN, int& IERR)
         // left half made.
         int failed = IERR;
         dorvel::DELDIR(s.unit, s.backup, record, IERR);
+        s.coordinate_trees.erase(record);
         PGERRX(IERR, "NEWSEL");
         IERR = failed;
         PGERRX(IERR, "NEWSEL");
@@ -511,6 +512,8 @@ void pg::DELSEL(std::int32_t ISUTP, std::int32_t ISUIN, int& IERR)
     const Ptr p = existing_prototype(ISUTP, ISUIN, "DELSEL");
     const int record = get_word(kPrototype, p, proto::Directory);
     dorvel::DELDIR(s.unit, s.backup, record, IERR);
+    // A directory made later in the same record has a tree of its own.
+    s.coordinate_trees.erase(record);
     if (IERR != 0) {
         PGERRX(IERR, "DELSEL");
         return;
@@ -546,7 +549,16 @@ void pg::CURSEL(std::int32_t ISUTP, std::int32_t ISUIN, int& IERR)
     }
     const Ptr p = existing_prototype(ISUTP, ISUIN, "CURSEL");
     const int record = get_word(kPrototype, p, proto::Directory);
-    select_directory(record, "CURSEL");
+    if (const int ierr = pg::make_current(record); ierr != 0) {
+        // A directory the store refuses (damaged or unreadable; it has said
+        // so) selects none, so that the rest of the model stays usable.
+        select_directory(kAdministrationRecord, "CURSEL");
+        s.current_directory = -1;
+        s.current_prototype = Ptr::none();
+        s.current_auxiliary = Ptr::none();
+        IERR = ierr;
+        return;
+    }
     s.current_directory = record;
     s.current_prototype = p;
     s.current_auxiliary = Ptr::none();

@@ -1,15 +1,19 @@
 #include "platform/units.h"
 #include "platform/units_state.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace platform::detail {
 
@@ -222,6 +226,11 @@ int open_flags(const platform::OpenRequest& request, bool read_only)
     return flags;
 }
 
+char ascii_upper(char c)
+{
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
 int open_scratch()
 {
     const char* dir = std::getenv("TMPDIR");
@@ -236,6 +245,44 @@ int open_scratch()
 }
 
 }  // namespace
+
+int platform::resolve_letter_case(const std::string& path, std::string& found)
+{
+    found = path;
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) == 0 || errno != ENOENT)
+        return kIoOk;
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+    const std::string prefix = slash == std::string::npos ? std::string() : folder;
+    const std::string wanted = path.substr(slash == std::string::npos ? 0 : slash + 1);
+    DIR* directory = ::opendir(folder.c_str());
+    if (directory == nullptr)
+        return kIoOk;  // the open that follows reports why
+    std::vector<std::string> matches;
+    while (const dirent* entry = ::readdir(directory)) {
+        const std::string_view name = entry->d_name;
+        if (name.size() == wanted.size() && std::equal(name.begin(), name.end(), wanted.begin(), [](char a, char b) {
+                return ascii_upper(a) == ascii_upper(b);
+            }))
+            matches.emplace_back(name);
+    }
+    ::closedir(directory);
+    std::sort(matches.begin(), matches.end());
+    if (matches.size() == 1) {
+        found = prefix + matches.front();
+        return kIoOk;
+    }
+    if (matches.empty())
+        return kIoOk;
+    std::string names;
+    for (const std::string& name : matches)
+        names += (names.empty() ? "" : ", ") + prefix + name;
+    std::fprintf(stderr, "%s: several files differ from it only in letter case: %s\n", path.c_str(),
+                 names.c_str());
+    std::fflush(stderr);
+    return kIoDuplicateName;
+}
 
 int platform::backup_file(const std::string& path)
 {
@@ -276,18 +323,41 @@ int platform::open_unit(int unit, const OpenRequest& request)
 
     bool read_only = request.read_only;
     int fd = -1;
+    std::string path = request.path;
     if (request.disposition == Disposition::Scratch) {
         fd = open_scratch();
     } else {
-        if (request.disposition == Disposition::New)
-            backup_file(request.path);  // a failed rename leaves the file, and the exclusive create refuses it
-        fd = sys_open(request.path.c_str(), open_flags(request, read_only), 0666);
-        // Reading a file the run may not write is no failure until a write is tried.
-        if (fd < 0 && !read_only && (errno == EACCES || errno == EROFS)
+        if (request.disposition == Disposition::Old || request.disposition == Disposition::Unknown) {
+            const int status = resolve_letter_case(request.path, path);
+            if (status != kIoOk)
+                return status;
+        }
+        if (request.disposition == Disposition::New) {
+            // A file that cannot first be made whole stays where it is.
+            const BackupCheck check = state().backup_check;
+            if (check != nullptr && request.access == Access::Direct) {
+                struct stat existing {};
+                if (::lstat(path.c_str(), &existing) == 0) {
+                    if (const int status = check(path); status != kIoOk)
+                        return status;
+                }
+            }
+            backup_file(path);  // a failed rename leaves the file, and the exclusive create refuses it
+        }
+        fd = sys_open(path.c_str(), open_flags(request, read_only), 0666);
+        // Reading a sequential file the run may not write is no failure until
+        // a write is tried. A direct-access file is opened to be written
+        // (the model file): one that cannot be is refused here, before
+        // anything is read from it or written beside it.
+        if (fd < 0 && !read_only && (errno == EACCES || errno == EROFS || errno == EPERM)
             && request.disposition != Disposition::New) {
             const int first_error = errno;
-            read_only = true;
-            fd = sys_open(request.path.c_str(), O_RDONLY, 0);
+            fd = sys_open(path.c_str(), O_RDONLY, 0);
+            if (fd >= 0 && request.access == Access::Direct) {
+                ::close(fd);
+                return kIoReadOnly;
+            }
+            read_only = fd >= 0;
             if (fd < 0)
                 errno = first_error;
         }
@@ -307,7 +377,7 @@ int platform::open_unit(int unit, const OpenRequest& request)
     connected.seekable = S_ISREG(st.st_mode);
     connected.scratch = request.disposition == Disposition::Scratch;
     connected.read_only = read_only;
-    connected.path = connected.scratch ? std::string() : request.path;
+    connected.path = connected.scratch ? std::string() : path;
     connected.access = request.access;
     connected.form = request.form;
     connected.record_length = request.record_length;

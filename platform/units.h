@@ -37,6 +37,7 @@ namespace platform {
 // --- I/O status codes ---------------------------------------------------
 inline constexpr int kIoOk = 0;
 inline constexpr int kIoEndOfFile = -1;
+inline constexpr int kIoDuplicateName = 21;        // several files differ from the name only in letter case
 inline constexpr int kIoRecordTooLong = 22;        // input line longer than the record length
 inline constexpr int kIoBackspaceError = 23;       // backspace on a unit that cannot step back
 inline constexpr int kIoEndInRecord = 24;          // end of file inside a record
@@ -68,9 +69,9 @@ int io_status_of_errno(int error_number, SystemOp op);  // the errno -> I/O stat
 
 // --- Opening and closing ------------------------------------------------
 enum class Disposition {
-    Old,      // the file must exist
+    Old,      // the file must exist (see resolve_letter_case)
     New,      // an existing file becomes "<path>.bak", then the file is created exclusively
-    Unknown,  // the existing file, or a new one
+    Unknown,  // the existing file (see resolve_letter_case), or a new one
     Scratch,  // an unnamed temporary file, removed at close; the path is not used
 };
 enum class Access { Sequential, Direct };
@@ -92,10 +93,20 @@ void close_all_units();         // in unit order, at the end of a run; failures 
 bool unit_is_open(int unit);    // the "is it open" inquiry
 std::string unit_path(int unit);  // the connected file's path; empty for none, a scratch file or a stream
 int backup_file(const std::string& path);  // "<path>.bak" replaced by the file in one rename; 0 when none existed
+// The file an existing-file open (OLD, and UNKNOWN when the file exists)
+// reaches: the path as given when it exists; else the one file in its folder
+// whose name differs from it only in letter case (a-z); else the path as
+// given, which a new file then takes. Several such files give status 21,
+// and their names go to standard error.
+int resolve_letter_case(const std::string& path, std::string& found);
 
 // --- Formatted sequential -----------------------------------------------
 int write_line(int unit, std::string_view line);  // one record
-int read_line(int unit, std::string& line);       // one record without its LF (or CRLF)
+// One record without its LF (or CRLF). With `longest` above 0 a longer line
+// gives status 22 with its first longest + 1 characters, after reading no
+// more of it; the next read passes over the rest of it first (1 MiB at a
+// time: a line that goes on past that gives 22 again).
+int read_line(int unit, std::string& line, std::size_t longest = 0);
 // The start of a record that the next write continues (a prompt, with the
 // answer typed after it): handed to the system at once, so a terminal shows
 // it before the program reads.
@@ -126,11 +137,33 @@ void set_echo_to_standard_output(int unit, bool echo);
 // connection to standard error, naming the unit and its file.
 void report_unchecked_failure(int unit, int status);
 
+// --- Plain files beside a unit -------------------------------------------
+// Byte files reached by path and a handle, for a file that keeps another
+// one whole (a model file's journal) and for mending that file by path.
+// A handle is opened read-write and close-on-exec; every call goes through
+// the test seam and returns an I/O status.
+int file_open(const std::string& path, bool create, int& handle);  // create: made anew and empty, the name made durable
+int file_write_at(int handle, std::int64_t offset, std::span<const std::byte> bytes);  // all bytes or a status
+int file_read_all(int handle, std::vector<std::byte>& bytes);  // the whole file; a read error is a status, not its end
+int file_resize(int handle, std::int64_t length);
+int file_sync(int handle);
+int file_close(int handle);
+int file_remove(const std::string& path);  // the name removed and the removal made durable
+int file_status(const std::string& path, bool& exists, std::uint64_t& identity);  // device and inode
+
+// Called by a NEW direct-access open before an existing file becomes
+// "<path>.bak", so that the file kept is whole (its journal rolled back). A
+// status other than 0 refuses the open and leaves the file where it is.
+// The store sets it when it starts; empty: no check.
+using BackupCheck = int (*)(const std::string& path);
+void set_backup_check(BackupCheck check);
+
 // --- Test seams ---------------------------------------------------------
 // The system call of the given kind fails with `error_number` after
 // `skip` calls of that kind have succeeded; once only.
-enum class SystemCall { Open, Read, Write, Truncate, Rename, Sync, Lock };
+enum class SystemCall { Open, Read, Write, Truncate, Rename, Sync, Lock, Remove, Stat };
 void fail_system_call(SystemCall call, int error_number, int skip = 0);
+bool system_call_failure_pending();  // an injected failure has not happened yet
 void reset_for_tests();  // closes every unit, clears injected failures, connects 5 and 6 again
 
 }  // namespace platform

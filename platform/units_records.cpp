@@ -16,6 +16,9 @@ namespace {
 constexpr std::size_t kWriteBehind = 64 * 1024;  // buffered output handed over in pieces of this size
 constexpr std::size_t kReadAhead = 64 * 1024;
 constexpr std::int64_t kMaxRecord = std::numeric_limits<std::int32_t>::max() - 8;
+// How far one read passes over a line found too long before it reports the
+// line again: a stream without line ends is never read to its end at once.
+constexpr std::int64_t kLongLineBudget = 1024 * 1024;
 
 // Looks the unit up for an operation of the given access and form.
 int reach(int unit_number, platform::Access access, const platform::Form* form, Unit*& unit)
@@ -184,7 +187,45 @@ int platform::write_partial(int unit_number, std::string_view text)
     return status;
 }
 
-int platform::read_line(int unit_number, std::string& line)
+namespace {
+
+// Passes over the rest of a line found too long, reading at most
+// kLongLineBudget bytes: kIoOk when its end was reached (the next record
+// follows), kIoRecordTooLong when the line goes on, kIoEndOfFile at the end
+// of the file.
+int skip_rest_of_line(Unit& u)
+{
+    std::int64_t skipped = 0;
+    for (;;) {
+        const std::size_t from = static_cast<std::size_t>(u.position - u.input_start);
+        const std::size_t newline = u.input.find('\n', from);
+        if (newline != std::string::npos) {
+            u.position = u.input_start + static_cast<std::int64_t>(newline) + 1;
+            u.long_line_at = -1;
+            return platform::kIoOk;
+        }
+        skipped += static_cast<std::int64_t>(u.input.size() - from);
+        u.position = u.input_start + static_cast<std::int64_t>(u.input.size());
+        u.input.clear();
+        u.input_start = u.position;
+        u.long_line_at = u.position;
+        if (skipped >= kLongLineBudget)
+            return platform::kIoRecordTooLong;
+        u.input.resize(kReadAhead);
+        const ssize_t n = sys_read(u, u.input.data(), kReadAhead, u.input_start);
+        u.input.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+        if (n < 0)
+            return platform::io_status_of_errno(errno, platform::SystemOp::Read);
+        if (n == 0) {
+            u.long_line_at = -1;
+            return platform::kIoEndOfFile;
+        }
+    }
+}
+
+}  // namespace
+
+int platform::read_line(int unit_number, std::string& line, std::size_t longest)
 {
     Unit* unit = nullptr;
     int status = begin_read(unit_number, Form::Formatted, unit);
@@ -195,19 +236,34 @@ int platform::read_line(int unit_number, std::string& line)
         u.input.clear();
         u.input_start = u.position;
     }
+    if (u.long_line_at >= 0 && u.long_line_at == u.position) {
+        status = skip_rest_of_line(u);
+        if (status != kIoOk)
+            return status;
+    }
+    u.long_line_at = -1;
     std::size_t from = static_cast<std::size_t>(u.position - u.input_start);
     if (from >= kReadAhead) {  // drop what has been consumed, so the buffer stays small
         u.input.erase(0, from);
         u.input_start = u.position;
         from = 0;
     }
+    // With a longest length, no more than the line and a CR are kept: input
+    // without line ends cannot fill the memory.
+    const std::size_t kept_at_most = longest > 0 ? longest + 1 : std::string::npos;
     std::size_t searched = from;
     for (;;) {
         const std::size_t newline = u.input.find('\n', searched);
-        if (newline != std::string::npos) {
+        if (newline != std::string::npos && newline - from <= kept_at_most) {
             line.assign(u.input, from, newline - from);
             u.position = u.input_start + static_cast<std::int64_t>(newline) + 1;
             break;
+        }
+        if (u.input.size() - from > kept_at_most) {
+            line.assign(u.input, from, kept_at_most);
+            u.position = u.input_start + static_cast<std::int64_t>(from + kept_at_most);
+            u.long_line_at = u.position;
+            return kIoRecordTooLong;
         }
         searched = u.input.size();
         const std::size_t old_size = u.input.size();
@@ -227,6 +283,8 @@ int platform::read_line(int unit_number, std::string& line)
     }
     if (!line.empty() && line.back() == '\r')
         line.pop_back();
+    if (longest > 0 && line.size() > longest)
+        return kIoRecordTooLong;
     if (u.record_length > 0 && static_cast<std::int64_t>(line.size()) > u.record_length)
         return kIoRecordTooLong;
     return kIoOk;

@@ -29,6 +29,7 @@ struct Unit {
     std::string pending;           // written bytes not yet handed to the system; they end at `position`
     std::string input;             // bytes read ahead, starting at `input_start`
     std::int64_t input_start = 0;
+    std::int64_t long_line_at = -1;  // a line found too long goes on at this offset; the next read passes over it
 };
 
 struct Injection {
@@ -40,6 +41,7 @@ struct Injection {
 struct State {
     std::map<int, Unit> units;  // ordered: closing all goes in unit order
     std::vector<Injection> injections;
+    BackupCheck backup_check = nullptr;
     State();
 };
 

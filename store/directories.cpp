@@ -124,7 +124,7 @@ bool dorvel::directory_is_sound(std::span<const std::int32_t> words, int record)
         const int e = kEntryWords * j + kTableStart;
         const int start = at(e + kEntryListStart);
         const int end = at(e + kEntryWords);
-        if ((j == 0 && start != first) || end < start)
+        if ((j == 0 && start != first) || end < start || start < first || end > last + 1)
             return false;
         if (j > 0 && at(e + kEntryType) <= previous_type)
             return false;
@@ -145,7 +145,7 @@ bool dorvel::directory_is_sound(std::span<const std::int32_t> words, int record)
         if (keyed < 0 || (keys == 0 && keyed != 0) || (keys > 0 && keyed % keys != 0))
             return false;
         // Each key's records hold a pair for every instance made.
-        if (keys > 0 && created > keyed / keys * (kWordsPerRecord / 2))
+        if (keys > 0 && std::int64_t{created} > std::int64_t{keyed} / keys * (kWordsPerRecord / 2))
             return false;
     }
     for (int w = first; w <= last; ++w)
@@ -417,11 +417,72 @@ void dorvel::FRELST(int directory_buffer, int /*directory_base*/, int first, int
     record = list_record;
 }
 
+namespace {
+
+// The directory of the ring whose word `link` (next or previous) names the
+// record, found from record 1 in that direction; -1 when the walk meets a
+// directory it cannot read or comes back without it.
+int ring_neighbour(int unit, int record, int link)
+{
+    int ierr = 0;
+    const int main = try_directory(unit, 1, ierr);
+    if (ierr != 0)
+        return -1;
+    const int count = word(main, dorvel::kRecordCount);
+    int at = 1;
+    for (int steps = 0; steps <= count; ++steps) {
+        const int buffer = try_directory(unit, at, ierr);
+        if (ierr != 0)
+            return -1;
+        const int linked = word(buffer, link);
+        if (linked == record)
+            return at;
+        if (linked <= 1 || linked > count)
+            return -1;
+        at = linked;
+    }
+    return -1;
+}
+
+// A directory that cannot be read (its check word or its lists are damaged)
+// is taken out of the ring by linking its neighbours, found from record 1,
+// to each other, and its record is freed with an empty sub-list. The
+// records of its lists are not given out again: their numbers cannot be
+// trusted. False when the ring does not lead round it.
+bool unlink_damaged(int unit, int record)
+{
+    const int before = ring_neighbour(unit, record, dorvel::kRingNext);
+    const int after = ring_neighbour(unit, record, dorvel::kRingPrevious);
+    if (before < 0 || after < 0)
+        return false;
+    int ierr = 0;
+    int buffer = try_directory(unit, before, ierr);
+    if (ierr != 0)
+        return false;
+    word(buffer, dorvel::kRingNext) = after;
+    dorvel::buffer_info(buffer).changed = true;
+    buffer = try_directory(unit, after, ierr);
+    if (ierr != 0)
+        return false;
+    word(buffer, dorvel::kRingPrevious) = before;
+    dorvel::buffer_info(buffer).changed = true;
+    release_plain_record(unit, record);
+    return true;
+}
+
+}  // namespace
+
 void dorvel::DELDIR(int unit, int backup, int record, int& ierr)
 {
     require_started();
     check_backup(backup, "DELDIR");
     const int buffer = try_directory(unit, record, ierr);
+    // The damage is already reported; what is left of the model stays whole.
+    if ((ierr == kBadDirectoryCheck || ierr == kBadDirectoryList) && record != 1 &&
+        unlink_damaged(unit, record)) {
+        ierr = 0;
+        return;
+    }
     if (ierr == 0 && record != 1 &&
         (word(buffer, kRingPrevious) < 1 || word(buffer, kRingNext) < 1))
         ierr = kBadDirectoryList;  // unlinked already: deleting it again would chain it twice

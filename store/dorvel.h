@@ -37,7 +37,30 @@
 // words [word 3 .. word 4] of a chained record list further free records,
 // used from the end; word 4 < word 3 means the record itself is next.
 //
+// The journal. While a model file "<name>" differs from its last save, the
+// journal "<name>.journal" lies beside it:
+//   bytes          content
+//   0 .. 7         "QBXJRNL1"
+//   8 .. 15        records in the model file at its last save, 64-bit LE
+//   then, per record first overwritten since that save:
+//   0 .. 7         the record number, 64-bit LE, 1 .. the saved count
+//   8 .. 65543     the record's image at the last save
+//   65544 .. 65547 FNV-1a of the 65544 bytes before it, 32-bit LE
+// Only the last entry may be torn (cut short or failing its sum): it was
+// never followed by the write it protects. Any other damage leaves the
+// journal, and the model file, as they are.
+//
 // Rules the code keeps:
+//  J1. The journal's header is synced before the first write of the model
+//      file after a save; a record's old image is synced before the record
+//      is first overwritten. A failed journal write writes nothing more to
+//      the model file and is written again, from its start, by the next try.
+//  J2. A save writes the changed records, syncs the model file, then removes
+//      the journal: its removal is the moment the save counts.
+//  J3. Opening a model file, or making it "<name>.bak", first rolls back a
+//      journal left by a run that did not finish: the old images are written
+//      back, the file is cut to its saved length and synced, then the
+//      journal is removed.
 //  1. Directory list words always hold record numbers, in memory as on file.
 //  2. A directory is checked (check word and structure) when it is read;
 //     a damaged one gives a status, never an out-of-range access.
@@ -182,6 +205,12 @@ inline constexpr std::int32_t directory_check(int record)
     return record == 1 ? kMainCheck : record;
 }
 
+// The journal's format.
+inline constexpr char kJournalMagic[8] = {'Q', 'B', 'X', 'J', 'R', 'N', 'L', '1'};
+inline constexpr std::size_t kJournalHeaderBytes = 16;
+inline constexpr std::size_t kJournalEntryBytes = 8 + kBytesPerRecord + 4;
+inline std::string journal_path(const std::string& model) { return model + ".journal"; }
+
 // --- Start-up and checks ----------------------------------------------------
 void IFILST(int integer_size, int short_size, int integer4_size, int real_size, int real4_size,
             int real8_size);  // starts the store and its buffer pool
@@ -214,12 +243,19 @@ void REAFIL(int unit, int record, std::span<std::int32_t> words, int& ierr);
 int RANINT(int lo, int hi, int& seed);  // random integer in lo..hi
 float RANUNI(int& seed);                // multiplicative generator, modulus 67099547
 
+// Rolls back a journal left beside the unit's model file by a run that did
+// not finish (rule J3). An I/O status; 605 when the journal is damaged, and
+// then both files stay as they are.
+int recover_model_file(int unit);
+// The same for a model file by its path, before it is made "<path>.bak".
+int recover_model_path(const std::string& path);
+
 // --- Model files and directories --------------------------------------------
 void NITFIL(int unit, int backup, int& ierr);                 // a fresh model file on an open unit
 int NEWDIR(int unit, int backup, int identifier, int& ierr);  // a new directory; its record or -1
 void CURDIR(int unit, int backup, int record, int& identifier, int& previous, int& next,
             int& ierr);                                    // make a directory current
-void DELDIR(int unit, int backup, int record, int& ierr);  // delete a directory
+void DELDIR(int unit, int backup, int record, int& ierr);  // delete a directory; a damaged one is unlinked from the ring
 void CLSFIL(int unit, int backup);                         // write and release the unit's buffers
 void NEWREC(int unit, int& record, int owner, int& buffer, int& base, int& main_buffer,
             int& main_base, int& ierr);  // allocate one record

@@ -1,45 +1,29 @@
-// The journal that keeps a model file whole across a crash.
-//
-// Beside the model file "<name>" lies, while the file differs from its last
-// save, the journal "<name>.journal":
-//
-//   bytes          content
-//   0 .. 7         "QBXJRNL1"
-//   8 .. 15        records in the model file at its last save, 64-bit LE
-//   then, per record first overwritten since that save:
-//   0 .. 7         the record number, 64-bit LE
-//   8 .. 65543     the record's image at the last save
-//   65544 .. 65547 FNV-1a of the 65544 bytes before it, 32-bit LE
-//
-// Rules the code keeps:
-//  1. The journal's header is synced before the first write of the model
-//     file after a save; a record's old image is synced before the record
-//     is first overwritten.
-//  2. A save writes the changed records, syncs the model file, then removes
-//     the journal: its removal is the moment the save counts.
-//  3. The first record input or output on a model file finds a journal left
-//     by a run that did not finish and rolls it back: the old images are
-//     written back and the file is cut to its saved length.
+// The journal that keeps a model file whole across a crash. Its layout and
+// rules are in store/dorvel.h; every file operation goes through the unit
+// layer, so its failures can be injected.
 #include "store/dorvel.h"  // own header first: it must compile on its own
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "foundation/messages/zantip.h"
 #include "platform/units.h"
 #include "store/state.h"
 
 namespace {
 
-constexpr char kMagic[8] = {'Q', 'B', 'X', 'J', 'R', 'N', 'L', '1'};
-constexpr std::size_t kHeaderBytes = 16;
-constexpr std::size_t kEntryBytes = 8 + dorvel::kBytesPerRecord + 4;
+using dorvel::kJournalEntryBytes;
+using dorvel::kJournalHeaderBytes;
+
+// A handle closed on every path.
+struct Handle {
+    int fd = -1;
+    Handle() = default;
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    ~Handle() { platform::file_close(fd); }
+};
 
 std::uint32_t fnv1a(std::span<const std::byte> bytes)
 {
@@ -51,54 +35,18 @@ std::uint32_t fnv1a(std::span<const std::byte> bytes)
     return hash;
 }
 
-void put64(std::byte* at, std::int64_t value)
+void put_le(std::byte* at, std::uint64_t value, int bytes)
 {
-    for (int i = 0; i < 8; ++i)
-        at[i] = static_cast<std::byte>((static_cast<std::uint64_t>(value) >> (8 * i)) & 0xFF);
+    for (int i = 0; i < bytes; ++i)
+        at[i] = static_cast<std::byte>((value >> (8 * i)) & 0xFF);
 }
 
-std::int64_t get64(const std::byte* at)
+std::uint64_t get_le(const std::byte* at, int bytes)
 {
     std::uint64_t v = 0;
-    for (int i = 7; i >= 0; --i)
+    for (int i = bytes - 1; i >= 0; --i)
         v = (v << 8) | static_cast<std::uint64_t>(at[i]);
-    return static_cast<std::int64_t>(v);
-}
-
-std::string journal_path(const std::string& model)
-{
-    return model + ".journal";
-}
-
-int write_status()
-{
-    return platform::io_status_of_errno(errno, platform::SystemOp::Write);
-}
-
-// Makes a file's creation or removal durable.
-void sync_directory_of(const std::string& path)
-{
-    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
-    const int fd = ::open(parent.empty() ? "." : parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
-int write_all(int fd, const std::byte* data, std::size_t size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return write_status();
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return 0;
+    return v;
 }
 
 std::int64_t records_in(int unit)
@@ -107,51 +55,73 @@ std::int64_t records_in(int unit)
     return platform::count_direct_records(unit, count) == 0 ? count : 0;
 }
 
-// Puts back what a journal holds; a torn last entry was never followed by
-// the write it protects and is left out.
-int roll_back(int unit, const std::string& model, const std::string& journal)
+// The entries of a journal that are to be put back, in the order written;
+// false when the journal is damaged anywhere but in its last entry.
+bool whole_entries(const std::vector<std::byte>& bytes, std::int64_t& saved,
+                   std::vector<std::size_t>& entries)
+{
+    entries.clear();
+    if (std::memcmp(bytes.data(), dorvel::kJournalMagic, 8) != 0)
+        return false;
+    saved = static_cast<std::int64_t>(get_le(bytes.data() + 8, 8));
+    if (saved < 0 || saved > (std::int64_t{1} << 40))
+        return false;
+    const std::size_t count = (bytes.size() - kJournalHeaderBytes) / kJournalEntryBytes;
+    const bool cut_short = (bytes.size() - kJournalHeaderBytes) % kJournalEntryBytes != 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t at = kJournalHeaderBytes + i * kJournalEntryBytes;
+        const std::byte* entry = bytes.data() + at;
+        const auto sum = static_cast<std::uint32_t>(get_le(entry + kJournalEntryBytes - 4, 4));
+        if (fnv1a(std::span(entry, kJournalEntryBytes - 4)) != sum) {
+            if (i + 1 == count && !cut_short)
+                break;  // the last entry, torn
+            return false;
+        }
+        const auto record = static_cast<std::int64_t>(get_le(entry, 8));
+        if (record < 1 || record > saved)
+            return false;
+        entries.push_back(at);
+    }
+    return true;
+}
+
+// Puts back what a journal holds and removes it (rule J3). A journal
+// without a whole header was cut before the model file was touched.
+int roll_back(const std::string& model, const std::string& journal)
 {
     std::vector<std::byte> bytes;
     {
-        const int fd = ::open(journal.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
-            return platform::io_status_of_errno(errno, platform::SystemOp::Read);
-        std::byte chunk[1 << 16];
-        for (;;) {
-            const ssize_t n = ::read(fd, chunk, sizeof chunk);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            bytes.insert(bytes.end(), chunk, chunk + n);
-        }
-        ::close(fd);
+        Handle j;
+        if (const int status = platform::file_open(journal, false, j.fd); status != 0)
+            return status;
+        if (const int status = platform::file_read_all(j.fd, bytes); status != 0)
+            return status;
     }
-    if (bytes.size() >= kHeaderBytes && std::memcmp(bytes.data(), kMagic, 8) == 0) {
-        const std::int64_t saved = get64(bytes.data() + 8);
-        for (std::size_t at = kHeaderBytes; at + kEntryBytes <= bytes.size(); at += kEntryBytes) {
+    if (bytes.size() >= kJournalHeaderBytes) {
+        std::int64_t saved = 0;
+        std::vector<std::size_t> entries;
+        if (!whole_entries(bytes, saved, entries)) {
+            zantip::MSGPUT("JOURNAL " + journal + " IS DAMAGED; IT AND THE MODEL-FILE ARE LEFT AS THEY ARE.");
+            return platform::kIoBadUnformatted;
+        }
+        Handle m;
+        if (const int status = platform::file_open(model, false, m.fd); status != 0)
+            return status;
+        for (std::size_t at : entries) {
             const std::byte* entry = bytes.data() + at;
-            std::uint32_t sum = 0;
-            std::memcpy(&sum, entry + kEntryBytes - 4, 4);
-            if (fnv1a(std::span(entry, kEntryBytes - 4)) != sum)
-                break;
-            const std::int64_t record = get64(entry);
-            const int status = platform::write_direct(
-                unit, record, std::span(entry + 8, static_cast<std::size_t>(dorvel::kBytesPerRecord)));
+            const auto record = static_cast<std::int64_t>(get_le(entry, 8));
+            const int status = platform::file_write_at(
+                m.fd, (record - 1) * dorvel::kBytesPerRecord,
+                std::span(entry + 8, static_cast<std::size_t>(dorvel::kBytesPerRecord)));
             if (status != 0)
                 return status;
         }
-        if (::truncate(model.c_str(), saved * dorvel::kBytesPerRecord) != 0)
-            return write_status();
-        const int status = platform::sync_unit(unit);
-        if (status != 0)
+        if (const int status = platform::file_resize(m.fd, saved * dorvel::kBytesPerRecord); status != 0)
+            return status;
+        if (const int status = platform::file_sync(m.fd); status != 0)
             return status;
     }
-    // A journal without a whole header was cut before the model file was touched.
-    if (::unlink(journal.c_str()) != 0)
-        return write_status();
-    sync_directory_of(journal);
-    return 0;
+    return platform::file_remove(journal);
 }
 
 dorvel::UnitJournal* attached(int unit)
@@ -161,47 +131,79 @@ dorvel::UnitJournal* attached(int unit)
     return it == journals.end() ? nullptr : &it->second;
 }
 
+// Forgets an open journal after a failed write: the next write starts it
+// again from its header, so the file never holds an entry without one.
+int drop_open_journal(dorvel::UnitJournal& j, int status)
+{
+    platform::file_close(j.fd);
+    j.fd = -1;
+    j.end = 0;
+    j.journaled.clear();
+    return status;
+}
+
 }  // namespace
 
 dorvel::UnitJournal::~UnitJournal()
 {
-    if (fd >= 0)
-        ::close(fd);
+    platform::file_close(fd);
+}
+
+int dorvel::recover_model_path(const std::string& path)
+{
+    const std::string journal = journal_path(path);
+    bool exists = false;
+    std::uint64_t identity = 0;
+    if (const int status = platform::file_status(journal, exists, identity); status != 0)
+        return status;
+    if (exists) {
+        if (const int status = roll_back(path, journal); status != 0)
+            return status;
+    }
+    // A journal of an older backup says nothing about the file that replaces it.
+    const std::string backup_journal = journal_path(path + ".bak");
+    if (const int status = platform::file_status(backup_journal, exists, identity); status != 0)
+        return status;
+    return exists ? platform::file_remove(backup_journal) : 0;
+}
+
+int dorvel::recover_model_file(int unit)
+{
+    return attach_unit(unit);
 }
 
 int dorvel::attach_unit(int unit)
 {
     const std::string model = platform::unit_path(unit);
-    struct stat file {};
-    const std::uint64_t identity =
-        !model.empty() && ::stat(model.c_str(), &file) == 0
-            ? (static_cast<std::uint64_t>(file.st_dev) << 40) ^ static_cast<std::uint64_t>(file.st_ino)
-            : 0;
+    bool exists = false;
+    std::uint64_t identity = 0;
+    if (!model.empty()) {
+        if (const int status = platform::file_status(model, exists, identity); status != 0)
+            return status;
+    }
     if (UnitJournal* known = attached(unit);
         known != nullptr && known->model == model && known->identity == identity)
         return 0;
     state().journals.erase(unit);
+    if (model.empty()) {
+        state().journals[unit].identity = identity;
+        return 0;  // a scratch file needs no journal
+    }
+    const std::string journal = journal_path(model);
+    bool left = false;
+    std::uint64_t ignored = 0;
+    if (const int status = platform::file_status(journal, left, ignored); status != 0)
+        return status;
+    if (left) {
+        // An empty model file was just made anew: a journal beside it is
+        // left from the file it replaced and says nothing about this one.
+        const int status = records_in(unit) == 0 ? platform::file_remove(journal) : roll_back(model, journal);
+        if (status != 0)
+            return status;
+    }
     UnitJournal& j = state().journals[unit];
     j.model = model;
     j.identity = identity;
-    if (model.empty())
-        return 0;  // a scratch file needs no journal
-    const std::string journal = journal_path(model);
-    if (std::filesystem::exists(journal)) {
-        // An empty model file was just made anew: a journal beside it is
-        // left from the file it replaced and says nothing about this one.
-        int status = 0;
-        if (records_in(unit) == 0) {
-            ::unlink(journal.c_str());
-            sync_directory_of(journal);
-        } else {
-            status = roll_back(unit, model, journal);
-        }
-        if (status != 0) {
-            state().journals.erase(unit);
-            return status;
-        }
-    }
     j.saved_records = records_in(unit);
     return 0;
 }
@@ -212,34 +214,33 @@ int dorvel::before_write(int unit, int record)
     if (j == nullptr || j->model.empty())
         return 0;
     if (j->fd < 0) {
-        const std::string journal = journal_path(j->model);
-        const int fd = ::open(journal.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (fd < 0)
-            return write_status();
-        j->fd = fd;
-        std::byte header[kHeaderBytes];
-        std::memcpy(header, kMagic, 8);
-        put64(header + 8, j->saved_records);
-        if (const int status = write_all(fd, header, kHeaderBytes); status != 0)
+        if (const int status = platform::file_open(journal_path(j->model), true, j->fd); status != 0)
             return status;
-        if (::fsync(fd) != 0)
-            return write_status();
-        sync_directory_of(journal);
+        std::byte header[kJournalHeaderBytes];
+        std::memcpy(header, kJournalMagic, 8);
+        put_le(header + 8, static_cast<std::uint64_t>(j->saved_records), 8);
+        if (const int status = platform::file_write_at(j->fd, 0, header); status != 0)
+            return drop_open_journal(*j, status);
+        if (const int status = platform::file_sync(j->fd); status != 0)
+            return drop_open_journal(*j, status);
+        j->end = kJournalHeaderBytes;
     }
     if (record > j->saved_records || j->journaled.count(record) != 0)
         return 0;
-    std::vector<std::byte> entry(kEntryBytes);
-    put64(entry.data(), record);
+    std::vector<std::byte> entry(kJournalEntryBytes);
+    put_le(entry.data(), static_cast<std::uint64_t>(record), 8);
     const int status = platform::read_direct(
         unit, record, std::span(entry.data() + 8, static_cast<std::size_t>(kBytesPerRecord)));
     if (status != 0)
         return status;
-    const std::uint32_t sum = fnv1a(std::span(entry.data(), kEntryBytes - 4));
-    std::memcpy(entry.data() + kEntryBytes - 4, &sum, 4);
-    if (const int written = write_all(j->fd, entry.data(), entry.size()); written != 0)
+    put_le(entry.data() + kJournalEntryBytes - 4, fnv1a(std::span(entry.data(), kJournalEntryBytes - 4)), 4);
+    // A failed entry is written again at the same place: what it left is
+    // the journal's torn end until then.
+    if (const int written = platform::file_write_at(j->fd, j->end, entry); written != 0)
         return written;
-    if (::fsync(j->fd) != 0)
-        return write_status();
+    if (const int synced = platform::file_sync(j->fd); synced != 0)
+        return synced;
+    j->end += static_cast<std::int64_t>(kJournalEntryBytes);
     j->journaled.insert(record);
     return 0;
 }
@@ -251,15 +252,12 @@ int dorvel::commit_unit(int unit)
         return 0;
     if (const int status = platform::sync_unit(unit); status != 0)
         return status;
-    ::close(j->fd);
-    j->fd = -1;
-    const std::string journal = journal_path(j->model);
-    if (::unlink(journal.c_str()) != 0)
-        return write_status();
-    sync_directory_of(journal);
-    j->journaled.clear();
+    // The model file holds the new save from here on: a journal that stays
+    // (its removal failed) rolls back to the save before, which is whole
+    // too, and the next write starts a journal of its own for this one.
+    drop_open_journal(*j, 0);
     j->saved_records = records_in(unit);
-    return 0;
+    return platform::file_remove(journal_path(j->model));
 }
 
 void dorvel::detach_unit(int unit)

@@ -2,6 +2,8 @@
 #include "store/dorvel.h"  // own header first: it must compile on its own
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "foundation/messages/zantip.h"
@@ -88,11 +90,24 @@ void dorvel::BINSEA(int first, int last, int top, int size, int from, int to, st
         position = from - 1;
         return;
     }
+    // The record of the last probe stays pinned, and a probe in it reads
+    // the pool directly: after the first few probes the search stays in
+    // one record. Any other probe goes through GDAREC and its checks.
+    int pinned_record = -1;  // of the area, from 0
+    int record_base = 0;     // pool index of the record's word 1, less 1
     const auto key = [&](int entry) {
-        int index = 0;
-        int buffer = 0;
-        GDAREC(ENTPOS(entry, size), first, last, top, index, buffer);
-        return pool_word(index);
+        const int position = ENTPOS(entry, size);
+        const int record = (position - 1) / kWordsPerRecord;
+        if (record != pinned_record || position < 1 || position > top) {
+            if (pinned_record >= 0)
+                RELBUF(record_base + 1, 1);
+            pinned_record = -1;
+            const int index = pinned_index(first, last, top, position);
+            pinned_record = record;
+            record_base = index - 1 - (position - 1) % kWordsPerRecord;
+            return pool_word(index);
+        }
+        return pool_word(record_base + 1 + (position - 1) % kWordsPerRecord);
     };
     int lo = from;
     int hi = to + 1;
@@ -104,6 +119,8 @@ void dorvel::BINSEA(int first, int last, int top, int size, int from, int to, st
             lo = mid;
     }
     const std::int32_t at = key(lo);
+    if (pinned_record >= 0)
+        RELBUF(record_base + 1, 1);
     found = at == value;
     position = at <= value ? lo : lo - 1;
 }
@@ -114,22 +131,52 @@ void dorvel::MOVENT(int first, int last, int top, int size, int from, int to)
     if (from == to)
         return;
     // The same result as exchanging neighbours one by one: the entries
-    // between shift by one and the moving entry lands at its target.
-    const int low = std::min(from, to);
-    const int count = std::max(from, to) - low + 1;
-    std::vector<std::int32_t> words(static_cast<std::size_t>(count) * static_cast<std::size_t>(size));
-    walk_entries(first, last, top, size, low, count, [&](int index, int at, int n) {
-        std::copy_n(&pool_word(index), n, words.begin() + at);
-    });
-    const auto entry = [&](int i) { return words.begin() + i * size; };
-    if (from < to)
-        std::rotate(entry(0), entry(1), words.end());
-    else
-        std::rotate(entry(0), entry(count - 1), words.end());
-    walk_entries(first, last, top, size, low, count, [&](int index, int at, int n) {
-        std::copy_n(words.begin() + at, n, &pool_word(index));
-        CNGBUF(index, 1);
-    });
+    // between shift by one toward from and the moving entry lands at to.
+    // The moving entry waits in a scratch area while the entries between
+    // move a record's run at a time, each run by one block move; a run that
+    // starts a record first hands its leading entry across to the hole left
+    // at the end of the record before it.
+    std::vector<std::int32_t>& moving = state().scratch;
+    moving.resize(static_cast<std::size_t>(size));
+    const int per_record = kWordsPerRecord / size;
+    const auto entry_words = [size](int n) { return static_cast<std::ptrdiff_t>(n) * size; };
+    int hole = from;
+    int hole_index = pinned_index(first, last, top, ENTPOS(hole, size));
+    std::copy_n(&pool_word(hole_index), size, moving.begin());
+    const int step = from < to ? 1 : -1;
+    while (hole != to) {
+        // The run: the entries from hole + step toward to that share a record.
+        const int start = hole + step;
+        const int offset = (start - 1) % per_record;  // of start within its record
+        const int room = step > 0 ? per_record - offset : offset + 1;
+        const int count = std::min(room, std::abs(to - hole));
+        const int end = start + step * (count - 1);
+        const int start_index = pinned_index(first, last, top, ENTPOS(start, size));
+        std::int32_t* const start_word = &pool_word(start_index);
+        std::int32_t* const hole_word = &pool_word(hole_index);
+        if ((hole - 1) / per_record == (start - 1) / per_record) {
+            // Hole and run in one record: the run slides over the hole.
+            std::int32_t* const low = step > 0 ? hole_word : start_word - entry_words(count - 1);
+            std::memmove(step > 0 ? low : low + size, step > 0 ? low + size : low,
+                         static_cast<std::size_t>(entry_words(count)) * sizeof(std::int32_t));
+        } else {
+            // The hole ends (or starts) the record before: the run's first
+            // entry crosses over, the rest slide within their record.
+            std::copy_n(start_word, size, hole_word);
+            if (count > 1) {
+                std::int32_t* const low = step > 0 ? start_word : start_word - entry_words(count - 1);
+                std::memmove(step > 0 ? low : low + size, step > 0 ? low + size : low,
+                             static_cast<std::size_t>(entry_words(count - 1)) * sizeof(std::int32_t));
+            }
+        }
+        CNGBUF(hole_index, 1);
+        RELBUF(hole_index, 1);
+        hole = end;
+        hole_index = start_index + static_cast<int>(entry_words(end - start));
+    }
+    std::copy(moving.begin(), moving.end(), &pool_word(hole_index));
+    CNGBUF(hole_index, 1);
+    RELBUF(hole_index, 1);
 }
 
 int dorvel::GPTKEY(int type, int key, std::int32_t value, int& position)

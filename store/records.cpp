@@ -216,6 +216,8 @@ void dorvel::IFILST(int integer_size, int short_size, int integer4_size, int rea
     s.clock_hand = 0;
     s.current = -1;
     s.started = true;
+    // A model file made anew keeps its old self as "<name>.bak": whole, at its last save.
+    platform::set_backup_check(&recover_model_path);
     s.last_status = 0;
 }
 

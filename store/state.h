@@ -33,7 +33,8 @@ struct UnitJournal {
     std::string model;               // the model file's path; empty: no journal kept
     std::uint64_t identity = 0;      // device and inode: a file made anew is another file
     std::int64_t saved_records = 0;  // records in the file at its last save
-    int fd = -1;                     // the open journal, -1 while there is none
+    int fd = -1;                     // the open journal's handle, -1 while there is none
+    std::int64_t end = 0;            // where the next entry goes: after the last one written whole
     std::unordered_set<int> journaled;  // records whose saved image is in the journal
     UnitJournal() = default;
     UnitJournal(const UnitJournal&) = delete;
@@ -56,6 +57,7 @@ struct State {
     int clock_hand = 0;
     int current = -1;  // buffer of the current directory
     int last_type_index = 0;  // the type-table entry of the last lookup, tried first
+    std::vector<std::int32_t> scratch;  // MOVENT's moving entry, kept between calls
     std::map<int, UnitJournal> journals;  // by unit
 };
 

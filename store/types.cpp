@@ -65,6 +65,24 @@ void check_live_header(std::string_view routine, const TypeView& view, int point
         pointer_failure(routine, dorvel::kBadPointer, view.type, pointer);
 }
 
+// Zeroes n words of the data area from position first, all in one record
+// (an instance never crosses a record): one block, one changed mark.
+void clear_words(const TypeView& view, int first, int n)
+{
+    if (n <= 0)
+        return;
+    const int last = first + n - 1;
+    if ((first - 1) / dorvel::kWordsPerRecord != (last - 1) / dorvel::kWordsPerRecord) {
+        for (int w = first; w <= last; ++w)
+            dorvel::area_set(view, 0, w, 0);
+        return;
+    }
+    area_index(view, 0, last);  // the last word passes the same checks
+    const int index = area_index(view, 0, first);
+    std::fill_n(&dorvel::pool_word(index), n, 0);
+    dorvel::CNGBUF(index, n);
+}
+
 int records_for(int words)
 {
     return words <= 0 ? 0 : (words - 1) / dorvel::kWordsPerRecord + 1;
@@ -499,9 +517,7 @@ int dorvel::NEWDAT(int type, int n, int& ierr)
             area_set(view, k, 2 * live, pointer);
         }
     }
-    const int data = pointer + view.data_offset();
-    for (int i = 0; i < n; ++i)
-        area_set(view, 0, data + i, 0);
+    clear_words(view, pointer + view.data_offset(), n);
     return pointer;
 }
 
@@ -543,8 +559,7 @@ void dorvel::DELDAT(int type, int pointer)
                 area_set(view, 1, 2 * target - 1, size);
         }
     }
-    for (int w = 1; w < size; ++w)
-        area_set(view, 0, pointer + w, 0);
+    clear_words(view, pointer + 1, size - 1);
     ++view.deleted;
     store_counts(view);
     if (view.keys == 0)

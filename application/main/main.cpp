@@ -4,13 +4,25 @@
 // the main program.
 
 #include "application/application.h"
+#include "application/commands.h"
 #include "commandinput/vestul.h"
 #include "foundation/messages/zantip.h"
 #include "foundation/utility/jurvak.h"
+#include "interfacefile/interfacefile.h"
 
 #include <span>
 #include <string>
 #include <vector>
+
+namespace {
+
+// The commands that live in modules above the application.
+class ProgramCommands : public application::CommandSide {
+public:
+    application::CommandEnd READCM(int mode, int& status) override { return interfacefile::READCM(mode, status); }
+};
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -18,6 +30,8 @@ int main(int argc, char** argv)
     const std::vector<std::string> words(argv + (argc > 0 ? 1 : 0), argv + argc);
 
     application::REGMOD();
+    ProgramCommands commands;  // lives until the program ends through EXITRN
+    application::set_command_side(&commands);
     // Each argument word is one qualifier word; a value holding a blank or a
     // "/" is quoted so that it stays one value.
     std::string user_text = jurvak::ArgWordsToCmdLine(words);

@@ -88,6 +88,7 @@ struct QualifierState {
     std::string whole_command_line;
     int logging = kLogError;             // ARGINFO: 0 NONE, 1 ERROR, 2 ALL, -1 a keyword outside the list
     bool replace = true;                 // off while the argument file is read
+    std::size_t command_line_count = 0;  // entries stored before the argument file was read
     int positional_count = 0;            // never reset
     std::string pending;                 // the message of the last store, if any
     std::vector<std::string> messages;   // every message printed
@@ -193,7 +194,20 @@ void StoreArg(int type, std::int32_t integer, double real, std::string_view name
     } else if (state.replace) {
         *entry = {std::string(name), type, std::move(text), integer, real};
     } else {
-        return;  // while the argument file is read, the first value given wins
+        // While the argument file is read, the first value given wins; the
+        // user is told which line was passed over and why, unless it gives
+        // the same value.
+        if (entry->text == text)
+            return;
+        const auto shown = [](std::string_view shown_name, const std::optional<std::string>& value) {
+            return "/" + std::string(shown_name) + (value ? "=" + *value : std::string());
+        };
+        const bool from_command_line =
+            static_cast<std::size_t>(entry - state.arguments.begin()) < state.command_line_count;
+        report(shown(name, text) + " in the argument file passed over: " +
+               (from_command_line ? "the command line has " : "the file has before ") +
+               shown(entry->name, entry->text));
+        return;
     }
     if (state.logging == kLogAll)
         trace(entry->name, *entry, "(Not specified)");
@@ -404,6 +418,7 @@ int ReadArgFile(std::string_view program)
         write_out("Reading arg. file: " + *file + "\n");
 
     state.replace = false;
+    state.command_line_count = state.arguments.size();
     int errors = 0;
     bool in_section = false;
     std::string line;

@@ -58,10 +58,14 @@ void jurvak::BGNRUN(std::string_view name, std::string_view description, std::st
            banner_size.substr(0, std::min<std::size_t>(5, banner_size.size())));
     // The qualifier parser's complaints went to standard output only, before
     // any window or log existed; the run log and message window keep them.
+    // On a terminal they are on the screen already: the run log's copy to
+    // standard output is held back for them.
+    platform::set_echo_to_standard_output(log_unit, false);
     for (const std::string& message : ArgMessages()) {
         LOGLIN(0, "Cmd.Line: " + message);
         platform::WriteMsgWin("Cmd.Line: " + message);
     }
+    platform::set_echo_to_standard_output(log_unit, !platform::shell().has_text_windows());
     done = 1;
 }
 

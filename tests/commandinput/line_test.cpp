@@ -125,13 +125,27 @@ TEST_F(CommandInputTest, AForcedExitGivesExitOnlyToTheCommandReader)
     EXPECT_FALSE(vestul::detail::state().made_up_line);
 }
 
-TEST_F(CommandInputTest, ALineLongerThan512CharactersEndsTheCommandUncut)
+TEST_F(CommandInputTest, ALineLongerThan512CharactersIsNeverCut)
 {
-    std::string input(513, 'A');
-    input.append("\nNEXT\n");
-    type(input);
-    EXPECT_EQ(read(2), (std::vector<Parameter>{{".."}}));
+    // At the terminal it is refused and the next line is read.
+    std::string long_line(513, 'A');
+    long_line.append("\nNEXT\n");
+    type(long_line);
+    EXPECT_EQ(read(1), (std::vector<Parameter>{{"NEXT"}}));
     EXPECT_NE(message_window().find("INPUT LINE LONGER THAN 512 CHARACTERS"), std::string::npos);
+    EXPECT_FALSE(vestul::command_input_abandoned());
+
+    // In a command file it ends the command and the file: the file is given up.
+    type("");
+    std::string longer_line(600, 'A');
+    longer_line.append("\nNEXT\n");
+    open_input(vestul_test::kFileUnit, "commands", longer_line);
+    vestul::SETCMF(vestul_test::kFileUnit, 5);
+    EXPECT_EQ(read(2), (std::vector<Parameter>{{".."}}));
+    EXPECT_TRUE(vestul::TRMINP());
+    EXPECT_TRUE(vestul::command_input_abandoned());
+
+    // 512 characters are a line.
     std::string full(512, 'B');
     full.push_back('\n');
     type(full);
@@ -140,6 +154,19 @@ TEST_F(CommandInputTest, ALineLongerThan512CharactersEndsTheCommandUncut)
     s.terminal_input_unit = s.current_unit = vestul_test::kInputUnit;
     s.terminal_output_unit = vestul_test::kPromptUnit;
     EXPECT_EQ(read(1), (std::vector<Parameter>{{std::string(512, 'B')}}));
+}
+
+TEST_F(CommandInputTest, TerminalInputWithoutLineEndsEndsAfterTheTries)
+{
+    platform::OpenRequest request;
+    request.path = "/dev/zero";
+    request.disposition = platform::Disposition::Old;
+    request.read_only = true;
+    ASSERT_EQ(platform::open_unit(vestul_test::kInputUnit, request), 0);
+    vestul::detail::state().tries = 3;
+    EXPECT_EQ(read(1), (std::vector<Parameter>{{".."}}));
+    EXPECT_TRUE(vestul::detail::state().made_up_line);
+    EXPECT_TRUE(vestul::command_input_abandoned());
 }
 
 TEST_F(CommandInputTest, AConfirmedAbortEndsTheCommandAndLeavesTheCommandFile)

@@ -224,3 +224,101 @@ TEST_F(CommandInputTest, AParameterTooLongForTheLogEndsTheCommand)
     vestul::WRTLOG();
     EXPECT_EQ(log_file(), " NAME\n ..\n");
 }
+
+// However a command ends (tries used up, a confirmed abort, a refusal after
+// part of it was written), the log ends it with ".." where the run ended it,
+// and the answer that was not acted upon leaves no trace.
+TEST_F(CommandInputTest, ACommandEndedOtherThanByDotsIsLoggedAsEndedThere)
+{
+    const std::vector<std::string> kinds = {"FREE", "FIXED"};
+    struct Case {
+        std::string name;
+        std::string typed;
+        std::string log;
+    };
+    const Case cases[] = {
+        {"tries used up", "CMD\nFREE\nX\nY\nZ\nNEXT\n", " CMD FREE ..\n"},
+        {"abort after an answer", "CMD\nFREE\nFIXED\nNEXT\n", " CMD FREE ..\n"},
+        {"abort after the command word", "CMD\nNEXT\n", ""},
+        {"refused after a written part", "CMD\nFREE\nFIXED\nNEXT\n", " CMD FREE\n ..\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        vestul::reset_for_tests();
+        vestul::detail::State& s = vestul::detail::state();
+        s.terminal_input_unit = s.current_unit = vestul_test::kInputUnit;
+        s.terminal_output_unit = vestul_test::kPromptUnit;
+        s.tries = 3;
+        const std::string log_name = "log " + c.name;
+        open_output(vestul_test::kLogUnit, log_name);
+        vestul::SETLOG(vestul_test::kLogUnit);
+        vestul::LOGCON();
+        type(c.typed);
+        const std::vector<std::string> words = {"CMD"};
+        int index = 0;
+        vestul::NXTCOM(index, "#", words, 1);
+        ASSERT_EQ(index, 1);
+        if (c.name == "abort after the command word") {
+            shell->pending_aborts = 1;
+            EXPECT_TRUE(vestul::TRMNAT());
+        } else {
+            EXPECT_FALSE(vestul::TRMNAT());
+            vestul::NXTALT(index, 1, "KIND", kinds, 2);
+            EXPECT_FALSE(vestul::TRMNAT());
+            if (c.name == "refused after a written part")
+                vestul::WRTLOG();  // a skip to ";" writes what was read so far
+            vestul::NXTALT(index, 1, "KIND", kinds, 2);
+            if (c.name == "abort after an answer") {
+                shell->pending_aborts = 1;
+                EXPECT_TRUE(vestul::TRMNAT());
+            } else if (c.name == "refused after a written part") {
+                EXPECT_FALSE(vestul::TRMNAT());
+                vestul::take_back_and_end();
+                EXPECT_TRUE(vestul::TRMNAT());
+            } else {
+                EXPECT_TRUE(vestul::TRMNAT());
+            }
+        }
+        vestul::NXTCOM(index, "#", words, 1);  // writes the ended command
+        platform::flush_unit(vestul_test::kLogUnit);
+        EXPECT_EQ(read_file(log_name), c.log);
+    }
+}
+
+TEST_F(CommandInputTest, NewtrySteppingBackToTheLineStartDropsTheWholeParameter)
+{
+    // "CMD" was written already; the two answers after it are taken back.
+    type("CMD\nOLD 4\nNEXT\n");
+    read(1);
+    vestul::WRTLOG();
+    read(2);
+    ASSERT_EQ(vestul::log_line(), "OLD 4");
+    vestul::NEWTRY(2);
+    EXPECT_EQ(vestul::log_line(), "");
+    EXPECT_EQ(vestul::detail::state().line_mode, 2);  // asked again on a new line
+}
+
+// What is not in the log must not shape it: a "%%" line and an empty answer
+// at the command prompt leave the log as if they were not there, and a
+// blank never starts a log record.
+TEST_F(CommandInputTest, UnloggedLinesDoNotBreakTheLogLine)
+{
+    open_log();
+    type("CMD\n%% not logged\nFREE ; FIXED\n\n,\nCMD FREE\n");
+    const std::vector<std::string> words = {"CMD"};
+    const std::vector<std::string> kinds = {"FREE", "FIXED"};
+    int index = 0;
+    vestul::NXTCOM(index, "#", words, 1);
+    EXPECT_FALSE(vestul::TRMNAT());
+    vestul::NXTALT(index, 1, "KIND", kinds, 2);
+    EXPECT_FALSE(vestul::TRMNAT());
+    vestul::SKPCOM();
+    vestul::NXTALT(index, 1, "KIND", kinds, 2);
+    EXPECT_FALSE(vestul::TRMNAT());
+    for (int k = 0; k < 2; ++k) {
+        vestul::NXTCOM(index, "#", words, 1);  // the empty answers
+        EXPECT_TRUE(vestul::TRMNAT());
+    }
+    vestul::NXTCOM(index, "#", words, 1);
+    EXPECT_EQ(log_file(), " CMD FREE\n FIXED\n");
+}

@@ -121,6 +121,54 @@ TEST_F(StartupTest, ACommandFileFollowsTheStartUpFile)
     EXPECT_LT(window.find("SECOND"), end_note);
 }
 
+TEST_F(StartupTest, ARefusedAnswerInTheStartUpFileGivesUpInputAndSaysTheCommandFileIsNotRead)
+{
+    write_file("later.JNL", "SECOND\n");
+    open_input(vestul_test::kFileUnit, "startup.INI", "FIRST\nNEXT\n");
+    vestul::SETCMF(vestul_test::kFileUnit, 100000);
+    qualifiers({"/COMMAND-FILE=" + path("later")});
+    vestul::STAINP(vestul_test::kFileUnit, ".JNL");
+    type("TYPED\n");
+    EXPECT_EQ(read(1), (std::vector<Parameter>{{"FIRST"}}));
+    EXPECT_FALSE(vestul::command_input_abandoned());
+    vestul::NEWTRY(1);  // FIRST refused
+    EXPECT_TRUE(vestul::TRMINP());
+    EXPECT_TRUE(vestul::command_input_abandoned());
+    EXPECT_NE(message_window().find("COMMAND INPUT FILE NOT READ: " + path("later.JNL")), std::string::npos);
+    EXPECT_EQ(read(1), (std::vector<Parameter>{{".."}})) << "the command ends";
+}
+
+TEST_F(StartupTest, ACommandFileOrInputFileThatCannotBeOpenedGivesUpInput)
+{
+    struct Case { const char* qualifier; const char* said; };
+    const Case cases[] = {
+        {"/COMMAND-FILE=", "COMMAND INPUT FILE NOT FOUND: "},
+        {"/INPUT-FILE=", "INPUT FILE NOT FOUND: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.qualifier);
+        vestul::reset_for_tests();
+        jurvak::reset_qualifiers_for_tests();
+        qualifiers({c.qualifier + path("missing")});
+        vestul::STAINP(vestul_test::kFileUnit, ".JNL");
+        EXPECT_TRUE(vestul::TRMINP());
+        EXPECT_TRUE(vestul::command_input_abandoned());
+        EXPECT_NE(message_window().find(c.said), std::string::npos);
+    }
+}
+
+TEST_F(StartupTest, TheStartCommandFileIsNamedAsStainpWillOpenIt)
+{
+    qualifiers({"/COMMAND-FILE=job.jnl"});
+    EXPECT_EQ(vestul::start_command_file(".JNL"), "job.JNL");
+    qualifiers({"/COMMAND-FILE=job", "/INPUT-FILE=answers"});
+    EXPECT_EQ(vestul::start_command_file(".JNL"), "") << "the input file wins";
+    jurvak::reset_qualifiers_for_tests();
+    qualifiers({"/COMMAND-FILE=job"});
+    vestul::STAINP(vestul_test::kFileUnit, ".JNL");
+    EXPECT_EQ(vestul::start_command_file(".JNL"), "") << "the start-up input has been taken";
+}
+
 TEST_F(StartupTest, AnInputFileBecomesTheTerminalAndSwitchesTheForcedExitOff)
 {
     write_file("batch", "FROM BATCH\n");

@@ -496,3 +496,150 @@ TEST_F(NodeTest, DistanceSearchNeedsItsProgramSwitch)
 }
 
 }  // namespace
+
+// --- The in-memory index against the tree search -----------------------------------------
+
+// One step of a search: what the routine handed back and where it left the
+// cursor.
+struct Step {
+    std::int32_t node = 0;
+    float distance = 0;
+    std::int32_t key = 0;
+    std::int32_t sequence = 0;
+    bool operator==(const Step&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Step& s)
+{
+    return out << "(node " << s.node << ", d " << s.distance << ", key " << s.key << ", seq "
+               << s.sequence << ")";
+}
+
+class IndexedSearchTest : public CoordinateTest {
+protected:
+    // The whole search from xyz, each node with its cursor, then the cursor
+    // where the search ended.
+    static std::vector<Step> walk(const Xyz& xyz)
+    {
+        std::vector<Step> steps;
+        Ptr n;
+        float d = -1;
+        std::int32_t key = 0, low = 0, high = 0, sequence = 0;
+        pg::GIPNCO(xyz, n, d, key, low, high, sequence);
+        for (; !n.is_none(); pg::GIPNCN(xyz, key, low, high, sequence, d, n)) {
+            steps.push_back({n.value, d, key, sequence});
+            if (--sequence <= 0) {
+                sequence = 0;
+                --key;
+            }
+        }
+        steps.push_back({-1, 0, key, sequence});
+        return steps;
+    }
+
+    // One continuation from a cursor a caller chose.
+    static Step resume(const Xyz& xyz, std::int32_t key, std::int32_t low, std::int32_t sequence)
+    {
+        Ptr n;
+        float d = -1;
+        pg::GIPNCN(xyz, key, low, key, sequence, d, n);
+        return {n.value, n.is_none() ? 0 : d, key, sequence};
+    }
+
+    // Runs a search with the index set aside, so that the tree answers it.
+    template <class F>
+    auto by_tree(F&& search)
+    {
+        auto& tree = pg::state().coordinate_trees.at(pg::state().current_directory);
+        EXPECT_TRUE(tree.index.has_value());
+        auto index = std::move(tree.index);
+        tree.index.reset();
+        auto result = search();
+        tree.index = std::move(index);
+        return result;
+    }
+
+    void same_answers(const Xyz& xyz)
+    {
+        const auto indexed = walk(xyz);
+        ASSERT_EQ(indexed, by_tree([&] { return walk(xyz); }))
+            << "at " << xyz[0] << " " << xyz[1] << " " << xyz[2];
+        // Cursors a caller may set: in the middle of a key's entries, past
+        // its highest sequence, and below the range.
+        for (const Step& s : indexed) {
+            for (const std::int32_t sequence : {s.sequence - 1, s.sequence + 3, 0, -2}) {
+                const std::int32_t low = s.key - 2;
+                ASSERT_EQ(resume(xyz, s.key, low, sequence),
+                          by_tree([&] { return resume(xyz, s.key, low, sequence); }));
+            }
+        }
+    }
+
+    void every_node_and_some_points(const std::vector<Ptr>& nodes, std::mt19937& random)
+    {
+        for (const Ptr n : nodes) {
+            Xyz at{};
+            pg::GNODXZ(n, at);
+            same_answers(at);
+            if (HasFatalFailure())
+                return;
+            at[random() % 3] += tolerance_ * (random() % 2 == 0 ? 1.0f : 0.5f);
+            same_answers(at);
+            if (HasFatalFailure())
+                return;
+        }
+    }
+
+    // Random nodes on a coarse lattice (so that many lie exactly one
+    // tolerance apart or on one place), some on a sphere round the reference
+    // point (so that they share a key), moved and deleted at random.
+    void run(float tolerance, unsigned seed)
+    {
+        tolerance_ = tolerance;
+        const float t = tolerance > 0 ? tolerance : 0.5f;
+        pg::NODDST(1);
+        std::mt19937 random(seed);
+        const auto lattice = [&] {
+            return Xyz{t * static_cast<float>(random() % 6), t * static_cast<float>(random() % 6),
+                       t * static_cast<float>(random() % 3)};
+        };
+        const auto sphere = [&] {
+            const float reference = 31.4f * std::max(tolerance, pg::kCoordinateKeyFloor);
+            const float a = 0.1f * static_cast<float>(random() % 60);
+            return Xyz{reference + 7 * t * std::cos(a), 7 * t * std::sin(a), 0.0f};
+        };
+        std::vector<Ptr> nodes;
+        for (int round = 0; round < 4; ++round) {
+            for (int i = 0; i < 60; ++i)
+                nodes.push_back(node({1, 1, ++external_}, random() % 3 == 0 ? sphere() : lattice()));
+            for (int i = 0; i < 25; ++i)
+                pg::PNODXZ(nodes[random() % nodes.size()], random() % 2 == 0 ? sphere() : lattice());
+            for (int i = 0; i < 20; ++i) {
+                const std::size_t k = random() % nodes.size();
+                int ierr = 0;
+                pg::DELNOD(nodes[k], ierr);
+                ASSERT_EQ(ierr, 0);
+                nodes.erase(nodes.begin() + static_cast<std::ptrdiff_t>(k));
+            }
+            SCOPED_TRACE(testing::Message() << "round " << round);
+            every_node_and_some_points(nodes, random);
+            if (HasFatalFailure())
+                return;
+        }
+        // Built anew from the nodes, the sequences start again from 1.
+        pg::BLDNBT();
+        every_node_and_some_points(nodes, random);
+    }
+
+    std::int32_t external_ = 0;
+};
+
+TEST_F(IndexedSearchTest, GivesTheTreeSearchesAnswersInItsOrder)
+{
+    for (const float tolerance : {0.5f, 0.0f, 3.0e-7f}) {
+        SCOPED_TRACE(testing::Message() << "tolerance " << tolerance);
+        run(tolerance, 30u);
+        if (HasFatalFailure())
+            return;
+    }
+}

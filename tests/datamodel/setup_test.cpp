@@ -121,9 +121,13 @@ TEST(NpgfilTest, AFileThatIsNotAModelIsRefusedAndLeftUnwritten)
         EXPECT_EQ(ierr, -2000);
         EXPECT_EQ(pg::state().unit, 0);
         bool told = false;
-        for (const std::string& line : StopSeam::shown())
-            told = told || line.find("VERSION OF MODEL FILE TOO OLD =         0") != std::string::npos;
+        bool called_old = false;
+        for (const std::string& line : StopSeam::shown()) {
+            told = told || line.find("THE FILE IS NOT A MODEL FILE") != std::string::npos;
+            called_old = called_old || line.find("TOO OLD") != std::string::npos;
+        }
         EXPECT_TRUE(told);
+        EXPECT_FALSE(called_old) << "a file that is no model is not an old one";
         dorvel::SAVFIL();
         dorvel::CLSFIL(TestModel::kUnit, -1);
         platform::close_unit(TestModel::kUnit);

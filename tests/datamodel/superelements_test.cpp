@@ -1,4 +1,5 @@
 #include "datamodel/pg.h"
+#include "datamodel/state.h"
 #include "foundation/btindex/btindex.h"
 #include "tests/datamodel/model.h"
 #include "tests/datamodel/reopen.h"
@@ -619,5 +620,51 @@ TEST(AssemblyTree, TagDigitsAndItemCodes)
         const auto lines = model.expect_stop(c.call, c.routine);
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(lines.front(), c.line);
+    }
+}
+
+// A superelement whose directory is damaged cannot be made current: CURSEL
+// hands back the store's status and selects none, and the rest of the model
+// goes on working, so a model whose current superelement was damaged still
+// opens. The superelement can be deleted and made again.
+TEST(Selection, ADamagedDirectorySelectsNoneAndCanBeDeleted)
+{
+    TestModel model;
+    int ierr = 0;
+    pg::NEWSEL(4, 0, ierr);
+    pg::NEWSEL(7, 0, ierr);
+    pg::CURSEL(4, 0, ierr);
+    ASSERT_EQ(ierr, 0);
+    const int damaged = pg::state().current_directory;
+    model.close();
+    std::string bytes = system_test::read_file(model.path());
+    std::fill_n(bytes.begin() + (damaged - 1) * dorvel::kBytesPerRecord + 4 * (dorvel::kCheckWord - 1), 4, '\0');
+    system_test::write_file(model.path(), bytes);
+    reopen(model);
+
+    pg::CURSEL(4, 0, ierr);
+    EXPECT_EQ(ierr, dorvel::kBadDirectoryCheck);
+    EXPECT_EQ(selected(), std::make_pair(-1, -1));
+    int superelements = 0, actual = 0;
+    pg::CNTSEL(superelements, actual, ierr);
+    EXPECT_EQ(superelements, 2);
+    pg::CURSEL(7, 0, ierr);
+    EXPECT_EQ(ierr, 0);
+    EXPECT_EQ(selected(), std::make_pair(7, 0));
+    pg::NEWSEL(9, 0, ierr);
+    EXPECT_EQ(ierr, 0);
+
+    pg::DELSEL(4, 0, ierr);
+    EXPECT_EQ(ierr, 0);
+    int exists = 1;
+    pg::EXSSEL(4, 0, exists, ierr);
+    EXPECT_EQ(exists, 0);
+    pg::NEWSEL(4, 0, ierr);
+    pg::CURSEL(4, 0, ierr);
+    EXPECT_EQ(ierr, 0);
+    reopen(model);
+    for (int type : {4, 7, 9}) {
+        pg::CURSEL(type, 0, ierr);
+        EXPECT_EQ(ierr, 0) << type;
     }
 }

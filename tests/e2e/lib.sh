@@ -5,7 +5,8 @@
 #
 #   e2e_begin <build>        scratch folder as the working directory; $QUBRIX
 #   e2e_run <name> args...   runs the program; stdout into <name>.out, the
-#                            exit code into $E2E_STATUS
+#                            exit code into $E2E_STATUS; standard input from
+#                            the file $E2E_STDIN when it is set
 #   e2e_mask <file>          the masked text of a file on standard output
 #   e2e_expect <file> <expected file>
 #                            fails unless both are equal after masking; with
@@ -30,7 +31,7 @@ e2e_run() {
     local name=$1
     shift
     E2E_STATUS=0
-    "$QUBRIX" "$@" < /dev/null > "$name.out" 2> "$name.err" || E2E_STATUS=$?
+    "$QUBRIX" "$@" < "${E2E_STDIN:-/dev/null}" > "$name.out" 2> "$name.err" || E2E_STATUS=$?
 }
 
 e2e_mask() {

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # One whole run from a case folder:
 #   args        the qualifiers, one a line
-#   input/      files copied into the scratch folder first (command files...)
+#   input/      files copied into the scratch folder first (command files...);
+#               an interface-file description "<file>.ifb" is built as <file>
+#   stdin       the program's standard input (/dev/null when missing)
 #   exit_code   the expected exit code (0 when missing)
 #   expected/   the files the run must write, masked; "stdout" is the
 #               standard output
@@ -10,7 +12,14 @@ source "$(dirname "$0")/lib.sh"
 case_dir=$(cd "$2" && pwd)
 e2e_begin "$1"
 [ -d "$case_dir/input" ] && cp -r "$case_dir/input/." .
+# An input "<file>.ifb" describes an interface file: it is built as <file>.
+for description in *.ifb; do
+    [ -e "$description" ] || continue
+    "$E2E_BUILD/tools/ifbuild/qubrix-ifbuild" "$description" "${description%.ifb}" || fail "cannot build ${description%.ifb}"
+    rm "$description"
+done
 mapfile -t args < "$case_dir/args"
+[ -f "$case_dir/stdin" ] && E2E_STDIN="$case_dir/stdin"
 e2e_run run "${args[@]}"
 mv run.out stdout
 want=0

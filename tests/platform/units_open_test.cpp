@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <climits>
 #include <filesystem>
+#include <iterator>
 
 namespace fs = std::filesystem;
 using platform::Disposition;
@@ -154,6 +155,57 @@ TEST_F(UnitsTest, AFileThatCannotBeWrittenIsOpenedForReadingOnly)
     EXPECT_EQ(platform::write_line(10, "more"), platform::kIoWriteReadOnly);
     EXPECT_EQ(platform::close_unit(10), 0);
     EXPECT_EQ(slurp(file), "line\n");
+}
+
+TEST_F(UnitsTest, ADirectAccessFileThatCannotBeWrittenIsRefusedUntouched)
+{
+    const std::string file = path("model.dat");
+    spit(file, std::string(16, 'm'));
+    platform::OpenRequest direct = request(file, Disposition::Old, platform::Form::Unformatted);
+    direct.access = platform::Access::Direct;
+    direct.record_length = 8;
+    for (int error_number : {EACCES, EROFS, EPERM}) {
+        SCOPED_TRACE(error_number);
+        platform::fail_system_call(platform::SystemCall::Open, error_number);  // the read-write attempt
+        EXPECT_EQ(platform::open_unit(10, direct), platform::kIoReadOnly);
+        EXPECT_FALSE(platform::unit_is_open(10));
+    }
+    EXPECT_EQ(slurp(file), std::string(16, 'm'));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1) << "nothing beside the file";
+}
+
+TEST_F(UnitsTest, AnExistingFileIsFoundWhenItsNameDiffersOnlyInLetterCase)
+{
+    spit(path("sub.JNL"), "from disk\n");
+    for (Disposition disposition : {Disposition::Old, Disposition::Unknown}) {
+        ASSERT_EQ(platform::open_unit(10, request(path("SUB.JNL"), disposition)), 0);
+        EXPECT_EQ(platform::unit_path(10), path("sub.JNL"));
+        std::string line;
+        EXPECT_EQ(platform::read_line(10, line), 0);
+        EXPECT_EQ(line, "from disk");
+        EXPECT_EQ(platform::close_unit(10), 0);
+    }
+    // A new file takes the name as given; so does UNKNOWN when no spelling exists.
+    ASSERT_EQ(platform::open_unit(10, request(path("SUB.JNL"), Disposition::New)), 0);
+    EXPECT_EQ(platform::unit_path(10), path("SUB.JNL"));
+    ASSERT_EQ(platform::open_unit(11, request(path("Other.txt"), Disposition::Unknown)), 0);
+    EXPECT_EQ(platform::unit_path(11), path("Other.txt"));
+    platform::close_all_units();
+    EXPECT_EQ(slurp(path("sub.JNL")), "from disk\n");
+    // The name as given wins over other spellings.
+    ASSERT_EQ(platform::open_unit(10, request(path("SUB.JNL"), Disposition::Old)), 0);
+    EXPECT_EQ(platform::unit_path(10), path("SUB.JNL"));
+}
+
+TEST_F(UnitsTest, SeveralFilesDifferingOnlyInLetterCaseAreAnError)
+{
+    spit(path("job.jnl"), "a\n");
+    spit(path("JOB.jnl"), "b\n");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(platform::open_unit(10, request(path("Job.JNL"), Disposition::Old)), platform::kIoDuplicateName);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(platform::unit_is_open(10));
+    EXPECT_NE(said.find(path("JOB.jnl") + ", " + path("job.jnl")), std::string::npos) << said;
 }
 
 TEST_F(UnitsTest, ReopeningAConnectedUnitClosesTheOldFileFirst)

@@ -69,6 +69,32 @@ TEST_F(UnitsTest, ALineLongerThanTheRecordLengthIsRefusedAndReadingGoesOn)
     EXPECT_EQ(platform::write_line(10, "123456"), platform::kIoRecordOverflow);
 }
 
+TEST_F(UnitsTest, ALineLongerThanTheLongestAskedForIsRefusedAndPassedOver)
+{
+    const std::string file = path("lines.txt");
+    spit(file, "12345\r\n123456\n" + std::string(300000, 'y') + "\n1234");
+    ASSERT_EQ(platform::open_unit(10, request(file, Disposition::Old)), 0);
+    std::string line;
+    EXPECT_EQ(platform::read_line(10, line, 5), 0);
+    EXPECT_EQ(line, "12345") << "a CR does not count";
+    EXPECT_EQ(platform::read_line(10, line, 5), platform::kIoRecordTooLong);
+    EXPECT_EQ(platform::read_line(10, line, 5), platform::kIoRecordTooLong);
+    EXPECT_EQ(line.size(), 6U) << "no more than the longest line and one character are kept";
+    EXPECT_EQ(platform::read_line(10, line, 5), 0);
+    EXPECT_EQ(line, "1234");
+    EXPECT_EQ(platform::read_line(10, line, 5), platform::kIoEndOfFile);
+}
+
+TEST_F(UnitsTest, InputWithoutLineEndsIsReadInBoundedPieces)
+{
+    ASSERT_EQ(platform::open_unit(10, request("/dev/zero", Disposition::Old)), 0);
+    std::string line;
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(platform::read_line(10, line, 512), platform::kIoRecordTooLong);
+        EXPECT_LE(line.size(), 513U);
+    }
+}
+
 TEST_F(UnitsTest, WritingMakesTheRecordTheLastOneAndEndfileCutsAtThePosition)
 {
     const std::string file = path("seq.txt");

@@ -264,8 +264,9 @@ TEST_F(DirectoriesTest, FailedExtensionGivesItsRecordsBackWithEmptyLists)
     create_model(8);
     const int entry = add_type(100, 0);
     dorvel::SAVFIL();
-    // The third new record cannot be written: the first two go back.
-    platform::fail_system_call(platform::SystemCall::Write, ENOSPC, 2);
+    // The third new record cannot be written: the first two go back. (The
+    // first write after the save is the journal's header.)
+    platform::fail_system_call(platform::SystemCall::Write, ENOSPC, 3);
     EXPECT_EQ(grow(entry, 3, 0, 0), dorvel::kCreateFailed);
     EXPECT_EQ(list_of(entry), std::vector<int>{});
     int record = 0, buffer = 0, base = 0, main = 0, main_base = 0, ierr = 0;

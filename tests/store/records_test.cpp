@@ -197,18 +197,24 @@ TEST_F(RecordsTest, CountsBeyondWhatTheAreasHoldAreADamagedDirectory)
     int ierr = 0;
     dorvel::NEWTYP(30, 2, 1, 1, 0, 0, 1, 0, ierr);
     dorvel::NEWDAT(30, 2, ierr);
+    dorvel::NEWTYP(40, 2, 1, 1, 0, 0, 0, 0, ierr);
     ASSERT_EQ(ierr, 0);
     save_and_close();
     std::ifstream in(path(), std::ios::binary);
     const std::string good((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     dorvel::reset_for_tests();
     platform::reset_for_tests();
-    // The type's entry is the first: created at word 14.
-    const std::int32_t created[] = {8193, 0x7FFFFFFF};  // one key record holds 8192 pairs
-    for (std::int32_t value : created) {
+    // The keyed type's entry is the first: created at word 14; the next
+    // entry's list start, which ends its list, at word 20.
+    const std::pair<int, std::int32_t> spoilers[] = {
+        {14, 8193},  // one key record holds 8192 pairs
+        {14, 0x7FFFFFFF},
+        {20, 0x7FFFFFF0},  // a list longer than any record: its pairs overflow a 32-bit count
+    };
+    for (const auto& [w, value] : spoilers) {
         SCOPED_TRACE(value);
         std::string bytes = good;
-        set_word(bytes, 1, 14, value);
+        set_word(bytes, 1, w, value);
         const std::size_t before = messages().size();
         EXPECT_EQ(open_written(bytes), dorvel::kBadDirectoryList);
         EXPECT_TRUE(shows(messages().substr(before), {"ERROR IN DIRECTORY-LIST."}));

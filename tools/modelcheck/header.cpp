@@ -37,9 +37,10 @@ public:
             record_ = image_.word(1, first);  // the header lies in the first data record
             if (record_ < 1 || record_ > image_.records())
                 return false;
-            pointer_ = 1 + image_.word(record_, 1);  // just past the first instance
-            if (pointer_ < 2 || pointer_ + 2 > kWordsPerRecord)
+            const std::int32_t first_size = image_.word(record_, 1);
+            if (first_size < 1 || first_size + 3 > kWordsPerRecord)
                 return false;
+            pointer_ = 1 + first_size;  // just past the first instance
             length_ = image_.word(record_, pointer_ + 1);
             return length_ > 0 && pointer_ + 2 + length_ <= kWordsPerRecord;
         }

@@ -1,10 +1,15 @@
 // qubrix-modelcheck: checks a model file and lists what is wrong with it.
 //   qubrix-modelcheck [--dump] FILE
-// Exit code 0 for a sound file, 1 when problems are found, 2 when the file
-// cannot be read.
+// A journal "FILE.journal" beside the file means the last run did not
+// finish: the file is then checked as the program opens it, with the
+// journal rolled back in memory (the files are not changed).
+// Exit code 0 for a sound file, 1 when problems are found (a damaged
+// journal among them), 2 when the file cannot be read.
+#include <filesystem>
 #include <iostream>
 #include <string>
 
+#include "store/dorvel.h"
 #include "tools/modelcheck/modelcheck.h"
 
 int main(int argc, char** argv)
@@ -27,6 +32,22 @@ int main(int argc, char** argv)
     if (!modelcheck::load(path, bytes, error)) {
         std::cerr << error << "\n";
         return 2;
+    }
+    const std::string journal_path = dorvel::journal_path(path);
+    std::error_code ignored;
+    if (std::filesystem::exists(journal_path, ignored)) {
+        std::vector<std::byte> journal;
+        if (!modelcheck::load(journal_path, journal, error)) {
+            std::cerr << error << "\n";
+            return 2;
+        }
+        std::string note;
+        const auto state = modelcheck::roll_back(journal, bytes, note);
+        std::cout << journal_path << ": " << note << "\n";
+        if (state == modelcheck::JournalState::Damaged) {
+            std::cout << "the program will not open the file while this journal lies beside it\n";
+            return 1;
+        }
     }
     const modelcheck::Image image(std::move(bytes));
     if (dump)

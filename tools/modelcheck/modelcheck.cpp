@@ -1,5 +1,6 @@
 #include "tools/modelcheck/modelcheck.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -98,6 +99,7 @@ private:
 
     void check_directory(int record)
     {
+        const std::size_t before = pending_.size();
         const std::string name = "directory " + std::to_string(record);
         const int types = w(record, dorvel::kTypeCount);
         const int first = w(record, dorvel::kListFirst);
@@ -141,7 +143,8 @@ private:
                 problem() << name << ": type " << type << " after " << previous_type;
             previous_type = type;
         }
-        const std::size_t before = pending_.size();
+        if (pending_.size() != before)
+            return;  // the table cannot be trusted to bound the lists
         for (int i = first; i <= last; ++i)
             claim(w(record, i), name + " list word " + std::to_string(i));
         if (pending_.size() != before)
@@ -190,7 +193,8 @@ private:
         const int keyed = static_cast<int>(list.size()) - data_records;
         const int per_key = keys > 0 ? keyed / keys : 0;
         if (keyed < 0 || (keys == 0 && keyed != 0) || (keys > 0 && keyed % keys != 0) ||
-            (keys > 0 && created > 0 && per_key * kWordsPerRecord < 2 * created)) {
+            (keys > 0 && created > 0 &&
+             std::int64_t{per_key} * kWordsPerRecord < 2 * std::int64_t{created})) {
             problem() << name << ": " << list.size() << " records for top " << top << ", "
                       << keys << " keys, " << created << " created";
             return;
@@ -201,18 +205,19 @@ private:
 
         // Instances tile the area from pointer 1 up to top.
         std::map<int, std::int32_t> headers;  // pointer -> header, first instance excluded
-        int position = 1;
+        std::int64_t position = 1;
         int last_pointer = 1;
         while (position <= top) {
-            const std::int32_t header = data.at(position);
-            const int size = header < 0 ? -header : header;
-            if (size == 0 || (position - 1) % kWordsPerRecord + size > kWordsPerRecord) {
-                problem() << name << ": header " << header << " at " << position;
+            const auto at = static_cast<int>(position);
+            const std::int32_t header = data.at(at);
+            const std::int64_t size = header < 0 ? -std::int64_t{header} : header;
+            if (size == 0 || (at - 1) % kWordsPerRecord + size > kWordsPerRecord) {
+                problem() << name << ": header " << header << " at " << at;
                 return;
             }
-            if (position > 1)
-                headers[position] = header;
-            last_pointer = position;
+            if (at > 1)
+                headers[at] = header;
+            last_pointer = at;
             position += size;
         }
         if (position != top + 1)
@@ -309,6 +314,10 @@ private:
             const int top = data.at(root + kData);
             if (top == -1)
                 continue;
+            if (nodes.count(top) == 0) {
+                problem() << tree << ": root names " << top;
+                continue;
+            }
             // Post-order walk with an explicit stack; heights computed bottom up.
             std::map<int, int> height;
             std::vector<std::pair<int, bool>> stack{{top, false}};
@@ -328,6 +337,10 @@ private:
                         const int child = word(node, side < 0 ? 2 : 3);
                         if (child == -1)
                             continue;
+                        if (nodes.count(child) == 0) {
+                            problem() << tree << ": node " << node << " links to " << child;
+                            return;
+                        }
                         if (word(child, 0) != node || word(child, 1) != side)
                             problem() << tree << ": node " << child << " links back to "
                                       << word(child, 0) << " side " << word(child, 1);
@@ -444,15 +457,17 @@ private:
             problem() << what << ": " << named.size() << " live pairs of " << live;
     }
 
+    // Every walk is bounded: a record is visited once.
     void walk_free_chain()
     {
+        std::set<int> chained;
         int record = w(1, dorvel::kFreeHead);
         while (record != -1) {
             if (!in_file(record) || record == 1) {
                 problem() << "free chain names record " << record;
                 return;
             }
-            if (seen_.count(record) != 0 && seen_[record].rfind("free", 0) == 0) {
+            if (!chained.insert(record).second) {
                 problem() << "free chain loops at record " << record;
                 return;
             }
@@ -464,7 +479,8 @@ private:
                     problem() << "free record " << record << ": sub-list " << first << ".."
                               << last;
                 } else {
-                    for (int i = first; i <= last; ++i)
+                    const std::size_t before = pending_.size();
+                    for (int i = first; i <= last && pending_.size() - before < 10; ++i)
                         claim(w(record, i), "free in the sub-list of " + std::to_string(record));
                 }
             }
@@ -510,10 +526,78 @@ bool modelcheck::load(const std::string& path, std::vector<std::byte>& bytes, st
         error = "cannot open " + path;
         return false;
     }
-    std::vector<char> chars((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    bytes.resize(chars.size());
-    std::memcpy(bytes.data(), chars.data(), chars.size());
+    const std::vector<char> chars((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    bytes.clear();
+    bytes.reserve(chars.size());
+    for (char c : chars)
+        bytes.push_back(static_cast<std::byte>(c));
     return true;
+}
+
+namespace {
+
+std::uint64_t little_endian(const std::vector<std::byte>& bytes, std::size_t at, int count)
+{
+    std::uint64_t v = 0;
+    for (int i = count - 1; i >= 0; --i)
+        v = (v << 8) | static_cast<std::uint64_t>(bytes[at + static_cast<std::size_t>(i)]);
+    return v;
+}
+
+}  // namespace
+
+modelcheck::JournalState modelcheck::roll_back(const std::vector<std::byte>& journal,
+                                               std::vector<std::byte>& bytes, std::string& note)
+{
+    constexpr std::size_t kHeader = dorvel::kJournalHeaderBytes;
+    constexpr std::size_t kEntry = dorvel::kJournalEntryBytes;
+    if (journal.size() < kHeader) {
+        note = "journal cut inside its header: the file was not written since its last save";
+        return JournalState::RolledBack;
+    }
+    if (std::memcmp(journal.data(), dorvel::kJournalMagic, sizeof dorvel::kJournalMagic) != 0) {
+        note = "journal damaged: no journal header";
+        return JournalState::Damaged;
+    }
+    const std::uint64_t saved = little_endian(journal, 8, 8);
+    if (saved > bytes.size() / dorvel::kBytesPerRecord + (std::uint64_t{1} << 20)) {
+        note = "journal damaged: saved record count " + std::to_string(saved);
+        return JournalState::Damaged;
+    }
+    const std::size_t entries = (journal.size() - kHeader) / kEntry;
+    const bool cut_short = (journal.size() - kHeader) % kEntry != 0;
+    std::vector<std::size_t> whole;
+    for (std::size_t i = 0; i < entries; ++i) {
+        const std::size_t at = kHeader + i * kEntry;
+        std::uint32_t hash = 2166136261u;
+        for (std::size_t b = at; b < at + kEntry - 4; ++b) {
+            hash ^= static_cast<std::uint32_t>(journal[b]);
+            hash *= 16777619u;
+        }
+        if (hash != little_endian(journal, at + kEntry - 4, 4)) {
+            if (i + 1 == entries && !cut_short)
+                break;  // a torn last entry: its write never happened
+            note = "journal damaged: entry " + std::to_string(i + 1) + " of " +
+                   std::to_string(entries) + " fails its checksum";
+            return JournalState::Damaged;
+        }
+        const std::uint64_t record = little_endian(journal, at, 8);
+        if (record < 1 || record > saved) {
+            note = "journal damaged: entry " + std::to_string(i + 1) + " names record " +
+                   std::to_string(record) + " of " + std::to_string(saved);
+            return JournalState::Damaged;
+        }
+        whole.push_back(at);
+    }
+    bytes.resize(static_cast<std::size_t>(saved) * dorvel::kBytesPerRecord);
+    for (std::size_t at : whole) {
+        const std::size_t offset = (little_endian(journal, at, 8) - 1) * dorvel::kBytesPerRecord;
+        std::copy_n(journal.begin() + static_cast<std::ptrdiff_t>(at + 8), dorvel::kBytesPerRecord,
+                    bytes.begin() + static_cast<std::ptrdiff_t>(offset));
+    }
+    note = "journal of a run that did not finish: " + std::to_string(whole.size()) +
+           " records and the length of " + std::to_string(saved) + " records put back";
+    return JournalState::RolledBack;
 }
 
 std::vector<std::string> modelcheck::check(const Image& image)
@@ -538,7 +622,10 @@ void dump_instances(std::ostringstream& out, const modelcheck::Image& image, int
     if (header_words == 0 || top <= 0)
         return;
     const int first = image.word(record, e);
-    const int listed = image.word(record, e + dorvel::kEntryWords) - first;
+    const int end = image.word(record, e + dorvel::kEntryWords);
+    if (first < 1 || end < first || end > kWordsPerRecord + 1)
+        return;
+    const int listed = end - first;
     const int data_first = first + listed - ((top - 1) / kWordsPerRecord + 1);
     const auto at = [&](int position) {
         const int list_word = data_first + (position - 1) / kWordsPerRecord;
@@ -546,17 +633,19 @@ void dump_instances(std::ostringstream& out, const modelcheck::Image& image, int
             return 0;
         return image.word(image.word(record, list_word), (position - 1) % kWordsPerRecord + 1);
     };
-    for (int pointer = 1; pointer <= top;) {
-        const std::int32_t header = at(pointer);
+    // Each step moves on by at least one word of the listed records.
+    const std::int64_t most = std::min<std::int64_t>(top, std::int64_t{listed} * kWordsPerRecord);
+    for (std::int64_t pointer = 1; pointer <= most;) {
+        const std::int32_t header = at(static_cast<int>(pointer));
         out << "    instance " << pointer << ": header " << header;
         if (length && pointer > 1)
-            out << ", words " << at(pointer + 1 + 2 * links);
+            out << ", words " << at(static_cast<int>(pointer) + 1 + 2 * links);
         out << "\n";
         if (header == 0) {
             out << "    (a header of 0 ends the walk)\n";
             return;
         }
-        pointer += header < 0 ? -header : header;
+        pointer += header < 0 ? -std::int64_t{header} : header;
     }
 }
 
@@ -588,8 +677,8 @@ std::string modelcheck::dump(const Image& image)
                 << image.word(record, e + dorvel::kEntryCreated) << ", deleted "
                 << image.word(record, e + dorvel::kEntryDeleted) << ", top "
                 << image.word(record, e + dorvel::kEntryTop) << ", records";
-            for (int i = image.word(record, e); i < image.word(record, e + dorvel::kEntryWords);
-                 ++i)
+            const int end = std::min(image.word(record, e + dorvel::kEntryWords), kWordsPerRecord + 1);
+            for (int i = std::max(image.word(record, e), 1); i < end; ++i)
                 out << ' ' << image.word(record, i);
             out << "\n";
             dump_instances(out, image, record, e);

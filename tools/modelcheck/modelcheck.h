@@ -26,6 +26,13 @@ private:
 // Reads a whole file; false with a reason when it cannot.
 bool load(const std::string& path, std::vector<std::byte>& bytes, std::string& error);
 
+// A journal beside a model file (a run that did not finish) applied to the
+// file's bytes as the program rolls it back on opening. Damaged: the
+// program refuses such a file; the bytes are left as they were.
+enum class JournalState { RolledBack, Damaged };
+JournalState roll_back(const std::vector<std::byte>& journal, std::vector<std::byte>& bytes,
+                       std::string& note);
+
 // The problems found, each a line of text; none for a sound file.
 std::vector<std::string> check(const Image& image);
 

@@ -288,7 +288,11 @@ TEST_F(QualifiersTest, ArgumentFileSectionsOfTheProgramAndTheFamilyAreRead)
                "[Tarno]\n"
                "NAME=\"/projects/model one\"\n");
     int result = -9;
-    EXPECT_EQ(parse("/STATUS=OLD /ARGFILE='" + (dir / "args") + "'", &result), "");
+    // Each line passed over is told, and counts as no error.
+    EXPECT_EQ(parse("/STATUS=OLD /ARGFILE='" + (dir / "args") + "'", &result),
+              "Cmd.Line: /STATUS=NEW in the argument file passed over: the command line has /STATUS=OLD\n"
+              "Cmd.Line: /COMPANY-NAME=second in the argument file passed over: the file has before "
+              "/COMPANY-NAME=from the file\n");
     EXPECT_EQ(result, 0);
     EXPECT_EQ(text("STATUS"), "OLD");
     EXPECT_EQ(text("COMPANY-NAME"), "from the file");

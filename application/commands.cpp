@@ -1,0 +1,33 @@
+// The defaults of the command side: commands whose module is not part of
+// the program say so.
+
+#include "application/commands.h"
+#include "application/application.h"
+#include "application/state.h"
+
+#include "commandinput/vestul.h"
+
+namespace {
+
+application::CommandEnd not_available(std::string_view words)
+{
+    application::say_not_available(words);
+    vestul::SKPCOM();
+    return application::CommandEnd::Refused;
+}
+
+}  // namespace
+
+application::CommandEnd application::CommandSide::READCM(int /*mode*/, int& status)
+{
+    status = 0;
+    return not_available("READ");
+}
+
+void application::set_command_side(CommandSide* side) { detail::state().commands = side; }
+
+application::CommandSide& application::commands()
+{
+    detail::State& s = detail::state();
+    return s.commands != nullptr ? *s.commands : s.default_commands;
+}

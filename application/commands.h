@@ -1,0 +1,29 @@
+#pragma once
+// The application's calls into the commands that live in modules above it
+// (interface files, reports, renumbering, drawing).
+//
+// Those modules link the application, so the command loop reaches their
+// handlers through this interface, which the program registers at start
+// (application/main). Until it does, each command answers that it is not
+// available yet and its rest is skipped.
+
+namespace application {
+
+// How a command handler ends: with the command written to the command log;
+// without it (the command was ended); refused, so that nothing of it reaches
+// the command log; or with the whole command loop ended.
+enum class CommandEnd { Logged, NotLogged, Refused, EndLoop };
+
+class CommandSide {
+public:
+    virtual ~CommandSide() = default;
+
+    // READ: first-level superelements from their interface files. status is
+    // a failed data-model call's.
+    virtual CommandEnd READCM(int mode, int& status);
+};
+
+void set_command_side(CommandSide* side);  // nullptr: the defaults again
+CommandSide& commands();                    // the registered side or the defaults
+
+}  // namespace application

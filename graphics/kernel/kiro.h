@@ -1,0 +1,363 @@
+#pragma once
+// The graphics kernel (KIRO): numbered routines with an entry check and one
+// error scheme, devices reached through a driver switch, and the services the
+// drivers may use. The kernel links no toolkit and includes no driver: the
+// program registers the drivers, the error hook and the hidden-line sink at
+// start (application/main).
+//
+// ============================ The driver contract ============================
+// A driver is one entry taking a function code:
+//   1 DRVOPN   2 DRVBUF (one instruction)   3 DRVCLS   4 DRVCTL (one control
+//   operation). It reads and writes only the driver block (DRVBLK()) and its
+// own state, and calls only OPTBLK() and the system services for drivers
+// (below). The program registers each driver by its device code
+// (set_driver); a code without one answers as a missing driver: its open
+// logs "Dnnn-Driver not impl. or at least not loaded" and fails with 133.
+//
+// The driver block (positions counted from 1):
+//   status       the kernel sets 0 before each DRVBUF; the driver leaves 0
+//                (done), sets 1 (end of medium: recorder and engine only) or
+//                any other value (failure: the kernel raises error 233 with it)
+//   word count   1 + the number of operands of the instruction in word 1
+//   words 1-126  32-bit words, read as int32 or float32 by instruction. Data
+//                exchanges carry integers in words 1-80, reals in 81-120.
+//   control      class * 256 + ASCII letter; a driver decodes the letter from
+//                the low byte and may ignore the class
+//   params 1-16  arguments and answers of a control operation
+//
+// The instruction word (unsigned 32 bits):
+//   bits 0-3     opcode
+//   opcodes 0, 1, 3, 9, 10, 14, 15: the value in bits 4-31 (0..268435455)
+//   opcodes 2, 4, 5, 7, 8, 11, 12, 13: sub-code in bits 4-7, value or count in
+//   bits 8-31. For 4, 7 and 11 bits 8-31 hold the operand count (for 7 the
+//   number of characters). For 5 the kernel leaves them 0: the operand count
+//   is the word count minus 1. A driver ignores sub-codes it does not know.
+//
+// Instructions (x.y = opcode x, sub-code y; operands are float32 window
+// coordinates after the modelling transformation unless marked int):
+//   0          no operation; word 1 = 0 alone is the availability probe: a
+//              present driver leaves it, a missing one answers -1
+//   2.op w     device-window operation op on window w (int operands):
+//              0 create (kind, parent), 2 clear, 3 select, 4 visibility 0/1,
+//              5 redraw, 7 move (x, y, relation, anchor), 8 resize (w, h, rel)
+//   3 n        pick name n begins, 0 ends the innermost (drivers ignore)
+//   4.4 (2)    text justification factors
+//   4.5 (3)    arc: radius, angle in radians, steps; inside 4.12, from the
+//              current point (sent only when capability A bit 2 is set)
+//   4.6 (1)    marker size
+//   4.7 (2)    character cell proportion factors
+//   4.9 (6)    viewport: width, centre x, height, centre y, depth, centre z (NDC)
+//   4.11 (6)   window: width, centre x, height, centre y, depth, centre z
+//   4.12 (16)  4x4 matrix by columns for the points up to 4.14
+//   4.14       end of the 4.12 bracket
+//   5.1 / 5.3  move / draw to x, y, z
+//   5.5 / 5.9  second / third point of a text base line or arc
+//   7.1 n      n characters drawn by the device; 7.2 n the same inside 4.12.
+//              Two characters per int word, first in bits 8-15, second in
+//              bits 0-7 (an odd n leaves the last low byte empty)
+//   8.0 v      marker of type v at the current point
+//   8.1 v      line type v            8.3 v  pen (devices without colour table)
+//   8.4 v      clear with v; 255 is the final clear before DRVCLS
+//   8.7 v      pick sensitivity       8.10 v redraw control (2 before, 0 after)
+//   8.11 v     interior style of the polygon outline that follows; 0 ends it
+//   8.12 v     character language     8.13 v character font
+//   9 n        delete segment n       10 n   begin segment n, 0 ends it
+//   11.0 (1)   colour index (int)
+//   11.1 (n)   colour table: first index, then r, g, b triples 0-255 (int)
+//   11.2 (n)   pattern definition (int)  11.3 (2) hatch style, angle*100 (int)
+//   11.6 (n)   pattern row: x, y, one cell 0/1 per step (int; B bit 1)
+//   11.8 (3)   device-filled row: left x, right x, y (int; B bit 2)
+//   12.0 v     pattern-row bracket    12.1 v interior kind (bank*4 + kind)
+//   12.2 v     line width in tenths   12.3 v line-type scale
+//   13.0 w     clear window w                      } sent by the pick and
+//   13.1       begin replay (word count 1)         } redraw engine to kind-4
+//   13.2 v     save (1) / restore (0) drawing state} devices only
+//   13.3 v     erase mode on/off (A bit 5)         }
+//   13.4 v     highlight on (1, one int operand: the colour index) / off (0)
+//              (A bit 7)
+//   14 n (1)   segment attribute: 256*v + 1 visibility, 512*v + 2 pickable
+//   15 n (1)   segment priority 0-32767
+//   Opcode 6 is never sent.
+//
+// Control operations (class, letter):
+//   16 '@'  open. In: p1 (slot-1)*4096 + variant, p2 handle of the kernel's
+//           picture-buffer chain (0 when none; drivers do not use it),
+//           p3 code*256 + 2, p4-6 0, p7-16 integer options 1-10.
+//           Answer: p4 device kind (0 plot file, 1 recorder, 4 kernel-stored
+//           with engine), p5 capability word A, p6 capability word B.
+//           The open sequence is DRVOPN, '@', then 1 'C'.
+//   4 'A'   description. In: p1 n integers (<= 80), p2 1, p3 m reals
+//           (<= 40), p4 81. Integers are preset 0, reals 1.0; the driver
+//           fills words 1..n and 81... Integer 2 tools, 16 device class
+//           (1 pen, 2 screen, 3 raster hardcopy), 18 usable colours; real 1, 2
+//           aspect ratios, 4 shorter side in metres, 5 and 7 smallest step.
+//   1 'C'   status (0 'C' for tools). In: p1 0. Answer: p1 0 or an error
+//           code (error*10 + severity); the driver clears its own status.
+//   0 'G'   flush: bring the output up to date.
+//   5 'F'   wait for input: tools (class*256 + index) in words 1.., p2 their
+//           number, p5 the time limit (real, negative: none). Answer p3: k > 0
+//           the k-th tool fired, 0 not served, -1 nothing came.
+//   5 'H', 5 'I'  event data / tool options: p1 tool, p2 ni, p3 1, p4 nr,
+//           p5 81; for 'H' the driver puts the event's window in word ni+1.
+//           A piece of a hit polygon (HITPOL) travels as 'I' for the hit
+//           tool with p2 4, p3 1, p4 2k, p5 5: word 1 -3, word 2 0, word 3 the
+//           index of the piece's first point, word 4 its number of points k
+//           (at most 58), negative while more pieces follow, then x1, y1,
+//           x2, y2, ... as reals in NDC in words 5..4+2k.
+//   5 'J'   text extent (A bit 8). In: p1 -count, codes in words 1.. one per
+//           word, p2-5 base-line and up vectors in NDC. Answer: p2 the width
+//           (real, NDC), p3 0.
+//   'B', 'D', 'E'  recorder and engine only; other drivers ignore them.
+//
+// Capability words (answered at '@'):
+//   A bit 0  set by window, printer and pen drivers (never tested)
+//   A bit 1  device text and device font-0 runs (7.1, 7.2)
+//   A bit 2  arcs (4.5)              A bit 5  erase by redraw (13.3)
+//   A bit 7  highlight (13.4)        A bit 8  text extent ('J')
+//   B bit 0  colour table (11.0, 11.1) rather than pens (8.3)
+//   B bit 1  accepts pattern rows 11.6     B bit 2 fills rows itself (11.8)
+//   B bit 3  fills pattern polygons        B bit 4 hatches polygons
+//   B bit 5  patterned by default
+//   B bits 7-10   highest pattern style - 2; bits 11-14 highest hatch - 2
+//
+// What the kernel keeps for the drivers: attributes are sent only when they
+// change; window and viewport go at each segment begin and the window again
+// when it changes inside a segment; points are window coordinates, so a
+// driver maps window to viewport itself; a device is closed with 8.4 255,
+// then DRVCLS.
+// =============================================================================
+
+#include <array>
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace kiro {
+
+// --- Driver function codes, opcodes and capability bits -----------------------
+inline constexpr int DRVOPN = 1;
+inline constexpr int DRVBUF = 2;
+inline constexpr int DRVCLS = 3;
+inline constexpr int DRVCTL = 4;
+
+inline constexpr std::uint32_t kMaxValue = 268435455;  // bits 4-31
+inline constexpr int kWords = 126;
+inline constexpr int kParameters = 16;
+inline constexpr int kFirstReal = 81;  // position of the first real of a reply
+
+inline constexpr std::uint32_t kCapDeviceText = 1u << 1;  // word A
+inline constexpr std::uint32_t kCapArcs = 1u << 2;
+inline constexpr std::uint32_t kCapEraseByRedraw = 1u << 5;
+inline constexpr std::uint32_t kCapHighlight = 1u << 7;
+inline constexpr std::uint32_t kCapTextExtent = 1u << 8;
+inline constexpr std::uint32_t kCapColourTable = 1u << 0;  // word B
+inline constexpr std::uint32_t kCapPatternRows = 1u << 1;
+inline constexpr std::uint32_t kCapFillsRows = 1u << 2;
+inline constexpr std::uint32_t kCapFillsPatterns = 1u << 3;
+inline constexpr std::uint32_t kCapHatches = 1u << 4;
+inline constexpr std::uint32_t kCapPatternedByDefault = 1u << 5;
+
+inline constexpr int kKindPlotFile = 0;
+inline constexpr int kKindRecorder = 1;
+inline constexpr int kKindEngine = 4;
+
+// --- The driver block -----------------------------------------------------------
+// Positions are counted from 1; a position outside the block throws
+// std::out_of_range rather than touching other memory.
+struct DriverBlock {
+    std::int32_t status = 0;
+    std::int32_t word_count = 0;
+    std::array<std::uint32_t, kWords> words{};
+    std::uint32_t control = 0;
+    std::array<std::uint32_t, kParameters> params{};
+
+    std::uint32_t& word(int i) { return words.at(static_cast<std::size_t>(i - 1)); }
+    std::int32_t int_word(int i) const { return static_cast<std::int32_t>(words.at(static_cast<std::size_t>(i - 1))); }
+    float real_word(int i) const;
+    void set_int(int i, std::int32_t v) { word(i) = static_cast<std::uint32_t>(v); }
+    void set_real(int i, float v);
+
+    std::int32_t param(int i) const { return static_cast<std::int32_t>(params.at(static_cast<std::size_t>(i - 1))); }
+    float real_param(int i) const;
+    void set_param(int i, std::int32_t v) { params.at(static_cast<std::size_t>(i - 1)) = static_cast<std::uint32_t>(v); }
+    void set_real_param(int i, float v);
+
+    int opcode() const { return static_cast<int>(words[0] & 15u); }
+    int sub_code() const { return static_cast<int>((words[0] >> 4) & 15u); }
+    std::uint32_t value() const { return words[0] >> 4; }    // opcodes 0, 1, 3, 9, 10, 14, 15
+    std::uint32_t count() const { return words[0] >> 8; }    // the others
+    char letter() const { return static_cast<char>(control & 255u); }
+};
+
+DriverBlock& DRVBLK();  // the kernel's one block
+
+// Instruction words; value and sub-code must fit their bits.
+constexpr std::uint32_t instruction(int opcode, std::uint32_t value)
+{
+    return static_cast<std::uint32_t>(opcode) | (value << 4);
+}
+constexpr std::uint32_t instruction(int opcode, int sub_code, std::uint32_t value)
+{
+    return static_cast<std::uint32_t>(opcode) | (static_cast<std::uint32_t>(sub_code) << 4) | (value << 8);
+}
+
+// Fill the block without sending (drivers' tests use these through the
+// picture-code builder; the kernel's INS* routines fill and send).
+void pack_value(int opcode, std::uint32_t value);
+void pack_sub(int opcode, int sub_code, std::uint32_t value);
+void pack_operands(int opcode, int sub_code, std::span<const float> operands);
+void pack_operands(int opcode, int sub_code, std::span<const std::int32_t> operands);
+void pack_text(int sub_code, std::string_view text);  // 7.1 / 7.2, two characters a word
+
+// --- Registration (the program fills these at start) -----------------------------
+using DriverEntry = std::function<void(int function_code)>;
+void set_driver(int device_code, DriverEntry entry);  // an empty entry removes it
+
+// The error hook gets the 7-word record; it may lower the severity (word 4)
+// and, for a lowered severity-3 error, correct the value (word 6). A hook
+// that ends the program itself should call CLSALL first, so plot files end.
+using ErrorRecord = std::array<int, 7>;
+using ErrorHook = std::function<void(ErrorRecord& record)>;
+void set_error_hook(ErrorHook hook);  // empty: the default prints GERPRT and keeps the severity
+
+// The hidden-line module, reached while collection is on.
+class HiddenLineSink {
+public:
+    virtual ~HiddenLineSink() = default;
+    virtual void HIDSCL() {}                                         // window or viewport changed
+    virtual void HIDLIN(std::span<const float, 3> /*point*/, int /*flag*/) {}  // 0 move, else draw
+    virtual void HIDPOL(std::span<const float> /*x*/, std::span<const float> /*y*/, std::span<const float> /*z*/,
+                        int /*style*/) {}
+    virtual void HIDHAT(float /*angle*/, float /*spacing*/) {}
+};
+void set_hidden_line_sink(HiddenLineSink* sink);  // nullptr: the default, which does nothing
+void set_hidden_collection(int on);               // NITHID / HIDCTL switch the collection
+int hidden_collection();
+
+// --- Routine numbers used by the entry check and in error records -----------------
+enum Routine : int {
+    kNITDEV = 1, kRLSDEV = 2, kSELDEV = 3, kCLRDEV = 4, kINQDRV = 5, kNITOPT = 14, kKIRO = 17, kDEVOPT = 19,
+    kWINDW = 20, kCLICTL = 22, kIDEN = 26, kSAVTRN = 34, kBGNTRN = 35, kENDTRN = 36, kVPORT = 40, kBGNPIC = 60,
+    kENDPIC = 61, kLINE3 = 104, kLINE = 106, kMARKER = 146, kLINWID = 188, kCOTIND = 200, kCOTRGB = 201,
+    kCOTHLS = 202, kNDCWIN = 247, kWINNDC = 248, kWINUSR = 249, kUSRWIN = 250, kDATDEV = 300, kDATWIN = 306,
+};
+
+// --- Kernel frame: entry check and error scheme --------------------------------------
+// Error codes are error number * 10 + severity (1 note, 2 warning, 3 error,
+// 4 fatal). The record: number, routine, argument, severity, call number,
+// value, version 9408.
+inline constexpr int kVersion = 9408;
+
+bool ENTCHK(int routine, int check_class);  // false: the routine returns at once
+void set_argument(int position);            // the argument ARGCHK and SIGERR name
+// Raises 113 while value lies outside [lowest, highest]; retries only while
+// the hook corrects the value. False when it stays outside: skip the work.
+bool ARGCHK(int& value, int lowest, int highest);
+void SIGERR(int code, int& value);   // raises; a severity that stays 3, or 4, stops (exit code 1)
+void SIGERR(int code, const int& value);  // for a value the caller need not get back
+void KIRO();                         // restarts the kernel
+void CLSALL();                       // closes every device and the segment; the kernel is set up again on next entry
+void KERDEF();                       // the default state
+void GERPRT(const ErrorRecord& record);         // the seven report lines
+void GERLIN(std::string_view text, int value);  // " " text " " I10 on the run's log unit
+const ErrorRecord& last_error();                // the record of the last error raised
+
+// --- Picture code and the driver switch -------------------------------------------------
+void INSVAL(int opcode, std::uint32_t value);  // opcodes 0, 1, 3, 9, 10, 14, 15
+void INSSUB(int opcode, int sub_code, std::uint32_t value);
+void INSOPS(int opcode, int sub_code, std::span<const float> operands);
+void INSOPS(int opcode, int sub_code, std::span<const std::int32_t> operands);
+void SNDINS();                               // sends the block to the current device
+void SNDCTL(int control_class, char letter);  // the caller has set the parameters
+void DRVSWT(int function_code);              // calls the current device's driver
+int device_code_of_type(int type);           // -1 outside 1..64
+int device_type_of_code(int code);           // 0 when no type has the code
+
+// --- Devices and device options ------------------------------------------------------
+// A device number is variant * 100 + device code; one device per code is open
+// at a time, in at most four slots.
+struct OptionBlock {
+    std::array<std::string, 10> texts;  // at most 40 characters each
+    std::array<int, 10> lengths{};      // significant length of each text
+    std::array<int, 20> integers{};     // 1-10 also go to the driver at open
+    std::array<float, 20> reals{};
+};
+const OptionBlock& OPTBLK();  // the options of the next device opened; drivers read them at open
+
+void NITDEV(int n);         // opens device n; a driver's failure leaves the current device as it was
+void RLSDEV(int n);         // final clear, close, free the slot
+void SELDEV(int n);         // makes the open device n current
+void CLRDEV(int n, int v);  // clears device n with v (0-255)
+void INQDRV(int code, int& result);  // 1 present, -1 not present, -2 not a device code
+void DATDEV(std::span<int> ints, int n, std::span<float> reals, int m);  // description values
+void NITOPT(std::span<const int> ints, int n);  // integer options 1..n, the rest of 1-10 zero
+// Per kind, a count k > 0 sets options 1..k, k < 0 only option -k from the
+// first element, 0 nothing.
+void DEVOPT(std::span<const int> ints, int ni, std::span<const float> reals, int nr, std::span<const std::string> texts,
+            int nt);
+// Codes 3 and 8: text option 1 := name, result 99. Others: the plot file is
+// created (OpenWrite) and its descriptor returned; -1 when it cannot be, or
+// when the name does not fit (120 characters; 40 for codes 3 and 8).
+int DEVFIL(int code, std::string_view name);
+int current_device_code();  // -1 without a current device
+
+// --- Windows, viewports and transformations ---------------------------------------------
+void WINDW(std::span<const float, 4> w);  // x1, x2, y1, y2
+void VPORT(std::span<const float, 4> v);  // in normalised device coordinates; sent at the next segment
+void CLICTL(int on);
+void DATWIN(std::span<float, 6> w);  // x min, x max, y min, y max, z min, z max
+void IDEN();
+void SAVTRN(std::span<float, 16> m);
+void BGNTRN();
+void ENDTRN();
+void USRWIN(float x, float y, float z, float& xw, float& yw, float& zw);
+void WINUSR(int mode, float x, float y, float z, float& xu, float& yu, float& zu);  // mode 1 inverts again
+void WINNDC(float x, float y, float z, float& xn, float& yn, float& zn);
+void NDCWIN(float xn, float yn, float zn, float& x, float& y, float& z);
+
+// --- Lines, markers, colours --------------------------------------------------------------
+void LINE(float x, float y, int line_type);  // line type 0 only moves
+void LINE3(float x, float y, float z, int line_type);
+void MARKER(int type);
+void COTIND(int ci);
+void LINWID(float w);  // in units of the nominal width
+void COTRGB(int i0, std::span<const float> r, std::span<const float> g, std::span<const float> b, int n);
+void COTHLS(int i0, std::span<const float> h, std::span<const float> l, std::span<const float> s, int n);
+
+// --- System services for drivers ------------------------------------------------------
+// Texts are bytes. WriteChars writes in pieces of at most 80 bytes and
+// returns the bytes written, or -1 when a write failed. Descriptor 0 means
+// standard output (and 1 standard input for ReadLineChars) unless the
+// descriptor was handed out by OpenWrite.
+int WriteChars(int fd, std::string_view text);
+// Reads one line (without its end) and keeps at most n characters of it;
+// bytes after the line end wait for the next call on that descriptor.
+int ReadLineChars(int fd, std::string& line, int n);
+void SleepMillis(int ms);  // 0 waits 1 s; above 10 s or negative waits 10 s
+// Creates or truncates, mode 0644; -1 for a name that is empty, holds a NUL
+// or is longer than kMaxFileName (never cut), or cannot be opened.
+inline constexpr int kMaxFileName = 255;
+int OpenWrite(std::string_view name);
+void CloseFd(int fd);
+// 3 "Sun Dec 13 2026" (day padded with a blank), 4 "hh:mm:ss", 5 the 24
+// characters of ctime; other codes give an empty text and length 0.
+void GetDateText(int code, std::string& text, int& length);
+// Memory blocks addressed by handle: a handle names a block the kernel owns.
+// MoveWords copies between words and the block at 1-based position;
+// direction 0 reads the block, 1 writes it. False when the handle is unknown
+// or the range leaves the block; nothing is copied then.
+void AllocBytes(int nbytes, int& handle);  // handle 0 when refused
+void FreeBlock(int handle);
+bool MoveWords(int handle, int position, std::span<std::uint32_t> words, int direction);
+std::uint32_t BITSET(std::uint32_t value, int bit);
+std::uint32_t BITCLR(std::uint32_t value, int bit);
+
+// --- Test seams ----------------------------------------------------------------------------
+void set_local_time_for_tests(const std::tm& local);  // GetDateText's clock stands still
+void set_sleep_for_tests(std::function<void(int ms)> sleep);
+void reset_for_tests();  // every module's state, registrations included
+
+}  // namespace kiro

@@ -1,0 +1,457 @@
+// The READ command (READCM) and the reader driver (RSUPEL): the passes over
+// an interface file, the IDENT check, the identifier look-up, the hand-over
+// of each record to its reader and the count of rejected cards.
+
+#include "interfacefile/interfacefile.h"
+#include "interfacefile/state.h"
+
+#include "application/application.h"
+#include "commandinput/vestul.h"
+#include "datamodel/pg.h"
+#include "foundation/messages/zantip.h"
+#include "foundation/utility/jurvak.h"
+#include "platform/units.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <set>
+#include <string>
+
+namespace {
+
+using interfacefile::detail::Reading;
+using interfacefile::detail::say;
+using interfacefile::detail::say_integer;
+
+constexpr int kErrorLimit = 100;  // more rejected cards than this end the reading
+constexpr int kProgressStep = 400;
+
+bool is_one_of(std::string_view identifier, std::initializer_list<std::string_view> names)
+{
+    return std::find(names.begin(), names.end(), identifier) != names.end();
+}
+
+// How one pass of the driver went on.
+enum class PassEnd { Done, Fatal, Stopped };
+
+struct Driver {
+    Reading r;
+    int verbose = 1;
+    int errors = 0;
+    int nodes = 0;
+    int elements = 0;
+    bool morssol = false;
+    std::set<std::string> reported;  // identifiers already reported as not interpreted
+    int read_good = 1;
+    int fatal = 0;
+
+    // A failure that ends the READ at once: no rewind and no end counts.
+    PassEnd end_at_once(int message)
+    {
+        say(message);
+        read_good = 0;
+        fatal = 1;
+        return PassEnd::Fatal;
+    }
+    PassEnd read_failed()
+    {
+        interfacefile::REAMSG(-51);
+        zantip::MSGOPR(r.status);
+        zantip::MSGUSE(-1);
+        read_good = 0;
+        fatal = 1;
+        return PassEnd::Fatal;
+    }
+
+    // Hands the current record to the reader its pass names; good 0 when
+    // the reader rejected it.
+    void hand_on(int pass, int& good);
+    PassEnd run_pass(int pass);
+};
+
+void print_text_lines(const Reading& r)
+{
+    std::int32_t lines = 0;
+    if (!interfacefile::to_integer(r.value(3), lines))
+        lines = 0;
+    lines = std::clamp(lines, 0, interfacefile::kTextCapacity);
+    if (lines > 0) {
+        for (int k = 0; k < lines; ++k)
+            zantip::MSGPUT(r.text[static_cast<std::size_t>(k)]);
+        zantip::MSGUSE(0);
+    }
+    zantip::MSGPUT(" ");
+    zantip::MSGUSE(0);
+}
+
+void Driver::hand_on(int pass, int& good)
+{
+    namespace d = interfacefile::detail;
+    const std::string_view id = r.identifier;
+    good = 1;
+    switch (pass) {
+    case 1:
+        if (id == "BNTRCOS ") {
+            d::RBNTRC(r, good);
+        } else if (id == "GNODE   ") {
+            ++nodes;
+            d::RGNODE(r, good);
+        } else if (is_one_of(id, {"BGRAV   ", "BRIGAC  ", "BRIGVE  "})) {
+            d::RLOAD(r, good);
+        } else if (id == "MORSSOL ") {
+            morssol = true;
+        } else if (id == "TEXT    " || id == "DATE    ") {
+            print_text_lines(r);
+        } else if (is_one_of(id, {"AMDACCL ", "AMDDAMP ", "AMDDISP ", "AMDLOAD ", "AMDMASS ", "AMDSTIFF",
+                                  "AMDVELO ", "TDNODE  ", "TDLOAD  "})) {
+            if (reported.insert(std::string(id)).second) {
+                interfacefile::REAMSG(-9);
+                zantip::MSGTXT(id);
+                zantip::MSGUSE(-1);
+            }
+        }
+        // SCONCEPT: its reader keeps nothing.
+        return;
+    case 3:
+        if (id == "BNBCD   ") {
+            d::RBNBCD(r, good);
+        } else if (id == "BNDOF   ") {
+            d::RBNDOF(r, good);
+        } else if (id == "GCOORD  ") {
+            d::RGCOOR(r, good);
+        } else if (id == "GELMNT1 ") {
+            ++elements;
+            d::RGELM1(r, good);
+        } else if (is_one_of(id, {"BNDISPL ", "BNLOAD  ", "BNACCLO ", "BNTEMP  ", "BNLOAX  "})) {
+            d::RLOAD(r, good);
+        } else if (id == "GSETMEMB") {
+            d::RSETDF(r, good);
+        }
+        // SCONCEPT and the SPRO* property records are accepted and kept nowhere.
+        return;
+    case 4:
+        if (id == "BLDEP   ") {
+            d::RBLDEP(r, good);
+        } else if (id == "GELREF1 ") {
+            d::RGELR1(r, good);
+        } else if (is_one_of(id, {"BEUSLO  ", "BELLO2  ", "BEUVLO  ", "BELOAD1 ", "BEISTE  ", "BELLAX  "})) {
+            d::RLOAD(r, good);
+        } else if (id == "TDSETNAM") {
+            d::RSETNM(r, good);
+        } else if (id == "GSETMEMB") {
+            d::RSETMB(r, good);
+        }
+        // TDSCONC, SCONMESH and SCONPLIS: their readers keep nothing.
+        return;
+    default:
+        return;  // pass 2 hands nothing on
+    }
+}
+
+PassEnd Driver::run_pass(int pass)
+{
+    platform::rewind_unit(r.unit);
+    // Every pass starts from the start card, whatever the pass before left.
+    interfacefile::reset_look_ahead();
+    r.lines = -1;
+    r.status = 0;
+    r.node_counter = 0;
+    const int shown = morssol ? pass : (pass == 1 ? 1 : pass - 1);
+    interfacefile::REAMSG(-1);
+    zantip::MSGINT(shown);
+    zantip::MSGUSE(0);
+
+    r.next();  // primes the look-ahead card
+    if (r.status != 0)
+        return read_failed();
+    if (r.end_of_file != 0)
+        return end_at_once(-2);
+    r.next();
+    if (r.status != 0)
+        return read_failed();
+    if (r.identifier != "IDENT   ")
+        return end_at_once(-3);
+    std::int32_t level = 0;
+    if (!interfacefile::to_integer(r.value(1), level) || level != 1)
+        return end_at_once(-4);
+    std::int32_t type = 0;
+    if (!interfacefile::to_integer(r.value(2), type) || type != r.type)
+        return end_at_once(-5);
+
+    int records = 1;
+    int previous = -1;
+    for (;;) {
+        if (r.end_of_file != 0)
+            return end_at_once(-2);
+        // The parts of a record past the capacity are dropped.
+        const bool dropping = r.complete == 0;
+        r.next();
+        if (r.status != 0)
+            return read_failed();
+        if (dropping)
+            continue;
+
+        const int position = interfacefile::find_identifier(r.identifier, previous);
+        if (position < 0) {
+            interfacefile::REAMSG(-6);
+            zantip::MSGTXT(r.identifier);
+            zantip::MSGINT(r.lines);
+            zantip::MSGUSE(1);
+            continue;
+        }
+        previous = position;
+        ++records;
+        if (verbose == 0 && records % kProgressStep == 0)
+            say_integer(-7, records, 0);
+        if (r.identifier == "IDENT   ")
+            return end_at_once(-8);
+        if (r.identifier == "IEND    ")
+            return PassEnd::Done;
+
+        int good = 1;
+        hand_on(pass, good);
+        if (r.status != 0) {
+            zantip::MSGPUT("Reading of superelement stopped.");
+            zantip::MSGPUT("Superelement is not complete.");
+            zantip::MSGUSE(-1);
+            // A superelement read part-way must not stay in the model.
+            read_good = 0;
+            fatal = 1;
+            return PassEnd::Stopped;
+        }
+        if (good == 0) {
+            ++errors;
+            read_good = 0;
+            interfacefile::REAMSG(-10);
+            zantip::MSGINT(r.lines);
+            zantip::MSGTXT(r.identifier);
+            zantip::MSGUSE(0);
+            if (errors > kErrorLimit) {
+                say(-40, 3);
+                fatal = 1;
+                return PassEnd::Stopped;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void interfacefile::RSUPEL(int driver, float tolerance, int unit, std::int32_t type, int /*formatted*/,
+                           int& read_good, int& fatal)
+{
+    Driver d;
+    d.verbose = driver / 10;
+    d.r.unit = unit;
+    d.r.type = type;
+    d.r.tolerance = tolerance;
+    for (int pass = 1; pass <= 4; ++pass) {
+        if (pass == 2 && !d.morssol)
+            continue;
+        const PassEnd end = d.run_pass(pass);
+        if (end == PassEnd::Fatal) {
+            read_good = d.read_good;
+            fatal = d.fatal;
+            return;
+        }
+        if (end == PassEnd::Stopped)
+            break;
+    }
+    platform::rewind_unit(unit);
+    if (d.r.status == 0) {
+        int cases = 0;
+        pg::CNTLOD(pg::lidata::LoadCases, cases);
+        REAMSG(-11);
+        zantip::MSGINT(d.nodes);
+        REAMSG(-12);
+        zantip::MSGINT(d.elements);
+        REAMSG(-13);
+        zantip::MSGINT(cases);
+        zantip::MSGUSE(0);
+    }
+    read_good = d.read_good;
+    fatal = d.fatal;
+}
+
+namespace {
+
+std::string setting_text(int number)
+{
+    std::string text;
+    application::GETC(number, text, jurvak::kFullNameLength);
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
+std::string lower(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+// Opens the interface file of a type: the name as composed, else the same
+// name in lower case, as files made on systems that ignore letter case are
+// often named.
+int open_interface_file(int unit, std::int32_t type, std::string& full_name)
+{
+    const std::string prefix = setting_text(application::setting::kFilePrefix);
+    const std::string name = setting_text(application::setting::kInterfaceFileLetter) + std::to_string(type);
+    const std::string extension = setting_text(application::setting::kInterfaceFileExtension);
+    jurvak::FILNAM(prefix, name, extension, full_name);
+    int iostat = 0;
+    jurvak::OPNINP(unit, prefix, name, extension, "OLD", "FORMATTED", iostat);
+    if (iostat == platform::kIoNotFound) {
+        int lower_status = 0;
+        jurvak::OPNINP(unit, prefix, lower(name), lower(extension), "OLD", "FORMATTED", lower_status);
+        if (lower_status != platform::kIoNotFound)
+            iostat = lower_status;
+    }
+    return iostat;
+}
+
+// Removes a superelement that was not read completely and without errors.
+void delete_superelement(std::int32_t type)
+{
+    int ierr = 0;
+    pg::DELSEL(type, 0, ierr);
+    int kept = 0;
+    pg::DELASU(type, 1, kept, ierr);
+    if (kept != 0)
+        zantip::SYSERR("READCM");
+}
+
+}  // namespace
+
+application::CommandEnd interfacefile::READCM(int /*mode*/, int& status)
+{
+    status = 0;
+    float tolerance = 0.0F;
+    application::GETR(application::setting::kUnitVectorTolerance, tolerance);
+    std::int32_t current_type = -1;
+    std::int32_t current_index = -1;
+    pg::WHCSEL(current_type, current_index, status);
+    if (status != 0)
+        return application::CommandEnd::NotLogged;
+    application::QBXMSG(-149);
+    zantip::MSGUSE(0);
+
+    int verbose = 1;
+    constexpr int kMaximum = 2;
+    std::array<std::string, kMaximum> alternatives;
+    std::string prompt;
+    int default_index = 0;
+    int count = 0;
+    application::QBXNXA(-103, kMaximum, default_index, prompt, alternatives, count);
+    int largest = 0;
+    application::GETI(application::setting::kLargestInteger, largest);
+    int unit = 0;
+    application::GETI(application::setting::kReadUnit, unit);
+
+    application::CommandEnd end = application::CommandEnd::Logged;
+    for (;;) {
+        vestul::ALWINT();
+        int index = 0;
+        vestul::NXTALT(index, default_index, prompt, std::span(alternatives).first(static_cast<std::size_t>(count)),
+                       count);
+        if (vestul::TRMNAT()) {
+            end = application::CommandEnd::NotLogged;
+            break;
+        }
+        if (index == 1) {  // SHOW-PROGRESS
+            verbose = 0;
+            continue;
+        }
+        if (index != 0)  // END
+            break;
+        const std::int32_t type = vestul::ANSINT();
+        if (type < 1 || type > largest) {
+            application::QBXMSG(-201);
+            zantip::MSGINT(largest);
+            zantip::MSGUSE(-1);
+            vestul::NEWTRY(1);
+            continue;
+        }
+        int exists = 0;
+        pg::EXSSEL(type, 0, exists, status);
+        if (status != 0) {
+            end = application::CommandEnd::NotLogged;
+            break;
+        }
+        if (exists != 0) {
+            application::QBXMSG(-203);
+            zantip::MSGINT(type);
+            zantip::MSGUSE(-1);
+            vestul::NEWTRY(1);
+            continue;
+        }
+        pg::Ptr occurrence;
+        pg::GIPASU(type, 1, occurrence, status);
+        if (status != 0) {
+            end = application::CommandEnd::NotLogged;
+            break;
+        }
+        if (!occurrence.is_none()) {
+            application::QBXMSG(-999);
+            zantip::MSGUSE(4);
+            vestul::NEWTRY(1);
+            continue;
+        }
+        std::string full_name;
+        const int iostat = open_interface_file(unit, type, full_name);
+        if (iostat != 0) {
+            application::QBXMSG(-5);
+            zantip::MSGTXT("INTERFACE");
+            zantip::MSGTXT(full_name);
+            zantip::MSGOPR(iostat);
+            zantip::MSGUSE(-1);
+            vestul::NEWTRY(1);
+            continue;
+        }
+
+        pg::NEWSEL(type, 0, status);
+        if (status != 0) {
+            int ignored = 0;
+            jurvak::CLSINP(unit, ignored);
+            end = application::CommandEnd::NotLogged;
+            break;
+        }
+        std::int32_t instance = 0;
+        pg::NEWASU(0, type, instance, status);
+        if (status == 0)
+            pg::GIPASU(type, 1, occurrence, status);
+        if (status == 0)
+            pg::PASUDT(occurrence, 313, 1, status);
+        if (status == 0)
+            pg::CURSEL(type, 0, status);
+        int read_good = 0;
+        int fatal = 1;
+        if (status == 0) {
+            pg::NODDST(0);
+            RSUPEL(10 * verbose + 1, tolerance, unit, type, 1, read_good, fatal);
+        }
+        int close_status = 0;
+        jurvak::CLSINP(unit, close_status);
+        if (status != 0) {
+            delete_superelement(type);
+            end = application::CommandEnd::NotLogged;
+            break;
+        }
+        if (fatal != 0) {
+            application::QBXMSG(-147);
+            zantip::MSGUSE(-1);
+        } else if (read_good == 0) {
+            application::QBXMSG(-148);
+            zantip::MSGUSE(-1);
+        }
+        if (fatal != 0 || read_good == 0)
+            delete_superelement(type);
+        vestul::WRTLOG();
+        vestul::SKPCOM();
+    }
+    int ignored = 0;
+    pg::CURSEL(current_type, current_index, ignored);
+    return end;
+}

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# What a batch run tells about inputs that are not what they seem: a model
+# file that cannot be written, and a command file that is the run's own
+# (existing) command log.
+source "$(dirname "$0")/lib.sh"
+e2e_begin "$1"
+line=(/INTERFACE=LINE /FORCED-EXIT /HEADER=NONE)
+
+# A model file that cannot be written is refused at opening: nothing in it
+# or beside it changes. Root writes any file, so the run is made as nobody.
+printf 'ASSEMBLY NEW 5\n' > job.JNL
+e2e_run first /STATUS=NEW /NAME=RO /COMMAND-FILE=job "${line[@]}"
+[ "$E2E_STATUS" -eq 0 ] || fail "read-only: the model was not made"
+chmod 0444 RO.MOD
+chmod 0666 RO.JNL QUBRIX.MLG
+chmod 0777 .
+as_user=()
+if [ "$(id -u)" -eq 0 ]; then
+    command -v setpriv > /dev/null || { echo "read-only model: skipped, no setpriv"; as_user=(skip); }
+    [ "${as_user[0]:-}" = skip ] || as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+fi
+if [ "${as_user[0]:-}" != skip ]; then
+    before_model=$(md5sum < RO.MOD)
+    before_log=$(md5sum < RO.JNL)
+    status=0
+    "${as_user[@]}" "$QUBRIX" /NAME=RO "${line[@]}" < /dev/null > ro.out 2>&1 || status=$?
+    [ "$status" -eq 1 ] || { cat ro.out >&2; fail "read-only: exit code $status, expected 1"; }
+    grep -q "ERROR WHEN OPENING MODEL" ro.out || fail "read-only: no message 5"
+    grep -q "607:FILE READ-ONLY OR LOCKED AGAINST WRITING" ro.out || fail "read-only: not the read-only text"
+    [ "$(md5sum < RO.MOD)" = "$before_model" ] || fail "read-only: the model file changed"
+    [ "$(md5sum < RO.JNL)" = "$before_log" ] || fail "read-only: the command log changed"
+    ls RO.MOD?* RO.JNL?* 2> /dev/null && fail "read-only: files were left beside the model"
+fi
+
+# The existing command log named as the command file (STATUS OLD, the same
+# file in other letters): refused before anything is opened.
+printf 'ASSEMBLY NEW 6\n' > job2.JNL
+e2e_run made /STATUS=NEW /NAME=JOB /COMMAND-FILE=job2 "${line[@]}"
+before_log=$(md5sum < JOB.JNL)
+rm job.JNL  # "job" now reaches JOB.JNL
+e2e_run replay /STATUS=OLD /NAME=JOB /COMMAND-FILE=job "${line[@]}"
+[ "$E2E_STATUS" -eq 3 ] || { cat replay.out >&2; fail "own log: exit code $E2E_STATUS, expected 3"; }
+grep -q "COMMAND-INPUT-FILE IS SAME AS COMMAND-LOG-FILE" replay.out || fail "own log: no message 28"
+[ "$(md5sum < JOB.JNL)" = "$before_log" ] || fail "own log: the command log changed"
+echo "batch truth: ok"

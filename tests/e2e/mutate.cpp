@@ -1,0 +1,127 @@
+// Writes a damaged copy of a model file: mutate IN OUT SEED [journal]. The
+// seed picks one kind of damage and where it goes, so a run is repeatable.
+// With "journal" the damage is a run's that crashed: OUT.journal is written
+// as the run left it, with the saved image of every record it changed, so
+// rolling it back gives IN again. The kinds of damage:
+//   0  a few bits flipped in the used head of records
+//   1  a few words set to extreme or small values
+//   2  a whole record zeroed
+//   3  the file cut, at a record boundary or inside a record
+//   4  two records swapped
+//   5  bits flipped anywhere
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t kRecord = 65536;
+
+void set_word(std::vector<char>& bytes, std::size_t at, std::uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[at + static_cast<std::size_t>(i)] = static_cast<char>(value >> (8 * i));
+}
+
+void put_le(std::ofstream& out, std::uint64_t value, int count)
+{
+    for (int i = 0; i < count; ++i)
+        out.put(static_cast<char>(value >> (8 * i)));
+}
+
+// The journal of a crashed run that changed `changed` into what it is.
+bool write_journal(const std::string& path, const std::vector<char>& saved, const std::vector<char>& changed)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write("QBXJRNL1", 8);
+    const std::size_t records = saved.size() / kRecord;
+    put_le(out, records, 8);
+    for (std::size_t r = 0; r < records; ++r) {
+        const auto first = saved.begin() + static_cast<long>(r * kRecord);
+        const bool same = changed.size() >= (r + 1) * kRecord &&
+                          std::equal(first, first + static_cast<long>(kRecord),
+                                     changed.begin() + static_cast<long>(r * kRecord));
+        if (same)
+            continue;
+        std::vector<char> entry(8 + kRecord);
+        for (int i = 0; i < 8; ++i)
+            entry[static_cast<std::size_t>(i)] = static_cast<char>((r + 1) >> (8 * i));
+        std::copy(first, first + static_cast<long>(kRecord), entry.begin() + 8);
+        std::uint32_t hash = 2166136261u;
+        for (char c : entry) {
+            hash ^= static_cast<unsigned char>(c);
+            hash *= 16777619u;
+        }
+        out.write(entry.data(), static_cast<std::streamsize>(entry.size()));
+        put_le(out, hash, 4);
+    }
+    return static_cast<bool>(out);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 4 && !(argc == 5 && std::string(argv[4]) == "journal")) {
+        std::cerr << "usage: mutate IN OUT SEED [journal]\n";
+        return 2;
+    }
+    std::ifstream in(argv[1], std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t records = bytes.size() / kRecord;
+    if (records < 2) {
+        std::cerr << "mutate: " << argv[1] << " holds fewer than two records\n";
+        return 2;
+    }
+    const std::vector<char> saved = bytes;
+    const auto seed = static_cast<unsigned>(std::strtoul(argv[3], nullptr, 10));
+    std::mt19937 random(seed);
+    const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+    switch (seed % 6) {
+    case 0:
+        for (std::size_t k = 1 + pick(4); k > 0; --k) {
+            const std::size_t at = pick(records) * kRecord + pick(1024);
+            bytes[at] = static_cast<char>(bytes[at] ^ (1 << pick(8)));
+        }
+        break;
+    case 1: {
+        const std::uint32_t values[] = {0, 1, 2, 0xFFFFFFFFu, 0x7FFFFFFFu, 0x80000000u, 12, 16384, 16385, 8203};
+        for (std::size_t k = 1 + pick(3); k > 0; --k)
+            set_word(bytes, pick(records) * kRecord + 4 * pick(256), values[pick(std::size(values))]);
+        break;
+    }
+    case 2: {
+        const std::size_t r = pick(records);
+        std::fill(bytes.begin() + static_cast<long>(r * kRecord), bytes.begin() + static_cast<long>((r + 1) * kRecord), 0);
+        break;
+    }
+    case 3:
+        bytes.resize(random() % 2 == 0 ? pick(records) * kRecord : pick(bytes.size()));
+        break;
+    case 4: {
+        const std::size_t a = pick(records);
+        const std::size_t b = (a + 1 + pick(records - 1)) % records;
+        std::swap_ranges(bytes.begin() + static_cast<long>(a * kRecord), bytes.begin() + static_cast<long>((a + 1) * kRecord),
+                         bytes.begin() + static_cast<long>(b * kRecord));
+        break;
+    }
+    default:
+        for (std::size_t k = 1 + pick(8); k > 0; --k) {
+            const std::size_t at = pick(bytes.size());
+            bytes[at] = static_cast<char>(bytes[at] ^ (1 << pick(8)));
+        }
+        break;
+    }
+    if (argc == 5 && !write_journal(std::string(argv[2]) + ".journal", saved, bytes))
+        return 1;
+    std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return out ? 0 : 1;
+}
