@@ -198,6 +198,40 @@ TEST_F(IncludeTest, DeleteIncludedRefusesWhileADeletedNodeWouldLeaveDataBehind)
     EXPECT_TRUE(said("DONOT EXIST IN THIS ASSEMBLY"));
 }
 
+TEST_F(IncludeTest, EachKindOfDataOnANodeToBeDeletedRefusesTheDeletion)
+{
+    include("5 NOPRINT-CHECK-INCLUDE\nPERFORM-INCLUDE\n5 TRANSLATE 0 10 0\nNOPRINT-CHECK-INCLUDE\nPERFORM-INCLUDE\n"
+            "5 TRANSLATE 0 20 0\nNOPRINT-CHECK-INCLUDE\nPERFORM-INCLUDE\nEND\n");
+    tag({{5, 1, 1}});
+    start("NODE 1 FORCE TAGGED GLOBAL 1 0 0 0 0 0 END\nEND END\n");
+    std::int32_t lastcase = 0;
+    application::LOADCM(0, lastcase);
+    start("GENERAL-NODE-DEPENDENCY 5 2 2 X 5 2 1 FORCE-X-INTO-SUPER 1\nEND END END END END\n");
+    application::LDEPCM(0, 1);
+    start("INEQUALITY 5 3 1 5 3 2 END END END\n");
+    application::CMNODE();
+    const struct {
+        int index;
+        const char* said;
+    } cases[] = {
+        {1, "CANNOT BE DELETED BEFORE LOADS ARE DELETED"},
+        {2, "CANNOT BE DELETED BEFORE LINEAR DEPENDENCIES ARE DELETED"},
+        {3, "CANNOT BE DELETED BEFORE INEQUALITIES ARE DELETED"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.index);
+        start("5 " + std::to_string(c.index) + "\nEND\n");
+        int ierr = 0;
+        application::DINCMD(0, ierr);
+        EXPECT_EQ(ierr, 0);
+        EXPECT_TRUE(said(c.said));
+        pg::Ptr element;
+        pg::GIPELS(5, c.index, element);
+        EXPECT_FALSE(element.is_none());
+    }
+    EXPECT_EQ(nodes(), 9);
+}
+
 TEST_F(IncludeTest, NameGivesAnOwnLocationThatPrefixesLocationsOfInclusions)
 {
     int ierr = 0;
