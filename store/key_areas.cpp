@@ -118,58 +118,77 @@ void PairRuns::append(KeyPair pair)
     ++size_;
 }
 
-void PairRuns::erase(int position, KeyPair& pair)
-{
-    const auto r = static_cast<std::size_t>(run_of(position));
-    auto& run = runs_[r];
-    const auto at = run.begin() + (position - 1 - before_[r]);
-    pair = *at;
-    run.erase(at);
-    for (std::size_t j = r + 1; j < before_.size(); ++j)
-        --before_[j];
-    --size_;
-    if (run.empty()) {
-        runs_.erase(runs_.begin() + static_cast<std::ptrdiff_t>(r));
-        before_.erase(before_.begin() + static_cast<std::ptrdiff_t>(r) + 1);
-    }
-}
-
-void PairRuns::insert(int position, KeyPair pair)
-{
-    if (position == size_ + 1) {
-        append(pair);
-        return;
-    }
-    const auto r = static_cast<std::size_t>(run_of(position));
-    auto& run = runs_[r];
-    run.insert(run.begin() + (position - 1 - before_[r]), pair);
-    for (std::size_t j = r + 1; j < before_.size(); ++j)
-        ++before_[j];
-    ++size_;
-    if (run.size() > 2 * kLongestRun) {
-        std::vector<KeyPair> upper(run.begin() + static_cast<std::ptrdiff_t>(kLongestRun), run.end());
-        run.resize(kLongestRun);
-        runs_.insert(runs_.begin() + static_cast<std::ptrdiff_t>(r) + 1, std::move(upper));
-        before_.insert(before_.begin() + static_cast<std::ptrdiff_t>(r) + 1,
-                       before_[r] + static_cast<int>(kLongestRun));
-    }
-}
-
 void PairRuns::move(int from, int to)
 {
     if (from == to)
         return;
-    KeyPair pair;
-    erase(from, pair);
-    insert(to, pair);
+    // The pair leaves its run; the starts of the runs between its old and
+    // its new place move by one, those beyond both stay.
+    const auto source = static_cast<std::size_t>(run_of(from));
+    auto& leaving = runs_[source];
+    const auto at = leaving.begin() + (from - 1 - before_[source]);
+    const KeyPair pair = *at;
+    leaving.erase(at);
+    std::size_t target = source;
+    if (from < to) {
+        // Runs after the source start one earlier; the target is the last
+        // of them that starts at or before to.
+        for (std::size_t r = source + 1; r + 1 < before_.size() && before_[r] - 1 <= to - 1; ++r) {
+            --before_[r];
+            target = r;
+        }
+    } else {
+        const auto after = std::upper_bound(before_.begin(), before_.begin() + static_cast<std::ptrdiff_t>(source) + 1, to - 1);
+        target = static_cast<std::size_t>(after - before_.begin()) - 1;
+        for (std::size_t r = target + 1; r <= source; ++r)
+            ++before_[r];
+    }
+    auto& run = runs_[target];
+    run.insert(run.begin() + (to - 1 - before_[target]), pair);
+    if (run.size() > 2 * kLongestRun) {
+        std::vector<KeyPair> upper(run.begin() + static_cast<std::ptrdiff_t>(kLongestRun), run.end());
+        run.resize(kLongestRun);
+        runs_.insert(runs_.begin() + static_cast<std::ptrdiff_t>(target) + 1, std::move(upper));
+        before_.insert(before_.begin() + static_cast<std::ptrdiff_t>(target) + 1,
+                       before_[target] + static_cast<int>(kLongestRun));
+    }
+    if (runs_[source].empty()) {
+        // A run is never empty: finding a position's run relies on it.
+        runs_.erase(runs_.begin() + static_cast<std::ptrdiff_t>(source));
+        before_.erase(before_.begin() + static_cast<std::ptrdiff_t>(source) + 1);
+    }
 }
 
-void PairRuns::clear()
+void PairRuns::search(int from, int to, std::int32_t value, bool& found, int& position) const
 {
-    runs_.clear();
-    before_.clear();
-    size_ = 0;
+    // The probes of BINSEA, position by position, so that the answer is the
+    // same on any pairs, sorted or not. The runs [run_lo, run_hi) cover the
+    // range still open, so each probe's run is looked for among them alone.
+    int lo = from;
+    int hi = to + 1;
+    auto run_lo = static_cast<std::size_t>(run_of(lo));
+    auto run_hi = static_cast<std::size_t>(run_of(to)) + 1;
+    const auto key_at = [this](int p, std::size_t r) {
+        return runs_[r][static_cast<std::size_t>(p - 1 - before_[r])].key;
+    };
+    while (lo < hi - 1) {
+        const int mid = lo + (hi - lo) / 2;
+        const auto first = before_.begin() + static_cast<std::ptrdiff_t>(run_lo);
+        const auto after = std::upper_bound(first, before_.begin() + static_cast<std::ptrdiff_t>(run_hi), mid - 1);
+        const auto r = static_cast<std::size_t>(after - before_.begin()) - 1;
+        if (value < key_at(mid, r)) {
+            hi = mid;
+            run_hi = r + 1;
+        } else {
+            lo = mid;
+            run_lo = r;
+        }
+    }
+    const std::int32_t at = key_at(lo, run_lo);
+    found = at == value;
+    position = at <= value ? lo : lo - 1;
 }
+
 
 // --- Held key areas --------------------------------------------------------------------
 
@@ -203,18 +222,7 @@ void dorvel::search_pairs(const TypeView& view, int key, int from, int to, std::
         BINSEA(first, last, top, 2, from, to, value, found, position);
         return;
     }
-    int lo = from;
-    int hi = to + 1;
-    while (lo < hi - 1) {
-        const int mid = lo + (hi - lo) / 2;
-        if (value < pairs.at(mid).key)
-            hi = mid;
-        else
-            lo = mid;
-    }
-    const std::int32_t at = pairs.at(lo).key;
-    found = at == value;
-    position = at <= value ? lo : lo - 1;
+    pairs.search(from, to, value, found, position);
 }
 
 void dorvel::move_pairs(const TypeView& view, int key, int from, int to)

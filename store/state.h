@@ -57,12 +57,12 @@ public:
     KeyPair& at(int position);
     void append(KeyPair pair);
     void move(int from, int to);  // as MOVENT: the pairs between shift by one toward from
-    void clear();
+    // BINSEA's probes on positions from..to (1 <= from, to <= size): the
+    // last probed position whose key is <= value, from - 1 when none.
+    void search(int from, int to, std::int32_t value, bool& found, int& position) const;
 
 private:
     int run_of(int position) const;  // the run holding a position
-    void erase(int position, KeyPair& pair);
-    void insert(int position, KeyPair pair);
 
     std::vector<std::vector<KeyPair>> runs_;
     std::vector<int> before_;  // pairs before each run; one entry past the last run
