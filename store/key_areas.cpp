@@ -6,6 +6,7 @@
 #include "store/dorvel.h"
 #include "store/state.h"
 
+using dorvel::HeldKeyArea;
 using dorvel::KeyPair;
 using dorvel::PairRuns;
 using dorvel::state;
@@ -132,11 +133,13 @@ void PairRuns::move(int from, int to)
     std::size_t target = source;
     if (from < to) {
         // Runs after the source start one earlier; the target is the last
-        // of them that starts at or before to.
-        for (std::size_t r = source + 1; r + 1 < before_.size() && before_[r] - 1 <= to - 1; ++r) {
+        // of them that starts at or before to (before_ still counts the
+        // pair there, so that is a start of at most to).
+        const auto runs_end = before_.end() - 1;
+        const auto after = std::upper_bound(before_.begin() + static_cast<std::ptrdiff_t>(source) + 1, runs_end, to);
+        target = static_cast<std::size_t>(after - before_.begin()) - 1;
+        for (std::size_t r = source + 1; r <= target; ++r)
             --before_[r];
-            target = r;
-        }
     } else {
         const auto after = std::upper_bound(before_.begin(), before_.begin() + static_cast<std::ptrdiff_t>(source) + 1, to - 1);
         target = static_cast<std::size_t>(after - before_.begin()) - 1;
@@ -203,7 +206,9 @@ PairRuns& dorvel::key_pairs(const TypeView& view, int key)
 
 void dorvel::key_pairs_changed(const TypeView& view, int key)
 {
-    held_areas().areas[{view.type, key}].changed = true;
+    HeldKeyArea& held = held_areas().areas[{view.type, key}];
+    held.changed = true;
+    held.last_search.reset();
 }
 
 void dorvel::search_pairs(const TypeView& view, int key, int from, int to, std::int32_t value,
@@ -215,6 +220,12 @@ void dorvel::search_pairs(const TypeView& view, int key, int from, int to, std::
         return;
     }
     PairRuns& pairs = key_pairs(view, key);
+    HeldKeyArea& held = held_areas().areas[{view.type, key}];
+    if (const auto& last = held.last_search; last && last->from == from && last->to == to && last->value == value) {
+        found = last->found;
+        position = last->position;
+        return;
+    }
     if (from < 1 || to > pairs.size()) {
         // Beyond the area: BINSEA on the words stops the run with its status.
         int first = 0, last = 0, top = 0, created = 0, deleted = 0;
@@ -223,6 +234,7 @@ void dorvel::search_pairs(const TypeView& view, int key, int from, int to, std::
         return;
     }
     pairs.search(from, to, value, found, position);
+    held.last_search = HeldKeyArea::Search{from, to, value, found, position};
 }
 
 void dorvel::move_pairs(const TypeView& view, int key, int from, int to)

@@ -6,6 +6,7 @@
 #include <span>
 #include <string_view>
 #include <map>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -77,6 +78,16 @@ private:
 struct HeldKeyArea {
     PairRuns pairs;
     bool changed = false;  // differs from the words of its records
+    // The last search and its answer, until the pairs change: a look-up by
+    // key is often followed by the same search (DELDAT after GPTKEY).
+    struct Search {
+        int from = 0;
+        int to = -1;
+        std::int32_t value = 0;
+        bool found = false;
+        int position = 0;
+    };
+    std::optional<Search> last_search;
 };
 
 struct KeyAreas {
