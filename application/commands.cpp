@@ -24,6 +24,8 @@ application::CommandEnd application::CommandSide::READCM(int /*mode*/, int& stat
     return not_available("READ");
 }
 
+application::CommandEnd application::CommandSide::OPTICM() { return not_available("OPTIMIZE"); }
+
 void application::set_command_side(CommandSide* side) { detail::state().commands = side; }
 
 application::CommandSide& application::commands()

@@ -21,6 +21,8 @@ public:
     // READ: first-level superelements from their interface files. status is
     // a failed data-model call's.
     virtual CommandEnd READCM(int mode, int& status);
+    // OPTIMIZE: renumbers the nodes of an assembly superelement.
+    virtual CommandEnd OPTICM();
 };
 
 void set_command_side(CommandSide* side);  // nullptr: the defaults again
