@@ -5,7 +5,9 @@
 #include "renumbering/renumbering.h"
 
 #include "foundation/memory/hosper.h"
+#include "foundation/utility/jurvak.h"
 #include "tests/application/assembly_fixture.h"
+#include "tests/platform/system_test_support.h"
 
 #include <cstdint>
 #include <numeric>
@@ -225,14 +227,29 @@ TEST_F(RenumberingModelTest, TheOptimiserRenumbersOnlyWhenTheProfileShrinks)
 
 TEST_F(RenumberingModelTest, TheOptimiserWithoutMemoryChangesNothing)
 {
+    // 11N + 2A + B + 4 words of 4 bytes: 18 nodes, 9 entries, 3 elements.
     const std::vector<int> numbers = numbering();
     hosper::set_allocation_cap_for_tests(hosper::bytes_in_use() + 64);
     int status = 0;
     renumbering::OPTELM(1, 0, 2000000000, status);
     EXPECT_EQ(status, -3);
-    // 11N + 2A + B + 4 words of 4 bytes: 18 nodes, 9 entries, 3 elements.
     EXPECT_TRUE(said("Memory needed for optimization:          892 bytes."));
     EXPECT_EQ(numbering(), numbers);
+    hosper::reset_for_tests();
+
+    // A configured size below the need is refused before anything is taken;
+    // exactly the need passes.
+    system_test::TempDir config_dir;
+    system_test::ScopedEnv config("TARNO_CONFIG", (config_dir / "tarno.cfg").c_str());
+    for (const char* size : {"891", "892"}) {
+        SCOPED_TRACE(size);
+        system_test::write_file(config_dir / "tarno.cfg", std::string("MSIZE ") + size + "\n");
+        jurvak::reset_configuration_for_tests();
+        renumbering::OPTELM(1, 0, 2000000000, status);
+        EXPECT_EQ(status, size == std::string("891") ? -3 : 0);
+    }
+    EXPECT_TRUE(said("MSIZE-QOPLU-OPTIMIZE must be:          892"));
+    jurvak::reset_configuration_for_tests();
 }
 
 }  // namespace
