@@ -627,6 +627,11 @@ void application::MS5821()
         case kOptimize:
             pass = pass_of(application::commands().OPTICM());
             break;
+        case kWrite: {
+            int ignored = 0;
+            pass = pass_of(application::commands().WRITCM(2, 0, ignored));
+            break;
+        }
         case kInclude: {
             int ierr = 0;
             application::INCLUD(0, ierr);
@@ -692,12 +697,13 @@ void application::MS5821()
                 // interface file.
                 zantip::MSGPUT("COMMAND INPUT WAS GIVEN UP: NO SUPERELEMENT IS WRITTEN AT EXIT");
                 zantip::MSGUSE(-1);
-            } else if (status == 0 && !negated) {
-                // The interface-file writer is not built yet: the superelement
-                // asked for cannot be written, and the run says so in its
-                // exit code.
-                not_available("WRITE-SUPERELEMENT AT EXIT");
-                s.exit_code = kExitWriteFailed;
+            } else if (status == 0 && !negated && type != 0) {
+                // A superelement that could not be written is said in the
+                // run's exit code; the model is saved all the same.
+                int write_status = 0;
+                application::commands().WRITCM(2, 1, write_status);
+                if (write_status != 0)
+                    s.exit_code = kExitWriteFailed;
             }
             return;
         }

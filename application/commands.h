@@ -23,6 +23,10 @@ public:
     virtual CommandEnd READCM(int mode, int& status);
     // OPTIMIZE: renumbers the nodes of an assembly superelement.
     virtual CommandEnd OPTICM();
+    // WRITE (at_exit 0), or the write at EXIT of the superelement that the
+    // WRITE-SUPERELEMENT qualifier names (at_exit 1). status 0 when every
+    // file asked for was written.
+    virtual CommandEnd WRITCM(int mode, int at_exit, int& status);
 };
 
 void set_command_side(CommandSide* side);  // nullptr: the defaults again

@@ -2,7 +2,8 @@
 # Installs the Debian packages the build needs, only when some are missing.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ make googletest libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev libboost-graph-dev ccache mold)
+packages=(cmake ninja-build g++ make googletest libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev libboost-graph-dev ccache mold
+          ghostscript)  # ghostscript renders the PostScript driver's files in its tests
 
 missing=()
 for p in "${packages[@]}"; do

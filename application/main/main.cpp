@@ -26,6 +26,10 @@ public:
         renumbering::OPTICM();
         return vestul::TRMNAT() ? application::CommandEnd::NotLogged : application::CommandEnd::Logged;
     }
+    application::CommandEnd WRITCM(int mode, int at_exit, int& status) override
+    {
+        return interfacefile::WRITCM(mode, at_exit, status);
+    }
 };
 
 }  // namespace

@@ -224,12 +224,12 @@ void kiro::detail::CLRPIC(int v)
     INSSUB(8, 4, static_cast<std::uint32_t>(v));
     State& s = state();
     const Slot* slot = current_slot();
-    if (slot == nullptr || !s.forget_segments)
+    if (slot == nullptr)
         return;
     const bool forget = slot->kind == 1 || (slot->kind >= 3 && s.buffer_present) ||
                         (slot->kind == 2 && s.buffer_present && s.background_code != -1);
     if (forget)
-        s.forget_segments();
+        BUFSTO(kStoreDeleteSlot, s.slot);
 }
 
 void kiro::INQDRV(int code, int& result)

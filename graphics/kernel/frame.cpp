@@ -152,8 +152,7 @@ void kiro::CLSALL()
     }
     detail::make_current(0);
     s.current_code = -1;
-    if (s.release_store)
-        s.release_store();
+    detail::release_store();
     s.set_up = false;
     s.closing = false;
 }
@@ -176,7 +175,11 @@ void kiro::KERDEF()
     s.argument = 0;
     s.once_flag = -1;
     s.open_segment = 0;
-    s.store_kind = 0;
+    detail::release_store();
+    s.recorder = detail::Recorder{};
+    s.tools = detail::Tools{};
+    s.text = detail::Text{};
+    s.interiors = detail::Interiors{};
     s.hidden_on = 0;
     s.engine.recording = false;
     s.engine.recording_live = false;

@@ -243,6 +243,14 @@ enum Routine : int {
     kWINDW = 20, kCLICTL = 22, kIDEN = 26, kSAVTRN = 34, kBGNTRN = 35, kENDTRN = 36, kVPORT = 40, kBGNPIC = 60,
     kENDPIC = 61, kLINE3 = 104, kLINE = 106, kMARKER = 146, kLINWID = 188, kCOTIND = 200, kCOTRGB = 201,
     kCOTHLS = 202, kNDCWIN = 247, kWINNDC = 248, kWINUSR = 249, kUSRWIN = 250, kDATDEV = 300, kDATWIN = 306,
+    kSELBUF = 8, kALOBUF = 9, kREDRAW = 18, kPRIPIC = 62, kDELPIC = 64, kVISPIC = 65, kLPSPIC = 66, kHGHPIC = 69,
+    kINWAIT = 80, kREATOL = 81, kWRITOL = 82, kINSERT = 161, kINSCOL = 163, kRETAIN = 166, kBACDRW = 172,
+    kLPSCTL = 180, kBGNNAM = 186, kENDNAM = 187, kREQLOC = 223, kSMPLOC = 228, kSMPBUT = 229, kECHTOL = 242,
+    kREADWI = 245, kDATBUF = 303, kNITDWI = 400, kCLRDWI = 402, kSELDWI = 403, kVISDWI = 404, kRDRDWI = 405,
+    kMOVDWI = 407, kRSZDWI = 408, kINPDWI = 412, kSOFCHA = 90, kCESCAP = 91, kCHARA = 141, kCHARI = 142,
+    kCHARE = 143, kCHARF = 144, kCHARC = 145, kCSIZES = 190, kCSIZEL = 191, kCSHEA = 192, kCROTAD = 194,
+    kCJUST = 195, kCFONT = 196, kCLANG = 197, kDATCXC = 316, kDATCBX = 317, kPOLY3 = 132, kPOLY = 134,
+    kHTCDEF = 210, kPITYP = 211, kPISIZ = 212, kPIREF = 213,
 };
 
 // --- Kernel frame: entry check and error scheme --------------------------------------
@@ -326,6 +334,104 @@ void COTIND(int ci);
 void LINWID(float w);  // in units of the nominal width
 void COTRGB(int i0, std::span<const float> r, std::span<const float> g, std::span<const float> b, int n);
 void COTHLS(int i0, std::span<const float> h, std::span<const float> l, std::span<const float> s, int n);
+
+// --- Polygons ---------------------------------------------------------------------
+// Style 1 and 2 are plain fills; 3 and above hatch styles or patterns
+// (bank (s - 128) / 128 and index s mod 128 + 128 from 128 on). A device
+// that cannot realise a style gets hatch lines or rows of pattern cells
+// from the kernel.
+void POLY(std::span<const float> x, std::span<const float> y, int n, int style);
+void POLY3(std::span<const float> x, std::span<const float> y, std::span<const float> z, int n, int style);
+void HTCDEF(int n, float angle);  // 3-10 the kernel's table; from 11 sent to the device
+void PITYP(int k);                // 0 device's choice, 1 hatching, 2 pattern
+void PISIZ(float w, float h, float s);
+void PIREF(float x, float y);
+// Where interiors are laid out: 1 in window coordinates, 2 in the polygon's
+// plane, 0 not realised; the hidden-line output sets it.
+void set_interior_reference(int mode);
+
+// --- Picture segments and their store ------------------------------------------------
+// A segment is numbered 1..268435455 and belongs to the device slot current
+// when it was begun. Retained segments are kept as recorded picture code in
+// picture buffers, which ALOBUF creates and names by an opaque handle.
+void BGNPIC(int n);
+void ENDPIC();
+void PRIPIC(int n, int p);   // priority 0-32767
+void DELPIC(int n);
+void VISPIC(int n, int v);   // visibility 0/1
+void LPSPIC(int n, int v);   // detectability 0/1
+void HGHPIC(int n, int v);   // highlight with colour index v
+void INSERT(int n);          // replays stored segment n into the open one
+void INSCOL(int v);
+void RETAIN(int v);
+void BACDRW();
+void LPSCTL(int v);
+void BGNNAM(int name);       // 1-4095, ten deep
+void ENDNAM();
+// n words (at least 500), growth increment inc and k growth steps; id the
+// buffer's handle. A buffer of a segment that outgrows its block gets an
+// extension block large enough for it.
+void ALOBUF(int n, int inc, int k, int& id);
+void SELBUF(int id);
+// values(1) free tail words, (2) smallest free space since the last call
+// with m >= 2, (3) size, (4) extension blocks; compacts first.
+void DATBUF(std::span<int> values, int m);
+void REDRAW();
+void set_store_limit_for_tests(std::size_t words);  // allocations beyond this many words in all are refused
+
+// --- Device windows and input tools -------------------------------------------------
+// A tool number is class * 100 + index; a device code times 1024 may be
+// added to name the device the tool belongs to (201 + 1024 * 72).
+// Each device-window routine returns its status: 0 done, 1 refused.
+int NITDWI(int n, int kind, int parent);
+int CLRDWI(int n);
+int SELDWI(int n);
+int VISDWI(int n, int v);
+int RDRDWI(int n);
+int MOVDWI(int n, int x, int y, int rel, int anchor);
+int RSZDWI(int n, int w, int h, int rel);
+void WRITOL(int tool, std::span<const int> ints, int ni, std::span<const float> reals, int nr);
+void REATOL(int tool, std::span<int> ints, int ni, std::span<float> reals, int nr);
+void ECHTOL(int tool, std::span<const int> ints, int ni, std::span<const float> reals, int nr);
+void INPDWI(int n, int mode);
+void SMPBUT(int tool, int& state);
+void SMPLOC(int tool, float& x, float& y);
+void REQLOC(int tool, float& x, float& y);
+// Waits for the first of up to 20 tools (the list ends at the first -1) and
+// reads its data: the position (from 1) of the tool that fired, 0 when
+// nothing came, -1 on an error.
+int INWAIT(float time, std::span<const int> tools, std::span<int> ints, int ni, std::span<float> reals, int nr);
+void READWI(int& w);
+
+// --- Text ---------------------------------------------------------------------------
+// Texts are drawn at the current position with the character attributes,
+// by the kernel's stroke fonts (SOFCHA 1) or as the device's characters.
+// Inside CHARA and CHARC texts the escape character starts a command:
+// . end, C carriage return, N new line, U upper case, L lower case, S the
+// next code + 128, P nothing, the escape character itself.
+void SOFCHA(int mode);
+void CESCAP(int code);
+void CSIZES(float w, float h);
+void CSIZEL(float f1, float f2);
+void CSHEA(float k);
+void CROTAD(float degrees);
+void CJUST(float hj, float vj);
+void CFONT(int font);      // 0-127; above 7 draws as font 0
+void CLANG(int language);  // 0-127; 0 means 2
+void CHARA(std::span<const int> codes, int n);
+void CHARI(int i, int width);  // width 1-30
+void CHARE(float x, int width, int decimals);
+void CHARF(float x, int width, int decimals);
+void CHARC(std::string_view text);
+void DATCXC(std::string_view text, float& length, int& lines);
+void DATCBX(float x, float y, float length, int lines, float& xn, float& yn, std::span<float, 4> xs,
+            std::span<float, 4> ys);
+int LENTRM(std::string_view text);
+// The number fields as drawn: an integer in base 2-16, right-aligned; a real
+// in form 'F' or 'E' ('e' as 'E'). A number that does not fit, or is not
+// finite, fills the field with asterisks.
+std::string FMTINT(long long i, int width, int base);
+std::string FMTREA(char form, float x, int width, int decimals);
 
 // --- System services for drivers ------------------------------------------------------
 // Texts are bytes. WriteChars writes in pieces of at most 80 bytes and

@@ -211,7 +211,7 @@ void kiro::SNDINS()
         // the open segment, or the recorder stops storing it and the device
         // still gets the instruction. The report is a warning: the picture
         // goes on, only the segment is not kept.
-        const int window = s.grow_open_segment ? s.grow_open_segment() : -1;
+        const int window = s.grow_open_segment ? s.grow_open_segment() : detail::BUFSTO(detail::kStoreGrow, 0);
         if (window == -1) {
             if (s.once_flag != 1) {
                 SIGERR(12, static_cast<int>(s.open_segment));
@@ -263,6 +263,10 @@ void kiro::DRVSWT(int function_code)
         code = entry.code;
     }
     const auto found = s.drivers.find(code);
+    if (found == s.drivers.end() && code == 0) {
+        detail::DRV000(function_code);
+        return;
+    }
     if (found == s.drivers.end()) {
         missing_driver(function_code, registered_id(code));
         return;
@@ -294,13 +298,4 @@ void kiro::detail::make_current(int slot)
         s.current_type = 0;
         s.current_code = -1;
     }
-}
-
-void kiro::detail::end_open_segment()
-{
-    State& s = state();
-    if (s.open_segment == 0)
-        return;
-    s.open_segment = 0;
-    INSVAL(10, 0);
 }

@@ -96,6 +96,101 @@ struct EngineSeam {
     DriverEntry entry;
 };
 
+// One block of a picture buffer: the primary block or an extension block.
+// The words hold the header, the segment blocks, the tail block and the
+// directory's trailer exactly as laid out for the buffer; the directory's
+// entries live in an ordered map, while its nodes are counted so that the
+// words they would take are reserved and taken from the tail as it grows.
+struct PictureBlock {
+    std::vector<std::uint32_t> words;          // word k at words[k - 1]
+    std::map<std::uint32_t, int> directory;    // segment key -> position of its block
+    int nodes = 1;                             // directory nodes in use
+    int free_nodes = 0;                        // nodes on the free list
+    int height = 1;                            // levels of the directory
+
+    std::uint32_t& word(int position) { return words.at(static_cast<std::size_t>(position - 1)); }
+    std::int32_t int_word(int position) const
+    {
+        return static_cast<std::int32_t>(words.at(static_cast<std::size_t>(position - 1)));
+    }
+    void set_int(int position, std::int32_t v) { word(position) = static_cast<std::uint32_t>(v); }
+    int size() const { return static_cast<int>(words.size()); }
+};
+
+// The segment store: picture buffers by handle (an opaque number, never an
+// address), the open segment's place and the segment state of the API.
+struct Store {
+    std::map<int, PictureBlock> blocks;  // primary and extension blocks by handle
+    int next_handle = 1;
+    int current = 0;                     // the block new segments go to; 0 none
+    int open_block = 0;                  // block and position of the open segment's block
+    int open_position = 0;
+    int open_tail = 0;                   // the tail's length when the segment began
+    std::size_t word_limit = 0;          // test seam: refuse blocks beyond this many words in all (0 no limit)
+    std::size_t words_held = 0;
+    // Segment API
+    int retain = 0;
+    int name_depth = 0;
+    int insert_colour = 0;
+    bool stored = false;                 // the open segment is kept in the store
+    float intensity = 0.5f;              // the entry state a replay starts from
+};
+
+// The segment recorder (device code 0).
+struct Recorder {
+    int mode = 0;
+    int block = 0;
+    int base = 0;
+    int end = 0;
+    int current = 0;
+    std::array<std::uint32_t, 50> staging{};
+    int fill = 0;
+    std::vector<std::uint32_t> pending;  // words still to copy after an end of medium
+    std::size_t next = 0;
+    std::array<float, 3> last{};
+    bool last_known = false;
+};
+
+// Character attributes. The size is kept in Primitives (the window sets it
+// until CSIZES has been called).
+struct Text {
+    float f1 = 0.7f;  // cell factors
+    float f2 = 0.5f;
+    float angle = 0;  // radians
+    float s = 0;
+    float c = 1;
+    float shear = 0;
+    float hj = 0;
+    float vj = 0;
+    int font = 0;
+    int language = 2;
+    int escape = '*';
+    int mode = 1;     // 1 stroke fonts, 0 device characters
+    // Resend flags: 1 must be sent before the next text, 0 sent.
+    int cell_flag = 1;
+    int font_flag = 1;
+    int just_flag = 1;
+};
+
+// Interiors of polygons.
+struct Interiors {
+    int realisation = 0;     // 0 the device's choice, 1 hatching, 2 pattern
+    int reference_mode = 1;  // 1 window, 2 the polygon's plane, 0 not realised
+    float cell_width = 0.01f;
+    float cell_height = 0.01f;
+    float spacing = 0.01f;
+    float reference_x = 0;
+    float reference_y = 0;
+    std::array<float, 8> angles = {2.3561945f, 1.5707964f, 0.7853982f, 0.0f,
+                                   2.7488936f, 1.9634954f, 1.1780972f, 0.3926991f};  // styles 3-10
+    int edge_colour = -1;
+};
+
+// Input tools
+struct Tools {
+    int last_event_window = 0;
+};
+
 // Everything the kernel frame keeps between calls. The registrations
 // (drivers, hook, sink) and the system services' descriptors and blocks
 // outlive a restart; the rest is the kernel's default state.
@@ -120,11 +215,14 @@ struct State {
     OptionBlock options;
     EngineSeam engine;
     int store_kind = 0;                      // 1 while segments are stored in memory
-    std::function<int()> grow_open_segment;  // the store's growth; -1 when it cannot
-    std::function<void()> release_store;     // frees the picture buffers at close-all
-    std::function<void()> forget_segments;   // the store forgets the current device's segments
+    std::function<int()> grow_open_segment;  // test seam replacing the store's growth; -1 when it cannot
     bool buffer_present = false;             // a picture buffer exists
     int buffer_chain = 0;                    // handle of the picture-buffer chain, 0 none
+    Store store;
+    Recorder recorder;
+    Tools tools;
+    Text text;
+    Interiors interiors;
 
     Transformation t;
     Primitives p;
@@ -134,6 +232,7 @@ struct State {
     ErrorHook hook;
     HiddenLineSink* sink = nullptr;
     int hidden_on = 0;
+    int hidden_on_saved = 0;  // the collection switch while a polygon has it off
 
     // System services
     std::map<int, std::string> pending_input;  // bytes read past a line end, by descriptor
@@ -178,6 +277,54 @@ void LINFAM(int routine, int relative, float x, float y, float z, int line_type,
 void LINOUT();
 void ARCGEN(float angle, float radius, int visibility);
 int ARCBOX(float angle, float radius, float cos_angle, float sin_angle);
+
+// Segment store (operation codes of BUFSTO)
+inline constexpr int kStoreBegin = 1;
+inline constexpr int kStoreEnd = 2;
+inline constexpr int kStoreDelete = 3;
+inline constexpr int kStoreDeleteSlot = 4;
+inline constexpr int kStoreGrow = 6;
+int BUFSTO(int operation, int argument);  // the grow answers 0 done, -1 impossible
+std::uint32_t segment_key(int slot, std::uint32_t number);
+struct Found {
+    int block = 0;  // 0: not found
+    int position = 0;
+};
+Found SEGLOC(std::uint32_t key);   // in every buffer
+Found SEGFND(std::uint32_t number);  // of the current slot; error 92 when absent
+void SEGANN(const Found& segment, int mode);  // control D
+void BUFCMP(int block);
+void release_store();                    // frees every picture buffer (close-all)
+void forget_window_segments(std::span<const int> windows);  // of the current slot
+PictureBlock* picture_block(int handle);
+
+// Segment recorder
+void DRV000(int function_code);
+// Expands recorded words back into instructions as they were sent: each
+// instruction as its words, compressed moves and draws with every
+// coordinate restored.
+std::vector<std::vector<std::uint32_t>> RECEXP(std::span<const std::uint32_t> recorded);
+
+// Segments and tools
+void UPDSND(int v);
+void reset_segment_attributes();  // the per-segment state a begin resets
+
+// Stroke fonts
+int FNTPOS(int code, int language);  // byte position of a font-0 glyph; -1 for a code above 255
+int FNTBYT(int n);
+// A glyph's points in its font's units, from its origin on the baseline:
+// font 0 in grid units (x 0-4, capitals 6 high), fonts 1-7 in units of a
+// 21-unit cell. Pen 1 draws to the point, 0 moves.
+struct GlyphPoint {
+    int x;
+    int y;
+    int pen;
+};
+void GLYPH0(int code, int language, std::vector<GlyphPoint>& points);
+// Fonts 1-7: the points and the glyph's width in units.
+int GLYPHD(int font, int code, int language, std::vector<GlyphPoint>& points);
+int glyph_width(int font, int code, int language);
+int stroke_glyph_index(int font, int code);  // 1-based glyph index of a code in fonts 1-7
 
 // Colours
 float RNGREA(float value, float low, float high);

@@ -160,7 +160,7 @@ TEST_F(FrameTest, AnOpenSegmentIsClosedByClassTwoAndThreeButNotOne)
     EXPECT_EQ(errors[0][0] * 10 + errors[0][3], 72);
     EXPECT_EQ(errors[0][5], 268435455);
     EXPECT_EQ(s.open_segment, 0u);
-    EXPECT_THAT(device.log(), ElementsAre("G0", "10 0"));
+    EXPECT_THAT(device.log(), ElementsAre("G0", "10 0", "B6"));
 }
 
 TEST_F(FrameTest, RestartRunsTheDefaultsAgain)

@@ -100,6 +100,8 @@ void kirotest::CaptureDriver::serve(int function_code)
     default:
         break;
     }
+    if (on_control)
+        on_control(block);
 }
 
 std::vector<std::string> kirotest::CaptureDriver::instructions() const

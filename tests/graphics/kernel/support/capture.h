@@ -44,6 +44,7 @@ public:
     std::vector<std::int32_t> integers;     // 'A': words 1..
     std::vector<float> reals;               // 'A': words 81..
     std::function<void(kiro::DriverBlock&)> on_instruction;  // may set the status
+    std::function<void(kiro::DriverBlock&)> on_control;      // after the answers above; may answer more
 
     std::vector<Call> calls;
 

@@ -1,0 +1,62 @@
+#pragma once
+// What the graphics drivers share (the driver library KIRODRV): the device
+// options the application preset for the device being opened, the creator and
+// date texts of the file headers, the library's version texts, and two tables
+// that several drivers draw with: the marker strokes on a 5 x 5 grid and the
+// national replacement characters. Links no toolkit.
+//
+// Marker shapes (grid x, y from 0 to 4, centre 2,2; M starts a polyline, D
+// continues it):
+//   0 small square   M 1,1 D 1,3 D 3,3 D 3,1 D 1,1
+//   1 triangle       M 0,0 D 4,0 D 2,4 D 0,0
+//   2 inverted       M 2,0 D 4,4 D 0,4 D 2,0
+//   3 plus           M 2,0 D 2,4 M 0,2 D 4,2
+//   4 cross          M 0,0 D 4,4 M 0,4 D 4,0
+//   5 square         M 0,0 D 4,0 D 4,4 D 0,4 D 0,0
+//   6 diamond        M 2,0 D 4,2 D 2,4 D 0,2 D 2,0
+//   7 octagon        M 1,0 D 3,0 D 4,1 D 4,3 D 3,4 D 1,4 D 0,3 D 0,1 D 1,0
+//   Types 8 and above draw shape 3 and then shape 4.
+//
+// National character sets: sets 2 to 11 replace the twelve characters
+// # $ @ [ \ ] ^ ` { | } ~ by ISO 8859-1 codes; sets 0 and 1, and any set
+// outside 0..11, replace nothing.
+
+#include <array>
+#include <span>
+#include <string>
+
+namespace kirodrv {
+
+// --- Device options and header texts ----------------------------------------------
+// Copies the first min(n, 20) integer options, min(m, 20) real options and,
+// for the first min(k, 10) texts, the length and the text (its first length
+// characters, blank-padded to text_width: 40, or 50 for the command-record
+// file). A count of 0 or less copies nothing of that kind; no more is copied
+// than the caller's spans hold.
+void OPTCPY(std::span<int> integers, int n, std::span<float> reals, int m, std::span<int> lengths,
+            std::span<std::string> texts, int k, int text_width = 40);
+// Code 1 "TARNO(KIRO-F)"; 3, 4, 5 the date, time, and date and time of
+// GetDateText; anything else, or a date that comes back empty, "?". The text
+// is 40 characters, blank-padded; length says how many are used.
+void DRVTXT(int code, std::string& text, int& length);
+// The six version texts, each padded with blanks to the length its argument
+// had (longer texts are kept whole).
+void DRVVRS(std::span<std::string, 6> texts);
+
+// --- Marker strokes ---------------------------------------------------------------
+struct MarkerStroke {
+    int x = 0;  // grid 0..4
+    int y = 0;
+    bool draw = false;  // false: a new polyline starts here
+};
+inline constexpr int kMarkerShapes = 8;
+// The strokes of shape 0..7; an empty span for any other shape.
+std::span<const MarkerStroke> marker_strokes(int shape);
+
+// --- National characters ------------------------------------------------------------
+inline constexpr int kNationalSets = 12;  // sets 0..11
+// The character c as national set `set` shows it (ISO 8859-1 code); every
+// other character, and every set outside 2..11, gives c.
+unsigned char national_char(int set, unsigned char c);
+
+}  // namespace kirodrv

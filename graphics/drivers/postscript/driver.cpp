@@ -1,0 +1,897 @@
+// The PostScript driver's entry: open and page set-up, control operations,
+// the decoding of instructions, paths, polygons with their fills, rasters,
+// attributes and pages.
+
+#include "graphics/drivers/postscript/drv090.h"
+#include "graphics/drivers/postscript/state.h"
+
+#include "graphics/kernel/kiro.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace kirops::detail {
+
+namespace {
+State g_state;  // the module's one instance; reset_for_tests() rebuilds it
+}
+
+State& state() { return g_state; }
+
+void Box::grow(double x, double y)
+{
+    if (empty) {
+        x0 = x1 = x;
+        y0 = y1 = y;
+        empty = false;
+        return;
+    }
+    x0 = std::min(x0, x);
+    x1 = std::max(x1, x);
+    y0 = std::min(y0, y);
+    y1 = std::max(y1, y);
+}
+
+namespace {
+
+constexpr std::array<std::array<int, 3>, 16> kDefaultColours = {{
+    {255, 255, 255}, {0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {0, 255, 255}, {255, 0, 255},
+    {255, 255, 0}, {219, 147, 112}, {35, 107, 142}, {255, 127, 0}, {219, 112, 219}, {204, 127, 50},
+    {204, 50, 50}, {142, 35, 107}, {165, 42, 42},
+}};
+
+constexpr double kBaseWidth = 1.5;
+constexpr int kCapabilityB = 683;
+constexpr int kPredefinedGrey = 24;
+constexpr int kPredefinedColour = 672;
+
+double round_tenth(double v) { return std::trunc(v * 10.0 + (v < 0.0 ? -0.5 : 0.5)) / 10.0; }
+
+// --- Mapping ----------------------------------------------------------------------
+
+void compute_mapping()
+{
+    State& s = state();
+    const auto& w = s.window;
+    const auto& v = s.viewport;
+    if (w[0] == 0.0 || w[2] == 0.0)
+        return;  // a degenerate window keeps the last mapping
+    s.kx = s.D * v[0] / w[0];
+    s.x0 = s.D * v[1] - s.kx * w[1];
+    s.ky = s.D * v[2] / w[2];
+    s.y0 = s.D * v[3] - s.ky * w[3];
+    s.mapping_stale = false;
+}
+
+Point map_point(const kiro::DriverBlock& block)
+{
+    const State& s = state();
+    const double x = block.word_count > 1 ? block.real_word(2) : 0.0;
+    const double y = block.word_count > 2 ? block.real_word(3) : 0.0;
+    return {s.x0 + s.kx * x, s.y0 + s.ky * y};
+}
+
+// --- Paths ------------------------------------------------------------------------
+
+// A lone solid segment shorter than the line is drawn at least as long as
+// the line is wide, so a zero-length line still leaves a mark with butt caps.
+void widen_short_segment()
+{
+    State& s = state();
+    Point& a = s.points[0];
+    Point& b = s.points[1];
+    const double dx = b.x - a.x;
+    const double dy = b.y - a.y;
+    const double w = s.width;
+    if (std::fabs(dx) < 0.09 && std::fabs(dy) < 0.09) {
+        const double half = std::floor(w / 2.0 * 10.0) / 10.0;
+        const double x = a.x;
+        a = {x - half, a.y};
+        b = {x + half, a.y};
+        return;
+    }
+    const double length = std::hypot(dx, dy);
+    if (length >= w)
+        return;
+    const double cx = (a.x + b.x) / 2.0, cy = (a.y + b.y) / 2.0;
+    const double ux = dx / length * w / 2.0, uy = dy / length * w / 2.0;
+    a = {round_tenth(cx - ux), round_tenth(cy - uy)};
+    b = {round_tenth(cx + ux), round_tenth(cy + uy)};
+}
+
+void flush(int flag)
+{
+    State& s = state();
+    if (s.points.size() < 2) {
+        s.points.clear();
+        return;
+    }
+    if (s.points.size() == 2 && (s.mode == PathMode::new_path || s.mode == PathMode::relative) &&
+        s.line_type == 1 && s.cap == 0)
+        widen_short_segment();
+    const bool starts = s.mode == PathMode::new_path || s.mode == PathMode::polygon_start;
+    if (starts) {
+        put_real(s.points[0].x, 1);
+        put_real(s.points[0].y, 1);
+        put("KrS ");
+    }
+    if (s.line_type != 2 || s.in_polygon) {
+        put_int(flag);
+    }
+    for (std::size_t i = s.points.size() - 1; i > 0; --i) {
+        put_real(s.points[i].x - s.points[i - 1].x, 1);
+        put_real(s.points[i].y - s.points[i - 1].y, 1);
+        line_break_after(63);
+    }
+    put_int(static_cast<long>(s.points.size() - 1));
+    switch (s.mode) {
+    case PathMode::relative:
+        line_break_after(60);
+        put_real(s.points[0].x - s.last_written.x, 1);
+        put_real(s.points[0].y - s.last_written.y, 1);
+        put("KrR^");
+        break;
+    case PathMode::polygon_start:
+    case PathMode::polygon_continuation:
+        put("KrP^");
+        break;
+    default:
+        put(s.line_type == 2 ? "Kr2^" : "KrV^");
+        break;
+    }
+    s.last_written = s.points.back();
+    s.path_points += static_cast<int>(s.points.size());
+    s.points.clear();
+    if (flag == 1) {
+        s.path_points = 0;
+        s.mode = PathMode::none;
+        s.pen = Pen::up;
+    }
+}
+
+void draw_to(Point point)
+{
+    State& s = state();
+    if (s.pen == Pen::drawing) {
+        if (s.points.size() >= kPathPoints) {
+            const bool stroke = s.line_type == 2 || s.path_points > kStrokeAfter;
+            const Point last = s.points.back();
+            flush(stroke ? 1 : 0);
+            s.mode = stroke ? PathMode::new_path : PathMode::continuation;
+            s.points.push_back(last);
+        }
+    } else {
+        if (s.points.size() < 2) {
+            if (s.raster_pending) {
+                put("PxE^");
+                s.raster_pending = false;
+            }
+            s.points.clear();
+            s.mode = PathMode::new_path;
+        } else if (s.line_type != 2 && s.path_points < kStrokeAfter + 1) {
+            flush(0);
+            s.mode = PathMode::relative;
+        } else {
+            flush(1);
+            s.mode = PathMode::new_path;
+        }
+        s.points.push_back({round_tenth(s.current.x), round_tenth(s.current.y)});
+    }
+    s.points.push_back({round_tenth(point.x), round_tenth(point.y)});
+    s.pen = Pen::drawing;
+}
+
+// --- Attributes --------------------------------------------------------------------
+
+// Attributes apply to what follows: a pending path is ended with the values
+// it was drawn with before a new value is taken.
+void write_width(double width)
+{
+    State& s = state();
+    if (std::fabs(width - s.width_written) <= 0.1) {
+        s.width = width;
+        return;
+    }
+    end_pending();
+    s.width = width;
+    put_real(s.width, 2);
+    put("SlW^");
+    s.width_written = s.width;
+}
+
+void write_line_style(int type, double scale)
+{
+    State& s = state();
+    if (type == s.line_type_written && scale == s.type_scale_written) {
+        s.line_type = type;
+        s.type_scale = scale;
+        return;
+    }
+    end_pending();
+    s.line_type = type;
+    s.type_scale = scale;
+    if (s.line_type_written == 2) {
+        put_int(s.cap);
+        put("SlC^");
+    } else if (s.line_type == 2) {
+        put("1 SlC^");
+    }
+    if (s.line_type >= 3) {
+        const double length = s.line_type == 6 ? 15.0 : 30.0;
+        long size = whole_part(s.type_scale * length + 0.5);
+        // Ldef takes the line width from the dashes; a pattern at least twice
+        // the width plus one dot keeps every dash and gap above zero.
+        const double width = s.width_written >= 0.0 ? s.width_written : 1.0;
+        size = std::max(size, whole_part(std::ceil(2.0 * width)) + 1);
+        put_int(s.line_type == 6 ? 4 : s.line_type);
+        put_int(size);
+        put("Ldef^");
+    } else if (s.line_type_written > 2) {
+        put("Lt1^");
+    }
+    s.line_type_written = s.line_type;
+    s.type_scale_written = s.type_scale;
+}
+
+// --- Polygons and patterns ------------------------------------------------------------
+
+void write_user_pattern(int style)
+{
+    State& s = state();
+    UserPattern& pattern = s.patterns[static_cast<std::size_t>(style - 3)];
+    if (pattern.written || pattern.width <= 0)
+        return;
+    put_int(style - 3);
+    put("<");
+    std::vector<int> samples = pattern.samples;
+    samples.resize(static_cast<std::size_t>(pattern.width * pattern.height), 1);
+    put_packed(samples);
+    put("> ");
+    put_int(static_cast<long>(samples.size()));
+    put("UdP^");
+    pattern.written = true;
+}
+
+bool contains_plane(int basic, int plane)
+{
+    // 1 white, 2 black, 3 red, 4 green, 5 blue, 6 cyan, 7 magenta, 8 yellow.
+    static constexpr bool kPlanes[9][3] = {{false, false, false}, {true, true, true},   {false, false, false},
+                                           {true, false, false},  {false, true, false}, {false, false, true},
+                                           {false, true, true},   {true, false, true},  {true, true, false}};
+    return kPlanes[basic][plane];
+}
+
+void fill_pattern()
+{
+    State& s = state();
+    const Box& box = s.polygon_box;
+    const bool user = s.style < 128;
+    double cell = 0.0;
+    double height = 0.0;
+    if (user) {
+        const UserPattern& pattern = s.patterns[static_cast<std::size_t>(s.style - 3)];
+        cell = std::trunc(pattern.width * s.p);
+        height = pattern.height * s.p;
+    } else {
+        cell = std::trunc(8.0 * s.p);
+        height = 8.0 * s.p;
+    }
+    cell = std::max(cell, 1.0);
+    height = std::max(height, 1.0);
+    const double x0 = std::trunc(box.x0 / cell) * cell;
+    const long count = whole_part((box.x1 - x0 + 1.0) / cell) + 1;
+    double y0 = 0.0;
+    long rows = 0;
+    if (user) {
+        y0 = std::trunc(box.y1 / height + 1.0) * height;
+        rows = whole_part((y0 - box.y0) / s.p) + 1;
+    } else {
+        y0 = std::trunc(box.y0 / height) * height;
+        rows = whole_part((box.y1 - y0 + 1.0) / s.p) + 1;
+    }
+    put("ClP ");
+    put_int(count);
+    put_real(x0, 1);
+    put_real(y0, 1);
+    if (user) {
+        put_int(s.style - 3);
+        put_int(s.patterns[static_cast<std::size_t>(s.style - 3)].width);
+    } else if (!s.colour) {
+        put_int(s.style - 128);
+    } else {
+        const int i = s.style - 128;
+        const int r = i % 24;
+        int k = i / 24;
+        int a = 1, b = 2;
+        for (b = 2; b <= 8; ++b) {
+            if (k < b - 1) {
+                a = k + 1;
+                break;
+            }
+            k -= b - 1;
+        }
+        b = std::min(b, 8);
+        for (int plane = 0; plane < 3; ++plane) {
+            const bool in_a = contains_plane(a, plane);
+            const bool in_b = contains_plane(b, plane);
+            int number = 24;
+            if (in_a && in_b)
+                number = 25;
+            else if (in_a)
+                number = r;
+            else if (in_b)
+                number = r < 12 ? r + 12 : r - 12;
+            put_int(number);
+        }
+    }
+    put_int(rows);
+    put(user ? "Fudf^" : "Fpdf^");
+}
+
+void begin_polygon(int value)
+{
+    State& s = state();
+    int style = 0;
+    if (value >= 128) {
+        style = s.bank * 128 + value;
+        if (style - 127 > (s.colour ? kPredefinedColour : kPredefinedGrey))
+            style = 0;
+    } else if (value != 2 && value <= 7) {
+        style = value;
+    }
+    if (style >= 3 && style <= 7 && s.patterns[static_cast<std::size_t>(style - 3)].width <= 0)
+        style = 0;  // a pattern never defined cannot tile
+    if (style <= 0)
+        return;
+    end_pending();
+    s.style = style;
+    s.in_polygon = true;
+    s.mode = PathMode::polygon_start;
+    s.path_points = 0;
+    s.points.clear();
+    if (style >= 3 && style <= 7)
+        write_user_pattern(style);
+    s.polygon_box = Box{};
+}
+
+void end_polygon()
+{
+    State& s = state();
+    const bool fill = s.mode == PathMode::polygon_continuation || s.points.size() > 2;
+    if (fill && s.points.size() >= 2) {
+        if (s.style == 1) {
+            flush(1);
+        } else {
+            flush(0);
+            fill_pattern();
+        }
+    } else if (fill && s.mode == PathMode::polygon_continuation) {
+        // The path is already written; only the fill is left.
+        if (s.style == 1)
+            put("1 0 KrP^");
+        else
+            fill_pattern();
+    }
+    s.points.clear();
+    s.in_polygon = false;
+    s.style = 0;
+    s.mode = PathMode::none;
+    s.path_points = 0;
+    s.pen = Pen::up;
+}
+
+void polygon_point(Point point)
+{
+    State& s = state();
+    if (s.points.size() >= kPathPoints) {
+        const Point last = s.points.back();
+        flush(0);
+        s.mode = PathMode::polygon_continuation;
+        s.points.push_back(last);
+    }
+    if (s.points.empty() && s.mode == PathMode::polygon_start) {
+        s.points.push_back({round_tenth(s.current.x), round_tenth(s.current.y)});
+        s.polygon_box.grow(s.current.x, s.current.y);
+    }
+    s.points.push_back({round_tenth(point.x), round_tenth(point.y)});
+    s.polygon_box.grow(point.x, point.y);
+}
+
+// --- Rasters and colours ----------------------------------------------------------------
+
+void raster_row(const kiro::DriverBlock& block)
+{
+    State& s = state();
+    const int n = block.word_count - 3;
+    if (n < 1)
+        return;
+    if (!s.raster_pending) {
+        end_pending();
+        put("PsS^");
+        s.raster_pending = true;
+        s.raster_bytes = 0;
+    } else if (s.raster_bytes > 10000) {
+        put("PxE PsS^");
+        s.raster_bytes = 0;
+    }
+    const double x = block.int_word(2) * s.p;
+    const double y = block.int_word(3) * s.p;
+    put_real(x, 1);
+    put_real(y, 1);
+    put("<");
+    std::vector<int> samples(static_cast<std::size_t>(n));
+    for (int k = 0; k < n; ++k)
+        samples[static_cast<std::size_t>(k)] = block.int_word(4 + k);
+    put_packed(samples);
+    put("> ");
+    put_int(n);
+    put("PxW^");
+    s.box.grow(x, y);
+    s.box.grow(x + n * s.p, y + s.p);
+}
+
+void define_colours(const kiro::DriverBlock& block)
+{
+    State& s = state();
+    if (block.word_count < 2)
+        return;
+    const int first = block.int_word(2);
+    if (first < 0 || first > 255)
+        return;
+    const int triples = (block.word_count - 2) / 3;
+    int last = first - 1;
+    for (int t = 0; t < triples && first + t <= 255; ++t) {
+        auto& entry = s.rgb[static_cast<std::size_t>(first + t)];
+        for (int c = 0; c < 3; ++c)
+            entry[static_cast<std::size_t>(c)] = std::clamp(block.int_word(3 + 3 * t + c), 0, 255);
+        last = first + t;
+    }
+    if (last < first)
+        return;
+    // Patterns carry colours: each is written again at its next use.
+    for (UserPattern& pattern : s.patterns)
+        pattern.written = false;
+    if (s.colour_written >= first && s.colour_written <= last) {
+        s.colour_written = -1;
+        write_colour();
+    }
+}
+
+void define_pattern(const kiro::DriverBlock& block)
+{
+    State& s = state();
+    if (block.word_count < 4)
+        return;
+    const std::int32_t head = block.int_word(2);
+    const int style = static_cast<std::int8_t>(head & 255);
+    const bool more = (head >> 8) != 0;
+    if (style < 3 || style > 7)
+        return;
+    UserPattern& pattern = s.patterns[static_cast<std::size_t>(style - 3)];
+    if (!pattern.more_expected) {
+        const int width = block.int_word(3);
+        const int height = block.int_word(4);
+        // A pattern without width or height could not be tiled.
+        if (width < 1 || height < 1) {
+            pattern = UserPattern{};
+            return;
+        }
+        pattern.width = std::min(width, static_cast<int>(kPatternSamples));
+        pattern.height = std::min(height, static_cast<int>(kPatternSamples) / pattern.width);
+        pattern.samples.clear();
+        pattern.written = false;
+    }
+    for (int k = 5; k <= block.word_count && pattern.samples.size() < kPatternSamples; ++k) {
+        const int sample = block.int_word(k);
+        pattern.samples.push_back(sample < 0 || sample > 255 ? 1 : sample);
+    }
+    pattern.more_expected = more;
+}
+
+// --- Pages -------------------------------------------------------------------------------
+
+void start_page()
+{
+    State& s = state();
+    ++s.pages;
+    put("%%Page: ? ");
+    put_digits(s.pages);
+    put("^PgSta^");
+    put_int(s.cap);
+    put("SlC ");
+    put_int(s.join);
+    put("SlJ ");
+    put_real(s.miter, 3);
+    put("SmL^");
+    s.width_written = -1.0;
+    s.type_scale_written = -1.0;
+    s.colour_written = -1;
+    s.line_type_written = 999;
+    for (UserPattern& pattern : s.patterns)
+        pattern.written = false;
+    s.font_defined.fill(false);
+    // The page's restore dropped the font and the end point a text would
+    // go on from.
+    s.matrix_font = -1;
+    s.pen = Pen::up;
+    write_buffer();
+}
+
+void write_trailer()
+{
+    State& s = state();
+    put("%%Trailer^Kr$End Kr$Ps restore^%%BoundingBox: ");
+    long llx = 0, lly = 0, urx = 0, ury = 0;
+    const auto t = [](double v) { return whole_part(v * 0.24); };
+    if (s.box.empty) {
+        // Nothing drawn: the printable area, so the box is never inverted.
+        llx = s.mx;
+        lly = s.my;
+        urx = s.mx + (s.landscape ? s.H : s.W);
+        ury = s.my + (s.landscape ? s.W : s.H);
+    } else if (!s.landscape) {
+        llx = s.mx + t(s.box.x0);
+        lly = s.my + t(s.box.y0);
+        urx = s.mx + t(s.box.x1) + 1;
+        ury = s.my + t(s.box.y1) + 1;
+    } else {
+        llx = s.mx + t(s.box.y0);
+        lly = s.W + s.my - t(s.box.x1);
+        urx = s.mx + t(s.box.y1) + 1;
+        ury = s.W + s.my - t(s.box.x0) + 1;
+    }
+    put_int(llx);
+    put_int(lly);
+    put_int(urx);
+    put_digits(ury);
+    put("\n%%Pages: ");
+    put_digits(s.pages);
+    put("\n");
+    write_buffer();
+}
+
+void page(int value)
+{
+    State& s = state();
+    if (s.in_polygon)
+        end_polygon();
+    end_pending();
+    put("PgEnd^");
+    if (value == 255) {
+        write_trailer();
+        s.open = false;
+        return;
+    }
+    start_page();
+}
+
+// --- Open and controls ---------------------------------------------------------------------
+
+void open_document(kiro::DriverBlock& block)
+{
+    State& s = state();
+    s = State{};  // a new document starts from the defaults
+    const int variant = block.param(1) & 127;
+    std::array<int, 10> option{};
+    for (int k = 0; k < 10; ++k)
+        option[static_cast<std::size_t>(k)] = block.param(7 + k);
+    s.fd = std::max({variant, option[0], 1});
+    s.national = std::clamp(block.param(3) % 256, 0, 11);
+    block.set_param(4, kiro::kKindPlotFile);
+    block.set_param(5, 0);
+    block.set_param(6, kCapabilityB);
+
+    int code = option[3];
+    if (code < 0 || code > 3)
+        code = 0;
+    double width_mm = 0.0, height_mm = 0.0;
+    if (option[5] >= 1 && option[6] >= 1) {
+        width_mm = option[5];
+        height_mm = option[6];
+    } else {
+        static constexpr double kPaper[4][2] = {{297, 210}, {210, 297}, {420, 297}, {297, 420}};
+        width_mm = kPaper[code][0];
+        height_mm = kPaper[code][1];
+    }
+    s.landscape = code == 0 || code == 2;
+    s.mx = option[7] >= 1 ? static_cast<int>(option[7] / 25.4 * 72.0 + 0.5) : 20;
+    s.my = option[8] >= 1 ? static_cast<int>(option[8] / 25.4 * 72.0 + 0.5) : 25;
+    // In landscape the page is turned: the width runs along the long side
+    // with the margin of the other axis.
+    const int first_margin = s.landscape ? s.my : s.mx;
+    const int second_margin = s.landscape ? s.mx : s.my;
+    s.W = static_cast<int>(width_mm / 25.4 * 72.0) - 2 * first_margin;
+    s.H = static_cast<int>(height_mm / 25.4 * 72.0) - 2 * second_margin;
+    s.D = static_cast<int>(std::max(std::min(s.W, s.H), 1) / 72.0 * 300.0);
+    s.p = option[4] > 0 ? 300.0 / option[4] : 2.0;
+    s.colour = option[2] == 1;
+    s.showpage = option[1] != 1;
+    for (std::size_t i = 0; i < kDefaultColours.size(); ++i)
+        s.rgb[i] = kDefaultColours[i];
+    compute_mapping();
+    s.open = true;
+    PSPROL();
+    start_page();
+}
+
+void describe(kiro::DriverBlock& block)
+{
+    const State& s = state();
+    const int grey = s.colour ? 0 : 1;
+    const std::array<int, 24> integers = {0, 0, 0,  0,  0, 0, 0, 0,    0,   1, 0, 1,
+                                          33, 20, 1, 3, grey, 255, 1, 2, 5, 0, 1, 0};
+    const int ni = std::clamp(block.param(1), 0, 24);
+    for (int k = 0; k < ni; ++k)
+        block.set_int(k + 1, integers[static_cast<std::size_t>(k)]);
+    const double shorter = std::max(std::min(s.W, s.H), 1);
+    const std::array<double, 6> reals = {s.W / shorter, s.H / shorter, 10000.0, s.D / 300.0 * 0.0254,
+                                         s.p / (s.D + 0.1), 5.0};
+    const int nr = std::clamp(block.param(3), 0, 6);
+    for (int k = 0; k < nr; ++k)
+        block.set_real(kiro::kFirstReal + k, static_cast<float>(reals[static_cast<std::size_t>(k)]));
+}
+
+void tool_data(kiro::DriverBlock& block)
+{
+    State& s = state();
+    end_pending();
+    const int tool = block.param(1);
+    if (tool == 2335 && block.param(2) >= 1) {
+        s.cap = std::clamp(block.int_word(1), 0, 2);
+        put_int(s.cap);
+        put("SlC^");
+    } else if (tool == 2336) {
+        if (block.param(2) >= 1) {
+            s.join = std::clamp(block.int_word(1), 0, 2);
+            put_int(s.join);
+            put("SlJ^");
+        }
+        if (block.param(4) >= 1) {
+            s.miter = std::max(static_cast<double>(block.real_word(kiro::kFirstReal)), 1.0);
+            put_real(s.miter, 3);
+            put("SmL^");
+        }
+    }
+}
+
+void control(kiro::DriverBlock& block)
+{
+    State& s = state();
+    const int letter = static_cast<int>(block.control & 255u) % 64;
+    if (letter == '@' % 64) {
+        open_document(block);
+        return;
+    }
+    if (letter == 'C' % 64) {
+        // The kernel's error 23 of severity 3: the plot file cannot be written.
+        block.set_param(1, s.status != 0 ? 233 : 0);
+        return;
+    }
+    if (!s.open)
+        return;
+    switch (letter) {
+    case 'A' % 64:
+        describe(block);
+        break;
+    case 'G' % 64:
+        end_pending();
+        s.pen = Pen::up;
+        write_buffer();
+        break;
+    case 'I' % 64:
+        tool_data(block);
+        break;
+    default:
+        break;
+    }
+}
+
+// --- Instructions ----------------------------------------------------------------------
+
+
+void instruction(kiro::DriverBlock& block)
+{
+    State& s = state();
+    const int opcode = block.opcode();
+    const int sub = block.sub_code();
+    const auto real = [&](int k) { return block.word_count > k ? static_cast<double>(block.real_word(k + 1)) : 0.0; };
+    const auto value = static_cast<int>(std::min<std::uint32_t>(block.count(), 0x7fffffffu));
+    switch (opcode) {
+    case 4:
+        switch (sub) {
+        case 4: s.justification = real(1); break;
+        case 6: s.marker_size = s.D * real(1) * 0.5; if (s.marker_size < 3.0) s.marker_size = 14.7; break;
+        case 7: s.width_factor = real(1); s.height_factor = real(2); break;
+        case 8: case 9:
+            s.viewport = {real(1), real(2), real(3), real(4)};
+            s.mapping_stale = true;
+            break;
+        case 10: case 11:
+            s.window = {real(1), real(2), real(3), real(4)};
+            compute_mapping();
+            break;
+        default: break;
+        }
+        break;
+    case 5: {
+        const Point point = map_point(block);
+        switch (sub) {
+        case 0: case 1: case 2:
+            if (!s.in_polygon)
+                s.pen = Pen::up;
+            s.current = point;
+            s.box.grow(point.x, point.y);
+            break;
+        case 3:
+            if (s.in_polygon)
+                polygon_point(point);
+            else
+                draw_to(point);
+            s.current = point;
+            s.box.grow(point.x, point.y);
+            break;
+        case 5: s.second = point; break;
+        case 9: s.third = point; break;
+        default: break;
+        }
+        break;
+    }
+    case 7:
+        if (sub == 1) {
+            std::vector<unsigned char> characters;
+            const int n = std::min(value, 2 * (block.word_count - 1));
+            for (int k = 0; k < n; ++k) {
+                const std::uint32_t word = block.words[static_cast<std::size_t>(1 + k / 2)];
+                characters.push_back(static_cast<unsigned char>(k % 2 == 0 ? (word >> 8) & 255u : word & 255u));
+            }
+            if (!characters.empty())
+                draw_text(characters);
+        }
+        break;
+    case 8:
+        switch (sub) {
+        case 0: {
+            end_pending();
+            put_int(value > 8 ? 0 : value);
+            put_real(s.marker_size, 1);
+            put_real(s.current.x, 1);
+            put_real(s.current.y, 1);
+            put("Mark^");
+            s.pen = Pen::up;
+            break;
+        }
+        case 1:
+            write_line_style(value >= 10 || value < 1 ? 1 : value, s.type_scale);
+            break;
+        case 2:
+            write_width(value < 128 ? std::max(value * kBaseWidth / 128.0, 0.01)
+                                       : kBaseWidth + (12.0 - kBaseWidth) * (value - 128) / 127.0);
+            break;
+        case 4: page(value); break;
+        case 11:
+            if (s.in_polygon)
+                end_polygon();
+            else if (value != 0)
+                begin_polygon(value);
+            break;
+        case 12: s.national = std::min(value, 11); break;
+        case 13: s.font = value < 20 ? value : 0; break;
+        default: break;
+        }
+        break;
+    case 10: {
+        const auto segment = static_cast<std::int32_t>(block.words[0]) >> 4;
+        if (segment <= 0) {
+            end_pending();
+            write_buffer();
+            break;
+        }
+        end_pending();
+        if (s.mapping_stale)
+            compute_mapping();
+        write_width(kBaseWidth);
+        write_line_style(1, 1.0);
+        s.colour_index = 1;
+        write_colour();
+        s.mode = PathMode::none;
+        break;
+    }
+    case 11:
+        switch (sub) {
+        case 0: {
+            if (block.word_count < 2)
+                break;
+            const int index = block.int_word(2) >= 0 && block.int_word(2) < 256 ? block.int_word(2) : 1;
+            if (index != s.colour_written)
+                end_pending();
+            s.colour_index = index;
+            write_colour();
+            break;
+        }
+        case 1: define_colours(block); break;
+        case 2: define_pattern(block); break;
+        case 6: raster_row(block); break;
+        default: break;
+        }
+        break;
+    case 12:
+        switch (sub) {
+        case 1: s.bank = value >> 2; break;
+        case 2: write_width(value / 10 == 0 ? 0.01 : (value / 10) * kBaseWidth); break;
+        case 3:
+            if (s.line_type > 2)
+                write_line_style(s.line_type, value == 0 ? 1.0 : value / 10.0);
+            else
+                s.type_scale = value == 0 ? 1.0 : value / 10.0;
+            break;
+        default: break;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+}  // namespace
+
+void end_pending()
+{
+    State& s = state();
+    if (s.in_polygon) {
+        // A polygon ends only with its closing instruction; a raster state
+        // opened inside it still closes, so no page ends inside one.
+        if (s.raster_pending) {
+            put("PxE^");
+            s.raster_pending = false;
+        }
+        return;
+    }
+    if (s.points.size() > 1) {
+        flush(1);
+    } else if (s.raster_pending) {
+        put("PxE^");
+        s.raster_pending = false;
+    }
+    s.points.clear();
+}
+
+void write_colour()
+{
+    State& s = state();
+    if (s.colour_index == s.colour_written)
+        return;
+    end_pending();
+    const auto& c = s.rgb[static_cast<std::size_t>(s.colour_index)];
+    if (s.colour) {
+        put_real(c[0] / 255.0, 2);
+        put_real(c[1] / 255.0, 2);
+        put_real(c[2] / 255.0, 2);
+        put("RGB^");
+    } else {
+        put_real(grey_of(s.colour_index) / 25500.0, 3);
+        put("Gv^");
+    }
+    s.colour_written = s.colour_index;
+}
+
+}  // namespace kirops::detail
+
+void kirops::DRV090(int function_code)
+{
+    using namespace kirops::detail;
+    kiro::DriverBlock& block = kiro::DRVBLK();
+    if (function_code == kiro::DRVCTL) {
+        control(block);
+        return;
+    }
+    if (function_code != kiro::DRVBUF || !state().open)
+        return;
+    // A word count outside the block cannot be a sound instruction.
+    if (block.word_count >= 1 && block.word_count <= kiro::kWords)
+        instruction(block);
+    if (state().status != 0)
+        block.status = state().status;
+}
+
+void kirops::reset_for_tests() { detail::state() = detail::State{}; }

@@ -1,0 +1,177 @@
+// The output buffer, number formats and the packing of raster samples.
+
+#include "graphics/drivers/postscript/state.h"
+
+#include "graphics/kernel/kiro.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+namespace kirops::detail {
+
+void put_char(char c)
+{
+    State& s = state();
+    s.out.push_back(c);
+    s.column = c == '\n' ? 0 : s.column + 1;
+    if (s.out.size() >= kBufferSize)
+        write_buffer();
+}
+
+void put(std::string_view text)
+{
+    for (const char c : text) {
+        if (c != '^') {
+            put_char(c);
+        } else if (state().column > 0) {  // never an empty line
+            put_char('\n');
+        }
+    }
+}
+
+void line_break_after(int column)
+{
+    // Never an empty line, also when a long text makes the limit negative.
+    if (state().column > std::max(column, 0))
+        put_char('\n');
+}
+
+void put_digits(long value)
+{
+    if (value < 0)
+        put_char('-');
+    put(std::to_string(std::labs(value) % 1000000));
+}
+
+void put_int(long value)
+{
+    put_digits(value);
+    put_char(' ');
+}
+
+long whole_part(double value)
+{
+    // Only six digits are ever written; a value beyond any page (a window
+    // of almost no width) or not a number at all must not overflow.
+    if (!std::isfinite(value))
+        return 0;
+    return static_cast<long>(std::clamp(value, -1e12, 1e12));
+}
+
+void put_real(double value, int decimals)
+{
+    static constexpr long kScale[] = {1, 10, 100, 1000};
+    const long scale = kScale[decimals];
+    const double magnitude = std::isfinite(value) ? std::min(std::fabs(value), 1e12) : 0.0;
+    const double rounded = std::floor(magnitude * static_cast<double>(scale) + 0.5);
+    const long whole = static_cast<long>(rounded / static_cast<double>(scale));
+    long fraction = static_cast<long>(rounded - static_cast<double>(whole) * static_cast<double>(scale));
+    // Formatted in place: numbers are most of a page's bytes.
+    char text[32];
+    char* end = text;
+    if (value < 0.0 && (whole % 1000000 != 0 || fraction != 0))  // never "-0"
+        *end++ = '-';
+    end = std::to_chars(end, text + sizeof text, whole % 1000000).ptr;
+    if (fraction != 0) {
+        *end++ = '.';
+        for (long digit = scale / 10; digit > 0 && fraction != 0; digit /= 10) {
+            *end++ = static_cast<char>('0' + fraction / digit);
+            fraction %= digit;
+        }
+    }
+    *end++ = ' ';
+    for (const char* c = text; c != end; ++c)
+        put_char(*c);
+}
+
+void put_hex_byte(int byte)
+{
+    static constexpr char kDigits[] = "0123456789abcdef";
+    put_char(kDigits[(byte >> 4) & 15]);
+    put_char(kDigits[byte & 15]);
+}
+
+void write_buffer()
+{
+    State& s = state();
+    if (s.out.empty())
+        return;
+    // After a failed write nothing more goes out: a file with a hole in the
+    // middle is worse than one that stops.
+    if (s.status == 0 && kiro::WriteChars(s.fd, s.out) != static_cast<int>(s.out.size()))
+        s.status = kWriteError;
+    s.out.clear();
+}
+
+int grey_of(int index)
+{
+    const std::array<int, 3>& c = state().rgb[static_cast<std::size_t>(index)];
+    return 30 * c[0] + 59 * c[1] + 11 * c[2];
+}
+
+namespace {
+
+int sample_index(int sample) { return sample < 0 || sample > 255 ? 1 : sample; }
+
+void packed_byte(int byte)
+{
+    put_hex_byte(byte);
+    ++state().raster_bytes;
+    line_break_after(70);
+}
+
+}  // namespace
+
+void put_packed(std::span<const int> samples)
+{
+    State& s = state();
+    const std::size_t n = samples.size();
+    if (!s.colour) {
+        std::size_t i = 0;
+        while (i < n) {
+            const int level = grey_of(sample_index(samples[i])) / 200;
+            std::size_t repeats = 0;
+            while (i + 1 + repeats < n && grey_of(sample_index(samples[i + 1 + repeats])) / 200 == level)
+                ++repeats;
+            packed_byte(level);
+            for (std::size_t left = repeats; left > 0;) {
+                const std::size_t run = std::min<std::size_t>(left, 127);
+                packed_byte(128 + static_cast<int>(run));
+                left -= run;
+            }
+            i += 1 + repeats;
+        }
+        return;
+    }
+    // Each plane keeps its own runs. A row starts with a literal value in
+    // every plane, so it never depends on what an earlier string left in the
+    // prolog's decoder.
+    std::array<int, 3> last{-1, -1, -1};
+    std::array<std::size_t, 3> skip{0, 0, 0};
+    for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t plane = 0; plane < 3; ++plane) {
+            if (skip[plane] > 0) {
+                --skip[plane];
+                continue;
+            }
+            const auto value_at = [&](std::size_t k) {
+                return s.rgb[static_cast<std::size_t>(sample_index(samples[k]))][plane] / 2;
+            };
+            const int value = value_at(i);
+            if (value != last[plane]) {
+                packed_byte(value);
+                last[plane] = value;
+                continue;
+            }
+            std::size_t count = 1;
+            while (count < 127 && i + count < n && value_at(i + count) == value)
+                ++count;
+            packed_byte(128 + static_cast<int>(count));
+            skip[plane] = count - 1;
+        }
+    }
+}
+
+}  // namespace kirops::detail

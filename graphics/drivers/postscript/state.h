@@ -1,0 +1,138 @@
+#pragma once
+// The PostScript driver's state; included by graphics/drivers/postscript/*.cpp only.
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kirops::detail {
+
+inline constexpr std::size_t kBufferSize = 300;
+inline constexpr std::size_t kPathPoints = 100;
+inline constexpr int kStrokeAfter = 500;
+inline constexpr std::size_t kPatternSamples = 1024;
+inline constexpr int kUserPatterns = 5;  // interior styles 3..7
+inline constexpr int kFonts = 20;
+inline constexpr int kWriteError = 38;
+
+struct Point {
+    double x = 0.0;
+    double y = 0.0;
+};
+
+enum class PathMode { none, new_path, continuation, relative, polygon_start, polygon_continuation };
+enum class Pen { up, drawing, text };
+
+struct UserPattern {
+    int width = 0;
+    int height = 0;
+    std::vector<int> samples;  // colour indexes, at most 1024
+    bool written = false;      // on this page
+    bool more_expected = false;  // the last piece said more pieces follow
+};
+
+struct Box {
+    double x0 = 0.0, x1 = 0.0, y0 = 0.0, y1 = 0.0;
+    bool empty = true;
+    void grow(double x, double y);
+};
+
+struct State {
+    bool open = false;
+    int fd = 1;
+    int status = 0;  // kWriteError once a write failed
+
+    // Output: the 300-character buffer and the column since the last line feed.
+    std::string out;
+    int column = 0;
+
+    // Page geometry.
+    bool landscape = false;
+    int mx = 20, my = 25;  // margins in points
+    int W = 0, H = 0;      // printable width and height in points
+    int D = 0;             // shorter printable side in dots
+    double p = 2.0;        // raster pixel size in dots
+    bool colour = false;
+    bool showpage = true;
+
+    // Window and viewport (width, centre x, height, centre y) and the mapping.
+    std::array<double, 4> window{1.0, 0.5, 1.0, 0.5};
+    std::array<double, 4> viewport{1.0, 0.5, 1.0, 0.5};
+    double kx = 0.0, x0 = 0.0, ky = 0.0, y0 = 0.0;
+    bool mapping_stale = true;
+
+    Point current, second, third;
+
+    // Paths.
+    std::vector<Point> points;  // at most 100
+    PathMode mode = PathMode::none;
+    int path_points = 0;
+    Point last_written;
+    bool raster_pending = false;
+    std::size_t raster_bytes = 0;  // packed bytes since the last PsS
+    Pen pen = Pen::up;
+
+    // Attributes: selected and written.
+    int colour_index = 1, colour_written = -1;
+    int line_type = 1, line_type_written = 999;
+    double type_scale = 1.0, type_scale_written = -1.0;
+    double width = 1.5, width_written = -1.0;
+    int cap = 0, join = 0;
+    double miter = 2.613;
+    double marker_size = 14.7;
+    double width_factor = 0.7, height_factor = 0.5;
+    double justification = 0.0;
+    int font = 0;
+    int national = 2;
+
+    // Polygons.
+    bool in_polygon = false;
+    int style = 0;
+    int bank = 0;
+    Box polygon_box;
+
+    // Colour table: R, G, B 0-255 per entry.
+    std::array<std::array<int, 3>, 256> rgb{};
+    std::array<UserPattern, kUserPatterns> patterns;
+
+    // Text.
+    std::array<bool, kFonts> font_defined{};
+    int matrix_font = -1;
+    double matrix_width = 0.0, matrix_height = 0.0, matrix_slant = 0.0;
+    double text_angle = 0.0;
+
+    Box box;  // everything drawn since the open, in dots
+    int pages = 0;
+};
+
+State& state();
+
+// --- Output (output.cpp) -------------------------------------------------------
+void put(std::string_view text);   // '^' is a line end, written only after text on the line
+void put_char(char c);
+void line_break_after(int column);  // a line feed when the column exceeds it
+void put_int(long value);     // the number and a blank
+void put_digits(long value);  // the number alone, at the end of a line
+void put_real(double value, int decimals);
+long whole_part(double value);  // truncated, clamped to what six digits can show
+void put_hex_byte(int byte);
+void write_buffer();
+// Packs colour indexes as hex bytes: grey levels with runs, or interleaved
+// colour planes with runs.
+void put_packed(std::span<const int> samples);
+int grey_of(int index);  // 30 R + 59 G + 11 B, 0-25500
+
+// --- Prolog (prolog.cpp) ---------------------------------------------------------
+void PSPROL();
+
+// --- Paths, attributes and pages (driver.cpp) ----------------------------------
+void end_pending();
+void write_colour();
+
+// --- Text (text.cpp) ---------------------------------------------------------------
+void draw_text(std::span<const unsigned char> characters);
+
+}  // namespace kirops::detail

@@ -1,0 +1,305 @@
+// Page bodies: paths and their pieces, attributes, text, patterns and rasters.
+
+#include "tests/graphics/drivers/postscript/fixture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+using pstest::begin_segment;
+using pstest::draw;
+using pstest::end_segment;
+using pstest::move;
+using pstest::Options;
+using pstest::PostScriptTest;
+
+std::size_t count_of(const std::string& text, const std::string& word)
+{
+    std::size_t n = 0;
+    for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1))
+        ++n;
+    return n;
+}
+
+// The body after the attributes a segment begin writes.
+std::string drawing_of(const std::string& body)
+{
+    const std::size_t at = body.find("0 Gv\n");
+    return at == std::string::npos ? body : body.substr(at + 5);
+}
+
+TEST_F(PostScriptTest, PolylinesAreRelativeSegmentsLastFirst)
+{
+    const std::string body = body_of(write(Options{}, [](kirotest::PictureCode& pc) {
+        begin_segment(pc);
+        move(pc, 0.1f, 0.1f);
+        draw(pc, 0.2f, 0.1f);
+        draw(pc, 0.2f, 0.3f);
+        move(pc, 0.5f, 0.5f);  // a second line joins the path with a relative move
+        draw(pc, 0.5f, 0.25f);
+        end_segment(pc);
+    }));
+    EXPECT_NE(body.find("1.5 SlW\nLt1\n0 Gv\n"), std::string::npos) << body;
+    EXPECT_EQ(drawing_of(body), "231.2 231.2 KrS 0 0 462.4 231.2 0 2 KrV\n"
+                                "1 0 -578 1 693.6 462.4 KrR\nPgEnd\n") << body;
+}
+
+TEST_F(PostScriptTest, LongPathsGoInPiecesAndAreStrokedPastFiveHundredPoints)
+{
+    struct Case {
+        int draws;
+        std::size_t pieces;  // flushes
+        std::size_t paths;   // KrS
+    };
+    const Case cases[] = {{250, 3, 1}, {700, 8, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.draws);
+        const std::string body = drawing_of(body_of(write(Options{}, [&](kirotest::PictureCode& pc) {
+            begin_segment(pc);
+            move(pc, 0.0f, 0.0f);
+            for (int k = 1; k <= c.draws; ++k)
+                draw(pc, static_cast<float>(k) / 1000.0f, (k % 2) * 0.01f);
+            end_segment(pc);
+        })));
+        EXPECT_EQ(count_of(body, "KrV"), c.pieces) << body;
+        EXPECT_EQ(count_of(body, "KrS"), c.paths);
+        EXPECT_EQ(count_of(body, " 99 KrV"), c.pieces - 1) << "a full buffer holds 99 segments";
+        // Every line stays short enough for any reader.
+        std::size_t longest = 0, start = 0;
+        for (std::size_t at = body.find('\n'); at != std::string::npos; start = at + 1, at = body.find('\n', start))
+            longest = std::max(longest, at - start);
+        EXPECT_LE(longest, 80u);
+    }
+}
+
+TEST_F(PostScriptTest, PointsFarOffThePageStillGiveNumbers)
+{
+    const std::string body = drawing_of(body_of(write(Options{}, [](kirotest::PictureCode& pc) {
+        begin_segment(pc);
+        pc.reals(4, 11, {1e-30f, 0.5f, 1.0f, 0.5f, 1.0f, 0.5f});  // almost no width
+        move(pc, 0.25f, 0.5f);
+        draw(pc, 0.75f, 0.5f);
+        draw(pc, std::numeric_limits<float>::quiet_NaN(), 0.5f);
+        end_segment(pc);
+    })));
+    // Only the six lowest digits of a whole part are written, and a number
+    // that is none counts as 0: the file stays readable.
+    EXPECT_EQ(body, "0 1156 KrS 1 0 0 0 0 2 KrV\nPgEnd\n") << body;
+}
+
+TEST_F(PostScriptTest, AZeroLengthSolidSegmentIsAsLongAsTheLineIsWide)
+{
+    const std::string body = drawing_of(body_of(write(Options{}, [](kirotest::PictureCode& pc) {
+        begin_segment(pc);
+        move(pc, 0.5f, 0.5f);
+        draw(pc, 0.5f, 0.5f);
+        end_segment(pc);
+    })));
+    EXPECT_EQ(body, "1155.3 1156 KrS 1 1.4 0 1 KrV\nPgEnd\n");
+}
+
+TEST_F(PostScriptTest, AttributesAreWrittenOnlyWhenTheyChange)
+{
+    Options colour;
+    colour.colour = 1;
+    const std::string body = drawing_of(body_of(write(Options{}, [](kirotest::PictureCode& pc) {
+        begin_segment(pc);
+        pc.ints(11, 0, {300});  // out of the table: colour 1, already written
+        pc.ints(11, 0, {2});
+        pc.ints(11, 1, {2, 0, 0, 255});  // redefining the written colour writes it again
+        pc.sub(8, 2, 64);                // 0.75 dots
+        pc.sub(8, 2, 65);                // within 0.1 of it
+        pc.sub(8, 1, 6);
+        pc.sub(12, 3, 20);               // scale 2
+        pc.sub(8, 1, 2);
+        pc.sub(8, 1, 1);
+    })));
+    EXPECT_EQ(body, "0.3 Gv\n0.11 Gv\n0.75 SlW\n4 15 Ldef\n4 30 Ldef\n1 SlC\nLt1\n0 SlC\nPgEnd\n") << body;
+    const std::string rgb = drawing_of(body_of(write(colour, [](kirotest::PictureCode& pc) {
+        begin_segment(pc);
+        pc.ints(11, 0, {10});
+    })));
+    EXPECT_NE(rgb.find("1 0.5 0 RGB\n"), std::string::npos) << rgb;
+}
+
+TEST_F(PostScriptTest, DashPatternsNeverGetNegativeElements)
+{
+    const std::string body = body_of(write(Options{}, [](kirotest::PictureCode& pc) {
+        begin_segment(pc);
+        pc.sub(12, 2, 210);  // 31.5 dots wide
+        pc.sub(8, 1, 7);
+        pc.sub(12, 3, 1);    // scale 0.1 of 30: 3 dots
+    }));
+    // The pattern grows to twice the width plus a dot.
+    EXPECT_NE(body.find("31.5 SlW\n7 64 Ldef\n"), std::string::npos) << body;
+}
+
+TEST_F(PostScriptTest, TextIsEscapedAndNationalCharactersAreOctal)
+{
+    const std::string body = body_of(write(Options{}, [](kirotest::PictureCode& pc) {
+        begin_segment(pc);
+        move(pc, 0.1f, 0.1f);
+        pc.reals(5, 5, {0.6f, 0.1f, 0.0f});
+        pc.reals(5, 9, {0.1f, 0.15f, 0.0f});
+        pc.text(1, "a(b)\\[\x07\xe9");
+    }));
+    EXPECT_NE(body.find("/Courier /GfA 0 Cfont\n"), std::string::npos) << body;
+    EXPECT_NE(body.find("(a\\(b\\)\\330\\306\\007\\351) 0 231.2 231.2 GtX\n"), std::string::npos) << body;
+}
+
+TEST_F(PostScriptTest, LongTextsBreakInsideTheStringAndNeverLeaveEmptyLines)
+{
+    const std::string text(90, 'w');
+    const std::string body = body_of(write(Options{}, [&](kirotest::PictureCode& pc) {
+        begin_segment(pc);
+        move(pc, 0.05f, 0.4f);
+        pc.reals(5, 5, {0.95f, 0.4f, 0.0f});
+        pc.reals(5, 9, {0.05f, 0.41f, 0.0f});
+        pc.text(1, text);
+    }));
+    EXPECT_NE(body.find("\n(" + std::string(70, 'w') + "\\\n" + std::string(20, 'w') + ") "), std::string::npos)
+        << body;
+    EXPECT_EQ(body.find("\n\n"), std::string::npos) << body;
+}
+
+TEST_F(PostScriptTest, TextGoesOnJustifiesWithItsAngleAndSkipsWhatIsTooSmall)
+{
+    const std::string body = body_of(write(Options{}, [](kirotest::PictureCode& pc) {
+        begin_segment(pc);
+        pc.reals(4, 7, {0.7f, 1.0f});
+        move(pc, 0.1f, 0.1f);
+        pc.reals(5, 5, {0.2f, 0.1f, 0.0f});
+        pc.reals(5, 9, {0.1f, 0.12f, 0.0f});
+        pc.text(1, "AB");
+        pc.reals(5, 5, {0.2f, 0.2f, 0.0f});  // goes on, turned by 90 degrees
+        pc.reals(5, 9, {0.18f, 0.1f, 0.0f});
+        pc.text(1, "C");
+        pc.reals(4, 4, {0.5f, 0.0f});
+        move(pc, 0.3f, 0.3f);
+        pc.reals(5, 5, {0.5f, 0.3f, 0.0f});
+        pc.reals(5, 9, {0.3f, 0.32f, 0.0f});
+        pc.text(1, "J");
+        move(pc, 0.5f, 0.5f);
+        pc.reals(5, 5, {0.5002f, 0.5f, 0.0f});  // narrower than a dot
+        pc.reals(5, 9, {0.5f, 0.52f, 0.0f});
+        pc.text(1, "x");
+    }));
+    EXPECT_NE(body.find("(AB) 0 231.2 231.2 GtX\n"), std::string::npos) << body;
+    EXPECT_NE(body.find("(C) 90 0 Gtx2\n"), std::string::npos) << body;
+    // Justified text: the angle before the factor.
+    EXPECT_NE(body.find("(J) 0 0.5 855.4 693.6 GtxJ\n"), std::string::npos) << body;
+    EXPECT_EQ(body.find("(x)"), std::string::npos);
+}
+
+TEST_F(PostScriptTest, PolygonsFillSolidOrWithPatterns)
+{
+    Options tiny_pixels;
+    tiny_pixels.pixels = 3000;  // a pixel of 0.1 dot: cells clamp to one dot
+    for (const Options& o : {Options{}, tiny_pixels}) {
+        const std::string body = body_of(write(o, [](kirotest::PictureCode& pc) {
+            begin_segment(pc);
+            pc.sub(8, 11, 1);
+            move(pc, 0.1f, 0.1f);
+            draw(pc, 0.2f, 0.1f);
+            draw(pc, 0.2f, 0.2f);
+            pc.sub(8, 11, 0);
+            pc.ints(11, 2, {3, 0, 2, 2});  // a pattern without width is refused
+            pc.sub(8, 11, 3);
+            draw(pc, 0.3f, 0.3f);
+            pc.sub(8, 11, 0);
+            pc.sub(8, 11, 130);
+            move(pc, 0.3f, 0.3f);
+            draw(pc, 0.4f, 0.3f);
+            draw(pc, 0.4f, 0.4f);
+            pc.sub(8, 11, 0);
+        }));
+        EXPECT_NE(body.find("231.2 231.2 KrS 1 0 231.2 231.2 0 2 KrP\n"), std::string::npos) << body;
+        EXPECT_EQ(body.find("UdP"), std::string::npos);
+        EXPECT_NE(body.find("KrS 0 0 231.2 231.2 0 2 KrP\nClP "), std::string::npos) << body;
+        EXPECT_NE(body.find("Fpdf\n"), std::string::npos);
+    }
+}
+
+TEST_F(PostScriptTest, ColourPatternsTakeEachPlaneFromTheColourPair)
+{
+    struct Case {
+        int pair;
+        int pattern;
+        const char* planes;  // red, green, blue pattern numbers
+    };
+    const Case cases[] = {
+        {0, 5, " 5 5 5 "},     // white on black
+        {3, 2, " 2 25 2 "},    // white and green
+        {5, 14, " 14 2 24 "},  // red and green: the inverse for green
+        {27, 0, " 25 12 0 "},  // magenta and yellow: bank 5 reaches it
+    };
+    Options colour;
+    colour.colour = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pair);
+        const int style = 128 + 24 * c.pair + c.pattern;
+        const std::string body = body_of(write(colour, [&](kirotest::PictureCode& pc) {
+            begin_segment(pc);
+            pc.sub(12, 1, static_cast<std::uint32_t>((style / 128 - 1) * 4));
+            pc.sub(8, 11, static_cast<std::uint32_t>(style - (style / 128 - 1) * 128));
+            move(pc, 0.1f, 0.1f);
+            draw(pc, 0.2f, 0.1f);
+            draw(pc, 0.2f, 0.2f);
+            pc.sub(8, 11, 0);
+        }));
+        const std::size_t fill = body.find("Fpdf");
+        ASSERT_NE(fill, std::string::npos) << body;
+        const std::size_t line = body.rfind("ClP", fill);
+        EXPECT_NE(body.substr(line, fill - line).find(c.planes), std::string::npos) << body.substr(line, fill - line);
+    }
+}
+
+TEST_F(PostScriptTest, RasterRowsPackRunsAcrossTheRepeatLimit)
+{
+    const std::string body = body_of(write(Options{}, [](kirotest::PictureCode& pc) {
+        begin_segment(pc);
+        kiro::DriverBlock& block = kiro::DRVBLK();
+        block.words[0] = kiro::instruction(11, 6, 302);
+        block.set_int(2, 10);
+        block.set_int(3, 20);
+        for (int k = 4; k <= 120; ++k)
+            block.set_int(k, 1);  // black
+        block.set_int(121, 0);     // white
+        block.set_int(122, 300);   // out of the table: 1
+        block.word_count = 122;
+        block.status = 0;
+        kirops::DRV090(kiro::DRVBUF);
+        end_segment(pc);
+    }));
+    // 117 black, 1 white, 1 black: grey levels 0 and 127.
+    EXPECT_NE(body.find("PsS\n20 40 <00f47f00> 119 PxW\nPxE\n"), std::string::npos) << body;
+}
+
+TEST_F(PostScriptTest, APatternOfManySamplesComesInPiecesAndRunsPastTheRepeatLimit)
+{
+    const std::string body = body_of(write(Options{}, [](kirotest::PictureCode& pc) {
+        begin_segment(pc);
+        kiro::DriverBlock& block = kiro::DRVBLK();
+        for (const int piece : {120, 120, 16}) {
+            block.words[0] = kiro::instruction(11, 2, static_cast<std::uint32_t>(piece + 3));
+            block.set_int(2, 3 | (piece == 16 ? 0 : 256));
+            block.set_int(3, 16);
+            block.set_int(4, 16);
+            for (int k = 0; k < piece; ++k)
+                block.set_int(5 + k, 1);
+            block.word_count = piece + 4;
+            kirops::DRV090(kiro::DRVBUF);
+        }
+        pc.sub(8, 11, 3);
+        move(pc, 0.1f, 0.1f);
+        draw(pc, 0.2f, 0.1f);
+        draw(pc, 0.2f, 0.2f);
+        pc.sub(8, 11, 0);
+    }));
+    EXPECT_NE(body.find("0 <00ffff81> 256 UdP\n"), std::string::npos) << body;
+    EXPECT_NE(body.find("Fudf\n"), std::string::npos) << body;
+}
+
+}  // namespace
