@@ -616,6 +616,9 @@ void application::MS5821()
             pass = pass_of(application::commands().READCM(2, ignored));
             break;
         }
+        case kOptimize:
+            pass = pass_of(application::commands().OPTICM());
+            break;
         case kWrite: {
             int ignored = 0;
             pass = pass_of(application::commands().WRITCM(2, 0, ignored));

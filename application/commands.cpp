@@ -24,6 +24,8 @@ application::CommandEnd application::CommandSide::READCM(int /*mode*/, int& stat
     return not_available("READ");
 }
 
+application::CommandEnd application::CommandSide::OPTICM() { return not_available("OPTIMIZE"); }
+
 application::CommandEnd application::CommandSide::WRITCM(int /*mode*/, int at_exit, int& status)
 {
     status = 1;

@@ -9,6 +9,7 @@
 #include "foundation/messages/zantip.h"
 #include "foundation/utility/jurvak.h"
 #include "interfacefile/interfacefile.h"
+#include "renumbering/renumbering.h"
 
 #include <span>
 #include <string>
@@ -20,6 +21,11 @@ namespace {
 class ProgramCommands : public application::CommandSide {
 public:
     application::CommandEnd READCM(int mode, int& status) override { return interfacefile::READCM(mode, status); }
+    application::CommandEnd OPTICM() override
+    {
+        renumbering::OPTICM();
+        return vestul::TRMNAT() ? application::CommandEnd::NotLogged : application::CommandEnd::Logged;
+    }
     application::CommandEnd WRITCM(int mode, int at_exit, int& status) override
     {
         return interfacefile::WRITCM(mode, at_exit, status);
