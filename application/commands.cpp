@@ -24,6 +24,8 @@ application::CommandEnd application::CommandSide::READCM(int /*mode*/, int& stat
     return not_available("READ");
 }
 
+application::CommandEnd application::CommandSide::PRINT(int /*count*/) { return not_available("PRINT"); }
+
 void application::set_command_side(CommandSide* side) { detail::state().commands = side; }
 
 application::CommandSide& application::commands()

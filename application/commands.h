@@ -21,6 +21,9 @@ public:
     // READ: first-level superelements from their interface files. status is
     // a failed data-model call's.
     virtual CommandEnd READCM(int mode, int& status);
+    // PRINT: the reports; count is the base of the node selection's
+    // parameter count.
+    virtual CommandEnd PRINT(int count);
 };
 
 void set_command_side(CommandSide* side);  // nullptr: the defaults again

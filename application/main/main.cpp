@@ -9,6 +9,7 @@
 #include "foundation/messages/zantip.h"
 #include "foundation/utility/jurvak.h"
 #include "interfacefile/interfacefile.h"
+#include "reports/reports.h"
 
 #include <span>
 #include <string>
@@ -20,6 +21,7 @@ namespace {
 class ProgramCommands : public application::CommandSide {
 public:
     application::CommandEnd READCM(int mode, int& status) override { return interfacefile::READCM(mode, status); }
+    application::CommandEnd PRINT(int count) override { return reports::PRINT(count); }
 };
 
 }  // namespace

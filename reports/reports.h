@@ -1,0 +1,57 @@
+#pragma once
+// Printed reports: the PRINT command and the reports it writes to the print
+// file or to the print window.
+//
+// A report goes to the print file, paged under the main heading, its sub
+// heading (a blank line, the title, a line of "=") and its table heading, or
+// to the print window, where a page is one window-full and the user is asked
+// "CONTINUE or END" before the next. On the file a report without a value
+// line writes nothing at all; on the screen it says its table is empty.
+//
+// Report call conventions:
+//   screen       0 the print file, otherwise the print window
+//   page length  lines per page of the destination
+//   letter       the number format of PUTREA ("E", "F" or "G") with decimals
+//   digit, value node selection: digit 0 reports every node; else a node is
+//                reported when its tag digit of that number equals value
+
+#include "application/commands.h"
+#include "datamodel/pg.h"
+
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace reports {
+
+// --- The PRINT command, its messages and prompts ----------------------------
+// PRINT: the menu of reports until END or an abort. count is the base of the
+// parameter count handed to the node selection (count + 3).
+application::CommandEnd PRINT(int count);
+// Report message -number into the message buffer; the caller fills its
+// fields and issues it. A number not negative, or without a text, stops the
+// program.
+void PRIMSG(int number);
+// A set name, or ALL-SETS or END, asked with the prompt (negative number).
+// mode 2 allows the wildcards "*" and "&". name is blank-filled to its size
+// on entry; length 0 for none; answer 0 for a name, else the alternative.
+void PRISNM(int prompt, int mode, std::string& name, int& length, int& wildcard, int& answer);
+// The reports' own prompt table: only prompt 119 ("CONTINUE OR END").
+// Misuse stops the program.
+void QBXNXA(int number, int maximum, int& default_index, std::string& prompt, std::span<std::string> alternatives,
+            int& count);
+
+// --- Reports -----------------------------------------------------------------
+void PRISTA(int screen, std::string_view letter, int decimals);  // program status
+// Node coordinates of the current superelement, one line per node and one
+// more per further identification of it.
+void PRINDC(int screen, int page_length, std::string_view letter, int decimals, int digit, int value);
+// Node coordinates of the node members of one set, one line per node.
+void PRINDS(int screen, std::string_view letter, int decimals, pg::Ptr set);
+// Transformations of the current superelement: the one given, or every one
+// for the no-pointer value. Only layout 2 is known; the tolerances and the
+// name flag are not used by it.
+void PRITRN(int layout, int screen, int page_length, std::string_view letter, int decimals, float tolerance1,
+            float tolerance2, pg::Ptr transformation, int name_flag);
+
+}  // namespace reports
