@@ -7,6 +7,7 @@
 #include "application/graphics.h"
 #include "commandinput/vestul.h"
 #include "foundation/messages/zantip.h"
+#include "foundation/print/trevin.h"
 #include "foundation/utility/jurvak.h"
 
 #include <algorithm>
@@ -139,6 +140,11 @@ bool Command::open_file()
         return false;
     }
     file_open_ = true;
+    // A new print file starts at page 1 and sub page 1; within it the
+    // counts run on from report to report. Pages shown on the screen or
+    // written to an earlier print file must not count.
+    trevin::MAIHDG({}, 0, 1);
+    trevin::SUBHDG({}, 0, 1);
     return true;
 }
 
