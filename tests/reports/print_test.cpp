@@ -1,0 +1,266 @@
+// PRINT on the assembly of the editing tests: the pages it writes to the
+// print file and to the print window, and its dialogue.
+
+#include "reports/reports.h"
+
+#include "application/application.h"
+#include "foundation/print/trevin.h"
+#include "platform/shell.h"
+#include "tests/application/editing_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+namespace {
+
+namespace setting = application::setting;
+
+class PrintTest : public EditingTest {
+protected:
+    void SetUp() override
+    {
+        EditingTest::SetUp();
+        trevin::reset_for_tests();
+        trevin::INIPRT();
+        application::PUTC(setting::kFilePrefix, dir.string() + "/");
+        application::PUTC(setting::kPrintFileName, "P");
+    }
+    void TearDown() override
+    {
+        trevin::reset_for_tests();
+        EditingTest::TearDown();
+    }
+
+    // PRINT with the typed lines; how it ended.
+    application::CommandEnd print(const std::string& lines)
+    {
+        type(lines);
+        return reports::PRINT(2);
+    }
+
+    // The print file with the clock masked and trailing blanks dropped.
+    std::string print_file() const
+    {
+        std::string text = read_file("P.LIS");
+        text = std::regex_replace(text, std::regex("DATE: .{11} TIME: .{8}"), "DATE: dd-Mmm-yyyy TIME: hh:mm:ss");
+        return std::regex_replace(text, std::regex(" +\n"), "\n");
+    }
+
+    // A window's text with its lines ended by line feeds alone.
+    static std::string window_text(platform::TextWindowKind kind)
+    {
+        std::string text = platform::FindTextWindow(kind)->text;
+        std::erase(text, '\r');
+        return text;
+    }
+    static std::string print_window() { return window_text(platform::TextWindowKind::print); }
+    static std::string said() { return window_text(platform::TextWindowKind::message); }
+
+    static std::string current()
+    {
+        std::int32_t type = 0;
+        std::int32_t index = 0;
+        int ierr = 0;
+        pg::WHCSEL(type, index, ierr);
+        return std::to_string(type) + "," + std::to_string(index);
+    }
+
+};
+
+const std::string kPageMark = "\f\n";
+
+TEST_F(PrintTest, NodeCoordinatesOnTheFileRepeatTheHeadingsOnEveryPageAndListEachFurtherIdentification)
+{
+    application::PUTI(setting::kPrintDestination, 0);
+    application::PUTI(setting::kFilePagesize, 13);
+    tag({{1, 1, 1}, {1, 2, 3}, {2, 1, 4}});
+    pg::Ptr node = node_of({1, 1, 1});
+    int ierr = 0;
+    pg::NEWNTP({2, 1, 9}, node, ierr);
+    ASSERT_EQ(ierr, 0);
+    give_condition({2, 1, 4}, {1, 0, 0, -1, -1, -1});
+    EXPECT_EQ(print("NODE COORDINATES TAGGED\nEND\nEND\n"), application::CommandEnd::Logged);
+    const std::string heading =
+        kPageMark +
+        " DATE: dd-Mmm-yyyy TIME: hh:mm:ss   PROGRAM: TARNO    QUBRIX"
+        "                                                            PAGE:     N\n"
+        "\n"
+        "                                    NODE COORDINATES\n"
+        "                                    ================                                        "
+        "                        SUB PAGE:     S\n"
+        "\n"
+        " SUPER ELEMENT TYPE:       10  LEVEL:        2\n"
+        "\n"
+        " SUP.EL  SUP.EL  EXT.    INT.                C O O R D I N A T E S           BOU\n"
+        " TYPE    INDEX   NO.     NO.            X              Y              Z      /ND\n"
+        " ------- ------- ------- ------- -------------- -------------- -------------- --\n";
+    auto page = [&](char n, char s) {
+        std::string h = heading;
+        h[h.find("PAGE:     N") + 10] = n;
+        h[h.find("SUB PAGE:     S") + 14] = s;
+        return h;
+    };
+    EXPECT_EQ(print_file(),
+              page('1', '1') +
+                  "       1       1       1       1       1.000000       0.000000       0.000000  6\n"
+                  "       2       1       9       1\n" +
+                  page('2', '2') +
+                  "       1       2       3      13       3.000000       1.000000       0.000000  6\n"
+                  "       2       1       4      18      -2.000000       0.000000       0.000000 X3\n");
+}
+
+TEST_F(PrintTest, OnTheScreenAFullPageAsksContinueOrEndAndEndStopsOnlyThatReport)
+{
+    application::PUTI(setting::kScreenPagesize, 10);
+    tag({});
+    // CONTINUE once, END at the second page; then the node menu and PRINT
+    // still read their END.
+    EXPECT_EQ(print("NODE COORDINATES UNTAGGED\nCONTINUE\nEND\nEND\nEND\n"), application::CommandEnd::Logged);
+    const std::string window = print_window();
+    std::size_t headings = 0;
+    for (std::size_t at = window.find("SUP.EL  SUP.EL"); at != std::string::npos;
+         at = window.find("SUP.EL  SUP.EL", at + 1))
+        ++headings;
+    EXPECT_EQ(headings, 2U);
+    EXPECT_NE(window.find("      1       1       4       4       4.000000"), std::string::npos);
+    EXPECT_EQ(window.find("      1       1       5       5"), std::string::npos);  // ended before it
+    EXPECT_FALSE(std::filesystem::exists(dir / "P.LIS"));
+}
+
+TEST_F(PrintTest, AnEmptyReportLeavesNoTraceOnTheFileAndSaysSoOnTheScreen)
+{
+    tag({});
+    application::PUTI(setting::kPrintDestination, 0);
+    print("NODE COORDINATES TAGGED\nEND\nEND\n");
+    EXPECT_EQ(print_file(), "");
+    application::PUTI(setting::kPrintDestination, 1);
+    print("NODE COORDINATES TAGGED\nEND\nEND\n");
+    EXPECT_NE(said().find("NODE COORDINATE TABLE IS EMPTY"), std::string::npos);
+    EXPECT_EQ(print_window().find("SUP.EL"), std::string::npos);
+}
+
+TEST_F(PrintTest, TransformationsShowTheirMatrixByRowsAndStarsForAValueThatDoesNotFit)
+{
+    pg::Ptr t;
+    int ierr = 0;
+    pg::NEWTRN(9, std::array<float, 12>{0, 1, 0, -1, 0, 0, 0, 0, 1, 123456789.0F, 2, 3}, t, ierr);
+    ASSERT_EQ(ierr, 0);
+    print("TRANSFORMATION 7\n1\n9\nEND\nEND\n");
+    EXPECT_NE(said().find("TRANSFORMATION      7 UNDEFINED"), std::string::npos);
+    const std::string window = print_window();
+    EXPECT_NE(window.find(" Transformation number:                1\n"
+                          "    T:                    1.000        0.000        0.000        0.000\n"
+                          "                          0.000        1.000        0.000        0.000\n"
+                          "                          0.000        0.000        1.000        0.000\n"),
+              std::string::npos)
+        << window;
+    EXPECT_NE(window.find(" Transformation number:                9\n"
+                          "    T:                    0.000       -1.000        0.000 ************\n"
+                          "                          1.000        0.000        0.000        2.000\n"),
+              std::string::npos)
+        << window;
+}
+
+TEST_F(PrintTest, ACompleteListingGoesToTheFileInItsOrderAndRestoresTheCurrentSuperelement)
+{
+    int ierr = 0;
+    pg::CURSEL(2, 0, ierr);
+    ASSERT_EQ(ierr, 0);
+    application::PUTI(setting::kPrintDestination, 1);  // the screen does not count for it
+    print("ALL\nEND\n");
+    EXPECT_EQ(current(), "2,0");
+    const std::string file = print_file();
+    const std::size_t status = file.find("STATUS\n");
+    const std::size_t nodes = file.find("NODE COORDINATES\n");
+    const std::size_t transformations = file.find("TRANSFORMATIONS\n");
+    ASSERT_NE(status, std::string::npos);
+    EXPECT_LT(status, nodes);
+    EXPECT_LT(nodes, transformations);
+    EXPECT_NE(file.find(" SUPER ELEMENT TYPE:       10"), std::string::npos);
+    EXPECT_NE(file.find(" Transformation number:                3"), std::string::npos);
+    EXPECT_NE(said().find("SUPER-ELEMENT-HIERARCHY IS NOT AVAILABLE YET"), std::string::npos);
+}
+
+TEST_F(PrintTest, RefusedAnswersAreAskedAgain)
+{
+    struct Case {
+        const char* lines;
+        int current_type;  // -1: none current
+        const char* message;
+    };
+    const Case cases[] = {
+        {"7\nEND\n", 10, "SUPER ELEMENT TYPE      7 DONOT EXIST"},
+        {"NODE\nEND\n", -1, "NO CURRENT SUPER ELEMENT"},
+        {"SUPER-ELEMENT-HIERARCHY 10 5\n10 1\nEND\n", 10, "DOES NOT EXIST"},
+    };
+    for (const Case& c : cases) {
+        int ierr = 0;
+        pg::CURSEL(c.current_type, 0, ierr);
+        EXPECT_EQ(print(c.lines), application::CommandEnd::Logged) << c.lines;
+        EXPECT_NE(said().find(c.message), std::string::npos) << c.lines;
+    }
+}
+
+TEST_F(PrintTest, APrintFileThatCannotBeOpenedIsReportedAndTheMenuGoesOn)
+{
+    application::PUTC(setting::kFilePrefix, dir.string() + "/missing/");
+    application::PUTI(setting::kPrintDestination, 0);
+    EXPECT_EQ(print("STATUS\nEND\n"), application::CommandEnd::Logged);  // END read by the PRINT prompt
+    EXPECT_NE(said().find("ERROR WHEN OPENING PRINT"), std::string::npos);
+    EXPECT_NE(said().find("P.LIS"), std::string::npos) << said();
+}
+
+TEST_F(PrintTest, SetReportCountsIdentificationsAndNamesTheSet)
+{
+    pg::Ptr node = node_of({1, 1, 2});
+    int ierr = 0;
+    pg::NEWNTP({2, 1, 8}, node, ierr);
+    pg::NEWNTP({2, 1, 9}, node, ierr);
+    named_set("LONGSETNAME", {{1, 1, 2}, {2, 1, 3}});
+    print("SET LONGSETNAME\nEND\n");
+    const std::string window = print_window();
+    EXPECT_NE(window.find("SUPER ELEMENT TYPE:       10  LEVEL:        2  SET: LONGSETN\n"), std::string::npos)
+        << window;
+    EXPECT_NE(window.find("      1       1       2       3       2.000000"), std::string::npos) << window;
+    EXPECT_NE(window.find("      2       1       3       1       0.000000       2.000000"), std::string::npos);
+    print("SET NOSUCH\nEND\n");
+    EXPECT_NE(said().find("SET NOSUCH does not exist. Please give a new name"), std::string::npos);
+}
+
+TEST_F(PrintTest, SetNamesAreCheckedCharacterByCharacter)
+{
+    struct Case {
+        const char* typed;
+        int mode;
+        const char* caret;  // the caret line, "" when the name passes
+        int wildcard;
+    };
+    const Case cases[] = {
+        {"A-1", 1, "", 0},  {"AB12", 1, "", 0},         {"1A", 1, "^", 0},
+        {"AB*", 1, "  ^", 0}, {"AB*", 2, "", 1},        {"A&B", 2, "", 1},
+    };
+    for (const Case& c : cases) {
+        type(std::string(c.typed) + "\nEND\n");
+        std::string name(64, ' ');
+        int length = 0;
+        int wildcard = 0;
+        int answer = -1;
+        const std::size_t before = said().size();
+        reports::PRISNM(-157, c.mode, name, length, wildcard, answer);
+        const std::string now = said().substr(before);
+        if (*c.caret == '\0') {
+            EXPECT_EQ(answer, 0) << c.typed;
+            EXPECT_EQ(name.substr(0, static_cast<std::size_t>(length)), c.typed);
+            EXPECT_EQ(wildcard, c.wildcard) << c.typed;
+            EXPECT_EQ(now.find("Illegal character"), std::string::npos) << c.typed;
+        } else {
+            EXPECT_EQ(answer, 2) << c.typed;  // asked again, then END
+            EXPECT_NE(now.find(std::string("Illegal character in ") + c.typed), std::string::npos) << now;
+            EXPECT_NE(now.find(std::string(21, ' ') + c.caret + "\n"), std::string::npos) << now;
+        }
+    }
+}
+
+}  // namespace
