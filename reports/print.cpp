@@ -193,9 +193,11 @@ void Command::run()
             reports::PRISTA(screen_, f.letter, f.decimals);
             break;
         }
-        case kOverview:
-            not_available("OVERVIEW-OF-SUPER-ELEMENTS");
+        case kOverview: {
+            int status = 0;
+            reports::PRISEL(screen_, 2, page_length_, status);
             break;
+        }
         case kEstimates:
             estimates();
             break;
@@ -250,8 +252,10 @@ void Command::complete_listing(std::int32_t type)
     reports::PRISTA(0, status.letter, status.decimals);
     if (!aborted())
         not_available("SUPER-ELEMENT-HIERARCHY");
-    if (!aborted())
-        not_available("OVERVIEW-OF-SUPER-ELEMENTS");
+    if (!aborted()) {
+        int status = 0;
+        reports::PRISEL(0, 2, page_length_, status);
+    }
     if (!aborted())
         not_available("CPU-TIME-ESTIMATES-IN-REDUCTION");
     if (!aborted()) {
@@ -286,11 +290,14 @@ void Command::superelement_reports(bool all)
 {
     const Format coordinates = number_format(6);
     reports::PRINDC(0, page_length_, coordinates.letter, coordinates.decimals, 0, 0);
-    const std::array<std::string_view, 5> missing = {"PRINT NODE BOUNDARY-CONDITIONS", "PRINT NODE NUMBER",
-                                                     "PRINT NODE LINEAR-DEPENDENCY", "PRINT NODE INEQUALITY",
-                                                     "PRINT TRANSFORMATION"};
-    for (std::size_t i = 0; i < 4 && !aborted(); ++i)
-        not_available(missing[i]);
+    if (!aborted())
+        reports::PRINDB(geti(setting::kBoundaryTableForm), 0, page_length_, 0, 0);
+    if (!aborted())
+        reports::PRINNO(0, page_length_, 0, 0);
+    if (!aborted())
+        not_available("PRINT NODE LINEAR-DEPENDENCY");
+    if (!aborted())
+        not_available("PRINT NODE INEQUALITY");
     if (!aborted())
         reports::PRITRN(2, 0, page_length_, "F", 3, 0.0F, 0.0F, pg::Ptr::none(), 0);
     if (!aborted())
@@ -408,10 +415,10 @@ bool Command::node()
             break;
         }
         case 2:
-            not_available("PRINT NODE BOUNDARY-CONDITIONS");
+            reports::PRINDB(geti(setting::kBoundaryTableForm), screen_, page_length_, digit, value);
             break;
         case 3:
-            not_available("PRINT NODE NUMBER");
+            reports::PRINNO(screen_, page_length_, digit, value);
             break;
         case 4:
             not_available("PRINT NODE LINEAR-DEPENDENCY");

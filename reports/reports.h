@@ -54,4 +54,14 @@ void PRINDS(int screen, std::string_view letter, int decimals, pg::Ptr set);
 void PRITRN(int layout, int screen, int page_length, std::string_view letter, int decimals, float tolerance1,
             float tolerance2, pg::Ptr transformation, int name_flag);
 
+// Superelement types in the model with their level and counts; mode 2 is
+// the only layout. status: a failing data-model call's.
+void PRISEL(int screen, int mode, int page_length, int& status);
+// Boundary conditions and transformations of the nodes that have a code
+// above 0 or a transformation; mode 1 TEXT, 2 DIGITS.
+void PRINDB(int mode, int screen, int page_length, int digit, int value);
+// Every external identification in (type, index, number) order with its
+// internal number and NOT-COUPLE.
+void PRINNO(int screen, int page_length, int digit, int value);
+
 }  // namespace reports
