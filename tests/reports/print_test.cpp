@@ -264,3 +264,61 @@ TEST_F(PrintTest, SetNamesAreCheckedCharacterByCharacter)
 }
 
 }  // namespace
+
+namespace {
+
+class NodeTableTest : public PrintTest {};
+
+TEST_F(NodeTableTest, BoundaryConditionsAsTextOrDigitsListOnlyNodesWithACodeAboveZeroOrATransformation)
+{
+    tag({});
+    give_condition({1, 1, 1}, {1, 3, 0, -1, -1, 104});
+    give_condition({1, 1, 2}, {0, 0, 0, 0, 0, 0});  // all free: not listed
+    pg::Ptr cylinder;
+    pg::GIPTRN(1, cylinder);
+    pg::PNODIP(node_of({1, 1, 3}), 0, pg::lip::Transformation, cylinder);
+    give_condition({1, 1, 3}, {0, 0, 0, 0, 0, 0});  // free, but transformed: listed
+    pg::PNODIP(node_of({1, 1, 4}), 0, pg::lip::Transformation, cylinder);  // no condition: not listed
+    const std::string text_lines =
+        "      1      1       1      1         FIXED  LINEAR           X      X   SUPERL\n"
+        "      1      1       3      3       1\n";
+    const std::string digit_lines =
+        "      1      1       1      1            1      3      0     -1     -1      4\n"
+        "      1      1       3      3       1    0      0      0      0      0      0\n";
+    for (int mode : {1, 2}) {
+        application::PUTI(setting::kBoundaryTableForm, mode);
+        const std::size_t before = print_window().size();
+        print("NODE BOUNDARY-CONDITIONS UNTAGGED\nEND\nEND\n");
+        const std::string window = print_window().substr(before);
+        const std::string body = window.substr(window.rfind("------\n") + 7);
+        EXPECT_EQ(body, mode == 1 ? text_lines : digit_lines) << window;
+    }
+}
+
+TEST_F(NodeTableTest, NodeNumbersFollowTheIdentificationsAndMarkNotCouple)
+{
+    pg::Ptr node = node_of({1, 1, 2});
+    int ierr = 0;
+    pg::NEWNTP({2, 1, 9}, node, ierr);
+    pg::PNODTG(node_of({2, 1, 3}), 5, 1);
+    tag({{1, 1, 2}, {2, 1, 3}});
+    print("NODE NUMBER TAGGED\nEND\nEND\n");
+    const std::string window = print_window();
+    EXPECT_EQ(window.substr(window.rfind("---------\n") + 10),
+              "      1       1       2       2\n"
+              "      2       1       3      17 NOT-COUPLE\n"
+              "      2       1       9       2\n");
+}
+
+TEST_F(NodeTableTest, TheTypeOverviewMarksTheCurrentOneOnTheScreenAndKeepsItCurrent)
+{
+    print("OVERVIEW-OF-SUPER-ELEMENTS\nEND\n");
+    const std::string window = print_window();
+    EXPECT_EQ(window.substr(window.rfind("---------\n") + 10),
+              "          1            1          0          0          0\n"
+              "          2            1          0          0          0\n"
+              "++       10            2         18          0          0\n");
+    EXPECT_EQ(current(), "10,0");
+}
+
+}  // namespace
