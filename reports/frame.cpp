@@ -90,3 +90,11 @@ void reports::detail::say_empty(int screen, int number, std::string_view value)
         zantip::MSGTXT(value);
     zantip::MSGUSE(0);
 }
+
+void reports::detail::say_model_message(int screen, int number)
+{
+    if (screen == 0)
+        return;
+    pg::SPGMSG(number);
+    zantip::MSGUSE(0);
+}

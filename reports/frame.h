@@ -47,4 +47,7 @@ private:
 // The report's empty-table message on the screen, at level 0.
 void say_empty(int screen, int number, std::string_view value = {});
 
+// The data model's message (its negative number) on the screen, at level 0.
+void say_model_message(int screen, int number);
+
 }  // namespace reports::detail

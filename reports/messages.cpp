@@ -17,7 +17,7 @@ struct ReportMessage {
 };
 
 // The first column of each text is significant.
-const std::array<ReportMessage, 29> kMessages = {{
+const std::array<ReportMessage, 30> kMessages = {{
     {1, {"UNKNOWN LOAD KIND / TYPE"}},
     {11, {"IASET IS NOT NEGATIVE, IASET = $$$$$$$$"}},
     {12, {"NO ALTERNATIVE SET CORRESPONDING TO", "IASET = $$$$$$$$"}},
@@ -47,6 +47,7 @@ const std::array<ReportMessage, 29> kMessages = {{
     {522, {"NODE INITIAL CONDITION TABLE IS EMPTY"}},
     {523, {"RIGID-BODY-ACCELERATION      TABLE IS EMPTY"}},
     {524, {"RIGID-BODY-VELOCITY          TABLE IS EMPTY"}},
+    {525, {"NODE INEQUALITY TABLE IS EMPTY"}},
 }};
 
 }  // namespace

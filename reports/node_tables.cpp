@@ -23,15 +23,6 @@ bool selected(pg::Ptr node, int digit, int value)
     return tag == value;
 }
 
-// The data model's message at level 0, on the screen only.
-void say_model_message(int screen, int number)
-{
-    if (screen == 0)
-        return;
-    pg::SPGMSG(number);
-    zantip::MSGUSE(0);
-}
-
 // Boundary codes as text, from -1 to 5 (5: a super degree of freedom
 // stored as 100 or more).
 constexpr std::array<std::string_view, 7> kCodeTexts = {"   X  ", "      ", "FIXED ", "PRESC.",
@@ -117,7 +108,7 @@ void reports::PRINDB(int mode, int screen, int /*page_length*/, int digit, int v
         } while (!entry.is_none());
     }
     if (!out.any())
-        say_model_message(screen, -203);
+        reports::detail::say_model_message(screen, -203);
 }
 
 void reports::PRINNO(int screen, int /*page_length*/, int digit, int value)
@@ -160,7 +151,7 @@ void reports::PRINNO(int screen, int /*page_length*/, int digit, int value)
         entry = next;
     }
     if (!out.any())
-        say_model_message(screen, -204);
+        reports::detail::say_model_message(screen, -204);
 }
 
 void reports::PRISEL(int screen, int /*mode*/, int /*page_length*/, int& status)

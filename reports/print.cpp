@@ -295,9 +295,9 @@ void Command::superelement_reports(bool all)
     if (!aborted())
         reports::PRINNO(0, page_length_, 0, 0);
     if (!aborted())
-        not_available("PRINT NODE LINEAR-DEPENDENCY");
+        reports::PRILDP(1, 0, page_length_, "F", 3, 0, 0);
     if (!aborted())
-        not_available("PRINT NODE INEQUALITY");
+        reports::PRIIEQ(1, 0, page_length_, "F", 3, 0, 0);
     if (!aborted())
         reports::PRITRN(2, 0, page_length_, "F", 3, 0.0F, 0.0F, pg::Ptr::none(), 0);
     if (!aborted())
@@ -421,10 +421,10 @@ bool Command::node()
             reports::PRINNO(screen_, page_length_, digit, value);
             break;
         case 4:
-            not_available("PRINT NODE LINEAR-DEPENDENCY");
+            reports::PRILDP(1, screen_, page_length_, "F", 3, digit, value);
             break;
         default:
-            not_available("PRINT NODE INEQUALITY");
+            reports::PRIIEQ(1, screen_, page_length_, "F", 3, digit, value);
             break;
         }
         if (aborted())

@@ -63,5 +63,11 @@ void PRINDB(int mode, int screen, int page_length, int digit, int value);
 // Every external identification in (type, index, number) order with its
 // internal number and NOT-COUPLE.
 void PRINNO(int screen, int page_length, int digit, int value);
+// Linear dependencies of the nodes, a block of seven lines per dependency;
+// only layout 1 is known.
+void PRILDP(int layout, int screen, int page_length, std::string_view letter, int decimals, int digit, int value);
+// Inequalities of the nodes: the rows with a term, the constant first;
+// only layout 1 is known.
+void PRIIEQ(int layout, int screen, int page_length, std::string_view letter, int decimals, int digit, int value);
 
 }  // namespace reports

@@ -322,3 +322,100 @@ TEST_F(NodeTableTest, TheTypeOverviewMarksTheCurrentOneOnTheScreenAndKeepsItCurr
 }
 
 }  // namespace
+
+namespace {
+
+class ConstraintReportTest : public PrintTest {
+protected:
+    // The report's value lines on the screen: what follows its dashed line.
+    std::string body(const std::string& answers)
+    {
+        const std::size_t before = print_window().size();
+        print(answers);
+        const std::string window = print_window().substr(before);
+        const std::size_t dashes = window.rfind("-------\n");
+        return dashes == std::string::npos ? window : window.substr(dashes + 8);
+    }
+
+    static void inequality(const pg::Nodext& dependent, const pg::Nodext& independent,
+                           std::initializer_list<std::tuple<int, int, int, float>> terms)  // d, c, sign, value
+    {
+        std::array<float, 42> values{};
+        std::array<std::int32_t, 42> codes{};
+        for (const auto& [d, c, sign, value] : terms) {
+            codes[static_cast<std::size_t>(d - 1 + 6 * (c - 1))] = sign;
+            values[static_cast<std::size_t>(d - 1 + 6 * (c - 1))] = value;
+        }
+        pg::Ptr made;
+        int ierr = 0;
+        const pg::Ptr first = node_of(dependent);
+        pg::NEWIEQ(first, node_of(independent), values, codes, made, ierr);
+        ASSERT_EQ(ierr, 0);
+        pg::Ptr newest;
+        pg::GNODIP(first, 0, pg::lip::FirstInequality, newest);
+        pg::PIEQLK(made, newest);
+        pg::PNODIP(first, 0, pg::lip::FirstInequality, made);
+    }
+};
+
+TEST_F(ConstraintReportTest, ALinearDependencyShowsEachCoefficientUnderItsDependentDegreeOfFreedom)
+{
+    tag({});
+    give_condition({1, 1, 1}, {0, 0, 0, 0, 0, 3});
+    pg::Ptr condition;
+    pg::GNODIP(node_of({1, 1, 1}), 0, pg::lip::Boundary, condition);
+    pg::Ptr chain;
+    int ierr = 0;
+    const std::array<pg::Ptr, 1> others = {node_of({2, 1, 4})};
+    const std::array<std::int32_t, 1> kinds = {pg::number(pg::DataType::Node)};
+    // The dependent RZ (6) on the independent TY (2).
+    pg::PDEPCO(chain, 1, node_of({1, 1, 1}), kinds[0], others, kinds, 1, 0.5F, 6, 2, ierr);
+    ASSERT_EQ(ierr, 0);
+    std::int32_t number = 0;
+    pg::Bndcod codes{};
+    pg::Ptr head;
+    pg::GBNDIP(condition, number, codes, head);
+    pg::PBNDIP(condition, number, codes, chain);
+    EXPECT_EQ(body("NODE LINEAR-DEPENDENCY UNTAGGED\nEND\nEND\n"),
+              "     1-  1-        2-  1-\n"
+              "          1             4   TX\n"
+              "                            TY                                           0.500\n"
+              "                            TZ\n"
+              "                            RX\n"
+              "                            RY\n"
+              "                            RZ\n");
+}
+
+TEST_F(ConstraintReportTest, InequalityRowsTakeTheConstantFirstAndAllSevenRowsFit)
+{
+    tag({});
+    inequality({1, 1, 1}, {1, 1, 2}, {{1, 7, 1, 2.5F}});
+    std::initializer_list<std::tuple<int, int, int, float>> all = {
+        {1, 7, -1, 1.0F}, {1, 1, 2, 1.0F}, {2, 2, 2, 2.0F}, {3, 3, -2, 3.0F},
+        {4, 4, 2, 4.0F},  {5, 5, 2, 5.0F}, {6, 6, 2, 6.0F},
+    };
+    inequality({1, 1, 3}, {1, 1, 4}, all);
+    EXPECT_EQ(body("NODE INEQUALITY UNTAGGED\nEND\nEND\n"),
+              "      1       1    >   2.500\n"
+              "      1       1\n"
+              "      1       2\n"
+              "\n"
+              "      1       1    <   1.000\n"
+              "      1       1 TX >   1.000\n"
+              "      3       4 TY           >   2.000\n"
+              "                TZ                     <   3.000\n"
+              "                RX                               >   4.000\n"
+              "                RY                                         >   5.000\n"
+              "                RZ                                                   >   6.000\n"
+              "\n");
+}
+
+TEST_F(ConstraintReportTest, EmptyTablesSayWhichTableIsEmpty)
+{
+    tag({});
+    print("NODE LINEAR-DEPENDENCY UNTAGGED\nINEQUALITY UNTAGGED\nEND\nEND\n");
+    EXPECT_NE(said().find("NODE LINEAR DEPENDENCY TABLE IS EMPTY"), std::string::npos);
+    EXPECT_NE(said().find("NODE INEQUALITY TABLE IS EMPTY"), std::string::npos);
+}
+
+}  // namespace
