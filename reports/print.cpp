@@ -54,6 +54,12 @@ Format number_format(int decimals_f, int decimals_other = 7)
     return {letter, letter == "F" ? decimals_f : decimals_other};
 }
 
+// The column width, spacing and line width of the hierarchy report.
+std::array<int, 3> hierarchy_width(int screen)
+{
+    return {std::max(geti(setting::kHierarchyColumnWidth), 5), 1, screen != 0 ? 79 : 131};
+}
+
 // A report that is not part of this program yet.
 void not_available(std::string_view report) { application::say_not_available(report); }
 
@@ -93,6 +99,7 @@ private:
     void complete_listing(std::int32_t type);
     void superelement_reports(bool all);
     void estimates();
+    void assembly_report(int screen) const;
     void hierarchy();
     Choice node_selection(int count, int& digit, int& value);
     bool node();
@@ -213,7 +220,7 @@ void Command::run()
                 return;
             continue;
         case kElement:
-            not_available("PRINT ELEMENT");
+            assembly_report(screen_);
             break;
         case kLoad:
             if (!load())
@@ -250,8 +257,10 @@ void Command::complete_listing(std::int32_t type)
 
     const Format status = number_format(4);
     reports::PRISTA(0, status.letter, status.decimals);
-    if (!aborted())
-        not_available("SUPER-ELEMENT-HIERARCHY");
+    if (!aborted()) {
+        int status = 0;
+        reports::PRIASU(0, 1, 0, hierarchy_width(0), page_length_, status);
+    }
     if (!aborted()) {
         int status = 0;
         reports::PRISEL(0, 2, page_length_, status);
@@ -301,13 +310,23 @@ void Command::superelement_reports(bool all)
     if (!aborted())
         reports::PRITRN(2, 0, page_length_, "F", 3, 0.0F, 0.0F, pg::Ptr::none(), 0);
     if (!aborted())
-        not_available("PRINT ELEMENT");
+        assembly_report(0);
     if (all && !aborted())
         not_available("PRINT LOAD OVERVIEW");
     if (all && !aborted())
         not_available("PRINT LOAD ALL-LOADCASES");
     if (!aborted())
         not_available("PRINT LOAD COMBINATIONS");
+}
+
+void Command::assembly_report(int screen) const
+{
+    const Format origin = number_format(3, 4);
+    float tolerance1 = 0.0F;
+    float tolerance2 = 0.0F;
+    application::GETR(setting::kAssemblyReportTolerance, tolerance1);
+    application::GETR(setting::kAngleTolerance, tolerance2);
+    reports::PRIASS(screen, page_length_, origin.letter, origin.decimals, "F", 1, tolerance1, tolerance2);
 }
 
 void Command::estimates()
@@ -356,7 +375,8 @@ void Command::hierarchy()
             vestul::NEWTRY(2);
             continue;
         }
-        not_available("SUPER-ELEMENT-HIERARCHY");
+        int status = 0;
+        reports::PRIASU(type, index, screen_, hierarchy_width(screen_), page_length_, status);
         return;
     }
 }

@@ -18,6 +18,7 @@
 #include "application/commands.h"
 #include "datamodel/pg.h"
 
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -54,6 +55,17 @@ void PRINDS(int screen, std::string_view letter, int decimals, pg::Ptr set);
 void PRITRN(int layout, int screen, int page_length, std::string_view letter, int decimals, float tolerance1,
             float tolerance2, pg::Ptr transformation, int name_flag);
 
+// The hierarchy below the actual superelement (type, index) drawn as a
+// sideways tree: width[0] the column width (at least 3), width[1] the
+// spacing lines after each leaf, width[2] the line width (131 file, 79
+// screen). status: a failing data-model call's.
+void PRIASU(std::int32_t type, std::int32_t index, int screen, std::span<const int, 3> width, int page_length,
+            int& status);
+// The lower-level superelements of the current assembly with their mirror,
+// rotations (second format) and origin (first format). A matrix the
+// decoder cannot resolve shows its message and stars for the rotations.
+void PRIASS(int screen, int page_length, std::string_view letter, int decimals, std::string_view letter2,
+            int decimals2, float tolerance1, float tolerance2);
 // Superelement types in the model with their level and counts; mode 2 is
 // the only layout. status: a failing data-model call's.
 void PRISEL(int screen, int mode, int page_length, int& status);

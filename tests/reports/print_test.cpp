@@ -419,3 +419,68 @@ TEST_F(ConstraintReportTest, EmptyTablesSayWhichTableIsEmpty)
 }
 
 }  // namespace
+
+namespace {
+
+class TreeReportTest : public PrintTest {
+protected:
+    std::string screen_report(const std::string& answers)
+    {
+        const std::size_t before = print_window().size();
+        print(answers);
+        return print_window().substr(before);
+    }
+};
+
+TEST_F(TreeReportTest, AThreeLevelTreeDrawsOneLinePerLeafWithBarsForOpenBranches)
+{
+    int ierr = 0;
+    superelement(20, 2);
+    std::int32_t index = 0;
+    pg::NEWASU(20, 10, index, ierr);
+    ASSERT_EQ(ierr, 0);
+    pg::NEWASU(20, 2, index, ierr);
+    ASSERT_EQ(ierr, 0);
+    application::PUTI(setting::kHierarchyColumnWidth, 10);
+    EXPECT_EQ(screen_report("SUPER-ELEMENT-HIERARCHY 0 1\nEND\n"),
+              "\n"
+              "SUPER ELEMENT LEVEL\n"
+              "    4         3         2         1\n"
+              "\n"
+              "---ROOT----1:20.1----1:10.1-----1:1.1\n"
+              "                   !         !\n"
+              "                   !         !--2:1.2\n"
+              "                   !         !\n"
+              "                   !         !--3:2.1\n"
+              "                   !\n"
+              "                   !------------2:2.2\n");
+    // A first-level superelement has no tree below it.
+    print("SUPER-ELEMENT-HIERARCHY 1 1\nEND\n");
+    EXPECT_NE(said().find("ACTUAL SUPER ELEMENT TREE TABLE IS EMPTY"), std::string::npos);
+}
+
+TEST_F(TreeReportTest, TheAssemblyTableShowsMirrorRotationsAndOriginAndStarsForAMatrixItCannotResolve)
+{
+    int ierr = 0;
+    const std::array<std::array<float, 12>, 3> matrices = {{
+        {0, 1, 0, -1, 0, 0, 0, 0, 1, 1, 2, 3},     // 90 degrees about Z
+        {-1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0},     // a mirror: in X-Y, turned 180 about X and Z
+        {2, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0},      // not a rotation
+    }};
+    const std::array<pg::Nodext, 3> occurrences = {{{1, 1, 0}, {1, 2, 0}, {2, 1, 0}}};
+    for (std::size_t k = 0; k < 3; ++k) {
+        pg::Ptr element;
+        pg::NEWELS(occurrences[k][0], occurrences[k][1], 0, {}, 0, element, ierr);
+        ASSERT_EQ(ierr, 0);
+        pg::PELTMT(element, matrices[k]);
+    }
+    const std::string window = screen_report("ELEMENT\nEND\n");
+    EXPECT_EQ(window.substr(window.rfind("----------\n") + 11),
+              "     1      1      1  NO    0.0   -0.0   90.0      1.000      2.000      3.000\n"
+              "     1      2      1 YES  180.0   -0.0  180.0      0.000      0.000      0.000\n"
+              "     2      1      1 *** ****** ****** ******      0.000      0.000      0.000\n")
+        << window;
+    EXPECT_NE(said().find("ERROR WHEN DECODING TRANSFORMATION MATRIX"), std::string::npos);
+}
+
+}  // namespace
