@@ -172,15 +172,20 @@ TEST_F(PrintTest, ACompleteListingGoesToTheFileInItsOrderAndRestoresTheCurrentSu
     print("ALL\nEND\n");
     EXPECT_EQ(current(), "2,0");
     const std::string file = print_file();
-    const std::size_t status = file.find("STATUS\n");
-    const std::size_t nodes = file.find("NODE COORDINATES\n");
-    const std::size_t transformations = file.find("TRANSFORMATIONS\n");
-    ASSERT_NE(status, std::string::npos);
-    EXPECT_LT(status, nodes);
-    EXPECT_LT(nodes, transformations);
+    // The titles in the order of the listing; type 10 is the only one with
+    // nodes and transformations, none has dependencies or inequalities.
+    std::size_t at = 0;
+    for (const char* title : {"STATUS\n", "SUPER ELEMENT HIERARCHY\n", "SUPER EL. TYPES IN MODEL\n",
+                              "ASSEMBLY TABLE OF LOWER LEVEL SUPER ELEMENTS IS EMPTY", "NODE COORDINATES\n",
+                              "NODE NUMBERS\n", "TRANSFORMATIONS\n",
+                              "ASSEMBLY TABLE OF LOWER LEVEL SUPER ELEMENTS IS EMPTY"}) {
+        const std::size_t found = file.find(title, at);
+        ASSERT_NE(found, std::string::npos) << title << " after " << at << "\n" << file;
+        at = found;
+    }
     EXPECT_NE(file.find(" SUPER ELEMENT TYPE:       10"), std::string::npos);
     EXPECT_NE(file.find(" Transformation number:                3"), std::string::npos);
-    EXPECT_NE(said().find("SUPER-ELEMENT-HIERARCHY IS NOT AVAILABLE YET"), std::string::npos);
+    EXPECT_NE(said().find("CPU-TIME-ESTIMATES-IN-REDUCTION IS NOT AVAILABLE YET"), std::string::npos);
 }
 
 TEST_F(PrintTest, RefusedAnswersAreAskedAgain)
