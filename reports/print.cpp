@@ -99,6 +99,9 @@ private:
     void complete_listing(std::int32_t type);
     void superelement_reports(bool all);
     void estimates();
+    // The node loads of the load type (0 all) on the chosen nodes, of the
+    // marked load case only when marked is 1.
+    void node_loads(int screen, int load_type, int digit, int value, int marked) const;
     void assembly_report(int screen) const;
     void hierarchy();
     Choice node_selection(int count, int& digit, int& value);
@@ -312,11 +315,11 @@ void Command::superelement_reports(bool all)
     if (!aborted())
         assembly_report(0);
     if (all && !aborted())
-        not_available("PRINT LOAD OVERVIEW");
+        reports::PRILOV(2, 0, page_length_, 0, 0, 0);
     if (all && !aborted())
-        not_available("PRINT LOAD ALL-LOADCASES");
+        node_loads(0, 0, 0, 0, 0);
     if (!aborted())
-        not_available("PRINT LOAD COMBINATIONS");
+        reports::PRILCC(0, page_length_, "F", 3);
 }
 
 void Command::assembly_report(int screen) const
@@ -327,6 +330,12 @@ void Command::assembly_report(int screen) const
     application::GETR(setting::kAssemblyReportTolerance, tolerance1);
     application::GETR(setting::kAngleTolerance, tolerance2);
     reports::PRIASS(screen, page_length_, origin.letter, origin.decimals, "F", 1, tolerance1, tolerance2);
+}
+
+void Command::node_loads(int screen, int load_type, int digit, int value, int marked) const
+{
+    const Format f = number_format(4);
+    reports::PRILND(5, screen, 0, page_length_, f.letter, f.decimals, 0, load_type, digit, value, marked, 1);
 }
 
 void Command::estimates()
@@ -520,7 +529,9 @@ bool Command::load()
             return true;
         if (answer == 1) {
             application::PAGSET(screen_);
-            not_available("PRINT LOAD ALL-LOADCASES");
+            node_loads(screen_, 0, 0, 0, 0);
+            if (!aborted())
+                reports::PRILCC(screen_, page_length_, "F", 3);
             if (aborted())
                 return false;
             vestul::SKPCOM();
@@ -541,7 +552,7 @@ bool Command::load()
                     mark_load_case(load_case);
                 }
                 application::PAGSET(screen_);
-                not_available("PRINT LOAD OVERVIEW");
+                reports::PRILOV(2, screen_, page_length_, 0, which == 0 ? 1 : 0, 1);
                 if (aborted())
                     return false;
                 vestul::SKPCOM();
@@ -560,12 +571,14 @@ bool Command::load()
                 break;
             application::PAGSET(screen_);
             if (kind == 1) {
-                not_available("PRINT LOAD NODE LOADS");
+                node_loads(screen_, 0, 0, 0, 1);
+                if (aborted())
+                    return false;
                 int stop = 0;
                 application::PAGCHK(screen_, 0, stop);
                 if (stop != 0 || aborted())
                     return false;
-                not_available("PRINT LOAD COMBINATIONS");
+                reports::PRILCC(screen_, page_length_, "F", 3);
             } else if (kind == 2 || kind == 3) {
                 int digit = 0;
                 int value = 0;
@@ -574,9 +587,10 @@ bool Command::load()
                     return false;
                 if (choice != Choice::kChosen)
                     continue;
-                not_available("PRINT LOAD NODE LOADS");
+                application::PAGSET(screen_);
+                node_loads(screen_, kind == 2 ? 3 : 1, digit, value, 1);
             } else {
-                not_available("PRINT LOAD COMBINATIONS");
+                reports::PRILCC(screen_, page_length_, "F", 3);
             }
             if (aborted())
                 return false;

@@ -66,6 +66,16 @@ void PRIASU(std::int32_t type, std::int32_t index, int screen, std::span<const i
 // decoder cannot resolve shows its message and stars for the rotations.
 void PRIASS(int screen, int page_length, std::string_view letter, int decimals, std::string_view letter2,
             int decimals2, float tolerance1, float tolerance2);
+// Node-load counts per load case by sub-kind and type; mode 2 only. With
+// marked_only, only the load cases whose mark (item 217) is mark.
+void PRILOV(int mode, int screen, int page_length, int zeros, int marked_only, int mark);
+// The node loads per load case, by external node number, of the load type
+// (0 all, else the sub-kind) on the selected nodes; mode 5 and layout 0
+// only. Every head is reported: there is no limit on their number.
+void PRILND(int mode, int screen, int layout, int page_length, std::string_view letter, int decimals, int zeros,
+            int load_type, int digit, int value, int marked_only, int mark);
+// The load case combinations of every load case, three pairs to a line.
+void PRILCC(int screen, int page_length, std::string_view letter, int decimals);
 // Superelement types in the model with their level and counts; mode 2 is
 // the only layout. status: a failing data-model call's.
 void PRISEL(int screen, int mode, int page_length, int& status);

@@ -489,3 +489,61 @@ TEST_F(TreeReportTest, TheAssemblyTableShowsMirrorRotationsAndOriginAndStarsForA
 }
 
 }  // namespace
+
+namespace {
+
+class LoadReportTest : public PrintTest {
+protected:
+    std::string screen_report(const std::string& answers)
+    {
+        const std::size_t before = print_window().size();
+        print(answers);
+        return print_window().substr(before);
+    }
+
+    static void node_load(std::int32_t load_case, const pg::Nodext& node, std::int32_t sub_kind,
+                          std::int32_t load_index, std::int32_t type, std::array<float, 12> reals,
+                          std::int32_t representation = 0)
+    {
+        pg::Ptr entry;
+        int ierr = 0;
+        const std::array<std::int32_t, 2> index = {sub_kind, load_index};
+        pg::NEWLOD(load_case, 2, node_of(node), 2, index, 2, 12, entry, ierr);
+        ASSERT_EQ(ierr, 0);
+        const std::array<std::int32_t, 2> integers = {representation, type};
+        pg::PLODAR(entry, 2, integers, 12, reals);
+    }
+};
+
+TEST_F(LoadReportTest, NodeLoadsAreSortedByExternalNodeNumberAndCountedInTheOverview)
+{
+    node_load(1, {1, 1, 3}, 3, 1, 0, {0, 5, 0});
+    node_load(1, {1, 1, 1}, 5, 1, 1, {20});
+    node_load(1, {1, 1, 2}, 5, 1, 2, {1});
+    node_load(2, {1, 1, 2}, 3, 1, 0, {1, 2, 3, 4, 5, 6});
+    EXPECT_EQ(screen_report("LOAD 1 ALL-TYPES-NODES-COMBINATIONS\nCONTINUE\nEND\nEND\nEND\n")
+                  .substr(0, 1200),
+              "\n"
+              "L O A D C A S E          :                                            1\n"
+              "\n"
+              "NODE                     :              1              1              1\n"
+              "         INDEX  LOADCASE :                             1              1\n"
+              "TEMPRATURE      TX TY TZ :        20.0000                                REAL\n"
+              "                RX RY RZ :                                               REAL\n"
+              "\n"
+              "NODE                     :              1              1              2\n"
+              "         INDEX  LOADCASE :                             1              1\n"
+              "TEMP. 1 DERIV.  TX TY TZ :         1.0000                                REAL\n"
+              "                RX RY RZ :                                               REAL\n"
+              "\n"
+              "NODE                     :              1              1              3\n"
+              "         INDEX  LOADCASE :                             1              1\n"
+              "FORCE           TX TY TZ :                        5.0000                 REAL\n"
+              "MOMENT          RX RY RZ :                                               REAL\n");
+    const std::string overview = screen_report("LOAD OVERVIEW ALL-LOADCASES\nEND\nEND\nEND\n");
+    EXPECT_EQ(overview.substr(overview.rfind("--------\n") + 9),
+              "       1         1                                       3         1\n"
+              "       2         1\n");
+}
+
+}  // namespace
