@@ -546,4 +546,26 @@ TEST_F(LoadReportTest, NodeLoadsAreSortedByExternalNodeNumberAndCountedInTheOver
               "       2         1\n");
 }
 
+TEST_F(LoadReportTest, CombinationsStandThreePairsToALineUnderTheirLoadCaseAndOccurrence)
+{
+    pg::Ptr element;
+    int ierr = 0;
+    pg::NEWELS(1, 2, 0, {}, 0, element, ierr);
+    ASSERT_EQ(ierr, 0);
+    for (std::int32_t lower = 1; lower <= 7; ++lower) {
+        pg::Ptr entry;
+        pg::NEWLOD(4, 9, element, 1, {}, 1, 1, entry, ierr);
+        ASSERT_EQ(ierr, 0);
+        const std::array<std::int32_t, 1> number = {lower};
+        const std::array<float, 1> factor = {0.5F * static_cast<float>(lower)};
+        pg::PLODAR(entry, 1, number, 1, factor);
+    }
+    const std::string window = screen_report("LOAD 4 COMBINATIONS\nEND\nEND\nEND\n");
+    EXPECT_EQ(window.substr(window.rfind("--------\n") + 9),
+              "     4       1      2      1       1    0.500       2    1.000       3    1.500\n"
+              "                                   4    2.000       5    2.500       6    3.000\n"
+              "                                   7    3.500\n")
+        << window;
+}
+
 }  // namespace
