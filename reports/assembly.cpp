@@ -37,26 +37,6 @@ void write_message_lines(int width)
 // Digits of a number minus one.
 int extra_digits(std::int32_t value) { return static_cast<int>(std::log10(static_cast<double>(value) + 0.5)); }
 
-// The second screen check: with the page nearly full the user chooses to
-// go on; false after END or an abort.
-bool screen_room(int page_length)
-{
-    if (trevin::CURLIN() <= page_length - 2)
-        return true;
-    vestul::SKPCOM();
-    std::array<std::string, 2> alternatives;
-    std::string prompt;
-    int default_index = 0;
-    int count = 0;
-    reports::QBXNXA(-119, 2, default_index, prompt, alternatives, count);
-    int answer = 0;
-    vestul::NXTALT(answer, default_index, prompt, alternatives, count);
-    if (vestul::TRMNAT() || answer == count)
-        return false;
-    trevin::CHGSCR(0);
-    return true;
-}
-
 }  // namespace
 
 void reports::PRIASS(int screen, int page_length, std::string_view letter, int decimals, std::string_view letter2,
@@ -129,7 +109,7 @@ void reports::PRIASS(int screen, int page_length, std::string_view letter, int d
             trevin::CHGPAG(1);
             trevin::WRLINE(line);
         } else {
-            if (!screen_room(page_length))
+            if (!detail::screen_room(page_length))
                 return;
             trevin::WRSCR(line);
         }

@@ -14,15 +14,6 @@ using reports::detail::kLineWidth;
 
 constexpr std::array<std::string_view, 6> kDofNames = {"TX", "TY", "TZ", "RX", "RY", "RZ"};
 
-bool selected(pg::Ptr node, int digit, int value)
-{
-    if (digit == 0)
-        return true;
-    int tag = 0;
-    pg::GNODTG(node, digit, tag);
-    return tag == value;
-}
-
 pg::Nodext first_identification(pg::Ptr node)
 {
     pg::Nodext triplet{};
@@ -30,7 +21,8 @@ pg::Nodext first_identification(pg::Ptr node)
     return triplet;
 }
 
-// "type-index-" with the type ending at column last_type.
+// "type-index-": the type in columns first to first + 5, the index in
+// first + 7 to first + 9, each followed by "-".
 void put_node_id(std::string& line, int first, const pg::Nodext& triplet)
 {
     jurvak::PUTINT(line, first, first + 5, triplet[0]);
@@ -61,7 +53,7 @@ void reports::PRILDP(int /*layout*/, int screen, int /*page_length*/, std::strin
     for (int n = 1; n <= nodes; ++n) {
         pg::Ptr node;
         pg::GNTNOD(n, node);
-        if (node.is_none() || !selected(node, digit, value))
+        if (node.is_none() || !reports::detail::selected(node, digit, value))
             continue;
         pg::Ptr condition;
         pg::GNODIP(node, 0, pg::lip::Boundary, condition);
@@ -146,7 +138,7 @@ void reports::PRIIEQ(int /*layout*/, int screen, int /*page_length*/, std::strin
     for (int n = 1; n <= nodes; ++n) {
         pg::Ptr node;
         pg::GNTNOD(n, node);
-        if (node.is_none() || !selected(node, digit, value))
+        if (node.is_none() || !reports::detail::selected(node, digit, value))
             continue;
         pg::Ptr inequality;
         pg::GNODIP(node, 0, pg::lip::FirstInequality, inequality);

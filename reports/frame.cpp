@@ -98,3 +98,30 @@ void reports::detail::say_model_message(int screen, int number)
     pg::SPGMSG(number);
     zantip::MSGUSE(0);
 }
+
+bool reports::detail::selected(pg::Ptr node, int digit, int value)
+{
+    if (digit == 0)
+        return true;
+    int tag = 0;
+    pg::GNODTG(node, digit, tag);
+    return tag == value;
+}
+
+bool reports::detail::screen_room(int page_length)
+{
+    if (trevin::CURLIN() <= page_length - 2)
+        return true;
+    vestul::SKPCOM();
+    std::array<std::string, 2> alternatives;
+    std::string prompt;
+    int default_index = 0;
+    int count = 0;
+    QBXNXA(-119, 2, default_index, prompt, alternatives, count);
+    int answer = 0;
+    vestul::NXTALT(answer, default_index, prompt, alternatives, count);
+    if (vestul::TRMNAT() || answer == count)
+        return false;
+    trevin::CHGSCR(0);
+    return true;
+}

@@ -47,6 +47,15 @@ private:
 // The report's empty-table message on the screen, at level 0.
 void say_empty(int screen, int number, std::string_view value = {});
 
+// The node selection: every node for digit 0, else the nodes whose tag
+// digit of that number holds value.
+bool selected(pg::Ptr node, int digit, int value);
+
+// Before a line on the screen of the reports that page by themselves: with
+// the page nearly full the user is asked "CONTINUE OR END"; false after END
+// or an abort.
+bool screen_room(int page_length);
+
 // The data model's message (its negative number) on the screen, at level 0.
 void say_model_message(int screen, int number);
 

@@ -66,6 +66,11 @@ std::vector<pg::Ptr> heads(pg::Ptr load_case, int item)
     return found;
 }
 
+// The labels of the value lines by representation: real, real and
+// imaginary, amplitude and phase in degrees or in radians.
+constexpr std::array<std::array<std::string_view, 2>, 4> kRepresentations = {{
+    {"REAL", ""}, {"REAL", "IMAG."}, {"AMPL.", "PH-DEG"}, {"AMPL.", "PH-RAD"}}};
+
 struct NodeLoad {
     std::array<std::int32_t, 2> index{};  // sub-kind, load index
     std::array<std::int32_t, 2> integers{};  // representation, type
@@ -97,26 +102,6 @@ void for_each_entry(pg::Ptr head, F f)
         pg::GNXLOD(entry, next);
         entry = next;
     }
-}
-
-// The second screen check: with the page nearly full the user chooses to
-// go on; false after END or an abort.
-bool screen_room(int page_length)
-{
-    if (trevin::CURLIN() <= page_length - 2)
-        return true;
-    vestul::SKPCOM();
-    std::array<std::string, 2> alternatives;
-    std::string prompt;
-    int default_index = 0;
-    int count = 0;
-    reports::QBXNXA(-119, 2, default_index, prompt, alternatives, count);
-    int answer = 0;
-    vestul::NXTALT(answer, default_index, prompt, alternatives, count);
-    if (vestul::TRMNAT() || answer == count)
-        return false;
-    trevin::CHGSCR(0);
-    return true;
 }
 
 }  // namespace
@@ -278,8 +263,6 @@ void reports::PRILND(int /*mode*/, int screen, int /*layout*/, int /*page_length
                     pg::GTRNDT(load.transformation, t, matrix);
                     jurvak::PUTINT(lines[at], 28, 41, t);
                 }
-                static constexpr std::array<std::array<std::string_view, 2>, 4> kRepresentations = {{
-                    {"REAL", ""}, {"REAL", "IMAG."}, {"AMPL.", "PH-DEG"}, {"AMPL.", "PH-RAD"}}};
                 const auto& names = kRepresentations[static_cast<std::size_t>(
                     std::clamp(representation, std::int32_t{0}, std::int32_t{3}))];
                 const int value_lines = complex ? 4 : 2;
@@ -327,7 +310,7 @@ void reports::PRILCC(int screen, int page_length, std::string_view letter, int d
             trevin::WRLINE(line);
             return true;
         }
-        if (!screen_room(page_length))
+        if (!detail::screen_room(page_length))
             return false;
         trevin::WRSCR(line);
         return true;

@@ -14,15 +14,6 @@ namespace {
 using reports::detail::fitted;
 using reports::detail::kLineWidth;
 
-bool selected(pg::Ptr node, int digit, int value)
-{
-    if (digit == 0)
-        return true;
-    int tag = 0;
-    pg::GNODTG(node, digit, tag);
-    return tag == value;
-}
-
 // Boundary codes as text, from -1 to 5 (5: a super degree of freedom
 // stored as 100 or more).
 constexpr std::array<std::string_view, 7> kCodeTexts = {"   X  ", "      ", "FIXED ", "PRESC.",
@@ -49,7 +40,7 @@ void reports::PRINDB(int mode, int screen, int /*page_length*/, int digit, int v
     for (int i = 1; i <= nodes; ++i) {
         pg::Ptr node;
         pg::GNTNOD(i, node);
-        if (node.is_none() || !selected(node, digit, value))
+        if (node.is_none() || !reports::detail::selected(node, digit, value))
             continue;
         pg::Ptr condition;
         pg::GNODIP(node, 0, pg::lip::Boundary, condition);
@@ -128,7 +119,7 @@ void reports::PRINNO(int screen, int /*page_length*/, int digit, int value)
     for (pg::GIPNDF(entry); !entry.is_none();) {
         pg::Ptr node;
         pg::GNPTIP(entry, pg::lip::Node, node);
-        if (!node.is_none() && selected(node, digit, value)) {
+        if (!node.is_none() && detail::selected(node, digit, value)) {
             pg::Nodext triplet{};
             pg::GNPTKY(entry, triplet);
             std::int32_t internal = 0;

@@ -663,13 +663,16 @@ application::CommandEnd reports::PRINT(int count)
     return vestul::TRMNAT() ? CommandEnd::NotLogged : CommandEnd::Logged;
 }
 
+// The characters a set name is checked against: letters (always allowed),
+// digits (not first) and the wildcards (mode 2 only), in this order.
+constexpr std::string_view kNameTable = "ABCDEFGHIJKLMNOPRSTYZQUVWX0123456789*&";
+
 void reports::PRISNM(int prompt, int mode, std::string& name, int& length, int& wildcard, int& answer)
 {
     const std::size_t room = name.size();
     name.assign(room, ' ');
     length = 0;
     wildcard = 0;
-    static constexpr std::string_view kTable = "ABCDEFGHIJKLMNOPRSTYZQUVWX0123456789*&";
     for (;;) {
         vestul::ALWTXT();
         answer = application::ask_alternative(prompt);
@@ -685,7 +688,7 @@ void reports::PRISNM(int prompt, int mode, std::string& name, int& length, int& 
         length = typed;
         int bad = -1;
         for (int i = 0; i < typed && bad < 0; ++i) {
-            const std::size_t where = kTable.find(name[static_cast<std::size_t>(i)]);
+            const std::size_t where = kNameTable.find(name[static_cast<std::size_t>(i)]);
             if (where == std::string_view::npos || where < 26)
                 continue;  // a letter, or a character the table does not hold
             if (where < 36) {
