@@ -624,6 +624,9 @@ void application::MS5821()
             pass = pass_of(application::commands().WRITCM(2, 0, ignored));
             break;
         }
+        case kPrint:
+            pass = pass_of(application::commands().PRINT(2));
+            break;
         case kInclude: {
             int ierr = 0;
             application::INCLUD(0, ierr);

@@ -32,6 +32,8 @@ application::CommandEnd application::CommandSide::WRITCM(int /*mode*/, int at_ex
     return not_available(at_exit != 0 ? "WRITE-SUPERELEMENT AT EXIT" : "WRITE");
 }
 
+application::CommandEnd application::CommandSide::PRINT(int /*count*/) { return not_available("PRINT"); }
+
 void application::set_command_side(CommandSide* side) { detail::state().commands = side; }
 
 application::CommandSide& application::commands()

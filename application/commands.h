@@ -27,6 +27,9 @@ public:
     // WRITE-SUPERELEMENT qualifier names (at_exit 1). status 0 when every
     // file asked for was written.
     virtual CommandEnd WRITCM(int mode, int at_exit, int& status);
+    // PRINT: the reports; count is the base of the node selection's
+    // parameter count.
+    virtual CommandEnd PRINT(int count);
 };
 
 void set_command_side(CommandSide* side);  // nullptr: the defaults again

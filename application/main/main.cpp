@@ -10,6 +10,7 @@
 #include "foundation/utility/jurvak.h"
 #include "interfacefile/interfacefile.h"
 #include "renumbering/renumbering.h"
+#include "reports/reports.h"
 
 #include <span>
 #include <string>
@@ -30,6 +31,7 @@ public:
     {
         return interfacefile::WRITCM(mode, at_exit, status);
     }
+    application::CommandEnd PRINT(int count) override { return reports::PRINT(count); }
 };
 
 }  // namespace
