@@ -344,14 +344,15 @@ std::vector<std::pair<std::uint32_t, Found>> segments_of(int slot, std::uint32_t
 }
 
 // Draws every visible segment (of one device window when window > 0),
-// selecting each one's device window as needed.
-void draw_all(int window)
+// selecting each one's device window as needed; `selected` is the window
+// selected on the device now, and is selected again at the end.
+void draw_all(int window, int selected)
 {
     State& s = state();
     Slot* slot = engine_slot();
     if (slot == nullptr)
         return;
-    int selected = slot->window;
+    const int at_start = selected;
     for (const auto& [key, f] : segments_of(s.slot, kVisible, false, window)) {
         const int w = kiro::detail::picture_block(f.block)->int_word(f.position + 2);
         if (w != selected) {
@@ -360,8 +361,8 @@ void draw_all(int window)
         }
         replay(f);
     }
-    if (selected != slot->window)
-        emit_sub(2, 3, static_cast<std::uint32_t>(slot->window));
+    if (selected != at_start)
+        emit_sub(2, 3, static_cast<std::uint32_t>(at_start));
 }
 
 // Draws (1), erases (0) or highlights (8) one segment.
@@ -387,7 +388,7 @@ void ENGSEG(const Found& f, int mode, bool ending)
         replay(f);
     } else if ((slot->a & kiro::kCapEraseByRedraw) == 0) {
         emit_sub(13, 0, static_cast<std::uint32_t>(w));
-        draw_all(w);
+        draw_all(w, w);
     } else {
         emit_sub(13, 3, 1);
         replay(f);
@@ -461,19 +462,22 @@ void ENGBUF()
             ENGSEG(e.announced, 0, false);
         }
         return;
-    case 14:
-        if (announced != nullptr && !open_here(e.announced) && (value & 255u) == 1)
-            ENGSEG(e.announced, (value >> 8) == 1 ? 1 : 0, false);
+    case 14: {
+        // Word 2: 256 * v + 1 visibility, 512 * v + 2 detectability.
+        const int attribute = block.word_count >= 2 ? block.int_word(2) : 0;
+        if (announced != nullptr && !open_here(e.announced) && (attribute & 255) == 1)
+            ENGSEG(e.announced, (attribute >> 8) == 1 ? 1 : 0, false);
         return;
+    }
     case 15:
-        if (announced != nullptr)
-            announced->set_int(e.announced.position + 3, static_cast<int>(value));
+        if (announced != nullptr && block.word_count >= 2)
+            announced->set_int(e.announced.position + 3, block.int_word(2));
         return;
     case 2:
         if (sub == 5) {
             const int w = static_cast<int>(first >> 8);
             emit_sub(2, 3, static_cast<std::uint32_t>(w));
-            draw_all(w);
+            draw_all(w, w);
             emit_sub(2, 3, static_cast<std::uint32_t>(slot->window));
             return;
         }
@@ -485,7 +489,7 @@ void ENGBUF()
             if (v == 0 && kept > 1) {
                 kept = 0;
                 emit_sub(13, 0, static_cast<std::uint32_t>(slot->window));
-                draw_all(0);
+                draw_all(0, slot->window);
             }
             kept = v;
             return;
@@ -820,7 +824,7 @@ void kiro::detail::engine_redraw_all()
 {
     if (engine_slot() == nullptr)
         return;
-    draw_all(0);
+    draw_all(0, engine_slot()->window);
     state().block.params.fill(0);
     SNDCTL(0, 'G');
 }
