@@ -481,7 +481,10 @@ void ENGBUF()
             emit_sub(2, 3, static_cast<std::uint32_t>(slot->window));
             return;
         }
-        break;
+        // Other device-window operations take effect at once; a stored
+        // segment keeps its window in its block.
+        emit();
+        return;
     case 8:
         if (sub == 10) {
             int& kept = e.redraw[static_cast<std::size_t>(s.slot - 1)];
@@ -839,7 +842,9 @@ void kiro::detail::engine_search(float x, float y, float w, float h, int window)
         return;
     e.cx = to_fixed(static_cast<double>(x) * kFixed);
     e.cy = to_fixed(static_cast<double>(y) * kFixed);
-    if (w >= -10.0f || e.polygon.size() < 4) {
+    if (w < -10.0f && e.polygon.size() < 4)
+        return;  // a polygon search without a polygon finds nothing
+    if (w >= -10.0f) {
         e.search_mode = 0;
         e.hx = to_fixed(std::abs(w) * kFixed * 0.5);
         e.hy = to_fixed(std::abs(h) * kFixed * 0.5);
