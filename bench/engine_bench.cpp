@@ -118,7 +118,7 @@ void BM_PlainHitLoop(benchmark::State& state)
     const auto t = target();
     for (auto _ : state) {
         int found = 0;
-        for (int k = kLines - 1; k >= 0; --k) {
+        for (int k = kLines - 1; k >= 0; --k) {  // every hit, as the search below
             const Line& l = lines()[static_cast<std::size_t>(k)];
             // The line's distance from the centre against the aperture.
             const float dx = l.x2 - l.x1;
@@ -127,8 +127,7 @@ void BM_PlainHitLoop(benchmark::State& state)
             float u = len2 > 0 ? ((t[0] - l.x1) * dx + (t[1] - l.y1) * dy) / len2 : 0;
             u = std::fmin(1.0f, std::fmax(0.0f, u));
             if (std::fabs(l.x1 + u * dx - t[0]) <= t[2] / 2 && std::fabs(l.y1 + u * dy - t[1]) <= t[3] / 2) {
-                found = k + 1;
-                break;
+                ++found;
             }
         }
         benchmark::DoNotOptimize(found);
