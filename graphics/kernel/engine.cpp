@@ -428,6 +428,8 @@ void ENGBUF()
             b->set_int(e.current + 3, 0);
             e.current += 4;
             e.half = false;
+            e.whole = e.current;
+            e.whole_half = false;
             e.pending.clear();
             e.drawn_live = s.engine.recording_live;
             return;
@@ -452,6 +454,7 @@ void ENGBUF()
                 st.open_block = saved.first;
                 st.open_position = saved.second;
             }
+            e.mode = 0;
             block.status = 0;
         }
         return;
@@ -509,10 +512,14 @@ void ENGBUF()
         // The instruction came again after an end of medium: only what was
         // left of it is copied.
         block.status = drain() ? 0 : 1;
-        return;
+    } else {
+        record(block);
+        block.status = drain() ? 0 : 1;
     }
-    record(block);
-    block.status = drain() ? 0 : 1;
+    if (block.status == 0) {
+        e.whole = e.current;
+        e.whole_half = e.half;
+    }
 }
 
 void ENGCTL()
@@ -523,18 +530,40 @@ void ENGCTL()
     if (engine_slot() == nullptr)
         return;
     switch (block.letter()) {
-    case 'B':
-        e.mode = block.param(4) & 7;
-        if (e.mode == 0) {
+    case 'B': {
+        const int mode = block.param(4) & 7;
+        if (mode == 0) {
+            PictureBlock* b = kiro::detail::picture_block(e.block);
+            if (e.mode != 0 && s.engine.recording && b != nullptr && b->word(e.base + 1) != 0 &&
+                e.current - e.base >= kHeaderWords) {
+                // The store stopped keeping the open segment: what was
+                // recorded so far is drawn, and the rest goes to the device
+                // as it comes.
+                // Only whole instructions: the one that met the end is sent
+                // again, live.
+                const kiro::DriverBlock saved = block;
+                const std::int32_t length = b->int_word(e.base);
+                const std::uint32_t last = b->word(e.whole - 1);
+                b->set_int(e.base, e.whole - e.base);
+                if (e.whole_half)
+                    b->word(e.whole - 1) = last & 0xffffu;
+                replay({e.block, e.base});
+                b->word(e.whole - 1) = last;
+                b->set_int(e.base, length);
+                block = saved;
+            }
+            e.mode = 0;
             s.engine.recording = false;
             e.pending.clear();
             break;
         }
+        e.mode = mode;
         e.block = block.param(5);
         e.base = block.param(6);
         e.end = block.param(2) + block.param(6);
         e.current = block.param(6) + block.param(3);
         break;
+    }
     case 'D': {
         const Found f{block.param(5), block.param(6)};
         const int mode = block.param(1);

@@ -202,6 +202,8 @@ struct Engine {
     bool drawn_live = false;
     std::vector<std::uint16_t> pending;  // items waiting for room
     bool half = false;                   // the word at current holds one item so far
+    int whole = 0;                       // current and half after the last whole instruction
+    bool whole_half = false;
     Found announced;                     // the segment control D named
     std::array<int, kSlots> redraw{};    // last 8.10 value per slot
     // Fixed-point factors of the current window and viewport

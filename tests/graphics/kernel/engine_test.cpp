@@ -269,3 +269,33 @@ TEST_F(EngineTest, APolygonSearchFindsWhatLiesInsideIt)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EngineTest, ASegmentTheStoreCannotKeepStillReachesTheDeviceWhole)
+{
+    lower_to = 2;
+    // The buffer cannot grow: the segment outgrows it part way.
+    constexpr int kLines = 16000;
+    kiro::BGNPIC(1);
+    for (int k = 0; k < kLines; ++k)
+        kiro::LINE(static_cast<float>(k % 2) * 0.5f, static_cast<float>(k % 3) * 0.25f, 1);
+    kiro::ENDPIC();
+    EXPECT_THAT(codes(), ElementsAre(12));
+    const auto sent = window.instructions();
+    EXPECT_EQ(std::count_if(sent.begin(), sent.end(), [](const std::string& s) { return s.rfind("5.3", 0) == 0; }),
+              kLines);
+    // Nothing is drawn twice and each point is where it was drawn.
+    std::vector<std::string> points;
+    for (const std::string& s : sent)
+        if (s.rfind("5.3", 0) == 0)
+            points.push_back(s);
+    for (int k = 0; k < kLines; k += 997) {
+        SCOPED_TRACE(k);
+        const std::string x = k % 2 == 0 ? "0" : "0.5";
+        const std::string y = k % 3 == 0 ? "0" : (k % 3 == 1 ? "0.25" : "0.5");
+        EXPECT_EQ(points[static_cast<std::size_t>(k)], "5.3 " + x + " " + y + " 0");
+    }
+}
+
+}  // namespace
