@@ -190,6 +190,12 @@ Segment segment_at(const Found& f)
     seg.b = kiro::detail::picture_block(f.block);
     if (seg.b == nullptr)
         return seg;
+    if (seg.b->word(seg.b->size()) != 12345) {
+        int size = seg.b->size();
+        kiro::SIGERR(194, size);
+        seg.b = nullptr;
+        return seg;
+    }
     seg.position = f.position;
     const int length = std::clamp(seg.b->int_word(f.position), kHeaderWords, seg.b->size() - f.position + 1);
     seg.items = 2 * (length - kHeaderWords);
@@ -678,6 +684,43 @@ int point_test(const Engine& e, int x, int y)
     return inside(e.polygon, x, y) ? 2 : 0;
 }
 
+// Device text at (x, y): its box, with the extent the device measures
+// (control J, capability A bit 8) and the character height, must meet the
+// search window. A device that cannot measure text has it never found.
+int text_test(const Segment& seg, int k, int x, int y)
+{
+    State& s = state();
+    Engine& e = s.eng;
+    const Slot* slot = engine_slot();
+    if (slot == nullptr || (slot->a & kiro::kCapTextExtent) == 0)
+        return 0;
+    const std::uint16_t w = seg.item(k);
+    const int count = std::min(w >> 8, kiro::kWords);
+    kiro::DriverBlock& block = s.block;
+    for (int c = 0; c < count; ++c) {
+        const int at = k + 1 + c / 2;
+        const std::uint16_t pair = at < seg.items ? seg.item(at) : std::uint16_t{0};
+        block.set_int(c + 1, c % 2 == 0 ? pair >> 8 : pair & 255);
+    }
+    const Factors f = current_factors();
+    const float height = static_cast<float>(s.p.char_height * f.ay / kFixed);
+    block.params.fill(0);
+    block.set_param(1, -count);
+    block.set_real_param(2, 1.0f);
+    block.set_real_param(3, 0.0f);
+    block.set_real_param(4, 0.0f);
+    block.set_real_param(5, height);
+    kiro::SNDCTL(5, 'J');
+    const int width = to_fixed(static_cast<double>(block.real_param(2)) * kFixed);
+    const int top = y + to_fixed(static_cast<double>(height) * kFixed);
+    const bool meets = x <= e.cx + e.hx && x + width >= e.cx - e.hx && y <= e.cy + e.hy && top >= e.cy - e.hy;
+    if (!meets)
+        return 0;
+    if (e.search_mode == 0)
+        return 1;
+    return inside(e.polygon, x, y) && inside(e.polygon, x + width, top) ? 2 : 1;
+}
+
 // Tests the elements of one segment; answers the item after the element
 // that hit (elements up to `from` are passed over), 0 when none hit, -1 when
 // the segment holds an item that ends the whole search.
@@ -732,9 +775,12 @@ int ENGELM(const Segment& seg, std::uint32_t number, int from)
         const bool test = detectable && k >= from;
         bool hit = false;
         switch (opcode) {
+        case 7:
+            if (sub == 1 && test)
+                hit = element(text_test(seg, k, px, py));
+            break;
         case 0:
         case 4:
-        case 7:
         case 11:
         case 12:
             break;

@@ -10,6 +10,7 @@
 namespace {
 
 using kirotest::CaptureDriver;
+using testing::Contains;
 using testing::ElementsAre;
 
 class EngineTest : public kirotest::KernelTest {
@@ -296,6 +297,35 @@ TEST_F(EngineTest, ASegmentTheStoreCannotKeepStillReachesTheDeviceWhole)
         const std::string y = k % 3 == 0 ? "0" : (k % 3 == 1 ? "0.25" : "0.5");
         EXPECT_EQ(points[static_cast<std::size_t>(k)], "5.3 " + x + " " + y + " 0");
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EngineTest, DeviceTextIsFoundInTheBoxTheDeviceMeasures)
+{
+    kiro::detail::current_slot()->a |= kiro::kCapDeviceText | kiro::kCapTextExtent;
+    auto on_hit = window.on_control;
+    window.on_control = [on_hit](kiro::DriverBlock& block) {
+        on_hit(block);
+        if (block.letter() == 'J') {
+            block.set_real_param(2, -0.1f * static_cast<float>(block.param(1)));  // 0.1 a character
+            block.set_param(3, 0);
+        }
+    };
+    kiro::SOFCHA(0);
+    segment(1, [] {
+        kiro::LINE(0.5f, 0.5f, 0);
+        kiro::BGNNAM(7);
+        kiro::CHARC("AB");
+        kiro::ENDNAM();
+    });
+    ASSERT_THAT(window.instructions(), Contains("7.1 'AB'"));
+    EXPECT_THAT(pick(0.65f, 0.51f), ElementsAre(1, 7));
+    EXPECT_THAT(pick(0.75f, 0.51f), ElementsAre());
+    EXPECT_THAT(pick(0.6f, 0.45f), ElementsAre());
+    EXPECT_TRUE(errors.empty());
 }
 
 }  // namespace
