@@ -898,15 +898,6 @@ void kiro::detail::engine_highlight(const Found& segment, int colour)
     emit_sub(13, 4, 0);
 }
 
-void kiro::detail::engine_redraw_all()
-{
-    if (engine_slot() == nullptr)
-        return;
-    draw_all(0, engine_slot()->window);
-    state().block.params.fill(0);
-    SNDCTL(0, 'G');
-}
-
 void kiro::detail::engine_search(float x, float y, float w, float h, int window)
 {
     State& s = state();

@@ -369,9 +369,8 @@ int PENMAP(int r, int g, int b);
 // Pick and redraw engine
 void ENGINE(int function_code);              // the engine's entry in the send loop (DRVBUF, DRVCTL)
 void engine_highlight(const Found& segment, int colour);
-void engine_redraw_all();                    // BACDRW: every visible segment of the current device
 // Starts a hit search at (x, y) with the aperture or polygon mode in w
-// (below -10 a polygon mode) and h, in the device window; false when none.
+// (below -10 a polygon mode) and h, in the device window.
 void engine_search(float x, float y, float w, float h, int window);
 int engine_next(std::span<int> path);        // the next hit's path length, -1 none
 void engine_polygon_piece(int first, int count, std::span<const float> xy);
