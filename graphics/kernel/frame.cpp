@@ -185,6 +185,8 @@ void kiro::KERDEF()
     s.engine.recording_live = false;
     s.engine.pass_through = false;
     s.engine.background = false;
+    s.engine.entry = detail::ENGINE;
+    s.eng = detail::Engine{};
     s.background_code = -1;
     s.options = OptionBlock{};
     detail::reset_devices();

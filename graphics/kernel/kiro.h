@@ -120,6 +120,20 @@
 //   B bit 5  patterned by default
 //   B bits 7-10   highest pattern style - 2; bits 11-14 highest hatch - 2
 //
+// The engine of kind-4 devices sits in the send loop. Its flags:
+//   recording       a retained segment of a kind-4 device is being stored:
+//                   instructions go to the engine only, which draws the
+//                   segment from the store when it ends (and when control D
+//                   announced a segment, its 9, 14 and 15 go there too)
+//   recording live  stored and also drawn while recorded: each instruction
+//                   goes to the engine, then to the device
+//   pass-through    colour tables go to the engine and to the device
+//   background      a background redraw runs: 'B'-'E' skip the engine
+//                   (never set in this system)
+// The engine stores points as 16-bit items of fixed-point NDC * 8192. Items
+// are signed: a point with X or Y outside 0..32767 takes the long form, and
+// 4.4, 4.6 and 4.7 values read back with their sign.
+//
 // What the kernel keeps for the drivers: attributes are sent only when they
 // change; window and viewport go at each segment begin and the window again
 // when it changes inside a segment; points are window coordinates, so a
@@ -250,7 +264,7 @@ enum Routine : int {
     kMOVDWI = 407, kRSZDWI = 408, kINPDWI = 412, kSOFCHA = 90, kCESCAP = 91, kCHARA = 141, kCHARI = 142,
     kCHARE = 143, kCHARF = 144, kCHARC = 145, kCSIZES = 190, kCSIZEL = 191, kCSHEA = 192, kCROTAD = 194,
     kCJUST = 195, kCFONT = 196, kCLANG = 197, kDATCXC = 316, kDATCBX = 317, kPOLY3 = 132, kPOLY = 134,
-    kHTCDEF = 210, kPITYP = 211, kPISIZ = 212, kPIREF = 213,
+    kHTCDEF = 210, kPITYP = 211, kPISIZ = 212, kPIREF = 213, kHITPOL = 218, kNXTHIT = 219, kSMPHIT = 226,
 };
 
 // --- Kernel frame: entry check and error scheme --------------------------------------
@@ -402,6 +416,13 @@ void REQLOC(int tool, float& x, float& y);
 // nothing came, -1 on an error.
 int INWAIT(float time, std::span<const int> tools, std::span<int> ints, int ni, std::span<float> reals, int nr);
 void READWI(int& w);
+// Hit searches with the hit tool (3): the path is the segment number and
+// its open pick names (at most n, 1-10); count 0 when nothing was hit.
+// NXTHIT returns the next hit of the last search, count -1 when none.
+void SMPHIT(int tool, int n, std::span<int> path, int& count);
+void NXTHIT(int n, std::span<int> path, int& count);
+// The hit polygon: 3-10000 points in normalised device coordinates.
+void HITPOL(std::span<const float> x, std::span<const float> y, int n);
 
 // --- Text ---------------------------------------------------------------------------
 // Texts are drawn at the current position with the character attributes,

@@ -202,35 +202,8 @@ void kiro::HGHPIC(int n, int v)
         return;
     // The pick and redraw engine draws the segment highlighted in colour v.
     const Found found = detail::SEGFND(static_cast<std::uint32_t>(n));
-    if (found.block == 0 || !s.engine.entry)
-        return;
-    s.block.words[0] = instruction(13, 4, 1);
-    s.block.set_int(2, v);
-    s.block.word_count = 2;
-    s.engine.entry(DRVBUF);
-}
-
-void kiro::INSERT(int n)
-{
-    if (!ENTCHK(kINSERT, 0))
-        return;
-    if (!check_number(n))
-        return;
-    const State& s = state();
-    bool recorder = false;
-    for (const Slot& slot : s.slots)
-        recorder = recorder || (slot.type != 0 && slot.kind == kKindRecorder);
-    if (!recorder) {
-        SIGERR(92, n);
-        return;
-    }
-    // Replaying the stored segment is the interpreter's; until it is here the
-    // segment is looked up and nothing is replayed. The text attributes are
-    // sent again after a replay.
-    detail::state().text.cell_flag = 1;
-    detail::state().text.font_flag = 1;
-    detail::state().text.just_flag = 1;
-    (void)detail::SEGLOC(detail::segment_key(s.slot, static_cast<std::uint32_t>(n)));
+    if (found.block != 0)
+        detail::engine_highlight(found, v);
 }
 
 void kiro::INSCOL(int v)

@@ -186,6 +186,44 @@ struct Interiors {
     int edge_colour = -1;
 };
 
+struct Found {
+    int block = 0;  // 0: not found
+    int position = 0;
+};
+
+// The pick and redraw engine: the recording window of the open segment,
+// the announced segment, the redraw control per slot and the hit search.
+struct Engine {
+    int block = 0;  // recording window: block, base, end and next word
+    int base = 0;
+    int end = 0;
+    int current = 0;
+    int mode = 0;
+    bool drawn_live = false;
+    std::vector<std::uint16_t> pending;  // items waiting for room
+    bool half = false;                   // the word at current holds one item so far
+    int whole = 0;                       // current and half after the last whole instruction
+    bool whole_half = false;
+    Found announced;                     // the segment control D named
+    std::array<int, kSlots> redraw{};    // last 8.10 value per slot
+    // Fixed-point factors of the current window and viewport
+    bool factors_set = false;
+    double ax = 0, bx = 0, ay = 0, by = 0;
+    // Hit search
+    int search_slot = 0;
+    int search_window = 0;
+    int search_mode = -1;  // -1 none, 0 box, 1 polygon, 2 elements inside, 3 groups inside
+    int cx = 0, cy = 0, hx = 0, hy = 0;
+    std::vector<std::array<int, 2>> polygon;  // closed
+    std::vector<std::array<int, 2>> collecting;
+    int polygon_x = 0, polygon_y = 0;         // the hit position the polygon belongs to
+    bool polygon_has_position = false;
+    std::vector<std::uint32_t> walk;  // keys of the segments to search, in order
+    std::size_t walk_next = 0;
+    int item_next = 0;                // item to resume at within walk[walk_next]; 0 from the start
+    std::array<int, 10> path{};
+};
+
 // Input tools
 struct Tools {
     int last_event_window = 0;
@@ -221,6 +259,7 @@ struct State {
     Store store;
     Recorder recorder;
     Tools tools;
+    Engine eng;
     Text text;
     Interiors interiors;
 
@@ -286,10 +325,6 @@ inline constexpr int kStoreDeleteSlot = 4;
 inline constexpr int kStoreGrow = 6;
 int BUFSTO(int operation, int argument);  // the grow answers 0 done, -1 impossible
 std::uint32_t segment_key(int slot, std::uint32_t number);
-struct Found {
-    int block = 0;  // 0: not found
-    int position = 0;
-};
 Found SEGLOC(std::uint32_t key);   // in every buffer
 Found SEGFND(std::uint32_t number);  // of the current slot; error 92 when absent
 void SEGANN(const Found& segment, int mode);  // control D
@@ -330,5 +365,14 @@ int stroke_glyph_index(int font, int code);  // 1-based glyph index of a code in
 float RNGREA(float value, float low, float high);
 std::array<float, 3> HLSRGB(float h, float l, float s);
 int PENMAP(int r, int g, int b);
+
+// Pick and redraw engine
+void ENGINE(int function_code);              // the engine's entry in the send loop (DRVBUF, DRVCTL)
+void engine_highlight(const Found& segment, int colour);
+// Starts a hit search at (x, y) with the aperture or polygon mode in w
+// (below -10 a polygon mode) and h, in the device window.
+void engine_search(float x, float y, float w, float h, int window);
+int engine_next(std::span<int> path);        // the next hit's path length, -1 none
+void engine_polygon_piece(int first, int count, std::span<const float> xy);
 
 }  // namespace kiro::detail

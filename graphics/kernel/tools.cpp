@@ -360,3 +360,89 @@ void kiro::READWI(int& w)
         return;
     w = state().tools.last_event_window;
 }
+
+void kiro::SMPHIT(int tool, int n, std::span<int> path, int& count)
+{
+    if (!TOLCHK(kSMPHIT, tool, 2))
+        return;
+    set_argument(2);
+    if (!ARGCHK(n, 1, std::min(10, static_cast<int>(path.size()))))
+        return;
+    const int sample[1] = {-2};
+    write_tool(tool, sample, 1, {}, 0);
+    int ints[10] = {};
+    float reals[4] = {};
+    count = 0;
+    if (!TOLDAT('H', 0, tool, ints, 10, reals, 4))
+        return;
+    if (ints[0] == -1) {
+        // The driver leaves the search to the kernel.
+        detail::engine_search(reals[0], reals[1], reals[2], reals[3], state().tools.last_event_window);
+        count = std::max(0, detail::engine_next(path.first(static_cast<std::size_t>(n))));
+        return;
+    }
+    for (int k = 0; k < n && ints[k] != 0; ++k) {
+        path[static_cast<std::size_t>(k)] = ints[k];
+        ++count;
+    }
+}
+
+void kiro::NXTHIT(int n, std::span<int> path, int& count)
+{
+    if (!ENTCHK(kNXTHIT, 1))
+        return;
+    set_argument(1);
+    if (!ARGCHK(n, 1, std::min(10, static_cast<int>(path.size()))))
+        return;
+    State& s = state();
+    const int previous = s.slot;
+    const int slot = s.eng.search_slot;
+    if (s.eng.search_mode < 0 || slot < 1 || s.slots[static_cast<std::size_t>(slot - 1)].type == 0) {
+        count = -1;
+        return;
+    }
+    detail::make_current(slot);
+    count = detail::engine_next(path.first(static_cast<std::size_t>(n)));
+    detail::make_current(previous);
+}
+
+void kiro::HITPOL(std::span<const float> x, std::span<const float> y, int n)
+{
+    if (!ENTCHK(kHITPOL, 1))
+        return;
+    set_argument(3);
+    if (!ARGCHK(n, 3, std::min({10000, static_cast<int>(x.size()), static_cast<int>(y.size())})))
+        return;
+    State& s = state();
+    DriverBlock& block = s.block;
+    constexpr int kPiece = 58;
+    for (int first = 0; first < n; first += kPiece) {
+        const int k = std::min(kPiece, n - first);
+        const int count = first + k < n ? -k : k;
+        block.set_int(1, -3);
+        block.set_int(2, 0);
+        block.set_int(3, first + 1);
+        block.set_int(4, count);
+        std::vector<float> xy;
+        for (int j = 0; j < k; ++j) {
+            const auto at = static_cast<std::size_t>(first + j);
+            block.set_real(5 + 2 * j, x[at]);
+            block.set_real(6 + 2 * j, y[at]);
+            xy.push_back(x[at]);
+            xy.push_back(y[at]);
+        }
+        block.params.fill(0);
+        block.set_param(1, 3);
+        block.set_param(2, 4);
+        block.set_param(3, 1);
+        block.set_param(4, 2 * k);
+        block.set_param(5, 5);
+        SNDCTL(5, 'I');
+        block.set_param(1, 0);
+        SNDCTL(0, 'C');
+        const int answer = block.param(1);
+        if (answer != 0)
+            SIGERR(answer, 0);
+        detail::engine_polygon_piece(first + 1, count, xy);
+    }
+}

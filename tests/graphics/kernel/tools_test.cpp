@@ -43,7 +43,8 @@ TEST_F(ToolsTest, DeviceWindowOperationsSendTheirWordsOrRefuseBadOperands)
         {"move anchor 5", [] { return kiro::MOVDWI(2, 10, 20, 0, 5); }, {}, 5},
         {"resize", [] { return kiro::RSZDWI(2, 300, 200, 0); }, {"2.8 2 300 200 0", "C1"}, 0},
         {"resize relation -1", [] { return kiro::RSZDWI(2, 300, 200, -1); }, {}, 4},
-        {"redraw", [] { return kiro::RDRDWI(6); }, {"2.5 6", "G0"}, 0},
+        // The engine redraws the window's segments (none here) between selections.
+        {"redraw", [] { return kiro::RDRDWI(6); }, {"2.3 6", "2.3 3", "G0"}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
