@@ -349,6 +349,7 @@ void open_plot(kiro::DriverBlock& block)
     const int national = block.param(3) & 255;
     s.national = national <= 11 ? national : 2;
     s.open = true;
+    compute_scale();  // a drawing sent before any segment begin is mapped too
 
     if (s.pcl) {
         put_char(kEsc);
