@@ -734,6 +734,7 @@ void open_plot(kiro::DriverBlock& block, int code)
         }
     }
     s.pen_change = s.page_change = s.model <= 7475;
+    s.marker_size = s.model > 7475 ? 0.3 : 80.0;  // centimetres for lettered markers, else plotter units
     block.set_param(4, kiro::kKindPlotFile);
     block.set_param(5, 1);
     block.set_param(6, 1);
