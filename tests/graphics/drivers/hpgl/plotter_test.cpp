@@ -205,6 +205,45 @@ TEST_F(PlotterTest, ReadBackAsksThePlotterAndGivesUpWhenItIsSilent)
     }
 }
 
+TEST_F(PlotterTest, ADigitisedPointIsReadAfterTheButton)
+{
+    std::deque<std::string> replies = {"1024", "1024", "8", "0,0,15000,10000", "4", "1100,-2200,1"};
+    kirohpgl::set_link_for_tests({[&](int, std::string& line) {
+                                      if (replies.empty())
+                                          return false;
+                                      line = replies.front();
+                                      replies.pop_front();
+                                      return true;
+                                  },
+                                  [](int) {}});
+    int fired = -1;
+    const std::string file = write(80, {0, 0}, [&](kirotest::PictureCode& pc) {
+        kiro::DriverBlock& block = kiro::DRVBLK();
+        block.set_int(1, 7);
+        block.set_int(2, 513);
+        pc.control(5, 'F', {0, 2});
+        fired = block.param(3);
+        pc.control(5, 'H', {513, 1, 1, 2, 81});
+        EXPECT_EQ(block.int_word(1), 1);
+        EXPECT_FLOAT_EQ(block.real_word(kiro::kFirstReal), 0.11f);
+        EXPECT_FLOAT_EQ(block.real_word(kiro::kFirstReal + 1), -0.22f);
+    });
+    EXPECT_EQ(open_status, 0);
+    EXPECT_EQ(fired, 2);
+    EXPECT_NE(file.find("DP;OS;OD;"), std::string::npos) << file;
+}
+
+TEST_F(PlotterTest, LetteredMarkersStartSmall)
+{
+    const std::string file = write(80, {0, 1}, [](kirotest::PictureCode& pc) {
+        pc.value(10, 1);
+        move(pc, 0.5f, 0.5f);
+        pc.sub(8, 0, 3);
+        pc.value(10, 0);
+    });
+    EXPECT_NE(file.find("SASI.3,.4DI20.0,.0LBD\x07"), std::string::npos) << file;
+}
+
 TEST_F(PlotterTest, Hp2xxReadsA7550PlotFile)
 {
     const std::string tool = QUBRIX_HP2XX;
