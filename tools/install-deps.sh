@@ -3,7 +3,8 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ make googletest libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev libboost-graph-dev ccache mold
-          ghostscript)  # ghostscript renders the PostScript driver's files in its tests
+          ghostscript  # ghostscript renders the PostScript driver's files in its tests
+          hp2xx)  # hp2xx reads the HP-GL/2 driver's files in its tests
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,291 @@
+// The pen-plotter driver: plot files by model, positioning, pens, labels with
+// national characters, the read-back with a fake plotter, and hp2xx.
+
+#include "graphics/drivers/hpgl/drvhpgl.h"
+
+#include "graphics/kernel/kiro.h"
+#include "tests/graphics/kernel/support/capture.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <spawn.h>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+const std::string esc = "\x1b";
+
+class PlotterTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        kiro::reset_for_tests();
+        kirohpgl::reset_for_tests();
+        folder = std::filesystem::temp_directory_path() /
+                 ("kirohpgl_" + std::to_string(::getpid()) + "_" +
+                  testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(folder);
+    }
+    void TearDown() override
+    {
+        kirohpgl::reset_for_tests();
+        if (std::getenv("QUBRIX_KEEP_TEST_FILES") == nullptr)
+            std::filesystem::remove_all(folder);
+    }
+
+    // Opens the device on a new file with options 2.., runs the body and ends
+    // the plot; the file's bytes. `open_status` is what the status control said.
+    std::string write(int code, std::vector<std::int32_t> options,
+                      const std::function<void(kirotest::PictureCode&)>& body)
+    {
+        path = folder / "plot.hp70";
+        const int fd = kiro::OpenWrite(path.string());
+        EXPECT_GE(fd, 0);
+        options.insert(options.begin(), fd);
+        kirotest::PictureCode pc(entry(code));
+        open_status = pc.open(code, 0, options);
+        body(pc);
+        pc.sub(8, 4, 255);
+        pc.close();
+        kiro::CloseFd(fd);
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    static kiro::DriverEntry entry(int code)
+    {
+        switch (code) {
+        case 4: return kirohpgl::DRV004;
+        case 9: return kirohpgl::DRV009;
+        case 18: return kirohpgl::DRV018;
+        case 83: return kirohpgl::DRV083;
+        default: return kirohpgl::DRV080;
+        }
+    }
+
+    std::filesystem::path folder;
+    std::filesystem::path path;
+    int open_status = -1;
+};
+
+void move(kirotest::PictureCode& pc, float x, float y) { pc.reals(5, 1, {x, y, 0.0f}); }
+void draw(kirotest::PictureCode& pc, float x, float y) { pc.reals(5, 3, {x, y, 0.0f}); }
+
+TEST_F(PlotterTest, A7550PlotFileHasTheHandshakeAndRelativeSteps)
+{
+    const std::string file = write(80, {0, 1}, [](kirotest::PictureCode& pc) {
+        pc.value(10, 1);
+        move(pc, 0.25f, 0.25f);
+        draw(pc, 0.5f, 0.25f);
+        draw(pc, 0.5f, 0.5f);
+        pc.value(10, 0);
+    });
+    EXPECT_EQ(open_status, 0);
+    EXPECT_EQ(file, esc + ".(" + esc + ".I30;;17:" + esc + ".N;19:" + esc + ".M;0;10:DFAP7CA5DT\x07VS;CV0;" +
+                        "SP1PA2717,2717LTPDPR2718,0,0,2718PU;SPPG;" + esc + ".)");
+    EXPECT_EQ(file.find("OH;"), std::string::npos);
+}
+
+TEST_F(PlotterTest, PensLineTypesAndPages)
+{
+    const std::string file = write(80, {0, 1}, [](kirotest::PictureCode& pc) {
+        pc.value(10, 1);
+        pc.ints(11, 0, {9});  // beyond 8 pens: pen 1
+        move(pc, 0.25f, 0.25f);
+        draw(pc, 0.5f, 0.25f);
+        pc.ints(11, 0, {3});
+        pc.sub(8, 1, 5);
+        draw(pc, 0.5f, 0.5f);
+        pc.sub(8, 4, 0);  // a new page before the next drawing; pen 3 stays
+        pc.sub(8, 1, 2);  // dots: pen up and down at every point
+        draw(pc, 0.75f, 0.5f);
+        draw(pc, 0.75f, 0.75f);
+        pc.value(10, 0);
+    });
+    const std::string body = file.substr(file.find("CV0;") + 4);
+    EXPECT_EQ(body, "SP1PA2717,2717LTPDPR2718,0PUSP3LT5,2.198PDPR0,2718PUPG1;LTPA8152,5435PDPR0,0PUPR0,2717PDPR0,0"
+                    "PU;SPPG;" + esc + ".)");
+}
+
+TEST_F(PlotterTest, The7440GetsNoPlotterOnOrOff)
+{
+    const std::string file = write(83, {0, 1}, [](kirotest::PictureCode& pc) {
+        pc.value(10, 1);
+        move(pc, 0.25f, 0.25f);
+        draw(pc, 0.5f, 0.25f);
+        pc.value(10, 0);
+    });
+    EXPECT_EQ(file.rfind(esc + ".I30;;17:", 0), 0u) << file;
+    EXPECT_EQ(file.find(esc + ".("), std::string::npos);
+    EXPECT_EQ(file.find(esc + ".)"), std::string::npos);
+    EXPECT_NE(file.find("DFDT\x07VS;"), std::string::npos);
+}
+
+TEST_F(PlotterTest, LabelsCarryTheirSetAndNoControlCharacters)
+{
+    struct Case {
+        int code;
+        int national;
+        std::string text;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {80, 2, "A\x07" "B", "CS32"},   // the set of the open
+        {80, 2, "A\x07" "B", "LBA B\x07"},
+        {9, 3, "[x]_", "CS3"},          // the 7470 writes base and accent
+        {9, 3, "[x]_", "LBA{xA| _\x07"},
+        {9, 8, "#{", "LB  \x07"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        kirohpgl::reset_for_tests();
+        const std::string file = write(c.code, {0, 1}, [&](kirotest::PictureCode& pc) {
+            pc.value(10, 1);
+            if (c.national != 2)
+                pc.sub(8, 12, static_cast<std::uint32_t>(c.national));
+            move(pc, 0.1f, 0.1f);
+            pc.reals(5, 5, {0.5f, 0.1f, 0.0f});
+            pc.reals(5, 9, {0.1f, 0.2f, 0.0f});
+            pc.text(1, c.text);
+            pc.value(10, 0);
+        });
+        EXPECT_NE(file.find(c.expected), std::string::npos) << file;
+        EXPECT_EQ(std::count(file.begin(), file.end(), '\x07'), 2) << "DT and the one label end";
+    }
+}
+
+TEST_F(PlotterTest, ReadBackAsksThePlotterAndGivesUpWhenItIsSilent)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::string> replies;  // then end of input, or "0" for ever
+        bool answers_for_ever;
+        int status;
+    };
+    const Case cases[] = {
+        {"a plotter that answers", {"1024", "1024", "8", "0,0,15000,10000"}, false, 0},
+        {"a dead line", {}, false, 233},
+        {"a plotter that never gets ready", {"1024", "1024"}, true, 233},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        kirohpgl::reset_for_tests();
+        std::deque<std::string> replies(c.replies.begin(), c.replies.end());
+        int pauses = 0;
+        kirohpgl::set_link_for_tests({[&](int, std::string& line) {
+                                          if (!replies.empty()) {
+                                              line = replies.front();
+                                              replies.pop_front();
+                                              return true;
+                                          }
+                                          line = "0";
+                                          return c.answers_for_ever;
+                                      },
+                                      [&](int) { ++pauses; }});
+        const std::string file = write(80, {0, 0}, [](kirotest::PictureCode& pc) {
+            pc.control(4, 'A', {24, 1, 6, 81});
+        });
+        EXPECT_EQ(open_status, c.status);
+        EXPECT_LE(pauses, kirohpgl::kMaxPolls + 3);
+        if (c.status == 0) {
+            EXPECT_NE(file.find("OH;"), std::string::npos);
+            EXPECT_FLOAT_EQ(kiro::DRVBLK().real_word(kiro::kFirstReal), 1.5f);
+        }
+    }
+}
+
+TEST_F(PlotterTest, ADigitisedPointIsReadAfterTheButton)
+{
+    std::deque<std::string> replies = {"1024", "1024", "8", "0,0,15000,10000", "4", "1100,-2200,1"};
+    kirohpgl::set_link_for_tests({[&](int, std::string& line) {
+                                      if (replies.empty())
+                                          return false;
+                                      line = replies.front();
+                                      replies.pop_front();
+                                      return true;
+                                  },
+                                  [](int) {}});
+    int fired = -1;
+    const std::string file = write(80, {0, 0}, [&](kirotest::PictureCode& pc) {
+        kiro::DriverBlock& block = kiro::DRVBLK();
+        block.set_int(1, 7);
+        block.set_int(2, 513);
+        pc.control(5, 'F', {0, 2});
+        fired = block.param(3);
+        pc.control(5, 'H', {513, 1, 1, 2, 81});
+        EXPECT_EQ(block.int_word(1), 1);
+        EXPECT_FLOAT_EQ(block.real_word(kiro::kFirstReal), 0.11f);
+        EXPECT_FLOAT_EQ(block.real_word(kiro::kFirstReal + 1), -0.22f);
+    });
+    EXPECT_EQ(open_status, 0);
+    EXPECT_EQ(fired, 2);
+    EXPECT_NE(file.find("DP;OS;OD;"), std::string::npos) << file;
+}
+
+TEST_F(PlotterTest, LetteredMarkersStartSmall)
+{
+    const std::string file = write(80, {0, 1}, [](kirotest::PictureCode& pc) {
+        pc.value(10, 1);
+        move(pc, 0.5f, 0.5f);
+        pc.sub(8, 0, 3);
+        pc.value(10, 0);
+    });
+    EXPECT_NE(file.find("SASI.3,.4DI20.0,.0LBD\x07"), std::string::npos) << file;
+}
+
+TEST_F(PlotterTest, Hp2xxReadsA7550PlotFile)
+{
+    const std::string tool = QUBRIX_HP2XX;
+    if (tool.empty() || tool.find("NOTFOUND") != std::string::npos)
+        GTEST_SKIP() << "hp2xx is not installed";
+    write(80, {0, 1}, [](kirotest::PictureCode& pc) {
+        pc.value(10, 1);
+        move(pc, 0.1f, 0.1f);
+        draw(pc, 0.9f, 0.1f);
+        draw(pc, 0.9f, 0.9f);
+        pc.sub(8, 1, 4);
+        draw(pc, 0.1f, 0.9f);
+        pc.sub(8, 0, 3);
+        move(pc, 0.2f, 0.5f);
+        pc.reals(5, 5, {0.6f, 0.5f, 0.0f});
+        pc.reals(5, 9, {0.2f, 0.6f, 0.0f});
+        pc.text(1, "PLOT");
+        pc.value(10, 0);
+    });
+    const std::string out = (folder / "out.svg").string();
+    const std::string log = (folder / "hp2xx.log").string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    std::vector<std::string> args = {tool, "-q", "-m", "svg", "-f", out, path.string()};
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    std::ifstream in(out);
+    std::ostringstream svg;
+    svg << in.rdbuf();
+    EXPECT_NE(svg.str().find("<path"), std::string::npos) << svg.str();
+}
+
+}  // namespace
