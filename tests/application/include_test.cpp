@@ -232,6 +232,23 @@ TEST_F(IncludeTest, EachKindOfDataOnANodeToBeDeletedRefusesTheDeletion)
     EXPECT_EQ(nodes(), 9);
 }
 
+TEST_F(IncludeTest, DeleteIncludedAsksForTheNextOccurrenceUntilEnd)
+{
+    include("5 NOPRINT-CHECK-INCLUDE\nPERFORM-INCLUDE\n5 TRANSLATE 0 10 0\nNOPRINT-CHECK-INCLUDE\nPERFORM-INCLUDE\n"
+            "END\n");
+    EXPECT_EQ(nodes(), 6);
+    start("5 1\n5 2\nEND\n");
+    int ierr = 0;
+    application::DINCMD(0, ierr);
+    EXPECT_EQ(ierr, 0);
+    EXPECT_EQ(nodes(), 0);
+    for (int index : {1, 2}) {
+        pg::Ptr element;
+        pg::GIPELS(5, index, element);
+        EXPECT_TRUE(element.is_none()) << index;
+    }
+}
+
 TEST_F(IncludeTest, NameGivesAnOwnLocationThatPrefixesLocationsOfInclusions)
 {
     int ierr = 0;
