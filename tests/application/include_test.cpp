@@ -249,6 +249,39 @@ TEST_F(IncludeTest, DeleteIncludedAsksForTheNextOccurrenceUntilEnd)
     }
 }
 
+TEST_F(IncludeTest, LoadAssemblyEndAtTheFactorAsksTheLocationAgain)
+{
+    int ierr = 0;
+    pg::CURSEL(5, 0, ierr);
+    start("CREATE PLATE\n");
+    application::NAMCMD();
+    pg::CURSEL(20, 0, ierr);
+    include("5 LOCATION CREATE HOLE1\nNOPRINT-CHECK-INCLUDE\nPERFORM-INCLUDE\nEND\n");
+    start("1 INCLUDE-LOAD PLATE.HOLE1 3 END\nPLATE.HOLE1 4 2.0\nEND END\n");
+    int status = 0;
+    application::LOADAS(status);
+    EXPECT_EQ(status, 0);
+    pg::Ptr lc;
+    pg::GIPLCA(1, lc);
+    ASSERT_FALSE(lc.is_none());
+    pg::Ptr head;
+    pg::GLCAIP(lc, pg::lip::load_head(9), head);
+    ASSERT_FALSE(head.is_none());
+    pg::Ptr entry;
+    pg::GIPLDF(head, entry);
+    ASSERT_FALSE(entry.is_none());
+    int ni = 1;
+    std::array<std::int32_t, 1> integers{};
+    int nr = 1;
+    std::array<float, 1> reals{};
+    pg::GLODAR(entry, ni, integers, nr, reals);
+    EXPECT_EQ(integers[0], 4);
+    EXPECT_FLOAT_EQ(reals[0], 2.0F);
+    pg::Ptr next;
+    pg::GNXLOD(entry, next);
+    EXPECT_TRUE(next.is_none());
+}
+
 TEST_F(IncludeTest, NameGivesAnOwnLocationThatPrefixesLocationsOfInclusions)
 {
     int ierr = 0;
