@@ -313,4 +313,23 @@ TEST_F(IncludeTest, NameGivesAnOwnLocationThatPrefixesLocationsOfInclusions)
     }
 }
 
+TEST_F(IncludeTest, LocationPatternsMayMatchCompletedLocationsWhichStayAsTheyAre)
+{
+    int ierr = 0;
+    pg::CURSEL(5, 0, ierr);
+    start("CREATE PLATE\n");
+    application::NAMCMD();
+    pg::CURSEL(20, 0, ierr);
+    // The second inclusion's LOCATION USE names the completed location of
+    // the first: the pattern is taken, and only pending locations change.
+    include("5 LOCATION CREATE HOLE1\nNOPRINT-CHECK-INCLUDE\nPERFORM-INCLUDE\n"
+            "5 LOCATION USE HOLE1 OTHER1\nEND-DO-NOT-INCLUDE\nEND\n");
+    EXPECT_FALSE(said("does not exist"));
+    EXPECT_FALSE(said("Super element location ident changed"));
+    pg::Ptr name;
+    int status = 0;
+    pg::GPENAM("PLATE.HOLE1", 11, name, status);
+    EXPECT_FALSE(name.is_none());
+}
+
 }  // namespace
