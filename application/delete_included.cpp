@@ -317,6 +317,7 @@ void application::DINCMD(int count, int& ierr)
 {
     (void)count;
     ierr = 0;
+    // One occurrence after the other, until END at the type prompt.
     const std::int32_t largest = geti(setting::kLargestInteger);
     std::string prompt;
     int default_index = 0;
@@ -367,7 +368,6 @@ void application::DINCMD(int count, int& ierr)
         }
         if (geti(setting::kScalingAutomatic) == 1)
             graphics().SETRSC(1);
-        return;
     }
 }
 

@@ -879,39 +879,46 @@ void application::LOADAS(int& status)
                 return;
             if (answer != 1)
                 break;
+            // END at the factor asks the location name again; END at the
+            // lower case cancels LOAD ASSEMBLY.
             std::vector<pg::Ptr> found;
-            for (;;) {
-                std::string name(129, ' ');
-                int length = 0;
-                int wildcard = 0;
-                NAMINP(-5210, "", 2, name, length, wildcard);
+            int lower_case = 0;
+            float factor = 1.0F;
+            for (bool asked = false; !asked;) {
+                for (;;) {
+                    std::string name(129, ' ');
+                    int length = 0;
+                    int wildcard = 0;
+                    NAMINP(-5210, "", 2, name, length, wildcard);
+                    if (vestul::TRMNAT())
+                        return;
+                    name.resize(static_cast<std::size_t>(length));
+                    found = locations_named(name, wildcard != 0);
+                    if (!found.empty())
+                        break;
+                    zantip::MSGPUT("The name " + name + " does not exist");
+                    zantip::MSGPUT("Please give a new name");
+                    zantip::MSGUSE(1);
+                    vestul::NEWTRY(1);
+                }
+                if (!ask_integer(-325, 0, false, lower_case))
+                    return;
+                std::string prompt;
+                int table_default = 0;
+                std::array<std::string, 1> alternatives;
+                int count = 0;
+                QBXNXA(-306, 1, table_default, prompt, alternatives, count);
+                vestul::ALWREA();
+                vestul::DEFREA(1.0F);
+                int end = 0;
+                vestul::NXTALT(end, 0, prompt, alternatives, count);
                 if (vestul::TRMNAT())
                     return;
-                name.resize(static_cast<std::size_t>(length));
-                found = locations_named(name, wildcard != 0);
-                if (!found.empty())
-                    break;
-                zantip::MSGPUT("The name " + name + " does not exist");
-                zantip::MSGPUT("Please give a new name");
-                zantip::MSGUSE(1);
-                vestul::NEWTRY(1);
+                if (end == 0) {
+                    factor = vestul::ANSREA();
+                    asked = true;
+                }
             }
-            // END at the lower case or the factor cancels LOAD ASSEMBLY.
-            int lower_case = 0;
-            if (!ask_integer(-325, 0, false, lower_case))
-                return;
-            std::string prompt;
-            int table_default = 0;
-            std::array<std::string, 1> alternatives;
-            int count = 0;
-            QBXNXA(-306, 1, table_default, prompt, alternatives, count);
-            vestul::ALWREA();
-            vestul::DEFREA(1.0F);
-            int end = 0;
-            vestul::NXTALT(end, 0, prompt, alternatives, count);
-            if (vestul::TRMNAT() || end != 0)
-                return;
-            const float factor = vestul::ANSREA();
             for (pg::Ptr location : found) {
                 carry_up(assembly, location, assembly_case, lower_case, factor, status);
                 if (status != 0)

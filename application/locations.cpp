@@ -141,29 +141,34 @@ std::string ask_name(int prompt, std::string_view prefix, int mode)
     return name.substr(0, static_cast<std::size_t>(length));
 }
 
-// The pending locations that match the pattern.
-std::vector<pg::Ptr> matching(const std::string& pattern)
+// The pending locations that match the pattern; any tells whether a
+// location of any kind matches it.
+std::vector<pg::Ptr> matching(const std::string& pattern, bool& any)
 {
     std::vector<pg::Ptr> found;
+    any = false;
     for (pg::Ptr location : locations()) {
-        if (!pending(location))
-            continue;
         const std::string text = text_of(location);
-        if (wimpel::TXTWLD(text, static_cast<int>(text.size()), pattern, static_cast<int>(pattern.size())))
+        if (!wimpel::TXTWLD(text, static_cast<int>(text.size()), pattern, static_cast<int>(pattern.size())))
+            continue;
+        any = true;
+        if (pending(location))
             found.push_back(location);
     }
     return found;
 }
 
-// A pattern of prompt that matches a pending location; empty after an abort.
+// A pattern of prompt that matches a location, with the pending locations
+// it matches (only those change); empty after an abort.
 std::string ask_matching(int prompt, std::vector<pg::Ptr>& found)
 {
     for (;;) {
         const std::string pattern = ask_name(prompt, "*.", 2);
         if (pattern.empty())
             return {};
-        found = matching(pattern);
-        if (!found.empty())
+        bool any = false;
+        found = matching(pattern, any);
+        if (any)
             return pattern;
         zantip::MSGPUT(pattern + " does not exist");
         zantip::MSGPUT("Please give a new name");

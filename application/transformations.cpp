@@ -345,7 +345,10 @@ void application::COOSYS(int mode, std::int32_t& next, int& status)
     pg::NEWNAM(name, static_cast<int>(name.size()), named, found, status);
     if (status != 0)
         return;
-    const std::int32_t number = std::max(highest_number() + 1, next);
+    // 1 in a superelement without transformations; else above the highest
+    // number and at least the counter.
+    const std::int32_t highest = highest_number();
+    const std::int32_t number = highest == 0 ? 1 : std::max(highest + 1, next);
     pg::Ptr made;
     pg::NEWTRN(number, local_to_global, made, status);
     next = number + 1;

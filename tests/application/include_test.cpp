@@ -232,6 +232,56 @@ TEST_F(IncludeTest, EachKindOfDataOnANodeToBeDeletedRefusesTheDeletion)
     EXPECT_EQ(nodes(), 9);
 }
 
+TEST_F(IncludeTest, DeleteIncludedAsksForTheNextOccurrenceUntilEnd)
+{
+    include("5 NOPRINT-CHECK-INCLUDE\nPERFORM-INCLUDE\n5 TRANSLATE 0 10 0\nNOPRINT-CHECK-INCLUDE\nPERFORM-INCLUDE\n"
+            "END\n");
+    EXPECT_EQ(nodes(), 6);
+    start("5 1\n5 2\nEND\n");
+    int ierr = 0;
+    application::DINCMD(0, ierr);
+    EXPECT_EQ(ierr, 0);
+    EXPECT_EQ(nodes(), 0);
+    for (int index : {1, 2}) {
+        pg::Ptr element;
+        pg::GIPELS(5, index, element);
+        EXPECT_TRUE(element.is_none()) << index;
+    }
+}
+
+TEST_F(IncludeTest, LoadAssemblyEndAtTheFactorAsksTheLocationAgain)
+{
+    int ierr = 0;
+    pg::CURSEL(5, 0, ierr);
+    start("CREATE PLATE\n");
+    application::NAMCMD();
+    pg::CURSEL(20, 0, ierr);
+    include("5 LOCATION CREATE HOLE1\nNOPRINT-CHECK-INCLUDE\nPERFORM-INCLUDE\nEND\n");
+    start("1 INCLUDE-LOAD PLATE.HOLE1 3 END\nPLATE.HOLE1 4 2.0\nEND END\n");
+    int status = 0;
+    application::LOADAS(status);
+    EXPECT_EQ(status, 0);
+    pg::Ptr lc;
+    pg::GIPLCA(1, lc);
+    ASSERT_FALSE(lc.is_none());
+    pg::Ptr head;
+    pg::GLCAIP(lc, pg::lip::load_head(9), head);
+    ASSERT_FALSE(head.is_none());
+    pg::Ptr entry;
+    pg::GIPLDF(head, entry);
+    ASSERT_FALSE(entry.is_none());
+    int ni = 1;
+    std::array<std::int32_t, 1> integers{};
+    int nr = 1;
+    std::array<float, 1> reals{};
+    pg::GLODAR(entry, ni, integers, nr, reals);
+    EXPECT_EQ(integers[0], 4);
+    EXPECT_FLOAT_EQ(reals[0], 2.0F);
+    pg::Ptr next;
+    pg::GNXLOD(entry, next);
+    EXPECT_TRUE(next.is_none());
+}
+
 TEST_F(IncludeTest, NameGivesAnOwnLocationThatPrefixesLocationsOfInclusions)
 {
     int ierr = 0;
@@ -261,6 +311,25 @@ TEST_F(IncludeTest, NameGivesAnOwnLocationThatPrefixesLocationsOfInclusions)
         pg::GPENAM(gone, static_cast<int>(std::string(gone).size()), name, status);
         EXPECT_TRUE(name.is_none()) << gone;
     }
+}
+
+TEST_F(IncludeTest, LocationPatternsMayMatchCompletedLocationsWhichStayAsTheyAre)
+{
+    int ierr = 0;
+    pg::CURSEL(5, 0, ierr);
+    start("CREATE PLATE\n");
+    application::NAMCMD();
+    pg::CURSEL(20, 0, ierr);
+    // The second inclusion's LOCATION USE names the completed location of
+    // the first: the pattern is taken, and only pending locations change.
+    include("5 LOCATION CREATE HOLE1\nNOPRINT-CHECK-INCLUDE\nPERFORM-INCLUDE\n"
+            "5 LOCATION USE HOLE1 OTHER1\nEND-DO-NOT-INCLUDE\nEND\n");
+    EXPECT_FALSE(said("does not exist"));
+    EXPECT_FALSE(said("Super element location ident changed"));
+    pg::Ptr name;
+    int status = 0;
+    pg::GPENAM("PLATE.HOLE1", 11, name, status);
+    EXPECT_FALSE(name.is_none());
 }
 
 }  // namespace

@@ -170,4 +170,20 @@ TEST_F(TransformationTest, CoordinateSystemRefusesTakenNamesAndCollinearLocation
     EXPECT_EQ(logged(), " TAG NEW CYLINDRICAL COORDINATE 0.0 0.0 0.0 COORDINATE 0.0 0.0 1.0 COORDINATE 1.0 0.0 0.0\n");
 }
 
+TEST_F(TransformationTest, FirstCoordinateSystemOfASuperelementIsNumberOne)
+{
+    // A superelement without transformations starts at 1, whatever the
+    // counter says; the counter follows the number used.
+    superelement(30, 2);
+    int ierr = 0;
+    pg::CURSEL(30, 0, ierr);
+    std::int32_t next = 5;
+    int status = 0;
+    start("FIRST CYLINDRICAL COORDINATE 0 0 0 COORDINATE 0 0 5 COORDINATE 3 0 0\n");
+    application::COOSYS(0, next, status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(matrix_of(1), "1 0 0 | 0 1 0 | 0 0 1 | 0 0 0");
+    EXPECT_EQ(next, 2);
+}
+
 }  // namespace
