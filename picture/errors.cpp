@@ -95,7 +95,7 @@ void ylda::GERHOK(kiro::ErrorRecord& record)
         s.closing = true;
         kiro::CLSALL();
     }
-    platform::ShowMsgBox(102, "KIRO error, see .MSG file");
+    platform::ShowMsgBox(platform::kBoxError, "KIRO error, see .MSG file");
     zantip::WINDUP();
     zantip::WALK();
     zantip::EXITRN(1);

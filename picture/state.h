@@ -108,4 +108,7 @@ State& state();
 // the kernel's presets when no device is current.
 void describe(std::span<int> ints, int n, std::span<float> reals, int m);
 
+// The ten slot boxes for a picture area of W x H window units.
+void lay_out_slots(float W, float H);
+
 }  // namespace ylda::detail

@@ -311,8 +311,11 @@ void ylda::SLTLAY()
     std::array<int, 1> ints{};
     std::array<float, 2> reals{};
     detail::describe(ints, 0, reals, 2);
-    const float W = reals[0] > 3.0F ? 1.0F : reals[0];
-    const float H = reals[1] > 3.0F ? 1.0F : reals[1];
+    detail::lay_out_slots(reals[0] > 3.0F ? 1.0F : reals[0], reals[1] > 3.0F ? 1.0F : reals[1]);
+}
+
+void ylda::detail::lay_out_slots(float W, float H)
+{
     const float e = state().margin;
     // x minimum, y minimum, x maximum, y maximum
     const std::array<std::array<float, 4>, 7> boxes{{
