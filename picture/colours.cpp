@@ -286,7 +286,8 @@ void ylda::DRWLEG(std::string_view title, int)
     kiro::CHARC(t);
 
     std::vector<int> rows;
-    for (int p = 1; p <= s.legend_count; ++p)
+    // Position 32 is drawn last, once, also when the entries reach it.
+    for (int p = 1; p <= std::min(s.legend_count, kLegendSize - 1); ++p)
         if (s.legend[static_cast<std::size_t>(p - 1)].used != 0)
             rows.push_back(p);
     if (s.legend[kLegendSize - 1].used != 0)

@@ -33,6 +33,8 @@ protected:
         display.reals = {1.4F, 1.0F, 1.0F, 0.25F};
         hardcopy.integers = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 256};
         hardcopy.reals = {1.0F, 1.414F, 1.0F, 0.21F};
+        display.b = kiro::kCapColourTable;
+        hardcopy.b = kiro::kCapColourTable;
         display.install(72);
         hardcopy.install(90);
     }
