@@ -494,10 +494,10 @@ void ylda::CLSDEV(int device)
     const int code = device % 100;
     for (int k = 1; k <= kSlots; ++k) {
         DeviceSlot& slot = slot_at(k);
-        if (slot.device < 0 || (code != 0 && slot.device % 100 != code))
+        // Slots that are only current, never opened, are left alone.
+        if ((slot.state != 1 && slot.state != 3) || (code != 0 && slot.device % 100 != code))
             continue;
-        if (slot.state == 1 || slot.state == 3)
-            kiro::RLSDEV(slot.device == 101 ? 1 : slot.device % 100);
+        kiro::RLSDEV(slot.device == 101 ? 1 : slot.device % 100);
         slot = DeviceSlot{};
         if (s.current == k)
             s.current = 0;

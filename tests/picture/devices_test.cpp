@@ -145,6 +145,10 @@ TEST_F(DevicesTest, ReleasingByCodeFreesTheSlotAndEndsTheDevice)
     ylda::CLSDEV(90);
     EXPECT_THAT(table(), ElementsAre("72:1", "-1:0", "-1:0", "-1:0"));
     EXPECT_EQ(hardcopy.log().back(), "close");
+    ylda::SETDEV(13);  // current, never opened
+    ylda::CLSDEV(0);
+    EXPECT_THAT(table(), ElementsAre("-1:0", "13:2", "-1:0", "-1:0"));
+    EXPECT_EQ(display.log().back(), "close");
 }
 
 TEST_F(DevicesTest, PageSizeAndOrientationChooseTheOffers)
