@@ -328,11 +328,30 @@ void NAMCMD();  // NAME: the current superelement's own location
 // (in set order) left without node members is deleted.
 void RMNSET(pg::Ptr node, int& ierr);
 
+// --- Loads ----------------------------------------------------------------------
+// LOAD (mode 0) and CHANGE LOAD (mode 1); lastcase: the load case used last,
+// the default of the load-case prompt (0: none).
+void LOADCM(int mode, std::int32_t& lastcase);
+// The values of one node load: subtype 1 force, 2 prescribed displacement,
+// 3 prescribed acceleration; mode 0 new (count values cleared first, zero
+// defaults), else change (the values and representation given are the
+// defaults). empty 1 when every value is 0.
+void LODINP(int mode, int subtype, int& representation, int count, std::span<float, 12> values, int& empty);
+void DLOADC(int count);  // DELETE LOAD: a combination, or node loads of chosen nodes
+// LOAD ASSEMBLY: for every included location matching a name, a chain of
+// combination terms from the innermost occurrence up to an assembly load
+// case; a location whose path no longer exists is said and passed over.
+// status: the data model's status of a failing call.
+void LOADAS(int& status);
+
 // --- INCLUDE and the report pages ------------------------------------------
 // INCLUDE: the dialogue that places, checks and includes lower-level
 // superelements into the current assembly; count is not used; ierr the data
 // model's status of a failing call. The assembly is current on return.
 void INCLUD(int count, int& ierr);
+// The completed locations of the included superelement carried into the
+// assembly as pending locations, their first triple (included, 0, 0).
+void INCLOC(std::int32_t assembly, std::int32_t index, std::int32_t included);
 // The pattern of a super node's degrees of freedom in the assembly's
 // directions through the rotation of t (codes: 4 super, others not): 0 fed
 // by super ones only, -1 by others only, 8 by both, 9 by none; status -1

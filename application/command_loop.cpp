@@ -259,8 +259,6 @@ void not_available(std::string_view words)
 
 Pass change_command()
 {
-    static constexpr std::array<const char*, 4> kWords = {"CHANGE LOAD", "CHANGE TRANSFORMATION",
-                                                          "CHANGE LINEAR-DEPENDENCY", "CHANGE SET"};
     const int choice = ask_alternative(-123);
     if (vestul::TRMNAT())
         return Pass::NotLogged;
@@ -272,17 +270,18 @@ Pass change_command()
         application::SETCMD(2);
         return vestul::TRMNAT() ? Pass::NotLogged : Pass::Logged;
     }
+    if (choice == 1) {
+        std::int32_t lastcase = 0;
+        application::LOADCM(1, lastcase);
+        return vestul::TRMNAT() ? Pass::NotLogged : Pass::Logged;
+    }
     if (choice == 2) {
         int status = 0;
         application::TRNCMD(1, state().loop.next_transformation, status);
         return vestul::TRMNAT() ? Pass::NotLogged : Pass::Logged;
     }
-    if (choice == 3) {
-        application::LDEPCM(0, 0);
-        return vestul::TRMNAT() ? Pass::NotLogged : Pass::Logged;
-    }
-    not_available(kWords[static_cast<std::size_t>(choice - 1)]);
-    return Pass::Refused;
+    application::LDEPCM(0, 0);
+    return vestul::TRMNAT() ? Pass::NotLogged : Pass::Logged;
 }
 
 Pass define_command()
@@ -363,10 +362,6 @@ SubCommand delete_assembly()
 
 Pass delete_command()
 {
-    static constexpr std::array<const char*, 7> kWords = {"DELETE ASSEMBLY",        "DELETE INCLUDED",
-                                                          "DELETE TRANSFORMATION",  "DELETE BOUNDARY",
-                                                          "DELETE LINEAR-DEPENDENT", "DELETE LOAD",
-                                                          "DELETE SET"};
     // After a sub-command that ran, the rest of its line is passed over, and
     // its part of the log line is written when the menu asks again.
     bool ran = false;
@@ -385,26 +380,19 @@ Pass delete_command()
             if (last == SubCommand::Ended)
                 return Pass::NotLogged;
             continue;
-        case 2: {
-            if (!passes(Check::FreeAssembly)) {
-                vestul::NEWTRY(1);
-                continue;
-            }
-            int ierr = 0;
-            application::DINCMD(0, ierr);
-            if (vestul::TRMNAT())
-                return Pass::NotLogged;
-            continue;
-        }
+        case 2:
         case 3:
         case 4:
-        case 5:
+        case 5: {
             if (!passes(Check::FreeAssembly)) {
                 vestul::NEWTRY(1);
                 last = SubCommand::TakenBack;
                 continue;
             }
-            if (choice == 3)
+            int ierr = 0;
+            if (choice == 2)
+                application::DINCMD(0, ierr);
+            else if (choice == 3)
                 application::DTRCMD();
             else if (choice == 4)
                 application::DBOUND(0);
@@ -412,10 +400,19 @@ Pass delete_command()
                 application::DLDEP(0);
             if (vestul::TRMNAT())
                 return Pass::NotLogged;
+            last = SubCommand::Ran;
             continue;
+        }
         case 6:
-            refused = !passes(Check::Assembly);
-            break;
+            if (!passes(Check::Assembly)) {
+                refused = true;
+                break;
+            }
+            application::DLOADC(3);
+            if (vestul::TRMNAT())
+                return Pass::NotLogged;
+            last = SubCommand::Ran;
+            continue;
         case 7:
             if (!passes(Check::Current)) {
                 refused = true;
@@ -429,19 +426,14 @@ Pass delete_command()
         default:  // END
             return Pass::Logged;
         }
-        if (refused) {
-            if (!ran)
-                return Pass::Refused;
-            // What ran before is in the log already: the command is logged
-            // as ended where the refused answer stood.
-            vestul::take_back_and_end();
-            return Pass::Logged;
-        }
-        // The handlers of these sub-commands are not built yet: the answer is
-        // taken back so that the command log holds only what was done.
-        say_not_available(kWords[static_cast<std::size_t>(choice - 1)]);
-        vestul::NEWTRY(1);
-        last = SubCommand::TakenBack;
+        if (!refused)
+            continue;
+        if (!ran)
+            return Pass::Refused;
+        // What ran before is in the log already: the command is logged as
+        // ended where the refused answer stood.
+        vestul::take_back_and_end();
+        return Pass::Logged;
     }
 }
 
@@ -624,6 +616,17 @@ void application::MS5821()
             pass = pass_of(application::commands().READCM(2, ignored));
             break;
         }
+        case kOptimize:
+            pass = pass_of(application::commands().OPTICM());
+            break;
+        case kWrite: {
+            int ignored = 0;
+            pass = pass_of(application::commands().WRITCM(2, 0, ignored));
+            break;
+        }
+        case kPrint:
+            pass = pass_of(application::commands().PRINT(2));
+            break;
         case kInclude: {
             int ierr = 0;
             application::INCLUD(0, ierr);
@@ -648,6 +651,12 @@ void application::MS5821()
             application::LDEPCM(0, 1);
             pass = vestul::TRMNAT() ? Pass::NotLogged : Pass::Logged;
             break;
+        case kLoad: {
+            std::int32_t lastcase = 0;
+            application::LOADCM(0, lastcase);
+            pass = vestul::TRMNAT() ? Pass::NotLogged : Pass::Logged;
+            break;
+        }
         case kName:
             application::NAMCMD();
             pass = vestul::TRMNAT() ? Pass::NotLogged : Pass::Logged;
@@ -689,12 +698,13 @@ void application::MS5821()
                 // interface file.
                 zantip::MSGPUT("COMMAND INPUT WAS GIVEN UP: NO SUPERELEMENT IS WRITTEN AT EXIT");
                 zantip::MSGUSE(-1);
-            } else if (status == 0 && !negated) {
-                // The interface-file writer is not built yet: the superelement
-                // asked for cannot be written, and the run says so in its
-                // exit code.
-                not_available("WRITE-SUPERELEMENT AT EXIT");
-                s.exit_code = kExitWriteFailed;
+            } else if (status == 0 && !negated && type != 0) {
+                // A superelement that could not be written is said in the
+                // run's exit code; the model is saved all the same.
+                int write_status = 0;
+                application::commands().WRITCM(2, 1, write_status);
+                if (write_status != 0)
+                    s.exit_code = kExitWriteFailed;
             }
             return;
         }

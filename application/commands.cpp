@@ -24,6 +24,16 @@ application::CommandEnd application::CommandSide::READCM(int /*mode*/, int& stat
     return not_available("READ");
 }
 
+application::CommandEnd application::CommandSide::OPTICM() { return not_available("OPTIMIZE"); }
+
+application::CommandEnd application::CommandSide::WRITCM(int /*mode*/, int at_exit, int& status)
+{
+    status = 1;
+    return not_available(at_exit != 0 ? "WRITE-SUPERELEMENT AT EXIT" : "WRITE");
+}
+
+application::CommandEnd application::CommandSide::PRINT(int /*count*/) { return not_available("PRINT"); }
+
 void application::set_command_side(CommandSide* side) { detail::state().commands = side; }
 
 application::CommandSide& application::commands()

@@ -21,6 +21,15 @@ public:
     // READ: first-level superelements from their interface files. status is
     // a failed data-model call's.
     virtual CommandEnd READCM(int mode, int& status);
+    // OPTIMIZE: renumbers the nodes of an assembly superelement.
+    virtual CommandEnd OPTICM();
+    // WRITE (at_exit 0), or the write at EXIT of the superelement that the
+    // WRITE-SUPERELEMENT qualifier names (at_exit 1). status 0 when every
+    // file asked for was written.
+    virtual CommandEnd WRITCM(int mode, int at_exit, int& status);
+    // PRINT: the reports; count is the base of the node selection's
+    // parameter count.
+    virtual CommandEnd PRINT(int count);
 };
 
 void set_command_side(CommandSide* side);  // nullptr: the defaults again

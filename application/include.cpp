@@ -229,10 +229,14 @@ public:
         angle_tolerance_ = getr(setting::kAngleTolerance);
     }
 
+    // Left by an abort or a failure: the locations carried in for an
+    // inclusion that did not happen go, so that no later one completes them.
     ~Inclusion()
     {
-        jurvak_free_map();
+        free_map();
         select(assembly_);
+        if (locations_open_)
+            application::detail::delete_pending_locations();
     }
 
     Inclusion(const Inclusion&) = delete;
@@ -288,8 +292,10 @@ private:
             t_ = kUnit;
             position_allowed_ = true;
             good_check_ = false;
-            jurvak_free_map();
+            free_map();
             btindex::IBTNEW(map_, 2, 2, 1, 22, 0);
+            application::INCLOC(assembly_, 1, type_);
+            locations_open_ = true;
             return true;
         }
     }
@@ -345,9 +351,8 @@ private:
             case kDisplay:
                 break;
             case kLocation:
-                application::detail::say_not_available("INCLUDE LOCATION");
-                vestul::NEWTRY(1);
-                continue;
+                application::detail::location_command(assembly_, type_);
+                break;
             case kCheck:
             case kNoprintCheck:
                 done = check(answer == kCheck);
@@ -359,14 +364,23 @@ private:
                     vestul::NEWTRY(1);
                     continue;
                 }
+                if (!application::detail::locations_named()) {
+                    vestul::NEWTRY(1);
+                    continue;
+                }
                 if (!perform())
                     return false;
                 vestul::SKPCOM();
-                jurvak_free_map();
+                application::detail::complete_locations(type_, new_index_, map_);
+                locations_open_ = false;
+                free_map();
                 return true;
             case kEndDoNotInclude:
                 vestul::SKPCOM();
-                jurvak_free_map();
+                free_map();
+                select(assembly_);
+                application::detail::delete_pending_locations();
+                locations_open_ = false;
                 return true;
             default:
                 return false;
@@ -923,6 +937,7 @@ private:
         pg::NW2ASU(assembly_, type_, index, map_, status_);
         if (status_ != 0)
             return false;
+        new_index_ = index;
         select(assembly_);
         const auto count = static_cast<int>(supers_.size());
         std::vector<pg::Ptr> element_nodes;
@@ -1069,7 +1084,7 @@ private:
         return true;
     }
 
-    void jurvak_free_map()
+    void free_map()
     {
         if (map_ != 0)
             btindex::IBTDEL(map_);
@@ -1086,6 +1101,8 @@ private:
     bool good_check_ = false;
     int map_ = 0;
     int status_ = 0;
+    bool locations_open_ = false;
+    std::int32_t new_index_ = 0;
     std::vector<SuperNode> supers_;
     int matching_ = 0;
 };

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace application::detail {
@@ -72,6 +73,9 @@ struct State {
 
     SubModelling sub_modelling;
     CommandLoop loop;
+    // Locations INCLUDE carried in whose text another object holds, with
+    // that text: they wait for a name of their own.
+    std::vector<std::pair<pg::Ptr, std::string>> unnamed_locations;
 
     std::unique_ptr<GraphicsSide> placeholder = make_graphics_placeholder();
     GraphicsSide* graphics = nullptr;  // registered by the graphics side
@@ -127,6 +131,15 @@ bool nodes_by_answer(int count, int answer, NodeChoice& choice);
 // the next node is fetched before visit, which may change the node. A
 // visit that returns false ends the walk.
 void for_each_chosen(const NodeChoice& choice, const std::function<bool(pg::Ptr)>& visit);
+// Included locations during INCLUDE, in the assembly. location_command
+// runs the LOCATION sub-command; locations_named is false (and says which)
+// while a carried location waits for a name; complete_locations completes
+// the pending ones with the new occurrence through the occurrence map;
+// delete_pending_locations deletes them with their names.
+void location_command(std::int32_t assembly, std::int32_t included);
+bool locations_named();
+void complete_locations(std::int32_t included, std::int32_t index, int map);
+void delete_pending_locations();
 // One integer or real slot of the model file header: the data model's status.
 int get_integer(int slot, std::int32_t& value);
 int put_integer(int slot, std::int32_t value);

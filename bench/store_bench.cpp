@@ -11,14 +11,14 @@
 // Counters: store_s and sqlite_s, the whole run; ratio, the store's time over
 // SQLite's; store_delete_s, the store's delete phase.
 //
-// A key index is a sorted array of pairs in the file format and a deleted
-// instance's pairs move to the deleted part, which is kept in order of size:
-// a deletion moves the pairs between the deleted pair and its place there.
-// From the largest key down that is none for most instances, but the last
-// instance of each data record has a larger size (its header also covers
-// the record's unused tail), and its pair moves past every smaller deleted
-// pair. From the smallest key up, or in random order, every deletion moves
-// pairs in number growing with the instances.
+// A key index is a sorted array of pairs in the file format, and a deleted
+// instance's pairs move to the deleted part, which is kept in order of size.
+// While a model is worked on, each key's pairs are held in memory as short
+// runs, so such a move costs one short run move whatever its distance; the
+// runs are written back to the key records before each save. The periodic
+// workload is bound by the syncs of the journal and the model file at each
+// save (one per record first changed since the save before, as the journal's
+// rules ask), not by the moves.
 //
 // BM_DeleteGrowth runs each workload at 100k and at a larger n and prints
 // how the store's delete phase grows (growth = larger / 100k).
@@ -253,8 +253,14 @@ void BM_DeleteGrowth(benchmark::State& state)
     double large = 0;
     for (auto _ : state) {
         const std::filesystem::path folder = scratch_folder();
-        small += store_run(folder, order(workload, 100000), false).deletes;
-        std::filesystem::remove_all(folder / "MODEL.MOD");
+        // The fastest of three at 100k: a run that short is easily disturbed.
+        double fastest = 0;
+        for (int run = 0; run < 3; ++run) {
+            const double t = store_run(folder, order(workload, 100000), false).deletes;
+            fastest = run == 0 ? t : std::min(fastest, t);
+            std::filesystem::remove_all(folder / "MODEL.MOD");
+        }
+        small += fastest;
         large += store_run(folder, order(workload, n), false).deletes;
         std::filesystem::remove_all(folder);
     }

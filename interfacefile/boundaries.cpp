@@ -20,14 +20,15 @@ using interfacefile::detail::Reading;
 using interfacefile::detail::say;
 using interfacefile::detail::say_integer;
 
+constexpr int kAbsent = -1;
 constexpr int kFree = 0;
 constexpr int kLinear = 3;
 constexpr int kSuper = 4;
 
-// A boundary code a file may give for a degree of freedom that exists.
+// A boundary code a file may give: -1 (no such degree of freedom) to 4.
 bool is_file_code(std::int32_t code)
 {
-    return code >= kFree && code <= kSuper;
+    return code >= kAbsent && code <= kSuper;
 }
 
 // The node with an internal number, or message 15 and the card rejected.
@@ -128,6 +129,14 @@ void interfacefile::detail::RBNBCD(Reading& r, int& good)
         say(-16);
         good = 0;
         return;
+    }
+    // The fields give the codes of degrees of freedom that exist: -1 would
+    // take one away behind the count of NDOF.
+    for (int k = 0; k < ndof; ++k) {
+        if (given[static_cast<std::size_t>(k)] == kAbsent) {
+            illegal_value("BNDCOD", kAbsent, good);
+            return;
+        }
     }
     int present = 0;
     for (std::int32_t& code : codes) {

@@ -1,7 +1,7 @@
 #pragma once
 // Superelement interface files: the record codec (WRTREC, REAREC), the
-// identifier table, and the READ command with its reader driver and record
-// readers.
+// identifier table, the READ command with its reader driver and record
+// readers, and the WRITE command with its writer driver and record writers.
 //
 // A file is a text file of 72-column lines grouped into records:
 //
@@ -96,6 +96,27 @@ application::CommandEnd READCM(int mode, int& status);
 // fatal 0 when every card was accepted; any failure that ends the reading
 // early is fatal.
 void RSUPEL(int driver, float tolerance, int unit, std::int32_t type, int formatted, int& read_good, int& fatal);
+
+// --- The WRITE command ---------------------------------------------------------
+// Puts writer message -number into the message buffer, as REAMSG does.
+void WRIMSG(int number);
+// WRITE (at_exit 0), or the write at EXIT of the superelement the
+// WRITE-SUPERELEMENT qualifier names (at_exit 1): the assembly and every
+// assembly below it, each type once, each into its own file. status 0 when
+// every file asked for was written; otherwise the files not written keep
+// what they held.
+application::CommandEnd WRITCM(int mode, int at_exit, int& status);
+// Writes the current superelement to the opened unit, record group after
+// record group. status is the first failed write's; after a failure or an
+// ended command (TRMNAT) the remaining records, IEND too, are not written,
+// so that an incomplete file cannot pass for a whole one.
+void WSUPEL(int node_flag, float tolerance, std::int32_t type, int level, int dimension, std::string_view program,
+            std::string_view version, std::string_view release, int unit, int formatted, int& status);
+// One interface file of the superelement (type, 0): written to a temporary
+// name beside the target and renamed over it only when whole, the older
+// file kept as ".bak". 0 when written; else the target is left as it was
+// (a write or close status, or -1 for an ended command).
+int write_superelement_file(std::int32_t type, int level);
 
 void reset_for_tests();  // the look-ahead card back to its start
 

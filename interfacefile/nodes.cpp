@@ -132,10 +132,15 @@ void interfacefile::detail::RBNDOF(Reading& r, int& good)
         good = 0;
         return;
     }
+    // 0 says "none": a node without translations names its transformation
+    // by its rotations, and a node with neither has none.
+    const std::int32_t number_given = translations != 0 ? translations : rotations;
+    if (number_given == 0)
+        return;
     pg::Ptr transformation;
-    pg::GIPTRN(translations, transformation);
+    pg::GIPTRN(number_given, transformation);
     if (transformation.is_none()) {
-        say_integer(-24, translations);
+        say_integer(-24, number_given);
         good = 0;
         return;
     }

@@ -7,6 +7,7 @@
 
 #include "datamodel/pg.h"
 #include "foundation/messages/zantip.h"
+#include "foundation/utility/jurvak.h"
 
 #include <algorithm>
 
@@ -61,9 +62,13 @@ void interfacefile::detail::RSETNM(Reading& r, int& good)
         return;
     // Only lines the record carries count: without a name line there is no
     // name, and a length never reaches past the 64 characters of a line.
+    // Blanks that a length past the text takes in are no part of the name:
+    // names are found by their text without trailing blanks.
     const int name_lines = std::clamp(name_code / 100, 0, 1);
-    const int name_length = name_lines > 0 ? std::clamp(name_code % 100, 0, kTdTextWidth) : 0;
-    const std::string name = r.text[0].substr(0, static_cast<std::size_t>(name_length));
+    const int given_length = name_lines > 0 ? std::clamp(name_code % 100, 0, kTdTextWidth) : 0;
+    const std::string_view given = std::string_view(r.text[0]).substr(0, static_cast<std::size_t>(given_length));
+    const int name_length = jurvak::TRMLEN(given);
+    const std::string name(given.substr(0, static_cast<std::size_t>(name_length)));
 
     pg::Ptr set;
     if (!set_of(r, reference, set)) {
@@ -74,8 +79,16 @@ void interfacefile::detail::RSETNM(Reading& r, int& good)
     }
     if (name_length == 0)
         return;
-    pg::DMPNAM(set, name, name_length, r.status);
-    if (r.status != 0) {
+    int named = 0;
+    pg::DMPNAM(set, name, name_length, named);
+    if (named == pg::kNameTextExists) {
+        // Another object of the superelement has that name: a fault of
+        // the card, not of the model.
+        illegal_value("SETREF", reference, good);
+        return;
+    }
+    if (named != 0) {
+        r.status = named;
         good = 0;
         return;
     }

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -79,5 +80,50 @@ void RLOAD(Reading& r, int& good);   // every load record: the load case's marke
 void RSETDF(Reading& r, int& good);  // GSETMEMB, pass 3
 void RSETNM(Reading& r, int& good);  // TDSETNAM, pass 4
 void RSETMB(Reading& r, int& good);  // GSETMEMB, pass 4
+
+// --- One WRITE of one file -----------------------------------------------------
+// The opened file and its status, shared by every record writer; lives for
+// one call of WSUPEL. Each writer builds its record in a growable buffer.
+struct Writing {
+    int unit = 0;
+    int lines = 0;
+    int status = 0;        // the first failed write's I/O status, or -1
+    std::int32_t type = 0; // the superelement written
+    int level = 0;
+    bool improper = false; // the file is not proper for analysis
+
+    // Writes one record; false after message 99 with the I/O text at level 3.
+    bool put(std::string_view identifier, std::span<const float> values, std::span<const std::string> text = {});
+    // Whether the writing goes on: no failure and the command not ended.
+    bool going() const;
+};
+
+// A node's codes as the record writers give them: six codes (super ones as
+// 4), -1 where the node lacks the degree of freedom, all 0 without a
+// boundary condition; the number of degrees of freedom (codes other than -1)
+// and the first entry of its chain of linear dependencies.
+struct NodeDofs {
+    bool has_boundary = false;
+    pg::Bndcod codes{};
+    int count = 6;
+    pg::Ptr chain;
+};
+NodeDofs NODDOF(pg::Ptr node);
+
+// --- Record writers, in the order of the file ------------------------------------
+void WHIERA(Writing& w);              // HSUPSTAT, HSUPTRAN, HIERARCH
+void WGNODE(Writing& w);              // GNODE
+void WGCOOR(Writing& w);              // GCOORD
+void WBNBCD(Writing& w);              // BNBCD
+void WBNTRC(Writing& w);              // BNTRCOS
+void WBNDOF(Writing& w);              // BNDOF
+void WBLDEP(Writing& w);              // BLDEP
+void WBNIEQ(Writing& w);              // BNIEQ
+void WGELM2(Writing& w, int& count);  // GELMNT2
+void WGELM1(Writing& w, int& count);  // GELMNT1 (none for an assembly); clears tag digit 1
+void WBSELL(Writing& w);              // BSELL
+void WNLOAD(Writing& w);              // node loads
+void WELOAD(Writing& w);              // element loads (none) and the load-case count
+void WSET(Writing& w);                // TDSETNAM and GSETMEMB
 
 }  // namespace interfacefile::detail

@@ -149,6 +149,7 @@ int file_resize(int handle, std::int64_t length);
 int file_sync(int handle);
 int file_close(int handle);
 int file_remove(const std::string& path);  // the name removed and the removal made durable
+int file_rename(const std::string& from, const std::string& to);  // replaces `to` in one step, made durable
 int file_status(const std::string& path, bool& exists, std::uint64_t& identity);  // device and inode
 
 // Called by a NEW direct-access open before an existing file becomes

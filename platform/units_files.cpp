@@ -112,6 +112,13 @@ int platform::file_remove(const std::string& path)
     return sync_folder_of(path);
 }
 
+int platform::file_rename(const std::string& from, const std::string& to)
+{
+    if (sys_rename(from.c_str(), to.c_str()) != 0)
+        return status_of(SystemOp::Other);
+    return sync_folder_of(to);
+}
+
 int platform::file_status(const std::string& path, bool& exists, std::uint64_t& identity)
 {
     exists = false;

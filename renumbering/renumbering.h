@@ -60,6 +60,7 @@
 //  110  the first level structure of a component does not fit its slot
 //  111  a candidate's level structure does not fit its slot
 
+#include <cstdint>
 #include <span>
 
 namespace renumbering {
@@ -68,5 +69,77 @@ namespace renumbering {
 void GPSKCA(int n, std::span<int> degree, std::span<const int> rstart, std::span<const int> connec,
             int optpro, int wrklen, std::span<int> permut, std::span<int> work, int& bandwd,
             int& profil, int& error, int& space);  // GPS or Gibbs-King ordering, kept only when better
+
+// --- The renumbering driver over the current superelement -------------------
+// The option record GPSOPT (word k at span index k-1; only the first
+// option_count words are touched):
+//    1 out  number of nodes N
+//    2 out  largest vertex degree (after a full row: the row length MAXDEG)
+//    3 out  work words used                 4 out  GPSKCA error of the last pass
+//    5 out  GPSKCA space of the last pass   6 in   1 profile, else bandwidth
+//    7 in   starting numbering: 1 model-file order, else the current numbers
+//    8 in   3 lower-level elements, else the superelement's own elements
+//    9 out  lower-level element nodes without a node in the assembly
+//   10 in   passes at most                  11 out improving passes applied
+//   12 in   fill-ratio limit in percent     13 out fill factor in percent
+// Input words are read only when method is neither 0 (bandwidth) nor 1
+// (profile). WORK is laid out as: node list (N), DEGREE (N), RSTART (N+1),
+// PERMUT (N), CONNEC (MAXDEG rows of N), then GPSKCA's work.
+//
+// Rules the code keeps:
+//  1. The starting numbering lives in PERMUT only: the model's internal
+//     numbers change only when a pass improves on it, and each applied pass
+//     writes the numbers by vertex, never by a number an earlier pass set.
+//  2. Sizes and the fill factor are computed in 64 bits.
+//  3. A superelement without nodes is reported and nothing runs.
+// Status: 0; -1 row length of 1 or less; -2 a row overflows; -3 less than 3N
+// words for GPSKCA; -4 GPSKCA short of work; -5 GPSKCA input error; -6 no
+// nodes; -7 fill factor above the limit.
+void OPTGPS(int method, int option_count, std::span<int> gpsopt, int report, int wrklen, std::span<int> work,
+            int& bandwidth_before, int& bandwidth_after, int& profile_before, int& profile_after, int& status);
+// Connects every pair of distinct nonzero vertices of the list; error -2
+// (and the build stops) when a row of fixed length is full.
+void GPSCLQ(int n, int maxdeg, int count, std::span<const int> list, std::span<int> degree,
+            std::span<const int> rstart, std::span<int> connec, int& error);
+// Bandwidth and profile of the numbering in which vertex i has number i,
+// without the diagonal.
+void GPSBWP(int n, std::span<const int> degree, std::span<const int> rstart, std::span<const int> connec,
+            std::int64_t& bandwidth, std::int64_t& profile);
+// Moves the neighbour rows down to close the gaps where a row's old and new
+// places do not overlap.
+void GPSCMP(int n, std::span<const int> degree, std::span<int> rstart, std::span<int> connec);
+
+// --- The in-core element-based optimiser --------------------------------------
+// Nodes are neighbours when they share an element. Super nodes (a boundary
+// code above 2) come after the ordinary nodes of their connected part.
+// Arrays: element starts (B+1, 1-based positions into the node lists), the
+// element node lists (A internal node numbers), super-node marks (N),
+// new numbers (N, out: the new number of the node with internal number i).
+//
+// Measures count the diagonal: bandwidth 1 + the largest row value, profile
+// N + the sum of the row values.
+void OPTMEA(int n, std::span<const int> element_starts, std::span<const int> element_nodes,
+            std::span<const int> numbers, std::int64_t& bandwidth, std::int64_t& profile);
+// Sloan's profile ordering. Status 0; -1 method work shorter than 6N+A+2;
+// -2 a stamp limit of 1 or less.
+void OPTPRF(int b, int n, int a, int stamp_limit, std::span<const int> element_starts,
+            std::span<const int> element_nodes, std::span<const int> super, std::span<int> new_numbers,
+            std::int64_t work_length, std::int64_t& profile_before, std::int64_t& profile_after, int& status);
+// The element-graph Gibbs-Poole-Stockmeyer ordering. criterion 0 keeps a
+// numbering whose bandwidth is not larger, else one whose profile is not
+// larger. Status 0; -1 method work shorter than 9N+A+2; -2 a stamp limit of
+// 1 or less; -3 an inconsistency met while numbering.
+void OPTBND(int b, int n, int a, int stamp_limit, std::span<const int> element_starts,
+            std::span<const int> element_nodes, std::span<const int> super, std::span<int> new_numbers,
+            std::int64_t work_length, int criterion, std::int64_t& profile_before, std::int64_t& profile_after,
+            std::int64_t& bandwidth_before, std::int64_t& bandwidth_after, int& status);
+// Renumbers the current superelement: method 0 bandwidth, 1 profile. Status
+// 0; -3 memory refused or not had; -7 profile method failed; -8 bandwidth
+// method failed. The model is renumbered only when the profile got smaller.
+void OPTELM(int method, int report, int stamp_limit, int& status);
+void OPTMSG(int number);  // the optimiser's message (negative number) into the message buffer
+
+// --- The OPTIMIZE command ------------------------------------------------------
+void OPTICM();  // the dialogue; the chosen engine reports its own result
 
 }  // namespace renumbering

@@ -370,6 +370,7 @@ void dorvel::CURDIR(int unit, int backup, int record, int& identifier, int& prev
 {
     require_started();
     check_backup(backup, "CURDIR");
+    flush_key_areas("CURDIR");  // the held areas belong to the directory current until now
     const int buffer = try_directory(unit, record, ierr);
     if (ierr != 0)
         return;
@@ -539,6 +540,7 @@ void dorvel::CLSFIL(int unit, int backup)
 {
     require_started();
     check_backup(backup, "CLSFIL");
+    flush_key_areas("CLSFIL");
     std::vector<int> held;
     for (int b = 1; b <= buffer_count(); ++b)
         if (buffer_info(b).unit == unit)

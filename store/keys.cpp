@@ -59,20 +59,6 @@ bool key_view(std::string_view routine, int type, int key, TypeView& view)
     return true;
 }
 
-struct KeyArea {
-    int first = 0;
-    int last = 0;
-    int top = 0;
-};
-
-KeyArea key_area(const TypeView& view, int key)
-{
-    KeyArea area;
-    int created = 0, deleted = 0;
-    dorvel::GTRNGE(view.entry, key, area.first, area.last, area.top, created, deleted);
-    return area;
-}
-
 }  // namespace
 
 int dorvel::ENTPOS(int entry, int size)
@@ -185,10 +171,9 @@ int dorvel::GPTKEY(int type, int key, std::int32_t value, int& position)
     TypeView view;
     if (!key_view("GPTKEY", type, key, view))
         return kNoPointer;
-    const KeyArea area = key_area(view, key);
     bool found = false;
     int at = 0;
-    BINSEA(area.first, area.last, area.top, 2, 1, view.live(), value, found, at);
+    search_pairs(view, key, 1, view.live(), value, found, at);
     if (!found)
         return kNoPointer;
     position = at;
@@ -228,10 +213,9 @@ void dorvel::CNGKEY(int type, int pointer, int key, std::int32_t value)
     const std::int32_t old_value = area_get(view, 0, at);
     area_set(view, 0, at, value);
 
-    const KeyArea area = key_area(view, key);
     bool found = false;
     int old_position = 0;
-    BINSEA(area.first, area.last, area.top, 2, 1, view.live(), old_value, found, old_position);
+    search_pairs(view, key, 1, view.live(), old_value, found, old_position);
     while (found && old_position >= 1 && pair_key(view, key, old_position) == old_value &&
            pair_pointer(view, key, old_position) != pointer)
         --old_position;
@@ -239,10 +223,10 @@ void dorvel::CNGKEY(int type, int pointer, int key, std::int32_t value)
         key_failure("CNGKEY", kBadSearchKey, type);
 
     int target = 0;
-    BINSEA(area.first, area.last, area.top, 2, 1, view.live(), value, found, target);
+    search_pairs(view, key, 1, view.live(), value, found, target);
     if (target < old_position)
         ++target;  // behind every key <= value
-    MOVENT(area.first, area.last, area.top, 2, old_position, target);
+    move_pairs(view, key, old_position, target);
     area_set(view, key, 2 * target - 1, value);
 }
 

@@ -429,6 +429,7 @@ void dorvel::SAVDIR(int buffer, int /*base*/)
 void dorvel::SAVFIL()
 {
     require_started();
+    flush_key_areas("SAVFIL");
     std::vector<int> changed;
     for (int b = 1; b <= buffer_count(); ++b)
         if (buffer_info(b).changed && buffer_info(b).record > 0)

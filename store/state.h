@@ -6,6 +6,7 @@
 #include <span>
 #include <string_view>
 #include <map>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -42,6 +43,60 @@ struct UnitJournal {
     ~UnitJournal();
 };
 
+// One search key's area of (key, pointer) pairs, held in memory in runs of
+// pairs so that moving a pair costs one short run move, not a shift of every
+// pair between. Positions count from 1, as in the area.
+struct KeyPair {
+    std::int32_t key = 0;
+    std::int32_t pointer = 0;
+    bool operator==(const KeyPair&) const = default;
+};
+
+class PairRuns {
+public:
+    int size() const { return size_; }
+    KeyPair& at(int position);
+    void append(KeyPair pair);
+    void move(int from, int to);  // as MOVENT: the pairs between shift by one toward from
+    // BINSEA's probes on positions from..to (1 <= from, to <= size): the
+    // last probed position whose key is <= value, from - 1 when none.
+    void search(int from, int to, std::int32_t value, bool& found, int& position) const;
+
+private:
+    int run_of(int position) const;  // the run holding a position
+
+    std::vector<std::vector<KeyPair>> runs_;
+    std::vector<int> before_;  // pairs before each run; one entry past the last run
+    int size_ = 0;
+};
+
+// The key areas of the current directory's types that routines have used
+// since it became current (store/key_areas.cpp). While one is held its
+// pairs in memory are the true ones; the file's words are brought in step
+// (flush_key_areas) before a save, a close or a change of directory, so a
+// saved file holds exactly the words the areas would hold without them.
+struct HeldKeyArea {
+    PairRuns pairs;
+    bool changed = false;  // differs from the words of its records
+    // The last search and its answer, until the pairs change: a look-up by
+    // key is often followed by the same search (DELDAT after GPTKEY).
+    struct Search {
+        int from = 0;
+        int to = -1;
+        std::int32_t value = 0;
+        bool found = false;
+        int position = 0;
+    };
+    std::optional<Search> last_search;
+};
+
+struct KeyAreas {
+    int directory = -1;  // buffer of the directory they belong to
+    int unit = -1;
+    int record = -1;
+    std::map<std::pair<int, int>, HeldKeyArea> areas;  // by (type, key)
+};
+
 struct State {
     bool started = false;
     bool first_call_seen = false;
@@ -59,6 +114,7 @@ struct State {
     int last_type_index = 0;  // the type-table entry of the last lookup, tried first
     std::vector<std::int32_t> scratch;  // MOVENT's moving entry, kept between calls
     std::map<int, UnitJournal> journals;  // by unit
+    KeyAreas key_areas;
 };
 
 State& state();
@@ -148,6 +204,22 @@ void store_counts(const TypeView& view);
 // directory; a pool index is never kept across another access.
 std::int32_t area_get(const TypeView& view, int key, int position);
 void area_set(const TypeView& view, int key, int position, std::int32_t value);
+
+// The held pairs of a key, in step with the type's created count: pairs
+// made since it was loaded are read from the area's words.
+PairRuns& key_pairs(const TypeView& view, int key);
+// Marks a key's held pairs as differing from the file's words.
+void key_pairs_changed(const TypeView& view, int key);
+// BINSEA on a key's held pairs: the last of positions from..to whose key
+// is <= value, probing exactly as BINSEA probes the words.
+void search_pairs(const TypeView& view, int key, int from, int to, std::int32_t value, bool& found,
+                  int& position);
+// MOVENT on a key's held pairs.
+void move_pairs(const TypeView& view, int key, int from, int to);
+// Writes every changed held pair into its record (marking only the records
+// whose words change); held areas of a directory no longer current are
+// dropped unwritten, their records being gone or reinitialized.
+void flush_key_areas(std::string_view routine);
 
 // Size of an instance with n data words.
 inline int instance_size(const TypeView& view, int n)

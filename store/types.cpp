@@ -6,6 +6,7 @@
 #include "foundation/messages/zantip.h"
 #include "store/state.h"
 
+using dorvel::KeyPair;
 using dorvel::state;
 using dorvel::TypeView;
 using dorvel::word;
@@ -94,17 +95,13 @@ int reusable_pair(const TypeView& view, int size)
 {
     bool found = false;
     int position = 0;
-    int first = 0, last = 0, top = 0, created = 0, deleted = 0;
-    dorvel::GTRNGE(view.entry, 1, first, last, top, created, deleted);
-    dorvel::BINSEA(first, last, top, 2, view.live() + 1, view.created, size - 1, found, position);
+    dorvel::search_pairs(view, 1, view.live() + 1, view.created, size - 1, found, position);
     return position + 1 <= view.created ? position + 1 : 0;
 }
 
 void move_pair(const TypeView& view, int key, int from, int to)
 {
-    int first = 0, last = 0, top = 0, created = 0, deleted = 0;
-    dorvel::GTRNGE(view.entry, key, first, last, top, created, deleted);
-    dorvel::MOVENT(first, last, top, 2, from, to);
+    dorvel::move_pairs(view, key, from, to);
 }
 
 // Takes a gap of at least size words from a keyless type's size chain.
@@ -172,11 +169,9 @@ void chain_gap(const TypeView& view, int pointer, int size)
 // last of equal keys, then backward until the pointer matches; 0 if none.
 int live_pair_of(const TypeView& view, int key, int pointer, std::int32_t value)
 {
-    int first = 0, last = 0, top = 0, created = 0, deleted = 0;
-    dorvel::GTRNGE(view.entry, key, first, last, top, created, deleted);
     bool found = false;
     int position = 0;
-    dorvel::BINSEA(first, last, top, 2, 1, view.live(), value, found, position);
+    dorvel::search_pairs(view, key, 1, view.live(), value, found, position);
     for (; found && position >= 1; --position) {
         if (dorvel::pair_key(view, key, position) != value)
             return 0;
@@ -240,11 +235,21 @@ void dorvel::store_counts(const TypeView& view)
 
 std::int32_t dorvel::area_get(const TypeView& view, int key, int position)
 {
+    if (key > 0 && position >= 1 && position <= 2 * view.created) {
+        const KeyPair& pair = key_pairs(view, key).at((position + 1) / 2);
+        return position % 2 == 1 ? pair.key : pair.pointer;
+    }
     return pool_word(area_index(view, key, position));
 }
 
 void dorvel::area_set(const TypeView& view, int key, int position, std::int32_t value)
 {
+    if (key > 0 && position >= 1 && position <= 2 * view.created) {
+        KeyPair& pair = key_pairs(view, key).at((position + 1) / 2);
+        (position % 2 == 1 ? pair.key : pair.pointer) = value;
+        key_pairs_changed(view, key);
+        return;
+    }
     const int index = area_index(view, key, position);
     pool_word(index) = value;
     CNGBUF(index, 1);
@@ -544,11 +549,9 @@ void dorvel::DELDAT(int type, int pointer)
         area_set(view, 0, previous + 2, next);
     }
     if (view.keys > 0) {
-        int first = 0, last = 0, top = 0, created = 0, deleted = 0;
-        GTRNGE(view.entry, 1, first, last, top, created, deleted);
         bool found = false;
         int target = 0;
-        BINSEA(first, last, top, 2, view.live() + 1, view.created, size - 1, found, target);
+        search_pairs(view, 1, view.live() + 1, view.created, size - 1, found, target);
         for (int k = 1; k <= view.keys; ++k) {
             const std::int32_t value = area_get(view, 0, pointer + view.key_offset() + k - 1);
             const int position = live_pair_of(view, k, pointer, value);

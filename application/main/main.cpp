@@ -13,6 +13,8 @@
 #include "graphics/kernel/kiro.h"
 #include "interfacefile/interfacefile.h"
 #include "picture/ylda.h"
+#include "renumbering/renumbering.h"
+#include "reports/reports.h"
 
 #include <array>
 #include <functional>
@@ -28,6 +30,16 @@ namespace {
 class ProgramCommands : public application::CommandSide {
 public:
     application::CommandEnd READCM(int mode, int& status) override { return interfacefile::READCM(mode, status); }
+    application::CommandEnd OPTICM() override
+    {
+        renumbering::OPTICM();
+        return vestul::TRMNAT() ? application::CommandEnd::NotLogged : application::CommandEnd::Logged;
+    }
+    application::CommandEnd WRITCM(int mode, int at_exit, int& status) override
+    {
+        return interfacefile::WRITCM(mode, at_exit, status);
+    }
+    application::CommandEnd PRINT(int count) override { return reports::PRINT(count); }
 };
 
 // The graphics side: the entries the picture module holds go to it, every

@@ -28,6 +28,10 @@ TEST_F(CommandSideTest, WithoutARegisteredSideACommandSaysItIsNotAvailable)
     EXPECT_EQ(application::commands().READCM(2, status), application::CommandEnd::Refused);
     EXPECT_EQ(status, 0);
     EXPECT_NE(window_lines().back().find("READ IS NOT AVAILABLE YET"), std::string::npos);
+    // A write at EXIT that cannot happen is a failure the run's exit code shows.
+    EXPECT_EQ(application::commands().WRITCM(2, 1, status), application::CommandEnd::Refused);
+    EXPECT_NE(status, 0);
+    EXPECT_NE(window_lines().back().find("WRITE-SUPERELEMENT AT EXIT IS NOT AVAILABLE YET"), std::string::npos);
 }
 
 TEST_F(CommandSideTest, TheRegisteredSideGetsTheCommandUntilItIsTakenBack)

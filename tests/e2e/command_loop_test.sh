@@ -2,7 +2,8 @@
 # The command loop over several runs: a job's command log replayed into a
 # fresh model gives the same log; the current superelement and the
 # tolerances come back when the model is reopened; EXIT with a
-# WRITE-SUPERELEMENT that cannot be written ends with exit code 2.
+# WRITE-SUPERELEMENT that cannot be written ends with exit code 2, one that
+# names an assembly writes it.
 source "$(dirname "$0")/lib.sh"
 e2e_begin "$1"
 cases=$(cd "$(dirname "$0")/cases" && pwd)
@@ -65,9 +66,11 @@ e2e_run hash /STATUS=NEW /NAME=HASH /INPUT=hash_answers "${line[@]}"
 [ "$E2E_STATUS" -eq 0 ] || { cat hash.out >&2; fail "# ended: exit code $E2E_STATUS"; }
 grep -q "^ ASSEMBLY NEW 3" HASH.JNL || fail "# ended: the next command was lost"
 
-# EXIT cannot write the superelement yet: the model is saved, exit code 2.
+# EXIT cannot write a first-level superelement: the model is saved, exit
+# code 2, and no file is made.
 e2e_run write /NAME=R /WRITE-SUPERELEMENT=5 "${line[@]}"
 [ "$E2E_STATUS" -eq 2 ] || fail "WRITE-SUPERELEMENT: exit code $E2E_STATUS, expected 2"
-grep -q "WRITE-SUPERELEMENT AT EXIT IS NOT AVAILABLE YET" write.out || fail "WRITE-SUPERELEMENT: no message"
+grep -q "QUBRIX CANNOT WRITE FIRST LEVEL SUPER ELEMENT" write.out || fail "WRITE-SUPERELEMENT: no message"
 [ "$(grep -c 'CLOSED DATE' R.JNL)" -eq 3 ] || fail "WRITE-SUPERELEMENT: the model was not closed in order"
+[ ! -e T5.FEM ] || fail "WRITE-SUPERELEMENT: a file was written"
 echo "command loop: ok"

@@ -8,6 +8,8 @@
 #                            exit code into $E2E_STATUS; standard input from
 #                            the file $E2E_STDIN when it is set
 #   e2e_mask <file>          the masked text of a file on standard output
+#                            (the hierarchy report's "-ROOT-" lines keep their
+#                            ROOT even when the user is named root)
 #   e2e_expect <file> <expected file>
 #                            fails unless both are equal after masking; with
 #                            QUBRIX_E2E_UPDATE=1 writes the expected file
@@ -44,7 +46,7 @@ e2e_mask() {
         -e 's/(Linux|LINUX) [0-9]+\.[0-9]+( \[[0-9]+\])?/<OS>/g' \
         -e '/(Computer|COMPUTER) *:/s/:( *)(8664|586|43620|0)\b/:\1<CPU>/' \
         -e "s/\\b${host}\\b/<COMPUTER>/gI" \
-        -e "s/\\b${user}\\b/<USER>/gI" \
+        -e "/-ROOT-/! s/\\b${user}\\b/<USER>/gI" \
         -e 's/<(OS|COMPUTER|USER|CPU)> */<\1> /g' \
         -e 's/ +$//' \
         "$1"

@@ -20,10 +20,11 @@
 // line each.
 //
 // model_driver NODES <qualifiers>: opens the model and lists, for the
-// assembly 10 and an assembly 20 when there is one, its transformations
+// assembly 10 and assemblies 20 and 30 when there are, its transformations
 // (number, kind, matrix) and each node that has a boundary condition, a
 // direction, dependencies, inequalities or the NOT-COUPLE mark (in 20:
-// every node, with its identifications), one "NODE" line each.
+// every node, with its coordinates and identifications), its included
+// locations and its loads by load case, one "NODE" line each.
 
 #include "application/application.h"
 #include "commandinput/vestul.h"
@@ -32,6 +33,7 @@
 #include "foundation/utility/jurvak.h"
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <iomanip>
 #include <iostream>
@@ -226,6 +228,32 @@ void list_nodes(std::int32_t type)
     if (!ok(ierr, "CURSEL"))
         return;
     std::cout << "NODE SUPERELEMENT " << type << "\n";
+    pg::Ptr location;
+    for (pg::GFSSOC(location); !location.is_none();) {
+        pg::Ptr name;
+        pg::GNMSOC(location, name);
+        std::string text(129, ' ');
+        int length = 129;
+        if (!name.is_none())
+            pg::GDANAM(name, text, length);
+        else
+            length = 0;
+        int counter = 0;
+        int n = 0;
+        pg::GNISOC(location, counter);
+        pg::GNUSOC(location, n);
+        std::cout << "NODE LOCATION " << text.substr(0, static_cast<std::size_t>(length)) << " COUNT " << counter
+                  << ":";
+        for (int k = 1; k <= n; ++k) {
+            std::array<std::int32_t, 3> triple{};
+            pg::GSUSOC(location, k, triple);
+            std::cout << " " << triple[0] << "," << triple[1] << "," << triple[2];
+        }
+        std::cout << "\n";
+        pg::Ptr next;
+        pg::GNXSOC(location, next);
+        location = next;
+    }
     int count = 0;
     pg::CNTTRN(count);
     for (int n = 1; n <= count; ++n) {
@@ -236,6 +264,58 @@ void list_nodes(std::int32_t type)
         std::int32_t number = 0;
         const std::string matrix = matrix_text(transformation, number);
         std::cout << "NODE TRANSFORMATION " << number << " KIND " << kind << ":" << matrix << "\n";
+    }
+    int cases = 0;
+    pg::CNTLOD(213, cases);
+    for (int n = 1; n <= cases; ++n) {
+        pg::Ptr lc;
+        pg::GNTLCA(n, lc);
+        std::int32_t number = 0;
+        pg::GLCADT(lc, 218, number);
+        for (int kind : {2, 9}) {
+            pg::Ptr head;
+            for (pg::GLCAIP(lc, pg::lip::load_head(kind), head); !head.is_none();) {
+                pg::Ptr object;
+                pg::GLHDIP(head, pg::lip::LoadedObject, object);
+                std::ostringstream line;
+                line << "NODE LOADCASE " << number << (kind == 2 ? " NODE" : " ELEMENT");
+                if (kind == 2) {
+                    line << triplet_of(object);
+                } else {
+                    std::int32_t t = 0;
+                    std::int32_t i = 0;
+                    pg::GELIDT(object, pg::lidata::SuperelementType, t);
+                    pg::GELIDT(object, pg::lidata::SuperelementIndex, i);
+                    line << " " << t << "," << i;
+                }
+                line << ":";
+                pg::Ptr entry;
+                for (pg::GIPLDF(head, entry); !entry.is_none();) {
+                    std::array<std::int32_t, 2> words{};
+                    pg::GLODIX(entry, kind == 2 ? 2 : 1, words);
+                    int ni = 2;
+                    std::array<std::int32_t, 2> integers{};
+                    int nr = 12;
+                    std::array<float, 12> reals{};
+                    pg::GLODAR(entry, ni, integers, nr, reals);
+                    line << " [";
+                    if (kind == 2)
+                        line << words[0] << "/" << words[1] << " ";
+                    for (int k = 0; k < ni; ++k)
+                        line << integers[static_cast<std::size_t>(k)] << " ";
+                    for (int k = 0; k < nr; ++k)
+                        line << (k > 0 ? " " : "") << reals[static_cast<std::size_t>(k)];
+                    line << "]";
+                    pg::Ptr next;
+                    pg::GNXLOD(entry, next);
+                    entry = next;
+                }
+                std::cout << line.str() << "\n";
+                pg::Ptr older;
+                pg::GLHDIP(head, pg::lip::OlderInCase, older);
+                head = older;
+            }
+        }
     }
     pg::Ptr node;
     for (pg::GFSNOD(node); !node.is_none();) {
@@ -304,13 +384,21 @@ void list_nodes(std::int32_t type)
             pg::GNPTIP(entry, pg::lip::PermutationNext, next);
             entry = next;
         }
-        if (type != 10)
+        if (type == 20) {
+            pg::Xyz xyz{};
+            pg::GNODXZ(node, xyz);
+            line << " AT";
+            for (float v : xyz) {
+                const double rounded = std::round(static_cast<double>(v) * 1000.0) / 1000.0;
+                line << " " << (rounded == 0.0 ? 0.0 : rounded);
+            }
             line << " IDS" << ids;
+        }
         int mark = 0;
         pg::GNODTG(node, 5, mark);
         if (mark == 1)
             line << " NOT-COUPLE";
-        if (!line.str().empty() || type != 10)
+        if (!line.str().empty() || type == 20)
             std::cout << "NODE" << triplet_of(node) << ":" << line.str() << "\n";
         pg::Ptr next;
         pg::GNXNOD(node, next);
@@ -342,7 +430,7 @@ int main(int argc, char** argv)
     if (status != 0)
         return 1;
     if (nodes)
-        for (std::int32_t type : {10, 20})
+        for (std::int32_t type : {10, 20, 30})
             list_nodes(type);
     const bool built = listing ? (list(), true) : nodes ? true : build();
     application::CLSMOD(status);

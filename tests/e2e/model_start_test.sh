@@ -31,11 +31,13 @@ mkfifo "$fifo"
 "$QUBRIX" /STATUS=NEW /NAME=K /INTERFACE=LINE /HEADER=NONE < "$fifo" > killed.out 2>&1 &
 pid=$!
 exec 3> "$fifo"
-for _ in $(seq 100); do
-    grep -q "CURRENT DEVICE IS" killed.out && break
+# The command prompt comes after the model is opened and its open counter
+# saved; the device line comes before, so a kill then may find no model.
+for _ in $(seq 300); do
+    grep -q "^ #" killed.out && break
     sleep 0.1
 done
-grep -q "CURRENT DEVICE IS" killed.out || fail "the killed run never opened its model"
+grep -q "^ #" killed.out || fail "the killed run never opened its model"
 kill -9 "$pid"
 wait "$pid" 2>/dev/null || true
 exec 3>&-

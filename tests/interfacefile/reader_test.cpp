@@ -273,6 +273,18 @@ TEST_F(ReaderTest, EachMalformedCardIsRejectedWithItsMessageAndNeverStopsTheProg
         {"GELREF1", {2, 0, 0, 0, 0, 0, 0, 0}, "NOT ENOUGH DATA ON CARD"},
         {"GELREF1", {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 5}, "TRANSFORMATION  NUMBER       5 DOES NOT EXSIST"},
     };
+    // A second set named as the first: the name card is rejected, and the
+    // reading goes on.
+    TearDown();
+    SetUp();
+    ifbuild::FileBuilder same_name = base_file();
+    same_name.record("GSETMEMB", {6, 8, 1, 1, 0, 2}).record("TDSETNAM", {4, 8, 103, 0}, {"TOP"});
+    read(same_name.record("IEND", {0, 0, 0, 0}));
+    EXPECT_EQ(read_good, 0);
+    EXPECT_EQ(fatal, 0);
+    EXPECT_TRUE(shown("ILLEGAL VALUE OF: SETREF  =               8")) << testing::PrintToString(window_lines());
+    EXPECT_TRUE(shown("CARD : TDSETNAM"));
+    EXPECT_TRUE(shown("NODES READ"));
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.identifier << ": " << c.message);
         TearDown();
@@ -284,6 +296,34 @@ TEST_F(ReaderTest, EachMalformedCardIsRejectedWithItsMessageAndNeverStopsTheProg
         EXPECT_TRUE(shown("CARD : " + std::string(c.identifier)));
         EXPECT_TRUE(shown("NODES READ"));  // the reading went on to its end counts
     }
+}
+
+TEST_F(ReaderTest, ANodeGivenAllSixDegreesOfFreedomTakesItsSixCodesAsGiven)
+{
+    // -1 says that a degree of freedom is not there, as GNODE says it for
+    // node 2; for a node whose codes exist already it would drop one.
+    read(base_file()
+             .record("BNBCD", {3, 6, 1, 1, 1, -1, -1, -1})
+             .record("BNBCD", {2, 3, 1, -1, 0})
+             .record("IEND", {0, 0, 0, 0}));
+    EXPECT_EQ(codes_of(3), (pg::Bndcod{1, 1, 1, -1, -1, -1}));
+    EXPECT_TRUE(shown("ILLEGAL VALUE OF: BNDCOD  =              -1"));
+    EXPECT_EQ(times_shown("CARD : BNBCD"), 1);
+}
+
+TEST_F(ReaderTest, ANodeTransformationIsTheOneItsDegreesOfFreedomName)
+{
+    // TRANSNOD 0: the rotations' transformation, as a node without
+    // translations is written; both 0: the node has none.
+    read(base_file().record("BNDOF", {1, 0, 1}).record("BNDOF", {2, 0, 0}).record("IEND", {0, 0, 0, 0}));
+    EXPECT_EQ(read_good, 1) << testing::PrintToString(window_lines());
+    pg::Ptr wanted;
+    pg::GIPTRN(1, wanted);
+    pg::Ptr got;
+    pg::GNODIP(node(1), 0, pg::lip::Transformation, got);
+    EXPECT_EQ(got, wanted);
+    pg::GNODIP(node(2), 0, pg::lip::Transformation, got);
+    EXPECT_TRUE(got.is_none());
 }
 
 TEST_F(ReaderTest, ErrorsThatEndTheReadingAreFatal)
@@ -424,7 +464,13 @@ TEST_F(ReaderTest, SetNamesTakeOnlyTheLinesTheirRecordCarries)
         pg::DMGNAM(set, name, length);
         names.push_back(name.substr(0, static_cast<std::size_t>(length)));
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"TOP", "NAME-OF-SET-EIGHT" + std::string(47, ' '), ""}));
+    // A length past the name's text takes no trailing blanks into the name,
+    // so the set is found by the name as a user types it.
+    EXPECT_EQ(names, (std::vector<std::string>{"TOP", "NAME-OF-SET-EIGHT", ""}));
+    pg::Ptr found;
+    int status = 0;
+    pg::GPENAM("NAME-OF-SET-EIGHT", 17, found, status);
+    EXPECT_FALSE(found.is_none());
 }
 
 TEST_F(ReaderTest, ShowProgressCountsEveryFourHundredCards)

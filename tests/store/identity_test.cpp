@@ -107,4 +107,105 @@ TEST_F(IdentityTest, KeyAreasAcrossRecordsSaveTheSameBytes)
     EXPECT_EQ(digest_of(path()), 0x6ee777857a000e82ull);
 }
 
+// Two directories of one file, each with keyed types, made current in turn
+// on a small pool: key pairs change while the other directory is current,
+// look-ups are mixed in (their answers go into the digest), a key used as a
+// direct table by a type that deletes nothing, a close and reopen midway, and the second directory deleted
+// while current before the first goes on and reuses its records.
+TEST_F(IdentityTest, DirectoriesInTurnSaveTheSameBytesAndAnswers)
+{
+    create_model(5);
+    int ierr = 0;
+    const int second = dorvel::NEWDIR(kUnit, -1, 78, ierr);
+    ASSERT_EQ(ierr, 0);
+    for (int directory : {1, second}) {
+        make_current(directory);
+        dorvel::NEWTYP(6, 1, 1, 1, 0, 0, 2, 0, ierr);
+        dorvel::NEWTYP(7, 1, 1, 0, 0, 0, 1, 0, ierr);
+        ASSERT_EQ(ierr, 0);
+    }
+    make_current(1);
+    std::uint64_t answers = 14695981039346656037ull;
+    const auto note = [&](std::int64_t v) {
+        answers ^= static_cast<std::uint64_t>(v);
+        answers *= 1099511628211ull;
+    };
+    std::mt19937 random(3031u);
+    const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    std::vector<int> live[2][2];  // by directory, then type 6 or 7
+    int current = 0;
+    const auto run = [&](int steps) {
+        for (int step = 0; step < steps; ++step) {
+            if (pick(50) == 0 && second > 0 && live[1][0].size() + live[0][0].size() > 0) {
+                current = 1 - current;
+                make_current(current == 0 ? 1 : second);
+            }
+            const int t = pick(3) == 0 ? 1 : 0;
+            const int type = 6 + t;
+            auto& pointers = live[current][t];
+            const int what = pick(10);
+            if (what < 4 || pointers.size() < 5) {
+                pointers.push_back(dorvel::NEWDAT(type, 1 + pick(5), ierr));
+                ASSERT_EQ(ierr, 0);
+                continue;
+            }
+            const auto at = static_cast<std::size_t>(pick(static_cast<int>(pointers.size())));
+            std::int32_t value = 0;
+            int position = 0;
+            if (what < 6 && t == 0) {
+                dorvel::DELDAT(type, pointers[at]);
+                pointers[at] = pointers.back();
+                pointers.pop_back();
+            } else if (what < 8 && t == 0) {
+                dorvel::CNGKEY(type, pointers[at], 1 + pick(2), pick(300));
+            } else if (what < 8) {
+                // Type 7's key is a direct table: its instances stay.
+                int count = 0;
+                dorvel::ANTDAT(type, count);
+                dorvel::UPDKEY(type, pointers[at], 1, 1 + pick(count), 0);
+            } else if (what == 8) {
+                note(dorvel::GPTKEY(type, 1, pick(300), position));
+                note(position);
+            } else {
+                note(dorvel::GPTSEQ(type, 1, 1 + pick(static_cast<int>(pointers.size())), value));
+                note(value);
+            }
+        }
+    };
+    run(6000);
+    dorvel::SAVFIL();
+    run(3000);
+    dorvel::CLSFIL(kUnit, -1);
+    platform::close_unit(kUnit);
+    ASSERT_EQ(open(platform::Disposition::Old), 0);
+    make_current(current == 0 ? 1 : second);
+    run(3000);
+    make_current(second);
+    current = 1;
+    run(500);
+    dorvel::DELDIR(kUnit, -1, second, ierr);
+    ASSERT_EQ(ierr, 0);
+    make_current(1);
+    current = 0;
+    for (auto& pointers : live[1])
+        pointers.clear();
+    const auto lonely = [&](int steps) {
+        for (int i = 0; i < steps; ++i) {
+            live[0][0].push_back(dorvel::NEWDAT(6, 1 + pick(5), ierr));
+            ASSERT_EQ(ierr, 0);
+            dorvel::CNGKEY(6, live[0][0].back(), 1, pick(300));
+        }
+    };
+    lonely(3000);
+    for (int n = 1; n <= 50; ++n) {
+        std::int32_t value = 0;
+        note(dorvel::GPTSEQ(6, 1, n, value));
+        note(value);
+    }
+    save_and_close();
+    EXPECT_TRUE(problems().empty());
+    EXPECT_EQ(digest_of(path()), 0xc11db30f1ac240a7ull);
+    EXPECT_EQ(answers, 0x856d1dd1d1cb5913ull);
+}
+
 }  // namespace

@@ -1,0 +1,377 @@
+// Included locations during INCLUDE: carrying the included superelement's
+// completed locations into the assembly as pending ones (INCLOC), the
+// LOCATION sub-command, completing the pending locations at
+// PERFORM-INCLUDE and deleting them at END-DO-NOT-INCLUDE.
+//
+// A location is a name (kind 22) and n triples (type, index, defining
+// index), the first naming an occurrence of the owning superelement. Own
+// locations (made by NAME) have one triple and no full stop in their name;
+// pending ones have the count 0 and a full stop. No two objects share a
+// name: a carried location whose text is taken stays unnamed, and
+// PERFORM-INCLUDE waits until LOCATION USE has given it a free name.
+
+#include "application/application.h"
+#include "application/state.h"
+
+#include "commandinput/vestul.h"
+#include "datamodel/pg.h"
+#include "foundation/btindex/btindex.h"
+#include "foundation/messages/zantip.h"
+#include "foundation/numbers/fortran.h"
+#include "foundation/text/wimpel.h"
+#include "foundation/utility/jurvak.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using application::detail::ask_alternative;
+using application::detail::state;
+
+constexpr int kNameRoom = 129;
+constexpr std::int32_t kLocationKind = pg::number(pg::DataType::IncludedLocation);
+
+void select(std::int32_t type)
+{
+    int ierr = 0;
+    pg::CURSEL(type, 0, ierr);
+}
+
+void say(std::string_view text, int level)
+{
+    zantip::MSGPUT(text);
+    zantip::MSGUSE(level);
+}
+
+std::string name_text(pg::Ptr name)
+{
+    if (name.is_none())
+        return {};
+    std::string text(kNameRoom, ' ');
+    int n = kNameRoom;
+    pg::GDANAM(name, text, n);
+    text.resize(static_cast<std::size_t>(std::max(n, 0)));
+    text.resize(static_cast<std::size_t>(jurvak::TRMLEN(text)));
+    return text;
+}
+
+// The text a location has, or the one it waits for when it is unnamed.
+std::string text_of(pg::Ptr location)
+{
+    pg::Ptr name;
+    pg::GNMSOC(location, name);
+    if (!name.is_none())
+        return name_text(name);
+    for (const auto& [waiting, text] : state().unnamed_locations)
+        if (waiting == location)
+            return text;
+    return {};
+}
+
+bool pending(pg::Ptr location)
+{
+    int counter = 0;
+    pg::GNISOC(location, counter);
+    return counter == 0 && text_of(location).find('.') != std::string::npos;
+}
+
+std::vector<pg::Ptr> locations()
+{
+    std::vector<pg::Ptr> all;
+    pg::Ptr location;
+    for (pg::GFSSOC(location); !location.is_none();) {
+        all.push_back(location);
+        pg::Ptr next;
+        pg::GNXSOC(location, next);
+        location = next;
+    }
+    return all;
+}
+
+// Names the location with the text; false (with the message) when another
+// object holds that text.
+bool give_name(pg::Ptr location, const std::string& text)
+{
+    pg::Ptr existing;
+    int status = 0;
+    pg::GPENAM(text, static_cast<int>(text.size()), existing, status);
+    if (!existing.is_none()) {
+        zantip::MSGPUT("The name " + text + " does already exist");
+        zantip::MSGPUT("Please give a new name");
+        zantip::MSGUSE(1);
+        return false;
+    }
+    pg::Ptr old;
+    pg::GNMSOC(location, old);
+    int ierr = 0;
+    if (!old.is_none()) {
+        pg::PDANAM(old, text, static_cast<int>(text.size()), ierr);
+        if (ierr == 0)
+            return true;
+    }
+    // A new name instance when there is none or the old one has no room.
+    pg::Ptr named;
+    pg::NEWNAM(text, static_cast<int>(text.size()), named, status, ierr);
+    if (ierr != 0)
+        return false;
+    pg::PNAMP(named, kLocationKind, location);
+    pg::PNMSOC(location, named);
+    if (!old.is_none())
+        pg::DELNAM(old);
+    auto& unnamed = state().unnamed_locations;
+    std::erase_if(unnamed, [location](const auto& entry) { return entry.first == location; });
+    return true;
+}
+
+// A name of the LOCATION sub-command; empty after an abort.
+std::string ask_name(int prompt, std::string_view prefix, int mode)
+{
+    std::string name(kNameRoom, ' ');
+    int length = 0;
+    int wildcard = 0;
+    application::NAMINP(prompt, prefix, mode, name, length, wildcard);
+    if (vestul::TRMNAT())
+        return {};
+    return name.substr(0, static_cast<std::size_t>(length));
+}
+
+// The pending locations that match the pattern.
+std::vector<pg::Ptr> matching(const std::string& pattern)
+{
+    std::vector<pg::Ptr> found;
+    for (pg::Ptr location : locations()) {
+        if (!pending(location))
+            continue;
+        const std::string text = text_of(location);
+        if (wimpel::TXTWLD(text, static_cast<int>(text.size()), pattern, static_cast<int>(pattern.size())))
+            found.push_back(location);
+    }
+    return found;
+}
+
+// A pattern of prompt that matches a pending location; empty after an abort.
+std::string ask_matching(int prompt, std::vector<pg::Ptr>& found)
+{
+    for (;;) {
+        const std::string pattern = ask_name(prompt, "*.", 2);
+        if (pattern.empty())
+            return {};
+        found = matching(pattern);
+        if (!found.empty())
+            return pattern;
+        zantip::MSGPUT(pattern + " does not exist");
+        zantip::MSGPUT("Please give a new name");
+        zantip::MSGUSE(1);
+        vestul::NEWTRY(1);
+    }
+}
+
+void create(std::int32_t assembly, std::int32_t included)
+{
+    select(included);
+    pg::Ptr own;
+    pg::GIPSOC(own);
+    std::string prefix;
+    if (!own.is_none()) {
+        pg::Ptr name;
+        pg::GNMSOC(own, name);
+        prefix = name_text(name);
+    }
+    select(assembly);
+    if (prefix.empty()) {
+        // Without a name of its own the superelement gives no prefix, and
+        // a location of it would have none to be found by.
+        say("SUPER ELEMENT TYPE " + std::to_string(included) + " HAS NO NAME: GIVE IT ONE WITH NAME", 1);
+        return;
+    }
+    for (;;) {
+        const std::string text = ask_name(-5205, prefix + ".", 1);
+        if (text.empty())
+            return;
+        pg::Ptr existing;
+        int status = 0;
+        pg::GPENAM(text, static_cast<int>(text.size()), existing, status);
+        if (!existing.is_none()) {
+            zantip::MSGPUT("The name " + text + " does already exist");
+            zantip::MSGPUT("Please give a new name");
+            zantip::MSGUSE(1);
+            vestul::NEWTRY(1);
+            continue;
+        }
+        const std::array<std::int32_t, 3> triple = {included, 0, 0};
+        pg::Ptr location;
+        int ierr = 0;
+        pg::NEWSOC(1, triple, location, ierr);
+        if (ierr == 0 && !give_name(location, text))
+            pg::DELSOC(location);
+        return;
+    }
+}
+
+void rename(const std::vector<pg::Ptr>& found, const std::string& old_pattern, const std::string& new_pattern)
+{
+    bool first = true;
+    for (pg::Ptr location : found) {
+        const std::string old_text = text_of(location);
+        std::string new_text(kNameRoom, ' ');
+        int status = 0;
+        wimpel::TXTREN(old_text, old_pattern, new_pattern, 1, new_text, status);
+        if (status != wimpel::kRenameDone)
+            continue;
+        new_text.resize(static_cast<std::size_t>(jurvak::TRMLEN(new_text)));
+        if (new_text == old_text || !give_name(location, new_text))
+            continue;
+        if (first)
+            say("Super element location ident changed", 0);
+        first = false;
+        say("from " + old_text + " to " + new_text, 0);
+    }
+}
+
+void remove(pg::Ptr location)
+{
+    pg::Ptr name;
+    pg::GNMSOC(location, name);
+    pg::DELSOC(location);
+    if (!name.is_none())
+        pg::DELNAM(name);
+    std::erase_if(state().unnamed_locations, [location](const auto& entry) { return entry.first == location; });
+}
+
+}  // namespace
+
+void application::INCLOC(std::int32_t assembly, std::int32_t index, std::int32_t included)
+{
+    (void)index;
+    state().unnamed_locations.clear();
+    select(included);
+    bool first = true;
+    for (pg::Ptr location : locations()) {
+        int counter = 0;
+        pg::GNISOC(location, counter);
+        if (counter == 0)
+            continue;
+        pg::Ptr name;
+        pg::GNMSOC(location, name);
+        const std::string text = name_text(name);
+        int n = 0;
+        pg::GNUSOC(location, n);
+        std::vector<std::array<std::int32_t, 3>> triples(static_cast<std::size_t>(n));
+        for (int k = 1; k <= n; ++k)
+            pg::GSUSOC(location, k, triples[static_cast<std::size_t>(k - 1)]);
+        select(assembly);
+        const std::array<std::int32_t, 3> head = {included, 0, 0};
+        pg::Ptr carried;
+        int ierr = 0;
+        pg::NEWSOC(n + 1, head, carried, ierr);
+        if (ierr == 0) {
+            if (first)
+                say("Included locations", 0);
+            first = false;
+            say(text, 0);
+            for (int k = 1; k <= n; ++k)
+                pg::PSUSOC(carried, k + 1, triples[static_cast<std::size_t>(k - 1)]);
+            pg::Ptr existing;
+            int status = 0;
+            pg::GPENAM(text, static_cast<int>(text.size()), existing, status);
+            if (existing.is_none()) {
+                give_name(carried, text);
+            } else {
+                state().unnamed_locations.emplace_back(carried, text);
+                say("The name " + text + " does already exist: give the location a new name with LOCATION USE", 1);
+            }
+        }
+        select(included);
+    }
+    select(assembly);
+}
+
+void application::detail::location_command(std::int32_t assembly, std::int32_t included)
+{
+    select(assembly);
+    const int answer = ask_alternative(-107);
+    if (vestul::TRMNAT())
+        return;
+    std::vector<pg::Ptr> found;
+    switch (answer) {
+    case 1:
+        create(assembly, included);
+        return;
+    case 2:
+    case 3: {
+        const std::string old_pattern = ask_matching(answer == 2 ? -5206 : -5208, found);
+        if (old_pattern.empty())
+            return;
+        const std::string new_pattern = ask_name(answer == 2 ? -5207 : -5205, "*.", 2);
+        if (new_pattern.empty())
+            return;
+        rename(found, old_pattern, new_pattern);
+        return;
+    }
+    case 4:
+        if (ask_matching(-5209, found).empty())
+            return;
+        for (pg::Ptr location : found)
+            remove(location);
+        return;
+    default:
+        return;
+    }
+}
+
+bool application::detail::locations_named()
+{
+    const auto& unnamed = state().unnamed_locations;
+    for (const auto& [location, text] : unnamed)
+        say("Location " + text + " has no name of its own: give it one with LOCATION USE", -1);
+    return unnamed.empty();
+}
+
+void application::detail::complete_locations(std::int32_t included, std::int32_t index, int map)
+{
+    for (pg::Ptr location : locations()) {
+        if (!pending(location))
+            continue;
+        pg::INISOC(location, 1);
+        const std::array<std::int32_t, 3> first = {included, index, index};
+        pg::PSUSOC(location, 1, first);
+        const auto line = [](const std::array<std::int32_t, 3>& t) {
+            return fortran::I(7, t[0]) + "   " + fortran::I(7, t[1]) + "   " + fortran::I(7, t[2]);
+        };
+        say(" ", 0);
+        say("Super element instance " + text_of(location) + " contains:", 0);
+        say(line(first), 0);
+        int n = 0;
+        pg::GNUSOC(location, n);
+        for (int k = 2; k <= n; ++k) {
+            std::array<std::int32_t, 3> triple{};
+            pg::GSUSOC(location, k, triple);
+            if (index != 1) {
+                const std::array<std::int32_t, 2> key = {triple[0], triple[2]};
+                std::array<std::int32_t, 2> data{};
+                int sequence = 0;
+                int found = 0;
+                btindex::IBTGET(map, key, sequence, data, found);
+                if (found != 0) {
+                    triple = {data[0], data[1], triple[2]};
+                    pg::PSUSOC(location, k, triple);
+                }
+            }
+            say(line(triple), 0);
+        }
+    }
+}
+
+void application::detail::delete_pending_locations()
+{
+    for (pg::Ptr location : locations())
+        if (pending(location))
+            remove(location);
+    state().unnamed_locations.clear();
+}

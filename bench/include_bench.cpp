@@ -1,0 +1,220 @@
+// The INCLUDE check (NOPRINT-CHECK-INCLUDE) of a superelement of 10^4 and
+// 10^5 super nodes against an assembly of 10^6 nodes on a plate, against a
+// plain in-memory hash-grid match of the same points, measured in the same
+// run. Every super node lies on an assembly node. Counters: milliseconds
+// per check and per grid match, and "ratio", the check's time over the
+// grid's.
+
+#include "application/application.h"
+#include "application/state.h"
+#include "commandinput/state.h"
+#include "commandinput/vestul.h"
+#include "datamodel/pg.h"
+#include "foundation/messages/zantip.h"
+#include "foundation/utility/jurvak.h"
+#include "platform/shell.h"
+#include "platform/units.h"
+#include "store/dorvel.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr int kModelUnit = 12;
+constexpr int kInputUnit = 21;
+constexpr int kOutputUnit = 22;
+constexpr int kAssemblyNodes = 1000000;
+constexpr int kSide = 1000;
+constexpr std::int32_t kAssembly = 20;
+
+std::filesystem::path the_dir;
+std::vector<pg::Xyz> assembly_points;
+std::vector<pg::Xyz> supers_small;  // the superelements, made at their first use
+std::vector<pg::Xyz> supers_large;
+
+pg::Xyz plate_point(int k)
+{
+    return {static_cast<float>(k % kSide), static_cast<float>(k / kSide), 0.0F};
+}
+
+void build()
+{
+    if (!the_dir.empty())
+        return;
+    the_dir = std::filesystem::temp_directory_path() / ("qubrix-include-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(the_dir);
+    platform::reset_for_tests();
+    platform::install_shell(std::make_unique<platform::RecordingShell>());
+    platform::CreateTextWindows("QUBRIX");
+    zantip::reset_for_tests();
+    int nstars = 5;
+    int mstaru = 4;
+    zantip::ZANTIP(0, nstars, mstaru);
+    application::reset_for_tests();
+    application::DEFSET();
+    pg::reset_for_tests();
+    dorvel::reset_for_tests();
+    application::detail::start_model_store();
+    int iostat = 0;
+    jurvak::OPNDIR(kModelUnit, the_dir.string() + "/", "M", ".MOD", "NEW", 16384, iostat);
+    std::string maker;
+    int version = 0;
+    int ierr = 0;
+    pg::NPGFIL(kModelUnit, -1, 1, maker, version, ierr);
+    std::int32_t index = 0;
+    pg::NEWSEL(kAssembly, 0, ierr);
+    pg::NEWASU(0, kAssembly, index, ierr);
+    pg::Ptr occurrence;
+    pg::GIPASU(kAssembly, 1, occurrence, ierr);
+    pg::PASUDT(occurrence, 313, 2, ierr);
+    pg::CURSEL(kAssembly, 0, ierr);
+    for (int k = 0; k < kAssemblyNodes; ++k) {
+        pg::Ptr node;
+        assembly_points.push_back(plate_point(k));
+        pg::NEWNOD({9, 1, k + 1}, assembly_points.back(), node, ierr);
+    }
+    vestul::reset_for_tests();
+    vestul::detail::State& s = vestul::detail::state();
+    s.terminal_input_unit = s.current_unit = kInputUnit;
+    s.terminal_output_unit = kOutputUnit;
+    platform::OpenRequest out;
+    out.path = (the_dir / "prompts").string();
+    out.disposition = platform::Disposition::Unknown;
+    platform::open_unit(kOutputUnit, out);
+}
+
+// A first-level superelement of n super nodes on every 7th plate point.
+std::vector<pg::Xyz> superelement(std::int32_t type, int n)
+{
+    int ierr = 0;
+    std::int32_t index = 0;
+    pg::NEWSEL(type, 0, ierr);
+    pg::NEWASU(0, type, index, ierr);
+    pg::CURSEL(type, 0, ierr);
+    std::vector<pg::Xyz> points;
+    const pg::Bndcod codes = {4, 4, 4, -1, -1, -1};
+    for (int k = 0; k < n; ++k) {
+        points.push_back(plate_point((7 * k) % kAssemblyNodes));
+        pg::Ptr node;
+        pg::NEWNOD({type, 1, k + 1}, points.back(), node, ierr);
+        pg::Ptr condition;
+        pg::NEWBND(0, codes, pg::Ptr::none(), condition, ierr);
+        pg::PNODIP(node, 0, pg::lip::Boundary, condition);
+    }
+    pg::CURSEL(kAssembly, 0, ierr);
+    return points;
+}
+
+// One INCLUDE that checks and leaves: the seconds INCLUD took.
+double check(std::int32_t type)
+{
+    const std::filesystem::path input = the_dir / "input";
+    std::ofstream(input, std::ios::trunc) << "INCLUDE " << type << " NOPRINT-CHECK-INCLUDE\nEND-DO-NOT-INCLUDE\nEND\n";
+    platform::OpenRequest request;
+    request.path = input.string();
+    request.disposition = platform::Disposition::Old;
+    request.read_only = true;
+    platform::open_unit(kInputUnit, request);
+    const std::vector<std::string> words = {"INCLUDE"};
+    int command = 0;
+    vestul::NXTCOM(command, "#", words, 1);
+    vestul::TRMNAT();
+    int ierr = 0;
+    const auto start = std::chrono::steady_clock::now();
+    application::INCLUD(0, ierr);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    return took.count();
+}
+
+// The baseline: a hash grid of cell size 1 over the assembly points, each
+// super point matched to its nearest point in the 27 cells around it.
+double grid_match(const std::vector<pg::Xyz>& supers)
+{
+    const auto start = std::chrono::steady_clock::now();
+    const auto key = [](int x, int y, int z) {
+        return (static_cast<std::int64_t>(x) * 73856093) ^ (static_cast<std::int64_t>(y) * 19349663)
+               ^ (static_cast<std::int64_t>(z) * 83492791);
+    };
+    std::unordered_multimap<std::int64_t, int> grid;
+    grid.reserve(assembly_points.size());
+    for (std::size_t i = 0; i < assembly_points.size(); ++i) {
+        const pg::Xyz& p = assembly_points[i];
+        grid.emplace(key(static_cast<int>(std::floor(p[0])), static_cast<int>(std::floor(p[1])),
+                         static_cast<int>(std::floor(p[2]))),
+                     static_cast<int>(i));
+    }
+    std::size_t matched = 0;
+    for (const pg::Xyz& s : supers) {
+        const int cx = static_cast<int>(std::floor(s[0]));
+        const int cy = static_cast<int>(std::floor(s[1]));
+        const int cz = static_cast<int>(std::floor(s[2]));
+        float best = 0.1F;
+        int found = -1;
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dz = -1; dz <= 1; ++dz) {
+                    const auto range = grid.equal_range(key(cx + dx, cy + dy, cz + dz));
+                    for (auto it = range.first; it != range.second; ++it) {
+                        const pg::Xyz& p = assembly_points[static_cast<std::size_t>(it->second)];
+                        const float d = std::hypot(p[0] - s[0], p[1] - s[1], p[2] - s[2]);
+                        if (d <= best) {
+                            best = d;
+                            found = it->second;
+                        }
+                    }
+                }
+        matched += found >= 0 ? 1 : 0;
+    }
+    benchmark::DoNotOptimize(matched);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    return took.count();
+}
+
+void BM_CheckInclude(benchmark::State& state)
+{
+    build();
+    const int n = static_cast<int>(state.range(0));
+    const std::int32_t type = n == 10000 ? 5 : 6;
+    std::vector<pg::Xyz>& supers = n == 10000 ? supers_small : supers_large;
+    if (supers.empty())
+        supers = superelement(type, n);
+    double checked = 0;
+    double grid = 0;
+    for (auto _ : state) {
+        checked += check(type);
+        grid += grid_match(supers);
+    }
+    const double k = static_cast<double>(state.iterations());
+    state.counters["check_ms"] = 1000.0 * checked / k;
+    state.counters["grid_ms"] = 1000.0 * grid / k;
+    state.counters["ratio"] = checked / grid;
+}
+BENCHMARK(BM_CheckInclude)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (!the_dir.empty()) {
+        dorvel::CLSFIL(kModelUnit, -1);
+        int iostat = 0;
+        jurvak::CLSDIR(kModelUnit, iostat);
+        std::filesystem::remove_all(the_dir);
+    }
+    return 0;
+}

@@ -1,0 +1,323 @@
+// Record writers of an assembly as such: the hierarchy records (HSUPSTAT,
+// HSUPTRAN, HIERARCH) of the tree below it, one GELMNT2 per included
+// superelement, and BSELL for its superelement loads.
+
+#include "interfacefile/interfacefile.h"
+#include "interfacefile/state.h"
+
+#include "commandinput/vestul.h"
+#include "datamodel/pg.h"
+#include "foundation/mathematics/qalmik.h"
+#include "foundation/messages/zantip.h"
+#include "reports/reports.h"
+#include "store/dorvel.h"
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <vector>
+
+namespace {
+
+using interfacefile::detail::Writing;
+
+constexpr int kKindSuperelement = 1;
+
+float real(std::int64_t value) { return static_cast<float>(value); }
+
+// Ends the writing after a failing tree or data-model look-up.
+void aborted(Writing& w, int status)
+{
+    interfacefile::WRIMSG(-2);
+    zantip::MSGUSE(-1);
+    w.status = status != 0 ? status : -1;
+}
+
+// The inverse of an element's transformation: R transposed by columns, then
+// -R^T t.
+std::array<float, 12> inverse_of(pg::Ptr element)
+{
+    std::array<float, 12> t{};
+    pg::GELTMT(element, t);
+    std::array<float, 12> q{};
+    qalmik::TRNINV(t, q);
+    return q;
+}
+
+// The element of the current superelement (the parent's) that includes
+// occurrence x = (u, i): the one made for it; for an occurrence inside a
+// further copy of the parent, the element whose own occurrence has the same
+// position among the included superelements.
+pg::Ptr including_element(pg::Ptr x, std::int32_t u, std::int32_t i, int& ierr)
+{
+    pg::Ptr element;
+    pg::GIPELS(u, i, element);
+    if (!element.is_none())
+        return element;
+    std::int32_t position = 0;
+    pg::GASUDT(x, 311, position, ierr);
+    int elements = 0;
+    pg::CNTEL(elements);
+    for (int k = 1; ierr == 0 && k <= elements; ++k) {
+        pg::Ptr candidate;
+        pg::GNTEL(k, candidate);
+        std::int32_t kind = 0;
+        if (!candidate.is_none())
+            pg::GELIDT(candidate, 203, kind);
+        if (kind != kKindSuperelement)
+            continue;
+        std::int32_t type = 0;
+        std::int32_t instance = 0;
+        pg::GELIDT(candidate, 204, type);
+        pg::GELIDT(candidate, 205, instance);
+        pg::Ptr own;
+        pg::GIPASU(type, instance, own, ierr);
+        std::int32_t own_position = 0;
+        if (ierr == 0 && !own.is_none())
+            pg::GASUDT(own, 311, own_position, ierr);
+        if (ierr == 0 && type == u && own_position == position)
+            return candidate;
+    }
+    return pg::Ptr::none();
+}
+
+// HSUPSTAT of the current superelement.
+bool WHSUPS(Writing& w, std::int32_t type, std::int32_t level)
+{
+    std::int64_t free = 0;
+    std::int64_t bandwidth = 0;
+    std::int64_t super = 0;
+    std::int64_t constrained = 0;
+    reports::DOFSTA(free, bandwidth, super, constrained);
+    int elements = 0;
+    if (level == 1)
+        pg::CNTEL(elements);
+    int dependencies = 0;
+    dorvel::ANTDAT(pg::number(pg::DataType::LinearDependency), dependencies);
+    int load_cases = 0;
+    pg::CNTLOD(213, load_cases);
+    const std::array<float, 9> values{9.0F,          real(type),         real(free),
+                                      real(super),   real(bandwidth),    real(elements),
+                                      real(dependencies), real(load_cases), -1.0F};
+    return w.put("HSUPSTAT", values);
+}
+
+// One HIERARCH record under construction: its fields and the next free
+// child field.
+struct Hierarchy {
+    std::vector<float> fields;
+    std::size_t next_child = 8;
+};
+
+}  // namespace
+
+void interfacefile::detail::WHIERA(Writing& w)
+{
+    int ierr = 0;
+    pg::Ptr root;
+    pg::GIPASU(w.type, 1, root, ierr);
+    if (ierr != 0 || root.is_none()) {
+        aborted(w, ierr);
+        return;
+    }
+    {
+        std::int64_t free = 0;
+        std::int64_t bandwidth = 0;
+        std::int64_t super = 0;
+        std::int64_t constrained = 0;
+        reports::DOFSTA(free, bandwidth, super, constrained);
+        if (super > 0)
+            return;  // an assembly with super degrees of freedom has no hierarchy records
+    }
+    std::int32_t root_level = 0;
+    pg::GASUDT(root, 312, root_level, ierr);
+    pg::Ptr end;
+    if (ierr == 0)
+        pg::SPRASU(root, end, ierr);
+
+    std::vector<Hierarchy> records;
+    std::map<pg::Ptr, int> number_of;  // occurrence -> hierarchy number
+    for (pg::Ptr x = root; ierr == 0 && !x.is_none() && x != end;) {
+        std::int32_t u = 0;
+        std::int32_t i = 0;
+        std::int32_t l = 0;
+        pg::GASUDT(x, 204, u, ierr);
+        if (ierr == 0)
+            pg::GASUDT(x, 205, i, ierr);
+        if (ierr == 0)
+            pg::GASUDT(x, 312, l, ierr);
+        pg::Ptr parent;
+        if (ierr == 0 && x != root)
+            pg::PARASU(x, parent, ierr);
+        if (ierr != 0)
+            break;
+        const int number = static_cast<int>(records.size()) + 1;
+        number_of[x] = number;
+        int parent_number = 0;
+        std::int32_t parent_type = 0;
+        if (x != root) {
+            const auto found = number_of.find(parent);
+            if (found == number_of.end()) {
+                aborted(w, 2);
+                return;
+            }
+            parent_number = found->second;
+            Hierarchy& up = records[static_cast<std::size_t>(parent_number - 1)];
+            if (up.next_child >= up.fields.size()) {
+                aborted(w, 3);
+                return;
+            }
+            up.fields[up.next_child++] = real(number);
+            parent_type = static_cast<std::int32_t>(up.fields[2]);
+        }
+        int m = 0;
+        if (l > 1) {
+            pg::CURSEL(u, 0, ierr);
+            if (ierr == 0)
+                pg::CNTEL(m);
+        }
+        Hierarchy record;
+        record.fields.assign({real(8 + m), real(number), real(u), real(i), real(l),
+                              real(x != root ? number : 0), real(parent_number), real(m)});
+        record.fields.resize(static_cast<std::size_t>(8 + m), 0.0F);
+        records.push_back(std::move(record));
+
+        if (i == 1) {
+            pg::CURSEL(u, 0, ierr);
+            if (ierr != 0 || !WHSUPS(w, u, l))
+                break;
+        }
+        if (l != root_level) {
+            // The element that includes this occurrence in its parent.
+            pg::CURSEL(parent_type, 0, ierr);
+            pg::Ptr element;
+            if (ierr == 0)
+                element = including_element(x, u, i, ierr);
+            if (ierr != 0 || element.is_none()) {
+                aborted(w, ierr);
+                break;
+            }
+            const std::array<float, 12> q = inverse_of(element);
+            const std::array<float, 18> values{18.0F, real(number), q[0], q[1], q[2],  0.0F, q[3],  q[4],  q[5],
+                                               0.0F,  q[6],         q[7], q[8], 0.0F, q[9], q[10], q[11], 1.0F};
+            if (!w.put("HSUPTRAN", values))
+                break;
+        }
+        pg::Ptr next;
+        pg::PREASU(x, next, ierr);
+        x = next;
+    }
+    int restore = 0;
+    pg::CURSEL(w.type, 0, restore);
+    if (ierr != 0 && w.status == 0)
+        aborted(w, ierr);
+    if (w.status != 0)
+        return;
+    for (const Hierarchy& record : records) {
+        if (!w.put("HIERARCH", record.fields))
+            return;
+    }
+}
+
+void interfacefile::detail::WGELM2(Writing& w, int& count)
+{
+    count = 0;
+    int elements = 0;
+    pg::CNTEL(elements);
+    std::vector<float> values;
+    for (int k = 1; k <= elements; ++k) {
+        if (vestul::TRMNAT())
+            return;
+        pg::Ptr element;
+        pg::GNTEL(k, element);
+        if (element.is_none())
+            continue;
+        std::int32_t kind = 0;
+        pg::GELIDT(element, 203, kind);
+        if (kind != kKindSuperelement)
+            continue;
+        std::int32_t type = 0;
+        std::int32_t instance = 0;
+        std::int32_t nodes = 0;
+        pg::GELIDT(element, 204, type);
+        pg::GELIDT(element, 205, instance);
+        pg::GELIDT(element, 209, nodes);
+        int ierr = 0;
+        pg::Ptr occurrence;
+        pg::GIPASU(type, instance, occurrence, ierr);
+        std::int32_t position = 0;
+        std::int32_t level = 0;
+        if (ierr == 0 && !occurrence.is_none())
+            pg::GASUDT(occurrence, 311, position, ierr);
+        if (ierr == 0 && !occurrence.is_none())
+            pg::GASUDT(occurrence, 312, level, ierr);
+        if (ierr != 0 || occurrence.is_none()) {
+            aborted(w, ierr);
+            return;
+        }
+        const std::array<float, 12> q = inverse_of(element);
+        values.assign({real(position), real(level), real(type), 0.0F});
+        values.insert(values.end(), q.begin(), q.end());
+        values.push_back(real(nodes));
+        for (int j = 1; j <= nodes; ++j) {
+            if (vestul::TRMNAT())
+                return;
+            pg::Ptr node;
+            pg::GELIP(element, j, pg::lip::Node, node);
+            if (node.is_none()) {
+                WRIMSG(-9);
+                zantip::MSGUSE(3);
+                w.status = -1;
+                return;
+            }
+            std::int32_t n = 0;
+            pg::GNODID(node, 201, n);
+            values.push_back(real(n));
+        }
+        if (!w.put("GELMNT2", values))
+            return;
+        ++count;
+    }
+}
+
+void interfacefile::detail::WBSELL(Writing& w)
+{
+    int cases = 0;
+    pg::CNTLOD(213, cases);
+    std::vector<float> values;
+    for (int n = 1; n <= cases; ++n) {
+        pg::Ptr load_case;
+        pg::GNTLCA(n, load_case);
+        if (load_case.is_none())
+            continue;
+        std::int32_t number = 0;
+        pg::GLCADT(load_case, 218, number);
+        pg::Ptr head;
+        for (pg::GLCAIP(load_case, pg::lip::load_head(9), head); !head.is_none();) {
+            pg::Ptr element;
+            pg::GLHDIP(head, 20, element);
+            std::int32_t element_number = 0;
+            if (!element.is_none())
+                pg::GELIDT(element, 208, element_number);
+            values.assign({real(number), real(element_number), 0.0F, 0.0F});
+            pg::Ptr entry;
+            for (pg::GIPLDF(head, entry); !entry.is_none();) {
+                std::array<std::int32_t, 2> integers{};
+                std::array<float, 2> reals{};
+                int ni = 2;
+                int nr = 2;
+                pg::GLODAR(entry, ni, integers, nr, reals);
+                values.push_back(real(integers[0]));
+                values.push_back(reals[0]);
+                pg::Ptr next;
+                pg::GNXLOD(entry, next);
+                entry = next;
+            }
+            if (!w.put("BSELL", values))
+                return;
+            pg::Ptr next;
+            pg::GLHDIP(head, 16, next);
+            head = next;
+        }
+    }
+}

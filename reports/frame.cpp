@@ -1,0 +1,127 @@
+// The report frame: headings, the superelement line and the paged lines.
+
+#include "reports/frame.h"
+
+#include "application/application.h"
+#include "commandinput/vestul.h"
+#include "foundation/messages/zantip.h"
+#include "foundation/print/trevin.h"
+#include "foundation/utility/jurvak.h"
+
+#include <array>
+
+std::string reports::detail::fitted(std::string_view text, std::size_t n)
+{
+    std::string out(text.substr(0, std::min(text.size(), n)));
+    out.resize(n, ' ');
+    return out;
+}
+
+void reports::detail::sub_heading(int screen, std::string_view title, std::size_t width, int restart)
+{
+    if (screen != 0) {
+        trevin::SUBHDG({}, 0, 0);
+        return;
+    }
+    const std::array<std::string, 3> lines = {std::string(width, ' '), fitted(title, width),
+                                              fitted(std::string(title.size(), '='), width)};
+    trevin::SUBHDG(lines, 3, restart);
+}
+
+bool reports::detail::superelement_line(std::string& line)
+{
+    std::int32_t type = -1;
+    std::int32_t index = -1;
+    int ierr = 0;
+    pg::WHCSEL(type, index, ierr);
+    if (ierr != 0 || type < 0)
+        return false;
+    pg::Ptr actual;
+    pg::GIPASU(type, 1, actual, ierr);
+    if (ierr != 0 || actual.is_none())
+        return false;
+    std::int32_t level = 0;
+    pg::GASUDT(actual, 312, level, ierr);
+    if (ierr != 0)
+        return false;
+    line = fitted("SUPER ELEMENT TYPE: ", kLineWidth);
+    jurvak::PUTINT(line, 21, 28, type);
+    line.replace(28, 9, "  LEVEL: ");
+    jurvak::PUTINT(line, 38, 45, level);
+    return true;
+}
+
+void reports::detail::table_heading(const std::string& superelement, std::span<const std::string, 3> titles)
+{
+    const std::array<std::string, 6> lines = {std::string(kLineWidth, ' '), fitted(superelement, kLineWidth),
+                                              std::string(kLineWidth, ' '), fitted(titles[0], kLineWidth),
+                                              fitted(titles[1], kLineWidth),   fitted(titles[2], kLineWidth)};
+    trevin::TABHDG(lines, 6);
+}
+
+bool reports::detail::Lines::room(int n)
+{
+    if (!started_) {
+        started_ = true;
+        if (screen_ == 0)
+            trevin::CHGPAG(0);
+        else
+            trevin::CHGSCR(0);
+    }
+    int stop = 0;
+    application::PAGCHK(screen_, n, stop);
+    return stop == 0 && !vestul::TRMNAT();
+}
+
+void reports::detail::Lines::write(std::string& line)
+{
+    if (screen_ == 0)
+        trevin::WRLINE(line);
+    else
+        trevin::WRSCR(line);
+}
+
+void reports::detail::say_empty(int screen, int number, std::string_view value)
+{
+    if (screen == 0)
+        return;
+    PRIMSG(number);
+    if (!value.empty())
+        zantip::MSGTXT(value);
+    zantip::MSGUSE(0);
+}
+
+void reports::detail::say_model_message(int screen, int number)
+{
+    if (screen == 0)
+        return;
+    pg::SPGMSG(number);
+    zantip::MSGUSE(0);
+}
+
+bool reports::detail::selected(pg::Ptr node, int digit, int value)
+{
+    if (digit == 0)
+        return true;
+    int tag = 0;
+    pg::GNODTG(node, digit, tag);
+    return tag == value;
+}
+
+bool reports::detail::screen_room(int page_length)
+{
+    if (trevin::CURLIN() <= page_length - 2)
+        return true;
+    vestul::SKPCOM();
+    std::array<std::string, 2> alternatives;
+    std::string prompt;
+    int default_index = 0;
+    int count = 0;
+    QBXNXA(-119, 2, default_index, prompt, alternatives, count);
+    int answer = 0;
+    vestul::NXTALT(answer, default_index, prompt, alternatives, count);
+    if (vestul::TRMNAT() || answer == count)
+        return false;
+    trevin::CHGSCR(0);
+    return true;
+}

@@ -1,0 +1,62 @@
+#pragma once
+// The frame every report is written on; included by reports/*.cpp only.
+
+#include "reports/reports.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace reports::detail {
+
+inline constexpr int kLineWidth = 79;  // a table line
+
+// text cut or blank-padded to n characters.
+std::string fitted(std::string_view text, std::size_t n);
+
+// The sub heading on the print file: a blank line, the title and a line of
+// "=" as long as the title, each of width characters; nothing on the screen.
+// restart 1 starts the sub-page count again.
+void sub_heading(int screen, std::string_view title, std::size_t width, int restart);
+
+// "SUPER ELEMENT TYPE: t  LEVEL: l" of the current superelement, 79 wide;
+// false when it or its actual superelement cannot be read.
+bool superelement_line(std::string& line);
+
+// Table heading: a blank line, the superelement line, a blank line and the
+// three column-title lines.
+void table_heading(const std::string& superelement, std::span<const std::string, 3> titles);
+
+// The lines of one report: the new page before the first, the page check
+// before each.
+class Lines {
+public:
+    explicit Lines(int screen) : screen_(screen) {}
+    // Room for n lines (the new page first, at the first call); false when
+    // the user ended the report.
+    bool room(int n);
+    void write(std::string& line);  // one line to the destination
+    bool any() const { return started_; }
+
+private:
+    int screen_;
+    bool started_ = false;
+};
+
+// The report's empty-table message on the screen, at level 0.
+void say_empty(int screen, int number, std::string_view value = {});
+
+// The node selection: every node for digit 0, else the nodes whose tag
+// digit of that number holds value.
+bool selected(pg::Ptr node, int digit, int value);
+
+// Before a line on the screen of the reports that page by themselves: with
+// the page nearly full the user is asked "CONTINUE OR END"; false after END
+// or an abort.
+bool screen_room(int page_length);
+
+// The data model's message (its negative number) on the screen, at level 0.
+void say_model_message(int screen, int number);
+
+}  // namespace reports::detail

@@ -1,0 +1,265 @@
+// Key areas held in memory: a key's sorted pairs as runs of pairs, written
+// back to the area's records before a save, a close or a change of directory.
+#include <algorithm>
+#include <cstring>
+
+#include "store/dorvel.h"
+#include "store/state.h"
+
+using dorvel::HeldKeyArea;
+using dorvel::KeyPair;
+using dorvel::PairRuns;
+using dorvel::state;
+using dorvel::TypeView;
+
+namespace {
+
+// A run splits in two past this many pairs: short enough that a move within
+// a run is cheap, long enough that the run table stays small.
+constexpr std::size_t kLongestRun = 1024;
+constexpr int kPairsPerRecord = dorvel::kWordsPerRecord / 2;
+
+// Pool index of word w of a key's area, through the directory's lists and
+// their checks.
+int area_word_index(const TypeView& view, int key, int w)
+{
+    int first = 0, last = 0, top = 0, created = 0, deleted = 0;
+    dorvel::GTRNGE(view.entry, key, first, last, top, created, deleted);
+    int index = 0;
+    int buffer = 0;
+    dorvel::GDAREC(w, first, last, top, index, buffer);
+    return index;
+}
+
+// Reads pairs from..to of the area's words onto the end of the held pairs.
+void load_pairs(const TypeView& view, int key, int from, int to, PairRuns& pairs)
+{
+    for (int p = from; p <= to;) {
+        const int in_record = std::min(kPairsPerRecord - (p - 1) % kPairsPerRecord, to - p + 1);
+        // The run's last word first: it passes the same checks as each word.
+        area_word_index(view, key, 2 * (p + in_record - 1));
+        const std::int32_t* words = &dorvel::pool_word(area_word_index(view, key, 2 * p - 1));
+        for (int i = 0; i < in_record; ++i)
+            pairs.append({words[2 * i], words[2 * i + 1]});
+        p += in_record;
+    }
+}
+
+// Writes the held pairs into the area's words; a record is marked changed
+// only when its words change.
+void write_pairs(const TypeView& view, int key, PairRuns& pairs)
+{
+    std::vector<std::int32_t> words;
+    for (int p = 1; p <= pairs.size();) {
+        const int in_record = std::min(kPairsPerRecord - (p - 1) % kPairsPerRecord, pairs.size() - p + 1);
+        words.resize(static_cast<std::size_t>(2 * in_record));
+        for (int i = 0; i < in_record; ++i) {
+            const KeyPair& pair = pairs.at(p + i);
+            words[static_cast<std::size_t>(2 * i)] = pair.key;
+            words[static_cast<std::size_t>(2 * i + 1)] = pair.pointer;
+        }
+        area_word_index(view, key, 2 * (p + in_record - 1));
+        const int index = area_word_index(view, key, 2 * p - 1);
+        std::int32_t* const target = &dorvel::pool_word(index);
+        const std::size_t bytes = words.size() * sizeof(std::int32_t);
+        if (std::memcmp(target, words.data(), bytes) != 0) {
+            std::memcpy(target, words.data(), bytes);
+            dorvel::CNGBUF(index, 1);
+        }
+        p += in_record;
+    }
+}
+
+// The held areas, emptied when they belong to a directory that is no
+// longer the current one.
+dorvel::KeyAreas& held_areas()
+{
+    dorvel::State& s = state();
+    dorvel::KeyAreas& held = s.key_areas;
+    const bool same = s.current > 0 && held.directory == s.current &&
+                      dorvel::buffer_info(s.current).unit == held.unit &&
+                      dorvel::buffer_info(s.current).record == held.record;
+    if (!same) {
+        held.areas.clear();
+        held.directory = s.current;
+        held.unit = s.current > 0 ? dorvel::buffer_info(s.current).unit : -1;
+        held.record = s.current > 0 ? dorvel::buffer_info(s.current).record : -1;
+    }
+    return held;
+}
+
+}  // namespace
+
+// --- Runs of pairs ---------------------------------------------------------------------
+
+int PairRuns::run_of(int position) const
+{
+    // The last run with fewer pairs before it than position; runs are never empty.
+    const auto after = std::upper_bound(before_.begin(), before_.end() - 1, position - 1);
+    return static_cast<int>(after - before_.begin()) - 1;
+}
+
+KeyPair& PairRuns::at(int position)
+{
+    const int r = run_of(position);
+    return runs_[static_cast<std::size_t>(r)][static_cast<std::size_t>(position - 1 - before_[static_cast<std::size_t>(r)])];
+}
+
+void PairRuns::append(KeyPair pair)
+{
+    if (runs_.empty() || runs_.back().size() >= kLongestRun) {
+        runs_.emplace_back();
+        runs_.back().reserve(kLongestRun);
+        if (before_.empty())
+            before_.push_back(0);
+        before_.push_back(before_.back());
+    }
+    runs_.back().push_back(pair);
+    ++before_.back();
+    ++size_;
+}
+
+void PairRuns::move(int from, int to)
+{
+    if (from == to)
+        return;
+    // The pair leaves its run; the starts of the runs between its old and
+    // its new place move by one, those beyond both stay.
+    const auto source = static_cast<std::size_t>(run_of(from));
+    auto& leaving = runs_[source];
+    const auto at = leaving.begin() + (from - 1 - before_[source]);
+    const KeyPair pair = *at;
+    leaving.erase(at);
+    std::size_t target = source;
+    if (from < to) {
+        // Runs after the source start one earlier; the target is the last
+        // of them that starts at or before to (before_ still counts the
+        // pair there, so that is a start of at most to).
+        const auto runs_end = before_.end() - 1;
+        const auto after = std::upper_bound(before_.begin() + static_cast<std::ptrdiff_t>(source) + 1, runs_end, to);
+        target = static_cast<std::size_t>(after - before_.begin()) - 1;
+        for (std::size_t r = source + 1; r <= target; ++r)
+            --before_[r];
+    } else {
+        const auto after = std::upper_bound(before_.begin(), before_.begin() + static_cast<std::ptrdiff_t>(source) + 1, to - 1);
+        target = static_cast<std::size_t>(after - before_.begin()) - 1;
+        for (std::size_t r = target + 1; r <= source; ++r)
+            ++before_[r];
+    }
+    auto& run = runs_[target];
+    run.insert(run.begin() + (to - 1 - before_[target]), pair);
+    if (run.size() > 2 * kLongestRun) {
+        std::vector<KeyPair> upper(run.begin() + static_cast<std::ptrdiff_t>(kLongestRun), run.end());
+        run.resize(kLongestRun);
+        runs_.insert(runs_.begin() + static_cast<std::ptrdiff_t>(target) + 1, std::move(upper));
+        before_.insert(before_.begin() + static_cast<std::ptrdiff_t>(target) + 1,
+                       before_[target] + static_cast<int>(kLongestRun));
+    }
+    if (runs_[source].empty()) {
+        // A run is never empty: finding a position's run relies on it.
+        runs_.erase(runs_.begin() + static_cast<std::ptrdiff_t>(source));
+        before_.erase(before_.begin() + static_cast<std::ptrdiff_t>(source) + 1);
+    }
+}
+
+void PairRuns::search(int from, int to, std::int32_t value, bool& found, int& position) const
+{
+    // The probes of BINSEA, position by position, so that the answer is the
+    // same on any pairs, sorted or not. The runs [run_lo, run_hi) cover the
+    // range still open, so each probe's run is looked for among them alone.
+    int lo = from;
+    int hi = to + 1;
+    auto run_lo = static_cast<std::size_t>(run_of(lo));
+    auto run_hi = static_cast<std::size_t>(run_of(to)) + 1;
+    const auto key_at = [this](int p, std::size_t r) {
+        return runs_[r][static_cast<std::size_t>(p - 1 - before_[r])].key;
+    };
+    while (lo < hi - 1) {
+        const int mid = lo + (hi - lo) / 2;
+        const auto first = before_.begin() + static_cast<std::ptrdiff_t>(run_lo);
+        const auto after = std::upper_bound(first, before_.begin() + static_cast<std::ptrdiff_t>(run_hi), mid - 1);
+        const auto r = static_cast<std::size_t>(after - before_.begin()) - 1;
+        if (value < key_at(mid, r)) {
+            hi = mid;
+            run_hi = r + 1;
+        } else {
+            lo = mid;
+            run_lo = r;
+        }
+    }
+    const std::int32_t at = key_at(lo, run_lo);
+    found = at == value;
+    position = at <= value ? lo : lo - 1;
+}
+
+
+// --- Held key areas --------------------------------------------------------------------
+
+PairRuns& dorvel::key_pairs(const TypeView& view, int key)
+{
+    HeldKeyArea& held = held_areas().areas[{view.type, key}];
+    // Pairs made since (NEWDAT counts them in created first) come from the words.
+    if (held.pairs.size() < view.created)
+        load_pairs(view, key, held.pairs.size() + 1, view.created, held.pairs);
+    return held.pairs;
+}
+
+void dorvel::key_pairs_changed(const TypeView& view, int key)
+{
+    HeldKeyArea& held = held_areas().areas[{view.type, key}];
+    held.changed = true;
+    held.last_search.reset();
+}
+
+void dorvel::search_pairs(const TypeView& view, int key, int from, int to, std::int32_t value,
+                          bool& found, int& position)
+{
+    found = false;
+    if (to < from) {
+        position = from - 1;
+        return;
+    }
+    PairRuns& pairs = key_pairs(view, key);
+    HeldKeyArea& held = held_areas().areas[{view.type, key}];
+    if (const auto& last = held.last_search; last && last->from == from && last->to == to && last->value == value) {
+        found = last->found;
+        position = last->position;
+        return;
+    }
+    if (from < 1 || to > pairs.size()) {
+        // Beyond the area: BINSEA on the words stops the run with its status.
+        int first = 0, last = 0, top = 0, created = 0, deleted = 0;
+        GTRNGE(view.entry, key, first, last, top, created, deleted);
+        BINSEA(first, last, top, 2, from, to, value, found, position);
+        return;
+    }
+    pairs.search(from, to, value, found, position);
+    held.last_search = HeldKeyArea::Search{from, to, value, found, position};
+}
+
+void dorvel::move_pairs(const TypeView& view, int key, int from, int to)
+{
+    PairRuns& pairs = key_pairs(view, key);
+    if (from < 1 || to < 1 || from > pairs.size() || to > pairs.size()) {
+        // Beyond the area: MOVENT on the words stops the run with its status.
+        int first = 0, last = 0, top = 0, created = 0, deleted = 0;
+        GTRNGE(view.entry, key, first, last, top, created, deleted);
+        MOVENT(first, last, top, 2, from, to);
+        return;
+    }
+    pairs.move(from, to);
+    key_pairs_changed(view, key);
+}
+
+void dorvel::flush_key_areas(std::string_view routine)
+{
+    KeyAreas& held = held_areas();
+    for (auto& [id, area] : held.areas) {
+        if (!area.changed)
+            continue;
+        int ierr = 0;
+        const TypeView view = type_view(routine, id.first, ierr);
+        write_pairs(view, id.second, area.pairs);
+        area.changed = false;
+    }
+}

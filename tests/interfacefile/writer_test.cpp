@@ -1,0 +1,352 @@
+#include "interfacefile/interfacefile.h"
+
+#include "application/application.h"
+#include "application/state.h"
+#include "commandinput/state.h"
+#include "datamodel/pg.h"
+#include "foundation/utility/jurvak.h"
+#include "platform/units.h"
+#include "store/dorvel.h"
+#include "tests/commandinput/fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kModelUnit = 12;
+constexpr int kReadBackUnit = 21;
+
+struct Record {
+    std::string id;
+    std::vector<float> values;
+    std::vector<std::string> text;
+};
+
+// An assembly 10 (level 2) holding two copies of the first-level
+// superelement 5, (5, 2) and (5, 3), as two superelement elements over
+// three nodes:
+//
+//   node  NODEXT   at        boundary / transformation / loads
+//   1     (5,2,1)  (0,0,0)   codes 1 1 1 0 0 0; load case 2: complex,
+//                            amplitude 2 and phase 90 degrees in TX
+//   2     (5,2,2)  (1,0,0)   transformation 1 (90 degrees about Z)
+//   3     (5,3,1)  (2,0,0)   load case 1: forces 1 2 3
+//
+// element 1 (5,2) on nodes 1 2; element 2 (5,3) on nodes 2 3, shifted by
+// (10, 0, 0). A set TOP holds nodes 1 and 3.
+class WriterTest : public vestul_test::CommandInputTest {
+protected:
+    void SetUp() override
+    {
+        CommandInputTest::SetUp();
+        application::reset_for_tests();
+        application::DEFSET();
+        pg::reset_for_tests();
+        dorvel::reset_for_tests();
+        interfacefile::reset_for_tests();
+        application::detail::start_model_store();
+        int iostat = 0;
+        jurvak::OPNDIR(kModelUnit, dir.string() + "/", "M", ".MOD", "NEW", 16384, iostat);
+        ASSERT_EQ(iostat, 0);
+        std::string maker;
+        int version = 0;
+        int ierr = 0;
+        pg::NPGFIL(kModelUnit, -1, 1, maker, version, ierr);
+        ASSERT_EQ(ierr, 0);
+        application::PUTC(application::setting::kFilePrefix, dir.string() + "/");
+        superelement(5, 1);
+        superelement(10, 2);
+        std::array<std::int32_t, 2> index{};
+        pg::NEWASU(10, 5, index[0], ierr);
+        pg::NEWASU(10, 5, index[1], ierr);
+        ASSERT_EQ(ierr, 0);
+        ASSERT_EQ(index[1], index[0] + 1);
+        pg::CURSEL(10, 0, ierr);
+        ASSERT_EQ(ierr, 0);
+        nodes[0] = node({5, index[0], 1}, {0, 0, 0});
+        nodes[1] = node({5, index[0], 2}, {1, 0, 0});
+        nodes[2] = node({5, index[1], 1}, {2, 0, 0});
+        element(5, index[0], {nodes[0], nodes[1]}, {});
+        element(5, index[1], {nodes[1], nodes[2]}, {10, 0, 0});
+        vestul::detail::state().command_running = true;  // as inside a command
+    }
+    void TearDown() override
+    {
+        dorvel::CLSFIL(kModelUnit, -1);
+        int iostat = 0;
+        jurvak::CLSDIR(kModelUnit, iostat);
+        pg::reset_for_tests();
+        dorvel::reset_for_tests();
+        application::reset_for_tests();
+        CommandInputTest::TearDown();
+    }
+
+    static void superelement(std::int32_t type, std::int32_t kind)
+    {
+        int ierr = 0;
+        pg::NEWSEL(type, 0, ierr);
+        std::int32_t index = 0;
+        pg::NEWASU(0, type, index, ierr);
+        pg::Ptr occurrence;
+        pg::GIPASU(type, 1, occurrence, ierr);
+        pg::PASUDT(occurrence, 313, kind, ierr);
+        ASSERT_EQ(ierr, 0);
+    }
+    static pg::Ptr node(const pg::Nodext& triplet, const pg::Xyz& xyz)
+    {
+        pg::Ptr made;
+        int ierr = 0;
+        pg::NEWNOD(triplet, xyz, made, ierr);
+        EXPECT_EQ(ierr, 0);
+        return made;
+    }
+    static void element(std::int32_t type, std::int32_t index, std::vector<pg::Ptr> on, pg::Xyz shift)
+    {
+        pg::Ptr made;
+        int ierr = 0;
+        const int n = static_cast<int>(on.size());
+        pg::NEWELS(type, index, n, on, n, made, ierr);
+        ASSERT_EQ(ierr, 0);
+        const std::array<float, 12> t{1, 0, 0, 0, 1, 0, 0, 0, 1, shift[0], shift[1], shift[2]};
+        pg::PELTMT(made, t);
+    }
+    void boundary(int n, const pg::Bndcod& codes) const
+    {
+        pg::Ptr b;
+        int ierr = 0;
+        pg::NEWBND(0, codes, pg::Ptr::none(), b, ierr);
+        ASSERT_EQ(ierr, 0);
+        pg::PNODIP(nodes[static_cast<std::size_t>(n - 1)], 0, pg::lip::Boundary, b);
+    }
+    void node_load(int n, std::int32_t load_case, std::int32_t flag, const std::array<float, 12>& reals) const
+    {
+        const std::array<std::int32_t, 2> index{3, 0};
+        pg::Ptr entry;
+        int ierr = 0;
+        pg::NEWLOD(load_case, 2, nodes[static_cast<std::size_t>(n - 1)], 2, index, 1, 12, entry, ierr);
+        ASSERT_EQ(ierr, 0);
+        const std::array<std::int32_t, 1> integers{flag};
+        pg::PLODAR(entry, 1, integers, 12, reals);
+    }
+    // The full model of the picture above.
+    void complete_model() const
+    {
+        boundary(1, {1, 1, 1, 0, 0, 0});
+        pg::Ptr t;
+        int ierr = 0;
+        const std::array<float, 12> rotation{0, 1, 0, -1, 0, 0, 0, 0, 1, 0, 0, 0};
+        pg::NEWTRN(1, rotation, t, ierr);
+        ASSERT_EQ(ierr, 0);
+        pg::PNODIP(nodes[1], 0, pg::lip::Transformation, t);
+        node_load(3, 1, 0, {1, 2, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+        node_load(1, 2, 2, {2, 0, 0, 0, 0, 0, 90, 0, 0, 0, 0, 0});
+        pg::Ptr set;
+        pg::NEWSET(set, ierr);
+        ASSERT_EQ(ierr, 0);
+        pg::OPNSET(set);
+        pg::PTYSET(set, 10, 0, 10);
+        pg::PMBSET(set, 10, 0, 10, nodes[0]);
+        pg::PMBSET(set, 10, 0, 10, nodes[2]);
+        pg::CLSSET(set);
+        pg::DMPNAM(set, "TOP", 3, ierr);
+        ASSERT_EQ(ierr, 0);
+    }
+
+    // The records of the written file, read back through the codec.
+    std::vector<Record> records(const std::string& name = "T10.FEM") const
+    {
+        std::vector<Record> found;
+        int iostat = 0;
+        jurvak::OPNINP(kReadBackUnit, "", path(name), "", "OLD", "FORMATTED", iostat);
+        EXPECT_EQ(iostat, 0);
+        if (iostat != 0)
+            return found;
+        interfacefile::reset_look_ahead();
+        std::vector<float> values(interfacefile::kValueCapacity);
+        std::vector<std::string> text(interfacefile::kTextCapacity);
+        int lines = -1;
+        for (bool primed = false;; primed = true) {
+            std::string id;
+            int count = 0;
+            int end = 0;
+            int complete = 1;
+            int status = 0;
+            interfacefile::REAREC(kReadBackUnit, 1, id, values, interfacefile::kValueCapacity, count, text,
+                                  interfacefile::kTextCapacity, end, complete, lines, status);
+            EXPECT_EQ(status, 0);
+            if (primed) {
+                id.erase(id.find_last_not_of(' ') + 1);
+                found.push_back({id, {values.begin(), values.begin() + count}, text});
+            }
+            if (end != 0 || status != 0)
+                break;
+        }
+        jurvak::CLSINP(kReadBackUnit, iostat);
+        return found;
+    }
+
+    std::array<pg::Ptr, 3> nodes{};
+};
+
+std::vector<std::string> identifiers_of(const std::vector<Record>& records)
+{
+    std::vector<std::string> ids;
+    for (const Record& r : records)
+        ids.push_back(r.id);
+    return ids;
+}
+
+// Values as written: 4-byte reals padded to a multiple of four.
+std::vector<float> padded(std::vector<float> v)
+{
+    v.resize((v.size() + 3) / 4 * 4, 0.0F);
+    return v;
+}
+
+TEST_F(WriterTest, RecordsComeInTheirOrderWithTheirValues)
+{
+    complete_model();
+    ASSERT_EQ(interfacefile::write_superelement_file(10, 2), 0) << message_window();
+    const std::vector<Record> r = records();
+    // The first copy is occurrence (5, 1), so 5 has its figures too.
+    const std::vector<std::string> expected{
+        "IDENT",   "DATE",    "HSUPSTAT", "HSUPSTAT", "HSUPTRAN", "HSUPTRAN", "HIERARCH", "HIERARCH", "HIERARCH",
+        "GNODE",   "GNODE",   "GNODE",    "GCOORD",   "GCOORD",   "GCOORD",   "BNBCD",    "BNTRCOS",  "BNDOF",
+        "GELMNT2", "GELMNT2", "BNLOAD",   "BNLOAD",   "TDSETNAM", "GSETMEMB", "IEND"};
+    ASSERT_EQ(identifiers_of(r), expected);
+    EXPECT_EQ(r[0].values, padded({2, 10, 3, 0}));
+    // 15 free (node 1 has three fixed), no super, bandwidth: element 2 spans
+    // node 2's first to node 3's last free degree of freedom, 4 .. 15.
+    EXPECT_EQ(r[2].values, padded({9, 10, 15, 0, 11, 0, 0, 2, -1}));
+    EXPECT_EQ(r[3].values, padded({9, 5, 0, 0, 0, 0, 0, 0, -1}));
+    // (5, 2) was shifted by (10, 0, 0): its inverse moves back by 10.
+    EXPECT_EQ(r[5].values, padded({18, 3, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -10, 0, 0, 1}));
+    EXPECT_EQ(r[6].values, padded({10, 1, 10, 1, 2, 0, 0, 2, 2, 3}));
+    EXPECT_EQ(r[8].values, padded({8, 3, 5, 2, 1, 3, 1, 0}));
+    EXPECT_EQ(r[9].values, padded({1, 1, 6, 123456}));
+    EXPECT_EQ(r[14].values, padded({3, 2, 0, 0}));
+    EXPECT_EQ(r[15].values, padded({1, 6, 1, 1, 1, 0, 0, 0}));
+    // Stored by columns, written row by row.
+    EXPECT_EQ(r[16].values, padded({1, 0, -1, 0, 1, 0, 0, 0, 0, 1}));
+    EXPECT_EQ(r[17].values, padded({2, 1, 1}));
+    // Position, level, type, 0, the inverse transform, then the nodes on a
+    // line of their own.
+    EXPECT_EQ(r[19].values, padded({2, 1, 5, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, -10, 0, 0, 2, 2, 3}));
+    EXPECT_EQ(r[20].values, padded({1, 0, 0, 0, 3, 6, 1, 2, 3, 0, 0, 0}));
+    // Amplitude 2 at 90 degrees: about (0, 2) in TX.
+    ASSERT_EQ(r[21].values.size(), 20U);
+    EXPECT_EQ(r[21].values[2], 1.0F);
+    EXPECT_NEAR(r[21].values[6], 0.0F, 1e-6F);
+    EXPECT_NEAR(r[21].values[12], 2.0F, 1e-6F);
+    EXPECT_EQ(r[22].values, padded({4, 1, 103, 0}));
+    EXPECT_EQ(r[22].text[0].substr(0, 4), "TOP ");
+    EXPECT_EQ(r[23].values, padded({7, 1, 1, 1, 0, 1, 3}));
+}
+
+TEST_F(WriterTest, SuperDegreesOfFreedomLeaveOutTheHierarchy)
+{
+    boundary(2, {4, 104, 0, 0, 0, 0});
+    ASSERT_EQ(interfacefile::write_superelement_file(10, 2), 0);
+    const std::vector<Record> r = records();
+    const std::vector<std::string> ids = identifiers_of(r);
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), "HIERARCH"), 0);
+    EXPECT_EQ(ids[2], "GNODE");
+    // Two of three translations super: the node cannot be rotated as a whole.
+    EXPECT_NE(message_window().find("TO SUPER NODES WITH RARE SUPER DEGREE OF FREEDOM"), std::string::npos);
+    EXPECT_NE(message_window().find("THERE ARE NO LOAD CASES"), std::string::npos);
+}
+
+TEST_F(WriterTest, WritingClearsTheUserTagsAndKeepsTheOlderFile)
+{
+    pg::PNODTG(nodes[0], 1, 1);
+    write_file("T10.FEM", "older\n");
+    ASSERT_EQ(interfacefile::write_superelement_file(10, 2), 0);
+    int digit = -1;
+    pg::GNODTG(nodes[0], 1, digit);
+    EXPECT_EQ(digit, 0);
+    EXPECT_EQ(read_file("T10.FEM.bak"), "older\n");
+    EXPECT_EQ(identifiers_of(records()).back(), "IEND");
+    EXPECT_FALSE(std::filesystem::exists(path("T10.FEM.tmp")));
+}
+
+TEST_F(WriterTest, RefusedTypesAreAskedAgain)
+{
+    type("5\n99\n0\n10\n");
+    int status = -1;
+    EXPECT_EQ(interfacefile::WRITCM(2, 0, status), application::CommandEnd::Logged);
+    EXPECT_EQ(status, 0);
+    const std::string window = message_window();
+    EXPECT_NE(window.find("QUBRIX CANNOT WRITE FIRST LEVEL SUPER ELEMENT"), std::string::npos);
+    EXPECT_NE(window.find("99 DO NOT EXSITS"), std::string::npos);
+    EXPECT_NE(window.find("MUST BE BETWEEN 1 AND"), std::string::npos);
+    EXPECT_NE(window.find("WRITING: SUPER ELEMENT TYPE=      10"), std::string::npos);
+    EXPECT_EQ(identifiers_of(records()).back(), "IEND");
+    EXPECT_FALSE(std::filesystem::exists(path("T5.FEM")));
+}
+
+// Assembly 20 holding assembly 10 twice: T20 first, then T10 once; no
+// file for the first-level superelement 5.
+TEST_F(WriterTest, ASubtreeWritesEachAssemblyTypeOnceInPreOrder)
+{
+    superelement(20, 2);
+    int ierr = 0;
+    std::array<std::int32_t, 2> index{};
+    pg::NEWASU(20, 10, index[0], ierr);
+    pg::NEWASU(20, 10, index[1], ierr);
+    ASSERT_EQ(ierr, 0);
+    pg::CURSEL(20, 0, ierr);
+    for (const std::int32_t copy : index)
+        element(10, copy, {node({10, copy, 1}, {static_cast<float>(copy), 0, 0})}, {});
+    type("20\n");
+    int status = -1;
+    interfacefile::WRITCM(2, 0, status);
+    EXPECT_EQ(status, 0);
+    const std::string window = message_window();
+    const auto first = window.find("WRITING: SUPER ELEMENT TYPE=      20");
+    const auto second = window.find("WRITING: SUPER ELEMENT TYPE=      10");
+    ASSERT_NE(first, std::string::npos);
+    ASSERT_NE(second, std::string::npos) << window;
+    EXPECT_LT(first, second);
+    EXPECT_EQ(window.find("WRITING: SUPER ELEMENT TYPE=      10", second + 1), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(path("T20.FEM")));
+    EXPECT_TRUE(std::filesystem::exists(path("T10.FEM")));
+    EXPECT_FALSE(std::filesystem::exists(path("T5.FEM")));
+    // Every occurrence below 20 has its HIERARCH record and, found through
+    // its element, its HSUPTRAN; the second copy of 10 holds copies of 5.
+    const std::vector<std::string> ids = identifiers_of(records("T20.FEM"));
+    const auto hierarch = std::count(ids.begin(), ids.end(), "HIERARCH");
+    EXPECT_EQ(hierarch, 7);
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), "HSUPTRAN"), hierarch - 1);
+}
+
+// A failed write or an ended command leaves the file that was there and no
+// temporary file, and says so.
+TEST_F(WriterTest, AFailedOrEndedWriteLeavesTheOlderFile)
+{
+    for (const bool ended : {true, false}) {
+        SCOPED_TRACE(ended ? "ended" : "failed");
+        write_file("T10.FEM", "older\n");
+        if (ended)
+            vestul::ABTCOM();
+        else
+            platform::fail_system_call(platform::SystemCall::Write, ENOSPC);
+        EXPECT_NE(interfacefile::write_superelement_file(10, 2), 0);
+        EXPECT_EQ(read_file("T10.FEM"), "older\n");
+        EXPECT_FALSE(std::filesystem::exists(path("T10.FEM.tmp")));
+        EXPECT_FALSE(std::filesystem::exists(path("T10.FEM.bak")));
+        EXPECT_NE(message_window().find("WRITING OF SUPER ELEMENTS ABORTED"), std::string::npos);
+        EXPECT_EQ(message_window().find("FAILED TO EXPAND") != std::string::npos, !ended);
+        vestul::detail::state().command_running = true;
+    }
+}
+
+}  // namespace

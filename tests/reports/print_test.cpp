@@ -1,0 +1,571 @@
+// PRINT on the assembly of the editing tests: the pages it writes to the
+// print file and to the print window, and its dialogue.
+
+#include "reports/reports.h"
+
+#include "application/application.h"
+#include "foundation/print/trevin.h"
+#include "platform/shell.h"
+#include "tests/application/editing_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+namespace {
+
+namespace setting = application::setting;
+
+class PrintTest : public EditingTest {
+protected:
+    void SetUp() override
+    {
+        EditingTest::SetUp();
+        trevin::reset_for_tests();
+        trevin::INIPRT();
+        application::PUTC(setting::kFilePrefix, dir.string() + "/");
+        application::PUTC(setting::kPrintFileName, "P");
+    }
+    void TearDown() override
+    {
+        trevin::reset_for_tests();
+        EditingTest::TearDown();
+    }
+
+    // PRINT with the typed lines; how it ended.
+    application::CommandEnd print(const std::string& lines)
+    {
+        type(lines);
+        return reports::PRINT(2);
+    }
+
+    // The print file with the clock masked and trailing blanks dropped.
+    std::string print_file() const
+    {
+        std::string text = read_file("P.LIS");
+        text = std::regex_replace(text, std::regex("DATE: .{11} TIME: .{8}"), "DATE: dd-Mmm-yyyy TIME: hh:mm:ss");
+        return std::regex_replace(text, std::regex(" +\n"), "\n");
+    }
+
+    // A window's text with its lines ended by line feeds alone.
+    static std::string window_text(platform::TextWindowKind kind)
+    {
+        std::string text = platform::FindTextWindow(kind)->text;
+        std::erase(text, '\r');
+        return text;
+    }
+    static std::string print_window() { return window_text(platform::TextWindowKind::print); }
+    static std::string said() { return window_text(platform::TextWindowKind::message); }
+
+    static std::string current()
+    {
+        std::int32_t type = 0;
+        std::int32_t index = 0;
+        int ierr = 0;
+        pg::WHCSEL(type, index, ierr);
+        return std::to_string(type) + "," + std::to_string(index);
+    }
+
+};
+
+const std::string kPageMark = "\f\n";
+
+TEST_F(PrintTest, NodeCoordinatesOnTheFileRepeatTheHeadingsOnEveryPageAndListEachFurtherIdentification)
+{
+    application::PUTI(setting::kPrintDestination, 0);
+    application::PUTI(setting::kFilePagesize, 13);
+    tag({{1, 1, 1}, {1, 2, 3}, {2, 1, 4}});
+    pg::Ptr node = node_of({1, 1, 1});
+    int ierr = 0;
+    pg::NEWNTP({2, 1, 9}, node, ierr);
+    ASSERT_EQ(ierr, 0);
+    give_condition({2, 1, 4}, {1, 0, 0, -1, -1, -1});
+    EXPECT_EQ(print("NODE COORDINATES TAGGED\nEND\nEND\n"), application::CommandEnd::Logged);
+    const std::string heading =
+        kPageMark +
+        " DATE: dd-Mmm-yyyy TIME: hh:mm:ss   PROGRAM: TARNO    QUBRIX"
+        "                                                            PAGE:     N\n"
+        "\n"
+        "                                    NODE COORDINATES\n"
+        "                                    ================                                        "
+        "                        SUB PAGE:     S\n"
+        "\n"
+        " SUPER ELEMENT TYPE:       10  LEVEL:        2\n"
+        "\n"
+        " SUP.EL  SUP.EL  EXT.    INT.                C O O R D I N A T E S           BOU\n"
+        " TYPE    INDEX   NO.     NO.            X              Y              Z      /ND\n"
+        " ------- ------- ------- ------- -------------- -------------- -------------- --\n";
+    auto page = [&](char n, char s) {
+        std::string h = heading;
+        h[h.find("PAGE:     N") + 10] = n;
+        h[h.find("SUB PAGE:     S") + 14] = s;
+        return h;
+    };
+    EXPECT_EQ(print_file(),
+              page('1', '1') +
+                  "       1       1       1       1       1.000000       0.000000       0.000000  6\n"
+                  "       2       1       9       1\n" +
+                  page('2', '2') +
+                  "       1       2       3      13       3.000000       1.000000       0.000000  6\n"
+                  "       2       1       4      18      -2.000000       0.000000       0.000000 X3\n");
+}
+
+TEST_F(PrintTest, OnTheScreenAFullPageAsksContinueOrEndAndEndStopsOnlyThatReport)
+{
+    application::PUTI(setting::kScreenPagesize, 10);
+    tag({});
+    // CONTINUE once, END at the second page; then the node menu and PRINT
+    // still read their END.
+    EXPECT_EQ(print("NODE COORDINATES UNTAGGED\nCONTINUE\nEND\nEND\nEND\n"), application::CommandEnd::Logged);
+    const std::string window = print_window();
+    std::size_t headings = 0;
+    for (std::size_t at = window.find("SUP.EL  SUP.EL"); at != std::string::npos;
+         at = window.find("SUP.EL  SUP.EL", at + 1))
+        ++headings;
+    EXPECT_EQ(headings, 2U);
+    EXPECT_NE(window.find("      1       1       4       4       4.000000"), std::string::npos);
+    EXPECT_EQ(window.find("      1       1       5       5"), std::string::npos);  // ended before it
+    EXPECT_FALSE(std::filesystem::exists(dir / "P.LIS"));
+}
+
+TEST_F(PrintTest, AnEmptyReportLeavesNoTraceOnTheFileAndSaysSoOnTheScreen)
+{
+    tag({});
+    application::PUTI(setting::kPrintDestination, 0);
+    print("NODE COORDINATES TAGGED\nEND\nEND\n");
+    EXPECT_EQ(print_file(), "");
+    application::PUTI(setting::kPrintDestination, 1);
+    print("NODE COORDINATES TAGGED\nEND\nEND\n");
+    EXPECT_NE(said().find("NODE COORDINATE TABLE IS EMPTY"), std::string::npos);
+    EXPECT_EQ(print_window().find("SUP.EL"), std::string::npos);
+}
+
+TEST_F(PrintTest, TransformationsShowTheirMatrixByRowsAndStarsForAValueThatDoesNotFit)
+{
+    pg::Ptr t;
+    int ierr = 0;
+    pg::NEWTRN(9, std::array<float, 12>{0, 1, 0, -1, 0, 0, 0, 0, 1, 123456789.0F, 2, 3}, t, ierr);
+    ASSERT_EQ(ierr, 0);
+    print("TRANSFORMATION 7\n1\n9\nEND\nEND\n");
+    EXPECT_NE(said().find("TRANSFORMATION      7 UNDEFINED"), std::string::npos);
+    const std::string window = print_window();
+    EXPECT_NE(window.find(" Transformation number:                1\n"
+                          "    T:                    1.000        0.000        0.000        0.000\n"
+                          "                          0.000        1.000        0.000        0.000\n"
+                          "                          0.000        0.000        1.000        0.000\n"),
+              std::string::npos)
+        << window;
+    EXPECT_NE(window.find(" Transformation number:                9\n"
+                          "    T:                    0.000       -1.000        0.000 ************\n"
+                          "                          1.000        0.000        0.000        2.000\n"),
+              std::string::npos)
+        << window;
+}
+
+TEST_F(PrintTest, ACompleteListingGoesToTheFileInItsOrderAndRestoresTheCurrentSuperelement)
+{
+    int ierr = 0;
+    pg::CURSEL(2, 0, ierr);
+    ASSERT_EQ(ierr, 0);
+    application::PUTI(setting::kPrintDestination, 1);  // the screen does not count for it
+    print("ALL\nEND\n");
+    EXPECT_EQ(current(), "2,0");
+    const std::string file = print_file();
+    // The titles in the order of the listing; type 10 is the only one with
+    // nodes and transformations, none has dependencies or inequalities.
+    std::size_t at = 0;
+    for (const char* title : {"STATUS\n", "SUPER ELEMENT HIERARCHY\n", "SUPER EL. TYPES IN MODEL\n",
+                              "ASSEMBLY TABLE OF LOWER LEVEL SUPER ELEMENTS IS EMPTY", "NODE COORDINATES\n",
+                              "NODE NUMBERS\n", "TRANSFORMATIONS\n",
+                              "ASSEMBLY TABLE OF LOWER LEVEL SUPER ELEMENTS IS EMPTY"}) {
+        const std::size_t found = file.find(title, at);
+        ASSERT_NE(found, std::string::npos) << title << " after " << at << "\n" << file;
+        at = found;
+    }
+    EXPECT_NE(file.find(" SUPER ELEMENT TYPE:       10"), std::string::npos);
+    EXPECT_NE(file.find(" Transformation number:                3"), std::string::npos);
+    EXPECT_NE(said().find("CPU-TIME-ESTIMATES-IN-REDUCTION IS NOT AVAILABLE YET"), std::string::npos);
+}
+
+TEST_F(PrintTest, RefusedAnswersAreAskedAgain)
+{
+    struct Case {
+        const char* lines;
+        int current_type;  // -1: none current
+        const char* message;
+    };
+    const Case cases[] = {
+        {"7\nEND\n", 10, "SUPER ELEMENT TYPE      7 DONOT EXIST"},
+        {"NODE\nEND\n", -1, "NO CURRENT SUPER ELEMENT"},
+        {"SUPER-ELEMENT-HIERARCHY 10 5\n10 1\nEND\n", 10, "DOES NOT EXIST"},
+    };
+    for (const Case& c : cases) {
+        int ierr = 0;
+        pg::CURSEL(c.current_type, 0, ierr);
+        EXPECT_EQ(print(c.lines), application::CommandEnd::Logged) << c.lines;
+        EXPECT_NE(said().find(c.message), std::string::npos) << c.lines;
+    }
+}
+
+TEST_F(PrintTest, APrintFileThatCannotBeOpenedIsReportedAndTheMenuGoesOn)
+{
+    application::PUTC(setting::kFilePrefix, dir.string() + "/missing/");
+    application::PUTI(setting::kPrintDestination, 0);
+    EXPECT_EQ(print("STATUS\nEND\n"), application::CommandEnd::Logged);  // END read by the PRINT prompt
+    EXPECT_NE(said().find("ERROR WHEN OPENING PRINT"), std::string::npos);
+    EXPECT_NE(said().find("P.LIS"), std::string::npos) << said();
+}
+
+TEST_F(PrintTest, SetReportCountsIdentificationsAndNamesTheSet)
+{
+    pg::Ptr node = node_of({1, 1, 2});
+    int ierr = 0;
+    pg::NEWNTP({2, 1, 8}, node, ierr);
+    pg::NEWNTP({2, 1, 9}, node, ierr);
+    named_set("LONGSETNAME", {{1, 1, 2}, {2, 1, 3}});
+    print("SET LONGSETNAME\nEND\n");
+    const std::string window = print_window();
+    EXPECT_NE(window.find("SUPER ELEMENT TYPE:       10  LEVEL:        2  SET: LONGSETN\n"), std::string::npos)
+        << window;
+    EXPECT_NE(window.find("      1       1       2       3       2.000000"), std::string::npos) << window;
+    EXPECT_NE(window.find("      2       1       3       1       0.000000       2.000000"), std::string::npos);
+    print("SET NOSUCH\nEND\n");
+    EXPECT_NE(said().find("SET NOSUCH does not exist. Please give a new name"), std::string::npos);
+}
+
+TEST_F(PrintTest, SetNamesAreCheckedCharacterByCharacter)
+{
+    struct Case {
+        const char* typed;
+        int mode;
+        const char* caret;  // the caret line, "" when the name passes
+        int wildcard;
+    };
+    const Case cases[] = {
+        {"A-1", 1, "", 0},  {"AB12", 1, "", 0},         {"1A", 1, "^", 0},
+        {"AB*", 1, "  ^", 0}, {"AB*", 2, "", 1},        {"A&B", 2, "", 1},
+    };
+    for (const Case& c : cases) {
+        type(std::string(c.typed) + "\nEND\n");
+        std::string name(64, ' ');
+        int length = 0;
+        int wildcard = 0;
+        int answer = -1;
+        const std::size_t before = said().size();
+        reports::PRISNM(-157, c.mode, name, length, wildcard, answer);
+        const std::string now = said().substr(before);
+        if (*c.caret == '\0') {
+            EXPECT_EQ(answer, 0) << c.typed;
+            EXPECT_EQ(name.substr(0, static_cast<std::size_t>(length)), c.typed);
+            EXPECT_EQ(wildcard, c.wildcard) << c.typed;
+            EXPECT_EQ(now.find("Illegal character"), std::string::npos) << c.typed;
+        } else {
+            EXPECT_EQ(answer, 2) << c.typed;  // asked again, then END
+            EXPECT_NE(now.find(std::string("Illegal character in ") + c.typed), std::string::npos) << now;
+            EXPECT_NE(now.find(std::string(21, ' ') + c.caret + "\n"), std::string::npos) << now;
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+class NodeTableTest : public PrintTest {};
+
+TEST_F(NodeTableTest, BoundaryConditionsAsTextOrDigitsListOnlyNodesWithACodeAboveZeroOrATransformation)
+{
+    tag({});
+    give_condition({1, 1, 1}, {1, 3, 0, -1, -1, 104});
+    give_condition({1, 1, 2}, {0, 0, 0, 0, 0, 0});  // all free: not listed
+    pg::Ptr cylinder;
+    pg::GIPTRN(1, cylinder);
+    pg::PNODIP(node_of({1, 1, 3}), 0, pg::lip::Transformation, cylinder);
+    give_condition({1, 1, 3}, {0, 0, 0, 0, 0, 0});  // free, but transformed: listed
+    pg::PNODIP(node_of({1, 1, 4}), 0, pg::lip::Transformation, cylinder);  // no condition: not listed
+    const std::string text_lines =
+        "      1      1       1      1         FIXED  LINEAR           X      X   SUPERL\n"
+        "      1      1       3      3       1\n";
+    const std::string digit_lines =
+        "      1      1       1      1            1      3      0     -1     -1      4\n"
+        "      1      1       3      3       1    0      0      0      0      0      0\n";
+    for (int mode : {1, 2}) {
+        application::PUTI(setting::kBoundaryTableForm, mode);
+        const std::size_t before = print_window().size();
+        print("NODE BOUNDARY-CONDITIONS UNTAGGED\nEND\nEND\n");
+        const std::string window = print_window().substr(before);
+        const std::string body = window.substr(window.rfind("------\n") + 7);
+        EXPECT_EQ(body, mode == 1 ? text_lines : digit_lines) << window;
+    }
+}
+
+TEST_F(NodeTableTest, NodeNumbersFollowTheIdentificationsAndMarkNotCouple)
+{
+    pg::Ptr node = node_of({1, 1, 2});
+    int ierr = 0;
+    pg::NEWNTP({2, 1, 9}, node, ierr);
+    pg::PNODTG(node_of({2, 1, 3}), 5, 1);
+    tag({{1, 1, 2}, {2, 1, 3}});
+    print("NODE NUMBER TAGGED\nEND\nEND\n");
+    const std::string window = print_window();
+    EXPECT_EQ(window.substr(window.rfind("---------\n") + 10),
+              "      1       1       2       2\n"
+              "      2       1       3      17 NOT-COUPLE\n"
+              "      2       1       9       2\n");
+}
+
+TEST_F(NodeTableTest, TheTypeOverviewMarksTheCurrentOneOnTheScreenAndKeepsItCurrent)
+{
+    print("OVERVIEW-OF-SUPER-ELEMENTS\nEND\n");
+    const std::string window = print_window();
+    EXPECT_EQ(window.substr(window.rfind("---------\n") + 10),
+              "          1            1          0          0          0\n"
+              "          2            1          0          0          0\n"
+              "++       10            2         18          0          0\n");
+    EXPECT_EQ(current(), "10,0");
+}
+
+}  // namespace
+
+namespace {
+
+class ConstraintReportTest : public PrintTest {
+protected:
+    // The report's value lines on the screen: what follows its dashed line.
+    std::string body(const std::string& answers)
+    {
+        const std::size_t before = print_window().size();
+        print(answers);
+        const std::string window = print_window().substr(before);
+        const std::size_t dashes = window.rfind("-------\n");
+        return dashes == std::string::npos ? window : window.substr(dashes + 8);
+    }
+
+    static void inequality(const pg::Nodext& dependent, const pg::Nodext& independent,
+                           std::initializer_list<std::tuple<int, int, int, float>> terms)  // d, c, sign, value
+    {
+        std::array<float, 42> values{};
+        std::array<std::int32_t, 42> codes{};
+        for (const auto& [d, c, sign, value] : terms) {
+            codes[static_cast<std::size_t>(d - 1 + 6 * (c - 1))] = sign;
+            values[static_cast<std::size_t>(d - 1 + 6 * (c - 1))] = value;
+        }
+        pg::Ptr made;
+        int ierr = 0;
+        const pg::Ptr first = node_of(dependent);
+        pg::NEWIEQ(first, node_of(independent), values, codes, made, ierr);
+        ASSERT_EQ(ierr, 0);
+        pg::Ptr newest;
+        pg::GNODIP(first, 0, pg::lip::FirstInequality, newest);
+        pg::PIEQLK(made, newest);
+        pg::PNODIP(first, 0, pg::lip::FirstInequality, made);
+    }
+};
+
+TEST_F(ConstraintReportTest, ALinearDependencyShowsEachCoefficientUnderItsDependentDegreeOfFreedom)
+{
+    tag({});
+    give_condition({1, 1, 1}, {0, 0, 0, 0, 0, 3});
+    pg::Ptr condition;
+    pg::GNODIP(node_of({1, 1, 1}), 0, pg::lip::Boundary, condition);
+    pg::Ptr chain;
+    int ierr = 0;
+    const std::array<pg::Ptr, 1> others = {node_of({2, 1, 4})};
+    const std::array<std::int32_t, 1> kinds = {pg::number(pg::DataType::Node)};
+    // The dependent RZ (6) on the independent TY (2).
+    pg::PDEPCO(chain, 1, node_of({1, 1, 1}), kinds[0], others, kinds, 1, 0.5F, 6, 2, ierr);
+    ASSERT_EQ(ierr, 0);
+    std::int32_t number = 0;
+    pg::Bndcod codes{};
+    pg::Ptr head;
+    pg::GBNDIP(condition, number, codes, head);
+    pg::PBNDIP(condition, number, codes, chain);
+    EXPECT_EQ(body("NODE LINEAR-DEPENDENCY UNTAGGED\nEND\nEND\n"),
+              "     1-  1-        2-  1-\n"
+              "          1             4   TX\n"
+              "                            TY                                           0.500\n"
+              "                            TZ\n"
+              "                            RX\n"
+              "                            RY\n"
+              "                            RZ\n");
+}
+
+TEST_F(ConstraintReportTest, InequalityRowsTakeTheConstantFirstAndAllSevenRowsFit)
+{
+    tag({});
+    inequality({1, 1, 1}, {1, 1, 2}, {{1, 7, 1, 2.5F}});
+    std::initializer_list<std::tuple<int, int, int, float>> all = {
+        {1, 7, -1, 1.0F}, {1, 1, 2, 1.0F}, {2, 2, 2, 2.0F}, {3, 3, -2, 3.0F},
+        {4, 4, 2, 4.0F},  {5, 5, 2, 5.0F}, {6, 6, 2, 6.0F},
+    };
+    inequality({1, 1, 3}, {1, 1, 4}, all);
+    EXPECT_EQ(body("NODE INEQUALITY UNTAGGED\nEND\nEND\n"),
+              "      1       1    >   2.500\n"
+              "      1       1\n"
+              "      1       2\n"
+              "\n"
+              "      1       1    <   1.000\n"
+              "      1       1 TX >   1.000\n"
+              "      3       4 TY           >   2.000\n"
+              "                TZ                     <   3.000\n"
+              "                RX                               >   4.000\n"
+              "                RY                                         >   5.000\n"
+              "                RZ                                                   >   6.000\n"
+              "\n");
+}
+
+TEST_F(ConstraintReportTest, EmptyTablesSayWhichTableIsEmpty)
+{
+    tag({});
+    print("NODE LINEAR-DEPENDENCY UNTAGGED\nINEQUALITY UNTAGGED\nEND\nEND\n");
+    EXPECT_NE(said().find("NODE LINEAR DEPENDENCY TABLE IS EMPTY"), std::string::npos);
+    EXPECT_NE(said().find("NODE INEQUALITY TABLE IS EMPTY"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+class TreeReportTest : public PrintTest {
+protected:
+    std::string screen_report(const std::string& answers)
+    {
+        const std::size_t before = print_window().size();
+        print(answers);
+        return print_window().substr(before);
+    }
+};
+
+TEST_F(TreeReportTest, AThreeLevelTreeDrawsOneLinePerLeafWithBarsForOpenBranches)
+{
+    int ierr = 0;
+    superelement(20, 2);
+    std::int32_t index = 0;
+    pg::NEWASU(20, 10, index, ierr);
+    ASSERT_EQ(ierr, 0);
+    pg::NEWASU(20, 2, index, ierr);
+    ASSERT_EQ(ierr, 0);
+    application::PUTI(setting::kHierarchyColumnWidth, 10);
+    EXPECT_EQ(screen_report("SUPER-ELEMENT-HIERARCHY 0 1\nEND\n"),
+              "\n"
+              "SUPER ELEMENT LEVEL\n"
+              "    4         3         2         1\n"
+              "\n"
+              "---ROOT----1:20.1----1:10.1-----1:1.1\n"
+              "                   !         !\n"
+              "                   !         !--2:1.2\n"
+              "                   !         !\n"
+              "                   !         !--3:2.1\n"
+              "                   !\n"
+              "                   !------------2:2.2\n");
+    // A first-level superelement has no tree below it.
+    print("SUPER-ELEMENT-HIERARCHY 1 1\nEND\n");
+    EXPECT_NE(said().find("ACTUAL SUPER ELEMENT TREE TABLE IS EMPTY"), std::string::npos);
+}
+
+TEST_F(TreeReportTest, TheAssemblyTableShowsMirrorRotationsAndOriginAndStarsForAMatrixItCannotResolve)
+{
+    int ierr = 0;
+    const std::array<std::array<float, 12>, 3> matrices = {{
+        {0, 1, 0, -1, 0, 0, 0, 0, 1, 1, 2, 3},     // 90 degrees about Z
+        {-1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0},     // a mirror: in X-Y, turned 180 about X and Z
+        {2, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0},      // not a rotation
+    }};
+    const std::array<pg::Nodext, 3> occurrences = {{{1, 1, 0}, {1, 2, 0}, {2, 1, 0}}};
+    for (std::size_t k = 0; k < 3; ++k) {
+        pg::Ptr element;
+        pg::NEWELS(occurrences[k][0], occurrences[k][1], 0, {}, 0, element, ierr);
+        ASSERT_EQ(ierr, 0);
+        pg::PELTMT(element, matrices[k]);
+    }
+    const std::string window = screen_report("ELEMENT\nEND\n");
+    EXPECT_EQ(window.substr(window.rfind("----------\n") + 11),
+              "     1      1      1  NO    0.0   -0.0   90.0      1.000      2.000      3.000\n"
+              "     1      2      1 YES  180.0   -0.0  180.0      0.000      0.000      0.000\n"
+              "     2      1      1 *** ****** ****** ******      0.000      0.000      0.000\n")
+        << window;
+    EXPECT_NE(said().find("ERROR WHEN DECODING TRANSFORMATION MATRIX"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+class LoadReportTest : public PrintTest {
+protected:
+    std::string screen_report(const std::string& answers)
+    {
+        const std::size_t before = print_window().size();
+        print(answers);
+        return print_window().substr(before);
+    }
+
+    static void node_load(std::int32_t load_case, const pg::Nodext& node, std::int32_t sub_kind,
+                          std::int32_t load_index, std::int32_t type, std::array<float, 12> reals,
+                          std::int32_t representation = 0)
+    {
+        pg::Ptr entry;
+        int ierr = 0;
+        const std::array<std::int32_t, 2> index = {sub_kind, load_index};
+        pg::NEWLOD(load_case, 2, node_of(node), 2, index, 2, 12, entry, ierr);
+        ASSERT_EQ(ierr, 0);
+        const std::array<std::int32_t, 2> integers = {representation, type};
+        pg::PLODAR(entry, 2, integers, 12, reals);
+    }
+};
+
+TEST_F(LoadReportTest, NodeLoadsAreSortedByExternalNodeNumberAndCountedInTheOverview)
+{
+    node_load(1, {1, 1, 3}, 3, 1, 0, {0, 5, 0});
+    node_load(1, {1, 1, 1}, 5, 1, 1, {20});
+    node_load(1, {1, 1, 2}, 5, 1, 2, {1});
+    node_load(2, {1, 1, 2}, 3, 1, 0, {1, 2, 3, 4, 5, 6});
+    EXPECT_EQ(screen_report("LOAD 1 ALL-TYPES-NODES-COMBINATIONS\nCONTINUE\nEND\nEND\nEND\n")
+                  .substr(0, 1200),
+              "\n"
+              "L O A D C A S E          :                                            1\n"
+              "\n"
+              "NODE                     :              1              1              1\n"
+              "         INDEX  LOADCASE :                             1              1\n"
+              "TEMPRATURE      TX TY TZ :        20.0000                                REAL\n"
+              "                RX RY RZ :                                               REAL\n"
+              "\n"
+              "NODE                     :              1              1              2\n"
+              "         INDEX  LOADCASE :                             1              1\n"
+              "TEMP. 1 DERIV.  TX TY TZ :         1.0000                                REAL\n"
+              "                RX RY RZ :                                               REAL\n"
+              "\n"
+              "NODE                     :              1              1              3\n"
+              "         INDEX  LOADCASE :                             1              1\n"
+              "FORCE           TX TY TZ :                        5.0000                 REAL\n"
+              "MOMENT          RX RY RZ :                                               REAL\n");
+    const std::string overview = screen_report("LOAD OVERVIEW ALL-LOADCASES\nEND\nEND\nEND\n");
+    EXPECT_EQ(overview.substr(overview.rfind("--------\n") + 9),
+              "       1         1                                       3         1\n"
+              "       2         1\n");
+}
+
+TEST_F(LoadReportTest, CombinationsStandThreePairsToALineUnderTheirLoadCaseAndOccurrence)
+{
+    pg::Ptr element;
+    int ierr = 0;
+    pg::NEWELS(1, 2, 0, {}, 0, element, ierr);
+    ASSERT_EQ(ierr, 0);
+    for (std::int32_t lower = 1; lower <= 7; ++lower) {
+        pg::Ptr entry;
+        pg::NEWLOD(4, 9, element, 1, {}, 1, 1, entry, ierr);
+        ASSERT_EQ(ierr, 0);
+        const std::array<std::int32_t, 1> number = {lower};
+        const std::array<float, 1> factor = {0.5F * static_cast<float>(lower)};
+        pg::PLODAR(entry, 1, number, 1, factor);
+    }
+    const std::string window = screen_report("LOAD 4 COMBINATIONS\nEND\nEND\nEND\n");
+    EXPECT_EQ(window.substr(window.rfind("--------\n") + 9),
+              "     4       1      2      1       1    0.500       2    1.000       3    1.500\n"
+              "                                   4    2.000       5    2.500       6    3.000\n"
+              "                                   7    3.500\n")
+        << window;
+}
+
+}  // namespace

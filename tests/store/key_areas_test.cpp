@@ -1,0 +1,114 @@
+// The runs that hold a key's pairs in memory, against a plain array that
+// shifts its pairs one by one as the area's words do.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "store/state.h"
+
+namespace {
+
+using dorvel::KeyPair;
+using dorvel::PairRuns;
+
+// The area's own moves and search, on a plain array (positions from 1).
+void shift(std::vector<KeyPair>& pairs, int from, int to)
+{
+    const KeyPair moving = pairs[static_cast<std::size_t>(from - 1)];
+    pairs.erase(pairs.begin() + (from - 1));
+    pairs.insert(pairs.begin() + (to - 1), moving);
+}
+
+std::pair<bool, int> probe(const std::vector<KeyPair>& pairs, int from, int to, std::int32_t value)
+{
+    if (to < from)
+        return {false, from - 1};
+    int lo = from;
+    int hi = to + 1;
+    while (lo < hi - 1) {
+        const int mid = lo + (hi - lo) / 2;
+        if (value < pairs[static_cast<std::size_t>(mid - 1)].key)
+            hi = mid;
+        else
+            lo = mid;
+    }
+    const std::int32_t at = pairs[static_cast<std::size_t>(lo - 1)].key;
+    return {at == value, at <= value ? lo : lo - 1};
+}
+
+void expect_same(PairRuns& runs, const std::vector<KeyPair>& pairs, int step)
+{
+    ASSERT_EQ(runs.size(), static_cast<int>(pairs.size())) << "step " << step;
+    for (int p = 1; p <= runs.size(); ++p)
+        ASSERT_EQ(runs.at(p), pairs[static_cast<std::size_t>(p - 1)]) << "step " << step << " position " << p;
+}
+
+// Moves near and far, across runs both ways, to either end, and runs that
+// empty (a run's pairs all moved away) or grow past their split; searches
+// on sorted and on unsorted pairs, over whole and partial ranges.
+TEST(PairRunsTest, MovesAndSearchesAsTheAreaDoes)
+{
+    struct Case {
+        int pairs;
+        bool sorted;
+        unsigned seed;
+    };
+    for (const Case c : {Case{1, true, 1}, Case{7, false, 2}, Case{3000, true, 3}, Case{5000, false, 4}}) {
+        std::mt19937 random(c.seed);
+        const auto pick = [&](int lo, int hi) {
+            return lo + static_cast<int>(random() % static_cast<unsigned>(hi - lo + 1));
+        };
+        PairRuns runs;
+        std::vector<KeyPair> plain;
+        for (int i = 1; i <= c.pairs; ++i) {
+            const KeyPair pair{c.sorted ? i / 3 : pick(0, 50), i};
+            runs.append(pair);
+            plain.push_back(pair);
+        }
+        const int n = c.pairs;
+        // The first run drained into the last, which splits on the way.
+        for (int step = 0; step < std::min(n - 1, 1500); ++step) {
+            runs.move(1, n);
+            shift(plain, 1, n);
+            if (c.sorted)  // the moved pair keeps the order: it takes the largest key
+                runs.at(n).key = plain.back().key = plain[static_cast<std::size_t>(n - 2)].key;
+        }
+        expect_same(runs, plain, -2);
+        for (int step = 0; step < 4000; ++step) {
+            int from = pick(1, n);
+            int to = pick(1, n);
+            switch (step % 5) {
+            case 0: to = std::clamp(from + pick(-3, 3), 1, n); break;  // near
+            case 1: from = 1; break;                                     // from the start
+            case 2: to = n; break;                                       // to the end
+            case 3: from = std::min(n, 1100); to = 1; break;             // into the first run
+            default: break;
+            }
+            if (c.sorted) {
+                // The area keeps its order: the moved pair takes a key that fits.
+                shift(plain, from, to);
+                const std::int32_t below = to > 1 ? plain[static_cast<std::size_t>(to - 2)].key : 0;
+                plain[static_cast<std::size_t>(to - 1)].key = below;
+                runs.move(from, to);
+                runs.at(to).key = below;
+            } else {
+                shift(plain, from, to);
+                runs.move(from, to);
+            }
+            if (step % 97 == 0)
+                expect_same(runs, plain, step);
+            const int lo = pick(1, n);
+            const int hi = step % 2 == 0 ? n : pick(lo, n);
+            const std::int32_t value = pick(-1, c.sorted ? n / 3 + 1 : 51);
+            bool found = false;
+            int position = 0;
+            runs.search(lo, hi, value, found, position);
+            ASSERT_EQ(std::pair(found, position), probe(plain, lo, hi, value))
+                << "step " << step << " range " << lo << ".." << hi << " value " << value;
+        }
+        expect_same(runs, plain, -1);
+    }
+}
+
+}  // namespace
