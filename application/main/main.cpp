@@ -5,15 +5,23 @@
 
 #include "application/application.h"
 #include "application/commands.h"
+#include "application/graphics.h"
+#include "application/state.h"
 #include "commandinput/vestul.h"
 #include "foundation/messages/zantip.h"
 #include "foundation/utility/jurvak.h"
+#include "graphics/kernel/kiro.h"
 #include "interfacefile/interfacefile.h"
+#include "picture/ylda.h"
 #include "renumbering/renumbering.h"
 #include "reports/reports.h"
 
+#include <array>
+#include <functional>
+#include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -34,6 +42,85 @@ public:
     application::CommandEnd PRINT(int count) override { return reports::PRINT(count); }
 };
 
+// The graphics side: the entries the picture module holds go to it, every
+// other entry still to the placeholder until its module takes it over.
+class ProgramGraphics final : public application::GraphicsSide {
+public:
+    ProgramGraphics() : rest_(application::detail::make_graphics_placeholder())
+    {
+        kiro::set_error_hook(ylda::GERHOK);
+        ylda::set_hardcopy_default_source([this] {
+            std::array<std::string, 1> names;
+            std::array<int, 1> numbers{0};
+            int count = 0;
+            int status = 0;
+            rest_->DEVLST("HARDCOPY-DEFAULT", names, numbers, 1, count, status);
+            return numbers[0];
+        });
+    }
+
+    void KIRO() override { kiro::KIRO(); }
+
+    void CLSDEV(int device) override { ylda::CLSDEV(device); }
+    void DEFEYE(std::span<const float, 3> eye) override { ylda::DEFEYE(eye); }
+    void DEVLST(std::string_view key, std::span<std::string> names, std::span<int> numbers, int maximum, int& count,
+                int& status) override
+    {
+        rest_->DEVLST(key, names, numbers, maximum, count, status);
+    }
+    float GSYSIZ(int item) override { return ylda::GSYSIZ(item); }
+    int IGDEV() override { return ylda::IGDEV(); }
+    void INIPIC(int device, std::span<const float, 3> eye, std::span<const int> colours, std::span<const int> switches,
+                int up_axis, std::span<const float> sizes, int viewports) override
+    {
+        ylda::INIPIC(device, eye, colours, switches, up_axis, sizes, viewports);
+    }
+    void KRIORI(std::span<std::string> names, int& count, int& default_index, int maximum) override
+    {
+        ylda::KRIORI(names, count, default_index, maximum);
+    }
+    void KRISIZ(std::span<std::string> names, int& count, int& default_index, int maximum) override
+    {
+        ylda::KRISIZ(names, count, default_index, maximum);
+    }
+    void PWVBTN(std::function<void()> redraw) override { rest_->PWVBTN(std::move(redraw)); }
+    void ADDLST(std::string_view category, std::string_view name) override { rest_->ADDLST(category, name); }
+    void DELLST(std::string_view category, std::string_view name) override { rest_->DELLST(category, name); }
+    void PCKSWT(int category, int on) override { rest_->PCKSWT(category, on); }
+    void PCKTXT(int mode, std::string_view before, std::string_view after) override
+    {
+        rest_->PCKTXT(mode, before, after);
+    }
+    void SETDEV(int device) override { ylda::SETDEV(device); }
+    void SETPAP(std::string_view orientation, std::string_view size) override { ylda::SETPAP(orientation, size); }
+    void SETPCL(int colour) override { ylda::SETPCL(colour); }
+    void SETPRG(std::string_view name, std::string_view version) override { ylda::SETPRG(name, version); }
+    void SETRSC(int rescale) override { ylda::SETRSC(rescale); }
+    void SETVPT(std::span<const float> eye, int up_axis, int viewports) override
+    {
+        const std::array<int, 4> up{up_axis, up_axis, up_axis, up_axis};
+        ylda::SETVPT(eye, up, viewports);
+    }
+
+    void ANNSYM(int mode) override { rest_->ANNSYM(mode); }
+    void CLRDLD() override { rest_->CLRDLD(); }
+    void DEFBTN() override { rest_->DEFBTN(); }
+    void DISPCM(int& displayed) override { rest_->DISPCM(displayed); }
+    void NITDSP() override { rest_->NITDSP(); }
+    void PCKINT(int on) override { rest_->PCKINT(on); }
+    void PCKSET(int& status) override { rest_->PCKSET(status); }
+    void PLOTCM(int& displayed) override { rest_->PLOTCM(displayed); }
+    void QBXSEG(int& graphics_changed) override { rest_->QBXSEG(graphics_changed); }
+    void QBXSPL() override { rest_->QBXSPL(); }
+    void ROTACM(int mode, int& redraw) override { rest_->ROTACM(mode, redraw); }
+    void SETDSP(int mode) override { rest_->SETDSP(mode); }
+    void ZOOMCM(int mode, int& zoom_state) override { rest_->ZOOMCM(mode, zoom_state); }
+    void RDWMOD() override { rest_->RDWMOD(); }
+
+private:
+    std::unique_ptr<application::GraphicsSide> rest_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -44,6 +131,8 @@ int main(int argc, char** argv)
     application::REGMOD();
     ProgramCommands commands;  // lives until the program ends through EXITRN
     application::set_command_side(&commands);
+    ProgramGraphics graphics;  // lives until the program ends through EXITRN
+    application::set_graphics_side(&graphics);
     // Each argument word is one qualifier word; a value holding a blank or a
     // "/" is quoted so that it stays one value.
     std::string user_text = jurvak::ArgWordsToCmdLine(words);

@@ -1,0 +1,394 @@
+// Colour numbers and device colour indexes, picture item colours, the legend.
+
+#include "picture/ylda.h"
+#include "picture/state.h"
+
+#include "commandinput/vestul.h"
+#include "foundation/messages/zantip.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace {
+
+using ylda::detail::State;
+using ylda::detail::state;
+
+constexpr int kForeground = 19;
+constexpr int kBackground = 21;
+constexpr std::array<int, 15> kLegendColours{5, 8, 11, 14, 2, 4, 7, 10, 13, 1, 6, 9, 12, 15, 3};
+
+int& index_of(int colour)
+{
+    return state().index[static_cast<std::size_t>(colour - 1)];
+}
+
+bool valid(int colour)
+{
+    return colour >= 1 && colour <= ylda::kColours;
+}
+
+void define(int index, int colour)
+{
+    const auto& c = state().colours[static_cast<std::size_t>(colour - 1)];
+    const std::array<float, 1> h{c.hue};
+    const std::array<float, 1> l{c.lightness};
+    const std::array<float, 1> s{c.saturation};
+    kiro::COTHLS(index, h, l, s, 1);
+}
+
+int usable_colours()
+{
+    const State& s = state();
+    return s.current >= 1 ? s.slots[static_cast<std::size_t>(s.current - 1)].colours : 0;
+}
+
+std::string trimmed(std::string_view text)
+{
+    const std::size_t end = text.find_last_not_of(' ');
+    return end == std::string_view::npos ? std::string{} : std::string(text.substr(0, end + 1));
+}
+
+std::string end_mark()
+{
+    return std::string{static_cast<char>(ylda::kEscape), '.'};
+}
+
+}  // namespace
+
+int ylda::ICLITM(int item)
+{
+    if (item < 1 || item > kItems)
+        return kForeground;
+    return state().item_colours[static_cast<std::size_t>(item - 1)];
+}
+
+void ylda::SETICL(int item, int colour)
+{
+    if (item >= 1 && item <= kItems)
+        state().item_colours[static_cast<std::size_t>(item - 1)] = colour;
+}
+
+int ylda::colour_index(int colour)
+{
+    return colour >= 1 && colour <= 127 ? index_of(colour) : -1;
+}
+
+void ylda::SETCOL(int colour)
+{
+    State& s = state();
+    if (colour == kBackground) {
+        kiro::COTIND(0);
+        return;
+    }
+    if (colour < 1 || colour > 127) {
+        PICMSG(-2010);
+        zantip::MSGINT(colour);
+        zantip::MSGUSE(2);
+        return;
+    }
+    int index = index_of(colour);
+    if (index == -1) {
+        const int usable = usable_colours();
+        if (s.next < usable && valid(colour)) {
+            ++s.next;
+            define(s.next, colour);
+            index_of(colour) = s.next;
+            index = s.next;
+        } else {
+            index = usable;
+            const int first = (colour - 1) / 3 * 3 + 1;
+            for (int c = first; c < first + 3 && c <= 127; ++c)
+                if (index_of(c) != -1) {
+                    index = index_of(c);
+                    break;
+                }
+        }
+    }
+    kiro::COTIND(index);
+}
+
+void ylda::ICLTAB(int define_flag, int kind)
+{
+    State& s = state();
+    auto& t = s.index;
+    switch (kind) {
+    case 1:
+        t.fill(-1);
+        index_of(kForeground) = 1;
+        index_of(kBackground) = 0;
+        s.next = 1;
+        break;
+    case 2:
+    case 3:
+    case 8:
+        t.fill(-1);
+        for (int i = 1; i <= kColours; ++i)
+            index_of(i) = 17 + i;
+        index_of(kForeground) = 1;
+        index_of(20) = 36;
+        index_of(kBackground) = 0;
+        s.next = 26;
+        break;
+    case 4:
+        t.fill(-1);
+        for (int i = 1; i <= kColours; ++i)
+            index_of(i) = 1;
+        index_of(kBackground) = 0;
+        s.next = 1;
+        break;
+    case 5:
+        t.fill(0);
+        index_of(kBackground) = 1;
+        s.next = 1;
+        break;
+    case 6:
+        std::swap(index_of(kForeground), index_of(kBackground));
+        break;
+    case 7: {
+        t.fill(-1);
+        constexpr std::array<int, 21> pens{4, 4, 4, 4, 4, 4, 8, 3, 9, 7, 7, 7, 10, 11, 12, 13, 2, 14, 1, 15, 0};
+        for (int i = 1; i <= 21; ++i)
+            index_of(i) = pens[static_cast<std::size_t>(i - 1)];
+        break;
+    }
+    default:
+        zantip::SYSERR("ICLTAB");
+    }
+    if (kind == 8 || define_flag == 0)
+        return;
+    for (int c = 1; c <= kColours; ++c)
+        if (index_of(c) > 7)
+            define(index_of(c), c);
+    // The two title-page colours.
+    const bool black = kind == 4 || kind == 5;
+    const std::array<float, 2> h{0.0F, 200.0F};
+    const std::array<float, 2> l{black ? 0.0F : 0.5F, black ? 0.0F : 0.3F};
+    const std::array<float, 2> sat{black ? 0.0F : 0.0F, black ? 0.0F : 1.0F};
+    kiro::COTHLS(16, h, l, sat, 2);
+}
+
+void ylda::INILEG(int mode, float)
+{
+    State& s = state();
+    for (auto& e : s.legend) {
+        e.name = std::string(8, ' ');
+        e.used = 0;
+    }
+    s.legend_count = 0;
+    s.legend_mode = mode;
+    // Positions past the fifteenth cycle the same colours, so that every
+    // entry a legend can hold draws in a colour of the table.
+    for (int p = 1; p < kLegendSize; ++p)
+        s.legend[static_cast<std::size_t>(p - 1)].colour = kLegendColours[static_cast<std::size_t>((p - 1) % 15)];
+    s.legend[kLegendSize - 1].colour = kForeground;
+}
+
+void ylda::SETLEG(std::span<const std::string> names, std::span<const int> codes, int n)
+{
+    State& s = state();
+    n = std::clamp(n, 0, std::min({kLegendSize, static_cast<int>(names.size()), static_cast<int>(codes.size())}));
+    s.legend_count = n;
+    for (int i = 0; i < n; ++i) {
+        auto& e = s.legend[static_cast<std::size_t>(i)];
+        e.name = names[static_cast<std::size_t>(i)].substr(0, 8);
+        e.name.resize(8, ' ');
+        e.code = codes[static_cast<std::size_t>(i)];
+    }
+}
+
+void ylda::GCLLEG(int code, int mode, int& colour, int& second)
+{
+    State& s = state();
+    if (s.legend_mode == 0)
+        return;
+    for (int i = 0; i < s.legend_count; ++i) {
+        auto& e = s.legend[static_cast<std::size_t>(i)];
+        if (e.code != code)
+            continue;
+        e.used = 1;
+        second = e.colour;
+        if (mode == 0)
+            colour = e.colour;
+        return;
+    }
+    if (s.legend_mode != 1 || s.legend_count >= kLegendSize)
+        return;
+    auto& e = s.legend[static_cast<std::size_t>(s.legend_count++)];
+    e.code = code;
+    e.name = std::string(8, ' ');
+    e.used = 1;
+    second = e.colour;
+    if (mode == 0)
+        colour = e.colour;
+}
+
+void ylda::HEDLAY()
+{
+    State& s = state();
+    std::array<int, 1> ints{};
+    std::array<float, 4> reals{};
+    detail::describe(ints, 0, reals, 4);
+    const float W = reals[0];
+    const float H = reals[1];
+    const float u = reals[3] != 0.0F ? 0.003F / reals[3] : 0.003F;
+    if (W <= H) {
+        s.head_height = u / 0.5F;
+    } else {
+        if (kiro::current_device_code() >= 0)
+            kiro::CSIZEL(0.7F, 0.7F);
+        s.head_height = u * H / W / 0.7F;
+    }
+    s.head_width = 0.7F * s.head_height;
+    s.head_right = W;
+    s.head_top = H;
+}
+
+void ylda::DRWLEG(std::string_view title, int)
+{
+    State& s = state();
+    // The layout follows the device drawn on, in a batch run as well as with
+    // the window's interaction on.
+    HEDLAY();
+    kiro::CESCAP(kEscape);
+    kiro::BGNTRN();
+    kiro::IDEN();
+    kiro::CSIZES(s.head_width, s.head_height);
+    const float r = s.head_top / 35.0F;
+    float x0 = s.head_right;
+    float y0 = s.head_top - r;
+    if (s.plot_flag != 0) {
+        x0 = s.head_right - 0.05F;
+        y0 = s.head_top - r + 0.38F;
+    }
+    const std::string t = user_text(trimmed(title)) + end_mark();
+    const std::string first = user_text(s.legend[0].name) + end_mark();
+    float lt = 0.0F;
+    float lf = 0.0F;
+    int lines = 0;
+    kiro::DATCXC(t, lt, lines);
+    kiro::DATCXC(first, lf, lines);
+    float xn = 0.0F;
+    float yn = 0.0F;
+    std::array<float, 4> xs{};
+    std::array<float, 4> ys{};
+    kiro::DATCBX(x0, y0, std::max(lt, lf), 1, xn, yn, xs, ys);
+    const float left = std::min({xs[0], xs[1], xs[2], xs[3]});
+    const float right = std::max({xs[0], xs[1], xs[2], xs[3]});
+    const float d = -(right - left) - 0.01F;
+    const float square_left = left + d - 1.1F * r;
+
+    kiro::LINE(x0 + d - 0.008F, y0, 0);
+    SETCOL(kForeground);
+    kiro::CHARC(t);
+
+    std::vector<int> rows;
+    // Position 32 is drawn last, once, also when the entries reach it.
+    for (int p = 1; p <= std::min(s.legend_count, kLegendSize - 1); ++p)
+        if (s.legend[static_cast<std::size_t>(p - 1)].used != 0)
+            rows.push_back(p);
+    if (s.legend[kLegendSize - 1].used != 0)
+        rows.push_back(kLegendSize);
+    int k = 0;
+    for (int p : rows) {
+        ++k;
+        const auto& e = s.legend[static_cast<std::size_t>(p - 1)];
+        const float top = y0 - (static_cast<float>(k) - 0.5F) * r;
+        const float bottom = y0 - (static_cast<float>(k) + 0.5F) * r;
+        const std::array<float, 4> x{square_left, square_left + r, square_left + r, square_left};
+        const std::array<float, 4> y{top, top, bottom, bottom};
+        SETCOL(e.colour);
+        kiro::POLY(x, y, 4, 1);
+        kiro::LINE(square_left + r + 0.008F, y0 - static_cast<float>(k) * r, 0);
+        SETCOL(kForeground);
+        kiro::CHARC(user_text(e.name) + end_mark());
+    }
+    kiro::ENDTRN();
+}
+
+void ylda::set_plot_flag(int on)
+{
+    state().plot_flag = on;
+}
+
+std::string ylda::user_text(std::string_view text)
+{
+    std::string out(text);
+    std::replace(out.begin(), out.end(), static_cast<char>(kEscape), ' ');
+    return out;
+}
+
+void ylda::CHGCOL(std::span<const std::string> items, std::span<const int> numbers, int n, int& chosen)
+{
+    chosen = 0;
+    n = std::min({n, static_cast<int>(items.size()), static_cast<int>(numbers.size())});
+    if (n <= 0)
+        return;
+    int index = 0;
+    vestul::NXTALT(index, 1, "Change colour for", items, n);
+    if (index < 1 || index > n)
+        return;
+    chosen = numbers[static_cast<std::size_t>(index - 1)];
+    if (chosen <= 0)
+        return;
+    int colour = ICLITM(chosen);
+    COLDLG(colour);
+    if (colour > 0)
+        SETICL(chosen, colour);
+}
+
+void ylda::COLDLG(int& colour)
+{
+    State& s = state();
+    struct Group {
+        std::string name;
+        std::array<int, 4> members{};  // plain, dark, medium, light
+    };
+    std::vector<Group> groups;
+    for (int c = 1; c <= kColours; ++c) {
+        const auto& col = s.colours[static_cast<std::size_t>(c - 1)];
+        if (col.shade < 0)
+            continue;
+        if (groups.empty() || groups.back().name != col.name)
+            groups.push_back({col.name, {}});
+        groups.back().members[static_cast<std::size_t>(col.shade)] = c;
+    }
+    int group = 1;
+    int shade = 2;
+    for (std::size_t g = 0; g < groups.size(); ++g)
+        for (std::size_t k = 0; k < 4; ++k)
+            if (groups[g].members[k] == colour) {
+                group = static_cast<int>(g) + 1;
+                shade = k == 0 ? 2 : static_cast<int>(k);
+            }
+    std::vector<std::string> names;
+    for (const Group& g : groups) {
+        std::string name = g.name;
+        name.resize(16, ' ');
+        names.push_back(name);
+    }
+    std::vector<int> ordinals(names.size(), 0);
+    std::vector<int> attributes(names.size(), 0);
+    int answer = 0;
+    vestul::NXTALO(answer, group, 0, "Give colour name", names, ordinals, attributes, static_cast<int>(names.size()));
+    if (vestul::TRMNAT() || answer < 1 || answer > static_cast<int>(groups.size())) {
+        colour = 0;
+        return;
+    }
+    const Group& g = groups[static_cast<std::size_t>(answer - 1)];
+    if (g.members[0] != 0) {
+        colour = g.members[0];
+        return;
+    }
+    const std::array<std::string, 3> shades{"dark  ", "medium", "light "};
+    int kind = 0;
+    vestul::NXTALT(kind, shade, "Give colour type", shades, 3);
+    if (vestul::TRMNAT() || kind < 1 || kind > 3) {
+        colour = 0;
+        return;
+    }
+    colour = g.members[static_cast<std::size_t>(kind)];
+}

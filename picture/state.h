@@ -1,0 +1,114 @@
+#pragma once
+// The picture module's state; included by picture/*.cpp only.
+
+#include "picture/ylda.h"
+
+#include <array>
+#include <functional>
+#include <string>
+
+namespace ylda::detail {
+
+struct DeviceSlot {
+    int device = -1;
+    int state = 0;
+    int colour_kind = 1;
+    int colours = 0;
+    int screen = 0;
+};
+
+struct Colour {
+    std::string name;
+    float hue = 0.0F;
+    float lightness = 0.0F;
+    float saturation = 0.0F;
+    int shade = 0;  // 1 dark, 2 medium, 3 light, 0 plain, -1 not offered
+};
+
+struct LegendEntry {
+    int code = 0;
+    std::string name = std::string(8, ' ');
+    int colour = 0;
+    int used = 0;
+};
+
+struct Viewport {
+    std::array<float, 3> eye{1.0F, 1.0F, 1.0F};
+    Matrix view{};
+    std::array<float, 3> centre{};
+    float radius = 0.0F;
+    float scale = 1.0F;
+    int follows = 1;
+    Matrix transform{};
+    std::array<float, 3> pen{};
+};
+
+inline constexpr Matrix kIdentity{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+struct State {
+    // Devices
+    std::array<DeviceSlot, kSlots> slots{};
+    int current = 0;
+    int interactive = 0;
+    float size_factor = 1.0F;
+    int page_width = 210;
+    int page_height = 297;
+    int portrait = 1;
+    int plot_colour = 0;
+    std::array<float, 3> default_eye{1.0F, 1.0F, 1.0F};
+    std::array<int, 4> geometry{30, 120, 5, 95};
+    int geometry_changed = 0;
+    std::string program_name = std::string(10, ' ');
+    std::string program_version = std::string(10, ' ');
+    int last_option8 = 0;  // option 8 as last set for another device
+    std::function<int()> hardcopy_default;
+    std::array<float, kItems> item_sizes{};
+
+    // Error hook
+    std::array<int, 6> saved{};
+    std::array<int, 201> printed{};
+    bool closing = false;
+
+    // Viewing
+    float margin = 0.001F;
+    float clipping = 1.0E-8F;
+    std::array<std::array<float, 6>, kViewportSlots> slot_boxes{};
+    std::array<Viewport, kViewportSlots> viewports{};
+    std::array<std::array<int, 2>, kViewportSlots> slot_flags{};
+    std::array<int, 10> item_line_types{1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+    int viewport_count = 1;
+    int current_viewport = 1;
+    int rescale = 1;
+    int zoom = 0;
+    std::array<float, 6> box{};
+    bool box_empty = true;
+    float picture_size = 1.0F;
+    long long piece = 0;
+    int next_segment = 100;
+    int interaction = 0;  // graphic interaction (the window's event loop) on
+
+    // Colours and legend
+    std::array<Colour, kColours> colours{};
+    std::array<int, 127> index{};
+    int next = 1;
+    std::array<int, kItems> item_colours{};
+    int legend_mode = 0;
+    std::array<LegendEntry, kLegendSize> legend{};
+    int legend_count = 0;
+    float head_height = 0.0F;
+    float head_width = 0.0F;
+    float head_right = 0.0F;
+    float head_top = 0.0F;
+    int plot_flag = 0;
+};
+
+State& state();
+
+// The first n integers and m reals of the current device's description;
+// the kernel's presets when no device is current.
+void describe(std::span<int> ints, int n, std::span<float> reals, int m);
+
+// The ten slot boxes for a picture area of W x H window units.
+void lay_out_slots(float W, float H);
+
+}  // namespace ylda::detail

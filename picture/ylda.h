@@ -1,0 +1,145 @@
+#pragma once
+// Picture module (YLDA): the picture device table and the opening of
+// devices, the graphics error hook and the picture messages, the viewports
+// with their viewing and scaling, and the colours with the legend. It stands
+// between the application and the graphics kernel and links no toolkit.
+//
+// Matrices are 4 x 4 single precision, stored by columns (element (i, j) at
+// index (j - 1) * 4 + (i - 1)), applied to column vectors.
+
+#include "graphics/kernel/kiro.h"
+
+#include <array>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace ylda {
+
+using Matrix = std::array<float, 16>;
+using Rotation = std::array<float, 9>;  // 3 x 3 by columns
+
+inline constexpr int kSlots = 4;           // picture device slots
+inline constexpr int kViewportSlots = 10;  // viewport slots
+inline constexpr int kColours = 24;        // colour numbers in the colour table
+inline constexpr int kItems = 25;          // picture items
+inline constexpr int kLegendSize = 32;
+inline constexpr int kMaxPieceDepth = 6;   // quadrant levels a picture is split into at most
+inline constexpr int kEscape = 127;        // the text escape character: no user text holds it
+
+// --- Set-up -------------------------------------------------------------------
+void DEFEYE(std::span<const float, 3> eye);
+void INIPIC(int device, std::span<const float, 3> eye, std::span<const int> colours, std::span<const int> switches,
+            int up_axis, std::span<const float> sizes, int viewports);
+void INIGST(std::span<const int> switches, int viewports);  // the start-up state
+void INIITM(int device, std::span<const int> colours, std::span<const float> sizes);  // device slot 1, item colours
+void SETPCL(int colour);  // plot colour switch: 1 colour, 0 black and white
+void KRISIZ(std::span<std::string> names, int& count, int& default_index, int maximum);
+void KRIORI(std::span<std::string> names, int& count, int& default_index, int maximum);
+void SETPAP(std::string_view orientation, std::string_view size);
+void YLDVRS(std::string& name, std::string& description, std::string& version, std::string& information,
+            std::string& remark, std::string& date);
+float GSYSIZ(int item);  // size in millimetres of item; 0 outside 1..25
+// The hardcopy default device for KRISIZ and KRIORI; the application's
+// device lists own it, so the program hands it in.
+void set_hardcopy_default_source(std::function<int()> source);
+void SETPRG(std::string_view name, std::string_view version);  // the window title's program name and version
+
+// --- Devices ------------------------------------------------------------------------
+// SETDEV and INIDEV return 0, or 1 when the device could not be made current
+// or opened; the table is then as it was before (a failed open frees its slot).
+int SETDEV(int device);
+int INIDEV(int unused = 0);
+int IGDEV();
+int IGOPEN();
+void ENDDSP();
+void TXTPOS(std::span<float, 2> pos, int n);
+void GTXPOS(std::span<float, 2> pos);
+void CLSDEV(int device);  // releases the open devices of that code (last two digits), every one for 0
+float device_size_factor();
+int interactive();  // 1 when the device opened last has input tools
+struct SlotView {
+    int device = -1;
+    int state = 0;  // 0 free, 1 open, 2 current but unopened, 3 open and current
+    int colour_kind = 1;
+    int colours = 0;
+    int screen = 0;
+};
+SlotView device_slot(int slot);  // slot 1..4
+int current_slot();
+void PWDCRE();  // the graphics window's sub-windows (not yet laid out)
+void PWDSIZ();
+
+// --- Error hook and messages ----------------------------------------------------------
+void GERHOK(kiro::ErrorRecord& record);
+void RSTERR();
+void GSVERR(int& error);
+void PICMSG(int number);
+
+// --- Viewports, viewing and scaling ---------------------------------------------------
+void SETVPT(std::span<const float> eyes, std::span<const int> up, int n);
+void SEYDIR(int n, std::span<const float, 3> eye, int up);
+void GEYDIR(int n, std::span<float, 3> eye);
+void AXONY(std::span<const float, 3> eye, float tolerance, int up, Matrix& m);
+void ROTMAT(int axis, float& angle, Rotation& r);  // the angle is turned into radians in place
+void ROTVPT(int n, const Rotation& r, int order);
+void GSPHRE(int n, float& r, std::span<float, 3> centre);
+int IGNVP();
+void GETSCL(int n, float& s);
+void SCLTRN(float r, std::span<const float, 3> centre, int n);
+void CMPSCL(float size, int n);
+void FITSCL();
+int IGRSC();
+void SETRSC(int v);
+int IGZOOM();
+void STZOOM(int v);
+void STFSCL(int n, int v);
+int IGFSCL(int n);
+int IGVFLG(int slot, int kind);
+void STVFLG(int slot, int kind, int v);
+int IGLTYP(int item);
+void CHKVPT(int& error);
+void SLTLAY();
+void SLTBOX(int n, std::span<float, 4> rect);  // x min, x max, y min, y max
+void SLTSET(std::span<const float, 4> rect, int n);
+std::array<float, 8> slot_outline(int n);  // four corners x, y, counter-clockwise from lower left
+void SCLPIC();
+void PSZSET();
+float PSZGET();
+float FACONE();
+void TRNPNT(const Matrix& m, std::span<const float, 3> p, std::span<float, 3> q);
+void PBXADD(float x, float y, float z);
+void NEWPIC();
+// Picture pieces. A split past kMaxPieceDepth levels is refused with a
+// warning and counts as the next piece: the caller keeps what it drew.
+void NXTPCE(int reset, int split, int& end);
+int piece_code();
+void PICWIN(int n);
+const Matrix& viewing_matrix(int n);    // V(n)
+const Matrix& transformation(int n);    // T(n)
+float margin_tolerance();
+float clipping_tolerance();
+bool picture_box_empty();
+std::array<float, 6> picture_box();  // x, y, z minimum, then maximum
+
+// --- Colours and legend ------------------------------------------------------------------
+int ICLITM(int item);
+void SETICL(int item, int colour);
+void SETCOL(int colour);
+void ICLTAB(int define, int kind);
+int colour_index(int colour);  // the device index in use, -1 when not allocated
+void INILEG(int mode, float unused = 0.0F);
+void SETLEG(std::span<const std::string> names, std::span<const int> codes, int n);
+void GCLLEG(int code, int mode, int& colour, int& second);
+void DRWLEG(std::string_view title, int kind);
+void HEDLAY();
+void CHGCOL(std::span<const std::string> items, std::span<const int> numbers, int n, int& chosen);
+void COLDLG(int& colour);
+void set_plot_flag(int on);  // a plot is drawn: the legend sits inside the page's frame
+// A user's text made safe to draw: the escape character becomes a blank.
+std::string user_text(std::string_view text);
+
+void reset_for_tests();
+
+}  // namespace ylda

@@ -1,0 +1,181 @@
+#include "tests/picture/fixture.h"
+
+#include <gmock/gmock.h>
+
+namespace {
+
+using picturetest::PictureTest;
+using testing::ElementsAre;
+
+class ColoursTest : public PictureTest {
+protected:
+    // The display open and current, with a segment begun so that drawing reaches it.
+    void open_display(int colours)
+    {
+        display.integers[17] = colours;
+        start(72);
+        ASSERT_EQ(ylda::INIDEV(), 0);
+        kiro::BGNPIC(1);
+        display.clear();
+    }
+
+    // The colour index the device gets for colour c.
+    int drawn_index(int c)
+    {
+        display.clear();
+        ylda::SETCOL(c);
+        kiro::LINE(0.1F, 0.1F, 0);
+        kiro::LINE(0.2F, 0.2F, 1);
+        int index = -1;
+        for (const std::string& i : display.instructions())
+            if (i.starts_with("11.0 "))
+                index = std::stoi(i.substr(5));
+        return index;
+    }
+
+    static std::vector<int> table(std::initializer_list<int> colours)
+    {
+        std::vector<int> out;
+        for (int c : colours)
+            out.push_back(ylda::colour_index(c));
+        return out;
+    }
+};
+
+TEST_F(ColoursTest, TheTableFollowsTheColourKind)
+{
+    struct Case {
+        int kind;
+        std::vector<int> indexes;  // colours 1, 2, 18, 19, 20, 21, 24
+    };
+    const Case cases[] = {
+        {1, {-1, -1, -1, 1, -1, 0, -1}},
+        {2, {18, 19, 35, 1, 36, 0, 41}},
+        {3, {18, 19, 35, 1, 36, 0, 41}},
+        {4, {1, 1, 1, 1, 1, 0, 1}},
+        {5, {0, 0, 0, 0, 0, 1, 0}},
+        {7, {4, 4, 14, 1, 15, 0, -1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        ylda::ICLTAB(0, c.kind);
+        EXPECT_EQ(table({1, 2, 18, 19, 20, 21, 24}), c.indexes);
+    }
+    ylda::ICLTAB(0, 4);
+    ylda::ICLTAB(0, 6);  // the dummy: fore- and background exchanged
+    EXPECT_EQ(table({19, 21}), (std::vector<int>{0, 1}));
+    EXPECT_THROW(ylda::ICLTAB(0, 9), jurvak::ExitRequested);
+}
+
+TEST_F(ColoursTest, ADeviceWithAFreeTableAllocatesOnFirstUseUntilItIsFull)
+{
+    open_display(8);
+    ylda::ICLTAB(0, 1);
+    // Seven new colours take 2 to 8 in the order of first use.
+    const int order[] = {4, 16, 7, 1, 10, 13, 23};
+    for (int k = 0; k < 7; ++k)
+        EXPECT_EQ(drawn_index(order[k]), k + 2) << order[k];
+    EXPECT_EQ(drawn_index(16), 3);  // allocated: kept
+    // Full: a shade of the same hue stands in, else the last index; neither is recorded.
+    EXPECT_EQ(drawn_index(5), 2);
+    EXPECT_EQ(drawn_index(22), 8);
+    EXPECT_EQ(table({5, 22}), (std::vector<int>{-1, -1}));
+    EXPECT_EQ(drawn_index(21), 0);
+}
+
+TEST_F(ColoursTest, TheLegendShowsTheUsedEntriesInTheirColours)
+{
+    open_display(16);  // kind 3: colour c draws with index 17 + c
+    ylda::INILEG(1);
+    const std::vector<std::string> names{"BEAM", "PLATE", "SOLID"};
+    const std::vector<int> codes{4, 7, 9};
+    ylda::SETLEG(names, codes, 3);
+    int colour = 0;
+    int second = 0;
+    ylda::GCLLEG(9, 0, colour, second);
+    EXPECT_EQ(colour, 11);
+    ylda::GCLLEG(4, 1, colour, second);
+    EXPECT_EQ(colour, 11);  // mode 1 leaves the first output
+    EXPECT_EQ(second, 5);
+
+    display.clear();
+    ylda::DRWLEG("TYPES", 1);
+    std::vector<int> fills;  // the colour index before each filled square
+    int index = -1;
+    std::vector<std::vector<float>> squares;
+    bool in_fill = false;
+    for (const std::string& i : display.instructions()) {
+        if (i.starts_with("11.0 "))
+            index = std::stoi(i.substr(5));
+        if (i == "8.11 1") {
+            fills.push_back(index);
+            in_fill = true;
+            squares.emplace_back();
+        } else if (i == "8.11 0") {
+            in_fill = false;
+        } else if (in_fill && i.starts_with("5.")) {
+            std::istringstream in(i.substr(4));
+            float x = 0, y = 0;
+            in >> x >> y;
+            squares.back().push_back(x);
+            squares.back().push_back(y);
+        }
+    }
+    EXPECT_THAT(fills, ElementsAre(17 + 5, 17 + 11));
+    // The rows sit inside the picture area, one above the other, with a size
+    // taken from the device although graphic interaction is off.
+    ASSERT_EQ(squares.size(), 2U);
+    for (const auto& sq : squares) {
+        const auto [xmin, xmax] = std::minmax({sq[0], sq[2], sq[4], sq[6]});
+        const auto [ymin, ymax] = std::minmax({sq[1], sq[3], sq[5], sq[7]});
+        EXPECT_NEAR(xmax - xmin, 1.0F / 35.0F, 1e-5);
+        EXPECT_NEAR(ymax - ymin, 1.0F / 35.0F, 1e-5);
+        EXPECT_GT(xmin, 0.0F);
+        EXPECT_LT(xmax, 1.4F);
+    }
+    EXPECT_GT(squares[0][1], squares[1][1]);
+}
+
+TEST_F(ColoursTest, NewCodesJoinTheLegendWithAColourUpToItsSize)
+{
+    ylda::INILEG(1);
+    std::vector<int> colours;
+    for (int code = 100; code < 133; ++code) {
+        int colour = -1;
+        int second = -1;
+        ylda::GCLLEG(code, 0, colour, second);
+        colours.push_back(colour);
+    }
+    // Positions 1-15 have their own defaults; 16-31 repeat them; 32 is the
+    // foreground; a 33rd code is not added.
+    EXPECT_EQ(colours[0], 5);
+    EXPECT_EQ(colours[14], 3);
+    EXPECT_EQ(colours[15], 5);
+    EXPECT_EQ(colours[29], 3);
+    EXPECT_EQ(colours[30], 5);
+    EXPECT_EQ(colours[31], 19);
+    EXPECT_EQ(colours[32], -1);
+    for (int c : std::vector<int>(colours.begin(), colours.begin() + 32))
+        EXPECT_TRUE(c >= 1 && c <= ylda::kColours) << c;
+
+    ylda::INILEG(0);  // off: nothing is added or answered
+    int colour = -1;
+    int second = -1;
+    ylda::GCLLEG(100, 0, colour, second);
+    EXPECT_EQ(colour, -1);
+}
+
+TEST_F(ColoursTest, AnAtSignInAUsersTextIsACharacter)
+{
+    open_display(16);
+    const std::string end{static_cast<char>(ylda::kEscape), '.'};
+    float whole = 0.0F;
+    float first = 0.0F;
+    int lines = 0;
+    kiro::DATCXC(ylda::user_text("Plate @. support") + end, whole, lines);
+    kiro::DATCXC(ylda::user_text("Plate ") + end, first, lines);
+    EXPECT_GT(whole, 2.0F * first);
+    EXPECT_EQ(ylda::user_text(std::string("a") + static_cast<char>(ylda::kEscape) + "N"), "a N");
+}
+
+}  // namespace
