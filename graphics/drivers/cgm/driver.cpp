@@ -1,0 +1,647 @@
+// The CGM driver: the element model, the clear-text encoder, the metafile
+// header, pictures, attributes written on change, polylines, markers,
+// polygons, colour tables and text.
+
+#include "graphics/drivers/cgm/drv035.h"
+
+#include "graphics/drivers/common/kirodrv.h"
+#include "graphics/kernel/kiro.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace kirocgm {
+namespace {
+
+constexpr int kWriteError = 38;
+constexpr std::size_t kBufferSize = 288;
+constexpr std::size_t kPolylinePoints = 128;
+constexpr int kCapabilityB = 1067;
+constexpr int kClearText = 4;
+
+// --- Element model ----------------------------------------------------------------
+
+struct Point {
+    double x = 0.0;
+    double y = 0.0;
+};
+struct Enum {
+    std::string name;
+    int value = 0;
+};
+struct Colour {
+    int r = 0, g = 0, b = 0;
+};
+struct Text {
+    std::string text;
+};
+struct Indices {
+    std::vector<int> values;
+};
+using Param = std::variant<int, double, Point, Enum, Colour, Text, Indices>;
+
+struct Element {
+    const char* name;  // the clear-text name
+    std::vector<Param> params;
+};
+
+// --- State --------------------------------------------------------------------------
+
+struct Written {  // attributes as the metafile has them
+    int line_type = 1, line_colour = 1, marker_type = 3, marker_colour = 1;
+    int font = 1, text_colour = 1, charset = 0, interior = 1, fill_colour = 1, hatch = 1;
+    double line_width = 1.0, marker_size = -1.0, char_height = -1.0;
+    double spacing = 0.0, expansion = 1.0;
+    std::array<double, 4> orientation = {0.0, 1.0, 1.0, 0.0};
+};
+
+enum class Pen { up, drawing };
+
+struct State {
+    bool open = false;
+    int fd = 1;
+    int encoding = kClearText;
+    int status = 0;
+    std::string out;
+    bool metric = true;
+    double S = 1.0;
+    double ax = 1.0, bx = 0.0, ay = 1.0, by = 0.0;
+    std::array<double, 4> viewport = {1.0, 0.5, 1.0, 0.5};
+    std::array<double, 4> window = {1.0, 0.5, 1.0, 0.5};
+    Point current, second, third;
+    std::vector<Point> points;  // the pending polyline or polygon
+    Pen pen = Pen::up;
+    bool in_polygon = false;
+    int colour = 1, line_type = 1, national = 0, open_national = 0, font = 1;
+    double line_width = 1.0, marker_size = 0.0, width_factor = 1.0, height_factor = 1.0;
+    int interior_bank = 0, interior_kind = 0;
+    Written written;
+    Colour background{0, 0, 0};
+    int picture = 0;
+};
+
+State g_state;
+
+// --- Clear-text encoder --------------------------------------------------------------
+
+void write_buffer()
+{
+    State& s = g_state;
+    if (s.out.empty())
+        return;
+    if (s.status == 0 && kiro::WriteChars(s.fd, s.out) != static_cast<int>(s.out.size()))
+        s.status = kWriteError;
+    s.out.clear();
+}
+
+void put_line(const std::string& line)
+{
+    State& s = g_state;
+    s.out += line;
+    s.out += '\n';
+    if (s.out.size() >= kBufferSize)
+        write_buffer();
+}
+
+std::string fixed(const char* format, double v)
+{
+    if (!std::isfinite(v))
+        v = 0.0;
+    char text[64];
+    std::snprintf(text, sizeof text, format, v);
+    return text;
+}
+
+std::string integer(int width, int v)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%*d", width, v);
+    return text;
+}
+
+void encode_clear_text(const Element& e)
+{
+    put_line(std::string(" ") + e.name);
+    for (const Param& p : e.params) {
+        if (const int* i = std::get_if<int>(&p)) {
+            put_line("    " + integer(6, *i));
+        } else if (const double* r = std::get_if<double>(&p)) {
+            put_line("    " + fixed("%11.5f", *r));
+        } else if (const Point* q = std::get_if<Point>(&p)) {
+            put_line("    (" + fixed("%11.5f", q->x) + "," + fixed("%11.5f", q->y) + ")");
+        } else if (const Enum* n = std::get_if<Enum>(&p)) {
+            put_line("    " + n->name);
+        } else if (const Colour* c = std::get_if<Colour>(&p)) {
+            put_line("    " + integer(3, c->r) + "," + integer(3, c->g) + "," + integer(3, c->b));
+        } else if (const Text* t = std::get_if<Text>(&p)) {
+            put_line("    \"" + t->text + "\"");
+        } else if (const Indices* l = std::get_if<Indices>(&p)) {
+            for (std::size_t k = 0; k < l->values.size(); k += 8) {
+                std::string line = "  ";
+                for (std::size_t j = k; j < std::min(k + 8, l->values.size()); ++j)
+                    line += "  " + integer(6, l->values[j]);
+                put_line(line);
+            }
+        }
+    }
+    put_line(" ;");
+}
+
+void emit(const Element& e) { encode_clear_text(e); }
+
+// --- Mapping --------------------------------------------------------------------------
+
+void compute_mapping()
+{
+    State& s = g_state;
+    const auto& w = s.window;
+    const auto& v = s.viewport;
+    if (w[0] == 0.0 || w[2] == 0.0)
+        return;  // a degenerate window keeps the last mapping
+    s.ax = v[0] / w[0] * s.S;
+    s.bx = v[1] * s.S - w[1] * s.ax;
+    s.ay = v[2] / w[2] * s.S;
+    s.by = v[3] * s.S - w[3] * s.ay;
+}
+
+Point map_point(const kiro::DriverBlock& block)
+{
+    const State& s = g_state;
+    const double x = block.word_count > 1 ? block.real_word(2) : 0.0;
+    const double y = block.word_count > 2 ? block.real_word(3) : 0.0;
+    return {s.ax * x + s.bx, s.ay * y + s.by};
+}
+
+// --- Attributes ---------------------------------------------------------------------------
+
+void set_int(int& written, int value, const char* name, Param param)
+{
+    if (written == value)
+        return;
+    written = value;
+    emit({name, {std::move(param)}});
+}
+
+void set_real(double& written, double value, double tolerance, const char* name)
+{
+    if (written >= 0.0 && std::fabs(written - value) <= tolerance)
+        return;
+    written = value;
+    emit({name, {value}});
+}
+
+int cgm_line_type(int kernel_type)
+{
+    static constexpr std::array<int, 7> kMap = {3, 1, 1, 3, 2, 4, 5};
+    if (kernel_type >= 0 && kernel_type <= 6)
+        return kMap[static_cast<std::size_t>(kernel_type)];
+    return -kernel_type;
+}
+
+// --- Polylines and polygons -----------------------------------------------------------------
+
+void write_polyline()
+{
+    State& s = g_state;
+    if (s.in_polygon || s.points.size() < 2) {
+        if (!s.in_polygon)
+            s.points.resize(std::min<std::size_t>(s.points.size(), 1));
+        return;
+    }
+    Written& w = s.written;
+    set_real(w.line_width, s.line_width, 0.00001, "LineWidth");
+    set_int(w.line_colour, s.colour, "LineColr", s.colour);
+    if (s.line_type == 2) {
+        // Dots: every point a polyline of two equal points, drawn solid.
+        set_int(w.line_type, 1, "LineType", 1);
+        for (const Point& p : s.points)
+            emit({"Line", {p, p}});
+    } else {
+        const int type = cgm_line_type(s.line_type);
+        set_int(w.line_type, type, "LineType", type);
+        Element e{"Line", {}};
+        for (const Point& p : s.points)
+            e.params.emplace_back(p);
+        emit(e);
+    }
+    const Point last = s.points.back();
+    s.points.assign(1, last);
+}
+
+void end_pending()
+{
+    State& s = g_state;
+    if (!s.in_polygon) {
+        write_polyline();
+        s.points.clear();
+    }
+    s.pen = Pen::up;
+}
+
+void begin_polygon(int value)
+{
+    State& s = g_state;
+    end_pending();
+    Written& w = s.written;
+    int style = 1;  // HOLLOW
+    if (value == 1) {
+        style = 2;
+    } else if (value != 2) {
+        const int full = value < 128 ? value : s.interior_bank * 128 + value;
+        if (s.interior_kind == 1 && full >= 128) {
+            style = 4;
+            set_int(w.hatch, full - 127, "HatchIndex", full - 127);
+        }
+    }
+    static constexpr std::array<const char*, 5> kStyles = {"HOLLOW", "SOLID", "PAT", "HATCH", "EMPTY"};
+    set_int(w.interior, style, "IntStyle", Enum{kStyles[static_cast<std::size_t>(style - 1)], style - 1});
+    set_int(w.fill_colour, s.colour, "FillColr", s.colour);
+    s.in_polygon = true;
+    s.points.clear();
+}
+
+void end_polygon()
+{
+    State& s = g_state;
+    if (!s.in_polygon)
+        return;
+    s.in_polygon = false;
+    Element e{"Polygon", {}};
+    for (const Point& p : s.points)
+        e.params.emplace_back(p);
+    if (s.points.size() >= 3)
+        emit(e);
+    s.points.clear();
+    s.pen = Pen::up;
+}
+
+void draw_to(Point p)
+{
+    State& s = g_state;
+    if (s.in_polygon) {
+        if (s.points.empty())
+            s.points.push_back(s.current);
+        s.points.push_back(p);  // every point is kept, however many
+        s.current = p;
+        return;
+    }
+    if (s.pen != Pen::drawing) {
+        s.points.assign(1, s.current);
+        s.pen = Pen::drawing;
+    }
+    s.points.push_back(p);
+    if (s.points.size() >= kPolylinePoints)
+        write_polyline();
+    s.current = p;
+}
+
+// --- Markers and text ---------------------------------------------------------------------
+
+void marker(int type)
+{
+    State& s = g_state;
+    end_pending();
+    static constexpr std::array<int, 9> kMap = {1, -1, -2, 2, 5, -5, -6, 4, 3};
+    const int cgm = type >= 0 && type <= 8 ? kMap[static_cast<std::size_t>(type)] : 1;
+    Written& w = s.written;
+    set_int(w.marker_type, cgm, "MarkerType", cgm);
+    set_int(w.marker_colour, s.colour, "MarkerColr", s.colour);
+    set_real(w.marker_size, s.marker_size, 0.00001, "MarkerSize");
+    emit({"Marker", {s.current}});
+}
+
+void text(const kiro::DriverBlock& block)
+{
+    State& s = g_state;
+    end_pending();
+    const int n = std::clamp(static_cast<int>(block.count()), 0, 254);
+    std::string chars;
+    for (int k = 0; k < n; ++k) {
+        const int word = 2 + k / 2;
+        if (word > block.word_count)
+            break;
+        const auto bits = static_cast<std::uint32_t>(block.int_word(word));
+        const auto c = static_cast<unsigned char>(k % 2 == 0 ? (bits >> 8) & 255u : bits & 255u);
+        chars += c >= 32 && c < 127 ? static_cast<char>(c) : ' ';
+    }
+    const Point start = s.current;
+    const double dx = s.second.x - start.x, dy = s.second.y - start.y;
+    const double ux = s.third.x - start.x, uy = s.third.y - start.y;
+    const double base = std::hypot(dx, dy);
+    const double h = std::hypot(ux, uy) * s.height_factor;
+    s.current = s.second;
+    if (chars.empty() || base < 1e-9 || h < 1e-9)
+        return;  // nothing to write, or no direction to write it in
+    Written& w = s.written;
+    set_real(w.char_height, h, 0.00001, "CharHeight");
+    const double advance = base / static_cast<double>(chars.size());
+    const double spacing = (1.0 - s.width_factor / 0.7) * advance / h;
+    const double expansion = advance * s.width_factor / 0.7 / h;
+    if (std::fabs(w.expansion - expansion) > 0.0001) {
+        w.expansion = expansion;
+        emit({"CharExpan", {expansion}});
+    }
+    if (std::fabs(w.spacing - spacing) > 0.0001) {
+        w.spacing = spacing;
+        emit({"CharSpace", {spacing}});
+    }
+    const std::array<double, 4> o = {ux * s.height_factor / h, uy * s.height_factor / h, dx / base, dy / base};
+    bool changed = false;
+    for (std::size_t k = 0; k < 4; ++k)
+        changed = changed || std::fabs(o[k] - w.orientation[k]) > 0.0001;
+    if (changed) {
+        w.orientation = o;
+        emit({"CharOri", {Point{o[0], o[1]}, Point{o[2], o[3]}}});
+    }
+    set_int(w.text_colour, s.colour, "TextColr", s.colour);
+    set_int(w.charset, s.national, "CharSetIndex", s.national);
+    set_int(w.font, s.font, "TextFontIndex", s.font);
+    emit({"Text", {start, Enum{"FINAL", 1}, Text{chars}}});
+}
+
+// --- Pictures and the metafile -------------------------------------------------------------
+
+void begin_picture()
+{
+    State& s = g_state;
+    s.written = Written{};
+    s.written.charset = s.open_national;
+    ++s.picture;
+    std::string name = "PICTURE" + integer(4, s.picture);
+    emit({"BegPic", {Text{name}}});
+    emit({"BackColr", {s.background}});
+    if (s.metric)
+        emit({"ScaleMode", {Enum{"METRIC", 1}, 10.0}});
+    emit({"BegPicBody", {}});
+    write_buffer();
+}
+
+void page(int value)
+{
+    State& s = g_state;
+    end_polygon();
+    end_pending();
+    emit({"EndPic", {}});
+    if (value == 255) {
+        emit({"End_MF", {}});
+        write_buffer();
+        s.open = false;
+        return;
+    }
+    begin_picture();
+}
+
+void open_metafile(kiro::DriverBlock& block)
+{
+    State& s = g_state;
+    s = State{};
+    std::array<int, 10> option{};
+    for (int k = 0; k < 10; ++k)
+        option[static_cast<std::size_t>(k)] = block.param(7 + k);
+    // The variant names the encoding only; the file is option 1's.
+    s.fd = std::max(option[0], 1);
+    s.encoding = option[2] >= 2 && option[2] <= 4 ? option[2] : 2;
+    s.national = s.open_national = std::clamp(block.param(3) % 256, 0, 11);
+    block.set_param(4, kiro::kKindPlotFile);
+    block.set_param(5, 0);
+    block.set_param(6, kCapabilityB);
+
+    s.metric = option[1] >= 1;
+    double wv = s.metric ? (option[5] != 0 ? option[5] : 27.0) : (option[5] != 0 ? option[5] / 100.0 : 1.42);
+    double hv = s.metric ? (option[6] != 0 ? option[6] : 19.0) : (option[6] != 0 ? option[6] / 100.0 : 1.0);
+    const bool extent = !(s.metric && (wv < 0.0 || hv < 0.0));
+    wv = std::fabs(wv);
+    hv = std::fabs(hv);
+    s.S = std::min(wv, hv);
+    s.marker_size = s.metric ? 0.3 : 0.003;  // the smallest size, until one is set
+    compute_mapping();
+    s.open = true;
+    if (option[7] == 0) {
+        s.background = {0, 0, 0};
+    } else {
+        s.background = {255, 255, 255};
+    }
+    const Colour c0 = s.background;
+    const Colour c1 = option[7] == 0 ? Colour{255, 255, 255} : Colour{0, 0, 0};
+
+    std::string date;
+    int length = 0;
+    kirodrv::DRVTXT(5, date, length);
+    std::string name = "CGM " + date.substr(0, static_cast<std::size_t>(std::clamp(length, 0, 60)));
+    emit({"Beg_MF", {Text{name}}});
+    emit({"MF_Version", {1}});
+    emit({"MF_Desc", {Text{"KIRO-F: CGM driver 1994-06"}}});
+    emit({"VDC_Type", {Enum{"REAL", 1}}});
+    emit({"INTEGER_Prec", {-32767, 32767}});
+    const Element real_prec{"REAL_Prec", {-32767.0, 32767.0, 5}};
+    emit(real_prec);
+    emit({"INDEX_Prec", {-8191, 8191}});
+    emit({"ColrPrec", {255}});
+    emit({"ColrIndexPrec", {32767}});
+    emit({"MaxColrIndex", {32767}});
+    emit({"ColrValueExt", {Colour{0, 0, 0}, Colour{255, 255, 255}}});
+    emit({"MF_ElemList", {Enum{"DRAWINGPLUS", 1}}});
+    Element sets{"CharSetList", {}};
+    for (const char final : std::string("B`GKfAYZL`H")) {
+        sets.params.emplace_back(Enum{"STD94", 0});
+        sets.params.emplace_back(Text{std::string(1, final)});
+    }
+    emit(sets);
+    emit({"BegMF_Defaults", {}});
+    emit({"VDC_RealPrec", real_prec.params});
+    emit({"MarkerSizeMode", {Enum{"ABSOLUTE", 1}}});
+    if (extent)
+        emit({"VDC_Ext", {Point{0.0, 0.0}, Point{wv, hv}}});
+    emit({"TextPrec", {Enum{"STROKE", 2}}});
+    emit({"CharSetIndex", {s.national}});
+    emit({"ColrTable", {0, c0, c1}});
+    emit({"EndMF_Defaults", {}});
+    begin_picture();
+}
+
+void describe(kiro::DriverBlock& block)
+{
+    const State& s = g_state;
+    static constexpr std::array<int, 24> kIntegers = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1,
+                                                      33, 1, 1, 4, 0, 255, 1, 2, 8, 0, 1, 0};
+    const int ni = std::clamp(block.param(1), 0, 24);
+    for (int k = 0; k < ni; ++k)
+        block.set_int(k + 1, kIntegers[static_cast<std::size_t>(k)]);
+    // The pattern cell counts are those the driver uses: 512 when unset.
+    const double cells = 512.0;
+    const std::array<double, 7> reals = {1.0, 1.0, 10000.0, s.metric ? s.S / 100.0 : s.S,
+                                         1.0 / (cells + 0.1), 10.0, 1.0 / (cells + 0.1)};
+    const int nr = std::clamp(block.param(3), 0, 7);
+    for (int k = 0; k < nr; ++k)
+        block.set_real(kiro::kFirstReal + k, static_cast<float>(reals[static_cast<std::size_t>(k)]));
+}
+
+void control(kiro::DriverBlock& block)
+{
+    State& s = g_state;
+    const int letter = static_cast<int>(block.control & 255u) % 64;
+    if (letter == '@' % 64) {
+        open_metafile(block);
+        return;
+    }
+    if (letter == 'C' % 64) {
+        block.set_param(1, s.status != 0 ? 233 : 0);
+        return;
+    }
+    if (!s.open)
+        return;
+    if (letter == 'A' % 64) {
+        describe(block);
+    } else if (letter == 'G' % 64) {
+        end_pending();
+        write_buffer();
+    }
+}
+
+void colour_table(const kiro::DriverBlock& block)
+{
+    State& s = g_state;
+    if (block.word_count < 2)
+        return;
+    const int first = block.int_word(2);
+    Element e{"ColrTable", {first}};
+    for (int k = 3, index = first; k + 2 <= block.word_count && index <= 255; k += 3, ++index) {
+        const Colour c{std::clamp(block.int_word(k), 0, 255), std::clamp(block.int_word(k + 1), 0, 255),
+                       std::clamp(block.int_word(k + 2), 0, 255)};
+        if (index == 0)
+            s.background = c;
+        e.params.emplace_back(c);
+    }
+    if (first >= 0 && e.params.size() > 1)
+        emit(e);
+}
+
+void instruction(kiro::DriverBlock& block)
+{
+    State& s = g_state;
+    const int opcode = block.opcode();
+    const int sub = block.sub_code();
+    const auto real = [&](int k) { return block.word_count > k ? static_cast<double>(block.real_word(k + 1)) : 0.0; };
+    const auto value = static_cast<int>(std::min<std::uint32_t>(block.count(), 0x7fffffffu));
+    switch (opcode) {
+    case 4:
+        if (sub == 6) {
+            const double m = s.metric ? 0.3 : 0.003;
+            s.marker_size = s.S * real(1);
+            if (s.marker_size < m / 3.1)
+                s.marker_size = m;
+        } else if (sub == 7) {
+            s.width_factor = real(1);
+            s.height_factor = real(2);
+        } else if (sub == 8 || sub == 9 || sub == 10 || sub == 11) {
+            auto& target = sub <= 9 ? s.viewport : s.window;
+            for (int k = 0; k < 4; ++k)
+                target[static_cast<std::size_t>(k)] = real(k + 1);
+            compute_mapping();
+        }
+        break;
+    case 5:
+        if (sub == 0 || sub == 1 || sub == 2) {
+            if (!s.in_polygon)
+                end_pending();
+            s.current = map_point(block);
+        } else if (sub == 3) {
+            draw_to(map_point(block));
+        } else if (sub == 5) {
+            s.second = map_point(block);
+        } else if (sub == 9) {
+            s.third = map_point(block);
+        }
+        break;
+    case 7:
+        if (sub == 1)
+            text(block);
+        break;
+    case 8:
+        switch (sub) {
+        case 0: marker(value); break;
+        case 1:
+            if (value != s.line_type)
+                end_pending();
+            s.line_type = value;
+            break;
+        case 2: {
+            end_pending();
+            s.line_width = value <= 128 ? value / 128.0 : (value - 127) / 16.0 + 1.0;
+            break;
+        }
+        case 4: page(value); break;
+        case 11:
+            if (value > 0)
+                begin_polygon(value);
+            else
+                end_polygon();
+            break;
+        case 12: s.national = std::clamp(value, 0, 11); break;
+        case 13: s.font = value + 1; break;
+        default: break;
+        }
+        break;
+    case 10:
+        if (value > 0) {
+            compute_mapping();
+            end_pending();
+            s.line_type = 1;
+            s.colour = 1;
+            s.line_width = 1.0;
+        } else {
+            end_pending();
+            write_buffer();
+        }
+        break;
+    case 11:
+        if (sub == 0) {
+            const int c = block.word_count > 1 ? block.int_word(2) : 1;
+            const int next = c >= 0 && c <= 255 ? c : 1;
+            if (next != s.colour && !s.in_polygon)
+                end_pending();
+            s.colour = next;
+        } else if (sub == 1) {
+            end_pending();
+            colour_table(block);
+        }
+        break;
+    case 12:
+        if (sub == 1) {
+            s.interior_bank = value / 4;
+            s.interior_kind = value % 4;
+        } else if (sub == 2) {
+            end_pending();
+            s.line_width = std::max(value * 0.1, 0.1);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+}  // namespace
+
+void DRV035(int function_code)
+{
+    kiro::DriverBlock& block = kiro::DRVBLK();
+    if (function_code == kiro::DRVCTL) {
+        control(block);
+        return;
+    }
+    if (function_code != kiro::DRVBUF || !g_state.open)
+        return;
+    if (block.word_count >= 1 && block.word_count <= kiro::kWords)
+        instruction(block);
+    if (g_state.status != 0)
+        block.status = g_state.status;
+}
+
+void reset_for_tests() { g_state = State{}; }
+
+}  // namespace kirocgm
