@@ -10,8 +10,12 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -19,9 +23,11 @@ namespace kirocgm {
 namespace {
 
 constexpr int kWriteError = 38;
+constexpr int kUnsupported = 39;
 constexpr std::size_t kBufferSize = 288;
 constexpr std::size_t kPolylinePoints = 128;
 constexpr int kCapabilityB = 1067;
+constexpr int kBinary = 3;
 constexpr int kClearText = 4;
 
 // --- Element model ----------------------------------------------------------------
@@ -43,7 +49,10 @@ struct Text {
 struct Indices {
     std::vector<int> values;
 };
-using Param = std::variant<int, double, Point, Enum, Colour, Text, Indices>;
+struct Float {  // a real the binary encoding writes as a 32-bit IEEE number
+    double value = 0.0;
+};
+using Param = std::variant<int, double, Point, Enum, Colour, Text, Indices, Float>;
 
 struct Element {
     const char* name;  // the clear-text name
@@ -83,6 +92,7 @@ struct State {
     Written written;
     Colour background{0, 0, 0};
     int picture = 0;
+    std::optional<std::string> defaults;  // binary: the elements the defaults replacement holds
 };
 
 State g_state;
@@ -140,6 +150,8 @@ void encode_clear_text(const Element& e)
             put_line("    " + integer(3, c->r) + "," + integer(3, c->g) + "," + integer(3, c->b));
         } else if (const Text* t = std::get_if<Text>(&p)) {
             put_line("    \"" + t->text + "\"");
+        } else if (const Float* f = std::get_if<Float>(&p)) {
+            put_line("    " + fixed("%11.5f", f->value));
         } else if (const Indices* l = std::get_if<Indices>(&p)) {
             for (std::size_t k = 0; k < l->values.size(); k += 8) {
                 std::string line = "  ";
@@ -152,7 +164,162 @@ void encode_clear_text(const Element& e)
     put_line(" ;");
 }
 
-void emit(const Element& e) { encode_clear_text(e); }
+// --- Binary encoder -------------------------------------------------------------------
+
+struct Code {
+    const char* name;
+    int element_class;
+    int id;
+};
+constexpr std::array<Code, 37> kCodes = {{
+    {"Beg_MF", 0, 1},        {"End_MF", 0, 2},          {"BegPic", 0, 3},         {"BegPicBody", 0, 4},
+    {"EndPic", 0, 5},        {"MF_Version", 1, 1},      {"MF_Desc", 1, 2},        {"VDC_Type", 1, 3},
+    {"INTEGER_Prec", 1, 4},  {"REAL_Prec", 1, 5},       {"INDEX_Prec", 1, 6},     {"ColrPrec", 1, 7},
+    {"ColrIndexPrec", 1, 8}, {"MaxColrIndex", 1, 9},    {"ColrValueExt", 1, 10},  {"MF_ElemList", 1, 11},
+    {"MF_Defaults", 1, 12},  {"CharSetList", 1, 14},    {"ScaleMode", 2, 1},      {"MarkerSizeMode", 2, 4},
+    {"VDC_Ext", 2, 6},       {"BackColr", 2, 7},        {"VDC_RealPrec", 3, 2},   {"Line", 4, 1},
+    {"Marker", 4, 3},        {"Text", 4, 4},            {"Polygon", 4, 7},        {"LineType", 5, 2},
+    {"LineWidth", 5, 3},     {"LineColr", 5, 4},        {"MarkerType", 5, 6},     {"MarkerSize", 5, 7},
+    {"MarkerColr", 5, 8},    {"TextFontIndex", 5, 10},  {"TextPrec", 5, 11},      {"CharExpan", 5, 12},
+    {"CharSpace", 5, 13},
+}};
+constexpr std::array<Code, 9> kMoreCodes = {{
+    {"TextColr", 5, 14},  {"CharHeight", 5, 15}, {"CharOri", 5, 16},  {"CharSetIndex", 5, 19},
+    {"IntStyle", 5, 22},  {"FillColr", 5, 23},   {"HatchIndex", 5, 24}, {"PatIndex", 5, 25},
+    {"ColrTable", 5, 34},
+}};
+
+Code code_of(const char* name)
+{
+    for (const auto* table : {kCodes.data(), kMoreCodes.data()}) {
+        const std::size_t n = table == kCodes.data() ? kCodes.size() : kMoreCodes.size();
+        for (std::size_t k = 0; k < n; ++k)
+            if (std::string_view(table[k].name) == name)
+                return table[k];
+    }
+    return {name, 0, 0};
+}
+
+void put16(std::string& out, int v)
+{
+    const auto u = static_cast<std::uint16_t>(v);
+    out += static_cast<char>(u >> 8);
+    out += static_cast<char>(u & 255u);
+}
+
+// A real as 32-bit fixed point: the whole part rounded down, then the
+// fraction in 1/65536.
+void put_fixed(std::string& out, double v)
+{
+    if (!std::isfinite(v))
+        v = 0.0;
+    v = std::clamp(v, -32768.0, 32767.99998);
+    const double whole = std::floor(v);
+    const auto fraction = static_cast<int>(std::min(std::floor((v - whole) * 65536.0 + 0.5), 65535.0));
+    put16(out, static_cast<int>(whole));
+    put16(out, fraction);
+}
+
+std::string binary_parameters(const Element& e)
+{
+    std::string data;
+    for (const Param& p : e.params) {
+        if (const int* i = std::get_if<int>(&p)) {
+            put16(data, *i);
+        } else if (const double* r = std::get_if<double>(&p)) {
+            put_fixed(data, *r);
+        } else if (const Point* q = std::get_if<Point>(&p)) {
+            put_fixed(data, q->x);
+            put_fixed(data, q->y);
+        } else if (const Enum* n = std::get_if<Enum>(&p)) {
+            put16(data, n->value);
+        } else if (const Colour* c = std::get_if<Colour>(&p)) {
+            data += static_cast<char>(c->r);
+            data += static_cast<char>(c->g);
+            data += static_cast<char>(c->b);
+        } else if (const Text* t = std::get_if<Text>(&p)) {
+            const std::size_t n = std::min<std::size_t>(t->text.size(), 254);
+            data += static_cast<char>(n);
+            data += t->text.substr(0, n);
+        } else if (const Indices* l = std::get_if<Indices>(&p)) {
+            for (const int v : l->values)
+                put16(data, v);
+        } else if (const Float* f = std::get_if<Float>(&p)) {
+            const auto single = static_cast<float>(f->value);
+            std::uint32_t bits = 0;
+            std::memcpy(&bits, &single, sizeof bits);
+            put16(data, static_cast<int>(bits >> 16));
+            put16(data, static_cast<int>(bits & 0xffffu));
+        }
+    }
+    return data;
+}
+
+// The command header, then the data: the short form below 31 bytes, else
+// the long form, in partitions of at most 32766 bytes; an odd length gets
+// one padding byte.
+std::string binary_element(int element_class, int id, const std::string& data)
+{
+    std::string out;
+    const int head = element_class << 12 | id << 5;
+    if (data.size() < 31) {
+        put16(out, head | static_cast<int>(data.size()));
+        out += data;
+        if (data.size() % 2 != 0)
+            out += '\0';
+        return out;
+    }
+    put16(out, head | 31);
+    constexpr std::size_t kPartition = 32766;
+    for (std::size_t at = 0; at < data.size(); at += kPartition) {
+        const std::size_t n = std::min(kPartition, data.size() - at);
+        const bool more = at + n < data.size();
+        put16(out, static_cast<int>(n) | (more ? 0x8000 : 0));
+        out += data.substr(at, n);
+        if (n % 2 != 0)
+            out += '\0';
+    }
+    return out;
+}
+
+void put_bytes(const std::string& bytes)
+{
+    State& s = g_state;
+    s.out += bytes;
+    if (s.out.size() >= kBufferSize)
+        write_buffer();
+}
+
+void encode_binary(const Element& e)
+{
+    State& s = g_state;
+    const std::string_view name = e.name;
+    if (name == "BegMF_Defaults") {
+        s.defaults.emplace();
+        return;
+    }
+    if (name == "EndMF_Defaults") {
+        const std::string held = s.defaults.value_or("");
+        s.defaults.reset();
+        const Code c = code_of("MF_Defaults");
+        put_bytes(binary_element(c.element_class, c.id, held));
+        return;
+    }
+    const Code c = code_of(e.name);
+    const std::string bytes = binary_element(c.element_class, c.id, binary_parameters(e));
+    if (s.defaults)
+        *s.defaults += bytes;
+    else
+        put_bytes(bytes);
+}
+
+void emit(const Element& e)
+{
+    if (g_state.encoding == kBinary)
+        encode_binary(e);
+    else
+        encode_clear_text(e);
+}
 
 // --- Mapping --------------------------------------------------------------------------
 
@@ -376,7 +543,7 @@ void begin_picture()
     emit({"BegPic", {Text{name}}});
     emit({"BackColr", {s.background}});
     if (s.metric)
-        emit({"ScaleMode", {Enum{"METRIC", 1}, 10.0}});
+        emit({"ScaleMode", {Enum{"METRIC", 1}, Float{10.0}}});
     emit({"BegPicBody", {}});
     write_buffer();
 }
@@ -406,6 +573,12 @@ void open_metafile(kiro::DriverBlock& block)
     // The variant names the encoding only; the file is option 1's.
     s.fd = std::max(option[0], 1);
     s.encoding = option[2] >= 2 && option[2] <= 4 ? option[2] : 2;
+    if (s.encoding == 2) {
+        // The character encoding is not written by this driver: the open
+        // fails rather than leave a file in another encoding.
+        s.status = kUnsupported;
+        return;
+    }
     s.national = s.open_national = std::clamp(block.param(3) % 256, 0, 11);
     block.set_param(4, kiro::kKindPlotFile);
     block.set_param(5, 0);
@@ -437,15 +610,31 @@ void open_metafile(kiro::DriverBlock& block)
     emit({"MF_Version", {1}});
     emit({"MF_Desc", {Text{"KIRO-F: CGM driver 1994-06"}}});
     emit({"VDC_Type", {Enum{"REAL", 1}}});
-    emit({"INTEGER_Prec", {-32767, 32767}});
-    const Element real_prec{"REAL_Prec", {-32767.0, 32767.0, 5}};
+    if (s.encoding == kBinary) {
+        emit({"INTEGER_Prec", {16}});
+    } else {
+        emit({"INTEGER_Prec", {-32767, 32767}});
+    }
+    // Fixed point of 16 + 16 bits; the clear text names its range instead.
+    const Element real_prec = s.encoding == kBinary ? Element{"REAL_Prec", {Enum{"FIXEDPOINT", 1}, 16, 16}}
+                                                    : Element{"REAL_Prec", {-32767.0, 32767.0, 5}};
     emit(real_prec);
-    emit({"INDEX_Prec", {-8191, 8191}});
-    emit({"ColrPrec", {255}});
-    emit({"ColrIndexPrec", {32767}});
+    if (s.encoding == kBinary) {
+        emit({"INDEX_Prec", {16}});
+        emit({"ColrPrec", {8}});
+        emit({"ColrIndexPrec", {16}});
+    } else {
+        emit({"INDEX_Prec", {-8191, 8191}});
+        emit({"ColrPrec", {255}});
+        emit({"ColrIndexPrec", {32767}});
+    }
     emit({"MaxColrIndex", {32767}});
     emit({"ColrValueExt", {Colour{0, 0, 0}, Colour{255, 255, 255}}});
-    emit({"MF_ElemList", {Enum{"DRAWINGPLUS", 1}}});
+    if (s.encoding == kBinary) {
+        emit({"MF_ElemList", {1, -1, 1}});  // one pair: the drawing-plus-control set
+    } else {
+        emit({"MF_ElemList", {Enum{"DRAWINGPLUS", 1}}});
+    }
     Element sets{"CharSetList", {}};
     for (const char final : std::string("B`GKfAYZL`H")) {
         sets.params.emplace_back(Enum{"STD94", 0});
