@@ -63,7 +63,8 @@ struct Element {
 
 struct Written {  // attributes as the metafile has them
     int line_type = 1, line_colour = 1, marker_type = 3, marker_colour = 1;
-    int font = 1, text_colour = 1, charset = 0, interior = 1, fill_colour = 1, hatch = 1;
+    int font = 1, text_colour = 1, charset = 0, interior = 1, fill_colour = 1, hatch = 1, pattern = 1;
+    std::array<int, 2> pattern_size = {-1, -1};
     double line_width = 1.0, marker_size = -1.0, char_height = -1.0;
     double spacing = 0.0, expansion = 1.0;
     std::array<double, 4> orientation = {0.0, 1.0, 1.0, 0.0};
@@ -89,6 +90,15 @@ struct State {
     int colour = 1, line_type = 1, national = 0, open_national = 0, font = 1;
     double line_width = 1.0, marker_size = 0.0, width_factor = 1.0, height_factor = 1.0;
     int interior_bank = 0, interior_kind = 0;
+    double wv = 27.0, hv = 19.0;  // the VDC extent
+    int cells_x = 512, cells_y = 512;  // pattern cells across and up the extent's smaller side
+    std::array<std::array<int, 2>, 8> user_sizes{};  // width and height of the user patterns
+    std::array<int, 24> predefined_pair{};  // 1 + the colour pair each predefined pattern has; 0 none
+    struct PendingPattern {
+        int index = 0, width = 0, height = 0;
+        std::vector<int> cells;
+    };
+    std::optional<PendingPattern> pattern;  // a user pattern awaiting its further pieces
     Written written;
     Colour background{0, 0, 0};
     int picture = 0;
@@ -183,7 +193,8 @@ constexpr std::array<Code, 37> kCodes = {{
     {"MarkerColr", 5, 8},    {"TextFontIndex", 5, 10},  {"TextPrec", 5, 11},      {"CharExpan", 5, 12},
     {"CharSpace", 5, 13},
 }};
-constexpr std::array<Code, 9> kMoreCodes = {{
+constexpr std::array<Code, 12> kMoreCodes = {{
+    {"PatTable", 5, 32},  {"PatSize", 5, 33},    {"CellArray", 4, 9},
     {"TextColr", 5, 14},  {"CharHeight", 5, 15}, {"CharOri", 5, 16},  {"CharSetIndex", 5, 19},
     {"IntStyle", 5, 22},  {"FillColr", 5, 23},   {"HatchIndex", 5, 24}, {"PatIndex", 5, 25},
     {"ColrTable", 5, 34},
@@ -410,6 +421,60 @@ void end_pending()
     s.pen = Pen::up;
 }
 
+// The row bytes of predefined patterns 1-12 (13-24 are the same rows with
+// the colours the other way round), first row first, the leftmost cell in
+// the most significant bit.
+constexpr std::array<std::array<std::uint8_t, 8>, 12> kPatternRows = {{
+    {0x88, 0x50, 0x22, 0x50, 0x88, 0x00, 0x22, 0x00}, {0xf8, 0x88, 0x88, 0x88, 0xf8, 0x00, 0x02, 0x00},
+    {0x10, 0x28, 0x44, 0x92, 0x44, 0x28, 0x10, 0x01}, {0x8f, 0x50, 0x20, 0x50, 0x8f, 0x88, 0x88, 0x88},
+    {0x08, 0x08, 0x3e, 0x22, 0xe3, 0x22, 0x3e, 0x08}, {0x1c, 0x22, 0x41, 0x80, 0x80, 0x80, 0x41, 0x22},
+    {0x18, 0x24, 0x42, 0x81, 0x18, 0x24, 0x42, 0x81}, {0x88, 0x44, 0x22, 0x11, 0x11, 0x22, 0x44, 0x88},
+    {0x1f, 0x11, 0x11, 0x11, 0xf1, 0x11, 0x11, 0x11}, {0xff, 0x80, 0x80, 0x80, 0xff, 0x08, 0x08, 0x08},
+    {0x88, 0x50, 0x20, 0x10, 0x08, 0x04, 0x02, 0x05}, {0x11, 0x0a, 0x04, 0x08, 0x10, 0x20, 0x40, 0xa0},
+}};
+
+void write_pattern_size(int width, int height)
+{
+    State& s = g_state;
+    Written& w = s.written;
+    if (w.pattern_size[0] == width && w.pattern_size[1] == height)
+        return;
+    w.pattern_size = {width, height};
+    emit({"PatSize", {Point{0.0, height * s.S / s.cells_y}, Point{width * s.S / s.cells_x, 0.0}}});
+}
+
+// Predefined pattern i (0-671): pattern r = i mod 24 + 1 in colour pair
+// i div 24 of (0,1), (0,2), (1,2), (0,3), ... (6,7); written as pattern
+// table entry r + 8 whenever its pair changes.
+void predefined_pattern(int i)
+{
+    State& s = g_state;
+    if (i > 671)
+        i = 0;
+    const int r = i % 24 + 1;
+    const int k = i / 24;
+    int a = 1, b = 0;
+    for (int n = 0; n < k; ++n) {
+        if (++b == a) {
+            ++a;
+            b = 0;
+        }
+    }
+    auto& last = s.predefined_pair[static_cast<std::size_t>(r - 1)];
+    if (last != k + 1) {
+        last = k + 1;
+        const auto& rows = kPatternRows[static_cast<std::size_t>((r - 1) % 12)];
+        const bool inverted = r > 12;
+        Indices cells;
+        for (const std::uint8_t row : rows)
+            for (int bit = 7; bit >= 0; --bit)
+                cells.values.push_back(((row >> bit) & 1) != inverted ? a : b);
+        emit({"PatTable", {r + 8, 8, 8, 0, cells}});
+    }
+    write_pattern_size(8, 8);
+    set_int(s.written.pattern, r + 8, "PatIndex", r + 8);
+}
+
 void begin_polygon(int value)
 {
     State& s = g_state;
@@ -423,13 +488,70 @@ void begin_polygon(int value)
         if (s.interior_kind == 1 && full >= 128) {
             style = 4;
             set_int(w.hatch, full - 127, "HatchIndex", full - 127);
+        } else if (s.interior_kind == 2 && full >= 3 && full <= 10) {
+            style = 3;
+            const auto& size = s.user_sizes[static_cast<std::size_t>(full - 3)];
+            write_pattern_size(size[0], size[1]);
+            set_int(w.pattern, full - 2, "PatIndex", full - 2);
+        } else if (s.interior_kind == 2 && full >= 128) {
+            style = 3;
+            predefined_pattern(full - 128);
         }
     }
     static constexpr std::array<const char*, 5> kStyles = {"HOLLOW", "SOLID", "PAT", "HATCH", "EMPTY"};
     set_int(w.interior, style, "IntStyle", Enum{kStyles[static_cast<std::size_t>(style - 1)], style - 1});
-    set_int(w.fill_colour, s.colour, "FillColr", s.colour);
+    if (style != 3)
+        set_int(w.fill_colour, s.colour, "FillColr", s.colour);
     s.in_polygon = true;
     s.points.clear();
+}
+
+// One piece of a user pattern: operand 1 is the style (low byte, signed)
+// and, from bit 8 up, a flag that further pieces follow; the first piece
+// gives the width and the height before its colour indices.
+void user_pattern(const kiro::DriverBlock& block)
+{
+    State& s = g_state;
+    if (block.word_count < 2)
+        return;
+    const int head = block.int_word(2);
+    const int style = static_cast<std::int8_t>(head & 255);
+    const bool more = (head >> 8) != 0;
+    int k = 3;
+    if (!s.pattern) {
+        if (style < 3 || style > 10 || block.word_count < 4)
+            return;
+        const int width = std::clamp(block.int_word(3), 0, 32767);
+        const int height = std::clamp(block.int_word(4), 0, 32767);
+        s.pattern = State::PendingPattern{style - 2, width, height, {}};
+        s.user_sizes[static_cast<std::size_t>(style - 3)] = {width, height};
+        k = 5;
+    }
+    for (; k <= block.word_count; ++k)
+        s.pattern->cells.push_back(std::clamp(block.int_word(k), 0, 32767));
+    if (more)
+        return;
+    const State::PendingPattern done = *s.pattern;
+    s.pattern.reset();
+    emit({"PatTable", {done.index, done.width, done.height, 0, Indices{done.cells}}});
+}
+
+// One raster row of n cells from cell (x, y), downwards.
+void cell_array(const kiro::DriverBlock& block)
+{
+    State& s = g_state;
+    if (block.word_count < 4)
+        return;
+    const double cw = s.S / s.cells_x;
+    const double ch = s.S / s.cells_y;
+    const Point p{block.int_word(2) * cw, block.int_word(3) * ch};
+    Indices cells;
+    for (int k = 4; k <= block.word_count; ++k)
+        cells.values.push_back(std::clamp(block.int_word(k), 0, 32767));
+    const int n = static_cast<int>(cells.values.size());
+    const Point q{p.x + n * cw, p.y - ch};
+    const Point r{q.x, p.y};
+    emit({"CellArray", {p, q, r, n, 1, 0, cells}});
 }
 
 void end_polygon()
@@ -591,6 +713,10 @@ void open_metafile(kiro::DriverBlock& block)
     wv = std::fabs(wv);
     hv = std::fabs(hv);
     s.S = std::min(wv, hv);
+    s.wv = wv;
+    s.hv = hv;
+    s.cells_x = option[3] > 0 ? option[3] : 512;
+    s.cells_y = option[4] > 0 ? option[4] : s.cells_x;
     s.marker_size = s.metric ? 0.3 : 0.003;  // the smallest size, until one is set
     compute_mapping();
     s.open = true;
@@ -661,10 +787,10 @@ void describe(kiro::DriverBlock& block)
     const int ni = std::clamp(block.param(1), 0, 24);
     for (int k = 0; k < ni; ++k)
         block.set_int(k + 1, kIntegers[static_cast<std::size_t>(k)]);
-    // The pattern cell counts are those the driver uses: 512 when unset.
-    const double cells = 512.0;
-    const std::array<double, 7> reals = {1.0, 1.0, 10000.0, s.metric ? s.S / 100.0 : s.S,
-                                         1.0 / (cells + 0.1), 10.0, 1.0 / (cells + 0.1)};
+    // The pattern cell counts are those the driver uses (512 when unset),
+    // so the smallest steps stay below the picture's size.
+    const std::array<double, 7> reals = {s.wv / s.S, s.hv / s.S, 10000.0, s.metric ? s.S / 100.0 : s.S,
+                                         1.0 / (s.cells_x + 0.1), 10.0, 1.0 / (s.cells_y + 0.1)};
     const int nr = std::clamp(block.param(3), 0, 7);
     for (int k = 0; k < nr; ++k)
         block.set_real(kiro::kFirstReal + k, static_cast<float>(reals[static_cast<std::size_t>(k)]));
@@ -798,6 +924,12 @@ void instruction(kiro::DriverBlock& block)
         } else if (sub == 1) {
             end_pending();
             colour_table(block);
+        } else if (sub == 2) {
+            end_pending();
+            user_pattern(block);
+        } else if (sub == 6) {
+            end_pending();
+            cell_array(block);
         }
         break;
     case 12:

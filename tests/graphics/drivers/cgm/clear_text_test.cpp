@@ -168,6 +168,68 @@ TEST_F(CgmTest, TextIsWrittenWithItsGeometryOrSkippedWithoutOne)
     EXPECT_EQ(find(elements, "TextColr")->params[0], "3");
 }
 
+TEST_F(CgmTest, PatternsAreDefinedBeforeUseAndRewrittenPerColourPair)
+{
+    const auto polygon = [](kirotest::PictureCode& pc, int interior) {
+        pc.sub(8, 11, static_cast<std::uint32_t>(interior));
+        move(pc, 0.0f, 0.0f);
+        draw(pc, 1.0f, 0.0f);
+        draw(pc, 1.0f, 1.0f);
+        pc.sub(8, 11, 0);
+    };
+    const auto elements = decode_clear_text(write(Options{}, [&](kirotest::PictureCode& pc) {
+        pc.value(10, 1);
+        pc.sub(12, 1, 2);                       // pattern interiors
+        pc.ints(11, 2, {3 | 1 << 8, 2, 2, 1, 2});  // user pattern 3 in two pieces
+        pc.ints(11, 2, {3, 3, 4});
+        polygon(pc, 3);
+        polygon(pc, 128 + 2 * 24);  // pattern 1 in colours (1, 2)
+        polygon(pc, 128 + 2 * 24);  // the same: no new table
+        polygon(pc, 128 + 12);      // pattern 13 in (0, 1): pattern 1 the other way round
+        pc.ints(11, 6, {10, 20, 1, 2, 3});
+        pc.value(10, 0);
+    }));
+    const std::vector<std::string> names = {
+        "PatTable", "PatSize", "IntStyle", "Polygon", "PatTable",  // pattern index 1 is the default "PatSize", "PatIndex", "Polygon",
+        "Polygon",  "PatTable", "PatIndex", "Polygon", "CellArray"};
+    EXPECT_EQ(body_names(elements), names);
+    const std::vector<std::string> user = {"1", "2", "2", "0", "1       2       3       4"};
+    EXPECT_EQ(find(elements, "PatTable")->params, user);
+    const std::vector<std::string> size = {"(    0.00000,    0.07422)", "(    0.07422,    0.00000)"};
+    EXPECT_EQ(find(elements, "PatSize")->params, size);
+    const Element* first = find(elements, "PatTable", 1);
+    ASSERT_EQ(first->params.size(), 12u);
+    EXPECT_EQ(first->params[0], "9");
+    EXPECT_EQ(first->params[4], "2       1       1       1       2       1       1       1");  // 0x88
+    const Element* inverted = find(elements, "PatTable", 2);
+    EXPECT_EQ(inverted->params[0], "21");
+    EXPECT_EQ(inverted->params[4], "0       1       1       1       0       1       1       1");
+    const std::vector<std::string> cells = {"(    0.37109,    0.74219)", "(    0.48242,    0.70508)",
+                                            "(    0.48242,    0.74219)", "3", "1", "0",
+                                            "1       2       3"};
+    EXPECT_EQ(find(elements, "CellArray")->params, cells);
+}
+
+TEST_F(CgmTest, InquiryAnswersTheExtentAndTheSmallestSteps)
+{
+    const std::filesystem::path path = folder / "plot.cgmt";
+    const int fd = kiro::OpenWrite(path.string());
+    kirotest::PictureCode pc(kirocgm::DRV035);
+    const std::array<std::int32_t, 8> options = {fd, 1, 4, 0, 0, 27, 19, 1};
+    ASSERT_EQ(pc.open(35, 4, options), 0);
+    pc.control(1, 'A', {24, 0, 7});
+    const kiro::DriverBlock& block = kiro::DRVBLK();
+    EXPECT_EQ(block.int_word(12), 1);
+    EXPECT_EQ(block.int_word(13), 33);
+    EXPECT_EQ(block.int_word(18), 255);
+    EXPECT_FLOAT_EQ(block.real_word(kiro::kFirstReal), 27.0f / 19.0f);
+    EXPECT_FLOAT_EQ(block.real_word(kiro::kFirstReal + 3), 0.19f);
+    EXPECT_FLOAT_EQ(block.real_word(kiro::kFirstReal + 4), 1.0f / 512.1f);  // never 1 / 0.1
+    EXPECT_FLOAT_EQ(block.real_word(kiro::kFirstReal + 6), 1.0f / 512.1f);
+    pc.close();
+    kiro::CloseFd(fd);
+}
+
 TEST_F(CgmTest, AFailedWriteIsReportedAtStatus)
 {
     const int fd = kiro::OpenWrite("/dev/full");
