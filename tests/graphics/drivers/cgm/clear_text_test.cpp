@@ -189,9 +189,10 @@ TEST_F(CgmTest, PatternsAreDefinedBeforeUseAndRewrittenPerColourPair)
         pc.ints(11, 6, {10, 20, 1, 2, 3});
         pc.value(10, 0);
     }));
-    const std::vector<std::string> names = {
-        "PatTable", "PatSize", "IntStyle", "Polygon", "PatTable",  // pattern index 1 is the default "PatSize", "PatIndex", "Polygon",
-        "Polygon",  "PatTable", "PatIndex", "Polygon", "CellArray"};
+    // Pattern index 1 is the default, so the user pattern needs none.
+    const std::vector<std::string> names = {"PatTable", "PatSize",  "IntStyle", "Polygon", "PatTable",
+                                            "PatSize",  "PatIndex", "Polygon",  "Polygon", "PatTable",
+                                            "PatIndex", "Polygon",  "CellArray"};
     EXPECT_EQ(body_names(elements), names);
     const std::vector<std::string> user = {"1", "2", "2", "0", "1       2       3       4"};
     EXPECT_EQ(find(elements, "PatTable")->params, user);
