@@ -399,6 +399,8 @@ void write_polyline()
         set_int(w.line_type, 1, "LineType", 1);
         for (const Point& p : s.points)
             emit({"Line", {p, p}});
+        s.points.clear();  // each dot is written once, also across buffer fills
+        return;
     } else {
         const int type = cgm_line_type(s.line_type);
         set_int(w.line_type, type, "LineType", type);
