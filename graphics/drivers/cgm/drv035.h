@@ -1,0 +1,30 @@
+#pragma once
+// The CGM driver (device code 35): writes the picture code as a metafile of
+// the drawing-plus-control element set. Integer option 3 names the encoding;
+// the program registers it with kiro::set_driver(35, DRV035).
+//
+// The driver builds each metafile element as a list of typed parameters
+// (integers, reals, points, enumerations, colours, strings, colour-index
+// lists) and hands it to the encoder of the open metafile. The clear-text
+// encoder (option 3 = 4, ".CGMT") writes one line for the element's name,
+// one per parameter or group, and " ;":
+//   integer     4 blanks + I6          real     4 blanks + F11.5
+//   point       4 blanks + "(" F11.5 "," F11.5 ")"
+//   enumeration 4 blanks + name        colour   4 blanks + I3 "," I3 "," I3
+//   string      4 blanks + the text in double quotes
+//   index list  lines of up to 8 numbers, 2 blanks + (2 blanks + I6) each
+// A number wider than its field is written whole, never as asterisks.
+//
+// Rules the code keeps:
+//  1. A failed write sets the driver status (38), which the kernel raises as
+//     error 233; 'C' then answers 233.
+//  2. Text with a zero up or base vector is skipped, never divided by.
+//  3. Polygons keep all their points.
+//  4. Characters outside 32..126 in a text are written as blanks.
+
+namespace kirocgm {
+
+void DRV035(int function_code);  // the driver entry (kiro::DRVOPN .. kiro::DRVCTL)
+void reset_for_tests();          // forgets any open metafile
+
+}  // namespace kirocgm
