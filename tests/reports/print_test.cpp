@@ -623,9 +623,11 @@ TEST_F(EstimatesTest, SplittingATimeTruncatesAtEveryStep)
 
 TEST_F(EstimatesTest, TheFormulaFollowsFreeAgainstSuperAndAllAddsATotal)
 {
-    // 20: n 400 = 2s, the middle formula; 30: n 300 = s, the last one.
+    // 20: n 400 = 2s, the middle formula; 30: n 300 = s, the last one;
+    // 40: n 500 > 2s, the first.
     big_superelement(20, {4, 4, 0, 0, 0, 0});
     big_superelement(30, {4, 4, 4, 0, 0, 0});
+    big_superelement(40, {4, 0, 0, 0, 0, 0});
     int ierr = 0;
     pg::CURSEL(20, 0, ierr);
     print("CPU-TIME-ESTIMATES-IN-REDUCTION 30\nEND\n");
@@ -642,7 +644,8 @@ TEST_F(EstimatesTest, TheFormulaFollowsFreeAgainstSuperAndAllAddsATotal)
               "         10        108        0        0      0.000    0  0  0  0    0  0  0  0\n"
               "++       20        400      399      200     42.786    0  0  0  4    0  0  0  0\n"
               "         30        300      299      300     60.749    0  0  0  6    0  0  0  0\n"
-              "  TOTAL            808      698      500    103.535    0  0  0 10\n");
+              "         40        500      499      100     55.643    0  0  0  5    0  0  0  0\n"
+              "  TOTAL           1308     1197      600    159.178    0  0  0 15\n");
     EXPECT_NE(window.find("                       BANDW.            STIFF. MATRIX REDUCTION BY DRAVOK:\n"),
               std::string::npos)
         << window;
