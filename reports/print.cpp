@@ -60,9 +60,6 @@ std::array<int, 3> hierarchy_width(int screen)
     return {std::max(geti(setting::kHierarchyColumnWidth), 5), 1, screen != 0 ? 79 : 131};
 }
 
-// A report that is not part of this program yet.
-void not_available(std::string_view report) { application::say_not_available(report); }
-
 void message_with_integers(int number, std::initializer_list<std::int32_t> values)
 {
     application::QBXMSG(number);
@@ -268,8 +265,10 @@ void Command::complete_listing(std::int32_t type)
         int status = 0;
         reports::PRISEL(0, 2, page_length_, status);
     }
-    if (!aborted())
-        not_available("CPU-TIME-ESTIMATES-IN-REDUCTION");
+    if (!aborted()) {
+        int status = 0;
+        reports::PRIMRE(0, 1, type, status);
+    }
     if (!aborted()) {
         if (type != 0) {
             pg::CURSEL(type, 0, ierr);
@@ -346,8 +345,9 @@ void Command::estimates()
         const int answer = application::ask_alternative(-118);
         if (aborted())
             return;
+        std::int32_t type = 0;  // ALL
         if (answer == 0) {
-            const std::int32_t type = vestul::ANSINT();
+            type = vestul::ANSINT();
             int exists = 0;
             int ierr = 0;
             pg::EXSSEL(type, 0, exists, ierr);
@@ -357,7 +357,8 @@ void Command::estimates()
                 continue;
             }
         }
-        not_available("CPU-TIME-ESTIMATES-IN-REDUCTION");
+        int status = 0;
+        reports::PRIMRE(screen_, 1, type, status);
         return;
     }
 }

@@ -89,6 +89,15 @@ void PRILCC(int screen, int page_length, std::string_view letter, int decimals);
 // Superelement types in the model with their level and counts; mode 2 is
 // the only layout. status: a failing data-model call's.
 void PRISEL(int screen, int mode, int page_length, int& status);
+// Estimates of the work of reducing the stiffness matrix and of retracking
+// one load case, per superelement in type order, for the analysis program
+// (1 is the only one). type_filter 0 lists every superelement and a TOTAL
+// line; else only the superelements of that type. The current superelement
+// is current again afterwards. status: a failing data-model call's.
+void PRIMRE(int screen, int program, std::int32_t type_filter, int& status);
+// A time in seconds split into whole days, hours and minutes, each step
+// truncated, and the seconds left.
+void SECDHM(float seconds, int& days, int& hours, int& minutes, float& rest);
 // Boundary conditions and transformations of the nodes that have a code
 // above 0 or a transformation; mode 1 TEXT, 2 DIGITS.
 void PRINDB(int mode, int screen, int page_length, int digit, int value);

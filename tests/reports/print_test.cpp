@@ -12,6 +12,7 @@
 
 #include <regex>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -185,7 +186,8 @@ TEST_F(PrintTest, ACompleteListingGoesToTheFileInItsOrderAndRestoresTheCurrentSu
     }
     EXPECT_NE(file.find(" SUPER ELEMENT TYPE:       10"), std::string::npos);
     EXPECT_NE(file.find(" Transformation number:                3"), std::string::npos);
-    EXPECT_NE(said().find("CPU-TIME-ESTIMATES-IN-REDUCTION IS NOT AVAILABLE YET"), std::string::npos);
+    EXPECT_NE(file.find("MATRIX REDUCTION ESTIMATES\n"), std::string::npos);
+    EXPECT_EQ(said().find("NOT AVAILABLE"), std::string::npos);
 }
 
 TEST_F(PrintTest, RefusedAnswersAreAskedAgain)
@@ -565,6 +567,87 @@ TEST_F(LoadReportTest, CombinationsStandThreePairsToALineUnderTheirLoadCaseAndOc
               "     4       1      2      1       1    0.500       2    1.000       3    1.500\n"
               "                                   4    2.000       5    2.500       6    3.000\n"
               "                                   7    3.500\n")
+        << window;
+}
+
+}  // namespace
+
+namespace {
+
+// Superelements large enough for the estimates to show: n free, b the
+// bandwidth, s super degrees of freedom.
+class EstimatesTest : public PrintTest {
+protected:
+    // Superelement type with 100 nodes of the given codes and one element
+    // on all of them, so that the bandwidth is n - 1.
+    static void big_superelement(std::int32_t type, const pg::Bndcod& codes)
+    {
+        superelement(type, 2);
+        int ierr = 0;
+        pg::CURSEL(type, 0, ierr);
+        ASSERT_EQ(ierr, 0);
+        std::vector<pg::Ptr> on;
+        for (std::int32_t k = 1; k <= 100; ++k) {
+            pg::Ptr made;
+            pg::NEWNOD({1, 1, k}, {static_cast<float>(k), 0, 0}, made, ierr);
+            ASSERT_EQ(ierr, 0);
+            pg::Ptr b;
+            pg::NEWBND(0, codes, pg::Ptr::none(), b, ierr);
+            pg::PNODIP(made, 0, pg::lip::Boundary, b);
+            on.push_back(made);
+        }
+        pg::Ptr element;
+        pg::NEWELB(1, 1, 100, on, 100, element, ierr);
+        ASSERT_EQ(ierr, 0);
+    }
+};
+
+TEST_F(EstimatesTest, SplittingATimeTruncatesAtEveryStep)
+{
+    struct Case {
+        float seconds;
+        int days, hours, minutes, whole;
+    };
+    for (const Case c : {Case{90061.0F, 1, 1, 1, 1}, Case{0.9F, 0, 0, 0, 0}, Case{86399.5F, 0, 23, 59, 59},
+                         Case{86400.0F, 1, 0, 0, 0}, Case{3600.0F * 200, 8, 8, 0, 0}}) {
+        int days = -1;
+        int hours = -1;
+        int minutes = -1;
+        float rest = -1.0F;
+        reports::SECDHM(c.seconds, days, hours, minutes, rest);
+        EXPECT_EQ(std::vector<int>({days, hours, minutes, static_cast<int>(rest)}),
+                  std::vector<int>({c.days, c.hours, c.minutes, c.whole}))
+            << c.seconds;
+    }
+}
+
+TEST_F(EstimatesTest, TheFormulaFollowsFreeAgainstSuperAndAllAddsATotal)
+{
+    // 20: n 400 = 2s, the middle formula; 30: n 300 = s, the last one;
+    // 40: n 500 > 2s, the first.
+    big_superelement(20, {4, 4, 0, 0, 0, 0});
+    big_superelement(30, {4, 4, 4, 0, 0, 0});
+    big_superelement(40, {4, 0, 0, 0, 0, 0});
+    int ierr = 0;
+    pg::CURSEL(20, 0, ierr);
+    print("CPU-TIME-ESTIMATES-IN-REDUCTION 30\nEND\n");
+    std::string window = print_window();
+    EXPECT_EQ(window.substr(window.rfind("------------\n") + 13),
+              "         30        300      299      300     60.749    0  0  0  6    0  0  0  0\n");
+    EXPECT_EQ(current(), "20,0");
+
+    print("CPU-TIME-ESTIMATES-IN-REDUCTION ALL\nEND\n");
+    window = print_window();
+    EXPECT_EQ(window.substr(window.rfind("------------\n") + 13),
+              "          1          0        0        0      0.000    0  0  0  0    0  0  0  0\n"
+              "          2          0        0        0      0.000    0  0  0  0    0  0  0  0\n"
+              "         10        108        0        0      0.000    0  0  0  0    0  0  0  0\n"
+              "++       20        400      399      200     42.786    0  0  0  4    0  0  0  0\n"
+              "         30        300      299      300     60.749    0  0  0  6    0  0  0  0\n"
+              "         40        500      499      100     55.643    0  0  0  5    0  0  0  0\n"
+              "  TOTAL           1308     1197      600    159.178    0  0  0 15\n");
+    EXPECT_NE(window.find("                       BANDW.            STIFF. MATRIX REDUCTION BY DRAVOK:\n"),
+              std::string::npos)
         << window;
 }
 

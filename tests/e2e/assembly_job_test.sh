@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# The whole assembly job of cases/assembly_job and its follow-ups: its command
+# log replayed into a fresh model writes the same interface file; the model
+# reopened with STATUS OLD writes it again unchanged; a run killed while the
+# model is open is reported at the next opening, which still writes the
+# assembly as last saved.
+source "$(dirname "$0")/lib.sh"
+job=$(cd "$(dirname "$0")/cases/assembly_job" && pwd)
+e2e_begin "$1"
+cp "$job"/input/* .
+for description in *.ifb; do
+    "$E2E_BUILD/tools/ifbuild/qubrix-ifbuild" "$description" "${description%.ifb}" || fail "cannot build $description"
+done
+line=(/INTERFACE=LINE /FORCED-EXIT /HEADER=NONE)
+
+e2e_run job /STATUS=NEW /NAME=JACKET /COMMAND-FILE=job "${line[@]}"
+[ "$E2E_STATUS" -eq 0 ] || fail "the job: exit code $E2E_STATUS"
+e2e_mask T10.FEM > job.fem
+# The WRITE of the job itself, as the golden case has it.
+diff -u "$job/expected/T10.FEM" job.fem >&2 || fail "the job wrote another T10.FEM than the golden case"
+
+# (a) The command log is a command file: replayed into a fresh model it
+# builds the same assembly.
+rm T10.FEM
+e2e_run replay /STATUS=NEW /NAME=AGAIN /COMMAND-FILE=JACKET.JNL "${line[@]}"
+[ "$E2E_STATUS" -eq 0 ] || fail "the replay: exit code $E2E_STATUS"
+diff -u job.fem <(e2e_mask T10.FEM) >&2 || fail "the replayed log wrote another T10.FEM"
+
+# (b) The model reopened: the same WRITE, no warning.
+rm T10.FEM
+printf 'WRITE 10\nEXIT\n' > rewrite.JNL
+e2e_run reopen /STATUS=OLD /NAME=JACKET /COMMAND-FILE=rewrite "${line[@]}"
+[ "$E2E_STATUS" -eq 0 ] || fail "the reopened model: exit code $E2E_STATUS"
+grep -q "ABNORMALLY CLOSED" reopen.out && fail "a model closed in order was reported as abnormally closed"
+diff -u job.fem <(e2e_mask T10.FEM) >&2 || fail "the reopened model wrote another T10.FEM"
+
+# (c) A run killed in the middle of its work, waiting at the terminal after
+# its command file.
+printf 'TAG GROUP 1 1 1 7 3 END\n' > more.JNL
+fifo=$E2E_WORK/input
+mkfifo "$fifo"
+"$QUBRIX" /STATUS=OLD /NAME=JACKET /COMMAND-FILE=more /INTERFACE=LINE /HEADER=NONE < "$fifo" > killed.out 2>&1 &
+pid=$!
+exec 3> "$fifo"
+for _ in $(seq 300); do
+    [ "$(grep -c "^ #" killed.out)" -ge 2 ] && break
+    sleep 0.1
+done
+[ "$(grep -c "^ #" killed.out)" -ge 2 ] || fail "the killed run never reached the terminal"
+kill -9 "$pid"
+wait "$pid" 2>/dev/null || true
+exec 3>&-
+rm T10.FEM
+e2e_run after_kill /STATUS=OLD /NAME=JACKET /COMMAND-FILE=rewrite "${line[@]}"
+[ "$E2E_STATUS" -eq 0 ] || fail "after a kill: exit code $E2E_STATUS"
+grep -q "MODEL FILE HAS BEEN ABNORMALLY CLOSED" after_kill.out || fail "after a kill: no message 17"
+grep -q "NOT SAVED AT ALL  =      1" after_kill.out || fail "after a kill: open counter not 1"
+diff -u job.fem <(e2e_mask T10.FEM) >&2 || fail "after a kill: another T10.FEM"
+echo "assembly job and its follow-ups: ok"
