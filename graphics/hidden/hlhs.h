@@ -1,0 +1,72 @@
+#pragma once
+// Hidden-line removal: the polygon outlines it works on and the geometric
+// operations on them.
+//
+// Collection space is thousandths of normalised device coordinates: a
+// viewport that fills the unit square gives x and y from 0 to 1000, and a
+// larger z is nearer to the viewer. Arithmetic is 32-bit float with fixed
+// tolerances tuned to that range:
+//   0.05  a point on an outline, box tests
+//   0.01  an intersection snapped to a vertex
+//   0.03  repeated vertices
+//
+// A polygon's outline holds its distinct vertices and then the first one
+// again, so edge i runs from vertex i to vertex i+1. The fields of vertex i
+// describe edge i: its direction code, and for sloped edges its slope and
+// intercept.
+//
+//   code  direction          code  direction
+//   1     +x (horizontal)    5     -x
+//   2     +x +y (rising)     6     -x -y
+//   3     +y (vertical)      7     -y
+//   4     -x +y (falling)    8     +x -y
+//
+// A code of 0 or below marks an edge that is never drawn; its absolute value
+// is the direction.
+
+#include <array>
+#include <span>
+#include <vector>
+
+namespace hlhs {
+
+struct Vertex {
+    float x = 0, y = 0, z = 0;
+    int code = 0;         // direction code of the edge that starts here
+    float slope = 0;      // dy/dx after quantising (sloped codes only)
+    float intercept = 0;  // y - slope x at the edge's start (sloped codes only)
+};
+
+struct Polygon {
+    std::vector<Vertex> v;               // distinct vertices, then the first again
+    float a = 0, b = 0, c = 0, d = 0;    // plane a x + b y + c z + d = 0
+    std::array<float, 6> box{};          // xmin, xmax, ymin, ymax, zmin, zmax
+    int fill_kind = 0;
+    int fill_colour = 0;
+    int edge_colour = 0;
+    float hatch_spacing = 0;
+
+    int edges() const { return v.empty() ? 0 : static_cast<int>(v.size()) - 1; }
+};
+
+// --- Edges and boxes ---------------------------------------------------------
+void HIDEDG(Polygon& q);            // codes, slopes and intercepts of every edge
+void HIDEDG(Polygon& q, int edge);  // the same for one edge
+void HIDBOX(Polygon& q);            // box over the distinct vertices
+
+// --- Point tests and turns ----------------------------------------------------
+int HIDPIN(float x, float y, const Polygon& q);  // 1 inside, -1 outside, 0 on the outline
+bool HIDINP(const Polygon& q, float& x, float& y);  // a point surely inside; false when none is found
+int HIDTRN(const Vertex& e1, const Vertex& e2);  // turn from edge e1 to edge e2: -1, 0 or 1
+int HIDDUP(Polygon& q, int k, bool recode);      // 1 when vertex k repeats vertex k-1
+
+// --- Plane cuts ----------------------------------------------------------------
+// The next part of a on the positive side of b's plane, written to part.
+// Status 1: more parts remain, 0: the last part, -1: a lies wholly in front
+// of b's plane, -2: behind it, or no usable part is left. Odd or
+// non-alternating crossings raise error 95 (severity 2) and give up the cut.
+void HIDCUT(const Polygon& a, const Polygon& b, bool first, Polygon& part, int& status);
+
+void reset_for_tests();  // back to the state before the first call
+
+}  // namespace hlhs
