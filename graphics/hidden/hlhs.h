@@ -49,6 +49,29 @@ struct Polygon {
     int edges() const { return v.empty() ? 0 : static_cast<int>(v.size()) - 1; }
 };
 
+// --- Control and collection ----------------------------------------------------
+void NITHID();          // empties both collections, sets defaults, switches collection on
+void HIDCTL(int flag);  // 1 switches collection on, any other value off
+void BFACEV(int flag);  // 1 keeps back faces, any other value removes them
+
+// What the kernel hands over while collection is on.
+void HIDSCL();                                         // window or viewport changed
+void HIDLIN(std::span<const float, 3> point, int flag);  // 0 moves, else adds the line to the point
+
+// One straight line piece inside one cell of the 8 x 8 grid of 125-unit
+// cells over collection space; x1 is never greater than x2.
+struct LinePiece {
+    float x1 = 0, y1 = 0, z1 = 0;
+    float x2 = 0, y2 = 0, z2 = 0;
+    int colour = 0;
+    int line_type = 0;
+};
+inline constexpr int kGridCells = 8;
+inline constexpr float kCellSize = 125.0f;
+inline constexpr int kMaxLinePieces = 25000;
+const std::vector<LinePiece>& line_pieces();      // in collection order
+const std::vector<int>& cell_pieces(int column, int row);  // indexes into line_pieces(); column, row 1..8
+
 // --- Edges and boxes ---------------------------------------------------------
 void HIDEDG(Polygon& q);            // codes, slopes and intercepts of every edge
 void HIDEDG(Polygon& q, int edge);  // the same for one edge

@@ -3,6 +3,7 @@
 
 #include "graphics/hidden/hlhs.h"
 
+#include <array>
 #include <vector>
 
 namespace hlhs {
@@ -17,6 +18,13 @@ struct Crossing {
 };
 
 struct State {
+    bool initialised = false;
+    int back_faces = 1;  // 1 removes polygons facing away, 0 keeps them
+    // Collection space: x' = sx x + ox, and so on.
+    float sx = 1000, ox = 0, sy = 1000, oy = 0, sz = 1000, oz = 0;
+    std::array<float, 3> last_point{};  // window coordinates, not mapped
+    std::vector<LinePiece> pieces;
+    std::array<std::vector<int>, kGridCells * kGridCells> cells;  // column-major, each in collection order
     int edge_option = 0;  // option 2 of INSHID: 1 leaves cut lines undrawn
     // Crossings of the current plane cut, sorted along the cut line; grows
     // as needed, so a complex outline never overflows it.
