@@ -24,6 +24,8 @@
 // A code of 0 or below marks an edge that is never drawn; its absolute value
 // is the direction.
 
+#include "graphics/kernel/kiro.h"
+
 #include <array>
 #include <span>
 #include <vector>
@@ -58,6 +60,14 @@ void BFACEV(int flag);  // 1 keeps back faces, any other value removes them
 void HIDSCL();                                         // window or viewport changed
 void HIDLIN(std::span<const float, 3> point, int flag);  // 0 moves, else adds the line to the point
 
+// Adds a polygon of interior style 1..127 (window coordinates); HIDHAT
+// gives the polygon added last its hatch direction (radians) and spacing.
+void HIDPOL(std::span<const float> x, std::span<const float> y, std::span<const float> z, int style);
+void HIDHAT(float angle, float spacing);
+
+// The sink the program registers with kiro::set_hidden_line_sink.
+kiro::HiddenLineSink& collector();
+
 // One straight line piece inside one cell of the 8 x 8 grid of 125-unit
 // cells over collection space; x1 is never greater than x2.
 struct LinePiece {
@@ -69,8 +79,13 @@ struct LinePiece {
 inline constexpr int kGridCells = 8;
 inline constexpr float kCellSize = 125.0f;
 inline constexpr int kMaxLinePieces = 25000;
+inline constexpr int kMaxPolygons = 25000;
+inline constexpr int kMaxVertices = 275000;       // over all collected polygons, closing copies included
+inline constexpr int kMaxPolygonVertices = 100;
 const std::vector<LinePiece>& line_pieces();      // in collection order
 const std::vector<int>& cell_pieces(int column, int row);  // indexes into line_pieces(); column, row 1..8
+
+const std::vector<Polygon>& polygons();  // collected, in collection order
 
 // --- Edges and boxes ---------------------------------------------------------
 void HIDEDG(Polygon& q);            // codes, slopes and intercepts of every edge

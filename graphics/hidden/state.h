@@ -24,6 +24,9 @@ struct State {
     float sx = 1000, ox = 0, sy = 1000, oy = 0, sz = 1000, oz = 0;
     std::array<float, 3> last_point{};  // window coordinates, not mapped
     std::vector<LinePiece> pieces;
+    std::vector<Polygon> polygons;
+    int vertices = 0;             // stored over all polygons
+    bool polygons_added = false;  // since the last resolution
     std::array<std::vector<int>, kGridCells * kGridCells> cells;  // column-major, each in collection order
     int edge_option = 0;  // option 2 of INSHID: 1 leaves cut lines undrawn
     // Crossings of the current plane cut, sorted along the cut line; grows
