@@ -98,6 +98,32 @@ bool HIDINP(const Polygon& q, float& x, float& y);  // a point surely inside; fa
 int HIDTRN(const Vertex& e1, const Vertex& e2);  // turn from edge e1 to edge e2: -1, 0 or 1
 int HIDDUP(Polygon& q, int k, bool recode);      // 1 when vertex k repeats vertex k-1
 
+// --- Outline intersections -------------------------------------------------------
+// One point where piece a's outline meets hider b's. A point within 0.01 of
+// an edge end is taken as that vertex and held on the edge that starts
+// there (kind 1 for a's vertex, 4 for b's, 5 for both).
+struct Intersection {
+    int a_edge = 0;
+    float t = 0;  // position along a's edge, 0 at its start
+    int b_edge = 0;
+    float u = 0;  // position along b's edge
+    int kind = 0;
+    float x = 0, y = 0;
+    bool entering = false;  // a enters b here
+};
+// The crossings of a's listed edges with b's, sorted along a's outline, in
+// intersections(); touchings are removed, so the crossings alternate
+// entering and leaving. Returns their count; fewer than 2 count as none.
+// The table grows as needed.
+int HIDXSC(const Polygon& a, const Polygon& b, std::span<const int> a_edges, std::span<const int> b_edges);
+const std::vector<Intersection>& intersections();
+const std::vector<char>& vertices_on_hider();  // per vertex of a: it lies on b's outline
+// At a vertex shared by both outlines: the edge of a (1-based, signed by
+// direction) on which the outlines cross, or 0 when they only touch.
+int HIDVTX(const Vertex& a_in, const Vertex& a_out, const Vertex& b_in, const Vertex& b_out, int a_in_number,
+           int a_out_number);
+std::vector<int> HIDBOR();  // the intersections in order along b's outline
+
 // --- Plane cuts ----------------------------------------------------------------
 // The next part of a on the positive side of b's plane, written to part.
 // Status 1: more parts remain, 0: the last part, -1: a lies wholly in front

@@ -32,6 +32,8 @@ struct State {
     // Crossings of the current plane cut, sorted along the cut line; grows
     // as needed, so a complex outline never overflows it.
     std::vector<Crossing> cut;
+    std::vector<Intersection> xsc;  // of the last HIDXSC; grows as needed
+    std::vector<char> on_hider;
 };
 State& state();
 
