@@ -124,6 +124,13 @@ int HIDVTX(const Vertex& a_in, const Vertex& a_out, const Vertex& b_in, const Ve
            int a_out_number);
 std::vector<int> HIDBOR();  // the intersections in order along b's outline
 
+// --- Pieces outside a hider ---------------------------------------------------------
+// The parts of piece a that lie outside hider b, from the crossings HIDXSC
+// found. Edges taken from b's outline run reversed and are not drawn
+// (negative codes) unless b's own edge was not drawn. The resolution makes
+// the first part its current piece and stacks the others.
+void HIDCLP(const Polygon& a, const Polygon& b, std::vector<Polygon>& pieces);
+
 // --- Plane cuts ----------------------------------------------------------------
 // The next part of a on the positive side of b's plane, written to part.
 // Status 1: more parts remain, 0: the last part, -1: a lies wholly in front
