@@ -130,6 +130,10 @@ std::vector<int> HIDBOR();  // the intersections in order along b's outline
 // (negative codes) unless b's own edge was not drawn. The resolution makes
 // the first part its current piece and stacks the others.
 void HIDCLP(const Polygon& a, const Polygon& b, std::vector<Polygon>& pieces);
+// Piece a split around hider b lying wholly inside it, by horizontal cuts
+// from b's leftmost and rightmost vertices to a's outline: the part above b,
+// then the part below. None when a's outline is not found on either side.
+void HIDHOL(const Polygon& a, const Polygon& b, std::vector<Polygon>& pieces);
 
 // --- Plane cuts ----------------------------------------------------------------
 // The next part of a on the positive side of b's plane, written to part.
