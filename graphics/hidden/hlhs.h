@@ -56,6 +56,14 @@ void NITHID();          // empties both collections, sets defaults, switches col
 void HIDCTL(int flag);  // 1 switches collection on, any other value off
 void BFACEV(int flag);  // 1 keeps back faces, any other value removes them
 
+// Resolves everything collected and draws the visible parts into the open
+// segment. options[0]: 0 nearest polygon first, 1 farthest first, 2 paint
+// in depth order, 10-12 the same without lines, 98 lines only (then the
+// line collection is emptied), 99 lines hidden by polygons not drawn;
+// options[1]: 1 cut lines not drawn, 2 every edge drawn; options[2]: how
+// fills are drawn as outlines. Options that n does not reach take 0.
+void INSHID(std::span<const int> options, int n);
+
 // What the kernel hands over while collection is on.
 void HIDSCL();                                         // window or viewport changed
 void HIDLIN(std::span<const float, 3> point, int flag);  // 0 moves, else adds the line to the point
@@ -86,6 +94,14 @@ const std::vector<LinePiece>& line_pieces();      // in collection order
 const std::vector<int>& cell_pieces(int column, int row);  // indexes into line_pieces(); column, row 1..8
 
 const std::vector<Polygon>& polygons();  // collected, in collection order
+
+// --- Resolution and output -----------------------------------------------------------
+// Built with the visibility resolution; until then they draw nothing.
+void HIDPRE();                          // prepares the resolution
+void HIDRES(int polygon);               // resolves one polygon (0-based) and draws its visible parts
+void HIDLNS();                          // resolves the line pieces and draws their visible parts
+void HIDOLN(const LinePiece& piece);    // draws one line piece
+void HIDOPL(const Polygon& polygon);    // draws one polygon whole
 
 // --- Edges and boxes ---------------------------------------------------------
 void HIDEDG(Polygon& q);            // codes, slopes and intercepts of every edge

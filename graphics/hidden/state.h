@@ -29,6 +29,7 @@ struct State {
     bool polygons_added = false;  // since the last resolution
     std::array<std::vector<int>, kGridCells * kGridCells> cells;  // column-major, each in collection order
     int edge_option = 0;  // option 2 of INSHID: 1 leaves cut lines undrawn
+    int fill_option = 0;  // option 3 of INSHID
     // Crossings of the current plane cut, sorted along the cut line; grows
     // as needed, so a complex outline never overflows it.
     std::vector<Crossing> cut;

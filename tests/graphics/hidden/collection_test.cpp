@@ -56,6 +56,7 @@ TEST_F(CollectionTest, SplitsLinesAtCellBoundariesInEitherDirection)
         {0.1f, 0.3f, 0.2f, 0.05f, {13, 12, 22, 21}},   // falling: rows stepped downwards
         {0.3f, 0.1f, 0.3f, 0.4f, {31, 32, 33, 34}},    // vertical
         {0.125f, 0.5f, 0.375f, 0.5f, {25, 35}},        // from one boundary to another
+        {0.25f, 0.1f, 0.25f, 0.2f, {31, 32}},          // on a column boundary: the column to its right
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x1 << "," << c.y1 << " to " << c.x2 << "," << c.y2);
