@@ -1,0 +1,181 @@
+// The parts of a piece that lie outside a hider.
+
+#include "graphics/hidden/hlhs.h"
+#include "graphics/hidden/state.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+bool sloped(int code) { return code != 0 && std::abs(code) % 2 == 0; }
+
+int reversed(int code)
+{
+    const int c = std::abs(code);
+    const int back = c <= 4 ? c + 4 : c - 4;
+    return code > 0 ? -back : back;  // a drawn edge of the hider is not drawn on the piece
+}
+
+float z_on(const hlhs::Polygon& a, float x, float y)
+{
+    return a.c != 0 ? -(a.a * x + a.b * y + a.d) / a.c : 0;
+}
+
+// A part under construction: its vertices and which edges came from the hider.
+struct Builder {
+    hlhs::Polygon part;
+    std::vector<char> from_hider;
+
+    void add(const hlhs::Vertex& v, bool hider)
+    {
+        part.v.push_back(v);
+        from_hider.push_back(hider ? 1 : 0);
+        const int k = static_cast<int>(part.v.size()) - 1;
+        if (k >= 1 && hlhs::HIDDUP(part, k, true) == 1) {
+            part.v.pop_back();
+            from_hider.pop_back();
+        }
+    }
+
+    // Closes the outline, merges hider edges along one line, drops tips.
+    bool close()
+    {
+        std::vector<hlhs::Vertex>& v = part.v;
+        if (v.size() >= 2 && std::abs(v.back().x - v.front().x) < 0.03f && std::abs(v.back().y - v.front().y) < 0.03f) {
+            v.pop_back();
+            from_hider.pop_back();
+        }
+        bool changed = true;
+        while (changed && v.size() >= 3) {
+            changed = false;
+            const std::size_t n = v.size();
+            for (std::size_t i = 0; i < n; ++i) {
+                const std::size_t j = (i + 1) % n;
+                if (!from_hider[i] || !from_hider[j])
+                    continue;
+                const int ci = std::abs(v[i].code), cj = std::abs(v[j].code);
+                const bool along = (ci == cj || (ci + 4) % 8 == cj % 8) && (!sloped(ci) || v[i].slope == v[j].slope);
+                if (!along)
+                    continue;
+                // Vertex j sits inside a straight run, or is the tip of a
+                // run that turns back on itself: drop it.
+                v.erase(v.begin() + static_cast<std::ptrdiff_t>(j));
+                from_hider.erase(from_hider.begin() + static_cast<std::ptrdiff_t>(j));
+                const std::size_t from = j == 0 ? v.size() - 1 : i;
+                const bool hidden = v[from].code < 0;
+                v.push_back(v.front());
+                hlhs::HIDEDG(part, static_cast<int>(from));
+                if (hidden)
+                    v[from].code = -v[from].code;
+                v.pop_back();
+                changed = true;
+                break;
+            }
+        }
+        if (v.size() < 3)
+            return false;
+        v.push_back(v.front());
+        from_hider.push_back(from_hider.front());
+        return true;
+    }
+};
+
+}  // namespace
+
+void hlhs::HIDCLP(const Polygon& a, const Polygon& b, std::vector<Polygon>& pieces)
+{
+    pieces.clear();
+    const std::vector<Intersection>& table = state().xsc;
+    const std::size_t n = table.size();
+    if (n < 2)
+        return;
+    const int na = a.edges();
+    const int nb = b.edges();
+    const std::vector<int> border = HIDBOR();
+    std::vector<std::size_t> border_position(n);
+    for (std::size_t k = 0; k < n; ++k)
+        border_position[static_cast<std::size_t>(border[k])] = k;
+
+    auto point_on_a = [&](const Intersection& p) {
+        const Vertex& from = a.v[static_cast<std::size_t>(p.a_edge)];
+        const Vertex& to = a.v[static_cast<std::size_t>(p.a_edge) + 1];
+        Vertex v = from;  // the edge's code, slope and intercept
+        v.x = p.x;
+        v.y = p.y;
+        v.z = from.z + p.t * (to.z - from.z);
+        return v;
+    };
+    auto hider_edge = [&](Vertex v, int edge) {
+        const Vertex& e = b.v[static_cast<std::size_t>(edge)];
+        v.code = reversed(e.code);
+        v.slope = e.slope;
+        v.intercept = e.intercept;
+        return v;
+    };
+
+    std::vector<char> used(n, 0);
+    for (std::size_t start = 0; start < n; ++start) {
+        if (used[start] || table[start].entering)
+            continue;
+        Builder builder;
+        std::size_t at = start;
+        bool closed = false;
+        for (std::size_t steps = 0; steps <= n; ++steps) {
+            // Along a's outline from a leaving crossing to the next crossing.
+            used[at] = 1;
+            const Intersection& leave = table[at];
+            builder.add(point_on_a(leave), false);
+            const std::size_t next = (at + 1) % n;
+            const Intersection& enter = table[next];
+            if (!(enter.a_edge == leave.a_edge && enter.t > leave.t)) {
+                for (int i = leave.a_edge + 1;; ++i) {
+                    const int vertex = i % na;
+                    if (vertex == enter.a_edge && enter.t == 0)
+                        break;
+                    builder.add(a.v[static_cast<std::size_t>(vertex)], false);
+                    if (vertex == enter.a_edge)
+                        break;
+                }
+            }
+            // Backwards along b's outline to the crossing before it there.
+            const std::size_t previous = static_cast<std::size_t>(border[(border_position[next] + n - 1) % n]);
+            const Intersection& again = table[previous];
+            Vertex e = point_on_a(enter);
+            const int first_edge = enter.u > 0 ? enter.b_edge : (enter.b_edge + nb - 1) % nb;
+            builder.add(hider_edge(e, first_edge), true);
+            if (!(again.b_edge == enter.b_edge && again.u < enter.u)) {
+                for (int j = enter.u > 0 ? enter.b_edge : enter.b_edge + nb - 1;; --j) {
+                    const int vertex = (j + nb) % nb;
+                    if (vertex == again.b_edge && again.u == 0)
+                        break;
+                    Vertex w = b.v[static_cast<std::size_t>(vertex)];
+                    w.z = z_on(a, w.x, w.y);
+                    builder.add(hider_edge(w, (vertex + nb - 1) % nb), true);
+                    if (vertex == (again.b_edge + 1) % nb)
+                        break;
+                }
+            }
+            at = previous;
+            if (at == start) {
+                closed = true;
+                break;
+            }
+            if (used[at] || table[at].entering)
+                break;  // the crossings do not pair up: give the piece up
+        }
+        if (!closed || !builder.close())
+            continue;
+        Polygon& part = builder.part;
+        part.a = a.a;
+        part.b = a.b;
+        part.c = a.c;
+        part.d = a.d;
+        part.fill_kind = a.fill_kind;
+        part.fill_colour = a.fill_colour;
+        part.edge_colour = a.edge_colour;
+        part.hatch_spacing = a.hatch_spacing;
+        HIDBOX(part);
+        pieces.push_back(std::move(part));
+    }
+}

@@ -1,0 +1,164 @@
+// Switching collection and collecting lines into the cell grid.
+
+#include "graphics/hidden/hlhs.h"
+#include "graphics/hidden/state.h"
+
+#include "graphics/kernel/kiro.h"
+#include "graphics/kernel/state.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int kNITHID = 260;
+constexpr int kHIDCTL = 261;
+constexpr int kBFACEV = 263;
+constexpr int kNotInitialised = 901;  // error 90, severity 1
+constexpr int kTooManyLines = 962;    // error 96, severity 2
+
+// The column or row of a coordinate. The grid covers 0 to 1000; a viewport
+// reaching outside the unit square gives coordinates beyond it, which are
+// kept in the first or last cell.
+int cell_index(float c)
+{
+    const int index = static_cast<int>(std::trunc(c / hlhs::kCellSize)) + 1;
+    return std::clamp(index, 1, hlhs::kGridCells);
+}
+
+std::vector<int>& cell(int column, int row)
+{
+    return hlhs::state().cells[static_cast<std::size_t>((column - 1) * hlhs::kGridCells + row - 1)];
+}
+
+// Appends one piece to its cell; false when the table is full.
+bool add_piece(int column, int row, float xs, float ys, float zs, float xe, float ye, float ze)
+{
+    hlhs::State& s = hlhs::state();
+    kiro::detail::State& kernel = kiro::detail::state();
+    if (s.pieces.size() >= static_cast<std::size_t>(hlhs::kMaxLinePieces)) {
+        if (kernel.once_flag != 1) {
+            kernel.once_flag = 1;
+            kiro::SIGERR(kTooManyLines, static_cast<int>(s.pieces.size()));
+        }
+        return false;
+    }
+    cell(column, row).push_back(static_cast<int>(s.pieces.size()));
+    s.pieces.push_back({xs, ys, zs, xe, ye, ze, kernel.p.colour_index, kernel.p.line_type});
+    return true;
+}
+
+}  // namespace
+
+const std::vector<hlhs::LinePiece>& hlhs::line_pieces() { return state().pieces; }
+
+const std::vector<int>& hlhs::cell_pieces(int column, int row)
+{
+    return state().cells.at(static_cast<std::size_t>((column - 1) * kGridCells + row - 1));
+}
+
+void hlhs::NITHID()
+{
+    if (!kiro::ENTCHK(kNITHID, -1))
+        return;
+    State& s = state();
+    const int edge_option = s.edge_option;
+    s = State{};
+    s.edge_option = edge_option;
+    s.initialised = true;
+    kiro::set_hidden_collection(1);
+    HIDSCL();
+}
+
+void hlhs::HIDCTL(int flag)
+{
+    if (!kiro::ENTCHK(kHIDCTL, -1))
+        return;
+    if (!state().initialised) {
+        kiro::SIGERR(kNotInitialised, 0);
+        return;
+    }
+    if (flag == 1) {
+        kiro::set_hidden_collection(1);
+        HIDSCL();
+    } else {
+        kiro::set_hidden_collection(0);
+    }
+}
+
+void hlhs::BFACEV(int flag)
+{
+    if (!kiro::ENTCHK(kBFACEV, -1))
+        return;
+    state().back_faces = flag == 1 ? 0 : 1;
+}
+
+void hlhs::HIDSCL()
+{
+    State& s = state();
+    const kiro::detail::Transformation& t = kiro::detail::state().t;
+    // window and viewport: width, centre x, height, centre y, depth, centre z
+    s.sx = 1000 * t.viewport[0] / t.window[0];
+    s.ox = 1000 * t.viewport[1] - s.sx * t.window[1];
+    s.sy = 1000 * t.viewport[2] / t.window[2];
+    s.oy = 1000 * t.viewport[3] - s.sy * t.window[3];
+    s.sz = 1000 * t.viewport[4] / t.window[4];
+    s.oz = 1000 * t.viewport[5] - s.sz * t.window[5];
+}
+
+void hlhs::HIDLIN(std::span<const float, 3> point, int flag)
+{
+    State& s = state();
+    if (flag == 0) {
+        std::copy(point.begin(), point.end(), s.last_point.begin());
+        return;
+    }
+    std::array<float, 3> p = s.last_point;
+    std::array<float, 3> q = {point[0], point[1], point[2]};
+    if (q[0] < p[0])
+        std::swap(p, q);
+    const float x1 = s.sx * p[0] + s.ox, y1 = s.sy * p[1] + s.oy, z1 = s.sz * p[2] + s.oz;
+    const float x2 = s.sx * q[0] + s.ox, y2 = s.sy * q[1] + s.oy, z2 = s.sz * q[2] + s.oz;
+
+    const int first_column = cell_index(x1 + 0.001f);
+    const int last_column = std::max(first_column, cell_index(x2 - 0.001f));
+    const float dydx = x2 != x1 ? (y2 - y1) / (x2 - x1) : 0;
+    const float dzdx = x2 != x1 ? (z2 - z1) / (x2 - x1) : 0;
+    const float dxdy = y2 != y1 ? (x2 - x1) / (y2 - y1) : 0;
+    const float dzdy = y2 != y1 ? (z2 - z1) / (y2 - y1) : 0;
+    const bool down = y2 < y1;
+    const float e = down ? -0.001f : 0.001f;
+
+    float xs = x1, ys = y1, zs = z1;
+    for (int column = first_column; column <= last_column; ++column) {
+        float xe = x2, ye = y2, ze = z2;
+        if (column < last_column) {
+            xe = static_cast<float>(column) * kCellSize;
+            ye = y1 + (xe - x1) * dydx;
+            ze = z1 + (xe - x1) * dzdx;
+        }
+        const int first_row = cell_index(ys + e);
+        const int end_row = cell_index(ye - e);
+        const int last_row = down ? std::min(first_row, end_row) : std::max(first_row, end_row);
+        float rx = xs, ry = ys, rz = zs;
+        for (int row = first_row;; row += down ? -1 : 1) {
+            float bx = xe, by = ye, bz = ze;
+            if (row != last_row) {
+                by = static_cast<float>(down ? row - 1 : row) * kCellSize;
+                bx = x1 + (by - y1) * dxdy;
+                bz = z1 + (by - y1) * dzdy;
+            }
+            if (!add_piece(column, row, rx, ry, rz, bx, by, bz))
+                return;  // the last point stays: the next draw starts from it
+            if (row == last_row)
+                break;
+            rx = bx;
+            ry = by;
+            rz = bz;
+        }
+        xs = xe;
+        ys = ye;
+        zs = ze;
+    }
+    std::copy(point.begin(), point.end(), s.last_point.begin());
+}

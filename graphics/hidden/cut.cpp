@@ -1,0 +1,179 @@
+// The cut of a polygon along another polygon's plane.
+
+#include "graphics/hidden/hlhs.h"
+#include "graphics/hidden/state.h"
+
+#include "graphics/kernel/kiro.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int kSplitError = 952;  // error 95, severity 2
+
+float side(const hlhs::Polygon& plane, const hlhs::Vertex& p)
+{
+    return plane.a * p.x + plane.b * p.y + plane.c * p.z + plane.d;
+}
+
+// Finds where a's outline crosses b's plane and pairs the crossings along
+// the cut line. Sets status -1 or -2 when there is nothing to cut.
+void find_crossings(const hlhs::Polygon& a, const hlhs::Polygon& b, int& status)
+{
+    std::vector<hlhs::Crossing>& cut = hlhs::state().cut;
+    cut.clear();
+    status = 0;
+    if (a.edges() < 1)
+        return void(status = -2);
+    const int behind = side(b, a.v[0]) <= 0 ? -2 : -1;
+    for (int i = 0; i < a.edges(); ++i) {
+        const hlhs::Vertex& p = a.v[static_cast<std::size_t>(i)];
+        const hlhs::Vertex& n = a.v[static_cast<std::size_t>(i) + 1];
+        const float f1 = side(b, p);
+        const float f2 = side(b, n);
+        if ((f1 > 0) == (f2 > 0))
+            continue;
+        const float t = f1 / (f1 - f2);
+        cut.push_back({i, t, p.x + t * (n.x - p.x), p.y + t * (n.y - p.y), p.z + t * (n.z - p.z), f2 > 0, false});
+    }
+    if (cut.empty())
+        return void(status = behind);
+    if (cut.size() % 2 == 1) {
+        kiro::SIGERR(kSplitError, static_cast<int>(cut.size()));
+        cut.clear();
+        return void(status = -2);
+    }
+    const auto [xlo, xhi] = std::minmax_element(cut.begin(), cut.end(), [](auto& l, auto& r) { return l.x < r.x; });
+    const auto [ylo, yhi] = std::minmax_element(cut.begin(), cut.end(), [](auto& l, auto& r) { return l.y < r.y; });
+    if (xhi->x - xlo->x > yhi->y - ylo->y)
+        std::stable_sort(cut.begin(), cut.end(), [](auto& l, auto& r) { return l.x < r.x; });
+    else
+        std::stable_sort(cut.begin(), cut.end(), [](auto& l, auto& r) { return l.y < r.y; });
+    if (!cut.front().entering)
+        std::reverse(cut.begin(), cut.end());
+    for (std::size_t k = 0; k < cut.size(); ++k) {
+        if (cut[k].entering != (k % 2 == 0)) {
+            kiro::SIGERR(kSplitError, 0);
+            cut.clear();
+            return void(status = behind);
+        }
+    }
+}
+
+// The crossing that follows the one at position k in outline order.
+std::size_t next_along_outline(const std::vector<hlhs::Crossing>& cut, std::size_t k, int edges)
+{
+    std::size_t best = k;
+    int best_gap = edges + 1;
+    for (std::size_t j = 0; j < cut.size(); ++j) {
+        if (j == k)
+            continue;
+        const int gap = (cut[j].edge - cut[k].edge + edges) % edges;
+        if (gap > 0 && gap < best_gap) {
+            best = j;
+            best_gap = gap;
+        }
+    }
+    return best;
+}
+
+// Appends a vertex to a part being built, dropping the one before when the
+// new one repeats it.
+void append(hlhs::Polygon& part, const hlhs::Vertex& vertex)
+{
+    part.v.push_back(vertex);
+    const int k = static_cast<int>(part.v.size()) - 1;
+    if (k >= 1 && hlhs::HIDDUP(part, k, true) == 1)
+        part.v.pop_back();
+}
+
+// Builds the part that starts at the entering crossing at position start.
+void build_part(const hlhs::Polygon& a, std::size_t start, hlhs::Polygon& part)
+{
+    std::vector<hlhs::Crossing>& cut = hlhs::state().cut;
+    const int edges = a.edges();
+    const bool hide_cut = hlhs::state().edge_option == 1;
+    part.v.clear();
+    std::vector<std::size_t> cut_edges;  // vertices where an edge along the cut line starts
+    std::size_t at = start;
+    // Each entering crossing is used once, so the walk ends within cut.size() steps.
+    for (std::size_t steps = 0; steps < cut.size(); ++steps) {
+        hlhs::Crossing& enter = cut[at];
+        enter.used = true;
+        hlhs::Vertex p = a.v[static_cast<std::size_t>(enter.edge)];
+        p.x = enter.x;
+        p.y = enter.y;
+        p.z = enter.z;
+        append(part, p);
+        const std::size_t leave = next_along_outline(cut, at, edges);
+        for (int j = enter.edge + 1;; ++j) {
+            const int vertex = j % edges;
+            append(part, a.v[static_cast<std::size_t>(vertex)]);
+            if (vertex == cut[leave].edge)
+                break;
+        }
+        hlhs::Vertex q = a.v[static_cast<std::size_t>(cut[leave].edge)];
+        q.x = cut[leave].x;
+        q.y = cut[leave].y;
+        q.z = cut[leave].z;
+        append(part, q);
+        cut_edges.push_back(part.v.size() - 1);
+        at = leave ^ 1u;  // its partner along the cut line
+        if (at == start)
+            break;
+    }
+    // Close the outline; a last vertex that repeats the first gives way to it.
+    if (part.v.size() >= 2) {
+        const hlhs::Vertex& first = part.v.front();
+        const hlhs::Vertex& last = part.v.back();
+        if (std::abs(last.x - first.x) < 0.03f && std::abs(last.y - first.y) < 0.03f) {
+            part.v.pop_back();
+            for (std::size_t& e : cut_edges)
+                e = std::min(e, part.v.size() - 1);
+        }
+    }
+    part.v.push_back(part.v.front());
+    for (std::size_t e : cut_edges) {
+        if (e + 1 >= part.v.size())
+            continue;
+        hlhs::HIDEDG(part, static_cast<int>(e));
+        if (hide_cut)
+            part.v[e].code = -part.v[e].code;
+    }
+    part.a = a.a;
+    part.b = a.b;
+    part.c = a.c;
+    part.d = a.d;
+    part.fill_kind = a.fill_kind;
+    part.fill_colour = a.fill_colour;
+    part.edge_colour = a.edge_colour;
+    part.hatch_spacing = a.hatch_spacing;
+    hlhs::HIDBOX(part);
+}
+
+}  // namespace
+
+void hlhs::HIDCUT(const Polygon& a, const Polygon& b, bool first, Polygon& part, int& status)
+{
+    std::vector<Crossing>& cut = state().cut;
+    if (first) {
+        find_crossings(a, b, status);
+        if (status != 0)
+            return;
+    }
+    for (std::size_t k = 0; k < cut.size(); k += 2) {
+        if (cut[k].used)
+            continue;
+        build_part(a, k, part);
+        if (part.v.size() <= 3)
+            continue;
+        status = 0;
+        for (std::size_t j = 0; j < cut.size(); j += 2)
+            if (!cut[j].used)
+                status = 1;
+        return;
+    }
+    part.v.clear();
+    status = -2;
+}

@@ -1,0 +1,180 @@
+// Edge codes, boxes, point tests and turns on polygon outlines.
+
+#include "graphics/hidden/hlhs.h"
+#include "graphics/hidden/state.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr float kOnOutline = 0.05f;
+constexpr float kRepeated = 0.03f;
+constexpr float kQuantum = 50000.0f;
+
+bool sloped(int code) { return std::abs(code) % 2 == 0 && code != 0; }
+
+// Nearest integer, halves away from zero.
+float round_away(float value) { return std::round(value); }
+
+hlhs::State the_state;
+
+}  // namespace
+
+hlhs::State& hlhs::state() { return the_state; }
+
+void hlhs::reset_for_tests() { state() = State{}; }
+
+void hlhs::HIDEDG(Polygon& q, int edge)
+{
+    Vertex& from = q.v[static_cast<std::size_t>(edge)];
+    Vertex& to = q.v.at(static_cast<std::size_t>(edge) + 1);
+    float dx = to.x - from.x;
+    float dy = to.y - from.y;
+    // The larger component becomes +-50000, the other its share of that, so
+    // slopes come from a fixed grid and an edge that is nearly axis-parallel
+    // becomes exactly so.
+    if (dx != 0 && dy != 0) {
+        if (std::abs(dx) > std::abs(dy)) {
+            dy = round_away(kQuantum * dy / std::abs(dx));
+            dx = std::copysign(kQuantum, dx);
+        } else {
+            dx = round_away(kQuantum * dx / std::abs(dy));
+            dy = std::copysign(kQuantum, dy);
+        }
+    }
+    from.slope = 0;
+    from.intercept = 0;
+    if (dy == 0) {
+        to.y = from.y;
+        from.code = dx > 0 ? 1 : 5;
+    } else if (dx == 0) {
+        to.x = from.x;
+        from.code = dy > 0 ? 3 : 7;
+    } else {
+        from.slope = dy / dx;
+        from.intercept = from.y - from.slope * from.x;
+        from.code = dx > 0 ? (dy > 0 ? 2 : 8) : (dy > 0 ? 4 : 6);
+    }
+}
+
+void hlhs::HIDEDG(Polygon& q)
+{
+    for (int i = 0; i < q.edges(); ++i)
+        HIDEDG(q, i);
+}
+
+void hlhs::HIDBOX(Polygon& q)
+{
+    constexpr float big = std::numeric_limits<float>::max();
+    q.box = {big, -big, big, -big, big, -big};
+    for (int i = 0; i < q.edges(); ++i) {
+        const Vertex& p = q.v[static_cast<std::size_t>(i)];
+        q.box[0] = std::min(q.box[0], p.x);
+        q.box[1] = std::max(q.box[1], p.x);
+        q.box[2] = std::min(q.box[2], p.y);
+        q.box[3] = std::max(q.box[3], p.y);
+        q.box[4] = std::min(q.box[4], p.z);
+        q.box[5] = std::max(q.box[5], p.z);
+    }
+}
+
+int hlhs::HIDPIN(float x, float y, const Polygon& q)
+{
+    if (x < q.box[0] - kOnOutline || x > q.box[1] + kOnOutline || y < q.box[2] - kOnOutline ||
+        y > q.box[3] + kOnOutline)
+        return -1;
+    int crossings = 0;
+    for (int i = 0; i < q.edges(); ++i) {
+        const Vertex& p = q.v[static_cast<std::size_t>(i)];
+        const Vertex& n = q.v[static_cast<std::size_t>(i) + 1];
+        const int code = std::abs(p.code);
+        const float left = std::min(p.x, n.x);
+        const float right = std::max(p.x, n.x);
+        if (code == 3 || code == 7) {
+            if (std::abs(p.x - x) <= kOnOutline && y >= std::min(p.y, n.y) - kOnOutline &&
+                y <= std::max(p.y, n.y) + kOnOutline)
+                return 0;
+            continue;  // a vertical edge is never crossed by the upward ray's half-open test
+        }
+        if (x < left - kOnOutline || x > right + kOnOutline)
+            continue;
+        float edge_y = p.y;
+        if (sloped(code)) {
+            if (std::abs(p.slope) > 1 && std::abs((y - p.intercept) / p.slope - x) <= kOnOutline)
+                return 0;
+            edge_y = p.slope * x + p.intercept;
+        }
+        if (std::abs(edge_y - y) <= kOnOutline)
+            return 0;
+        if (edge_y < y && x >= left && x < right)
+            ++crossings;
+    }
+    return crossings % 2 == 1 ? 1 : -1;
+}
+
+bool hlhs::HIDINP(const Polygon& q, float& x, float& y)
+{
+    static constexpr float kSteps[] = {4, 2, 1, 0.5f, 0.25f, 0.125f, 0.0625f, 0.03125f};
+    for (int i = 0; i < q.edges(); ++i) {
+        const Vertex& p = q.v[static_cast<std::size_t>(i)];
+        const Vertex& n = q.v[static_cast<std::size_t>(i) + 1];
+        // Left normal of the edge, its larger component 1: every kept outline
+        // runs counter-clockwise, so it points inwards.
+        float nx = -(n.y - p.y);
+        float ny = n.x - p.x;
+        const float larger = std::max(std::abs(nx), std::abs(ny));
+        if (larger == 0)
+            continue;
+        switch (std::abs(p.code)) {
+        case 1: nx = 0; ny = 1; break;
+        case 3: nx = -1; ny = 0; break;
+        case 5: nx = 0; ny = -1; break;
+        case 7: nx = 1; ny = 0; break;
+        default: nx /= larger; ny /= larger; break;
+        }
+        const float mx = 0.5f * (p.x + n.x);
+        const float my = 0.5f * (p.y + n.y);
+        for (float step : kSteps) {
+            const float px = mx + step * nx;
+            const float py = my + step * ny;
+            if (HIDPIN(px, py, q) == 1) {
+                x = px;
+                y = py;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+int hlhs::HIDTRN(const Vertex& e1, const Vertex& e2)
+{
+    const int c1 = std::abs(e1.code);
+    const int c2 = std::abs(e2.code);
+    const int d = (c2 - c1 + 8) % 8;
+    if (d >= 1 && d <= 3)
+        return 1;
+    if (d >= 5)
+        return -1;
+    if (!sloped(c1))
+        return 0;
+    int turn = e2.slope > e1.slope ? 1 : (e2.slope < e1.slope ? -1 : 0);
+    return c1 != c2 ? -turn : turn;
+}
+
+int hlhs::HIDDUP(Polygon& q, int k, bool recode)
+{
+    const Vertex& p = q.v.at(static_cast<std::size_t>(k) - 1);
+    const Vertex& n = q.v.at(static_cast<std::size_t>(k));
+    if (std::abs(n.x - p.x) < kRepeated && std::abs(n.y - p.y) < kRepeated)
+        return 1;
+    if (recode && (n.x == p.x || n.y == p.y) && sloped(p.code)) {
+        const bool hidden = p.code < 0;
+        HIDEDG(q, k - 1);
+        if (hidden)
+            q.v[static_cast<std::size_t>(k) - 1].code = -q.v[static_cast<std::size_t>(k) - 1].code;
+    }
+    return 0;
+}

@@ -1,0 +1,163 @@
+#pragma once
+// Hidden-line removal: the polygon outlines it works on and the geometric
+// operations on them.
+//
+// Collection space is thousandths of normalised device coordinates: a
+// viewport that fills the unit square gives x and y from 0 to 1000, and a
+// larger z is nearer to the viewer. Arithmetic is 32-bit float with fixed
+// tolerances tuned to that range:
+//   0.05  a point on an outline, box tests
+//   0.01  an intersection snapped to a vertex
+//   0.03  repeated vertices
+//
+// A polygon's outline holds its distinct vertices and then the first one
+// again, so edge i runs from vertex i to vertex i+1. The fields of vertex i
+// describe edge i: its direction code, and for sloped edges its slope and
+// intercept.
+//
+//   code  direction          code  direction
+//   1     +x (horizontal)    5     -x
+//   2     +x +y (rising)     6     -x -y
+//   3     +y (vertical)      7     -y
+//   4     -x +y (falling)    8     +x -y
+//
+// A code of 0 or below marks an edge that is never drawn; its absolute value
+// is the direction.
+
+#include "graphics/kernel/kiro.h"
+
+#include <array>
+#include <span>
+#include <vector>
+
+namespace hlhs {
+
+struct Vertex {
+    float x = 0, y = 0, z = 0;
+    int code = 0;         // direction code of the edge that starts here
+    float slope = 0;      // dy/dx after quantising (sloped codes only)
+    float intercept = 0;  // y - slope x at the edge's start (sloped codes only)
+};
+
+struct Polygon {
+    std::vector<Vertex> v;               // distinct vertices, then the first again
+    float a = 0, b = 0, c = 0, d = 0;    // plane a x + b y + c z + d = 0
+    std::array<float, 6> box{};          // xmin, xmax, ymin, ymax, zmin, zmax
+    int fill_kind = 0;
+    int fill_colour = 0;
+    int edge_colour = 0;
+    float hatch_spacing = 0;
+
+    int edges() const { return v.empty() ? 0 : static_cast<int>(v.size()) - 1; }
+};
+
+// --- Control and collection ----------------------------------------------------
+void NITHID();          // empties both collections, sets defaults, switches collection on
+void HIDCTL(int flag);  // 1 switches collection on, any other value off
+void BFACEV(int flag);  // 1 keeps back faces, any other value removes them
+
+// Resolves everything collected and draws the visible parts into the open
+// segment. options[0]: 0 nearest polygon first, 1 farthest first, 2 paint
+// in depth order, 10-12 the same without lines, 98 lines only (then the
+// line collection is emptied), 99 lines hidden by polygons not drawn;
+// options[1]: 1 cut lines not drawn, 2 every edge drawn; options[2]: how
+// fills are drawn as outlines. Options that n does not reach take 0.
+void INSHID(std::span<const int> options, int n);
+
+// What the kernel hands over while collection is on.
+void HIDSCL();                                         // window or viewport changed
+void HIDLIN(std::span<const float, 3> point, int flag);  // 0 moves, else adds the line to the point
+
+// Adds a polygon of interior style 1..127 (window coordinates); HIDHAT
+// gives the polygon added last its hatch direction (radians) and spacing.
+void HIDPOL(std::span<const float> x, std::span<const float> y, std::span<const float> z, int style);
+void HIDHAT(float angle, float spacing);
+
+// The sink the program registers with kiro::set_hidden_line_sink.
+kiro::HiddenLineSink& collector();
+
+// One straight line piece inside one cell of the 8 x 8 grid of 125-unit
+// cells over collection space; x1 is never greater than x2.
+struct LinePiece {
+    float x1 = 0, y1 = 0, z1 = 0;
+    float x2 = 0, y2 = 0, z2 = 0;
+    int colour = 0;
+    int line_type = 0;
+};
+inline constexpr int kGridCells = 8;
+inline constexpr float kCellSize = 125.0f;
+inline constexpr int kMaxLinePieces = 25000;
+inline constexpr int kMaxPolygons = 25000;
+inline constexpr int kMaxVertices = 275000;       // over all collected polygons, closing copies included
+inline constexpr int kMaxPolygonVertices = 100;
+const std::vector<LinePiece>& line_pieces();      // in collection order
+const std::vector<int>& cell_pieces(int column, int row);  // indexes into line_pieces(); column, row 1..8
+
+const std::vector<Polygon>& polygons();  // collected, in collection order
+
+// --- Resolution and output -----------------------------------------------------------
+// Built with the visibility resolution; until then they draw nothing.
+void HIDPRE();                          // prepares the resolution
+void HIDRES(int polygon);               // resolves one polygon (0-based) and draws its visible parts
+void HIDLNS();                          // resolves the line pieces and draws their visible parts
+void HIDOLN(const LinePiece& piece);    // draws one line piece
+void HIDOPL(const Polygon& polygon);    // draws one polygon whole
+
+// --- Edges and boxes ---------------------------------------------------------
+void HIDEDG(Polygon& q);            // codes, slopes and intercepts of every edge
+void HIDEDG(Polygon& q, int edge);  // the same for one edge
+void HIDBOX(Polygon& q);            // box over the distinct vertices
+
+// --- Point tests and turns ----------------------------------------------------
+int HIDPIN(float x, float y, const Polygon& q);  // 1 inside, -1 outside, 0 on the outline
+bool HIDINP(const Polygon& q, float& x, float& y);  // a point surely inside; false when none is found
+int HIDTRN(const Vertex& e1, const Vertex& e2);  // turn from edge e1 to edge e2: -1, 0 or 1
+int HIDDUP(Polygon& q, int k, bool recode);      // 1 when vertex k repeats vertex k-1
+
+// --- Outline intersections -------------------------------------------------------
+// One point where piece a's outline meets hider b's. A point within 0.01 of
+// an edge end is taken as that vertex and held on the edge that starts
+// there (kind 1 for a's vertex, 4 for b's, 5 for both).
+struct Intersection {
+    int a_edge = 0;
+    float t = 0;  // position along a's edge, 0 at its start
+    int b_edge = 0;
+    float u = 0;  // position along b's edge
+    int kind = 0;
+    float x = 0, y = 0;
+    bool entering = false;  // a enters b here
+};
+// The crossings of a's listed edges with b's, sorted along a's outline, in
+// intersections(); touchings are removed, so the crossings alternate
+// entering and leaving. Returns their count; fewer than 2 count as none.
+// The table grows as needed.
+int HIDXSC(const Polygon& a, const Polygon& b, std::span<const int> a_edges, std::span<const int> b_edges);
+const std::vector<Intersection>& intersections();
+const std::vector<char>& vertices_on_hider();  // per vertex of a: it lies on b's outline
+// At a vertex shared by both outlines: the edge of a (1-based, signed by
+// direction) on which the outlines cross, or 0 when they only touch.
+int HIDVTX(const Vertex& a_in, const Vertex& a_out, const Vertex& b_in, const Vertex& b_out, int a_in_number,
+           int a_out_number);
+std::vector<int> HIDBOR();  // the intersections in order along b's outline
+
+// --- Pieces outside a hider ---------------------------------------------------------
+// The parts of piece a that lie outside hider b, from the crossings HIDXSC
+// found. Edges taken from b's outline run reversed and are not drawn
+// (negative codes) unless b's own edge was not drawn. The resolution makes
+// the first part its current piece and stacks the others.
+void HIDCLP(const Polygon& a, const Polygon& b, std::vector<Polygon>& pieces);
+// Piece a split around hider b lying wholly inside it, by horizontal cuts
+// from b's leftmost and rightmost vertices to a's outline: the part above b,
+// then the part below. None when a's outline is not found on either side.
+void HIDHOL(const Polygon& a, const Polygon& b, std::vector<Polygon>& pieces);
+
+// --- Plane cuts ----------------------------------------------------------------
+// The next part of a on the positive side of b's plane, written to part.
+// Status 1: more parts remain, 0: the last part, -1: a lies wholly in front
+// of b's plane, -2: behind it, or no usable part is left. Odd or
+// non-alternating crossings raise error 95 (severity 2) and give up the cut.
+void HIDCUT(const Polygon& a, const Polygon& b, bool first, Polygon& part, int& status);
+
+void reset_for_tests();  // back to the state before the first call
+
+}  // namespace hlhs

@@ -1,0 +1,164 @@
+// A piece split around a hider that lies inside it.
+
+#include "graphics/hidden/hlhs.h"
+#include "graphics/hidden/state.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace {
+
+constexpr float kShortCut = 0.03f;
+constexpr int kCutCode = -1;  // horizontal, never drawn
+
+int reversed(int code)
+{
+    const int c = std::abs(code);
+    const int back = c <= 4 ? c + 4 : c - 4;
+    return code > 0 ? -back : back;
+}
+
+float z_on(const hlhs::Polygon& a, float x, float y)
+{
+    return a.c != 0 ? -(a.a * x + a.b * y + a.d) / a.c : 0;
+}
+
+struct Cut {
+    int edge = 0;  // edge of a that the cut reaches
+    float x = 0;
+};
+
+// The nearest edge of a crossed by the horizontal through (x, y), on the
+// left (side -1) or the right (side 1).
+std::optional<Cut> find_cut(const hlhs::Polygon& a, float x, float y, int side)
+{
+    std::optional<Cut> best;
+    for (int i = 0; i < a.edges(); ++i) {
+        const hlhs::Vertex& p = a.v[static_cast<std::size_t>(i)];
+        const hlhs::Vertex& n = a.v[static_cast<std::size_t>(i) + 1];
+        if (p.y == n.y || y < std::min(p.y, n.y) || y > std::max(p.y, n.y))
+            continue;
+        const float cx = p.x + (y - p.y) * (n.x - p.x) / (n.y - p.y);
+        if ((cx - x) * static_cast<float>(side) < 0)
+            continue;
+        if (!best || std::abs(cx - x) < std::abs(best->x - x))
+            best = Cut{i, cx};
+    }
+    return best;
+}
+
+void append(hlhs::Polygon& part, hlhs::Vertex v)
+{
+    part.v.push_back(v);
+    const int k = static_cast<int>(part.v.size()) - 1;
+    if (k >= 1 && hlhs::HIDDUP(part, k, false) == 1)
+        part.v.pop_back();
+}
+
+}  // namespace
+
+void hlhs::HIDHOL(const Polygon& a, const Polygon& b, std::vector<Polygon>& pieces)
+{
+    pieces.clear();
+    const int na = a.edges();
+    const int nb = b.edges();
+    if (na < 3 || nb < 3)
+        return;
+    int left = 0, right = 0;
+    for (int i = 1; i < nb; ++i) {
+        if (b.v[static_cast<std::size_t>(i)].x < b.v[static_cast<std::size_t>(left)].x)
+            left = i;
+        if (b.v[static_cast<std::size_t>(i)].x > b.v[static_cast<std::size_t>(right)].x)
+            right = i;
+    }
+    const Vertex& bl = b.v[static_cast<std::size_t>(left)];
+    const Vertex& br = b.v[static_cast<std::size_t>(right)];
+    const std::optional<Cut> left_cut = find_cut(a, bl.x, bl.y, -1);
+    const std::optional<Cut> right_cut = find_cut(a, br.x, br.y, 1);
+    if (!left_cut || !right_cut)
+        return;  // the piece is given up
+    const bool left_short = bl.x - left_cut->x < kShortCut;
+    const bool right_short = right_cut->x - br.x < kShortCut;
+
+    auto on_a = [&](const Cut& cut, float y) {
+        Vertex v = a.v[static_cast<std::size_t>(cut.edge)];  // runs on along a's edge
+        v.x = cut.x;
+        v.y = y;
+        v.z = z_on(a, v.x, v.y);
+        return v;
+    };
+    auto of_b = [&](int vertex, int code) {
+        Vertex v = b.v[static_cast<std::size_t>(vertex)];
+        v.z = z_on(a, v.x, v.y);
+        v.code = code;
+        return v;
+    };
+    // Backwards along b from vertex 'from' to vertex 'to'; 'to' gets 'last_code'.
+    auto walk_b = [&](Polygon& part, int from, int to, int last_code) {
+        for (int m = from;; m = (m + nb - 1) % nb) {
+            if (m == to) {
+                append(part, of_b(m, last_code));
+                return;
+            }
+            const Vertex& e = b.v[static_cast<std::size_t>((m + nb - 1) % nb)];
+            Vertex v = of_b(m, reversed(e.code));
+            v.slope = e.slope;
+            v.intercept = e.intercept;
+            append(part, v);
+        }
+    };
+    // Along a from the vertex after edge 'from' up to the start of edge 'to'.
+    auto walk_a = [&](Polygon& part, int from, int to) {
+        for (int i = from + 1;; ++i) {
+            append(part, a.v[static_cast<std::size_t>(i % na)]);
+            if (i % na == to)
+                return;
+        }
+    };
+    auto finish = [&](Polygon& part) {
+        if (part.v.size() >= 2 && std::abs(part.v.back().x - part.v.front().x) < kShortCut &&
+            std::abs(part.v.back().y - part.v.front().y) < kShortCut)
+            part.v.pop_back();
+        if (part.v.size() < 3)
+            return;
+        part.v.push_back(part.v.front());
+        part.a = a.a;
+        part.b = a.b;
+        part.c = a.c;
+        part.d = a.d;
+        part.fill_kind = a.fill_kind;
+        part.fill_colour = a.fill_colour;
+        part.edge_colour = a.edge_colour;
+        part.hatch_spacing = a.hatch_spacing;
+        HIDBOX(part);
+        pieces.push_back(std::move(part));
+    };
+
+    // Above b: left cut, b's upper side backwards, right cut, a's outline back.
+    Polygon above;
+    if (!left_short) {
+        Vertex v = on_a(*left_cut, bl.y);
+        v.code = kCutCode;
+        append(above, v);
+    }
+    walk_b(above, left, right,
+           right_short ? a.v[static_cast<std::size_t>(right_cut->edge)].code : kCutCode);
+    if (!right_short)
+        append(above, on_a(*right_cut, br.y));
+    walk_a(above, right_cut->edge, left_cut->edge);
+    finish(above);
+
+    // Below b: right cut, b's lower side backwards, left cut, a's outline back.
+    Polygon below;
+    if (!right_short) {
+        Vertex v = on_a(*right_cut, br.y);
+        v.code = kCutCode;
+        append(below, v);
+    }
+    walk_b(below, right, left, left_short ? a.v[static_cast<std::size_t>(left_cut->edge)].code : kCutCode);
+    if (!left_short)
+        append(below, on_a(*left_cut, bl.y));
+    walk_a(below, left_cut->edge, right_cut->edge);
+    finish(below);
+}

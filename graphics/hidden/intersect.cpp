@@ -1,0 +1,306 @@
+// Intersections of two outlines, touch or cross at shared vertices, and
+// their order along the hider.
+
+#include "graphics/hidden/hlhs.h"
+#include "graphics/hidden/state.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace {
+
+constexpr float kOnOutline = 0.05f;
+constexpr float kSnap = 0.01f;
+
+enum class Kind { horizontal, vertical, sloped };
+
+Kind kind_of(int code)
+{
+    const int c = std::abs(code);
+    if (c == 1 || c == 5)
+        return Kind::horizontal;
+    if (c == 3 || c == 7)
+        return Kind::vertical;
+    return Kind::sloped;
+}
+
+struct Edge {
+    const hlhs::Vertex* p;
+    const hlhs::Vertex* n;
+    Kind kind;
+    float slope() const { return (n->y - p->y) / (n->x - p->x); }
+    float intercept() const { return p->y - slope() * p->x; }
+    float x_at(float y) const { return p->x + (y - p->y) / slope(); }
+    float y_at(float x) const { return p->y + (x - p->x) * slope(); }
+    bool spans(float x, float y) const
+    {
+        return x >= std::min(p->x, n->x) - kOnOutline && x <= std::max(p->x, n->x) + kOnOutline &&
+               y >= std::min(p->y, n->y) - kOnOutline && y <= std::max(p->y, n->y) + kOnOutline;
+    }
+    // Position along the edge, in y when it is steeper than 1, else in x.
+    float position(float x, float y) const
+    {
+        if (std::abs(n->y - p->y) > std::abs(n->x - p->x))
+            return (y - p->y) / (n->y - p->y);
+        return (x - p->x) / (n->x - p->x);
+    }
+};
+
+Edge edge_of(const hlhs::Polygon& q, int i)
+{
+    const hlhs::Vertex& p = q.v[static_cast<std::size_t>(i)];
+    return {&p, &q.v[static_cast<std::size_t>(i) + 1], kind_of(p.code)};
+}
+
+// Where edges a and b meet, by the kinds of their directions; false when
+// they are parallel or do not meet.
+bool meet(const Edge& a, const Edge& b, int a_code, int b_code, float& x, float& y)
+{
+    using enum Kind;
+    if (a.kind == b.kind && a.kind != sloped)
+        return false;
+    if (a.kind == horizontal) {
+        y = a.p->y;
+        x = b.kind == vertical ? b.p->x : b.x_at(y);
+    } else if (a.kind == vertical) {
+        x = a.p->x;
+        y = b.kind == horizontal ? b.p->y : b.y_at(x);
+    } else if (b.kind == horizontal) {
+        y = b.p->y;
+        x = a.x_at(y);
+    } else if (b.kind == vertical) {
+        x = b.p->x;
+        y = a.y_at(x);
+    } else {
+        const float sa = a.slope(), sb = b.slope();
+        const bool same_sign = (std::abs(a_code) % 4 == 2) == (std::abs(b_code) % 4 == 2);
+        if (sa == sb || (same_sign && a.p->slope == b.p->slope))
+            return false;
+        x = (b.intercept() - a.intercept()) / (sa - sb);
+        y = std::abs(sa) < std::abs(sb) ? a.y_at(x) : b.y_at(x);
+    }
+    return std::isfinite(x) && std::isfinite(y) && a.spans(x, y) && b.spans(x, y);
+}
+
+// Snaps the point to an end of the edge; kind bit 'start' or 'end' when it
+// does, false when the point lies beyond an end.
+bool snap(const Edge& e, float& x, float& y, float& t, int& kind, int start, int end)
+{
+    t = e.position(x, y);
+    if (t <= 0.5f) {
+        if (std::abs(x - e.p->x) <= kSnap && std::abs(y - e.p->y) <= kSnap) {
+            x = e.p->x;
+            y = e.p->y;
+            t = 0;
+            kind |= start;
+            return true;
+        }
+        return t >= 0;
+    }
+    if (std::abs(x - e.n->x) <= kSnap && std::abs(y - e.n->y) <= kSnap) {
+        x = e.n->x;
+        y = e.n->y;
+        t = 1;
+        kind |= end;
+        return true;
+    }
+    return t <= 1;
+}
+
+constexpr int kT1[9] = {1, 1, 1, 1, 0, 0, 1, 0, -1};
+constexpr int kT2[9] = {-1, 0, 1, 0, 0, 1, 1, 1, 1};
+constexpr int kT3[9] = {1, 0, -1, 0, 2, -1, -1, -1, -1};
+constexpr int kT4[9] = {-1, -1, -1, -1, 2, 0, -1, 0, 1};
+
+int look_up(const int (&table)[9], int row, int column) { return table[(row + 1) * 3 + column + 1]; }
+
+}  // namespace
+
+const std::vector<hlhs::Intersection>& hlhs::intersections() { return state().xsc; }
+const std::vector<char>& hlhs::vertices_on_hider() { return state().on_hider; }
+
+int hlhs::HIDVTX(const Vertex& a_in, const Vertex& a_out, const Vertex& b_in, const Vertex& b_out, int a_in_number,
+                 int a_out_number)
+{
+    int t1 = HIDTRN(a_in, b_in);
+    int t2 = HIDTRN(a_in, b_out);
+    int t3 = HIDTRN(a_out, b_in);
+    int t4 = HIDTRN(a_out, b_out);
+    const int t5 = HIDTRN(b_out, b_in);
+    int r1 = 0, r2 = 0;
+    if (t5 > 0) {
+        r1 = look_up(kT2, t2, t1);
+        r2 = look_up(kT1, t4, t3);
+    } else {
+        r1 = look_up(kT4, t2, t1);
+        r2 = look_up(kT3, t4, t3);
+        // 2: the edges run along each other; settle it at once.
+        if (r1 == 2) {
+            if (std::abs(b_in.code) == std::abs(a_in.code))
+                t2 = 1;
+            else
+                t1 = 1;
+            r1 = 0;
+        }
+        if (r2 == 2) {
+            if (std::abs(b_in.code) == std::abs(a_out.code))
+                t3 = 1;
+            else
+                t4 = 1;
+            r2 = 0;
+        }
+    }
+    if (r1 == 0) {
+        if (r2 == 1 && t2 == 0)
+            return a_in_number;
+        if (r2 == -1 && t1 == 0)
+            return a_out_number;
+        return 0;
+    }
+    if (r1 == -1) {
+        if (r2 == 1)
+            return a_in_number;
+        if (r2 == 0)
+            return t4 == 0 ? a_in_number : 0;
+        t1 = -t1;
+        t3 = -t3;
+        if (HIDTRN(a_out, a_in) < 1)
+            return t3 + t1 == 2 ? -a_in_number : 0;
+        return t3 + t1 < 0 ? 0 : -a_in_number;
+    }
+    if (r2 == -1 || (r2 == 0 && t3 == 0))
+        return a_out_number;
+    return 0;
+}
+
+int hlhs::HIDXSC(const Polygon& a, const Polygon& b, std::span<const int> a_edges, std::span<const int> b_edges)
+{
+    State& s = state();
+    std::vector<Intersection>& table = s.xsc;
+    table.clear();
+    s.on_hider.assign(a.v.size(), 0);
+    const int na = a.edges();
+    const int nb = b.edges();
+    for (int i : a_edges) {
+        if (i < 0 || i >= na)
+            continue;
+        const Edge ea = edge_of(a, i);
+        for (int j : b_edges) {
+            if (j < 0 || j >= nb)
+                continue;
+            const Edge eb = edge_of(b, j);
+            Intersection p;
+            if (!meet(ea, eb, ea.p->code, eb.p->code, p.x, p.y))
+                continue;
+            if (!snap(ea, p.x, p.y, p.t, p.kind, 1, 2) || !snap(eb, p.x, p.y, p.u, p.kind, 4, 8))
+                continue;
+            p.a_edge = i;
+            p.b_edge = j;
+            // A point at the end of an edge is held at the start of the next,
+            // so the pair that meets at a shared vertex gives it once.
+            if (p.kind & 2) {
+                p.a_edge = (i + 1) % na;
+                p.t = 0;
+                p.kind = (p.kind & ~2) | 1;
+            }
+            if (p.kind & 8) {
+                p.b_edge = (j + 1) % nb;
+                p.u = 0;
+                p.kind = (p.kind & ~8) | 4;
+            }
+            if (p.kind & 1)
+                s.on_hider[static_cast<std::size_t>(p.a_edge)] = 1;
+            const bool known = std::any_of(table.begin(), table.end(), [&](const Intersection& q) {
+                return q.a_edge == p.a_edge && q.b_edge == p.b_edge && q.kind == p.kind &&
+                       std::abs(q.t - p.t) <= 0.001f && std::abs(q.u - p.u) <= 0.001f;
+            });
+            if (!known)
+                table.push_back(p);
+        }
+    }
+    if (!s.on_hider.empty() && s.on_hider.front())
+        s.on_hider.back() = 1;  // the closing copy is the first vertex
+    std::stable_sort(table.begin(), table.end(), [](const Intersection& l, const Intersection& r) {
+        return l.a_edge != r.a_edge ? l.a_edge < r.a_edge : l.t < r.t;
+    });
+
+    // At vertices shared by both outlines the turns of the four edges tell
+    // touching from crossing.
+    std::erase_if(table, [&](const Intersection& p) {
+        if (p.kind != 5)
+            return false;
+        const Vertex& a_in = a.v[static_cast<std::size_t>((p.a_edge + na - 1) % na)];
+        const Vertex& a_out = a.v[static_cast<std::size_t>(p.a_edge)];
+        const Vertex& b_in = b.v[static_cast<std::size_t>((p.b_edge + nb - 1) % nb)];
+        const Vertex& b_out = b.v[static_cast<std::size_t>(p.b_edge)];
+        return HIDVTX(a_in, a_out, b_in, b_out, 1, 2) == 0;
+    });
+
+    // Every other point is settled by where a's outline runs on either side
+    // of it: a point is a crossing when the outline goes from outside b to
+    // inside or back. Stretches along b's outline take the side before them,
+    // so the crossings kept alternate along a's outline.
+    if (table.size() >= 2) {
+        auto point_between = [&](const Intersection& from, const Intersection& to, float& x, float& y) {
+            if (from.a_edge == to.a_edge && to.t > from.t) {
+                x = 0.5f * (from.x + to.x);
+                y = 0.5f * (from.y + to.y);
+                return;
+            }
+            // The first vertex of a after 'from', or the midpoint to it.
+            const Vertex& next = a.v[static_cast<std::size_t>(from.a_edge) + 1];
+            const bool next_on = std::abs(next.x - from.x) < kSnap && std::abs(next.y - from.y) < kSnap;
+            x = next_on ? next.x : 0.5f * (from.x + next.x);
+            y = next_on ? next.y : 0.5f * (from.y + next.y);
+        };
+        const std::size_t n = table.size();
+        std::vector<int> side(n);  // the side of b after each point
+        for (std::size_t k = 0; k < n; ++k) {
+            float x = 0, y = 0;
+            point_between(table[k], table[(k + 1) % n], x, y);
+            side[k] = HIDPIN(x, y, b);
+        }
+        // Carry the last definite side across stretches along b's outline.
+        int known = 0;
+        for (std::size_t k = 0; k < 2 * n && known == 0; ++k)
+            known = side[(n - 1 + n - k % n) % n];
+        if (known == 0)
+            known = -1;  // a runs wholly along b's outline: no crossing
+        std::vector<int> before(n);
+        int current = known;
+        for (std::size_t k = 0; k < n; ++k) {
+            before[k] = current;
+            if (side[k] != 0)
+                current = side[k];
+        }
+        std::vector<Intersection> kept;
+        int last = known;
+        for (std::size_t k = 0; k < n; ++k) {
+            const int after = side[k] != 0 ? side[k] : before[k];
+            if (after != last) {
+                Intersection p = table[k];
+                p.entering = after == 1;
+                kept.push_back(p);
+                last = after;
+            }
+        }
+        table = std::move(kept);
+    }
+    if (table.size() < 2)
+        table.clear();
+    return static_cast<int>(table.size());
+}
+
+std::vector<int> hlhs::HIDBOR()
+{
+    const std::vector<Intersection>& table = state().xsc;
+    std::vector<int> order(table.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int l, int r) {
+        const Intersection& p = table[static_cast<std::size_t>(l)];
+        const Intersection& q = table[static_cast<std::size_t>(r)];
+        return p.b_edge != q.b_edge ? p.b_edge < q.b_edge : p.u < q.u;
+    });
+    return order;
+}

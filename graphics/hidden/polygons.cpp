@@ -1,0 +1,153 @@
+// Collecting polygons: plane, back faces, edge codes and fill attributes.
+
+#include "graphics/hidden/hlhs.h"
+#include "graphics/hidden/state.h"
+
+#include "graphics/kernel/kiro.h"
+#include "graphics/kernel/state.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr int kTooManyPolygons = 912;  // error 91, severity 2
+constexpr int kTooManyVertices = 922;  // error 92, severity 2
+constexpr int kPolygonTooLarge = 932;  // error 93, severity 2
+
+// Raises a collection overflow once per segment.
+void overflow(int code, int value)
+{
+    kiro::detail::State& kernel = kiro::detail::state();
+    if (kernel.once_flag == 1)
+        return;
+    kernel.once_flag = 1;
+    kiro::SIGERR(code, value);
+}
+
+// Newell's plane over the distinct vertices.
+void plane(hlhs::Polygon& q)
+{
+    float a = 0, b = 0, c = 0;
+    for (int i = 0; i < q.edges(); ++i) {
+        const hlhs::Vertex& p = q.v[static_cast<std::size_t>(i)];
+        const hlhs::Vertex& n = q.v[static_cast<std::size_t>(i) + 1];
+        a += (p.y - n.y) * (p.z + n.z);
+        b += (p.z - n.z) * (p.x + n.x);
+        c += (p.x - n.x) * (p.y + n.y);
+    }
+    q.a = 0.001f * a;
+    q.b = 0.001f * b;
+    q.c = 0.001f * c;
+    const hlhs::Vertex& first = q.v.front();
+    q.d = -(q.a * first.x + q.b * first.y + q.c * first.z);
+}
+
+class Collector : public kiro::HiddenLineSink {
+public:
+    void HIDSCL() override { hlhs::HIDSCL(); }
+    void HIDLIN(std::span<const float, 3> point, int flag) override { hlhs::HIDLIN(point, flag); }
+    void HIDPOL(std::span<const float> x, std::span<const float> y, std::span<const float> z, int style) override
+    {
+        hlhs::HIDPOL(x, y, z, style);
+    }
+    void HIDHAT(float angle, float spacing) override { hlhs::HIDHAT(angle, spacing); }
+};
+
+Collector the_collector;
+
+}  // namespace
+
+kiro::HiddenLineSink& hlhs::collector() { return the_collector; }
+
+const std::vector<hlhs::Polygon>& hlhs::polygons() { return state().polygons; }
+
+void hlhs::HIDPOL(std::span<const float> x, std::span<const float> y, std::span<const float> z, int style)
+{
+    State& s = state();
+    const int n = static_cast<int>(std::min({x.size(), y.size(), z.size()}));
+    if (static_cast<int>(s.polygons.size()) >= kMaxPolygons)
+        return overflow(kTooManyPolygons, static_cast<int>(s.polygons.size()));
+    if (s.vertices + 1 + n + 1 > kMaxVertices)
+        return overflow(kTooManyVertices, s.vertices + 1 + n + 1);
+    if (n > kMaxPolygonVertices)
+        return overflow(kPolygonTooLarge, n);
+
+    Polygon q;
+    for (int i = 0; i < n; ++i) {
+        const std::size_t k = static_cast<std::size_t>(i);
+        Vertex p{s.sx * x[k] + s.ox, s.sy * y[k] + s.oy, s.sz * z[k] + s.oz};
+        if (!q.v.empty() && q.v.back().x == p.x && q.v.back().y == p.y)
+            continue;
+        q.v.push_back(p);
+    }
+    if (q.v.size() >= 2 && q.v.back().x == q.v.front().x && q.v.back().y == q.v.front().y)
+        q.v.back() = q.v.front();
+    else if (!q.v.empty())
+        q.v.push_back(q.v.front());
+    if (q.edges() < 3)
+        return;
+    plane(q);
+    if (std::abs(q.c) < 0.001f)
+        return;  // seen edge-on
+    const Vertex& first = q.v.front();
+    if (q.a * first.x + q.b * first.y + q.c * (first.z + 100) + q.d < 0) {
+        if (s.back_faces == 1)
+            return;
+        // Keep it facing the viewer: the outline turns counter-clockwise.
+        std::reverse(q.v.begin() + 1, q.v.end() - 1);
+        q.a = -q.a;
+        q.b = -q.b;
+        q.c = -q.c;
+        q.d = -q.d;
+    }
+    HIDEDG(q);
+    HIDBOX(q);
+
+    const kiro::detail::State& kernel = kiro::detail::state();
+    const int colour = kernel.p.colour_index;
+    const kiro::detail::Interiors& interiors = kernel.interiors;
+    const int mode = interiors.reference_mode;
+    q.edge_colour = interiors.edge_colour;
+    q.fill_colour = colour;
+    bool hatch_now = false;
+    if (style == 1) {
+        q.fill_kind = 1;
+    } else if (style == 2) {
+        q.fill_kind = 0;
+        q.fill_colour = 0;
+        q.edge_colour = colour;
+    } else if (interiors.realisation == 2) {
+        q.fill_kind = 2;
+        q.fill_colour = 4 * style + mode;
+    } else if (mode == 2 || style <= 10) {
+        q.fill_kind = -1;  // HIDHAT sets the direction
+        hatch_now = mode != 2;
+    } else {
+        q.fill_kind = -(4 * style + mode);
+        q.hatch_spacing = 0;
+    }
+    s.vertices += static_cast<int>(q.v.size());
+    s.polygons.push_back(std::move(q));
+    s.polygons_added = true;
+    if (hatch_now) {
+        HIDHAT(interiors.angles[static_cast<std::size_t>(style - 3)], interiors.spacing);
+        if (mode == 0)
+            s.polygons.back().fill_kind = -s.polygons.back().fill_kind;
+    }
+}
+
+void hlhs::HIDHAT(float angle, float spacing)
+{
+    State& s = state();
+    if (s.polygons.empty() || s.polygons.back().fill_kind != -1)
+        return;
+    Polygon& q = s.polygons.back();
+    q.hatch_spacing = s.sx * spacing;
+    const float pi = std::numbers::pi_v<float>;
+    float a = std::fmod(angle, pi);
+    if (a < 0)
+        a += pi;
+    q.fill_kind = static_cast<int>(std::trunc(a * 1800 / pi + 0.5f)) + 3;
+}

@@ -1,0 +1,144 @@
+// The parts of a piece outside a hider.
+
+#include "tests/graphics/hidden/outline.h"
+
+#include <cmath>
+#include <numeric>
+#include <random>
+
+namespace {
+
+using hlhstest::outline;
+
+std::vector<int> all_edges(const hlhs::Polygon& q)
+{
+    std::vector<int> edges(static_cast<std::size_t>(q.edges()));
+    std::iota(edges.begin(), edges.end(), 0);
+    return edges;
+}
+
+std::vector<hlhs::Polygon> outside(const hlhs::Polygon& a, const hlhs::Polygon& b)
+{
+    std::vector<hlhs::Polygon> pieces;
+    if (hlhs::HIDXSC(a, b, all_edges(a), all_edges(b)) > 0)
+        hlhs::HIDCLP(a, b, pieces);
+    return pieces;
+}
+
+hlhs::Polygon box(float x1, float y1, float x2, float y2, float z = 0)
+{
+    hlhs::Polygon q = hlhstest::planar({{x1, y1, z}, {x2, y1, z}, {x2, y2, z}, {x1, y2, z}});
+    return q;
+}
+
+float area(const hlhs::Polygon& q)
+{
+    double sum = 0;
+    for (int i = 0; i < q.edges(); ++i) {
+        const hlhs::Vertex& p = q.v[std::size_t(i)];
+        const hlhs::Vertex& n = q.v[std::size_t(i) + 1];
+        sum += double(p.x) * n.y - double(n.x) * p.y;
+    }
+    return static_cast<float>(sum / 2);
+}
+
+using Corners = std::vector<std::array<float, 3>>;  // x, y, code
+
+Corners corners(const hlhs::Polygon& q)
+{
+    Corners out;
+    for (int i = 0; i < q.edges(); ++i)
+        out.push_back({q.v[std::size_t(i)].x, q.v[std::size_t(i)].y, float(q.v[std::size_t(i)].code)});
+    return out;
+}
+
+class HidclpTest : public hlhstest::HiddenTest {};
+
+TEST_F(HidclpTest, BuildsTheOutsidePartsWithTheHidersEdgesReversedAndHidden)
+{
+    const hlhs::Polygon a = box(0, 0, 10, 10);
+    std::vector<hlhs::Polygon> pieces = outside(a, box(5, 5, 15, 15, 1));
+    ASSERT_EQ(pieces.size(), 1u);
+    EXPECT_EQ(corners(pieces[0]),
+              (Corners{{5, 10, 5}, {0, 10, 7}, {0, 0, 1}, {10, 0, 3}, {10, 5, -5}, {5, 5, -3}}));
+    EXPECT_FLOAT_EQ(pieces[0].v.back().x, 5);
+    EXPECT_FLOAT_EQ(pieces[0].box[3], 10);
+
+    // A hider across the middle leaves two parts. Its edges come out
+    // hidden on the piece, except one that was itself not drawn: that one
+    // comes out drawn.
+    hlhs::Polygon bar = box(10, -5, 20, 15, 1);
+    bar.v[1].code = -bar.v[1].code;  // its right edge (20,-5)-(20,15) is not drawn
+    pieces = outside(box(0, 0, 30, 10), bar);
+    ASSERT_EQ(pieces.size(), 2u);
+    EXPECT_FLOAT_EQ(area(pieces[0]) + area(pieces[1]), 200);
+    bool found_drawn_reversed = false;
+    for (const hlhs::Polygon& p : pieces)
+        for (const auto& c : corners(p))
+            if (c[0] == 20 && c[1] == 10 && c[2] == 7)
+                found_drawn_reversed = true;
+    EXPECT_TRUE(found_drawn_reversed);
+}
+
+TEST_F(HidclpTest, MergesHiderEdgesAlongOneLine)
+{
+    // The hider's bottom edge is in two collinear pieces.
+    const hlhs::Polygon b = hlhstest::planar({{5, 5, 1}, {8, 5, 1}, {15, 5, 1}, {15, 15, 1}, {5, 15, 1}});
+    const std::vector<hlhs::Polygon> pieces = outside(box(0, 0, 10, 10), b);
+    ASSERT_EQ(pieces.size(), 1u);
+    EXPECT_EQ(pieces[0].edges(), 6);
+    EXPECT_FLOAT_EQ(area(pieces[0]), 75);
+}
+
+TEST_F(HidclpTest, RandomPartsCoverWhatTheHiderLeavesOnceAndNothingElse)
+{
+    std::mt19937 random(59);
+    std::uniform_real_distribution<float> unit(0, 1);
+    auto star = [&](float cx, float cy) {
+        const int corners = 3 + static_cast<int>(unit(random) * 10);
+        hlhstest::Corners c;
+        for (int k = 0; k < corners; ++k) {
+            const float angle = 6.2831853f * (k + 0.8f * unit(random)) / corners;
+            const float radius = 20 + 80 * unit(random);
+            c.push_back({std::round(cx + radius * std::cos(angle)), std::round(cy + radius * std::sin(angle)), 0});
+        }
+        return outline(c);
+    };
+    int checked = 0;
+    for (int n = 0; n < 300; ++n) {
+        const hlhs::Polygon a = star(100, 100);
+        const hlhs::Polygon b = star(100 + 100 * unit(random), 100 + 100 * unit(random));
+        if (a.edges() < 3 || b.edges() < 3)
+            continue;
+        const std::vector<hlhs::Polygon> pieces = outside(a, b);
+        if (pieces.empty())
+            continue;
+        SCOPED_TRACE(testing::Message() << "pair " << n);
+        float total = 0;
+        for (const hlhs::Polygon& p : pieces) {
+            EXPECT_GT(area(p), 0);
+            total += area(p);
+        }
+        EXPECT_LE(total, area(a) + 0.5f);
+        for (int sample = 0; sample < 200; ++sample) {
+            const float x = a.box[0] + (a.box[1] - a.box[0]) * unit(random);
+            const float y = a.box[2] + (a.box[3] - a.box[2]) * unit(random);
+            const int in_a = hlhs::HIDPIN(x, y, a);
+            const int in_b = hlhs::HIDPIN(x, y, b);
+            int covering = 0;
+            bool near_a_part = false;
+            for (const hlhs::Polygon& p : pieces) {
+                const int in_p = hlhs::HIDPIN(x, y, p);
+                covering += in_p == 1;
+                near_a_part = near_a_part || in_p == 0;
+            }
+            if (in_a == 0 || in_b == 0 || near_a_part)
+                continue;
+            ASSERT_EQ(covering, in_a == 1 && in_b == -1 ? 1 : 0) << "point " << x << ", " << y;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 1000);
+}
+
+}  // namespace

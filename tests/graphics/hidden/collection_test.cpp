@@ -1,0 +1,124 @@
+// Switching collection and collecting lines into the cell grid.
+
+#include "tests/graphics/hidden/outline.h"
+
+#include <cmath>
+#include <random>
+
+namespace {
+
+class CollectionTest : public hlhstest::HiddenTest {
+protected:
+    void line(float x1, float y1, float x2, float y2, float z1 = 0, float z2 = 0)
+    {
+        const float p[3] = {x1, y1, z1};
+        const float q[3] = {x2, y2, z2};
+        hlhs::HIDLIN(p, 0);
+        hlhs::HIDLIN(q, 1);
+    }
+    // The cell of each piece, as column * 10 + row.
+    std::vector<int> cells_of_pieces()
+    {
+        std::vector<int> out(hlhs::line_pieces().size(), 0);
+        for (int column = 1; column <= 8; ++column)
+            for (int row = 1; row <= 8; ++row)
+                for (int k : hlhs::cell_pieces(column, row))
+                    out[std::size_t(k)] = column * 10 + row;
+        return out;
+    }
+};
+
+TEST_F(CollectionTest, SwitchesCollectionOnlyAfterItWasInitialised)
+{
+    hlhs::HIDCTL(1);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0][0], 90);
+    EXPECT_EQ(errors[0][3], 1);
+    EXPECT_EQ(kiro::hidden_collection(), 0);
+
+    hlhs::NITHID();
+    EXPECT_EQ(kiro::hidden_collection(), 1);
+    hlhs::HIDCTL(0);
+    EXPECT_EQ(kiro::hidden_collection(), 0);
+    hlhs::HIDCTL(1);
+    EXPECT_EQ(kiro::hidden_collection(), 1);
+    EXPECT_EQ(errors.size(), 1u);
+}
+
+TEST_F(CollectionTest, SplitsLinesAtCellBoundariesInEitherDirection)
+{
+    hlhs::NITHID();
+    struct Case { float x1, y1, x2, y2; std::vector<int> cells; };
+    const Case cases[] = {
+        {0.01f, 0.01f, 0.1f, 0.1f, {11}},
+        {0.1f, 0.1f, 0.2f, 0.2f, {11, 22}},
+        {0.2f, 0.2f, 0.1f, 0.1f, {11, 22}},            // drawn right to left: stored left to right
+        {0.1f, 0.3f, 0.2f, 0.05f, {13, 12, 22, 21}},   // falling: rows stepped downwards
+        {0.3f, 0.1f, 0.3f, 0.4f, {31, 32, 33, 34}},    // vertical
+        {0.125f, 0.5f, 0.375f, 0.5f, {25, 35}},        // from one boundary to another
+        {0.25f, 0.1f, 0.25f, 0.2f, {31, 32}},          // on a column boundary: the column to its right
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x1 << "," << c.y1 << " to " << c.x2 << "," << c.y2);
+        hlhs::NITHID();
+        line(c.x1, c.y1, c.x2, c.y2);
+        EXPECT_EQ(cells_of_pieces(), c.cells);
+    }
+}
+
+TEST_F(CollectionTest, PiecesOfRandomLinesChainInsideTheirCellsEvenBeyondTheGrid)
+{
+    hlhs::NITHID();
+    std::mt19937 random(59);
+    std::uniform_real_distribution<float> coordinate(-0.3f, 1.3f);  // a viewport reaching past the unit square
+    for (int n = 0; n < 300; ++n) {
+        hlhs::NITHID();
+        const float x1 = coordinate(random), y1 = coordinate(random);
+        const float x2 = coordinate(random), y2 = coordinate(random);
+        line(x1, y1, x2, y2, 0.2f, 0.6f);
+        SCOPED_TRACE(testing::Message() << x1 << "," << y1 << " to " << x2 << "," << y2);
+        const std::vector<hlhs::LinePiece>& pieces = hlhs::line_pieces();
+        const std::vector<int> cells = cells_of_pieces();
+        ASSERT_FALSE(pieces.empty());
+        const bool swapped = x2 < x1;
+        EXPECT_NEAR(pieces.front().x1, 1000 * (swapped ? x2 : x1), 0.01);
+        EXPECT_NEAR(pieces.back().x2, 1000 * (swapped ? x1 : x2), 0.01);
+        EXPECT_NEAR(pieces.back().y2, 1000 * (swapped ? y1 : y2), 0.05);
+        for (std::size_t k = 0; k < pieces.size(); ++k) {
+            const hlhs::LinePiece& p = pieces[k];
+            ASSERT_NE(cells[k], 0) << "piece " << k << " is in no cell";
+            ASSERT_LE(p.x1, p.x2 + 1e-3f);
+            const int column = cells[k] / 10, row = cells[k] % 10;
+            const float low_x = column == 1 ? -1e9f : 125.0f * (column - 1) - 0.05f;
+            const float high_x = column == 8 ? 1e9f : 125.0f * column + 0.05f;
+            const float low_y = row == 1 ? -1e9f : 125.0f * (row - 1) - 0.05f;
+            const float high_y = row == 8 ? 1e9f : 125.0f * row + 0.05f;
+            for (float x : {p.x1, p.x2})
+                ASSERT_TRUE(x >= low_x && x <= high_x) << "piece " << k << " x " << x << " column " << column;
+            for (float y : {p.y1, p.y2})
+                ASSERT_TRUE(y >= low_y && y <= high_y) << "piece " << k << " y " << y << " row " << row;
+            if (k > 0) {
+                ASSERT_NEAR(p.x1, pieces[k - 1].x2, 0.05);
+                ASSERT_NEAR(p.y1, pieces[k - 1].y2, 0.05);
+                ASSERT_NEAR(p.z1, pieces[k - 1].z2, 0.05);
+            }
+        }
+    }
+}
+
+TEST_F(CollectionTest, AFullLineTableReportsOncePerSegmentAndKeepsWhatItHolds)
+{
+    hlhs::NITHID();
+    for (int n = 0; n < hlhs::kMaxLinePieces; ++n)
+        line(0.01f, 0.01f, 0.02f, 0.02f);
+    EXPECT_TRUE(errors.empty());
+    line(0.01f, 0.01f, 0.02f, 0.02f);
+    line(0.5f, 0.5f, 0.6f, 0.6f);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0][0], 96);
+    EXPECT_EQ(errors[0][3], 2);
+    EXPECT_EQ(errors[0][5], hlhs::kMaxLinePieces);
+    EXPECT_EQ(hlhs::line_pieces().size(), std::size_t(hlhs::kMaxLinePieces));
+}
+
+}  // namespace

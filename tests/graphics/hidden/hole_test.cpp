@@ -1,0 +1,119 @@
+// A piece split around a hider inside it.
+
+#include "tests/graphics/hidden/outline.h"
+
+#include <cmath>
+#include <random>
+
+namespace {
+
+float area(const hlhs::Polygon& q)
+{
+    double sum = 0;
+    for (int i = 0; i < q.edges(); ++i) {
+        const hlhs::Vertex& p = q.v[std::size_t(i)];
+        const hlhs::Vertex& n = q.v[std::size_t(i) + 1];
+        sum += double(p.x) * n.y - double(n.x) * p.y;
+    }
+    return static_cast<float>(sum / 2);
+}
+
+using Corners = std::vector<std::array<float, 3>>;  // x, y, code
+
+Corners corners(const hlhs::Polygon& q)
+{
+    Corners out;
+    for (int i = 0; i < q.edges(); ++i)
+        out.push_back({q.v[std::size_t(i)].x, q.v[std::size_t(i)].y, float(q.v[std::size_t(i)].code)});
+    return out;
+}
+
+class HidholTest : public hlhstest::HiddenTest {};
+
+TEST_F(HidholTest, SplitsAFarPolygonIntoThePartsAboveAndBelowTheHider)
+{
+    const hlhs::Polygon a = hlhstest::planar({{0, 0, 0}, {30, 0, 0}, {30, 20, 0}, {0, 20, 0}});
+    const hlhs::Polygon b = hlhstest::planar({{10, 5, 1}, {20, 5, 1}, {20, 15, 1}, {10, 15, 1}});
+    std::vector<hlhs::Polygon> pieces;
+    hlhs::HIDHOL(a, b, pieces);
+    ASSERT_EQ(pieces.size(), 2u);
+    EXPECT_EQ(corners(pieces[0]), (Corners{{0, 5, -1}, {10, 5, -3}, {10, 15, -1}, {20, 15, -7}, {20, 5, -1},
+                                           {30, 5, 3}, {30, 20, 5}, {0, 20, 7}}));
+    EXPECT_EQ(corners(pieces[1]), (Corners{{30, 5, -1}, {20, 5, -5}, {10, 5, -1}, {0, 5, 7}, {0, 0, 1}, {30, 0, 3}}));
+    EXPECT_FLOAT_EQ(area(pieces[0]), 350);
+    EXPECT_FLOAT_EQ(area(pieces[1]), 150);
+    for (const hlhs::Polygon& p : pieces)
+        for (const hlhs::Vertex& v : p.v)
+            EXPECT_FLOAT_EQ(v.z, 0);  // on a's plane
+}
+
+TEST_F(HidholTest, JoinsDirectlyWhereACutIsShortAndGivesUpWithoutAnOutline)
+{
+    // The hider's leftmost vertex lies on the piece's left edge.
+    const hlhs::Polygon a = hlhstest::planar({{0, 0, 0}, {30, 0, 0}, {30, 20, 0}, {0, 20, 0}});
+    const hlhs::Polygon b = hlhstest::planar({{0.01f, 10, 1}, {20, 5, 1}, {20, 15, 1}});
+    std::vector<hlhs::Polygon> pieces;
+    hlhs::HIDHOL(a, b, pieces);
+    ASSERT_EQ(pieces.size(), 2u);
+    // Joining directly gives up the sliver between the vertex and the edge.
+    EXPECT_NEAR(area(pieces[0]) + area(pieces[1]), 600 - 99.95f - 0.1f, 0.01);
+    EXPECT_EQ(pieces[0].edges(), 6);
+
+    hlhs::HIDHOL(b, a, pieces);  // a is not inside b
+    EXPECT_TRUE(pieces.empty());
+}
+
+TEST_F(HidholTest, RandomHolesLeaveTheRestOfThePieceCoveredOnce)
+{
+    std::mt19937 random(59);
+    std::uniform_real_distribution<float> unit(0, 1);
+    int checked = 0;
+    for (int n = 0; n < 200; ++n) {
+        // A convex piece and a small star well inside it.
+        hlhstest::Corners outer, inner;
+        const int k = 3 + static_cast<int>(unit(random) * 8);
+        for (int i = 0; i < k; ++i) {
+            const float angle = 6.2831853f * (i + 0.5f * unit(random)) / k;
+            outer.push_back({std::round(100 + 100 * std::cos(angle)), std::round(100 + 100 * std::sin(angle)), 0});
+        }
+        const int m = 3 + static_cast<int>(unit(random) * 8);
+        for (int i = 0; i < m; ++i) {
+            const float angle = 6.2831853f * (i + 0.8f * unit(random)) / m;
+            const float radius = 5 + 15 * unit(random);
+            inner.push_back({std::round(100 + radius * std::cos(angle)), std::round(100 + radius * std::sin(angle)), 1});
+        }
+        const hlhs::Polygon a = hlhstest::planar(outer);
+        const hlhs::Polygon b = hlhstest::outline(inner);
+        if (a.c <= 0 || b.edges() < 3 || area(b) <= 0)
+            continue;
+        bool inside = true;
+        for (const hlhs::Vertex& v : b.v)
+            inside = inside && hlhs::HIDPIN(v.x, v.y, a) == 1;
+        if (!inside)
+            continue;  // a thin piece the star does not fit in
+        std::vector<hlhs::Polygon> pieces;
+        hlhs::HIDHOL(a, b, pieces);
+        SCOPED_TRACE(testing::Message() << "pair " << n);
+        ASSERT_EQ(pieces.size(), 2u) << testing::PrintToString(outer) << testing::PrintToString(inner);
+        EXPECT_NEAR(area(pieces[0]) + area(pieces[1]), area(a) - area(b), 0.5);
+        for (int sample = 0; sample < 200; ++sample) {
+            const float x = 100 + 100 * (2 * unit(random) - 1);
+            const float y = 100 + 100 * (2 * unit(random) - 1);
+            const int in_a = hlhs::HIDPIN(x, y, a);
+            const int in_b = hlhs::HIDPIN(x, y, b);
+            int covering = 0;
+            bool near = false;
+            for (const hlhs::Polygon& p : pieces) {
+                covering += hlhs::HIDPIN(x, y, p) == 1;
+                near = near || hlhs::HIDPIN(x, y, p) == 0;
+            }
+            if (in_a == 0 || in_b == 0 || near)
+                continue;
+            ASSERT_EQ(covering, in_a == 1 && in_b == -1 ? 1 : 0) << "point " << x << ", " << y;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 1000);
+}
+
+}  // namespace

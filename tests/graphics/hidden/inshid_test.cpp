@@ -1,0 +1,67 @@
+// Resolving and drawing what was collected: the control around the resolution.
+
+#include "tests/graphics/hidden/outline.h"
+
+#include "graphics/kernel/state.h"
+
+namespace {
+
+class InshidTest : public hlhstest::HiddenTest {
+protected:
+    void open_segment()
+    {
+        kiro::ENTCHK(0, -1);
+        kiro::detail::state().open_segment = 1;
+        kiro::detail::state().once_flag = 0;
+    }
+    void collect_a_line()
+    {
+        const float p[3] = {0.01f, 0.01f, 0};
+        const float q[3] = {0.02f, 0.02f, 0};
+        hlhs::HIDLIN(p, 0);
+        hlhs::HIDLIN(q, 1);
+    }
+};
+
+TEST_F(InshidTest, NeedsAnOpenSegmentAndAnInitialisedModule)
+{
+    const int options[2] = {99, 0};
+    hlhs::INSHID(options, 2);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0][0], 8);
+    open_segment();
+    hlhs::INSHID(options, 2);
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[1][0], 90);
+    EXPECT_EQ(errors[1][3], 1);
+}
+
+TEST_F(InshidTest, PutsTheKernelBackAndEmptiesLinesOnlyInMode98)
+{
+    open_segment();
+    hlhs::NITHID();
+    collect_a_line();
+    kiro::detail::State& kernel = kiro::detail::state();
+    kernel.interiors.edge_colour = 4;
+    kernel.t.clipping = 1;
+    kernel.t.m[3] = 7;  // a modelling translation
+    const std::size_t depth = kernel.t.stack.size();
+    for (int mode : {0, 1, 2, 12, 99, 98}) {
+        SCOPED_TRACE(testing::Message() << "mode " << mode);
+        const int options[3] = {mode, 1, 0};
+        hlhs::INSHID(options, 3);
+        EXPECT_EQ(kiro::hidden_collection(), 1);
+        EXPECT_EQ(kernel.t.clipping, 1);
+        EXPECT_EQ(kernel.interiors.edge_colour, 4);
+        EXPECT_EQ(kernel.t.m[3], 7);
+        EXPECT_EQ(kernel.t.stack.size(), depth);
+        EXPECT_EQ(kernel.routine, 262);
+        EXPECT_EQ(hlhs::line_pieces().size(), mode == 98 ? 0u : 1u);
+        EXPECT_EQ(hlhs::state().edge_option, 1);
+    }
+    hlhs::INSHID(std::span<const int>{}, 0);
+    EXPECT_EQ(hlhs::state().edge_option, 0);
+    EXPECT_TRUE(errors.empty());
+}
+
+}  // namespace

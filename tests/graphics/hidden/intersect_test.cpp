@@ -1,0 +1,136 @@
+// Intersections of a piece's outline with a hider's.
+
+#include "tests/graphics/hidden/outline.h"
+
+#include <cmath>
+#include <numeric>
+#include <random>
+
+namespace {
+
+using hlhstest::outline;
+
+std::vector<int> all_edges(const hlhs::Polygon& q)
+{
+    std::vector<int> edges(static_cast<std::size_t>(q.edges()));
+    std::iota(edges.begin(), edges.end(), 0);
+    return edges;
+}
+
+int intersect(const hlhs::Polygon& a, const hlhs::Polygon& b)
+{
+    return hlhs::HIDXSC(a, b, all_edges(a), all_edges(b));
+}
+
+hlhs::Polygon box(float x1, float y1, float x2, float y2)
+{
+    return outline({{x1, y1, 0}, {x2, y1, 0}, {x2, y2, 0}, {x1, y2, 0}});
+}
+
+using Points = std::vector<std::array<float, 3>>;  // x, y, 1 entering or -1 leaving
+
+Points crossings()
+{
+    Points out;
+    for (const hlhs::Intersection& p : hlhs::intersections())
+        out.push_back({std::round(p.x * 100) / 100, std::round(p.y * 100) / 100, p.entering ? 1.0f : -1.0f});
+    return out;
+}
+
+class HidxscTest : public hlhstest::HiddenTest {};
+
+TEST_F(HidxscTest, KeepsCrossingsAndDropsTouchings)
+{
+    const hlhs::Polygon a = box(0, 0, 10, 10);
+    const hlhs::Polygon overlapping = box(5, 5, 15, 15);
+    const hlhs::Polygon corner_to_corner = box(10, 10, 20, 20);
+    const hlhs::Polygon side_by_side = box(10, 0, 20, 10);
+    const hlhs::Polygon along_part_of_a_side = box(10, 2, 20, 8);
+    const hlhs::Polygon inside = box(2, 2, 8, 8);
+    const hlhs::Polygon diamond_on_the_edge = outline({{10, 2, 0}, {14, 5, 0}, {10, 8, 0}, {6, 5, 0}});
+    const hlhs::Polygon tip_on_the_edge = outline({{10, 5, 0}, {20, 0, 0}, {20, 10, 0}});
+    const hlhs::Polygon tip_through_a_corner = outline({{10, 10, 0}, {4, 12, 0}, {12, 4, 0}});
+    struct Case { const char* what; const hlhs::Polygon* b; Points points; };
+    const Case cases[] = {
+        {"two squares overlapping", &overlapping, {{10, 5, 1}, {5, 10, -1}}},
+        {"meeting at a corner", &corner_to_corner, {}},
+        {"sharing a side", &side_by_side, {}},
+        {"along part of a side", &along_part_of_a_side, {}},
+        {"wholly inside", &inside, {}},
+        {"through two vertices of the hider", &diamond_on_the_edge, {{10, 2, 1}, {10, 8, -1}}},
+        {"a hider's vertex touching the edge", &tip_on_the_edge, {}},
+        {"a hider wedged into a corner", &tip_through_a_corner, {{10, 6, 1}, {6, 10, -1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int count = intersect(a, *c.b);
+        EXPECT_EQ(count, static_cast<int>(c.points.size()));
+        EXPECT_EQ(crossings(), c.points);
+    }
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(HidxscTest, HoldsMoreThanFortyCrossingsAndOrdersThemAlongTheHider)
+{
+    // A comb of 25 teeth across a bar: 50 crossings.
+    hlhstest::Corners comb = {{0, 0, 0}, {250, 0, 0}, {250, 5, 0}};
+    for (int tooth = 24; tooth >= 0; --tooth) {
+        const float x = 10.0f * tooth;
+        comb.push_back({x + 8, 5, 0});
+        comb.push_back({x + 8, 20, 0});
+        comb.push_back({x + 2, 20, 0});
+        comb.push_back({x + 2, 5, 0});
+    }
+    comb.push_back({0, 5, 0});
+    const hlhs::Polygon a = outline(comb);
+    const hlhs::Polygon bar = box(-5, 10, 255, 15);
+    ASSERT_EQ(intersect(a, bar), 100);
+    EXPECT_TRUE(errors.empty());
+    const std::vector<hlhs::Intersection>& table = hlhs::intersections();
+    for (std::size_t k = 0; k < table.size(); ++k)
+        EXPECT_EQ(table[k].entering, k % 2 == 0) << k;
+    // Along the bar: its bottom edge left to right (u rising), then its top.
+    const std::vector<int> order = hlhs::HIDBOR();
+    ASSERT_EQ(order.size(), table.size());
+    for (std::size_t k = 1; k < order.size(); ++k) {
+        const hlhs::Intersection& p = table[std::size_t(order[k - 1])];
+        const hlhs::Intersection& q = table[std::size_t(order[k])];
+        EXPECT_TRUE(p.b_edge < q.b_edge || (p.b_edge == q.b_edge && p.u <= q.u));
+    }
+    EXPECT_EQ(table[std::size_t(order[0])].b_edge, 0);
+    EXPECT_FLOAT_EQ(table[std::size_t(order[0])].x, 2);
+}
+
+TEST_F(HidxscTest, CrossingsOfRandomOutlinesAlternateAndLieOnBoth)
+{
+    std::mt19937 random(59);
+    std::uniform_real_distribution<float> unit(0, 1);
+    auto star = [&](float cx, float cy) {
+        const int corners = 3 + static_cast<int>(unit(random) * 12);
+        hlhstest::Corners c;
+        for (int k = 0; k < corners; ++k) {
+            const float angle = 6.2831853f * (k + 0.8f * unit(random)) / corners;
+            const float radius = 20 + 80 * unit(random);
+            // whole numbers, so shared vertices and collinear edges happen
+            c.push_back({std::round(cx + radius * std::cos(angle)), std::round(cy + radius * std::sin(angle)), 0});
+        }
+        return outline(c);
+    };
+    for (int n = 0; n < 500; ++n) {
+        const hlhs::Polygon a = star(100, 100);
+        const hlhs::Polygon b = star(100 + 100 * unit(random), 100 + 100 * unit(random));
+        if (a.edges() < 3 || b.edges() < 3)
+            continue;
+        const int count = intersect(a, b);
+        SCOPED_TRACE(testing::Message() << "pair " << n);
+        ASSERT_EQ(count % 2, 0);
+        const std::vector<hlhs::Intersection>& table = hlhs::intersections();
+        for (std::size_t k = 0; k < table.size(); ++k) {
+            ASSERT_NE(table[k].entering, table[(k + 1) % table.size()].entering) << "crossing " << k;
+            EXPECT_EQ(hlhs::HIDPIN(table[k].x, table[k].y, a), 0);
+            EXPECT_EQ(hlhs::HIDPIN(table[k].x, table[k].y, b), 0);
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,159 @@
+// Collecting polygons.
+
+#include "tests/graphics/hidden/outline.h"
+
+#include "graphics/kernel/state.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+using Points = std::vector<std::array<float, 3>>;
+
+class PolygonCollectionTest : public hlhstest::HiddenTest {
+protected:
+    void SetUp() override
+    {
+        HiddenTest::SetUp();
+        hlhs::NITHID();
+    }
+    void add(const Points& points, int style = 1)
+    {
+        std::vector<float> x, y, z;
+        for (const auto& p : points) {
+            x.push_back(p[0]);
+            y.push_back(p[1]);
+            z.push_back(p[2]);
+        }
+        hlhs::HIDPOL(x, y, z, style);
+    }
+    static Points corners(const hlhs::Polygon& q)
+    {
+        Points out;
+        for (const hlhs::Vertex& v : q.v)
+            out.push_back({v.x, v.y, v.z});
+        return out;
+    }
+};
+
+TEST_F(PolygonCollectionTest, StoresFrontFacesClosedAndCodedAndDropsWhatCannotBeSeen)
+{
+    add({{0.1f, 0.1f, 0.5f}, {0.3f, 0.1f, 0.5f}, {0.3f, 0.1f, 0.5f}, {0.3f, 0.3f, 0.5f}, {0.1f, 0.1f, 0.5f}});
+    ASSERT_EQ(hlhs::polygons().size(), 1u);
+    const hlhs::Polygon& q = hlhs::polygons()[0];
+    // The repeated vertex is dropped and the repeated first one closes it.
+    EXPECT_EQ(corners(q), (Points{{100, 100, 500}, {300, 100, 500}, {300, 300, 500}, {100, 100, 500}}));
+    EXPECT_EQ(q.v[0].code, 1);
+    EXPECT_EQ(q.v[1].code, 3);
+    EXPECT_EQ(q.v[2].code, 6);
+    EXPECT_GT(q.c, 0);
+    EXPECT_NEAR(q.a * 200 + q.b * 150 + q.c * 500 + q.d, 0, 1e-3);
+    EXPECT_EQ(q.box, (std::array<float, 6>{100, 300, 100, 300, 500, 500}));
+
+    add({{0.1f, 0.1f, 0}, {0.1f, 0.3f, 0}, {0.3f, 0.1f, 0}});   // clockwise: a back face
+    add({{0.1f, 0.1f, 0}, {0.3f, 0.1f, 0}, {0.3f, 0.1f, 0.4f}});  // edge-on
+    add({{0.1f, 0.1f, 0}, {0.3f, 0.1f, 0}, {0.1f, 0.1f, 0}});      // two distinct vertices
+    EXPECT_EQ(hlhs::polygons().size(), 1u);
+
+    hlhs::BFACEV(1);
+    add({{0.1f, 0.1f, 0}, {0.1f, 0.3f, 0}, {0.3f, 0.1f, 0}});
+    ASSERT_EQ(hlhs::polygons().size(), 2u);
+    const hlhs::Polygon& kept = hlhs::polygons()[1];
+    EXPECT_EQ(corners(kept), (Points{{100, 100, 0}, {300, 100, 0}, {100, 300, 0}, {100, 100, 0}}));
+    EXPECT_GT(kept.c, 0);
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(PolygonCollectionTest, OverflowsAreReportedOncePerSegmentAndDropThePolygon)
+{
+    Points big;
+    for (int i = 0; i < 101; ++i) {
+        const float a = 2 * std::numbers::pi_v<float> * i / 101;
+        big.push_back({0.5f + 0.4f * std::cos(a), 0.5f + 0.4f * std::sin(a), 0});
+    }
+    add(big);
+    add(big);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0][0] * 10 + errors[0][3], 932);
+    EXPECT_EQ(errors[0][5], 101);
+    EXPECT_TRUE(hlhs::polygons().empty());
+
+    // Polygons of 99 vertices and their closing copies fill the vertex
+    // store: the next one would need up to index 275001.
+    big.resize(99);
+    for (int n = 0; n < 2749; ++n)
+        add(big);
+    ASSERT_EQ(hlhs::polygons().size(), 2749u);
+    EXPECT_EQ(errors.size(), 1u);
+    kiro::detail::state().once_flag = 0;  // a new segment
+    add(big);
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[1][0] * 10 + errors[1][3], 922);
+    EXPECT_EQ(errors[1][5], 274900 + 1 + 99 + 1);
+
+    hlhs::NITHID();
+    const Points triangle = {{0.1f, 0.1f, 0}, {0.2f, 0.1f, 0}, {0.2f, 0.2f, 0}};
+    for (int n = 0; n < hlhs::kMaxPolygons; ++n)
+        add(triangle);
+    kiro::detail::state().once_flag = 0;
+    add(triangle);
+    ASSERT_EQ(errors.size(), 3u);
+    EXPECT_EQ(errors[2][0] * 10 + errors[2][3], 912);
+    EXPECT_EQ(errors[2][5], hlhs::kMaxPolygons);
+    EXPECT_EQ(hlhs::polygons().size(), std::size_t(hlhs::kMaxPolygons));
+}
+
+TEST_F(PolygonCollectionTest, TakesFillAttributesFromStyleHatchAndPatternMode)
+{
+    kiro::detail::State& kernel = kiro::detail::state();
+    kernel.p.colour_index = 5;
+    kernel.interiors.edge_colour = 7;
+    kernel.interiors.spacing = 0.01f;
+    struct Case { int style; int realisation; int mode; int kind; int fill; int edge; float spacing; };
+    const Case cases[] = {
+        {1, 0, 1, 1, 5, 7, 0},
+        {2, 0, 1, 0, 0, 5, 0},
+        {140, 2, 1, 2, 4 * 140 + 1, 7, 0},
+        {3, 1, 1, 1353, 5, 7, 10},   // the kernel's angle of style 3, 135 degrees
+        {6, 1, 0, -3, 5, 7, 10},     // 0 degrees; negated for mode 0
+        {3, 1, 2, -1, 5, 7, 0},      // waits for HIDHAT
+        {12, 1, 0, -48, 5, 7, 0},
+        {12, 1, 1, -49, 5, 7, 0},
+    };
+    const Points square = {{0.1f, 0.1f, 0}, {0.2f, 0.1f, 0}, {0.2f, 0.2f, 0}, {0.1f, 0.2f, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "style " << c.style << ", mode " << c.mode);
+        kernel.interiors.realisation = c.realisation;
+        kernel.interiors.reference_mode = c.mode;
+        add(square, c.style);
+        const hlhs::Polygon& q = hlhs::polygons().back();
+        EXPECT_EQ(q.fill_kind, c.kind);
+        EXPECT_EQ(q.fill_colour, c.fill);
+        EXPECT_EQ(q.edge_colour, c.edge);
+        EXPECT_FLOAT_EQ(q.hatch_spacing, c.spacing);
+    }
+    // The kernel's hatch generator hands over the projected direction.
+    hlhs::HIDHAT(-std::numbers::pi_v<float> / 4, 0.02f);
+    EXPECT_EQ(hlhs::polygons().back().fill_kind, -49);  // only a waiting polygon takes it
+    kernel.interiors.reference_mode = 2;
+    add(square, 4);
+    hlhs::HIDHAT(-std::numbers::pi_v<float> / 4, 0.02f);
+    EXPECT_EQ(hlhs::polygons().back().fill_kind, 1353);
+    EXPECT_FLOAT_EQ(hlhs::polygons().back().hatch_spacing, 20);
+}
+
+TEST_F(PolygonCollectionTest, TheCollectorReceivesWhatTheKernelHandsOver)
+{
+    kiro::HiddenLineSink& sink = hlhs::collector();
+    const float p[3] = {0.01f, 0.01f, 0};
+    const float q[3] = {0.02f, 0.01f, 0};
+    sink.HIDLIN(p, 0);
+    sink.HIDLIN(q, 1);
+    const float x[3] = {0.1f, 0.2f, 0.2f}, y[3] = {0.1f, 0.1f, 0.2f}, z[3] = {0, 0, 0};
+    sink.HIDPOL(x, y, z, 1);
+    EXPECT_EQ(hlhs::line_pieces().size(), 1u);
+    EXPECT_EQ(hlhs::polygons().size(), 1u);
+}
+
+}  // namespace
