@@ -26,12 +26,16 @@ e2e_run replay /STATUS=NEW /NAME=AGAIN /COMMAND-FILE=JACKET.JNL "${line[@]}"
 [ "$E2E_STATUS" -eq 0 ] || fail "the replay: exit code $E2E_STATUS"
 diff -u job.fem <(e2e_mask T10.FEM) >&2 || fail "the replayed log wrote another T10.FEM"
 
-# (b) The model reopened: the same WRITE, no warning.
+# (b) The model reopened: the assembly current as it was left (UNTAG works
+# on the current superelement and changes nothing here), the same WRITE, no
+# warning.
 rm T10.FEM
-printf 'WRITE 10\nEXIT\n' > rewrite.JNL
+printf 'UNTAG GROUP 1 1 1 7 3 END\nWRITE 10\nEXIT\n' > rewrite.JNL
 e2e_run reopen /STATUS=OLD /NAME=JACKET /COMMAND-FILE=rewrite "${line[@]}"
 [ "$E2E_STATUS" -eq 0 ] || fail "the reopened model: exit code $E2E_STATUS"
 grep -q "ABNORMALLY CLOSED" reopen.out && fail "a model closed in order was reported as abnormally closed"
+grep -q "NO CURRENT SUPER ELEMENT" reopen.out && fail "the reopened model lost its current superelement"
+grep -q "NUMBER OF NODES SELECTED" reopen.out || fail "UNTAG did not run on the reopened model's current superelement"
 diff -u job.fem <(e2e_mask T10.FEM) >&2 || fail "the reopened model wrote another T10.FEM"
 
 # (c) A run killed in the middle of its work, waiting at the terminal after
