@@ -257,3 +257,32 @@ TEST_F(ResolveTest, RandomScenesMatchTheBruteForceReference)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ResolveTest, ALineCrossingACombMoreThan40TimesIsResolvedWithoutError)
+{
+    // A comb of 24 teeth, 98 vertices, in front of a line along y = 0.5
+    // that crosses it 48 times.
+    std::vector<float> x, y, z;
+    for (int k = 0; k < 24; ++k) {
+        const float left = 0.1f + 0.03f * static_cast<float>(k);
+        x.insert(x.end(), {left, left + 0.015f, left + 0.015f, left + 0.03f});
+        y.insert(y.end(), {0.6f, 0.6f, 0.4f, 0.4f});
+    }
+    x.insert(x.end(), {0.82f, 0.1f});
+    y.insert(y.end(), {0.2f, 0.2f});
+    std::reverse(x.begin(), x.end());
+    std::reverse(y.begin(), y.end());
+    z.assign(x.size(), 0.5f);
+    hlhs::BFACEV(1);
+    hlhs::HIDPOL(x, y, z, 1);
+    line(0.05f, 0.5f, 0.1f, 0.95f, 0.5f, 0.1f);
+    resolve();
+    ASSERT_EQ(hlhs::polygons().size(), 1u);
+    // Visible: 0.05..0.1, the 24 gaps of 0.015 between the teeth, 0.82..0.95.
+    EXPECT_NEAR(line_length(), 50.0 + 24 * 15.0 + 130.0, 0.5);
+    EXPECT_TRUE(errors.empty());
+}
+
+}  // namespace
