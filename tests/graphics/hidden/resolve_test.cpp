@@ -286,3 +286,19 @@ TEST_F(ResolveTest, ALineCrossingACombMoreThan40TimesIsResolvedWithoutError)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ResolveTest, SceneReachingBelowTheUnitSquareIsResolved)
+{
+    add(rect(-0.3f, -0.3f, 0.2f, 0.2f, 0.5f));
+    add(rect(-0.5f, -0.5f, 0.1f, 0.1f, 0.2f));
+    line(0.1f, 0.05f, 0.1f, 0.4f, 0.05f, 0.1f);
+    resolve();
+    EXPECT_NEAR(area_of(0), 500.0 * 500.0, 1.0);
+    EXPECT_NEAR(area_of(1), 600.0 * 600.0 - 400.0 * 400.0, 1.0);
+    EXPECT_NEAR(line_length(), 200.0, 0.5);
+    EXPECT_TRUE(errors.empty());
+}
+
+}  // namespace
