@@ -96,7 +96,6 @@ const std::vector<int>& cell_pieces(int column, int row);  // indexes into line_
 const std::vector<Polygon>& polygons();  // collected, in collection order
 
 // --- Resolution and output -----------------------------------------------------------
-// Built with the visibility resolution; until then they draw nothing.
 void HIDPRE();                          // prepares the resolution
 void HIDRES(int polygon);               // resolves one polygon (0-based) and draws its visible parts
 void HIDLNS();                          // resolves the line pieces and draws their visible parts

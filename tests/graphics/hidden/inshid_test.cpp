@@ -8,12 +8,6 @@ namespace {
 
 class InshidTest : public hlhstest::HiddenTest {
 protected:
-    void open_segment()
-    {
-        kiro::ENTCHK(0, -1);
-        kiro::detail::state().open_segment = 1;
-        kiro::detail::state().once_flag = 0;
-    }
     void collect_a_line()
     {
         const float p[3] = {0.01f, 0.01f, 0};

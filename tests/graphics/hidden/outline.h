@@ -5,6 +5,8 @@
 #include "graphics/hidden/hlhs.h"
 #include "graphics/hidden/state.h"
 #include "graphics/kernel/kiro.h"
+#include "graphics/kernel/state.h"
+#include "tests/graphics/kernel/support/capture.h"
 
 #include <gtest/gtest.h>
 
@@ -56,7 +58,20 @@ protected:
         kiro::reset_for_tests();
         hlhs::reset_for_tests();
     }
+    // A capture device stands current and a segment open, as INSHID needs
+    // to draw.
+    void open_segment()
+    {
+        device.install(90);
+        kiro::ENTCHK(0, -1);
+        kiro::detail::State& s = kiro::detail::state();
+        s.slots[0] = {kiro::device_type_of_code(90), 90, 0, device.kind, device.a, device.b};
+        kiro::detail::make_current(1);
+        s.open_segment = 1;
+        s.once_flag = 0;
+    }
     std::vector<kiro::ErrorRecord> errors;
+    kirotest::CaptureDriver device;
 };
 
 }  // namespace hlhstest

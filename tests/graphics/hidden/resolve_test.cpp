@@ -1,0 +1,304 @@
+// Visibility: what remains of polygons and lines behind others, worked by
+// hand for small scenes and against a brute-force reference for random ones.
+
+#include "tests/graphics/hidden/outline.h"
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+namespace {
+
+struct Quad {
+    std::array<float, 4> x, y, z;
+};
+
+// An axis-parallel rectangle at depth z (window coordinates).
+Quad rect(float x1, float y1, float x2, float y2, float z)
+{
+    return {{x1, x2, x2, x1}, {y1, y1, y2, y2}, {z, z, z, z}};
+}
+
+double area(const hlhs::Polygon& q)
+{
+    double sum = 0;
+    for (int i = 0; i < q.edges(); ++i) {
+        const hlhs::Vertex& p = q.v[std::size_t(i)];
+        const hlhs::Vertex& n = q.v[std::size_t(i) + 1];
+        sum += double(p.x) * n.y - double(n.x) * p.y;
+    }
+    return std::abs(sum) / 2;
+}
+
+class ResolveTest : public hlhstest::HiddenTest {
+protected:
+    void SetUp() override
+    {
+        HiddenTest::SetUp();
+        open_segment();
+        fresh();
+    }
+    // An empty collection that shows every piece drawn to the test.
+    void fresh()
+    {
+        drawn.clear();
+        owners.clear();
+        lines.clear();
+        hlhs::NITHID();
+        hlhs::BFACEV(0);
+        hlhs::state().polygon_probe = [this](const hlhs::Polygon& q) {
+            drawn.push_back(q);
+            owners.push_back(hlhs::state().source == nullptr
+                                 ? -1
+                                 : static_cast<int>(hlhs::state().source - hlhs::state().polygons.data()));
+        };
+        hlhs::state().line_probe = [this](const hlhs::LinePiece& l) { lines.push_back(l); };
+    }
+    void add(const Quad& q) { hlhs::HIDPOL(q.x, q.y, q.z, 1); }
+    void line(float x1, float y1, float z1, float x2, float y2, float z2)
+    {
+        const float p[3] = {x1, y1, z1};
+        const float r[3] = {x2, y2, z2};
+        hlhs::HIDLIN(p, 0);
+        hlhs::HIDLIN(r, 1);
+    }
+    void resolve(int mode = 0)
+    {
+        const int options[1] = {mode};
+        hlhs::INSHID(options, 1);
+    }
+    double area_of(int polygon) const
+    {
+        double sum = 0;
+        for (std::size_t k = 0; k < drawn.size(); ++k)
+            if (owners[k] == polygon)
+                sum += area(drawn[k]);
+        return sum;
+    }
+    // Total length drawn, in collection units.
+    double line_length() const
+    {
+        double sum = 0;
+        for (const hlhs::LinePiece& l : lines)
+            sum += std::hypot(l.x2 - l.x1, l.y2 - l.y1);
+        return sum;
+    }
+    std::vector<hlhs::Polygon> drawn;
+    std::vector<int> owners;
+    std::vector<hlhs::LinePiece> lines;
+};
+
+TEST_F(ResolveTest, NearSquareCutsTheCornerOutOfTheFarOne)
+{
+    for (int mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        fresh();
+        add(rect(0.3f, 0.3f, 0.7f, 0.7f, 0.2f));  // far
+        add(rect(0.1f, 0.1f, 0.5f, 0.5f, 0.5f));  // near
+        resolve(mode);
+        EXPECT_NEAR(area_of(1), 400.0 * 400.0, 1.0);
+        EXPECT_NEAR(area_of(0), 400.0 * 400.0 - 200.0 * 200.0, 1.0);
+        // The cut edges along the near square are not drawn.
+        for (std::size_t k = 0; k < drawn.size(); ++k)
+            for (int e = 0; e < drawn[k].edges() && owners[k] == 0; ++e) {
+                const hlhs::Vertex& v = drawn[k].v[std::size_t(e)];
+                const hlhs::Vertex& n = drawn[k].v[std::size_t(e) + 1];
+                const bool along_hider = (std::abs(v.x - 500) < 0.1f && std::abs(n.x - 500) < 0.1f) ||
+                                         (std::abs(v.y - 500) < 0.1f && std::abs(n.y - 500) < 0.1f);
+                EXPECT_EQ(v.code > 0, !along_hider) << e;
+            }
+    }
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(ResolveTest, HiddenPolygonsAndCoplanarOverlap)
+{
+    // A small square behind a large one draws nothing and is marked.
+    add(rect(0.1f, 0.1f, 0.9f, 0.9f, 0.5f));
+    add(rect(0.3f, 0.3f, 0.4f, 0.4f, 0.1f));
+    // Two equal squares in one plane: the one collected later wins.
+    add(rect(0.0f, 0.0f, 0.05f, 0.05f, 0.3f));
+    add(rect(0.0f, 0.0f, 0.05f, 0.05f, 0.3f));
+    // Boxes that only touch do not clip each other.
+    add(rect(0.9f, 0.0f, 1.0f, 0.1f, 0.2f));
+    add(rect(0.8f, 0.0f, 0.9f, 0.1f, 0.8f));
+    resolve();
+    EXPECT_EQ(area_of(1), 0.0);
+    EXPECT_EQ(hlhs::state().invisible[1], 1);
+    EXPECT_EQ(area_of(2), 0.0);
+    EXPECT_NEAR(area_of(3), 2500.0, 0.5);
+    EXPECT_NEAR(area_of(4), 10000.0, 0.5);
+    EXPECT_NEAR(area_of(5), 10000.0, 0.5);
+}
+
+TEST_F(ResolveTest, SmallSquareInFrontPunchesAHole)
+{
+    add(rect(0.1f, 0.1f, 0.9f, 0.9f, 0.1f));
+    add(rect(0.4f, 0.4f, 0.6f, 0.6f, 0.5f));
+    resolve();
+    EXPECT_NEAR(area_of(0), 800.0 * 800.0 - 200.0 * 200.0, 2.0);
+    EXPECT_GE(std::count(owners.begin(), owners.end(), 0), 2);
+}
+
+TEST_F(ResolveTest, SquaresPassingThroughEachOther)
+{
+    // A flat square and one tilted through it along x = 0.5: each hides
+    // the other only on its far side.
+    add(rect(0.2f, 0.2f, 0.8f, 0.8f, 0.5f));
+    add({{0.2f, 0.8f, 0.8f, 0.2f}, {0.3f, 0.3f, 0.7f, 0.7f}, {0.2f, 0.8f, 0.8f, 0.2f}});
+    resolve();
+    EXPECT_NEAR(area_of(0), 600.0 * 600.0 - 300.0 * 400.0, 50.0);
+    EXPECT_NEAR(area_of(1), 300.0 * 400.0, 50.0);
+}
+
+TEST_F(ResolveTest, LinesBehindInFrontAndThroughAPlane)
+{
+    add(rect(0.2f, 0.2f, 0.6f, 0.6f, 0.5f));
+    line(0.1f, 0.3f, 0.9f, 0.9f, 0.3f, 0.9f);  // in front: whole
+    line(0.1f, 0.4f, 0.1f, 0.9f, 0.4f, 0.1f);  // behind: 0.1..0.2 and 0.6..0.9
+    line(0.4f, 0.5f, 0.2f, 0.4f, 0.5f, 0.8f);  // seen end-on behind: nothing
+    line(0.3f, 0.1f, 0.8f, 0.3f, 0.5f, 0.2f);  // through the plane at y = 0.3
+    line(0.2f, 0.2f, 0.5f, 0.6f, 0.2f, 0.5f);  // in the plane along its edge
+    resolve();
+    double in_front = 0, behind = 0, through = 0, along = 0;
+    for (const hlhs::LinePiece& l : lines) {
+        const double length = std::hypot(l.x2 - l.x1, l.y2 - l.y1);
+        if (std::abs(l.y1 - 300) < 0.1f && std::abs(l.y2 - 300) < 0.1f)
+            in_front += length;
+        else if (std::abs(l.y1 - 400) < 0.1f)
+            behind += length;
+        else if (std::abs(l.x1 - 300) < 0.1f)
+            through += length;
+        else if (std::abs(l.y1 - 200) < 0.1f)
+            along += length;
+    }
+    EXPECT_NEAR(in_front, 800.0, 0.1);
+    EXPECT_NEAR(behind, 400.0, 0.1);
+    EXPECT_NEAR(through, 200.0, 0.5);  // 0.1..0.2 beside the square, 0.2..0.3 in front of its plane
+    EXPECT_NEAR(along, 400.0, 0.1);
+}
+
+// Brute force: the polygon nearest the viewer at (x, y), or -1.
+int nearest(const std::vector<Quad>& scene, float x, float y)
+{
+    int best = -1;
+    float z = 0;
+    for (std::size_t k = 0; k < scene.size(); ++k) {
+        const Quad& q = scene[k];
+        if (x > std::min(q.x[0], q.x[1]) && x < std::max(q.x[0], q.x[1]) && y > std::min(q.y[0], q.y[2]) &&
+            y < std::max(q.y[0], q.y[2]) && (best < 0 || q.z[0] > z)) {
+            best = static_cast<int>(k);
+            z = q.z[0];
+        }
+    }
+    return best;
+}
+
+TEST_F(ResolveTest, RandomScenesMatchTheBruteForceReference)
+{
+    std::mt19937 random(60);
+    std::uniform_real_distribution<float> u(0.05f, 0.95f);
+    for (int scene_number = 0; scene_number < 20; ++scene_number) {
+        SCOPED_TRACE(scene_number);
+        fresh();
+        std::vector<Quad> scene;
+        for (int k = 0; k < 8; ++k) {
+            float x1 = u(random), x2 = u(random), y1 = u(random), y2 = u(random);
+            if (std::abs(x1 - x2) < 0.05f || std::abs(y1 - y2) < 0.05f)
+                continue;
+            scene.push_back(rect(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2),
+                                 0.1f + 0.1f * static_cast<float>(scene.size())));
+            add(scene.back());
+        }
+        const float y = u(random), z = 0.45f;
+        line(0.01f, y, z, 0.99f, y, z);
+        resolve();
+        // Points away from every outline: drawn by exactly the nearest.
+        for (int sample = 0; sample < 400; ++sample) {
+            const float x = u(random), yy = u(random);
+            bool near_edge = false;
+            for (const Quad& q : scene)
+                for (float e : {q.x[0], q.x[1]})
+                    near_edge = near_edge || std::abs(x - e) < 0.002f;
+            for (const Quad& q : scene)
+                for (float e : {q.y[0], q.y[2]})
+                    near_edge = near_edge || std::abs(yy - e) < 0.002f;
+            if (near_edge)
+                continue;
+            std::vector<int> covering;
+            for (std::size_t k = 0; k < drawn.size(); ++k)
+                if (hlhs::HIDPIN(x * 1000, yy * 1000, drawn[k]) > 0)
+                    covering.push_back(owners[k]);
+            const int expected = nearest(scene, x, yy);
+            if (expected < 0)
+                EXPECT_TRUE(covering.empty()) << x << " " << yy;
+            else
+                EXPECT_EQ(covering, std::vector<int>{expected}) << x << " " << yy;
+        }
+        // The line: sampled points are drawn exactly where no nearer
+        // polygon covers them.
+        for (int sample = 1; sample < 200; ++sample) {
+            const float x = 0.01f + 0.98f * static_cast<float>(sample) / 200;
+            const int cover = nearest(scene, x, y);
+            const bool hidden = cover >= 0 && scene[std::size_t(cover)].z[0] > z;
+            bool near_edge = false;
+            for (const Quad& q : scene)
+                for (float e : {q.x[0], q.x[1]})
+                    near_edge = near_edge || std::abs(x - e) < 0.002f;
+            if (near_edge)
+                continue;
+            bool on = false;
+            for (const hlhs::LinePiece& l : lines)
+                on = on || (x * 1000 >= l.x1 && x * 1000 <= l.x2);  // pieces meet at cell sides
+            EXPECT_EQ(on, !hidden) << x;
+        }
+    }
+    EXPECT_TRUE(errors.empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ResolveTest, ALineCrossingACombMoreThan40TimesIsResolvedWithoutError)
+{
+    // A comb of 24 teeth, 98 vertices, in front of a line along y = 0.5
+    // that crosses it 48 times.
+    std::vector<float> x, y, z;
+    for (int k = 0; k < 24; ++k) {
+        const float left = 0.1f + 0.03f * static_cast<float>(k);
+        x.insert(x.end(), {left, left + 0.015f, left + 0.015f, left + 0.03f});
+        y.insert(y.end(), {0.6f, 0.6f, 0.4f, 0.4f});
+    }
+    x.insert(x.end(), {0.82f, 0.1f});
+    y.insert(y.end(), {0.2f, 0.2f});
+    std::reverse(x.begin(), x.end());
+    std::reverse(y.begin(), y.end());
+    z.assign(x.size(), 0.5f);
+    hlhs::BFACEV(1);
+    hlhs::HIDPOL(x, y, z, 1);
+    line(0.05f, 0.5f, 0.1f, 0.95f, 0.5f, 0.1f);
+    resolve();
+    ASSERT_EQ(hlhs::polygons().size(), 1u);
+    // Visible: 0.05..0.1, the 24 gaps of 0.015 between the teeth, 0.82..0.95.
+    EXPECT_NEAR(line_length(), 50.0 + 24 * 15.0 + 130.0, 0.5);
+    EXPECT_TRUE(errors.empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ResolveTest, SceneReachingBelowTheUnitSquareIsResolved)
+{
+    add(rect(-0.3f, -0.3f, 0.2f, 0.2f, 0.5f));
+    add(rect(-0.5f, -0.5f, 0.1f, 0.1f, 0.2f));
+    line(0.1f, 0.05f, 0.1f, 0.4f, 0.05f, 0.1f);
+    resolve();
+    EXPECT_NEAR(area_of(0), 500.0 * 500.0, 1.0);
+    EXPECT_NEAR(area_of(1), 600.0 * 600.0 - 400.0 * 400.0, 1.0);
+    EXPECT_NEAR(line_length(), 200.0, 0.5);
+    EXPECT_TRUE(errors.empty());
+}
+
+}  // namespace
