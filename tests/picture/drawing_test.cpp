@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include <cmath>
+#include <functional>
 #include <sstream>
 
 namespace {
@@ -167,6 +168,113 @@ TEST_F(DrawingTest, NothingIsDrawnInAnUndrawnSlot)
     ylda::DRAWLN(a, 1);
     kiro::SNDINS();
     EXPECT_TRUE(items().empty());
+}
+
+class LabelTest : public DrawingTest {
+protected:
+    void SetUp() override
+    {
+        DrawingTest::SetUp();
+        ylda::SCRSIZ(1, w);
+        ylda::SCRSIZ(2, h);
+        ylda::SLTBOX(1, r);
+    }
+
+    // Whether anything was drawn, and how far the pen point moved in x.
+    std::pair<bool, float> label(float x, float y, const std::function<void()>& write)
+    {
+        const float p[3] = {x, y, 0.0F};
+        ylda::set_pen_point(1, p);
+        // The kernel holds back the last point of a line until more comes:
+        // a short stroke in the corner, far from any label, pushes it out.
+        const auto push = [] {
+            kiro::LINE(0.0F, 0.0F, 0);
+            kiro::LINE(0.001F, 0.001F, 1);
+            kiro::SNDINS();
+        };
+        push();
+        display.clear();
+        write();
+        const float moved = ylda::pen_point(1)[0] - x;
+        push();
+        const std::vector<Item> drawn = items();
+        const bool lines = std::any_of(drawn.begin(), drawn.end(),
+                                       [](const Item& i) { return i.kind == "5.3" && i.x > 0.01F; });
+        return {lines, moved};
+    }
+
+    const float w = 0.02F;
+    const float h = 0.03F;
+    float r[4]{};  // x min, x max, y min, y max
+};
+
+TEST_F(LabelTest, LabelsAreWrittenOnlyWhenTheyFitStrictlyInsideTheSlot)
+{
+    // The width is tested against the top, the height against the right
+    // side and for the advance.
+    const float ym = (r[2] + r[3]) / 2.0F;
+    const float xm = (r[0] + r[1]) / 2.0F;
+    const auto text = [] { ylda::LABTXT(0, 0, 0, "ABCDE", 5); };
+    const auto number = [] { ylda::LABINT(42, 3); };
+    const auto codes = [] {
+        const int c[3] = {65, 66, 67};
+        ylda::LABCHA(c, 3);
+    };
+    struct Case {
+        const char* what;
+        float x, y;
+        std::function<void()> write;
+        bool written;
+        float advance;  // in character heights
+    };
+    const Case cases[] = {
+        {"text 2.5 heights from the right", r[1] - 2.5F * h, ym, text, true, 2},
+        {"text 2 heights from the right", r[1] - 2.0F * h, ym, text, true, 1},
+        {"text 1 height from the right", r[1] - h, ym, text, false, 0},
+        {"text inside", xm - 0.2F, ym, text, true, 5},
+        {"text on the left side", r[0], ym, text, false, 0},
+        {"text one width below the top", xm, r[3] - w, text, false, 0},
+        {"integer inside", xm, ym, number, true, 3},
+        {"integer on the bottom", xm, r[2], number, false, 0},
+        {"integer above the top minus a width", xm, r[3] - 0.5F * w, number, false, 0},
+        {"integer 3 heights from the right", r[1] - 3.0F * h, ym, number, false, 0},
+        {"integer 3.5 heights from the right", r[1] - 3.5F * h, ym, number, true, 3},
+        {"codes inside advance once", xm, ym, codes, true, 1},
+        {"codes 3 heights from the right", r[1] - 3.0F * h, ym, codes, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto [written, advance] = label(c.x, c.y, c.write);
+        EXPECT_EQ(written, c.written);
+        EXPECT_NEAR(advance, c.advance * h, 1e-5);
+    }
+}
+
+TEST_F(LabelTest, TextOffsetsAreMillimetresAndMoveThePen)
+{
+    // 0.25 m per window unit: 5 mm is 0.02 units.
+    const float ym = (r[2] + r[3]) / 2.0F;
+    const auto [written, advance] = label(r[0] + 0.1F, ym, [] { ylda::LABTXT(5, 0, 0, "AB", 2); });
+    EXPECT_TRUE(written);
+    EXPECT_NEAR(advance, 0.02F + 2 * h, 1e-5);
+    EXPECT_FALSE(label(r[0] + 0.1F, ym, [] { ylda::LABTXT(0, 0, 0, "AB", 0); }).first);
+}
+
+TEST_F(LabelTest, CharacterSizesComeFromMillimetresOnTheDevice)
+{
+    ylda::SETCSZ(7.0F);  // 7 mm on a device of 0.25 m per unit, size factor 1
+    EXPECT_NEAR(ylda::GCRSIZ(2), 0.028F / 0.7F, 1e-6);
+    EXPECT_NEAR(ylda::GCRSIZ(1), 0.028F / 0.7F / 1.5F, 1e-6);
+    ylda::PNLCSZ(3.5F);  // not stored
+    EXPECT_NEAR(ylda::GCRSIZ(2), 0.04F, 1e-6);
+    EXPECT_EQ(ylda::GRATIO(1), 0.5F);
+    EXPECT_THROW(ylda::GRATIO(3), jurvak::ExitRequested);
+    EXPECT_TRUE(logged("GRATIO"));
+    after_stop();
+    EXPECT_THROW(ylda::GCRSIZ(0), jurvak::ExitRequested);
+    after_stop();
+    EXPECT_THROW(ylda::AXLAB(4), jurvak::ExitRequested);
+    EXPECT_TRUE(logged("WRONG NUMBER. PROGRAMMING ERROR."));
 }
 
 }  // namespace
