@@ -276,7 +276,9 @@ void LABTXT(float dx, float dy, float dz, std::string_view text, int n)
         while (m > 0 && !(p[0] < r[1] - static_cast<float>(m) * h))
             --m;
         kiro::LINE3(p[0] + ox, p[1] + oy, p[2] + oz, 0);
-        kiro::CHARC(std::string(text.substr(0, static_cast<std::size_t>(m))) + detail::text_end());
+        // Labels may carry names the user gave: the escape character must
+        // not end or break them.
+        kiro::CHARC(user_text(text.substr(0, static_cast<std::size_t>(m))) + detail::text_end());
         p[0] += ox + static_cast<float>(m) * h;
     }
 }
