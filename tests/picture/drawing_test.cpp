@@ -170,6 +170,43 @@ TEST_F(DrawingTest, NothingIsDrawnInAnUndrawnSlot)
     EXPECT_TRUE(items().empty());
 }
 
+TEST_F(DrawingTest, LinesOnAZoomedSlotAreCutAtItsSides)
+{
+    float r[4];
+    ylda::SLTBOX(1, r);
+    const float a[3] = {0.5F, 0.5F, 0.5F};
+    const float far[3] = {40.0F, 0.5F, 0.5F};
+    const std::array<float, 3> wa = window(a);
+    const std::array<float, 3> wf = window(far);
+    const auto last_point = [&] {
+        kiro::LINE(0.0F, 0.0F, 0);
+        kiro::LINE(0.001F, 0.001F, 1);
+        kiro::SNDINS();
+        std::vector<Item> drawn;
+        for (const Item& i : items())
+            if (i.kind == "5.3" && i.x > 0.01F)
+                drawn.push_back(i);
+        return drawn;
+    };
+    ylda::STFSCL(1, 0);
+    last_point();
+    display.clear();
+    ylda::DRAWLN(a, 0);
+    ylda::DRAWLN(far, 1);
+    std::vector<Item> d = last_point();
+    ASSERT_FALSE(d.empty());
+    const float side = wf[0] < wa[0] ? r[0] : r[1];
+    const float t = (side - wa[0]) / (wf[0] - wa[0]);
+    EXPECT_NEAR(d.back().x, side, 1e-4);
+    EXPECT_NEAR(d.back().y, wa[1] + t * (wf[1] - wa[1]), 1e-4);
+    EXPECT_NEAR(ylda::pen_point(1)[0], wf[0], 1e-3);  // the pen is at the point itself
+
+    display.clear();
+    const float beyond[3] = {60.0F, 0.5F, 0.5F};
+    ylda::DRAWLN(beyond, 1);  // wholly right of the slot: nothing
+    EXPECT_TRUE(last_point().empty());
+}
+
 class LabelTest : public DrawingTest {
 protected:
     void SetUp() override
