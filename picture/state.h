@@ -43,6 +43,13 @@ struct Viewport {
     std::array<float, 3> pen{};
 };
 
+struct SymbolFrame {
+    std::array<float, 3> origin{};
+    std::array<float, 3> pen{};
+    float scale = 0.0F;
+    std::array<float, 6> a{};  // a11, a21, a12, a22, tx, ty
+};
+
 inline constexpr Matrix kIdentity{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
 struct State {
@@ -100,6 +107,17 @@ struct State {
     float head_right = 0.0F;
     float head_top = 0.0F;
     int plot_flag = 0;
+
+    // Drawing and labels
+    std::array<float, 2> char_size{};  // stored character width and height
+    int pick_wrap = 0;
+    std::string pick_before = std::string(8, ' ');
+    std::string pick_after = std::string(8, ' ');
+
+    // Symbols: the call-order flags (started, size, direction, end, drawn)
+    // and per viewport the origin, pen, scale and affine frame.
+    std::array<int, 5> symbol_flags{};
+    std::array<SymbolFrame, kViewportSlots> symbols{};
 };
 
 State& state();
@@ -110,5 +128,14 @@ void describe(std::span<int> ints, int n, std::span<float> reals, int m);
 
 // The ten slot boxes for a picture area of W x H window units.
 void lay_out_slots(float W, float H);
+
+// The text end mark: the escape character and ".".
+std::string text_end();
+
+// Clips segment a-b to the rectangle (x min, x max, y min, y max) in x and
+// y. Returns false when nothing of it is visible; else a and q hold the
+// visible part.
+bool clip_to_slot(std::array<float, 3>& a, const std::array<float, 3>& b, std::span<const float, 4> rect,
+                  float tolerance, std::array<float, 3>& q);
 
 }  // namespace ylda::detail

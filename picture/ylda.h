@@ -140,6 +140,44 @@ void set_plot_flag(int on);  // a plot is drawn: the legend sits inside the page
 // A user's text made safe to draw: the escape character becomes a blank.
 std::string user_text(std::string_view text);
 
+// --- Drawing and labels in the viewports ------------------------------------------------
+void DRAWLN(std::span<const float, 3> p, int pen);  // pen 0 moves
+// A polygon of n <= 30 model points (x, y, z each): filled when code / 2 is
+// not 0, outlined always.
+void DRAWPL(std::span<const float> p, int n, int code, int fill_colour, int line_colour, int line_type, int style);
+void SETCSZ(float height);  // millimetres
+void PNLCSZ(float height);
+float GRATIO(int i);
+void SCRSIZ(int i, float v);
+float GCRSIZ(int i);
+void LABTXT(float dx, float dy, float dz, std::string_view text, int n);
+void LABCHA(std::span<const int> codes, int n);
+void LABINT(int value, int n);
+void AXLAB(int i);
+void DRWFRM();
+void CMPANC();
+void DRWAXS();
+void GDVDAT(std::span<float, 4> r);
+void GDVSIZ(float& r1, float& r2, float& r4, float& r5, float& r7);
+void SSYSIZ(int item, float size);
+void PCKTXT(int mode, std::string_view before, std::string_view after);
+struct PickWrap {
+    int on = 0;
+    std::string before;
+    std::string after;
+};
+PickWrap pick_wrap();
+std::array<float, 3> pen_point(int slot);  // window coordinates
+void set_pen_point(int slot, std::span<const float, 3> p);
+
+// --- Symbols ----------------------------------------------------------------------------
+void SYMNIT();
+void SYMSTR(std::span<const float, 3> p);
+void SYMSIZ(float size);  // millimetres per symbol unit
+void SYMDIR(std::span<const float, 3> d);
+void SYMEND(std::span<const float, 3> e);
+void SYMDRW(float x, float y, int pen);
+
 void reset_for_tests();
 
 }  // namespace ylda
