@@ -129,14 +129,8 @@ void reports::PRINDC(int screen, int /*page_length*/, std::string_view letter, i
     for (int i = 1; i <= nodes; ++i) {
         pg::Ptr node;
         pg::GNTNOD(i, node);
-        if (node.is_none())
+        if (node.is_none() || !detail::selected(node, digit, value))
             continue;
-        if (digit != 0) {
-            int tag = 0;
-            pg::GNODTG(node, digit, tag);
-            if (tag != value)
-                continue;
-        }
         std::string line(detail::kLineWidth, ' ');
         put_node(line, node, letter, decimals);
         pg::Ptr entry;
