@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <span>
 #include <string>
 #include <vector>
@@ -59,9 +58,8 @@ void set_up(int n)
 
 std::string default_title(int n)
 {
-    char digits[3];
-    std::snprintf(digits, sizeof digits, "%02d", n % 100);
-    return std::string("KIRO-F ") + digits;
+    const std::string digits = std::to_string(n % 100);
+    return std::string("KIRO-F ") + (digits.size() < 2 ? "0" : "") + digits;
 }
 
 bool blank(const std::string& text)
