@@ -303,8 +303,8 @@ void kiroras::Core::arc(int value)
     const double ry = start.y - centre.y;
     if (std::abs(std::trunc(rx)) >= 1.0 || std::abs(std::trunc(ry)) >= 1.0) {
         const double r = std::hypot(rx, ry);
-        const int left = pixel(centre.x - r + 0.5);
-        const int top = pixel(centre.y + r + 0.5);
+        const int left = pixel(centre.x - r);  // the points already hold the half pixel
+        const int top = pixel(centre.y + r);
         const int side = pixel(2.0 * r + 0.5);
         int start64 = 0;
         int sweep64 = 23040;

@@ -174,8 +174,10 @@ void release(kiro::DriverBlock& block, int n)
         block.set_int(word, 0);
     if (window(s.current)->kind == 0)
         s.current = 1;
-    if (s.setup != 0 && window(s.setup)->kind == 0)
+    if (s.setup != 0 && window(s.setup)->kind == 0) {
         s.setup = 0;
+        s.painter.set_canvas({});  // nothing is drawn until a window is set up again
+    }
 }
 
 void move_or_resize(const kiro::DriverBlock& block, int operation, int n)

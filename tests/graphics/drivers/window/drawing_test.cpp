@@ -283,3 +283,25 @@ TEST_F(DrawingTest, SaveAndRestoreKeepTheAttributes)
 }
 
 }  // namespace
+
+namespace {
+
+class ArcTest : public wintest::WindowDriverTest {};
+
+TEST_F(ArcTest, AnArcIsComputedButNotDrawnAndThePenGoesOnFromItsEnd)
+{
+    ASSERT_EQ(open_small(), 0);
+    begin();
+    log.clear();
+    move(0.9f, 0.5f);                    // start
+    code.reals(5, 5, {0.5f, 0.9f, 0.0f});  // end
+    code.reals(5, 9, {0.5f, 0.5f, 0.0f});  // centre
+    code.sub(8, 8, 0);
+    draw(0.1f, 0.5f);
+    flush();
+    ASSERT_EQ(calls("arc"), std::vector<std::string>{"arc 10,90 80 0 5760 1"});
+    EXPECT_EQ(calls("polyline"), std::vector<std::string>{"polyline 1 1 0: 50,90 10,50"});
+    EXPECT_EQ(count(kWhite), 41) << "only the line";
+}
+
+}  // namespace

@@ -209,3 +209,80 @@ TEST_F(WindowsTest, ShowHideAndTheCursorShapes)
 }
 
 }  // namespace
+
+namespace {
+
+class WindowSeamsTest : public wintest::WindowDriverTest {};
+
+TEST_F(WindowSeamsTest, WindowOneIsAChildOfTheApplicationWindowWhenAsked)
+{
+    QWidget main_window;
+    main_window.resize(300, 200);
+    kirowin::set_outside_windows([&](int handle) { return handle == 41 ? &main_window : nullptr; });
+    std::vector<int> ints(16, 0);
+    ints[13] = 41;  // the application window's handle
+    ints[15] = 1;   // window 1 as its child
+    options(ints);
+    ASSERT_EQ(code.open(wintest::kCode), 0);
+    EXPECT_EQ(kirowin::window_kind(1), 3);
+    ASSERT_NE(kirowin::window_widget(1), nullptr);
+    EXPECT_EQ(kirowin::window_widget(1)->parentWidget(), &main_window);
+    // The child placement in the application window: 20 % to 80 % across,
+    // 25 % to 75 % up, of its smaller side (199).
+    EXPECT_EQ(kirowin::window_widget(1)->geometry(), QRect(39, 199 - 149, 159 - 39, 149 - 49));
+
+    // An application window nobody knows: window 1 is made top-level.
+    kirowin::set_outside_windows({});
+    ASSERT_EQ(code.open(wintest::kCode), 0);
+    ASSERT_NE(kirowin::window_widget(1), nullptr);
+    EXPECT_TRUE(kirowin::window_widget(1)->isWindow());
+}
+
+TEST_F(WindowSeamsTest, InputControlsGoToTheInputSide)
+{
+    ASSERT_EQ(open_small(), 0);
+    kiro::DriverBlock& block = kiro::DRVBLK();
+    code.control(5, 'F', {0, 1, 7});
+    EXPECT_EQ(block.param(3), 0) << "no input side: not served";
+
+    struct Recorder : kirowin::InputSide {
+        std::string seen;
+        void control(kiro::DriverBlock& b) override
+        {
+            seen += b.letter();
+            b.set_param(3, 1);
+        }
+        void released(int window) override { seen += std::to_string(window); }
+    } input;
+    kirowin::set_input_side(&input);
+    code.control(5, 'F');
+    EXPECT_EQ(block.param(3), 1);
+    code.control(5, 'H');
+    code.control(5, 'I');
+    options({0, 0, 0, 201, 0, 101, 1});
+    window_op(0, 2, {1, 0});
+    window_op(0, 3, {2, 2});
+    window_op(1, 2);
+    EXPECT_EQ(input.seen, "FHI23");
+    kirowin::set_input_side(nullptr);
+}
+
+TEST_F(WindowSeamsTest, DrawingAfterTheDrawingWindowWasReleasedGoesNowhere)
+{
+    ASSERT_EQ(open_small(), 0);
+    options({0, 0, 0, 201, 0, 101, 1});
+    window_op(0, 2, {1, 0});
+    begin();  // window 2
+    window_op(1, 2);
+    move(0.1f, 0.1f);
+    draw(0.9f, 0.9f);
+    flush();
+    EXPECT_EQ(calls("polyline").size(), 1u) << "noted, drawn on no window";
+    begin();  // window 1 again
+    move(0.1f, 0.1f);
+    draw(0.9f, 0.9f);
+    flush();
+    EXPECT_EQ(pixel(50, 50), kWhite);
+}
+
+}  // namespace
