@@ -215,8 +215,8 @@ QFont kiroras::Painter::face_font(int face, int cell_height)
     font.setItalic(index >= 8);
     font.setStyleStrategy(QFont::NoAntialias);
     font.setKerning(false);
-    // The cell (ascent + descent) is the asked height, as with the fonts of
-    // the system the program comes from: the em is scaled down to fit.
+    // The asked height is the cell (ascent + descent), not the em: the em is
+    // scaled down to fit it.
     constexpr int kProbe = 1000;
     font.setPixelSize(kProbe);
     const QFontMetricsF metrics(font);

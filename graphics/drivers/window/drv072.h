@@ -21,6 +21,15 @@
 //   size minus 1); positions, sizes and viewports are given in it. A window
 //   that is resized keeps its picture; the backing grows with it.
 //
+// Rules the code keeps:
+//  1. Every device window has its backing, whatever its options ask: the
+//     widget can show the picture only from there. Nothing else records.
+//  2. Window numbers outside 1..30 are refused (1051), and a window that
+//     cannot be made leaves its number free (1001); no window is drawn into
+//     through a number that does not name one.
+//  3. The windows stay on the screen, with their pictures, when the device
+//     is released; opening the device again closes them.
+//
 // Status codes (read by the kernel with control 'C'):
 //   1001 the device window is not open, or could not be made
 //   1011 opening a window that is open       1021 releasing window 1
