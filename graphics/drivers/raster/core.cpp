@@ -14,6 +14,7 @@ namespace {
 
 constexpr double kMinimumMarkerMm = 0.5;
 constexpr double kSmallMarkerMm = 2.5;
+constexpr double kMaxTextHeight = 8192.0;  // pixels, half the font's cell
 
 double operand(const kiro::DriverBlock& block, int i)
 {
@@ -227,7 +228,9 @@ int kiroras::Core::place_text(std::span<const unsigned char> codes, RealPoint ba
     if (draw)
         text_end = start;  // stays there when nothing is drawn
     const double cross = dx * up.y - dy * up.x;
-    const int height = static_cast<int>(cross / length * height_factor);
+    // A text taller than any screen or page is drawn at that limit rather
+    // than rasterised glyph by glyph at an absurd size.
+    const int height = static_cast<int>(std::min(cross / length * height_factor, kMaxTextHeight));
     if (height < 1 || cross < 1.0 || codes.empty())
         return 0;
     double angle = -1.0;
