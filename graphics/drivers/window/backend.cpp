@@ -207,7 +207,7 @@ void destroy_windows_of(State& s)
 }
 
 bool CreateGraphWindow(int n, int kind, int parent, int hidden, int background, int x, int y, int width,
-                       int height, int border, const std::string& title)
+                       int height, int /*border*/, const std::string& title)
 {
     State& s = state();
     Window& w = *window(n);
@@ -246,8 +246,6 @@ bool CreateGraphWindow(int n, int kind, int parent, int hidden, int background, 
         widget->setWindowTitle(QString::fromLatin1(title.data(), static_cast<qsizetype>(title.size())));
         widget->setAttribute(Qt::WA_DeleteOnClose, false);
     }
-    if (border != 0 && parent_widget != nullptr)
-        widget->setContentsMargins(1, 1, 1, 1);
     widget->setGeometry(x, y, std::max(width, 1), std::max(height, 1));
     w.widget = widget;
     w.backing = std::move(backing);

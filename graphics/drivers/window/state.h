@@ -114,6 +114,8 @@ void note(std::string line);
 
 // The back-end's window operations.
 bool OpenDisplay(int palette, int scheme);
+// Makes window n with its backing; false when it cannot be made. The border
+// flag draws nothing: a child is a plain area of its parent.
 bool CreateGraphWindow(int n, int kind, int parent, int hidden, int background, int x, int y, int width,
                        int height, int border, const std::string& title);
 void SelectGraphWindow(int n);
