@@ -4,9 +4,10 @@
 #       A static library of every .cpp in the calling folder. Sources include
 #       headers by their path from the source root ("foundation/text/wimpel.h").
 #
-#   qubrix_unit_test(<name> [LIBS <targets>...])
+#   qubrix_unit_test(<name> [LIBS <targets>...] [ENVIRONMENT <VAR=value>])
 #       One test executable of every *_test.cpp in the calling folder, labelled
-#       "unit" so the sanitizer tree runs it, discovered at test time.
+#       "unit" so the sanitizer tree runs it, discovered at test time; the one
+#       variable is set for each of its tests.
 #
 #   qubrix_e2e_test(<name> COMMAND <args>...)
 #       A whole-run test; normal tree only.
@@ -34,16 +35,23 @@ function(qubrix_test_pch)
 endfunction()
 
 function(qubrix_unit_test name)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "ENVIRONMENT" "LIBS" ${ARGN})
   qubrix_test_pch()
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${name} ${sources})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} qubrix_test_pch GTest::gtest_main GTest::gmock)
   target_precompile_headers(${name} REUSE_FROM qubrix_test_pch)
+  # A list would not survive test discovery's quoting: the one variable goes
+  # in a property of its own.
+  set(extra "")
+  if(ARG_ENVIRONMENT)
+    string(REPLACE "=" "=set:" modification "${ARG_ENVIRONMENT}")
+    set(extra ENVIRONMENT_MODIFICATION "${modification}")
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS unit ENVIRONMENT "QUBRIX_TEST_ITERATIONS=$<IF:$<BOOL:${QUBRIX_SANITIZE}>,50,500>"
+    PROPERTIES LABELS unit ENVIRONMENT "QUBRIX_TEST_ITERATIONS=$<IF:$<BOOL:${QUBRIX_SANITIZE}>,50,500>" ${extra}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()
 

@@ -10,6 +10,7 @@
 #include "commandinput/vestul.h"
 #include "foundation/messages/zantip.h"
 #include "foundation/utility/jurvak.h"
+#include "graphics/drivers/window/drv072.h"
 #include "graphics/kernel/kiro.h"
 #include "interfacefile/interfacefile.h"
 #include "picture/ylda.h"
@@ -129,6 +130,7 @@ int main(int argc, char** argv)
     const std::vector<std::string> words(argv + (argc > 0 ? 1 : 0), argv + argc);
 
     application::REGMOD();
+    kiro::set_driver(72, kirowin::DRV072);  // the graphics window
     ProgramCommands commands;  // lives until the program ends through EXITRN
     application::set_command_side(&commands);
     ProgramGraphics graphics;  // lives until the program ends through EXITRN
