@@ -4,7 +4,6 @@
 #include "graphics/hidden/state.h"
 
 #include "graphics/kernel/kiro.h"
-#include "graphics/kernel/state.h"
 
 #include <algorithm>
 #include <numeric>
@@ -13,18 +12,6 @@ namespace {
 
 constexpr int kINSHID = 262;
 constexpr int kNotInitialised = 901;  // error 90, severity 1
-
-// What INSHID changes in the kernel while it draws, to be put back.
-struct KernelSettings {
-    int edge_colour;
-    float spacing;
-    int realisation;
-    int reference_mode;
-    int collection;
-    int clipping;
-    int colour;
-    float style3_angle;
-};
 
 // Polygons by their top z, nearest first.
 std::vector<int> depth_order()
@@ -78,22 +65,22 @@ void hlhs::INSHID(std::span<const int> options, int n)
         kiro::SIGERR(kNotInitialised, 0);
         return;
     }
-    kiro::detail::State& kernel = kiro::detail::state();
-    const KernelSettings saved{kernel.interiors.edge_colour,    kernel.interiors.spacing,
-                               kernel.interiors.realisation,    kernel.interiors.reference_mode,
-                               kernel.hidden_on,                kernel.t.clipping,
-                               kernel.p.colour_index,           kernel.interiors.angles[0]};
-    kernel.t.clipping = 0;
+    // What INSHID changes in the kernel while it draws, to be put back.
+    const kiro::InteriorSettings interiors = kiro::interior_settings();
+    const int collection = kiro::hidden_collection();
+    const int clipping = kiro::clipping();
+    const int colour = kiro::current_colour();
+    kiro::set_clipping(0);
     kiro::set_hidden_collection(0);
-    kernel.interiors.edge_colour = -1;
+    kiro::InteriorSettings no_edges = interiors;
+    no_edges.edge_colour = -1;
+    kiro::set_interior_settings(no_edges);
     // The kernel calls INSHID makes for itself count neither as calls nor
     // as the current routine.
-    const int routine = kernel.routine;
-    const int calls = kernel.calls;
+    const kiro::CallMark mark = kiro::call_mark();
     kiro::BGNTRN();
     kiro::IDEN();
-    kernel.routine = routine;
-    kernel.calls = calls;
+    kiro::restore_call_mark(mark);
 
     HIDPRE();
     s.polygons_added = false;
@@ -125,17 +112,21 @@ void hlhs::INSHID(std::span<const int> options, int n)
         paint(lines);
     }
 
-    kernel.t.clipping = saved.clipping;
-    kiro::set_hidden_collection(saved.collection);
-    kernel.interiors.edge_colour = saved.edge_colour;
-    if (kernel.p.colour_index != saved.colour)
-        kiro::COTIND(saved.colour);
-    kernel.interiors.reference_mode = saved.reference_mode;
-    kernel.interiors.realisation = saved.realisation;
-    kernel.interiors.spacing = saved.spacing;
-    if (kernel.interiors.angles[0] != saved.style3_angle)
-        kiro::HTCDEF(3, saved.style3_angle);
+    kiro::set_clipping(clipping);
+    kiro::set_hidden_collection(collection);
+    if (kiro::current_colour() != colour)
+        kiro::COTIND(colour);
+    // Edge colour, pattern reference mode, interior type and hatch spacing
+    // as they were; the style-3 angle through HTCDEF when it changed.
+    kiro::InteriorSettings now = kiro::interior_settings();
+    const float angle = now.angles[0];
+    now.edge_colour = interiors.edge_colour;
+    now.reference_mode = interiors.reference_mode;
+    now.realisation = interiors.realisation;
+    now.spacing = interiors.spacing;
+    kiro::set_interior_settings(now);
+    if (angle != interiors.angles[0])
+        kiro::HTCDEF(3, interiors.angles[0]);
     kiro::ENDTRN();
-    kernel.routine = routine;
-    kernel.calls = calls;
+    kiro::restore_call_mark(mark);
 }

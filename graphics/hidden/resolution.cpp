@@ -5,7 +5,6 @@
 #include "graphics/hidden/state.h"
 
 #include "graphics/kernel/kiro.h"
-#include "graphics/kernel/state.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,23 +17,18 @@ namespace {
 // current routine.
 class KeepRoutine {
 public:
-    KeepRoutine() : routine_(kiro::detail::state().routine), calls_(kiro::detail::state().calls) {}
-    ~KeepRoutine()
-    {
-        kiro::detail::state().routine = routine_;
-        kiro::detail::state().calls = calls_;
-    }
+    KeepRoutine() : mark_(kiro::call_mark()) {}
+    ~KeepRoutine() { kiro::restore_call_mark(mark_); }
     KeepRoutine(const KeepRoutine&) = delete;
     KeepRoutine& operator=(const KeepRoutine&) = delete;
 
 private:
-    int routine_;
-    int calls_;
+    kiro::CallMark mark_;
 };
 
 void set_colour(int colour)
 {
-    if (kiro::detail::state().p.colour_index != colour)
+    if (kiro::current_colour() != colour)
         kiro::COTIND(colour);
 }
 
@@ -123,7 +117,7 @@ void hlhs::HIDOPL(const Polygon& piece)
     }
 
     if (kind != 0) {
-        kiro::detail::Interiors& in = kiro::detail::state().interiors;
+        kiro::InteriorSettings in = kiro::interior_settings();
         if (s.fill_option != 3 && kind != 2)
             set_colour(q.fill_colour);
         int style = 1;
@@ -141,10 +135,13 @@ void hlhs::HIDOPL(const Polygon& piece)
             in.reference_mode = kind >= 3 ? 1 : 0;
             const float angle =
                 static_cast<float>(std::abs(kind) - 3) * std::numbers::pi_v<float> / 1800.0f;
-            if (in.angles[0] != angle)
+            if (in.angles[0] != angle) {
                 kiro::HTCDEF(3, angle);
+                in.angles = kiro::interior_settings().angles;
+            }
             in.spacing = s.ix * q.hatch_spacing;
         }
+        kiro::set_interior_settings(in);
         kiro::POLY3(std::span<const float>(x.data(), x.size()), std::span<const float>(y.data(), y.size()),
                     std::span<const float>(z.data(), z.size()), n, style);
     }
