@@ -13,37 +13,26 @@ namespace {
 constexpr int kINSHID = 262;
 constexpr int kNotInitialised = 901;  // error 90, severity 1
 
-// Polygons by their top z, nearest first.
-std::vector<int> depth_order()
-{
-    const std::vector<hlhs::Polygon>& polygons = hlhs::state().polygons;
-    std::vector<int> order(polygons.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](int l, int r) {
-        return polygons[static_cast<std::size_t>(l)].box[5] > polygons[static_cast<std::size_t>(r)].box[5];
-    });
-    return order;
-}
-
 // Paints polygons farthest first, each line piece just before the first
 // polygon that reaches in front of it.
 void paint(bool lines)
 {
     const hlhs::State& s = hlhs::state();
-    std::vector<int> order = depth_order();
-    std::reverse(order.begin(), order.end());
-    std::vector<std::size_t> pieces;
+    std::vector<int> pieces;
     if (lines) {
-        pieces.resize(s.pieces.size());
-        std::iota(pieces.begin(), pieces.end(), std::size_t{0});
-        auto key = [&](std::size_t k) { return std::max(s.pieces[k].z1, s.pieces[k].z2); };
-        std::stable_sort(pieces.begin(), pieces.end(), [&](std::size_t l, std::size_t r) { return key(l) < key(r); });
+        std::vector<float> keys(s.pieces.size());
+        for (std::size_t k = 0; k < keys.size(); ++k)
+            keys[k] = std::max(s.pieces[k].z1, s.pieces[k].z2);
+        pieces.resize(keys.size());
+        std::iota(pieces.begin(), pieces.end(), 0);
+        hlhs::HIDSRA(keys, pieces, static_cast<int>(pieces.size()));
     }
     std::size_t next = 0;
-    for (int p : order) {
+    for (auto it = s.depth_order.rbegin(); it != s.depth_order.rend(); ++it) {
+        const int p = *it;
         const hlhs::Polygon& polygon = s.polygons[static_cast<std::size_t>(p)];
         for (; next < pieces.size(); ++next) {
-            const hlhs::LinePiece& piece = s.pieces[pieces[next]];
+            const hlhs::LinePiece& piece = s.pieces[static_cast<std::size_t>(pieces[next])];
             if (std::max(piece.z1, piece.z2) >= polygon.box[5])
                 break;
             hlhs::HIDOLN(piece);
@@ -51,7 +40,7 @@ void paint(bool lines)
         hlhs::HIDOPL(polygon);
     }
     for (; next < pieces.size(); ++next)
-        hlhs::HIDOLN(s.pieces[pieces[next]]);
+        hlhs::HIDOLN(s.pieces[static_cast<std::size_t>(pieces[next])]);
 }
 
 }  // namespace
@@ -94,11 +83,16 @@ void hlhs::INSHID(std::span<const int> options, int n)
 
     if (kind != 2) {
         if (mode < 98) {
-            std::vector<int> order = depth_order();
-            if (kind != 0)
-                std::reverse(order.begin(), order.end());
-            for (int p : order)
-                HIDRES(p);
+            // Nearest top first in mode 0, farthest first otherwise; HIDRES
+            // reads the mode to know which candidates come after.
+            s.mode = kind == 0 ? 0 : 1;
+            const std::vector<int> order = s.depth_order;
+            if (s.mode == 0)
+                for (const int p : order)
+                    HIDRES(p);
+            else
+                for (auto it = order.rbegin(); it != order.rend(); ++it)
+                    HIDRES(*it);
         }
         if (lines) {
             HIDLNS();

@@ -304,3 +304,67 @@ std::vector<int> hlhs::HIDBOR()
     });
     return order;
 }
+
+int hlhs::HIDLXS(const Polygon& part, const Polygon& q, std::span<const int> q_edges, std::vector<float>& positions)
+{
+    positions.clear();
+    if (part.v.size() < 2)
+        return 0;
+    const Edge line = edge_of(part, 0);
+    const int nq = q.edges();
+    struct Point {
+        float t;
+        int edge;    // q's edge; at a vertex the edge that starts there
+        bool vertex;
+    };
+    std::vector<Point> found;  // grows as needed: any number of crossings is held
+    for (int j : q_edges) {
+        if (j < 0 || j >= nq)
+            continue;
+        const Edge edge = edge_of(q, j);
+        float x = 0, y = 0, u = 0;
+        int kind = 0;
+        if (!meet(line, edge, line.p->code, edge.p->code, x, y) || !snap(edge, x, y, u, kind, 4, 8))
+            continue;
+        const float t = line.position(x, y);
+        if (!(t > 0.001f && t < 0.999f))
+            continue;
+        Point p{t, j, kind != 0};
+        if (kind & 8)
+            p.edge = (j + 1) % nq;
+        if (p.vertex && std::any_of(found.begin(), found.end(),
+                                    [&](const Point& f) { return f.vertex && f.edge == p.edge; }))
+            continue;  // met already through the edge on its other side
+        found.push_back(p);
+    }
+    std::stable_sort(found.begin(), found.end(), [](const Point& l, const Point& r) { return l.t < r.t; });
+    // At a vertex of q the turns from the line to the edges before and after
+    // it tell a crossing from a touch.
+    auto turns = [&](const Point& p, int& before, int& after) {
+        before = HIDTRN(*line.p, q.v[static_cast<std::size_t>((p.edge + nq - 1) % nq)]);
+        after = HIDTRN(*line.p, q.v[static_cast<std::size_t>(p.edge)]);
+    };
+    std::erase_if(found, [&](const Point& p) {
+        if (!p.vertex)
+            return false;
+        int before = 0, after = 0;
+        turns(p, before, after);
+        return !(before == after || (before == -1 && after == 0) || (before == 0 && after == 1));
+    });
+    for (const Point& p : found)
+        positions.push_back(p.t);
+    int count = static_cast<int>(found.size());
+    if (count > 0) {
+        // Turning left onto q's outline means leaving q: the line starts inside.
+        int before = 0, after = 0;
+        const Point& first = found.front();
+        if (first.vertex)
+            turns(first, before, after);
+        else
+            after = HIDTRN(*line.p, q.v[static_cast<std::size_t>(first.edge)]);
+        const int turn = first.vertex && before != 0 ? before : after;
+        if (turn == 1)
+            count = -count;
+    }
+    return count;
+}

@@ -34,32 +34,6 @@ void set_colour(int colour)
 
 }  // namespace
 
-void hlhs::bin_polygons()
-{
-    State& s = state();
-    s.binned.clear();
-    s.stamp.assign(s.polygons.size(), 0);
-    s.search = 0;
-    if (s.polygons.empty()) {
-        s.bins = 0;
-        return;
-    }
-    float low = s.polygons[0].box[0], high = s.polygons[0].box[1];
-    for (const Polygon& q : s.polygons) {
-        low = std::min({low, q.box[0], q.box[2]});
-        high = std::max({high, q.box[1], q.box[3]});
-    }
-    // About one polygon per bin for polygons spread over the picture.
-    s.bins = std::clamp(static_cast<int>(std::sqrt(static_cast<double>(s.polygons.size()))), 1, 256);
-    s.bin_low = low;
-    s.bin_size = std::max((high - low) / static_cast<float>(s.bins), 1e-3f);
-    s.binned.assign(static_cast<std::size_t>(s.bins) * static_cast<std::size_t>(s.bins), {});
-    for (std::size_t k = 0; k < s.polygons.size(); ++k) {
-        const auto& box = s.polygons[k].box;
-        for_bins(box[0], box[1], box[2], box[3], [&](std::vector<int>& bin) { bin.push_back(static_cast<int>(k)); });
-    }
-}
-
 void hlhs::HIDPRE()
 {
     State& s = state();
@@ -67,12 +41,9 @@ void hlhs::HIDPRE()
     s.ix = s.sx != 0 ? 1 / s.sx : 0;
     s.iy = s.sy != 0 ? 1 / s.sy : 0;
     s.iz = s.sz != 0 ? 1 / s.sz : 0;
-    if (s.invisible.size() != s.polygons.size() || s.polygons_added) {
-        s.invisible.assign(s.polygons.size(), 0);
-        bin_polygons();
-    }
+    if (s.polygons_added || s.place.size() != s.polygons.size())
+        build_orders();
 }
-
 
 void hlhs::HIDOLN(const LinePiece& piece)
 {

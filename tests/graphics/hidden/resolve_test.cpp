@@ -124,7 +124,7 @@ TEST_F(ResolveTest, HiddenPolygonsAndCoplanarOverlap)
     add(rect(0.8f, 0.0f, 0.9f, 0.1f, 0.8f));
     resolve();
     EXPECT_EQ(area_of(1), 0.0);
-    EXPECT_EQ(hlhs::state().invisible[1], 1);
+    EXPECT_EQ(hlhs::state().settled_head[1], -1);  // marked wholly hidden
     EXPECT_EQ(area_of(2), 0.0);
     EXPECT_NEAR(area_of(3), 2500.0, 0.5);
     EXPECT_NEAR(area_of(4), 10000.0, 0.5);
@@ -149,6 +149,26 @@ TEST_F(ResolveTest, SquaresPassingThroughEachOther)
     resolve();
     EXPECT_NEAR(area_of(0), 600.0 * 600.0 - 300.0 * 400.0, 50.0);
     EXPECT_NEAR(area_of(1), 300.0 * 400.0, 50.0);
+    // The line where they meet is drawn, unless option 2 is 1.
+    for (int option : {0, 1}) {
+        SCOPED_TRACE(option);
+        const std::vector<hlhs::Polygon> polygons = hlhs::polygons();
+        fresh();
+        for (const hlhs::Polygon& q : polygons)
+            hlhs::state().polygons.push_back(q);
+        hlhs::state().polygons_added = true;
+        const int options[2] = {0, option};
+        hlhs::INSHID(options, 2);
+        double meeting = 0;
+        for (const hlhs::Polygon& q : drawn)
+            for (int e = 0; e < q.edges(); ++e) {
+                const hlhs::Vertex& v = q.v[std::size_t(e)];
+                const hlhs::Vertex& n = q.v[std::size_t(e) + 1];
+                if (v.code > 0 && std::abs(v.x - 500) < 0.1f && std::abs(n.x - 500) < 0.1f)
+                    meeting += std::abs(n.y - v.y);
+            }
+        EXPECT_NEAR(meeting, option == 1 ? 0.0 : 2 * 400.0, 0.5);  // on the pieces of both
+    }
 }
 
 TEST_F(ResolveTest, LinesBehindInFrontAndThroughAPlane)
