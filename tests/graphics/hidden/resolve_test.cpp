@@ -198,6 +198,21 @@ TEST_F(ResolveTest, LinesBehindInFrontAndThroughAPlane)
     EXPECT_NEAR(along, 400.0, 0.1);
 }
 
+TEST_F(ResolveTest, LinesAlongAnOutlineOrSeenEndOn)
+{
+    add(rect(0.2f, 0.2f, 0.6f, 0.6f, 0.5f));
+    line(0.2f, 0.3f, 0.4f, 0.2f, 0.5f, 0.4f);    // along the left edge, behind: hidden
+    line(0.3f, 0.3f, 0.7f, 0.3f, 0.3f, 0.8f);    // end-on in front: a dot
+    line(0.4f, 0.4f, 0.1f, 0.4f, 0.4f, 0.2f);    // end-on behind: nothing
+    line(0.1f, 0.65f, 0.1f, 0.2f, 0.6f, 0.1f);   // touching the corner from outside: whole
+    resolve();
+    ASSERT_EQ(lines.size(), 4u);  // the line by the corner in three cells, then the dot
+    EXPECT_EQ(lines[3].x1, lines[3].x2);
+    EXPECT_EQ(lines[3].y1, lines[3].y2);
+    EXPECT_EQ(lines[3].z2, 800);
+    EXPECT_NEAR(line_length(), std::hypot(100.0, 50.0), 0.01);
+}
+
 // Brute force: the polygon nearest the viewer at (x, y), or -1.
 int nearest(const std::vector<Quad>& scene, float x, float y)
 {
