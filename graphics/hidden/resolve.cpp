@@ -18,7 +18,6 @@ namespace {
 constexpr float kBoxTolerance = 0.05f;  // box sides and plane sides
 constexpr float kWindowMargin = 0.1f;   // edges reaching into the overlap window
 constexpr float kSliver = 0.03f;        // thinner pieces are not drawn
-constexpr std::size_t kMaxStacked = 20000;  // pieces waiting; deeper splitting is given up
 constexpr int kTooComplex = 942;            // error 94, severity 2
 
 using hlhs::Polygon;
@@ -200,7 +199,7 @@ void clip(Resolution& r, const Polygon& b, int relation, const std::vector<int>&
     } else {
         return;
     }
-    if (r.stack.size() + parts.size() > kMaxStacked) {
+    if (!parts.empty() && r.stack.size() + parts.size() - 1 > hlhs::state().stack_limit) {
         // No room for more pieces: the piece stays as it is against b,
         // drawn unresolved rather than lost.
         if (!r.overflow_reported) {

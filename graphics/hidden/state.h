@@ -58,6 +58,9 @@ struct State {
     std::vector<int> reach;        // per polygon: places whose top is not below its bottom
     ExtentOrder x_order, y_order;
     int mode = 0;  // of the INSHID running: 0 resolves the nearest polygon first
+    // Pieces of one polygon that may wait on the stack; splitting deeper is
+    // given up with error 94 (tests lower it).
+    std::size_t stack_limit = 20000;
     // The settled lists: per polygon the head cell of the polygons it need
     // not meet again (0 none, -1 wholly hidden), in a pool of cells.
     std::vector<int> settled_head;

@@ -213,6 +213,21 @@ TEST_F(ResolveTest, LinesAlongAnOutlineOrSeenEndOn)
     EXPECT_NEAR(line_length(), std::hypot(100.0, 50.0), 0.01);
 }
 
+TEST_F(ResolveTest, SplittingBeyondThePieceStackIsGivenUpAndReportedOnce)
+{
+    add(rect(0.1f, 0.1f, 0.9f, 0.9f, 0.1f));   // far, cut in two by each band
+    add(rect(0.0f, 0.3f, 1.0f, 0.4f, 0.5f));
+    add(rect(0.0f, 0.6f, 1.0f, 0.7f, 0.5f));
+    hlhs::state().stack_limit = 0;
+    resolve();
+    // No room for the second part: the far square stays whole against the
+    // bands, drawn unresolved rather than lost.
+    EXPECT_NEAR(area_of(0), 800.0 * 800.0, 1.0);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0][0], 94);
+    EXPECT_EQ(errors[0][3], 2);
+}
+
 // Brute force: the polygon nearest the viewer at (x, y), or -1.
 int nearest(const std::vector<Quad>& scene, float x, float y)
 {
