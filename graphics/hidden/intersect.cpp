@@ -294,14 +294,33 @@ int hlhs::HIDXSC(const Polygon& a, const Polygon& b, std::span<const int> a_edge
 
 std::vector<int> hlhs::HIDBOR()
 {
+    // By b's edge, then along each edge by position: one comparison for two
+    // points, the index sort for more.
     const std::vector<Intersection>& table = state().xsc;
+    const int n = static_cast<int>(table.size());
+    std::vector<int> edges(table.size());
+    std::vector<float> along(table.size());
+    for (std::size_t k = 0; k < table.size(); ++k) {
+        edges[k] = table[k].b_edge;
+        along[k] = table[k].u;
+    }
     std::vector<int> order(table.size());
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](int l, int r) {
-        const Intersection& p = table[static_cast<std::size_t>(l)];
-        const Intersection& q = table[static_cast<std::size_t>(r)];
-        return p.b_edge != q.b_edge ? p.b_edge < q.b_edge : p.u < q.u;
-    });
+    HIDSRI(edges, order, n);
+    for (std::size_t first = 0; first < order.size();) {
+        std::size_t last = first + 1;
+        while (last < order.size() && edges[static_cast<std::size_t>(order[last])] ==
+                                          edges[static_cast<std::size_t>(order[first])])
+            ++last;
+        const std::span<int> run(order.data() + first, last - first);
+        if (run.size() == 2) {
+            if (along[static_cast<std::size_t>(run[1])] < along[static_cast<std::size_t>(run[0])])
+                std::swap(run[0], run[1]);
+        } else if (run.size() > 2) {
+            HIDSRA(along, run, static_cast<int>(run.size()));
+        }
+        first = last;
+    }
     return order;
 }
 
