@@ -1,7 +1,7 @@
 // Hidden-line resolution of scenes of 10^3, 5*10^3 and 2*10^4 small
 // squares scattered in depth, each against a brute-force pass over the
 // same scene in the same run (every pair of polygons tested for box
-// overlap, the work the binned candidate search avoids). At the end the
+// overlap, the work the candidate search by sorted extents avoids). At the end the
 // growth of each from size to size is shown beside the growth of n log n.
 
 #include "graphics/hidden/hlhs.h"

@@ -4,7 +4,6 @@
 #include "graphics/hidden/state.h"
 
 #include "graphics/kernel/kiro.h"
-#include "graphics/kernel/state.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,16 +34,13 @@ std::vector<int>& cell(int column, int row)
 bool add_piece(int column, int row, float xs, float ys, float zs, float xe, float ye, float ze)
 {
     hlhs::State& s = hlhs::state();
-    kiro::detail::State& kernel = kiro::detail::state();
     if (s.pieces.size() >= static_cast<std::size_t>(hlhs::kMaxLinePieces)) {
-        if (kernel.once_flag != 1) {
-            kernel.once_flag = 1;
+        if (kiro::take_once_per_segment_report())
             kiro::SIGERR(kTooManyLines, static_cast<int>(s.pieces.size()));
-        }
         return false;
     }
     cell(column, row).push_back(static_cast<int>(s.pieces.size()));
-    s.pieces.push_back({xs, ys, zs, xe, ye, ze, kernel.p.colour_index, kernel.p.line_type});
+    s.pieces.push_back({xs, ys, zs, xe, ye, ze, kiro::current_colour(), kiro::current_line_type()});
     return true;
 }
 
@@ -96,14 +92,15 @@ void hlhs::BFACEV(int flag)
 void hlhs::HIDSCL()
 {
     State& s = state();
-    const kiro::detail::Transformation& t = kiro::detail::state().t;
     // window and viewport: width, centre x, height, centre y, depth, centre z
-    s.sx = 1000 * t.viewport[0] / t.window[0];
-    s.ox = 1000 * t.viewport[1] - s.sx * t.window[1];
-    s.sy = 1000 * t.viewport[2] / t.window[2];
-    s.oy = 1000 * t.viewport[3] - s.sy * t.window[3];
-    s.sz = 1000 * t.viewport[4] / t.window[4];
-    s.oz = 1000 * t.viewport[5] - s.sz * t.window[5];
+    std::array<float, 6> window{}, viewport{};
+    kiro::window_and_viewport(window, viewport);
+    s.sx = 1000 * viewport[0] / window[0];
+    s.ox = 1000 * viewport[1] - s.sx * window[1];
+    s.sy = 1000 * viewport[2] / window[2];
+    s.oy = 1000 * viewport[3] - s.sy * window[3];
+    s.sz = 1000 * viewport[4] / window[4];
+    s.oz = 1000 * viewport[5] - s.sz * window[5];
 }
 
 void hlhs::HIDLIN(std::span<const float, 3> point, int flag)

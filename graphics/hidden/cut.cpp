@@ -137,8 +137,11 @@ void build_part(const hlhs::Polygon& a, std::size_t start, hlhs::Polygon& part)
     for (std::size_t e : cut_edges) {
         if (e + 1 >= part.v.size())
             continue;
+        // A piece clipped by this part takes the cut edge reversed and with
+        // its sign turned, so a cut edge that is to be drawn on the piece is
+        // stored negative here.
         hlhs::HIDEDG(part, static_cast<int>(e));
-        if (hide_cut)
+        if (!hide_cut)
             part.v[e].code = -part.v[e].code;
     }
     part.a = a.a;

@@ -102,6 +102,14 @@ void HIDLNS();                          // resolves the line pieces and draws th
 void HIDOLN(const LinePiece& piece);    // draws one line piece
 void HIDOPL(const Polygon& polygon);    // draws one polygon whole
 
+// --- Sorts -----------------------------------------------------------------------
+// Rearrange index[0..n-1] so that the keys it names ascend (HIDSRA, HIDSRI)
+// or descend (HIDSRD). Equal keys end in the order the sort's own steps
+// leave them, which the depth order and the output order follow.
+void HIDSRA(std::span<const float> keys, std::span<int> index, int n);
+void HIDSRD(std::span<const float> keys, std::span<int> index, int n);
+void HIDSRI(std::span<const int> keys, std::span<int> index, int n);
+
 // --- Edges and boxes ---------------------------------------------------------
 void HIDEDG(Polygon& q);            // codes, slopes and intercepts of every edge
 void HIDEDG(Polygon& q, int edge);  // the same for one edge

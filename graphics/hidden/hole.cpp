@@ -72,13 +72,29 @@ void hlhs::HIDHOL(const Polygon& a, const Polygon& b, std::vector<Polygon>& piec
         if (b.v[static_cast<std::size_t>(i)].x > b.v[static_cast<std::size_t>(right)].x)
             right = i;
     }
+    // A vertex of b on a vertex of a joins the two outlines already: the
+    // split goes through it in place of the left cut, so neither part is
+    // pinched at that point.
+    std::optional<std::pair<int, int>> shared;  // b's vertex, a's vertex
+    for (int k = 0; k < nb && !shared; ++k) {
+        if (k == right)
+            continue;
+        const Vertex& p = b.v[static_cast<std::size_t>(k)];
+        for (int j = 0; j < na; ++j) {
+            const Vertex& q = a.v[static_cast<std::size_t>(j)];
+            if (std::abs(p.x - q.x) < kShortCut && std::abs(p.y - q.y) < kShortCut) {
+                shared = std::pair{k, j};
+                break;
+            }
+        }
+    }
     const Vertex& bl = b.v[static_cast<std::size_t>(left)];
     const Vertex& br = b.v[static_cast<std::size_t>(right)];
-    const std::optional<Cut> left_cut = find_cut(a, bl.x, bl.y, -1);
+    const std::optional<Cut> left_cut = shared ? std::nullopt : find_cut(a, bl.x, bl.y, -1);
     const std::optional<Cut> right_cut = find_cut(a, br.x, br.y, 1);
-    if (!left_cut || !right_cut)
+    if ((!shared && !left_cut) || !right_cut)
         return;  // the piece is given up
-    const bool left_short = bl.x - left_cut->x < kShortCut;
+    const bool left_short = shared || bl.x - left_cut->x < kShortCut;
     const bool right_short = right_cut->x - br.x < kShortCut;
 
     auto on_a = [&](const Cut& cut, float y) {
@@ -134,6 +150,33 @@ void hlhs::HIDHOL(const Polygon& a, const Polygon& b, std::vector<Polygon>& piec
         HIDBOX(part);
         pieces.push_back(std::move(part));
     };
+
+    if (shared) {
+        const auto [k, j] = *shared;
+        // Above: from the shared vertex backwards along b to its rightmost
+        // vertex, the right cut, a's outline back to the shared vertex.
+        Polygon above;
+        walk_b(above, k, right,
+               right_short ? a.v[static_cast<std::size_t>(right_cut->edge)].code : kCutCode);
+        if (!right_short)
+            append(above, on_a(*right_cut, br.y));
+        walk_a(above, right_cut->edge, j);
+        finish(above);
+        // Below: the right cut, b backwards to the shared vertex, a's
+        // outline from there on to the cut.
+        Polygon below;
+        if (!right_short) {
+            Vertex v = on_a(*right_cut, br.y);
+            v.code = kCutCode;
+            append(below, v);
+        }
+        walk_b(below, right, k, 0);
+        below.v.back() = a.v[static_cast<std::size_t>(j)];  // on from there along a's edge
+        if (right_cut->edge != j)
+            walk_a(below, j, right_cut->edge);
+        finish(below);
+        return;
+    }
 
     // Above b: left cut, b's upper side backwards, right cut, a's outline back.
     Polygon above;

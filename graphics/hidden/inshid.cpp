@@ -4,7 +4,6 @@
 #include "graphics/hidden/state.h"
 
 #include "graphics/kernel/kiro.h"
-#include "graphics/kernel/state.h"
 
 #include <algorithm>
 #include <numeric>
@@ -14,49 +13,26 @@ namespace {
 constexpr int kINSHID = 262;
 constexpr int kNotInitialised = 901;  // error 90, severity 1
 
-// What INSHID changes in the kernel while it draws, to be put back.
-struct KernelSettings {
-    int edge_colour;
-    float spacing;
-    int realisation;
-    int reference_mode;
-    int collection;
-    int clipping;
-    int colour;
-    float style3_angle;
-};
-
-// Polygons by their top z, nearest first.
-std::vector<int> depth_order()
-{
-    const std::vector<hlhs::Polygon>& polygons = hlhs::state().polygons;
-    std::vector<int> order(polygons.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](int l, int r) {
-        return polygons[static_cast<std::size_t>(l)].box[5] > polygons[static_cast<std::size_t>(r)].box[5];
-    });
-    return order;
-}
-
 // Paints polygons farthest first, each line piece just before the first
 // polygon that reaches in front of it.
 void paint(bool lines)
 {
     const hlhs::State& s = hlhs::state();
-    std::vector<int> order = depth_order();
-    std::reverse(order.begin(), order.end());
-    std::vector<std::size_t> pieces;
+    std::vector<int> pieces;
     if (lines) {
-        pieces.resize(s.pieces.size());
-        std::iota(pieces.begin(), pieces.end(), std::size_t{0});
-        auto key = [&](std::size_t k) { return std::max(s.pieces[k].z1, s.pieces[k].z2); };
-        std::stable_sort(pieces.begin(), pieces.end(), [&](std::size_t l, std::size_t r) { return key(l) < key(r); });
+        std::vector<float> keys(s.pieces.size());
+        for (std::size_t k = 0; k < keys.size(); ++k)
+            keys[k] = std::max(s.pieces[k].z1, s.pieces[k].z2);
+        pieces.resize(keys.size());
+        std::iota(pieces.begin(), pieces.end(), 0);
+        hlhs::HIDSRA(keys, pieces, static_cast<int>(pieces.size()));
     }
     std::size_t next = 0;
-    for (int p : order) {
+    for (auto it = s.depth_order.rbegin(); it != s.depth_order.rend(); ++it) {
+        const int p = *it;
         const hlhs::Polygon& polygon = s.polygons[static_cast<std::size_t>(p)];
         for (; next < pieces.size(); ++next) {
-            const hlhs::LinePiece& piece = s.pieces[pieces[next]];
+            const hlhs::LinePiece& piece = s.pieces[static_cast<std::size_t>(pieces[next])];
             if (std::max(piece.z1, piece.z2) >= polygon.box[5])
                 break;
             hlhs::HIDOLN(piece);
@@ -64,7 +40,7 @@ void paint(bool lines)
         hlhs::HIDOPL(polygon);
     }
     for (; next < pieces.size(); ++next)
-        hlhs::HIDOLN(s.pieces[pieces[next]]);
+        hlhs::HIDOLN(s.pieces[static_cast<std::size_t>(pieces[next])]);
 }
 
 }  // namespace
@@ -78,22 +54,22 @@ void hlhs::INSHID(std::span<const int> options, int n)
         kiro::SIGERR(kNotInitialised, 0);
         return;
     }
-    kiro::detail::State& kernel = kiro::detail::state();
-    const KernelSettings saved{kernel.interiors.edge_colour,    kernel.interiors.spacing,
-                               kernel.interiors.realisation,    kernel.interiors.reference_mode,
-                               kernel.hidden_on,                kernel.t.clipping,
-                               kernel.p.colour_index,           kernel.interiors.angles[0]};
-    kernel.t.clipping = 0;
+    // What INSHID changes in the kernel while it draws, to be put back.
+    const kiro::InteriorSettings interiors = kiro::interior_settings();
+    const int collection = kiro::hidden_collection();
+    const int clipping = kiro::clipping();
+    const int colour = kiro::current_colour();
+    kiro::set_clipping(0);
     kiro::set_hidden_collection(0);
-    kernel.interiors.edge_colour = -1;
+    kiro::InteriorSettings no_edges = interiors;
+    no_edges.edge_colour = -1;
+    kiro::set_interior_settings(no_edges);
     // The kernel calls INSHID makes for itself count neither as calls nor
     // as the current routine.
-    const int routine = kernel.routine;
-    const int calls = kernel.calls;
+    const kiro::CallMark mark = kiro::call_mark();
     kiro::BGNTRN();
     kiro::IDEN();
-    kernel.routine = routine;
-    kernel.calls = calls;
+    kiro::restore_call_mark(mark);
 
     HIDPRE();
     s.polygons_added = false;
@@ -107,11 +83,16 @@ void hlhs::INSHID(std::span<const int> options, int n)
 
     if (kind != 2) {
         if (mode < 98) {
-            std::vector<int> order = depth_order();
-            if (kind != 0)
-                std::reverse(order.begin(), order.end());
-            for (int p : order)
-                HIDRES(p);
+            // Nearest top first in mode 0, farthest first otherwise; HIDRES
+            // reads the mode to know which candidates come after.
+            s.mode = kind == 0 ? 0 : 1;
+            const std::vector<int> order = s.depth_order;
+            if (s.mode == 0)
+                for (const int p : order)
+                    HIDRES(p);
+            else
+                for (auto it = order.rbegin(); it != order.rend(); ++it)
+                    HIDRES(*it);
         }
         if (lines) {
             HIDLNS();
@@ -125,17 +106,21 @@ void hlhs::INSHID(std::span<const int> options, int n)
         paint(lines);
     }
 
-    kernel.t.clipping = saved.clipping;
-    kiro::set_hidden_collection(saved.collection);
-    kernel.interiors.edge_colour = saved.edge_colour;
-    if (kernel.p.colour_index != saved.colour)
-        kiro::COTIND(saved.colour);
-    kernel.interiors.reference_mode = saved.reference_mode;
-    kernel.interiors.realisation = saved.realisation;
-    kernel.interiors.spacing = saved.spacing;
-    if (kernel.interiors.angles[0] != saved.style3_angle)
-        kiro::HTCDEF(3, saved.style3_angle);
+    kiro::set_clipping(clipping);
+    kiro::set_hidden_collection(collection);
+    if (kiro::current_colour() != colour)
+        kiro::COTIND(colour);
+    // Edge colour, pattern reference mode, interior type and hatch spacing
+    // as they were; the style-3 angle through HTCDEF when it changed.
+    kiro::InteriorSettings now = kiro::interior_settings();
+    const float angle = now.angles[0];
+    now.edge_colour = interiors.edge_colour;
+    now.reference_mode = interiors.reference_mode;
+    now.realisation = interiors.realisation;
+    now.spacing = interiors.spacing;
+    kiro::set_interior_settings(now);
+    if (angle != interiors.angles[0])
+        kiro::HTCDEF(3, interiors.angles[0]);
     kiro::ENDTRN();
-    kernel.routine = routine;
-    kernel.calls = calls;
+    kiro::restore_call_mark(mark);
 }

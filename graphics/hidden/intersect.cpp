@@ -294,13 +294,96 @@ int hlhs::HIDXSC(const Polygon& a, const Polygon& b, std::span<const int> a_edge
 
 std::vector<int> hlhs::HIDBOR()
 {
+    // By b's edge, then along each edge by position: one comparison for two
+    // points, the index sort for more.
     const std::vector<Intersection>& table = state().xsc;
+    const int n = static_cast<int>(table.size());
+    std::vector<int> edges(table.size());
+    std::vector<float> along(table.size());
+    for (std::size_t k = 0; k < table.size(); ++k) {
+        edges[k] = table[k].b_edge;
+        along[k] = table[k].u;
+    }
     std::vector<int> order(table.size());
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](int l, int r) {
-        const Intersection& p = table[static_cast<std::size_t>(l)];
-        const Intersection& q = table[static_cast<std::size_t>(r)];
-        return p.b_edge != q.b_edge ? p.b_edge < q.b_edge : p.u < q.u;
-    });
+    HIDSRI(edges, order, n);
+    for (std::size_t first = 0; first < order.size();) {
+        std::size_t last = first + 1;
+        while (last < order.size() && edges[static_cast<std::size_t>(order[last])] ==
+                                          edges[static_cast<std::size_t>(order[first])])
+            ++last;
+        const std::span<int> run(order.data() + first, last - first);
+        if (run.size() == 2) {
+            if (along[static_cast<std::size_t>(run[1])] < along[static_cast<std::size_t>(run[0])])
+                std::swap(run[0], run[1]);
+        } else if (run.size() > 2) {
+            HIDSRA(along, run, static_cast<int>(run.size()));
+        }
+        first = last;
+    }
     return order;
+}
+
+int hlhs::HIDLXS(const Polygon& part, const Polygon& q, std::span<const int> q_edges, std::vector<float>& positions)
+{
+    positions.clear();
+    if (part.v.size() < 2)
+        return 0;
+    const Edge line = edge_of(part, 0);
+    const int nq = q.edges();
+    struct Point {
+        float t;
+        int edge;    // q's edge; at a vertex the edge that starts there
+        bool vertex;
+    };
+    std::vector<Point> found;  // grows as needed: any number of crossings is held
+    for (int j : q_edges) {
+        if (j < 0 || j >= nq)
+            continue;
+        const Edge edge = edge_of(q, j);
+        float x = 0, y = 0, u = 0;
+        int kind = 0;
+        if (!meet(line, edge, line.p->code, edge.p->code, x, y) || !snap(edge, x, y, u, kind, 4, 8))
+            continue;
+        const float t = line.position(x, y);
+        if (!(t > 0.001f && t < 0.999f))
+            continue;
+        Point p{t, j, kind != 0};
+        if (kind & 8)
+            p.edge = (j + 1) % nq;
+        if (p.vertex && std::any_of(found.begin(), found.end(),
+                                    [&](const Point& f) { return f.vertex && f.edge == p.edge; }))
+            continue;  // met already through the edge on its other side
+        found.push_back(p);
+    }
+    std::stable_sort(found.begin(), found.end(), [](const Point& l, const Point& r) { return l.t < r.t; });
+    // At a vertex of q the turns from the line to the edges before and after
+    // it tell a crossing from a touch.
+    auto turns = [&](const Point& p, int& before, int& after) {
+        before = HIDTRN(*line.p, q.v[static_cast<std::size_t>((p.edge + nq - 1) % nq)]);
+        after = HIDTRN(*line.p, q.v[static_cast<std::size_t>(p.edge)]);
+    };
+    std::erase_if(found, [&](const Point& p) {
+        if (!p.vertex)
+            return false;
+        int before = 0, after = 0;
+        turns(p, before, after);
+        return !(before == after || (before == -1 && after == 0) || (before == 0 && after == 1));
+    });
+    for (const Point& p : found)
+        positions.push_back(p.t);
+    int count = static_cast<int>(found.size());
+    if (count > 0) {
+        // Turning left onto q's outline means leaving q: the line starts inside.
+        int before = 0, after = 0;
+        const Point& first = found.front();
+        if (first.vertex)
+            turns(first, before, after);
+        else
+            after = HIDTRN(*line.p, q.v[static_cast<std::size_t>(first.edge)]);
+        const int turn = first.vertex && before != 0 ? before : after;
+        if (turn == 1)
+            count = -count;
+    }
+    return count;
 }

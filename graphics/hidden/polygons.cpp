@@ -4,7 +4,6 @@
 #include "graphics/hidden/state.h"
 
 #include "graphics/kernel/kiro.h"
-#include "graphics/kernel/state.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,11 +18,8 @@ constexpr int kPolygonTooLarge = 932;  // error 93, severity 2
 // Raises a collection overflow once per segment.
 void overflow(int code, int value)
 {
-    kiro::detail::State& kernel = kiro::detail::state();
-    if (kernel.once_flag == 1)
-        return;
-    kernel.once_flag = 1;
-    kiro::SIGERR(code, value);
+    if (kiro::take_once_per_segment_report())
+        kiro::SIGERR(code, value);
 }
 
 // Newell's plane over the distinct vertices.
@@ -105,9 +101,8 @@ void hlhs::HIDPOL(std::span<const float> x, std::span<const float> y, std::span<
     HIDEDG(q);
     HIDBOX(q);
 
-    const kiro::detail::State& kernel = kiro::detail::state();
-    const int colour = kernel.p.colour_index;
-    const kiro::detail::Interiors& interiors = kernel.interiors;
+    const int colour = kiro::current_colour();
+    const kiro::InteriorSettings interiors = kiro::interior_settings();
     const int mode = interiors.reference_mode;
     q.edge_colour = interiors.edge_colour;
     q.fill_colour = colour;

@@ -5,7 +5,6 @@
 #include "graphics/hidden/state.h"
 
 #include "graphics/kernel/kiro.h"
-#include "graphics/kernel/state.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,53 +17,22 @@ namespace {
 // current routine.
 class KeepRoutine {
 public:
-    KeepRoutine() : routine_(kiro::detail::state().routine), calls_(kiro::detail::state().calls) {}
-    ~KeepRoutine()
-    {
-        kiro::detail::state().routine = routine_;
-        kiro::detail::state().calls = calls_;
-    }
+    KeepRoutine() : mark_(kiro::call_mark()) {}
+    ~KeepRoutine() { kiro::restore_call_mark(mark_); }
     KeepRoutine(const KeepRoutine&) = delete;
     KeepRoutine& operator=(const KeepRoutine&) = delete;
 
 private:
-    int routine_;
-    int calls_;
+    kiro::CallMark mark_;
 };
 
 void set_colour(int colour)
 {
-    if (kiro::detail::state().p.colour_index != colour)
+    if (kiro::current_colour() != colour)
         kiro::COTIND(colour);
 }
 
 }  // namespace
-
-void hlhs::bin_polygons()
-{
-    State& s = state();
-    s.binned.clear();
-    s.stamp.assign(s.polygons.size(), 0);
-    s.search = 0;
-    if (s.polygons.empty()) {
-        s.bins = 0;
-        return;
-    }
-    float low = s.polygons[0].box[0], high = s.polygons[0].box[1];
-    for (const Polygon& q : s.polygons) {
-        low = std::min({low, q.box[0], q.box[2]});
-        high = std::max({high, q.box[1], q.box[3]});
-    }
-    // About one polygon per bin for polygons spread over the picture.
-    s.bins = std::clamp(static_cast<int>(std::sqrt(static_cast<double>(s.polygons.size()))), 1, 256);
-    s.bin_low = low;
-    s.bin_size = std::max((high - low) / static_cast<float>(s.bins), 1e-3f);
-    s.binned.assign(static_cast<std::size_t>(s.bins) * static_cast<std::size_t>(s.bins), {});
-    for (std::size_t k = 0; k < s.polygons.size(); ++k) {
-        const auto& box = s.polygons[k].box;
-        for_bins(box[0], box[1], box[2], box[3], [&](std::vector<int>& bin) { bin.push_back(static_cast<int>(k)); });
-    }
-}
 
 void hlhs::HIDPRE()
 {
@@ -73,12 +41,9 @@ void hlhs::HIDPRE()
     s.ix = s.sx != 0 ? 1 / s.sx : 0;
     s.iy = s.sy != 0 ? 1 / s.sy : 0;
     s.iz = s.sz != 0 ? 1 / s.sz : 0;
-    if (s.invisible.size() != s.polygons.size() || s.polygons_added) {
-        s.invisible.assign(s.polygons.size(), 0);
-        bin_polygons();
-    }
+    if (s.polygons_added || s.place.size() != s.polygons.size())
+        build_orders();
 }
-
 
 void hlhs::HIDOLN(const LinePiece& piece)
 {
@@ -123,7 +88,7 @@ void hlhs::HIDOPL(const Polygon& piece)
     }
 
     if (kind != 0) {
-        kiro::detail::Interiors& in = kiro::detail::state().interiors;
+        kiro::InteriorSettings in = kiro::interior_settings();
         if (s.fill_option != 3 && kind != 2)
             set_colour(q.fill_colour);
         int style = 1;
@@ -141,10 +106,13 @@ void hlhs::HIDOPL(const Polygon& piece)
             in.reference_mode = kind >= 3 ? 1 : 0;
             const float angle =
                 static_cast<float>(std::abs(kind) - 3) * std::numbers::pi_v<float> / 1800.0f;
-            if (in.angles[0] != angle)
+            if (in.angles[0] != angle) {
                 kiro::HTCDEF(3, angle);
+                in.angles = kiro::interior_settings().angles;
+            }
             in.spacing = s.ix * q.hatch_spacing;
         }
+        kiro::set_interior_settings(in);
         kiro::POLY3(std::span<const float>(x.data(), x.size()), std::span<const float>(y.data(), y.size()),
                     std::span<const float>(z.data(), z.size()), n, style);
     }

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <functional>
+#include <span>
 #include <vector>
 
 namespace hlhs {
@@ -17,6 +18,16 @@ struct Crossing {
     bool entering = false;  // the outline enters the positive side here
     bool used = false;      // a part already started here
 };
+
+// The minima and maxima of the polygons along one axis, sorted together.
+struct ExtentOrder {
+    std::vector<int> min_rank, max_rank;  // per polygon, from 1
+    std::vector<int> maxes_before_min;    // per polygon: maxima sorted before its minimum
+    std::vector<int> mins_before_max;     // per polygon: minima sorted before its maximum
+    std::vector<int> by_min, by_max;      // the polygons by rank
+};
+
+inline constexpr int kSettledCells = kMaxPolygons + 23;
 
 struct State {
     bool initialised = false;
@@ -40,57 +51,56 @@ struct State {
     // whose attributes the pieces drawn take (the piece itself when none).
     float ix = 0.001f, iy = 0.001f, iz = 0.001f;
     const Polygon* source = nullptr;
-    // Per collected polygon: found wholly hidden, so never a hider again.
-    std::vector<char> invisible;
-    // The polygons by the bins of a square grid over collection space that
-    // their boxes reach, for finding the ones that may overlap a box.
-    int bins = 0;                   // per side
-    float bin_low = 0, bin_size = 1;  // the grid's lower left and bin side, in x and y alike
-    std::vector<std::vector<int>> binned;
-    std::vector<int> stamp;  // per polygon: the last search that met it
-    int search = 0;
+    // The orders HIDPRE builds when polygons were added (places and ranks
+    // count from 1; polygons are numbered from 0).
+    std::vector<int> depth_order;  // nearest top first
+    std::vector<int> place;        // per polygon: its place in depth_order
+    std::vector<int> reach;        // per polygon: places whose top is not below its bottom
+    ExtentOrder x_order, y_order;
+    int mode = 0;  // of the INSHID running: 0 resolves the nearest polygon first
+    // Pieces of one polygon that may wait on the stack; splitting deeper is
+    // given up with error 94 (tests lower it).
+    std::size_t stack_limit = 20000;
+    // The settled lists: per polygon the head cell of the polygons it need
+    // not meet again (0 none, -1 wholly hidden), in a pool of cells.
+    std::vector<int> settled_head;
+    std::vector<int> settled_value, settled_next;
+    int settled_free = 0;
     // Sees every piece drawn, before it goes to the kernel (tests only).
     std::function<void(const Polygon&)> polygon_probe;
     std::function<void(const LinePiece&)> line_probe;
 };
 State& state();
 
-// Builds the bins of the collected polygons.
-void bin_polygons();
+// Depth and extent orders, and empty settled lists.
+void build_orders();
+// The polygons that may hide polygon p, by decreasing box overlap; p's
+// settled list is used up.
+std::vector<int> HIDCND(int p);
+void HIDLST(int q, int p);  // p need not meet q again when q is resolved
+// How hider b's box meets piece a's in x and y: 0 apart, -1 equal, 1 a's
+// inside b's, 2 b's inside a's, 3 crossing; the edges of each that reach
+// into the overlap (0-based).
+int HIDWIN(const Polygon& a, const Polygon& b, std::vector<int>& a_edges, std::vector<int>& b_edges);
+std::vector<int> HIDEWN(const Polygon& q, const std::array<float, 4>& window);
+// Side of a's vertices to b's plane: -1 in front, -2 behind, -3 in it,
+// 0 on both sides.
+int HIDSID(const Polygon& a, const Polygon& b);
 
-// Calls f with each bin that the box (xmin, xmax, ymin, ymax) reaches;
-// boxes beyond the grid take its outer bins.
-template <typename F>
-void for_bins(float xmin, float xmax, float ymin, float ymax, F&& f)
-{
-    State& s = state();
-    if (s.bins == 0)
-        return;
-    auto index = [&](float v) {
-        const float k = (v - s.bin_low) / s.bin_size;
-        return k <= 0 ? 0 : k >= static_cast<float>(s.bins - 1) ? s.bins - 1 : static_cast<int>(k);
-    };
-    const int c1 = index(xmin), c2 = index(xmax), r1 = index(ymin), r2 = index(ymax);
-    for (int c = c1; c <= c2; ++c)
-        for (int r = r1; r <= r2; ++r)
-            f(s.binned[static_cast<std::size_t>(c) * static_cast<std::size_t>(s.bins) + static_cast<std::size_t>(r)]);
-}
-
-// Calls f once with each polygon whose box may overlap the given one.
-template <typename F>
-void for_near_polygons(float xmin, float xmax, float ymin, float ymax, F&& f)
-{
-    State& s = state();
-    const int search = ++s.search;
-    for_bins(xmin, xmax, ymin, ymax, [&](const std::vector<int>& bin) {
-        for (int q : bin) {
-            int& seen = s.stamp[static_cast<std::size_t>(q)];
-            if (seen != search) {
-                seen = search;
-                f(q);
-            }
-        }
-    });
-}
+// --- Line resolution ------------------------------------------------------------
+// A line piece under resolution: a two-vertex outline whose one edge keeps
+// the whole piece's code, slope and intercept.
+struct LinePart {
+    Polygon line;
+    std::size_t resume = 0;  // candidate position to go on from
+};
+// Positions along the line (its edge in part) where it crosses q's listed
+// edges, sorted; negative count when the line starts inside q.
+int HIDLXS(const Polygon& part, const Polygon& q, std::span<const int> q_edges, std::vector<float>& positions);
+// Splits part at the positions: with count >= 0 the parts [0, t1], [t2, t3]
+// ... are kept, with count < 0 [t1, t2], [t3, t4] ...; the first kept part
+// stays in part (the last when keep_last), the others are stacked.
+void HIDLSP(Polygon& part, std::span<const float> positions, int count, bool keep_last, std::vector<LinePart>& stack,
+            std::size_t resume);
 
 }  // namespace hlhs

@@ -251,6 +251,35 @@ void set_hidden_line_sink(HiddenLineSink* sink);  // nullptr: the default, which
 void set_hidden_collection(int on);               // NITHID / HIDCTL switch the collection
 int hidden_collection();
 
+// What the hidden-line module reads while it collects, and sets and puts
+// back while it draws what it resolved. None of these counts as a call.
+struct InteriorSettings {
+    int realisation = 0;          // 0 the device's choice, 1 hatching, 2 pattern
+    int reference_mode = 1;       // 1 window, 2 the polygon's plane, 0 not realised
+    float spacing = 0;            // hatch spacing, window units
+    std::array<float, 8> angles{};  // hatch angles of styles 3-10, radians
+    int edge_colour = -1;         // polygon edge colour, negative for none
+};
+InteriorSettings interior_settings();
+void set_interior_settings(const InteriorSettings& settings);
+int current_colour();     // the current colour index
+int current_line_type();  // the line type lines are drawn with
+// Width, centre x, height, centre y, depth, centre z of each.
+void window_and_viewport(std::array<float, 6>& window, std::array<float, 6>& viewport);
+int clipping();            // the clipping switch, 0 or 1
+void set_clipping(int on);  // as CLICTL, without the entry check
+// The routine number and call counter error records name; saved and put
+// back around calls a routine makes for itself, which must not count.
+struct CallMark {
+    int routine = 0;
+    int calls = 0;
+};
+CallMark call_mark();
+void restore_call_mark(const CallMark& mark);
+// True when the once-per-segment report flag was clear; it is set then, so
+// an overflow is reported once per segment.
+bool take_once_per_segment_report();
+
 // --- Routine numbers used by the entry check and in error records -----------------
 enum Routine : int {
     kNITDEV = 1, kRLSDEV = 2, kSELDEV = 3, kCLRDEV = 4, kINQDRV = 5, kNITOPT = 14, kKIRO = 17, kDEVOPT = 19,
@@ -286,6 +315,9 @@ void KERDEF();                       // the default state
 void GERPRT(const ErrorRecord& record);         // the seven report lines
 void GERLIN(std::string_view text, int value);  // " " text " " I10 on the run's log unit
 const ErrorRecord& last_error();                // the record of the last error raised
+// The lines of error number's message in the kernel's error catalogue;
+// empty for a number the catalogue does not hold.
+std::span<const std::string_view> error_text(int number);
 
 // --- Picture code and the driver switch -------------------------------------------------
 void INSVAL(int opcode, std::uint32_t value);  // opcodes 0, 1, 3, 9, 10, 14, 15

@@ -23,10 +23,10 @@ namespace kirocgm {
 namespace {
 
 constexpr int kWriteError = 38;
-constexpr int kUnsupported = 39;
 constexpr std::size_t kBufferSize = 288;
 constexpr std::size_t kPolylinePoints = 128;
 constexpr int kCapabilityB = 1067;
+constexpr int kCharacter = 2;
 constexpr int kBinary = 3;
 constexpr int kClearText = 4;
 
@@ -324,10 +324,160 @@ void encode_binary(const Element& e)
         put_bytes(bytes);
 }
 
+// --- Character encoder ------------------------------------------------------------------
+
+// The opcode bytes of each element: one byte from column 2 for the
+// primitives, else a byte from column 3 naming the group and one from
+// column 2 naming the element within it.
+struct CharCode {
+    const char* name;
+    std::uint8_t first;
+    std::uint8_t second;  // 0: a one-byte opcode
+};
+constexpr std::array<CharCode, 50> kCharCodes = {{
+    {"Beg_MF", 0x30, 0x20},        {"End_MF", 0x30, 0x21},       {"BegPic", 0x30, 0x22},
+    {"BegPicBody", 0x30, 0x23},    {"EndPic", 0x30, 0x24},       {"MF_Version", 0x31, 0x20},
+    {"MF_Desc", 0x31, 0x21},       {"VDC_Type", 0x31, 0x22},     {"INTEGER_Prec", 0x31, 0x23},
+    {"REAL_Prec", 0x31, 0x24},     {"INDEX_Prec", 0x31, 0x25},   {"ColrPrec", 0x31, 0x26},
+    {"ColrIndexPrec", 0x31, 0x27}, {"MaxColrIndex", 0x31, 0x28}, {"MF_ElemList", 0x31, 0x29},
+    {"MF_Defaults", 0x31, 0x2a},   {"CharSetList", 0x31, 0x2c},  {"ColrValueExt", 0x31, 0x2f},
+    {"ScaleMode", 0x32, 0x20},     {"MarkerSizeMode", 0x32, 0x23}, {"VDC_Ext", 0x32, 0x25},
+    {"BackColr", 0x32, 0x26},      {"VDC_RealPrec", 0x33, 0x21}, {"Line", 0x20, 0},
+    {"Marker", 0x22, 0},           {"Text", 0x23, 0},            {"Polygon", 0x26, 0},
+    {"CellArray", 0x28, 0},        {"LineType", 0x35, 0x21},     {"LineWidth", 0x35, 0x22},
+    {"LineColr", 0x35, 0x23},      {"MarkerType", 0x35, 0x25},   {"MarkerSize", 0x35, 0x26},
+    {"MarkerColr", 0x35, 0x27},    {"TextFontIndex", 0x36, 0x21}, {"TextPrec", 0x36, 0x22},
+    {"CharExpan", 0x36, 0x23},     {"CharSpace", 0x36, 0x24},    {"TextColr", 0x36, 0x25},
+    {"CharHeight", 0x36, 0x26},    {"CharOri", 0x36, 0x27},      {"CharSetIndex", 0x36, 0x2a},
+    {"IntStyle", 0x37, 0x21},      {"FillColr", 0x37, 0x22},     {"HatchIndex", 0x37, 0x23},
+    {"PatIndex", 0x37, 0x24},      {"PatTable", 0x37, 0x2b},     {"PatSize", 0x37, 0x2c},
+    {"ColrTable", 0x39, 0x20},     {"", 0, 0},
+}};
+
+std::string char_opcode(std::string_view name)
+{
+    for (const CharCode& c : kCharCodes) {
+        if (name != c.name)
+            continue;
+        std::string out(1, static_cast<char>(c.first));
+        if (c.second != 0)
+            out += static_cast<char>(c.second);
+        return out;
+    }
+    return {};
+}
+
+// The basic integer format: bytes from columns 4 to 7, most significant
+// first; bit 5 of each says that another byte follows; the first byte holds
+// the sign in bit 4 and 4 bits of the magnitude, every further byte 5.
+// A real's first byte gives up one more bit (bit 3, exponent follows, always
+// 0 here) and holds 3.
+void put_basic(std::string& out, long long value, int first_bits)
+{
+    const bool negative = value < 0;
+    unsigned long long magnitude = negative ? 0ull - static_cast<unsigned long long>(value)
+                                            : static_cast<unsigned long long>(value);
+    int further = 0;
+    while ((magnitude >> (first_bits + 5 * further)) != 0)
+        ++further;
+    const unsigned long long top = magnitude >> (5 * further);
+    out += static_cast<char>(0x40 | (further > 0 ? 0x20 : 0) | (negative ? 0x10 : 0) | static_cast<int>(top));
+    for (int k = further - 1; k >= 0; --k) {
+        const auto bits = static_cast<int>((magnitude >> (5 * k)) & 31u);
+        out += static_cast<char>(0x40 | (k > 0 ? 0x20 : 0) | bits);
+    }
+}
+
+void put_char_integer(std::string& out, long long value) { put_basic(out, value, 4); }
+
+// Exponents are forbidden and the default exponent is -16: a real is the
+// integer nearest to value * 65536.
+void put_char_real(std::string& out, double value)
+{
+    if (!std::isfinite(value))
+        value = 0.0;
+    const double scaled = std::clamp(std::round(value * 65536.0), -2147483647.0, 2147483647.0);
+    put_basic(out, static_cast<long long>(scaled), 3);
+}
+
+// A direct colour as a bit stream of 6 bits a byte: the red, green and blue
+// bits of each of the 8 bit positions in turn, most significant first.
+void put_char_colour(std::string& out, const Colour& c)
+{
+    std::uint32_t stream = 0;
+    for (int bit = 7; bit >= 0; --bit) {
+        stream = stream << 3 | static_cast<std::uint32_t>(((c.r >> bit) & 1) << 2 | ((c.g >> bit) & 1) << 1 |
+                                                          ((c.b >> bit) & 1));
+    }
+    for (int k = 3; k >= 0; --k)
+        out += static_cast<char>(0x40 | ((stream >> (6 * k)) & 63u));
+}
+
+std::string character_element(const Element& e)
+{
+    std::string out = char_opcode(e.name);
+    const std::string_view name = e.name;
+    // Point lists go incrementally: the first point whole, each further one
+    // as its step from the one before.
+    const bool incremental = name == "Line" || name == "Polygon";
+    std::optional<Point> previous;
+    for (const Param& p : e.params) {
+        if (const int* i = std::get_if<int>(&p)) {
+            put_char_integer(out, *i);
+        } else if (const double* r = std::get_if<double>(&p)) {
+            put_char_real(out, *r);
+        } else if (const Point* q = std::get_if<Point>(&p)) {
+            const Point step = incremental && previous ? Point{q->x - previous->x, q->y - previous->y} : *q;
+            put_char_real(out, step.x);
+            put_char_real(out, step.y);
+            previous = *q;
+        } else if (const Enum* n = std::get_if<Enum>(&p)) {
+            put_char_integer(out, n->value);
+        } else if (const Colour* c = std::get_if<Colour>(&p)) {
+            put_char_colour(out, *c);
+        } else if (const Text* t = std::get_if<Text>(&p)) {
+            // The texts hold no control characters, so no escape ends a
+            // string early.
+            out += "\x1bX";
+            out += t->text.substr(0, 254);
+            out += "\x1b\\";
+        } else if (const Indices* l = std::get_if<Indices>(&p)) {
+            for (const int v : l->values)
+                put_char_integer(out, v);
+        } else if (const Float* f = std::get_if<Float>(&p)) {
+            put_char_real(out, f->value);
+        }
+    }
+    return out;
+}
+
+void encode_character(const Element& e)
+{
+    State& s = g_state;
+    const std::string_view name = e.name;
+    if (name == "BegMF_Defaults") {
+        s.defaults.emplace();
+        return;
+    }
+    if (name == "EndMF_Defaults") {
+        const std::string held = s.defaults.value_or("");
+        s.defaults.reset();
+        put_bytes(char_opcode("MF_Defaults") + held + '\n');
+        return;
+    }
+    if (s.defaults) {
+        *s.defaults += character_element(e);
+        return;
+    }
+    put_bytes(character_element(e) + '\n');
+}
+
 void emit(const Element& e)
 {
     if (g_state.encoding == kBinary)
         encode_binary(e);
+    else if (g_state.encoding == kCharacter)
+        encode_character(e);
     else
         encode_clear_text(e);
 }
@@ -697,12 +847,6 @@ void open_metafile(kiro::DriverBlock& block)
     // The variant names the encoding only; the file is option 1's.
     s.fd = std::max(option[0], 1);
     s.encoding = option[2] >= 2 && option[2] <= 4 ? option[2] : 2;
-    if (s.encoding == 2) {
-        // The character encoding is not written by this driver: the open
-        // fails rather than leave a file in another encoding.
-        s.status = kUnsupported;
-        return;
-    }
     s.national = s.open_national = std::clamp(block.param(3) % 256, 0, 11);
     block.set_param(4, kiro::kKindPlotFile);
     block.set_param(5, 0);
@@ -738,17 +882,21 @@ void open_metafile(kiro::DriverBlock& block)
     emit({"MF_Version", {1}});
     emit({"MF_Desc", {Text{"KIRO-F: CGM driver 1994-06"}}});
     emit({"VDC_Type", {Enum{"REAL", 1}}});
-    if (s.encoding == kBinary) {
+    if (s.encoding != kClearText) {
         emit({"INTEGER_Prec", {16}});
     } else {
         emit({"INTEGER_Prec", {-32767, 32767}});
     }
-    // Fixed point of 16 + 16 bits; the clear text names its range instead.
-    const Element real_prec = s.encoding == kBinary ? Element{"REAL_Prec", {Enum{"FIXEDPOINT", 1}, 16, 16}}
-                                                    : Element{"REAL_Prec", {-32767.0, 32767.0, 5}};
+    // Binary: fixed point of 16 + 16 bits. Character: 16 mantissa bits,
+    // smallest and default exponent -16, exponents forbidden. The clear
+    // text names the range instead.
+    const Element real_prec =
+        s.encoding == kBinary      ? Element{"REAL_Prec", {Enum{"FIXEDPOINT", 1}, 16, 16}}
+        : s.encoding == kCharacter ? Element{"REAL_Prec", {16, -16, -16, Enum{"FORBIDDEN", 1}}}
+                                   : Element{"REAL_Prec", {-32767.0, 32767.0, 5}};
     emit(real_prec);
-    if (s.encoding == kBinary) {
-        emit({"INDEX_Prec", {16}});
+    if (s.encoding != kClearText) {
+        emit({"INDEX_Prec", {s.encoding == kBinary ? 16 : 14}});
         emit({"ColrPrec", {8}});
         emit({"ColrIndexPrec", {16}});
     } else {
@@ -760,6 +908,8 @@ void open_metafile(kiro::DriverBlock& block)
     emit({"ColrValueExt", {Colour{0, 0, 0}, Colour{255, 255, 255}}});
     if (s.encoding == kBinary) {
         emit({"MF_ElemList", {1, -1, 1}});  // one pair: the drawing-plus-control set
+    } else if (s.encoding == kCharacter) {
+        emit({"MF_ElemList", {1}});  // "A": the drawing-plus-control set
     } else {
         emit({"MF_ElemList", {Enum{"DRAWINGPLUS", 1}}});
     }

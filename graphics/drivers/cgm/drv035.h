@@ -15,6 +15,24 @@
 //   index list  lines of up to 8 numbers, 2 blanks + (2 blanks + I6) each
 // A number wider than its field is written whole, never as asterisks.
 //
+// The binary encoder (option 3 = 3, ".CGM") writes command headers with
+// 16-bit big-endian integers and 32-bit fixed-point reals. The character
+// encoder (option 3 = 2, ".CGMC") writes each element as its opcode, its
+// parameters and a line feed:
+//   opcode      one byte 0x20-0x2f (primitives), else a byte 0x30-0x3f and
+//               one 0x20-0x2f
+//   integer     bytes 0x40-0x7f, most significant first: 0x20 = more follow;
+//               the first byte holds the sign (0x10) and 4 bits, others 5
+//   real        value * 65536 as an integer whose first byte holds 3 bits
+//               (0x08, exponent follows, is never set)
+//   point       two reals; in a polyline or polygon the points after the
+//               first are steps from the point before
+//   colour      4 bytes 0x40 + 6 bits: the red, green, blue bits of each bit
+//               position, most significant first
+//   string      ESC X, the characters, ESC backslash
+// The defaults replacement holds its elements between its opcode and its
+// line feed.
+//
 // Rules the code keeps:
 //  1. A failed write sets the driver status (38), which the kernel raises as
 //     error 233; 'C' then answers 233.

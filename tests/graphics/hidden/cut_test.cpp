@@ -116,7 +116,7 @@ TEST_F(HidcutTest, CodesTheCutEdgeAndHidesItWhenCutLinesAreNotDrawn)
         EXPECT_EQ(part.v[0].code, 5);
         EXPECT_EQ(part.v[1].code, 7);
         EXPECT_EQ(part.v[2].code, 1);
-        EXPECT_EQ(part.v[3].code, option == 1 ? -3 : 3);
+        EXPECT_EQ(part.v[3].code, option == 1 ? 3 : -3);  // drawn on the piece clipped by it unless 1
         EXPECT_FLOAT_EQ(part.box[1], 5);
     }
 }

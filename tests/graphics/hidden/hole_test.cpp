@@ -63,6 +63,28 @@ TEST_F(HidholTest, JoinsDirectlyWhereACutIsShortAndGivesUpWithoutAnOutline)
     EXPECT_TRUE(pieces.empty());
 }
 
+TEST_F(HidholTest, SplitsThroughAVertexTheHiderSharesWithThePiece)
+{
+    // The hider's top vertex sits on the piece's top vertex: the split goes
+    // through it, not along a cut from the hider's leftmost vertex, which
+    // would pinch the part above at that vertex.
+    const hlhs::Polygon a = hlhstest::planar({{0, 0, 0}, {10, 0, 0}, {10, 8, 0}, {5, 10, 0}, {0, 8, 0}});
+    const hlhs::Polygon b = hlhstest::planar({{3, 4, 1}, {7, 4, 1}, {5.01f, 10, 1}});
+    std::vector<hlhs::Polygon> pieces;
+    hlhs::HIDHOL(a, b, pieces);
+    ASSERT_EQ(pieces.size(), 2u);
+    EXPECT_EQ(corners(pieces[0]), (Corners{{5.01f, 10, -8}, {7, 4, -1}, {10, 4, 3}, {10, 8, 4}}));
+    EXPECT_EQ(corners(pieces[1]), (Corners{{10, 4, -1}, {7, 4, -5}, {3, 4, -2}, {5, 10, 6}, {0, 8, 7},
+                                           {0, 0, 1}, {10, 0, 3}}));
+    EXPECT_NEAR(area(pieces[0]) + area(pieces[1]), area(a) - area(b), 0.05);  // the 0.01 gap joined
+    for (const hlhs::Polygon& p : pieces)
+        for (int i = 0; i < p.edges(); ++i)
+            for (int k = i + 1; k < p.edges(); ++k)
+                EXPECT_FALSE(std::abs(p.v[std::size_t(i)].x - p.v[std::size_t(k)].x) < 0.03f &&
+                             std::abs(p.v[std::size_t(i)].y - p.v[std::size_t(k)].y) < 0.03f)
+                    << "a part passes vertex " << i << " twice";
+}
+
 TEST_F(HidholTest, RandomHolesLeaveTheRestOfThePieceCoveredOnce)
 {
     std::mt19937 random(59);

@@ -15,6 +15,42 @@ namespace {
 
 class HiddenRenderTest : public kirotest::KernelTest {
 protected:
+    // A PostScript device on file, an open segment and collection on.
+    int start(const std::filesystem::path& file)
+    {
+        kirops::reset_for_tests();
+        hlhs::reset_for_tests();
+        kiro::set_driver(90, kirops::DRV090);
+        const int fd = kiro::DEVFIL(90, file.string());
+        const std::array<int, 4> options = {fd, 0, 0, 1};
+        kiro::NITOPT(options, 4);
+        kiro::NITDEV(90);
+        open_segment();
+        kiro::set_hidden_line_sink(&hlhs::collector());
+        hlhs::NITHID();
+        hlhs::BFACEV(0);
+        kiro::detail::state().interiors.edge_colour = 1;
+        return fd;
+    }
+    // Ghostscript, when present, must render the page; QUBRIX_KEEP_RENDER
+    // names a folder to copy the file and its PNG to.
+    void render(const std::filesystem::path& file)
+    {
+        const std::string gs = QUBRIX_GHOSTSCRIPT;
+        std::filesystem::path png = file;
+        png.replace_extension(".png");
+        if (!gs.empty()) {
+            const std::string command = gs + " -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=png16m -r60 -sOutputFile=" +
+                                        png.string() + " " + file.string() + " >/dev/null 2>&1";
+            EXPECT_EQ(std::system(command.c_str()), 0);
+        }
+        if (const char* keep = std::getenv("QUBRIX_KEEP_RENDER")) {
+            for (const std::filesystem::path& f : {file, png})
+                if (std::filesystem::exists(f))
+                    std::filesystem::copy_file(f, std::filesystem::path(keep) / f.filename(),
+                                               std::filesystem::copy_options::overwrite_existing);
+        }
+    }
     void TearDown() override
     {
         kiro::set_hidden_line_sink(nullptr);
@@ -51,20 +87,9 @@ void face(const std::vector<Point>& corners, int colour)
 
 TEST_F(HiddenRenderTest, SquaresAndACubeReachThePage)
 {
-    kirops::reset_for_tests();
-    hlhs::reset_for_tests();
-    kiro::set_driver(90, kirops::DRV090);
     const std::filesystem::path file = folder / "scene.ps";
-    const int fd = kiro::DEVFIL(90, file.string());
+    const int fd = start(file);
     ASSERT_GE(fd, 0);
-    const std::array<int, 4> options = {fd, 0, 0, 1};
-    kiro::NITOPT(options, 4);
-    kiro::NITDEV(90);
-    open_segment();
-    kiro::set_hidden_line_sink(&hlhs::collector());
-    hlhs::NITHID();
-    hlhs::BFACEV(0);
-    kiro::detail::state().interiors.edge_colour = 1;
 
     // Two squares, the second in front of the first.
     face({{0.05f, 0.55f, 0.2f}, {0.35f, 0.55f, 0.2f}, {0.35f, 0.85f, 0.2f}, {0.05f, 0.85f, 0.2f}}, 2);
@@ -101,20 +126,28 @@ TEST_F(HiddenRenderTest, SquaresAndACubeReachThePage)
     for (const int code : codes())
         EXPECT_EQ(code, 72);  // the segment is left open
 
-    const std::string gs = QUBRIX_GHOSTSCRIPT;
-    const std::filesystem::path png = folder / "scene.png";
-    if (!gs.empty()) {
-        const std::string command = gs + " -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=png16m -r60 -sOutputFile=" +
-                                    png.string() + " " + file.string() + " >/dev/null 2>&1";
-        EXPECT_EQ(std::system(command.c_str()), 0);
-    }
-    if (const char* keep = std::getenv("QUBRIX_KEEP_RENDER")) {
-        std::filesystem::copy_file(file, std::filesystem::path(keep) / "scene.ps",
-                                   std::filesystem::copy_options::overwrite_existing);
-        if (std::filesystem::exists(png))
-            std::filesystem::copy_file(png, std::filesystem::path(keep) / "scene.png",
-                                       std::filesystem::copy_options::overwrite_existing);
-    }
+    render(file);
+}
+
+TEST_F(HiddenRenderTest, SquaresPassingThroughEachOtherAndALineThroughAPlane)
+{
+    const std::filesystem::path file = folder / "through.ps";
+    const int fd = start(file);
+    ASSERT_GE(fd, 0);
+    // A flat square and one tilted through it: each shows only in front,
+    // and the line where they meet is drawn.
+    face({{0.1f, 0.3f, 0.5f}, {0.6f, 0.3f, 0.5f}, {0.6f, 0.8f, 0.5f}, {0.1f, 0.8f, 0.5f}}, 2);
+    face({{0.1f, 0.4f, 0.2f}, {0.6f, 0.4f, 0.8f}, {0.6f, 0.7f, 0.8f}, {0.1f, 0.7f, 0.2f}}, 3);
+    // A line through the flat square's plane: drawn up to where it goes in
+    // behind the square.
+    kiro::LINE3(0.05f, 0.55f, 0.9f, 0);
+    kiro::LINE3(0.7f, 0.55f, 0.1f, 1);
+    const int inshid_options[1] = {0};
+    hlhs::INSHID(inshid_options, 1);
+    kiro::set_hidden_line_sink(nullptr);
+    kiro::RLSDEV(90);
+    kiro::CloseFd(fd);
+    render(file);
 }
 
 }  // namespace

@@ -124,7 +124,7 @@ TEST_F(ResolveTest, HiddenPolygonsAndCoplanarOverlap)
     add(rect(0.8f, 0.0f, 0.9f, 0.1f, 0.8f));
     resolve();
     EXPECT_EQ(area_of(1), 0.0);
-    EXPECT_EQ(hlhs::state().invisible[1], 1);
+    EXPECT_EQ(hlhs::state().settled_head[1], -1);  // marked wholly hidden
     EXPECT_EQ(area_of(2), 0.0);
     EXPECT_NEAR(area_of(3), 2500.0, 0.5);
     EXPECT_NEAR(area_of(4), 10000.0, 0.5);
@@ -149,6 +149,26 @@ TEST_F(ResolveTest, SquaresPassingThroughEachOther)
     resolve();
     EXPECT_NEAR(area_of(0), 600.0 * 600.0 - 300.0 * 400.0, 50.0);
     EXPECT_NEAR(area_of(1), 300.0 * 400.0, 50.0);
+    // The line where they meet is drawn, unless option 2 is 1.
+    for (int option : {0, 1}) {
+        SCOPED_TRACE(option);
+        const std::vector<hlhs::Polygon> polygons = hlhs::polygons();
+        fresh();
+        for (const hlhs::Polygon& q : polygons)
+            hlhs::state().polygons.push_back(q);
+        hlhs::state().polygons_added = true;
+        const int options[2] = {0, option};
+        hlhs::INSHID(options, 2);
+        double meeting = 0;
+        for (const hlhs::Polygon& q : drawn)
+            for (int e = 0; e < q.edges(); ++e) {
+                const hlhs::Vertex& v = q.v[std::size_t(e)];
+                const hlhs::Vertex& n = q.v[std::size_t(e) + 1];
+                if (v.code > 0 && std::abs(v.x - 500) < 0.1f && std::abs(n.x - 500) < 0.1f)
+                    meeting += std::abs(n.y - v.y);
+            }
+        EXPECT_NEAR(meeting, option == 1 ? 0.0 : 2 * 400.0, 0.5);  // on the pieces of both
+    }
 }
 
 TEST_F(ResolveTest, LinesBehindInFrontAndThroughAPlane)
@@ -176,6 +196,36 @@ TEST_F(ResolveTest, LinesBehindInFrontAndThroughAPlane)
     EXPECT_NEAR(behind, 400.0, 0.1);
     EXPECT_NEAR(through, 200.0, 0.5);  // 0.1..0.2 beside the square, 0.2..0.3 in front of its plane
     EXPECT_NEAR(along, 400.0, 0.1);
+}
+
+TEST_F(ResolveTest, LinesAlongAnOutlineOrSeenEndOn)
+{
+    add(rect(0.2f, 0.2f, 0.6f, 0.6f, 0.5f));
+    line(0.2f, 0.3f, 0.4f, 0.2f, 0.5f, 0.4f);    // along the left edge, behind: hidden
+    line(0.3f, 0.3f, 0.7f, 0.3f, 0.3f, 0.8f);    // end-on in front: a dot
+    line(0.4f, 0.4f, 0.1f, 0.4f, 0.4f, 0.2f);    // end-on behind: nothing
+    line(0.1f, 0.65f, 0.1f, 0.2f, 0.6f, 0.1f);   // touching the corner from outside: whole
+    resolve();
+    ASSERT_EQ(lines.size(), 4u);  // the line by the corner in three cells, then the dot
+    EXPECT_EQ(lines[3].x1, lines[3].x2);
+    EXPECT_EQ(lines[3].y1, lines[3].y2);
+    EXPECT_EQ(lines[3].z2, 800);
+    EXPECT_NEAR(line_length(), std::hypot(100.0, 50.0), 0.01);
+}
+
+TEST_F(ResolveTest, SplittingBeyondThePieceStackIsGivenUpAndReportedOnce)
+{
+    add(rect(0.1f, 0.1f, 0.9f, 0.9f, 0.1f));   // far, cut in two by each band
+    add(rect(0.0f, 0.3f, 1.0f, 0.4f, 0.5f));
+    add(rect(0.0f, 0.6f, 1.0f, 0.7f, 0.5f));
+    hlhs::state().stack_limit = 0;
+    resolve();
+    // No room for the second part: the far square stays whole against the
+    // bands, drawn unresolved rather than lost.
+    EXPECT_NEAR(area_of(0), 800.0 * 800.0, 1.0);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0][0], 94);
+    EXPECT_EQ(errors[0][3], 2);
 }
 
 // Brute force: the polygon nearest the viewer at (x, y), or -1.

@@ -194,4 +194,27 @@ TEST_F(FrameTest, WithoutARegisteredHookTheReportIsPrintedAndAnErrorStops)
     EXPECT_THROW(kiro::SIGERR(113, 0), jurvak::ExitRequested);
 }
 
+TEST_F(FrameTest, TheCatalogueHoldsEachMessageLineByLine)
+{
+    EXPECT_THAT(kiro::error_text(94), ElementsAre("Too complex polygon in HLHS module.",
+                                                  "Cannot hold all intersections between two polygons."));
+    EXPECT_THAT(kiro::error_text(93), ElementsAre("Too many vertices in polygon  added to HLHS module."));
+    EXPECT_THAT(kiro::error_text(4), ElementsAre("No device.",
+                                                 "Graphical output generated but no device is \"current\"."));
+    for (int number = 90; number <= 96; ++number)
+        EXPECT_FALSE(kiro::error_text(number).empty()) << number;
+    EXPECT_EQ(kiro::error_text(107).size(), 1u);
+    EXPECT_TRUE(kiro::error_text(28).empty());
+    EXPECT_TRUE(kiro::error_text(0).empty());
+    EXPECT_TRUE(kiro::error_text(108).empty());
+}
+
+TEST_F(FrameTest, TheOncePerSegmentReportIsTakenOnce)
+{
+    kiro::ENTCHK(0, -1);
+    kiro::detail::state().once_flag = 0;
+    EXPECT_TRUE(kiro::take_once_per_segment_report());
+    EXPECT_FALSE(kiro::take_once_per_segment_report());
+}
+
 }  // namespace

@@ -205,15 +205,4 @@ TEST_F(CgmTest, LongElementsArePartitionedAndNegativeWidthDropsTheExtent)
     EXPECT_NE(find(decode_binary(defaults->data), 5, 11), nullptr);
 }
 
-TEST_F(CgmTest, TheCharacterEncodingIsRefusedAtOpen)
-{
-    const std::filesystem::path path = folder / "plot.cgmc";
-    const int fd = kiro::OpenWrite(path.string());
-    kirotest::PictureCode pc(kirocgm::DRV035);
-    const std::array<std::int32_t, 3> options = {fd, 1, 2};
-    EXPECT_EQ(pc.open(35, 2, options), 233);
-    kiro::CloseFd(fd);
-    EXPECT_EQ(read(path), "");
-}
-
 }  // namespace

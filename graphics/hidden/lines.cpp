@@ -1,0 +1,253 @@
+// Line resolution: each collected line piece is tested against the polygons
+// of its cell that may cover it, split where it passes through a polygon's
+// plane or outline, and its visible parts are drawn.
+
+#include "graphics/hidden/hlhs.h"
+#include "graphics/hidden/state.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+using hlhs::Polygon;
+
+constexpr int kHalvings = 5;
+
+// The box of a two-point part; a part seen end-on is a point, and its
+// depth is that of its nearer end.
+void line_box(Polygon& part)
+{
+    const hlhs::Vertex& a = part.v[0];
+    const hlhs::Vertex& b = part.v[1];
+    part.box = {std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y),
+                std::max(a.y, b.y), std::min(a.z, b.z), std::max(a.z, b.z)};
+    if (part.box[0] == part.box[1] && part.box[2] == part.box[3])
+        part.box[4] = part.box[5];
+}
+
+bool is_point(const Polygon& part) { return part.box[0] == part.box[1] && part.box[2] == part.box[3]; }
+
+hlhs::Vertex along(const Polygon& part, float t)
+{
+    hlhs::Vertex v = part.v[0];
+    const hlhs::Vertex& a = part.v[0];
+    const hlhs::Vertex& b = part.v[1];
+    v.x = a.x + t * (b.x - a.x);
+    v.y = a.y + t * (b.y - a.y);
+    v.z = a.z + t * (b.z - a.z);
+    return v;
+}
+
+// Whether q covers the part, which has no crossing with q's outline: its
+// start decides, and while the points tried lie on q's outline, its end and
+// then points halfway back towards the start. A part wholly along the
+// outline counts as covered.
+bool covered(const Polygon& part, const Polygon& q, bool point)
+{
+    const hlhs::Vertex& start = part.v[0];
+    int where = hlhs::HIDPIN(start.x, start.y, q);
+    if (where > 0 || (point && where == 0))
+        return true;
+    if (where < 0)
+        return false;
+    float x = part.v[1].x, y = part.v[1].y;
+    for (int k = 0;; ++k) {
+        where = hlhs::HIDPIN(x, y, q);
+        if (where != 0)
+            return where > 0;
+        if (k == kHalvings)
+            return true;
+        const float mx = 0.5f * (start.x + x), my = 0.5f * (start.y + y);
+        if (mx == x && my == y)
+            return true;  // the step has become zero
+        x = mx;
+        y = my;
+    }
+}
+
+// The value of q's plane function: positive in front of the plane.
+float plane_side(const Polygon& q, const hlhs::Vertex& v) { return q.a * v.x + q.b * v.y + q.c * v.z + q.d; }
+
+// Resolves the line in part against the candidates and draws what remains.
+void HIDLCL(Polygon part, const std::vector<int>& candidates, const hlhs::LinePiece& attributes)
+{
+    const hlhs::State& s = hlhs::state();
+    std::vector<hlhs::LinePart> stack;
+    std::vector<int> part_edges, q_edges;
+    std::vector<float> positions;
+    std::size_t start = 0;
+    for (;;) {
+        bool hidden = false;
+        for (std::size_t at = start; at < candidates.size() && !hidden; ++at) {
+            const Polygon& q = s.polygons[static_cast<std::size_t>(candidates[at])];
+            int relation = part.box[4] < q.box[5] ? hlhs::HIDWIN(part, q, part_edges, q_edges) : 0;
+            if (relation == 0 || (relation == 3 && (part_edges.empty() || q_edges.empty())))
+                continue;
+            bool split = false;
+            if (q.box[4] < part.box[5]) {
+                const float f1 = plane_side(q, part.v[0]);
+                const float f2 = plane_side(q, part.v[1]);
+                if (f1 >= 0 && f2 >= 0)
+                    continue;  // in front of q's plane, or in it
+                if ((f1 < 0) != (f2 < 0)) {
+                    // The part behind the plane goes on against q; the part
+                    // in front goes on from the next candidate.
+                    const float t = f1 / (f1 - f2);
+                    const std::array<float, 2> at_plane = {t, t};
+                    hlhs::HIDLSP(part, at_plane, 2, f1 >= 0, stack, at + 1);
+                    split = true;
+                }
+            }
+            const bool point = is_point(part);
+            int count = 0;
+            if (point)
+                relation = 1;
+            else if (!part_edges.empty() && !q_edges.empty())
+                count = hlhs::HIDLXS(part, q, q_edges, positions);
+            if (count == 0) {
+                if (split || relation == 1 || relation == -1)
+                    hidden = covered(part, q, point);
+                continue;
+            }
+            hlhs::HIDLSP(part, positions, count, false, stack, at + 1);
+        }
+        if (!hidden) {
+            hlhs::LinePiece drawn = attributes;
+            drawn.x1 = part.v[0].x;
+            drawn.y1 = part.v[0].y;
+            drawn.z1 = part.v[0].z;
+            drawn.x2 = part.v[1].x;
+            drawn.y2 = part.v[1].y;
+            drawn.z2 = part.v[1].z;
+            hlhs::HIDOLN(drawn);
+        }
+        if (stack.empty())
+            return;
+        part = std::move(stack.back().line);
+        start = stack.back().resume;
+        stack.pop_back();
+    }
+}
+
+// Per column (or row) c = 1..8, how many polygons have their minimum's
+// cell at most c (first) and their maximum's cell below c (second).
+struct Histogram {
+    std::array<int, 10> low{};
+    std::array<int, 10> before{};
+};
+
+int cell_of(float c)
+{
+    const int index = static_cast<int>(std::trunc(c / hlhs::kCellSize)) + 1;
+    return std::clamp(index, 1, hlhs::kGridCells);  // a box beyond the grid keeps to its outer cells
+}
+
+Histogram histogram(const std::vector<Polygon>& polygons, int low)
+{
+    Histogram h;
+    for (const Polygon& q : polygons) {
+        ++h.low[static_cast<std::size_t>(cell_of(q.box[static_cast<std::size_t>(low)] + 0.001f))];
+        const int after = cell_of(q.box[static_cast<std::size_t>(low) + 1] - 0.001f) + 1;
+        if (after < 9)
+            ++h.before[static_cast<std::size_t>(after)];
+    }
+    for (std::size_t c = 1; c < h.low.size(); ++c) {
+        h.low[c] += h.low[c - 1];
+        h.before[c] += h.before[c - 1];
+    }
+    return h;
+}
+
+}  // namespace
+
+void hlhs::HIDLSP(Polygon& part, std::span<const float> positions, int count, bool keep_last,
+                  std::vector<LinePart>& stack, std::size_t resume)
+{
+    const std::size_t m = std::min(static_cast<std::size_t>(std::abs(count)), positions.size());
+    std::vector<float> bounds{0.0f};
+    bounds.insert(bounds.end(), positions.begin(), positions.begin() + static_cast<std::ptrdiff_t>(m));
+    bounds.push_back(1.0f);
+    std::vector<Polygon> parts;
+    for (std::size_t k = count >= 0 ? 0 : 1; k + 1 < bounds.size(); k += 2) {
+        Polygon piece = part;
+        piece.v = {along(part, bounds[k]), along(part, bounds[k + 1])};
+        line_box(piece);
+        parts.push_back(std::move(piece));
+    }
+    if (parts.empty())
+        return;
+    const std::size_t kept = keep_last ? parts.size() - 1 : 0;
+    for (std::size_t k = parts.size(); k-- > 0;)
+        if (k != kept)
+            stack.push_back({std::move(parts[k]), resume});
+    part = std::move(parts[kept]);
+}
+
+void hlhs::HIDLNS()
+{
+    State& s = state();
+    const int n = static_cast<int>(s.polygons.size());
+    const ExtentOrder& xo = s.x_order;
+    const ExtentOrder& yo = s.y_order;
+    const Histogram hx = histogram(s.polygons, 0);
+    const Histogram hy = histogram(s.polygons, 2);
+    std::vector<int> cell_candidates, candidates;
+    for (int column = 1; column <= kGridCells; ++column) {
+        const int a = hx.low[static_cast<std::size_t>(column)];     // xmin cell not right of the column
+        const int b = hx.before[static_cast<std::size_t>(column)];  // wholly left of it
+        for (int row = 1; row <= kGridCells; ++row) {
+            const std::vector<int>& pieces = s.cells[static_cast<std::size_t>((column - 1) * kGridCells + row - 1)];
+            if (pieces.empty())
+                continue;
+            const int c = hy.low[static_cast<std::size_t>(row)];
+            const int d = hy.before[static_cast<std::size_t>(row)];
+            // The polygons that overlap the cell, by the shortest of four
+            // scans; the B polygons wholly left of the column are those with
+            // the B smallest maxima, and so on, so ranks tell the rest.
+            auto overlaps = [&](int q) {
+                const std::size_t k = static_cast<std::size_t>(q);
+                return s.settled_head[k] != -1 && xo.max_rank[k] > b && xo.min_rank[k] <= a &&
+                       yo.max_rank[k] > d && yo.min_rank[k] <= c;
+            };
+            const std::array<int, 4> lengths = {a, n - b, c, n - d};
+            std::size_t scan = 0;
+            for (std::size_t k = 1; k < lengths.size(); ++k)
+                if (lengths[k] < lengths[scan])
+                    scan = k;
+            cell_candidates.clear();
+            const std::vector<int>& order = scan == 0 ? xo.by_min : scan == 1 ? xo.by_max : scan == 2 ? yo.by_min : yo.by_max;
+            const int first = scan == 1 ? b : scan == 3 ? d : 0;
+            const int last = scan == 0 ? a : scan == 2 ? c : n;
+            for (int k = first; k < last; ++k)
+                if (overlaps(order[static_cast<std::size_t>(k)]))
+                    cell_candidates.push_back(order[static_cast<std::size_t>(k)]);
+
+            for (const int index : pieces) {
+                const LinePiece& l = s.pieces[static_cast<std::size_t>(index)];
+                const float ylow = std::min(l.y1, l.y2), yhigh = std::max(l.y1, l.y2);
+                const float znear = std::min(l.z1, l.z2);
+                candidates.clear();
+                for (const int q : cell_candidates) {
+                    const auto& box = s.polygons[static_cast<std::size_t>(q)].box;
+                    if (box[5] >= znear && box[0] <= l.x2 && box[1] >= l.x1 && box[2] <= yhigh && box[3] >= ylow)
+                        candidates.push_back(q);
+                }
+                if (candidates.empty()) {
+                    HIDOLN(l);
+                    continue;
+                }
+                Polygon part;
+                part.v = {Vertex{l.x1, l.y1, l.z1}, Vertex{l.x2, l.y2, l.z2}};
+                HIDEDG(part, 0);  // every part of the piece keeps this edge's code
+                part.v[1].code = part.v[0].code;
+                part.v[1].slope = part.v[0].slope;
+                part.v[1].intercept = part.v[0].intercept;
+                line_box(part);
+                HIDLCL(std::move(part), candidates, l);
+            }
+        }
+    }
+}

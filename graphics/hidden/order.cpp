@@ -1,0 +1,262 @@
+// The orders the resolution works from: the index sorts, the depth order and
+// the x and y extent orders, the candidate search by rank, and the settled
+// lists that keep a pair of polygons from being tested twice.
+
+#include "graphics/hidden/hlhs.h"
+#include "graphics/hidden/state.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// Sorts index[0..n-1] so that the keys it names are in order (before(a, b):
+// key a belongs before key b). A quicksort without recursion: the middle
+// element is the pivot; an element equal to the pivot stays on the side
+// where the scan finds it, so equal keys end in an order that follows from
+// these steps alone. The larger part waits on the stack, the smaller goes
+// first, so the stack stays below 2 log2 n ranges.
+template <typename Before>
+void index_sort(std::span<int> index, int n, Before before)
+{
+    n = std::min(n, static_cast<int>(index.size()));
+    if (n < 2)
+        return;
+    std::vector<std::pair<int, int>> stack;
+    int lo = 0, hi = n - 1;
+    for (;;) {
+        while (hi - lo > 1) {
+            const int mid = (lo + hi + 2) / 2 - 1;  // (lo + hi) / 2 counted from 1
+            std::swap(index[static_cast<std::size_t>(lo)], index[static_cast<std::size_t>(mid)]);
+            const int pivot = index[static_cast<std::size_t>(lo)];
+            int i = lo + 1, j = hi;
+            for (;;) {
+                while (i <= j && !before(pivot, index[static_cast<std::size_t>(i)]))
+                    ++i;
+                while (j >= i && !before(index[static_cast<std::size_t>(j)], pivot))
+                    --j;
+                if (i >= j)
+                    break;
+                std::swap(index[static_cast<std::size_t>(i)], index[static_cast<std::size_t>(j)]);
+                ++i;
+                --j;
+            }
+            const int m = i - 1;
+            std::swap(index[static_cast<std::size_t>(lo)], index[static_cast<std::size_t>(m)]);
+            if (2 * m - lo > hi) {
+                stack.emplace_back(lo, m - 1);
+                lo = m + 1;
+            } else {
+                stack.emplace_back(m + 1, hi);
+                hi = m - 1;
+            }
+        }
+        if (hi - lo == 1 && before(index[static_cast<std::size_t>(hi)], index[static_cast<std::size_t>(lo)]))
+            std::swap(index[static_cast<std::size_t>(lo)], index[static_cast<std::size_t>(hi)]);
+        if (stack.empty())
+            return;
+        std::tie(lo, hi) = stack.back();
+        stack.pop_back();
+    }
+}
+
+// Ranks of one axis: events 0..n-1 are the polygons' minima, n..2n-1 their
+// maxima, sorted by increasing coordinate and walked in that order.
+void build_extent(const std::vector<hlhs::Polygon>& polygons, int low, hlhs::ExtentOrder& order)
+{
+    const int n = static_cast<int>(polygons.size());
+    std::vector<float> keys(2 * static_cast<std::size_t>(n));
+    std::vector<int> index(keys.size());
+    for (int p = 0; p < n; ++p) {
+        keys[static_cast<std::size_t>(p)] = polygons[static_cast<std::size_t>(p)].box[static_cast<std::size_t>(low)];
+        keys[static_cast<std::size_t>(p + n)] =
+            polygons[static_cast<std::size_t>(p)].box[static_cast<std::size_t>(low + 1)];
+    }
+    for (std::size_t k = 0; k < index.size(); ++k)
+        index[k] = static_cast<int>(k);
+    hlhs::HIDSRA(keys, index, 2 * n);
+    order = {};
+    order.min_rank.assign(static_cast<std::size_t>(n), 0);
+    order.max_rank = order.maxes_before_min = order.mins_before_max = order.min_rank;
+    int mins = 0, maxes = 0;
+    for (const int event : index) {
+        if (event < n) {
+            order.min_rank[static_cast<std::size_t>(event)] = ++mins;
+            order.maxes_before_min[static_cast<std::size_t>(event)] = maxes;
+            order.by_min.push_back(event);
+        } else {
+            const int p = event - n;
+            order.max_rank[static_cast<std::size_t>(p)] = ++maxes;
+            order.mins_before_max[static_cast<std::size_t>(p)] = mins;
+            order.by_max.push_back(p);
+        }
+    }
+}
+
+}  // namespace
+
+void hlhs::HIDSRA(std::span<const float> keys, std::span<int> index, int n)
+{
+    index_sort(index, n, [&](int l, int r) {
+        return keys[static_cast<std::size_t>(l)] < keys[static_cast<std::size_t>(r)];
+    });
+}
+
+void hlhs::HIDSRD(std::span<const float> keys, std::span<int> index, int n)
+{
+    index_sort(index, n, [&](int l, int r) {
+        return keys[static_cast<std::size_t>(l)] > keys[static_cast<std::size_t>(r)];
+    });
+}
+
+void hlhs::HIDSRI(std::span<const int> keys, std::span<int> index, int n)
+{
+    index_sort(index, n, [&](int l, int r) {
+        return keys[static_cast<std::size_t>(l)] < keys[static_cast<std::size_t>(r)];
+    });
+}
+
+void hlhs::build_orders()
+{
+    State& s = state();
+    const std::vector<Polygon>& polygons = s.polygons;
+    const int n = static_cast<int>(polygons.size());
+
+    // Depth: zmax events 0..n-1, zmin events n..2n-1, nearest first. A
+    // polygon takes the next place at its zmax and notes at its zmin how
+    // many places were given (its reach): the polygons placed up to there
+    // have their top not below its bottom.
+    std::vector<float> keys(2 * static_cast<std::size_t>(n));
+    std::vector<int> index(keys.size());
+    for (int p = 0; p < n; ++p) {
+        keys[static_cast<std::size_t>(p)] = polygons[static_cast<std::size_t>(p)].box[5];
+        keys[static_cast<std::size_t>(p + n)] = polygons[static_cast<std::size_t>(p)].box[4];
+    }
+    for (std::size_t k = 0; k < index.size(); ++k)
+        index[k] = static_cast<int>(k);
+    HIDSRD(keys, index, 2 * n);
+    s.depth_order.clear();
+    s.place.assign(static_cast<std::size_t>(n), 0);
+    s.reach.assign(static_cast<std::size_t>(n), 0);
+    for (const int event : index) {
+        if (event < n) {
+            s.depth_order.push_back(event);
+            s.place[static_cast<std::size_t>(event)] = static_cast<int>(s.depth_order.size());
+        } else {
+            s.reach[static_cast<std::size_t>(event - n)] = static_cast<int>(s.depth_order.size());
+        }
+    }
+    build_extent(polygons, 0, s.x_order);
+    build_extent(polygons, 2, s.y_order);
+
+    // The settled lists: all empty, every cell of the pool free.
+    s.settled_head.assign(static_cast<std::size_t>(n), 0);
+    s.settled_value.assign(static_cast<std::size_t>(kSettledCells) + 1, 0);
+    s.settled_next.assign(s.settled_value.size(), 0);
+    for (int cell = 1; cell < kSettledCells; ++cell)
+        s.settled_next[static_cast<std::size_t>(cell)] = cell + 1;
+    s.settled_free = 1;
+}
+
+void hlhs::HIDLST(int q, int p)
+{
+    State& s = state();
+    const int cell = s.settled_free;
+    int& head = s.settled_head[static_cast<std::size_t>(q)];
+    if (cell == 0 || head < 0)
+        return;  // the pool is used up, or q is hidden and never resolved again
+    s.settled_free = s.settled_next[static_cast<std::size_t>(cell)];
+    s.settled_value[static_cast<std::size_t>(cell)] = p;
+    s.settled_next[static_cast<std::size_t>(cell)] = head;
+    head = cell;
+}
+
+std::vector<int> hlhs::HIDCND(int p)
+{
+    State& s = state();
+    const std::size_t pp = static_cast<std::size_t>(p);
+    const ExtentOrder& xo = s.x_order;
+    const ExtentOrder& yo = s.y_order;
+    const int in_depth = s.reach[pp];
+    const int in_x = xo.mins_before_max[pp] - xo.maxes_before_min[pp];
+    const int in_y = yo.mins_before_max[pp] - yo.maxes_before_min[pp];
+
+    auto overlaps_x = [&](std::size_t q) {
+        return xo.max_rank[q] > xo.maxes_before_min[pp] && xo.min_rank[q] <= xo.mins_before_max[pp];
+    };
+    auto overlaps_y = [&](std::size_t q) {
+        return yo.max_rank[q] > yo.maxes_before_min[pp] && yo.min_rank[q] <= yo.mins_before_max[pp];
+    };
+    auto overlaps_depth = [&](std::size_t q) { return s.place[q] <= s.reach[pp]; };
+
+    std::vector<int> found;
+    auto consider = [&](int q, bool depth, bool x, bool y) {
+        const std::size_t qq = static_cast<std::size_t>(q);
+        if (q == p || s.settled_head[qq] == -1)
+            return;
+        if ((depth || overlaps_depth(qq)) && (x || overlaps_x(qq)) && (y || overlaps_y(qq)))
+            found.push_back(q);
+    };
+    if (in_depth <= in_x && in_depth <= in_y) {
+        for (int c = 0; c < in_depth; ++c)
+            consider(s.depth_order[static_cast<std::size_t>(c)], true, false, false);
+    } else {
+        // The polygons overlapping p along the axis are exactly as many as
+        // its count, p among them: the scan ends when it has met them all.
+        const ExtentOrder& o = in_x <= in_y ? xo : yo;
+        const bool by_x = in_x <= in_y;
+        int left = std::min(in_x, in_y);
+        for (std::size_t r = static_cast<std::size_t>(o.maxes_before_min[pp]); r < o.by_max.size() && left > 0;
+             ++r) {
+            const int q = o.by_max[r];
+            if (o.min_rank[static_cast<std::size_t>(q)] > o.mins_before_max[pp])
+                continue;  // starts beyond p's end
+            --left;
+            consider(q, false, by_x, !by_x);
+        }
+    }
+
+    // The polygons p was settled with are no candidates; its list goes back
+    // to the pool.
+    int& head = s.settled_head[pp];
+    if (head > 0) {
+        std::vector<char> settled(s.polygons.size(), 0);
+        int last = 0;
+        for (int cell = head; cell != 0; cell = s.settled_next[static_cast<std::size_t>(cell)]) {
+            settled[static_cast<std::size_t>(s.settled_value[static_cast<std::size_t>(cell)])] = 1;
+            last = cell;
+        }
+        s.settled_next[static_cast<std::size_t>(last)] = s.settled_free;
+        s.settled_free = head;
+        head = 0;
+        std::erase_if(found, [&](int q) { return settled[static_cast<std::size_t>(q)] != 0; });
+    }
+
+    // By decreasing overlap of the boxes; boxes that only touch drop out.
+    const Polygon& a = s.polygons[pp];
+    std::vector<int> kept;
+    std::vector<float> area;
+    for (const int q : found) {
+        const Polygon& b = s.polygons[static_cast<std::size_t>(q)];
+        const float w = std::min(a.box[1], b.box[1]) - std::max(a.box[0], b.box[0]);
+        const float h = std::min(a.box[3], b.box[3]) - std::max(a.box[2], b.box[2]);
+        if (w > 0 && h > 0) {
+            kept.push_back(q);
+            area.push_back(w * h);
+        }
+    }
+    if (kept.size() == 2) {
+        if (area[1] > area[0])
+            std::swap(kept[0], kept[1]);
+        return kept;
+    }
+    std::vector<int> index(kept.size());
+    for (std::size_t k = 0; k < index.size(); ++k)
+        index[k] = static_cast<int>(k);
+    HIDSRD(area, index, static_cast<int>(index.size()));
+    std::vector<int> out;
+    out.reserve(kept.size());
+    for (const int k : index)
+        out.push_back(kept[static_cast<std::size_t>(k)]);
+    return out;
+}

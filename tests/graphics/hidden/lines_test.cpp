@@ -1,0 +1,103 @@
+// Line parts: crossings of a line with an outline and the split into parts.
+
+#include "tests/graphics/hidden/outline.h"
+
+namespace {
+
+class LinesTest : public hlhstest::HiddenTest {};
+
+hlhs::Polygon segment(float x1, float y1, float x2, float y2)
+{
+    hlhs::Polygon part;
+    part.v = {hlhs::Vertex{x1, y1, 0}, hlhs::Vertex{x2, y2, 0}};
+    hlhs::HIDEDG(part, 0);
+    part.v[1].code = part.v[0].code;
+    return part;
+}
+
+std::vector<int> all(const hlhs::Polygon& q)
+{
+    std::vector<int> edges;
+    for (int e = 0; e < q.edges(); ++e)
+        edges.push_back(e);
+    return edges;
+}
+
+TEST_F(LinesTest, CrossingsAlongALineTellInsideStartsAndVertexTouches)
+{
+    const hlhs::Polygon square = hlhstest::outline({{100, 100, 0}, {200, 100, 0}, {200, 200, 0}, {100, 200, 0}});
+    const hlhs::Polygon diamond = hlhstest::outline({{150, 100, 0}, {200, 150, 0}, {150, 200, 0}, {100, 150, 0}});
+    struct Case {
+        const char* what;
+        const hlhs::Polygon* q;
+        std::array<float, 4> line;
+        int count;
+        std::vector<float> at;
+    };
+    const Case cases[] = {
+        {"through", &square, {0, 150, 400, 150}, 2, {0.25f, 0.5f}},
+        {"starting inside", &square, {150, 150, 350, 150}, -1, {0.25f}},
+        {"sloped through", &square, {50, 0, 250, 400}, 2, {0.25f, 0.5f}},
+        {"through two vertices", &diamond, {0, 150, 400, 150}, 2, {0.25f, 0.5f}},
+        {"touching a vertex", &diamond, {0, 100, 400, 100}, 0, {}},
+        {"starting on a vertex, going out", &diamond, {200, 150, 400, 150}, 0, {}},
+        {"missing", &square, {0, 300, 400, 300}, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const hlhs::Polygon line = segment(c.line[0], c.line[1], c.line[2], c.line[3]);
+        std::vector<float> at;
+        EXPECT_EQ(hlhs::HIDLXS(line, *c.q, all(*c.q), at), c.count);
+        ASSERT_EQ(at.size(), c.at.size());
+        for (std::size_t k = 0; k < at.size(); ++k)
+            EXPECT_NEAR(at[k], c.at[k], 1e-5);
+    }
+    // A comb crossed 48 times: every crossing is held.
+    hlhstest::Corners comb;
+    for (int k = 0; k < 24; ++k) {
+        const float left = 100 + 30 * float(k);
+        comb.insert(comb.end(), {{left, 600, 0}, {left + 15, 600, 0}, {left + 15, 400, 0}, {left + 30, 400, 0}});
+    }
+    comb.insert(comb.end(), {{820, 200, 0}, {100, 200, 0}});
+    std::reverse(comb.begin(), comb.end());
+    const hlhs::Polygon teeth = hlhstest::outline(comb);
+    std::vector<float> at;
+    EXPECT_EQ(hlhs::HIDLXS(segment(50, 500, 950, 500), teeth, all(teeth), at), 48);
+}
+
+TEST_F(LinesTest, SplitKeepsTheOutsidePartsAndStacksAllButOne)
+{
+    struct Case {
+        int count;
+        bool keep_last;
+        std::vector<std::array<float, 2>> parts;  // x from, to; the first is kept
+    };
+    const Case cases[] = {
+        {2, false, {{0, 100}, {300, 400}}},
+        {2, true, {{300, 400}, {0, 100}}},
+        {-2, false, {{100, 300}}},
+        {-3, false, {{100, 300}, {350, 400}}},
+        {1, false, {{0, 100}}},
+    };
+    const std::vector<float> at = {0.25f, 0.75f, 0.875f};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.count << " " << c.keep_last);
+        hlhs::Polygon part = segment(0, 0, 400, 0);
+        part.v[0].z = 0;
+        part.v[1].z = 40;
+        std::vector<hlhs::LinePart> stack;
+        hlhs::HIDLSP(part, at, c.count, c.keep_last, stack, 7);
+        std::vector<std::array<float, 2>> got = {{part.v[0].x, part.v[1].x}};
+        for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
+            got.push_back({it->line.v[0].x, it->line.v[1].x});
+            EXPECT_EQ(it->resume, 7u);
+            EXPECT_EQ(it->line.v[0].code, 1);  // the whole line's direction
+        }
+        EXPECT_EQ(got, c.parts);
+        EXPECT_FLOAT_EQ(part.v[0].z, part.v[0].x / 10);  // z interpolated
+        EXPECT_EQ(part.box[0], part.v[0].x);
+        EXPECT_EQ(part.box[1], part.v[1].x);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,145 @@
+// The index sorts, the depth and extent orders, the candidate search and the
+// settled lists.
+
+#include "tests/graphics/hidden/outline.h"
+
+#include <algorithm>
+#include <numeric>
+#include <random>
+
+namespace {
+
+class OrderTest : public hlhstest::HiddenTest {
+protected:
+    // An axis-parallel square of collection units at depth z (thousandths).
+    void square(float x1, float y1, float x2, float y2, float z)
+    {
+        const std::array<float, 4> x = {x1 / 1000, x2 / 1000, x2 / 1000, x1 / 1000};
+        const std::array<float, 4> y = {y1 / 1000, y1 / 1000, y2 / 1000, y2 / 1000};
+        const std::array<float, 4> zs = {z / 1000, z / 1000, z / 1000, z / 1000};
+        hlhs::HIDPOL(x, y, zs, 1);
+    }
+};
+
+std::vector<int> identity(std::size_t n)
+{
+    std::vector<int> index(n);
+    std::iota(index.begin(), index.end(), 0);
+    return index;
+}
+
+TEST_F(OrderTest, SortsOrderTheKeysAndLeaveTiesWhereTheirStepsPutThem)
+{
+    // Worked through the steps: pivot in the middle, equal keys stay on the
+    // side their scan finds them.
+    const std::vector<float> keys = {2, 1, 2, 1, 2};
+    std::vector<int> index = identity(keys.size());
+    hlhs::HIDSRA(keys, index, 5);
+    EXPECT_EQ(index, (std::vector<int>{1, 3, 4, 0, 2}));
+
+    std::mt19937 random(60);
+    std::uniform_int_distribution<int> small(0, 9);
+    for (int n : {0, 1, 2, 3, 7, 100, 5000}) {
+        SCOPED_TRACE(n);
+        std::vector<float> reals(static_cast<std::size_t>(n));
+        std::vector<int> ints(reals.size());
+        for (std::size_t k = 0; k < reals.size(); ++k)
+            ints[k] = small(random), reals[k] = static_cast<float>(ints[k]) * 0.5f;
+        std::vector<int> up = identity(reals.size()), down = up, by_int = up;
+        hlhs::HIDSRA(reals, up, n);
+        hlhs::HIDSRD(reals, down, n);
+        hlhs::HIDSRI(ints, by_int, n);
+        for (const std::vector<int>* order : {&up, &down, &by_int}) {
+            std::vector<int> sorted = *order;
+            std::sort(sorted.begin(), sorted.end());
+            EXPECT_EQ(sorted, identity(reals.size()));  // a permutation
+        }
+        for (std::size_t k = 1; k < reals.size(); ++k) {
+            EXPECT_LE(reals[std::size_t(up[k - 1])], reals[std::size_t(up[k])]);
+            EXPECT_GE(reals[std::size_t(down[k - 1])], reals[std::size_t(down[k])]);
+            EXPECT_LE(ints[std::size_t(by_int[k - 1])], ints[std::size_t(by_int[k])]);
+        }
+    }
+    // Only the first n are sorted.
+    std::vector<int> part = {0, 1, 2};
+    hlhs::HIDSRA(std::vector<float>{3, 2, 1}, part, 2);
+    EXPECT_EQ(part, (std::vector<int>{1, 0, 2}));
+}
+
+TEST_F(OrderTest, DepthOrderPlacesTopsNearestFirstWithTheirReach)
+{
+    hlhs::NITHID();
+    hlhs::BFACEV(0);
+    // Tilted squares so that each spans a range of depth.
+    auto tilted = [](float x1, float z1, float z2) {
+        const std::array<float, 4> x = {x1, x1 + 0.1f, x1 + 0.1f, x1};
+        const std::array<float, 4> y = {0.1f, 0.1f, 0.2f, 0.2f};
+        const std::array<float, 4> z = {z1, z2, z2, z1};
+        hlhs::HIDPOL(x, y, z, 1);
+    };
+    tilted(0.1f, 0.1f, 0.3f);  // 0: 100..300
+    tilted(0.3f, 0.5f, 0.6f);  // 1: 500..600
+    tilted(0.5f, 0.2f, 0.4f);  // 2: 200..400
+    hlhs::HIDPRE();
+    const hlhs::State& s = hlhs::state();
+    EXPECT_EQ(s.depth_order, (std::vector<int>{1, 2, 0}));
+    EXPECT_EQ(s.place, (std::vector<int>{3, 1, 2}));
+    // Each reaches the tops not below its bottom: 1 only its own.
+    EXPECT_EQ(s.reach, (std::vector<int>{3, 1, 3}));
+    EXPECT_EQ(s.x_order.min_rank, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(s.x_order.by_max, (std::vector<int>{0, 1, 2}));
+}
+
+TEST_F(OrderTest, CandidatesComeByOverlapWithoutSettledOrHiddenPolygons)
+{
+    hlhs::NITHID();
+    hlhs::BFACEV(0);
+    square(100, 100, 500, 500, 100);  // 0: the polygon resolved
+    square(400, 400, 600, 600, 300);  // 1: overlap 100 x 100
+    square(0, 200, 300, 400, 400);    // 2: overlap 200 x 200
+    square(700, 700, 800, 800, 500);  // 3: apart
+    square(500, 100, 600, 200, 600);  // 4: boxes only touch
+    square(150, 150, 200, 200, 150);  // 5: overlap 50 x 50
+    square(120, 120, 480, 480, 50);   // 6: wholly behind
+    hlhs::HIDPRE();
+    EXPECT_EQ(hlhs::HIDCND(0), (std::vector<int>{2, 1, 5}));
+
+    // Settled: 2 is left out once, then the list is used up.
+    hlhs::HIDLST(0, 2);
+    EXPECT_EQ(hlhs::HIDCND(0), (std::vector<int>{1, 5}));
+    EXPECT_EQ(hlhs::HIDCND(0), (std::vector<int>{2, 1, 5}));
+    // A polygon found wholly hidden is never a candidate again.
+    hlhs::state().settled_head[1] = -1;
+    EXPECT_EQ(hlhs::HIDCND(0), (std::vector<int>{2, 5}));
+}
+
+TEST_F(OrderTest, AResolvedPolygonSettlesOnlyWithThePolygonsResolvedAfterIt)
+{
+    open_segment();
+    hlhs::NITHID();
+    hlhs::BFACEV(0);
+    // 0: a near triangle whose box overlaps the far square's, while the
+    // outlines stay apart (x + y = 590 against x + y >= 600).
+    const std::array<float, 3> x = {0.1f, 0.49f, 0.1f}, y = {0.1f, 0.1f, 0.49f}, z = {0.5f, 0.5f, 0.5f};
+    hlhs::HIDPOL(x, y, z, 1);
+    square(300, 300, 700, 700, 100);  // 1: far
+    hlhs::State& s = hlhs::state();
+
+    // Nearest first: the triangle comes before the square, so resolving the
+    // square settles nothing for it.
+    hlhs::HIDPRE();
+    s.mode = 0;
+    hlhs::HIDRES(1);
+    EXPECT_EQ(s.settled_head[0], 0);
+
+    // Farthest first: the triangle comes after the square and need not meet
+    // it again.
+    hlhs::HIDPRE();
+    s.mode = 1;
+    hlhs::HIDRES(1);
+    ASSERT_GT(s.settled_head[0], 0);
+    EXPECT_EQ(s.settled_value[std::size_t(s.settled_head[0])], 1);
+    EXPECT_TRUE(hlhs::HIDCND(0).empty());
+}
+
+}  // namespace
