@@ -1,0 +1,35 @@
+#pragma once
+// The drawing module's state; included by drawing/*.cpp only.
+
+#include "drawing/drawing.h"
+
+#include <array>
+#include <cstdint>
+
+namespace drawing::detail {
+
+// The load part of the display state and the trees it keeps from one
+// drawing to the next.
+struct LoadDisplay {
+    LoadView view;
+    bool trees_made = false;      // the trees below were set to "no tree" once
+    int type_set = 0;             // key and data: superelement type
+    int type_count = 0;
+    int occurrences = 0;          // key (type, index); data (count, factor sum bits)
+    int occurrence_count = 0;
+    int load_cases = 0;           // key lower load case; data factor sum bits
+    int load_case_count = 0;
+    int contributions = 0;        // key running number; data (case, type, index, factor bits)
+    int contribution_count = 0;
+    int lower_cases = 0;          // key and data: lower load case
+    int lower_count = 0;
+};
+
+struct State {
+    std::array<int, 15> options{};  // DWESIN
+    LoadDisplay load;
+};
+
+State& state();  // the only instance; reset_for_tests() rebuilds it
+
+}  // namespace drawing::detail
