@@ -107,6 +107,7 @@ void LEGDSP();
 void COLOCC(std::int32_t ISUTP, std::int32_t ISUIN, int& colour, int& fill_colour);
 void LABFAC(std::int32_t ISUTP, std::int32_t ISUIN, std::span<const float, 3> minimum,
             std::span<const float, 3> maximum);
+void set_located_type(std::int32_t ISUTP);  // the type set holds ISUTP only; display mode 4
 void GDSPLC(int item, std::int32_t& value);  // 1 assembly load case, 2 contributing load case
 void PDSPLC(int item, std::int32_t value);
 

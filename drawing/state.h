@@ -25,8 +25,16 @@ struct LoadDisplay {
     int lower_count = 0;
 };
 
+// Where the walk over an assembly ends, and the level it started at; a
+// walk that goes on after a given occurrence needs both.
+struct Walk {
+    pg::Ptr end;
+    std::int32_t start_level = 0;
+};
+
 struct State {
     std::array<int, 15> options{};  // DWESIN
+    Walk walk;
     LoadDisplay load;
 };
 
