@@ -5,6 +5,8 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace drawing::detail {
 
@@ -38,6 +40,14 @@ struct State {
     LoadDisplay load;
 };
 
-State& state();  // the only instance; reset_for_tests() rebuilds it
+State& state();
+
+// The items of the colour legend of the display mode (at most 15), with
+// the legend words of the display state set as the legend needs them.
+struct Legend {
+    std::vector<int> codes;
+    std::vector<std::string> names;  // 8 characters each
+};
+Legend legend();  // the only instance; reset_for_tests() rebuilds it
 
 }  // namespace drawing::detail
