@@ -6,6 +6,8 @@
 
 #include <gmock/gmock.h>
 
+#include <cmath>
+#include <cstdio>
 #include <fstream>
 
 using testing::Contains;
@@ -272,6 +274,52 @@ TEST_F(ZoomTest, AHiddenLinePictureIsCollectedOnTheDummyAndDrawnOnTheDevice)
     EXPECT_THAT(out, Contains("10 1"));
     EXPECT_THAT(out, Contains(HasSubstr("5.3 0.6")));
     EXPECT_TRUE(errors.empty()) << codes().front();
+}
+
+TEST_F(ZoomTest, ZomfrmFramesInTheOverviewWhatTheMagnifiedSlotShows)
+{
+    display.integers[1] = 0;  // no locator: the corners are typed
+    start(72);
+    ASSERT_EQ(ylda::INIDEV(), 0);
+    const std::array<float, 9> eyes{1, 2, 3, 1, 2, 3, 1, 2, 3};
+    const std::array<int, 3> up{3, 3, 3};
+    ylda::SETVPT(eyes, up, 3);
+    const float centre[3] = {0.0F, 0.0F, 0.0F};
+    for (int n = 1; n <= 3; ++n) {
+        ylda::STVFLG(n, 1, n == 1 ? 0 : 1);  // the two slots side by side
+        ylda::SCLTRN(1.0F, centre, n);
+    }
+    std::array<float, 4> overview{};
+    ylda::SLTBOX(2, overview);
+    std::array<float, 4> zoomed{};
+    ylda::SLTBOX(3, zoomed);
+    const float side = (zoomed[1] - zoomed[0]) / 2.0F;
+    const float x = zoomed[0] + side / 2.0F;
+    const float y = zoomed[2] + side / 2.0F;
+    type(std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(x + side) + " " +
+         std::to_string(y + side) + "\n");
+    int ierr = 99;
+    ylda::ZOMINP(1, ierr);
+    ASSERT_EQ(ierr, 0);
+    display.clear();
+    ylda::ZOMFRM();
+    std::vector<std::array<float, 2>> points;
+    for (const std::string& line : display.instructions()) {
+        float px = 0.0F;
+        float py = 0.0F;
+        if (std::sscanf(line.c_str(), "5.%*d %f %f", &px, &py) == 2)
+            points.push_back({px, py});
+    }
+    // Four sides, half the overview's size, centred where it shows the
+    // middle of the magnified slot: the overview's own centre here.
+    ASSERT_EQ(points.size(), 8U);
+    const float cx = (overview[0] + overview[1]) / 2.0F;
+    const float cy = (overview[2] + overview[3]) / 2.0F;
+    const float half = (zoomed[1] - zoomed[0]) / 4.0F;
+    for (const auto& p : points) {
+        EXPECT_NEAR(std::fabs(p[0] - cx), half, 1e-4);
+        EXPECT_NEAR(std::fabs(p[1] - cy), half, 1e-4);
+    }
 }
 
 }  // namespace
