@@ -1,0 +1,292 @@
+// The walk over an assembly's occurrences with their accumulated placements,
+// and the boxes built from it: of a superelement's nodes, of a box under a
+// placement, and of a whole assembly.
+
+#include "drawing/drawing.h"
+#include "drawing/state.h"
+
+#include "foundation/mathematics/qalmik.h"
+#include "foundation/messages/zantip.h"
+#include "store/dorvel.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace drawing {
+namespace {
+
+using pg::Ptr;
+
+constexpr int kMarkDigit = 4;  // tag digit of an occurrence whose box is taken
+
+// The tag test of the walk: digit 2 always passes.
+bool occurrence_passes(Ptr occurrence, int ITAGNO, int tag_value, int& IERR)
+{
+    if (ITAGNO < 1)
+        return true;
+    int digit = 0;
+    pg::GASUTG(occurrence, ITAGNO, digit, IERR);
+    return IERR == 0 && (digit == 2 || digit == tag_value);
+}
+
+void finish(int& end, Ptr& occurrence, std::int32_t& ISUTP, std::int32_t& ISUIN, std::span<float, 12> matrix)
+{
+    end = 1;
+    occurrence = Ptr::none();
+    ISUTP = 0;
+    ISUIN = 0;
+    std::copy(kIdentity.begin(), kIdentity.end(), matrix.begin());
+}
+
+void apply(std::span<const float, 12> t, const float (&p)[3], float (&q)[3])
+{
+    for (int i = 0; i < 3; ++i)
+        q[i] = t[static_cast<std::size_t>(i)] * p[0] + t[static_cast<std::size_t>(3 + i)] * p[1] +
+               t[static_cast<std::size_t>(6 + i)] * p[2] + t[static_cast<std::size_t>(9 + i)];
+}
+
+}  // namespace
+
+void DRWLOP(int first, int first_level_only, int ITAGNO, int tag_value, Ptr given, int& end, Ptr& occurrence,
+            std::int32_t& ISUTP, std::int32_t& ISUIN, std::span<float, 12> matrix, int& IERR)
+{
+    IERR = 0;
+    end = 0;
+    auto& walk = detail::state().walk;
+    Ptr previous = given;
+    if (first == 1) {
+        pg::SPRASU(given, walk.end, IERR);
+        if (IERR != 0)
+            return;
+        pg::GASUDT(given, pg::lidata::AsuLevel, walk.start_level, IERR);
+        if (IERR != 0)
+            return;
+        if (first_level_only == 0 || walk.start_level == 1) {
+            const bool passes = occurrence_passes(given, ITAGNO, tag_value, IERR);
+            if (IERR != 0)
+                return;
+            if (passes) {
+                occurrence = given;
+                pg::GASUDT(given, pg::lidata::SuperelementType, ISUTP, IERR);
+                if (IERR == 0)
+                    pg::GASUDT(given, pg::lidata::SuperelementIndex, ISUIN, IERR);
+                std::copy(kIdentity.begin(), kIdentity.end(), matrix.begin());
+                return;
+            }
+        }
+    }
+    for (;;) {
+        Ptr o;
+        pg::PREASU(previous, o, IERR);
+        if (IERR != 0)
+            return;
+        if (o == walk.end || o.is_none())
+            return finish(end, occurrence, ISUTP, ISUIN, matrix);
+        std::int32_t type = 0, index = 0, level = 0;
+        pg::GASUDT(o, pg::lidata::SuperelementType, type, IERR);
+        if (IERR == 0)
+            pg::GASUDT(o, pg::lidata::SuperelementIndex, index, IERR);
+        if (IERR == 0)
+            pg::GASUDT(o, pg::lidata::AsuLevel, level, IERR);
+        if (IERR != 0)
+            return;
+        if (level < 1)
+            zantip::SYSERR("DRWLOP");
+        Ptr parent;
+        pg::PARASU(o, parent, IERR);
+        if (IERR != 0)
+            return;
+        std::int32_t parent_type = 0, parent_index = 0, parent_level = 0;
+        pg::GASUDT(parent, pg::lidata::SuperelementType, parent_type, IERR);
+        if (IERR == 0)
+            pg::GASUDT(parent, pg::lidata::SuperelementIndex, parent_index, IERR);
+        if (IERR == 0)
+            pg::GASUDT(parent, pg::lidata::AsuLevel, parent_level, IERR);
+        if (IERR != 0)
+            return;
+        if (parent_level <= level || walk.start_level <= level)
+            zantip::SYSERR("DRWLOP");
+
+        // The superelement element that stands for O in its parent's type
+        // is keyed by O's counterpart below the parent type's first occurrence.
+        std::int32_t instance = 0;
+        pg::REFASU(0, parent_type, parent_index, type, instance, index, IERR);
+        if (IERR != 0)
+            return;
+        pg::CURSEL(parent_type, 0, IERR);
+        if (IERR != 0)
+            return;
+        Ptr element;
+        pg::GIPELS(type, instance, element);
+        TMatrix own = kIdentity;
+        if (!element.is_none())
+            pg::GELTMT(element, own);
+        TMatrix placement_of_parent = kIdentity;
+        if (parent_level != walk.start_level) {
+            pg::GASUTM(parent, placement_of_parent, IERR);
+            if (IERR != 0)
+                return;
+        }
+        TMatrix placement{};
+        qalmik::TRNCMB(placement_of_parent, own, placement);
+        pg::PASUTM(o, placement, IERR);
+        if (IERR != 0)
+            return;
+
+        previous = o;
+        if (first_level_only != 0 && level >= 2)
+            continue;
+        const bool passes = occurrence_passes(o, ITAGNO, tag_value, IERR);
+        if (IERR != 0)
+            return;
+        if (!passes)
+            continue;
+        occurrence = o;
+        ISUTP = type;
+        ISUIN = index;
+        std::copy(placement.begin(), placement.end(), matrix.begin());
+        return;
+    }
+}
+
+void NODBOX(int ITAGNO, int tag_value, std::span<float, 6> box)
+{
+    std::fill(box.begin(), box.end(), 0.0F);
+    bool any = false;
+    const int none = dorvel::IPNONE();
+    for (int p = dorvel::GPTNXT(pg::number(pg::DataType::Node), 1); p != none;
+         p = dorvel::GPTNXT(pg::number(pg::DataType::Node), p)) {
+        const Ptr node(p);
+        if (ITAGNO >= 1) {
+            int digit = 0;
+            pg::GNODTG(node, ITAGNO, digit);
+            if (digit != tag_value)
+                continue;
+        }
+        pg::Xyz xyz{};
+        pg::GNODXZ(node, xyz);
+        for (std::size_t i = 0; i < 3; ++i) {
+            box[i] = any ? std::min(box[i], xyz[i]) : xyz[i];
+            box[i + 3] = any ? std::max(box[i + 3], xyz[i]) : xyz[i];
+        }
+        any = true;
+    }
+}
+
+void TRFBOX(int& first, std::span<const float, 12> matrix, std::span<const float, 6> box, std::span<float, 6> result)
+{
+    for (int corner = 1; corner <= 8; ++corner) {
+        const float p[3] = {corner <= 4 ? box[0] : box[3],
+                            (corner == 1 || corner == 2 || corner == 5 || corner == 6) ? box[1] : box[4],
+                            corner % 2 == 1 ? box[2] : box[5]};
+        float q[3];
+        apply(matrix, p, q);
+        for (std::size_t i = 0; i < 3; ++i) {
+            if (first != 0) {
+                result[i] = q[i];
+                result[i + 3] = q[i];
+            } else {
+                result[i] = std::min(result[i], q[i]);
+                result[i + 3] = std::max(result[i + 3], q[i]);
+            }
+        }
+        first = 0;
+    }
+}
+
+void SELBOX(std::int32_t ISUTP, int ITAGNO, int tag_value, float& size, std::span<float, 3> centre, int& IERR)
+{
+    IERR = 0;
+    std::array<float, 6> assembly{};
+    const auto report = [&] {
+        for (std::size_t i = 0; i < 3; ++i)
+            centre[i] = (assembly[i] + assembly[i + 3]) / 2.0F;
+        const float dx = assembly[3] - assembly[0];
+        const float dy = assembly[4] - assembly[1];
+        const float dz = assembly[5] - assembly[2];
+        size = std::sqrt(dx * dx + dy * dy + dz * dz);
+        if (size < 1.0F)
+            size = 1.0F;
+    };
+
+    Ptr start;
+    pg::GIPASU(ISUTP, 1, start, IERR);
+    if (IERR != 0)
+        return;
+    if (start.is_none())
+        return report();
+    Ptr end;
+    pg::SPRASU(start, end, IERR);
+    if (IERR != 0)
+        return;
+    for (Ptr o = start; !o.is_none() && o != end;) {
+        pg::PASUTG(o, kMarkDigit, 0, IERR);
+        if (IERR != 0)
+            return;
+        Ptr next;
+        pg::PREASU(o, next, IERR);
+        if (IERR != 0)
+            return;
+        o = next;
+    }
+
+    int first_corner = 1;
+    int first = 1;
+    Ptr given = start;
+    for (;;) {
+        // One pass: the first occurrence not yet taken gives the node box of
+        // its type; every further one of that type is widened by it.
+        int done = 0;
+        Ptr occurrence;
+        std::int32_t type = 0, index = 0;
+        TMatrix placement{};
+        DRWLOP(first, 1, 0, 0, given, done, occurrence, type, index, placement, IERR);
+        first = 0;
+        if (IERR != 0 || done == 1)
+            return report();
+        int ierr = 0;
+        pg::CURSEL(type, 0, ierr);
+        std::array<float, 6> box{};
+        NODBOX(ITAGNO, tag_value, box);
+        TRFBOX(first_corner, placement, box, assembly);
+        pg::PASUTG(occurrence, kMarkDigit, 1, IERR);
+        if (IERR != 0)
+            return;
+        const std::int32_t box_type = type;
+        Ptr remembered_before;  // the occurrence returned before the remembered one
+        Ptr before = occurrence;
+        bool remembered = false;
+        for (;;) {
+            DRWLOP(0, 1, 0, 0, before, done, occurrence, type, index, placement, IERR);
+            if (IERR != 0)
+                return;
+            if (done == 1)
+                break;
+            int mark = 0;
+            pg::GASUTG(occurrence, kMarkDigit, mark, IERR);
+            if (IERR != 0)
+                return;
+            if (mark != 1) {
+                if (type == box_type) {
+                    const std::span<const float, 6> b(box);
+                    pg::PCOSEL(type, 0, 1, b.first<3>(), b.last<3>(), IERR);
+                    if (IERR != 0)
+                        return;
+                    TRFBOX(first_corner, placement, box, assembly);
+                    pg::PASUTG(occurrence, kMarkDigit, 1, IERR);
+                    if (IERR != 0)
+                        return;
+                } else if (!remembered) {
+                    remembered = true;
+                    remembered_before = before;
+                }
+            }
+            before = occurrence;
+        }
+        if (!remembered)
+            return report();
+        given = remembered_before;
+    }
+}
+
+}  // namespace drawing

@@ -1,0 +1,163 @@
+#include "tests/drawing/fixture.h"
+
+#include <gmock/gmock.h>
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+using drawingtest::DrawingTest;
+using testing::ElementsAre;
+using testing::ElementsAreArray;
+using testing::Pointwise;
+using testing::FloatNear;
+
+class WalkTest : public DrawingTest {
+protected:
+    struct Visit {
+        std::int32_t type;
+        std::int32_t index;
+        drawing::TMatrix matrix;
+    };
+    // Every occurrence the walk returns from (type, 1).
+    static std::vector<Visit> walk(std::int32_t type, int first_level_only = 1)
+    {
+        std::vector<Visit> visits;
+        int ierr = 0;
+        pg::Ptr start;
+        pg::GIPASU(type, 1, start, ierr);
+        pg::Ptr at = start;
+        for (int first = 1;; first = 0) {
+            int end = 0;
+            Visit v{};
+            drawing::DRWLOP(first, first_level_only, 0, 0, at, end, at, v.type, v.index, v.matrix, ierr);
+            EXPECT_EQ(ierr, 0);
+            if (end == 1 || ierr != 0) {
+                EXPECT_TRUE(at.is_none());
+                EXPECT_EQ(v.matrix, drawing::kIdentity);
+                return visits;
+            }
+            visits.push_back(v);
+        }
+    }
+    static std::string names(const std::vector<Visit>& visits)
+    {
+        std::string out;
+        for (const Visit& v : visits)
+            out += "(" + std::to_string(v.type) + "," + std::to_string(v.index) + ")";
+        return out;
+    }
+};
+
+TEST_F(WalkTest, ComposesPlacementsOverTwoLevelsAndThroughAMirror)
+{
+    assembly();
+    const std::vector<Visit> visits = walk(20);
+    ASSERT_EQ(names(visits), "(1,1)(1,2)(1,3)(1,4)(2,1)");
+    const drawing::TMatrix shifted{1, 0, 0, 0, 1, 0, 0, 0, 1, 10, 0, 0};
+    // (1,3) is (1,1) inside the mirrored (10,2): x -> -(x + 10), y + 100.
+    const drawing::TMatrix mirrored_shift{-1, 0, 0, 0, 1, 0, 0, 0, 1, -10, 100, 0};
+    // (1,4) is (1,2): turned about Z, then mirrored: (x, y) -> (y, x + 100).
+    const drawing::TMatrix mirrored_turn{0, 1, 0, 1, 0, 0, 0, 0, 1, 0, 100, 0};
+    EXPECT_THAT(visits[0].matrix, Pointwise(FloatNear(1e-6F), shifted));
+    EXPECT_THAT(visits[1].matrix, Pointwise(FloatNear(1e-6F), drawingtest::kTurnZ));
+    EXPECT_THAT(visits[2].matrix, Pointwise(FloatNear(1e-6F), mirrored_shift));
+    EXPECT_THAT(visits[3].matrix, Pointwise(FloatNear(1e-6F), mirrored_turn));
+    EXPECT_THAT(visits[4].matrix, Pointwise(FloatNear(1e-6F), drawing::kIdentity));
+
+    // Each occurrence keeps its placement, the second-level ones too.
+    int ierr = 0;
+    pg::Ptr second;
+    pg::GIPASU(10, 2, second, ierr);
+    drawing::TMatrix stored{};
+    pg::GASUTM(second, stored, ierr);
+    EXPECT_THAT(stored, Pointwise(FloatNear(1e-6F), drawingtest::kMirrorX));
+}
+
+TEST_F(WalkTest, StartsAtAFirstLevelStartAndWalksEveryLevelWhenAsked)
+{
+    assembly();
+    EXPECT_EQ(names(walk(1)), "(1,1)");  // the start itself, with the identity
+    EXPECT_EQ(names(walk(10, 0)), "(10,1)(1,1)(1,2)");
+    EXPECT_EQ(names(walk(20, 0)), "(20,1)(10,1)(1,1)(1,2)(10,2)(1,3)(1,4)(2,1)");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WalkTest, BoxesTheAssemblyAndStoresTheBoxOfEveryRepeatedType)
+{
+    assembly();
+    float size = 0.0F;
+    std::array<float, 3> centre{};
+    int ierr = 0;
+    drawing::SELBOX(20, 0, 0, size, centre, ierr);
+    ASSERT_EQ(ierr, 0);
+    // x -11 .. 11, y 0 .. 101, z 0 .. 2
+    EXPECT_NEAR(size, std::sqrt(22.0F * 22.0F + 101.0F * 101.0F + 4.0F), 1e-3F);
+    EXPECT_THAT(centre, Pointwise(FloatNear(1e-5F), std::array<float, 3>{0.0F, 50.5F, 1.0F}));
+
+    std::array<float, 3> low{}, high{};
+    int stored = 0;
+    pg::GCOSEL(1, 0, low, high, stored, ierr);
+    EXPECT_EQ(stored, 1);
+    EXPECT_THAT(low, ElementsAre(0.0F, 0.0F, 0.0F));
+    EXPECT_THAT(high, ElementsAre(1.0F, 1.0F, 0.0F));
+    pg::GCOSEL(2, 0, low, high, stored, ierr);
+    EXPECT_EQ(stored, 0);  // one occurrence only
+
+    for (const std::array<std::int32_t, 2>& o : {std::array<std::int32_t, 2>{1, 1}, {1, 2}, {1, 3}, {1, 4}, {2, 1}}) {
+        pg::Ptr p;
+        pg::GIPASU(o[0], o[1], p, ierr);
+        int digit = 0;
+        pg::GASUTG(p, 4, digit, ierr);
+        EXPECT_EQ(digit, 1) << o[0] << "," << o[1];
+    }
+}
+
+TEST_F(WalkTest, AnAssemblyWithoutNodesHasTheUnitBoxAtTheOrigin)
+{
+    superelement(3);
+    superelement(30);
+    include(30, 3, drawingtest::kTurnZ);
+    float size = 0.0F;
+    std::array<float, 3> centre{9, 9, 9};
+    int ierr = 0;
+    drawing::SELBOX(30, 0, 0, size, centre, ierr);
+    EXPECT_EQ(ierr, 0);
+    EXPECT_EQ(size, 1.0F);
+    EXPECT_THAT(centre, ElementsAre(0.0F, 0.0F, 0.0F));
+}
+
+TEST_F(WalkTest, NodeBoxTakesTaggedNodesOnly)
+{
+    assembly();
+    select(1);
+    pg::PNODTG(nodes1[2], 2, 1);
+    pg::PNODTG(nodes1[3], 2, 1);
+    std::array<float, 6> box{};
+    drawing::NODBOX(0, 0, box);
+    EXPECT_THAT(box, ElementsAre(0.0F, 0.0F, 0.0F, 1.0F, 1.0F, 0.0F));
+    drawing::NODBOX(2, 1, box);
+    EXPECT_THAT(box, ElementsAre(0.0F, 1.0F, 0.0F, 1.0F, 1.0F, 0.0F));
+}
+
+TEST_F(WalkTest, PlacedBoxHoldsAllEightCornersOfARotatedBox)
+{
+    const float c = std::sqrt(0.5F);
+    const drawing::TMatrix turn45{c, c, 0, -c, c, 0, 0, 0, 1, 0, 0, 5};
+    const std::array<float, 6> box{0, 0, 0, 1, 1, 1};
+    std::array<float, 6> result{};
+    int first = 1;
+    drawing::TRFBOX(first, turn45, box, result);
+    EXPECT_EQ(first, 0);
+    EXPECT_THAT(result, Pointwise(FloatNear(1e-6F), std::array<float, 6>{-c, 0, 5, c, 2 * c, 6}));
+    // Without the first flag the box only widens.
+    const std::array<float, 6> small{0, 0, 0, 0.1F, 0.1F, 0.1F};
+    drawing::TRFBOX(first, drawing::kIdentity, small, result);
+    EXPECT_THAT(result, Pointwise(FloatNear(1e-6F), std::array<float, 6>{-c, 0, 0, c, 2 * c, 6}));
+}
+
+}  // namespace
