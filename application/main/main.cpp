@@ -15,6 +15,7 @@
 #include "graphics/kernel/kiro.h"
 #include "interfacefile/interfacefile.h"
 #include "picture/ylda.h"
+#include "platform/shell.h"
 #include "renumbering/renumbering.h"
 #include "reports/reports.h"
 
@@ -124,7 +125,6 @@ int main(int argc, char** argv)
     const std::vector<std::string> words(argv + (argc > 0 ? 1 : 0), argv + argc);
 
     application::REGMOD();
-    kiro::set_driver(72, kirowin::DRV072);  // the graphics window
     ProgramCommands commands;  // lives until the program ends through EXITRN
     application::set_command_side(&commands);
     ProgramGraphics graphics;  // lives until the program ends through EXITRN
@@ -137,6 +137,10 @@ int main(int argc, char** argv)
     const std::string command_line = application::program_command_line(program, user_text);
     if (vestul::StartShell(0, program, command_line, 0) != 0)
         zantip::EXITRN(application::kExitFailed);
+    // The graphics window exists only where the shell has a window system;
+    // in line mode the display list then holds the dummy device alone.
+    if (platform::WindowSystemContext() != nullptr)
+        kiro::set_driver(72, kirowin::DRV072);
 
     application::INIAPP();
     zantip::EXITRN(application::MAINPR());
