@@ -5,6 +5,8 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace drawing::detail {
 
@@ -66,6 +68,14 @@ struct State {
 // again afterwards and (type, index) current.
 void zoomed_picture(std::int32_t type, std::int32_t index, int device);
 
-State& state();  // the only instance; reset_for_tests() rebuilds it
+State& state();
+
+// The items of the colour legend of the display mode (at most 15), with
+// the legend words of the display state set as the legend needs them.
+struct Legend {
+    std::vector<int> codes;
+    std::vector<std::string> names;  // 8 characters each
+};
+Legend legend();  // the only instance; reset_for_tests() rebuilds it
 
 }  // namespace drawing::detail
