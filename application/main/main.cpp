@@ -11,6 +11,7 @@
 #include "foundation/callout/rosnak.h"
 #include "foundation/messages/zantip.h"
 #include "foundation/utility/jurvak.h"
+#include "graphics/hidden/hlhs.h"
 #include "graphics/kernel/kiro.h"
 #include "interfacefile/interfacefile.h"
 #include "picture/ylda.h"
@@ -52,6 +53,7 @@ public:
     ProgramGraphics() : rest_(application::detail::make_graphics_placeholder())
     {
         kiro::set_error_hook(ylda::GERHOK);
+        kiro::set_hidden_line_sink(&hlhs::collector());
         ylda::set_hardcopy_default_source([this] {
             std::array<std::string, 1> names;
             std::array<int, 1> numbers{0};
