@@ -15,7 +15,6 @@
 #include "foundation/messages/zantip.h"
 #include "graphics/kernel/kiro.h"
 #include "picture/ylda.h"
-#include "drawing/pending_ylda.h"
 
 #include <array>
 #include <cstdint>

@@ -14,7 +14,6 @@
 #include "commandinput/vestul.h"
 #include "graphics/kernel/kiro.h"
 #include "picture/ylda.h"
-#include "drawing/pending_ylda.h"
 
 #include <algorithm>
 #include <array>
