@@ -465,7 +465,13 @@ void drawing::ZOOMCM(int /*mode*/, int& displayed)
         return;
     }
     ylda::ZOMINP(choice, ierr);
-    if (ierr == 0 && !vestul::TRMNAT())
+    if (ierr == 0 && !vestul::TRMNAT()) {
         detail::zoomed_picture(type, index, device);
+    } else if (ierr >= -3 && ierr <= -1) {
+        // Corners that were refused end the command: the log line ends with
+        // "..", so that a replay ends it where this run did instead of
+        // reading the next line as corners.
+        vestul::take_back_and_end();
+    }
     ylda::TXTPOS(state().display.prompt_positions[2], 20);
 }

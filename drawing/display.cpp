@@ -214,15 +214,17 @@ bool draw_piece(int draw_elements, int keep_labels, const ElementStyle& style)
     return true;
 }
 
-// A new picture with its frames and axes.
+// A new picture with its frames and axes, drawn in picture segment 1.
 void begin_picture()
 {
     ylda::NEWPIC();
     int error = 0;
     ylda::CHKVPT(error);
+    kiro::BGNPIC(1);
     ylda::DRWFRM();
     ylda::CMPANC();
     ylda::DRWAXS();
+    kiro::ENDPIC();
 }
 
 ElementStyle element_style()
