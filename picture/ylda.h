@@ -178,6 +178,34 @@ void SYMDIR(std::span<const float, 3> d);
 void SYMEND(std::span<const float, 3> e);
 void SYMDRW(float x, float y, int pen);
 
+// --- Hardcopy devices and plot files ---------------------------------------------------
+// The device lists, compacted on first use to the devices whose driver is
+// present. By key: "DISPLAY-LIST" and "HARDCOPY-LIST" give at most maximum
+// names and numbers, count, and status the default's position (1 when not
+// among them, -1 when the list is longer than maximum). "DISPLAY-DEFAULT"
+// and "HARDCOPY-DEFAULT": numbers[0] of 1 or more becomes the default when
+// it is in the list or its driver is present; the default's name and number
+// come back, status 0, or "UNKNOWN" and status -2 when it is not in the list
+// (numbers[0] then names the refused device when it was refused).
+// "DEVICE-NAME": status 1 display, 2 hardcopy, -3 neither. Other keys -99.
+void DEVLST(std::string_view key, std::span<std::string> names, std::span<int> numbers, int maximum, int& count,
+            int& status);
+// The plot file of hardcopy device number device: the extension by device
+// code, a file through a sequential unit (.PLO, .CGMT) or byte output (the
+// others; unit receives the descriptor); the printer (6) has none. Status 0;
+// -3 a device without plot file; -1 a file that cannot be created; else the
+// I/O status (43 a name that does not fit). An existing file is kept as
+// ".bak". The run's key "HCPY-DEVICE" records what is open.
+void OPNPLF(std::string_view unused, int device, int& unit, std::string_view prefix, std::string_view name,
+            std::string& extension, int& ierr);
+void CLSPLF(int device, int unit, int& ierr);
+void GMXPLT(int paper, float& size);  // metres; paper 1-5 (A1-A5) counts for the neutral file only
+void PLTSCL(float a, float b, int n, int& round, float& scale, float& factor);
+void PLTVPT(std::span<const float, 4> rect, float a, int n, Matrix& old);
+void RSTVPT(int n, const Matrix& old);
+void PLTPOS(float x, float y, float size, int n);
+int hardcopy_default();  // the hardcopy default device; 0 when the list is empty
+
 // --- Hidden lines and zoom ---------------------------------------------------------------
 void SETHID(int v);  // the hidden-line switch: 1 on, 0 off
 int IGHID();

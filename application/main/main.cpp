@@ -55,14 +55,6 @@ public:
     {
         kiro::set_error_hook(ylda::GERHOK);
         kiro::set_hidden_line_sink(&hlhs::collector());
-        ylda::set_hardcopy_default_source([this] {
-            std::array<std::string, 1> names;
-            std::array<int, 1> numbers{0};
-            int count = 0;
-            int status = 0;
-            rest_->DEVLST("HARDCOPY-DEFAULT", names, numbers, 1, count, status);
-            return numbers[0];
-        });
     }
 
     void KIRO() override { kiro::KIRO(); }
@@ -72,7 +64,7 @@ public:
     void DEVLST(std::string_view key, std::span<std::string> names, std::span<int> numbers, int maximum, int& count,
                 int& status) override
     {
-        rest_->DEVLST(key, names, numbers, maximum, count, status);
+        ylda::DEVLST(key, names, numbers, maximum, count, status);
     }
     float GSYSIZ(int item) override { return ylda::GSYSIZ(item); }
     int IGDEV() override { return ylda::IGDEV(); }
