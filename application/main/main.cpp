@@ -8,6 +8,8 @@
 #include "application/graphics.h"
 #include "application/state.h"
 #include "commandinput/vestul.h"
+#include "drawing/drawing.h"
+#include "foundation/callout/rosnak.h"
 #include "foundation/messages/zantip.h"
 #include "foundation/utility/jurvak.h"
 #include "graphics/drivers/window/drv072.h"
@@ -20,6 +22,7 @@
 #include "reports/reports.h"
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <span>
@@ -45,8 +48,9 @@ public:
     application::CommandEnd PRINT(int count) override { return reports::PRINT(count); }
 };
 
-// The graphics side: the entries the picture module holds go to it, every
-// other entry still to the placeholder until its module takes it over.
+// The graphics side: the entries the picture module and the model drawing
+// hold go to them, every other entry still to the placeholder until its
+// module takes it over.
 class ProgramGraphics final : public application::GraphicsSide {
 public:
     ProgramGraphics() : rest_(application::detail::make_graphics_placeholder())
@@ -79,7 +83,14 @@ public:
     {
         ylda::KRISIZ(names, count, default_index, maximum);
     }
-    void PWVBTN(std::function<void()> redraw) override { rest_->PWVBTN(std::move(redraw)); }
+    // The redraw routine is registered under its call-out name here, once;
+    // the View buttons are still the placeholder's.
+    void PWVBTN(std::function<void()> redraw) override
+    {
+        int status = 0;
+        rosnak::REGRTN(rosnak::Routine0(redraw), "YLDA-REDRAW", status);
+        rest_->PWVBTN(std::move(redraw));
+    }
     void ADDLST(std::string_view category, std::string_view name) override { rest_->ADDLST(category, name); }
     void DELLST(std::string_view category, std::string_view name) override { rest_->DELLST(category, name); }
     void PCKSWT(int category, int on) override { rest_->PCKSWT(category, on); }
@@ -97,21 +108,39 @@ public:
         const std::array<int, 4> up{up_axis, up_axis, up_axis, up_axis};
         ylda::SETVPT(eye, up, viewports);
     }
+    void INIDEV() override { ylda::INIDEV(); }
+    int IGRSC() override { return ylda::IGRSC(); }
+    int IGNVP() override { return ylda::IGNVP(); }
+    void GSPHRE(int n, float& size, std::span<float, 3> centre) override { ylda::GSPHRE(n, size, centre); }
+    void SCLTRN(float size, std::span<const float, 3> centre, int n) override { ylda::SCLTRN(size, centre, n); }
 
-    void ANNSYM(int mode) override { rest_->ANNSYM(mode); }
-    void CLRDLD() override { rest_->CLRDLD(); }
+    void ANNSYM(int mode) override { drawing::ANNSYM(mode); }
+    void CLRDLD() override { drawing::CLRDLD(); }
     void DEFBTN() override { rest_->DEFBTN(); }
-    void DISPCM(int& displayed) override { rest_->DISPCM(displayed); }
-    void NITDSP() override { rest_->NITDSP(); }
+    void DISPCM(int& displayed) override { drawing::DISPCM(displayed); }
+    void NITDSP() override { drawing::NITDSP(); }
     void PCKINT(int on) override { rest_->PCKINT(on); }
     void PCKSET(int& status) override { rest_->PCKSET(status); }
     void PLOTCM(int& displayed) override { rest_->PLOTCM(displayed); }
     void QBXSEG(int& graphics_changed) override { rest_->QBXSEG(graphics_changed); }
     void QBXSPL() override { rest_->QBXSPL(); }
-    void ROTACM(int mode, int& redraw) override { rest_->ROTACM(mode, redraw); }
-    void SETDSP(int mode) override { rest_->SETDSP(mode); }
-    void ZOOMCM(int mode, int& zoom_state) override { rest_->ZOOMCM(mode, zoom_state); }
-    void RDWMOD() override { rest_->RDWMOD(); }
+    void ROTACM(int mode, int& redraw) override { drawing::ROTACM(mode, redraw); }
+    void SETDSP(int mode) override { drawing::SETDSP(mode); }
+    void ZOOMCM(int mode, int& zoom_state) override { drawing::ZOOMCM(mode, zoom_state); }
+    void RDWMOD() override { drawing::RDRDSP(); }
+    void SELBOX(std::int32_t type, float& size, std::span<float, 3> centre, int& ierr) override
+    {
+        drawing::SELBOX(type, 0, 0, size, centre, ierr);
+    }
+    void SELDSP(std::int32_t type, std::int32_t index, std::int32_t extra_type) override
+    {
+        drawing::SELDSP(type, index, extra_type);
+    }
+    void TRFDSP(std::span<const float, 12> matrix) override { drawing::TRFDSP(matrix); }
+    void DRWDSP(int draw_elements, int keep_labels, int new_picture) override
+    {
+        drawing::DRWDSP(draw_elements, keep_labels, new_picture);
+    }
 
 private:
     std::unique_ptr<application::GraphicsSide> rest_;
