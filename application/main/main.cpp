@@ -14,6 +14,7 @@
 #include "graphics/kernel/kiro.h"
 #include "interfacefile/interfacefile.h"
 #include "picture/ylda.h"
+#include "platform/qtshell/qtshell.h"
 #include "renumbering/renumbering.h"
 #include "reports/reports.h"
 
@@ -131,6 +132,8 @@ int main(int argc, char** argv)
 
     application::REGMOD();
     kiro::set_driver(72, kirowin::DRV072);  // the graphics window
+    qtshell::register_windowed_form();      // the shell's windows, when a display opens
+    kirowin::set_outside_windows(qtshell::outside_window);
     ProgramCommands commands;  // lives until the program ends through EXITRN
     application::set_command_side(&commands);
     ProgramGraphics graphics;  // lives until the program ends through EXITRN
