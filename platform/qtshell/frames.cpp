@@ -113,7 +113,7 @@ QSize TextFrame::client_size(const platform::TextWindow& window, const QFont& ed
     const int scroll_bar = QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     constexpr int border = 2 * 1 + 2 * 4;  // the area's frame and its document margin, both sides
     const int width = static_cast<int>(std::ceil(window.columns * cell_width(metrics))) + scroll_bar + border;
-    const int height = window.rows * metrics.height() + scroll_bar + border;
+    const int height = window.rows * metrics.lineSpacing() + scroll_bar + border;
     return {width, height};
 }
 

@@ -14,9 +14,11 @@
 #include <QPrinterInfo>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 namespace qtshell::detail {
 
@@ -124,8 +126,10 @@ QtShell::~QtShell()
 {
     if (state().form == this)
         state().form = nullptr;
-    if (QCoreApplication::instance() == nullptr)
-        return;  // the widgets went with the application
+    if (QCoreApplication::instance() == nullptr || state().exiting) {
+        (void)key_filter_.release();  // installed on an application that may be half gone
+        return;
+    }
     QCoreApplication::instance()->removeEventFilter(key_filter_.get());
     for (QPointer<TextFrame>& frame : frames_)
         delete frame.data();
@@ -174,8 +178,11 @@ void QtShell::update_frame(const platform::TextWindow& window)
     if (frame == nullptr)
         return;
     frame->show_text(window.text);
-    if (!frame->isVisible())
+    if (!frame->isVisible()) {
         frame->show();
+        wait_until_exposed(*frame);
+    }
+    paint_pending_ = true;
     serve(false);
     // The window system tells the size of a frame's decoration only once a
     // frame is on the screen; the windows were stacked without it, so they
@@ -246,15 +253,36 @@ bool QtShell::ask_yes_no(std::string_view caption, std::string_view question)
 // Serving every event at every line would make long output slow; serving
 // them a few dozen times a second keeps the windows live. An append serves
 // no keyboard or mouse input, so no button runs while text is being added.
+// Text added since the last time events were served is painted by the next
+// poll, whenever it comes.
 void QtShell::serve(bool user_input)
 {
     const auto now = std::chrono::steady_clock::now();
     auto& last = user_input ? last_pump_ : last_paint_;
-    if (now - last < kPumpInterval)
+    if (now - last < kPumpInterval && !(user_input && paint_pending_))
         return;
     last = now;
+    paint_pending_ = false;
     QCoreApplication::processEvents(user_input ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A window that has just been shown is on the screen only once the window
+// system says so; until then it could not be painted. A display that does
+// not answer is waited for a moment only.
+void QtShell::wait_until_exposed(QWidget& frame)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    QPointer<QWidget> watched(&frame);
+    for (;;) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+        if (!watched || watched->windowHandle() == nullptr || watched->windowHandle()->isExposed())
+            break;
+        if (std::chrono::steady_clock::now() >= until)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    last_paint_ = std::chrono::steady_clock::now();
 }
 
 void QtShell::pump_events()

@@ -29,12 +29,12 @@ bool named(const char* variable)
     return value != nullptr && *value != '\0';
 }
 
-// At exit the windows go while the toolkit is still whole; the application
-// itself is left to the end of the process.
-extern "C" void take_down_at_exit()
+// At exit the toolkit is already partly gone (its caches end before this
+// runs), so the windows and the application are left to the end of the
+// process rather than taken down.
+extern "C" void note_exit()
 {
-    if (state().form != nullptr)
-        platform::install_shell(nullptr);
+    state().exiting = true;
 }
 
 // The application, made once. Unless QT_QPA_PLATFORM names a platform, the
@@ -78,7 +78,7 @@ std::unique_ptr<platform::ShellUi> qtshell::open_windowed_form(std::string_view 
         return nullptr;
     detail::State& s = state();
     if (!s.exit_hook) {
-        s.exit_hook = std::atexit(take_down_at_exit) == 0;
+        s.exit_hook = std::atexit(note_exit) == 0;
     }
     return std::make_unique<detail::QtShell>(program);
 }

@@ -27,7 +27,8 @@ struct State {
     int argc = 0;                         // QApplication keeps a reference to these
     std::array<char*, 4> argv{};
     std::array<std::string, 3> words;
-    bool exit_hook = false;  // the form is taken down before the toolkit's own exit work
+    bool exit_hook = false;  // note_exit is registered
+    bool exiting = false;    // the process is ending: no widget is touched any more
     QtShell* form = nullptr; // the live windowed form
     BoxHook box_hook;
     std::string hardcopy_file;
@@ -102,6 +103,7 @@ public:
 
 private:
     void serve(bool user_input);  // throttled
+    void wait_until_exposed(QWidget& frame);
     QSize decoration() const { return decoration_; }
     void note_decoration(const QWidget& frame);
 
@@ -114,6 +116,7 @@ private:
     std::unique_ptr<QObject> key_filter_;
     bool restacked_ = false;  // the windows were stacked again with the decoration's size
     bool abort_requested_ = false;
+    bool paint_pending_ = false;  // text was added since events were last served
     std::chrono::steady_clock::time_point last_pump_{};
     std::chrono::steady_clock::time_point last_paint_{};
     int boxes_up_ = 0;

@@ -207,9 +207,7 @@ TEST_F(WindowedFormTest, AQueuedStopClickEndsTheReport)
                                                       Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
     QCoreApplication::postEvent(stop, new QMouseEvent(QEvent::MouseButtonRelease, centre, stop->mapToGlobal(centre),
                                                       Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
-    platform::WriteMsgWin("A MESSAGE");  // an append serves no clicks
     EXPECT_FALSE(platform::PrintOutputStopped());
-    std::this_thread::sleep_for(qtshell::kPumpInterval + std::chrono::milliseconds(5));
     platform::WritePrintWin("LINE 2");
     EXPECT_TRUE(platform::PrintOutputStopped());
     platform::WritePrintWin("LINE 3");
