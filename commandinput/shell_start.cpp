@@ -28,7 +28,9 @@ bool line_mode_of(int line_mode_default)
 // The program instance of the original windowing platform has no meaning
 // here; the windowed form keeps what its toolkit needs, and the graphics
 // window reaches it through platform::WindowSystemContext(). The named
-// arguments HWND and HINST only say that the main window exists.
+// arguments HWND and HINST only say that the main window exists; HWND's
+// value 1 is the handle by which the windowed form names its main window
+// to the graphics-window driver.
 int vestul::StartShell(int, std::string_view program, std::string_view command_line, int line_mode_default)
 {
     const std::array<std::string, 2> argv = {std::string(program), std::string(command_line)};

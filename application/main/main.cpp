@@ -17,6 +17,7 @@
 #include "graphics/kernel/kiro.h"
 #include "interfacefile/interfacefile.h"
 #include "picture/ylda.h"
+#include "platform/qtshell/qtshell.h"
 #include "platform/shell.h"
 #include "renumbering/renumbering.h"
 #include "reports/reports.h"
@@ -154,6 +155,8 @@ int main(int argc, char** argv)
     const std::vector<std::string> words(argv + (argc > 0 ? 1 : 0), argv + argc);
 
     application::REGMOD();
+    qtshell::register_windowed_form();  // the shell's windows, when a display opens
+    kirowin::set_outside_windows(qtshell::outside_window);
     ProgramCommands commands;  // lives until the program ends through EXITRN
     application::set_command_side(&commands);
     ProgramGraphics graphics;  // lives until the program ends through EXITRN

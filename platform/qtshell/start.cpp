@@ -1,0 +1,128 @@
+// Starting the windowed form: the one QApplication, made when a display can
+// be opened, and the seams the program registers.
+
+#include "platform/qtshell/qtshell.h"
+#include "platform/qtshell/state.h"
+
+#include <QApplication>
+#include <QPlainTextEdit>
+
+#include <cstdlib>
+
+namespace qtshell::detail {
+
+State& state()
+{
+    static State instance;
+    return instance;
+}
+
+}  // namespace qtshell::detail
+
+namespace {
+
+using qtshell::detail::state;
+
+bool named(const char* variable)
+{
+    const char* value = std::getenv(variable);
+    return value != nullptr && *value != '\0';
+}
+
+// At exit the toolkit is already partly gone (its caches end before this
+// runs), so the windows and the application are left to the end of the
+// process rather than taken down.
+extern "C" void note_exit()
+{
+    state().exiting = true;
+}
+
+// The application, made once. Unless QT_QPA_PLATFORM names a platform, the
+// display named by the environment is tried, with the offscreen platform as
+// a fallback that only says it could not be opened.
+bool start_application(std::string_view program)
+{
+    if (QCoreApplication::instance() != nullptr)
+        return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+    qtshell::detail::State& s = state();
+    const bool platform_named = named("QT_QPA_PLATFORM");
+    std::string platforms;
+    if (!platform_named) {
+        if (named("DISPLAY"))
+            platforms = "xcb;offscreen";
+        else if (named("WAYLAND_DISPLAY"))
+            platforms = "wayland;offscreen";
+        else
+            return false;  // no display: no toolkit
+    }
+    s.words = {std::string(program), "-platform", platforms};
+    s.argc = platform_named ? 1 : 3;
+    for (int i = 0; i < s.argc; ++i)
+        s.argv[static_cast<std::size_t>(i)] = s.words[static_cast<std::size_t>(i)].data();
+    s.argv[static_cast<std::size_t>(s.argc)] = nullptr;
+    s.application = new QApplication(s.argc, s.argv.data());
+    if (!platform_named && QGuiApplication::platformName() == QLatin1String("offscreen")) {
+        delete s.application;
+        s.application = nullptr;
+        return false;
+    }
+    QApplication::setQuitOnLastWindowClosed(false);
+    return true;
+}
+
+}  // namespace
+
+std::unique_ptr<platform::ShellUi> qtshell::open_windowed_form(std::string_view program)
+{
+    if (!start_application(program))
+        return nullptr;
+    detail::State& s = state();
+    if (!s.exit_hook) {
+        s.exit_hook = std::atexit(note_exit) == 0;
+    }
+    return std::make_unique<detail::QtShell>(program);
+}
+
+void qtshell::register_windowed_form()
+{
+    platform::set_windowed_form_factory(open_windowed_form);
+}
+
+QWidget* qtshell::outside_window(int handle)
+{
+    if (handle != kMainWindowHandle || state().form == nullptr)
+        return nullptr;
+    return state().form->main_window();
+}
+
+void qtshell::set_box_hook(BoxHook hook)
+{
+    state().box_hook = std::move(hook);
+}
+
+void qtshell::set_hardcopy_file(std::string path)
+{
+    state().hardcopy_file = std::move(path);
+}
+
+QWidget* qtshell::frame_widget(platform::TextWindowKind kind)
+{
+    return state().form != nullptr ? state().form->frame(kind) : nullptr;
+}
+
+QPlainTextEdit* qtshell::text_area(platform::TextWindowKind kind)
+{
+    const detail::TextFrame* frame = state().form != nullptr ? state().form->frame(kind) : nullptr;
+    return frame != nullptr ? frame->edit() : nullptr;
+}
+
+QWidget* qtshell::main_window()
+{
+    return state().form != nullptr ? state().form->main_window() : nullptr;
+}
+
+void qtshell::reset_for_tests()
+{
+    state().box_hook = {};
+    state().hardcopy_file.clear();
+}
