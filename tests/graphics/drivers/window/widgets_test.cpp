@@ -122,11 +122,11 @@ TEST_F(WidgetsTest, ScreenshotWhenAsked)
     bool shot = false;
     wintest::ScriptedEvents script;
     script.add({wintest::press(1, 30, 20)});
-    script.add({wintest::mouse_move(1, 170, 80, 1)}, [&] {
+    script.add({wintest::mouse_move(1, 170, 80, 1)});
+    script.add({wintest::release(1, 170, 80)}, [&] {  // arrives before the wait takes it
         QTest::qWait(500);  // the band is painted and the screen settles
         shot = QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromLocal8Bit(path));
     });
-    script.add({wintest::release(1, 170, 80)});
     kirowin::set_event_source(&script);
     EXPECT_EQ(next(8)[1], 1);
     kirowin::set_event_source(nullptr);
