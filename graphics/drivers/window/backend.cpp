@@ -116,8 +116,6 @@ GraphWidget::GraphWidget(Window& window, int number, QWidget* parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
-    // Keys go to the top-level window, as a click on a child leaves the focus.
-    setFocusPolicy(parent == nullptr ? Qt::StrongFocus : Qt::NoFocus);
 }
 
 // The driver forgets a widget before it deletes one; a widget that goes while
@@ -375,6 +373,9 @@ bool CreateGraphWindow(int n, int kind, int parent, int hidden, int background, 
         widget->setAttribute(Qt::WA_DeleteOnClose, false);
     }
     widget->setGeometry(x, y, std::max(width, 1), std::max(height, 1));
+    // Keys go to the device window a child sits in: a click on the child
+    // leaves the focus where it is. A window in an outside window takes it.
+    widget->setFocusPolicy(kind == 2 ? Qt::NoFocus : Qt::StrongFocus);
     w.client = widget->size();
     if (parent_widget == nullptr)
         s.events.hotkey = true;
