@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <utility>
 
 namespace {
 
@@ -15,6 +16,7 @@ struct ShellState {
     std::vector<platform::TextButton> queued_buttons;  // for the next window created
     bool print_stopped = false;                        // Stop pressed during this report
     bool restore_print_once = true;                    // the first print text restores the window
+    bool abort_raised = false;                         // an abort key seen outside the form's windows
 };
 
 ShellState& state()
@@ -204,9 +206,17 @@ void platform::HardcopyText(const TextWindow* window, std::string_view text)
 int platform::QueryAbortRequest()
 {
     form().pump_events();
-    if (!form().take_abort_request())
+    // Both are taken, so a request that came both ways is asked once.
+    const bool raised = std::exchange(state().abort_raised, false);
+    const bool requested = form().take_abort_request();
+    if (!raised && !requested)
         return 0;
     return form().ask_yes_no(kAbortCaption, kAbortQuestion) ? 1 : 0;
+}
+
+void platform::RaiseAbortRequest()
+{
+    state().abort_raised = true;
 }
 
 void platform::StartPrintReport()

@@ -203,6 +203,7 @@ void ArrangeTextWindows();                              // stack them up from th
 void AppendText(TextWindow& window, std::string_view text, std::size_t limit);
 void HardcopyText(const TextWindow* window, std::string_view text);  // window may be none
 int QueryAbortRequest();                 // 1 when the user asked to abort and confirmed, else 0
+void RaiseAbortRequest();                // an abort key seen in a window outside the shell (Shift+Esc in a graphics window)
 void StartPrintReport();                 // clears the print window's stop flag
 WindowContext* WindowSystemContext();    // none without a window system
 

@@ -164,6 +164,21 @@ TEST_F(RecordingShellTest, AnAbortRequestCountsOnlyWhenConfirmed)
     EXPECT_EQ(count("ask Abort command: Enter YES to abort command, NO to continue"), 2u);
 }
 
+TEST_F(RecordingShellTest, AnAbortRaisedOutsideTheShellIsAskedOnceLikeItsOwn)
+{
+    recording->on_pump = [] { platform::RaiseAbortRequest(); };  // the key comes while pumping
+    recording->answers = {true, false};
+    EXPECT_EQ(platform::QueryAbortRequest(), 1);
+    recording->on_pump = nullptr;
+    EXPECT_EQ(platform::QueryAbortRequest(), 0) << "taken by the query";
+
+    platform::RaiseAbortRequest();
+    recording->pending_aborts = 1;  // and Ctrl+C as well
+    EXPECT_EQ(platform::QueryAbortRequest(), 0) << "No";
+    EXPECT_EQ(platform::QueryAbortRequest(), 0) << "both were taken";
+    EXPECT_EQ(count("ask Abort command: Enter YES to abort command, NO to continue"), 2u);
+}
+
 TEST_F(RecordingShellTest, WindowsStackUpFromTheBottomLeftOfTheDesktop)
 {
     platform::Rect desktop;

@@ -9,12 +9,17 @@
 #include <QCursor>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPaintEvent>
+#include <QResizeEvent>
 #include <QPainter>
 #include <QScreen>
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace kirowin::detail {
 
@@ -27,6 +32,11 @@ State& state()
     if (!g_state)
         g_state = std::make_unique<State>();
     return *g_state;
+}
+
+bool state_exists()
+{
+    return g_state != nullptr;
 }
 
 void reset_state()
@@ -89,9 +99,31 @@ void State::drawn()
 
 // --- Widgets ----------------------------------------------------------------------
 
-GraphWidget::GraphWidget(Window& window, QWidget* parent) : QWidget(parent), window_(window)
+namespace {
+
+WindowEvent window_event(WindowEvent::Type type, int n)
+{
+    WindowEvent event;
+    event.type = type;
+    event.window = n;
+    return event;
+}
+
+}  // namespace
+
+GraphWidget::GraphWidget(Window& window, int number, QWidget* parent)
+    : QWidget(parent), window_(window), number_(number)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
+}
+
+// The driver forgets a widget before it deletes one; a widget that goes while
+// the table still holds it was destroyed from outside (with an outside parent).
+GraphWidget::~GraphWidget()
+{
+    if (window_.widget.data() == this && state_exists())
+        deliver(window_event(WindowEvent::Type::destroy, number_));
 }
 
 namespace {
@@ -108,7 +140,25 @@ void paint_backing(QWidget& widget, const Window& window, const QRect& area)
 
 void GraphWidget::paintEvent(QPaintEvent* event)
 {
-    paint_backing(*this, window_, event->rect());
+    if (window_.backing.isNull()) {
+        paint_backing(*this, window_, event->rect());
+        deliver(window_event(WindowEvent::Type::expose, number_));
+        return;
+    }
+    if (!has_band(number_)) {
+        paint_backing(*this, window_, event->rect());
+        return;
+    }
+    // The band is drawn over a copy of the picture, never into it.
+    QImage shown(size(), QImage::Format_RGB32);
+    shown.fill(state().painter.colours.colour(window_.background));
+    {
+        QPainter painter(&shown);
+        painter.drawImage(0, 0, window_.backing);
+        draw_band(painter, number_);
+    }
+    QPainter painter(this);
+    painter.drawImage(event->rect().topLeft(), shown, event->rect());
 }
 
 bool BackingFilter::eventFilter(QObject* watched, QEvent* event)
@@ -117,6 +167,81 @@ bool BackingFilter::eventFilter(QObject* watched, QEvent* event)
         return false;
     paint_backing(*window_.widget, window_, static_cast<QPaintEvent*>(event)->rect());
     return true;
+}
+
+namespace {
+
+int modifier_bits(Qt::KeyboardModifiers modifiers)
+{
+    return (modifiers & Qt::ShiftModifier ? 1 : 0) | (modifiers & Qt::ControlModifier ? 4 : 0) |
+           (modifiers & Qt::AltModifier ? 8 : 0);
+}
+
+int button_number(Qt::MouseButton button)
+{
+    return button == Qt::LeftButton ? 1 : button == Qt::RightButton ? 2 : 0;
+}
+
+int held_buttons(Qt::MouseButtons buttons)
+{
+    return (buttons & Qt::LeftButton ? 1 : 0) | (buttons & Qt::RightButton ? 2 : 0);
+}
+
+}  // namespace
+
+void GraphWidget::resizeEvent(QResizeEvent* event)
+{
+    WindowEvent resize = window_event(WindowEvent::Type::resize, number_);
+    resize.width = event->size().width();
+    resize.height = event->size().height();
+    deliver(resize);
+}
+
+// The window stays open: closing is a request the program answers.
+void GraphWidget::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
+    deliver(window_event(WindowEvent::Type::close, number_));
+}
+
+void GraphWidget::mouse(WindowEvent::Type type, const QMouseEvent& event)
+{
+    const QPoint at = event.position().toPoint();
+    WindowEvent mouse = window_event(type, number_);
+    mouse.x = at.x();
+    mouse.y = at.y();
+    mouse.button = button_number(event.button());
+    mouse.buttons = held_buttons(event.buttons());
+    mouse.modifiers = modifier_bits(event.modifiers());
+    deliver(mouse);
+}
+
+void GraphWidget::mousePressEvent(QMouseEvent* event)
+{
+    mouse(WindowEvent::Type::button_down, *event);
+}
+
+void GraphWidget::mouseReleaseEvent(QMouseEvent* event)
+{
+    mouse(WindowEvent::Type::button_up, *event);
+}
+
+void GraphWidget::mouseMoveEvent(QMouseEvent* event)
+{
+    mouse(WindowEvent::Type::mouse_move, *event);
+}
+
+void GraphWidget::keyPressEvent(QKeyEvent* event)
+{
+    std::string text;
+    for (const QChar c : event->text())
+        if (c.unicode() <= 255)
+            text += static_cast<char>(c.unicode());
+    WindowEvent typed = window_event(WindowEvent::Type::key, number_);
+    typed.modifiers = modifier_bits(event->modifiers());
+    typed.key = event->key();
+    typed.text = std::move(text);
+    deliver(typed);
 }
 
 // --- The display ------------------------------------------------------------------
@@ -150,6 +275,7 @@ bool OpenDisplay(int palette, int scheme)
     s.painter.override_colour = -1;
     for (Window& w : s.windows)
         w = Window{};
+    reset_events();
     note("display " + std::to_string(size.width()) + "x" + std::to_string(size.height()) + " " +
          std::to_string(colours) + (white ? " white" : " black"));
     return true;
@@ -167,12 +293,13 @@ QWidget* outside_window(int handle)
     return s.outside(handle);
 }
 
-// The backing follows the client size; what it held stays at the top left.
-void fit_backing(Window& w, int width, int height)
+}  // namespace
+
+void resize_backing(Window& w, int width, int height)
 {
     width = std::max(width, 1);
     height = std::max(height, 1);
-    if (!w.backing.isNull() && w.backing.width() == width && w.backing.height() == height)
+    if (!w.backing.isNull() && w.backing.width() >= width && w.backing.height() >= height)
         return;
     QImage image(width, height, QImage::Format_RGB32);
     if (image.isNull())
@@ -185,25 +312,23 @@ void fit_backing(Window& w, int width, int height)
     w.backing = std::move(image);
 }
 
-}  // namespace
-
 void destroy_windows_of(State& s)
 {
     // Without the application the widgets are gone or cannot be touched.
     const bool alive = QCoreApplication::instance() != nullptr;
+    // Every widget is forgotten before any is deleted, so none reports its
+    // end as a window destroyed from outside.
+    std::vector<QPointer<QWidget>> made;
     for (Window& w : s.windows) {
-        if (!alive) {
-            w.filter.reset();
-            w.widget.clear();
-            continue;
-        }
-        if (w.kind == 4 && w.widget && w.filter)
+        if (alive && w.kind == 4 && w.widget && w.filter)
             w.widget->removeEventFilter(w.filter.get());
-        else if (w.kind != 0 && w.widget)
-            delete w.widget.data();  // its child windows go with it
+        else if (alive && w.kind != 0 && w.widget)
+            made.push_back(w.widget);
         w.filter.reset();
         w.widget.clear();
     }
+    for (const QPointer<QWidget>& widget : made)
+        delete widget.data();  // none when it went with its parent
 }
 
 bool CreateGraphWindow(int n, int kind, int parent, int hidden, int background, int x, int y, int width,
@@ -228,7 +353,8 @@ bool CreateGraphWindow(int n, int kind, int parent, int hidden, int background, 
         w.filter = std::make_unique<BackingFilter>(w);
         adopted->installEventFilter(w.filter.get());
         w.backing = std::move(backing);
-        fit_backing(w, adopted->width(), adopted->height());
+        resize_backing(w, adopted->width(), adopted->height());
+        w.client = adopted->size();
         adopted->update();
         return true;
     }
@@ -241,12 +367,18 @@ bool CreateGraphWindow(int n, int kind, int parent, int hidden, int background, 
     } else if (kind == 3) {
         parent_widget = outside_window(parent);  // unknown: the window is made top-level
     }
-    auto* widget = new GraphWidget(w, parent_widget);
+    auto* widget = new GraphWidget(w, n, parent_widget);
     if (parent_widget == nullptr) {
         widget->setWindowTitle(QString::fromLatin1(title.data(), static_cast<qsizetype>(title.size())));
         widget->setAttribute(Qt::WA_DeleteOnClose, false);
     }
     widget->setGeometry(x, y, std::max(width, 1), std::max(height, 1));
+    // Keys go to the device window a child sits in: a click on the child
+    // leaves the focus where it is. A window in an outside window takes it.
+    widget->setFocusPolicy(kind == 2 ? Qt::NoFocus : Qt::StrongFocus);
+    w.client = widget->size();
+    if (parent_widget == nullptr)
+        s.events.hotkey = true;
     w.widget = widget;
     w.backing = std::move(backing);
     if (hidden != 0) {
@@ -274,7 +406,7 @@ void GetWindowSize(int n, bool store, int& largest_x, int& largest_y)
         w.unit = std::min(largest_x, largest_y);
         if (w.unit < 1.0)
             w.unit = 1.0;
-        fit_backing(w, largest_x + 1, largest_y + 1);
+        resize_backing(w, largest_x + 1, largest_y + 1);
     }
 }
 
@@ -323,10 +455,17 @@ void WindowOperation(int operation, int n, int value1, int value2)
     switch (operation) {
     case 1:
         note("release " + std::to_string(n) + (value1 != 0 ? " destroy" : ""));
+        forget_events_of(n);
         if (w.kind == 4 && widget && w.filter) {
             widget->removeEventFilter(w.filter.get());
             widget->update();
         } else if (value1 != 0 && widget) {
+            // The device windows inside go with it; they are forgotten first,
+            // so none reports its end as a window destroyed from outside.
+            for (Window& other : state().windows)
+                if (other.widget && widget->isAncestorOf(other.widget))
+                    other.widget.clear();
+            w.widget.clear();
             delete widget;
         }
         w.filter.reset();

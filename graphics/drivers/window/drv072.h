@@ -19,7 +19,8 @@
 //   top-level instead.
 //   A window's unit is the smaller of its largest x and largest y (client
 //   size minus 1); positions, sizes and viewports are given in it. A window
-//   that is resized keeps its picture; the backing grows with it.
+//   that is resized keeps its picture at its top left: the backing grows with
+//   it, and stays as it is when the window shrinks both ways.
 //
 // Rules the code keeps:
 //  1. Every device window has its backing, whatever its options ask: the
@@ -38,12 +39,39 @@
 //   1061 moving or resizing an adopted window
 //   1071 opening a child of a window that is not open
 //
-// Input (controls 'F', 'H' and 'I': events, the input wait and the tools)
-// belongs to the input side, which registers itself; without one 'F' answers
-// "not served".
+// Input (controls 'F', 'H' and 'I': the tools) belongs to the input side,
+// which registers itself; without one 'F' answers "not served".
+//
+// Events. The device windows' widgets (and, in tests, a scripted source) hand
+// what the window system reports to deliver(), which acts as the windows'
+// window procedure: a resize or exposure changes the window's state at once,
+// a close request only marks it (the window stays), and mouse buttons,
+// moves, keys and the close and destroy notices are queued in order, with
+// the mouse and key state of their moment. The queue is read only by
+// WaitForInput and PumpMessages; pumping the window system at any other time
+// (the shell does so while a command runs) only adds to it, so nothing the
+// user did is lost. Shift+Esc in a graphics window, once a top-level one
+// exists, is the abort key: it raises the shell's abort request
+// (platform::RaiseAbortRequest), which the command's abort test asks with
+// the Yes/No box, and is not queued.
+//
+//   event kinds queued: 3 button down, 4 button up, 5 mouse move, 7 character,
+//   9 function key (F1..F16 as 1..16), 10 navigation key (value 33..47, the
+//   key codes of page up, page down, end, home, left, up, right, down, select,
+//   print, execute, print screen, insert, delete, help), 98 close request,
+//   99 window destroyed
+//   WaitForInput result kinds: 1 button, 2 character, 3 function key,
+//   4 navigation key, 5 mouse move, 11 resized, 12 exposed, 13 close request
+//   or destroyed
+//   modifier bits: 1 Shift, 2 Caps Lock (never known on Qt), 4 Ctrl, 8 Alt
+//
+// Ctrl+V pastes the clipboard's text as typed characters: at most
+// kPasteLimit of them, line ends as carriage returns, tabs kept, every other
+// control character dropped; a pasted character never pastes again.
 
 #include "graphics/kernel/kiro.h"
 
+#include <cstddef>
 #include <functional>
 #include <span>
 #include <string>
@@ -71,6 +99,63 @@ public:
     virtual void opened() {}                             // the device was opened again
 };
 void set_input_side(InputSide* side);  // nullptr: none
+
+// --- The event side ---------------------------------------------------------------
+inline constexpr std::size_t kPasteLimit = 1024;  // characters one paste types at most
+
+// What the window system reports about a device window, before translation.
+// Positions are client pixels with y downward.
+struct WindowEvent {
+    enum class Type { button_down, button_up, mouse_move, key, resize, expose, close, destroy };
+    Type type = Type::mouse_move;
+    int window = 0;     // the device window's number
+    int x = 0;
+    int y = 0;
+    int button = 0;     // the button pressed or released: 1 left, 2 right, 0 another
+    int buttons = 0;    // the buttons held after the event: 1 left + 2 right
+    int modifiers = 0;  // 1 Shift, 2 Caps Lock, 4 Ctrl, 8 Alt
+    int key = 0;        // a key's Qt::Key code
+    std::string text;   // what the key types, ISO 8859-1
+    int width = 0;      // the new client size of a resize
+    int height = 0;
+};
+
+// Where the window system's events come from: Qt by default, a script in tests.
+class EventSource {
+public:
+    virtual ~EventSource() = default;
+    virtual void pump() = 0;  // delivers what has arrived; never blocks
+    virtual bool wait() = 0;  // blocks until something arrives and delivers it; false when nothing ever will
+    virtual std::string clipboard_text() = 0;  // ISO 8859-1; empty when the clipboard holds no text
+};
+void set_event_source(EventSource* source);  // nullptr: Qt's
+void deliver(const WindowEvent& event);       // the window procedure of every device window
+
+struct LocatorOptions {
+    bool start_from_point = false;  // the rubber band starts at the start point, not at the press
+    bool report_moves = false;
+    bool report_presses = false;
+};
+// Waits for an event of a listed window (or of any window, for the window
+// events while they are reported). echo: below 0 the hit echo (up-arrow
+// cursor), 0 none (size-all cursor), above 0 the cross cursor, 7 with a rubber
+// band line, 8 a rubber band rectangle. The start point is given in fractions
+// of the window's smaller side, y upward. Out: position and anchor in client
+// pixels (y downward); the event (value, kind, modifiers, 1 for a press or the
+// key code of a navigation key); the event window as its position in the list
+// (from 1), or its number for kinds 11 to 13. An empty list answers at once
+// with kind 0, and so does a wait after which nothing can come.
+void WaitForInput(int echo, const LocatorOptions& options, double start_x, double start_y,
+                  std::span<const int> windows, int& x, int& y, int& anchor_x, int& anchor_y,
+                  std::span<int, 4> event, int& event_window);
+// Takes every queued event; answers the last mouse position, its window (0
+// when none) and for button 1 or 2 whether it is held (1) or not (0).
+void PumpMessages(int& x, int& y, int& window, int button, int& state);
+// Tool 911 reports window events (first integer not 0) in WaitForInput or not;
+// tool 912 scrolls window (first integer) down by the second integer in
+// pixels (up when negative). Status 411 for another tool, 1051 for a window
+// number outside 1..30, 1001 for a window that is not open.
+void WindowSpecial(int tool, std::span<const int> integers, std::span<const float> reals, int& status);
 
 // --- What the driver shows, for the input side and the tests ------------------------
 QWidget* window_widget(int n);      // none when window n is not open

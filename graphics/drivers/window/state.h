@@ -6,10 +6,14 @@
 
 #include <QImage>
 #include <QObject>
+#include <QPainter>
+#include <QPoint>
 #include <QPointer>
+#include <QSize>
 #include <QWidget>
 
 #include <array>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,16 +32,27 @@ inline constexpr int kNoDisplay = 233;  // the kernel's error 23: the device can
 
 struct Window;
 
-// A device window of kinds 1 to 3: paints itself from the backing.
+// A device window of kinds 1 to 3: paints itself from the backing, with a
+// rubber band over it, and hands what the window system reports to deliver().
 class GraphWidget : public QWidget {
 public:
-    GraphWidget(Window& window, QWidget* parent);
+    GraphWidget(Window& window, int number, QWidget* parent);
+    ~GraphWidget() override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void mouse(WindowEvent::Type type, const QMouseEvent& event);
+
     Window& window_;
+    int number_;
 };
 
 // An adopted outside window (kind 4) paints the backing through this filter.
@@ -63,6 +78,7 @@ struct Window {
     int cursor = -1;
     int state = 0;  // what the event side reports: 1 resized, 10 + a close request
     std::string title;
+    QSize client;   // the client size last reported
     QPointer<QWidget> widget;                  // made by the driver (kinds 1-3) or adopted (4)
     std::unique_ptr<BackingFilter> filter;     // kind 4 only
     QImage backing;
@@ -75,6 +91,45 @@ struct Screen {
     int highest_colour = 1;
     bool colour = false;  // more than two colours
     int highest_pattern = 0;
+};
+
+// An event as the window procedure queues it.
+struct QueuedEvent {
+    int kind = 0;  // 3 down, 4 up, 5 move, 7 character, 9 function key, 10 navigation key, 98 close, 99 destroyed
+    int value = 0;
+    int x = 0;  // the mouse, client pixels, y downward
+    int y = 0;
+    int window = 0;
+    int buttons = 0;  // held: 1 left + 2 right
+    int modifiers = 0;
+};
+
+// Qt's event loop as the event source.
+class QtEvents final : public EventSource {
+public:
+    void pump() override;
+    bool wait() override;
+    std::string clipboard_text() override;
+};
+
+struct RubberBand {
+    int window = 0;  // 0: none in progress
+    int echo = 0;    // 7 line, 8 rectangle
+    QPoint anchor;
+    QPoint end;
+};
+
+struct Events {
+    std::deque<QueuedEvent> queue;
+    bool hotkey = false;                // a top-level window takes Shift+Esc as the abort key
+    bool report_window_events = false;  // tool 911
+    QueuedEvent mouse;                  // the last mouse event queued: where the mouse is
+    QueuedEvent last;                   // the last event taken from the queue
+    bool left = false;                  // the buttons as the taken events left them
+    bool right = false;
+    RubberBand band;
+    EventSource* source = nullptr;  // none: qt
+    QtEvents qt;
 };
 
 struct State final : kiroras::Target {
@@ -91,6 +146,7 @@ struct State final : kiroras::Target {
     kiroras::Painter painter;
     kiroras::Core core{*this, painter};
 
+    Events events;
     InputSide* input = nullptr;
     OutsideWindows outside;
     std::vector<std::string>* log = nullptr;
@@ -107,6 +163,7 @@ struct State final : kiroras::Target {
 };
 
 State& state();
+bool state_exists();  // false while the state is being made or destroyed
 void reset_state();
 
 Window* window(int n);  // none outside 1..30
@@ -123,6 +180,16 @@ void WindowOperation(int operation, int n, int value1, int value2);
 void GetWindowSize(int n, bool store, int& largest_x, int& largest_y);
 void ClearGraphWindow(int n);
 void destroy_windows_of(State& s);  // every widget the driver made; adopted windows are let go
+// The backing after the client became width x height: kept when it is no
+// smaller in either direction, else a new one of the client size, in the
+// background colour, with the old picture at its top left.
+void resize_backing(Window& w, int width, int height);
+// The event side's part of releasing window n and of opening the display.
+void forget_events_of(int n);
+void reset_events();
+bool has_band(int n);                   // a rubber band is drawn in window n
+void draw_band(QPainter& painter, int n);  // the rubber band of window n, over what the painter holds
+
 // The size of the parent of a window of this kind and parent.
 void parent_size(int kind, int parent, int& largest_x, int& largest_y);
 

@@ -104,13 +104,16 @@ protected:
         return block.status;
     }
 
-    // The colour of pixel (x, y) of window n, y counted upward as the driver does.
+    // The colour of pixel (x, y) of window n, y counted upward from the bottom
+    // of its client area as the driver does (the backing may be larger).
     static QColor pixel(int x, int y, int n = 1)
     {
         const QImage* image = kirowin::window_image(n);
         if (image == nullptr)
             return {};
-        return image->pixelColor(x, image->height() - 1 - y);
+        const QWidget* widget = kirowin::window_widget(n);
+        const int height = widget != nullptr ? widget->height() : image->height();
+        return image->pixelColor(x, height - 1 - y);
     }
     // How many pixels of window n have this colour.
     static int count(const QColor& colour, int n = 1)
