@@ -36,6 +36,9 @@ struct UnitJournal {
     std::int64_t saved_records = 0;  // records in the file at its last save
     int fd = -1;                     // the open journal's handle, -1 while there is none
     std::int64_t end = 0;            // where the next entry goes: after the last one written whole
+    std::uint32_t sequence = 0;      // of the last batch synced
+    std::uint64_t entries = 0;       // entries in the batches synced
+    std::byte header[16] = {};       // the journal's magic and saved count, as written
     std::unordered_set<int> journaled;  // records whose saved image is in the journal
     UnitJournal() = default;
     UnitJournal(const UnitJournal&) = delete;
