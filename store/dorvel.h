@@ -59,7 +59,8 @@
 // holds. Damage in entries that slot vouches for leaves the journal, and the
 // model file, as they are. A journal with no sound slot whose second slot
 // was never written (all zero) was cut in its first batch: nothing in the
-// model file was overwritten.
+// model file was overwritten; so was an empty one, or one too short for
+// its header.
 //
 // Rules the code keeps:
 //  J1. The journal's header is synced before the first write of the model
@@ -68,7 +69,9 @@
 //      journal write writes nothing more to the model file and is written
 //      again, from its start, by the next try.
 //  J2. A save writes the changed records, syncs the model file, then removes
-//      the journal: its removal is the moment the save counts.
+//      the journal (the unit closes) or cuts it to nothing and syncs it (the
+//      unit stays open; an empty journal puts nothing back): that is the
+//      moment the save counts.
 //  J3. Opening a model file, or making it "<name>.bak", first rolls back a
 //      journal left by a run that did not finish: the old images are written
 //      back, the file is cut to its saved length and synced, then the

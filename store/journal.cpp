@@ -268,7 +268,7 @@ int dorvel::before_write(int unit, int record)
     UnitJournal* j = attached(unit);
     if (j == nullptr || j->model.empty())
         return 0;
-    const bool first = j->fd < 0;
+    const bool first = j->sequence == 0;  // the batch that writes the header
     const bool wanted = record <= j->saved_records && j->journaled.count(record) == 0;
     if (!first && !wanted)
         return 0;
@@ -301,8 +301,10 @@ int dorvel::before_write(int unit, int record)
     const Slot next{j->sequence + 1, j->entries + records.size()};
     const int which = static_cast<int>((next.sequence + 1) % 2);
     if (first) {
-        if (const int status = platform::file_open(journal_path(j->model), true, j->fd); status != 0)
-            return status;
+        if (j->fd < 0) {
+            if (const int status = platform::file_open(journal_path(j->model), true, j->fd); status != 0)
+                return status;
+        }
         std::memcpy(batch.data(), kJournalMagic, 8);
         put_le(batch.data() + 8, static_cast<std::uint64_t>(j->saved_records), 8);
         put_slot(batch.data(), which, next);
@@ -336,19 +338,38 @@ int dorvel::before_write(int unit, int record)
     return 0;
 }
 
-int dorvel::commit_unit(int unit)
+int dorvel::commit_unit(int unit, bool closing)
 {
     UnitJournal* j = attached(unit);
     if (j == nullptr || j->fd < 0)
         return 0;
-    if (const int status = platform::sync_unit(unit); status != 0)
-        return status;
+    if (j->sequence > 0) {
+        if (const int status = platform::sync_unit(unit); status != 0)
+            return status;
+    }
     // The model file holds the new save from here on: a journal that stays
-    // (its removal failed) rolls back to the save before, which is whole
-    // too, and the next write starts a journal of its own for this one.
-    drop_open_journal(*j, 0);
+    // whole (its removal or emptying failed) rolls back to the save before,
+    // which is whole too, and the next write starts a journal of its own.
+    if (closing || j->sequence == 0) {
+        const bool pending = j->sequence > 0;
+        drop_open_journal(*j, 0);
+        if (pending)
+            j->saved_records = records_in(unit);
+        return closing ? platform::file_remove(journal_path(j->model)) : 0;
+    }
+    // A save while the unit stays open empties the journal and keeps it:
+    // an empty journal puts nothing back, and the next batch then needs no
+    // sync of the folder to make a new name durable.
+    const int emptied = platform::file_resize(j->fd, 0);
+    const int status = emptied != 0 ? emptied : platform::file_sync(j->fd);
+    if (status != 0)
+        return drop_open_journal(*j, status);
+    j->end = 0;
+    j->sequence = 0;
+    j->entries = 0;
+    j->journaled.clear();
     j->saved_records = records_in(unit);
-    return platform::file_remove(journal_path(j->model));
+    return 0;
 }
 
 void dorvel::detach_unit(int unit)

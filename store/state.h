@@ -36,7 +36,7 @@ struct UnitJournal {
     std::int64_t saved_records = 0;  // records in the file at its last save
     int fd = -1;                     // the open journal's handle, -1 while there is none
     std::int64_t end = 0;            // where the next entry goes: after the last one written whole
-    std::uint32_t sequence = 0;      // of the last batch synced
+    std::uint32_t sequence = 0;      // of the last batch synced; 0: none since the last save
     std::uint64_t entries = 0;       // entries in the batches synced
     std::byte header[16] = {};       // the journal's magic and saved count, as written
     std::unordered_set<int> journaled;  // records whose saved image is in the journal
@@ -125,7 +125,9 @@ State& state();
 // The journal (store/journal.cpp). Each returns an I/O status.
 int attach_unit(int unit);               // first I/O on a unit: roll back a journal left behind
 int before_write(int unit, int record);  // journal what the write will overwrite
-int commit_unit(int unit);               // sync the model file and remove its journal
+// Syncs the model file and ends its journal: removed when the unit closes,
+// emptied (kept for the next save) when it stays open.
+int commit_unit(int unit, bool closing);
 void detach_unit(int unit);              // forget the unit (it is closed)
 
 // Entry check of every routine but IFILST: the store must be started.

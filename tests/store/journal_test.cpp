@@ -135,35 +135,43 @@ protected:
 TEST_F(JournalTest, AFailureAnywhereInASaveLeavesALastSave)
 {
     make_saved_model();
-    open_saved();
-    change();
-    save_and_close();
-    const std::vector<char> after = bytes_of(path());
-    write_bytes(path(), saved_);
-    crash();
+    // Saved on closing, or saved while open (its journal emptied) and then
+    // closed.
+    for (bool save_open : {false, true}) {
+        SCOPED_TRACE(save_open ? "saved while open" : "saved on closing");
+        const auto change_and_save = [&] {
+            change();
+            if (save_open)
+                dorvel::SAVFIL();
+            save_and_close();
+        };
+        write_bytes(path(), saved_);
+        open_saved();
+        change_and_save();
+        const std::vector<char> after = bytes_of(path());
+        write_bytes(path(), saved_);
+        crash();
 
-    for (SystemCall call : {SystemCall::Open, SystemCall::Read, SystemCall::Write, SystemCall::Sync,
-                            SystemCall::Truncate, SystemCall::Remove, SystemCall::Stat}) {
-        for (int skip = 0;; ++skip) {
-            SCOPED_TRACE(testing::Message() << "call " << static_cast<int>(call) << ", skip " << skip);
-            write_bytes(path(), saved_);
-            std::filesystem::remove(journal());
-            open_saved();
-            platform::fail_system_call(call, EIO, skip);
-            const bool stopped = stops([&] {
-                change();
-                save_and_close();
-            });
-            const bool fired = !platform::system_call_failure_pending();
-            crash();
-            if (!fired)
-                break;  // past the last call of this kind
-            EXPECT_TRUE(stopped) << "a failed system call went unreported";
-            ASSERT_EQ(reopen(), 0);
-            const std::vector<char> found = bytes_of(path());
-            EXPECT_TRUE(found == saved_ || found == after) << "neither save is in the file";
-            EXPECT_FALSE(std::filesystem::exists(journal()));
-            crash();
+        for (SystemCall call : {SystemCall::Open, SystemCall::Read, SystemCall::Write, SystemCall::Sync,
+                                SystemCall::Truncate, SystemCall::Remove, SystemCall::Stat}) {
+            for (int skip = 0;; ++skip) {
+                SCOPED_TRACE(testing::Message() << "call " << static_cast<int>(call) << ", skip " << skip);
+                write_bytes(path(), saved_);
+                std::filesystem::remove(journal());
+                open_saved();
+                platform::fail_system_call(call, EIO, skip);
+                const bool stopped = stops(change_and_save);
+                const bool fired = !platform::system_call_failure_pending();
+                crash();
+                if (!fired)
+                    break;  // past the last call of this kind
+                EXPECT_TRUE(stopped) << "a failed system call went unreported";
+                ASSERT_EQ(reopen(), 0);
+                const std::vector<char> found = bytes_of(path());
+                EXPECT_TRUE(found == saved_ || found == after) << "neither save is in the file";
+                EXPECT_FALSE(std::filesystem::exists(journal()));
+                crash();
+            }
         }
     }
 }
@@ -225,6 +233,34 @@ TEST_F(JournalTest, AWriteAfterAFailedJournalHeaderIsJournaled)
     crash();
     ASSERT_EQ(reopen(), 0);
     EXPECT_EQ(bytes_of(path()), saved_);
+}
+
+// A save of a file that stays open empties its journal and keeps it: a
+// crash then finds that save, and a crash after further changes rolls
+// back to it, not to the save before.
+TEST_F(JournalTest, ASaveOfAnOpenFileIsTheOneACrashFinds)
+{
+    make_saved_model();
+    for (bool changed_again : {false, true}) {
+        SCOPED_TRACE(changed_again);
+        write_bytes(path(), saved_);
+        open_saved();
+        change();
+        dorvel::SAVFIL();
+        const std::vector<char> first = bytes_of(path());
+        ASSERT_NE(first, saved_);
+        ASSERT_TRUE(std::filesystem::exists(journal()));
+        EXPECT_EQ(std::filesystem::file_size(journal()), 0u);
+        if (changed_again) {
+            change();
+            ASSERT_GT(std::filesystem::file_size(journal()), dorvel::kJournalHeaderBytes);
+        }
+        crash();
+        ASSERT_EQ(reopen(), 0);
+        crash();
+        EXPECT_EQ(bytes_of(path()), first);
+        EXPECT_FALSE(std::filesystem::exists(journal()));
+    }
 }
 
 class DamagedJournalTest : public JournalTest {
