@@ -81,6 +81,7 @@ dorvel::KeyAreas& held_areas()
                       dorvel::buffer_info(s.current).record == held.record;
     if (!same) {
         held.areas.clear();
+        held.gaps.clear();
         held.directory = s.current;
         held.unit = s.current > 0 ? dorvel::buffer_info(s.current).unit : -1;
         held.record = s.current > 0 ? dorvel::buffer_info(s.current).record : -1;
@@ -249,6 +250,11 @@ void dorvel::move_pairs(const TypeView& view, int key, int from, int to)
     }
     pairs.move(from, to);
     key_pairs_changed(view, key);
+}
+
+dorvel::GapIndex& dorvel::gap_index(const TypeView& view)
+{
+    return held_areas().gaps[view.type];
 }
 
 void dorvel::flush_key_areas(std::string_view routine)

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -93,11 +94,28 @@ struct HeldKeyArea {
     std::optional<Search> last_search;
 };
 
+// A keyless type's chain of gaps, indexed: the chain runs through the gaps
+// in order of the size each was chained with, one gap of each size on it and
+// the others of that size hanging from it. The index is the chain as it was
+// when the type had the counts it records; any other counts, or words that
+// disagree with it, and the chain is walked instead.
+struct GapIndex {
+    bool usable = false;  // made from a sound chain, and kept in step since
+    int created = 0;
+    int deleted = 0;
+    int top = 0;
+    std::map<std::int32_t, int> heads;  // chained size -> the gap on the chain
+    // Sizes whose gap on the chain has grown past its size (a later
+    // instance skipped the rest of its record): a smaller request may fit.
+    std::set<std::int32_t> grown;
+};
+
 struct KeyAreas {
     int directory = -1;  // buffer of the directory they belong to
     int unit = -1;
     int record = -1;
     std::map<std::pair<int, int>, HeldKeyArea> areas;  // by (type, key)
+    std::map<int, GapIndex> gaps;                      // by type
 };
 
 struct State {
@@ -221,6 +239,8 @@ void search_pairs(const TypeView& view, int key, int from, int to, std::int32_t 
                   int& position);
 // MOVENT on a key's held pairs.
 void move_pairs(const TypeView& view, int key, int from, int to);
+// The gap index of a keyless type of the current directory.
+GapIndex& gap_index(const TypeView& view);
 // Writes every changed held pair into its record (marking only the records
 // whose words change); held areas of a directory no longer current are
 // dropped unwritten, their records being gone or reinitialized.
