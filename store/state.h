@@ -59,7 +59,9 @@ struct KeyPair {
 class PairRuns {
 public:
     int size() const { return size_; }
-    KeyPair& at(int position);
+    const KeyPair& at(int position) const;
+    void set_key(int position, std::int32_t key);
+    void set_pointer(int position, std::int32_t pointer);
     void append(KeyPair pair);
     void move(int from, int to);  // as MOVENT: the pairs between shift by one toward from
     // BINSEA's probes on positions from..to (1 <= from, to <= size): the
@@ -68,9 +70,22 @@ public:
 
 private:
     int run_of(int position) const;  // the run holding a position
+    KeyPair& pair_at(int position);
+    // Where the key order falls: descents_ holds each position p whose key
+    // is greater than the next one's, while there are few of them; a range
+    // without one is sorted, and BINSEA's answer on it is the last pair of
+    // at most the value whatever it probes.
+    void forget_descents(int position);   // drops p from the set
+    void check_descent(int position);     // adds p if it is one now
+    void shift_descents(int first, int last, int by);
+    bool sorted(int from, int to) const;
+    void refresh_first_key(std::size_t run);
 
     std::vector<std::vector<KeyPair>> runs_;
     std::vector<int> before_;  // pairs before each run; one entry past the last run
+    std::vector<std::int32_t> first_keys_;  // each run's first key
+    std::vector<int> descents_;             // ascending
+    bool descents_known_ = true;            // false once there were too many to follow
     int size_ = 0;
 };
 

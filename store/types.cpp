@@ -7,6 +7,7 @@
 #include "store/state.h"
 
 using dorvel::KeyPair;
+using dorvel::PairRuns;
 using dorvel::state;
 using dorvel::TypeView;
 using dorvel::word;
@@ -369,8 +370,11 @@ std::int32_t dorvel::area_get(const TypeView& view, int key, int position)
 void dorvel::area_set(const TypeView& view, int key, int position, std::int32_t value)
 {
     if (key > 0 && position >= 1 && position <= 2 * view.created) {
-        KeyPair& pair = key_pairs(view, key).at((position + 1) / 2);
-        (position % 2 == 1 ? pair.key : pair.pointer) = value;
+        PairRuns& pairs = key_pairs(view, key);
+        if (position % 2 == 1)
+            pairs.set_key((position + 1) / 2, value);
+        else
+            pairs.set_pointer(position / 2, value);
         key_pairs_changed(view, key);
         return;
     }
