@@ -15,10 +15,18 @@
 // instance's pairs move to the deleted part, which is kept in order of size.
 // While a model is worked on, each key's pairs are held in memory as short
 // runs, so such a move costs one short run move whatever its distance; the
-// runs are written back to the key records before each save. The periodic
-// workload is bound by the syncs of the journal and the model file at each
-// save (one per record first changed since the save before, as the journal's
-// rules ask), not by the moves.
+// runs are written back to the key records before each save. Where the
+// pairs searched are in key order (they are, unless the file is damaged) a
+// search looks among the runs' first keys and then in one run.
+//
+// The periodic workload is bound by syncs. A save while the file stays open
+// syncs three times: one batch of the journal holding the old images of
+// every changed record, the model file, and the journal emptied for the
+// next save (SQLite's rollback journal: four).
+//
+// BM_KeylessGaps: a keyless type with instances of a few hundred distinct
+// sizes, half of them deleted in random order and the gaps reused first
+// fit, through the index held beside the gap chain.
 //
 // BM_DeleteGrowth runs each workload at 100k and at a larger n and prints
 // how the store's delete phase grows (growth = larger / 100k).
@@ -240,6 +248,50 @@ BENCHMARK(BM_StoreAgainstSqlite)
     ->Args({Ascending, 1000000})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+
+// Keyless instances of sizes 1..400 made, every other one deleted, and as
+// many made again into the gaps; store_s for the whole run.
+void BM_KeylessGaps(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    start_store();
+    double total = 0;
+    for (auto _ : state) {
+        const std::filesystem::path folder = scratch_folder();
+        const auto begin = Clock::now();
+        platform::OpenRequest request;
+        request.path = (folder / "MODEL.MOD").string();
+        request.disposition = platform::Disposition::New;
+        request.access = platform::Access::Direct;
+        request.form = platform::Form::Unformatted;
+        request.record_length = dorvel::kBytesPerRecord;
+        if (platform::open_unit(kUnit, request) != 0)
+            std::abort();
+        int ierr = 0;
+        dorvel::NITFIL(kUnit, -1, ierr);
+        dorvel::NEWDIR(kUnit, -1, 1, ierr);
+        int identifier = 0, previous = 0, next = 0;
+        dorvel::CURDIR(kUnit, -1, 1, identifier, previous, next, ierr);
+        dorvel::NEWTYP(kType, 1, 1, 0, 0, 0, 0, 0, ierr);
+        std::mt19937 random(77);
+        std::vector<int> pointers;
+        for (int i = 0; i < n; ++i)
+            pointers.push_back(dorvel::NEWDAT(kType, 1 + static_cast<int>(random() % 400), ierr));
+        std::shuffle(pointers.begin(), pointers.end(), random);
+        for (int i = 0; i < n / 2; ++i)
+            dorvel::DELDAT(kType, pointers[static_cast<std::size_t>(i)]);
+        for (int i = 0; i < n / 2; ++i)
+            benchmark::DoNotOptimize(dorvel::NEWDAT(kType, 1 + static_cast<int>(random() % 400), ierr));
+        dorvel::SAVFIL();
+        dorvel::CLSFIL(kUnit, -1);
+        platform::close_unit(kUnit);
+        total += seconds_since(begin);
+        std::filesystem::remove_all(folder);
+    }
+    state.counters["store_s"] = total / static_cast<double>(state.iterations());
+    state.SetItemsProcessed(state.iterations() * 2 * n);
+}
+BENCHMARK(BM_KeylessGaps)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The store's delete phase at 100k and at n instances; QUBRIX_BENCH_GROWTH_N
 // sets n (1000000 unless set).
