@@ -301,6 +301,16 @@ int dorvel::before_write(int unit, int record)
     const Slot next{j->sequence + 1, j->entries + records.size()};
     const int which = static_cast<int>((next.sequence + 1) % 2);
     if (first) {
+        if (j->fd >= 0) {
+            // The journal kept empty since the last save is written again only
+            // while it still lies beside the model file under its name.
+            bool exists = false;
+            std::uint64_t identity = 0;
+            if (const int status = platform::file_status(journal_path(j->model), exists, identity); status != 0)
+                return drop_open_journal(*j, status);
+            if (!exists)
+                drop_open_journal(*j, 0);
+        }
         if (j->fd < 0) {
             if (const int status = platform::file_open(journal_path(j->model), true, j->fd); status != 0)
                 return status;

@@ -237,12 +237,14 @@ TEST_F(JournalTest, AWriteAfterAFailedJournalHeaderIsJournaled)
 
 // A save of a file that stays open empties its journal and keeps it: a
 // crash then finds that save, and a crash after further changes rolls
-// back to it, not to the save before.
+// back to it, not to the save before, also when the empty journal was
+// taken away in between.
 TEST_F(JournalTest, ASaveOfAnOpenFileIsTheOneACrashFinds)
 {
     make_saved_model();
-    for (bool changed_again : {false, true}) {
-        SCOPED_TRACE(changed_again);
+    enum { Crash, ChangeAgain, RemovedThenChanged };
+    for (int then : {Crash, ChangeAgain, RemovedThenChanged}) {
+        SCOPED_TRACE(then);
         write_bytes(path(), saved_);
         open_saved();
         change();
@@ -251,7 +253,9 @@ TEST_F(JournalTest, ASaveOfAnOpenFileIsTheOneACrashFinds)
         ASSERT_NE(first, saved_);
         ASSERT_TRUE(std::filesystem::exists(journal()));
         EXPECT_EQ(std::filesystem::file_size(journal()), 0u);
-        if (changed_again) {
+        if (then == RemovedThenChanged)
+            std::filesystem::remove(journal());
+        if (then != Crash) {
             change();
             ASSERT_GT(std::filesystem::file_size(journal()), dorvel::kJournalHeaderBytes);
         }
