@@ -29,7 +29,8 @@
 // fit, through the index held beside the gap chain.
 //
 // BM_DeleteGrowth runs each workload at 100k and at a larger n and prints
-// how the store's delete phase grows (growth = larger / 100k).
+// how the store's delete phase grows (growth = larger / 100k, in wall time;
+// growth_cpu, in the thread's CPU time).
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -37,6 +38,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <numeric>
@@ -99,9 +101,19 @@ double seconds_since(Clock::time_point begin)
     return std::chrono::duration<double>(Clock::now() - begin).count();
 }
 
+// The CPU time of this thread: the delete phase does no I/O, and on a
+// loaded machine its wall time mostly measures the other work.
+double thread_seconds()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
 struct Times {
     double total = 0;
     double deletes = 0;
+    double deletes_cpu = 0;
 };
 
 Times store_run(const std::filesystem::path& folder, const Order& o, bool periodic)
@@ -141,6 +153,7 @@ Times store_run(const std::filesystem::path& folder, const Order& o, bool period
     }
     benchmark::DoNotOptimize(sum);
     const auto deleting = Clock::now();
+    const double deleting_cpu = thread_seconds();
     for (const int key : o.remove) {
         int position = 0;
         dorvel::DELDAT(kType, dorvel::GPTKEY(kType, 1, key, position));
@@ -148,6 +161,7 @@ Times store_run(const std::filesystem::path& folder, const Order& o, bool period
     }
     Times times;
     times.deletes = seconds_since(deleting);
+    times.deletes_cpu = thread_seconds() - deleting_cpu;
     dorvel::SAVFIL();
     dorvel::CLSFIL(kUnit, -1);
     platform::close_unit(kUnit);
@@ -303,23 +317,30 @@ void BM_DeleteGrowth(benchmark::State& state)
     start_store();
     double small = 0;
     double large = 0;
+    double small_cpu = 0;
+    double large_cpu = 0;
     for (auto _ : state) {
         const std::filesystem::path folder = scratch_folder();
         // The fastest of three at 100k: a run that short is easily disturbed.
-        double fastest = 0;
+        Times fastest;
         for (int run = 0; run < 3; ++run) {
-            const double t = store_run(folder, order(workload, 100000), false).deletes;
-            fastest = run == 0 ? t : std::min(fastest, t);
+            const Times t = store_run(folder, order(workload, 100000), false);
+            fastest.deletes = run == 0 ? t.deletes : std::min(fastest.deletes, t.deletes);
+            fastest.deletes_cpu = run == 0 ? t.deletes_cpu : std::min(fastest.deletes_cpu, t.deletes_cpu);
             std::filesystem::remove_all(folder / "MODEL.MOD");
         }
-        small += fastest;
-        large += store_run(folder, order(workload, n), false).deletes;
+        small += fastest.deletes;
+        small_cpu += fastest.deletes_cpu;
+        const Times t = store_run(folder, order(workload, n), false);
+        large += t.deletes;
+        large_cpu += t.deletes_cpu;
         std::filesystem::remove_all(folder);
     }
     state.counters["delete_100k_s"] = small;
     state.counters["delete_n_s"] = large;
     state.counters["n"] = n;
     state.counters["growth"] = small > 0 ? large / small : 0;
+    state.counters["growth_cpu"] = small_cpu > 0 ? large_cpu / small_cpu : 0;
 }
 BENCHMARK(BM_DeleteGrowth)
     ->ArgNames({"workload"})
