@@ -15,13 +15,22 @@
 // instance's pairs move to the deleted part, which is kept in order of size.
 // While a model is worked on, each key's pairs are held in memory as short
 // runs, so such a move costs one short run move whatever its distance; the
-// runs are written back to the key records before each save. The periodic
-// workload is bound by the syncs of the journal and the model file at each
-// save (one per record first changed since the save before, as the journal's
-// rules ask), not by the moves.
+// runs are written back to the key records before each save. Where the
+// pairs searched are in key order (they are, unless the file is damaged) a
+// search looks among the runs' first keys and then in one run.
+//
+// The periodic workload is bound by syncs. A save while the file stays open
+// syncs three times: one batch of the journal holding the old images of
+// every changed record, the model file, and the journal emptied for the
+// next save (SQLite's rollback journal: four).
+//
+// BM_KeylessGaps: a keyless type with instances of a few hundred distinct
+// sizes, half of them deleted in random order and the gaps reused first
+// fit, through the index held beside the gap chain.
 //
 // BM_DeleteGrowth runs each workload at 100k and at a larger n and prints
-// how the store's delete phase grows (growth = larger / 100k).
+// how the store's delete phase grows (growth = larger / 100k, in wall time;
+// growth_cpu, in the thread's CPU time).
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -29,6 +38,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <numeric>
@@ -91,9 +101,19 @@ double seconds_since(Clock::time_point begin)
     return std::chrono::duration<double>(Clock::now() - begin).count();
 }
 
+// The CPU time of this thread: the delete phase does no I/O, and on a
+// loaded machine its wall time mostly measures the other work.
+double thread_seconds()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
 struct Times {
     double total = 0;
     double deletes = 0;
+    double deletes_cpu = 0;
 };
 
 Times store_run(const std::filesystem::path& folder, const Order& o, bool periodic)
@@ -133,6 +153,7 @@ Times store_run(const std::filesystem::path& folder, const Order& o, bool period
     }
     benchmark::DoNotOptimize(sum);
     const auto deleting = Clock::now();
+    const double deleting_cpu = thread_seconds();
     for (const int key : o.remove) {
         int position = 0;
         dorvel::DELDAT(kType, dorvel::GPTKEY(kType, 1, key, position));
@@ -140,6 +161,7 @@ Times store_run(const std::filesystem::path& folder, const Order& o, bool period
     }
     Times times;
     times.deletes = seconds_since(deleting);
+    times.deletes_cpu = thread_seconds() - deleting_cpu;
     dorvel::SAVFIL();
     dorvel::CLSFIL(kUnit, -1);
     platform::close_unit(kUnit);
@@ -241,6 +263,50 @@ BENCHMARK(BM_StoreAgainstSqlite)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
+// Keyless instances of sizes 1..400 made, every other one deleted, and as
+// many made again into the gaps; store_s for the whole run.
+void BM_KeylessGaps(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    start_store();
+    double total = 0;
+    for (auto _ : state) {
+        const std::filesystem::path folder = scratch_folder();
+        const auto begin = Clock::now();
+        platform::OpenRequest request;
+        request.path = (folder / "MODEL.MOD").string();
+        request.disposition = platform::Disposition::New;
+        request.access = platform::Access::Direct;
+        request.form = platform::Form::Unformatted;
+        request.record_length = dorvel::kBytesPerRecord;
+        if (platform::open_unit(kUnit, request) != 0)
+            std::abort();
+        int ierr = 0;
+        dorvel::NITFIL(kUnit, -1, ierr);
+        dorvel::NEWDIR(kUnit, -1, 1, ierr);
+        int identifier = 0, previous = 0, next = 0;
+        dorvel::CURDIR(kUnit, -1, 1, identifier, previous, next, ierr);
+        dorvel::NEWTYP(kType, 1, 1, 0, 0, 0, 0, 0, ierr);
+        std::mt19937 random(77);
+        std::vector<int> pointers;
+        for (int i = 0; i < n; ++i)
+            pointers.push_back(dorvel::NEWDAT(kType, 1 + static_cast<int>(random() % 400), ierr));
+        std::shuffle(pointers.begin(), pointers.end(), random);
+        for (int i = 0; i < n / 2; ++i)
+            dorvel::DELDAT(kType, pointers[static_cast<std::size_t>(i)]);
+        for (int i = 0; i < n / 2; ++i)
+            benchmark::DoNotOptimize(dorvel::NEWDAT(kType, 1 + static_cast<int>(random() % 400), ierr));
+        dorvel::SAVFIL();
+        dorvel::CLSFIL(kUnit, -1);
+        platform::close_unit(kUnit);
+        total += seconds_since(begin);
+        std::filesystem::remove_all(folder);
+    }
+    state.counters["store_s"] = total / static_cast<double>(state.iterations());
+    state.SetItemsProcessed(state.iterations() * 2 * n);
+}
+BENCHMARK(BM_KeylessGaps)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 // The store's delete phase at 100k and at n instances; QUBRIX_BENCH_GROWTH_N
 // sets n (1000000 unless set).
 void BM_DeleteGrowth(benchmark::State& state)
@@ -251,23 +317,30 @@ void BM_DeleteGrowth(benchmark::State& state)
     start_store();
     double small = 0;
     double large = 0;
+    double small_cpu = 0;
+    double large_cpu = 0;
     for (auto _ : state) {
         const std::filesystem::path folder = scratch_folder();
         // The fastest of three at 100k: a run that short is easily disturbed.
-        double fastest = 0;
+        Times fastest;
         for (int run = 0; run < 3; ++run) {
-            const double t = store_run(folder, order(workload, 100000), false).deletes;
-            fastest = run == 0 ? t : std::min(fastest, t);
+            const Times t = store_run(folder, order(workload, 100000), false);
+            fastest.deletes = run == 0 ? t.deletes : std::min(fastest.deletes, t.deletes);
+            fastest.deletes_cpu = run == 0 ? t.deletes_cpu : std::min(fastest.deletes_cpu, t.deletes_cpu);
             std::filesystem::remove_all(folder / "MODEL.MOD");
         }
-        small += fastest;
-        large += store_run(folder, order(workload, n), false).deletes;
+        small += fastest.deletes;
+        small_cpu += fastest.deletes_cpu;
+        const Times t = store_run(folder, order(workload, n), false);
+        large += t.deletes;
+        large_cpu += t.deletes_cpu;
         std::filesystem::remove_all(folder);
     }
     state.counters["delete_100k_s"] = small;
     state.counters["delete_n_s"] = large;
     state.counters["n"] = n;
     state.counters["growth"] = small > 0 ? large / small : 0;
+    state.counters["growth_cpu"] = small_cpu > 0 ? large_cpu / small_cpu : 0;
 }
 BENCHMARK(BM_DeleteGrowth)
     ->ArgNames({"workload"})

@@ -560,7 +560,7 @@ void dorvel::CLSFIL(int unit, int backup)
         }
         info.changed = false;
     }
-    if (const int status = commit_unit(unit); status != 0) {
+    if (const int status = commit_unit(unit, true); status != 0) {
         FILMSG(kWriteFailed);
         zantip::MSGOPR(status);
         fatal("CLSFIL", kWriteFailed);

@@ -40,23 +40,38 @@
 // The journal. While a model file "<name>" differs from its last save, the
 // journal "<name>.journal" lies beside it:
 //   bytes          content
-//   0 .. 7         "QBXJRNL1"
+//   0 .. 7         "QBXJRNL2"
 //   8 .. 15        records in the model file at its last save, 64-bit LE
+//   16 .. 31       slot 0 } each: a sequence number, 32-bit LE; the number of
+//   32 .. 47       slot 1 } entries it vouches for, 64-bit LE; FNV-1a of
+//                  bytes 0 .. 15 and of its own 12 bytes, 32-bit LE
 //   then, per record first overwritten since that save:
 //   0 .. 7         the record number, 64-bit LE, 1 .. the saved count
 //   8 .. 65543     the record's image at the last save
 //   65544 .. 65547 FNV-1a of the 65544 bytes before it, 32-bit LE
-// Only the last entry may be torn (cut short or failing its sum): it was
-// never followed by the write it protects. Any other damage leaves the
-// journal, and the model file, as they are.
+// Entries are written in batches: the old images of every changed record
+// not yet in the journal, and with them the slot that does not hold the
+// newest sequence number, now holding the next one and the new entry count;
+// then one sync. The slot of the highest sequence number whose entries are
+// all whole tells how many entries to put back. A batch whose sync never
+// finished (a torn entry or slot anywhere in it) was never followed by the
+// writes it protects: the other slot, written and synced before, still
+// holds. Damage in entries that slot vouches for leaves the journal, and the
+// model file, as they are. A journal with no sound slot whose second slot
+// was never written (all zero) was cut in its first batch: nothing in the
+// model file was overwritten; so was an empty one, or one too short for
+// its header.
 //
 // Rules the code keeps:
 //  J1. The journal's header is synced before the first write of the model
-//      file after a save; a record's old image is synced before the record
-//      is first overwritten. A failed journal write writes nothing more to
-//      the model file and is written again, from its start, by the next try.
+//      file after a save; a record's old image is synced, with a slot that
+//      vouches for it, before the record is first overwritten. A failed
+//      journal write writes nothing more to the model file and is written
+//      again, from its start, by the next try.
 //  J2. A save writes the changed records, syncs the model file, then removes
-//      the journal: its removal is the moment the save counts.
+//      the journal (the unit closes) or cuts it to nothing and syncs it (the
+//      unit stays open; an empty journal puts nothing back): that is the
+//      moment the save counts.
 //  J3. Opening a model file, or making it "<name>.bak", first rolls back a
 //      journal left by a run that did not finish: the old images are written
 //      back, the file is cut to its saved length and synced, then the
@@ -206,8 +221,9 @@ inline constexpr std::int32_t directory_check(int record)
 }
 
 // The journal's format.
-inline constexpr char kJournalMagic[8] = {'Q', 'B', 'X', 'J', 'R', 'N', 'L', '1'};
-inline constexpr std::size_t kJournalHeaderBytes = 16;
+inline constexpr char kJournalMagic[8] = {'Q', 'B', 'X', 'J', 'R', 'N', 'L', '2'};
+inline constexpr std::size_t kJournalSlotBytes = 16;
+inline constexpr std::size_t kJournalHeaderBytes = 16 + 2 * kJournalSlotBytes;
 inline constexpr std::size_t kJournalEntryBytes = 8 + kBytesPerRecord + 4;
 inline std::string journal_path(const std::string& model) { return model + ".journal"; }
 

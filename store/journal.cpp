@@ -3,6 +3,7 @@
 // layer, so its failures can be injected.
 #include "store/dorvel.h"  // own header first: it must compile on its own
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -15,6 +16,10 @@ namespace {
 
 using dorvel::kJournalEntryBytes;
 using dorvel::kJournalHeaderBytes;
+using dorvel::kJournalSlotBytes;
+
+// At most this many old images go in one batch (16 MiB of the journal).
+constexpr std::size_t kJournalBatchRecords = 256;
 
 // A handle closed on every path.
 struct Handle {
@@ -55,38 +60,86 @@ std::int64_t records_in(int unit)
     return platform::count_direct_records(unit, count) == 0 ? count : 0;
 }
 
-// The entries of a journal that are to be put back, in the order written;
-// false when the journal is damaged anywhere but in its last entry.
+// The header's first 16 bytes and one slot, with its sum.
+struct Slot {
+    std::uint32_t sequence = 0;
+    std::uint64_t entries = 0;
+};
+
+std::uint32_t slot_sum(const std::byte* header, const std::byte* slot)
+{
+    std::byte covered[16 + 12];
+    std::memcpy(covered, header, 16);
+    std::memcpy(covered + 16, slot, 12);
+    return fnv1a(covered);
+}
+
+void put_slot(std::byte* header, int which, Slot slot)
+{
+    std::byte* at = header + 16 + static_cast<std::size_t>(which) * dorvel::kJournalSlotBytes;
+    put_le(at, slot.sequence, 4);
+    put_le(at + 4, slot.entries, 8);
+    put_le(at + 12, slot_sum(header, at), 4);
+}
+
+// Entry i is whole: within the file, its sum right, its record saved.
+bool entry_is_whole(const std::vector<std::byte>& bytes, std::uint64_t i, std::int64_t saved)
+{
+    const std::uint64_t at = kJournalHeaderBytes + i * kJournalEntryBytes;
+    if (at + kJournalEntryBytes > bytes.size())
+        return false;
+    const std::byte* entry = bytes.data() + at;
+    const auto sum = static_cast<std::uint32_t>(get_le(entry + kJournalEntryBytes - 4, 4));
+    if (fnv1a(std::span(entry, kJournalEntryBytes - 4)) != sum)
+        return false;
+    const auto record = static_cast<std::int64_t>(get_le(entry, 8));
+    return record >= 1 && record <= saved;
+}
+
+// The entries of a journal that are to be put back, in the order written
+// (none when its first batch was cut); false when it is damaged.
 bool whole_entries(const std::vector<std::byte>& bytes, std::int64_t& saved,
                    std::vector<std::size_t>& entries)
 {
     entries.clear();
+    saved = -1;  // nothing to put back, the length included
+    if (bytes.size() < kJournalHeaderBytes)
+        return true;
+    const auto zero = [&](std::size_t from, std::size_t to) {
+        return std::all_of(bytes.begin() + static_cast<std::ptrdiff_t>(from),
+                           bytes.begin() + static_cast<std::ptrdiff_t>(to),
+                           [](std::byte b) { return b == std::byte{0}; });
+    };
     if (std::memcmp(bytes.data(), dorvel::kJournalMagic, 8) != 0)
+        return zero(0, kJournalHeaderBytes);
+    const auto count = static_cast<std::int64_t>(get_le(bytes.data() + 8, 8));
+    if (count < 0 || count > (std::int64_t{1} << 40))
         return false;
-    saved = static_cast<std::int64_t>(get_le(bytes.data() + 8, 8));
-    if (saved < 0 || saved > (std::int64_t{1} << 40))
-        return false;
-    const std::size_t count = (bytes.size() - kJournalHeaderBytes) / kJournalEntryBytes;
-    const bool cut_short = (bytes.size() - kJournalHeaderBytes) % kJournalEntryBytes != 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::size_t at = kJournalHeaderBytes + i * kJournalEntryBytes;
-        const std::byte* entry = bytes.data() + at;
-        const auto sum = static_cast<std::uint32_t>(get_le(entry + kJournalEntryBytes - 4, 4));
-        if (fnv1a(std::span(entry, kJournalEntryBytes - 4)) != sum) {
-            if (i + 1 == count && !cut_short)
-                break;  // the last entry, torn
-            return false;
-        }
-        const auto record = static_cast<std::int64_t>(get_le(entry, 8));
-        if (record < 1 || record > saved)
-            return false;
-        entries.push_back(at);
+    std::vector<Slot> sound;
+    for (int which = 0; which < 2; ++which) {
+        const std::byte* at = bytes.data() + 16 + static_cast<std::size_t>(which) * dorvel::kJournalSlotBytes;
+        if (slot_sum(bytes.data(), at) == static_cast<std::uint32_t>(get_le(at + 12, 4)))
+            sound.push_back({static_cast<std::uint32_t>(get_le(at, 4)), get_le(at + 4, 8)});
     }
-    return true;
+    std::sort(sound.begin(), sound.end(), [](Slot a, Slot b) { return a.sequence > b.sequence; });
+    for (const Slot& slot : sound) {
+        std::uint64_t i = 0;
+        while (i < slot.entries && entry_is_whole(bytes, i, count))
+            ++i;
+        if (i < slot.entries)
+            continue;  // a batch never synced; the slot before holds
+        saved = count;
+        for (i = 0; i < slot.entries; ++i)
+            entries.push_back(static_cast<std::size_t>(kJournalHeaderBytes + i * kJournalEntryBytes));
+        return true;
+    }
+    // No slot stands: unless a second batch was ever written, the first,
+    // which carries the header, was cut before its sync.
+    return zero(16 + dorvel::kJournalSlotBytes, kJournalHeaderBytes);
 }
 
-// Puts back what a journal holds and removes it (rule J3). A journal
-// without a whole header was cut before the model file was touched.
+// Puts back what a journal holds and removes it (rule J3). A journal cut
+// in its first batch was cut before the model file was touched.
 int roll_back(const std::string& model, const std::string& journal)
 {
     std::vector<std::byte> bytes;
@@ -97,13 +150,13 @@ int roll_back(const std::string& model, const std::string& journal)
         if (const int status = platform::file_read_all(j.fd, bytes); status != 0)
             return status;
     }
-    if (bytes.size() >= kJournalHeaderBytes) {
-        std::int64_t saved = 0;
-        std::vector<std::size_t> entries;
-        if (!whole_entries(bytes, saved, entries)) {
-            zantip::MSGPUT("JOURNAL " + journal + " IS DAMAGED; IT AND THE MODEL-FILE ARE LEFT AS THEY ARE.");
-            return platform::kIoBadUnformatted;
-        }
+    std::int64_t saved = 0;
+    std::vector<std::size_t> entries;
+    if (!whole_entries(bytes, saved, entries)) {
+        zantip::MSGPUT("JOURNAL " + journal + " IS DAMAGED; IT AND THE MODEL-FILE ARE LEFT AS THEY ARE.");
+        return platform::kIoBadUnformatted;
+    }
+    if (saved >= 0) {
         Handle m;
         if (const int status = platform::file_open(model, false, m.fd); status != 0)
             return status;
@@ -138,6 +191,8 @@ int drop_open_journal(dorvel::UnitJournal& j, int status)
     platform::file_close(j.fd);
     j.fd = -1;
     j.end = 0;
+    j.sequence = 0;
+    j.entries = 0;
     j.journaled.clear();
     return status;
 }
@@ -213,51 +268,118 @@ int dorvel::before_write(int unit, int record)
     UnitJournal* j = attached(unit);
     if (j == nullptr || j->model.empty())
         return 0;
-    if (j->fd < 0) {
-        if (const int status = platform::file_open(journal_path(j->model), true, j->fd); status != 0)
+    const bool first = j->sequence == 0;  // the batch that writes the header
+    const bool wanted = record <= j->saved_records && j->journaled.count(record) == 0;
+    if (!first && !wanted)
+        return 0;
+    // The batch: this record and every other changed record of the unit
+    // whose saved image is not in the journal yet, so that the writes a save
+    // (or the pool) makes next need no sync of their own. Their images on
+    // file are still the saved ones: nothing overwrites a record before its
+    // image is journaled.
+    std::vector<int> records;
+    if (wanted)
+        records.push_back(record);
+    for (const Buffer& b : state().buffers) {
+        if (records.size() >= kJournalBatchRecords)
+            break;
+        if (b.changed && b.unit == unit && b.record > 0 && b.record != record &&
+            b.record <= j->saved_records && j->journaled.count(b.record) == 0)
+            records.push_back(b.record);
+    }
+    const std::size_t lead = first ? kJournalHeaderBytes : 0;
+    std::vector<std::byte> batch(lead + records.size() * kJournalEntryBytes);
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        std::byte* entry = batch.data() + lead + i * kJournalEntryBytes;
+        put_le(entry, static_cast<std::uint64_t>(records[i]), 8);
+        const int status = platform::read_direct(
+            unit, records[i], std::span(entry + 8, static_cast<std::size_t>(kBytesPerRecord)));
+        if (status != 0)
             return status;
-        std::byte header[kJournalHeaderBytes];
-        std::memcpy(header, kJournalMagic, 8);
-        put_le(header + 8, static_cast<std::uint64_t>(j->saved_records), 8);
-        if (const int status = platform::file_write_at(j->fd, 0, header); status != 0)
+        put_le(entry + kJournalEntryBytes - 4, fnv1a(std::span(entry, kJournalEntryBytes - 4)), 4);
+    }
+    const Slot next{j->sequence + 1, j->entries + records.size()};
+    const int which = static_cast<int>((next.sequence + 1) % 2);
+    if (first) {
+        if (j->fd >= 0) {
+            // The journal kept empty since the last save is written again only
+            // while it still lies beside the model file under its name.
+            bool exists = false;
+            std::uint64_t identity = 0;
+            if (const int status = platform::file_status(journal_path(j->model), exists, identity); status != 0)
+                return drop_open_journal(*j, status);
+            if (!exists)
+                drop_open_journal(*j, 0);
+        }
+        if (j->fd < 0) {
+            if (const int status = platform::file_open(journal_path(j->model), true, j->fd); status != 0)
+                return status;
+        }
+        std::memcpy(batch.data(), kJournalMagic, 8);
+        put_le(batch.data() + 8, static_cast<std::uint64_t>(j->saved_records), 8);
+        put_slot(batch.data(), which, next);
+        if (const int status = platform::file_write_at(j->fd, 0, batch); status != 0)
             return drop_open_journal(*j, status);
         if (const int status = platform::file_sync(j->fd); status != 0)
             return drop_open_journal(*j, status);
+        std::memcpy(j->header, batch.data(), sizeof j->header);
         j->end = kJournalHeaderBytes;
+    } else {
+        // A failed batch is written again at the same place, with the same
+        // slot: until then what it left is a batch never synced, and the
+        // other slot still holds.
+        std::byte header[kJournalHeaderBytes];
+        std::memcpy(header, j->header, sizeof j->header);
+        put_slot(header, which, next);
+        const std::size_t slot_at = 16 + static_cast<std::size_t>(which) * kJournalSlotBytes;
+        if (const int status = platform::file_write_at(j->fd, j->end, batch); status != 0)
+            return status;
+        if (const int status = platform::file_write_at(
+                j->fd, static_cast<std::int64_t>(slot_at), std::span(header + slot_at, kJournalSlotBytes));
+            status != 0)
+            return status;
+        if (const int status = platform::file_sync(j->fd); status != 0)
+            return status;
     }
-    if (record > j->saved_records || j->journaled.count(record) != 0)
-        return 0;
-    std::vector<std::byte> entry(kJournalEntryBytes);
-    put_le(entry.data(), static_cast<std::uint64_t>(record), 8);
-    const int status = platform::read_direct(
-        unit, record, std::span(entry.data() + 8, static_cast<std::size_t>(kBytesPerRecord)));
-    if (status != 0)
-        return status;
-    put_le(entry.data() + kJournalEntryBytes - 4, fnv1a(std::span(entry.data(), kJournalEntryBytes - 4)), 4);
-    // A failed entry is written again at the same place: what it left is
-    // the journal's torn end until then.
-    if (const int written = platform::file_write_at(j->fd, j->end, entry); written != 0)
-        return written;
-    if (const int synced = platform::file_sync(j->fd); synced != 0)
-        return synced;
-    j->end += static_cast<std::int64_t>(kJournalEntryBytes);
-    j->journaled.insert(record);
+    j->sequence = next.sequence;
+    j->entries = next.entries;
+    j->end += static_cast<std::int64_t>(records.size() * kJournalEntryBytes);
+    j->journaled.insert(records.begin(), records.end());
     return 0;
 }
 
-int dorvel::commit_unit(int unit)
+int dorvel::commit_unit(int unit, bool closing)
 {
     UnitJournal* j = attached(unit);
     if (j == nullptr || j->fd < 0)
         return 0;
-    if (const int status = platform::sync_unit(unit); status != 0)
-        return status;
+    if (j->sequence > 0) {
+        if (const int status = platform::sync_unit(unit); status != 0)
+            return status;
+    }
     // The model file holds the new save from here on: a journal that stays
-    // (its removal failed) rolls back to the save before, which is whole
-    // too, and the next write starts a journal of its own for this one.
-    drop_open_journal(*j, 0);
+    // whole (its removal or emptying failed) rolls back to the save before,
+    // which is whole too, and the next write starts a journal of its own.
+    if (closing || j->sequence == 0) {
+        const bool pending = j->sequence > 0;
+        drop_open_journal(*j, 0);
+        if (pending)
+            j->saved_records = records_in(unit);
+        return closing ? platform::file_remove(journal_path(j->model)) : 0;
+    }
+    // A save while the unit stays open empties the journal and keeps it:
+    // an empty journal puts nothing back, and the next batch then needs no
+    // sync of the folder to make a new name durable.
+    const int emptied = platform::file_resize(j->fd, 0);
+    const int status = emptied != 0 ? emptied : platform::file_sync(j->fd);
+    if (status != 0)
+        return drop_open_journal(*j, status);
+    j->end = 0;
+    j->sequence = 0;
+    j->entries = 0;
+    j->journaled.clear();
     j->saved_records = records_in(unit);
-    return platform::file_remove(journal_path(j->model));
+    return 0;
 }
 
 void dorvel::detach_unit(int unit)

@@ -81,6 +81,7 @@ dorvel::KeyAreas& held_areas()
                       dorvel::buffer_info(s.current).record == held.record;
     if (!same) {
         held.areas.clear();
+        held.gaps.clear();
         held.directory = s.current;
         held.unit = s.current > 0 ? dorvel::buffer_info(s.current).unit : -1;
         held.record = s.current > 0 ? dorvel::buffer_info(s.current).record : -1;
@@ -92,6 +93,10 @@ dorvel::KeyAreas& held_areas()
 
 // --- Runs of pairs ---------------------------------------------------------------------
 
+// Past this many descents the order is no longer followed: the area is
+// not in order, and searches probe as BINSEA does.
+constexpr std::size_t kMostDescents = 64;
+
 int PairRuns::run_of(int position) const
 {
     // The last run with fewer pairs before it than position; runs are never empty.
@@ -99,10 +104,78 @@ int PairRuns::run_of(int position) const
     return static_cast<int>(after - before_.begin()) - 1;
 }
 
-KeyPair& PairRuns::at(int position)
+KeyPair& PairRuns::pair_at(int position)
 {
     const int r = run_of(position);
     return runs_[static_cast<std::size_t>(r)][static_cast<std::size_t>(position - 1 - before_[static_cast<std::size_t>(r)])];
+}
+
+const KeyPair& PairRuns::at(int position) const
+{
+    const int r = run_of(position);
+    return runs_[static_cast<std::size_t>(r)][static_cast<std::size_t>(position - 1 - before_[static_cast<std::size_t>(r)])];
+}
+
+void PairRuns::refresh_first_key(std::size_t run)
+{
+    if (run < runs_.size() && !runs_[run].empty())
+        first_keys_[run] = runs_[run].front().key;
+}
+
+void PairRuns::forget_descents(int position)
+{
+    const auto at = std::lower_bound(descents_.begin(), descents_.end(), position);
+    if (at != descents_.end() && *at == position)
+        descents_.erase(at);
+}
+
+void PairRuns::check_descent(int position)
+{
+    if (!descents_known_ || position < 1 || position >= size_)
+        return;
+    // The pair and the next: in the same run, or the next run's first.
+    const auto r = static_cast<std::size_t>(run_of(position));
+    const auto i = static_cast<std::size_t>(position - 1 - before_[r]);
+    const std::int32_t next = i + 1 < runs_[r].size() ? runs_[r][i + 1].key : first_keys_[r + 1];
+    if (runs_[r][i].key <= next)
+        return;
+    const auto at = std::lower_bound(descents_.begin(), descents_.end(), position);
+    if (at == descents_.end() || *at != position)
+        descents_.insert(at, position);
+    if (descents_.size() > kMostDescents) {
+        descents_known_ = false;
+        descents_.clear();
+    }
+}
+
+void PairRuns::shift_descents(int first, int last, int by)
+{
+    for (auto at = std::lower_bound(descents_.begin(), descents_.end(), first);
+         at != descents_.end() && *at <= last; ++at)
+        *at += by;
+}
+
+bool PairRuns::sorted(int from, int to) const
+{
+    if (!descents_known_)
+        return false;
+    const auto at = std::lower_bound(descents_.begin(), descents_.end(), from);
+    return at == descents_.end() || *at >= to;
+}
+
+void PairRuns::set_key(int position, std::int32_t key)
+{
+    forget_descents(position - 1);
+    forget_descents(position);
+    pair_at(position).key = key;
+    refresh_first_key(static_cast<std::size_t>(run_of(position)));
+    check_descent(position - 1);
+    check_descent(position);
+}
+
+void PairRuns::set_pointer(int position, std::int32_t pointer)
+{
+    pair_at(position).pointer = pointer;
 }
 
 void PairRuns::append(KeyPair pair)
@@ -110,6 +183,7 @@ void PairRuns::append(KeyPair pair)
     if (runs_.empty() || runs_.back().size() >= kLongestRun) {
         runs_.emplace_back();
         runs_.back().reserve(kLongestRun);
+        first_keys_.push_back(pair.key);
         if (before_.empty())
             before_.push_back(0);
         before_.push_back(before_.back());
@@ -117,12 +191,24 @@ void PairRuns::append(KeyPair pair)
     runs_.back().push_back(pair);
     ++before_.back();
     ++size_;
+    check_descent(size_ - 1);
 }
 
 void PairRuns::move(int from, int to)
 {
     if (from == to)
         return;
+    // The adjacencies the move breaks are forgotten, those between the
+    // pairs that shift go with them, and the ones it makes are checked.
+    if (from < to) {
+        for (int p : {from - 1, from, to})
+            forget_descents(p);
+        shift_descents(from + 1, to - 1, -1);
+    } else {
+        for (int p : {to - 1, from - 1, from})
+            forget_descents(p);
+        shift_descents(to, from - 2, 1);
+    }
     // The pair leaves its run; the starts of the runs between its old and
     // its new place move by one, those beyond both stay.
     const auto source = static_cast<std::size_t>(run_of(from));
@@ -148,22 +234,59 @@ void PairRuns::move(int from, int to)
     }
     auto& run = runs_[target];
     run.insert(run.begin() + (to - 1 - before_[target]), pair);
-    if (run.size() > 2 * kLongestRun) {
-        std::vector<KeyPair> upper(run.begin() + static_cast<std::ptrdiff_t>(kLongestRun), run.end());
-        run.resize(kLongestRun);
+    refresh_first_key(source);
+    refresh_first_key(target);
+    if (runs_[source].empty()) {
+        // A run is never empty: finding a position's run relies on it.
+        runs_.erase(runs_.begin() + static_cast<std::ptrdiff_t>(source));
+        first_keys_.erase(first_keys_.begin() + static_cast<std::ptrdiff_t>(source));
+        before_.erase(before_.begin() + static_cast<std::ptrdiff_t>(source) + 1);
+        if (source < target)
+            --target;
+    }
+    if (auto& grown = runs_[target]; grown.size() > 2 * kLongestRun) {
+        std::vector<KeyPair> upper(grown.begin() + static_cast<std::ptrdiff_t>(kLongestRun), grown.end());
+        grown.resize(kLongestRun);
+        first_keys_.insert(first_keys_.begin() + static_cast<std::ptrdiff_t>(target) + 1, upper.front().key);
         runs_.insert(runs_.begin() + static_cast<std::ptrdiff_t>(target) + 1, std::move(upper));
         before_.insert(before_.begin() + static_cast<std::ptrdiff_t>(target) + 1,
                        before_[target] + static_cast<int>(kLongestRun));
     }
-    if (runs_[source].empty()) {
-        // A run is never empty: finding a position's run relies on it.
-        runs_.erase(runs_.begin() + static_cast<std::ptrdiff_t>(source));
-        before_.erase(before_.begin() + static_cast<std::ptrdiff_t>(source) + 1);
+    if (from < to) {
+        for (int p : {from - 1, to - 1, to})
+            check_descent(p);
+    } else {
+        for (int p : {to - 1, to, from})
+            check_descent(p);
     }
 }
 
 void PairRuns::search(int from, int to, std::int32_t value, bool& found, int& position) const
 {
+    if (sorted(from, to)) {
+        // In order: the last pair of at most the value, found among the
+        // runs' first keys and then within one run.
+        const auto r_from = static_cast<std::size_t>(run_of(from));
+        const auto r_to = static_cast<std::size_t>(run_of(to));
+        const auto keys = first_keys_.begin();
+        const auto beyond = std::upper_bound(keys + static_cast<std::ptrdiff_t>(r_from) + 1,
+                                             keys + static_cast<std::ptrdiff_t>(r_to) + 1, value);
+        const auto r = static_cast<std::size_t>(beyond - keys) - 1;
+        const auto& run = runs_[r];
+        const int start = before_[r];  // positions start + 1 .. start + run size
+        const auto first = run.begin() + (std::max(from, start + 1) - start - 1);
+        const auto last = run.begin() + (std::min(to, start + static_cast<int>(run.size())) - start);
+        const auto after = std::upper_bound(first, last, value,
+                                            [](std::int32_t v, const KeyPair& pair) { return v < pair.key; });
+        if (after == first) {
+            found = false;  // r is r_from: even the first pair's key is larger
+            position = from - 1;
+            return;
+        }
+        position = start + static_cast<int>(after - run.begin());
+        found = std::prev(after)->key == value;
+        return;
+    }
     // The probes of BINSEA, position by position, so that the answer is the
     // same on any pairs, sorted or not. The runs [run_lo, run_hi) cover the
     // range still open, so each probe's run is looked for among them alone.
@@ -249,6 +372,11 @@ void dorvel::move_pairs(const TypeView& view, int key, int from, int to)
     }
     pairs.move(from, to);
     key_pairs_changed(view, key);
+}
+
+dorvel::GapIndex& dorvel::gap_index(const TypeView& view)
+{
+    return held_areas().gaps[view.type];
 }
 
 void dorvel::flush_key_areas(std::string_view routine)

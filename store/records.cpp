@@ -443,10 +443,10 @@ void dorvel::SAVFIL()
         write_back("SAVFIL", b);
     std::vector<int> units;
     for (const auto& [unit, journal] : state().journals)
-        if (journal.fd >= 0)
+        if (journal.sequence > 0)
             units.push_back(unit);
     for (int unit : units) {
-        if (const int status = commit_unit(unit); status != 0) {
+        if (const int status = commit_unit(unit, false); status != 0) {
             FILMSG(kWriteFailed);
             zantip::MSGOPR(status);
             fatal("SAVFIL", kWriteFailed);

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -36,6 +37,9 @@ struct UnitJournal {
     std::int64_t saved_records = 0;  // records in the file at its last save
     int fd = -1;                     // the open journal's handle, -1 while there is none
     std::int64_t end = 0;            // where the next entry goes: after the last one written whole
+    std::uint32_t sequence = 0;      // of the last batch synced; 0: none since the last save
+    std::uint64_t entries = 0;       // entries in the batches synced
+    std::byte header[16] = {};       // the journal's magic and saved count, as written
     std::unordered_set<int> journaled;  // records whose saved image is in the journal
     UnitJournal() = default;
     UnitJournal(const UnitJournal&) = delete;
@@ -55,7 +59,9 @@ struct KeyPair {
 class PairRuns {
 public:
     int size() const { return size_; }
-    KeyPair& at(int position);
+    const KeyPair& at(int position) const;
+    void set_key(int position, std::int32_t key);
+    void set_pointer(int position, std::int32_t pointer);
     void append(KeyPair pair);
     void move(int from, int to);  // as MOVENT: the pairs between shift by one toward from
     // BINSEA's probes on positions from..to (1 <= from, to <= size): the
@@ -64,9 +70,22 @@ public:
 
 private:
     int run_of(int position) const;  // the run holding a position
+    KeyPair& pair_at(int position);
+    // Where the key order falls: descents_ holds each position p whose key
+    // is greater than the next one's, while there are few of them; a range
+    // without one is sorted, and BINSEA's answer on it is the last pair of
+    // at most the value whatever it probes.
+    void forget_descents(int position);   // drops p from the set
+    void check_descent(int position);     // adds p if it is one now
+    void shift_descents(int first, int last, int by);
+    bool sorted(int from, int to) const;
+    void refresh_first_key(std::size_t run);
 
     std::vector<std::vector<KeyPair>> runs_;
     std::vector<int> before_;  // pairs before each run; one entry past the last run
+    std::vector<std::int32_t> first_keys_;  // each run's first key
+    std::vector<int> descents_;             // ascending
+    bool descents_known_ = true;            // false once there were too many to follow
     int size_ = 0;
 };
 
@@ -90,11 +109,28 @@ struct HeldKeyArea {
     std::optional<Search> last_search;
 };
 
+// A keyless type's chain of gaps, indexed: the chain runs through the gaps
+// in order of the size each was chained with, one gap of each size on it and
+// the others of that size hanging from it. The index is the chain as it was
+// when the type had the counts it records; any other counts, or words that
+// disagree with it, and the chain is walked instead.
+struct GapIndex {
+    bool usable = false;  // made from a sound chain, and kept in step since
+    int created = 0;
+    int deleted = 0;
+    int top = 0;
+    std::map<std::int32_t, int> heads;  // chained size -> the gap on the chain
+    // Sizes whose gap on the chain has grown past its size (a later
+    // instance skipped the rest of its record): a smaller request may fit.
+    std::set<std::int32_t> grown;
+};
+
 struct KeyAreas {
     int directory = -1;  // buffer of the directory they belong to
     int unit = -1;
     int record = -1;
     std::map<std::pair<int, int>, HeldKeyArea> areas;  // by (type, key)
+    std::map<int, GapIndex> gaps;                      // by type
 };
 
 struct State {
@@ -122,7 +158,9 @@ State& state();
 // The journal (store/journal.cpp). Each returns an I/O status.
 int attach_unit(int unit);               // first I/O on a unit: roll back a journal left behind
 int before_write(int unit, int record);  // journal what the write will overwrite
-int commit_unit(int unit);               // sync the model file and remove its journal
+// Syncs the model file and ends its journal: removed when the unit closes,
+// emptied (kept for the next save) when it stays open.
+int commit_unit(int unit, bool closing);
 void detach_unit(int unit);              // forget the unit (it is closed)
 
 // Entry check of every routine but IFILST: the store must be started.
@@ -216,6 +254,8 @@ void search_pairs(const TypeView& view, int key, int from, int to, std::int32_t 
                   int& position);
 // MOVENT on a key's held pairs.
 void move_pairs(const TypeView& view, int key, int from, int to);
+// The gap index of a keyless type of the current directory.
+GapIndex& gap_index(const TypeView& view);
 // Writes every changed held pair into its record (marking only the records
 // whose words change); held areas of a directory no longer current are
 // dropped unwritten, their records being gone or reinitialized.

@@ -7,6 +7,7 @@
 #include "store/state.h"
 
 using dorvel::KeyPair;
+using dorvel::PairRuns;
 using dorvel::state;
 using dorvel::TypeView;
 using dorvel::word;
@@ -104,8 +105,9 @@ void move_pair(const TypeView& view, int key, int from, int to)
     dorvel::move_pairs(view, key, from, to);
 }
 
-// Takes a gap of at least size words from a keyless type's size chain.
-int take_gap_from_chain(const TypeView& view, int size)
+// Takes a gap of at least size words from a keyless type's size chain,
+// walking it: the first gap on it whose header is large enough.
+int take_gap_by_walk(const TypeView& view, int size)
 {
     int link = 4;  // word 3 of the first instance heads the chain
     int gap = dorvel::area_get(view, 0, link);
@@ -134,8 +136,8 @@ int take_gap_from_chain(const TypeView& view, int size)
     return 0;
 }
 
-// Puts a keyless type's new gap into the size chain.
-void chain_gap(const TypeView& view, int pointer, int size)
+// Puts a keyless type's new gap into the size chain, walking it.
+void chain_gap_by_walk(const TypeView& view, int pointer, int size)
 {
     dorvel::area_set(view, 0, pointer + 1, size);
     int link = 4;
@@ -163,6 +165,129 @@ void chain_gap(const TypeView& view, int pointer, int size)
     dorvel::area_set(view, 0, pointer + 2, gap);
     dorvel::area_set(view, 0, pointer + 3, -1);
     dorvel::area_set(view, 0, link, pointer);
+}
+
+
+using dorvel::GapIndex;
+
+bool index_is_for(const GapIndex& g, int created, int deleted, int top)
+{
+    return g.usable && g.created == created && g.deleted == deleted && g.top == top;
+}
+
+// Indexes the chain as it stands, for a type with these counts. A chain
+// that is damaged, or not in order of size, leaves the index unusable: the
+// walks then meet it as they always did.
+void index_chain(GapIndex& g, const TypeView& view, int created, int deleted, int top)
+{
+    g = GapIndex{};
+    int gap = dorvel::area_get(view, 0, 4);
+    int guard = deleted + 1;
+    std::int32_t previous = 0;
+    while (gap != -1) {
+        if (gap < 6 || gap > top || --guard < 0)
+            return;
+        const std::int32_t header = dorvel::area_get(view, 0, gap);
+        const std::int32_t size = dorvel::area_get(view, 0, gap + 1);
+        if (header >= 0 || size <= previous)
+            return;
+        g.heads.emplace(size, gap);
+        if (-header > size)
+            g.grown.insert(size);
+        previous = size;
+        gap = dorvel::area_get(view, 0, gap + 2);
+    }
+    g.usable = true;
+    g.created = created;
+    g.deleted = deleted;
+    g.top = top;
+}
+
+// The word that links a chained size's gap: the gap before it on the chain,
+// or word 4 of the area.
+int link_to(const GapIndex& g, std::map<std::int32_t, int>::const_iterator at)
+{
+    return at == g.heads.begin() ? 4 : std::prev(at)->second + 2;
+}
+
+// Takes a gap of at least size words from a keyless type's size chain: the
+// first gap on the chain whose header is large enough, found through the
+// index (a gap whose header grew can fit below its chained size).
+int take_gap_from_chain(const TypeView& view, int size)
+{
+    GapIndex& g = dorvel::gap_index(view);
+    if (!index_is_for(g, view.created, view.deleted, view.top))
+        index_chain(g, view, view.created, view.deleted, view.top);
+    if (!g.usable)
+        return take_gap_by_walk(view, size);
+    auto chosen = g.heads.lower_bound(size);
+    for (std::int32_t grown : g.grown) {
+        if (grown >= size)
+            break;
+        const auto at = g.heads.find(grown);
+        if (at != g.heads.end() && -dorvel::area_get(view, 0, at->second) >= size) {
+            chosen = at;
+            break;
+        }
+    }
+    if (chosen == g.heads.end())
+        return 0;
+    const std::int32_t chained = chosen->first;
+    const int gap = chosen->second;
+    const int link = link_to(g, chosen);
+    const std::int32_t header = dorvel::area_get(view, 0, gap);
+    if (dorvel::area_get(view, 0, link) != gap || header >= 0 || -header < size ||
+        dorvel::area_get(view, 0, gap + 1) != chained) {
+        g.usable = false;  // the words changed under it
+        return take_gap_by_walk(view, size);
+    }
+    const std::int32_t larger = dorvel::area_get(view, 0, gap + 2);
+    const std::int32_t same = dorvel::area_get(view, 0, gap + 3);
+    g.grown.erase(chained);
+    if (same != -1) {
+        dorvel::area_set(view, 0, same + 2, larger);
+        dorvel::area_set(view, 0, link, same);
+        chosen->second = same;
+        if (-dorvel::area_get(view, 0, same) > chained)
+            g.grown.insert(chained);
+    } else {
+        dorvel::area_set(view, 0, link, larger);
+        g.heads.erase(chosen);
+    }
+    dorvel::area_set(view, 0, gap, -header);
+    g.deleted = view.deleted - 1;  // NEWDAT counts the gap taken
+    return gap;
+}
+
+// Puts a keyless type's new gap into the size chain (DELDAT has counted it
+// already): after the gaps of smaller sizes, or under the one of its size.
+void chain_gap(const TypeView& view, int pointer, int size)
+{
+    GapIndex& g = dorvel::gap_index(view);
+    if (!index_is_for(g, view.created, view.deleted - 1, view.top))
+        index_chain(g, view, view.created, view.deleted - 1, view.top);
+    if (!g.usable)
+        return chain_gap_by_walk(view, pointer, size);
+    const auto same = g.heads.find(size);
+    const auto next = same != g.heads.end() ? same : g.heads.upper_bound(size);
+    const int gap = next == g.heads.end() ? -1 : next->second;
+    const int link = link_to(g, next);
+    if (dorvel::area_get(view, 0, link) != gap ||
+        (gap != -1 && (dorvel::area_get(view, 0, gap) >= 0 || dorvel::area_get(view, 0, gap + 1) != next->first))) {
+        g.usable = false;
+        return chain_gap_by_walk(view, pointer, size);
+    }
+    dorvel::area_set(view, 0, pointer + 1, size);
+    if (same != g.heads.end()) {
+        dorvel::area_set(view, 0, pointer + 3, dorvel::area_get(view, 0, gap + 3));
+        dorvel::area_set(view, 0, gap + 3, pointer);
+    } else {
+        dorvel::area_set(view, 0, pointer + 2, gap);
+        dorvel::area_set(view, 0, pointer + 3, -1);
+        dorvel::area_set(view, 0, link, pointer);
+        g.heads.emplace_hint(next, size, pointer);
+    }
+    g.deleted = view.deleted;
 }
 
 // The position of an instance's pair among the live pairs of a key: the
@@ -245,8 +370,11 @@ std::int32_t dorvel::area_get(const TypeView& view, int key, int position)
 void dorvel::area_set(const TypeView& view, int key, int position, std::int32_t value)
 {
     if (key > 0 && position >= 1 && position <= 2 * view.created) {
-        KeyPair& pair = key_pairs(view, key).at((position + 1) / 2);
-        (position % 2 == 1 ? pair.key : pair.pointer) = value;
+        PairRuns& pairs = key_pairs(view, key);
+        if (position % 2 == 1)
+            pairs.set_key((position + 1) / 2, value);
+        else
+            pairs.set_pointer(position / 2, value);
         key_pairs_changed(view, key);
         return;
     }
@@ -444,6 +572,13 @@ int dorvel::NEWDAT(int type, int n, int& ierr)
     }
 
     if (pointer == 0) {
+        // The gap index of a keyless type, if it is in step: kept so.
+        GapIndex* gaps = nullptr;
+        if (view.keys == 0 && view.header > 0) {
+            GapIndex& g = gap_index(view);
+            if (index_is_for(g, view.created, view.deleted, view.top))
+                gaps = &g;
+        }
         // At the top of the area, in the record where it fits whole.
         const bool first_instance = view.top == 0 && view.header > 0;
         int top = first_instance ? 5 : view.top;
@@ -487,6 +622,17 @@ int dorvel::NEWDAT(int type, int n, int& ierr)
             area_set(view, 0, previous, previous_header < 0 ? -distance : distance);
             area_set(view, 0, 5, pointer);
             area_set(view, 0, pointer, size);
+            if (gaps != nullptr) {
+                // The chain is as it was; a gap on it may have grown.
+                if (previous_header < 0) {
+                    const std::int32_t chained = area_get(view, 0, previous + 1);
+                    const auto at = gaps->heads.find(chained);
+                    if (at != gaps->heads.end() && at->second == previous && distance > chained)
+                        gaps->grown.insert(chained);
+                }
+                gaps->created = view.created;
+                gaps->top = view.top;
+            }
         }
         for (int k = 1; k <= view.keys; ++k)
             move_pair(view, k, view.created, view.live());

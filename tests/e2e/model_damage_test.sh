@@ -43,10 +43,10 @@ grep -q "did not finish" check_crashed.out || fail "the checker did not say the 
 cp M.MOD.journal crashed.journal
 cp M.MOD crashed.MOD
 
-# A journal damaged before its last entry: the opening is refused, and both
-# files stay as they were.
+# A journal damaged in its first entry, which both of its batches vouch
+# for: the opening is refused, and both files stay as they were.
 entry=65548
-if [ "$(stat -c %s M.MOD.journal)" -ge $((16 + 2 * entry)) ]; then
+if [ "$(stat -c %s M.MOD.journal)" -ge $((48 + 2 * entry)) ]; then
     printf '\x55' | dd of=M.MOD.journal bs=1 seek=100 conv=notrunc 2> /dev/null
     cp M.MOD.journal damaged.journal
     e2e_run damaged_journal /STATUS=OLD /NAME=M "${line[@]}"

@@ -30,19 +30,22 @@ void set_word(std::vector<char>& bytes, std::size_t at, std::uint32_t value)
         bytes[at + static_cast<std::size_t>(i)] = static_cast<char>(value >> (8 * i));
 }
 
-void put_le(std::ofstream& out, std::uint64_t value, int count)
+std::uint32_t fnv1a(std::uint32_t hash, const char* bytes, std::size_t size)
 {
-    for (int i = 0; i < count; ++i)
-        out.put(static_cast<char>(value >> (8 * i)));
+    for (std::size_t i = 0; i < size; ++i) {
+        hash ^= static_cast<unsigned char>(bytes[i]);
+        hash *= 16777619u;
+    }
+    return hash;
 }
 
-// The journal of a crashed run that changed `changed` into what it is.
+// The journal of a crashed run that changed `changed` into what it is: the
+// first old image in a batch of its own, the others in a second one, each
+// batch's slot vouching for the entries up to its end.
 bool write_journal(const std::string& path, const std::vector<char>& saved, const std::vector<char>& changed)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write("QBXJRNL1", 8);
     const std::size_t records = saved.size() / kRecord;
-    put_le(out, records, 8);
+    std::vector<std::vector<char>> entries;
     for (std::size_t r = 0; r < records; ++r) {
         const auto first = saved.begin() + static_cast<long>(r * kRecord);
         const bool same = changed.size() >= (r + 1) * kRecord &&
@@ -50,18 +53,35 @@ bool write_journal(const std::string& path, const std::vector<char>& saved, cons
                                      changed.begin() + static_cast<long>(r * kRecord));
         if (same)
             continue;
-        std::vector<char> entry(8 + kRecord);
+        std::vector<char> entry(8 + kRecord + 4);
         for (int i = 0; i < 8; ++i)
             entry[static_cast<std::size_t>(i)] = static_cast<char>((r + 1) >> (8 * i));
         std::copy(first, first + static_cast<long>(kRecord), entry.begin() + 8);
-        std::uint32_t hash = 2166136261u;
-        for (char c : entry) {
-            hash ^= static_cast<unsigned char>(c);
-            hash *= 16777619u;
-        }
-        out.write(entry.data(), static_cast<std::streamsize>(entry.size()));
-        put_le(out, hash, 4);
+        const std::uint32_t hash = fnv1a(2166136261u, entry.data(), 8 + kRecord);
+        for (int i = 0; i < 4; ++i)
+            entry[8 + kRecord + static_cast<std::size_t>(i)] = static_cast<char>(hash >> (8 * i));
+        entries.push_back(std::move(entry));
     }
+    std::vector<char> header(48, '\0');
+    std::copy_n("QBXJRNL2", 8, header.begin());
+    for (int i = 0; i < 8; ++i)
+        header[8 + static_cast<std::size_t>(i)] = static_cast<char>(records >> (8 * i));
+    const auto slot = [&](std::size_t at, std::uint32_t sequence, std::uint64_t count) {
+        for (int i = 0; i < 4; ++i)
+            header[at + static_cast<std::size_t>(i)] = static_cast<char>(sequence >> (8 * i));
+        for (int i = 0; i < 8; ++i)
+            header[at + 4 + static_cast<std::size_t>(i)] = static_cast<char>(count >> (8 * i));
+        const std::uint32_t sum = fnv1a(fnv1a(2166136261u, header.data(), 16), header.data() + at, 12);
+        for (int i = 0; i < 4; ++i)
+            header[at + 12 + static_cast<std::size_t>(i)] = static_cast<char>(sum >> (8 * i));
+    };
+    slot(16, 1, std::min<std::size_t>(entries.size(), 1));
+    if (entries.size() > 1)
+        slot(32, 2, entries.size());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(header.data(), static_cast<std::streamsize>(header.size()));
+    for (const auto& entry : entries)
+        out.write(entry.data(), static_cast<std::streamsize>(entry.size()));
     return static_cast<bool>(out);
 }
 

@@ -69,6 +69,46 @@ TEST_F(IdentityTest, AFixedRandomWorkloadSavesTheSameBytes)
     EXPECT_EQ(digest_of(path()), 0xdad106a370bb8feeull);
 }
 
+// Keyless types only, with and without links: sizes spread over hundreds
+// of distinct values, so that the gap chain is long, and large instances
+// that skip the rest of a record, so that a deleted last instance grows.
+TEST_F(IdentityTest, KeylessGapsAreReusedTheSameWay)
+{
+    create_model(4);
+    int ierr = 0;
+    dorvel::NEWTYP(6, 1, 1, 0, 0, 0, 0, 0, ierr);
+    dorvel::NEWTYP(7, 1, 1, 1, 1, 0, 0, 0, ierr);
+    ASSERT_EQ(ierr, 0);
+    std::mt19937 random(31u);
+    const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    std::vector<int> live[2];
+    for (int step = 0; step < 30000; ++step) {
+        const int t = pick(2);
+        auto& pointers = live[t];
+        if (pick(10) < 5 || pointers.size() < 20) {
+            const int n = pick(20) == 0 ? 2000 + pick(9000) : 1 + pick(400);
+            const int pointer = dorvel::NEWDAT(6 + t, n, ierr);
+            ASSERT_EQ(ierr, 0);
+            int index = 0, length = 0;
+            dorvel::BUFDAT(6 + t, pointer, index, length);
+            dorvel::PUINVA(index, 0, length, step);
+            pointers.push_back(pointer);
+        } else {
+            // Most often the newest, so that the last instance is often a gap.
+            const auto at = pick(3) == 0 ? pointers.size() - 1
+                                         : static_cast<std::size_t>(pick(static_cast<int>(pointers.size())));
+            dorvel::DELDAT(6 + t, pointers[at]);
+            pointers[at] = pointers.back();
+            pointers.pop_back();
+        }
+        if (step % 5000 == 4999)
+            dorvel::SAVFIL();
+    }
+    save_and_close();
+    EXPECT_TRUE(problems().empty());
+    EXPECT_EQ(digest_of(path()), 0x33f9b5f4dee13f0dull);
+}
+
 // One keyed type whose key areas span several records: pairs move across
 // record boundaries both ways as keys change, instances go and gaps are
 // reused.

@@ -1,6 +1,7 @@
 // The journal keeps the last save of a model file whatever fails: every
-// system call of a save and of a roll-back is made to fail in turn, and a
-// journal damaged anywhere but at its end is refused, not half applied.
+// system call of a save and of a roll-back is made to fail in turn, a batch
+// of the journal torn by a crash before its sync is set aside, and a journal
+// damaged in what it synced is refused, not half applied.
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -134,35 +135,43 @@ protected:
 TEST_F(JournalTest, AFailureAnywhereInASaveLeavesALastSave)
 {
     make_saved_model();
-    open_saved();
-    change();
-    save_and_close();
-    const std::vector<char> after = bytes_of(path());
-    write_bytes(path(), saved_);
-    crash();
+    // Saved on closing, or saved while open (its journal emptied) and then
+    // closed.
+    for (bool save_open : {false, true}) {
+        SCOPED_TRACE(save_open ? "saved while open" : "saved on closing");
+        const auto change_and_save = [&] {
+            change();
+            if (save_open)
+                dorvel::SAVFIL();
+            save_and_close();
+        };
+        write_bytes(path(), saved_);
+        open_saved();
+        change_and_save();
+        const std::vector<char> after = bytes_of(path());
+        write_bytes(path(), saved_);
+        crash();
 
-    for (SystemCall call : {SystemCall::Open, SystemCall::Read, SystemCall::Write, SystemCall::Sync,
-                            SystemCall::Truncate, SystemCall::Remove, SystemCall::Stat}) {
-        for (int skip = 0;; ++skip) {
-            SCOPED_TRACE(testing::Message() << "call " << static_cast<int>(call) << ", skip " << skip);
-            write_bytes(path(), saved_);
-            std::filesystem::remove(journal());
-            open_saved();
-            platform::fail_system_call(call, EIO, skip);
-            const bool stopped = stops([&] {
-                change();
-                save_and_close();
-            });
-            const bool fired = !platform::system_call_failure_pending();
-            crash();
-            if (!fired)
-                break;  // past the last call of this kind
-            EXPECT_TRUE(stopped) << "a failed system call went unreported";
-            ASSERT_EQ(reopen(), 0);
-            const std::vector<char> found = bytes_of(path());
-            EXPECT_TRUE(found == saved_ || found == after) << "neither save is in the file";
-            EXPECT_FALSE(std::filesystem::exists(journal()));
-            crash();
+        for (SystemCall call : {SystemCall::Open, SystemCall::Read, SystemCall::Write, SystemCall::Sync,
+                                SystemCall::Truncate, SystemCall::Remove, SystemCall::Stat}) {
+            for (int skip = 0;; ++skip) {
+                SCOPED_TRACE(testing::Message() << "call " << static_cast<int>(call) << ", skip " << skip);
+                write_bytes(path(), saved_);
+                std::filesystem::remove(journal());
+                open_saved();
+                platform::fail_system_call(call, EIO, skip);
+                const bool stopped = stops(change_and_save);
+                const bool fired = !platform::system_call_failure_pending();
+                crash();
+                if (!fired)
+                    break;  // past the last call of this kind
+                EXPECT_TRUE(stopped) << "a failed system call went unreported";
+                ASSERT_EQ(reopen(), 0);
+                const std::vector<char> found = bytes_of(path());
+                EXPECT_TRUE(found == saved_ || found == after) << "neither save is in the file";
+                EXPECT_FALSE(std::filesystem::exists(journal()));
+                crash();
+            }
         }
     }
 }
@@ -216,7 +225,7 @@ TEST_F(JournalTest, AWriteAfterAFailedJournalHeaderIsJournaled)
     EXPECT_EQ(ierr, platform::kIoNoSpace);
     dorvel::WRIFIL(kUnit, 3, words, ierr);
     EXPECT_EQ(ierr, 0);
-    platform::fail_system_call(SystemCall::Sync, EIO);  // a journal entry
+    platform::fail_system_call(SystemCall::Sync, EIO);  // a journal batch
     dorvel::WRIFIL(kUnit, 2, words, ierr);
     EXPECT_EQ(ierr, platform::kIoWriteError);
     dorvel::WRIFIL(kUnit, 2, words, ierr);
@@ -226,9 +235,42 @@ TEST_F(JournalTest, AWriteAfterAFailedJournalHeaderIsJournaled)
     EXPECT_EQ(bytes_of(path()), saved_);
 }
 
+// A save of a file that stays open empties its journal and keeps it: a
+// crash then finds that save, and a crash after further changes rolls
+// back to it, not to the save before, also when the empty journal was
+// taken away in between.
+TEST_F(JournalTest, ASaveOfAnOpenFileIsTheOneACrashFinds)
+{
+    make_saved_model();
+    enum { Crash, ChangeAgain, RemovedThenChanged };
+    for (int then : {Crash, ChangeAgain, RemovedThenChanged}) {
+        SCOPED_TRACE(then);
+        write_bytes(path(), saved_);
+        open_saved();
+        change();
+        dorvel::SAVFIL();
+        const std::vector<char> first = bytes_of(path());
+        ASSERT_NE(first, saved_);
+        ASSERT_TRUE(std::filesystem::exists(journal()));
+        EXPECT_EQ(std::filesystem::file_size(journal()), 0u);
+        if (then == RemovedThenChanged)
+            std::filesystem::remove(journal());
+        if (then != Crash) {
+            change();
+            ASSERT_GT(std::filesystem::file_size(journal()), dorvel::kJournalHeaderBytes);
+        }
+        crash();
+        ASSERT_EQ(reopen(), 0);
+        crash();
+        EXPECT_EQ(bytes_of(path()), first);
+        EXPECT_FALSE(std::filesystem::exists(journal()));
+    }
+}
+
 class DamagedJournalTest : public JournalTest {
 protected:
-    // A crashed model with a journal of three or more entries.
+    // A crashed model with a journal of three or more entries in two
+    // batches or more.
     void SetUp() override
     {
         JournalTest::SetUp();
@@ -268,23 +310,50 @@ TEST_F(DamagedJournalTest, EntriesCarryLittleEndianSums)
     }
 }
 
-// Only the last entry may be torn; damage elsewhere is refused with status
-// 605 and leaves the journal and the model file as they were.
-TEST_F(DamagedJournalTest, DamageBeforeTheLastEntryIsRefused)
+// The journal's two slots: the newest sound one's entry count, and the
+// other's (the batches synced before the newest).
+struct Slots {
+    std::size_t newest_at = 0;
+    std::size_t newest = 0;
+    std::size_t before = 0;
+};
+
+Slots slots_of(const std::vector<char>& j)
 {
+    const auto le = [&](std::size_t at, int bytes) {
+        std::uint64_t v = 0;
+        for (int i = bytes - 1; i >= 0; --i)
+            v = (v << 8) | static_cast<unsigned char>(j[at + static_cast<std::size_t>(i)]);
+        return v;
+    };
+    const std::size_t a = 16;
+    const std::size_t b = 16 + dorvel::kJournalSlotBytes;
+    const bool a_newer = le(a, 4) > le(b, 4);
+    Slots s;
+    s.newest_at = a_newer ? a : b;
+    s.newest = static_cast<std::size_t>(le(s.newest_at + 4, 8));
+    s.before = static_cast<std::size_t>(le((a_newer ? b : a) + 4, 8));
+    return s;
+}
+
+// Damage in what a synced slot vouches for is refused with status 605 and
+// leaves the journal and the model file as they were.
+TEST_F(DamagedJournalTest, DamageInSyncedEntriesIsRefused)
+{
+    const Slots slots = slots_of(journal_);
+    ASSERT_GE(slots.before, 2u) << "the crash should leave two batches or more";
     struct Case {
         const char* what;
         std::function<void(std::vector<char>&)> damage;
         bool recovers;
     };
-    const std::size_t last = entry(entries() - 1);
     const std::vector<Case> cases = {
         {"a flipped byte in the first entry's image", [&](auto& j) { j[entry(0) + 100] ^= 1; }, false},
-        {"a flipped byte in a middle entry's sum", [&](auto& j) { j[entry(1) + dorvel::kJournalEntryBytes - 1] ^= 1; }, false},
+        {"a flipped byte in a synced entry's sum", [&](auto& j) { j[entry(slots.before - 1) + dorvel::kJournalEntryBytes - 1] ^= 1; }, false},
         {"a record number past the saved count", [&](auto& j) { j[entry(0)] = 99; reseal(j, entry(0)); }, false},
         {"a foreign header", [&](auto& j) { j[0] = 'X'; }, false},
-        {"a flipped byte in the last entry", [&](auto& j) { j[last + 500] ^= 1; }, true},
-        {"the last entry cut short", [&](auto& j) { j.resize(last + 1000); }, true},
+        {"both slots unsound", [&](auto& j) { j[20] ^= 1; j[36] ^= 1; }, false},
+        {"the whole journal as it was", [](auto&) {}, true},
         {"only a partial header", [&](auto& j) { j.resize(10); }, true},
     };
     for (const Case& c : cases) {
@@ -313,23 +382,92 @@ TEST_F(DamagedJournalTest, DamageBeforeTheLastEntryIsRefused)
         EXPECT_EQ(bytes_of(path()), crashed_);
         EXPECT_EQ(bytes_of(journal()), damaged);
     }
-    // A torn last entry was never followed by its write: the rest gives the save.
-    std::vector<char> model = crashed_;
-    const auto record = static_cast<std::size_t>(static_cast<unsigned char>(journal_[last]));
-    std::copy_n(journal_.begin() + static_cast<long>(last + 8), dorvel::kBytesPerRecord,
-                model.begin() + static_cast<long>((record - 1) * dorvel::kBytesPerRecord));
-    write_bytes(path(), model);
-    std::vector<char> torn = journal_;
-    torn.resize(last + 10);
-    write_bytes(journal(), torn);
-    std::vector<std::byte> checked(model.size());
-    std::memcpy(checked.data(), model.data(), model.size());
-    std::vector<std::byte> journal_bytes(torn.size());
-    std::memcpy(journal_bytes.data(), torn.data(), torn.size());
-    std::string note;
-    ASSERT_EQ(modelcheck::roll_back(journal_bytes, checked, note), modelcheck::JournalState::RolledBack);
-    EXPECT_TRUE(std::equal(checked.begin(), checked.end(), saved_.begin(), saved_.end(),
-                           [](std::byte a, char b) { return a == static_cast<std::byte>(b); }));
+}
+
+// A crash while the last batch was written, before its sync: that batch may
+// be cut at any entry boundary or inside an entry, an entry in its middle
+// may be torn while later ones landed, and its slot may be torn. None of
+// its records was overwritten yet, and the batches before give the save.
+TEST_F(DamagedJournalTest, ATornLastBatchGivesTheLastSave)
+{
+    const Slots slots = slots_of(journal_);
+    ASSERT_GT(slots.newest, slots.before);
+    ASSERT_EQ(slots.newest, entries());
+    // The model as it was when the last batch was written: its records not
+    // yet overwritten.
+    std::vector<char> before_batch = crashed_;
+    for (std::size_t i = slots.before; i < slots.newest; ++i) {
+        const auto record = static_cast<std::size_t>(static_cast<unsigned char>(journal_[entry(i)]));
+        std::copy_n(journal_.begin() + static_cast<long>(entry(i) + 8), dorvel::kBytesPerRecord,
+                    before_batch.begin() + static_cast<long>((record - 1) * dorvel::kBytesPerRecord));
+    }
+    std::vector<std::pair<std::string, std::vector<char>>> torn;
+    for (std::size_t i = slots.before; i < slots.newest; ++i) {
+        for (std::size_t inside : {std::size_t{0}, std::size_t{1}, std::size_t{8}, static_cast<std::size_t>(dorvel::kBytesPerRecord / 2),
+                                   dorvel::kJournalEntryBytes - 1}) {
+            std::vector<char> j = journal_;
+            j.resize(entry(i) + inside);
+            torn.emplace_back("cut " + std::to_string(inside) + " bytes into entry " + std::to_string(i), j);
+        }
+        std::vector<char> j = journal_;
+        j[entry(i) + 4000] ^= 0x5A;  // a sector of it never landed
+        torn.emplace_back("entry " + std::to_string(i) + " torn, the rest whole", j);
+    }
+    std::vector<char> slot = journal_;
+    slot[slots.newest_at + 5] ^= 1;
+    torn.emplace_back("the slot torn", slot);
+    for (auto& [what, j] : torn) {
+        SCOPED_TRACE(what);
+        std::vector<std::byte> checked(before_batch.size());
+        std::memcpy(checked.data(), before_batch.data(), before_batch.size());
+        std::vector<std::byte> journal_bytes(j.size());
+        std::memcpy(journal_bytes.data(), j.data(), j.size());
+        std::string note;
+        ASSERT_EQ(modelcheck::roll_back(journal_bytes, checked, note), modelcheck::JournalState::RolledBack) << note;
+        EXPECT_TRUE(std::equal(checked.begin(), checked.end(), saved_.begin(), saved_.end(),
+                               [](std::byte a, char b) { return a == static_cast<std::byte>(b); }));
+        write_bytes(path(), before_batch);
+        write_bytes(journal(), j);
+        ASSERT_EQ(reopen(), 0);
+        crash();
+        EXPECT_EQ(bytes_of(path()), saved_);
+        EXPECT_FALSE(std::filesystem::exists(journal()));
+    }
+}
+
+// A crash in the first batch, which carries the header: the model file was
+// not written yet, and the journal, cut anywhere, is removed unapplied.
+TEST_F(JournalTest, AFirstBatchCutAnywhereLeavesTheFileAsItWas)
+{
+    make_saved_model();
+    open_saved();
+    std::vector<std::int32_t> words(dorvel::kWordsPerRecord, 1234);
+    int ierr = 0;
+    dorvel::WRIFIL(kUnit, 2, words, ierr);
+    ASSERT_EQ(ierr, 0);
+    crash();
+    const std::vector<char> whole = bytes_of(journal());
+    ASSERT_EQ(whole.size(), dorvel::kJournalHeaderBytes + dorvel::kJournalEntryBytes);
+    std::vector<std::size_t> cuts = {0, 1, 8, 16, 20, 31, dorvel::kJournalHeaderBytes - 1};
+    for (std::size_t at = dorvel::kJournalHeaderBytes; at < whole.size(); at += 4096)
+        cuts.push_back(at);
+    cuts.push_back(whole.size() - 1);
+    for (std::size_t cut : cuts) {
+        SCOPED_TRACE(cut);
+        std::vector<char> j = whole;
+        j.resize(cut);
+        write_bytes(path(), saved_);
+        write_bytes(journal(), j);
+        ASSERT_EQ(reopen(), 0);
+        crash();
+        EXPECT_EQ(bytes_of(path()), saved_);
+        EXPECT_FALSE(std::filesystem::exists(journal()));
+    }
+    // Its header never landed: the blocks read back as zeros.
+    std::vector<char> j = whole;
+    std::fill_n(j.begin(), 4096, '\0');
+    write_bytes(path(), saved_);
+    write_bytes(journal(), j);
     ASSERT_EQ(reopen(), 0);
     crash();
     EXPECT_EQ(bytes_of(path()), saved_);

@@ -72,7 +72,10 @@ TEST(PairRunsTest, MovesAndSearchesAsTheAreaDoes)
             runs.move(1, n);
             shift(plain, 1, n);
             if (c.sorted)  // the moved pair keeps the order: it takes the largest key
-                runs.at(n).key = plain.back().key = plain[static_cast<std::size_t>(n - 2)].key;
+            {
+                plain.back().key = plain[static_cast<std::size_t>(n - 2)].key;
+                runs.set_key(n, plain.back().key);
+            }
         }
         expect_same(runs, plain, -2);
         for (int step = 0; step < 4000; ++step) {
@@ -91,7 +94,7 @@ TEST(PairRunsTest, MovesAndSearchesAsTheAreaDoes)
                 const std::int32_t below = to > 1 ? plain[static_cast<std::size_t>(to - 2)].key : 0;
                 plain[static_cast<std::size_t>(to - 1)].key = below;
                 runs.move(from, to);
-                runs.at(to).key = below;
+                runs.set_key(to, below);
             } else {
                 shift(plain, from, to);
                 runs.move(from, to);

@@ -550,12 +550,30 @@ modelcheck::JournalState modelcheck::roll_back(const std::vector<std::byte>& jou
                                                std::vector<std::byte>& bytes, std::string& note)
 {
     constexpr std::size_t kHeader = dorvel::kJournalHeaderBytes;
+    constexpr std::size_t kSlot = dorvel::kJournalSlotBytes;
     constexpr std::size_t kEntry = dorvel::kJournalEntryBytes;
+    const auto fnv1a = [&](std::uint32_t hash, std::size_t from, std::size_t to) {
+        for (std::size_t b = from; b < to; ++b) {
+            hash ^= static_cast<std::uint32_t>(journal[b]);
+            hash *= 16777619u;
+        }
+        return hash;
+    };
+    const auto zero = [&](std::size_t from, std::size_t to) {
+        return std::all_of(journal.begin() + static_cast<std::ptrdiff_t>(from),
+                           journal.begin() + static_cast<std::ptrdiff_t>(to),
+                           [](std::byte b) { return b == std::byte{0}; });
+    };
+    const char* const cut = "journal cut in its first batch: the file was not written since its last save";
     if (journal.size() < kHeader) {
-        note = "journal cut inside its header: the file was not written since its last save";
+        note = cut;
         return JournalState::RolledBack;
     }
     if (std::memcmp(journal.data(), dorvel::kJournalMagic, sizeof dorvel::kJournalMagic) != 0) {
+        if (zero(0, kHeader)) {
+            note = cut;
+            return JournalState::RolledBack;
+        }
         note = "journal damaged: no journal header";
         return JournalState::Damaged;
     }
@@ -564,40 +582,53 @@ modelcheck::JournalState modelcheck::roll_back(const std::vector<std::byte>& jou
         note = "journal damaged: saved record count " + std::to_string(saved);
         return JournalState::Damaged;
     }
-    const std::size_t entries = (journal.size() - kHeader) / kEntry;
-    const bool cut_short = (journal.size() - kHeader) % kEntry != 0;
-    std::vector<std::size_t> whole;
-    for (std::size_t i = 0; i < entries; ++i) {
-        const std::size_t at = kHeader + i * kEntry;
-        std::uint32_t hash = 2166136261u;
-        for (std::size_t b = at; b < at + kEntry - 4; ++b) {
-            hash ^= static_cast<std::uint32_t>(journal[b]);
-            hash *= 16777619u;
-        }
-        if (hash != little_endian(journal, at + kEntry - 4, 4)) {
-            if (i + 1 == entries && !cut_short)
-                break;  // a torn last entry: its write never happened
-            note = "journal damaged: entry " + std::to_string(i + 1) + " of " +
-                   std::to_string(entries) + " fails its checksum";
-            return JournalState::Damaged;
-        }
-        const std::uint64_t record = little_endian(journal, at, 8);
-        if (record < 1 || record > saved) {
-            note = "journal damaged: entry " + std::to_string(i + 1) + " names record " +
-                   std::to_string(record) + " of " + std::to_string(saved);
-            return JournalState::Damaged;
-        }
-        whole.push_back(at);
+    // The sound slots, newest first: (sequence, entries).
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> slots;
+    for (std::size_t at : {std::size_t{16}, 16 + kSlot}) {
+        if (fnv1a(fnv1a(2166136261u, 0, 16), at, at + 12) == little_endian(journal, at + 12, 4))
+            slots.emplace_back(little_endian(journal, at, 4), little_endian(journal, at + 4, 8));
     }
-    bytes.resize(static_cast<std::size_t>(saved) * dorvel::kBytesPerRecord);
-    for (std::size_t at : whole) {
-        const std::size_t offset = (little_endian(journal, at, 8) - 1) * dorvel::kBytesPerRecord;
-        std::copy_n(journal.begin() + static_cast<std::ptrdiff_t>(at + 8), dorvel::kBytesPerRecord,
-                    bytes.begin() + static_cast<std::ptrdiff_t>(offset));
+    std::sort(slots.rbegin(), slots.rend());
+    std::string failed;
+    for (const auto& [sequence, entries] : slots) {
+        std::uint64_t i = 0;
+        for (; i < entries; ++i) {
+            const std::size_t at = kHeader + i * kEntry;
+            if (at + kEntry > journal.size()) {
+                failed = "entry " + std::to_string(i + 1) + " of " + std::to_string(entries) + " is missing";
+                break;
+            }
+            if (fnv1a(2166136261u, at, at + kEntry - 4) != little_endian(journal, at + kEntry - 4, 4)) {
+                failed = "entry " + std::to_string(i + 1) + " of " + std::to_string(entries) +
+                         " fails its checksum";
+                break;
+            }
+            const std::uint64_t record = little_endian(journal, at, 8);
+            if (record < 1 || record > saved) {
+                failed = "entry " + std::to_string(i + 1) + " names record " + std::to_string(record) +
+                         " of " + std::to_string(saved);
+                break;
+            }
+        }
+        if (i < entries)
+            continue;  // a batch never synced: the slot before holds
+        bytes.resize(static_cast<std::size_t>(saved) * dorvel::kBytesPerRecord);
+        for (i = 0; i < entries; ++i) {
+            const std::size_t at = kHeader + i * kEntry;
+            const std::size_t offset = (little_endian(journal, at, 8) - 1) * dorvel::kBytesPerRecord;
+            std::copy_n(journal.begin() + static_cast<std::ptrdiff_t>(at + 8), dorvel::kBytesPerRecord,
+                        bytes.begin() + static_cast<std::ptrdiff_t>(offset));
+        }
+        note = "journal of a run that did not finish: " + std::to_string(entries) +
+               " records and the length of " + std::to_string(saved) + " records put back";
+        return JournalState::RolledBack;
     }
-    note = "journal of a run that did not finish: " + std::to_string(whole.size()) +
-           " records and the length of " + std::to_string(saved) + " records put back";
-    return JournalState::RolledBack;
+    if (zero(16 + kSlot, kHeader)) {
+        note = cut;
+        return JournalState::RolledBack;
+    }
+    note = slots.empty() ? "journal damaged: no sound slot" : "journal damaged: " + failed;
+    return JournalState::Damaged;
 }
 
 std::vector<std::string> modelcheck::check(const Image& image)
