@@ -10,6 +10,7 @@
 #include "commandinput/vestul.h"
 #include "foundation/messages/zantip.h"
 #include "foundation/utility/jurvak.h"
+#include "graphics/drivers/printer/drv006.h"
 #include "graphics/drivers/window/drv072.h"
 #include "graphics/hidden/hlhs.h"
 #include "graphics/kernel/kiro.h"
@@ -125,6 +126,7 @@ int main(int argc, char** argv)
 
     application::REGMOD();
     kiro::set_driver(72, kirowin::DRV072);  // the graphics window
+    kiro::set_driver(6, kiroprn::DRV006);   // the default printer
     ProgramCommands commands;  // lives until the program ends through EXITRN
     application::set_command_side(&commands);
     ProgramGraphics graphics;  // lives until the program ends through EXITRN
