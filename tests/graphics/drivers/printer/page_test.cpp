@@ -156,4 +156,36 @@ TEST_F(PageTest, ATextTurnsWithThePage)
     EXPECT_GT(box.left(), image.width() / 2);
 }
 
+TEST_F(PageTest, ARowOfPatternCellsLiesAlongTheDriversXOnAnyPage)
+{
+    for (const bool turned : {false, true}) {
+        SCOPED_TRACE(turned ? "turned" : "upright");
+        kiroprn::reset_for_tests();
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        ASSERT_EQ(open(1, 0, turned), 0);  // portrait asked: turned on landscape paper
+        begin();
+        kiro::DriverBlock& block = kiro::DRVBLK();
+        constexpr int kCells = 100;
+        block.words[0] = kiro::instruction(11, 6, kCells + 2);
+        block.set_int(2, 300);  // driver pixels
+        block.set_int(3, 400);
+        for (int k = 0; k < kCells; ++k)
+            block.set_int(4 + k, 1);
+        block.word_count = kCells + 3;
+        block.status = 0;
+        kiroprn::DRV006(kiro::DRVBUF);
+        end();
+        release();
+        const QImage image = page(1);
+        ASSERT_FALSE(image.isNull());
+        const QRect box = ink(image, image.rect());
+        // One printer pixel wide; the renderer may round an image's edge
+        // out by a pixel.
+        const QSize expected = turned ? QSize(1, kCells) : QSize(kCells, 1);
+        EXPECT_NEAR(box.width(), expected.width(), 1);
+        EXPECT_NEAR(box.height(), expected.height(), 1);
+    }
+}
+
 }  // namespace
