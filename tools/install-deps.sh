@@ -5,6 +5,7 @@ set -euo pipefail
 packages=(cmake ninja-build g++ make googletest libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev libboost-graph-dev ccache mold
           ghostscript  # ghostscript renders the PostScript driver's files in its tests
           hp2xx  # hp2xx reads the HP-GL/2 driver's files in its tests
+          poppler-utils  # pdftoppm and pdfinfo read the printer driver's PDF pages in its tests
           qt6-base-dev fonts-liberation2  # the graphics window: Qt 6, and the faces its texts are drawn in
           xvfb xauth)  # window screenshots on a virtual display
 

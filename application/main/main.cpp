@@ -12,6 +12,7 @@
 #include "foundation/callout/rosnak.h"
 #include "foundation/messages/zantip.h"
 #include "foundation/utility/jurvak.h"
+#include "graphics/drivers/printer/drv006.h"
 #include "graphics/drivers/window/drv072.h"
 #include "graphics/hidden/hlhs.h"
 #include "graphics/kernel/kiro.h"
@@ -169,10 +170,13 @@ int main(int argc, char** argv)
     const std::string command_line = application::program_command_line(program, user_text);
     if (vestul::StartShell(0, program, command_line, 0) != 0)
         zantip::EXITRN(application::kExitFailed);
-    // The graphics window exists only where the shell has a window system;
-    // in line mode the display list then holds the dummy device alone.
-    if (platform::WindowSystemContext() != nullptr)
-        kiro::set_driver(72, kirowin::DRV072);
+    // The graphics window and the printer need the window system's
+    // application; without it (line mode) their devices are not offered, and
+    // the display list holds the dummy device alone.
+    if (platform::WindowSystemContext() != nullptr) {
+        kiro::set_driver(72, kirowin::DRV072);  // the graphics window
+        kiro::set_driver(6, kiroprn::DRV006);   // the default printer
+    }
 
     application::INIAPP();
     zantip::EXITRN(application::MAINPR());

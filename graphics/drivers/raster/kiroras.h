@@ -6,7 +6,8 @@
 //
 // Coordinates. The core works in device pixels with the origin at the bottom
 // left and y upward. A Canvas says how such a point reaches the paint device
-// (for a window: x stays, y becomes largest y - y).
+// (for a window: x stays, y becomes largest y - y; for a printer page also a
+// margin and perhaps a quarter turn).
 //
 // What the painter draws, and how:
 //   polyline   line type 0 draws nothing, 2 a one-pixel dot at the last point,
@@ -37,6 +38,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -44,6 +46,7 @@
 #include <vector>
 
 class QPaintDevice;
+class QPainter;
 
 namespace kiroras {
 
@@ -78,6 +81,11 @@ private:
 // --- Where the pixels go -------------------------------------------------------------
 struct Canvas {
     QPaintDevice* device = nullptr;  // none: nothing is drawn (the calls are still logged)
+    // When set, every drawing goes through the painter this returns, and the
+    // device is not used: a printer draws a whole page with one painter, which
+    // it opens at the first drawing. None returned: nothing is drawn. It is
+    // called only when something is about to be drawn.
+    std::function<QPainter*()> painter;
     QTransform to_device;            // driver pixels (y up) to device pixels
     int width_scale = 1;             // line widths are multiplied by this
     int extra_escapement = 0;        // tenths of a degree added to every text's

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 namespace {
 
@@ -59,6 +60,41 @@ void set_dashes(QPen& pen, int type)
         pen.setStyle(Qt::SolidLine);
         break;
     }
+}
+
+// The painter one drawing goes through: the canvas's own, with its state
+// saved and put back around the drawing, or one opened on the device for
+// this drawing alone.
+class Session {
+public:
+    explicit Session(const kiroras::Canvas& canvas)
+    {
+        if (canvas.painter) {
+            shared_ = canvas.painter();
+            if (shared_ != nullptr)
+                shared_->save();
+        } else if (canvas.device != nullptr) {
+            own_.emplace(canvas.device);
+        }
+    }
+    ~Session()
+    {
+        if (shared_ != nullptr)
+            shared_->restore();
+    }
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    QPainter* get() { return shared_ != nullptr ? shared_ : own_ && own_->isActive() ? &*own_ : nullptr; }
+
+private:
+    QPainter* shared_ = nullptr;
+    std::optional<QPainter> own_;
+};
+
+bool has_target(const kiroras::Canvas& canvas)
+{
+    return canvas.device != nullptr || static_cast<bool>(canvas.painter);
 }
 
 }  // namespace
@@ -128,9 +164,12 @@ void kiroras::Painter::DrawPolyline(std::span<const QPoint> points, const LineSt
 {
     note("polyline " + std::to_string(style.colour) + " " + std::to_string(style.type) + " " +
          std::to_string(style.width) + ":" + points_text(points));
-    if (canvas_.device == nullptr || style.type == 0 || points.empty())
+    if (!has_target(canvas_) || style.type == 0 || points.empty())
         return;
-    QPainter painter(canvas_.device);
+    Session session(canvas_);
+    if (session.get() == nullptr)
+        return;
+    QPainter& painter = *session.get();
     painter.setRenderHint(QPainter::Antialiasing, false);
     QPen pen(drawing_colour(style.colour));
     pen.setWidth(std::max(style.width, 1) * std::max(canvas_.width_scale, 1));
@@ -154,9 +193,12 @@ void kiroras::Painter::DrawPolyline(std::span<const QPoint> points, const LineSt
 void kiroras::Painter::FillPolygon(std::span<const QPoint> points, int colour, int fill_kind)
 {
     note("polygon " + std::to_string(colour) + " " + std::to_string(fill_kind) + ":" + points_text(points));
-    if (canvas_.device == nullptr || points.empty())
+    if (!has_target(canvas_) || points.empty())
         return;
-    QPainter painter(canvas_.device);
+    Session session(canvas_);
+    if (session.get() == nullptr)
+        return;
+    QPainter& painter = *session.get();
     painter.setRenderHint(QPainter::Antialiasing, false);
     const QColor fill = drawing_colour(colour);
     // A patterned fill shows as a solid area with a background-coloured outline.
@@ -178,24 +220,36 @@ void kiroras::Painter::DrawCellRow(int x, int y, std::span<const int> cells)
     for (const int c : cells)
         text += " " + std::to_string(c);
     note(std::move(text));
-    if (canvas_.device == nullptr || cells.empty())
+    if (!has_target(canvas_) || cells.empty())
         return;
     // Each cell's colour index goes through the table: the row is built in
     // true colour, whatever the device's depth.
     QImage row(static_cast<int>(cells.size()), 1, QImage::Format_RGB32);
     for (std::size_t i = 0; i < cells.size(); ++i)
         row.setPixel(static_cast<int>(i), 0, colours.colour(cells[i]).rgb());
-    QPainter painter(canvas_.device);
-    painter.drawImage(canvas_.to_device.map(QPoint(x, y)), row);
+    Session session(canvas_);
+    if (session.get() == nullptr)
+        return;
+    // The row runs along the device's x from (x, y) and covers the pixel
+    // row below that point; on a turned page it turns with the page.
+    const QTransform& t = canvas_.to_device;
+    const QPoint at = t.map(QPoint(x, y));
+    QPainter& painter = *session.get();
+    painter.setTransform(QTransform(t.m11(), t.m12(), -t.m21(), -t.m22(), at.x(), at.y()), true);
+    painter.drawImage(QPoint(0, 0), row);
 }
 
 void kiroras::Painter::Fill(int colour)
 {
     note("fill " + std::to_string(colour));
-    if (canvas_.device == nullptr)
+    if (!has_target(canvas_))
         return;
-    QPainter painter(canvas_.device);
-    painter.fillRect(QRect(0, 0, canvas_.device->width(), canvas_.device->height()), colours.colour(colour));
+    Session session(canvas_);
+    if (session.get() == nullptr)
+        return;
+    QPainter& painter = *session.get();
+    const QPaintDevice* device = painter.device();
+    painter.fillRect(QRect(0, 0, device->width(), device->height()), colours.colour(colour));
 }
 
 void kiroras::Painter::DrawGraphArc(int left, int top, int side, int start, int sweep, const LineStyle& style)
@@ -260,7 +314,7 @@ int kiroras::Painter::DrawGraphText(std::string_view text, const TextPlacement& 
          std::to_string(placement.colour) + " " + std::to_string(placement.face) + " " +
          std::to_string(placement.height) + " " + (placement.slant ? "1" : "0") + " " +
          std::to_string(placement.alignment) + " " + std::to_string(e) + ": \"" + std::string(text) + "\"");
-    if (canvas_.device == nullptr)
+    if (!has_target(canvas_))
         return width;
 
     // The text's top-left corner: up from the base line by the ascent, back
@@ -277,7 +331,10 @@ int kiroras::Painter::DrawGraphText(std::string_view text, const TextPlacement& 
         x -= std::trunc(std::sin(radians) * ascent);
         y += ascent - std::trunc(std::cos(radians) * ascent);
     }
-    QPainter painter(canvas_.device);
+    Session session(canvas_);
+    if (session.get() == nullptr)
+        return width;
+    QPainter& painter = *session.get();
     painter.setRenderHint(QPainter::TextAntialiasing, false);
     painter.setFont(f);
     painter.setPen(drawing_colour(placement.colour));
