@@ -57,7 +57,6 @@ bool handing_over(int unit)
 void no_graphic_input()
 {
     zantip::MSGPUT("The display gives no graphic input: picking is off");
-    zantip::MSGPUT("Commands are read from the terminal");
     zantip::MSGUSE(2);
 }
 
