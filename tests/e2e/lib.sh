@@ -27,6 +27,9 @@ e2e_begin() {
     E2E_WORK=$(mktemp -d)
     trap 'rm -rf "$E2E_WORK"' EXIT
     cd "$E2E_WORK"
+    # Whole runs see no window system, whatever the machine running them has;
+    # the windowed runs set their own.
+    unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
 }
 
 e2e_run() {
