@@ -186,12 +186,6 @@ void ylda::set_hardcopy_default_source(std::function<int()> source)
 
 namespace {
 
-int hardcopy_default()
-{
-    const State& s = state();
-    return s.hardcopy_default ? s.hardcopy_default() : kNeutral;
-}
-
 void add(std::span<std::string> names, int maximum, int& count, std::string_view name)
 {
     if (count < maximum && static_cast<std::size_t>(count) < names.size())

@@ -5,7 +5,10 @@
 
 #include <array>
 #include <functional>
+#include <map>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace ylda::detail {
 
@@ -51,6 +54,15 @@ struct SymbolFrame {
 };
 
 inline constexpr Matrix kIdentity{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+struct PickCategory {
+    int key = 0;
+    std::string name;
+    int colour = 0;
+    int mode = 1;
+    int pickable = 0;
+    int names = 1;
+};
 
 struct State {
     // Devices
@@ -114,6 +126,33 @@ struct State {
     std::string pick_before = std::string(8, ' ');
     std::string pick_after = std::string(8, ' ');
 
+    // Segments and the pick index. The object index keeps every record of a
+    // key in the order stored, so its first is the group's first segment.
+    int segment = 1;
+    std::array<int, 5> segment_args{};  // key, item, mode, colour, extra of the open BGNSEG
+    int segment_record = 0;
+    int record_counter = 0;
+    int name_counter = 0;
+    std::multimap<std::array<int, 2>, int> by_object;
+    std::map<std::array<int, 2>, int> by_name;
+    std::map<int, PickRecord> records;
+    std::set<int> prioritised;
+    std::array<int, 4> last_pick{};  // key, open levels, name counter, category number
+    int picture_buffer = 0;
+    std::vector<PickCategory> categories;
+
+    // Hidden lines and zoom
+    int hidden = 0;
+    int filled = 0;
+    std::array<int, 3> hidden_options{0, 99, 2};
+
+    // Device lists: compacted on first use
+    bool lists_made = false;
+    std::vector<std::pair<std::string, int>> display_list;
+    std::vector<std::pair<std::string, int>> hardcopy_list;
+    int display_default = 0;
+    int hardcopy_default_device = 0;
+
     // Symbols: the call-order flags (started, size, direction, end, drawn)
     // and per viewport the origin, pen, scale and affine frame.
     std::array<int, 5> symbol_flags{};
@@ -128,6 +167,9 @@ void describe(std::span<int> ints, int n, std::span<float> reals, int m);
 
 // The ten slot boxes for a picture area of W x H window units.
 void lay_out_slots(float W, float H);
+
+// Empties the pick index (a new picture).
+void clear_pick_index();
 
 // The text end mark: the escape character and ".".
 std::string text_end();

@@ -414,6 +414,7 @@ void ylda::NEWPIC()
     if (k >= 1 && s.slots[static_cast<std::size_t>(k - 1)].colour_kind == 1)
         ICLTAB(0, 1);
     s.next_segment = 100;
+    detail::clear_pick_index();
     HEDLAY();
     int unused = 0;
     CHKVPT(unused);

@@ -178,6 +178,96 @@ void SYMDIR(std::span<const float, 3> d);
 void SYMEND(std::span<const float, 3> e);
 void SYMDRW(float x, float y, int pen);
 
+// --- Hardcopy devices and plot files ---------------------------------------------------
+// The device lists, compacted on first use to the devices whose driver is
+// present. By key: "DISPLAY-LIST" and "HARDCOPY-LIST" give at most maximum
+// names and numbers, count, and status the default's position (1 when not
+// among them, -1 when the list is longer than maximum). "DISPLAY-DEFAULT"
+// and "HARDCOPY-DEFAULT": numbers[0] of 1 or more becomes the default when
+// it is in the list or its driver is present; the default's name and number
+// come back, status 0, or "UNKNOWN" and status -2 when it is not in the list
+// (numbers[0] then names the refused device when it was refused).
+// "DEVICE-NAME": status 1 display, 2 hardcopy, -3 neither. Other keys -99.
+void DEVLST(std::string_view key, std::span<std::string> names, std::span<int> numbers, int maximum, int& count,
+            int& status);
+// The plot file of hardcopy device number device: the extension by device
+// code, a file through a sequential unit (.PLO, .CGMT) or byte output (the
+// others; unit receives the descriptor); the printer (6) has none. Status 0;
+// -3 a device without plot file; -1 a file that cannot be created; else the
+// I/O status (43 a name that does not fit). An existing file is kept as
+// ".bak". The run's key "HCPY-DEVICE" records what is open.
+void OPNPLF(std::string_view unused, int device, int& unit, std::string_view prefix, std::string_view name,
+            std::string& extension, int& ierr);
+void CLSPLF(int device, int unit, int& ierr);
+void GMXPLT(int paper, float& size);  // metres; paper 1-5 (A1-A5) counts for the neutral file only
+void PLTSCL(float a, float b, int n, int& round, float& scale, float& factor);
+void PLTVPT(std::span<const float, 4> rect, float a, int n, Matrix& old);
+void RSTVPT(int n, const Matrix& old);
+void PLTPOS(float x, float y, float size, int n);
+int hardcopy_default();  // the hardcopy default device; 0 when the list is empty
+
+// --- Hidden lines and zoom ---------------------------------------------------------------
+void SETHID(int v);  // the hidden-line switch: 1 on, 0 off
+int IGHID();
+void SETFIL(int v);  // the filled-presentation switch
+int IGFIL();
+// Mode 0-3 (colour + 2 filled) without hidden lines, 4-5 with; option 1
+// for filled presentation on a device that fills, else 3.
+void HIDMOD(int hidden, int filled, int colour, int& mode, int& option);
+void BGNHID(int hidden);              // collection of a picture (piece) begins
+void ENDHID(int device, int hidden);  // the visible parts are drawn on the device
+// Zoom modes: 1 and 3 in, 2 and 4 out; 1 and 2 read typed corners when
+// commands come from a file or the device has no locator. Status 0; -1 a
+// corner outside every slot, -2 corners in two slots, -3 one point, -4
+// nothing displayed, -5 the command ended or no corner was given.
+void ZOMINP(int mode, int& ierr);
+bool ZOMBOX(std::span<float, 2> p1, std::span<float, 2> p2);  // false when no corner came
+void FNDSLT(std::span<const float, 2> p1, std::span<const float, 2> p2, int& k1, std::span<float, 2> q1, int& k2,
+            std::span<float, 2> q2);
+void ZOMCHK(std::span<const float, 2> p1, std::span<const float, 2> p2, float& w, float& h, int& ierr);
+void ZOMFRM();
+// Clips a-b to the rectangle (x min, x max, y min, y max): status 0 and the
+// visible part a-q, or -1 when nothing of it is to be drawn; a segment that
+// only touches the rectangle counts as not visible.
+void SLTCLP(std::span<float, 3> a, std::span<const float, 3> b, std::span<const float, 4> rect, float tolerance,
+            std::span<float, 3> q, int& status);
+int INSWIN(std::span<const float, 3> box_min, std::span<const float, 3> box_max);  // 1 when it meets the window
+
+// --- Retained segments and the pick index ------------------------------------------
+// With graphic interaction on, each group of model objects is drawn into a
+// retained segment and each object into a named group inside it; the pick
+// index records which object a segment and name stand for. A record holds 11
+// words: 1 and 2 the colour, 3 the extra argument of BGNSEG, 4 the segment
+// number, 5 the name counter at the segment's start, 6 the object number, 7
+// and 8 two further object words (kind 3), 9 the category key, 10 the item
+// number, 11 the object's kind (0 for a segment record).
+using PickRecord = std::array<int, 11>;
+inline constexpr int kMaxNames = 4095;           // names in one segment; the next object starts a new one
+inline constexpr int kNoCategory = 3999;         // first name of an object whose key has no pick category
+inline constexpr int kHighlightColour = 17;      // the colour of highlighted objects
+void NXTSEG(int kind, int& n);  // 1 without interaction; kinds 1-9 fixed (2-11); others from 100 on
+void BGNSEG(int key, int item, int mode, int colour, int extra);
+void PBNAMN(int key, int item, std::span<const int> object, int kind);
+void PENAMN();
+void ENDSEG();
+void BGNSEL();
+void ENDSEL();
+void CHKMEM(int& ierr);
+void HILSEG(int segment);
+void PCKTXD(std::span<const int> hit, std::string& text);  // hit path: segment, first name, second name
+void PRISEG(int segment, int priority);                     // segment -1: every prioritised one, set emptied
+void PCKOBJ(int segment, int name, int& record);            // 0 when none
+void PCKREF(int key, int item, int& record);                // the first stored for the object; 0 when none
+void PCKKEY(int segment, int name, int& object_key);        // 0 when the hit names no recorded object
+bool pick_record(int record, PickRecord& words);            // false when there is none
+// Pick categories: key (model data-type), name, colour number and mode (1
+// numbered, 2 named, 3 without text); only while interaction is on.
+void DEFPCK(int key, std::string_view name, int colour, int mode);
+void GITCOL(int colour, int& index);  // the device index to use for a colour number, allocating none
+int IGINTR();                         // 1 while graphic interaction is on
+void set_interaction_for_tests(int on);
+void set_picture_buffer(int id);      // the buffer CHKMEM selects; 0 none
+
 void reset_for_tests();
 
 }  // namespace ylda

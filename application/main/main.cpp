@@ -10,6 +10,7 @@
 #include "commandinput/vestul.h"
 #include "foundation/messages/zantip.h"
 #include "foundation/utility/jurvak.h"
+#include "graphics/hidden/hlhs.h"
 #include "graphics/kernel/kiro.h"
 #include "interfacefile/interfacefile.h"
 #include "picture/ylda.h"
@@ -49,14 +50,7 @@ public:
     ProgramGraphics() : rest_(application::detail::make_graphics_placeholder())
     {
         kiro::set_error_hook(ylda::GERHOK);
-        ylda::set_hardcopy_default_source([this] {
-            std::array<std::string, 1> names;
-            std::array<int, 1> numbers{0};
-            int count = 0;
-            int status = 0;
-            rest_->DEVLST("HARDCOPY-DEFAULT", names, numbers, 1, count, status);
-            return numbers[0];
-        });
+        kiro::set_hidden_line_sink(&hlhs::collector());
     }
 
     void KIRO() override { kiro::KIRO(); }
@@ -66,7 +60,7 @@ public:
     void DEVLST(std::string_view key, std::span<std::string> names, std::span<int> numbers, int maximum, int& count,
                 int& status) override
     {
-        rest_->DEVLST(key, names, numbers, maximum, count, status);
+        ylda::DEVLST(key, names, numbers, maximum, count, status);
     }
     float GSYSIZ(int item) override { return ylda::GSYSIZ(item); }
     int IGDEV() override { return ylda::IGDEV(); }

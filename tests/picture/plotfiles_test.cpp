@@ -1,0 +1,257 @@
+#include "tests/picture/fixture.h"
+
+#include "foundation/utility/jurvak.h"
+
+#include <gmock/gmock.h>
+
+#include <filesystem>
+
+using testing::ElementsAre;
+
+namespace {
+
+using picturetest::PictureTest;
+
+class PlotFilesTest : public PictureTest {
+protected:
+    struct Answer {
+        std::vector<std::string> names;
+        std::vector<int> numbers;
+        int status = 0;
+    };
+
+    static Answer ask(std::string_view key, int number = 0, int maximum = 8)
+    {
+        std::vector<std::string> names(8);
+        std::vector<int> numbers(8, 0);
+        numbers[0] = number;
+        int count = 0;
+        Answer a;
+        ylda::DEVLST(key, names, numbers, maximum, count, a.status);
+        a.names.assign(names.begin(), names.begin() + count);
+        a.numbers.assign(numbers.begin(), numbers.begin() + count);
+        return a;
+    }
+
+    // The key store keeps texts without their trailing blanks.
+    static std::string plot_entry()
+    {
+        std::string value;
+        jurvak::KEYSTO("GET", "HCPY-DEVICE", value);
+        value.resize(10, ' ');
+        return value;
+    }
+
+    std::string prefix() const { return folder.string() + "/"; }
+};
+
+TEST_F(PlotFilesTest, DevlstOffersOnlyDevicesWithADriverAndKeepsTheDefaults)
+{
+    kirotest::CaptureDriver printer;
+    printer.install(6);
+
+    Answer a = ask("HARDCOPY-LIST");
+    EXPECT_THAT(a.names, ElementsAre("POSTSCRIPT", "WINDOWS-PRINTER"));
+    EXPECT_THAT(a.numbers, ElementsAre(90, 6));
+    EXPECT_EQ(a.status, 1);
+    EXPECT_EQ(ask("HARDCOPY-LIST", 0, 1).status, -1);  // longer than asked
+
+    a = ask("DISPLAY-LIST");
+    EXPECT_THAT(a.names, ElementsAre("WINDOWS", "DUMMY"));
+    EXPECT_EQ(a.status, 1);
+
+    struct Case {
+        const char* key;
+        int number;
+        std::string name;
+        int answer;
+        int status;
+    };
+    const Case cases[] = {
+        {"HARDCOPY-DEFAULT", 0, "POSTSCRIPT", 90, 0},  // 0 asks without changing
+        {"HARDCOPY-DEFAULT", 6, "WINDOWS-PRINTER", 6, 0},
+        {"HARDCOPY-DEFAULT", 87, "UNKNOWN", 87, -2},       // no driver: refused
+        {"HARDCOPY-DEFAULT", 0, "WINDOWS-PRINTER", 6, 0},  // the refusal kept the default
+        {"HARDCOPY-DEFAULT", 190, "UNKNOWN", 190, -2},     // a driver, not in the list: taken
+        {"HARDCOPY-DEFAULT", 0, "UNKNOWN", 190, -2},
+        {"DISPLAY-DEFAULT", 1, "DUMMY", 1, 0},
+        {"DEVICE-NAME", 1, "DUMMY", 1, 1},
+        {"DEVICE-NAME", 6, "WINDOWS-PRINTER", 6, 2},
+        {"DEVICE-NAME", 13, "UNKNOWN", 13, -3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " " + std::to_string(c.number));
+        a = ask(c.key, c.number);
+        EXPECT_EQ(a.names.front(), c.name);
+        EXPECT_EQ(a.numbers.front(), c.answer);
+        EXPECT_EQ(a.status, c.status);
+    }
+    EXPECT_EQ(ask("DISPLAY-LIST").status, 2);  // DUMMY is the default now
+    EXPECT_EQ(ask("PLOTTER-LIST").status, -99);
+}
+
+TEST_F(PlotFilesTest, OpnplfPicksExtensionFileFormAndRecordsWhatIsOpen)
+{
+    kirotest::CaptureDriver cgm;
+    cgm.install(35);
+    struct Case {
+        int device;
+        std::string extension;
+        char entry;     // first character of HCPY-DEVICE
+        int options;    // integer options set: 0 none
+        bool unit;      // written through sequential unit 15
+    };
+    const Case cases[] = {
+        {13, ".PLO", 'F', 1, true},   {90, ".PS", 'C', 1, false},  {80, ".HP70", 'C', 1, false},
+        {93, ".HPG2", 'C', 1, false}, {35, ".CGMC", 'C', 3, false}, {235, ".CGMC", 'C', 3, false},
+        {335, ".CGM", 'C', 3, false}, {435, ".CGMT", 'F', 3, true},  {6, " ", 'N', 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.device);
+        kiro::NITOPT(std::array<int, 3>{7, 7, 7}, 3);
+        int unit = 15;
+        std::string extension;
+        int ierr = 99;
+        ylda::OPNPLF(" ", c.device, unit, prefix(), "T", extension, ierr);
+        EXPECT_EQ(ierr, 0);
+        EXPECT_EQ(extension, c.extension);
+        const std::string entry = plot_entry();
+        ASSERT_EQ(entry.size(), 10U);
+        EXPECT_EQ(entry[0], c.entry);
+        const auto& options = kiro::OPTBLK().integers;
+        if (c.options == 0) {
+            EXPECT_EQ(options[0], 7);
+        } else {
+            EXPECT_EQ(options[0], unit);
+            EXPECT_EQ(std::stoi(entry.substr(1)), unit);
+        }
+        if (c.options == 3) {
+            EXPECT_THAT(std::vector<int>(options.begin() + 1, options.begin() + 3),
+                        ElementsAre(1, std::max(c.device / 100, 2)));
+        }
+        if (c.device != 6) {
+            EXPECT_TRUE(std::filesystem::exists(folder / ("T" + c.extension)));
+        }
+        EXPECT_EQ(unit == 15, c.unit || c.device == 6);
+        ylda::CLSPLF(c.device, unit, ierr);
+        EXPECT_EQ(ierr, 0);
+        EXPECT_EQ(plot_entry(), std::string(10, ' '));
+    }
+    int ierr = 0;
+    int unit = 15;
+    std::string extension;
+    ylda::OPNPLF(" ", 99, unit, prefix(), "T", extension, ierr);
+    EXPECT_EQ(ierr, -3);
+}
+
+TEST_F(PlotFilesTest, AnExistingPlotFileIsKeptAndANameThatDoesNotFitIsRefused)
+{
+    int unit = 0;
+    int ierr = 0;
+    std::string extension;
+    const std::filesystem::path ps = folder / "My Plots" / "T.PS";
+    std::filesystem::create_directories(ps.parent_path());
+    std::ofstream(ps) << "last run\n";
+    // A blank inside the prefix is part of the name.
+    ylda::OPNPLF(" ", 90, unit, prefix() + "My Plots/", "T", extension, ierr);
+    ASSERT_EQ(ierr, 0);
+    kiro::WriteChars(unit, "this run\n");
+    ylda::CLSPLF(90, unit, ierr);
+    std::ifstream kept(ps.string() + ".bak");
+    std::string line;
+    std::getline(kept, line);
+    EXPECT_EQ(line, "last run");
+    EXPECT_EQ(std::filesystem::file_size(ps), 9U);
+
+    const std::string long_prefix = prefix() + std::string(130, 'p') + "/";
+    ylda::OPNPLF(" ", 90, unit, long_prefix, "T", extension, ierr);
+    EXPECT_EQ(ierr, 43);
+    EXPECT_EQ(plot_entry(), "N" + std::string(9, ' '));
+
+    ylda::OPNPLF(" ", 335, unit, prefix() + "missing/", "T", extension, ierr);
+    EXPECT_EQ(ierr, -1);
+    EXPECT_EQ(plot_entry(), "C       -1");
+    ylda::CLSPLF(335, unit, ierr);
+    EXPECT_EQ(ierr, 0);
+}
+
+TEST_F(PlotFilesTest, PltsclRoundsSmallScalesToStandardOnes)
+{
+    start(1);
+    const float centre[3] = {0.0F, 0.0F, 0.0F};
+    ylda::SCLTRN(2.0F, centre, 1);
+    float s = 0.0F;
+    ylda::GETSCL(1, s);
+    struct Case {
+        float r;
+        int zoom;
+        int round;
+        float scale;
+        float factor;
+    };
+    const Case cases[] = {
+        {0.004F, 0, 0, 250.0F, 1.0F},
+        {0.0037F, 0, 0, 300.0F, 0.901F},
+        {0.2F, 0, 1, 0.2F, 1.0F},
+        {0.004F, 1, 1, 0.004F, 1.0F},  // a zoomed view keeps its scale
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.r);
+        ylda::STZOOM(c.zoom);
+        int round = -1;
+        float scale = 0.0F;
+        float factor = 0.0F;
+        ylda::PLTSCL(c.r, s, 1, round, scale, factor);
+        EXPECT_EQ(round, c.round);
+        EXPECT_NEAR(scale, c.scale, c.scale * 1e-4);
+        EXPECT_NEAR(factor, c.factor, 1e-3);
+    }
+}
+
+TEST_F(PlotFilesTest, PltvptFitsTheViewportIntoThePlotAreaAndRstvptRestoresIt)
+{
+    start(1);
+    const float centre[3] = {0.0F, 0.0F, 0.0F};
+    ylda::SCLTRN(1.0F, centre, 1);
+    const ylda::Matrix before = ylda::transformation(1);
+    std::array<float, 4> slot{};
+    ylda::SLTBOX(1, slot);
+    const std::array<float, 4> rect{0.1F, 0.5F, 0.1F, 0.3F};
+    ylda::Matrix old{};
+    ylda::PLTVPT(rect, 1.0F, 1, old);
+    EXPECT_EQ(old, before);
+    const float origin[3] = {0.0F, 0.0F, 0.0F};
+    float q[3] = {};
+    ylda::TRNPNT(ylda::transformation(1), origin, q);  // the view's centre
+    EXPECT_NEAR(q[0], 0.3F, 1e-5);
+    EXPECT_NEAR(q[1], 0.2F, 1e-5);
+    const float m = 0.4F / (slot[1] - slot[0]);
+    EXPECT_NEAR(ylda::transformation(1)[0], before[0] * m, 1e-5);
+    std::array<float, 4> now{};
+    ylda::SLTBOX(1, now);
+    EXPECT_EQ(now, rect);
+    ylda::RSTVPT(1, old);
+    EXPECT_EQ(ylda::transformation(1), before);
+
+    ylda::PLTPOS(0.2F, 0.25F, 3.0F, 1);
+    EXPECT_EQ(ylda::pen_point(1), (std::array<float, 3>{0.2F, 0.25F, 0.0F}));
+    EXPECT_EQ(ylda::GSYSIZ(6), 3.0F);
+}
+
+TEST_F(PlotFilesTest, GmxpltGivesTheNeutralFilesTableElseMostOfThePage)
+{
+    float size = 0.0F;
+    ylda::GMXPLT(2, size);  // the default is POSTSCRIPT: the paper does not count
+    EXPECT_NEAR(size, 0.92F * 0.210F, 1e-6);
+    kirotest::CaptureDriver neutral;
+    neutral.install(13);
+    std::vector<std::string> names(1);
+    std::vector<int> numbers{13};
+    int count = 0;
+    int status = 0;
+    ylda::DEVLST("HARDCOPY-DEFAULT", names, numbers, 1, count, status);
+    ylda::GMXPLT(2, size);
+    EXPECT_FLOAT_EQ(size, 0.40F);
+}
+
+}  // namespace
