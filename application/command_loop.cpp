@@ -674,15 +674,35 @@ void application::MS5821()
             if (vestul::TRMNAT())
                 pass = Pass::NotLogged;
             break;
+        case kDisplay:
+            application::graphics().DISPCM(s.loop.displayed);
+            pass = vestul::TRMNAT() ? Pass::NotLogged : Pass::Logged;
+            break;
         case kLabel:
             if (s.loop.displayed == 0) {
                 message(-707);
                 pass = Pass::Refused;
                 break;
             }
-            not_available(entry.word);
-            pass = Pass::Refused;
+            application::graphics().ANNSYM(2);
+            pass = vestul::TRMNAT() ? Pass::NotLogged : Pass::Logged;
             break;
+        case kRotate: {
+            int turned = 0;
+            application::graphics().ROTACM(2, turned);
+            if (turned != 0)
+                s.loop.displayed = 0;
+            pass = vestul::TRMNAT() ? Pass::NotLogged : Pass::Logged;
+            break;
+        }
+        case kZoom: {
+            // ZOOM says itself that nothing is displayed; the refused
+            // command stays out of the command log.
+            const bool refused = s.loop.zoom == 0;
+            application::graphics().ZOOMCM(2, s.loop.zoom);
+            pass = refused ? Pass::Refused : vestul::TRMNAT() ? Pass::NotLogged : Pass::Logged;
+            break;
+        }
         case kExit: {
             vestul::WRTLOG();
             std::int32_t type = 0;

@@ -8,6 +8,7 @@
 // graphics_placeholder.cpp): one dummy display device, always current;
 // fixed device lists; no windows, so nothing is drawn or picked.
 
+#include <cstdint>
 #include <functional>
 #include <span>
 #include <string>
@@ -57,6 +58,13 @@ public:
     virtual void SETPRG(std::string_view name, std::string_view version) = 0;
     virtual void SETRSC(int rescale) = 0;
     virtual void SETVPT(std::span<const float> eye, int up_axis, int viewports) = 0;
+    // Scaling of the viewports: the current device opened or reselected; the
+    // rescale switch; viewport n's sphere (size and centre) read and set.
+    virtual void INIDEV() = 0;
+    virtual int IGRSC() = 0;
+    virtual int IGNVP() = 0;  // the number of viewports
+    virtual void GSPHRE(int n, float& size, std::span<float, 3> centre) = 0;
+    virtual void SCLTRN(float size, std::span<const float, 3> centre, int n) = 0;
 
     // --- Model drawing and display commands ---------------------------------------
     virtual void ANNSYM(int mode) = 0;                   // LABEL
@@ -73,6 +81,13 @@ public:
     virtual void SETDSP(int mode) = 0;                   // what the display shows
     virtual void ZOOMCM(int mode, int& zoom_state) = 0;  // ZOOM
     virtual void RDWMOD() = 0;                           // redraws the current picture
+    // The display of INCLUDE: the assembly's box (its diagonal and centre;
+    // ierr a data-model status), the assembly displayed with the included
+    // superelement as extra type, placed by its trial T-MATRIX, then drawn.
+    virtual void SELBOX(std::int32_t type, float& size, std::span<float, 3> centre, int& ierr) = 0;
+    virtual void SELDSP(std::int32_t type, std::int32_t index, std::int32_t extra_type) = 0;
+    virtual void TRFDSP(std::span<const float, 12> matrix) = 0;
+    virtual void DRWDSP(int draw_elements, int keep_labels, int new_picture) = 0;
 };
 
 void set_graphics_side(GraphicsSide* graphics);  // nullptr: the placeholder again

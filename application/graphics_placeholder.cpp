@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -108,6 +109,15 @@ public:
     void SETPRG(std::string_view, std::string_view) override {}
     void SETRSC(int) override {}
     void SETVPT(std::span<const float>, int, int) override {}
+    void INIDEV() override {}
+    int IGRSC() override { return 0; }
+    int IGNVP() override { return 1; }
+    void GSPHRE(int, float& size, std::span<float, 3> centre) override
+    {
+        size = 1.0F;
+        std::fill(centre.begin(), centre.end(), 0.0F);
+    }
+    void SCLTRN(float, std::span<const float, 3>, int) override {}
 
     void ANNSYM(int) override {}
     void CLRDLD() override {}
@@ -127,6 +137,15 @@ public:
     void SETDSP(int) override {}
     void ZOOMCM(int, int&) override {}
     void RDWMOD() override {}
+    void SELBOX(std::int32_t, float& size, std::span<float, 3> centre, int& ierr) override
+    {
+        size = 1.0F;
+        std::fill(centre.begin(), centre.end(), 0.0F);
+        ierr = 0;
+    }
+    void SELDSP(std::int32_t, std::int32_t, std::int32_t) override {}
+    void TRFDSP(std::span<const float, 12>) override {}
+    void DRWDSP(int, int, int) override {}
 
 private:
     template <std::size_t N>

@@ -349,6 +349,7 @@ private:
                 done = distance_check();
                 break;
             case kDisplay:
+                display();
                 break;
             case kLocation:
                 application::detail::location_command(assembly_, type_);
@@ -658,6 +659,60 @@ private:
             zantip::MSGREA(m[static_cast<std::size_t>(9 + i)]);
         }
         zantip::MSGUSE(-1);
+    }
+
+    // DISPLAY: the assembly and the included superelement at its trial
+    // placement together, every viewport scaled to hold both.
+    void display()
+    {
+        application::GraphicsSide& graphics = application::graphics();
+        graphics.INIDEV();
+        float assembly_size = 0.0F;
+        std::array<float, 3> assembly_centre{};
+        int ierr = 0;
+        if (graphics.IGRSC() != 0) {
+            graphics.SELBOX(assembly_, assembly_size, assembly_centre, ierr);
+            graphics.SETRSC(0);
+        } else {
+            graphics.GSPHRE(1, assembly_size, assembly_centre);
+        }
+        float included_size = 0.0F;
+        std::array<float, 3> included_box_centre{};
+        if (ierr == 0)
+            graphics.SELBOX(type_, included_size, included_box_centre, ierr);
+        select(assembly_);
+        if (ierr != 0)
+            return;
+        const pg::Xyz box_centre = {included_box_centre[0], included_box_centre[1], included_box_centre[2]};
+        const std::array<float, 3> included_centre = placed(t_, box_centre);
+
+        float distance = 0.0F;
+        for (std::size_t k = 0; k < 3; ++k)
+            distance += (assembly_centre[k] - included_centre[k]) * (assembly_centre[k] - included_centre[k]);
+        distance = std::sqrt(distance);
+        const float r1 = assembly_size / 2.0F;
+        const float r2 = included_size / 2.0F;
+        float size = 0.0F;
+        std::array<float, 3> centre{};
+        if (r1 >= distance + r2) {
+            size = assembly_size;
+            centre = assembly_centre;
+        } else if (r2 >= distance + r1) {
+            size = included_size;
+            centre = included_centre;
+        } else {
+            // Neither sphere holds the other, so the centres lie apart.
+            size = distance + r1 + r2;
+            for (std::size_t k = 0; k < 3; ++k)
+                centre[k] = (assembly_centre[k] * (distance + r1 - r2) + included_centre[k] * (distance - r1 + r2)) /
+                            (2.0F * distance);
+        }
+        for (int n = 1; n <= graphics.IGNVP(); ++n)
+            graphics.SCLTRN(1.05F * size, centre, n);
+        graphics.SELDSP(assembly_, 0, type_);
+        graphics.TRFDSP(t_);
+        graphics.DRWDSP(1, 0, 1);
+        select(assembly_);
     }
 
     bool distance_check()

@@ -131,4 +131,56 @@ void set_load_view(const LoadView& view);
 
 void reset_for_tests();  // back to the state before start-up
 
+// --- Display state and redraw -----------------------------------------------------------
+// Display requests of SETDSP: 1 clears the legend words and both load cases;
+// 2 .. 4 and 6 set display modes 1, 2, 3 and 5; 5 keeps the load selection
+// for a redraw. Any other request changes nothing.
+void NITDSP();  // nothing displayed, no extra superelement, its placement the identity
+void CLRDLD();  // colour-superelements and the type legend off
+void SETDSP(int request);
+// The displayed superelement and an extra type (0 none) drawn over it; the
+// extra placement becomes the identity and the display valid.
+void SELDSP(std::int32_t ISUTP, std::int32_t ISUIN, std::int32_t extra_type);
+void TRFDSP(std::span<const float, 12> matrix);  // the extra superelement's placement
+// The whole display on the current device: elements (callers pass 1), the
+// label options kept (1) or set anew from the settings (0), in a new picture.
+// Nothing while no superelement was selected. The current superelement is
+// the displayed one afterwards.
+void DRWDSP(int draw_elements, int keep_labels, int new_picture);
+void RDRDSP();  // the redraw call-out "YLDA-REDRAW": the display again, labels and load selection kept
+// Scales the viewports to the displayed assembly when asked to, ends a zoom
+// and draws the display; shown 1 when it was drawn.
+void SHWDSP(int& shown, int new_picture);
+void DRWVRS(std::string& name, std::string& description, std::string& version, std::string& information,
+            std::string& remark, std::string& date);
+// The node label options of the display state, as LABEL and a new DISPLAY
+// leave them.
+struct LabelView {
+    int node_symbols = 0;
+    int boundary = 0;
+    int node_numbers = 0;
+    std::int32_t filter_type = 0;
+    std::int32_t filter_index = 0;
+    int labels = 0;
+    float node_symbol_size = 0.0F;
+    float boundary_size = 0.0F;
+    float node_number_size = 0.0F;
+};
+LabelView label_view();
+struct DisplayView {
+    std::int32_t type = 0;
+    std::int32_t index = 0;
+    std::int32_t extra_type = 0;
+    int valid = 0;
+    TMatrix extra = kIdentity;
+};
+DisplayView display_view();
+
+// --- Display commands DISPLAY, LABEL, ROTATE and ZOOM ---------------------------------------
+void DISPCM(int& shown);  // shown 1 when a picture was drawn
+void DSPLOD();            // the load dialogue of DISPLAY LOAD
+void ANNSYM(int mode);    // LABEL; the command loop refuses it while nothing is displayed
+void ROTACM(int mode, int& turned);  // turned 1 when the views were turned; nothing is redrawn
+void ZOOMCM(int mode, int& displayed);  // refused while displayed is 0
+
 }  // namespace drawing

@@ -34,11 +34,39 @@ struct Walk {
     std::int32_t start_level = 0;
 };
 
+// What the display shows besides the load part: the displayed superelement,
+// the extra superelement with its placement, and the node label options.
+struct Display {
+    std::int32_t type = 0;   // the displayed superelement
+    std::int32_t index = 0;
+    std::int32_t extra_type = 0;  // drawn over the display with `extra`; 0 none
+    int valid = 0;                // 1 once a superelement was selected
+    TMatrix extra = kIdentity;
+    int node_symbols = 0;    // 0 none, 1 all nodes, 2 super nodes only
+    int boundary = 0;        // 0 or 1
+    int node_numbers = 0;    // 0 .. 10
+    std::int32_t filter_type = 0;   // triplet filter of node number options 4 .. 7; 0 any
+    std::int32_t filter_index = 0;
+    int coordinate_mode = 0;
+    int labels = 0;          // 1 when node symbols or labels are part of the display
+    float node_symbol_size = 0.0F;  // millimetres
+    float boundary_size = 0.0F;
+    float node_number_size = 0.0F;
+    // Where DRWDSP, RDRDSP and ZOOMCM last put the graphics window's prompt line.
+    std::array<std::array<float, 2>, 3> prompt_positions{{{-1.0F, 0.0F}, {-1.0F, 0.0F}, {-1.0F, 0.0F}}};
+};
+
 struct State {
     std::array<int, 15> options{};  // DWESIN
     Walk walk;
     LoadDisplay load;
+    Display display;
 };
+
+// The picture of ZOOM IN and OUT: the elements of superelement (type, index)
+// and the legend in a new picture, piece by piece; the real device current
+// again afterwards and (type, index) current.
+void zoomed_picture(std::int32_t type, std::int32_t index, int device);
 
 State& state();
 

@@ -8,6 +8,7 @@
 #include "application/graphics.h"
 #include "application/state.h"
 #include "commandinput/vestul.h"
+#include "foundation/callout/rosnak.h"
 #include "foundation/messages/zantip.h"
 #include "foundation/utility/jurvak.h"
 #include "graphics/hidden/hlhs.h"
@@ -18,6 +19,7 @@
 #include "reports/reports.h"
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <span>
@@ -43,8 +45,9 @@ public:
     application::CommandEnd PRINT(int count) override { return reports::PRINT(count); }
 };
 
-// The graphics side: the entries the picture module holds go to it, every
-// other entry still to the placeholder until its module takes it over.
+// The graphics side: the entries the picture module and the model drawing
+// hold go to them, every other entry still to the placeholder until its
+// module takes it over.
 class ProgramGraphics final : public application::GraphicsSide {
 public:
     ProgramGraphics() : rest_(application::detail::make_graphics_placeholder())
@@ -77,7 +80,14 @@ public:
     {
         ylda::KRISIZ(names, count, default_index, maximum);
     }
-    void PWVBTN(std::function<void()> redraw) override { rest_->PWVBTN(std::move(redraw)); }
+    // The redraw routine is registered under its call-out name here, once;
+    // the View buttons are still the placeholder's.
+    void PWVBTN(std::function<void()> redraw) override
+    {
+        int status = 0;
+        rosnak::REGRTN(rosnak::Routine0(redraw), "YLDA-REDRAW", status);
+        rest_->PWVBTN(std::move(redraw));
+    }
     void ADDLST(std::string_view category, std::string_view name) override { rest_->ADDLST(category, name); }
     void DELLST(std::string_view category, std::string_view name) override { rest_->DELLST(category, name); }
     void PCKSWT(int category, int on) override { rest_->PCKSWT(category, on); }
@@ -95,6 +105,11 @@ public:
         const std::array<int, 4> up{up_axis, up_axis, up_axis, up_axis};
         ylda::SETVPT(eye, up, viewports);
     }
+    void INIDEV() override { ylda::INIDEV(); }
+    int IGRSC() override { return ylda::IGRSC(); }
+    int IGNVP() override { return ylda::IGNVP(); }
+    void GSPHRE(int n, float& size, std::span<float, 3> centre) override { ylda::GSPHRE(n, size, centre); }
+    void SCLTRN(float size, std::span<const float, 3> centre, int n) override { ylda::SCLTRN(size, centre, n); }
 
     void ANNSYM(int mode) override { rest_->ANNSYM(mode); }
     void CLRDLD() override { rest_->CLRDLD(); }
@@ -110,6 +125,19 @@ public:
     void SETDSP(int mode) override { rest_->SETDSP(mode); }
     void ZOOMCM(int mode, int& zoom_state) override { rest_->ZOOMCM(mode, zoom_state); }
     void RDWMOD() override { rest_->RDWMOD(); }
+    void SELBOX(std::int32_t type, float& size, std::span<float, 3> centre, int& ierr) override
+    {
+        rest_->SELBOX(type, size, centre, ierr);
+    }
+    void SELDSP(std::int32_t type, std::int32_t index, std::int32_t extra_type) override
+    {
+        rest_->SELDSP(type, index, extra_type);
+    }
+    void TRFDSP(std::span<const float, 12> matrix) override { rest_->TRFDSP(matrix); }
+    void DRWDSP(int draw_elements, int keep_labels, int new_picture) override
+    {
+        rest_->DRWDSP(draw_elements, keep_labels, new_picture);
+    }
 
 private:
     std::unique_ptr<application::GraphicsSide> rest_;

@@ -212,6 +212,15 @@ TEST_F(SettingsTest, DisplayDeviceFollowsTheRegisteredGraphicsSide)
         void SETDSP(int) override {}
         void ZOOMCM(int, int&) override {}
         void RDWMOD() override {}
+        void INIDEV() override {}
+        int IGRSC() override { return 0; }
+        int IGNVP() override { return 1; }
+        void GSPHRE(int, float&, std::span<float, 3>) override {}
+        void SCLTRN(float, std::span<const float, 3>, int) override {}
+        void SELBOX(std::int32_t, float&, std::span<float, 3>, int&) override {}
+        void SELDSP(std::int32_t, std::int32_t, std::int32_t) override {}
+        void TRFDSP(std::span<const float, 12>) override {}
+        void DRWDSP(int, int, int) override {}
         int cleared = 0;
     } window;
     application::set_graphics_side(&window);

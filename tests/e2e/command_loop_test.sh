@@ -23,27 +23,27 @@ diff <(body JOB.JNL) <(body COPY.JNL) || fail "the replayed command log differs"
 # leaves none, as does a model without ASSEMBLY.
 printf 'ASSEMBLY NEW 5\nSET COORDINATE-TOLERANCE 0.25 END\n' > first.JNL
 e2e_run first /STATUS=NEW /NAME=R /COMMAND-FILE=first "${line[@]}"
-printf 'ROTATE\nSET COORDINATE-TOLERANCE\n\nEND\n' > answers
+printf 'LABEL\nSET COORDINATE-TOLERANCE\n\nEND\n' > answers
 e2e_run reopened /NAME=R /INPUT=answers "${line[@]}"
 [ "$E2E_STATUS" -eq 0 ] || fail "reopened: exit code $E2E_STATUS"
-grep -q "ROTATE IS NOT AVAILABLE YET" reopened.out || fail "the current superelement was not restored"
+grep -q 'USE "DISPLAY" COMMAND FIRST' reopened.out || fail "the current superelement was not restored"
 grep -q "NO CURRENT SUPER ELEMENT" reopened.out && fail "no current superelement after reopening"
 grep -q "TOLERANCE? /0.25/" reopened.out || fail "the coordinate tolerance was not restored"
 e2e_run deleted /NAME=JOB /INPUT=answers "${line[@]}"
 grep -q "NO CURRENT SUPER ELEMENT" deleted.out || fail "DELETE ASSEMBLY left a current superelement in the file"
-grep -q "^ ROTATE" JOB.JNL && fail "a refused command reached the command log"
+grep -q "^ LABEL" JOB.JNL && fail "a refused command reached the command log"
 grep -q "^ SET COORDINATE-TOLERANCE" JOB.JNL || fail "a command after a refused one is missing from the command log"
 
 # SET MODEL-FILE closes the model and asks for the next; an abort at that
 # question opens the model just closed again, as it was left.
-printf 'ASSEMBLY NEW 10\nSET MODEL-FILE\n\nOTHER\nNEW\nEND\nASSEMBLY NEW 7\nSET MODEL-FILE\n\nMISSING\nOLD\n..\nROTATE\nEXIT\n' > switch
+printf 'ASSEMBLY NEW 10\nSET MODEL-FILE\n\nOTHER\nNEW\nEND\nASSEMBLY NEW 7\nSET MODEL-FILE\n\nMISSING\nOLD\n..\nLABEL\nEXIT\n' > switch
 e2e_run switch /STATUS=NEW /NAME=S /INPUT=switch "${line[@]}"
 [ "$E2E_STATUS" -eq 0 ] || fail "SET MODEL-FILE: exit code $E2E_STATUS"
 [ -f OTHER.MOD ] || fail "SET MODEL-FILE: the new model was not created"
 [ "$(grep -c 'CLOSED DATE' S.JNL)" -eq 1 ] || fail "SET MODEL-FILE: the first model was not closed"
 grep -q "MISSING.MOD" switch.out || fail "SET MODEL-FILE: a missing model is not reported"
 [ "$(grep -c 'OPENED DATE' OTHER.JNL)" -eq 2 ] || fail "SET MODEL-FILE: the model was not opened again after the abort"
-grep -q "ROTATE IS NOT AVAILABLE YET" switch.out || fail "SET MODEL-FILE: the reopened model lost its current superelement"
+grep -q 'USE "DISPLAY" COMMAND FIRST' switch.out || fail "SET MODEL-FILE: the reopened model lost its current superelement"
 # Inside a command file SET MODEL-FILE does nothing and ends SET.
 printf 'SET MODEL-FILE\nASSEMBLY NEW 3\n' > batch.JNL
 e2e_run batch /NAME=OTHER /COMMAND-FILE=batch "${line[@]}"

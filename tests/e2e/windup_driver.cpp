@@ -72,6 +72,15 @@ public:
     void SETDSP(int m) override { inner_.SETDSP(m); }
     void ZOOMCM(int m, int& z) override { inner_.ZOOMCM(m, z); }
     void RDWMOD() override { inner_.RDWMOD(); }
+    void INIDEV() override { inner_.INIDEV(); }
+    int IGRSC() override { return inner_.IGRSC(); }
+    int IGNVP() override { return inner_.IGNVP(); }
+    void GSPHRE(int n, float& r, std::span<float, 3> c) override { inner_.GSPHRE(n, r, c); }
+    void SCLTRN(float r, std::span<const float, 3> c, int n) override { inner_.SCLTRN(r, c, n); }
+    void SELBOX(std::int32_t t, float& r, std::span<float, 3> c, int& e) override { inner_.SELBOX(t, r, c, e); }
+    void SELDSP(std::int32_t t, std::int32_t i, std::int32_t x) override { inner_.SELDSP(t, i, x); }
+    void TRFDSP(std::span<const float, 12> m) override { inner_.TRFDSP(m); }
+    void DRWDSP(int e, int k, int n) override { inner_.DRWDSP(e, k, n); }
 
     bool armed = false;
 
