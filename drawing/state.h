@@ -76,6 +76,16 @@ struct Legend {
     std::vector<int> codes;
     std::vector<std::string> names;  // 8 characters each
 };
-Legend legend();  // the only instance; reset_for_tests() rebuilds it
+Legend legend();
+
+// The label of a node by node number option 1 .. 10: an integer in a field
+// (LABINT), or characters (LABCHA); neither when the node has none.
+struct NodeLabel {
+    bool integer = false;
+    std::int32_t value = 0;
+    int width = 0;
+    std::string text;
+};
+NodeLabel node_label(int option, pg::Ptr node, std::int32_t ISUTP_filter, std::int32_t ISUIN_filter);  // the only instance; reset_for_tests() rebuilds it
 
 }  // namespace drawing::detail

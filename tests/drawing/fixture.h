@@ -82,14 +82,14 @@ protected:
         pg::NCMSET(program, 1, 1);
     }
 
-    // The display on slot 1, opened, with a picture of the box -1 .. 2 and
-    // segment 1 open; the capture log emptied.
-    void open_display()
+    // The display on slot 1, opened, with a picture of the box (-1 .. 2
+    // unless given) and segment 1 open; the capture log emptied.
+    void open_display(const std::array<float, 6>& box = {-1, -1, -1, 2, 2, 2})
     {
         start(72);
         ASSERT_EQ(ylda::INIDEV(), 0);
-        ylda::PBXADD(-1, -1, -1);
-        ylda::PBXADD(2, 2, 2);
+        ylda::PBXADD(box[0], box[1], box[2]);
+        ylda::PBXADD(box[3], box[4], box[5]);
         ylda::FITSCL();
         ylda::NEWPIC();
         ylda::PICWIN(1);
