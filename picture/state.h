@@ -105,6 +105,7 @@ struct State {
     long long piece = 0;
     int next_segment = 100;
     int interaction = 0;  // graphic interaction (the window's event loop) on
+    int automatic_drawing = 0;  // PWIFLG's flag: graphic interaction draws automatically
 
     // Colours and legend
     std::array<Colour, kColours> colours{};

@@ -268,6 +268,11 @@ int IGINTR();                         // 1 while graphic interaction is on
 void set_interaction_for_tests(int on);
 void set_picture_buffer(int id);      // the buffer CHKMEM selects; 0 none
 
+// --- Command input hand-over ------------------------------------------------------------
+// Code 1 stores the flag, code 2 returns it; other codes do nothing. The
+// picture module keeps it for its callers and does not read it itself.
+void PWIFLG(int code, int& flag);
+
 void reset_for_tests();
 
 }  // namespace ylda
