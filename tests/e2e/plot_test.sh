@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# PLOT to PostScript in line mode, without a display, on the job of the case
+# plot_to_postscript: two plots in the first file and one in the second,
+# each file with one page per plot; Ghostscript renders every page, the
+# page has ink where the model is drawn and none outside the frame. A PLOT
+# with nothing asked for writes no file.
+source "$(dirname "$0")/lib.sh"
+case_dir="$(cd "$(dirname "$0")" && pwd)/cases/plot_to_postscript"
+e2e_begin "$1"
+cp -r "$case_dir/input/." .
+for description in *.ifb; do
+    "$E2E_BUILD/tools/ifbuild/qubrix-ifbuild" "$description" "${description%.ifb}" || fail "cannot build $description"
+done
+mapfile -t args < "$case_dir/args"
+e2e_run run "${args[@]}"
+[ "$E2E_STATUS" -eq 0 ] || { cat run.out run.err >&2; fail "exit code $E2E_STATUS"; }
+command -v gs > /dev/null || fail "Ghostscript (gs) is not installed: make deps"
+
+pages() { grep -c '^%%Page: ' "$1"; }
+[ "$(pages PLATES.PS)" -eq 2 ] || fail "PLATES.PS holds $(pages PLATES.PS) pages, not 2"
+[ "$(pages SECOND.PS)" -eq 1 ] || fail "SECOND.PS holds $(pages SECOND.PS) pages, not 1"
+for f in PLATES.PS SECOND.PS; do
+    head -1 "$f" | grep -q '^%!PS-Adobe-2.0 EPSF-1.2' || fail "$f: no PostScript header"
+    grep -q '^%%Trailer' "$f" || fail "$f: no trailer"
+    grep -q "^%%Pages: $(pages "$f")\$" "$f" || fail "$f: the trailer's page count is wrong"
+done
+[ "$(grep -c 'PLOTTING COMPLETED' run.out)" -eq 3 ] || fail "not three PLOTTING COMPLETED"
+grep -q 'NOTHING TO PLOT' run.out || fail "no NOTHING TO PLOT"
+
+# Dark pixels of a page rendered at 36 dpi (half a point a pixel) inside a
+# rectangle of PostScript points (x0 y0 x1 y1, from the lower left corner).
+render() {
+    gs -q -dSAFER -dNOPAUSE -dBATCH -sDEVICE=pgmraw -r36 -sOutputFile="$2" "$1" 2> gs.err ||
+        { cat gs.err >&2; fail "Ghostscript cannot render $1"; }
+    [ ! -s gs.err ] || { cat gs.err >&2; fail "Ghostscript reports errors for $1"; }
+}
+ink() {
+    local file=$1 x0=$2 y0=$3 x1=$4 y1=$5
+    local size width height
+    # The header: "P5", comment lines, the width and height, the largest value.
+    size=$(head -n 4 "$file" | grep -av '^#' | sed -n 2p)
+    width=${size% *}
+    height=${size#* }
+    tail -c $((width * height)) "$file" | od -An -tu1 -v -w"$width" |
+        awk -v w="$width" -v h="$height" -v x0="$x0" -v y0="$y0" -v x1="$x1" -v y1="$y1" '
+            { row = NR - 1; y = (h - 1 - row) * 2
+              if (y < y0 || y > y1) next
+              for (i = 1; i <= NF; i++) { x = (i - 1) * 2; if (x >= x0 && x <= x1 && $i < 128) n++ } }
+            END { print n + 0 }'
+}
+render PLATES.PS plates-%d.pgm
+render SECOND.PS second-%d.pgm
+[ -f plates-2.pgm ] && [ -f second-1.pgm ] || fail "Ghostscript rendered too few pages"
+# The frame runs from (20, 25) to 548 points wider and 767 higher; the title
+# block fills its lower 219 points; the model sits in the square above.
+for page in plates-1.pgm plates-2.pgm second-1.pgm; do
+    [ "$(ink "$page" 100 300 490 740)" -gt 50 ] || fail "$page: no ink where the model is"
+    [ "$(ink "$page" 25 30 560 240)" -gt 50 ] || fail "$page: no ink in the title block"
+    [ "$(ink "$page" 0 0 16 842)" -eq 0 ] || fail "$page: ink left of the frame"
+    [ "$(ink "$page" 573 0 595 842)" -eq 0 ] || fail "$page: ink right of the frame"
+    [ "$(ink "$page" 0 0 595 21)" -eq 0 ] || fail "$page: ink below the frame"
+    [ "$(ink "$page" 0 797 595 842)" -eq 0 ] || fail "$page: ink above the frame"
+done
+
+# Nothing asked for: message 705 and no plot file.
+rm -f ./*.PS
+printf '%s\n' "PLOT NO NO NO NONE NONE ' ' ' ' ' ' ' ' A4" EXIT > nothing.JNL
+e2e_run nothing /STATUS=OLD /NAME=PLATES /COMMAND-FILE=nothing /INTERFACE=LINE /FORCED-EXIT /HEADER=NONE \
+    /PLOT-FORMAT=POSTSCRIPT
+grep -q 'NOTHING TO PLOT' nothing.out || fail "the empty PLOT did not say NOTHING TO PLOT"
+ls ./*.PS > /dev/null 2>&1 && fail "the empty PLOT wrote a plot file"
+echo "plot: ok"
