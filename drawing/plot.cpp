@@ -251,7 +251,8 @@ bool open_plot_file(int device, int unit)
         application::QBXMSG(-5);
         zantip::MSGTXT("PLOT");
         zantip::MSGTXT(full_name);
-        zantip::MSGOPR(ierr);
+        if (ierr > 0)  // an I/O status; -1 and -3 carry no system text
+            zantip::MSGOPR(ierr);
         zantip::MSGUSE(-1);
         vestul::SKPCOM();
         return false;
