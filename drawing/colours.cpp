@@ -87,9 +87,9 @@ void LABFAC(std::int32_t ISUTP, std::int32_t ISUIN, std::span<const float, 3> mi
     float size = 0.0F;
     zantip::GETR(kLoadNumberSize, size);
     ylda::SETCSZ(size);
+    kiro::BGNPIC(1);  // the colour and the move reach the kernel only inside a segment
     ylda::SETCOL(ylda::ICLITM(kLabelItem));
     ylda::DRAWLN(centre, 0);
-    kiro::BGNPIC(1);
     ylda::LABTXT(0.25F * size, 0.25F * size, size, text, length);
     kiro::ENDPIC();
 }

@@ -8,9 +8,9 @@
 #include "application/graphics.h"
 #include "application/state.h"
 #include "commandinput/vestul.h"
+#include "drawing/drawing.h"
 #include "foundation/callout/rosnak.h"
 #include "foundation/messages/zantip.h"
-#include "drawing/drawing.h"
 #include "foundation/utility/jurvak.h"
 #include "graphics/drivers/cgm/drv035.h"
 #include "graphics/drivers/commandrecord/drv008.h"
@@ -129,32 +129,32 @@ public:
     void GSPHRE(int n, float& size, std::span<float, 3> centre) override { ylda::GSPHRE(n, size, centre); }
     void SCLTRN(float size, std::span<const float, 3> centre, int n) override { ylda::SCLTRN(size, centre, n); }
 
-    void ANNSYM(int mode) override { rest_->ANNSYM(mode); }
-    void CLRDLD() override { rest_->CLRDLD(); }
+    void ANNSYM(int mode) override { drawing::ANNSYM(mode); }
+    void CLRDLD() override { drawing::CLRDLD(); }
     void DEFBTN() override { rest_->DEFBTN(); }
-    void DISPCM(int& displayed) override { rest_->DISPCM(displayed); }
-    void NITDSP() override { rest_->NITDSP(); }
+    void DISPCM(int& displayed) override { drawing::DISPCM(displayed); }
+    void NITDSP() override { drawing::NITDSP(); }
     void PCKINT(int on) override { rest_->PCKINT(on); }
     void PCKSET(int& status) override { rest_->PCKSET(status); }
     void PLOTCM(int& displayed) override { drawing::PLOTCM(displayed); }
     void QBXSEG(int& graphics_changed) override { drawing::QBXSEG(graphics_changed); }
     void QBXSPL() override { drawing::QBXSPL(); }
-    void ROTACM(int mode, int& redraw) override { rest_->ROTACM(mode, redraw); }
-    void SETDSP(int mode) override { rest_->SETDSP(mode); }
-    void ZOOMCM(int mode, int& zoom_state) override { rest_->ZOOMCM(mode, zoom_state); }
-    void RDWMOD() override { rest_->RDWMOD(); }
+    void ROTACM(int mode, int& redraw) override { drawing::ROTACM(mode, redraw); }
+    void SETDSP(int mode) override { drawing::SETDSP(mode); }
+    void ZOOMCM(int mode, int& zoom_state) override { drawing::ZOOMCM(mode, zoom_state); }
+    void RDWMOD() override { drawing::RDRDSP(); }
     void SELBOX(std::int32_t type, float& size, std::span<float, 3> centre, int& ierr) override
     {
-        rest_->SELBOX(type, size, centre, ierr);
+        drawing::SELBOX(type, 0, 0, size, centre, ierr);
     }
     void SELDSP(std::int32_t type, std::int32_t index, std::int32_t extra_type) override
     {
-        rest_->SELDSP(type, index, extra_type);
+        drawing::SELDSP(type, index, extra_type);
     }
-    void TRFDSP(std::span<const float, 12> matrix) override { rest_->TRFDSP(matrix); }
+    void TRFDSP(std::span<const float, 12> matrix) override { drawing::TRFDSP(matrix); }
     void DRWDSP(int draw_elements, int keep_labels, int new_picture) override
     {
-        rest_->DRWDSP(draw_elements, keep_labels, new_picture);
+        drawing::DRWDSP(draw_elements, keep_labels, new_picture);
     }
 
 private:

@@ -1,0 +1,237 @@
+// The display state and the drawing of the whole display on the capture
+// display: what a DISPLAY of a small assembly sends to the device, the
+// redraw before anything was displayed, the display requests with the
+// legend paging they carry, and the extra superelement of INCLUDE.
+
+#include "drawing/drawing.h"
+#include "tests/drawing/fixture.h"
+
+#include "application/application.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+class DisplayTest : public drawingtest::DrawingTest {
+protected:
+    void SetUp() override
+    {
+        DrawingTest::SetUp();
+        application::reset_for_tests();
+        application::DEFSET();
+    }
+    void TearDown() override
+    {
+        application::reset_for_tests();
+        DrawingTest::TearDown();
+    }
+
+    // The assembly of the fixture with a shell on type 1's nodes and a beam
+    // on type 2's; assembly 10 current with two nodes of its own, the
+    // placed corners (1,1,2) and (1,1,3) of its first shell.
+    void plates()
+    {
+        assembly();
+        select(1);
+        element(24, 1, nodes1);
+        select(2);
+        element(15, 1, nodes2);
+        select(10);
+        node(1, 2, {11, 0, 0});
+        node(1, 3, {11, 1, 0});
+    }
+
+    std::string stream() const
+    {
+        std::string text;
+        for (const std::string& line : display.instructions())
+            text += line + "\n";
+        return text;
+    }
+
+    // Compares with a file under expected/; QUBRIX_DRAWING_UPDATE=1 rewrites it.
+    static void expect_file(const std::string& name, const std::string& actual)
+    {
+        const std::filesystem::path path = std::filesystem::path(QUBRIX_DRAWING_EXPECTED) / name;
+        if (std::getenv("QUBRIX_DRAWING_UPDATE") != nullptr) {
+            std::ofstream(path) << actual;
+            return;
+        }
+        std::ifstream in(path);
+        ASSERT_TRUE(in) << path << " is missing";
+        std::ostringstream expected;
+        expected << in.rdbuf();
+        EXPECT_EQ(actual, expected.str());
+    }
+};
+
+TEST_F(DisplayTest, RedrawBeforeAnyDisplayDrawsNothing)
+{
+    plates();
+    start(72);
+    ASSERT_EQ(ylda::INIDEV(), 0);
+    display.clear();
+    drawing::NITDSP();
+    drawing::RDRDSP();
+    EXPECT_TRUE(display.instructions().empty());
+}
+
+// A DISPLAY CURRENT-SUPERELEMENT of assembly 10 (two occurrences of the
+// shell): frame, axes, both shells placed, and the node symbols of the
+// node selection at one fifth of their size.
+TEST_F(DisplayTest, DisplayOfAnAssemblyDrawsItsOccurrencesAndNodes)
+{
+    plates();
+    start(72);
+    drawing::SETDSP(2);
+    drawing::SELDSP(10, 0, 0);
+    ylda::SETRSC(1);
+    int shown = 0;
+    display.clear();
+    drawing::SHWDSP(shown, 1);
+    EXPECT_EQ(shown, 1);
+    expect_file("display_assembly.txt", stream());
+
+    const drawing::LabelView labels = drawing::label_view();
+    EXPECT_EQ(labels.node_symbols, 1);
+    EXPECT_EQ(labels.labels, 1);
+    EXPECT_FLOAT_EQ(labels.node_symbol_size, 1.5F / 5.0F);
+    std::int32_t type = 0;
+    std::int32_t index = 0;
+    int ierr = 0;
+    pg::WHCSEL(type, index, ierr);
+    EXPECT_EQ(type, 10) << "the walk left another superelement current";
+}
+
+// The redraw keeps the label options LABEL set and draws the same picture.
+TEST_F(DisplayTest, RedrawKeepsTheLabelOptionsAndThePicture)
+{
+    plates();
+    start(72);
+    drawing::SETDSP(2);
+    drawing::SELDSP(10, 0, 0);
+    ylda::SETRSC(1);
+    int shown = 0;
+    drawing::SHWDSP(shown, 1);
+    display.clear();
+    drawing::RDRDSP();
+    const std::string first = stream();
+    display.clear();
+    drawing::RDRDSP();
+    EXPECT_EQ(stream(), first);
+    EXPECT_FALSE(first.empty());
+    EXPECT_EQ(drawing::load_view().keep, 1) << "a redraw must not rebuild the load selection";
+}
+
+// INCLUDE shows the included superelement over the assembly with its trial
+// placement; the assembly stays current.
+TEST_F(DisplayTest, ExtraSuperelementIsDrawnWithItsPlacement)
+{
+    plates();
+    start(72);
+    ylda::SETRSC(1);
+    int shown = 0;
+    drawing::SELDSP(10, 0, 0);
+    drawing::SHWDSP(shown, 1);
+    const std::string alone = stream();
+
+    drawing::SELDSP(10, 0, 2);
+    drawing::TRFDSP(drawingtest::kTurnZ);
+    EXPECT_EQ(drawing::display_view().extra_type, 2);
+    display.clear();
+    drawing::DRWDSP(1, 0, 1);
+    const std::string with_extra = stream();
+    EXPECT_GT(with_extra.size(), alone.size());
+    std::int32_t type = 0;
+    std::int32_t index = 0;
+    int ierr = 0;
+    pg::WHCSEL(type, index, ierr);
+    EXPECT_EQ(type, 10);
+
+    drawing::SELDSP(10, 0, 0);
+    EXPECT_EQ(drawing::display_view().extra, drawing::kIdentity) << "SELDSP resets the placement";
+}
+
+// With hidden lines on, each piece is collected on the dummy and the
+// visible parts drawn back: the real display is current again afterwards.
+TEST_F(DisplayTest, HiddenLineDisplayLeavesTheRealDeviceCurrent)
+{
+    plates();
+    start(72);
+    ylda::SETHID(1);
+    ylda::SETRSC(1);
+    drawing::SELDSP(10, 0, 0);
+    int shown = 0;
+    display.clear();
+    drawing::SHWDSP(shown, 1);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(ylda::IGDEV(), 72);
+    EXPECT_FALSE(display.instructions().empty()) << "the visible parts never reached the display";
+    std::int32_t type = 0;
+    std::int32_t index = 0;
+    int ierr = 0;
+    pg::WHCSEL(type, index, ierr);
+    EXPECT_EQ(type, 10);
+}
+
+TEST_F(DisplayTest, DisplayRequestsSetModeKeepFlagAndLegendPaging)
+{
+    struct Case {
+        int request;
+        int type_legend;
+        int mode;
+        int keep;
+        int first_value;
+    };
+    // From a state with the keep flag set, a legend paged to start at 4,
+    // the next page at 19 and mode 3.
+    const Case cases[] = {
+        {2, 1, drawing::kModeCurrent, 0, 19},   // the type legend pages on
+        {2, 0, drawing::kModeCurrent, 0, 0},    // another legend starts again
+        {3, 1, drawing::kModeLoaded, 0, 19},
+        {4, 1, drawing::kModeFirstLoad, 0, 0},  // load legends always start again
+        {6, 1, drawing::kModeNextLoad, 0, 0},
+        {5, 1, drawing::kModeFirstLoad, 1, 4},  // keep: nothing else changes
+        {7, 1, drawing::kModeFirstLoad, 1, 4},  // unknown: nothing changes
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "request " << c.request << ", type legend " << c.type_legend);
+        drawing::LoadView view;
+        view.mode = drawing::kModeFirstLoad;
+        view.keep = 1;
+        view.type_legend = c.type_legend;
+        view.first_value = 4;
+        view.last_value = 18;
+        view.next_first_value = 19;
+        view.other_code = 19;
+        view.assembly_case = 2;
+        view.contributing_case = 5;
+        drawing::set_load_view(view);
+        drawing::SETDSP(c.request);
+        const drawing::LoadView after = drawing::load_view();
+        EXPECT_EQ(after.mode, c.mode);
+        EXPECT_EQ(after.keep, c.keep);
+        EXPECT_EQ(after.first_value, c.first_value);
+        const bool changed = c.request >= 2 && c.request <= 6 && c.request != 5;
+        EXPECT_EQ(after.last_value, changed ? 0 : 18);
+        EXPECT_EQ(after.other_code, changed ? 0 : 19);
+        EXPECT_EQ(after.assembly_case, 2) << "only request 1 forgets the load cases";
+    }
+
+    drawing::SETDSP(1);
+    const drawing::LoadView cleared = drawing::load_view();
+    EXPECT_EQ(cleared.first_value, 0);
+    EXPECT_EQ(cleared.next_first_value, 0);
+    EXPECT_EQ(cleared.assembly_case, 0);
+    EXPECT_EQ(cleared.contributing_case, 0);
+}
+
+}  // namespace
