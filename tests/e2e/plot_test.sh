@@ -5,7 +5,8 @@
 # page has ink where the model is drawn and none outside the frame. A PLOT
 # with nothing asked for writes no file.
 source "$(dirname "$0")/lib.sh"
-case_dir="$(cd "$(dirname "$0")" && pwd)/cases/plot_to_postscript"
+cases="$(cd "$(dirname "$0")" && pwd)/cases"
+case_dir="$cases/plot_to_postscript"
 e2e_begin "$1"
 cp -r "$case_dir/input/." .
 for description in *.ifb; do
@@ -69,4 +70,12 @@ e2e_run nothing /STATUS=OLD /NAME=PLATES /COMMAND-FILE=nothing /INTERFACE=LINE /
     /PLOT-FORMAT=POSTSCRIPT
 grep -q 'NOTHING TO PLOT' nothing.out || fail "the empty PLOT did not say NOTHING TO PLOT"
 ls ./*.PS > /dev/null 2>&1 && fail "the empty PLOT wrote a plot file"
+# SET PLOT FORMAT while a plot file is open closes it whole; the next PLOT
+# opens a file for the new device (the case set_graphics_and_plot).
+other="$cases/set_graphics_and_plot"
+mapfile -t args < "$other/args"
+E2E_STDIN="$other/stdin" e2e_run formats "${args[@]}"
+[ "$E2E_STATUS" -eq 0 ] || fail "set_graphics_and_plot: exit code $E2E_STATUS"
+grep -q '^%%Pages: 1$' G.PS || fail "G.PS was not closed when the plot format changed"
+[ -s G.HPG2 ] || fail "no HP-GL/2 plot file G.HPG2 after SET PLOT FORMAT HPGL-2"
 echo "plot: ok"
