@@ -5,15 +5,14 @@
 #include "graphics/kernel/kiro.h"
 #include "picture/ylda.h"
 
-#include <array>
-#include <ctime>
-#include <algorithm>
-#include <sstream>
-#include <vector>
-
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <ctime>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
