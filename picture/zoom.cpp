@@ -237,7 +237,12 @@ void ylda::ZOMINP(int mode, int& ierr)
     }
     const bool command = mode == 1 || mode == 2;
     const bool in = mode == 1 || mode == 3;
-    const bool locator = interactive() != 0;
+    // The device itself says whether it has input tools: the module's
+    // interactive flag stays 0 once the segment recorder has been opened.
+    std::array<int, 2> tools{};
+    std::array<float, 1> unused{};
+    detail::describe(tools, 2, unused, 0);
+    const bool locator = tools[1] > 0;
     if (!command && !locator) {
         // A View button without a locator: nothing can give the corners.
         message(-1011, 3);

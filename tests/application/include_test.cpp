@@ -9,13 +9,110 @@
 //
 // Its set S5 holds nodes 1 and 3. COORDINATE-TOLERANCE is 0.1.
 
+#include "application/graphics.h"
 #include "editing_fixture.h"
 
 #include <array>
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
+
+// The placeholder's answers, with a box per superelement type for SELBOX, a
+// sphere for viewport 1 and the scaling and display calls recorded.
+class ScalingGraphics final : public application::GraphicsSide {
+public:
+    struct Box {
+        float size;
+        std::array<float, 3> centre;
+    };
+    std::map<std::int32_t, Box> boxes;
+    Box sphere{4.0F, {1, 1, 1}};
+    int rescale = 1;
+    std::vector<std::string> calls;
+
+    void SELBOX(std::int32_t type, float& size, std::span<float, 3> centre, int& ierr) override
+    {
+        const Box& b = boxes.at(type);
+        size = b.size;
+        std::copy(b.centre.begin(), b.centre.end(), centre.begin());
+        ierr = 0;
+    }
+    int IGRSC() override { return rescale; }
+    void SETRSC(int r) override { rescale = r; }
+    void GSPHRE(int, float& size, std::span<float, 3> centre) override
+    {
+        size = sphere.size;
+        std::copy(sphere.centre.begin(), sphere.centre.end(), centre.begin());
+    }
+    void SCLTRN(float size, std::span<const float, 3> c, int n) override
+    {
+        calls.push_back("SCLTRN " + number(size) + " " + number(c[0]) + " " + number(c[1]) + " " + number(c[2]) +
+                        " " + std::to_string(n));
+    }
+    void SELDSP(std::int32_t t, std::int32_t i, std::int32_t x) override
+    {
+        calls.push_back("SELDSP " + std::to_string(t) + " " + std::to_string(i) + " " + std::to_string(x));
+    }
+    void TRFDSP(std::span<const float, 12> m) override { calls.push_back("TRFDSP " + number(m[9])); }
+    void DRWDSP(int e, int k, int n) override
+    {
+        calls.push_back("DRWDSP " + std::to_string(e) + " " + std::to_string(k) + " " + std::to_string(n));
+    }
+
+    void KIRO() override { inner_->KIRO(); }
+    void CLSDEV(int d) override { inner_->CLSDEV(d); }
+    void DEFEYE(std::span<const float, 3> e) override { inner_->DEFEYE(e); }
+    void DEVLST(std::string_view k, std::span<std::string> n, std::span<int> m, int x, int& c, int& s) override
+    {
+        inner_->DEVLST(k, n, m, x, c, s);
+    }
+    float GSYSIZ(int i) override { return inner_->GSYSIZ(i); }
+    int IGDEV() override { return inner_->IGDEV(); }
+    void INIPIC(int d, std::span<const float, 3> e, std::span<const int> c, std::span<const int> s, int u,
+                std::span<const float> z, int v) override
+    {
+        inner_->INIPIC(d, e, c, s, u, z, v);
+    }
+    void KRIORI(std::span<std::string> n, int& c, int& d, int m) override { inner_->KRIORI(n, c, d, m); }
+    void KRISIZ(std::span<std::string> n, int& c, int& d, int m) override { inner_->KRISIZ(n, c, d, m); }
+    void PWVBTN(std::function<void()> r) override { inner_->PWVBTN(std::move(r)); }
+    void ADDLST(std::string_view c, std::string_view n) override { inner_->ADDLST(c, n); }
+    void DELLST(std::string_view c, std::string_view n) override { inner_->DELLST(c, n); }
+    void PCKSWT(int c, int on) override { inner_->PCKSWT(c, on); }
+    void PCKTXT(int m, std::string_view b, std::string_view a) override { inner_->PCKTXT(m, b, a); }
+    void SETDEV(int d) override { inner_->SETDEV(d); }
+    void SETPAP(std::string_view o, std::string_view s) override { inner_->SETPAP(o, s); }
+    void SETPCL(int c) override { inner_->SETPCL(c); }
+    void SETPRG(std::string_view n, std::string_view v) override { inner_->SETPRG(n, v); }
+    void SETVPT(std::span<const float> e, int u, int v) override { inner_->SETVPT(e, u, v); }
+    void INIDEV() override { inner_->INIDEV(); }
+    int IGNVP() override { return 2; }
+    void ANNSYM(int m) override { inner_->ANNSYM(m); }
+    void CLRDLD() override { inner_->CLRDLD(); }
+    void DEFBTN() override { inner_->DEFBTN(); }
+    void DISPCM(int& d) override { inner_->DISPCM(d); }
+    void NITDSP() override { inner_->NITDSP(); }
+    void PCKINT(int o) override { inner_->PCKINT(o); }
+    void PCKSET(int& s) override { inner_->PCKSET(s); }
+    void PLOTCM(int& d) override { inner_->PLOTCM(d); }
+    void QBXSEG(int& g) override { inner_->QBXSEG(g); }
+    void QBXSPL() override { inner_->QBXSPL(); }
+    void ROTACM(int m, int& r) override { inner_->ROTACM(m, r); }
+    void SETDSP(int m) override { inner_->SETDSP(m); }
+    void ZOOMCM(int m, int& z) override { inner_->ZOOMCM(m, z); }
+    void RDWMOD() override { inner_->RDWMOD(); }
+
+private:
+    static std::string number(float v)
+    {
+        return std::to_string(static_cast<int>(std::lround(v * 100.0F)));
+    }
+    std::unique_ptr<application::GraphicsSide> inner_ = application::detail::make_graphics_placeholder();
+};
 
 class IncludeTest : public EditingTest {
 protected:
@@ -330,6 +427,45 @@ TEST_F(IncludeTest, LocationPatternsMayMatchCompletedLocationsWhichStayAsTheyAre
     int status = 0;
     pg::GPENAM("PLATE.HOLE1", 11, name, status);
     EXPECT_FALSE(name.is_none());
+}
+
+// DISPLAY scales every viewport to the larger sphere when it holds the
+// other, else to the sphere around both; then shows the included
+// superelement over the assembly at its trial placement.
+TEST_F(IncludeTest, DisplayScalesToHoldTheAssemblyAndTheIncludedSuperelement)
+{
+    struct Case {
+        const char* what;
+        ScalingGraphics::Box assembly;
+        ScalingGraphics::Box included;
+        int rescale;
+        std::string scaled;  // size, centre x y z times 100
+    };
+    const Case cases[] = {
+        {"the assembly holds it", {100, {0, 0, 0}}, {2, {0, 0, 0}}, 1, "10500 0 0 0"},
+        {"it holds the assembly", {2, {0, 0, 0}}, {100, {0, 0, 0}}, 1, "10500 1000 0 0"},
+        {"side by side", {2, {0, 0, 0}}, {2, {0, 0, 0}}, 1, "1260 500 0 0"},
+        {"the view's sphere stands for the assembly", {0, {0, 0, 0}}, {2, {0, 0, 0}}, 0, "1272 501 55 55"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScalingGraphics graphics;
+        graphics.boxes = {{20, c.assembly}, {5, c.included}};
+        graphics.rescale = c.rescale;
+        application::set_graphics_side(&graphics);
+        include("5 TRANSLATE 10 0 0\nDISPLAY\nEND-DO-NOT-INCLUDE\nEND\n");
+        application::set_graphics_side(nullptr);
+        const std::vector<std::string> want = {
+            "SCLTRN " + c.scaled + " 1", "SCLTRN " + c.scaled + " 2", "SELDSP 20 0 5", "TRFDSP 1000", "DRWDSP 1 0 1",
+        };
+        EXPECT_EQ(graphics.calls, want);
+        EXPECT_EQ(graphics.rescale, 0);
+        std::int32_t type = 0;
+        std::int32_t index = 0;
+        int ierr = 0;
+        pg::WHCSEL(type, index, ierr);
+        EXPECT_EQ(type, 20) << "the assembly is no longer current";
+    }
 }
 
 }  // namespace

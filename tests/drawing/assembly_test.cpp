@@ -104,6 +104,15 @@ TEST_F(AssemblyTest, ALocatedTypeTakesTheFirstLegendColourAndTheRestOther)
     int c = 0, f = 0;
     ylda::GCLLEG(3, 0, c, f);
     EXPECT_EQ(c, 8);
+
+    // The plot draws without the load colours.
+    colour = 4;
+    fill = 6;
+    int ierr = 0;
+    drawing::PLTASM(drawing::kIdentity, 20, 0, 0, 1.0F, 1, 1, colour, fill, 0, 20.0F, ierr);
+    EXPECT_EQ(ierr, 0);
+    EXPECT_EQ(colour, 4);
+    EXPECT_EQ(fill, 6);
 }
 
 }  // namespace

@@ -182,6 +182,44 @@ TEST_F(DisplayTest, HiddenLineDisplayLeavesTheRealDeviceCurrent)
     EXPECT_EQ(type, 10);
 }
 
+// With colour-superelements on, an assembly of twenty first-level types
+// shows the legend a page of fifteen at a time: the next DISPLAY
+// CURRENT-SUPERELEMENT starts at the fifteenth type, the one after that at
+// the first again; a redraw stays on its page.
+TEST_F(DisplayTest, RepeatedDisplaysPageThroughTheTypeLegend)
+{
+    for (std::int32_t type = 1; type <= 20; ++type) {
+        superelement(type);
+        select(type);
+        node(type, 1, {static_cast<float>(type), 0, 0});
+    }
+    superelement(30);
+    for (std::int32_t type = 1; type <= 20; ++type)
+        include(30, type, drawing::kIdentity);
+    select(30);
+    start(72);
+    ylda::SETRSC(1);
+    drawing::LoadView view = drawing::load_view();
+    view.colour_superelements = 1;
+    drawing::set_load_view(view);
+
+    std::vector<int> first_values;
+    for (int display = 0; display < 3; ++display) {
+        drawing::SETDSP(2);
+        drawing::SELDSP(30, 0, 0);
+        int shown = 0;
+        drawing::SHWDSP(shown, 1);
+        first_values.push_back(drawing::load_view().first_value);
+    }
+    EXPECT_EQ(first_values, (std::vector<int>{0, 15, 0}));
+    drawing::SETDSP(2);
+    drawing::SELDSP(30, 0, 0);
+    int shown = 0;
+    drawing::SHWDSP(shown, 1);
+    drawing::RDRDSP();
+    EXPECT_EQ(drawing::load_view().first_value, 15) << "a redraw turned the legend's page";
+}
+
 TEST_F(DisplayTest, DisplayRequestsSetModeKeepFlagAndLegendPaging)
 {
     struct Case {

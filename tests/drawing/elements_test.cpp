@@ -216,3 +216,17 @@ TEST_F(ElementsTest, SpringsPointAlongTheirAxisTurnedWithThePlacement)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ElementsTest, AnElementOfMoreThanTwentySevenNodesIsNotDrawn)
+{
+    std::vector<std::array<float, 3>> p;
+    for (int k = 0; k < 28; ++k)
+        p.push_back({0.03F * static_cast<float>(k), 0.5F, 0.5F});
+    element(2, 1, nodes_at(p));
+    EXPECT_EQ(path([] { draw(0); }, p), "");
+    EXPECT_TRUE(messages().empty());
+}
+
+}  // namespace

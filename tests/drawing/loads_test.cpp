@@ -278,3 +278,30 @@ TEST_F(LoadsTest, ColourSuperelementsCollectsTheFirstLevelTypes)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LoadsTest, TheFactorLabelStandsAtOccurrencesTheCaseReaches)
+{
+    open_display();
+    loads();
+    select(20);
+    show(drawing::kModeFirstLoad, 100);  // lower case 3 reaches (2,1) only, with 1.5
+    drawing::LODDSP();
+    const auto strokes = [&](std::int32_t type, std::int32_t index) {
+        kiro::LINE(0.0F, 0.0F, 0);
+        kiro::SNDINS();
+        display.clear();
+        drawing::LABFAC(type, index, std::array<float, 3>{0, 0, 0}, std::array<float, 3>{1, 1, 1});
+        kiro::LINE(0.0F, 0.0F, 0);
+        kiro::SNDINS();
+        int n = 0;
+        for (const std::string& i : display.instructions())
+            n += i.starts_with("5.3") ? 1 : 0;
+        return n;
+    };
+    EXPECT_GT(strokes(2, 1), 0);
+    EXPECT_EQ(strokes(1, 1), 0);
+}
+
+}  // namespace

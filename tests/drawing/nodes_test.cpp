@@ -203,3 +203,39 @@ TEST_F(NodesTest, TheOriginIsThreeAxesWithItsText)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(NodesTest, WithInteractionEveryNodeIsAPickableObjectNamedByItsTriplet)
+{
+    int buffer = 0;
+    kiro::ALOBUF(20000, 5000, 4, buffer);
+    kiro::SELBUF(buffer);
+    ylda::set_picture_buffer(buffer);
+    ylda::set_interaction_for_tests(1);
+    ylda::DEFPCK(10, "NODE", 5, 1);
+    ylda::NEWPIC();
+    const pg::Ptr a = node(1, 7, {0.2F, 0.2F, 0.2F});
+    const pg::Ptr b = node(1, 9, {0.4F, 0.4F, 0.4F});
+    drawing::DWESIN(13, 3);
+    nodes(1, 0);
+    for (const auto& [n, number] : {std::pair{a, 7}, std::pair{b, 9}}) {
+        SCOPED_TRACE(number);
+        int record = 0;
+        ylda::PCKREF(10, n.value, record);
+        ASSERT_NE(record, 0);
+        ylda::PickRecord words{};
+        ASSERT_TRUE(ylda::pick_record(record, words));  // the node's segment
+        int name = 0;
+        ylda::PCKOBJ(words[3], words[4] + 1, name);     // its one named group
+        ASSERT_NE(name, 0);
+        ASSERT_TRUE(ylda::pick_record(name, words));
+        EXPECT_EQ(words[10], 3);
+        EXPECT_EQ(words[5], 1);  // the triplet
+        EXPECT_EQ(words[6], 1);
+        EXPECT_EQ(words[7], number);
+    }
+    ylda::set_interaction_for_tests(0);
+}
+
+}  // namespace
