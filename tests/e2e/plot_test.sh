@@ -70,6 +70,16 @@ e2e_run nothing /STATUS=OLD /NAME=PLATES /COMMAND-FILE=nothing /INTERFACE=LINE /
     /PLOT-FORMAT=POSTSCRIPT
 grep -q 'NOTHING TO PLOT' nothing.out || fail "the empty PLOT did not say NOTHING TO PLOT"
 ls ./*.PS > /dev/null 2>&1 && fail "the empty PLOT wrote a plot file"
+# A plot file that cannot be created: message 5 names it, nothing is
+# drawn and the plot is not reported as completed.
+printf '%s\n' "SET PLOT FILE 'no/such/folder/' P" END END \
+    "PLOT YES NO NO NONE NONE ' ' ' ' ' ' ' ' A4" EXIT > unwritable.JNL
+e2e_run unwritable /STATUS=OLD /NAME=PLATES /COMMAND-FILE=unwritable /INTERFACE=LINE /FORCED-EXIT /HEADER=NONE \
+    /PLOT-FORMAT=POSTSCRIPT
+grep -q 'ERROR WHEN OPENING PLOT' unwritable.out || fail "no message 5 for a plot file that cannot be created"
+grep -q 'NO/SUCH/FOLDER/P.PS' unwritable.out || fail "message 5 does not name the plot file"
+grep -q 'PLOTTING COMPLETED' unwritable.out && fail "a plot without a file was reported as completed"
+
 # SET PLOT FORMAT while a plot file is open closes it whole; the next PLOT
 # opens a file for the new device (the case set_graphics_and_plot).
 other="$cases/set_graphics_and_plot"
