@@ -242,7 +242,7 @@ int on_off(int prompt_number, bool on_now)
 
 bool presentation()
 {
-    const int choice = ask_alternative(-609);
+    const int choice = ask_alternative(-609, {}, 3);
     if (vestul::TRMNAT())
         return false;
     if (choice == 1) {
