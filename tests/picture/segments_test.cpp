@@ -199,4 +199,21 @@ TEST_F(SegmentsTest, SelectedElementsGoIntoTheirOwnPickableSegment)
     EXPECT_TRUE(errors.empty());
 }
 
+TEST_F(SegmentsTest, GitcolFindsAnIndexWithoutAllocatingOne)
+{
+    start(72);
+    ASSERT_EQ(ylda::INIDEV(), 0);  // the window's table: colour c at index 17 + c, 16 usable
+    struct Case {
+        int colour;
+        int index;
+    };
+    const Case cases[] = {{5, 22}, {19, 1}, {26, 16}};  // 26: its group has no index
+    for (const Case& c : cases) {
+        int index = -1;
+        ylda::GITCOL(c.colour, index);
+        EXPECT_EQ(index, c.index) << c.colour;
+    }
+    EXPECT_EQ(ylda::colour_index(26), -1);
+}
+
 }  // namespace
