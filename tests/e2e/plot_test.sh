@@ -80,6 +80,14 @@ grep -q 'ERROR WHEN OPENING PLOT' unwritable.out || fail "no message 5 for a plo
 grep -q 'NO/SUCH/FOLDER/P.PS' unwritable.out || fail "message 5 does not name the plot file"
 grep -q 'PLOTTING COMPLETED' unwritable.out && fail "a plot without a file was reported as completed"
 
+# A name that changes only after its first blank is a new name: two files.
+printf '%s\n' "SET PLOT FILE ' ' 'PLAN A'" END END "PLOT YES NO NO NONE NONE ' ' ' ' ' ' ' ' A4" \
+    "SET PLOT FILE ' ' 'PLAN B'" END END "PLOT YES NO NO NONE NONE ' ' ' ' ' ' ' ' A4" EXIT > renamed.JNL
+e2e_run renamed /STATUS=OLD /NAME=PLATES /COMMAND-FILE=renamed /INTERFACE=LINE /FORCED-EXIT /HEADER=NONE \
+    /PLOT-FORMAT=POSTSCRIPT
+[ "$(pages 'PLAN A.PS')" -eq 1 ] && [ "$(pages 'PLAN B.PS')" -eq 1 ] ||
+    fail "a name changed after its first blank did not give a file of its own"
+
 # SET PLOT FORMAT while a plot file is open closes it whole; the next PLOT
 # opens a file for the new device (the case set_graphics_and_plot).
 other="$cases/set_graphics_and_plot"
