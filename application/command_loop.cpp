@@ -703,6 +703,10 @@ void application::MS5821()
             pass = refused ? Pass::Refused : vestul::TRMNAT() ? Pass::NotLogged : Pass::Logged;
             break;
         }
+        case kPlot:
+            application::graphics().PLOTCM(s.loop.displayed);
+            pass = vestul::TRMNAT() ? Pass::NotLogged : Pass::Logged;
+            break;
         case kExit: {
             vestul::WRTLOG();
             std::int32_t type = 0;

@@ -296,21 +296,6 @@ Next journalling_menu(int& graphics_journal, int& print_journal)
     }
 }
 
-// A sub-command that is not built yet. At the terminal its word is taken
-// back and the menu asked again; in a command file the SET command ends
-// there, unlogged like any other command word that is not built yet, and
-// the file goes on with its next command.
-Next not_available(std::string_view words)
-{
-    application::detail::say_not_available(words);
-    if (!vestul::TRMINP()) {
-        vestul::LOGCOF();
-        return Next::End;
-    }
-    vestul::NEWTRY(1);
-    return Next::Menu;
-}
-
 }  // namespace
 
 void application::SETCOM(int, int& another_model, int& graphics_changed, int& graphics_journal, int& print_journal)
@@ -326,9 +311,13 @@ void application::SETCOM(int, int& another_model, int& graphics_changed, int& gr
         case 1:
             next = print_menu();
             break;
-        case 2:
-            next = not_available("SET GRAPHICS");
+        case 2: {
+            int eye_changed = 0;
+            graphics().QBXSEG(eye_changed);
+            if (eye_changed != 0)
+                graphics_changed = 1;
             break;
+        }
         case 3:
             next = set_tolerance(setting::kCoordinateTolerance, 0.0F);
             break;
@@ -345,7 +334,7 @@ void application::SETCOM(int, int& another_model, int& graphics_changed, int& gr
             next = model_file(another_model);
             break;
         case 8:
-            next = not_available("SET PLOT");
+            graphics().QBXSPL();
             break;
         case 9:
             next = journalling_menu(graphics_journal, print_journal);

@@ -183,4 +183,25 @@ void ANNSYM(int mode);    // LABEL; the command loop refuses it while nothing is
 void ROTACM(int mode, int& turned);  // turned 1 when the views were turned; nothing is redrawn
 void ZOOMCM(int mode, int& displayed);  // refused while displayed is 0
 
+// --- Plot and the graphics and plot settings -------------------------------------
+// PLOT: the current assembly on the hardcopy device, into the plot file,
+// which stays open for further plots until its name or the hardcopy device
+// changes. displayed: the command loop's display-current flag; 0 after the
+// plot while graphic picking is off.
+void PLOTCM(int& displayed);
+void PLTNAM();  // the plot file's prefix and name; a change closes an open plot file
+// The frame and title block of a plot, drawn with the kernel in the current
+// window: W the block width in window units; standard 0 when scale is the n
+// of a 1:n scale; orientation 1 normal, 0 turned. Out: the axis symbol's
+// place (x, y, size) and the drawing area (x min, x max, y min, y max).
+void PLTTIT(float W, float scale, int standard, int type, int index, int level, int load_case,
+            std::span<const std::string> lines, int line_length, int count, std::string_view family,
+            std::string_view program, std::string_view version, int orientation, std::array<float, 3>& axis,
+            std::array<float, 4>& area);
+// The 20-character SCALE row of the title block; empty when scale is not above 0.
+std::string scale_row(float scale, int standard);
+void QBXSEG(int& eye_changed);  // SET GRAPHICS; eye_changed 1 when the eye direction changed
+void QBXSPL();                  // SET PLOT
+void reset_plot_for_tests();
+
 }  // namespace drawing

@@ -329,7 +329,7 @@ void ylda::CHGCOL(std::span<const std::string> items, std::span<const int> numbe
         return;
     int index = 0;
     vestul::NXTALT(index, 1, "Change colour for", items, n);
-    if (index < 1 || index > n)
+    if (vestul::TRMNAT() || index < 1 || index > n)
         return;
     chosen = numbers[static_cast<std::size_t>(index - 1)];
     if (chosen <= 0)

@@ -12,6 +12,12 @@
 #include "foundation/callout/rosnak.h"
 #include "foundation/messages/zantip.h"
 #include "foundation/utility/jurvak.h"
+#include "graphics/drivers/cgm/drv035.h"
+#include "graphics/drivers/commandrecord/drv008.h"
+#include "graphics/drivers/hpgl/drvhpgl.h"
+#include "graphics/drivers/hpgl2/drv093.h"
+#include "graphics/drivers/neutral/drv013.h"
+#include "graphics/drivers/postscript/drv090.h"
 #include "graphics/drivers/printer/drv006.h"
 #include "graphics/drivers/window/drv072.h"
 #include "graphics/hidden/hlhs.h"
@@ -62,6 +68,17 @@ public:
         zantip::set_picture_hand_over(&ylda::hand_over());
         kiro::set_error_hook(ylda::GERHOK);
         kiro::set_hidden_line_sink(&hlhs::collector());
+        // The plot-file drivers, by device code.
+        kiro::set_driver(90, kirops::DRV090);
+        kiro::set_driver(93, kirohp2::DRV093);
+        kiro::set_driver(4, kirohpgl::DRV004);
+        kiro::set_driver(9, kirohpgl::DRV009);
+        kiro::set_driver(18, kirohpgl::DRV018);
+        kiro::set_driver(80, kirohpgl::DRV080);
+        kiro::set_driver(83, kirohpgl::DRV083);
+        kiro::set_driver(35, kirocgm::DRV035);
+        kiro::set_driver(13, kirontr::DRV013);
+        kiro::set_driver(8, kirocr::DRV008);
     }
 
     void KIRO() override { kiro::KIRO(); }
@@ -131,9 +148,9 @@ public:
         rest_->PCKINT(on);
     }
     void PCKSET(int& status) override { rest_->PCKSET(status); }
-    void PLOTCM(int& displayed) override { rest_->PLOTCM(displayed); }
-    void QBXSEG(int& graphics_changed) override { rest_->QBXSEG(graphics_changed); }
-    void QBXSPL() override { rest_->QBXSPL(); }
+    void PLOTCM(int& displayed) override { drawing::PLOTCM(displayed); }
+    void QBXSEG(int& graphics_changed) override { drawing::QBXSEG(graphics_changed); }
+    void QBXSPL() override { drawing::QBXSPL(); }
     void ROTACM(int mode, int& redraw) override { drawing::ROTACM(mode, redraw); }
     void SETDSP(int mode) override { drawing::SETDSP(mode); }
     void ZOOMCM(int mode, int& zoom_state) override { drawing::ZOOMCM(mode, zoom_state); }

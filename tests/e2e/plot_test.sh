@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# PLOT to PostScript in line mode, without a display, on the job of the case
+# plot_to_postscript: two plots in the first file and one in the second,
+# each file with one page per plot; Ghostscript renders every page, the
+# page has ink where the model is drawn and none outside the frame. A PLOT
+# with nothing asked for writes no file.
+source "$(dirname "$0")/lib.sh"
+cases="$(cd "$(dirname "$0")" && pwd)/cases"
+case_dir="$cases/plot_to_postscript"
+e2e_begin "$1"
+cp -r "$case_dir/input/." .
+for description in *.ifb; do
+    "$E2E_BUILD/tools/ifbuild/qubrix-ifbuild" "$description" "${description%.ifb}" || fail "cannot build $description"
+done
+mapfile -t args < "$case_dir/args"
+e2e_run run "${args[@]}"
+[ "$E2E_STATUS" -eq 0 ] || { cat run.out run.err >&2; fail "exit code $E2E_STATUS"; }
+command -v gs > /dev/null || fail "Ghostscript (gs) is not installed: make deps"
+
+pages() { grep -c '^%%Page: ' "$1"; }
+[ "$(pages PLATES.PS)" -eq 2 ] || fail "PLATES.PS holds $(pages PLATES.PS) pages, not 2"
+[ "$(pages SECOND.PS)" -eq 1 ] || fail "SECOND.PS holds $(pages SECOND.PS) pages, not 1"
+for f in PLATES.PS SECOND.PS; do
+    head -1 "$f" | grep -q '^%!PS-Adobe-2.0 EPSF-1.2' || fail "$f: no PostScript header"
+    grep -q '^%%Trailer' "$f" || fail "$f: no trailer"
+    grep -q "^%%Pages: $(pages "$f")\$" "$f" || fail "$f: the trailer's page count is wrong"
+done
+[ "$(grep -c 'PLOTTING COMPLETED' run.out)" -eq 3 ] || fail "not three PLOTTING COMPLETED"
+grep -q 'NOTHING TO PLOT' run.out || fail "no NOTHING TO PLOT"
+
+# Dark pixels of a page rendered at 36 dpi (half a point a pixel) inside a
+# rectangle of PostScript points (x0 y0 x1 y1, from the lower left corner).
+render() {
+    gs -q -dSAFER -dNOPAUSE -dBATCH -sDEVICE=pgmraw -r36 -sOutputFile="$2" "$1" 2> gs.err ||
+        { cat gs.err >&2; fail "Ghostscript cannot render $1"; }
+    [ ! -s gs.err ] || { cat gs.err >&2; fail "Ghostscript reports errors for $1"; }
+}
+ink() {
+    local file=$1 x0=$2 y0=$3 x1=$4 y1=$5
+    local size width height
+    # The header: "P5", comment lines, the width and height, the largest value.
+    size=$(head -n 4 "$file" | grep -av '^#' | sed -n 2p)
+    width=${size% *}
+    height=${size#* }
+    tail -c $((width * height)) "$file" | od -An -tu1 -v -w"$width" |
+        awk -v w="$width" -v h="$height" -v x0="$x0" -v y0="$y0" -v x1="$x1" -v y1="$y1" '
+            { row = NR - 1; y = (h - 1 - row) * 2
+              if (y < y0 || y > y1) next
+              for (i = 1; i <= NF; i++) { x = (i - 1) * 2; if (x >= x0 && x <= x1 && $i < 128) n++ } }
+            END { print n + 0 }'
+}
+render PLATES.PS plates-%d.pgm
+render SECOND.PS second-%d.pgm
+[ -f plates-2.pgm ] && [ -f second-1.pgm ] || fail "Ghostscript rendered too few pages"
+# The frame runs from (20, 25) to 548 points wider and 767 higher; the title
+# block fills its lower 219 points; the model sits in the square above.
+for page in plates-1.pgm plates-2.pgm second-1.pgm; do
+    [ "$(ink "$page" 100 300 490 740)" -gt 50 ] || fail "$page: no ink where the model is"
+    [ "$(ink "$page" 25 30 560 240)" -gt 50 ] || fail "$page: no ink in the title block"
+    [ "$(ink "$page" 0 0 16 842)" -eq 0 ] || fail "$page: ink left of the frame"
+    [ "$(ink "$page" 573 0 595 842)" -eq 0 ] || fail "$page: ink right of the frame"
+    [ "$(ink "$page" 0 0 595 21)" -eq 0 ] || fail "$page: ink below the frame"
+    [ "$(ink "$page" 0 797 595 842)" -eq 0 ] || fail "$page: ink above the frame"
+done
+
+# Nothing asked for: message 705 and no plot file.
+rm -f ./*.PS
+printf '%s\n' "PLOT NO NO NO NONE NONE ' ' ' ' ' ' ' ' A4" EXIT > nothing.JNL
+e2e_run nothing /STATUS=OLD /NAME=PLATES /COMMAND-FILE=nothing /INTERFACE=LINE /FORCED-EXIT /HEADER=NONE \
+    /PLOT-FORMAT=POSTSCRIPT
+grep -q 'NOTHING TO PLOT' nothing.out || fail "the empty PLOT did not say NOTHING TO PLOT"
+ls ./*.PS > /dev/null 2>&1 && fail "the empty PLOT wrote a plot file"
+# A plot file that cannot be created: message 5 names it, nothing is
+# drawn and the plot is not reported as completed.
+printf '%s\n' "SET PLOT FILE 'no/such/folder/' P" END END \
+    "PLOT YES NO NO NONE NONE ' ' ' ' ' ' ' ' A4" EXIT > unwritable.JNL
+e2e_run unwritable /STATUS=OLD /NAME=PLATES /COMMAND-FILE=unwritable /INTERFACE=LINE /FORCED-EXIT /HEADER=NONE \
+    /PLOT-FORMAT=POSTSCRIPT
+grep -q 'ERROR WHEN OPENING PLOT' unwritable.out || fail "no message 5 for a plot file that cannot be created"
+grep -q 'NO/SUCH/FOLDER/P.PS' unwritable.out || fail "message 5 does not name the plot file"
+grep -q 'PLOTTING COMPLETED' unwritable.out && fail "a plot without a file was reported as completed"
+
+# A name that changes only after its first blank is a new name: two files.
+printf '%s\n' "SET PLOT FILE ' ' 'PLAN A'" END END "PLOT YES NO NO NONE NONE ' ' ' ' ' ' ' ' A4" \
+    "SET PLOT FILE ' ' 'PLAN B'" END END "PLOT YES NO NO NONE NONE ' ' ' ' ' ' ' ' A4" EXIT > renamed.JNL
+e2e_run renamed /STATUS=OLD /NAME=PLATES /COMMAND-FILE=renamed /INTERFACE=LINE /FORCED-EXIT /HEADER=NONE \
+    /PLOT-FORMAT=POSTSCRIPT
+[ "$(pages 'PLAN A.PS')" -eq 1 ] && [ "$(pages 'PLAN B.PS')" -eq 1 ] ||
+    fail "a name changed after its first blank did not give a file of its own"
+
+# SET PLOT FORMAT while a plot file is open closes it whole; the next PLOT
+# opens a file for the new device (the case set_graphics_and_plot).
+other="$cases/set_graphics_and_plot"
+mapfile -t args < "$other/args"
+E2E_STDIN="$other/stdin" e2e_run formats "${args[@]}"
+[ "$E2E_STATUS" -eq 0 ] || fail "set_graphics_and_plot: exit code $E2E_STATUS"
+grep -q '^%%Pages: 1$' G.PS || fail "G.PS was not closed when the plot format changed"
+[ -s G.HPG2 ] || fail "no HP-GL/2 plot file G.HPG2 after SET PLOT FORMAT HPGL-2"
+echo "plot: ok"
