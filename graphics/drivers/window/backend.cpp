@@ -41,12 +41,21 @@ bool state_exists()
 
 void reset_state()
 {
+    if (g_state)
+        destroy_windows_of(*g_state);
     g_state.reset();
 }
 
+// The state outlives the program's last call only at the end of the process,
+// when the window system may already be torn down: closing a widget then
+// crashes inside the platform. The widgets and filters are left to the
+// process's end instead of being deleted.
 State::~State()
 {
-    destroy_windows_of(*this);
+    for (Window& w : windows) {
+        (void)w.filter.release();
+        w.widget.clear();
+    }
 }
 
 Window* window(int n)
