@@ -97,6 +97,34 @@ private:
     int hidden_;
 };
 
+// The load selection is taken once per drawing: the first LODDSP builds it
+// (or keeps it, in a redraw), and every later piece and the extra
+// superelement keep it, so that in NEXT-CONTRIBUTING-LOAD mode one drawing
+// shows one contributing load case. The caller's keep flag comes back at
+// the end.
+class HoldLoadSelection {
+public:
+    HoldLoadSelection() : keep_(drawing::load_view().keep) {}
+    HoldLoadSelection(const HoldLoadSelection&) = delete;
+    HoldLoadSelection& operator=(const HoldLoadSelection&) = delete;
+    ~HoldLoadSelection()
+    {
+        drawing::LoadView view = drawing::load_view();
+        view.keep = keep_;
+        drawing::set_load_view(view);
+    }
+    // The load data and the legend of one piece or of the extra superelement.
+    void prepare()
+    {
+        drawing::LODDSP();
+        drawing::LEGDSP();
+        drawing::SETDSP(5);
+    }
+
+private:
+    int keep_;
+};
+
 // Only a full hidden-line table or polygon store shrinks with the piece:
 // any other kept error would recur in every quadrant.
 bool worth_splitting(int error)
@@ -142,7 +170,7 @@ void draw_nodes(const Display& d, std::span<const float, 12> matrix, std::int32_
 
 // One piece of the display; false when the drawing is to end (an abort or
 // a data-model error).
-bool draw_piece(int draw_elements, int keep_labels, const ElementStyle& style)
+bool draw_piece(int draw_elements, int keep_labels, const ElementStyle& style, HoldLoadSelection& loads)
 {
     Display& d = state().display;
     if (draw_elements != 0) {
@@ -152,8 +180,7 @@ bool draw_piece(int draw_elements, int keep_labels, const ElementStyle& style)
         int colour = ylda::ICLITM(kElementColourItem);
         int fill_colour = kFillColour;
         ylda::INILEG(1, 0.0F);
-        drawing::LODDSP();
-        drawing::LEGDSP();
+        loads.prepare();
         int ierr = 0;
         drawing::DRWASM(drawing::kIdentity, d.type, 0, 0, style.shrink, 1, style.interior_style, colour,
                         fill_colour, style.presentation_mode, style.symbol_size, ierr);
@@ -192,8 +219,7 @@ bool draw_piece(int draw_elements, int keep_labels, const ElementStyle& style)
         int colour = ylda::ICLITM(kExtraColourItem);
         int fill_colour = kFillColour;
         ylda::INILEG(1, 0.0F);
-        drawing::LODDSP();
-        drawing::LEGDSP();
+        loads.prepare();
         int ierr = 0;
         drawing::DRWASM(d.extra, d.extra_type, 0, 0, style.shrink, kExtraLineType, style.interior_style, colour,
                         fill_colour, style.presentation_mode, style.symbol_size, ierr);
@@ -365,12 +391,13 @@ void drawing::DRWDSP(int draw_elements, int keep_labels, int new_picture)
         // current and the real device current again.
         const RestoreCurrent displayed(d.type, d.index);
         const RestoreDevice real(device, hidden);
+        HoldLoadSelection loads;
         for (;;) {
             ylda::BGNHID(hidden);
             ylda::RSTERR();
             if (vestul::TRMNAT())
                 return;
-            if (!draw_piece(draw_elements, keep_labels, style))
+            if (!draw_piece(draw_elements, keep_labels, style, loads))
                 return;
             if (end_piece(device, hidden))
                 break;

@@ -305,3 +305,25 @@ TEST_F(LoadsTest, TheFactorLabelStandsAtOccurrencesTheCaseReaches)
 }
 
 }  // namespace
+
+// One drawing shows one contributing load case: the extra superelement of
+// INCLUDE's display (and every further picture piece) keeps the selection
+// the drawing began with instead of advancing it again.
+TEST_F(LoadsTest, OneDrawingInNextLoadModeAdvancesTheCaseOnce)
+{
+    loads();
+    select(20);
+    start(72);
+    ylda::SETRSC(1);
+    show(drawing::kModeNextLoad, 100);
+    drawing::SELDSP(20, 0, 10);
+    drawing::DRWDSP(1, 0, 1);
+    std::int32_t shown = 0;
+    drawing::GDSPLC(2, shown);
+    EXPECT_EQ(shown, 3);
+    EXPECT_EQ(drawing::load_view().keep, 0) << "the keep flag is the caller's again";
+
+    drawing::DRWDSP(1, 0, 1);
+    drawing::GDSPLC(2, shown);
+    EXPECT_EQ(shown, 5);
+}

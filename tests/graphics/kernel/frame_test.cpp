@@ -189,8 +189,13 @@ TEST_F(FrameTest, ReportLinesCarryLabelAndValueInTenColumns)
 TEST_F(FrameTest, WithoutARegisteredHookTheReportIsPrintedAndAnErrorStops)
 {
     kiro::set_error_hook({});
+    // A raised code is ten times the error number plus the severity: code 82
+    // is error 8 ("no open segment") of severity 2, not a cut "82".
     kiro::SIGERR(82, 0);
-    EXPECT_EQ(log_lines().size(), 7u);
+    const auto lines = log_lines();
+    ASSERT_EQ(lines.size(), 7u);
+    EXPECT_EQ(lines[0], " **KIRO ERROR             8");
+    EXPECT_EQ(lines[1], " * SEVERITY               2");
     EXPECT_THROW(kiro::SIGERR(113, 0), jurvak::ExitRequested);
 }
 
