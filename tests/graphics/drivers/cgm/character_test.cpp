@@ -44,8 +44,9 @@ std::vector<CharElement> decode_character(const std::string& bytes)
             into->back().params += bytes.substr(at, end + 2 - at);
             at = end + 2;
         } else if (c >= 0x20 && c <= 0x3f) {
-            if (into == &elements)
+            if (into == &elements) {
                 EXPECT_TRUE(ended) << "an element without its line feed at " << at;
+            }
             const std::size_t n = c >= 0x30 ? 2 : 1;
             into->push_back({bytes.substr(at, n), {}, {}});
             if (into == &elements && into->back().opcode == "\x31\x2a")
@@ -101,8 +102,9 @@ private:
         unsigned byte = next();
         EXPECT_GE(byte, 0x40u);
         const bool negative = (byte & 0x10u) != 0;
-        if (first_bits == 3)
+        if (first_bits == 3) {
             EXPECT_EQ(byte & 0x08u, 0u) << "no exponent follows";
+        }
         long long magnitude = byte & ((1u << first_bits) - 1);
         while ((byte & 0x20u) != 0) {
             byte = next();
