@@ -225,6 +225,11 @@ inline constexpr char kJournalMagic[8] = {'Q', 'B', 'X', 'J', 'R', 'N', 'L', '2'
 inline constexpr std::size_t kJournalSlotBytes = 16;
 inline constexpr std::size_t kJournalHeaderBytes = 16 + 2 * kJournalSlotBytes;
 inline constexpr std::size_t kJournalEntryBytes = 8 + kBytesPerRecord + 4;
+// The journal an older build wrote, one entry and one sync at a time: the
+// magic and the saved count, then entries as above; only its last entry may
+// be torn. It is still rolled back by those rules.
+inline constexpr char kJournalMagicV1[8] = {'Q', 'B', 'X', 'J', 'R', 'N', 'L', '1'};
+inline constexpr std::size_t kJournalHeaderBytesV1 = 16;
 inline std::string journal_path(const std::string& model) { return model + ".journal"; }
 
 // --- Start-up and checks ----------------------------------------------------

@@ -96,6 +96,35 @@ bool entry_is_whole(const std::vector<std::byte>& bytes, std::uint64_t i, std::i
     return record >= 1 && record <= saved;
 }
 
+// The entries of an older build's journal, written and synced one at a
+// time: only the last may be torn (it was never followed by its write);
+// false when it is damaged anywhere else.
+bool whole_entries_v1(const std::vector<std::byte>& bytes, std::int64_t& saved,
+                      std::vector<std::size_t>& entries)
+{
+    constexpr std::size_t kHeader = dorvel::kJournalHeaderBytesV1;
+    saved = static_cast<std::int64_t>(get_le(bytes.data() + 8, 8));
+    if (saved < 0 || saved > (std::int64_t{1} << 40))
+        return false;
+    const std::size_t count = (bytes.size() - kHeader) / kJournalEntryBytes;
+    const bool cut_short = (bytes.size() - kHeader) % kJournalEntryBytes != 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t at = kHeader + i * kJournalEntryBytes;
+        const std::byte* entry = bytes.data() + at;
+        const auto sum = static_cast<std::uint32_t>(get_le(entry + kJournalEntryBytes - 4, 4));
+        if (fnv1a(std::span(entry, kJournalEntryBytes - 4)) != sum) {
+            if (i + 1 == count && !cut_short)
+                break;  // the last entry, torn
+            return false;
+        }
+        const auto record = static_cast<std::int64_t>(get_le(entry, 8));
+        if (record < 1 || record > saved)
+            return false;
+        entries.push_back(at);
+    }
+    return true;
+}
+
 // The entries of a journal that are to be put back, in the order written
 // (none when its first batch was cut); false when it is damaged.
 bool whole_entries(const std::vector<std::byte>& bytes, std::int64_t& saved,
@@ -103,6 +132,9 @@ bool whole_entries(const std::vector<std::byte>& bytes, std::int64_t& saved,
 {
     entries.clear();
     saved = -1;  // nothing to put back, the length included
+    if (bytes.size() >= dorvel::kJournalHeaderBytesV1 &&
+        std::memcmp(bytes.data(), dorvel::kJournalMagicV1, 8) == 0)
+        return whole_entries_v1(bytes, saved, entries);
     if (bytes.size() < kJournalHeaderBytes)
         return true;
     const auto zero = [&](std::size_t from, std::size_t to) {

@@ -502,3 +502,62 @@ TEST_F(DamagedJournalTest, ANewFileOverADamagedJournalIsRefused)
 }
 
 }  // namespace
+
+// A journal an older build left (its entries synced one at a time) is
+// rolled back by its own rules: the last save comes back when its last
+// entry is whole or torn, and damage before its last entry is refused.
+TEST_F(DamagedJournalTest, AnOlderBuildsJournalIsRolledBack)
+{
+    const Slots slots = slots_of(journal_);
+    ASSERT_EQ(slots.newest, entries());
+    std::vector<char> old(journal_.begin(), journal_.begin() + 16);
+    std::copy_n(dorvel::kJournalMagicV1, 8, old.begin());
+    old.insert(old.end(), journal_.begin() + static_cast<long>(entry(0)), journal_.end());
+    struct Case {
+        const char* what;
+        std::function<void(std::vector<char>&)> change;
+        bool recovers;
+    };
+    const std::size_t v1_entry = dorvel::kJournalHeaderBytesV1;
+    // The model as it was before its last entry's record was overwritten:
+    // a torn last entry was never followed by its write.
+    std::vector<char> crashed = crashed_;
+    const std::size_t last = entry(entries() - 1);
+    const auto record = static_cast<std::size_t>(static_cast<unsigned char>(journal_[last]));
+    std::copy_n(journal_.begin() + static_cast<long>(last + 8), dorvel::kBytesPerRecord,
+                crashed.begin() + static_cast<long>((record - 1) * dorvel::kBytesPerRecord));
+    const std::vector<Case> cases = {
+        {"whole", [](auto&) {}, true},
+        {"its last entry cut short", [](auto& j) { j.resize(j.size() - 100); }, true},
+        {"its last entry torn", [](auto& j) { j[j.size() - 5000] ^= 1; }, true},
+        {"its first entry damaged", [&](auto& j) { j[v1_entry + 100] ^= 1; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<char> j = old;
+        c.change(j);
+        std::vector<std::byte> model(crashed.size());
+        std::memcpy(model.data(), crashed.data(), crashed.size());
+        std::vector<std::byte> journal_bytes(j.size());
+        std::memcpy(journal_bytes.data(), j.data(), j.size());
+        std::string note;
+        EXPECT_EQ(modelcheck::roll_back(journal_bytes, model, note),
+                  c.recovers ? modelcheck::JournalState::RolledBack : modelcheck::JournalState::Damaged)
+            << note;
+        write_bytes(path(), crashed);
+        write_bytes(journal(), j);
+        const int status = reopen();
+        crash();
+        if (c.recovers) {
+            EXPECT_EQ(status, 0);
+            EXPECT_TRUE(std::equal(model.begin(), model.end(), saved_.begin(), saved_.end(),
+                                   [](std::byte a, char b) { return a == static_cast<std::byte>(b); }));
+            EXPECT_EQ(bytes_of(path()), saved_);
+            EXPECT_FALSE(std::filesystem::exists(journal()));
+            continue;
+        }
+        EXPECT_EQ(status, platform::kIoBadUnformatted);
+        EXPECT_EQ(bytes_of(path()), crashed);
+        EXPECT_EQ(bytes_of(journal()), j);
+    }
+}

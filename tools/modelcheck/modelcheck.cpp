@@ -565,6 +565,45 @@ modelcheck::JournalState modelcheck::roll_back(const std::vector<std::byte>& jou
                            [](std::byte b) { return b == std::byte{0}; });
     };
     const char* const cut = "journal cut in its first batch: the file was not written since its last save";
+    if (journal.size() >= dorvel::kJournalHeaderBytesV1 &&
+        std::memcmp(journal.data(), dorvel::kJournalMagicV1, sizeof dorvel::kJournalMagicV1) == 0) {
+        // An older build's journal: entries synced one at a time, only the
+        // last may be torn.
+        constexpr std::size_t kHeaderV1 = dorvel::kJournalHeaderBytesV1;
+        const std::uint64_t saved = little_endian(journal, 8, 8);
+        if (saved > bytes.size() / dorvel::kBytesPerRecord + (std::uint64_t{1} << 20)) {
+            note = "journal damaged: saved record count " + std::to_string(saved);
+            return JournalState::Damaged;
+        }
+        const std::size_t count = (journal.size() - kHeaderV1) / kEntry;
+        const bool cut_short = (journal.size() - kHeaderV1) % kEntry != 0;
+        std::size_t whole = 0;
+        for (; whole < count; ++whole) {
+            const std::size_t at = kHeaderV1 + whole * kEntry;
+            if (fnv1a(2166136261u, at, at + kEntry - 4) != little_endian(journal, at + kEntry - 4, 4)) {
+                if (whole + 1 == count && !cut_short)
+                    break;  // the last entry, torn
+                note = "journal damaged: entry " + std::to_string(whole + 1) + " fails its checksum";
+                return JournalState::Damaged;
+            }
+            const std::uint64_t record = little_endian(journal, at, 8);
+            if (record < 1 || record > saved) {
+                note = "journal damaged: entry " + std::to_string(whole + 1) + " names record " +
+                       std::to_string(record) + " of " + std::to_string(saved);
+                return JournalState::Damaged;
+            }
+        }
+        bytes.resize(static_cast<std::size_t>(saved) * dorvel::kBytesPerRecord);
+        for (std::size_t i = 0; i < whole; ++i) {
+            const std::size_t at = kHeaderV1 + i * kEntry;
+            const std::size_t offset = (little_endian(journal, at, 8) - 1) * dorvel::kBytesPerRecord;
+            std::copy_n(journal.begin() + static_cast<std::ptrdiff_t>(at + 8), dorvel::kBytesPerRecord,
+                        bytes.begin() + static_cast<std::ptrdiff_t>(offset));
+        }
+        note = "journal of a run that did not finish (older build): " + std::to_string(whole) +
+               " records and the length of " + std::to_string(saved) + " records put back";
+        return JournalState::RolledBack;
+    }
     if (journal.size() < kHeader) {
         note = cut;
         return JournalState::RolledBack;

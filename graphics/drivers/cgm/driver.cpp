@@ -392,13 +392,14 @@ void put_char_integer(std::string& out, long long value) { put_basic(out, value,
 
 // Exponents are forbidden and the default exponent is -16: a real is the
 // integer nearest to value * 65536.
-void put_char_real(std::string& out, double value)
+long long char_real_units(double value)
 {
     if (!std::isfinite(value))
         value = 0.0;
-    const double scaled = std::clamp(std::round(value * 65536.0), -2147483647.0, 2147483647.0);
-    put_basic(out, static_cast<long long>(scaled), 3);
+    return static_cast<long long>(std::clamp(std::round(value * 65536.0), -2147483647.0, 2147483647.0));
 }
+
+void put_char_real(std::string& out, double value) { put_basic(out, char_real_units(value), 3); }
 
 // A direct colour as a bit stream of 6 bits a byte: the red, green and blue
 // bits of each of the 8 bit positions in turn, most significant first.
@@ -418,19 +419,26 @@ std::string character_element(const Element& e)
     std::string out = char_opcode(e.name);
     const std::string_view name = e.name;
     // Point lists go incrementally: the first point whole, each further one
-    // as its step from the one before.
+    // as its step from the one before, both as held in the encoding, so that
+    // the steps add up to each point without their roundings piling up.
     const bool incremental = name == "Line" || name == "Polygon";
-    std::optional<Point> previous;
+    std::optional<std::pair<long long, long long>> previous;
     for (const Param& p : e.params) {
         if (const int* i = std::get_if<int>(&p)) {
             put_char_integer(out, *i);
         } else if (const double* r = std::get_if<double>(&p)) {
             put_char_real(out, *r);
         } else if (const Point* q = std::get_if<Point>(&p)) {
-            const Point step = incremental && previous ? Point{q->x - previous->x, q->y - previous->y} : *q;
-            put_char_real(out, step.x);
-            put_char_real(out, step.y);
-            previous = *q;
+            const std::pair<long long, long long> units{char_real_units(q->x), char_real_units(q->y)};
+            if (incremental && previous) {
+                put_basic(out, units.first - previous->first, 3);
+                put_basic(out, units.second - previous->second, 3);
+            } else {
+                put_basic(out, units.first, 3);
+                put_basic(out, units.second, 3);
+            }
+            if (incremental)
+                previous = units;
         } else if (const Enum* n = std::get_if<Enum>(&p)) {
             put_char_integer(out, n->value);
         } else if (const Colour* c = std::get_if<Colour>(&p)) {

@@ -44,8 +44,9 @@ std::vector<CharElement> decode_character(const std::string& bytes)
             into->back().params += bytes.substr(at, end + 2 - at);
             at = end + 2;
         } else if (c >= 0x20 && c <= 0x3f) {
-            if (into == &elements)
+            if (into == &elements) {
                 EXPECT_TRUE(ended) << "an element without its line feed at " << at;
+            }
             const std::size_t n = c >= 0x30 ? 2 : 1;
             into->push_back({bytes.substr(at, n), {}, {}});
             if (into == &elements && into->back().opcode == "\x31\x2a")
@@ -101,8 +102,9 @@ private:
         unsigned byte = next();
         EXPECT_GE(byte, 0x40u);
         const bool negative = (byte & 0x10u) != 0;
-        if (first_bits == 3)
+        if (first_bits == 3) {
             EXPECT_EQ(byte & 0x08u, 0u) << "no exponent follows";
+        }
         long long magnitude = byte & ((1u << first_bits) - 1);
         while ((byte & 0x20u) != 0) {
             byte = next();
@@ -261,35 +263,53 @@ TEST_F(CgmTest, CharacterValuesFollowTheEncodingRules)
     EXPECT_TRUE(t.done());
 }
 
+// A polygon of many points whose every step lies between two steps the
+// encoding can hold: each step written must not add its own rounding to
+// the points after it.
+void long_polygon(kirotest::PictureCode& pc)
+{
+    pc.value(10, 1);
+    pc.sub(8, 11, 1);
+    move(pc, 0.1f, 0.2f);
+    for (int k = 1; k <= 3000; ++k)
+        draw(pc, 0.1f + static_cast<float>(k) / 8000.0f, 0.2f + static_cast<float>(k) / 16000.0f);
+    draw(pc, 0.1f, 0.6f);
+    pc.sub(8, 11, 0);
+    pc.value(10, 0);
+}
+
 TEST_F(CgmTest, CharacterPointListsAddUpToTheClearTextPoints)
 {
-    const auto character = decode_character(write(Options{1, 2}, picture, "plot.cgmc"));
-    const auto clear = decode_clear_text(write(Options{1, 4}, picture, "plot.cgmt"));
-    for (const std::string name : {"Line", "Polygon"}) {
-        std::vector<const CharElement*> written;
-        for (int nth = 0; find(character, name, nth) != nullptr; ++nth)
-            written.push_back(find(character, name, nth));
-        std::vector<const cgmtest::Element*> expected;
-        for (const cgmtest::Element& e : clear)
-            if (e.name == name)
-                expected.push_back(&e);
-        ASSERT_EQ(written.size(), expected.size());
-        ASSERT_FALSE(written.empty());
-        for (std::size_t n = 0; n < written.size(); ++n) {
-            SCOPED_TRACE(name + " " + std::to_string(n));
-            Reader r(written[n]->params);
-            double x = 0, y = 0;
-            for (std::size_t k = 0; k < expected[n]->params.size(); ++k) {
-                const double dx = r.real(), dy = r.real();
-                x = k == 0 ? dx : x + dx;
-                y = k == 0 ? dy : y + dy;
-                double ex = 0, ey = 0;
-                ASSERT_EQ(std::sscanf(expected[n]->params[k].c_str(), "(%lf,%lf)", &ex, &ey), 2);
-                EXPECT_NEAR(x, ex, 1e-4);
-                EXPECT_NEAR(y, ey, 1e-4);
+    for (const auto& body : {std::function<void(kirotest::PictureCode&)>(picture),
+                             std::function<void(kirotest::PictureCode&)>(long_polygon)}) {
+        const auto character = decode_character(write(Options{1, 2}, body, "plot.cgmc"));
+        const auto clear = decode_clear_text(write(Options{1, 4}, body, "plot.cgmt"));
+        for (const std::string name : {"Line", "Polygon"}) {
+            std::vector<const CharElement*> written;
+            for (int nth = 0; find(character, name, nth) != nullptr; ++nth)
+                written.push_back(find(character, name, nth));
+            std::vector<const cgmtest::Element*> expected;
+            for (const cgmtest::Element& e : clear)
+                if (e.name == name)
+                    expected.push_back(&e);
+            ASSERT_EQ(written.size(), expected.size());
+            for (std::size_t n = 0; n < written.size(); ++n) {
+                SCOPED_TRACE(name + " " + std::to_string(n));
+                Reader r(written[n]->params);
+                double x = 0, y = 0;
+                for (std::size_t k = 0; k < expected[n]->params.size(); ++k) {
+                    const double dx = r.real(), dy = r.real();
+                    x = k == 0 ? dx : x + dx;
+                    y = k == 0 ? dy : y + dy;
+                    double ex = 0, ey = 0;
+                    ASSERT_EQ(std::sscanf(expected[n]->params[k].c_str(), "(%lf,%lf)", &ex, &ey), 2);
+                    ASSERT_NEAR(x, ex, 1e-4) << "point " << k;
+                    ASSERT_NEAR(y, ey, 1e-4) << "point " << k;
+                }
+                EXPECT_TRUE(r.done());
             }
-            EXPECT_TRUE(r.done());
         }
+        ASSERT_NE(find(character, "Polygon", 0), nullptr);
     }
 }
 
