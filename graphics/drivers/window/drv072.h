@@ -39,8 +39,64 @@
 //   1061 moving or resizing an adopted window
 //   1071 opening a child of a window that is not open
 //
-// Input (controls 'F', 'H' and 'I': the tools) belongs to the input side,
-// which registers itself; without one 'F' answers "not served".
+// Input (controls 'F', 'H' and 'I': the tools) belongs to the input side:
+// the driver's own input tools unless set_input_side puts another in their
+// place; with none, 'F' answers "not served".
+//
+// Input tools (the driver sees class * 256 + index; numbers here are
+// class * 100 + index). A request ('F') looks at the first tool of its list
+// only: the hit tool (3) and the locators (201, 211) wait for an event of an
+// input window and answer 1; another tool answers 0 (not served); an empty
+// input window list, or a window system that went away, answers -1 (nothing
+// came) at once. The time limit is not looked at.
+//
+// Event data ('H'; n = parameter 2 integers wanted; reals from the real word
+// of parameter 5, as many as the tool has, whatever was asked):
+//   3        integers 1..n: -1 each right after a request or when sampled
+//            (0 each when there is no input window), else the last event
+//            record; n + 1: the input window (the fixed window when the
+//            position is fixed with one); reals: x, y (window units), the
+//            aperture width and height (3 mm unless set), with -10.5, -20.5
+//            or -30.5 in place of the width for the polygon searches 1..3
+//   201, 211 integers 1..min(n, 4): the last event record (value, kind,
+//            modifiers, press or key code; tool 201 adds 32 to each of the
+//            value's bytes 2..4: "A" comes as "A   "); n + 1: the input
+//            window; reals: x, y, anchor x, anchor y
+//   401..405 integer 1: 1 when sampled with the button (401 left, 402 right)
+//            held; integer 2: the input window
+//   811      integer 1: the inquiry window's handle (its number while the
+//            window system has it, else 0); 2: 1 when its client size
+//            differs from the stored one (looked at while it needs no
+//            refresh)
+//   812      integers: left, right, bottom, top of the inquiry window in its
+//            parent (pixels, y upward); reals: largest x and y in its units,
+//            10000.0, metres per unit
+// A tool that was set to sample mode (option -2) polls first: the input
+// window becomes the listed window under the mouse, or none (0), and the
+// hit position (unless fixed) or the locator position comes from the mouse.
+// Sample mode ends with every event data.
+//
+// Tool options ('I'; word 1, word 2 ... the integers, reals 1 ...):
+//   3        -2 sample; -3 a piece of the hit polygon (word 4 > 0 the last);
+//            5 the aperture from the reals, echo -1 (-2 when word 2 is 1);
+//            31 fixed position off, or on (word 2 = 1) at reals 1, 2 in
+//            window word 3; 32 nothing; others set the position from the
+//            reals and box search, 4 echo -1, 8..10 echo -2 (-3 and polygon
+//            search 1..3 once a polygon is defined; echo -1 unless word 2 is
+//            1, the search staying)
+//   201, 211 -2 sample; else the reals set the position (not with 6 or 31),
+//            then 7, 8 echo line or rectangle, 17, 18 the same starting at
+//            the position, 31 report moves (word 2 = 1), 11 report presses,
+//            32 nothing, any other no echo
+//   401..405 -2 sample         4 the bell
+//   801      word 1 becomes the inquiry window
+//   802      -1 the current window only; 0 none, or every open window when
+//            word 2 is not 0; 1..30 added (word 2 = 1) or removed
+//   901      window word 1 gets the cursor shape word 2 (two words only)
+//   902      window word 1 needs its size read again, unless word 2 is 1
+//   others   WindowSpecial (911, 912)
+// Refusals: 411 a tool not served by 'H' or 'I' (or sampled and not
+// samplable), 1051 a window number outside 1..30, 1001 a window not open.
 //
 // Events. The device windows' widgets (and, in tests, a scripted source) hand
 // what the window system reports to deliver(), which acts as the windows'

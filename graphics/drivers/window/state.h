@@ -132,6 +132,51 @@ struct Events {
     QtEvents qt;
 };
 
+// The input tools' state; the defaults are those of an open device.
+struct HitTool {
+    double x = 0.5;  // window units of the input window
+    double y = 0.5;
+    bool explicit_aperture = false;
+    double width = 0.0;  // the explicit aperture, window units
+    double height = 0.0;
+    int echo = -1;    // -1, -2 or -3
+    int search = 0;   // 0 box, 1 polygon, 2 elements inside, 3 named groups inside
+    bool fixed = false;
+    double fixed_x = 0.0;
+    double fixed_y = 0.0;
+    int fixed_window = 0;  // 0: the input window
+    bool polygon = false;  // a hit polygon was defined
+    bool answered = false;  // a request has just been answered
+};
+
+struct Locator {  // tools 201 and 211
+    double x = 0.5;  // window units of the input window
+    double y = 0.5;
+    double anchor_x = 0.5;
+    double anchor_y = 0.5;
+    int echo = 0;  // 0 none, 7 rubber band line, 8 rubber band rectangle
+    LocatorOptions options;
+};
+
+struct Input {
+    std::vector<int> list;      // the input windows, when not the current window only
+    bool current_only = true;   // the list is the current window at each request
+    int window = 1;             // the window of the last event; 0 when none
+    HitTool hit;
+    Locator locator;
+    bool sample = false;        // the next event data are sampled
+    std::array<int, 4> event{};  // the last event: value, kind, modifiers, press or key code
+    int inquiry = 0;            // the window of the window inquiries (tool 801)
+};
+
+// Controls 'F', 'H' and 'I': the driver's own input side.
+class InputTools final : public InputSide {
+public:
+    void control(kiro::DriverBlock& block) override;
+    void released(int window) override;
+    void opened() override;
+};
+
 struct State final : kiroras::Target {
     bool open = false;
     Screen screen;
@@ -147,7 +192,9 @@ struct State final : kiroras::Target {
     kiroras::Core core{*this, painter};
 
     Events events;
-    InputSide* input = nullptr;
+    Input tools;
+    InputTools input_tools;
+    InputSide* input = &input_tools;
     OutsideWindows outside;
     std::vector<std::string>* log = nullptr;
 

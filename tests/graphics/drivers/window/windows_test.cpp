@@ -242,6 +242,8 @@ TEST_F(WindowSeamsTest, InputControlsGoToTheInputSide)
 {
     ASSERT_EQ(open_small(), 0);
     kiro::DriverBlock& block = kiro::DRVBLK();
+    kirowin::set_input_side(nullptr);
+    block.set_int(1, 513);  // the locator 201
     code.control(5, 'F', {0, 1, 7});
     EXPECT_EQ(block.param(3), 0) << "no input side: not served";
 
