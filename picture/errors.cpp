@@ -95,8 +95,9 @@ void ylda::GERHOK(kiro::ErrorRecord& record)
         s.closing = true;
         kiro::CLSALL();
     }
-    platform::ShowMsgBox(platform::kBoxError, "KIRO error, see .MSG file");
+    // Saved before the box: a box may wait for a user who is not there.
     zantip::WINDUP();
+    platform::ShowMsgBox(platform::kBoxError, "KIRO error, see .MSG file");
     zantip::WALK();
     zantip::EXITRN(1);
 }

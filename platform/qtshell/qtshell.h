@@ -29,8 +29,8 @@
 //
 // Without a display no toolkit is started: with QT_QPA_PLATFORM set, Qt is
 // started on the platform it names; otherwise a display must be named by
-// DISPLAY (X11) or WAYLAND_DISPLAY, and one that cannot be opened counts as
-// none.
+// DISPLAY (X11) or WAYLAND_DISPLAY. A platform or display that cannot be
+// opened counts as none.
 
 #include "platform/shell.h"
 

@@ -310,7 +310,7 @@ std::optional<platform::Rect> QtShell::desktop_rect()
 
 // One text line per printer line, from the top of the printable area; a new
 // page when the page is full. A printer that cannot start the document
-// prints nothing.
+// prints nothing, and a box says so.
 bool QtShell::hardcopy(std::string_view document, std::span<const std::string> lines)
 {
     std::unique_ptr<QPrinter> printer;
@@ -326,8 +326,13 @@ bool QtShell::hardcopy(std::string_view document, std::span<const std::string> l
     }
     printer->setDocName(display_text(document));
     QPainter painter;
-    if (!painter.begin(printer.get()))
+    if (!painter.begin(printer.get())) {
+        // There is a printer, but it took nothing: say so rather than let
+        // the user look for a page that never comes.
+        message_box("Warning", platform::BoxIcon::exclamation,
+                    "The printer could not start: the text was not printed");
         return true;
+    }
     QFont font = edit_font_;
     font.setPointSize(10);
     painter.setFont(font);

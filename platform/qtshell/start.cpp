@@ -37,31 +37,34 @@ extern "C" void note_exit()
     state().exiting = true;
 }
 
-// The application, made once. Unless QT_QPA_PLATFORM names a platform, the
-// display named by the environment is tried, with the offscreen platform as
-// a fallback that only says it could not be opened.
+// The application, made once. The platform QT_QPA_PLATFORM names is tried,
+// else the display named by the environment; the offscreen platform is the
+// fallback of either and only says that the display could not be opened
+// (Qt would otherwise end the program), unless it is the one asked for.
 bool start_application(std::string_view program)
 {
     if (QCoreApplication::instance() != nullptr)
         return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
     qtshell::detail::State& s = state();
-    const bool platform_named = named("QT_QPA_PLATFORM");
     std::string platforms;
-    if (!platform_named) {
-        if (named("DISPLAY"))
-            platforms = "xcb;offscreen";
-        else if (named("WAYLAND_DISPLAY"))
-            platforms = "wayland;offscreen";
-        else
-            return false;  // no display: no toolkit
-    }
+    if (named("QT_QPA_PLATFORM"))
+        platforms = std::getenv("QT_QPA_PLATFORM");
+    else if (named("DISPLAY"))
+        platforms = "xcb";
+    else if (named("WAYLAND_DISPLAY"))
+        platforms = "wayland";
+    else
+        return false;  // no display: no toolkit
+    const bool offscreen_asked = platforms.starts_with("offscreen");
+    if (!offscreen_asked)
+        platforms += ";offscreen";
     s.words = {std::string(program), "-platform", platforms};
-    s.argc = platform_named ? 1 : 3;
+    s.argc = 3;
     for (int i = 0; i < s.argc; ++i)
         s.argv[static_cast<std::size_t>(i)] = s.words[static_cast<std::size_t>(i)].data();
     s.argv[static_cast<std::size_t>(s.argc)] = nullptr;
     s.application = new QApplication(s.argc, s.argv.data());
-    if (!platform_named && QGuiApplication::platformName() == QLatin1String("offscreen")) {
+    if (!offscreen_asked && QGuiApplication::platformName() == QLatin1String("offscreen")) {
         delete s.application;
         s.application = nullptr;
         return false;

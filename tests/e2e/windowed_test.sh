@@ -24,6 +24,13 @@ run_in nodisplay -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -- /NAME=A "${
 [ "$(cat nodisplay.err)" = "Vesmain: Could not register main window" ] || { cat nodisplay.err >&2; fail "no display: not the one line on standard error"; }
 grep -q "UNIT-VECTOR-TOLERANCE" nodisplay.out || fail "no display: the screen report is not on standard output"
 
+# A platform named in the environment that finds no display counts as no
+# display too, rather than ending the program.
+run_in namedplatform -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb -- /NAME=D "${windowed[@]}"
+[ "$E2E_STATUS" -eq 0 ] || { cat namedplatform.err >&2; fail "xcb without a display: exit code $E2E_STATUS"; }
+grep -q "Vesmain: Could not register main window" namedplatform.err || fail "xcb without a display: not said"
+grep -q "UNIT-VECTOR-TOLERANCE" namedplatform.out || fail "xcb without a display: the screen report is not on standard output"
+
 # The offscreen platform: the windows take the report; nothing waits.
 run_in offscreen -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen -- /NAME=B "${windowed[@]}"
 [ "$E2E_STATUS" -eq 0 ] || { cat offscreen.err >&2; fail "offscreen: exit code $E2E_STATUS"; }

@@ -102,6 +102,17 @@ TEST_F(ErrorHookTest, AFatalErrorEndsAnOpenPlotFileBeforeTheStop)
     EXPECT_NE(boxes()[0].find("KIRO error, see .MSG file"), std::string::npos);
 }
 
+TEST_F(ErrorHookTest, AFatalErrorSavesBeforeItsBoxWaits)
+{
+    // A box may wait for a user who is not there: the model is saved first.
+    std::size_t boxes_at_windup = 99;
+    zantip::set_windup_hook([&] { boxes_at_windup = boxes().size(); });
+    kiro::ErrorRecord fatal = record(46, 3);
+    EXPECT_THROW(ylda::GERHOK(fatal), jurvak::ExitRequested);
+    EXPECT_EQ(boxes_at_windup, 0U);
+    EXPECT_EQ(boxes().size(), 1U);
+}
+
 TEST_F(ErrorHookTest, PictureMessages)
 {
     ylda::PICMSG(-2007);

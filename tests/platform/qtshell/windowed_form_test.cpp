@@ -348,3 +348,14 @@ TEST_F(WindowedFormTest, WithoutADefaultPrinterAHardcopySaysSo)
         {"Warning", "No default printer: the text was not printed", QMessageBox::Warning}};
     EXPECT_EQ(boxes, expected);
 }
+
+TEST_F(WindowedFormTest, AHardcopyThePrinterCannotStartSaysSo)
+{
+    qtshell::set_hardcopy_file("/nonexistent-folder/qubrix_hardcopy.pdf");
+    answer_boxes(QMessageBox::Ok);
+    platform::WritePrintWin("ONE");
+    button(" Print All ")->click();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].icon, QMessageBox::Warning);
+    EXPECT_TRUE(boxes[0].text.contains(QStringLiteral("not printed"))) << boxes[0].text.toStdString();
+}
