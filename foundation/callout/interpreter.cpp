@@ -19,8 +19,7 @@ int rosnak::SYSCMD(std::string_view command)
 
 std::string rosnak::TextToCStr(std::string_view text)
 {
-    const std::size_t length = static_cast<std::size_t>(wimpel::TXTLEN(text));
-    return std::string(text.substr(0, length == 0 ? 1 : length));
+    return wimpel::plain_text(text);
 }
 
 int rosnak::CStrToText(std::optional<std::string_view> string, std::string& text)

@@ -2,7 +2,7 @@
 // their defaults.
 
 #include "foundation/messages/state.h"
-#include "foundation/utility/jurvak.h"
+#include "foundation/runtime/runtime.h"
 #include "platform/shell.h"
 
 #include <utility>
@@ -68,7 +68,7 @@ void zantip::WINDUP()
 {
     State& s = state();
     int running = 0;
-    jurvak::GWNDUP(running);
+    runtime::GWNDUP(running);
     if (running != 0) {
         // A stop raised while the windup saves: never save again.
         const int unit = detail::run_log_unit();
@@ -79,7 +79,7 @@ void zantip::WINDUP()
     }
     // The flag is set before the save, so a stop raised inside it can never
     // enter the save again, whatever the registered routine does.
-    jurvak::SWNDUP();
+    runtime::SWNDUP();
     struct Running {
         bool& flag;
         explicit Running(bool& f) : flag(f) { flag = true; }

@@ -8,7 +8,7 @@
 
 #include "foundation/messages/state.h"
 #include "foundation/numbers/fortran.h"
-#include "foundation/utility/jurvak.h"
+#include "foundation/runtime/runtime.h"
 #include "platform/shell.h"
 
 #include <string>
@@ -128,7 +128,7 @@ void zantip::MSGILL(std::string_view routine, std::string_view message, int valu
     // A fresh save attempt, unless this report comes from inside the windup's
     // own save: clearing the flag then would enter the windup again.
     if (!s.in_windup)
-        jurvak::CWNDUP();
+        runtime::CWNDUP();
     save_and_end(s);
 }
 

@@ -17,3 +17,9 @@ int wimpel::TXTFNB(std::string_view text)
             return static_cast<int>(i + 1);
     return static_cast<int>(text.size()) + 1;
 }
+
+std::string wimpel::plain_text(std::string_view text)
+{
+    const std::size_t length = static_cast<std::size_t>(TXTLEN(text));
+    return std::string(text.substr(0, length == 0 ? 1 : length));
+}

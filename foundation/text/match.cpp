@@ -1,6 +1,5 @@
 #include "foundation/text/wimpel.h"
 
-#include "foundation/callout/rosnak.h"
 #include "foundation/text/chars.h"
 
 #include <algorithm>
@@ -161,8 +160,8 @@ bool wimpel::TXTWLD(std::string_view name, int name_length, std::string_view pat
     const auto first = [](std::string_view text, int length) {
         return text.substr(0, static_cast<std::size_t>(std::clamp(length, 0, static_cast<int>(text.size()))));
     };
-    const std::string n = rosnak::TextToCStr(first(name, name_length));
-    const std::string p = rosnak::TextToCStr(first(pattern, pattern_length));
+    const std::string n = plain_text(first(name, name_length));
+    const std::string p = plain_text(first(pattern, pattern_length));
     return WildMatch(p, n, 1) == 1;
 }
 

@@ -18,6 +18,9 @@ namespace wimpel {
 // --- Lengths ------------------------------------------------------------
 int TXTLEN(std::string_view text);  // position of the last non-blank character, 0 when blank
 int TXTFNB(std::string_view text);  // position of the first non-blank character, length + 1 when blank
+// The text without trailing blanks and NULs, keeping at least its first
+// character: the plain string a blank-padded text stands for.
+std::string plain_text(std::string_view text);
 
 // --- Adjusting and building texts -------------------------------------------
 // By the option word's first two characters, letter case ignored: U(pper),

@@ -15,12 +15,6 @@
 
 namespace {
 
-struct FilesState {
-    int input_unit = 5;  // the run's input unit; no file is opened on it
-    int log_unit = 6;    // the run log: opened by the run start-up
-};
-FilesState files_state;  // reset_files_for_tests() rebuilds it
-
 constexpr std::size_t kStatusWordLength = 10;
 constexpr std::size_t kFormWordLength = 20;
 constexpr std::size_t kRecordLengthDigits = 4;
@@ -350,17 +344,6 @@ void jurvak::CLSJOU(int unit, int& iostat)
     iostat = first_failure(status, platform::close_unit(unit));
 }
 
-void jurvak::IOUNIT(int option, int& input_unit, int& log_unit)
-{
-    if (option == 1) {
-        files_state.input_unit = input_unit;
-        files_state.log_unit = log_unit;
-    } else if (option == 2) {
-        input_unit = files_state.input_unit;
-        log_unit = files_state.log_unit;
-    }
-}
-
 void jurvak::PUTIDN(std::string_view, std::string_view, std::string_view, std::string_view)
 {
 }
@@ -387,9 +370,4 @@ void jurvak::CPYFIL(int output_unit, int input_unit, std::string_view prefix, st
         }
     }
     CLSRED(input_unit, iostat);
-}
-
-void jurvak::reset_files_for_tests()
-{
-    files_state = FilesState{};
 }

@@ -2,6 +2,8 @@
 // Utility module (JURVAK): files, run log, timers, dates, small utilities,
 // configuration, qualifiers and system services.
 
+#include "foundation/runtime/runtime.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
@@ -13,22 +15,19 @@
 
 namespace jurvak {
 
-// --- Windup flag and process exit ---------------------------------------
-// The windup flag is set while the emergency windup saves the model file, so
-// that a stop raised during that save does not save again.
-void GWNDUP(int& flag);  // the windup flag, 0 or 1
-void SWNDUP();           // sets the windup flag
-void CWNDUP();           // clears the windup flag
-
-// Ends the process with the exit code at once; every end of the program
-// passes here. While tests have asked for it, it throws ExitRequested instead.
-[[noreturn]] void SYSXIT(int code);
-
-struct ExitRequested {
-    int code;
-};
-void throw_on_exit_for_tests(bool on);  // SYSXIT throws ExitRequested while on
-void reset_run_state_for_tests();       // windup flag 0; SYSXIT ends the process
+// --- Windup flag, process exit, run units and I/O status texts ------------
+// These live in the run-time module below the messages (runtime.h); the
+// utility module offers them under its own names.
+using runtime::CWNDUP;
+using runtime::ExitRequested;
+using runtime::GWNDUP;
+using runtime::IOSTXT;
+using runtime::IOUNIT;
+using runtime::SWNDUP;
+using runtime::SYSXIT;
+using runtime::throw_on_exit_for_tests;
+inline void reset_run_state_for_tests() { runtime::reset_stop_for_tests(); }  // windup flag 0; SYSXIT ends the process
+inline void reset_files_for_tests() { runtime::reset_units_for_tests(); }     // run units 5 and 6
 
 // === System services: INI files, sibling programs, processes, identification ===
 // INI files are searched as platform::ini_find says; a value "notfound"
@@ -201,13 +200,10 @@ void CLSDIR(int unit, int& iostat);  // a negative unit closes nothing and leave
 void JOUHDR(int unit, std::string_view program, std::string_view version, std::string_view release_date,
             int& iostat);             // the run identification lines as "%% " comments
 void CLSJOU(int unit, int& iostat);   // iostat -1 on entry: closing note and end of file first
-void IOSTXT(int code, std::string& text, std::size_t length = 72);  // the code's text, blank-padded to length
 void CPYFIL(int output_unit, int input_unit, std::string_view prefix, std::string_view name,
             std::string_view extension);  // a text file copied as " " + 80 characters a line
-void IOUNIT(int option, int& input_unit, int& log_unit);  // 1 sets, 2 returns the run's input and log units
 void PUTIDN(std::string_view operation, std::string_view kind, std::string_view prefix,
             std::string_view name);  // file identification hook; does nothing
-void reset_files_for_tests();        // run units 5 and 6
 
 // Files: access tests, renaming and deleting by pattern.
 int FileAccess(std::string_view path, std::string_view mode);  // 1 when the file allows the access ("R", "W", "X")
