@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -526,11 +525,21 @@ bool modelcheck::load(const std::string& path, std::vector<std::byte>& bytes, st
         error = "cannot open " + path;
         return false;
     }
-    const std::vector<char> chars((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // One sized read for a file; a stream without a size (a pipe) is read in
+    // pieces until its end.
     bytes.clear();
-    bytes.reserve(chars.size());
-    for (char c : chars)
-        bytes.push_back(static_cast<std::byte>(c));
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    in.clear();  // a pipe cannot seek: read it from where it stands
+    in.seekg(0, std::ios::beg);
+    in.clear();
+    const std::size_t piece = size > 0 ? static_cast<std::size_t>(size) : std::size_t{1} << 20;
+    while (in && in.peek() != std::char_traits<char>::eof()) {
+        const std::size_t had = bytes.size();
+        bytes.resize(had + piece);
+        in.read(reinterpret_cast<char*>(bytes.data() + had), static_cast<std::streamsize>(piece));
+        bytes.resize(had + static_cast<std::size_t>(in.gcount()));
+    }
     return true;
 }
 
