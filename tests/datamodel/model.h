@@ -8,7 +8,7 @@
 #include "store/dorvel.h"
 
 #include "tests/datamodel/stops.h"
-#include "tests/platform/system_test_support.h"
+#include "tests/support/files.h"
 
 #include <gtest/gtest.h>
 
@@ -97,5 +97,5 @@ public:
 
     std::string path() const { return dir / "model.qdb"; }
 
-    system_test::TempDir dir;
+    support::TempDir dir;
 };

@@ -4,7 +4,7 @@
 
 #include "foundation/callout/rosnak.h"
 #include "foundation/utility/jurvak.h"
-#include "tests/platform/system_test_support.h"
+#include "tests/support/files.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +29,7 @@ protected:
 
     void configure(const std::string& text)
     {
-        system_test::write_file(dir_ / "tarno.cfg", text);
+        support::write_file(dir_ / "tarno.cfg", text);
         jurvak::reset_configuration_for_tests();
     }
 
@@ -40,7 +40,7 @@ protected:
         return name;
     }
 
-    system_test::TempDir dir_;
-    system_test::ScopedEnv config_;
-    system_test::ScopedEnv home_;
+    support::TempDir dir_;
+    support::ScopedEnv config_;
+    support::ScopedEnv home_;
 };
