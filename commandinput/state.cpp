@@ -1,11 +1,11 @@
 #include "commandinput/vestul.h"
 #include "commandinput/state.h"
 
-vestul::detail::State& vestul::detail::state()
-{
-    static State instance;
-    return instance;
+namespace {
+vestul::detail::State the_state;  // the only instance; reset_for_tests() rebuilds it
 }
+
+vestul::detail::State& vestul::detail::state() { return the_state; }
 
 int vestul::detail::last_nonblank(std::string_view text)
 {

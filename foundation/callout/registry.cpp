@@ -17,11 +17,8 @@ struct State {
     int next_version = 0;        // n of the next "VERSION_" name
 };
 
-State& state()
-{
-    static State instance;
-    return instance;
-}
+State the_state;  // the only instance; reset_for_tests() rebuilds it
+State& state() { return the_state; }
 
 // Names compare exactly, or else ignoring letter case over their first 95 characters.
 bool names_match(std::string_view a, std::string_view b)

@@ -50,11 +50,8 @@ struct State {
     }
 };
 
-State& state()
-{
-    static State instance;
-    return instance;
-}
+State the_state;  // the only instance; reset_for_tests() rebuilds it
+State& state() { return the_state; }
 
 int trimmed_length(std::string_view text)
 {

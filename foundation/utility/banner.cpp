@@ -1,6 +1,6 @@
 #include "foundation/utility/jurvak.h"
 
-#include "foundation/utility/run_state.h"
+#include "foundation/utility/state.h"
 #include "platform/units.h"
 
 #include <algorithm>

@@ -1,6 +1,7 @@
 #include "foundation/utility/jurvak.h"
 
 #include "foundation/text/wimpel.h"
+#include "foundation/utility/state.h"
 #include "platform/system.h"
 
 #include <algorithm>
@@ -10,23 +11,15 @@
 
 namespace {
 
+using ConfigurationState = jurvak::detail::Configuration;
+ConfigurationState& configuration_state() { return jurvak::detail::state().configuration; }
+
 constexpr std::size_t kLineWidth = 70;
 constexpr std::size_t kMaxLines = 2000;
 constexpr std::size_t kIdentifierWidth = 50;
 constexpr std::size_t kKeyWidth = 90;
 constexpr std::size_t kMaxKeys = 100;
 
-struct ConfigurationState {
-    bool loaded = false;
-    std::vector<std::string> lines;  // identifier lines in file order, at most 70 characters each
-    std::vector<std::pair<std::string, std::string>> keys;  // key store, in order of first PUT
-};
-
-ConfigurationState& configuration_state()
-{
-    static ConfigurationState instance;
-    return instance;
-}
 
 std::string_view without_trailing_blanks(std::string_view text)
 {
@@ -164,7 +157,3 @@ int jurvak::LETCAS()
     return value.substr(0, 15) == "UPPER" ? 1 : 0;
 }
 
-void jurvak::reset_configuration_for_tests()
-{
-    configuration_state() = ConfigurationState{};
-}

@@ -1,18 +1,13 @@
 #include "foundation/utility/jurvak.h"
 
+#include "foundation/utility/state.h"
+
 #include <array>
 
 namespace {
 
-struct DateState {
-    std::optional<std::tm> fixed_time;  // set by tests: the local time stands still
-};
+jurvak::detail::Dates& date_state() { return jurvak::detail::state().dates; }
 
-DateState& date_state()
-{
-    static DateState state;
-    return state;
-}
 
 constexpr std::string_view kMonths = "JANFEBMARAPRMAYJUNJULAUGSEPOCTNOVDEC";
 
@@ -96,7 +91,3 @@ void jurvak::set_time_for_tests(const std::tm& local)
     date_state().fixed_time = local;
 }
 
-void jurvak::reset_dates_for_tests()
-{
-    date_state() = DateState{};
-}

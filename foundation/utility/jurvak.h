@@ -310,6 +310,10 @@ void UTLVRS(std::string& name, std::string& description, std::string& version, s
             std::string& remark, std::string& date);
 
 void reset_run_log_for_tests();  // no program name, identity texts and run mode found again
+
+// The whole module back to its state before start-up; the resets above each
+// reset their part of it.
+void reset_for_tests();
 // ===== End of run start-up, run log, banner page and small services =========
 
 }  // namespace jurvak

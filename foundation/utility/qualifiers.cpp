@@ -2,6 +2,7 @@
 
 #include "foundation/callout/rosnak.h"
 #include "foundation/text/wimpel.h"
+#include "foundation/utility/state.h"
 
 #include <algorithm>
 #include <array>
@@ -11,7 +12,7 @@
 
 namespace {
 
-enum Type { kFlag = 1, kKeyword = 2, kFile = 3, kText = 4, kInteger = 5, kReal = 6 };
+using namespace jurvak::detail;  // the qualifier types and logging levels
 
 struct Known {
     std::string_view name;
@@ -71,48 +72,27 @@ constexpr std::size_t kArgInfoRow = 20;
 constexpr std::size_t kMaxArgs = 100;
 constexpr std::size_t kMaxFileLine = 255;
 
-enum Logging { kLogNone = 0, kLogError = 1, kLogAll = 2 };
+}  // namespace
 
-struct Argument {
-    std::string name;
-    int type = kText;
-    std::optional<std::string> text;
-    std::int32_t integer = 0;
-    double real = 0.0;
-};
-
-struct QualifierState {
-    std::vector<std::string> names;      // the 34 names, then NO + name of the negatable rows
-    std::vector<std::size_t> name_rows;  // the table row of each name
-    std::vector<Argument> arguments;     // in order of first storing, at most 100
-    std::string whole_command_line;
-    int logging = kLogError;             // ARGINFO: 0 NONE, 1 ERROR, 2 ALL, -1 a keyword outside the list
-    bool replace = true;                 // off while the argument file is read
-    std::size_t command_line_count = 0;  // entries stored before the argument file was read
-    int positional_count = 0;            // never reset
-    std::string pending;                 // the message of the last store, if any
-    std::vector<std::string> messages;   // every message printed
-
-    QualifierState()
-    {
-        const auto& table = known_table();
-        for (std::size_t row = 0; row < table.size(); ++row) {
-            names.emplace_back(table[row].name);
+jurvak::detail::Qualifiers::Qualifiers()
+{
+    const auto& table = known_table();
+    for (std::size_t row = 0; row < table.size(); ++row) {
+        names.emplace_back(table[row].name);
+        name_rows.push_back(row);
+    }
+    for (std::size_t row = 0; row < table.size(); ++row)
+        if (table[row].negatable) {
+            names.push_back("NO" + std::string(table[row].name));
             name_rows.push_back(row);
         }
-        for (std::size_t row = 0; row < table.size(); ++row)
-            if (table[row].negatable) {
-                names.push_back("NO" + std::string(table[row].name));
-                name_rows.push_back(row);
-            }
-    }
-};
-
-QualifierState& qualifier_state()
-{
-    static QualifierState instance;
-    return instance;
 }
+
+namespace {
+
+using QualifierState = jurvak::detail::Qualifiers;
+QualifierState& qualifier_state() { return jurvak::detail::state().qualifiers; }
+
 
 void write_out(std::string_view text)
 {
@@ -635,7 +615,3 @@ int jurvak::ARGLST()
     return static_cast<int>(arguments.size());
 }
 
-void jurvak::reset_qualifiers_for_tests()
-{
-    qualifier_state() = QualifierState{};
-}

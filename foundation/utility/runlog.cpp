@@ -2,7 +2,7 @@
 
 #include "foundation/callout/rosnak.h"
 #include "foundation/messages/zantip.h"
-#include "foundation/utility/run_state.h"
+#include "foundation/utility/state.h"
 #include "platform/shell.h"
 #include "platform/units.h"
 
@@ -80,7 +80,7 @@ void jurvak::ENDRUN(std::string_view /*program*/)
 
 void jurvak::OPNLOG(std::string_view program, int unit)
 {
-    RunState& s = run_state();
+    detail::RunStart& s = detail::state().run;
     FILNAM("", trimmed(program), ".MLG", s.run_log_name, kRunLogNameLength);
     int iostat = 0;
     OPNPRT(unit, "", trimmed(program), ".MLG", "NEW", iostat);
@@ -170,7 +170,7 @@ void jurvak::SHOWST(int& status)
 
 int jurvak::ISBTCH()
 {
-    RunState& s = run_state();
+    detail::RunStart& s = detail::state().run;
     if (!s.batch) {
         std::string mode(10, ' ');
         int status = 0;

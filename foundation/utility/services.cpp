@@ -3,7 +3,7 @@
 #include "foundation/numbers/fortran.h"
 #include "foundation/text/wimpel.h"
 #include "platform/units.h"
-#include "foundation/utility/run_state.h"
+#include "foundation/utility/state.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,7 @@
 #include "foundation/utility/jurvak.h"
 
 #include "foundation/callout/rosnak.h"
+#include "foundation/utility/state.h"
 #include "platform/system.h"
 
 #include <algorithm>
@@ -10,17 +11,9 @@
 
 namespace {
 
-struct SystemState {
-    std::optional<std::string> processor;     // CPUTYP's text once found
-    std::optional<std::string> os_version;    // OSVTXT's text once found
-    std::optional<std::int64_t> wall_start;   // WALLCS's start, in seconds
-};
+using SystemState = jurvak::detail::SystemTexts;
+SystemState& system_state() { return jurvak::detail::state().system; }
 
-SystemState& system_state()
-{
-    static SystemState instance;
-    return instance;
-}
 
 // The word-text form: at most count characters (and the limit of the text),
 // a single blank for nothing; count becomes the number handed back.
@@ -152,7 +145,3 @@ void jurvak::OsVersionText(std::string& text, int& count)
     hand_back(platform::os_version_text(), std::string::npos, text, count);
 }
 
-void jurvak::reset_system_for_tests()
-{
-    system_state() = SystemState{};
-}
