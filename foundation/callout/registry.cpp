@@ -80,20 +80,11 @@ void rosnak::REGVRS(const VersionRoutine& routine)
         ++state().next_version;
 }
 
-void rosnak::CALNM0(std::string_view name)
-{
-    call<Routine0>(name);
-}
+void rosnak::CALNM0(std::string_view name) { call<Routine0>(name); }
 
-void rosnak::CALNM1(std::string_view name, std::string& text)
-{
-    call<Routine1>(name, text);
-}
+void rosnak::CALNM1(std::string_view name, std::string& text) { call<Routine1>(name, text); }
 
-void rosnak::CALNM2(std::string_view name, std::string& text, int& argument)
-{
-    call<Routine2>(name, text, argument);
-}
+void rosnak::CALNM2(std::string_view name, std::string& text, int& argument) { call<Routine2>(name, text, argument); }
 
 void rosnak::CALNM3(std::string_view name, std::string& text, int& first, int& second)
 {
@@ -117,7 +108,4 @@ void rosnak::CALSTA(int option, int& status)
         state().status = status;
 }
 
-void rosnak::reset_for_tests()
-{
-    state() = State{};
-}
+void rosnak::reset_for_tests() { state() = State{}; }

@@ -51,8 +51,8 @@ void hosper::FRELOG(LogBlock& block) { block.reset(); }
 void hosper::FREREA(ReaBlock& block) { block.reset(); }
 void hosper::FRECHR(ChrBlock& block) { block.reset(); }
 
-void hosper::MEMVRS(std::string& name, std::string& description, std::string& version,
-                    std::string& information, std::string& remark, std::string& date)
+void hosper::MEMVRS(std::string& name, std::string& description, std::string& version, std::string& information,
+                    std::string& remark, std::string& date)
 {
     name = "HOSPER";
     description = "";

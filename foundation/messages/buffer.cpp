@@ -252,8 +252,7 @@ void zantip::MSGUSE(int isev)
         MSGCLR();
         return;
     }
-    const bool journalled = s.journal != 0 && !plain &&
-                            (s.journal_threshold == -1 || level >= s.journal_threshold);
+    const bool journalled = s.journal != 0 && !plain && (s.journal_threshold == -1 || level >= s.journal_threshold);
     const int kind = journalled ? 2 : -1;
     if (s.count == 0) {
         s.j = 1;
@@ -267,8 +266,7 @@ void zantip::MSGUSE(int isev)
         if (text.empty())
             text = " ";
         if (k == 1) {
-            std::string first =
-                blanks(s.nstars - level) + std::string(static_cast<std::size_t>(level), '*') + " ";
+            std::string first = blanks(s.nstars - level) + std::string(static_cast<std::size_t>(level), '*') + " ";
             first += text;
             if (first.size() > 100)
                 first.resize(100);
@@ -296,8 +294,7 @@ void zantip::MSGOUT(int klass, int journal_kind, std::string_view text)
     if (klass < -1)
         return;
     if (klass == -1) {
-        const std::size_t n =
-            std::clamp<std::size_t>(static_cast<std::size_t>(wimpel::TXTLEN(text)), 1, 127);
+        const std::size_t n = std::clamp<std::size_t>(static_cast<std::size_t>(wimpel::TXTLEN(text)), 1, 127);
         std::string line(text.substr(0, n));
         line.resize(n, ' ');
         if (journal_kind >= 0)
@@ -341,8 +338,8 @@ void zantip::MSGFIL(std::string_view text)
     }
 }
 
-void zantip::MSGVRS(std::string& name, std::string& description, std::string& version,
-                    std::string& information, std::string& remark, std::string& date)
+void zantip::MSGVRS(std::string& name, std::string& description, std::string& version, std::string& information,
+                    std::string& remark, std::string& date)
 {
     name = "ZANTIP";
     description = "Message and simple error handling";

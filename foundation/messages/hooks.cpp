@@ -24,16 +24,13 @@ namespace {
 // The start values of the application's real settings, by number from 201;
 // 0 marks the numbers that are not settings.
 constexpr float kRealStartValues[] = {
-    0.1F, 0.001F, 0.001F, 0.001F,                       // 201-204 tolerances
-    0.0F, 0.0F, 0.0F, 0.0F,                              // 205-208 not settings
-    1.0F, 1.0F, 1.5F, 2.0F, 7.5F, 10.0F, 20.0F,          // 209-215
-    4.0F, 4.0F, 4.0F, 10.0F, 5.0F, 2.0F,                 // 216-221
+    0.1F, 0.001F, 0.001F, 0.001F,                      // 201-204 tolerances
+    0.0F, 0.0F,   0.0F,   0.0F,                        // 205-208 not settings
+    1.0F, 1.0F,   1.5F,   2.0F,   7.5F, 10.0F, 20.0F,  // 209-215
+    4.0F, 4.0F,   4.0F,   10.0F,  5.0F, 2.0F,          // 216-221
 };
 
-bool is_real_setting(int number)
-{
-    return (number >= 201 && number <= 204) || (number >= 209 && number <= 221);
-}
+bool is_real_setting(int number) { return (number >= 201 && number <= 204) || (number >= 209 && number <= 221); }
 
 }  // namespace
 
@@ -100,10 +97,7 @@ void zantip::PictureHandOver::PWISWT(int) {}
 void zantip::PictureHandOver::PWISTA(int& flag) { flag = 0; }
 void zantip::PictureHandOver::PWIFLG(int, int&) {}
 void zantip::PictureHandOver::PWIPRM(std::string_view, std::string_view, std::string_view) {}
-void zantip::PictureHandOver::PWIALT(int, std::span<const std::string>, int, std::string_view, int,
-                                     int, int)
-{
-}
+void zantip::PictureHandOver::PWIALT(int, std::span<const std::string>, int, std::string_view, int, int, int) {}
 void zantip::PictureHandOver::PWIVAL(int, std::string_view, int, std::string_view) {}
 void zantip::PictureHandOver::PWIBGN(int, std::string_view, int, int, int) {}
 void zantip::PictureHandOver::PWICLR() {}

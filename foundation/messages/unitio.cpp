@@ -10,7 +10,6 @@
 using zantip::detail::State;
 using zantip::detail::state;
 
-
 int zantip::detail::run_log_unit()
 {
     int input = 0;

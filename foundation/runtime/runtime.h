@@ -26,10 +26,10 @@ struct ExitRequested {
 void throw_on_exit_for_tests(bool on);  // SYSXIT throws ExitRequested while on
 
 // --- The run's units and the I/O status texts -----------------------------
-void IOUNIT(int option, int& input_unit, int& log_unit);  // 1 sets, 2 returns the run's input and log units
+void IOUNIT(int option, int& input_unit, int& log_unit);            // 1 sets, 2 returns the run's input and log units
 void IOSTXT(int code, std::string& text, std::size_t length = 72);  // the code's text, blank-padded to length
 
-void reset_for_tests();        // windup flag 0, SYSXIT ends the process, run units 5 and 6
+void reset_for_tests();  // windup flag 0, SYSXIT ends the process, run units 5 and 6
 // Parts of the reset, for fixtures that keep the rest as they set it.
 void reset_stop_for_tests();   // windup flag 0, SYSXIT ends the process; the run units stay
 void reset_units_for_tests();  // run units 5 and 6; the windup flag and the exit seam stay

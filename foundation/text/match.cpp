@@ -185,8 +185,8 @@ int wimpel::StrPrefixNoCase(std::optional<std::string_view> a, std::optional<std
     const std::size_t count = static_cast<std::size_t>(std::max(n, 0));
     const std::string_view x = a->substr(0, count);
     const std::string_view y = b->substr(0, count);
-    return x.size() == y.size() && std::equal(x.begin(), x.end(), y.begin(),
-                                              [](char c, char d) { return upper(c) == upper(d); })
+    return x.size() == y.size() &&
+                   std::equal(x.begin(), x.end(), y.begin(), [](char c, char d) { return upper(c) == upper(d); })
                ? 1
                : 0;
 }

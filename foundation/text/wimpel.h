@@ -83,8 +83,8 @@ void TXTHSH(std::string_view text, int m, std::int32_t& hash);
 // first character: C(entre) or R(ight) in a field of width w, else left. The
 // result's size on entry is its width n (0: 24); length receives the number
 // of characters used. A write that fails gives w asterisks.
-void REATXT(float value, std::string_view justification, std::string_view style, int digits, std::string& result,
-            int w, int& length);
+void REATXT(float value, std::string_view justification, std::string_view style, int digits, std::string& result, int w,
+            int& length);
 // The integer's digits justified as by REATXT, or Z: right-justified with
 // zeros after the sign ("-00042"). The result's size on entry is its width
 // (0: as wide as needed).
@@ -99,8 +99,8 @@ std::int32_t TXTINT(std::string_view text, int& status);
 // Strict conversions of whole strings: a decimal number (D or E exponent)
 // that begins at the first character, followed by nothing but white space.
 // 1 when converted; else 0 with the value unchanged.
-int TextToDouble(std::optional<std::string_view> s, double& value);  // |value| below the largest double
-int TextToFloat(std::optional<std::string_view> s, float& value);    // |value| below the largest float
+int TextToDouble(std::optional<std::string_view> s, double& value);     // |value| below the largest double
+int TextToFloat(std::optional<std::string_view> s, float& value);       // |value| below the largest float
 int TextToInt(std::optional<std::string_view> s, std::int32_t& value);  // a whole number strictly inside +-2147483647
 
 // --- Character strings --------------------------------------------------------
@@ -120,8 +120,7 @@ int WildMatch(std::optional<std::string_view> pattern, std::optional<std::string
 int MatchAbbrev(std::optional<std::string_view> keyword, std::optional<std::string_view> word);
 // The index (from 0) of the one exact match, else of the one abbreviation;
 // -1 when ambiguous, -2 when none.
-int MatchInList(std::span<const std::optional<std::string_view>> names, int count,
-                std::optional<std::string_view> word);
+int MatchInList(std::span<const std::optional<std::string_view>> names, int count, std::optional<std::string_view> word);
 std::optional<std::vector<std::int32_t>> AllocZeroed(int n);  // n zero words; absent when n <= 0
 
 // --- Version -------------------------------------------------------------------

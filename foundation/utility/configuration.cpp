@@ -20,7 +20,6 @@ constexpr std::size_t kIdentifierWidth = 50;
 constexpr std::size_t kKeyWidth = 90;
 constexpr std::size_t kMaxKeys = 100;
 
-
 std::string_view without_trailing_blanks(std::string_view text)
 {
     return text.substr(0, static_cast<std::size_t>(wimpel::TXTLEN(text)));
@@ -61,10 +60,7 @@ const std::vector<std::string>& identifier_lines()
     return state.lines;
 }
 
-bool begins_with_blank(std::string_view line)
-{
-    return line.empty() || line.front() == ' ';
-}
+bool begins_with_blank(std::string_view line) { return line.empty() || line.front() == ' '; }
 
 }  // namespace
 
@@ -90,8 +86,8 @@ void jurvak::LINWRD(std::string_view operation, std::string_view line, int n, st
     value = padded.substr(column, end == std::string::npos ? std::string::npos : end - column);
 }
 
-void jurvak::IDGET(std::string_view operation, std::string_view identifier, std::span<std::string> values,
-                   int maximum, int& found)
+void jurvak::IDGET(std::string_view operation, std::string_view identifier, std::span<std::string> values, int maximum,
+                   int& found)
 {
     if (without_trailing_blanks(operation) != "GET")
         return;
@@ -156,4 +152,3 @@ int jurvak::LETCAS()
     IDGET("GET", "LETTER-CASE", std::span<std::string>(&value, 1), 1, found);
     return value.substr(0, 15) == "UPPER" ? 1 : 0;
 }
-

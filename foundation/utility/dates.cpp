@@ -8,7 +8,6 @@ namespace {
 
 jurvak::detail::Dates& date_state() { return jurvak::detail::state().dates; }
 
-
 constexpr std::string_view kMonths = "JANFEBMARAPRMAYJUNJULAUGSEPOCTNOVDEC";
 
 std::tm local_now()
@@ -86,8 +85,4 @@ void jurvak::TIMTRC(int, std::string_view, std::string_view)
     // The timer trace goes to a trace unit, and no trace unit is ever set.
 }
 
-void jurvak::set_time_for_tests(const std::tm& local)
-{
-    date_state().fixed_time = local;
-}
-
+void jurvak::set_time_for_tests(const std::tm& local) { date_state().fixed_time = local; }

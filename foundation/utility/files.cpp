@@ -110,8 +110,8 @@ bool request_for_status(std::string_view status, platform::OpenRequest& request)
 int open_named(int unit, std::string_view prefix, std::string_view name, std::string_view extension,
                platform::OpenRequest& request)
 {
-    if (request.disposition != platform::Disposition::Scratch
-        && jurvak::FILNAM(prefix, name, extension, request.path) == jurvak::kNameCut)
+    if (request.disposition != platform::Disposition::Scratch &&
+        jurvak::FILNAM(prefix, name, extension, request.path) == jurvak::kNameCut)
         return platform::kIoNameError;
     return platform::open_unit(unit, request);
 }
@@ -133,15 +133,12 @@ int write_journal_note(int unit, std::string_view what)
     return platform::kIoOk;
 }
 
-int first_failure(int so_far, int next)
-{
-    return so_far != platform::kIoOk ? so_far : next;
-}
+int first_failure(int so_far, int next) { return so_far != platform::kIoOk ? so_far : next; }
 
 }  // namespace
 
-int jurvak::FILNAM(std::string_view prefix, std::string_view name, std::string_view extension,
-                   std::string& full_name, std::size_t length)
+int jurvak::FILNAM(std::string_view prefix, std::string_view name, std::string_view extension, std::string& full_name,
+                   std::size_t length)
 {
     const std::string_view ext = trimmed(extension);
     std::string composed = resolved_prefix(trimmed(prefix));
@@ -204,8 +201,7 @@ void jurvak::OPNPRT(int unit, std::string_view prefix, std::string_view name, st
                     std::string_view status, int& iostat)
 {
     const std::string_view word = word_of(status, kStatusWordLength);
-    OPNSEQ(unit, prefix, name, extension, word == "NEW" ? std::string_view("PRINT") : status, "FORMATTED",
-           iostat);
+    OPNSEQ(unit, prefix, name, extension, word == "NEW" ? std::string_view("PRINT") : status, "FORMATTED", iostat);
 }
 
 void jurvak::OPNRED(int unit, std::string_view prefix, std::string_view name, std::string_view extension,
@@ -224,8 +220,7 @@ void jurvak::OPNDIR(int unit, std::string_view prefix, std::string_view name, st
     platform::OpenRequest probe;
     const std::string_view word = word_of(status, kStatusWordLength);
     if ((word == "OLD" || word == "NEW" || word == "UNKNOWN") &&
-        jurvak::FILNAM(prefix, name, extension, probe.path) != jurvak::kNameCut &&
-        std::filesystem::exists(probe.path)) {
+        jurvak::FILNAM(prefix, name, extension, probe.path) != jurvak::kNameCut && std::filesystem::exists(probe.path)) {
         probe.disposition = platform::Disposition::Old;
         probe.access = platform::Access::Direct;
         probe.form = platform::Form::Unformatted;
@@ -282,30 +277,15 @@ void jurvak::OPNDAC(int unit, std::string_view prefix, std::string_view name, st
     iostat = open_named(unit, prefix, name, extension, request);
 }
 
-void jurvak::CLSSEQ(int unit, int& iostat)
-{
-    iostat = platform::close_unit(unit);
-}
+void jurvak::CLSSEQ(int unit, int& iostat) { iostat = platform::close_unit(unit); }
 
-void jurvak::CLSINP(int unit, int& iostat)
-{
-    CLSSEQ(unit, iostat);
-}
+void jurvak::CLSINP(int unit, int& iostat) { CLSSEQ(unit, iostat); }
 
-void jurvak::CLSPRT(int unit, int& iostat)
-{
-    CLSSEQ(unit, iostat);
-}
+void jurvak::CLSPRT(int unit, int& iostat) { CLSSEQ(unit, iostat); }
 
-void jurvak::CLSRED(int unit, int& iostat)
-{
-    CLSSEQ(unit, iostat);
-}
+void jurvak::CLSRED(int unit, int& iostat) { CLSSEQ(unit, iostat); }
 
-void jurvak::CLSDAC(int unit, int& iostat)
-{
-    iostat = platform::close_unit(unit);
-}
+void jurvak::CLSDAC(int unit, int& iostat) { iostat = platform::close_unit(unit); }
 
 void jurvak::CLSDIR(int unit, int& iostat)
 {
@@ -344,9 +324,7 @@ void jurvak::CLSJOU(int unit, int& iostat)
     iostat = first_failure(status, platform::close_unit(unit));
 }
 
-void jurvak::PUTIDN(std::string_view, std::string_view, std::string_view, std::string_view)
-{
-}
+void jurvak::PUTIDN(std::string_view, std::string_view, std::string_view, std::string_view) {}
 
 void jurvak::CPYFIL(int output_unit, int input_unit, std::string_view prefix, std::string_view name,
                     std::string_view extension)

@@ -19,8 +19,6 @@ std::string_view trimmed(std::string_view text)
 
 }  // namespace
 
-
-
 void jurvak::PRGNAM(std::string_view operation, std::string& name)
 {
     if (!operation.empty() && (operation[0] == 'P' || operation[0] == 'p')) {

@@ -117,18 +117,17 @@ void jurvak::LOGHDR(std::string_view program, std::string_view version, std::str
     GINSTL(installation, processor, os, letter_case);
     USRINF(user, batch);
 
-    const auto fill = [&](std::size_t k, std::string_view label1, std::string_view value1,
-                          std::string_view label2, std::string_view value2) {
+    const auto fill = [&](std::size_t k, std::string_view label1, std::string_view value1, std::string_view label2,
+                          std::string_view value2) {
         place(lines[k], 9, label1, 10);
         place(lines[k], 19, value1, 20);
         place(lines[k], 39, label2, 14);
         place(lines[k], 53, value2, 20);
     };
     fill(0, "DATE:", date, "TIME:", time);
-    fill(1, "PROGRAM:", "TARNO " + std::string(trimmed(program)), "VERSION:",
-         std::string(trimmed(version)) + " " + std::string(third));
-    fill(2, "COMPUTER:", std::string(trimmed(fixed(processor, 16))) + " " + os, "INSTALLATION:",
-         fixed(installation, 16));
+    fill(1, "PROGRAM:", "TARNO " + std::string(trimmed(program)),
+         "VERSION:", std::string(trimmed(version)) + " " + std::string(third));
+    fill(2, "COMPUTER:", std::string(trimmed(fixed(processor, 16))) + " " + os, "INSTALLATION:", fixed(installation, 16));
     fill(3, "USER:", user, "", "");
     for (std::string& line : lines)
         UPCASE(line);

@@ -2,8 +2,8 @@
 
 #include "foundation/numbers/fortran.h"
 #include "foundation/text/wimpel.h"
-#include "platform/units.h"
 #include "foundation/utility/state.h"
+#include "platform/units.h"
 
 #include <algorithm>
 #include <array>

@@ -14,7 +14,6 @@ namespace {
 using SystemState = jurvak::detail::SystemTexts;
 SystemState& system_state() { return jurvak::detail::state().system; }
 
-
 // The word-text form: at most count characters (and the limit of the text),
 // a single blank for nothing; count becomes the number handed back.
 void hand_back(std::string value, std::size_t limit, std::string& text, int& count)
@@ -120,20 +119,11 @@ void jurvak::WALLCS(int& value)
     value = static_cast<int>((now - *state.wall_start) * 100 - value);
 }
 
-void jurvak::CPUCS(int& value)
-{
-    value = static_cast<int>(std::trunc(platform::cpu_seconds() * 100.0)) - value;
-}
+void jurvak::CPUCS(int& value) { value = static_cast<int>(std::trunc(platform::cpu_seconds() * 100.0)) - value; }
 
-void jurvak::ComputerNameText(std::string& text, int& count)
-{
-    hand_back(platform::computer_name(), 49, text, count);
-}
+void jurvak::ComputerNameText(std::string& text, int& count) { hand_back(platform::computer_name(), 49, text, count); }
 
-void jurvak::UserNameText(std::string& text, int& count)
-{
-    hand_back(platform::user_name(), 255, text, count);
-}
+void jurvak::UserNameText(std::string& text, int& count) { hand_back(platform::user_name(), 255, text, count); }
 
 void jurvak::ProcTypeText(std::string& text, int& count)
 {
@@ -144,4 +134,3 @@ void jurvak::OsVersionText(std::string& text, int& count)
 {
     hand_back(platform::os_version_text(), std::string::npos, text, count);
 }
-

@@ -7,10 +7,10 @@
 
 #include <cstdlib>
 #include <ctime>
-#include <optional>
-#include <stdexcept>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <stdexcept>
 #include <string>
 
 namespace support {
