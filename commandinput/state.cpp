@@ -15,11 +15,6 @@ int vestul::detail::last_nonblank(std::string_view text)
     return 0;
 }
 
-std::string_view vestul::detail::trimmed(std::string_view text)
-{
-    return text.substr(0, static_cast<std::size_t>(last_nonblank(text)));
-}
-
 std::string vestul::parameter() { return detail::state().parameter; }
 
 std::string vestul::log_line() { return detail::state().log_line; }

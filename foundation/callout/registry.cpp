@@ -27,10 +27,7 @@ bool names_match(std::string_view a, std::string_view b)
     return a == b || wimpel::StrEqualNoCase(a.substr(0, kCompared), b.substr(0, kCompared)) == 1;
 }
 
-std::string_view trimmed(std::string_view text)
-{
-    return text.substr(0, static_cast<std::size_t>(wimpel::TXTLEN(text)));
-}
+using wimpel::trimmed;
 
 Entry* find(std::string_view name)
 {

@@ -50,11 +50,6 @@ std::string_view zantip::detail::line_of(const State& s, int k)
     return {s.buffer.data() + static_cast<std::size_t>(k - 1) * kWidth, kWidth};
 }
 
-std::string_view zantip::detail::trimmed(std::string_view text)
-{
-    return text.substr(0, static_cast<std::size_t>(wimpel::TXTLEN(text)));
-}
-
 void zantip::detail::blank_buffer(State& s)
 {
     s.buffer.fill(' ');

@@ -2,6 +2,7 @@
 // State of the message module; included by foundation/messages/*.cpp only.
 
 #include "foundation/messages/zantip.h"
+#include "foundation/text/wimpel.h"
 
 #include <array>
 #include <bitset>
@@ -57,7 +58,7 @@ struct State {
 State& state();
 
 std::string_view line_of(const State& s, int k);  // line k (1-based), 80 characters
-std::string_view trimmed(std::string_view text);  // without trailing blanks and NULs
+using wimpel::trimmed;                            // without trailing blanks and NULs
 void blank_buffer(State& s);                      // every line blank, no appended text
 // The next `$` field, as a run of buffer positions; letter ' ' when none is left.
 struct Field {

@@ -6,12 +6,8 @@
 
 namespace {
 
+using wimpel::trimmed;
 using wimpel::upper;
-
-std::string_view trimmed(std::string_view text)
-{
-    return text.substr(0, static_cast<std::size_t>(wimpel::TXTLEN(text)));
-}
 
 // How one alternative of TXTALT compares with the word.
 enum class Match { none, partial, exact };

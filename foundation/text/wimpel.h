@@ -21,6 +21,8 @@ int TXTFNB(std::string_view text);  // position of the first non-blank character
 // The text without trailing blanks and NULs, keeping at least its first
 // character: the plain string a blank-padded text stands for.
 std::string plain_text(std::string_view text);
+std::string_view trimmed(std::string_view text);  // without trailing blanks and NULs
+std::string upper_copy(std::string_view text);    // a-z to A-Z, every other byte as it is
 
 // --- Adjusting and building texts -------------------------------------------
 // By the option word's first two characters, letter case ignored: U(pper),

@@ -4,6 +4,7 @@
 #include "foundation/utility/jurvak.h"
 
 #include "foundation/numbers/fortran.h"
+#include "foundation/text/wimpel.h"
 #include "platform/units.h"
 
 #include <algorithm>
@@ -20,11 +21,7 @@ constexpr std::size_t kFormWordLength = 20;
 constexpr std::size_t kRecordLengthDigits = 4;
 constexpr std::string_view kHomePrefix = "TARNO:";
 
-// A text without its trailing blanks and NULs.
-std::string_view trimmed(std::string_view text)
-{
-    return text.substr(0, static_cast<std::size_t>(jurvak::TRMLEN(text)));
-}
+using wimpel::trimmed;
 
 // The first `length` characters of a word, without trailing blanks.
 std::string_view word_of(std::string_view word, std::size_t length)

@@ -1,5 +1,6 @@
 #include "foundation/utility/jurvak.h"
 
+#include "foundation/text/wimpel.h"
 #include "foundation/utility/state.h"
 
 #include <algorithm>
@@ -12,10 +13,7 @@ constexpr std::size_t kProgramLength = 20;
 constexpr std::size_t kInstallationLength = 50;
 constexpr std::size_t kUserLength = 20;
 
-std::string_view trimmed(std::string_view text)
-{
-    return text.substr(0, static_cast<std::size_t>(jurvak::TRMLEN(text)));
-}
+using wimpel::trimmed;
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include "foundation/callout/rosnak.h"
 #include "foundation/messages/zantip.h"
+#include "foundation/text/wimpel.h"
 #include "foundation/utility/state.h"
 #include "platform/shell.h"
 #include "platform/units.h"
@@ -15,17 +16,9 @@ namespace {
 constexpr std::size_t kRunLogNameLength = 90;
 constexpr std::size_t kIdentificationLength = 72;
 
-std::string upper(std::string_view text)
-{
-    std::string result(text);
-    jurvak::UPCASE(result);
-    return result;
-}
+using wimpel::upper_copy;
 
-std::string_view trimmed(std::string_view text)
-{
-    return text.substr(0, static_cast<std::size_t>(jurvak::TRMLEN(text)));
-}
+using wimpel::trimmed;
 
 // The text cut or blank-padded to a width, as a fixed-length text field.
 std::string fixed(std::string_view text, std::size_t width)
@@ -144,7 +137,7 @@ void jurvak::SHOWST(int& status)
     std::string argument;
     std::optional<std::string> program = rosnak::GetVersionItem("VERSION_0", "P");
     if (program) {
-        if (upper(*program) == "TARNO MANAGER")
+        if (upper_copy(*program) == "TARNO MANAGER")
             program.reset();
     }
     if (program) {
@@ -174,7 +167,7 @@ int jurvak::ISBTCH()
         std::string mode(10, ' ');
         int status = 0;
         ARGTXT("RUN-MODE", mode, status);
-        mode = upper(trimmed(mode));
+        mode = upper_copy(trimmed(mode));
         s.batch = status == 0 && mode == "BATCH" ? 1 : 0;
     }
     return *s.batch;

@@ -15,17 +15,9 @@ namespace {
 constexpr int kSizeValues = 30;
 constexpr std::size_t kSizeValueLength = 50;
 
-std::string_view trimmed(std::string_view text)
-{
-    return text.substr(0, static_cast<std::size_t>(jurvak::TRMLEN(text)));
-}
+using wimpel::trimmed;
 
-std::string upper(std::string_view text)
-{
-    std::string result(text);
-    jurvak::UPCASE(result);
-    return result;
-}
+using wimpel::upper_copy;
 
 // A whole number, or 0 when the text is not one.
 int whole_number(std::string_view text)
@@ -52,10 +44,10 @@ Sizes sizes_of(const std::string& identifier, std::string_view computer)
     if (found <= 0)
         return sizes;
     sizes.general = whole_number(values[0]);
-    const std::string prefix = upper(computer) + "=";
+    const std::string prefix = upper_copy(computer) + "=";
     for (int k = 0; k < std::min(found, kSizeValues); ++k) {
         const std::string_view value = trimmed(values[static_cast<std::size_t>(k)]);
-        if (!computer.empty() && value.size() >= prefix.size() && upper(value.substr(0, prefix.size())) == prefix)
+        if (!computer.empty() && value.size() >= prefix.size() && upper_copy(value.substr(0, prefix.size())) == prefix)
             sizes.computer = whole_number(value.substr(prefix.size()));
     }
     return sizes;
