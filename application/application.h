@@ -151,6 +151,47 @@ void DEFSET();
 // without an entry, stops the program (QBXMSG through MSGILL, the prompts
 // through SYSERR).
 void QBXMSG(int number);  // puts the message's lines into the message buffer
+// The numbered messages the code issues, as QBXMSG takes them; each has an
+// entry in the table of messages.cpp (checked there when it compiles).
+namespace msg {
+inline constexpr int kIllegalValue = -1;                    // ILLEGAL VALUE OF $$$$$$ = $$$$$$$$$$
+inline constexpr int kOpenError = -5;                       // ERROR WHEN OPENING $$$$$$$$$$ FILE
+inline constexpr int kModelInitialisationError = -6;        // ERROR WHEN INITIALIZING MODEL,BACKUP FILES
+inline constexpr int kModelNotMadeByQubrix = -8;            // MODEL FILE NOT MADE BY QUBRIX
+inline constexpr int kWrongModelVersion = -9;               // WRONG VERSION OF THE MODEL FILE
+inline constexpr int kModelAbnormallyClosed = -17;          // MODEL FILE HAS BEEN ABNORMALLY CLOSED
+inline constexpr int kIllegalTolerance = -18;               // ILLEGAL TOLERANCE
+inline constexpr int kInputFileIsLogFile = -28;             // COMMAND-INPUT-FILE IS SAME AS COMMAND-LOG-FILE
+inline constexpr int kWritingSuperelement = -145;           // WRITING: SUPER ELEMENT TYPE=$$$$$$$$
+inline constexpr int kReadAborted = -147;                   // ABORTED READING OF SUPER ELEMENT
+inline constexpr int kReadErrors = -148;                    // ERRORS DURING READ OF SUPER ELEMENT
+inline constexpr int kRememberToOptimize = -149;            // HAVE YOU REMEMBERED TO OPTIMIZE
+inline constexpr int kBePatient = -154;                     // PLEASE BE PATIENT -
+inline constexpr int kDisjointConnectivity = -155;          // WARNING: IF THE CONNECTIVITY MATRIX IS DISJOINT
+inline constexpr int kMustBeFromOne = -201;                 // MUST BE BETWEEN 1 AND $$$$$$$$$
+inline constexpr int kTypeAlreadyExists = -203;             // SUPER ELEMENT TYPE $$$$$$ ALREADY EXISTS
+inline constexpr int kVolumeDegenerates = -217;             // THE VOLUME DEGENERATES TO A $$$$$
+inline constexpr int kPointsSpanNoPlane = -302;             // $$$$$$$$ POINTS DONOT SPAN A PLANE
+inline constexpr int kInvalidInput = -308;                  // INVALID INPUT TO ROUTINE $$$$$$
+inline constexpr int kPointsTooClose = -309;                // POINTS TOO CLOSE, DISTANCE: $$$$$$$$$F$$$$$$
+inline constexpr int kMirrorReport = -310;                  // MIRROR ABOUT XY-PLANE: $$$
+inline constexpr int kTranslationReport = -311;             // TRANSLATION IN X-DIRECTION: $$$$$$.$$$$
+inline constexpr int kRotationReport = -312;                // ROTATION ABOUT GLOBAL X-AXIS: $$$$$$.$$$$
+inline constexpr int kMatrixReport = -313;                  // $$$$$$ $$.$$$$ $$.$$$$ $$.$$$$ $$$$$$.$$$$
+inline constexpr int kDistanceReport = -314;                // DISTANCE: $$$$$$$$F$$$$$$
+inline constexpr int kAxisReport = -315;                    // AXIS POSITION: $$$$$$.$$$$ $$$$$$.$$$$ $$$$$$.$$$$
+inline constexpr int kIncludedCannotBeDeleted = -318;       // SUPER ELEMENT TYPE: $$$$$$$$
+inline constexpr int kMultipleMatches = -331;               // WARNING: CHECK COORDINATE TOLERANCE
+inline constexpr int kTransformationInUse = -407;           // TRANSFORMATION $$$$$$ USED BY
+inline constexpr int kIllegalFixation = -409;               // ILLEGAL FIXATION CODE
+inline constexpr int kAllDofsFree = -412;                   // ALL DOF'S SPECIFIED AS FREE
+inline constexpr int kNodesWithoutDependencies = -441;      // $$$$ NODES HAVE NO LINEAR DEPENDENCIES
+inline constexpr int kTypeCannotBeReused = -999;            // DUE TO ERROR IN PROGRAM
+inline constexpr int kNoLoadsOfIndexAndType = -7003;        // NO LOADS OF THIS INDEX AND TYPE
+inline constexpr int kInsufficientBoundary = -7011;         // INSUFFICIENT BOUNDRY COND. PRESCR. DISPL./ACC.
+inline constexpr int kNoPlaneDefined = -7021;               // NO PLANE DEFINED
+}  // namespace msg
+
 // Prompt with alternatives: the default index (0 none), the prompt text, the
 // alternatives in order into alternatives[0..count) and their count. More
 // alternatives than maximum stop the program; alternatives must have room

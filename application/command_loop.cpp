@@ -214,7 +214,7 @@ Pass assembly_command()
                 return Pass::EndLoop;
             if (!occurrence.is_none()) {
                 // An occurrence without its superelement: the type cannot be used.
-                application::QBXMSG(-999);
+                application::QBXMSG(application::msg::kTypeCannotBeReused);
                 zantip::MSGUSE(4);
                 vestul::NEWTRY(2);
                 continue;

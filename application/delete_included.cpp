@@ -136,7 +136,7 @@ std::set<pg::Ptr> nodes_in_inequalities()
 void refuse(std::int32_t type, std::int32_t index, std::string_view what)
 {
     if (what == "LOADS") {
-        application::QBXMSG(-318);
+        application::QBXMSG(application::msg::kIncludedCannotBeDeleted);
     } else {
         zantip::MSGPUT("SUPER ELEMENT TYPE:     $$$$$$$$");
         zantip::MSGPUT("SUPER ELEMENT INDEX:    $$$$$$$$");

@@ -522,7 +522,7 @@ void application::DLDEP(int count)
         return true;
     });
     if (without > kListed) {
-        QBXMSG(-441);
+        QBXMSG(msg::kNodesWithoutDependencies);
         zantip::MSGINT(without);
         zantip::MSGUSE(-1);
     }

@@ -375,13 +375,13 @@ private:
                 if (mode_ == 1) {
                     entry = node_load(load_case, node, subtype, index);
                     if (entry.is_none()) {
-                        application::QBXMSG(-7003);
+                        application::QBXMSG(application::msg::kNoLoadsOfIndexAndType);
                         application::detail::list_node(node, {}, -1);
                         continue;
                     }
                 }
                 if (subtype != 1 && !prescribed_ok(node, global, given, transformation, representation)) {
-                    application::QBXMSG(-7011);
+                    application::QBXMSG(application::msg::kInsufficientBoundary);
                     application::detail::list_node(node, {}, -1);
                     continue;
                 }

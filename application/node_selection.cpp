@@ -421,7 +421,7 @@ private:
             if (flat == 0)
                 break;
             static constexpr std::array<const char*, 3> kShapes = {"PLANE", "LINE", "POINT"};
-            application::QBXMSG(-217);
+            application::QBXMSG(application::msg::kVolumeDegenerates);
             zantip::MSGTXT(kShapes[static_cast<std::size_t>(flat - 1)]);
             zantip::MSGUSE(-1);
             vestul::NEWTRY(kTwoLocations);

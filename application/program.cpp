@@ -339,7 +339,7 @@ int application::MAINPR()
         std::string full_name;
         jurvak::FILNAM(getc_trimmed(setting::kFilePrefix, 2), getc_trimmed(setting::kStartUpFileName, 6),
                        getc_trimmed(setting::kStartUpFileExtension, 4), full_name);
-        QBXMSG(-5);
+        QBXMSG(msg::kOpenError);
         zantip::MSGTXT("INPUT");
         zantip::MSGTXT(full_name);
         zantip::MSGOPR(start_up_status);

@@ -189,7 +189,7 @@ Next set_tolerance(int number, float limit)
         if (vestul::TRMNAT())
             return Next::End;
         if (value < 0.0F || (limit > 0.0F && value >= limit)) {
-            application::QBXMSG(-18);
+            application::QBXMSG(application::msg::kIllegalTolerance);
             zantip::MSGUSE(-1);
             vestul::NEWTRY(1);
             continue;
@@ -217,7 +217,7 @@ Next command_input_file()
         std::string padded = name;
         padded.resize(kNameLength, ' ');
         if (padded == model_name) {
-            application::QBXMSG(-28);
+            application::QBXMSG(application::msg::kInputFileIsLogFile);
             zantip::MSGUSE(-1);
             vestul::NEWTRY(1);
             continue;
@@ -241,7 +241,7 @@ Next command_input_file()
         std::string full_name;
         jurvak::FILNAM(prefix, name, extension, full_name);
         full_name.resize(static_cast<std::size_t>(jurvak::TRMLEN(full_name)));
-        application::QBXMSG(-5);
+        application::QBXMSG(application::msg::kOpenError);
         zantip::MSGTXT("INPUT");
         zantip::MSGTXT(full_name);
         zantip::MSGOPR(iostat);

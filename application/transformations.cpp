@@ -137,7 +137,7 @@ bool ask_directions(float angle_tolerance, std::array<float, 12>& matrix)
             }
             return true;
         }
-        application::QBXMSG(-7021);
+        application::QBXMSG(application::msg::kNoPlaneDefined);
         zantip::MSGUSE(-1);
         vestul::NEWTRY(6);
     }
@@ -245,7 +245,7 @@ void application::DTRCMD()
             node = after;
         }
         if (!user.is_none()) {
-            QBXMSG(-407);
+            QBXMSG(msg::kTransformationInUse);
             zantip::MSGINT(number);
             // Message 407 waits in the buffer and goes out with the node.
             detail::list_node(user, {});

@@ -126,14 +126,14 @@ Next options_path()
         return Next::Method;
     options[7] = source == 2 ? 3 : 0;
     if (source == 2) {
-        application::QBXMSG(-155);
+        application::QBXMSG(application::msg::kDisjointConnectivity);
         zantip::MSGUSE(1);
     }
     if (!ask_bounded(-5405, 1, 1, 2147483647, options[9]))
         return Next::Done;
     if (!ask_bounded(-5406, 100, 0, 100, options[11]))
         return Next::Done;
-    application::QBXMSG(-154);
+    application::QBXMSG(application::msg::kBePatient);
     zantip::MSGUSE(0);
     run_driver(options);
     return Next::Done;

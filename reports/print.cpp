@@ -138,7 +138,7 @@ bool Command::open_file()
     if (iostat != 0) {
         std::string full;
         jurvak::FILNAM(prefix, name, extension, full);
-        application::QBXMSG(-5);
+        application::QBXMSG(application::msg::kOpenError);
         zantip::MSGTXT("PRINT");
         zantip::MSGTXT(full);
         zantip::MSGOPR(iostat);
