@@ -203,6 +203,61 @@ void QBXNXT(int number, std::string& prompt);  // value prompt
 // choice, 0 when a value was given instead. A prompt_text replaces the
 // table's prompt; a default_index of 0 or more replaces its default.
 int ask_alternative(int prompt_number, std::string_view prompt_text = {}, int default_index = -1);
+// The alternative prompts the code asks, as ask_alternative and QBXNXA take
+// them; each has an entry in the table of prompts.cpp (checked there).
+namespace prompt {
+inline constexpr int kAssembly = -101;                      // ASSEMBLY
+inline constexpr int kDelete = -102;                        // DELETE
+inline constexpr int kIncludeOption = -104;                 // INCLUDE
+inline constexpr int kPlaneOfReflection = -106;             // PLANE OF REFLECTION
+inline constexpr int kLocationOption = -107;                // Location
+inline constexpr int kSelectNodes = -108;                   // SELECT NODES
+inline constexpr int kRotationType = -109;                  // ROTATION TYPE
+inline constexpr int kRotationAxis = -110;                  // INCLUDE: ROTATION AXIS
+inline constexpr int kWhichNodes = -111;                    // WHICH NODES
+inline constexpr int kPrint = -113;                         // PRINT
+inline constexpr int kPrintNode = -114;                     // PRINT NODE
+inline constexpr int kPrintCpuEstimateType = -118;          // PRINT CPU-ESTIMATE: SUPER ELEMENT TYPE  OR  ALL
+inline constexpr int kNodeLineBehaviour = -121;             // SELECT NODE LINE BEHAVIOUR
+inline constexpr int kNodePlaneDefinition = -122;           // SELECT NODE PLANE DEFINITION
+inline constexpr int kChange = -123;                        // CHANGE
+inline constexpr int kOptimizeOptionWithOptions = -124;     // OPTIMIZE OPTION: BANDWIDTH, PROFILE OR OPTIONS
+inline constexpr int kOptimizeOption = -125;                // OPTIMIZE OPTION: BANDWIDTH OR PROFILE
+inline constexpr int kConnectivityOption = -126;            // CONNECTIVITY OPTION
+inline constexpr int kCoordinateSystemType = -127;          // COORDINATE SYSTEM TYPE
+inline constexpr int kNameOption = -129;                    // Name
+inline constexpr int kCoordinateSystem = -131;              // COORDINATE SYSTEM
+inline constexpr int kLinearDependencyType = -134;          // LINEAR DEPENDECY TYPE
+inline constexpr int kDependentDof = -138;                  // DEPENDENT NODE'S DEGREE OF FREEDOM
+inline constexpr int kIndependentDof = -140;                // INDEPENDENT NODE'S DEGREE OF FREEDOM
+inline constexpr int kNodeOption = -144;                    // Node option
+inline constexpr int kInequalityType = -145;                // Inequality type
+inline constexpr int kInequalityTermType = -146;            // Inequality term type
+inline constexpr int kPrintLoad = -151;                     // PRINT LOAD
+inline constexpr int kLoadType = -152;                      // LOAD TYPE
+inline constexpr int kLoadcase = -154;                      // LOADCASE
+inline constexpr int kPrintTransformation = -155;           // PRINT TRANSFORMATION
+inline constexpr int kDeleteLoad = -315;                    // DELETE LOAD
+inline constexpr int kLoadAssembly = -324;                  // LOAD ASSEMBLY
+inline constexpr int kSet = -401;                           // SET
+inline constexpr int kSetPrint = -402;                      // SET PRINT
+inline constexpr int kSetPrintDestination = -403;           // SET PRINT DESTINATION
+inline constexpr int kSetPrintFile = -404;                  // SET PRINT FILE
+inline constexpr int kSetPrintFormat = -405;                // SET PRINT FORMAT
+inline constexpr int kSetPrintTable = -406;                 // SET PRINT TABLE
+inline constexpr int kSetPrintPagesize = -407;              // SET PRINT PAGESIZE
+inline constexpr int kBoundaryConditionsGivenWith = -408;   // BOUNDARY CONDITIONS GIVEN WITH
+inline constexpr int kSetJournalling = -411;                // SET JOURNALLING
+inline constexpr int kSetJournallingOf = -412;              // SET JOURNALLING OF
+inline constexpr int kSetOperation = -705;                  // Set operation
+inline constexpr int kSetSelection = -706;                  // Selection for SET
+inline constexpr int kDefine = -707;                        // Define
+inline constexpr int kLoadSubtype = -2003;                  // LOAD SUBTYPE
+inline constexpr int kLoadCoordinateSystem = -2005;         // COORDINATE SYSTEM
+inline constexpr int kComplexLoad = -2006;                  // COMPLEX LOAD
+inline constexpr int kLoadSubtypeOrAll = -2008;             // LOAD SUBTYPE
+inline constexpr int kConfirmDeletion = -2010;              // CONFIRM DELETION
+}  // namespace prompt
 // "<words> IS NOT AVAILABLE YET": a command whose handler is not built yet.
 void say_not_available(std::string_view words);
 

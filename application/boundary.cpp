@@ -188,7 +188,7 @@ void application::BOUND(int count)
         codes.fill(0);
         if (!ask_codes(codes))
             return;
-        direction = ask_alternative(-131);
+        direction = ask_alternative(application::prompt::kCoordinateSystem);
         if (vestul::TRMNAT())
             return;
         const bool all_free = std::all_of(codes.begin(), codes.end(), [](std::int32_t c) { return c == 0; });

@@ -379,7 +379,7 @@ void application::NAMCMD()
     pg::WHCSEL(type, index, ierr);
     if (ierr != 0 || type == -1)
         return;
-    ask_alternative(-129);
+    ask_alternative(application::prompt::kNameOption);
     if (vestul::TRMNAT())
         return;
     std::string name(kNameRoom, ' ');

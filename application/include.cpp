@@ -306,7 +306,7 @@ private:
     {
         for (;;) {
             vestul::NODEFT();
-            const int answer = ask_alternative(-104);
+            const int answer = ask_alternative(application::prompt::kIncludeOption);
             if (vestul::TRMNAT())
                 return false;
             bool done = true;
@@ -425,7 +425,7 @@ private:
     // END at the plane prompt cancels the mirror.
     bool mirror()
     {
-        const int plane = ask_alternative(-106);
+        const int plane = ask_alternative(application::prompt::kPlaneOfReflection);
         if (vestul::TRMNAT() || plane < 1 || plane > 3)
             return !vestul::TRMNAT();
         Matrix reflection{};
@@ -462,7 +462,7 @@ private:
     bool rotate()
     {
         for (;;) {
-            const int kind = ask_alternative(-109);
+            const int kind = ask_alternative(application::prompt::kRotationType);
             if (vestul::TRMNAT())
                 return false;
             if (kind < 1 || kind > 3)
@@ -470,7 +470,7 @@ private:
             Matrix rotation{};
             int status = 0;
             if (kind == 1 || kind == 2) {
-                const int axis = ask_alternative(-110);
+                const int axis = ask_alternative(application::prompt::kRotationAxis);
                 if (vestul::TRMNAT())
                     return false;
                 if (axis < 1 || axis > 3)

@@ -112,14 +112,14 @@ enum class Next { Method, Done };
 Next options_path()
 {
     std::array<int, kOptionWords> options{};
-    const int quantity = application::ask_alternative(-125);
+    const int quantity = application::ask_alternative(application::prompt::kOptimizeOption);
     if (vestul::TRMNAT())
         return Next::Done;
     if (quantity == 3)
         return Next::Method;
     options[5] = quantity == 2 ? 1 : 0;
     options[6] = 1;
-    const int source = application::ask_alternative(-126);
+    const int source = application::ask_alternative(application::prompt::kConnectivityOption);
     if (vestul::TRMNAT())
         return Next::Done;
     if (source == 3)
@@ -154,7 +154,7 @@ void renumbering::OPTICM()
 
     bool made_current = false;
     for (;;) {
-        const int method = application::ask_alternative(-124);
+        const int method = application::ask_alternative(application::prompt::kOptimizeOptionWithOptions);
         if (vestul::TRMNAT() || method == 4 || method == 0)
             break;
         pg::CURSEL(type, 0, ierr);
