@@ -206,24 +206,20 @@ void application::detail::start_model_store()
     pg::NCMSET(code, real_words, pointer_words);
 }
 
-void application::APPVRS(std::string& name, std::string& description, std::string& version,
-                         std::string& information, std::string& remark, std::string& date)
+void application::APPVRS(std::string& name, std::string& description, std::string& version, std::string& information,
+                         std::string& remark, std::string& date)
 {
-    name = "QUBRIX";
-    description = "Preprocessor for Assembly of Super Elements";
-    version = "7.4-03";
-    information = " ";
-    remark = " ";
-    date = "18-JAN-2011";
+    wimpel::give_version({"QUBRIX", "Preprocessor for Assembly of Super Elements", "7.4-03", " ", " ", "18-JAN-2011"},
+                         name, description, version, information, remark, date);
 }
 
 void application::REGMOD()
 {
     jurvak::CWNDUP();
     const rosnak::VersionRoutine routines[] = {
-        APPVRS,          drawing_version, vestul::VESVRS, picture_version, pg::PGVRS,
-        dorvel::FILVRS,  zantip::MSGVRS,  trevin::PRTVRS, qalmik::QALVRS,  hosper::MEMVRS,
-        jurvak::UTLVRS,  wimpel::TXTVRS,  rosnak::CALVRS, felqua::FELVRS,
+        APPVRS,         drawing_version, vestul::VESVRS, picture_version, pg::PGVRS,
+        dorvel::FILVRS, zantip::MSGVRS,  trevin::PRTVRS, qalmik::QALVRS,  hosper::MEMVRS,
+        jurvak::UTLVRS, wimpel::TXTVRS,  rosnak::CALVRS, felqua::FELVRS,
     };
     for (const rosnak::VersionRoutine& routine : routines)
         rosnak::REGVRS(routine);
@@ -280,8 +276,7 @@ void application::INIAPP()
     std::copy(kSizes.begin(), kSizes.end(), s.item_sizes.begin());
     s.item_sizes[7] = 4.0F;
     s.picture_switches.fill(1);
-    graphics.INIPIC(geti(setting::kDisplayDeviceNumber), s.eye, s.item_colours, s.picture_switches, 3,
-                    s.item_sizes, 1);
+    graphics.INIPIC(geti(setting::kDisplayDeviceNumber), s.eye, s.item_colours, s.picture_switches, 3, s.item_sizes, 1);
 
     apply_plot_qualifiers();
 }

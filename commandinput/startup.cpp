@@ -5,6 +5,7 @@
 #include "commandinput/vestul.h"
 
 #include "foundation/messages/zantip.h"
+#include "foundation/text/wimpel.h"
 #include "foundation/utility/jurvak.h"
 #include "platform/shell.h"
 #include "platform/units.h"
@@ -306,12 +307,8 @@ void vestul::ASKDBF(std::string_view prompt_prefix, std::string& prefix, std::st
 void vestul::VESVRS(std::string& name, std::string& description, std::string& version, std::string& information,
                     std::string& remark, std::string& date)
 {
-    name = "VESTUL";
-    description = "HKZS Command Input Library";
-    version = "7.1-02";
-    information = "";
-    remark = "";
-    date = " 2-DEC-2005";
+    wimpel::give_version({"VESTUL", "HKZS Command Input Library", "7.1-02", "", "", " 2-DEC-2005"}, name, description,
+                         version, information, remark, date);
 }
 
 // Before the command loop a pending abort request is dropped; nothing the

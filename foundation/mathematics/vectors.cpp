@@ -1,4 +1,5 @@
 #include "foundation/mathematics/qalmik.h"
+#include "foundation/text/wimpel.h"
 
 #include <algorithm>
 #include <array>
@@ -274,10 +275,6 @@ void qalmik::LINXLN(std::span<const float> a1, std::span<const float> a2, std::s
 void qalmik::QALVRS(std::string& name, std::string& description, std::string& version, std::string& information,
                     std::string& remark, std::string& date)
 {
-    name = "QALMIK";
-    description = "HKZS Mathematical Library";
-    version = "5.3-09";
-    information.assign(1, ' ');
-    remark.assign(1, ' ');
-    date = "10-FEB-2004";
+    wimpel::give_version({"QALMIK", "HKZS Mathematical Library", "5.3-09", " ", " ", "10-FEB-2004"}, name, description,
+                         version, information, remark, date);
 }

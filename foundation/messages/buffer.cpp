@@ -336,12 +336,8 @@ void zantip::MSGFIL(std::string_view text)
 void zantip::MSGVRS(std::string& name, std::string& description, std::string& version, std::string& information,
                     std::string& remark, std::string& date)
 {
-    name = "ZANTIP";
-    description = "Message and simple error handling";
-    version = "6.1-06";
-    information = "";
-    remark = "";
-    date = "18-MAR-2005";
+    wimpel::give_version({"ZANTIP", "Message and simple error handling", "6.1-06", "", "", "18-MAR-2005"}, name,
+                         description, version, information, remark, date);
 }
 
 void zantip::reset_for_tests() { the_state = State{}; }

@@ -367,12 +367,8 @@ int trevin::PAGSIZ() { return state().page_size; }
 void trevin::PRTVRS(std::string& name, std::string& description, std::string& version, std::string& information,
                     std::string& remark, std::string& date)
 {
-    name = "TREVIN";
-    description = "TARNO low-level print module";
-    version = "5.3-03";
-    information.assign(1, ' ');
-    remark.assign(1, ' ');
-    date = "27-AUG-2004";
+    wimpel::give_version({"TREVIN", "TARNO low-level print module", "5.3-03", " ", " ", "27-AUG-2004"}, name,
+                         description, version, information, remark, date);
 }
 
 void trevin::reset_for_tests() { state() = State{}; }

@@ -24,6 +24,14 @@ std::string plain_text(std::string_view text);
 std::string_view trimmed(std::string_view text);  // without trailing blanks and NULs
 std::string upper_copy(std::string_view text);    // a-z to A-Z, every other byte as it is
 
+// --- Version texts -------------------------------------------------------
+// The six texts a module's version routine (xxxVRS) gives.
+struct VersionTexts {
+    std::string_view name, description, version, information, remark, date;
+};
+void give_version(const VersionTexts& texts, std::string& name, std::string& description, std::string& version,
+                  std::string& information, std::string& remark, std::string& date);
+
 // --- Adjusting and building texts -------------------------------------------
 // By the option word's first two characters, letter case ignored: U(pper),
 // LO(wer), I(nitial), LE(ft), R(ight), C(entre; "L" as 7th character puts the

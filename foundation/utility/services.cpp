@@ -121,12 +121,8 @@ void jurvak::FNDEXE(int run, std::string& program, int& status, int& exit_code)
 void jurvak::UTLVRS(std::string& name, std::string& description, std::string& version, std::string& information,
                     std::string& remark, std::string& date)
 {
-    name = "JURVAK";
-    description = "Utility module";
-    version = "8.2-02";
-    information.assign(1, ' ');
-    remark.assign(1, ' ');
-    date = " 3-NOV-2010";
+    wimpel::give_version({"JURVAK", "Utility module", "8.2-02", " ", " ", " 3-NOV-2010"}, name, description, version,
+                         information, remark, date);
 }
 
 void jurvak::LOGLIN(int flag, std::string_view line)
