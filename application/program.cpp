@@ -188,22 +188,8 @@ void application::detail::start_model_store()
     const std::string code = getc_trimmed(setting::kProductCode, 6);
     const int real_words = geti(setting::kWordCounts);
     const int pointer_words = geti(setting::kWordCounts + 1);
-    pg::NCMADM(code, geti(setting::kModelFileVersion), 100, 100, real_words, pointer_words,
-               geti(setting::kFileStoreSizes));
-    pg::NCMBND(code, real_words, pointer_words);
-    pg::NCMDEP(code, real_words, pointer_words);
-    pg::NCMECC(code, real_words, pointer_words);
-    pg::NCMEL(code, real_words, pointer_words, geti(setting::kLargestInteger));
-    pg::NCMHNG(code, real_words, pointer_words);
-    pg::NCMLOD(code, real_words, pointer_words);
-    pg::NCMMAT(code, real_words, pointer_words);
-    pg::NCMNOD(code, real_words, pointer_words);
-    pg::NCMSCT(code, real_words, pointer_words);
-    pg::NCMTRN(code, real_words, pointer_words);
-    pg::NCMSEQ(code, real_words, pointer_words);
-    pg::NCMICO(code, real_words, pointer_words);
-    pg::NCMARR(code, real_words, pointer_words);
-    pg::NCMSET(code, real_words, pointer_words);
+    pg::declare_all_types(code, geti(setting::kModelFileVersion), real_words, pointer_words,
+                          geti(setting::kFileStoreSizes), geti(setting::kLargestInteger));
 }
 
 void application::APPVRS(std::string& name, std::string& description, std::string& version, std::string& information,

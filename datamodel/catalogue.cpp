@@ -140,3 +140,23 @@ void pg::NCMSET(std::string_view, int real_words, int pointer_words)
     require_single_words(real_words, pointer_words, "NCMSET");
     state().open_sets = {};
 }
+
+void pg::declare_all_types(std::string_view program, int version, int real_words, int pointer_words,
+                           int integer_bytes, int largest_integer)
+{
+    NCMADM(program, version, 100, 100, real_words, pointer_words, integer_bytes);
+    NCMBND(program, real_words, pointer_words);
+    NCMDEP(program, real_words, pointer_words);
+    NCMECC(program, real_words, pointer_words);
+    NCMEL(program, real_words, pointer_words, largest_integer);
+    NCMHNG(program, real_words, pointer_words);
+    NCMLOD(program, real_words, pointer_words);
+    NCMMAT(program, real_words, pointer_words);
+    NCMNOD(program, real_words, pointer_words);
+    NCMSCT(program, real_words, pointer_words);
+    NCMTRN(program, real_words, pointer_words);
+    NCMSEQ(program, real_words, pointer_words);
+    NCMICO(program, real_words, pointer_words);
+    NCMARR(program, real_words, pointer_words);
+    NCMSET(program, real_words, pointer_words);
+}
