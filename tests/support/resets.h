@@ -28,11 +28,7 @@ inline void reset_foundation()
 {
     btindex::reset_for_tests();
     trevin::reset_for_tests();
-    jurvak::reset_qualifiers_for_tests();
-    jurvak::reset_configuration_for_tests();
-    jurvak::reset_dates_for_tests();
-    jurvak::reset_system_for_tests();
-    jurvak::reset_run_log_for_tests();
+    jurvak::reset_for_tests();
     zantip::reset_for_tests();
     rosnak::reset_for_tests();
     hosper::reset_for_tests();

@@ -5,6 +5,7 @@
 #include "foundation/callout/rosnak.h"
 #include "foundation/utility/jurvak.h"
 #include "tests/support/files.h"
+#include "tests/support/resets.h"
 
 #include <gtest/gtest.h>
 
@@ -19,13 +20,7 @@ protected:
     }
     ~RunServicesTest() override { reset(); }
 
-    static void reset()
-    {
-        jurvak::reset_configuration_for_tests();
-        jurvak::reset_system_for_tests();
-        jurvak::reset_run_log_for_tests();
-        rosnak::reset_for_tests();
-    }
+    static void reset() { support::reset_foundation(); }
 
     void configure(const std::string& text)
     {
