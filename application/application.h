@@ -151,6 +151,47 @@ void DEFSET();
 // without an entry, stops the program (QBXMSG through MSGILL, the prompts
 // through SYSERR).
 void QBXMSG(int number);  // puts the message's lines into the message buffer
+// The numbered messages the code issues, as QBXMSG takes them; each has an
+// entry in the table of messages.cpp (checked there when it compiles).
+namespace msg {
+inline constexpr int kIllegalValue = -1;                    // ILLEGAL VALUE OF $$$$$$ = $$$$$$$$$$
+inline constexpr int kOpenError = -5;                       // ERROR WHEN OPENING $$$$$$$$$$ FILE
+inline constexpr int kModelInitialisationError = -6;        // ERROR WHEN INITIALIZING MODEL,BACKUP FILES
+inline constexpr int kModelNotMadeByQubrix = -8;            // MODEL FILE NOT MADE BY QUBRIX
+inline constexpr int kWrongModelVersion = -9;               // WRONG VERSION OF THE MODEL FILE
+inline constexpr int kModelAbnormallyClosed = -17;          // MODEL FILE HAS BEEN ABNORMALLY CLOSED
+inline constexpr int kIllegalTolerance = -18;               // ILLEGAL TOLERANCE
+inline constexpr int kInputFileIsLogFile = -28;             // COMMAND-INPUT-FILE IS SAME AS COMMAND-LOG-FILE
+inline constexpr int kWritingSuperelement = -145;           // WRITING: SUPER ELEMENT TYPE=$$$$$$$$
+inline constexpr int kReadAborted = -147;                   // ABORTED READING OF SUPER ELEMENT
+inline constexpr int kReadErrors = -148;                    // ERRORS DURING READ OF SUPER ELEMENT
+inline constexpr int kRememberToOptimize = -149;            // HAVE YOU REMEMBERED TO OPTIMIZE
+inline constexpr int kBePatient = -154;                     // PLEASE BE PATIENT -
+inline constexpr int kDisjointConnectivity = -155;          // WARNING: IF THE CONNECTIVITY MATRIX IS DISJOINT
+inline constexpr int kMustBeFromOne = -201;                 // MUST BE BETWEEN 1 AND $$$$$$$$$
+inline constexpr int kTypeAlreadyExists = -203;             // SUPER ELEMENT TYPE $$$$$$ ALREADY EXISTS
+inline constexpr int kVolumeDegenerates = -217;             // THE VOLUME DEGENERATES TO A $$$$$
+inline constexpr int kPointsSpanNoPlane = -302;             // $$$$$$$$ POINTS DONOT SPAN A PLANE
+inline constexpr int kInvalidInput = -308;                  // INVALID INPUT TO ROUTINE $$$$$$
+inline constexpr int kPointsTooClose = -309;                // POINTS TOO CLOSE, DISTANCE: $$$$$$$$$F$$$$$$
+inline constexpr int kMirrorReport = -310;                  // MIRROR ABOUT XY-PLANE: $$$
+inline constexpr int kTranslationReport = -311;             // TRANSLATION IN X-DIRECTION: $$$$$$.$$$$
+inline constexpr int kRotationReport = -312;                // ROTATION ABOUT GLOBAL X-AXIS: $$$$$$.$$$$
+inline constexpr int kMatrixReport = -313;                  // $$$$$$ $$.$$$$ $$.$$$$ $$.$$$$ $$$$$$.$$$$
+inline constexpr int kDistanceReport = -314;                // DISTANCE: $$$$$$$$F$$$$$$
+inline constexpr int kAxisReport = -315;                    // AXIS POSITION: $$$$$$.$$$$ $$$$$$.$$$$ $$$$$$.$$$$
+inline constexpr int kIncludedCannotBeDeleted = -318;       // SUPER ELEMENT TYPE: $$$$$$$$
+inline constexpr int kMultipleMatches = -331;               // WARNING: CHECK COORDINATE TOLERANCE
+inline constexpr int kTransformationInUse = -407;           // TRANSFORMATION $$$$$$ USED BY
+inline constexpr int kIllegalFixation = -409;               // ILLEGAL FIXATION CODE
+inline constexpr int kAllDofsFree = -412;                   // ALL DOF'S SPECIFIED AS FREE
+inline constexpr int kNodesWithoutDependencies = -441;      // $$$$ NODES HAVE NO LINEAR DEPENDENCIES
+inline constexpr int kTypeCannotBeReused = -999;            // DUE TO ERROR IN PROGRAM
+inline constexpr int kNoLoadsOfIndexAndType = -7003;        // NO LOADS OF THIS INDEX AND TYPE
+inline constexpr int kInsufficientBoundary = -7011;         // INSUFFICIENT BOUNDRY COND. PRESCR. DISPL./ACC.
+inline constexpr int kNoPlaneDefined = -7021;               // NO PLANE DEFINED
+}  // namespace msg
+
 // Prompt with alternatives: the default index (0 none), the prompt text, the
 // alternatives in order into alternatives[0..count) and their count. More
 // alternatives than maximum stop the program; alternatives must have room
@@ -162,6 +203,61 @@ void QBXNXT(int number, std::string& prompt);  // value prompt
 // choice, 0 when a value was given instead. A prompt_text replaces the
 // table's prompt; a default_index of 0 or more replaces its default.
 int ask_alternative(int prompt_number, std::string_view prompt_text = {}, int default_index = -1);
+// The alternative prompts the code asks, as ask_alternative and QBXNXA take
+// them; each has an entry in the table of prompts.cpp (checked there).
+namespace prompt {
+inline constexpr int kAssembly = -101;                      // ASSEMBLY
+inline constexpr int kDelete = -102;                        // DELETE
+inline constexpr int kIncludeOption = -104;                 // INCLUDE
+inline constexpr int kPlaneOfReflection = -106;             // PLANE OF REFLECTION
+inline constexpr int kLocationOption = -107;                // Location
+inline constexpr int kSelectNodes = -108;                   // SELECT NODES
+inline constexpr int kRotationType = -109;                  // ROTATION TYPE
+inline constexpr int kRotationAxis = -110;                  // INCLUDE: ROTATION AXIS
+inline constexpr int kWhichNodes = -111;                    // WHICH NODES
+inline constexpr int kPrint = -113;                         // PRINT
+inline constexpr int kPrintNode = -114;                     // PRINT NODE
+inline constexpr int kPrintCpuEstimateType = -118;          // PRINT CPU-ESTIMATE: SUPER ELEMENT TYPE  OR  ALL
+inline constexpr int kNodeLineBehaviour = -121;             // SELECT NODE LINE BEHAVIOUR
+inline constexpr int kNodePlaneDefinition = -122;           // SELECT NODE PLANE DEFINITION
+inline constexpr int kChange = -123;                        // CHANGE
+inline constexpr int kOptimizeOptionWithOptions = -124;     // OPTIMIZE OPTION: BANDWIDTH, PROFILE OR OPTIONS
+inline constexpr int kOptimizeOption = -125;                // OPTIMIZE OPTION: BANDWIDTH OR PROFILE
+inline constexpr int kConnectivityOption = -126;            // CONNECTIVITY OPTION
+inline constexpr int kCoordinateSystemType = -127;          // COORDINATE SYSTEM TYPE
+inline constexpr int kNameOption = -129;                    // Name
+inline constexpr int kCoordinateSystem = -131;              // COORDINATE SYSTEM
+inline constexpr int kLinearDependencyType = -134;          // LINEAR DEPENDECY TYPE
+inline constexpr int kDependentDof = -138;                  // DEPENDENT NODE'S DEGREE OF FREEDOM
+inline constexpr int kIndependentDof = -140;                // INDEPENDENT NODE'S DEGREE OF FREEDOM
+inline constexpr int kNodeOption = -144;                    // Node option
+inline constexpr int kInequalityType = -145;                // Inequality type
+inline constexpr int kInequalityTermType = -146;            // Inequality term type
+inline constexpr int kPrintLoad = -151;                     // PRINT LOAD
+inline constexpr int kLoadType = -152;                      // LOAD TYPE
+inline constexpr int kLoadcase = -154;                      // LOADCASE
+inline constexpr int kPrintTransformation = -155;           // PRINT TRANSFORMATION
+inline constexpr int kDeleteLoad = -315;                    // DELETE LOAD
+inline constexpr int kLoadAssembly = -324;                  // LOAD ASSEMBLY
+inline constexpr int kSet = -401;                           // SET
+inline constexpr int kSetPrint = -402;                      // SET PRINT
+inline constexpr int kSetPrintDestination = -403;           // SET PRINT DESTINATION
+inline constexpr int kSetPrintFile = -404;                  // SET PRINT FILE
+inline constexpr int kSetPrintFormat = -405;                // SET PRINT FORMAT
+inline constexpr int kSetPrintTable = -406;                 // SET PRINT TABLE
+inline constexpr int kSetPrintPagesize = -407;              // SET PRINT PAGESIZE
+inline constexpr int kBoundaryConditionsGivenWith = -408;   // BOUNDARY CONDITIONS GIVEN WITH
+inline constexpr int kSetJournalling = -411;                // SET JOURNALLING
+inline constexpr int kSetJournallingOf = -412;              // SET JOURNALLING OF
+inline constexpr int kSetOperation = -705;                  // Set operation
+inline constexpr int kSetSelection = -706;                  // Selection for SET
+inline constexpr int kDefine = -707;                        // Define
+inline constexpr int kLoadSubtype = -2003;                  // LOAD SUBTYPE
+inline constexpr int kLoadCoordinateSystem = -2005;         // COORDINATE SYSTEM
+inline constexpr int kComplexLoad = -2006;                  // COMPLEX LOAD
+inline constexpr int kLoadSubtypeOrAll = -2008;             // LOAD SUBTYPE
+inline constexpr int kConfirmDeletion = -2010;              // CONFIRM DELETION
+}  // namespace prompt
 // "<words> IS NOT AVAILABLE YET": a command whose handler is not built yet.
 void say_not_available(std::string_view words);
 

@@ -78,7 +78,7 @@ bool ask_codes(pg::Bndcod& codes)
         if (index == 0) {
             const int code = vestul::ANSINT();
             if (std::find(kCodeOfAnswer.begin(), kCodeOfAnswer.end(), code) == kCodeOfAnswer.end()) {
-                application::QBXMSG(-409);
+                application::QBXMSG(application::msg::kIllegalFixation);
                 zantip::MSGUSE(-1);
                 vestul::NEWTRY(1);
                 continue;
@@ -188,13 +188,13 @@ void application::BOUND(int count)
         codes.fill(0);
         if (!ask_codes(codes))
             return;
-        direction = ask_alternative(-131);
+        direction = ask_alternative(application::prompt::kCoordinateSystem);
         if (vestul::TRMNAT())
             return;
         const bool all_free = std::all_of(codes.begin(), codes.end(), [](std::int32_t c) { return c == 0; });
         if (direction != kTransformation && direction != kLocalSystem && all_free) {
             vestul::NEWTRY(7);
-            QBXMSG(-412);
+            QBXMSG(msg::kAllDofsFree);
             zantip::MSGUSE(-1);
             continue;
         }

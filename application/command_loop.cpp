@@ -190,7 +190,7 @@ void keep_current_superelement(std::int32_t type)
 Pass assembly_command()
 {
     for (;;) {
-        const int choice = ask_alternative(-101);
+        const int choice = ask_alternative(application::prompt::kAssembly);
         if (vestul::TRMNAT())
             return Pass::NotLogged;
         std::int32_t type = 0;
@@ -214,7 +214,7 @@ Pass assembly_command()
                 return Pass::EndLoop;
             if (!occurrence.is_none()) {
                 // An occurrence without its superelement: the type cannot be used.
-                application::QBXMSG(-999);
+                application::QBXMSG(application::msg::kTypeCannotBeReused);
                 zantip::MSGUSE(4);
                 vestul::NEWTRY(2);
                 continue;
@@ -259,7 +259,7 @@ void not_available(std::string_view words)
 
 Pass change_command()
 {
-    const int choice = ask_alternative(-123);
+    const int choice = ask_alternative(application::prompt::kChange);
     if (vestul::TRMNAT())
         return Pass::NotLogged;
     if (choice == 5 || choice < 1)
@@ -286,7 +286,7 @@ Pass change_command()
 
 Pass define_command()
 {
-    const int choice = ask_alternative(-707);
+    const int choice = ask_alternative(application::prompt::kDefine);
     if (vestul::TRMNAT() || choice != 1)
         return Pass::NotLogged;
     if (!passes(Check::Current))
@@ -370,7 +370,7 @@ Pass delete_command()
             vestul::SKPCOM();
             ran = true;
         }
-        const int choice = ask_alternative(-102);
+        const int choice = ask_alternative(application::prompt::kDelete);
         if (vestul::TRMNAT())
             return Pass::NotLogged;
         bool refused = false;

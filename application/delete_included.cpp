@@ -136,7 +136,7 @@ std::set<pg::Ptr> nodes_in_inequalities()
 void refuse(std::int32_t type, std::int32_t index, std::string_view what)
 {
     if (what == "LOADS") {
-        application::QBXMSG(-318);
+        application::QBXMSG(application::msg::kIncludedCannotBeDeleted);
     } else {
         zantip::MSGPUT("SUPER ELEMENT TYPE:     $$$$$$$$");
         zantip::MSGPUT("SUPER ELEMENT INDEX:    $$$$$$$$");
@@ -379,7 +379,7 @@ void application::NAMCMD()
     pg::WHCSEL(type, index, ierr);
     if (ierr != 0 || type == -1)
         return;
-    ask_alternative(-129);
+    ask_alternative(application::prompt::kNameOption);
     if (vestul::TRMNAT())
         return;
     std::string name(kNameRoom, ' ');

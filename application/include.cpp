@@ -306,7 +306,7 @@ private:
     {
         for (;;) {
             vestul::NODEFT();
-            const int answer = ask_alternative(-104);
+            const int answer = ask_alternative(application::prompt::kIncludeOption);
             if (vestul::TRMNAT())
                 return false;
             bool done = true;
@@ -426,14 +426,14 @@ private:
     // END at the plane prompt cancels the mirror.
     bool mirror()
     {
-        const int plane = ask_alternative(-106);
+        const int plane = ask_alternative(application::prompt::kPlaneOfReflection);
         if (vestul::TRMNAT() || plane < 1 || plane > 3)
             return !vestul::TRMNAT();
         Matrix reflection{};
         int status = 0;
         qalmik::REFLCT(reflection, 3, 4, plane, status);
         if (status != 0) {
-            application::QBXMSG(-308);
+            application::QBXMSG(application::msg::kInvalidInput);
             zantip::MSGTXT("REFLCT");
             zantip::MSGUSE(-1);
             zantip::SYSERR("INCLUD");
@@ -463,7 +463,7 @@ private:
     bool rotate()
     {
         for (;;) {
-            const int kind = ask_alternative(-109);
+            const int kind = ask_alternative(application::prompt::kRotationType);
             if (vestul::TRMNAT())
                 return false;
             if (kind < 1 || kind > 3)
@@ -471,7 +471,7 @@ private:
             Matrix rotation{};
             int status = 0;
             if (kind == 1 || kind == 2) {
-                const int axis = ask_alternative(-110);
+                const int axis = ask_alternative(application::prompt::kRotationAxis);
                 if (vestul::TRMNAT())
                     return false;
                 if (axis < 1 || axis > 3)
@@ -481,7 +481,7 @@ private:
                     return false;
                 qalmik::ROTGAX(rotation, 3, 4, axis, angle, status);
                 if (status != 0) {
-                    application::QBXMSG(-308);
+                    application::QBXMSG(application::msg::kInvalidInput);
                     zantip::MSGTXT("ROTGAX");
                     zantip::MSGUSE(-1);
                     zantip::SYSERR("INCLUD");
@@ -495,13 +495,13 @@ private:
                 return !vestul::TRMNAT();
             const float distance = qalmik::VECDST(3, p, q);
             if (distance < cotol_) {
-                application::QBXMSG(-309);
+                application::QBXMSG(application::msg::kPointsTooClose);
                 zantip::MSGREA(distance);
                 zantip::MSGUSE(-1);
                 vestul::NEWTRY(9);
                 continue;
             }
-            application::QBXMSG(-315);
+            application::QBXMSG(application::msg::kAxisReport);
             for (float v : p)
                 zantip::MSGREA(v);
             for (std::size_t i = 0; i < 3; ++i)
@@ -512,14 +512,14 @@ private:
                 return false;
             qalmik::ROTAAX(rotation, 3, 4, p, q, cotol_, angle, status);
             if (status == -2) {
-                application::QBXMSG(-309);
+                application::QBXMSG(application::msg::kPointsTooClose);
                 zantip::MSGREA(distance);
                 zantip::MSGUSE(-1);
                 vestul::NEWTRY(10);
                 continue;
             }
             if (status != 0) {
-                application::QBXMSG(-308);
+                application::QBXMSG(application::msg::kInvalidInput);
                 zantip::MSGTXT("ROTAAX");
                 zantip::MSGUSE(-1);
                 zantip::SYSERR("INCLUD");
@@ -607,12 +607,12 @@ private:
                 return true;
             }
             if (status == -2 || status == -4) {
-                application::QBXMSG(-302);
+                application::QBXMSG(application::msg::kPointsSpanNoPlane);
                 zantip::MSGTXT("INCLUDE");
                 zantip::MSGUSE(-1);
             }
             if (status == -3 || status == -4) {
-                application::QBXMSG(-302);
+                application::QBXMSG(application::msg::kPointsSpanNoPlane);
                 zantip::MSGTXT("ASSEMBLY");
                 zantip::MSGUSE(-1);
             }
@@ -636,13 +636,13 @@ private:
             message(-301);
             return;
         }
-        application::QBXMSG(-310);
+        application::QBXMSG(application::msg::kMirrorReport);
         zantip::MSGTXT(reflection != 0 ? "YES" : " NO");
-        application::QBXMSG(-312);
+        application::QBXMSG(application::msg::kRotationReport);
         zantip::MSGREA(ax);
         zantip::MSGREA(ay);
         zantip::MSGREA(az);
-        application::QBXMSG(-311);
+        application::QBXMSG(application::msg::kTranslationReport);
         for (std::size_t i = 0; i < 3; ++i)
             zantip::MSGREA(t_[9 + i]);
         zantip::MSGUSE(-1);
@@ -650,7 +650,7 @@ private:
 
     static void print_matrix(std::string_view label, const Matrix& m)
     {
-        application::QBXMSG(-313);
+        application::QBXMSG(application::msg::kMatrixReport);
         for (int i = 0; i < 3; ++i) {
             if (i == 0)
                 zantip::MSGTXT(label);
@@ -721,7 +721,7 @@ private:
         std::array<float, 3> b{};
         if (!ask_point(true, a) || !ask_point(false, b))
             return !vestul::TRMNAT();
-        application::QBXMSG(-314);
+        application::QBXMSG(application::msg::kDistanceReport);
         zantip::MSGREA(qalmik::VECDST(3, a, b));
         zantip::MSGUSE(-1);
         return true;
@@ -849,7 +849,7 @@ private:
             const pg::Nodext coupled = first_identification(supers_[e].node);
             const pg::Nodext uncoupled = first_identification(supers_[k].node);
             select(assembly_);
-            application::QBXMSG(-331);
+            application::QBXMSG(application::msg::kMultipleMatches);
             for (const pg::Nodext& id : {assembly_id, coupled})
                 for (std::int32_t v : id)
                     zantip::MSGINT(v);

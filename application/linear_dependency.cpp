@@ -190,7 +190,7 @@ private:
     int dependent_dofs(Condition& dependent)
     {
         for (;;) {
-            const int d = ask_alternative(-138);
+            const int d = ask_alternative(application::prompt::kDependentDof);
             if (vestul::TRMNAT())
                 return -1;
             if (d < 1 || d > 6)
@@ -455,7 +455,7 @@ void application::LDEPCM(int count, int mode)
         return;
     }
     for (;;) {
-        const int form = ask_alternative(-134);
+        const int form = ask_alternative(application::prompt::kLinearDependencyType);
         if (vestul::TRMNAT() || form < 1 || form > 2)
             return;
         if (!(form == 1 ? dependency.general() : dependency.two_node()))
@@ -522,7 +522,7 @@ void application::DLDEP(int count)
         return true;
     });
     if (without > kListed) {
-        QBXMSG(-441);
+        QBXMSG(msg::kNodesWithoutDependencies);
         zantip::MSGINT(without);
         zantip::MSGUSE(-1);
     }

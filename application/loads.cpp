@@ -272,7 +272,7 @@ private:
     bool subtypes(std::int32_t load_case)
     {
         for (;;) {
-            const int subtype = ask_alternative(-2003, {}, subtype_);
+            const int subtype = ask_alternative(application::prompt::kLoadSubtype, {}, subtype_);
             if (vestul::TRMNAT())
                 return false;
             if (subtype < 1 || subtype > 3)
@@ -290,7 +290,7 @@ private:
     int nodes_and_values(std::int32_t load_case, int subtype)
     {
         for (;;) {
-            const int answer = ask_alternative(-111);
+            const int answer = ask_alternative(application::prompt::kWhichNodes);
             if (vestul::TRMNAT())
                 return -1;
             if (answer < 1 || answer > 3)
@@ -302,7 +302,7 @@ private:
                 vestul::SKPCOM();
                 return 1;
             }
-            const int direction = ask_alternative(-2005);
+            const int direction = ask_alternative(application::prompt::kLoadCoordinateSystem);
             if (vestul::TRMNAT())
                 return -1;
             pg::Ptr transformation;
@@ -375,13 +375,13 @@ private:
                 if (mode_ == 1) {
                     entry = node_load(load_case, node, subtype, index);
                     if (entry.is_none()) {
-                        application::QBXMSG(-7003);
+                        application::QBXMSG(application::msg::kNoLoadsOfIndexAndType);
                         application::detail::list_node(node, {}, -1);
                         continue;
                     }
                 }
                 if (subtype != 1 && !prescribed_ok(node, global, given, transformation, representation)) {
-                    application::QBXMSG(-7011);
+                    application::QBXMSG(application::msg::kInsufficientBoundary);
                     application::detail::list_node(node, {}, -1);
                     continue;
                 }
@@ -651,13 +651,13 @@ int delete_node_loads(std::int32_t load_case)
             return 0;
         }
         vestul::NODEFT();
-        const int subtype = ask_alternative(-2008);
+        const int subtype = ask_alternative(application::prompt::kLoadSubtypeOrAll);
         if (vestul::TRMNAT())
             return -1;
         if (subtype < 1 || subtype > 4)
             return 0;
         const auto confirmed = [] {
-            const int answer = ask_alternative(-2010);
+            const int answer = ask_alternative(application::prompt::kConfirmDeletion);
             return !vestul::TRMNAT() && answer == 1;
         };
         if (subtype == 1 && !confirmed()) {
@@ -667,7 +667,7 @@ int delete_node_loads(std::int32_t load_case)
             continue;
         }
         NodeChoice choice;
-        const int which = ask_alternative(-111);
+        const int which = ask_alternative(application::prompt::kWhichNodes);
         if (vestul::TRMNAT())
             return -1;
         if (which < 1 || which > 3)
@@ -874,7 +874,7 @@ void application::LOADAS(int& status)
         if (!ask_integer(-323, 0, false, assembly_case))
             return;
         for (;;) {
-            const int answer = detail::ask_alternative(-324);
+            const int answer = detail::ask_alternative(application::prompt::kLoadAssembly);
             if (vestul::TRMNAT())
                 return;
             if (answer != 1)
@@ -951,7 +951,7 @@ void application::LODINP(int mode, int subtype, int& representation, int count, 
     };
     if (!ask_six(base, 0, mode != 0))
         return;
-    const int answer = detail::ask_alternative(-2006, {}, mode != 0 && representation > 0 ? representation : 3);
+    const int answer = detail::ask_alternative(application::prompt::kComplexLoad, {}, mode != 0 && representation > 0 ? representation : 3);
     if (vestul::TRMNAT())
         return;
     if (answer == 1 || answer == 2) {
@@ -976,7 +976,7 @@ void application::DLOADC(int count)
 {
     (void)count;
     for (;;) {
-        const int kind = ask_alternative(-315);
+        const int kind = ask_alternative(application::prompt::kDeleteLoad);
         if (vestul::TRMNAT() || kind < 1 || kind > 2)
             return;
         for (bool again = true; again;) {

@@ -300,7 +300,7 @@ void application::INCLOC(std::int32_t assembly, std::int32_t index, std::int32_t
 void application::detail::location_command(std::int32_t assembly, std::int32_t included)
 {
     select(assembly);
-    const int answer = ask_alternative(-107);
+    const int answer = ask_alternative(application::prompt::kLocationOption);
     if (vestul::TRMNAT())
         return;
     std::vector<pg::Ptr> found;

@@ -186,6 +186,50 @@ constexpr Message kMessages[] = {
     {8003, {"NO NODES SELECTED"}},
 };
 
+constexpr bool has_message(int number)
+{
+    for (const Message& m : kMessages)
+        if (m.number == -number)
+            return true;
+    return false;
+}
+static_assert(has_message(application::msg::kIllegalValue));
+static_assert(has_message(application::msg::kOpenError));
+static_assert(has_message(application::msg::kModelInitialisationError));
+static_assert(has_message(application::msg::kModelNotMadeByQubrix));
+static_assert(has_message(application::msg::kWrongModelVersion));
+static_assert(has_message(application::msg::kModelAbnormallyClosed));
+static_assert(has_message(application::msg::kIllegalTolerance));
+static_assert(has_message(application::msg::kInputFileIsLogFile));
+static_assert(has_message(application::msg::kWritingSuperelement));
+static_assert(has_message(application::msg::kReadAborted));
+static_assert(has_message(application::msg::kReadErrors));
+static_assert(has_message(application::msg::kRememberToOptimize));
+static_assert(has_message(application::msg::kBePatient));
+static_assert(has_message(application::msg::kDisjointConnectivity));
+static_assert(has_message(application::msg::kMustBeFromOne));
+static_assert(has_message(application::msg::kTypeAlreadyExists));
+static_assert(has_message(application::msg::kVolumeDegenerates));
+static_assert(has_message(application::msg::kPointsSpanNoPlane));
+static_assert(has_message(application::msg::kInvalidInput));
+static_assert(has_message(application::msg::kPointsTooClose));
+static_assert(has_message(application::msg::kMirrorReport));
+static_assert(has_message(application::msg::kTranslationReport));
+static_assert(has_message(application::msg::kRotationReport));
+static_assert(has_message(application::msg::kMatrixReport));
+static_assert(has_message(application::msg::kDistanceReport));
+static_assert(has_message(application::msg::kAxisReport));
+static_assert(has_message(application::msg::kIncludedCannotBeDeleted));
+static_assert(has_message(application::msg::kMultipleMatches));
+static_assert(has_message(application::msg::kTransformationInUse));
+static_assert(has_message(application::msg::kIllegalFixation));
+static_assert(has_message(application::msg::kAllDofsFree));
+static_assert(has_message(application::msg::kNodesWithoutDependencies));
+static_assert(has_message(application::msg::kTypeCannotBeReused));
+static_assert(has_message(application::msg::kNoLoadsOfIndexAndType));
+static_assert(has_message(application::msg::kInsufficientBoundary));
+static_assert(has_message(application::msg::kNoPlaneDefined));
+
 static_assert(std::is_sorted(std::begin(kMessages), std::end(kMessages),
                              [](const Message& a, const Message& b) { return a.number < b.number; }));
 

@@ -68,21 +68,21 @@ float ask_real(int prompt_number)
 bool ask_terms(std::array<float, 42>& scales, std::array<std::int32_t, 42>& signs)
 {
     for (;;) {
-        const int d = ask_alternative(-138);
+        const int d = ask_alternative(application::prompt::kDependentDof);
         if (vestul::TRMNAT())
             return false;
         if (d < 1 || d > 6)
             return true;
-        const int type = ask_alternative(-145);
+        const int type = ask_alternative(application::prompt::kInequalityType);
         if (vestul::TRMNAT())
             return false;
         const std::int32_t sign = type == 2 ? -1 : 1;
         for (;;) {
-            const int term = ask_alternative(-146);
+            const int term = ask_alternative(application::prompt::kInequalityTermType);
             if (vestul::TRMNAT())
                 return false;
             if (term == 1) {
-                const int c = ask_alternative(-140);
+                const int c = ask_alternative(application::prompt::kIndependentDof);
                 if (vestul::TRMNAT())
                     return false;
                 if (c < 1 || c > 6)
@@ -110,7 +110,7 @@ bool ask_terms(std::array<float, 42>& scales, std::array<std::int32_t, 42>& sign
 void application::CMNODE()
 {
     for (;;) {
-        const int option = ask_alternative(-144);
+        const int option = ask_alternative(application::prompt::kNodeOption);
         if (vestul::TRMNAT())
             return;
         if (option == kCouple || option == kNotCouple) {

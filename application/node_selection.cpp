@@ -122,7 +122,7 @@ public:
         int default_answer = kEnd;
         for (;;) {
             picking_nodes("(", ")");
-            const int answer = ask_alternative(-108, {}, default_answer);
+            const int answer = ask_alternative(application::prompt::kSelectNodes, {}, default_answer);
             picking_off();
             application::graphics().PCKTXT(0, {}, {});
             if (vestul::TRMNAT())
@@ -339,7 +339,7 @@ private:
 
     bool line()
     {
-        const int behaviour = ask_alternative(-121);
+        const int behaviour = ask_alternative(application::prompt::kNodeLineBehaviour);
         if (vestul::TRMNAT())
             return false;
         const bool segment = behaviour == 1;
@@ -369,7 +369,7 @@ private:
     {
         std::array<float, 4> plane{};
         for (;;) {
-            const int definition = ask_alternative(-122);
+            const int definition = ask_alternative(application::prompt::kNodePlaneDefinition);
             if (vestul::TRMNAT())
                 return false;
             cotol_ = getr(setting::kCoordinateTolerance);
@@ -421,7 +421,7 @@ private:
             if (flat == 0)
                 break;
             static constexpr std::array<const char*, 3> kShapes = {"PLANE", "LINE", "POINT"};
-            application::QBXMSG(-217);
+            application::QBXMSG(application::msg::kVolumeDegenerates);
             zantip::MSGTXT(kShapes[static_cast<std::size_t>(flat - 1)]);
             zantip::MSGUSE(-1);
             vestul::NEWTRY(kTwoLocations);

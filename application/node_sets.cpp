@@ -59,10 +59,10 @@ private:
 void operations(pg::Ptr set)
 {
     for (;;) {
-        const int operation = ask_alternative(-705);
+        const int operation = ask_alternative(application::prompt::kSetOperation);
         if (vestul::TRMNAT() || operation == kEnd || operation < 1)
             return;
-        ask_alternative(-706);  // NODE, the one kind of selection
+        ask_alternative(application::prompt::kSetSelection);  // NODE, the one kind of selection
         if (vestul::TRMNAT())
             return;
         const TemporarySet chosen;

@@ -188,42 +188,24 @@ void application::detail::start_model_store()
     const std::string code = getc_trimmed(setting::kProductCode, 6);
     const int real_words = geti(setting::kWordCounts);
     const int pointer_words = geti(setting::kWordCounts + 1);
-    pg::NCMADM(code, geti(setting::kModelFileVersion), 100, 100, real_words, pointer_words,
-               geti(setting::kFileStoreSizes));
-    pg::NCMBND(code, real_words, pointer_words);
-    pg::NCMDEP(code, real_words, pointer_words);
-    pg::NCMECC(code, real_words, pointer_words);
-    pg::NCMEL(code, real_words, pointer_words, geti(setting::kLargestInteger));
-    pg::NCMHNG(code, real_words, pointer_words);
-    pg::NCMLOD(code, real_words, pointer_words);
-    pg::NCMMAT(code, real_words, pointer_words);
-    pg::NCMNOD(code, real_words, pointer_words);
-    pg::NCMSCT(code, real_words, pointer_words);
-    pg::NCMTRN(code, real_words, pointer_words);
-    pg::NCMSEQ(code, real_words, pointer_words);
-    pg::NCMICO(code, real_words, pointer_words);
-    pg::NCMARR(code, real_words, pointer_words);
-    pg::NCMSET(code, real_words, pointer_words);
+    pg::declare_all_types(code, geti(setting::kModelFileVersion), real_words, pointer_words,
+                          geti(setting::kFileStoreSizes), geti(setting::kLargestInteger));
 }
 
-void application::APPVRS(std::string& name, std::string& description, std::string& version,
-                         std::string& information, std::string& remark, std::string& date)
+void application::APPVRS(std::string& name, std::string& description, std::string& version, std::string& information,
+                         std::string& remark, std::string& date)
 {
-    name = "QUBRIX";
-    description = "Preprocessor for Assembly of Super Elements";
-    version = "7.4-03";
-    information = " ";
-    remark = " ";
-    date = "18-JAN-2011";
+    wimpel::give_version({"QUBRIX", "Preprocessor for Assembly of Super Elements", "7.4-03", " ", " ", "18-JAN-2011"},
+                         name, description, version, information, remark, date);
 }
 
 void application::REGMOD()
 {
     jurvak::CWNDUP();
     const rosnak::VersionRoutine routines[] = {
-        APPVRS,          drawing_version, vestul::VESVRS, picture_version, pg::PGVRS,
-        dorvel::FILVRS,  zantip::MSGVRS,  trevin::PRTVRS, qalmik::QALVRS,  hosper::MEMVRS,
-        jurvak::UTLVRS,  wimpel::TXTVRS,  rosnak::CALVRS, felqua::FELVRS,
+        APPVRS,         drawing_version, vestul::VESVRS, picture_version, pg::PGVRS,
+        dorvel::FILVRS, zantip::MSGVRS,  trevin::PRTVRS, qalmik::QALVRS,  hosper::MEMVRS,
+        jurvak::UTLVRS, wimpel::TXTVRS,  rosnak::CALVRS, felqua::FELVRS,
     };
     for (const rosnak::VersionRoutine& routine : routines)
         rosnak::REGVRS(routine);
@@ -280,8 +262,7 @@ void application::INIAPP()
     std::copy(kSizes.begin(), kSizes.end(), s.item_sizes.begin());
     s.item_sizes[7] = 4.0F;
     s.picture_switches.fill(1);
-    graphics.INIPIC(geti(setting::kDisplayDeviceNumber), s.eye, s.item_colours, s.picture_switches, 3,
-                    s.item_sizes, 1);
+    graphics.INIPIC(geti(setting::kDisplayDeviceNumber), s.eye, s.item_colours, s.picture_switches, 3, s.item_sizes, 1);
 
     apply_plot_qualifiers();
 }
@@ -339,7 +320,7 @@ int application::MAINPR()
         std::string full_name;
         jurvak::FILNAM(getc_trimmed(setting::kFilePrefix, 2), getc_trimmed(setting::kStartUpFileName, 6),
                        getc_trimmed(setting::kStartUpFileExtension, 4), full_name);
-        QBXMSG(-5);
+        QBXMSG(msg::kOpenError);
         zantip::MSGTXT("INPUT");
         zantip::MSGTXT(full_name);
         zantip::MSGOPR(start_up_status);

@@ -276,6 +276,65 @@ constexpr ValuePrompt kValuePrompts[] = {
 };
 
 constexpr auto by_number = [](const auto& a, const auto& b) { return a.number < b.number; };
+
+constexpr bool has_alternative_prompt(int number)
+{
+    for (const AlternativePrompt& p : kAlternativePrompts)
+        if (p.number == -number)
+            return true;
+    return false;
+}
+static_assert(has_alternative_prompt(application::prompt::kAssembly));
+static_assert(has_alternative_prompt(application::prompt::kDelete));
+static_assert(has_alternative_prompt(application::prompt::kIncludeOption));
+static_assert(has_alternative_prompt(application::prompt::kPlaneOfReflection));
+static_assert(has_alternative_prompt(application::prompt::kLocationOption));
+static_assert(has_alternative_prompt(application::prompt::kSelectNodes));
+static_assert(has_alternative_prompt(application::prompt::kRotationType));
+static_assert(has_alternative_prompt(application::prompt::kRotationAxis));
+static_assert(has_alternative_prompt(application::prompt::kWhichNodes));
+static_assert(has_alternative_prompt(application::prompt::kPrint));
+static_assert(has_alternative_prompt(application::prompt::kPrintNode));
+static_assert(has_alternative_prompt(application::prompt::kPrintCpuEstimateType));
+static_assert(has_alternative_prompt(application::prompt::kNodeLineBehaviour));
+static_assert(has_alternative_prompt(application::prompt::kNodePlaneDefinition));
+static_assert(has_alternative_prompt(application::prompt::kChange));
+static_assert(has_alternative_prompt(application::prompt::kOptimizeOptionWithOptions));
+static_assert(has_alternative_prompt(application::prompt::kOptimizeOption));
+static_assert(has_alternative_prompt(application::prompt::kConnectivityOption));
+static_assert(has_alternative_prompt(application::prompt::kCoordinateSystemType));
+static_assert(has_alternative_prompt(application::prompt::kNameOption));
+static_assert(has_alternative_prompt(application::prompt::kCoordinateSystem));
+static_assert(has_alternative_prompt(application::prompt::kLinearDependencyType));
+static_assert(has_alternative_prompt(application::prompt::kDependentDof));
+static_assert(has_alternative_prompt(application::prompt::kIndependentDof));
+static_assert(has_alternative_prompt(application::prompt::kNodeOption));
+static_assert(has_alternative_prompt(application::prompt::kInequalityType));
+static_assert(has_alternative_prompt(application::prompt::kInequalityTermType));
+static_assert(has_alternative_prompt(application::prompt::kPrintLoad));
+static_assert(has_alternative_prompt(application::prompt::kLoadType));
+static_assert(has_alternative_prompt(application::prompt::kLoadcase));
+static_assert(has_alternative_prompt(application::prompt::kPrintTransformation));
+static_assert(has_alternative_prompt(application::prompt::kDeleteLoad));
+static_assert(has_alternative_prompt(application::prompt::kLoadAssembly));
+static_assert(has_alternative_prompt(application::prompt::kSet));
+static_assert(has_alternative_prompt(application::prompt::kSetPrint));
+static_assert(has_alternative_prompt(application::prompt::kSetPrintDestination));
+static_assert(has_alternative_prompt(application::prompt::kSetPrintFile));
+static_assert(has_alternative_prompt(application::prompt::kSetPrintFormat));
+static_assert(has_alternative_prompt(application::prompt::kSetPrintTable));
+static_assert(has_alternative_prompt(application::prompt::kSetPrintPagesize));
+static_assert(has_alternative_prompt(application::prompt::kBoundaryConditionsGivenWith));
+static_assert(has_alternative_prompt(application::prompt::kSetJournalling));
+static_assert(has_alternative_prompt(application::prompt::kSetJournallingOf));
+static_assert(has_alternative_prompt(application::prompt::kSetOperation));
+static_assert(has_alternative_prompt(application::prompt::kSetSelection));
+static_assert(has_alternative_prompt(application::prompt::kDefine));
+static_assert(has_alternative_prompt(application::prompt::kLoadSubtype));
+static_assert(has_alternative_prompt(application::prompt::kLoadCoordinateSystem));
+static_assert(has_alternative_prompt(application::prompt::kComplexLoad));
+static_assert(has_alternative_prompt(application::prompt::kLoadSubtypeOrAll));
+static_assert(has_alternative_prompt(application::prompt::kConfirmDeletion));
 static_assert(std::is_sorted(std::begin(kAlternativePrompts), std::end(kAlternativePrompts), by_number));
 static_assert(std::is_sorted(std::begin(kValuePrompts), std::end(kValuePrompts), by_number));
 constexpr bool defaults_are_alternatives()

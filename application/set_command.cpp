@@ -60,7 +60,7 @@ bool ask_text(int prompt_number, std::string_view default_text, std::string& val
 
 Next print_pagesize()
 {
-    const int choice = ask_alternative(-407);
+    const int choice = ask_alternative(application::prompt::kSetPrintPagesize);
     if (vestul::TRMNAT())
         return Next::End;
     if (choice != 1 && choice != 2)
@@ -79,12 +79,12 @@ Next print_pagesize()
 Next print_menu()
 {
     for (;;) {
-        const int choice = ask_alternative(-402);
+        const int choice = ask_alternative(application::prompt::kSetPrint);
         if (vestul::TRMNAT())
             return Next::End;
         switch (choice) {
         case 1: {  // DESTINATION
-            const int destination = ask_alternative(-403);
+            const int destination = ask_alternative(application::prompt::kSetPrintDestination);
             if (vestul::TRMNAT())
                 return Next::End;
             application::PUTI(setting::kPrintDestination, destination == 1 ? 1 : 0);
@@ -92,7 +92,7 @@ Next print_menu()
             break;
         }
         case 2: {  // FILE
-            const int kind = ask_alternative(-404);
+            const int kind = ask_alternative(application::prompt::kSetPrintFile);
             if (vestul::TRMNAT())
                 return Next::End;
             if (kind == 2) {
@@ -108,14 +108,14 @@ Next print_menu()
             break;
         }
         case 3: {  // FORMAT
-            const int format = ask_alternative(-405);
+            const int format = ask_alternative(application::prompt::kSetPrintFormat);
             if (vestul::TRMNAT())
                 return Next::End;
             application::PUTC(setting::kPrintNumberFormat, format == 2 ? "F" : format == 3 ? "G" : "E");
             break;
         }
         case 4: {  // TABLE
-            const int table = ask_alternative(-406);
+            const int table = ask_alternative(application::prompt::kSetPrintTable);
             if (vestul::TRMNAT())
                 return Next::End;
             if (table == 2) {
@@ -124,7 +124,7 @@ Next print_menu()
                     return Next::End;
                 application::PUTI(setting::kHierarchyColumnWidth, width < 5 ? 5 : width);
             } else {
-                const int form = ask_alternative(-408);
+                const int form = ask_alternative(application::prompt::kBoundaryConditionsGivenWith);
                 if (vestul::TRMNAT())
                     return Next::End;
                 application::PUTI(setting::kBoundaryTableForm, form == 2 ? 2 : 1);
@@ -189,7 +189,7 @@ Next set_tolerance(int number, float limit)
         if (vestul::TRMNAT())
             return Next::End;
         if (value < 0.0F || (limit > 0.0F && value >= limit)) {
-            application::QBXMSG(-18);
+            application::QBXMSG(application::msg::kIllegalTolerance);
             zantip::MSGUSE(-1);
             vestul::NEWTRY(1);
             continue;
@@ -217,7 +217,7 @@ Next command_input_file()
         std::string padded = name;
         padded.resize(kNameLength, ' ');
         if (padded == model_name) {
-            application::QBXMSG(-28);
+            application::QBXMSG(application::msg::kInputFileIsLogFile);
             zantip::MSGUSE(-1);
             vestul::NEWTRY(1);
             continue;
@@ -241,7 +241,7 @@ Next command_input_file()
         std::string full_name;
         jurvak::FILNAM(prefix, name, extension, full_name);
         full_name.resize(static_cast<std::size_t>(jurvak::TRMLEN(full_name)));
-        application::QBXMSG(-5);
+        application::QBXMSG(application::msg::kOpenError);
         zantip::MSGTXT("INPUT");
         zantip::MSGTXT(full_name);
         zantip::MSGOPR(iostat);
@@ -282,13 +282,13 @@ Next model_file(int& another_model)
 Next journalling_menu(int& graphics_journal, int& print_journal)
 {
     for (;;) {
-        const int choice = ask_alternative(-411);
+        const int choice = ask_alternative(application::prompt::kSetJournalling);
         if (vestul::TRMNAT())
             return Next::End;
         if (choice != 1 && choice != 2)
             return Next::Menu;
         int& journal = choice == 1 ? graphics_journal : print_journal;
-        const int answer = ask_alternative(-412, choice == 1 ? "Set journalling graphics" : "Set journalling print",
+        const int answer = ask_alternative(application::prompt::kSetJournallingOf, choice == 1 ? "Set journalling graphics" : "Set journalling print",
                                            journal != 0 ? 2 : 1);
         if (vestul::TRMNAT())
             return Next::End;
@@ -303,7 +303,7 @@ void application::SETCOM(int, int& another_model, int& graphics_changed, int& gr
     another_model = 0;
     graphics_changed = 0;
     for (;;) {
-        const int choice = detail::ask_alternative(-401);
+        const int choice = detail::ask_alternative(application::prompt::kSet);
         if (vestul::TRMNAT())
             return;
         Next next = Next::Menu;

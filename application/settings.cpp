@@ -179,7 +179,7 @@ constexpr const TextSetting* find_text(int number)
 // then the system-error stop naming the routine.
 [[noreturn]] void refuse(std::string_view kind, int number, std::string_view routine)
 {
-    application::QBXMSG(-1);
+    application::QBXMSG(application::msg::kIllegalValue);
     zantip::MSGTXT(kind);
     zantip::MSGINT(number);
     zantip::SYSERR(routine);

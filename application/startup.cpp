@@ -43,7 +43,7 @@ void report_open_failure(std::string_view kind, std::string_view prefix, std::st
 {
     std::string full_name;
     jurvak::FILNAM(prefix, name, extension, full_name);
-    application::QBXMSG(-5);
+    application::QBXMSG(application::msg::kOpenError);
     zantip::MSGTXT(kind);
     zantip::MSGTXT(trimmed(full_name));
     zantip::MSGOPR(iostat);
@@ -156,7 +156,7 @@ int read_old_header(std::int32_t& open_counter)
         application::PUTR(number, s.item_sizes[static_cast<std::size_t>(item - 1)]);
 
     if (open_counter != 0 || windup_counter != 0) {
-        application::QBXMSG(-17);
+        application::QBXMSG(application::msg::kModelAbnormallyClosed);
         zantip::MSGINT(open_counter);
         zantip::MSGINT(windup_counter);
         zantip::MSGUSE(-1);
@@ -210,7 +210,7 @@ int open_named_model(const std::string& prefix, const std::string& name, const s
     const std::string model_extension = getc_trimmed(setting::kModelFileExtension, 10);
     const std::string log_extension = getc_trimmed(setting::kJournalExtension, 10);
     if (command_file_is_log(prefix, name, log_extension, status)) {
-        application::QBXMSG(-28);
+        application::QBXMSG(application::msg::kInputFileIsLogFile);
         zantip::MSGPUT("COMMAND INPUT FILE NOT READ: " + vestul::start_command_file(log_extension));
         zantip::MSGUSE(-1);
         vestul::SKPCOM();
@@ -259,7 +259,7 @@ int open_named_model(const std::string& prefix, const std::string& name, const s
     const bool new_file = status == "NEW";
     pg::NPGFIL(model_unit, geti(setting::kBackupUnit), new_file ? 1 : 0, maker, file_version, ierr);
     if (ierr != 0) {
-        application::QBXMSG(-6);
+        application::QBXMSG(application::msg::kModelInitialisationError);
         zantip::MSGUSE(-1);
         close_refused_model();
         return ierr;
@@ -270,14 +270,14 @@ int open_named_model(const std::string& prefix, const std::string& name, const s
     std::string file_code = maker;
     file_code.resize(10, ' ');
     if (file_code != own_code) {
-        application::QBXMSG(-8);
+        application::QBXMSG(application::msg::kModelNotMadeByQubrix);
         zantip::MSGTXT(trimmed(maker));
         zantip::MSGUSE(-1);
         close_refused_model();
         return -8;
     }
     if (file_version != geti(setting::kModelFileVersion)) {
-        application::QBXMSG(-9);
+        application::QBXMSG(application::msg::kWrongModelVersion);
         zantip::MSGINT(geti(setting::kModelFileVersion));
         zantip::MSGINT(file_version);
         zantip::MSGUSE(-1);

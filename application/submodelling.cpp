@@ -283,7 +283,7 @@ SetEnd command_input_file()
     // command log holds only the item that is then given.
     constexpr int kAnswers = 3;
     if (name == getc_trimmed(setting::kModelName, kTextLength)) {
-        application::QBXMSG(-28);
+        application::QBXMSG(application::msg::kInputFileIsLogFile);
         zantip::MSGUSE(-1);
         vestul::NEWTRY(kAnswers);
         return SetEnd::AskAgain;
@@ -306,7 +306,7 @@ SetEnd command_input_file()
     std::string full_name;
     jurvak::FILNAM(prefix, name, extension, full_name);
     full_name.resize(static_cast<std::size_t>(jurvak::TRMLEN(full_name)));
-    application::QBXMSG(-5);
+    application::QBXMSG(application::msg::kOpenError);
     zantip::MSGTXT("INPUT");
     zantip::MSGTXT(full_name);
     zantip::MSGOPR(iostat);

@@ -137,7 +137,7 @@ bool ask_directions(float angle_tolerance, std::array<float, 12>& matrix)
             }
             return true;
         }
-        application::QBXMSG(-7021);
+        application::QBXMSG(application::msg::kNoPlaneDefined);
         zantip::MSGUSE(-1);
         vestul::NEWTRY(6);
     }
@@ -245,7 +245,7 @@ void application::DTRCMD()
             node = after;
         }
         if (!user.is_none()) {
-            QBXMSG(-407);
+            QBXMSG(msg::kTransformationInUse);
             zantip::MSGINT(number);
             // Message 407 waits in the buffer and goes out with the node.
             detail::list_node(user, {});
@@ -297,7 +297,7 @@ void application::COOSYS(int mode, std::int32_t& next, int& status)
         }
         break;
     }
-    ask_alternative(-127);
+    ask_alternative(application::prompt::kCoordinateSystemType);
     if (vestul::TRMNAT())
         return;
     say("Define the coordinate system by giving 3 locations", 0);
@@ -406,7 +406,7 @@ bool application::detail::nodes_by_answer(int count, int answer, NodeChoice& cho
 
 bool application::detail::which_nodes(int count, NodeChoice& choice)
 {
-    const int answer = ask_alternative(-111);
+    const int answer = ask_alternative(application::prompt::kWhichNodes);
     if (vestul::TRMNAT())
         return false;
     return nodes_by_answer(count, answer, choice);

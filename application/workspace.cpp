@@ -24,7 +24,7 @@ int application::RESWRK(int n, int double_words, int real_words, int integer_wor
     if (item < 1) {
         // A list of items without size, or of negative size, would make the
         // arithmetic below meaningless: a caller's mistake.
-        QBXMSG(-308);
+        QBXMSG(msg::kInvalidInput);
         zantip::MSGTXT("RESWRK");
         zantip::SYSERR("RESWRK");
     }

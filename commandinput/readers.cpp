@@ -1,9 +1,9 @@
 // The command and alternative readers: word matching, the reading cycle that
 // the value readers share, NEWTRY and the prompt line.
 
-#include "commandinput/vestul.h"
 #include "commandinput/readers.h"
 #include "commandinput/state.h"
+#include "commandinput/vestul.h"
 
 #include "foundation/messages/zantip.h"
 #include "foundation/numbers/fortran.h"
@@ -28,23 +28,11 @@ constexpr int kWordWidth = 60;      // a command word in the command list
 constexpr int kAnswerWidth = 80;    // the text answer
 constexpr int kDefaultWidth = 256;  // the default text
 
-char upper(char c)
-{
-    return jurvak::UPCHAR(c);
-}
+char upper(char c) { return jurvak::UPCHAR(c); }
 
-std::string upper_copy(std::string_view text)
-{
-    std::string result(text);
-    for (char& c : result)
-        c = upper(c);
-    return result;
-}
+using wimpel::upper_copy;
 
-bool equal_no_case(std::string_view a, std::string_view b)
-{
-    return wimpel::StrEqualNoCase(a, b) == 1;
-}
+bool equal_no_case(std::string_view a, std::string_view b) { return wimpel::StrEqualNoCase(a, b) == 1; }
 
 std::string_view strip(std::string_view text)
 {
@@ -55,25 +43,13 @@ std::string_view strip(std::string_view text)
 }
 
 // The answer as typed (the parameter without trailing blanks), for messages.
-std::string answer_text()
-{
-    return std::string(vestul::detail::trimmed(state().parameter));
-}
+std::string answer_text() { return std::string(vestul::detail::trimmed(state().parameter)); }
 
-bool is_empty_answer()
-{
-    return strip(state().parameter).empty();
-}
+bool is_empty_answer() { return strip(state().parameter).empty(); }
 
-std::string blanks(std::size_t n)
-{
-    return std::string(n, ' ');
-}
+std::string blanks(std::size_t n) { return std::string(n, ' '); }
 
-void show_error(std::string_view what)
-{
-    vestul::ECHLIN("   ?" + answer_text() + "?  " + std::string(what));
-}
+void show_error(std::string_view what) { vestul::ECHLIN("   ?" + answer_text() + "?  " + std::string(what)); }
 
 }  // namespace
 
@@ -264,10 +240,7 @@ void vestul::take_back_and_end()
 
 // --- Number conversion -------------------------------------------------------------
 
-double vestul::TXTNUM(std::string_view text, int& status)
-{
-    return wimpel::TXTDBL(text, status);
-}
+double vestul::TXTNUM(std::string_view text, int& status) { return wimpel::TXTDBL(text, status); }
 
 int vestul::CNVINT(std::string_view text, int& status)
 {
@@ -481,8 +454,8 @@ struct Entry {
 // The alternative reader behind NXTALT and NXTALO. `offered` are the entries
 // an answer is matched against; `later` are accepted only when typed in full.
 // Help lists the entries of kind 0 of both.
-int read_alternative(int default_index, std::string_view prompt, std::span<const std::string> alternatives,
-                     int n, std::span<const Entry> offered, std::span<const Entry> later)
+int read_alternative(int default_index, std::string_view prompt, std::span<const std::string> alternatives, int n,
+                     std::span<const Entry> offered, std::span<const Entry> later)
 {
     State& s = state();
     const int d = std::clamp(default_index, 0, n);
@@ -575,8 +548,8 @@ int read_alternative(int default_index, std::string_view prompt, std::span<const
 
 }  // namespace
 
-void vestul::NXTALT(int& index, int default_index, std::string_view prompt,
-                    std::span<const std::string> alternatives, int n)
+void vestul::NXTALT(int& index, int default_index, std::string_view prompt, std::span<const std::string> alternatives,
+                    int n)
 {
     State& s = state();
     n = std::min(n, static_cast<int>(alternatives.size()));
@@ -666,8 +639,8 @@ void vestul::NXTALO(int& index, int default_index, int mode, std::string_view pr
                 if (k != chosen && ordinals[static_cast<std::size_t>(k - 1)] == ordinal) {
                     if ((a & 32) != 0) {
                         const std::string& text = alternatives[static_cast<std::size_t>(chosen - 1)];
-                        const std::string_view name =
-                            detail::trimmed(std::string_view(text).substr(0, std::min<std::size_t>(24, text.size())));
+                        const std::string_view name = detail::trimmed(
+                            std::string_view(text).substr(0, std::min<std::size_t>(24, text.size())));
                         detail::put_message(std::string(name) + " was used");
                         detail::put_message("This is an old alternative, may be removed");
                         detail::put_message("in future versions");
@@ -730,8 +703,9 @@ void vestul::NXTCOM(int& index, std::string_view key, std::span<const std::strin
     s.command_list.clear();
     int help_word = 0;
     for (int k = 0; k < n; ++k) {
-        std::string word = upper_copy(std::string_view(words[static_cast<std::size_t>(k)]).substr(
-            0, std::min<std::size_t>(kWordWidth, words[static_cast<std::size_t>(k)].size())));
+        std::string word = upper_copy(
+            std::string_view(words[static_cast<std::size_t>(k)])
+                .substr(0, std::min<std::size_t>(kWordWidth, words[static_cast<std::size_t>(k)].size())));
         if (help_word == 0 && detail::trimmed(word) == "HELP")
             help_word = -(k + 1);  // the caller's own HELP
         s.command_list.push_back(std::move(word));

@@ -1,10 +1,11 @@
 // Starting the command input, the start-up input of the qualifiers, the "#"
 // command, the model-file prompts and the library's version routine.
 
-#include "commandinput/vestul.h"
 #include "commandinput/state.h"
+#include "commandinput/vestul.h"
 
 #include "foundation/messages/zantip.h"
+#include "foundation/text/wimpel.h"
 #include "foundation/utility/jurvak.h"
 #include "platform/shell.h"
 #include "platform/units.h"
@@ -22,12 +23,7 @@ constexpr int kAllCommands = 100000000;
 constexpr std::size_t kFileNameWidth = 260;
 constexpr const char* kDontAsk = "_NOT_ASK_";
 
-std::string upper_copy(std::string_view text)
-{
-    std::string result(text);
-    vestul::detail::to_upper_case(result);
-    return result;
-}
+using wimpel::upper_copy;
 
 void issue(std::string_view text, int level)
 {
@@ -60,8 +56,7 @@ std::string command_file_name(std::string_view typed, std::string_view extension
     const std::string composed = composed_command_file(typed, extension);
     const auto existing = [](const std::string& wanted, std::string& found) {
         std::error_code error;
-        return platform::resolve_letter_case(wanted, found) == platform::kIoOk &&
-               std::filesystem::exists(found, error);
+        return platform::resolve_letter_case(wanted, found) == platform::kIoOk && std::filesystem::exists(found, error);
     };
     std::string found;
     if (existing(composed, found))
@@ -117,10 +112,14 @@ void vestul::INICOM(int tries, int largest_integer, int terminal_input_unit, int
 
     s.help_entries.clear();
     int status = 0;
-    HLPADD("SUPPORT", [](std::string& word) { HLPSUP(word); }, status);
-    HLPADD("GENERAL-SYNTAX", [](std::string& word) { HLPSYN(word); }, status);
-    HLPADD("SPECIAL-KEYS", [](std::string& word) { HLPKEY(word); }, status);
-    HLPADD("STATUS-LIST", [](std::string& word) { HLPSTA(word); }, status);
+    HLPADD(
+        "SUPPORT", [](std::string& word) { HLPSUP(word); }, status);
+    HLPADD(
+        "GENERAL-SYNTAX", [](std::string& word) { HLPSYN(word); }, status);
+    HLPADD(
+        "SPECIAL-KEYS", [](std::string& word) { HLPKEY(word); }, status);
+    HLPADD(
+        "STATUS-LIST", [](std::string& word) { HLPSTA(word); }, status);
 }
 
 // Acts once in a run: a later call (a new model file) must not restart the
@@ -191,10 +190,7 @@ void vestul::abandon_command_input()
     }
 }
 
-bool vestul::command_input_abandoned()
-{
-    return state().abandoned;
-}
+bool vestul::command_input_abandoned() { return state().abandoned; }
 
 bool vestul::detail::open_queued_command_file()
 {
@@ -311,17 +307,10 @@ void vestul::ASKDBF(std::string_view prompt_prefix, std::string& prefix, std::st
 void vestul::VESVRS(std::string& name, std::string& description, std::string& version, std::string& information,
                     std::string& remark, std::string& date)
 {
-    name = "VESTUL";
-    description = "HKZS Command Input Library";
-    version = "7.1-02";
-    information = "";
-    remark = "";
-    date = " 2-DEC-2005";
+    wimpel::give_version({"VESTUL", "HKZS Command Input Library", "7.1-02", "", "", " 2-DEC-2005"}, name, description,
+                         version, information, remark, date);
 }
 
 // Before the command loop a pending abort request is dropped; nothing the
 // readers use changes.
-void vestul::BGNCOM(int)
-{
-    platform::shell().take_abort_request();
-}
+void vestul::BGNCOM(int) { platform::shell().take_abort_request(); }

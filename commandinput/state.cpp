@@ -1,11 +1,11 @@
-#include "commandinput/vestul.h"
 #include "commandinput/state.h"
+#include "commandinput/vestul.h"
 
-vestul::detail::State& vestul::detail::state()
-{
-    static State instance;
-    return instance;
+namespace {
+vestul::detail::State the_state;  // the only instance; reset_for_tests() rebuilds it
 }
+
+vestul::detail::State& vestul::detail::state() { return the_state; }
 
 int vestul::detail::last_nonblank(std::string_view text)
 {
@@ -15,22 +15,8 @@ int vestul::detail::last_nonblank(std::string_view text)
     return 0;
 }
 
-std::string_view vestul::detail::trimmed(std::string_view text)
-{
-    return text.substr(0, static_cast<std::size_t>(last_nonblank(text)));
-}
+std::string vestul::parameter() { return detail::state().parameter; }
 
-std::string vestul::parameter()
-{
-    return detail::state().parameter;
-}
+std::string vestul::log_line() { return detail::state().log_line; }
 
-std::string vestul::log_line()
-{
-    return detail::state().log_line;
-}
-
-void vestul::reset_for_tests()
-{
-    detail::state() = detail::State{};
-}
+void vestul::reset_for_tests() { detail::state() = detail::State{}; }

@@ -2,6 +2,7 @@
 // State of the command input library; included by commandinput/*.cpp only.
 
 #include "commandinput/vestul.h"
+#include "foundation/text/wimpel.h"
 
 #include <string>
 #include <string_view>
@@ -9,8 +10,8 @@
 
 namespace vestul::detail {
 
-inline constexpr int kLineWidth = 512;      // input line, parameter buffer and log line
-inline constexpr int kMaxComments = 5;      // message comments waiting for the command log
+inline constexpr int kLineWidth = 512;  // input line, parameter buffer and log line
+inline constexpr int kMaxComments = 5;  // message comments waiting for the command log
 inline constexpr int kMaxCommandWords = 50;
 inline constexpr int kMaxAlternatives = 100;
 inline constexpr int kMaxHelpEntries = 20;
@@ -24,15 +25,15 @@ struct State {
 
     // The input line level.
     std::string line = std::string(kLineWidth, ' ');  // blank padded
-    int position = kLineWidth + 1;  // last character taken, from 1; past the end: read a new line
-    int line_length = 0;            // last non-blank character of the line
-    int line_mode = 2;              // 0 go on, 1 skip past the next ";", 2 new line
+    int position = kLineWidth + 1;                    // last character taken, from 1; past the end: read a new line
+    int line_length = 0;                              // last non-blank character of the line
+    int line_mode = 2;                                // 0 go on, 1 skip past the next ";", 2 new line
     char separator = ' ';
-    std::string parameter = " ";    // as typed, without its apostrophes; at least one character
+    std::string parameter = " ";  // as typed, without its apostrophes; at least one character
     int current_unit = 5;
     int terminal_input_unit = 5;
     int terminal_output_unit = 6;
-    int command_count = -1;         // below 0: input from the terminal
+    int command_count = -1;  // below 0: input from the terminal
     int tries = 10;
     bool command_running = true;
     bool abort_test_passed = true;
@@ -48,13 +49,13 @@ struct State {
     bool forced_exit = false;
 
     // The command log.
-    std::string log_line;         // its size is the current length
-    int parameter_start = 0;      // position of the last parameter's separator, from 1; 0 none
-    int complete_length = -1;     // end of the last complete parameter; -1 nothing to write
+    std::string log_line;      // its size is the current length
+    int parameter_start = 0;   // position of the last parameter's separator, from 1; 0 none
+    int complete_length = -1;  // end of the last complete parameter; -1 nothing to write
     std::vector<std::string> comments;
     int log_unit = -1;
     bool log_open = false;
-    bool journal = false;         // the current command is logged
+    bool journal = false;               // the current command is logged
     bool command_part_written = false;  // a part of the current command's log line was written
 
     // The readers.
@@ -80,33 +81,33 @@ struct State {
     bool model_file_asked = false;
     std::string queued_command_file;  // COMMAND-FILE, waiting behind the start-up command file
     int queued_command_unit = 0;
-    bool abandoned = false;           // command input was given up before its end
+    bool abandoned = false;  // command input was given up before its end
 };
 
 State& state();
 
-int last_nonblank(std::string_view text);   // position from 1 of the last character not blank or NUL; 0 none
-std::string_view trimmed(std::string_view text);
+int last_nonblank(std::string_view text);  // position from 1 of the last character not blank or NUL; 0 none
+using wimpel::trimmed;                     // without trailing blanks and NULs
 
 // Calls into the neighbouring modules, kept in one place (services.cpp).
-void put_message(std::string_view text);             // a line into the message buffer
-void put_message_text(std::string_view value);       // a text into the next $ field
-void issue_message(int level);                       // the buffered message at a level
+void put_message(std::string_view text);        // a line into the message buffer
+void put_message_text(std::string_view value);  // a text into the next $ field
+void issue_message(int level);                  // the buffered message at a level
 [[noreturn]] void system_error(std::string_view routine);
-void output_line(std::string_view text);             // a message line kept out of the command log
-void end_information();                              // the end of an information message
-std::string io_status_text(int status);              // the text of an I/O status, without trailing blanks
+void output_line(std::string_view text);  // a message line kept out of the command log
+void end_information();                   // the end of an information message
+std::string io_status_text(int status);   // the text of an I/O status, without trailing blanks
 void to_upper_case(std::string& text);
 void idle_hook();
-int abort_key();                                     // positive when the user confirmed an abort
+int abort_key();  // positive when the user confirmed an abort
 int argument_text(std::string_view name, std::string& value, std::size_t width);  // ARGTXT's status
 int run_command_line(std::string_view command);
-void write_log_comment(std::string_view text);      // a comment line from the input, to the log at once
-bool put_character(char character, int& quotes);    // PUTCAR; true when the character reached the log line
-bool open_queued_command_file();                    // true when reading goes on with the queued file
-void drop_last_parameter();                          // the log line without its last parameter
-void log_abort_key();                                // ".." ends the command in the log line
-void write_waiting_comments();                       // the waiting comments to the log, the log line left alone
+void write_log_comment(std::string_view text);    // a comment line from the input, to the log at once
+bool put_character(char character, int& quotes);  // PUTCAR; true when the character reached the log line
+bool open_queued_command_file();                  // true when reading goes on with the queued file
+void drop_last_parameter();                       // the log line without its last parameter
+void log_abort_key();                             // ".." ends the command in the log line
+void write_waiting_comments();                    // the waiting comments to the log, the log line left alone
 
 }  // namespace vestul::detail
 
@@ -114,7 +115,7 @@ namespace vestul::detail {
 
 // The graphics window's hand-over routines.
 void picture_line(int unit, std::string& line, int& status);  // PWILIN
-void picture_switch(int option);                               // PWISWT
-int picture_status();                                          // PWISTA
+void picture_switch(int option);                              // PWISWT
+int picture_status();                                         // PWISTA
 
 }  // namespace vestul::detail

@@ -28,10 +28,7 @@ const std::array<SwitchRow, 6> kSwitchTable = {{
     {"NESKVALOR", {3, 6}},
 }};
 
-std::string_view trimmed(std::string_view text)
-{
-    return text.substr(0, static_cast<std::size_t>(wimpel::TXTLEN(text)));
-}
+using wimpel::trimmed;
 
 // The layouts of the data-types are constants at one word per real and per
 // pointer; the routines whose layouts use fixed indices refuse other sizes.
@@ -45,15 +42,9 @@ void require_single_words(int real_words, int pointer_words, std::string_view ro
 
 }  // namespace
 
-pg::State& pg::state()
-{
-    return the_state;
-}
+pg::State& pg::state() { return the_state; }
 
-void pg::reset_for_tests()
-{
-    the_state = State{};
-}
+void pg::reset_for_tests() { the_state = State{}; }
 
 void pg::SPGSWT(std::string_view program)
 {
@@ -80,8 +71,8 @@ bool pg::PRGSWT(int n)
     return state().switches[static_cast<std::size_t>(n - 1)];
 }
 
-void pg::NCMADM(std::string_view program, int version, int integer_slots, int real_slots,
-                int real_words, int pointer_words, int integer_bytes)
+void pg::NCMADM(std::string_view program, int version, int integer_slots, int real_slots, int real_words,
+                int pointer_words, int integer_bytes)
 {
     SPGSWT(program);
     State& s = state();
@@ -112,10 +103,7 @@ void pg::NCMMAT(std::string_view, int, int) {}
 void pg::NCMSCT(std::string_view, int, int) {}
 void pg::NCMTRN(std::string_view, int, int) {}
 
-void pg::NCMEL(std::string_view, int, int, int largest_integer)
-{
-    state().largest_integer = largest_integer;
-}
+void pg::NCMEL(std::string_view, int, int, int largest_integer) { state().largest_integer = largest_integer; }
 
 void pg::NCMNOD(std::string_view, int, int)
 {
@@ -151,4 +139,24 @@ void pg::NCMSET(std::string_view, int real_words, int pointer_words)
 {
     require_single_words(real_words, pointer_words, "NCMSET");
     state().open_sets = {};
+}
+
+void pg::declare_all_types(std::string_view program, int version, int real_words, int pointer_words,
+                           int integer_bytes, int largest_integer)
+{
+    NCMADM(program, version, 100, 100, real_words, pointer_words, integer_bytes);
+    NCMBND(program, real_words, pointer_words);
+    NCMDEP(program, real_words, pointer_words);
+    NCMECC(program, real_words, pointer_words);
+    NCMEL(program, real_words, pointer_words, largest_integer);
+    NCMHNG(program, real_words, pointer_words);
+    NCMLOD(program, real_words, pointer_words);
+    NCMMAT(program, real_words, pointer_words);
+    NCMNOD(program, real_words, pointer_words);
+    NCMSCT(program, real_words, pointer_words);
+    NCMTRN(program, real_words, pointer_words);
+    NCMSEQ(program, real_words, pointer_words);
+    NCMICO(program, real_words, pointer_words);
+    NCMARR(program, real_words, pointer_words);
+    NCMSET(program, real_words, pointer_words);
 }

@@ -1,6 +1,7 @@
 #include "datamodel/felqua.h"
 
 #include "foundation/messages/zantip.h"
+#include "foundation/text/wimpel.h"
 
 #include <algorithm>
 #include <array>
@@ -305,10 +306,6 @@ void felqua::ELBNSD(int type, int side, int& count, std::span<int> nodes, int& i
 void felqua::FELVRS(std::string& name, std::string& description, std::string& version,
                     std::string& information, std::string& remark, std::string& date)
 {
-    name = "FELQUA";
-    description = "TARNO data definitions";
-    version = "5.5-03";
-    information = " ";
-    remark = " ";
-    date = "10-FEB-2004";
+    wimpel::give_version({"FELQUA", "TARNO data definitions", "5.5-03", " ", " ", "10-FEB-2004"},
+                         name, description, version, information, remark, date);
 }

@@ -3,6 +3,7 @@
 #include "datamodel/support.h"
 
 #include "foundation/messages/zantip.h"
+#include "foundation/text/wimpel.h"
 
 #include <algorithm>
 #include <array>
@@ -117,12 +118,8 @@ void pg::PGERRX(int ierr, std::string_view routine)
 void pg::PGVRS(std::string& name, std::string& description, std::string& version,
                std::string& information, std::string& remark, std::string& date)
 {
-    name = "PG";
-    description = "TARNO PUT/GET library";
-    version = "7.4-01";
-    information = " ";
-    remark = " ";
-    date = " 9-SEP-2005";
+    wimpel::give_version({"PG", "TARNO PUT/GET library", "7.4-01", " ", " ", " 9-SEP-2005"},
+                         name, description, version, information, remark, date);
 }
 
 void pg::SPNTIP() { pg::stop_not_in_this_program("SPNTIP"); }

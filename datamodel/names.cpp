@@ -30,10 +30,7 @@ constexpr DataType kNameTree = DataType::NameBtree;
 constexpr DataType kDescription = DataType::Description;
 constexpr DataType kSetType = DataType::Set;
 
-int words_for(int n)
-{
-    return (std::max(n, 0) + 3) / 4;
-}
+int words_for(int n) { return (std::max(n, 0) + 3) / 4; }
 
 // The text cut or blank-padded to n characters.
 std::string padded(std::string_view text, int n)
@@ -43,17 +40,10 @@ std::string padded(std::string_view text, int n)
     return out;
 }
 
-std::string upper(std::string text)
-{
-    wimpel::TXTADJ(text, "Upper");
-    return text;
-}
+using wimpel::upper_copy;
 
 // The name tree's root is the first instance of its node data-type.
-Ptr name_tree()
-{
-    return Ptr(dorvel::GPTNXT(pg::number(kNameTree), 1));
-}
+Ptr name_tree() { return Ptr(dorvel::GPTNXT(pg::number(kNameTree), 1)); }
 
 std::int32_t hash_of(std::string_view text, int n)
 {
@@ -78,13 +68,11 @@ void put_text(DataType type, Ptr instance, int first_word, std::string_view text
     const std::string full = padded(text, n);
     for (int k = 0; k < words_for(n); ++k)
         pg::View(type, instance)
-            .puti(first_word + k,
-                  wimpel::CHRINT(std::string_view(full).substr(static_cast<std::size_t>(4 * k))));
+            .puti(first_word + k, wimpel::CHRINT(std::string_view(full).substr(static_cast<std::size_t>(4 * k))));
 }
 
 // min(stored length, room) characters into a blank text of `room`.
-void get_text(DataType type, Ptr instance, int length_word, int first_word, std::string& text,
-              int& n)
+void get_text(DataType type, Ptr instance, int length_word, int first_word, std::string& text, int& n)
 {
     const int room = std::max(n, 0);
     const int count = std::min(pg::View(type, instance).geti(length_word), room);
@@ -103,11 +91,11 @@ bool same_text(Ptr name, std::string_view text, int n)
 {
     if (pg::View(kName, name).geti(nm::Length) != n)
         return false;
-    const std::string wanted = upper(padded(text, 4 * words_for(n)));
+    const std::string wanted = upper_copy(padded(text, 4 * words_for(n)));
     std::string four;
     for (int k = 0; k < words_for(n); ++k) {
         wimpel::INTCHR(pg::View(kName, name).geti(nm::Text + k), four);
-        if (wimpel::CHRINT(upper(four)) !=
+        if (wimpel::CHRINT(upper_copy(four)) !=
             wimpel::CHRINT(std::string_view(wanted).substr(static_cast<std::size_t>(4 * k), 4)))
             return false;
     }
@@ -116,7 +104,8 @@ bool same_text(Ptr name, std::string_view text, int n)
 
 // Steps through the entries of one hash from the newest to the oldest until
 // `accept` takes one; its sequence, or 0 when none did.
-template <typename Accept> std::int32_t find_entry(std::int32_t hash, Accept accept, Ptr& name)
+template <typename Accept>
+std::int32_t find_entry(std::int32_t hash, Accept accept, Ptr& name)
 {
     const Ptr root = name_tree();
     const std::array<std::int32_t, 1> key = {hash};
@@ -260,15 +249,9 @@ void pg::PNAMDS(Ptr name, Ptr description)
     pg::View(kName, name).puti(nm::Description, description.value);
 }
 
-void pg::GFSNAM(Ptr& name)
-{
-    name = Ptr(dorvel::GPTNXT(number(kName), 1));
-}
+void pg::GFSNAM(Ptr& name) { name = Ptr(dorvel::GPTNXT(number(kName), 1)); }
 
-void pg::GNXNAM(Ptr name, Ptr& next)
-{
-    next = Ptr(dorvel::GPTNXT(number(kName), name.value));
-}
+void pg::GNXNAM(Ptr name, Ptr& next) { next = Ptr(dorvel::GPTNXT(number(kName), name.value)); }
 
 void pg::NEWDES(std::string_view text, int n, Ptr& line, int& IERR)
 {

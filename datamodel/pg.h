@@ -403,6 +403,10 @@ void NCMSEQ(std::string_view program, int real_words, int pointer_words);
 void NCMICO(std::string_view program, int real_words, int pointer_words);
 void NCMARR(std::string_view program, int real_words, int pointer_words);
 void NCMSET(std::string_view program, int real_words, int pointer_words);
+// Every data type of the model in one go: NCMADM with 100 integer and 100 real
+// slots, then each type's descriptor from NCMBND to NCMSET.
+void declare_all_types(std::string_view program, int version, int real_words, int pointer_words,
+                       int integer_bytes, int largest_integer);
 void SPGSWT(std::string_view program);  // sets the eight program switches; unknown program stops
 bool PRGSWT(int n);                      // program switch n (1 .. 8)
 

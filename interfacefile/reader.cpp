@@ -335,7 +335,7 @@ application::CommandEnd interfacefile::READCM(int /*mode*/, int& status)
     pg::WHCSEL(current_type, current_index, status);
     if (status != 0)
         return application::CommandEnd::NotLogged;
-    application::QBXMSG(-149);
+    application::QBXMSG(application::msg::kRememberToOptimize);
     zantip::MSGUSE(0);
 
     int verbose = 1;
@@ -368,7 +368,7 @@ application::CommandEnd interfacefile::READCM(int /*mode*/, int& status)
             break;
         const std::int32_t type = vestul::ANSINT();
         if (type < 1 || type > largest) {
-            application::QBXMSG(-201);
+            application::QBXMSG(application::msg::kMustBeFromOne);
             zantip::MSGINT(largest);
             zantip::MSGUSE(-1);
             vestul::NEWTRY(1);
@@ -381,7 +381,7 @@ application::CommandEnd interfacefile::READCM(int /*mode*/, int& status)
             break;
         }
         if (exists != 0) {
-            application::QBXMSG(-203);
+            application::QBXMSG(application::msg::kTypeAlreadyExists);
             zantip::MSGINT(type);
             zantip::MSGUSE(-1);
             vestul::NEWTRY(1);
@@ -394,7 +394,7 @@ application::CommandEnd interfacefile::READCM(int /*mode*/, int& status)
             break;
         }
         if (!occurrence.is_none()) {
-            application::QBXMSG(-999);
+            application::QBXMSG(application::msg::kTypeCannotBeReused);
             zantip::MSGUSE(4);
             vestul::NEWTRY(1);
             continue;
@@ -402,7 +402,7 @@ application::CommandEnd interfacefile::READCM(int /*mode*/, int& status)
         std::string full_name;
         const int iostat = open_interface_file(unit, type, full_name);
         if (iostat != 0) {
-            application::QBXMSG(-5);
+            application::QBXMSG(application::msg::kOpenError);
             zantip::MSGTXT("INTERFACE");
             zantip::MSGTXT(full_name);
             zantip::MSGOPR(iostat);
@@ -440,10 +440,10 @@ application::CommandEnd interfacefile::READCM(int /*mode*/, int& status)
             break;
         }
         if (fatal != 0) {
-            application::QBXMSG(-147);
+            application::QBXMSG(application::msg::kReadAborted);
             zantip::MSGUSE(-1);
         } else if (read_good == 0) {
-            application::QBXMSG(-148);
+            application::QBXMSG(application::msg::kReadErrors);
             zantip::MSGUSE(-1);
         }
         if (fatal != 0 || read_good == 0)

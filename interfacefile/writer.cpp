@@ -95,7 +95,7 @@ FileNames file_names(std::int32_t type)
 // Message 5 for a file that could not be opened or made whole.
 void file_failed(const std::string& full_name, int iostat)
 {
-    application::QBXMSG(-5);
+    application::QBXMSG(application::msg::kOpenError);
     zantip::MSGTXT("INTERFACE");
     zantip::MSGTXT(full_name);
     zantip::MSGOPR(iostat);
@@ -347,7 +347,7 @@ application::CommandEnd interfacefile::WRITCM(int /*mode*/, int at_exit, int& st
             pg::GASUTG(first, kWrittenDigit, written, ierr);
         if (ierr == 0 && written == 0 && l > 1) {
             pg::PASUTG(first, kWrittenDigit, 1, ierr);
-            application::QBXMSG(-145);
+            application::QBXMSG(application::msg::kWritingSuperelement);
             zantip::MSGINT(u);
             zantip::MSGINT(l);
             zantip::MSGUSE(0);

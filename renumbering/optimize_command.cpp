@@ -112,28 +112,28 @@ enum class Next { Method, Done };
 Next options_path()
 {
     std::array<int, kOptionWords> options{};
-    const int quantity = application::ask_alternative(-125);
+    const int quantity = application::ask_alternative(application::prompt::kOptimizeOption);
     if (vestul::TRMNAT())
         return Next::Done;
     if (quantity == 3)
         return Next::Method;
     options[5] = quantity == 2 ? 1 : 0;
     options[6] = 1;
-    const int source = application::ask_alternative(-126);
+    const int source = application::ask_alternative(application::prompt::kConnectivityOption);
     if (vestul::TRMNAT())
         return Next::Done;
     if (source == 3)
         return Next::Method;
     options[7] = source == 2 ? 3 : 0;
     if (source == 2) {
-        application::QBXMSG(-155);
+        application::QBXMSG(application::msg::kDisjointConnectivity);
         zantip::MSGUSE(1);
     }
     if (!ask_bounded(-5405, 1, 1, 2147483647, options[9]))
         return Next::Done;
     if (!ask_bounded(-5406, 100, 0, 100, options[11]))
         return Next::Done;
-    application::QBXMSG(-154);
+    application::QBXMSG(application::msg::kBePatient);
     zantip::MSGUSE(0);
     run_driver(options);
     return Next::Done;
@@ -154,7 +154,7 @@ void renumbering::OPTICM()
 
     bool made_current = false;
     for (;;) {
-        const int method = application::ask_alternative(-124);
+        const int method = application::ask_alternative(application::prompt::kOptimizeOptionWithOptions);
         if (vestul::TRMNAT() || method == 4 || method == 0)
             break;
         pg::CURSEL(type, 0, ierr);

@@ -36,25 +36,16 @@ void put_node_id(std::string& line, int first, const pg::Nodext& triplet)
 void reports::PRILDP(int /*layout*/, int screen, int /*page_length*/, std::string_view letter, int decimals, int digit,
                      int value)
 {
-    std::string superelement;
-    if (!detail::superelement_line(superelement))
-        return;
-    detail::sub_heading(screen, "LINEAR DEPENDENT NODES", 25, 1);
     const std::array<std::string, 3> titles = {
         "  LIN.DEP.      INDEP.                         DEPENDENT D.O.F.",
         "  NODE          NODE             TX      TY      TZ      RX      RY      RZ",
         "-----------   -----------      ------- ------- ------- ------- ------- -------",
     };
-    detail::table_heading(superelement, titles);
+    if (!detail::begin_table(screen, "LINEAR DEPENDENT NODES", titles))
+        return;
     detail::Lines out(screen);
-    int nodes = 0;
-    int entries = 0;
-    pg::CNTNOD(nodes, entries);
-    for (int n = 1; n <= nodes; ++n) {
-        pg::Ptr node;
-        pg::GNTNOD(n, node);
-        if (node.is_none() || !reports::detail::selected(node, digit, value))
-            continue;
+    detail::SelectedNodes selection(digit, value);
+    for (pg::Ptr node; selection.next(node);) {
         pg::Ptr condition;
         pg::GNODIP(node, 0, pg::lip::Boundary, condition);
         if (condition.is_none())
@@ -83,8 +74,7 @@ void reports::PRILDP(int /*layout*/, int screen, int /*page_length*/, std::strin
             int pairs = 1;
             std::int32_t chain_count = 0;
             pg::GDEPIP(entry, owner, kind2, independent, kinds, kind1, c, pairs, chain_count);
-            const pg::Nodext other =
-                independent[0].is_none() ? pg::Nodext{} : first_identification(independent[0]);
+            const pg::Nodext other = independent[0].is_none() ? pg::Nodext{} : first_identification(independent[0]);
             put_node_id(line, 15, other);
             out.write(line);
             line.assign(kLineWidth, ' ');
@@ -118,28 +108,19 @@ void reports::PRILDP(int /*layout*/, int screen, int /*page_length*/, std::strin
 void reports::PRIIEQ(int /*layout*/, int screen, int /*page_length*/, std::string_view letter, int decimals, int digit,
                      int value)
 {
-    std::string superelement;
-    if (!detail::superelement_line(superelement))
-        return;
-    detail::sub_heading(screen, "INEQUALITY DATA", 25, 1);
     const std::array<std::string, 3> titles = {
         "  DEP    INDEP.                              DEPENDENT D.O.F.",
         "  NODE    NODE        TX        TY        TZ        RX        RY        RZ",
         "------- ------- -- = ------- = ------- = ------- = ------- = ------- = -------",
     };
-    detail::table_heading(superelement, titles);
+    if (!detail::begin_table(screen, "INEQUALITY DATA", titles))
+        return;
     detail::Lines out(screen);
-    int nodes = 0;
-    int entries = 0;
-    pg::CNTNOD(nodes, entries);
+    detail::SelectedNodes selection(digit, value);
     // Room for the three lines of node numbers and up to seven rows with
     // terms, which leave one line blank after them: eight lines.
     std::array<std::string, 8> lines;
-    for (int n = 1; n <= nodes; ++n) {
-        pg::Ptr node;
-        pg::GNTNOD(n, node);
-        if (node.is_none() || !reports::detail::selected(node, digit, value))
-            continue;
+    for (pg::Ptr node; selection.next(node);) {
         pg::Ptr inequality;
         pg::GNODIP(node, 0, pg::lip::FirstInequality, inequality);
         if (inequality.is_none())

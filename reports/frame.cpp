@@ -53,9 +53,9 @@ bool reports::detail::superelement_line(std::string& line)
 
 void reports::detail::table_heading(const std::string& superelement, std::span<const std::string, 3> titles)
 {
-    const std::array<std::string, 6> lines = {std::string(kLineWidth, ' '), fitted(superelement, kLineWidth),
-                                              std::string(kLineWidth, ' '), fitted(titles[0], kLineWidth),
-                                              fitted(titles[1], kLineWidth),   fitted(titles[2], kLineWidth)};
+    const std::array<std::string, 6> lines = {std::string(kLineWidth, ' '),  fitted(superelement, kLineWidth),
+                                              std::string(kLineWidth, ' '),  fitted(titles[0], kLineWidth),
+                                              fitted(titles[1], kLineWidth), fitted(titles[2], kLineWidth)};
     trevin::TABHDG(lines, 6);
 }
 
@@ -123,5 +123,31 @@ bool reports::detail::screen_room(int page_length)
     if (vestul::TRMNAT() || answer == count)
         return false;
     trevin::CHGSCR(0);
+    return true;
+}
+
+reports::detail::SelectedNodes::SelectedNodes(int digit, int value) : digit_(digit), value_(value)
+{
+    int entries = 0;
+    pg::CNTNOD(count_, entries);
+}
+
+bool reports::detail::SelectedNodes::next(pg::Ptr& node)
+{
+    while (at_ < count_) {
+        pg::GNTNOD(++at_, node);
+        if (!node.is_none() && selected(node, digit_, value_))
+            return true;
+    }
+    return false;
+}
+
+bool reports::detail::begin_table(int screen, std::string_view title, std::span<const std::string, 3> titles)
+{
+    std::string superelement;
+    if (!superelement_line(superelement))
+        return false;
+    sub_heading(screen, title, 25, 1);
+    table_heading(superelement, titles);
     return true;
 }

@@ -51,6 +51,28 @@ void say_empty(int screen, int number, std::string_view value = {});
 // digit of that number holds value.
 bool selected(pg::Ptr node, int digit, int value);
 
+// The nodes of the node table, in its order, that the selection (digit,
+// value) takes, one at a time:
+//     SelectedNodes selection(digit, value);
+//     for (pg::Ptr node; selection.next(node);) ...
+class SelectedNodes {
+public:
+    SelectedNodes(int digit, int value);
+    bool next(pg::Ptr& node);             // false after the last
+    int position() const { return at_; }  // the last node's place in the table, from 1
+
+private:
+    int digit_;
+    int value_;
+    int count_ = 0;
+    int at_ = 0;
+};
+
+// The start of a node table: the sub heading, then the table heading under
+// the current superelement's line; false (and nothing written) when the
+// superelement cannot be read.
+bool begin_table(int screen, std::string_view title, std::span<const std::string, 3> titles);
+
 // Before a line on the screen of the reports that page by themselves: with
 // the page nearly full the user is asked "CONTINUE OR END"; false after END
 // or an abort.

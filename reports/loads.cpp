@@ -68,11 +68,11 @@ std::vector<pg::Ptr> heads(pg::Ptr load_case, int item)
 
 // The labels of the value lines by representation: real, real and
 // imaginary, amplitude and phase in degrees or in radians.
-constexpr std::array<std::array<std::string_view, 2>, 4> kRepresentations = {{
-    {"REAL", ""}, {"REAL", "IMAG."}, {"AMPL.", "PH-DEG"}, {"AMPL.", "PH-RAD"}}};
+constexpr std::array<std::array<std::string_view, 2>, 4> kRepresentations = {
+    {{"REAL", ""}, {"REAL", "IMAG."}, {"AMPL.", "PH-DEG"}, {"AMPL.", "PH-RAD"}}};
 
 struct NodeLoad {
-    std::array<std::int32_t, 2> index{};  // sub-kind, load index
+    std::array<std::int32_t, 2> index{};     // sub-kind, load index
     std::array<std::int32_t, 2> integers{};  // representation, type
     std::array<float, 12> reals{};
     pg::Ptr element;
@@ -294,16 +294,13 @@ void reports::PRILND(int /*mode*/, int screen, int /*layout*/, int /*page_length
 
 void reports::PRILCC(int screen, int page_length, std::string_view letter, int decimals)
 {
-    std::string superelement;
-    if (!detail::superelement_line(superelement))
-        return;
-    detail::sub_heading(screen, "LOAD CASE COMBINATION", 25, 1);
     const std::array<std::string, 3> titles = {
         "        SUP.EL SUP.EL",
         "LC      TYPE   INDEX  LEVEL   LLC    FACTOR    LLC    FACTOR    LLC    FACTOR",
         "------  ------ ------ ------  ------ --------  ------ --------  ------ --------",
     };
-    detail::table_heading(superelement, titles);
+    if (!detail::begin_table(screen, "LOAD CASE COMBINATION", titles))
+        return;
     bool any = false;
     auto write = [&](std::string& line) {
         if (screen == 0) {

@@ -23,25 +23,16 @@ constexpr std::array<std::string_view, 7> kCodeTexts = {"   X  ", "      ", "FIX
 
 void reports::PRINDB(int mode, int screen, int /*page_length*/, int digit, int value)
 {
-    std::string superelement;
-    if (!detail::superelement_line(superelement))
-        return;
-    detail::sub_heading(screen, "NODE BOUNDARY CONDITIONS", 25, 1);
     const std::array<std::string, 3> titles = {
         "SUP.EL  SUP.EL EXT.    INT.   TRANSF             BOUNDARY CONDITIONS",
         "TYPE    INDEX  NO.     NO.    NO.       TX     TY     TZ     RX     RY     RZ",
         "------- ------ ------- ------ ------- ------ ------ ------ ------ ------ ------",
     };
-    detail::table_heading(superelement, titles);
+    if (!detail::begin_table(screen, "NODE BOUNDARY CONDITIONS", titles))
+        return;
     detail::Lines out(screen);
-    int nodes = 0;
-    int entries = 0;
-    pg::CNTNOD(nodes, entries);
-    for (int i = 1; i <= nodes; ++i) {
-        pg::Ptr node;
-        pg::GNTNOD(i, node);
-        if (node.is_none() || !reports::detail::selected(node, digit, value))
-            continue;
+    detail::SelectedNodes selection(digit, value);
+    for (pg::Ptr node; selection.next(node);) {
         pg::Ptr condition;
         pg::GNODIP(node, 0, pg::lip::Boundary, condition);
         if (condition.is_none())
@@ -86,7 +77,7 @@ void reports::PRINDB(int mode, int screen, int /*page_length*/, int digit, int v
             jurvak::PUTINT(line, 1, 7, triplet[0]);
             jurvak::PUTINT(line, 9, 14, triplet[1]);
             jurvak::PUTINT(line, 16, 22, triplet[2]);
-            jurvak::PUTINT(line, 24, 29, i);
+            jurvak::PUTINT(line, 24, 29, selection.position());
             if (!out.room(1))
                 return;
             out.write(line);
@@ -104,16 +95,13 @@ void reports::PRINDB(int mode, int screen, int /*page_length*/, int digit, int v
 
 void reports::PRINNO(int screen, int /*page_length*/, int digit, int value)
 {
-    std::string superelement;
-    if (!detail::superelement_line(superelement))
-        return;
-    detail::sub_heading(screen, "NODE NUMBERS", 25, 1);
     const std::array<std::string, 3> titles = {
         "SUP.EL  SUP.EL  EXT.    INT.    COUPL",
         "TYPE    INDEX   NO.     NO.",
         "------- ------- ------- ------- ---------",
     };
-    detail::table_heading(superelement, titles);
+    if (!detail::begin_table(screen, "NODE NUMBERS", titles))
+        return;
     detail::Lines out(screen);
     pg::Ptr entry;
     for (pg::GIPNDF(entry); !entry.is_none();) {

@@ -138,7 +138,7 @@ bool Command::open_file()
     if (iostat != 0) {
         std::string full;
         jurvak::FILNAM(prefix, name, extension, full);
-        application::QBXMSG(-5);
+        application::QBXMSG(application::msg::kOpenError);
         zantip::MSGTXT("PRINT");
         zantip::MSGTXT(full);
         zantip::MSGOPR(iostat);
@@ -159,7 +159,7 @@ void Command::run()
 {
     for (;;) {
         vestul::ALWINT();
-        const int answer = application::ask_alternative(-113);
+        const int answer = application::ask_alternative(application::prompt::kPrint);
         if (aborted() || answer == kEnd)
             return;
         std::int32_t type = 0;
@@ -342,7 +342,7 @@ void Command::estimates()
     for (;;) {
         vestul::NODEFT();
         vestul::ALWINT();
-        const int answer = application::ask_alternative(-118);
+        const int answer = application::ask_alternative(application::prompt::kPrintCpuEstimateType);
         if (aborted())
             return;
         std::int32_t type = 0;  // ALL
@@ -396,7 +396,7 @@ void Command::hierarchy()
 // or kAborted.
 Choice Command::node_selection(int count, int& digit, int& value)
 {
-    const int answer = application::ask_alternative(-111);
+    const int answer = application::ask_alternative(application::prompt::kWhichNodes);
     if (aborted())
         return Choice::kAborted;
     if (answer == 4)
@@ -421,7 +421,7 @@ Choice Command::node_selection(int count, int& digit, int& value)
 bool Command::node()
 {
     for (;;) {
-        const int report = application::ask_alternative(-114);
+        const int report = application::ask_alternative(application::prompt::kPrintNode);
         if (aborted())
             return false;
         if (report == 6)
@@ -468,7 +468,7 @@ bool Command::transformation()
 {
     for (;;) {
         vestul::ALWINT();
-        const int answer = application::ask_alternative(-155);
+        const int answer = application::ask_alternative(application::prompt::kPrintTransformation);
         if (aborted())
             return false;
         if (answer == 2)
@@ -523,7 +523,7 @@ bool Command::load()
 {
     for (;;) {
         vestul::ALWINT();
-        const int answer = application::ask_alternative(-151);
+        const int answer = application::ask_alternative(application::prompt::kPrintLoad);
         if (aborted())
             return false;
         if (answer == 3)
@@ -541,7 +541,7 @@ bool Command::load()
         if (answer == 2) {
             for (;;) {
                 vestul::ALWINT();
-                const int which = application::ask_alternative(-154);
+                const int which = application::ask_alternative(application::prompt::kLoadcase);
                 if (aborted())
                     return false;
                 if (which == 2)
@@ -565,7 +565,7 @@ bool Command::load()
             continue;
         mark_load_case(load_case);
         for (;;) {
-            const int kind = application::ask_alternative(-152);
+            const int kind = application::ask_alternative(application::prompt::kLoadType);
             if (aborted())
                 return false;
             if (kind == 5)

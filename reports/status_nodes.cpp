@@ -28,8 +28,7 @@ std::string text_setting(int number)
 std::string model_file_name(int extension)
 {
     std::string full;
-    jurvak::FILNAM(text_setting(setting::kFilePrefix), text_setting(setting::kModelName), text_setting(extension),
-                   full);
+    jurvak::FILNAM(text_setting(setting::kFilePrefix), text_setting(setting::kModelName), text_setting(extension), full);
     return fitted(full, 44);
 }
 
@@ -117,20 +116,11 @@ void reports::PRISTA(int screen, std::string_view letter, int decimals)
 
 void reports::PRINDC(int screen, int /*page_length*/, std::string_view letter, int decimals, int digit, int value)
 {
-    std::string superelement;
-    if (!detail::superelement_line(superelement))
+    if (!detail::begin_table(screen, "NODE COORDINATES", kCoordinateTitles))
         return;
-    detail::sub_heading(screen, "NODE COORDINATES", 25, 1);
-    detail::table_heading(superelement, kCoordinateTitles);
     detail::Lines out(screen);
-    int nodes = 0;
-    int entries = 0;
-    pg::CNTNOD(nodes, entries);
-    for (int i = 1; i <= nodes; ++i) {
-        pg::Ptr node;
-        pg::GNTNOD(i, node);
-        if (node.is_none() || !detail::selected(node, digit, value))
-            continue;
+    detail::SelectedNodes selection(digit, value);
+    for (pg::Ptr node; selection.next(node);) {
         std::string line(detail::kLineWidth, ' ');
         put_node(line, node, letter, decimals);
         pg::Ptr entry;
@@ -140,7 +130,7 @@ void reports::PRINDC(int screen, int /*page_length*/, std::string_view letter, i
             if (!entry.is_none())
                 pg::GNPTKY(entry, triplet);
             put_triplet(line, triplet);
-            jurvak::PUTINT(line, 25, 31, i);
+            jurvak::PUTINT(line, 25, 31, selection.position());
             if (!out.room(1))
                 return;
             out.write(line);

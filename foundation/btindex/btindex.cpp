@@ -81,8 +81,7 @@ Tree& checked_tree(int handle, const char* routine)
     return *tree;
 }
 
-int compare(const std::int32_t* entry, std::int32_t entry_sequence, btindex::Words key,
-            int sequence, int nk)
+int compare(const std::int32_t* entry, std::int32_t entry_sequence, btindex::Words key, int sequence, int nk)
 {
     for (int i = 0; i < nk; ++i) {
         const std::int32_t k = key[static_cast<std::size_t>(i)];
@@ -352,8 +351,7 @@ int nodes_for_split(Tree& tree)
     }
 }
 
-void give_entry(Tree& tree, const std::int32_t* e, btindex::WordsOut key, int& sequence,
-                btindex::WordsOut data)
+void give_entry(Tree& tree, const std::int32_t* e, btindex::WordsOut key, int& sequence, btindex::WordsOut data)
 {
     std::copy_n(e, tree.nk, key.begin());
     sequence = e[tree.nk];
@@ -526,8 +524,7 @@ void btindex::IBTSRC(int handle, Words key, int sequence, int& node, int& positi
     node = the_state.path.back().node;
 }
 
-void btindex::IBTCMP(Words entry_key, int entry_sequence, Words key, int sequence, int nk,
-                     int& result)
+void btindex::IBTCMP(Words entry_key, int entry_sequence, Words key, int sequence, int nk, int& result)
 {
     result = compare(entry_key.data(), entry_sequence, key, sequence, nk);
 }

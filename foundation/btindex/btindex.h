@@ -56,7 +56,8 @@ void IBTREM(int handle, Words key, int sequence);  // nothing when no entry matc
 
 // --- Search and compare ------------------------------------------------------
 void IBTSRC(int handle, Words key, int sequence, int& node, int& position, int& found);
-void IBTCMP(Words entry_key, int entry_sequence, Words key, int sequence, int nk, int& result);  // 1 entry smaller, -1 greater, 0 match
+void IBTCMP(Words entry_key, int entry_sequence, Words key, int sequence, int nk,
+            int& result);  // 1 entry smaller, -1 greater, 0 match
 
 void reset_for_tests();  // no trees
 

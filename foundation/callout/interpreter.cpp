@@ -12,16 +12,9 @@ int rosnak::RunCmdInterpreter(std::optional<std::string_view> command, int no_wa
     return platform::run_shell(*command, no_wait == 0);
 }
 
-int rosnak::SYSCMD(std::string_view command)
-{
-    return RunCmdInterpreter(TextToCStr(command), 0);
-}
+int rosnak::SYSCMD(std::string_view command) { return RunCmdInterpreter(TextToCStr(command), 0); }
 
-std::string rosnak::TextToCStr(std::string_view text)
-{
-    const std::size_t length = static_cast<std::size_t>(wimpel::TXTLEN(text));
-    return std::string(text.substr(0, length == 0 ? 1 : length));
-}
+std::string rosnak::TextToCStr(std::string_view text) { return wimpel::plain_text(text); }
 
 int rosnak::CStrToText(std::optional<std::string_view> string, std::string& text)
 {

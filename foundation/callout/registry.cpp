@@ -17,11 +17,8 @@ struct State {
     int next_version = 0;        // n of the next "VERSION_" name
 };
 
-State& state()
-{
-    static State instance;
-    return instance;
-}
+State the_state;  // the only instance; reset_for_tests() rebuilds it
+State& state() { return the_state; }
 
 // Names compare exactly, or else ignoring letter case over their first 95 characters.
 bool names_match(std::string_view a, std::string_view b)
@@ -30,10 +27,7 @@ bool names_match(std::string_view a, std::string_view b)
     return a == b || wimpel::StrEqualNoCase(a.substr(0, kCompared), b.substr(0, kCompared)) == 1;
 }
 
-std::string_view trimmed(std::string_view text)
-{
-    return text.substr(0, static_cast<std::size_t>(wimpel::TXTLEN(text)));
-}
+using wimpel::trimmed;
 
 Entry* find(std::string_view name)
 {
@@ -83,20 +77,11 @@ void rosnak::REGVRS(const VersionRoutine& routine)
         ++state().next_version;
 }
 
-void rosnak::CALNM0(std::string_view name)
-{
-    call<Routine0>(name);
-}
+void rosnak::CALNM0(std::string_view name) { call<Routine0>(name); }
 
-void rosnak::CALNM1(std::string_view name, std::string& text)
-{
-    call<Routine1>(name, text);
-}
+void rosnak::CALNM1(std::string_view name, std::string& text) { call<Routine1>(name, text); }
 
-void rosnak::CALNM2(std::string_view name, std::string& text, int& argument)
-{
-    call<Routine2>(name, text, argument);
-}
+void rosnak::CALNM2(std::string_view name, std::string& text, int& argument) { call<Routine2>(name, text, argument); }
 
 void rosnak::CALNM3(std::string_view name, std::string& text, int& first, int& second)
 {
@@ -120,7 +105,4 @@ void rosnak::CALSTA(int option, int& status)
         state().status = status;
 }
 
-void rosnak::reset_for_tests()
-{
-    state() = State{};
-}
+void rosnak::reset_for_tests() { state() = State{}; }

@@ -24,8 +24,7 @@ using Routine0 = std::function<void()>;
 using Routine1 = std::function<void(std::string&)>;
 using Routine2 = std::function<void(std::string&, int&)>;
 using Routine3 = std::function<void(std::string&, int&, int&)>;
-using Routine6 = std::function<void(std::string&, std::string&, std::string&, std::string&, std::string&,
-                                    std::string&)>;
+using Routine6 = std::function<void(std::string&, std::string&, std::string&, std::string&, std::string&, std::string&)>;
 using Routine = std::variant<Routine0, Routine1, Routine2, Routine3, Routine6>;
 
 // A version routine fills name, description, version, information, remark, date.
@@ -35,7 +34,8 @@ inline constexpr int kCalled = 0;
 inline constexpr int kUnknownName = 1;
 
 // --- Registry ------------------------------------------------------------
-void REGRTN(const Routine& routine, std::string_view name, int& status);  // 0 done, 1 empty name; a known name gets the new routine
+void REGRTN(const Routine& routine, std::string_view name,
+            int& status);                    // 0 done, 1 empty name; a known name gets the new routine
 void REGVRS(const VersionRoutine& routine);  // registers as "VERSION_" + n; n advances on success
 
 // --- Calls by name ---------------------------------------------------------
@@ -45,7 +45,7 @@ void CALNM2(std::string_view name, std::string& text, int& argument);
 void CALNM3(std::string_view name, std::string& text, int& first, int& second);
 void CALNM6(std::string_view name, std::string& text1, std::string& text2, std::string& text3, std::string& text4,
             std::string& text5, std::string& text6);  // unknown name: the six texts become blank
-void CALSTA(int option, int& status);  // option 1 gets, 2 sets the call-out status
+void CALSTA(int option, int& status);                 // option 1 gets, 2 sets the call-out status
 
 // --- Version items -----------------------------------------------------------
 // item's first letter: P name, S description, V version, I information,

@@ -36,11 +36,10 @@ void qalmik::MXCOPY(std::span<const float> a, std::span<float> b, int m, int n)
         b[k] = a[k];
 }
 
-void qalmik::MXMULT(std::span<const float> a, std::span<const float> b, std::span<float> c, int m, int n,
-                    int l)
+void qalmik::MXMULT(std::span<const float> a, std::span<const float> b, std::span<float> c, int m, int n, int l)
 {
-    assert(a.size() >= count(m, n) && b.size() >= count(n, l) && c.size() >= count(m, l)
-           && "MXMULT: matrix smaller than its dimensions");
+    assert(a.size() >= count(m, n) && b.size() >= count(n, l) && c.size() >= count(m, l) &&
+           "MXMULT: matrix smaller than its dimensions");
     for (int i = 1; i <= m; ++i) {
         for (int j = 1; j <= l; ++j) {
             float sum = 0.0f;
@@ -124,9 +123,8 @@ void qalmik::MXLUSL(std::span<const float> lu, std::span<const int> pivot, int n
         status = -1;
         return;
     }
-    assert(lu.size() >= count(n, n) && pivot.size() >= static_cast<std::size_t>(n)
-           && x.size() >= static_cast<std::size_t>(n) && b.size() >= static_cast<std::size_t>(n)
-           && "MXLUSL: short arrays");
+    assert(lu.size() >= count(n, n) && pivot.size() >= static_cast<std::size_t>(n) &&
+           x.size() >= static_cast<std::size_t>(n) && b.size() >= static_cast<std::size_t>(n) && "MXLUSL: short arrays");
     status = -2;
     // Forward: y_k = b(p_k) - sum L(k, j) y_j, with y_k kept at x(p_k).
     for (int k = 1; k <= n; ++k) {
@@ -150,8 +148,7 @@ void qalmik::MXLUSL(std::span<const float> lu, std::span<const int> pivot, int n
     status = 0;
 }
 
-void qalmik::MXDETM(std::span<const float> a, int n, std::span<float> work, std::span<int> pivot,
-                    float& determinant)
+void qalmik::MXDETM(std::span<const float> a, int n, std::span<float> work, std::span<int> pivot, float& determinant)
 {
     determinant = 0.0f;
     if (n <= 0)

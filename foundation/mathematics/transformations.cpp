@@ -14,10 +14,7 @@ constexpr float kRadiansToDegrees = 57.295776f;
 using Vec3 = std::array<float, 3>;
 using Mat3 = std::array<float, 9>;  // by columns
 
-bool is_transformation_shape(int m, int n)
-{
-    return m == 3 && (n == 3 || n == 4);
-}
+bool is_transformation_shape(int m, int n) { return m == 3 && (n == 3 || n == 4); }
 
 // -1 for a shape that is no transformation, -2 for an axis outside 1..3.
 int axis_status(int m, int n, int axis)
@@ -43,15 +40,9 @@ Vec3 point(std::span<const float> points, int k)  // the k-th of packed 3-vector
     return {points[base], points[base + 1], points[base + 2]};
 }
 
-Vec3 minus(const Vec3& a, const Vec3& b)
-{
-    return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
-}
+Vec3 minus(const Vec3& a, const Vec3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
 
-float length(const Vec3& a)
-{
-    return std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
-}
+float length(const Vec3& a) { return std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]); }
 
 Vec3 cross(const Vec3& a, const Vec3& b)
 {
@@ -60,10 +51,7 @@ Vec3 cross(const Vec3& a, const Vec3& b)
     return c;
 }
 
-Vec3 scaled(const Vec3& a, float s)
-{
-    return {a[0] * s, a[1] * s, a[2] * s};
-}
+Vec3 scaled(const Vec3& a, float s) { return {a[0] * s, a[1] * s, a[2] * s}; }
 
 Vec3 rotate(std::span<const float> r, const Vec3& x)  // R x with R the first 9 reals
 {
@@ -179,8 +167,8 @@ void qalmik::ROTGAX(std::span<float> a, int m, int n, int axis, float angle, int
     set(v, v, c);
 }
 
-void qalmik::ROTAAX(std::span<float> a, int m, int n, std::span<const float> p, std::span<const float> q,
-                    float tol, float angle, int& status)
+void qalmik::ROTAAX(std::span<float> a, int m, int n, std::span<const float> p, std::span<const float> q, float tol,
+                    float angle, int& status)
 {
     status = 0;
     UNITMX(a, m, n);
@@ -204,8 +192,9 @@ void qalmik::ROTAAX(std::span<float> a, int m, int n, std::span<const float> p, 
         for (int j = 1; j <= 3; ++j) {
             const float delta = i == j ? 1.0f : 0.0f;
             const std::size_t k = static_cast<std::size_t>((i - 1) + 3 * (j - 1));
-            a[k] = delta + (delta - u[static_cast<std::size_t>(i - 1)] * u[static_cast<std::size_t>(j - 1)]) * (c - 1.0f)
-                   + s * w[k];
+            a[k] = delta +
+                   (delta - u[static_cast<std::size_t>(i - 1)] * u[static_cast<std::size_t>(j - 1)]) * (c - 1.0f) +
+                   s * w[k];
         }
     }
     if (n == 4) {
@@ -215,8 +204,8 @@ void qalmik::ROTAAX(std::span<float> a, int m, int n, std::span<const float> p, 
     }
 }
 
-void qalmik::TRNMAP(std::span<float> a, int m, int n, std::span<const float> p, std::span<const float> q,
-                    float tol, int& status)
+void qalmik::TRNMAP(std::span<float> a, int m, int n, std::span<const float> p, std::span<const float> q, float tol,
+                    int& status)
 {
     status = 0;
     if (!is_transformation_shape(m, n)) {
@@ -252,8 +241,8 @@ void qalmik::TRNMAP(std::span<float> a, int m, int n, std::span<const float> p, 
     }
 }
 
-void qalmik::TRNCSY(std::span<const float> origin, std::span<const float> x_point,
-                    std::span<const float> y_point, float tol, std::span<float> t, int& status)
+void qalmik::TRNCSY(std::span<const float> origin, std::span<const float> x_point, std::span<const float> y_point,
+                    float tol, std::span<float> t, int& status)
 {
     status = -1;
     const Vec3 o = {origin[0], origin[1], origin[2]};
@@ -283,9 +272,8 @@ void qalmik::TRNCSY(std::span<const float> origin, std::span<const float> x_poin
     status = 0;
 }
 
-void qalmik::TRNDEC(std::span<const float> t, int m, int n, int order, float tol, float angle_tol,
-                    int& reflection, float& angle_x, float& angle_y, float& angle_z, float& determinant,
-                    int& status)
+void qalmik::TRNDEC(std::span<const float> t, int m, int n, int order, float tol, float angle_tol, int& reflection,
+                    float& angle_x, float& angle_y, float& angle_z, float& determinant, int& status)
 {
     status = 0;
     reflection = 0;
@@ -322,13 +310,27 @@ void qalmik::TRNDEC(std::span<const float> t, int m, int n, int order, float tol
     // Bring W into the frame in which the order of rotations reads X, Y, Z.
     Mat3 wp{};
     switch (order) {
-    case 1: wp = w; break;
-    case 2: wp = product(product(product(product(plus_y, plus_z), w), minus_z), minus_y); break;
-    case 3: wp = product(product(product(product(minus_z, minus_y), w), plus_y), plus_z); break;
-    case 4: wp = product(product(minus_x, w), plus_x); break;
-    case 5: wp = product(product(minus_z, w), plus_z); break;
-    case 6: wp = product(product(plus_y, w), minus_y); break;
-    default: status = -4; return;
+    case 1:
+        wp = w;
+        break;
+    case 2:
+        wp = product(product(product(product(plus_y, plus_z), w), minus_z), minus_y);
+        break;
+    case 3:
+        wp = product(product(product(product(minus_z, minus_y), w), plus_y), plus_z);
+        break;
+    case 4:
+        wp = product(product(minus_x, w), plus_x);
+        break;
+    case 5:
+        wp = product(product(minus_z, w), plus_z);
+        break;
+    case 6:
+        wp = product(product(plus_y, w), minus_y);
+        break;
+    default:
+        status = -4;
+        return;
     }
     // W' = Rz(theta3) Ry(theta2) Rx(theta1).
     const float u = std::clamp(-element(wp, 3, 1), -1.0f, 1.0f);
@@ -346,11 +348,35 @@ void qalmik::TRNDEC(std::span<const float> t, int m, int n, int order, float tol
         theta1 = angle_from(u != 0.0f ? element(wp, 1, 2) / u : 0.0f, element(wp, 2, 2));
     }
     switch (order) {
-    case 1: angle_x = theta1; angle_y = theta2; angle_z = theta3; break;
-    case 2: angle_x = theta2; angle_y = theta3; angle_z = theta1; break;
-    case 3: angle_x = theta3; angle_y = theta1; angle_z = theta2; break;
-    case 4: angle_x = theta1; angle_y = -theta3; angle_z = theta2; break;
-    case 5: angle_x = -theta2; angle_y = theta1; angle_z = theta3; break;
-    default: angle_x = -theta3; angle_y = theta2; angle_z = theta1; break;
+    case 1:
+        angle_x = theta1;
+        angle_y = theta2;
+        angle_z = theta3;
+        break;
+    case 2:
+        angle_x = theta2;
+        angle_y = theta3;
+        angle_z = theta1;
+        break;
+    case 3:
+        angle_x = theta3;
+        angle_y = theta1;
+        angle_z = theta2;
+        break;
+    case 4:
+        angle_x = theta1;
+        angle_y = -theta3;
+        angle_z = theta2;
+        break;
+    case 5:
+        angle_x = -theta2;
+        angle_y = theta1;
+        angle_z = theta3;
+        break;
+    default:
+        angle_x = -theta3;
+        angle_y = theta2;
+        angle_z = theta1;
+        break;
     }
 }

@@ -1,4 +1,5 @@
 #include "foundation/mathematics/qalmik.h"
+#include "foundation/text/wimpel.h"
 
 #include <algorithm>
 #include <array>
@@ -11,10 +12,7 @@ namespace {
 
 constexpr float kTwoPi = 6.2831855f;
 
-std::size_t length_of(int n)
-{
-    return n > 0 ? static_cast<std::size_t>(n) : 0;
-}
+std::size_t length_of(int n) { return n > 0 ? static_cast<std::size_t>(n) : 0; }
 
 float norm(std::span<const float> a, int n)
 {
@@ -64,15 +62,9 @@ void qalmik::VECNRM(std::span<const float> a, int n, std::span<float> b)
         b[i] = length > 0.0f ? a[i] / length : a[i];
 }
 
-void qalmik::CPYRTI(float r, std::int32_t& i)
-{
-    i = std::bit_cast<std::int32_t>(r);
-}
+void qalmik::CPYRTI(float r, std::int32_t& i) { i = std::bit_cast<std::int32_t>(r); }
 
-void qalmik::CPYITR(std::int32_t i, float& r)
-{
-    r = std::bit_cast<float>(i);
-}
+void qalmik::CPYITR(std::int32_t i, float& r) { r = std::bit_cast<float>(i); }
 
 void qalmik::POLANG(std::span<const float> v, float tol, float& angle, float& length)
 {
@@ -109,8 +101,7 @@ void qalmik::NICNUM(float x, float& y)
     y = static_cast<float>(std::pow(10.0, k) * static_cast<double>(v));
 }
 
-void qalmik::PLNNRM(std::span<const float> p0, std::span<const float> p1, float tol, int& flag,
-                    std::span<float> plane)
+void qalmik::PLNNRM(std::span<const float> p0, std::span<const float> p1, float tol, int& flag, std::span<float> plane)
 {
     const std::array<float, 3> d = {p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]};
     const float length = norm(d, 3);
@@ -126,8 +117,8 @@ void qalmik::PLNNRM(std::span<const float> p0, std::span<const float> p1, float 
     plane[3] = plane[0] * p0[0] + plane[1] * p0[1] + plane[2] * p0[2];
 }
 
-void qalmik::PLNPTS(std::span<const float> p1, std::span<const float> p2, std::span<const float> p3,
-                    float length_tol, float sine_tol, int& flag, std::span<float> plane)
+void qalmik::PLNPTS(std::span<const float> p1, std::span<const float> p2, std::span<const float> p3, float length_tol,
+                    float sine_tol, int& flag, std::span<float> plane)
 {
     flag = 0;
     std::fill_n(plane.begin(), 4, 0.0f);
@@ -179,8 +170,8 @@ void qalmik::PLNPTS(std::span<const float> p1, std::span<const float> p2, std::s
 void qalmik::PRJLIN(std::span<const float> p, std::span<const float> a, std::span<const float> b, int n,
                     std::span<float> foot, float& distance, float& t)
 {
-    assert(p.size() >= length_of(n) && a.size() >= length_of(n) && b.size() >= length_of(n)
-           && foot.size() >= length_of(n) && "PRJLIN: vectors shorter than N");
+    assert(p.size() >= length_of(n) && a.size() >= length_of(n) && b.size() >= length_of(n) &&
+           foot.size() >= length_of(n) && "PRJLIN: vectors shorter than N");
     float along = 0.0f;
     float square = 0.0f;
     for (std::size_t i = 0; i < length_of(n); ++i) {
@@ -197,8 +188,8 @@ void qalmik::PRJLIN(std::span<const float> p, std::span<const float> a, std::spa
 void qalmik::PRJPLN(std::span<const float> p, std::span<const float> plane, int n, std::span<float> foot,
                     float& distance, float& side)
 {
-    assert(p.size() >= length_of(n) && plane.size() >= length_of(n) + 1 && foot.size() >= length_of(n)
-           && "PRJPLN: vectors shorter than N");
+    assert(p.size() >= length_of(n) && plane.size() >= length_of(n) + 1 && foot.size() >= length_of(n) &&
+           "PRJPLN: vectors shorter than N");
     const std::span<const float> normal = plane.first(length_of(n));
     float square = 0.0f;
     float height = 0.0f;
@@ -281,13 +272,9 @@ void qalmik::LINXLN(std::span<const float> a1, std::span<const float> a2, std::s
     LINXLT(a1, a2, b1, b2, n, 0.0f, angle_tol, ta, tb, status);
 }
 
-void qalmik::QALVRS(std::string& name, std::string& description, std::string& version,
-                    std::string& information, std::string& remark, std::string& date)
+void qalmik::QALVRS(std::string& name, std::string& description, std::string& version, std::string& information,
+                    std::string& remark, std::string& date)
 {
-    name = "QALMIK";
-    description = "HKZS Mathematical Library";
-    version = "5.3-09";
-    information.assign(1, ' ');
-    remark.assign(1, ' ');
-    date = "10-FEB-2004";
+    wimpel::give_version({"QALMIK", "HKZS Mathematical Library", "5.3-09", " ", " ", "10-FEB-2004"}, name, description,
+                         version, information, remark, date);
 }

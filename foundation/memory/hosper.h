@@ -107,8 +107,8 @@ void FREREA(ReaBlock& block);
 void FRECHR(ChrBlock& block);
 
 // --- Version routine -------------------------------------------------------
-void MEMVRS(std::string& name, std::string& description, std::string& version,
-            std::string& information, std::string& remark, std::string& date);
+void MEMVRS(std::string& name, std::string& description, std::string& version, std::string& information,
+            std::string& remark, std::string& date);
 
 // --- Tests -------------------------------------------------------------------
 // Refuses any allocation that would bring the bytes held in live blocks above

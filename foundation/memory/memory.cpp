@@ -1,4 +1,5 @@
 #include "foundation/memory/hosper.h"
+#include "foundation/text/wimpel.h"
 
 #include <limits>
 
@@ -51,15 +52,11 @@ void hosper::FRELOG(LogBlock& block) { block.reset(); }
 void hosper::FREREA(ReaBlock& block) { block.reset(); }
 void hosper::FRECHR(ChrBlock& block) { block.reset(); }
 
-void hosper::MEMVRS(std::string& name, std::string& description, std::string& version,
-                    std::string& information, std::string& remark, std::string& date)
+void hosper::MEMVRS(std::string& name, std::string& description, std::string& version, std::string& information,
+                    std::string& remark, std::string& date)
 {
-    name = "HOSPER";
-    description = "";
-    version = "2.1-03";
-    information = "";
-    remark = "";
-    date = "10-FEB-2004";
+    wimpel::give_version({"HOSPER", "", "2.1-03", "", "", "10-FEB-2004"}, name, description, version, information,
+                         remark, date);
 }
 
 void hosper::set_allocation_cap_for_tests(std::size_t cap) { state().cap = cap; }

@@ -50,11 +50,6 @@ std::string_view zantip::detail::line_of(const State& s, int k)
     return {s.buffer.data() + static_cast<std::size_t>(k - 1) * kWidth, kWidth};
 }
 
-std::string_view zantip::detail::trimmed(std::string_view text)
-{
-    return text.substr(0, static_cast<std::size_t>(wimpel::TXTLEN(text)));
-}
-
 void zantip::detail::blank_buffer(State& s)
 {
     s.buffer.fill(' ');
@@ -252,8 +247,7 @@ void zantip::MSGUSE(int isev)
         MSGCLR();
         return;
     }
-    const bool journalled = s.journal != 0 && !plain &&
-                            (s.journal_threshold == -1 || level >= s.journal_threshold);
+    const bool journalled = s.journal != 0 && !plain && (s.journal_threshold == -1 || level >= s.journal_threshold);
     const int kind = journalled ? 2 : -1;
     if (s.count == 0) {
         s.j = 1;
@@ -267,8 +261,7 @@ void zantip::MSGUSE(int isev)
         if (text.empty())
             text = " ";
         if (k == 1) {
-            std::string first =
-                blanks(s.nstars - level) + std::string(static_cast<std::size_t>(level), '*') + " ";
+            std::string first = blanks(s.nstars - level) + std::string(static_cast<std::size_t>(level), '*') + " ";
             first += text;
             if (first.size() > 100)
                 first.resize(100);
@@ -296,8 +289,7 @@ void zantip::MSGOUT(int klass, int journal_kind, std::string_view text)
     if (klass < -1)
         return;
     if (klass == -1) {
-        const std::size_t n =
-            std::clamp<std::size_t>(static_cast<std::size_t>(wimpel::TXTLEN(text)), 1, 127);
+        const std::size_t n = std::clamp<std::size_t>(static_cast<std::size_t>(wimpel::TXTLEN(text)), 1, 127);
         std::string line(text.substr(0, n));
         line.resize(n, ' ');
         if (journal_kind >= 0)
@@ -341,15 +333,11 @@ void zantip::MSGFIL(std::string_view text)
     }
 }
 
-void zantip::MSGVRS(std::string& name, std::string& description, std::string& version,
-                    std::string& information, std::string& remark, std::string& date)
+void zantip::MSGVRS(std::string& name, std::string& description, std::string& version, std::string& information,
+                    std::string& remark, std::string& date)
 {
-    name = "ZANTIP";
-    description = "Message and simple error handling";
-    version = "6.1-06";
-    information = "";
-    remark = "";
-    date = "18-MAR-2005";
+    wimpel::give_version({"ZANTIP", "Message and simple error handling", "6.1-06", "", "", "18-MAR-2005"}, name,
+                         description, version, information, remark, date);
 }
 
 void zantip::reset_for_tests() { the_state = State{}; }

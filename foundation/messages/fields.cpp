@@ -138,4 +138,3 @@ void zantip::MSGAPT(int blanks, std::string_view text)
     }
     detail::put_appended_line(t);
 }
-

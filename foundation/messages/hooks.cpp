@@ -2,7 +2,7 @@
 // their defaults.
 
 #include "foundation/messages/state.h"
-#include "foundation/utility/jurvak.h"
+#include "foundation/runtime/runtime.h"
 #include "platform/shell.h"
 
 #include <utility>
@@ -24,16 +24,13 @@ namespace {
 // The start values of the application's real settings, by number from 201;
 // 0 marks the numbers that are not settings.
 constexpr float kRealStartValues[] = {
-    0.1F, 0.001F, 0.001F, 0.001F,                       // 201-204 tolerances
-    0.0F, 0.0F, 0.0F, 0.0F,                              // 205-208 not settings
-    1.0F, 1.0F, 1.5F, 2.0F, 7.5F, 10.0F, 20.0F,          // 209-215
-    4.0F, 4.0F, 4.0F, 10.0F, 5.0F, 2.0F,                 // 216-221
+    0.1F, 0.001F, 0.001F, 0.001F,                      // 201-204 tolerances
+    0.0F, 0.0F,   0.0F,   0.0F,                        // 205-208 not settings
+    1.0F, 1.0F,   1.5F,   2.0F,   7.5F, 10.0F, 20.0F,  // 209-215
+    4.0F, 4.0F,   4.0F,   10.0F,  5.0F, 2.0F,          // 216-221
 };
 
-bool is_real_setting(int number)
-{
-    return (number >= 201 && number <= 204) || (number >= 209 && number <= 221);
-}
+bool is_real_setting(int number) { return (number >= 201 && number <= 204) || (number >= 209 && number <= 221); }
 
 }  // namespace
 
@@ -68,7 +65,7 @@ void zantip::WINDUP()
 {
     State& s = state();
     int running = 0;
-    jurvak::GWNDUP(running);
+    runtime::GWNDUP(running);
     if (running != 0) {
         // A stop raised while the windup saves: never save again.
         const int unit = detail::run_log_unit();
@@ -79,7 +76,7 @@ void zantip::WINDUP()
     }
     // The flag is set before the save, so a stop raised inside it can never
     // enter the save again, whatever the registered routine does.
-    jurvak::SWNDUP();
+    runtime::SWNDUP();
     struct Running {
         bool& flag;
         explicit Running(bool& f) : flag(f) { flag = true; }
@@ -100,10 +97,7 @@ void zantip::PictureHandOver::PWISWT(int) {}
 void zantip::PictureHandOver::PWISTA(int& flag) { flag = 0; }
 void zantip::PictureHandOver::PWIFLG(int, int&) {}
 void zantip::PictureHandOver::PWIPRM(std::string_view, std::string_view, std::string_view) {}
-void zantip::PictureHandOver::PWIALT(int, std::span<const std::string>, int, std::string_view, int,
-                                     int, int)
-{
-}
+void zantip::PictureHandOver::PWIALT(int, std::span<const std::string>, int, std::string_view, int, int, int) {}
 void zantip::PictureHandOver::PWIVAL(int, std::string_view, int, std::string_view) {}
 void zantip::PictureHandOver::PWIBGN(int, std::string_view, int, int, int) {}
 void zantip::PictureHandOver::PWICLR() {}

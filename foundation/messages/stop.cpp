@@ -8,7 +8,7 @@
 
 #include "foundation/messages/state.h"
 #include "foundation/numbers/fortran.h"
-#include "foundation/utility/jurvak.h"
+#include "foundation/runtime/runtime.h"
 #include "platform/shell.h"
 
 #include <string>
@@ -22,10 +22,7 @@ namespace {
 std::string stars(int n) { return std::string(static_cast<std::size_t>(n > 0 ? n : 0), '*'); }
 std::string blanks(int n) { return std::string(static_cast<std::size_t>(n > 0 ? n : 0), ' '); }
 
-std::string at_least_one(std::string_view text)
-{
-    return text.empty() ? std::string(" ") : std::string(text);
-}
+std::string at_least_one(std::string_view text) { return text.empty() ? std::string(" ") : std::string(text); }
 
 // A stop raised while a stop writes its own report: the report cannot be
 // trusted to finish, so end now.
@@ -56,12 +53,10 @@ void zantip::SYSERR(std::string_view routine)
     s.stop = Stop::Reporting;
 
     // The stop counts as a message of level NSTARS.
-    const bool journalled =
-        s.journal != 0 && (s.journal_threshold == -1 || s.journal_threshold <= s.nstars);
+    const bool journalled = s.journal != 0 && (s.journal_threshold == -1 || s.journal_threshold <= s.nstars);
     const int kind = journalled ? 2 : -1;
 
-    std::string star_line = stars(s.nstars) + " SYSTEM ERROR IN ROUTINE: " + std::string(routine) +
-                            " " + stars(s.nstars);
+    std::string star_line = stars(s.nstars) + " SYSTEM ERROR IN ROUTINE: " + std::string(routine) + " " + stars(s.nstars);
     if (star_line.size() > 100)
         star_line.resize(100);
     MSGOUT(-1, kind, star_line);
@@ -113,8 +108,7 @@ void zantip::MSGILL(std::string_view routine, std::string_view message, int valu
         detail::write_log_line(unit, "      CONTENTS OF MESSAGE BUFFER:");
         for (int k = 1; k <= s.count; ++k) {
             const std::string_view line = detail::trimmed(detail::line_of(s, k));
-            detail::write_log_line(unit, line.empty() ? std::string(" ")
-                                                      : "      " + std::string(line));
+            detail::write_log_line(unit, line.empty() ? std::string(" ") : "      " + std::string(line));
         }
     } else {
         detail::write_log_line(unit, "      MESSAGE BUFFER IS EMPTY.");
@@ -128,7 +122,7 @@ void zantip::MSGILL(std::string_view routine, std::string_view message, int valu
     // A fresh save attempt, unless this report comes from inside the windup's
     // own save: clearing the flag then would enter the windup again.
     if (!s.in_windup)
-        jurvak::CWNDUP();
+        runtime::CWNDUP();
     save_and_end(s);
 }
 

@@ -2,7 +2,7 @@
 // and the orderly exit.
 
 #include "foundation/messages/state.h"
-#include "foundation/utility/jurvak.h"
+#include "foundation/runtime/runtime.h"
 #include "platform/units.h"
 
 #include <string>
@@ -10,12 +10,11 @@
 using zantip::detail::State;
 using zantip::detail::state;
 
-
 int zantip::detail::run_log_unit()
 {
     int input = 0;
     int log = 0;
-    jurvak::IOUNIT(2, input, log);
+    runtime::IOUNIT(2, input, log);
     return log;
 }
 
@@ -33,14 +32,14 @@ void zantip::detail::write_log_line(int unit, std::string_view line)
 void zantip::EXITRN(int code)
 {
     platform::close_all_units();
-    jurvak::SYSXIT(code);
+    runtime::SYSXIT(code);
 }
 
 void zantip::MSGOPR(int iostat)
 {
     detail::make_room_for_line("MSGOPR");
     std::string text;
-    jurvak::IOSTXT(iostat, text, detail::kWidth);
+    runtime::IOSTXT(iostat, text, detail::kWidth);
     State& s = state();
     detail::store_appended(++s.count, text, 0);  // outside text: no fields in it
 }

@@ -54,7 +54,6 @@ void zantip::MSGREA(float value)
     }
 }
 
-
 void zantip::MSGAPI(int blanks, std::int32_t value)
 {
     const std::string text = fortran::I(20, value);

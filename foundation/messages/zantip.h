@@ -35,42 +35,42 @@ namespace zantip {
 
 // --- Set-up and switches -------------------------------------------------
 void ZANTIP(int iunit, int& nstars, int& mstaru);  // set-up; clamps MSTARU to 10 and NSTARS to >= MSTARU
-void MSGDSU(int lstaru);                          // default level, clamped into 0..MSTARU
-void MSGJOU(int journal, int threshold);          // journal switch; lowest journalled level (-1 all)
-void MSGSEV(int ierr, int iwar);                  // error and warning thresholds; needs IWAR < IERR
-void MSGLVL(std::string_view option, int level);  // "OFF", "ON" or "RESET" levels 0..level
-void MSGICK(int flag);                            // 0 marks the module set up; else checks it is
+void MSGDSU(int lstaru);                           // default level, clamped into 0..MSTARU
+void MSGJOU(int journal, int threshold);           // journal switch; lowest journalled level (-1 all)
+void MSGSEV(int ierr, int iwar);                   // error and warning thresholds; needs IWAR < IERR
+void MSGLVL(std::string_view option, int level);   // "OFF", "ON" or "RESET" levels 0..level
+void MSGICK(int flag);                             // 0 marks the module set up; else checks it is
 
 // --- Building a message ----------------------------------------------------
-void MSGPUT(std::string_view text);     // appends the text as one or more lines
-void MSGTXT(std::string_view text);     // text into the next field
-void MSGINT(std::int32_t value);        // integer into the next field
-void MSGIN4(std::int32_t value);        // integer into the next field
-void MSGREA(float value);               // real into the next field
-void MSGAPT(int blanks, std::string_view text);  // appends a text to the last line
-void MSGAPI(int blanks, std::int32_t value);     // appends an integer to the last line
+void MSGPUT(std::string_view text);                                        // appends the text as one or more lines
+void MSGTXT(std::string_view text);                                        // text into the next field
+void MSGINT(std::int32_t value);                                           // integer into the next field
+void MSGIN4(std::int32_t value);                                           // integer into the next field
+void MSGREA(float value);                                                  // real into the next field
+void MSGAPT(int blanks, std::string_view text);                            // appends a text to the last line
+void MSGAPI(int blanks, std::int32_t value);                               // appends an integer to the last line
 void MSGAPR(int blanks, float value, std::string_view style, int digits);  // appends a real
-void MSGOPR(int iostat);                // appends a line with the text of an I/O status code
+void MSGOPR(int iostat);  // appends a line with the text of an I/O status code
 void FINDLC(int& line, int& column, int& width, int& decimals, char& letter);  // next field; letter ' ' when none
-void MSGCLR();                          // empties the buffer
+void MSGCLR();                                                                 // empties the buffer
 
 // --- Issuing -----------------------------------------------------------------
-void MSGUSE(int isev);                  // issues the buffered message at a severity, empties the buffer
+void MSGUSE(int isev);                        // issues the buffered message at a severity, empties the buffer
 void MSGGET(std::string& line, int& length);  // takes the first line out, without trailing blanks; length -1 when empty
 void MSGOUT(int klass, int journal_kind, std::string_view text);  // one line (class -1) or a message's end
-void MSGFIL(std::string_view text);     // writes a text to the log unit, one line per line feed
+void MSGFIL(std::string_view text);  // writes a text to the log unit, one line per line feed
 
 // --- Stops and illegal-use reports ---------------------------------------
-[[noreturn]] void SYSERR(std::string_view routine);  // system-error stop
+[[noreturn]] void SYSERR(std::string_view routine);                          // system-error stop
 void MSGILL(std::string_view routine, std::string_view message, int value);  // returns only when announced by "NO ABORT"
 [[noreturn]] void PRTILL(std::string_view routine, std::string_view message, int value);
-void WALK();                          // the walkback lines on the run log unit
-[[noreturn]] void EXITRN(int code);   // closes every unit and ends the program
-void WINDUP();  // the emergency save: the registered windup, or the stop when one is running
+void WALK();                         // the walkback lines on the run log unit
+[[noreturn]] void EXITRN(int code);  // closes every unit and ends the program
+void WINDUP();                       // the emergency save: the registered windup, or the stop when one is running
 
 // --- Version routine -------------------------------------------------------
-void MSGVRS(std::string& name, std::string& description, std::string& version,
-            std::string& information, std::string& remark, std::string& date);
+void MSGVRS(std::string& name, std::string& description, std::string& version, std::string& information,
+            std::string& remark, std::string& date);
 
 // --- Calls upward: routines of higher layers, reached through hooks ------
 void LOGMSG(int kind, std::string_view text);  // command log: queue a message comment
@@ -110,13 +110,10 @@ public:
     virtual void PWISTA(int& flag);
     virtual void PWIFLG(int code, int& flag);
     virtual void PWIPRM(std::string_view prompt, std::string_view suffix, std::string_view line);
-    virtual void PWIALT(int unit, std::span<const std::string> alternatives, int count,
-                        std::string_view heading, int default_index, int heading_flag,
-                        int sort_flag);
-    virtual void PWIVAL(int unit, std::string_view default_text, int default_flag,
-                        std::string_view kind);
-    virtual void PWIBGN(int unit, std::string_view heading, int default_index, int heading_flag,
-                        int sort_flag);
+    virtual void PWIALT(int unit, std::span<const std::string> alternatives, int count, std::string_view heading,
+                        int default_index, int heading_flag, int sort_flag);
+    virtual void PWIVAL(int unit, std::string_view default_text, int default_flag, std::string_view kind);
+    virtual void PWIBGN(int unit, std::string_view heading, int default_index, int heading_flag, int sort_flag);
     virtual void PWICLR();
     virtual void PWIADD(std::string_view text, int value);
     virtual void PWIDEF(int default_index);
@@ -125,7 +122,7 @@ public:
     virtual void PWILIN(int unit, std::string& line, int& status);
 };
 void set_picture_hand_over(PictureHandOver* picture);  // nullptr: interaction off
-PictureHandOver& picture();                             // the registered one or the off form
+PictureHandOver& picture();                            // the registered one or the off form
 
 void reset_for_tests();  // the state before set-up, default hooks, empty records
 void reset_recorded_for_tests();

@@ -228,10 +228,7 @@ void fortran::put_a(std::span<char> field, std::string_view text)
     right_justify(field, text);
 }
 
-void fortran::put_x(std::span<char> field)
-{
-    std::fill(field.begin(), field.end(), ' ');
-}
+void fortran::put_x(std::span<char> field) { std::fill(field.begin(), field.end(), ' '); }
 
 std::string fortran::I(int w, std::int64_t value)
 {
@@ -258,10 +255,7 @@ std::string fortran::A(int w, std::string_view text)
     return make_text(w, [&](std::span<char> field) { put_a(field, text); });
 }
 
-std::string fortran::X(int n)
-{
-    return std::string(static_cast<std::size_t>(std::max(n, 0)), ' ');
-}
+std::string fortran::X(int n) { return std::string(static_cast<std::size_t>(std::max(n, 0)), ' '); }
 
 namespace {
 

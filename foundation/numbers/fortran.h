@@ -54,9 +54,9 @@ struct Edit {
     char letter = 'G';  // 'I', 'F', 'E' or 'G'
     int width = 0;
     int decimals = 0;
-    int scale = 0;      // the kP prefix
+    int scale = 0;  // the kP prefix
 };
-bool parse_edit(std::string_view format, Edit& edit);  // false for anything else
+bool parse_edit(std::string_view format, Edit& edit);             // false for anything else
 bool put(std::span<char> field, const Edit& edit, double value);  // I writes the value cut toward zero
 
 // --- Reading a field --------------------------------------------------------

@@ -10,10 +10,7 @@ namespace {
 
 constexpr int kError = fortran::kConversionError;
 
-bool is_digit(char c)
-{
-    return c >= '0' && c <= '9';
-}
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // Walks a field and skips the blanks between its characters.
 struct FieldReader {
@@ -128,8 +125,7 @@ int fortran::read_real(std::string_view field, double& value, int implied_decima
     }
     std::size_t length = kept;
     canonical[length++] = 'e';
-    const auto written = std::to_chars(canonical.data() + length, canonical.data() + canonical.size(),
-                                       total_exponent);
+    const auto written = std::to_chars(canonical.data() + length, canonical.data() + canonical.size(), total_exponent);
     length = static_cast<std::size_t>(written.ptr - canonical.data());
 
     double parsed = 0.0;

@@ -50,16 +50,10 @@ struct State {
     }
 };
 
-State& state()
-{
-    static State instance;
-    return instance;
-}
+State the_state;  // the only instance; reset_for_tests() rebuilds it
+State& state() { return the_state; }
 
-int trimmed_length(std::string_view text)
-{
-    return jurvak::TRMLEN(text);
-}
+int trimmed_length(std::string_view text) { return jurvak::TRMLEN(text); }
 
 // Writes text into line from column (counted from 1), cutting at the line's
 // end; columns before 1 are dropped.
@@ -95,10 +89,7 @@ void write_text(std::string_view text, std::size_t length)
     write_record(record);
 }
 
-std::size_t written_width()
-{
-    return static_cast<std::size_t>(std::clamp(state().width, 0, kMaxWritten));
-}
+std::size_t written_width() { return static_cast<std::size_t>(std::clamp(state().width, 0, kMaxWritten)); }
 
 // A screen line: the text without trailing blanks, at least one character.
 void write_window(std::string_view text)
@@ -151,8 +142,7 @@ void set_heading_size(int size)
 // Replaces a heading: its lines blanked, the heading size adjusted, each
 // text placed in its field.
 void set_heading(std::span<std::string> target, int& current, std::span<const std::string> lines, int count,
-                 const Field& field, std::string_view routine, std::string_view too_many,
-                 std::string_view too_long)
+                 const Field& field, std::string_view routine, std::string_view too_many, std::string_view too_long)
 {
     check_unit(routine);
     for (std::string& line : target)
@@ -172,10 +162,7 @@ void set_heading(std::span<std::string> target, int& current, std::span<const st
 }
 
 // The right-justified number in the six columns width-6 .. width-1.
-void place_number(std::string& line, int number)
-{
-    place(line, state().width - 6, fortran::I(6, number));
-}
+void place_number(std::string& line, int number) { place(line, state().width - 6, fortran::I(6, number)); }
 
 // Steps 1 and 2 of a page change; false when the lines still fit.
 bool starts_page(int lines)
@@ -203,8 +190,8 @@ void write_line_with_paging(std::string& line, bool screen)
             write_record("");
             write_record("");
             write_record("  ***WARNING*** FROM PRINT MODULE. ");
-            write_record(" NEXT LINE HAS " + fortran::I(4, length) + " CHARACTERS - TRUNCATED TO"
-                         + fortran::I(4, s.width));
+            write_record(" NEXT LINE HAS " + fortran::I(4, length) + " CHARACTERS - TRUNCATED TO" +
+                         fortran::I(4, s.width));
         }
     }
     if (s.line_counter >= s.page_size) {
@@ -373,28 +360,15 @@ void trevin::WRSCR(std::string& line)
     write_line_with_paging(line, true);
 }
 
-int trevin::CURLIN()
-{
-    return state().line_counter;
-}
+int trevin::CURLIN() { return state().line_counter; }
 
-int trevin::PAGSIZ()
-{
-    return state().page_size;
-}
+int trevin::PAGSIZ() { return state().page_size; }
 
 void trevin::PRTVRS(std::string& name, std::string& description, std::string& version, std::string& information,
                     std::string& remark, std::string& date)
 {
-    name = "TREVIN";
-    description = "TARNO low-level print module";
-    version = "5.3-03";
-    information.assign(1, ' ');
-    remark.assign(1, ' ');
-    date = "27-AUG-2004";
+    wimpel::give_version({"TREVIN", "TARNO low-level print module", "5.3-03", " ", " ", "27-AUG-2004"}, name,
+                         description, version, information, remark, date);
 }
 
-void trevin::reset_for_tests()
-{
-    state() = State{};
-}
+void trevin::reset_for_tests() { state() = State{}; }

@@ -43,8 +43,8 @@ void SUBHDG(std::span<const std::string> lines, int count, int reset);  // <= 5 
 void TABHDG(std::span<const std::string> lines, int count);             // <= 15 lines
 
 // --- Pages and lines ---------------------------------------------------------
-void CHGPAG(int lines);     // new file page unless that many lines fit; 0 forces it
-void CHGSCR(int lines);     // the same for the screen
+void CHGPAG(int lines);          // new file page unless that many lines fit; 0 forces it
+void CHGSCR(int lines);          // the same for the screen
 void WRLINE(std::string& line);  // one line to the print file; its size is its declared length
 void WRSCR(std::string& line);   // one line to the print window
 int CURLIN();                    // lines used on the current page

@@ -6,20 +6,11 @@
 
 namespace wimpel {
 
-inline bool is_blank(char c)
-{
-    return c == ' ' || c == '\0';
-}
+inline bool is_blank(char c) { return c == ' ' || c == '\0'; }
 
-inline char upper(char c)
-{
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
+inline char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
-inline char lower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
+inline char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // True when the text is q, then text in which every q is doubled, then q:
 // the form a reader takes as one quoted word.

@@ -17,3 +17,22 @@ int wimpel::TXTFNB(std::string_view text)
             return static_cast<int>(i + 1);
     return static_cast<int>(text.size()) + 1;
 }
+
+std::string wimpel::plain_text(std::string_view text)
+{
+    const std::size_t length = static_cast<std::size_t>(TXTLEN(text));
+    return std::string(text.substr(0, length == 0 ? 1 : length));
+}
+
+std::string_view wimpel::trimmed(std::string_view text)
+{
+    return text.substr(0, static_cast<std::size_t>(TXTLEN(text)));
+}
+
+std::string wimpel::upper_copy(std::string_view text)
+{
+    std::string result(text);
+    for (char& c : result)
+        c = upper(c);
+    return result;
+}

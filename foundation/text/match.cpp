@@ -1,18 +1,13 @@
 #include "foundation/text/wimpel.h"
 
-#include "foundation/callout/rosnak.h"
 #include "foundation/text/chars.h"
 
 #include <algorithm>
 
 namespace {
 
+using wimpel::trimmed;
 using wimpel::upper;
-
-std::string_view trimmed(std::string_view text)
-{
-    return text.substr(0, static_cast<std::size_t>(wimpel::TXTLEN(text)));
-}
 
 // How one alternative of TXTALT compares with the word.
 enum class Match { none, partial, exact };
@@ -161,8 +156,8 @@ bool wimpel::TXTWLD(std::string_view name, int name_length, std::string_view pat
     const auto first = [](std::string_view text, int length) {
         return text.substr(0, static_cast<std::size_t>(std::clamp(length, 0, static_cast<int>(text.size()))));
     };
-    const std::string n = rosnak::TextToCStr(first(name, name_length));
-    const std::string p = rosnak::TextToCStr(first(pattern, pattern_length));
+    const std::string n = plain_text(first(name, name_length));
+    const std::string p = plain_text(first(pattern, pattern_length));
     return WildMatch(p, n, 1) == 1;
 }
 
@@ -186,8 +181,8 @@ int wimpel::StrPrefixNoCase(std::optional<std::string_view> a, std::optional<std
     const std::size_t count = static_cast<std::size_t>(std::max(n, 0));
     const std::string_view x = a->substr(0, count);
     const std::string_view y = b->substr(0, count);
-    return x.size() == y.size() && std::equal(x.begin(), x.end(), y.begin(),
-                                              [](char c, char d) { return upper(c) == upper(d); })
+    return x.size() == y.size() &&
+                   std::equal(x.begin(), x.end(), y.begin(), [](char c, char d) { return upper(c) == upper(d); })
                ? 1
                : 0;
 }

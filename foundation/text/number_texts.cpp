@@ -144,8 +144,8 @@ void wimpel::INTTXT(std::int32_t value, std::string_view justification, std::str
     fortran::put_i(field, value);
     const std::string_view all(field.data(), field.size());
     const std::string_view text = all.substr(all.find_first_not_of(' '));
-    const std::size_t n = declared_length(result, std::max<std::size_t>(static_cast<std::size_t>(std::max(w, 0)),
-                                                                        text.size()));
+    const std::size_t n = declared_length(result,
+                                          std::max<std::size_t>(static_cast<std::size_t>(std::max(w, 0)), text.size()));
     length = justify(text, justification, w, n, true, result);
 }
 
@@ -182,15 +182,9 @@ std::int32_t wimpel::TXTINT(std::string_view text, int& status)
 
 namespace {
 
-bool is_space(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
-bool is_digit(char c)
-{
-    return c >= '0' && c <= '9';
-}
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // The length of a strict decimal number at the start of s: sign, digits
 // with at most one point, and an exponent led by E or D; 0 when there is none.

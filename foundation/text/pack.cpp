@@ -23,10 +23,7 @@ std::uint32_t packed(std::string_view text, std::size_t at, bool upper_case)
 
 }  // namespace
 
-std::int32_t wimpel::CHRINT(std::string_view text)
-{
-    return static_cast<std::int32_t>(packed(text, 0, false));
-}
+std::int32_t wimpel::CHRINT(std::string_view text) { return static_cast<std::int32_t>(packed(text, 0, false)); }
 
 void wimpel::INTCHR(std::int32_t word, std::string& text)
 {

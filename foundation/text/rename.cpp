@@ -44,8 +44,11 @@ std::vector<Group> groups_of(std::string_view pattern)
 class PatternMatch {
 public:
     PatternMatch(const std::vector<Group>& groups, std::string_view name, bool ignore_case)
-        : groups_(groups), name_(name), ignore_case_(ignore_case),
-          failed_((groups.size() + 1) * (name.size() + 1), false), star_start_(groups.size(), 0),
+        : groups_(groups),
+          name_(name),
+          ignore_case_(ignore_case),
+          failed_((groups.size() + 1) * (name.size() + 1), false),
+          star_start_(groups.size(), 0),
           star_length_(groups.size(), 0)
     {
     }
@@ -65,10 +68,7 @@ public:
     }
 
 private:
-    bool same(char a, char b) const
-    {
-        return ignore_case_ ? wimpel::upper(a) == wimpel::upper(b) : a == b;
-    }
+    bool same(char a, char b) const { return ignore_case_ ? wimpel::upper(a) == wimpel::upper(b) : a == b; }
 
     bool match(std::size_t g, std::size_t at)
     {
@@ -105,15 +105,12 @@ private:
     std::vector<std::size_t> star_length_;
 };
 
-bool is_literal_character(char c)
-{
-    return c == '.' || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
+bool is_literal_character(char c) { return c == '.' || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
 
 }  // namespace
 
-void wimpel::TXTREN(std::string_view name, std::string_view old_pattern, std::string_view new_pattern,
-                    int case_option, std::string& new_name, int& status)
+void wimpel::TXTREN(std::string_view name, std::string_view old_pattern, std::string_view new_pattern, int case_option,
+                    std::string& new_name, int& status)
 {
     const std::size_t width = new_name.size();
     const std::string_view n = name.substr(0, static_cast<std::size_t>(TXTLEN(name)));

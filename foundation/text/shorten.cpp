@@ -12,10 +12,7 @@ struct Word {
     std::size_t length = 0;  // characters kept
 };
 
-bool is_separator(char c)
-{
-    return c == ' ' || c == '-';
-}
+bool is_separator(char c) { return c == ' ' || c == '-'; }
 
 }  // namespace
 

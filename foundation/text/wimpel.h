@@ -18,6 +18,19 @@ namespace wimpel {
 // --- Lengths ------------------------------------------------------------
 int TXTLEN(std::string_view text);  // position of the last non-blank character, 0 when blank
 int TXTFNB(std::string_view text);  // position of the first non-blank character, length + 1 when blank
+// The text without trailing blanks and NULs, keeping at least its first
+// character: the plain string a blank-padded text stands for.
+std::string plain_text(std::string_view text);
+std::string_view trimmed(std::string_view text);  // without trailing blanks and NULs
+std::string upper_copy(std::string_view text);    // a-z to A-Z, every other byte as it is
+
+// --- Version texts -------------------------------------------------------
+// The six texts a module's version routine (xxxVRS) gives.
+struct VersionTexts {
+    std::string_view name, description, version, information, remark, date;
+};
+void give_version(const VersionTexts& texts, std::string& name, std::string& description, std::string& version,
+                  std::string& information, std::string& remark, std::string& date);
 
 // --- Adjusting and building texts -------------------------------------------
 // By the option word's first two characters, letter case ignored: U(pper),
@@ -80,8 +93,8 @@ void TXTHSH(std::string_view text, int m, std::int32_t& hash);
 // first character: C(entre) or R(ight) in a field of width w, else left. The
 // result's size on entry is its width n (0: 24); length receives the number
 // of characters used. A write that fails gives w asterisks.
-void REATXT(float value, std::string_view justification, std::string_view style, int digits, std::string& result,
-            int w, int& length);
+void REATXT(float value, std::string_view justification, std::string_view style, int digits, std::string& result, int w,
+            int& length);
 // The integer's digits justified as by REATXT, or Z: right-justified with
 // zeros after the sign ("-00042"). The result's size on entry is its width
 // (0: as wide as needed).
@@ -96,8 +109,8 @@ std::int32_t TXTINT(std::string_view text, int& status);
 // Strict conversions of whole strings: a decimal number (D or E exponent)
 // that begins at the first character, followed by nothing but white space.
 // 1 when converted; else 0 with the value unchanged.
-int TextToDouble(std::optional<std::string_view> s, double& value);  // |value| below the largest double
-int TextToFloat(std::optional<std::string_view> s, float& value);    // |value| below the largest float
+int TextToDouble(std::optional<std::string_view> s, double& value);     // |value| below the largest double
+int TextToFloat(std::optional<std::string_view> s, float& value);       // |value| below the largest float
 int TextToInt(std::optional<std::string_view> s, std::int32_t& value);  // a whole number strictly inside +-2147483647
 
 // --- Character strings --------------------------------------------------------
@@ -117,8 +130,7 @@ int WildMatch(std::optional<std::string_view> pattern, std::optional<std::string
 int MatchAbbrev(std::optional<std::string_view> keyword, std::optional<std::string_view> word);
 // The index (from 0) of the one exact match, else of the one abbreviation;
 // -1 when ambiguous, -2 when none.
-int MatchInList(std::span<const std::optional<std::string_view>> names, int count,
-                std::optional<std::string_view> word);
+int MatchInList(std::span<const std::optional<std::string_view>> names, int count, std::optional<std::string_view> word);
 std::optional<std::vector<std::int32_t>> AllocZeroed(int n);  // n zero words; absent when n <= 0
 
 // --- Version -------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "foundation/utility/jurvak.h"
 
-#include "foundation/utility/run_state.h"
+#include "foundation/text/wimpel.h"
+#include "foundation/utility/state.h"
 #include "platform/units.h"
 
 #include <algorithm>
@@ -143,10 +144,7 @@ Switches switches_for(std::string_view size, int batch)
     return {false, true, false, 2};
 }
 
-std::string_view trimmed(std::string_view text)
-{
-    return text.substr(0, static_cast<std::size_t>(jurvak::TRMLEN(text)));
-}
+using wimpel::trimmed;
 
 std::string_view first(std::string_view text, std::size_t count)
 {

@@ -1,6 +1,7 @@
 #include "foundation/utility/jurvak.h"
 
 #include "foundation/text/wimpel.h"
+#include "foundation/utility/state.h"
 #include "platform/system.h"
 
 #include <algorithm>
@@ -10,23 +11,14 @@
 
 namespace {
 
+using ConfigurationState = jurvak::detail::Configuration;
+ConfigurationState& configuration_state() { return jurvak::detail::state().configuration; }
+
 constexpr std::size_t kLineWidth = 70;
 constexpr std::size_t kMaxLines = 2000;
 constexpr std::size_t kIdentifierWidth = 50;
 constexpr std::size_t kKeyWidth = 90;
 constexpr std::size_t kMaxKeys = 100;
-
-struct ConfigurationState {
-    bool loaded = false;
-    std::vector<std::string> lines;  // identifier lines in file order, at most 70 characters each
-    std::vector<std::pair<std::string, std::string>> keys;  // key store, in order of first PUT
-};
-
-ConfigurationState& configuration_state()
-{
-    static ConfigurationState instance;
-    return instance;
-}
 
 std::string_view without_trailing_blanks(std::string_view text)
 {
@@ -68,10 +60,7 @@ const std::vector<std::string>& identifier_lines()
     return state.lines;
 }
 
-bool begins_with_blank(std::string_view line)
-{
-    return line.empty() || line.front() == ' ';
-}
+bool begins_with_blank(std::string_view line) { return line.empty() || line.front() == ' '; }
 
 }  // namespace
 
@@ -97,8 +86,8 @@ void jurvak::LINWRD(std::string_view operation, std::string_view line, int n, st
     value = padded.substr(column, end == std::string::npos ? std::string::npos : end - column);
 }
 
-void jurvak::IDGET(std::string_view operation, std::string_view identifier, std::span<std::string> values,
-                   int maximum, int& found)
+void jurvak::IDGET(std::string_view operation, std::string_view identifier, std::span<std::string> values, int maximum,
+                   int& found)
 {
     if (without_trailing_blanks(operation) != "GET")
         return;
@@ -162,9 +151,4 @@ int jurvak::LETCAS()
     int found = 0;
     IDGET("GET", "LETTER-CASE", std::span<std::string>(&value, 1), 1, found);
     return value.substr(0, 15) == "UPPER" ? 1 : 0;
-}
-
-void jurvak::reset_configuration_for_tests()
-{
-    configuration_state() = ConfigurationState{};
 }

@@ -1,18 +1,12 @@
 #include "foundation/utility/jurvak.h"
 
+#include "foundation/utility/state.h"
+
 #include <array>
 
 namespace {
 
-struct DateState {
-    std::optional<std::tm> fixed_time;  // set by tests: the local time stands still
-};
-
-DateState& date_state()
-{
-    static DateState state;
-    return state;
-}
+jurvak::detail::Dates& date_state() { return jurvak::detail::state().dates; }
 
 constexpr std::string_view kMonths = "JANFEBMARAPRMAYJUNJULAUGSEPOCTNOVDEC";
 
@@ -91,12 +85,4 @@ void jurvak::TIMTRC(int, std::string_view, std::string_view)
     // The timer trace goes to a trace unit, and no trace unit is ever set.
 }
 
-void jurvak::set_time_for_tests(const std::tm& local)
-{
-    date_state().fixed_time = local;
-}
-
-void jurvak::reset_dates_for_tests()
-{
-    date_state() = DateState{};
-}
+void jurvak::set_time_for_tests(const std::tm& local) { date_state().fixed_time = local; }

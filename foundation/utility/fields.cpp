@@ -21,14 +21,10 @@ std::span<char> columns(std::string& line, int first, int last)
         return {};
     if (line.size() < static_cast<std::size_t>(last))
         line.resize(static_cast<std::size_t>(last), ' ');
-    return std::span<char>(line).subspan(static_cast<std::size_t>(first - 1),
-                                         static_cast<std::size_t>(last - first + 1));
+    return std::span<char>(line).subspan(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(last - first + 1));
 }
 
-void fill_stars(std::span<char> field)
-{
-    std::fill(field.begin(), field.end(), '*');
-}
+void fill_stars(std::span<char> field) { std::fill(field.begin(), field.end(), '*'); }
 
 }  // namespace
 
@@ -93,20 +89,11 @@ void jurvak::SRTINT(std::span<std::int32_t> keys, std::span<std::int32_t> compan
     }
 }
 
-std::int32_t jurvak::INTMIN()
-{
-    return -std::numeric_limits<std::int32_t>::max();
-}
+std::int32_t jurvak::INTMIN() { return -std::numeric_limits<std::int32_t>::max(); }
 
-float jurvak::TINYRE()
-{
-    return std::nextafter(FLT_MIN, 1.0f);
-}
+float jurvak::TINYRE() { return std::nextafter(FLT_MIN, 1.0f); }
 
-void jurvak::MOVRTI(float real, std::int32_t& word)
-{
-    word = std::bit_cast<std::int32_t>(real);
-}
+void jurvak::MOVRTI(float real, std::int32_t& word) { word = std::bit_cast<std::int32_t>(real); }
 
 void jurvak::NEGINT(std::int32_t& value)
 {

@@ -4,6 +4,7 @@
 #include "foundation/utility/jurvak.h"
 
 #include "foundation/numbers/fortran.h"
+#include "foundation/text/wimpel.h"
 #include "platform/units.h"
 
 #include <algorithm>
@@ -15,22 +16,12 @@
 
 namespace {
 
-struct FilesState {
-    int input_unit = 5;  // the run's input unit; no file is opened on it
-    int log_unit = 6;    // the run log: opened by the run start-up
-};
-FilesState files_state;  // reset_files_for_tests() rebuilds it
-
 constexpr std::size_t kStatusWordLength = 10;
 constexpr std::size_t kFormWordLength = 20;
 constexpr std::size_t kRecordLengthDigits = 4;
 constexpr std::string_view kHomePrefix = "TARNO:";
 
-// A text without its trailing blanks and NULs.
-std::string_view trimmed(std::string_view text)
-{
-    return text.substr(0, static_cast<std::size_t>(jurvak::TRMLEN(text)));
-}
+using wimpel::trimmed;
 
 // The first `length` characters of a word, without trailing blanks.
 std::string_view word_of(std::string_view word, std::size_t length)
@@ -116,8 +107,8 @@ bool request_for_status(std::string_view status, platform::OpenRequest& request)
 int open_named(int unit, std::string_view prefix, std::string_view name, std::string_view extension,
                platform::OpenRequest& request)
 {
-    if (request.disposition != platform::Disposition::Scratch
-        && jurvak::FILNAM(prefix, name, extension, request.path) == jurvak::kNameCut)
+    if (request.disposition != platform::Disposition::Scratch &&
+        jurvak::FILNAM(prefix, name, extension, request.path) == jurvak::kNameCut)
         return platform::kIoNameError;
     return platform::open_unit(unit, request);
 }
@@ -139,15 +130,12 @@ int write_journal_note(int unit, std::string_view what)
     return platform::kIoOk;
 }
 
-int first_failure(int so_far, int next)
-{
-    return so_far != platform::kIoOk ? so_far : next;
-}
+int first_failure(int so_far, int next) { return so_far != platform::kIoOk ? so_far : next; }
 
 }  // namespace
 
-int jurvak::FILNAM(std::string_view prefix, std::string_view name, std::string_view extension,
-                   std::string& full_name, std::size_t length)
+int jurvak::FILNAM(std::string_view prefix, std::string_view name, std::string_view extension, std::string& full_name,
+                   std::size_t length)
 {
     const std::string_view ext = trimmed(extension);
     std::string composed = resolved_prefix(trimmed(prefix));
@@ -210,8 +198,7 @@ void jurvak::OPNPRT(int unit, std::string_view prefix, std::string_view name, st
                     std::string_view status, int& iostat)
 {
     const std::string_view word = word_of(status, kStatusWordLength);
-    OPNSEQ(unit, prefix, name, extension, word == "NEW" ? std::string_view("PRINT") : status, "FORMATTED",
-           iostat);
+    OPNSEQ(unit, prefix, name, extension, word == "NEW" ? std::string_view("PRINT") : status, "FORMATTED", iostat);
 }
 
 void jurvak::OPNRED(int unit, std::string_view prefix, std::string_view name, std::string_view extension,
@@ -230,8 +217,7 @@ void jurvak::OPNDIR(int unit, std::string_view prefix, std::string_view name, st
     platform::OpenRequest probe;
     const std::string_view word = word_of(status, kStatusWordLength);
     if ((word == "OLD" || word == "NEW" || word == "UNKNOWN") &&
-        jurvak::FILNAM(prefix, name, extension, probe.path) != jurvak::kNameCut &&
-        std::filesystem::exists(probe.path)) {
+        jurvak::FILNAM(prefix, name, extension, probe.path) != jurvak::kNameCut && std::filesystem::exists(probe.path)) {
         probe.disposition = platform::Disposition::Old;
         probe.access = platform::Access::Direct;
         probe.form = platform::Form::Unformatted;
@@ -288,30 +274,15 @@ void jurvak::OPNDAC(int unit, std::string_view prefix, std::string_view name, st
     iostat = open_named(unit, prefix, name, extension, request);
 }
 
-void jurvak::CLSSEQ(int unit, int& iostat)
-{
-    iostat = platform::close_unit(unit);
-}
+void jurvak::CLSSEQ(int unit, int& iostat) { iostat = platform::close_unit(unit); }
 
-void jurvak::CLSINP(int unit, int& iostat)
-{
-    CLSSEQ(unit, iostat);
-}
+void jurvak::CLSINP(int unit, int& iostat) { CLSSEQ(unit, iostat); }
 
-void jurvak::CLSPRT(int unit, int& iostat)
-{
-    CLSSEQ(unit, iostat);
-}
+void jurvak::CLSPRT(int unit, int& iostat) { CLSSEQ(unit, iostat); }
 
-void jurvak::CLSRED(int unit, int& iostat)
-{
-    CLSSEQ(unit, iostat);
-}
+void jurvak::CLSRED(int unit, int& iostat) { CLSSEQ(unit, iostat); }
 
-void jurvak::CLSDAC(int unit, int& iostat)
-{
-    iostat = platform::close_unit(unit);
-}
+void jurvak::CLSDAC(int unit, int& iostat) { iostat = platform::close_unit(unit); }
 
 void jurvak::CLSDIR(int unit, int& iostat)
 {
@@ -350,20 +321,7 @@ void jurvak::CLSJOU(int unit, int& iostat)
     iostat = first_failure(status, platform::close_unit(unit));
 }
 
-void jurvak::IOUNIT(int option, int& input_unit, int& log_unit)
-{
-    if (option == 1) {
-        files_state.input_unit = input_unit;
-        files_state.log_unit = log_unit;
-    } else if (option == 2) {
-        input_unit = files_state.input_unit;
-        log_unit = files_state.log_unit;
-    }
-}
-
-void jurvak::PUTIDN(std::string_view, std::string_view, std::string_view, std::string_view)
-{
-}
+void jurvak::PUTIDN(std::string_view, std::string_view, std::string_view, std::string_view) {}
 
 void jurvak::CPYFIL(int output_unit, int input_unit, std::string_view prefix, std::string_view name,
                     std::string_view extension)
@@ -387,9 +345,4 @@ void jurvak::CPYFIL(int output_unit, int input_unit, std::string_view prefix, st
         }
     }
     CLSRED(input_unit, iostat);
-}
-
-void jurvak::reset_files_for_tests()
-{
-    files_state = FilesState{};
 }

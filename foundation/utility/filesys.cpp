@@ -50,7 +50,7 @@ int jurvak::RenameFile(std::string_view from, std::string_view to)
 
 void jurvak::DeleteFiles(std::string_view pattern)
 {
-    glob_t found {};
+    glob_t found{};
     if (::glob(std::string(pattern).c_str(), GLOB_NOSORT, nullptr, &found) == 0) {
         for (std::size_t i = 0; i < found.gl_pathc; ++i) {
             struct stat st {};

@@ -1,6 +1,7 @@
 #include "foundation/utility/jurvak.h"
 
-#include "foundation/utility/run_state.h"
+#include "foundation/text/wimpel.h"
+#include "foundation/utility/state.h"
 
 #include <algorithm>
 #include <array>
@@ -12,40 +13,26 @@ constexpr std::size_t kProgramLength = 20;
 constexpr std::size_t kInstallationLength = 50;
 constexpr std::size_t kUserLength = 20;
 
-std::string_view trimmed(std::string_view text)
-{
-    return text.substr(0, static_cast<std::size_t>(jurvak::TRMLEN(text)));
-}
+using wimpel::trimmed;
 
 }  // namespace
-
-jurvak::RunState& jurvak::run_state()
-{
-    static RunState instance;
-    return instance;
-}
-
-void jurvak::reset_run_log_for_tests()
-{
-    run_state() = RunState{};
-}
 
 void jurvak::PRGNAM(std::string_view operation, std::string& name)
 {
     if (!operation.empty() && (operation[0] == 'P' || operation[0] == 'p')) {
         const std::string_view kept = trimmed(name);
         if (!kept.empty())
-            run_state().program = kept.substr(0, std::min(kProgramLength, kept.size()));
+            detail::state().run.program = kept.substr(0, std::min(kProgramLength, kept.size()));
         return;
     }
-    name = run_state().program;
+    name = detail::state().run.program;
 }
 
 void jurvak::GINSTL(std::string& installation, std::string& processor, std::string& os, int& letter_case)
 {
-    RunState& s = run_state();
+    detail::RunStart& s = detail::state().run;
     if (!s.identity) {
-        Identity identity;
+        detail::Identity identity;
         std::array<std::string, 1> values = {std::string(kInstallationLength, ' ')};
         int found = 0;
         IDGET("GET", "INSTALLATION", values, 1, found);
@@ -72,7 +59,7 @@ void jurvak::GINSTL(std::string& installation, std::string& processor, std::stri
 
 void jurvak::CMPNAM(std::string& name)
 {
-    RunState& s = run_state();
+    detail::RunStart& s = detail::state().run;
     if (!s.computer) {
         std::string text(80, ' ');
         int count = static_cast<int>(text.size());
@@ -84,7 +71,7 @@ void jurvak::CMPNAM(std::string& name)
 
 void jurvak::USRNAM(std::string& name)
 {
-    RunState& s = run_state();
+    detail::RunStart& s = detail::state().run;
     if (!s.user) {
         std::string text(255, ' ');
         int count = static_cast<int>(text.size());

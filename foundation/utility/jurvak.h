@@ -2,6 +2,8 @@
 // Utility module (JURVAK): files, run log, timers, dates, small utilities,
 // configuration, qualifiers and system services.
 
+#include "foundation/runtime/runtime.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
@@ -13,22 +15,19 @@
 
 namespace jurvak {
 
-// --- Windup flag and process exit ---------------------------------------
-// The windup flag is set while the emergency windup saves the model file, so
-// that a stop raised during that save does not save again.
-void GWNDUP(int& flag);  // the windup flag, 0 or 1
-void SWNDUP();           // sets the windup flag
-void CWNDUP();           // clears the windup flag
-
-// Ends the process with the exit code at once; every end of the program
-// passes here. While tests have asked for it, it throws ExitRequested instead.
-[[noreturn]] void SYSXIT(int code);
-
-struct ExitRequested {
-    int code;
-};
-void throw_on_exit_for_tests(bool on);  // SYSXIT throws ExitRequested while on
-void reset_run_state_for_tests();       // windup flag 0; SYSXIT ends the process
+// --- Windup flag, process exit, run units and I/O status texts ------------
+// These live in the run-time module below the messages (runtime.h); the
+// utility module offers them under its own names.
+using runtime::CWNDUP;
+using runtime::ExitRequested;
+using runtime::GWNDUP;
+using runtime::IOSTXT;
+using runtime::IOUNIT;
+using runtime::SWNDUP;
+using runtime::SYSXIT;
+using runtime::throw_on_exit_for_tests;
+inline void reset_run_state_for_tests() { runtime::reset_stop_for_tests(); }  // windup flag 0; SYSXIT ends the process
+inline void reset_files_for_tests() { runtime::reset_units_for_tests(); }     // run units 5 and 6
 
 // === System services: INI files, sibling programs, processes, identification ===
 // INI files are searched as platform::ini_find says; a value "notfound"
@@ -93,10 +92,11 @@ void reset_configuration_for_tests();  // empties the key store; the identifiers
 // --- Dates and times -------------------------------------------------------
 // Date texts are dd-MMM-yyyy with the month in upper case, times hh:mm:ss,
 // both from the local time.
-void DATTXT(std::string& text);                         // today's date (11 characters)
-void DATCNV(std::string_view date, std::string& text);  // "yyyymmdd" to dd-MMM-yyyy; a date that is not one leaves text alone
-void TIMTXT(std::string& text);                         // the time of day (8 characters)
-void DATYMD(std::string& text);                         // today as "yyyymmdd"
+void DATTXT(std::string& text);  // today's date (11 characters)
+void DATCNV(std::string_view date,
+            std::string& text);  // "yyyymmdd" to dd-MMM-yyyy; a date that is not one leaves text alone
+void TIMTXT(std::string& text);  // the time of day (8 characters)
+void DATYMD(std::string& text);  // today as "yyyymmdd"
 void TIMTRC(int number, std::string_view text1, std::string_view text2);  // timer trace; no trace unit is ever set
 
 // --- Texts -------------------------------------------------------------------
@@ -130,22 +130,22 @@ void NEGINT(std::int32_t& value);             // value = -value
 using String = std::optional<std::string>;
 using StringIn = std::optional<std::string_view>;
 
-int SafeStrLen(StringIn s);                    // 0 for absent
+int SafeStrLen(StringIn s);  // 0 for absent
 String DupString(StringIn s);
 String DupStringN(StringIn s, int n);          // the first n characters
 String ConcatStrings(StringIn a, StringIn b);  // absent only when both are
 void AppendString(String& slot, StringIn b);
-bool FreeString(String& slot);                 // slot becomes absent; true when it held a string
+bool FreeString(String& slot);  // slot becomes absent; true when it held a string
 void ReplaceString(String& slot, String s);
-int IsEmptyString(StringIn s);                 // 1 when absent or empty
-int IsBlankString(StringIn s);                 // 1 when only white space (or empty); 0 when absent
-String TrimCopy(StringIn s);                   // without outer white space; absent when nothing is left
+int IsEmptyString(StringIn s);  // 1 when absent or empty
+int IsBlankString(StringIn s);  // 1 when only white space (or empty); 0 when absent
+String TrimCopy(StringIn s);    // without outer white space; absent when nothing is left
 String UpperCopy(StringIn s);
 String LowerCopy(StringIn s);
 // q + s with every q doubled + q; s itself when it is already one quoted
 // token (q, text with every q doubled, q); an empty s gives q, blank, q.
 String QuoteString(StringIn s, char q);
-String QuoteIfBlank(StringIn s, char q);       // QuoteString when s holds a blank; an empty s gives q, blank, q
+String QuoteIfBlank(StringIn s, char q);  // QuoteString when s holds a blank; an empty s gives q, blank, q
 // From position (counted from 0), which must hold q: the text up to the
 // closing q, a doubled q standing for one; position moves past the closing q.
 // An empty quoted text gives a single blank; absent when there is no q or no
@@ -173,7 +173,7 @@ void reset_dates_for_tests();                   // the clock runs again
 inline constexpr int kFullNameLength = 255;  // composed names longer than this are refused
 inline constexpr int kNameFits = 0;          // FILNAM: composed whole, with an extension
 inline constexpr int kNameWithoutExtension = 1;
-inline constexpr int kNameCut = 2;           // FILNAM: did not fit and was cut
+inline constexpr int kNameCut = 2;  // FILNAM: did not fit and was cut
 
 int FILNAM(std::string_view prefix, std::string_view name, std::string_view extension, std::string& full_name,
            std::size_t length = kFullNameLength);
@@ -185,11 +185,11 @@ void OPNINP(int unit, std::string_view prefix, std::string_view name, std::strin
             std::string_view status, std::string_view form, int& iostat);  // a blank status means "OLD"
 void OPNPRT(int unit, std::string_view prefix, std::string_view name, std::string_view extension,
             std::string_view status, int& iostat);  // formatted; "NEW" opens as "PRINT"
-void OPNRED(int unit, std::string_view prefix, std::string_view name, std::string_view extension,
-            std::string_view form, int& iostat);  // for reading only
+void OPNRED(int unit, std::string_view prefix, std::string_view name, std::string_view extension, std::string_view form,
+            int& iostat);  // for reading only
 void OPNDIR(int unit, std::string_view prefix, std::string_view name, std::string_view extension,
             std::string_view status, int record_length, int& iostat);  // the model file: direct access, record
-                                                                        // length in words, locked (607 when held)
+                                                                       // length in words, locked (607 when held)
 void OPNDAC(int unit, std::string_view prefix, std::string_view name, std::string_view extension,
             std::string_view status, int record_length, std::string_view form, int& iostat);
 void CLSSEQ(int unit, int& iostat);
@@ -199,20 +199,17 @@ void CLSRED(int unit, int& iostat);
 void CLSDAC(int unit, int& iostat);
 void CLSDIR(int unit, int& iostat);  // a negative unit closes nothing and leaves iostat alone
 void JOUHDR(int unit, std::string_view program, std::string_view version, std::string_view release_date,
-            int& iostat);             // the run identification lines as "%% " comments
-void CLSJOU(int unit, int& iostat);   // iostat -1 on entry: closing note and end of file first
-void IOSTXT(int code, std::string& text, std::size_t length = 72);  // the code's text, blank-padded to length
+            int& iostat);            // the run identification lines as "%% " comments
+void CLSJOU(int unit, int& iostat);  // iostat -1 on entry: closing note and end of file first
 void CPYFIL(int output_unit, int input_unit, std::string_view prefix, std::string_view name,
             std::string_view extension);  // a text file copied as " " + 80 characters a line
-void IOUNIT(int option, int& input_unit, int& log_unit);  // 1 sets, 2 returns the run's input and log units
 void PUTIDN(std::string_view operation, std::string_view kind, std::string_view prefix,
             std::string_view name);  // file identification hook; does nothing
-void reset_files_for_tests();        // run units 5 and 6
 
 // Files: access tests, renaming and deleting by pattern.
 int FileAccess(std::string_view path, std::string_view mode);  // 1 when the file allows the access ("R", "W", "X")
 int RenameFile(std::string_view from, std::string_view to);    // 0 when from is missing, 1 when renamed
-void DeleteFiles(std::string_view pattern);                      // every file (not directory) the pattern matches
+void DeleteFiles(std::string_view pattern);                    // every file (not directory) the pattern matches
 void RENFIL(std::string_view old_name, std::string_view new_name, int& status);  // 0, 1 old missing, -1, -2 too long
 // === End of files ==============================================================
 // === Qualifiers and argument files =============================================
@@ -261,12 +258,11 @@ void reset_qualifiers_for_tests();  // an empty table, logging level 1
 // --- Run start-up, run log and run identification ---------------------------
 // The six version texts of the program, then the banner size word (only its
 // first 5 characters count); done becomes 1.
-void BGNRUN(std::string_view name, std::string_view description, std::string_view version,
-            std::string_view information, std::string_view remark, std::string_view release_date,
-            std::string_view banner_size, int& done);
-void ENDRUN(std::string_view program);  // flushes and closes the run log
+void BGNRUN(std::string_view name, std::string_view description, std::string_view version, std::string_view information,
+            std::string_view remark, std::string_view release_date, std::string_view banner_size, int& done);
+void ENDRUN(std::string_view program);                       // flushes and closes the run log
 void PRGNAM(std::string_view operation, std::string& name);  // "P...": keep a non-blank name; else get it
-void OPNLOG(std::string_view program, int unit);  // opens the run log; a failure ends the run (exit code 1)
+void OPNLOG(std::string_view program, int unit);             // opens the run log; a failure ends the run (exit code 1)
 // Four identification lines (DATE/TIME, PROGRAM/VERSION, COMPUTER/INSTALLATION,
 // USER) in upper case; every line is blanked, and nothing more is written
 // unless count >= 4 and the lines hold at least 72 characters.
@@ -275,17 +271,16 @@ void LOGHDR(std::string_view program, std::string_view version, std::string_view
 // Installation ("," when not configured) with the computer name, processor
 // and operating-system texts, and the LETTER-CASE flag; found once.
 void GINSTL(std::string& installation, std::string& processor, std::string& os, int& letter_case);
-void CMPNAM(std::string& name);             // the computer name, found once
-void USRNAM(std::string& name);             // the user name (20 characters at most), found once
+void CMPNAM(std::string& name);              // the computer name, found once
+void USRNAM(std::string& name);              // the user name (20 characters at most), found once
 void USRINF(std::string& name, int& batch);  // USRNAM and ISBTCH
-void SHOWST(int& status);                   // starts the status-list program; 0 started, 1 not found
+void SHOWST(int& status);                    // starts the status-list program; 0 started, 1 not found
 
 // --- Banner page ---------------------------------------------------------------
 // Size words: NONE, SHORT, SHORT/SMALL, NARROW, NARROW/SMALL, LONG, WIDE; any
 // other is LONG in batch mode and SHORT otherwise.
 void PRTBAN(int unit, std::string_view name, std::string_view description, std::string_view version,
-            std::string_view information, std::string_view remark, std::string_view release_date,
-            std::string_view size);
+            std::string_view information, std::string_view remark, std::string_view release_date, std::string_view size);
 // The text in a 7-row block font drawn with the mark into the rows (each as
 // long as the first); width is the last column used, at least 0.
 void BLKTXT(std::string_view text, std::string_view mark, std::span<std::string> rows, int& width);
@@ -308,12 +303,16 @@ inline constexpr int kProgramNotFound = 1;
 inline constexpr int kProgramNotStarted = 2;
 inline constexpr int kProgramFailed = 3;
 void FNDEXE(int run, std::string& program, int& status, int& exit_code);
-int ISBTCH();  // 1 when the qualifier RUN-MODE is BATCH (any letter case); asked once
+int ISBTCH();   // 1 when the qualifier RUN-MODE is BATCH (any letter case); asked once
 void IDLEHK();  // the command input's idle hook: no effect
 void UTLVRS(std::string& name, std::string& description, std::string& version, std::string& information,
             std::string& remark, std::string& date);
 
 void reset_run_log_for_tests();  // no program name, identity texts and run mode found again
+
+// The whole module back to its state before start-up; the resets above each
+// reset their part of it.
+void reset_for_tests();
 // ===== End of run start-up, run log, banner page and small services =========
 
 }  // namespace jurvak

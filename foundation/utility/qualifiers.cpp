@@ -2,6 +2,7 @@
 
 #include "foundation/callout/rosnak.h"
 #include "foundation/text/wimpel.h"
+#include "foundation/utility/state.h"
 
 #include <algorithm>
 #include <array>
@@ -11,18 +12,19 @@
 
 namespace {
 
-enum Type { kFlag = 1, kKeyword = 2, kFile = 3, kText = 4, kInteger = 5, kReal = 6 };
+using namespace jurvak::detail;  // the qualifier types and logging levels
 
 struct Known {
     std::string_view name;
     Type type;
-    bool negatable;                         // accepts the form with NO in front
+    bool negatable;                          // accepts the form with NO in front
     std::vector<std::string_view> keywords;  // type 2: a keyword's position is its integer value
 };
 
 // The known qualifiers, in this order: the order decides what is ambiguous.
 const std::array<Known, 34>& known_table()
 {
+    // clang-format off
     static const std::array<Known, 34> table = {{
         {"EXECUTABLE", kFile, false, {}},
         {"HEADER", kKeyword, true, {"NONE", "SHORT"}},
@@ -64,6 +66,7 @@ const std::array<Known, 34>& known_table()
         {"PRINT-FORMFEED", kKeyword, false, {"ASCII", "FORTRAN"}},
         {"INPUT-FILE", kFile, true, {}},
     }};
+    // clang-format on
     return table;
 }
 
@@ -71,48 +74,26 @@ constexpr std::size_t kArgInfoRow = 20;
 constexpr std::size_t kMaxArgs = 100;
 constexpr std::size_t kMaxFileLine = 255;
 
-enum Logging { kLogNone = 0, kLogError = 1, kLogAll = 2 };
+}  // namespace
 
-struct Argument {
-    std::string name;
-    int type = kText;
-    std::optional<std::string> text;
-    std::int32_t integer = 0;
-    double real = 0.0;
-};
-
-struct QualifierState {
-    std::vector<std::string> names;      // the 34 names, then NO + name of the negatable rows
-    std::vector<std::size_t> name_rows;  // the table row of each name
-    std::vector<Argument> arguments;     // in order of first storing, at most 100
-    std::string whole_command_line;
-    int logging = kLogError;             // ARGINFO: 0 NONE, 1 ERROR, 2 ALL, -1 a keyword outside the list
-    bool replace = true;                 // off while the argument file is read
-    std::size_t command_line_count = 0;  // entries stored before the argument file was read
-    int positional_count = 0;            // never reset
-    std::string pending;                 // the message of the last store, if any
-    std::vector<std::string> messages;   // every message printed
-
-    QualifierState()
-    {
-        const auto& table = known_table();
-        for (std::size_t row = 0; row < table.size(); ++row) {
-            names.emplace_back(table[row].name);
+jurvak::detail::Qualifiers::Qualifiers()
+{
+    const auto& table = known_table();
+    for (std::size_t row = 0; row < table.size(); ++row) {
+        names.emplace_back(table[row].name);
+        name_rows.push_back(row);
+    }
+    for (std::size_t row = 0; row < table.size(); ++row)
+        if (table[row].negatable) {
+            names.push_back("NO" + std::string(table[row].name));
             name_rows.push_back(row);
         }
-        for (std::size_t row = 0; row < table.size(); ++row)
-            if (table[row].negatable) {
-                names.push_back("NO" + std::string(table[row].name));
-                name_rows.push_back(row);
-            }
-    }
-};
-
-QualifierState& qualifier_state()
-{
-    static QualifierState instance;
-    return instance;
 }
+
+namespace {
+
+using QualifierState = jurvak::detail::Qualifiers;
+QualifierState& qualifier_state() { return jurvak::detail::state().qualifiers; }
 
 void write_out(std::string_view text)
 {
@@ -128,20 +109,11 @@ int match_in_list(const std::vector<std::string>& names, std::string_view word)
     return wimpel::MatchInList(list, static_cast<int>(list.size()), word);
 }
 
-bool equal_no_case(std::string_view a, std::string_view b)
-{
-    return wimpel::StrEqualNoCase(a, b) == 1;
-}
+bool equal_no_case(std::string_view a, std::string_view b) { return wimpel::StrEqualNoCase(a, b) == 1; }
 
-bool to_int(std::string_view text, std::int32_t& value)
-{
-    return wimpel::TextToInt(text, value) == 1;
-}
+bool to_int(std::string_view text, std::int32_t& value) { return wimpel::TextToInt(text, value) == 1; }
 
-bool to_double(std::string_view text, double& value)
-{
-    return wimpel::TextToDouble(text, value) == 1;
-}
+bool to_double(std::string_view text, double& value) { return wimpel::TextToDouble(text, value) == 1; }
 
 // --- Messages -----------------------------------------------------------------
 
@@ -165,10 +137,7 @@ void report(std::string message)
 }
 
 // Leaves a message for the parser, which prints it and counts an error.
-void leave(std::string message)
-{
-    qualifier_state().pending = std::move(message);
-}
+void leave(std::string message) { qualifier_state().pending = std::move(message); }
 
 void trace(std::string_view format_name, const Argument& argument, std::string_view no_value)
 {
@@ -202,11 +171,10 @@ void StoreArg(int type, std::int32_t integer, double real, std::string_view name
         const auto shown = [](std::string_view shown_name, const std::optional<std::string>& value) {
             return "/" + std::string(shown_name) + (value ? "=" + *value : std::string());
         };
-        const bool from_command_line =
-            static_cast<std::size_t>(entry - state.arguments.begin()) < state.command_line_count;
+        const bool from_command_line = static_cast<std::size_t>(entry - state.arguments.begin()) <
+                                       state.command_line_count;
         report(shown(name, text) + " in the argument file passed over: " +
-               (from_command_line ? "the command line has " : "the file has before ") +
-               shown(entry->name, entry->text));
+               (from_command_line ? "the command line has " : "the file has before ") + shown(entry->name, entry->text));
         return;
     }
     if (state.logging == kLogAll)
@@ -288,10 +256,7 @@ void SetArg(std::string_view name, const std::optional<std::string>& value)
 
 // --- Parsing ------------------------------------------------------------------
 
-bool is_space(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
 bool starts_with_no_case(std::string_view text, std::string_view prefix)
 {
@@ -440,8 +405,8 @@ int ReadArgFile(std::string_view program)
             continue;
         if (line.size() > kMaxFileLine) {
             // A cut line would leave its tail to be read as qualifiers of its own.
-            report("Line longer than " + std::to_string(kMaxFileLine) + " characters ignored: " +
-                   std::string(text.substr(0, 40)) + "...");
+            report("Line longer than " + std::to_string(kMaxFileLine) +
+                   " characters ignored: " + std::string(text.substr(0, 40)) + "...");
             ++errors;
             continue;
         }
@@ -477,10 +442,7 @@ const Argument* find_argument(std::optional<std::string_view> name, int& status)
     return &state.arguments[static_cast<std::size_t>(match)];
 }
 
-std::string trimmed_name(std::string_view name)
-{
-    return rosnak::TextToCStr(name);
-}
+std::string trimmed_name(std::string_view name) { return rosnak::TextToCStr(name); }
 
 // Quotes a value for the parser: in double quotes, or in apostrophes when it
 // holds a double quote.
@@ -506,8 +468,8 @@ std::string jurvak::ArgWordsToCmdLine(std::span<const std::string> words)
             continue;
         }
         const std::string_view value = std::string_view(word).substr(equals + 1);
-        const bool needs_quotes = value.find_first_of(" \t/") != std::string_view::npos &&
-                                  value.front() != '"' && value.front() != '\'';
+        const bool needs_quotes = value.find_first_of(" \t/") != std::string_view::npos && value.front() != '"' &&
+                                  value.front() != '\'';
         line += needs_quotes ? word.substr(0, equals + 1) + quoted(value) : word;
     }
     return line;
@@ -561,15 +523,9 @@ void jurvak::SetArgInt(std::string_view name, int value)
     PrintArgError();
 }
 
-std::string jurvak::GetWholeCmdLine()
-{
-    return qualifier_state().whole_command_line;
-}
+std::string jurvak::GetWholeCmdLine() { return qualifier_state().whole_command_line; }
 
-const std::vector<std::string>& jurvak::ArgMessages()
-{
-    return qualifier_state().messages;
-}
+const std::vector<std::string>& jurvak::ArgMessages() { return qualifier_state().messages; }
 
 void jurvak::ARGTXT(std::string_view name, std::string& value, int& status)
 {
@@ -622,10 +578,7 @@ void jurvak::ARGREA(std::string_view name, float& value, int& status)
     value = static_cast<float>(wide);
 }
 
-void jurvak::ARGCMD(std::string& text)
-{
-    rosnak::CStrToText(qualifier_state().whole_command_line, text);
-}
+void jurvak::ARGCMD(std::string& text) { rosnak::CStrToText(qualifier_state().whole_command_line, text); }
 
 int jurvak::ARGLST()
 {
@@ -633,9 +586,4 @@ int jurvak::ARGLST()
     for (const Argument& argument : arguments)
         trace(argument.name, argument, "(no value specified)");
     return static_cast<int>(arguments.size());
-}
-
-void jurvak::reset_qualifiers_for_tests()
-{
-    qualifier_state() = QualifierState{};
 }

@@ -2,7 +2,8 @@
 
 #include "foundation/callout/rosnak.h"
 #include "foundation/messages/zantip.h"
-#include "foundation/utility/run_state.h"
+#include "foundation/text/wimpel.h"
+#include "foundation/utility/state.h"
 #include "platform/shell.h"
 #include "platform/units.h"
 
@@ -15,17 +16,9 @@ namespace {
 constexpr std::size_t kRunLogNameLength = 90;
 constexpr std::size_t kIdentificationLength = 72;
 
-std::string upper(std::string_view text)
-{
-    std::string result(text);
-    jurvak::UPCASE(result);
-    return result;
-}
+using wimpel::upper_copy;
 
-std::string_view trimmed(std::string_view text)
-{
-    return text.substr(0, static_cast<std::size_t>(jurvak::TRMLEN(text)));
-}
+using wimpel::trimmed;
 
 // The text cut or blank-padded to a width, as a fixed-length text field.
 std::string fixed(std::string_view text, std::size_t width)
@@ -80,7 +73,7 @@ void jurvak::ENDRUN(std::string_view /*program*/)
 
 void jurvak::OPNLOG(std::string_view program, int unit)
 {
-    RunState& s = run_state();
+    detail::RunStart& s = detail::state().run;
     FILNAM("", trimmed(program), ".MLG", s.run_log_name, kRunLogNameLength);
     int iostat = 0;
     OPNPRT(unit, "", trimmed(program), ".MLG", "NEW", iostat);
@@ -117,18 +110,17 @@ void jurvak::LOGHDR(std::string_view program, std::string_view version, std::str
     GINSTL(installation, processor, os, letter_case);
     USRINF(user, batch);
 
-    const auto fill = [&](std::size_t k, std::string_view label1, std::string_view value1,
-                          std::string_view label2, std::string_view value2) {
+    const auto fill = [&](std::size_t k, std::string_view label1, std::string_view value1, std::string_view label2,
+                          std::string_view value2) {
         place(lines[k], 9, label1, 10);
         place(lines[k], 19, value1, 20);
         place(lines[k], 39, label2, 14);
         place(lines[k], 53, value2, 20);
     };
     fill(0, "DATE:", date, "TIME:", time);
-    fill(1, "PROGRAM:", "TARNO " + std::string(trimmed(program)), "VERSION:",
-         std::string(trimmed(version)) + " " + std::string(third));
-    fill(2, "COMPUTER:", std::string(trimmed(fixed(processor, 16))) + " " + os, "INSTALLATION:",
-         fixed(installation, 16));
+    fill(1, "PROGRAM:", "TARNO " + std::string(trimmed(program)),
+         "VERSION:", std::string(trimmed(version)) + " " + std::string(third));
+    fill(2, "COMPUTER:", std::string(trimmed(fixed(processor, 16))) + " " + os, "INSTALLATION:", fixed(installation, 16));
     fill(3, "USER:", user, "", "");
     for (std::string& line : lines)
         UPCASE(line);
@@ -145,7 +137,7 @@ void jurvak::SHOWST(int& status)
     std::string argument;
     std::optional<std::string> program = rosnak::GetVersionItem("VERSION_0", "P");
     if (program) {
-        if (upper(*program) == "TARNO MANAGER")
+        if (upper_copy(*program) == "TARNO MANAGER")
             program.reset();
     }
     if (program) {
@@ -170,12 +162,12 @@ void jurvak::SHOWST(int& status)
 
 int jurvak::ISBTCH()
 {
-    RunState& s = run_state();
+    detail::RunStart& s = detail::state().run;
     if (!s.batch) {
         std::string mode(10, ' ');
         int status = 0;
         ARGTXT("RUN-MODE", mode, status);
-        mode = upper(trimmed(mode));
+        mode = upper_copy(trimmed(mode));
         s.batch = status == 0 && mode == "BATCH" ? 1 : 0;
     }
     return *s.batch;

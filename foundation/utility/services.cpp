@@ -2,8 +2,8 @@
 
 #include "foundation/numbers/fortran.h"
 #include "foundation/text/wimpel.h"
+#include "foundation/utility/state.h"
 #include "platform/units.h"
-#include "foundation/utility/run_state.h"
 
 #include <algorithm>
 #include <array>
@@ -15,17 +15,9 @@ namespace {
 constexpr int kSizeValues = 30;
 constexpr std::size_t kSizeValueLength = 50;
 
-std::string_view trimmed(std::string_view text)
-{
-    return text.substr(0, static_cast<std::size_t>(jurvak::TRMLEN(text)));
-}
+using wimpel::trimmed;
 
-std::string upper(std::string_view text)
-{
-    std::string result(text);
-    jurvak::UPCASE(result);
-    return result;
-}
+using wimpel::upper_copy;
 
 // A whole number, or 0 when the text is not one.
 int whole_number(std::string_view text)
@@ -52,10 +44,10 @@ Sizes sizes_of(const std::string& identifier, std::string_view computer)
     if (found <= 0)
         return sizes;
     sizes.general = whole_number(values[0]);
-    const std::string prefix = upper(computer) + "=";
+    const std::string prefix = upper_copy(computer) + "=";
     for (int k = 0; k < std::min(found, kSizeValues); ++k) {
         const std::string_view value = trimmed(values[static_cast<std::size_t>(k)]);
-        if (!computer.empty() && value.size() >= prefix.size() && upper(value.substr(0, prefix.size())) == prefix)
+        if (!computer.empty() && value.size() >= prefix.size() && upper_copy(value.substr(0, prefix.size())) == prefix)
             sizes.computer = whole_number(value.substr(prefix.size()));
     }
     return sizes;
@@ -129,12 +121,8 @@ void jurvak::FNDEXE(int run, std::string& program, int& status, int& exit_code)
 void jurvak::UTLVRS(std::string& name, std::string& description, std::string& version, std::string& information,
                     std::string& remark, std::string& date)
 {
-    name = "JURVAK";
-    description = "Utility module";
-    version = "8.2-02";
-    information.assign(1, ' ');
-    remark.assign(1, ' ');
-    date = " 3-NOV-2010";
+    wimpel::give_version({"JURVAK", "Utility module", "8.2-02", " ", " ", " 3-NOV-2010"}, name, description, version,
+                         information, remark, date);
 }
 
 void jurvak::LOGLIN(int flag, std::string_view line)

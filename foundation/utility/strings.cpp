@@ -6,17 +6,11 @@
 
 namespace {
 
-bool is_space(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 }  // namespace
 
-int jurvak::SafeStrLen(StringIn s)
-{
-    return s ? static_cast<int>(s->size()) : 0;
-}
+int jurvak::SafeStrLen(StringIn s) { return s ? static_cast<int>(s->size()) : 0; }
 
 jurvak::String jurvak::DupString(StringIn s)
 {
@@ -45,10 +39,7 @@ jurvak::String jurvak::ConcatStrings(StringIn a, StringIn b)
     return joined;
 }
 
-void jurvak::AppendString(String& slot, StringIn b)
-{
-    slot = ConcatStrings(slot ? StringIn(*slot) : std::nullopt, b);
-}
+void jurvak::AppendString(String& slot, StringIn b) { slot = ConcatStrings(slot ? StringIn(*slot) : std::nullopt, b); }
 
 bool jurvak::FreeString(String& slot)
 {
@@ -57,15 +48,9 @@ bool jurvak::FreeString(String& slot)
     return held;
 }
 
-void jurvak::ReplaceString(String& slot, String s)
-{
-    slot = std::move(s);
-}
+void jurvak::ReplaceString(String& slot, String s) { slot = std::move(s); }
 
-int jurvak::IsEmptyString(StringIn s)
-{
-    return !s || s->empty() ? 1 : 0;
-}
+int jurvak::IsEmptyString(StringIn s) { return !s || s->empty() ? 1 : 0; }
 
 int jurvak::IsBlankString(StringIn s)
 {

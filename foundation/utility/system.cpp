@@ -1,6 +1,7 @@
 #include "foundation/utility/jurvak.h"
 
 #include "foundation/callout/rosnak.h"
+#include "foundation/utility/state.h"
 #include "platform/system.h"
 
 #include <algorithm>
@@ -10,17 +11,8 @@
 
 namespace {
 
-struct SystemState {
-    std::optional<std::string> processor;     // CPUTYP's text once found
-    std::optional<std::string> os_version;    // OSVTXT's text once found
-    std::optional<std::int64_t> wall_start;   // WALLCS's start, in seconds
-};
-
-SystemState& system_state()
-{
-    static SystemState instance;
-    return instance;
-}
+using SystemState = jurvak::detail::SystemTexts;
+SystemState& system_state() { return jurvak::detail::state().system; }
 
 // The word-text form: at most count characters (and the limit of the text),
 // a single blank for nothing; count becomes the number handed back.
@@ -127,20 +119,11 @@ void jurvak::WALLCS(int& value)
     value = static_cast<int>((now - *state.wall_start) * 100 - value);
 }
 
-void jurvak::CPUCS(int& value)
-{
-    value = static_cast<int>(std::trunc(platform::cpu_seconds() * 100.0)) - value;
-}
+void jurvak::CPUCS(int& value) { value = static_cast<int>(std::trunc(platform::cpu_seconds() * 100.0)) - value; }
 
-void jurvak::ComputerNameText(std::string& text, int& count)
-{
-    hand_back(platform::computer_name(), 49, text, count);
-}
+void jurvak::ComputerNameText(std::string& text, int& count) { hand_back(platform::computer_name(), 49, text, count); }
 
-void jurvak::UserNameText(std::string& text, int& count)
-{
-    hand_back(platform::user_name(), 255, text, count);
-}
+void jurvak::UserNameText(std::string& text, int& count) { hand_back(platform::user_name(), 255, text, count); }
 
 void jurvak::ProcTypeText(std::string& text, int& count)
 {
@@ -150,9 +133,4 @@ void jurvak::ProcTypeText(std::string& text, int& count)
 void jurvak::OsVersionText(std::string& text, int& count)
 {
     hand_back(platform::os_version_text(), std::string::npos, text, count);
-}
-
-void jurvak::reset_system_for_tests()
-{
-    system_state() = SystemState{};
 }

@@ -23,20 +23,11 @@ std::string_view first_word(std::string_view text)
 
 }  // namespace
 
-int jurvak::TRMLEN(std::string_view text)
-{
-    return wimpel::TXTLEN(text);
-}
+int jurvak::TRMLEN(std::string_view text) { return wimpel::TXTLEN(text); }
 
-int jurvak::FNBPOS(std::string_view text)
-{
-    return wimpel::TXTLEN(text) == 0 ? -1 : wimpel::TXTFNB(text);
-}
+int jurvak::FNBPOS(std::string_view text) { return wimpel::TXTLEN(text) == 0 ? -1 : wimpel::TXTFNB(text); }
 
-char jurvak::UPCHAR(char c)
-{
-    return wimpel::upper(c);
-}
+char jurvak::UPCHAR(char c) { return wimpel::upper(c); }
 
 void jurvak::UPCASE(std::string& text)
 {
@@ -44,10 +35,7 @@ void jurvak::UPCASE(std::string& text)
         c = UPCHAR(c);
 }
 
-void jurvak::CAPWRD(std::string& text)
-{
-    wimpel::TXTADJ(text, "Initial");
-}
+void jurvak::CAPWRD(std::string& text) { wimpel::TXTADJ(text, "Initial"); }
 
 int jurvak::SAMWRD(std::string_view text1, std::string_view text2)
 {

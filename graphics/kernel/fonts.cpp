@@ -176,3 +176,8 @@ int kiro::detail::GLYPHD(int font, int code, int language, std::vector<GlyphPoin
     }
     return width;
 }
+
+void kiro::hardware_glyph(int code, int language, std::vector<GlyphPoint>& points)
+{
+    detail::GLYPH0(code, language, points);
+}

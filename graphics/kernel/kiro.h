@@ -148,6 +148,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kiro {
 
@@ -513,6 +514,17 @@ void FreeBlock(int handle);
 bool MoveWords(int handle, int position, std::span<std::uint32_t> words, int direction);
 std::uint32_t BITSET(std::uint32_t value, int bit);
 std::uint32_t BITCLR(std::uint32_t value, int bit);
+
+// --- Hardware font ----------------------------------------------------------------------
+// The points of a font-0 glyph in the national character set `language`, in
+// grid units from its origin on the baseline (x 0-4, capitals 6 high); pen 1
+// draws to the point, 0 moves. For drivers that draw text themselves.
+struct GlyphPoint {
+    int x;
+    int y;
+    int pen;
+};
+void hardware_glyph(int code, int language, std::vector<GlyphPoint>& points);
 
 // --- Test seams ----------------------------------------------------------------------------
 void set_local_time_for_tests(const std::tm& local);  // GetDateText's clock stands still

@@ -350,11 +350,7 @@ int FNTBYT(int n);
 // A glyph's points in its font's units, from its origin on the baseline:
 // font 0 in grid units (x 0-4, capitals 6 high), fonts 1-7 in units of a
 // 21-unit cell. Pen 1 draws to the point, 0 moves.
-struct GlyphPoint {
-    int x;
-    int y;
-    int pen;
-};
+using GlyphPoint = kiro::GlyphPoint;
 void GLYPH0(int code, int language, std::vector<GlyphPoint>& points);
 // Fonts 1-7: the points and the glyph's width in units.
 int GLYPHD(int font, int code, int language, std::vector<GlyphPoint>& points);

@@ -7,7 +7,7 @@
 #include "foundation/utility/jurvak.h"
 #include "platform/units.h"
 #include "store/dorvel.h"
-#include "tests/platform/system_test_support.h"
+#include "tests/support/files.h"
 
 #include <algorithm>
 #include <fstream>
@@ -16,7 +16,7 @@
 
 namespace {
 
-using system_test::TempDir;
+using support::TempDir;
 
 // A new model file in a temporary folder with three superelements under the
 // root of the assembly tree: the first-level superelement 1 (read from an

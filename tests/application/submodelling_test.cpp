@@ -9,7 +9,7 @@
 #include "application/state.h"
 #include "commandinput/vestul.h"
 #include "platform/units.h"
-#include "tests/platform/system_test_support.h"
+#include "tests/support/files.h"
 
 #include <array>
 #include <cerrno>
@@ -22,7 +22,7 @@
 
 namespace {
 
-using system_test::TempDir;
+using support::TempDir;
 using Entries = std::vector<std::array<int, 2>>;
 
 class SubModellingTest : public ApplicationTest {

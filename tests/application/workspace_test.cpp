@@ -1,13 +1,13 @@
 #include "application_fixture.h"
 
 #include "foundation/utility/jurvak.h"
-#include "tests/platform/system_test_support.h"
+#include "tests/support/files.h"
 
 #include <string>
 
-using system_test::ScopedEnv;
-using system_test::TempDir;
-using system_test::write_file;
+using support::ScopedEnv;
+using support::TempDir;
+using support::write_file;
 
 namespace {
 

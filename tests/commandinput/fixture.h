@@ -10,6 +10,7 @@
 #include "foundation/utility/jurvak.h"
 #include "platform/shell.h"
 #include "platform/units.h"
+#include "tests/support/stop_seam.h"
 
 #include <gtest/gtest.h>
 
@@ -53,8 +54,6 @@ protected:
         platform::CreateTextWindows("QUBRIX");
         zantip::reset_for_tests();
         rosnak::reset_for_tests();
-        jurvak::reset_run_state_for_tests();
-        jurvak::throw_on_exit_for_tests(true);
         int nstars = 5;
         int mstaru = 4;
         zantip::ZANTIP(0, nstars, mstaru);
@@ -70,7 +69,6 @@ protected:
         vestul::reset_for_tests();
         zantip::reset_for_tests();
         rosnak::reset_for_tests();
-        jurvak::reset_run_state_for_tests();
         platform::reset_shell_for_tests();
         platform::reset_for_tests();
         std::filesystem::remove_all(dir);
@@ -155,6 +153,9 @@ protected:
 
     std::filesystem::path dir;
     platform::RecordingShell* shell = nullptr;
+
+private:
+    support::ThrowingExit stop_seam_;  // a stop throws instead of ending the test
 };
 
 }  // namespace vestul_test

@@ -3,6 +3,7 @@
 
 #include "tests/datamodel/model_fixture.h"
 #include "tests/datamodel/stops.h"
+#include "tests/support/iterations.h"
 
 #include <gtest/gtest.h>
 
@@ -22,12 +23,6 @@ using Key = std::vector<std::int32_t>;
 namespace bt = pg::layout::btree;
 
 constexpr DataType kType = DataType::CompositeBtree;
-
-int iterations()
-{
-    const char* text = std::getenv("QUBRIX_TEST_ITERATIONS");
-    return text != nullptr ? std::max(1, std::atoi(text)) : 500;
-}
 
 std::vector<std::int32_t> node_words(Ptr node)
 {
@@ -274,7 +269,7 @@ void BtreeTest::random_workload()
                 last = it;
             return last;
         };
-        const int steps = 12 * iterations();
+        const int steps = 12 * support::iterations(500);
         for (int step = 0; step < steps; ++step) {
             const Key key = any_key();
             const int what = static_cast<int>(random() % 10);

@@ -2,6 +2,7 @@
 #include "datamodel/state.h"
 
 #include "tests/datamodel/model.h"
+#include "tests/support/iterations.h"
 
 #include <gtest/gtest.h>
 
@@ -11,12 +12,6 @@
 #include <string>
 
 namespace {
-
-int iterations()
-{
-    const char* text = std::getenv("QUBRIX_TEST_ITERATIONS");
-    return text ? std::max(1, std::atoi(text) / 10) : 50;
-}
 
 }  // namespace
 
@@ -30,11 +25,11 @@ TEST(NpgfilTest, DamagedFilesNeverCrashOrGetWritten)
     {
         TestModel model;
         model.close();
-        sound = system_test::read_file(model.path());
+        sound = support::read_file(model.path());
     }
     std::mt19937 random(11);
     int refused = 0, stopped = 0;
-    for (int round = 0; round < iterations(); ++round) {
+    for (int round = 0; round < std::max(1, support::iterations(500) / 10); ++round) {
         std::string bytes = sound;
         const int flips = 1 + static_cast<int>(random() % 4);
         for (int k = 0; k < flips; ++k) {
@@ -45,7 +40,7 @@ TEST(NpgfilTest, DamagedFilesNeverCrashOrGetWritten)
             bytes[at] = static_cast<char>(bytes[at] ^ (1 << (random() % 8)));
         }
         TestModel model(false);
-        system_test::write_file(model.path(), bytes);
+        support::write_file(model.path(), bytes);
         ASSERT_EQ(model.open(platform::Disposition::Old), 0);
         std::string program;
         int version = 0, ierr = 0;
@@ -61,7 +56,7 @@ TEST(NpgfilTest, DamagedFilesNeverCrashOrGetWritten)
         }
         dorvel::reset_for_tests();
         platform::close_unit(TestModel::kUnit);
-        EXPECT_EQ(system_test::read_file(model.path()), bytes) << "round " << round;
+        EXPECT_EQ(support::read_file(model.path()), bytes) << "round " << round;
     }
     RecordProperty("refused", refused);
     RecordProperty("stopped", stopped);

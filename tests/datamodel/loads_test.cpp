@@ -2,6 +2,7 @@
 #include "datamodel/loads.h"
 
 #include "tests/datamodel/superelement_model.h"
+#include "tests/support/iterations.h"
 
 #include <gtest/gtest.h>
 
@@ -409,12 +410,6 @@ TEST(LoadTest, KindsOfOtherProgramsStop)
               (Lines{"      This routine was missing when linking", "      this program."}));
 }
 
-int iterations()
-{
-    const char* text = std::getenv("QUBRIX_TEST_ITERATIONS");
-    return text != nullptr ? std::max(1, std::atoi(text)) : 400;
-}
-
 // Random loads made and deleted against a plain model of what must be there:
 // per (load case, kind, node) the entries by key in creation order. Kind 2
 // loads take one index word, kind 3 loads three.
@@ -459,7 +454,7 @@ TEST(LoadTest, RandomLoadsMatchAPlainModel)
         ASSERT_EQ(counts(), want);
     };
 
-    for (int step = 0; step < iterations(); ++step) {
+    for (int step = 0; step < support::iterations(400); ++step) {
         SCOPED_TRACE(testing::Message() << "step " << step);
         const int number = 1 + pick(3), kind = 2 + pick(2), i = pick(4);
         auto& chains = expected[{number, kind, i}];

@@ -8,7 +8,7 @@
 #include "store/dorvel.h"
 
 #include "tests/datamodel/stops.h"
-#include "tests/platform/system_test_support.h"
+#include "tests/support/files.h"
 
 #include <gtest/gtest.h>
 
@@ -47,21 +47,7 @@ public:
     static void set_up_descriptors()
     {
         pg::reset_for_tests();
-        pg::NCMADM(kProgram, kVersion, 100, 100, 1, 1, 4);
-        pg::NCMBND(kProgram, 1, 1);
-        pg::NCMDEP(kProgram, 1, 1);
-        pg::NCMECC(kProgram, 1, 1);
-        pg::NCMEL(kProgram, 1, 1, 10000000);
-        pg::NCMHNG(kProgram, 1, 1);
-        pg::NCMLOD(kProgram, 1, 1);
-        pg::NCMMAT(kProgram, 1, 1);
-        pg::NCMNOD(kProgram, 1, 1);
-        pg::NCMSCT(kProgram, 1, 1);
-        pg::NCMTRN(kProgram, 1, 1);
-        pg::NCMSEQ(kProgram, 1, 1);
-        pg::NCMICO(kProgram, 1, 1);
-        pg::NCMARR(kProgram, 1, 1);
-        pg::NCMSET(kProgram, 1, 1);
+        pg::declare_all_types(kProgram, kVersion, 1, 1, 4, 10000000);
     }
 
     // Opens the model file on the test's unit as a direct-access file.
@@ -97,5 +83,5 @@ public:
 
     std::string path() const { return dir / "model.qdb"; }
 
-    system_test::TempDir dir;
+    support::TempDir dir;
 };

@@ -4,6 +4,7 @@
 
 #include "tests/datamodel/model_fixture.h"
 #include "tests/datamodel/stops.h"
+#include "tests/support/iterations.h"
 
 #include <gtest/gtest.h>
 
@@ -24,12 +25,6 @@ using pg::DataType;
 using pg::Nodext;
 using pg::Ptr;
 using pg::Xyz;
-
-int iterations()
-{
-    const char* text = std::getenv("QUBRIX_TEST_ITERATIONS");
-    return text != nullptr ? std::max(1, std::atoi(text)) : 500;
-}
 
 // A superelement directory of this program (switches 1, 3 and 6) with its
 // node data-types defined, and the node tolerance the settings would give.
@@ -86,7 +81,7 @@ TEST_F(NodeTest, InternalNumbersStayDenseUnderRandomDeletes)
     std::mt19937 random(2024);
     std::vector<Ptr> by_number;  // by_number[i] has number i + 1
     std::int32_t external = 0;
-    const int steps = 2 * iterations();
+    const int steps = 2 * support::iterations(500);
     for (int step = 0; step < steps; ++step) {
         if (by_number.empty() || random() % 3 != 0) {
             by_number.push_back(node({1, 0, ++external}));
@@ -396,7 +391,7 @@ void CoordinateTest::moves_and_deletes()
     std::vector<Ptr> nodes;
     std::int32_t external = 0;
     pg::NODDST(1);
-    const int steps = iterations();
+    const int steps = support::iterations(500);
     for (int step = 0; step < steps; ++step) {
         if (step == steps / 3)
             pg::NODDST(0);  // changes now leave the tree behind ...

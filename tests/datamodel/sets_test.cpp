@@ -1,6 +1,7 @@
 #include "datamodel/pg.h"
 #include "datamodel/support.h"
 #include "tests/datamodel/selected_model.h"
+#include "tests/support/iterations.h"
 
 #include <gtest/gtest.h>
 
@@ -20,13 +21,6 @@ using Members = std::vector<std::int32_t>;
 
 constexpr std::int32_t kNodes = 10;
 constexpr std::int32_t kElements = 20;
-
-int iterations()
-{
-    const char* text = std::getenv("QUBRIX_TEST_ITERATIONS");
-    const int n = text != nullptr ? std::atoi(text) : 0;
-    return n > 0 ? n : 200;
-}
 
 class Sets : public SelectedModel {
 protected:
@@ -283,7 +277,7 @@ TEST_F(Sets, OperationsMatchStdSetOnRandomMembers)
     std::vector<std::array<std::set<std::int32_t>, 2>> want(kCount);
     for (int i = 0; i < kCount; ++i)
         sets.push_back(make_set());
-    const int steps = std::max(iterations() / 5, 20);
+    const int steps = std::max(support::iterations(200) / 5, 20);
     for (int step = 0; step < steps; ++step) {
         const int x = static_cast<int>(random() % kCount);
         const int y = static_cast<int>(random() % kCount);

@@ -113,7 +113,7 @@ TEST(NpgfilTest, AFileThatIsNotAModelIsRefusedAndLeftUnwritten)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TestModel model(false);
-        system_test::write_file(model.path(), c.bytes);
+        support::write_file(model.path(), c.bytes);
         ASSERT_EQ(model.open(platform::Disposition::Old), 0);
         std::string program;
         int version = 0, ierr = 0;
@@ -131,7 +131,7 @@ TEST(NpgfilTest, AFileThatIsNotAModelIsRefusedAndLeftUnwritten)
         dorvel::SAVFIL();
         dorvel::CLSFIL(TestModel::kUnit, -1);
         platform::close_unit(TestModel::kUnit);
-        EXPECT_EQ(system_test::read_file(model.path()), c.bytes);
+        EXPECT_EQ(support::read_file(model.path()), c.bytes);
         std::int32_t ivalue = 0;
         float rvalue = 0;
         pg::GDBVDT(ivalue, 1, rvalue, 1, ierr);

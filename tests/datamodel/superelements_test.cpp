@@ -3,6 +3,7 @@
 #include "foundation/btindex/btindex.h"
 #include "tests/datamodel/model.h"
 #include "tests/datamodel/reopen.h"
+#include "tests/support/iterations.h"
 
 #include <gtest/gtest.h>
 
@@ -19,13 +20,6 @@
 namespace {
 
 using pg::Ptr;
-
-int iterations()
-{
-    const char* text = std::getenv("QUBRIX_TEST_ITERATIONS");
-    const int n = text != nullptr ? std::atoi(text) : 0;
-    return n > 0 ? n : 200;
-}
 
 Ptr occurrence(std::int32_t type, std::int32_t index)
 {
@@ -529,7 +523,7 @@ TEST(AssemblyTree, RandomSequenceMatchesAnInMemoryTreeAcrossReopens)
     TestModel model(true, 50);
     TreeModel want;
     std::mt19937 random(1234);
-    const int steps = iterations();
+    const int steps = support::iterations(200);
     constexpr int kTypes = 12;
     int ierr = 0;
     for (int step = 0; step < steps; ++step) {
@@ -637,9 +631,9 @@ TEST(Selection, ADamagedDirectorySelectsNoneAndCanBeDeleted)
     ASSERT_EQ(ierr, 0);
     const int damaged = pg::state().current_directory;
     model.close();
-    std::string bytes = system_test::read_file(model.path());
+    std::string bytes = support::read_file(model.path());
     std::fill_n(bytes.begin() + (damaged - 1) * dorvel::kBytesPerRecord + 4 * (dorvel::kCheckWord - 1), 4, '\0');
-    system_test::write_file(model.path(), bytes);
+    support::write_file(model.path(), bytes);
     reopen(model);
 
     pg::CURSEL(4, 0, ierr);

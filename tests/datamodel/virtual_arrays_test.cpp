@@ -4,6 +4,7 @@
 
 #include "tests/datamodel/model_fixture.h"
 #include "tests/datamodel/stops.h"
+#include "tests/support/iterations.h"
 
 #include <gtest/gtest.h>
 
@@ -17,12 +18,6 @@ namespace {
 
 using pg::DataType;
 using pg::Ptr;
-
-int iterations()
-{
-    const char* text = std::getenv("QUBRIX_TEST_ITERATIONS");
-    return text != nullptr ? std::max(1, std::atoi(text)) : 500;
-}
 
 // Words 0 .. 2 of a page and its length.
 struct PageHead {
@@ -177,7 +172,7 @@ TEST_F(SmallPoolVirtualArrayTest, MatchesAMapUnderRandomWorkloadsWithFewBuffers)
 void VirtualArrayTest::random_workload()
 {
     std::mt19937 random(1357);
-    const int rounds = iterations();
+    const int rounds = support::iterations(500);
     for (int spread : {50, 3000, 400000}) {
         SCOPED_TRACE(spread);
         int slot = open();

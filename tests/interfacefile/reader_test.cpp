@@ -6,7 +6,7 @@
 #include "foundation/utility/jurvak.h"
 #include "store/dorvel.h"
 #include "tests/application/application_fixture.h"
-#include "tests/platform/system_test_support.h"
+#include "tests/support/files.h"
 #include "tools/ifbuild/builder.h"
 
 #include <algorithm>
@@ -16,7 +16,7 @@
 
 namespace {
 
-using system_test::TempDir;
+using support::TempDir;
 
 constexpr int kModelUnit = 12;
 constexpr int kReadUnit = 21;

@@ -1,4 +1,5 @@
 #include "platform/shell.h"
+#include "tests/support/iterations.h"
 
 #include <gtest/gtest.h>
 
@@ -9,12 +10,6 @@
 using namespace std::string_literals;
 
 namespace {
-
-int iterations()
-{
-    const char* text = std::getenv("QUBRIX_TEST_ITERATIONS");
-    return text != nullptr ? std::max(1, std::atoi(text)) : 100;
-}
 
 std::string line_of(char fill, std::size_t width)
 {
@@ -96,7 +91,7 @@ TEST(AppendTextTest, RandomLinesStayWithinTheLimitAndEndWithTheNewest)
     std::uniform_int_distribution<int> width(0, 300);
     std::string window;
     const std::size_t limit = 2000;
-    for (int i = 0; i < iterations() * 20; ++i) {
+    for (int i = 0; i < support::iterations(100) * 20; ++i) {
         const std::string added =
             std::string(static_cast<std::size_t>(width(random)), static_cast<char>('a' + i % 26)) +
             "\n";

@@ -1,13 +1,13 @@
 #include "platform/system.h"
 
-#include "system_test_support.h"
+#include "tests/support/files.h"
 
 #include <gtest/gtest.h>
 
-using system_test::ScopedCwd;
-using system_test::ScopedEnv;
-using system_test::TempDir;
-using system_test::write_file;
+using support::ScopedCwd;
+using support::ScopedEnv;
+using support::TempDir;
+using support::write_file;
 
 TEST(IniReadTest, MatchesSectionsAndKeysIgnoringCaseAndTidiesTheValue)
 {

@@ -1,6 +1,6 @@
 #include "platform/system.h"
 
-#include "system_test_support.h"
+#include "tests/support/files.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,9 @@
 #include <chrono>
 #include <thread>
 
-using system_test::TempDir;
-using system_test::read_file;
-using system_test::write_script;
+using support::TempDir;
+using support::read_file;
+using support::write_script;
 
 namespace {
 
@@ -59,7 +59,7 @@ TEST(RunProgramTest, HandsEachArgumentOverVerbatimWithoutAShell)
 TEST(RunProgramTest, CannotStartWhatIsMissingOrNotExecutable)
 {
     TempDir dir;
-    system_test::write_file(dir / "plain", "exit 0\n");
+    support::write_file(dir / "plain", "exit 0\n");
     for (const std::string& path : {dir / "missing", dir / "plain", dir.path().string(), std::string()}) {
         SCOPED_TRACE(path);
         const std::string argv[] = {path};

@@ -1,4 +1,5 @@
 #include "renumbering/renumbering.h"
+#include "tests/support/iterations.h"
 
 #include <gtest/gtest.h>
 
@@ -122,12 +123,6 @@ Graph complete(int n)
         for (int b = a + 1; b <= n; ++b)
             edges.emplace_back(a, b);
     return Graph(n, edges);
-}
-
-int iterations()
-{
-    const char* text = std::getenv("QUBRIX_TEST_ITERATIONS");
-    return text != nullptr ? std::max(1, std::atoi(text)) : 100;
 }
 
 TEST(GpskcaTest, NumbersAScrambledPathAlongItsLengthInBothModes)
@@ -476,7 +471,7 @@ TEST(GpskcaTest, StructuredGraphsKeepTheInvariants)
 TEST(GpskcaTest, RandomGraphsKeepTheInvariants)
 {
     std::mt19937 random(2024);
-    const int count = iterations();
+    const int count = support::iterations(100);
     for (int i = 0; i < count; ++i) {
         const int n = 1 + static_cast<int>(random() % 40);
         const int m = static_cast<int>(random() % (3 * n));
@@ -501,7 +496,7 @@ TEST(GpskcaTest, RandomGraphsKeepTheInvariants)
 TEST(GpskcaTest, AnyWorkLengthGivesAnOrderingWithinItOrASpaceError)
 {
     std::mt19937 random(101);
-    const int count = iterations();
+    const int count = support::iterations(100);
     for (int i = 0; i < count; ++i) {
         const int n = 1 + static_cast<int>(random() % 60);
         std::set<Edge> unique;
@@ -540,7 +535,7 @@ TEST(GpskcaTest, ListsThatAreNotSymmetricGiveAnOrderingOrAnInputError)
     // Each vertex gets neighbours drawn on its own, so j may list i without i
     // listing j. The run must end in a numbering or an input error code.
     std::mt19937 random(1976);
-    const int count = iterations();
+    const int count = support::iterations(100);
     for (int i = 0; i < count; ++i) {
         const int n = 2 + static_cast<int>(random() % 20);
         std::vector<int> degree, rstart, connec;

@@ -7,7 +7,7 @@
 #include "foundation/memory/hosper.h"
 #include "foundation/utility/jurvak.h"
 #include "tests/application/assembly_fixture.h"
-#include "tests/platform/system_test_support.h"
+#include "tests/support/files.h"
 
 #include <cstdint>
 #include <numeric>
@@ -239,11 +239,11 @@ TEST_F(RenumberingModelTest, TheOptimiserWithoutMemoryChangesNothing)
 
     // A configured size below the need is refused before anything is taken;
     // exactly the need passes.
-    system_test::TempDir config_dir;
-    system_test::ScopedEnv config("TARNO_CONFIG", (config_dir / "tarno.cfg").c_str());
+    support::TempDir config_dir;
+    support::ScopedEnv config("TARNO_CONFIG", (config_dir / "tarno.cfg").c_str());
     for (const char* size : {"891", "892"}) {
         SCOPED_TRACE(size);
-        system_test::write_file(config_dir / "tarno.cfg", std::string("MSIZE ") + size + "\n");
+        support::write_file(config_dir / "tarno.cfg", std::string("MSIZE ") + size + "\n");
         jurvak::reset_configuration_for_tests();
         renumbering::OPTELM(1, 0, 2000000000, status);
         EXPECT_EQ(status, size == std::string("891") ? -3 : 0);

@@ -6,7 +6,7 @@
 #include "foundation/utility/jurvak.h"
 #include "store/dorvel.h"
 #include "tests/application/application_fixture.h"
-#include "tests/platform/system_test_support.h"
+#include "tests/support/files.h"
 
 #include <gtest/gtest.h>
 
@@ -84,7 +84,7 @@ protected:
         return f;
     }
 
-    system_test::TempDir dir_;
+    support::TempDir dir_;
 };
 
 TEST_F(DofstaTest, CountsByCodeAndSpansInFreeDegreesOfFreedom)

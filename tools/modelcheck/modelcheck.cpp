@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -79,8 +78,8 @@ private:
                 return;
             }
             if (w(next, dorvel::kRingPrevious) != record)
-                problem() << "directory " << next << ": previous "
-                          << w(next, dorvel::kRingPrevious) << ", reached from " << record;
+                problem() << "directory " << next << ": previous " << w(next, dorvel::kRingPrevious)
+                          << ", reached from " << record;
             if (next == 1)
                 return;
             if (visited.count(next) != 0) {
@@ -88,8 +87,7 @@ private:
                 return;
             }
             if (w(next, dorvel::kCheckWord) != next) {
-                problem() << "directory " << next << ": check word "
-                          << w(next, dorvel::kCheckWord);
+                problem() << "directory " << next << ": check word " << w(next, dorvel::kCheckWord);
                 return;
             }
             claim(next, "directory " + std::to_string(next));
@@ -115,14 +113,12 @@ private:
             return;
         }
         if (first != dorvel::kEntryWords * types + 12)
-            problem() << name << ": list area starts at " << first << ", not "
-                      << dorvel::kEntryWords * types + 12;
+            problem() << name << ": list area starts at " << first << ", not " << dorvel::kEntryWords * types + 12;
         if (last < first - 1 || last > kWordsPerRecord) {
             problem() << name << ": last list word " << last;
             return;
         }
-        if (record != 1 && (w(record, dorvel::kFreeHead) != -1 ||
-                            w(record, dorvel::kRecordCount) != -1))
+        if (record != 1 && (w(record, dorvel::kFreeHead) != -1 || w(record, dorvel::kRecordCount) != -1))
             problem() << name << ": main-only words set";
         int previous_start = first;
         int previous_type = 0;
@@ -130,8 +126,7 @@ private:
             const int e = dorvel::kEntryWords * j + dorvel::kTableStart;
             const int start = w(record, e);
             if (start < previous_start || start > last + 1)
-                problem() << name << ": list start " << start << " at word " << e
-                          << " out of order";
+                problem() << name << ": list start " << start << " at word " << e << " out of order";
             previous_start = start;
             if (j == types) {
                 if (start != last + 1)
@@ -163,16 +158,14 @@ private:
             const int index = (position - 1) / kWordsPerRecord;
             if (position < 1 || position > top || index >= static_cast<int>(records.size()))
                 return 0;
-            return checker->w(records[static_cast<std::size_t>(index)],
-                              (position - 1) % kWordsPerRecord + 1);
+            return checker->w(records[static_cast<std::size_t>(index)], (position - 1) % kWordsPerRecord + 1);
         }
     };
 
     void check_type(int record, int e)
     {
         const int type = w(record, e + dorvel::kEntryType);
-        const std::string name =
-            "directory " + std::to_string(record) + " type " + std::to_string(type);
+        const std::string name = "directory " + std::to_string(record) + " type " + std::to_string(type);
         const int attribute = w(record, e + dorvel::kEntryAttribute);
         const int created = w(record, e + dorvel::kEntryCreated);
         const int deleted = w(record, e + dorvel::kEntryDeleted);
@@ -193,10 +186,9 @@ private:
         const int keyed = static_cast<int>(list.size()) - data_records;
         const int per_key = keys > 0 ? keyed / keys : 0;
         if (keyed < 0 || (keys == 0 && keyed != 0) || (keys > 0 && keyed % keys != 0) ||
-            (keys > 0 && created > 0 &&
-             std::int64_t{per_key} * kWordsPerRecord < 2 * std::int64_t{created})) {
-            problem() << name << ": " << list.size() << " records for top " << top << ", "
-                      << keys << " keys, " << created << " created";
+            (keys > 0 && created > 0 && std::int64_t{per_key} * kWordsPerRecord < 2 * std::int64_t{created})) {
+            problem() << name << ": " << list.size() << " records for top " << top << ", " << keys << " keys, "
+                      << created << " created";
             return;
         }
         Area data{this, std::vector<int>(list.begin() + keyed, list.end()), top};
@@ -231,13 +223,11 @@ private:
             ++live;
             const int own_at = pointer + 1 + 2 * links + length;
             if (own && data.at(own_at) != pointer)
-                problem() << name << ": instance " << pointer << " holds own pointer "
-                          << data.at(own_at);
+                problem() << name << ": instance " << pointer << " holds own pointer " << data.at(own_at);
         }
         if (live != created - deleted || static_cast<int>(headers.size()) - live != deleted)
             problem() << name << ": " << live << " live and " << headers.size() - live
-                      << " deleted instances, counts say " << created - deleted << " and "
-                      << deleted;
+                      << " deleted instances, counts say " << created - deleted << " and " << deleted;
         if (links)
             check_two_way_list(name, data, headers, live);
         if ((attribute & dorvel::kIsTreeNode) != 0 && length && own && !links && keys == 0)
@@ -246,23 +236,20 @@ private:
             check_gap_chain(name, data, headers, deleted);
         std::vector<Area> key_areas;
         for (int k = 1; k <= keys; ++k) {
-            key_areas.push_back(Area{this,
-                                     std::vector<int>(list.begin() + (k - 1) * per_key,
-                                                      list.begin() + k * per_key),
-                                     2 * created});
-            check_key(name, k, key_areas.back(), data, headers, 1 + 2 * links + length + own + k - 1,
-                      created - deleted, created);
+            key_areas.push_back(
+                Area{this, std::vector<int>(list.begin() + (k - 1) * per_key, list.begin() + k * per_key), 2 * created});
+            check_key(name, k, key_areas.back(), data, headers, 1 + 2 * links + length + own + k - 1, created - deleted,
+                      created);
         }
         // Every key keeps the deleted pairs in key 1's order.
         for (int k = 2; k <= keys; ++k)
             for (int p = created - deleted + 1; p <= created; ++p)
                 if (key_areas[static_cast<std::size_t>(k - 1)].at(2 * p) != key_areas[0].at(2 * p))
-                    problem() << name << " key " << k << ": deleted pair " << p
-                              << " out of key 1's order";
+                    problem() << name << " key " << k << ": deleted pair " << p << " out of key 1's order";
     }
 
-    void check_two_way_list(const std::string& name, const Area& data,
-                            const std::map<int, std::int32_t>& headers, int live)
+    void check_two_way_list(const std::string& name, const Area& data, const std::map<int, std::int32_t>& headers,
+                            int live)
     {
         int previous = 1;
         int node = data.at(3);  // word 2 of the first instance: the head
@@ -274,21 +261,19 @@ private:
                 return;
             }
             if (data.at(node + 1) != previous)
-                problem() << name << ": instance " << node << " links back to "
-                          << data.at(node + 1) << ", not " << previous;
+                problem() << name << ": instance " << node << " links back to " << data.at(node + 1) << ", not "
+                          << previous;
             previous = node;
             node = data.at(node + 2);
         }
         if (count != live || data.at(2) != previous)
-            problem() << name << ": two-way list holds " << count << " of " << live
-                      << ", tail " << data.at(2);
+            problem() << name << ": two-way list holds " << count << " of " << live << ", tail " << data.at(2);
     }
 
     // AVL instances: roots hold one data word, nodes the node words; every
     // tree is linked both ways, ordered, with true and balanced heights, and
     // a node in no tree is detached.
-    void check_avl_trees(const std::string& name, const Area& data,
-                         const std::map<int, std::int32_t>& headers)
+    void check_avl_trees(const std::string& name, const Area& data, const std::map<int, std::int32_t>& headers)
     {
         constexpr int kData = 3;  // header, length word, own pointer
         const auto word = [&](int handle, int i) { return data.at(handle - 8 + kData + i); };
@@ -342,8 +327,8 @@ private:
                             return;
                         }
                         if (word(child, 0) != node || word(child, 1) != side)
-                            problem() << tree << ": node " << child << " links back to "
-                                      << word(child, 0) << " side " << word(child, 1);
+                            problem() << tree << ": node " << child << " links back to " << word(child, 0) << " side "
+                                      << word(child, 1);
                         stack.push_back({child, false});
                     }
                     continue;
@@ -353,8 +338,8 @@ private:
                     const int child = word(node, 2 + s);
                     heights[s] = child == -1 ? 0 : height[child];
                     if (word(node, 4 + s) != heights[s])
-                        problem() << tree << ": node " << node << " stores height "
-                                  << word(node, 4 + s) << ", subtree has " << heights[s];
+                        problem() << tree << ": node " << node << " stores height " << word(node, 4 + s)
+                                  << ", subtree has " << heights[s];
                 }
                 if (heights[0] - heights[1] > 1 || heights[1] - heights[0] > 1)
                     problem() << tree << ": node " << node << " out of balance";
@@ -381,13 +366,12 @@ private:
                 problem() << tree << ": root " << top << " has a parent";
         }
         for (int node : nodes)
-            if (placed.count(node) == 0 &&
-                (word(node, 0) != -1 || word(node, 2) != -1 || word(node, 3) != -1))
+            if (placed.count(node) == 0 && (word(node, 0) != -1 || word(node, 2) != -1 || word(node, 3) != -1))
                 problem() << name << ": node " << node << " in no tree but linked";
     }
 
-    void check_gap_chain(const std::string& name, const Area& data,
-                         const std::map<int, std::int32_t>& headers, int deleted)
+    void check_gap_chain(const std::string& name, const Area& data, const std::map<int, std::int32_t>& headers,
+                         int deleted)
     {
         int count = 0;
         int previous_size = 0;
@@ -407,8 +391,7 @@ private:
                 problem() << name << ": size chain not increasing at " << gap;
             previous_size = size;
             for (int same = data.at(gap + 3); same != -1; same = data.at(same + 3)) {
-                if (!is_gap(same) || data.at(same + 1) != size || data.at(same + 2) != 0 ||
-                    ++count > deleted) {
+                if (!is_gap(same) || data.at(same + 1) != size || data.at(same + 2) != 0 || ++count > deleted) {
                     problem() << name << ": same-size chain of " << gap << " reaches " << same;
                     return;
                 }
@@ -419,8 +402,7 @@ private:
     }
 
     void check_key(const std::string& name, int key, const Area& area, const Area& data,
-                   const std::map<int, std::int32_t>& headers, int key_word, int live,
-                   int created)
+                   const std::map<int, std::int32_t>& headers, int key_word, int live, int created)
     {
         const std::string what = name + " key " + std::to_string(key);
         std::set<int> named;
@@ -441,8 +423,8 @@ private:
                     continue;
                 }
                 if (data.at(pointer + key_word) != value)
-                    problem() << what << ": pair " << p << " holds " << value << ", instance "
-                              << pointer << " holds " << data.at(pointer + key_word);
+                    problem() << what << ": pair " << p << " holds " << value << ", instance " << pointer << " holds "
+                              << data.at(pointer + key_word);
             } else {
                 const auto it = headers.find(pointer);
                 if (it == headers.end() || it->second >= 0)
@@ -476,8 +458,7 @@ private:
             const int last = w(record, dorvel::kListLast);
             if (last >= first) {
                 if (first < 5 || last > kWordsPerRecord) {
-                    problem() << "free record " << record << ": sub-list " << first << ".."
-                              << last;
+                    problem() << "free record " << record << ": sub-list " << first << ".." << last;
                 } else {
                     const std::size_t before = pending_.size();
                     for (int i = first; i <= last && pending_.size() - before < 10; ++i)
@@ -506,10 +487,7 @@ public:
 
 }  // namespace
 
-int modelcheck::Image::records() const
-{
-    return static_cast<int>(bytes_.size() / dorvel::kBytesPerRecord);
-}
+int modelcheck::Image::records() const { return static_cast<int>(bytes_.size() / dorvel::kBytesPerRecord); }
 
 std::int32_t modelcheck::Image::word(int record, int w) const
 {
@@ -526,11 +504,21 @@ bool modelcheck::load(const std::string& path, std::vector<std::byte>& bytes, st
         error = "cannot open " + path;
         return false;
     }
-    const std::vector<char> chars((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // One sized read for a file; a stream without a size (a pipe) is read in
+    // pieces until its end.
     bytes.clear();
-    bytes.reserve(chars.size());
-    for (char c : chars)
-        bytes.push_back(static_cast<std::byte>(c));
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    in.clear();  // a pipe cannot seek: read it from where it stands
+    in.seekg(0, std::ios::beg);
+    in.clear();
+    const std::size_t piece = size > 0 ? static_cast<std::size_t>(size) : std::size_t{1} << 20;
+    while (in && in.peek() != std::char_traits<char>::eof()) {
+        const std::size_t had = bytes.size();
+        bytes.resize(had + piece);
+        in.read(reinterpret_cast<char*>(bytes.data() + had), static_cast<std::streamsize>(piece));
+        bytes.resize(had + static_cast<std::size_t>(in.gcount()));
+    }
     return true;
 }
 
@@ -546,8 +534,8 @@ std::uint64_t little_endian(const std::vector<std::byte>& bytes, std::size_t at,
 
 }  // namespace
 
-modelcheck::JournalState modelcheck::roll_back(const std::vector<std::byte>& journal,
-                                               std::vector<std::byte>& bytes, std::string& note)
+modelcheck::JournalState modelcheck::roll_back(const std::vector<std::byte>& journal, std::vector<std::byte>& bytes,
+                                               std::string& note)
 {
     constexpr std::size_t kHeader = dorvel::kJournalHeaderBytes;
     constexpr std::size_t kSlot = dorvel::kJournalSlotBytes;
@@ -733,17 +721,16 @@ std::string modelcheck::dump(const Image& image)
     std::set<int> visited;
     while (visited.insert(record).second && record >= 1 && record <= image.records()) {
         const int types = image.word(record, dorvel::kTypeCount);
-        out << "directory " << record << ": identifier " << image.word(record, dorvel::kIdentifier)
-            << ", types " << types << ", list words " << image.word(record, dorvel::kListFirst)
-            << ".." << image.word(record, dorvel::kListLast) << "\n";
+        out << "directory " << record << ": identifier " << image.word(record, dorvel::kIdentifier) << ", types "
+            << types << ", list words " << image.word(record, dorvel::kListFirst) << ".."
+            << image.word(record, dorvel::kListLast) << "\n";
         for (int j = 0; j < types && j < 1819; ++j) {
             const int e = dorvel::kEntryWords * j + dorvel::kTableStart;
             const int type = image.word(record, e + dorvel::kEntryType);
             out << "  type " << type;
             if (const std::string_view name = pg::type_name(type); !name.empty())
                 out << " (" << name << ")";
-            out << ": attribute "
-                << image.word(record, e + dorvel::kEntryAttribute) << ", created "
+            out << ": attribute " << image.word(record, e + dorvel::kEntryAttribute) << ", created "
                 << image.word(record, e + dorvel::kEntryCreated) << ", deleted "
                 << image.word(record, e + dorvel::kEntryDeleted) << ", top "
                 << image.word(record, e + dorvel::kEntryTop) << ", records";

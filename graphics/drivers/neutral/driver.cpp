@@ -6,7 +6,6 @@
 
 #include "graphics/drivers/common/kirodrv.h"
 #include "graphics/kernel/kiro.h"
-#include "graphics/kernel/state.h"
 
 #include <algorithm>
 #include <array>
@@ -31,9 +30,12 @@ constexpr std::array<Element, 4> kDashDot = {{{0.25, 2}, {0.125, 3}, {0.0, 2}, {
 std::span<const Element> pattern_of(int type)
 {
     switch (type) {
-    case 3: return kDots;
-    case 4: return kDashes;
-    default: return kDashDot;
+    case 3:
+        return kDots;
+    case 4:
+        return kDashes;
+    default:
+        return kDashDot;
     }
 }
 
@@ -174,15 +176,15 @@ void text(const kiro::DriverBlock& block)
         const double h = cross / length * d.height_factor;
         const double slant = (ux * dx + uy * dy) / cross;
         const double c = dx / length, sn = dy / length;
-        std::vector<kiro::detail::GlyphPoint> points;
+        std::vector<kiro::GlyphPoint> points;
         for (int i = 0; i < n; ++i) {
             if (1 + i / 2 >= block.word_count)
                 break;
             const std::uint32_t word = block.words[static_cast<std::size_t>(1 + i / 2)];
             const int code = static_cast<int>((i % 2 == 0 ? word >> 8 : word) & 127u);
             const Point origin{s.x + dx * i / n, s.y + dy * i / n};
-            kiro::detail::GLYPH0(code, d.national, points);
-            for (const kiro::detail::GlyphPoint& g : points) {
+            kiro::hardware_glyph(code, d.national, points);
+            for (const kiro::GlyphPoint& g : points) {
                 const double cu = g.x * w / 4.0, cv = g.y * h / 6.0;
                 const double along = cu + cv * slant;
                 pen_move({origin.x + along * c - cv * sn, origin.y + along * sn + cv * c}, g.pen == 1 ? 2 : 3);
@@ -211,24 +213,47 @@ void instruction(kiro::DriverBlock& block)
     switch (block.opcode()) {
     case 4:
         switch (sub) {
-        case 6: d.marker_size = real(1) <= 0.00001 ? 0.1 : d.U * real(1) * 0.5; break;
-        case 7: d.width_factor = real(1); d.height_factor = real(2); break;
-        case 8: case 9: d.viewport = {real(1), real(2), real(3), real(4)}; d.mapping_stale = true; break;
-        case 10: case 11: d.window = {real(1), real(2), real(3), real(4)}; d.mapping_stale = true; break;
-        default: break;
+        case 6:
+            d.marker_size = real(1) <= 0.00001 ? 0.1 : d.U * real(1) * 0.5;
+            break;
+        case 7:
+            d.width_factor = real(1);
+            d.height_factor = real(2);
+            break;
+        case 8:
+        case 9:
+            d.viewport = {real(1), real(2), real(3), real(4)};
+            d.mapping_stale = true;
+            break;
+        case 10:
+        case 11:
+            d.window = {real(1), real(2), real(3), real(4)};
+            d.mapping_stale = true;
+            break;
+        default:
+            break;
         }
         break;
     case 5:
         switch (sub) {
-        case 0: case 1: case 2:
+        case 0:
+        case 1:
+        case 2:
             d.current = limited(mapped(block));
             d.last = d.current;
             d.move_pending = true;
             break;
-        case 3: draw_to(mapped(block)); break;
-        case 5: d.second = mapped(block); break;
-        case 9: d.third = mapped(block); break;
-        default: break;
+        case 3:
+            draw_to(mapped(block));
+            break;
+        case 5:
+            d.second = mapped(block);
+            break;
+        case 9:
+            d.third = mapped(block);
+            break;
+        default:
+            break;
         }
         break;
     case 7:
@@ -237,14 +262,21 @@ void instruction(kiro::DriverBlock& block)
         break;
     case 8:
         switch (sub) {
-        case 0: marker(value); break;
-        case 1: d.line_type = value; break;
+        case 0:
+            marker(value);
+            break;
+        case 1:
+            d.line_type = value;
+            break;
         case 4:
             if (value != 255)
                 d.frame_pending = true;
             break;
-        case 12: d.national = std::clamp(value, 0, kirodrv::kNationalSets - 1); break;
-        default: break;
+        case 12:
+            d.national = std::clamp(value, 0, kirodrv::kNationalSets - 1);
+            break;
+        default:
+            break;
         }
         break;
     case 10:
@@ -295,7 +327,9 @@ void control(kiro::DriverBlock& block)
         block.set_param(6, 1);
         break;
     }
-    case 'A' % 64: describe(block); break;
+    case 'A' % 64:
+        describe(block);
+        break;
     case 'C' % 64:
         // A plot file that cannot be written: the kernel's error 23, severity 3.
         block.set_param(1, plot_status() != 0 ? 233 : 0);

@@ -3,6 +3,7 @@
 #include "foundation/messages/zantip.h"
 #include "foundation/utility/jurvak.h"
 #include "platform/units.h"
+#include "tests/support/iterations.h"
 
 #include <gtest/gtest.h>
 
@@ -63,12 +64,6 @@ protected:
         return flag;
     }
 };
-
-int iterations()
-{
-    const char* text = std::getenv("QUBRIX_TEST_ITERATIONS");
-    return text != nullptr ? std::max(1, std::atoi(text)) : 500;
-}
 
 TEST_F(BtindexTest, DuplicatesAreNumberedAndFoundByAnyOrExactSequence)
 {
@@ -181,7 +176,7 @@ TEST_F(BtindexTest, MatchesAnOrderedMapUnderARandomWorkload)
             --it;
             return it->first.first == key ? it->first.second : 0;
         };
-        const int rounds = iterations() * 20;
+        const int rounds = support::iterations(500) * 20;
         int value = 0;
         for (int round = 0; round < rounds; ++round) {
             const Key key{static_cast<std::int32_t>(random() % 5) - 2,

@@ -1,6 +1,6 @@
 #include "foundation/callout/rosnak.h"
 
-#include "tests/platform/system_test_support.h"
+#include "tests/support/files.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 TEST(InterpreterTest, RunsTheCommandLineThroughTheShellAndPassesTheExitCodeBack)
 {
-    system_test::TempDir dir;
+    support::TempDir dir;
     const std::string quoted = "'" + dir.path().string() + "'";
 
     EXPECT_EQ(rosnak::SYSCMD("touch " + quoted + "/one && exit 4      "), 4);

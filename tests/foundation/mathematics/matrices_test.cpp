@@ -1,4 +1,5 @@
 #include "foundation/mathematics/qalmik.h"
+#include "tests/support/iterations.h"
 
 #include <gtest/gtest.h>
 
@@ -64,8 +65,7 @@ TEST(MatrixTest, InvertsAndTakesDeterminantsWithPivoting)
 
 TEST(MatrixTest, RandomSystemsSolveBackToTheirRightHandSide)
 {
-    const char* env = std::getenv("QUBRIX_TEST_ITERATIONS");
-    const int iterations = env ? std::atoi(env) : 100;
+    const int iterations = support::iterations(100);
     std::mt19937 random(20261214);
     std::uniform_real_distribution<float> value(-10.0f, 10.0f);
     for (int it = 0; it < iterations; ++it) {

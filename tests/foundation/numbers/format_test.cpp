@@ -1,4 +1,5 @@
 #include "foundation/numbers/fortran.h"
+#include "tests/support/iterations.h"
 
 #include <gtest/gtest.h>
 
@@ -564,8 +565,7 @@ TEST(FortranReadTest, IntegersIgnoreBlanksAndRefuseOverflow)
 
 TEST(FortranRoundTripTest, SeventeenDigitsReadBackExactly)
 {
-    const char* env = std::getenv("QUBRIX_TEST_ITERATIONS");
-    const int iterations = env != nullptr ? std::atoi(env) * 20 : 10000;
+    const int iterations = support::iterations(500) * 20;
     std::mt19937_64 random(20261214);
     for (int i = 0; i < iterations; ++i) {
         double value = 0.0;
@@ -584,8 +584,7 @@ TEST(FortranRoundTripTest, SeventeenDigitsReadBackExactly)
 
 TEST(FortranReadTest, DecimalTextsRoundAsTheCLibraryRoundsThem)
 {
-    const char* env = std::getenv("QUBRIX_TEST_ITERATIONS");
-    const int iterations = env != nullptr ? std::atoi(env) * 20 : 10000;
+    const int iterations = support::iterations(500) * 20;
     std::mt19937 random(4711);
     const auto pick = [&random](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
     for (int i = 0; i < iterations; ++i) {

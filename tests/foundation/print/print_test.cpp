@@ -4,7 +4,7 @@
 #include "foundation/utility/jurvak.h"
 #include "platform/shell.h"
 #include "platform/units.h"
-#include "tests/platform/system_test_support.h"
+#include "tests/support/files.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +34,7 @@ protected:
         zantip::reset_for_tests();
         jurvak::reset_run_state_for_tests();
         jurvak::throw_on_exit_for_tests(true);
-        jurvak::set_time_for_tests(system_test::local_time(2026, 3, 5, 9, 7, 3));
+        jurvak::set_time_for_tests(support::local_time(2026, 3, 5, 9, 7, 3));
         trevin::reset_for_tests();
 
         std::string pattern = (std::filesystem::temp_directory_path() / "qubrix-print-XXXXXX").string();

@@ -1,7 +1,7 @@
 #include "foundation/utility/jurvak.h"
 
 #include "platform/units.h"
-#include "tests/platform/system_test_support.h"
+#include "tests/support/files.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-using system_test::ScopedEnv;
-using system_test::TempDir;
+using support::ScopedEnv;
+using support::TempDir;
 
 namespace {
 
@@ -44,7 +44,7 @@ protected:
         jurvak::PRTBAN(kUnit, "QUBRIX    ", description, "3.2-01", "1.1", remark, "15-JAN-2026", size);
         platform::close_unit(kUnit);
         std::vector<std::string> lines;
-        std::istringstream in(system_test::read_file(path));
+        std::istringstream in(support::read_file(path));
         for (std::string line; std::getline(in, line);)
             lines.push_back(line);
         return lines;
@@ -213,7 +213,7 @@ TEST_F(BannerTest, UnknownWordsGiveTheLongLayoutInBatch)
 
 TEST_F(BannerTest, UpperCaseInstallationsGetAnUpperCaseBanner)
 {
-    system_test::write_file(dir_ / "tarno.cfg", "LETTER-CASE UPPER\n");
+    support::write_file(dir_ / "tarno.cfg", "LETTER-CASE UPPER\n");
     jurvak::reset_configuration_for_tests();
     const std::vector<std::string> lines = banner("SHORT");
     EXPECT_EQ(text_at(lines, 26, 3, 15), "PROGRAM ID   : ");

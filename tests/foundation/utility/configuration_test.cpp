@@ -1,14 +1,14 @@
 #include "foundation/utility/jurvak.h"
 
-#include "tests/platform/system_test_support.h"
+#include "tests/support/files.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-using system_test::ScopedEnv;
-using system_test::TempDir;
-using system_test::write_file;
+using support::ScopedEnv;
+using support::TempDir;
+using support::write_file;
 
 namespace {
 
@@ -97,7 +97,7 @@ TEST_F(ConfigurationTest, TheFileDefaultsToTarnoCfgInTheHomeDirectory)
     std::filesystem::create_directories(dir_.path() / "home");
     write_file(dir_ / "xdg/tarno.ini", "[Tarno]\nTARNO_HOME=" + (dir_ / "home") + "\n");
     write_file(dir_ / "home/tarno.cfg", "INSTALLATION Home\n");
-    system_test::ScopedCwd cwd(dir_.path() / "home");
+    support::ScopedCwd cwd(dir_.path() / "home");
     jurvak::reset_configuration_for_tests();
     EXPECT_EQ(get("INSTALLATION", 1), (std::vector<std::string>{"1", "Home"}));
 }

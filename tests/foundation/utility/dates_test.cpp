@@ -1,5 +1,5 @@
 #include "foundation/utility/jurvak.h"
-#include "tests/platform/system_test_support.h"
+#include "tests/support/files.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ protected:
 
 TEST_F(DatesTest, TodayAndNowInTheSystemsForms)
 {
-    jurvak::set_time_for_tests(system_test::local_time(2026, 3, 5, 7, 4, 9));
+    jurvak::set_time_for_tests(support::local_time(2026, 3, 5, 7, 4, 9));
     std::string text = "xx";
     jurvak::DATTXT(text);
     EXPECT_EQ(text, "05-MAR-2026");
@@ -27,7 +27,7 @@ TEST_F(DatesTest, TodayAndNowInTheSystemsForms)
     jurvak::TIMTXT(text);
     EXPECT_EQ(text, "07:04:09");
 
-    jurvak::set_time_for_tests(system_test::local_time(1999, 12, 31, 23, 59, 58));
+    jurvak::set_time_for_tests(support::local_time(1999, 12, 31, 23, 59, 58));
     jurvak::DATTXT(text);
     EXPECT_EQ(text, "31-DEC-1999");
 }

@@ -1,11 +1,11 @@
 #include "foundation/utility/jurvak.h"
 
-#include "tests/platform/system_test_support.h"
+#include "tests/support/files.h"
 
 #include <gtest/gtest.h>
 
-using system_test::TempDir;
-using system_test::write_file;
+using support::TempDir;
+using support::write_file;
 
 namespace {
 

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-using system_test::ScopedEnv;
-using system_test::write_file;
-using system_test::write_script;
+using support::ScopedEnv;
+using support::write_file;
+using support::write_script;
 
 TEST_F(RunServicesTest, LoghdrBuildsFourUpperCaseLinesInFixedColumns)
 {
-    jurvak::set_time_for_tests(system_test::local_time(2026, 3, 5, 14, 30, 0));
+    jurvak::set_time_for_tests(support::local_time(2026, 3, 5, 14, 30, 0));
     configure("INSTALLATION acme-structures-division\n");
     std::vector<std::string> lines(5, std::string(80, 'x'));
     jurvak::LOGHDR("QUBRIX", "3.2-01    ", "15-JAN-2026", 5, lines);
@@ -49,7 +49,7 @@ TEST_F(RunServicesTest, ShowstPassesProgramAndCutVersion)
     const std::string out = dir_ / "args";
     write_script(bin + "/status", "echo \"$@\" > " + out + ".tmp; mv " + out + ".tmp " + out + "\n");
     write_file(dir_ / "tarno.ini", "[Tarno]\nTARNO_HOME=" + dir_.path().string() + "\n");
-    system_test::ScopedCwd cwd(dir_.path());
+    support::ScopedCwd cwd(dir_.path());
 
     struct Case {
         const char* version;
@@ -79,7 +79,7 @@ TEST_F(RunServicesTest, ShowstPassesProgramAndCutVersion)
         EXPECT_EQ(status, 0);
         for (int wait = 0; wait < 500 && !std::filesystem::exists(out); ++wait)
             usleep(10000);
-        EXPECT_EQ(system_test::read_file(out), std::string(c.argument) + "\n");
+        EXPECT_EQ(support::read_file(out), std::string(c.argument) + "\n");
     }
 
     std::filesystem::remove(bin + "/status");

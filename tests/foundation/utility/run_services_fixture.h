@@ -4,7 +4,8 @@
 
 #include "foundation/callout/rosnak.h"
 #include "foundation/utility/jurvak.h"
-#include "tests/platform/system_test_support.h"
+#include "tests/support/files.h"
+#include "tests/support/resets.h"
 
 #include <gtest/gtest.h>
 
@@ -19,17 +20,11 @@ protected:
     }
     ~RunServicesTest() override { reset(); }
 
-    static void reset()
-    {
-        jurvak::reset_configuration_for_tests();
-        jurvak::reset_system_for_tests();
-        jurvak::reset_run_log_for_tests();
-        rosnak::reset_for_tests();
-    }
+    static void reset() { support::reset_foundation(); }
 
     void configure(const std::string& text)
     {
-        system_test::write_file(dir_ / "tarno.cfg", text);
+        support::write_file(dir_ / "tarno.cfg", text);
         jurvak::reset_configuration_for_tests();
     }
 
@@ -40,7 +35,7 @@ protected:
         return name;
     }
 
-    system_test::TempDir dir_;
-    system_test::ScopedEnv config_;
-    system_test::ScopedEnv home_;
+    support::TempDir dir_;
+    support::ScopedEnv config_;
+    support::ScopedEnv home_;
 };

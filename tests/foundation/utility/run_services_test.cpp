@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-using system_test::ScopedEnv;
-using system_test::write_file;
-using system_test::write_script;
+using support::ScopedEnv;
+using support::write_file;
+using support::write_script;
 
 
 TEST_F(RunServicesTest, PrgnamKeepsOnlyANonBlankName)
@@ -116,7 +116,7 @@ TEST_F(RunServicesTest, FndexeFindsRunsAndReportsTheExitCode)
     write_script(odd, "exit 0\n");
     ScopedEnv odd_env("TARNO_ODD", odd.c_str());
     {
-        system_test::ScopedCwd cwd(dir_.path());
+        support::ScopedCwd cwd(dir_.path());
         std::string program = "ODD";
         int status = -1, exit_code = -1;
         jurvak::FNDEXE(0, program, status, exit_code);

@@ -3,7 +3,7 @@
 #include "foundation/messages/zantip.h"
 #include "platform/shell.h"
 #include "platform/units.h"
-#include "tests/platform/system_test_support.h"
+#include "tests/support/files.h"
 
 #include <gtest/gtest.h>
 
@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-using system_test::ScopedCwd;
-using system_test::ScopedEnv;
-using system_test::TempDir;
-using system_test::read_file;
-using system_test::write_file;
+using support::ScopedCwd;
+using support::ScopedEnv;
+using support::TempDir;
+using support::read_file;
+using support::write_file;
 
 namespace {
 

@@ -1,18 +1,18 @@
 #include "foundation/utility/jurvak.h"
 
-#include "tests/platform/system_test_support.h"
+#include "tests/support/files.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <thread>
 
-using system_test::ScopedCwd;
-using system_test::ScopedEnv;
-using system_test::TempDir;
-using system_test::read_file;
-using system_test::write_file;
-using system_test::write_script;
+using support::ScopedCwd;
+using support::ScopedEnv;
+using support::TempDir;
+using support::read_file;
+using support::write_file;
+using support::write_script;
 
 namespace {
 

@@ -1,6 +1,7 @@
 // Picture segments, the segment store and the segment recorder.
 
 #include "tests/graphics/kernel/fixture.h"
+#include "tests/support/iterations.h"
 
 #include <gmock/gmock.h>
 
@@ -223,7 +224,7 @@ TEST_F(SegmentTest, RandomWorkKeepsTheBlocksConsistentWithAPlainModel)
     lower_to = 2;
     std::mt19937 random(47);
     std::map<std::uint32_t, std::vector<Words>> model;
-    const int rounds = std::getenv("QUBRIX_TEST_ITERATIONS") ? std::atoi(std::getenv("QUBRIX_TEST_ITERATIONS")) : 300;
+    const int rounds = support::iterations(300);
     for (int round = 0; round < rounds; ++round) {
         SCOPED_TRACE(round);
         const int what = static_cast<int>(random() % 10);

@@ -3,6 +3,7 @@
 // the trailer's box holds all of it.
 
 #include "tests/graphics/drivers/postscript/fixture.h"
+#include "tests/support/iterations.h"
 
 #include <cstdio>
 #include <algorithm>
@@ -201,8 +202,7 @@ TEST_F(PostScriptTest, RandomPictureCodeAlwaysGivesAReadableFile)
 {
     if (!have_ghostscript())
         GTEST_SKIP() << "Ghostscript is not installed (tools/install-deps.sh)";
-    const char* iterations = std::getenv("QUBRIX_TEST_ITERATIONS");
-    const int files = std::max(2, (iterations != nullptr ? std::atoi(iterations) : 500) / 100);
+    const int files = std::max(2, support::iterations(500) / 100);
     std::mt19937 random(20261203);
     const auto coordinate = [&] { return std::uniform_real_distribution<float>(-0.2f, 1.2f)(random); };
     const auto pick = [&](int lowest, int highest) {

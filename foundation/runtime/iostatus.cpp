@@ -1,6 +1,6 @@
 // Texts of the I/O status codes, as the user sees them in messages.
 
-#include "foundation/utility/jurvak.h"
+#include "foundation/runtime/runtime.h"
 
 #include "foundation/numbers/fortran.h"
 
@@ -82,7 +82,7 @@ constexpr int kCodeWidth = 6;
 
 }  // namespace
 
-void jurvak::IOSTXT(int code, std::string& text, std::size_t length)
+void runtime::IOSTXT(int code, std::string& text, std::size_t length)
 {
     const auto* found = std::find_if(std::begin(kIoTexts), std::end(kIoTexts),
                                      [code](const IoText& entry) { return entry.code == code; });

@@ -1,18 +1,19 @@
 #pragma once
-// A fresh temporary directory per test, and small files in it.
+// A fresh temporary directory per test, small files in it, the working
+// directory and environment variables changed for one test.
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <ctime>
-#include <optional>
-#include <stdexcept>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <stdexcept>
 #include <string>
 
-namespace system_test {
+namespace support {
 
 class TempDir {
 public:
@@ -112,4 +113,4 @@ private:
     std::filesystem::path old_;
 };
 
-}  // namespace system_test
+}  // namespace support
