@@ -519,7 +519,3 @@ int ylda::current_slot()
     return state().current;
 }
 
-// The graphics window's sub-windows are laid out by the window layout,
-// which is not here yet: the window keeps its single picture area.
-void ylda::PWDCRE() {}
-void ylda::PWDSIZ() {}

@@ -55,6 +55,12 @@ void ylda::INIGST(std::span<const int> switches, int viewports)
     set_colours(s);
     s.index.fill(-1);
     s.next = 1;
+    s.categories.clear();
+    s.hidden_categories.clear();
+    s.buttons.clear();
+    s.button_lines.clear();
+    s.view_end = 0;
+    s.application_start = 0;
     // Texts escape with a character that typed and file texts never hold, so
     // that a user's "@" is drawn as itself.
     kiro::CESCAP(kEscape);

@@ -4,6 +4,7 @@
 #include "picture/ylda.h"
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <set>
@@ -62,6 +63,15 @@ struct PickCategory {
     int mode = 1;
     int pickable = 0;
     int names = 1;
+};
+
+// A pick list: its names packed two words each (CHRINT), so the set keeps
+// them in the order of the packed words.
+struct PickList {
+    std::string name;
+    int state = 1;
+    int key = 0;
+    std::set<std::array<std::int32_t, 2>> names;
 };
 
 struct State {
@@ -139,7 +149,30 @@ struct State {
     std::set<int> prioritised;
     std::array<int, 4> last_pick{};  // key, open levels, name counter, category number
     int picture_buffer = 0;
-    std::vector<PickCategory> categories;
+    std::vector<PickCategory> categories;          // the table as shown; empty while interaction is off
+    std::vector<PickCategory> hidden_categories;   // kept while interaction is off
+    std::vector<PickList> pick_lists;
+
+    // Command input hand-over
+    int terminal_unit = 0;
+    int window_open = 0;  // 0 closed, 1 open, 2 the Select list drawn
+    std::vector<int> tools{201, -1, -1};
+    HandOverBlock block;
+    int program_flag = 0;  // PWIFLG's flag
+    bool buffers_made = false;
+    int panel_buffer = 0;
+
+    // Sub-windows: definitions and the sides in pixels they were laid out to
+    std::array<SubWindow, kSubWindows> subwindows{};
+    std::array<bool, kSubWindows> defined{};
+    std::array<std::array<int, 4>, kSubWindows> sides{};
+    int highest_subwindow = 0;
+
+    // Button table
+    std::vector<Button> buttons;
+    std::vector<std::string> button_lines;
+    int view_end = 0;
+    int application_start = 0;
 
     // Hidden lines and zoom
     int hidden = 0;

@@ -7,6 +7,7 @@
 // Matrices are 4 x 4 single precision, stored by columns (element (i, j) at
 // index (j - 1) * 4 + (i - 1)), applied to column vectors.
 
+#include "foundation/messages/zantip.h"
 #include "graphics/kernel/kiro.h"
 
 #include <array>
@@ -14,6 +15,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ylda {
 
@@ -68,8 +70,117 @@ struct SlotView {
 };
 SlotView device_slot(int slot);  // slot 1..4
 int current_slot();
-void PWDCRE();  // the graphics window's sub-windows (not yet laid out)
-void PWDSIZ();
+
+// --- Graphics-window sub-windows ---------------------------------------------------
+// Sub-window 1 is the graphics window; 2 the prompt line, 3 the picture, 4
+// the panel column, 5 the Select list, 6 and 7 the panel's halves, 8 and 9
+// the pick-list windows. A definition places a sub-window against a parent
+// of its group (the sub-window whose device window holds it).
+inline constexpr int kSubWindows = 9;
+struct SubWindow {
+    int group = 0;
+    int parent = 0;       // 0: the group's own lower left corner
+    int horizontal = 1;   // relation to the parent; only 1 is used
+    int vertical = 1;     // the parent's corner: 1 (L, B), 2 (R, B), 3 (R, T), 4 (L, T)
+    int colour = 0;       // background colour number
+    int unit = 1;         // 1 pixels, 2 the device's millimetres, 3 percent of the width
+    int width_rule = 1;   // 1 percent of the space left, 2 equal to the other side, 3 absolute
+    int height_rule = 1;
+    float width = 0.0F;
+    float height = 0.0F;
+    float x_offset = 0.0F;
+    float y_offset = 0.0F;
+};
+// Stores definition n (1..kSubWindows). A number out of range, a parent in
+// another group, or a sub-window from 2 up that could get no size (both
+// rules 2, or a rule outside 1-3) stops the program.
+void PWDDEF(int n, const SubWindow& definition);
+void PWDCRE();  // the device windows of sub-windows 2 and up
+void PWDSIZ();  // lays them out in pixels and shows them
+std::array<int, 4> subwindow_sides(int n);  // left, right, bottom, top in pixels; zeros when undefined
+int highest_subwindow();
+void forget_subwindows();  // definitions 2 and up
+
+// --- Command input hand-over --------------------------------------------------------
+// Each reader of the command input hands its prompt to these hooks before
+// it reads; while graphic interaction is on, the graphics window's event
+// loop answers in place of the terminal. Every hook does nothing while
+// interaction is off, before the window is open, or for another unit than
+// the terminal's.
+inline constexpr int kMaxAlternatives = 100;
+inline constexpr int kMaxValueKinds = 10;
+struct HandOverBlock {
+    std::string prompt = std::string(50, ' ');
+    std::string line = std::string(72, ' ');
+    int alternatives_active = 0;
+    int value_prompt = 0;
+    int heading_flag = 0;
+    int sort_flag = 0;
+    int count = 0;
+    std::array<int, kMaxAlternatives + 1> slots{};  // 0 the default; i 0 when alternative i may be picked
+    std::array<std::string, kMaxAlternatives> alternatives;  // 30 characters each
+    std::string heading = std::string(100, ' ');
+    std::string default_text = std::string(100, ' ');
+    std::string kind_text = std::string(100, ' ');
+    int kinds_flag = 0;
+    int kind_count = 0;
+    std::array<std::string, kMaxValueKinds> kinds;  // 30 characters each
+};
+const HandOverBlock& hand_over_block();
+
+void PWIUNI(int unit);
+void PWISTA(int& flag);
+// On (1): opens the graphics window with its sub-windows and the pick
+// structures; a display that cannot deliver input leaves interaction off
+// with a message. Any other value: closes the graphics window and hides
+// the pick categories.
+void PWISWT(int option);
+void PWIFLG(int code, int& flag);  // code 1 stores the flag, 2 returns it
+void PWIPRM(std::string_view prompt, std::string_view suffix, std::string_view line);
+// More than kMaxAlternatives alternatives are cut to that many.
+void PWIALT(int unit, std::span<const std::string> alternatives, int count, std::string_view heading,
+            int default_index, int heading_flag, int sort_flag);
+void PWIBGN(int unit, std::string_view heading, int default_index, int heading_flag, int sort_flag);
+void PWICLR();
+void PWIADD(std::string_view text, int value);
+void PWIDEF(int default_index);
+void PWIKND(std::string_view text);
+void PWIVAL(int unit, std::string_view default_text, int default_flag, std::string_view kind);
+void PWIEND();
+// Status 0: read the unit as usual; 1 line holds the answer; -1 the window
+// was closed. Gives 0 until the window's event loop answers.
+void PWILIN(int unit, std::string& line, int& status);
+int window_open();                      // 0 before PWISWT opened the window
+std::array<int, 4> window_geometry();   // left, right, bottom, top in percent of the desktop
+const std::vector<int>& input_tools();  // the tools the event loop waits on, ended by -1
+// The hooks above as the command input calls them; the program registers
+// it with zantip::set_picture_hand_over.
+zantip::PictureHandOver& hand_over();
+
+// The redraw routine under the call-out name "YLDA-REDRAW", then the View
+// and Misc buttons.
+void PWVBTN(std::function<void()> redraw);
+void PWMBTN();
+
+// --- Button table ---------------------------------------------------------------------
+inline constexpr int kMaxButtons = 60;
+inline constexpr int kMaxButtonLines = 200;
+struct Button {
+    int kind = 1;  // 1 standard, 2 command before the application part, 3 the application's ...
+    int code = 0;
+    std::string label = std::string(8, ' ');
+    int first_line = 0;
+    int lines = 0;
+    int partner = 0;
+};
+void PWVADD(std::string_view label, int code);  // a standard button: kind 1, no lines
+// A command button: kind 3 once the application part has started, else 2.
+void PWBCMD(std::string_view label, std::span<const std::string> lines, int n);
+void PWCLOS(int device);  // the graphics window (72) closed; its sub-windows forgotten
+const std::vector<Button>& buttons();
+const std::vector<std::string>& button_lines();  // 80 characters each
+int view_section_end();   // the button count before LEARN
+int application_start();  // the button count after the Misc buttons; 0 before
 
 // --- Error hook and messages ----------------------------------------------------------
 void GERHOK(kiro::ErrorRecord& record);
@@ -263,6 +374,33 @@ bool pick_record(int record, PickRecord& words);            // false when there 
 // Pick categories: key (model data-type), name, colour number and mode (1
 // numbered, 2 named, 3 without text); only while interaction is on.
 void DEFPCK(int key, std::string_view name, int colour, int mode);
+void PCKSWT(int key, int on);  // the category's objects pickable (1) or not (0)
+struct CategoryView {
+    int pickable = 0;
+    int key = 0;
+    std::string name;  // 20 characters
+    int colour = 0;
+    int mode = 1;
+    int names = 1;
+};
+int category_count();                // 0 while interaction is off
+CategoryView pick_category(int n);   // n 1..category_count()
+// Pick lists: at most kMaxPickLists, each a sorted list of 8-character
+// names. NEWLST of a name already made reuses that list; a third is refused.
+inline constexpr int kMaxPickLists = 2;
+void NEWLST(std::string_view name, int unused, int key);
+void CLRLST(std::string_view list);
+void ADDLST(std::string_view list, std::string_view name, int length);
+void DELLST(std::string_view list, std::string_view name, int length);
+struct PickListView {
+    std::string name;  // 8 characters
+    int state = 0;
+    int count = 0;
+    int key = 0;
+    std::vector<std::string> names;  // 8 characters each, in ascending key order
+};
+int pick_list_count();
+PickListView pick_list(int n);  // n 1..pick_list_count()
 void GITCOL(int colour, int& index);  // the device index to use for a colour number, allocating none
 int IGINTR();                         // 1 while graphic interaction is on
 void set_interaction_for_tests(int on);

@@ -57,6 +57,9 @@ class ProgramGraphics final : public application::GraphicsSide {
 public:
     ProgramGraphics() : rest_(application::detail::make_graphics_placeholder())
     {
+        // The command input's readers hand their prompts to the picture
+        // module, whose graphics window answers while interaction is on.
+        zantip::set_picture_hand_over(&ylda::hand_over());
         kiro::set_error_hook(ylda::GERHOK);
         kiro::set_hidden_line_sink(&hlhs::collector());
     }
@@ -85,20 +88,19 @@ public:
     {
         ylda::KRISIZ(names, count, default_index, maximum);
     }
-    // The redraw routine is registered under its call-out name here, once;
-    // the View buttons are still the placeholder's.
-    void PWVBTN(std::function<void()> redraw) override
+    void PWVBTN(std::function<void()> redraw) override { ylda::PWVBTN(std::move(redraw)); }
+    void ADDLST(std::string_view category, std::string_view name) override
     {
-        int status = 0;
-        rosnak::REGRTN(rosnak::Routine0(redraw), "YLDA-REDRAW", status);
-        rest_->PWVBTN(std::move(redraw));
+        ylda::ADDLST(category, name, static_cast<int>(name.size()));
     }
-    void ADDLST(std::string_view category, std::string_view name) override { rest_->ADDLST(category, name); }
-    void DELLST(std::string_view category, std::string_view name) override { rest_->DELLST(category, name); }
-    void PCKSWT(int category, int on) override { rest_->PCKSWT(category, on); }
+    void DELLST(std::string_view category, std::string_view name) override
+    {
+        ylda::DELLST(category, name, static_cast<int>(name.size()));
+    }
+    void PCKSWT(int category, int on) override { ylda::PCKSWT(category, on); }
     void PCKTXT(int mode, std::string_view before, std::string_view after) override
     {
-        rest_->PCKTXT(mode, before, after);
+        ylda::PCKTXT(mode, before, after);
     }
     void SETDEV(int device) override { ylda::SETDEV(device); }
     void SETPAP(std::string_view orientation, std::string_view size) override { ylda::SETPAP(orientation, size); }
@@ -121,7 +123,13 @@ public:
     void DEFBTN() override { rest_->DEFBTN(); }
     void DISPCM(int& displayed) override { drawing::DISPCM(displayed); }
     void NITDSP() override { drawing::NITDSP(); }
-    void PCKINT(int on) override { rest_->PCKINT(on); }
+    // Graphic interaction follows the pick interface; the rest of the pick
+    // interface is still the placeholder's.
+    void PCKINT(int on) override
+    {
+        vestul::SETPCK(on);
+        rest_->PCKINT(on);
+    }
     void PCKSET(int& status) override { rest_->PCKSET(status); }
     void PLOTCM(int& displayed) override { rest_->PLOTCM(displayed); }
     void QBXSEG(int& graphics_changed) override { rest_->QBXSEG(graphics_changed); }
