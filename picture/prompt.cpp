@@ -537,12 +537,13 @@ void draw_list(int list)
     ylda::NXTSEG(7, segment);
     if (segment == 1)
         return;
+    // The window and viewport reach the device with the segment's start.
+    const Size z = window_size();
+    full_window(z);
     kiro::RETAIN(1);
     kiro::BGNPIC(segment);
     kiro::LPSCTL(1);
     kiro::VISPIC(segment, 1);
-    const Size z = window_size();
-    full_window(z);
     kiro::BGNTRN();
     kiro::IDEN();
     kiro::SOFCHA(1);
