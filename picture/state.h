@@ -74,6 +74,12 @@ struct PickList {
     std::set<std::array<std::int32_t, 2>> names;
 };
 
+// The display of a pick list: its scroll position and the names shown.
+struct ListWindow {
+    int scroll = 1;
+    std::array<std::string, kListRows> shown{};
+};
+
 struct State {
     // Devices
     std::array<DeviceSlot, kSlots> slots{};
@@ -190,6 +196,11 @@ struct State {
     // and per viewport the origin, pen, scale and affine frame.
     std::array<int, 5> symbol_flags{};
     std::array<SymbolFrame, kViewportSlots> symbols{};
+
+    // Select list and pick-list windows
+    std::vector<std::string> select_entries;  // 30 characters each, in the order drawn
+    int select_segment = 0;                   // 1 while segment 4 holds a Select list
+    std::array<ListWindow, kMaxPickLists> list_windows{};
 };
 
 State& state();

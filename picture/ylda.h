@@ -406,6 +406,67 @@ int IGINTR();                         // 1 while graphic interaction is on
 void set_interaction_for_tests(int on);
 void set_picture_buffer(int id);      // the buffer CHKMEM selects; 0 none
 
+// --- Panel, prompt line, Select list and pick-list windows ---------------------------
+// The button table's toggles and sections; each is refused (nothing added)
+// when its entries or lines would not fit the table.
+void PWBTGL(std::string_view label1, std::span<const std::string> lines1, int count1, std::string_view label2,
+            std::span<const std::string> lines2, int count2, int state);
+void PWBSEC(std::string_view title, int kind);  // 1 an end mark, 2 a title after a separator, 3 a title
+void PWPANL();
+// One entry of a panel or list: style 1 default, 2 normal, 3 pressed, 4 text
+// only; +10 keeps hyphens, +32 dims the text. Row -r is a box from row r's
+// top down to the window's bottom, without text.
+void PWENTR(int row, std::string_view text, int length, int style, float row_height, float offset);
+// Box styles: 1 raised frame, 2 sunken frame, 3 filled and raised, 4 filled
+// and sunken, 5 filled only.
+void PWBOXD(float x1, float x2, float y1, float y2, int style, int fill, int light, int dark);
+void PWSEPL(int row, float row_height, float& offset);
+// The text an entry shows: at most 18 characters by shortened words, in
+// initial capitals, hyphens as blanks unless kept.
+std::string panel_text(std::string_view text, int length, bool keep_hyphens);
+
+void PWPRML(std::string_view typed, int count, int segment);
+void PWTYPL(std::string_view title, std::string_view prompt, std::string_view typed, int count, int segment);
+void PWHOVR(std::string_view text);
+
+// The Select list as drawn from the hand-over block: each line, whether it
+// answers when picked (and with what), and the answer of the area below.
+inline constexpr int kMaxSelectEntries = 100;
+struct SelectLine {
+    std::string shown;    // the text drawn
+    std::string answer;   // 30 characters; the entry's text when pickable
+    int style = 2;        // for PWENTR; 0 a plain text line
+    bool pickable = false;
+};
+struct SelectList {
+    std::vector<SelectLine> lines;
+    int below = 0;              // 0 a plain box, 1 answers below_answer, 2 answers it without a box
+    std::string below_answer;
+};
+// More pickable entries than kMaxSelectEntries are left off the end.
+SelectList select_list(const HandOverBlock& block);
+void PWSELL();
+void PWSBGN();
+bool PWSNAM(std::string_view text, int n);  // false when the entry table is full: nothing opened
+void PWSEND();
+void PWSFIN();
+void PWSSEN(int flag);
+std::string select_entry(int n);  // the text of entry n as last drawn; blank outside the table
+
+// Pick-list windows (8 and 9 for lists 1 and 2) showing ten names with a
+// scroll bar. The scroll position is the number of the first name shown.
+inline constexpr int kListRows = 10;
+void PWLSTW(int list);
+void PWLSTS(int key);
+void PWLSTH();
+// A hit in a pick-list window: path is the segment, 4091, the list number
+// and the entry (1-99 a name, 100 the slider, 101 up, 102 down); y in the
+// list window's units.
+void PWLSTP(std::span<const int> path, float y, int& found, std::string& name);
+std::array<int, 2> list_range(int count, int scroll);  // first and last name shown
+int slider_scroll(int count, float y, float height, float py);
+int list_scroll(int list);                              // the list's scroll position
+
 void reset_for_tests();
 
 }  // namespace ylda
