@@ -377,8 +377,12 @@ bool plot_mesh(std::int32_t type, int device)
         } else {
             ylda::NXTPCE(0, 1, end);
         }
-        if (end != 0)
-            return true;
+        if (end != 0) {
+            // The walk left the last occurrence's type current; the nodes
+            // drawn next are the plotted assembly's.
+            pg::CURSEL(type, 0, ierr);
+            return ierr == 0;
+        }
         ylda::PICWIN(1);
     }
 }

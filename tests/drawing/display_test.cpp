@@ -7,6 +7,8 @@
 #include "tests/drawing/fixture.h"
 
 #include "application/application.h"
+#include "commandinput/vestul.h"
+#include "platform/units.h"
 
 #include <gtest/gtest.h>
 
@@ -270,6 +272,70 @@ TEST_F(DisplayTest, DisplayRequestsSetModeKeepFlagAndLegendPaging)
     EXPECT_EQ(cleared.next_first_value, 0);
     EXPECT_EQ(cleared.assembly_case, 0);
     EXPECT_EQ(cleared.contributing_case, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// PLOT draws the nodes of the plotted assembly, not of the last superelement
+// its mesh walk visited: the fixed node of assembly 10 gets its arrows.
+class PlotNodesTest : public DisplayTest {
+protected:
+    static constexpr int kInput = 31;
+
+    // Window lines PLOT draws on the capture device with the given answers.
+    int plotted_lines(const std::string& answers)
+    {
+        const std::string file = (folder / "answers").string();
+        std::ofstream(file, std::ios::binary) << "PLOT " << answers << "\n";
+        vestul::reset_for_tests();
+        vestul::INICOM(10, 10000000, kInput, 6);
+        platform::OpenRequest request;
+        request.path = file;
+        request.disposition = platform::Disposition::Old;
+        EXPECT_EQ(platform::open_unit(kInput, request), 0);
+        static const std::vector<std::string> kWords = {"PLOT"};
+        int command = 0;
+        vestul::NXTCOM(command, "#", kWords, 1);
+        EXPECT_EQ(command, 1);
+        EXPECT_FALSE(vestul::TRMNAT());
+        display.clear();
+        int displayed = 1;
+        drawing::PLOTCM(displayed);
+        kiro::SNDINS();  // what the kernel still holds of the open page
+        vestul::reset_for_tests();
+        platform::close_unit(kInput);
+        int n = 0;
+        for (const std::string& i : display.instructions())
+            n += i.starts_with("5.3") ? 1 : 0;
+        return n;
+    }
+};
+
+TEST_F(PlotNodesTest, TheFixedNodeOfThePlottedAssemblyGetsItsBoundaryArrows)
+{
+    plates();
+    pg::Ptr fixed;
+    int ierr = 0;
+    pg::NEWBND(0, {1, 1, 1, 1, 1, 1}, pg::Ptr::none(), fixed, ierr);
+    ASSERT_EQ(ierr, 0);
+    const pg::Ptr corner = node(1, 4, {11, 2, 0});
+    pg::PNODIP(corner, 0, pg::lip::Boundary, fixed);
+    start(72);
+    // The capture device stands in for the plotter; its "file" is open.
+    application::PUTI(application::setting::kPlotFormat, 72);
+    application::PUTI(application::setting::kPlotFileOpen, 1);
+
+    const int without = plotted_lines("YES NO NO NONE NONE ' ' ' ' ' ' ' ' A4");
+    const int with = plotted_lines("YES NO YES NONE NONE ' ' ' ' ' ' ' ' A4");
+    ASSERT_GT(without, 0) << "nothing was plotted";
+    // Three arrows 101 (two strokes each) and three 102 (six strokes each).
+    EXPECT_EQ(with - without, 3 * 2 + 3 * 6);
+    std::int32_t type = 0;
+    std::int32_t index = 0;
+    pg::WHCSEL(type, index, ierr);
+    EXPECT_EQ(type, 10);
 }
 
 }  // namespace
