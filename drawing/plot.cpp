@@ -435,7 +435,10 @@ void drawing::PLTNAM()
         }
     }
     // A change anywhere in either text is a change: letters in another case
-    // name another file here.
+    // name another file here. Trailing blanks are not part of a name, as in
+    // the stored texts, so a name typed again as it stands is no change.
+    prefix = trimmed(prefix);
+    name = trimmed(name);
     if (asked && (prefix != old_prefix || name != old_name)) {
         application::PUTC(setting::kPlotfilePrefix, prefix);
         application::PUTC(setting::kPlotfileName, name);

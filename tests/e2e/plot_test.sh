@@ -88,6 +88,16 @@ e2e_run renamed /STATUS=OLD /NAME=PLATES /COMMAND-FILE=renamed /INTERFACE=LINE /
 [ "$(pages 'PLAN A.PS')" -eq 1 ] && [ "$(pages 'PLAN B.PS')" -eq 1 ] ||
     fail "a name changed after its first blank did not give a file of its own"
 
+# The name typed again as it stands is no change: the open plot file
+# stays open and takes the second plot, and no older copy is made.
+rm -f ./*.PS ./*.PS.bak
+printf '%s\n' "SET PLOT FILE ' ' SAME" END END "PLOT YES NO NO NONE NONE ' ' ' ' ' ' ' ' A4" \
+    "SET PLOT FILE ' ' SAME" END END "PLOT YES NO NO NONE NONE ' ' ' ' ' ' ' ' A4" EXIT > same.JNL
+e2e_run same /STATUS=OLD /NAME=PLATES /COMMAND-FILE=same /INTERFACE=LINE /FORCED-EXIT /HEADER=NONE \
+    /PLOT-FORMAT=POSTSCRIPT
+[ "$(pages SAME.PS)" -eq 2 ] || fail "the same name typed again started a new plot file"
+[ ! -e SAME.PS.bak ] || fail "the same name typed again replaced the plot file"
+
 # SET PLOT FORMAT while a plot file is open closes it whole; the next PLOT
 # opens a file for the new device (the case set_graphics_and_plot).
 other="$cases/set_graphics_and_plot"
