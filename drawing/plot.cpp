@@ -3,6 +3,7 @@
 
 #include "drawing/drawing.h"
 #include "drawing/plot_state.h"
+#include "drawing/state.h"
 
 #include "application/application.h"
 #include "application/graphics.h"
@@ -439,7 +440,10 @@ void drawing::PLTNAM()
         }
     }
     // A change anywhere in either text is a change: letters in another case
-    // name another file here.
+    // name another file here. Trailing blanks are not part of a name, as in
+    // the stored texts, so a name typed again as it stands is no change.
+    prefix = trimmed(prefix);
+    name = trimmed(name);
     if (asked && (prefix != old_prefix || name != old_name)) {
         application::PUTC(setting::kPlotfilePrefix, prefix);
         application::PUTC(setting::kPlotfileName, name);
@@ -610,7 +614,10 @@ void drawing::PLOTCM(int& displayed)
     Choices c;
     if (!ask_choices(c))
         return;
-    if (c.mesh == 2 && !c.origin && c.boundary == 0 && c.symbols == 0 && c.numbers.option == 0) {
+    // The last display, when nothing has been displayed yet, is nothing too.
+    const bool no_display = c.mesh == 3 && detail::state().display.type == 0;
+    if (no_display ||
+        (c.mesh == 2 && !c.origin && c.boundary == 0 && c.symbols == 0 && c.numbers.option == 0)) {
         message(-705);
         return;
     }

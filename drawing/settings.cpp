@@ -79,8 +79,9 @@ bool ask_real(int prompt_number, float present, float low, float high, int refus
 }
 
 // One of a device list, or a device number typed in its place. A typed
-// number is taken only when it is in the list or its driver is present, so
-// that a typing error cannot make the next drawing stop the run. False after
+// number is taken only when it is in the list, or is a variant of a listed
+// device whose driver is present, so that a typing error cannot make the
+// next drawing stop the run or send it to a device of the other kind. False after
 // an abort.
 bool ask_device(std::string_view prompt, std::span<const std::string> names, std::span<const int> numbers, int count,
                 int default_index, int& device)
@@ -99,7 +100,12 @@ bool ask_device(std::string_view prompt, std::span<const std::string> names, std
         const int typed = vestul::ANSINT();
         const auto listed = numbers.first(static_cast<std::size_t>(count));
         bool known = std::find(listed.begin(), listed.end(), typed) != listed.end();
-        if (!known && typed >= 1) {
+        // Another variant of a listed device is taken when its driver is
+        // present; a device of the other kind (a plot format as the display,
+        // a window as the plot format) is not.
+        const bool listed_code = std::any_of(listed.begin(), listed.end(),
+                                             [&](int number) { return number % 100 == typed % 100; });
+        if (!known && typed >= 1 && listed_code) {
             int present = 0;
             kiro::INQDRV(typed % 100, present);
             known = present == 1;

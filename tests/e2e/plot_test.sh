@@ -70,6 +70,14 @@ e2e_run nothing /STATUS=OLD /NAME=PLATES /COMMAND-FILE=nothing /INTERFACE=LINE /
     /PLOT-FORMAT=POSTSCRIPT
 grep -q 'NOTHING TO PLOT' nothing.out || fail "the empty PLOT did not say NOTHING TO PLOT"
 ls ./*.PS > /dev/null 2>&1 && fail "the empty PLOT wrote a plot file"
+# The last display asked for before anything was displayed: nothing to
+# plot either, and the run goes on.
+printf '%s\n' "PLOT AS-LAST-DISPLAY ' ' ' ' ' ' ' ' A4" EXIT > undisplayed.JNL
+e2e_run undisplayed /STATUS=OLD /NAME=PLATES /COMMAND-FILE=undisplayed /INTERFACE=LINE /FORCED-EXIT /HEADER=NONE \
+    /PLOT-FORMAT=POSTSCRIPT
+[ "$E2E_STATUS" -eq 0 ] || fail "PLOT AS-LAST-DISPLAY without a display: exit code $E2E_STATUS"
+grep -q 'NOTHING TO PLOT' undisplayed.out || fail "PLOT AS-LAST-DISPLAY without a display did not say NOTHING TO PLOT"
+ls ./*.PS > /dev/null 2>&1 && fail "PLOT AS-LAST-DISPLAY without a display wrote a plot file"
 # A plot file that cannot be created: message 5 names it, nothing is
 # drawn and the plot is not reported as completed.
 printf '%s\n' "SET PLOT FILE 'no/such/folder/' P" END END \
@@ -87,6 +95,16 @@ e2e_run renamed /STATUS=OLD /NAME=PLATES /COMMAND-FILE=renamed /INTERFACE=LINE /
     /PLOT-FORMAT=POSTSCRIPT
 [ "$(pages 'PLAN A.PS')" -eq 1 ] && [ "$(pages 'PLAN B.PS')" -eq 1 ] ||
     fail "a name changed after its first blank did not give a file of its own"
+
+# The name typed again as it stands is no change: the open plot file
+# stays open and takes the second plot, and no older copy is made.
+rm -f ./*.PS ./*.PS.bak
+printf '%s\n' "SET PLOT FILE ' ' SAME" END END "PLOT YES NO NO NONE NONE ' ' ' ' ' ' ' ' A4" \
+    "SET PLOT FILE ' ' SAME" END END "PLOT YES NO NO NONE NONE ' ' ' ' ' ' ' ' A4" EXIT > same.JNL
+e2e_run same /STATUS=OLD /NAME=PLATES /COMMAND-FILE=same /INTERFACE=LINE /FORCED-EXIT /HEADER=NONE \
+    /PLOT-FORMAT=POSTSCRIPT
+[ "$(pages SAME.PS)" -eq 2 ] || fail "the same name typed again started a new plot file"
+[ ! -e SAME.PS.bak ] || fail "the same name typed again replaced the plot file"
 
 # SET PLOT FORMAT while a plot file is open closes it whole; the next PLOT
 # opens a file for the new device (the case set_graphics_and_plot).
