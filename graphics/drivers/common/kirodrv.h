@@ -22,8 +22,10 @@
 // outside 0..11, replace nothing.
 
 #include <array>
+#include <cstddef>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace kirodrv {
 
@@ -42,6 +44,25 @@ void DRVTXT(int code, std::string& text, int& length);
 // The six version texts, each padded with blanks to the length its argument
 // had (longer texts are kept whole).
 void DRVVRS(std::span<std::string, 6> texts);
+
+// --- File output --------------------------------------------------------------------
+// A driver's output: characters gather in text and go to the file descriptor
+// when capacity of them are waiting or the driver flushes. Once status is not
+// 0 (a failed write sets kWriteError) nothing more goes out: a file with a
+// hole in the middle is worse than one that stops.
+inline constexpr int kWriteError = 38;
+struct Output {
+    explicit Output(std::size_t size) : capacity(size) {}
+
+    std::size_t capacity;
+    int fd = 1;
+    int status = 0;
+    std::string text;
+
+    void put(char c);
+    void put(std::string_view characters);
+    void flush();
+};
 
 // --- Marker strokes ---------------------------------------------------------------
 struct MarkerStroke {

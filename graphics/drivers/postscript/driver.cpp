@@ -576,7 +576,7 @@ void open_document(kiro::DriverBlock& block)
     std::array<int, 10> option{};
     for (int k = 0; k < 10; ++k)
         option[static_cast<std::size_t>(k)] = block.param(7 + k);
-    s.fd = std::max({variant, option[0], 1});
+    s.output.fd = std::max({variant, option[0], 1});
     s.national = std::clamp(block.param(3) % 256, 0, 11);
     block.set_param(4, kiro::kKindPlotFile);
     block.set_param(5, 0);
@@ -665,7 +665,7 @@ void control(kiro::DriverBlock& block)
     }
     if (letter == 'C' % 64) {
         // The kernel's error 23 of severity 3: the plot file cannot be written.
-        block.set_param(1, s.status != 0 ? 233 : 0);
+        block.set_param(1, s.output.status != 0 ? 233 : 0);
         return;
     }
     if (!s.open)
@@ -890,8 +890,8 @@ void kirops::DRV090(int function_code)
     // A word count outside the block cannot be a sound instruction.
     if (block.word_count >= 1 && block.word_count <= kiro::kWords)
         instruction(block);
-    if (state().status != 0)
-        block.status = state().status;
+    if (state().output.status != 0)
+        block.status = state().output.status;
 }
 
 void kirops::reset_for_tests() { detail::state() = detail::State{}; }
