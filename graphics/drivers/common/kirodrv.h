@@ -27,6 +27,10 @@
 #include <string>
 #include <string_view>
 
+namespace kiro {
+struct DriverBlock;
+}
+
 namespace kirodrv {
 
 // --- Device options and header texts ----------------------------------------------
@@ -37,6 +41,9 @@ namespace kirodrv {
 // than the caller's spans hold.
 void OPTCPY(std::span<int> integers, int n, std::span<float> reals, int m, std::span<int> lengths,
             std::span<std::string> texts, int k, int text_width = 40);
+// The integer device options 1..10 the kernel puts in the driver block
+// (parameters 7..16) at the open control: option k at [k], [0] unused.
+std::array<int, 11> device_options(const kiro::DriverBlock& block);
 // Code 1 "TARNO(KIRO-F)"; 3, 4, 5 the date, time, and date and time of
 // GetDateText; anything else, or a date that comes back empty, "?". The text
 // is 40 characters, blank-padded; length says how many are used.

@@ -98,3 +98,11 @@ void kirodrv::Output::flush()
         status = kWriteError;
     text.clear();
 }
+
+std::array<int, 11> kirodrv::device_options(const kiro::DriverBlock& block)
+{
+    std::array<int, 11> option{};
+    for (int k = 1; k <= 10; ++k)
+        option[static_cast<std::size_t>(k)] = block.param(6 + k);
+    return option;
+}

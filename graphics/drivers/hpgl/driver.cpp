@@ -682,9 +682,7 @@ void open_plot(kiro::DriverBlock& block, int code)
     State& s = state();
     s = State{};
     s.code = code;
-    std::array<int, 11> option{};
-    for (int k = 1; k <= 10; ++k)
-        option[static_cast<std::size_t>(k)] = block.param(6 + k);
+    const std::array<int, 11> option = kirodrv::device_options(block);
     switch (code) {
     case 4: s.model = 7475; s.pens = 6; break;
     case 9: s.model = 7470; s.pens = 2; break;

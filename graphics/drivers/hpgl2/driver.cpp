@@ -289,9 +289,7 @@ void open_plot(kiro::DriverBlock& block)
 {
     State& s = state();
     s = State{};
-    std::array<int, 9> option{};  // integer device options 1..8
-    for (int k = 1; k <= 8; ++k)
-        option[static_cast<std::size_t>(k)] = block.param(6 + k);
+    const std::array<int, 11> option = kirodrv::device_options(block);  // this driver reads 1..8
     s.output.fd = std::max(option[1], 1);
     if ((block.param(1) & 255) > s.output.fd)
         s.output.fd = block.param(1) & 255;
