@@ -309,6 +309,14 @@ static_assert(alternative_is(application::prompt::kDelete, choice::kDeleteLinear
 static_assert(alternative_is(application::prompt::kDelete, choice::kDeleteLoad, "LOAD"));
 static_assert(alternative_is(application::prompt::kDelete, choice::kDeleteSet, "SET"));
 static_assert(alternative_is(application::prompt::kDelete, choice::kDeleteEnd, "END"));
+static_assert(alternative_is(application::prompt::kSetPrintPagesize, choice::kPagesizeScreen, "SCREEN"));
+static_assert(alternative_is(application::prompt::kSetPrintPagesize, choice::kPagesizeFile, "FILE"));
+static_assert(alternative_is(application::prompt::kSetPrintPagesize, choice::kPagesizeEnd, "END"));
+static_assert(alternative_is(application::prompt::kSetJournalling, choice::kJournallingGraphics, "GRAPHICS"));
+static_assert(alternative_is(application::prompt::kSetJournalling, choice::kJournallingPrint, "PRINT"));
+static_assert(alternative_is(application::prompt::kSetJournalling, choice::kJournallingEnd, "END"));
+static_assert(alternative_is(application::prompt::kSetJournallingOf, choice::kJournallingOn, "ON"));
+static_assert(alternative_is(application::prompt::kSetJournallingOf, choice::kJournallingOff, "OFF"));
 
 static_assert(has_alternative_prompt(application::prompt::kAssembly));
 static_assert(has_alternative_prompt(application::prompt::kDelete));
