@@ -258,6 +258,26 @@ inline constexpr int kComplexLoad = -2006;                  // COMPLEX LOAD
 inline constexpr int kLoadSubtypeOrAll = -2008;             // LOAD SUBTYPE
 inline constexpr int kConfirmDeletion = -2010;              // CONFIRM DELETION
 }  // namespace prompt
+// The alternatives of the main menus, by their index in the prompt's list
+// (checked against the table in prompts.cpp).
+namespace choice {
+enum Assembly { kAssemblyNew = 1, kAssemblyOld };
+enum Change { kChangeLoad = 1, kChangeTransformation, kChangeLinearDependency, kChangeSet, kChangeEnd };
+enum Define { kDefineSet = 1 };
+enum Delete {
+    kDeleteAssembly = 1,
+    kDeleteIncluded,
+    kDeleteTransformation,
+    kDeleteBoundary,
+    kDeleteLinearDependent,
+    kDeleteLoad,
+    kDeleteSet,
+    kDeleteEnd,
+};
+enum SetPrintPagesize { kPagesizeScreen = 1, kPagesizeFile, kPagesizeEnd };
+enum SetJournalling { kJournallingGraphics = 1, kJournallingPrint, kJournallingEnd };
+enum SetJournallingOf { kJournallingOn = 1, kJournallingOff };
+}  // namespace choice
 // "<words> IS NOT AVAILABLE YET": a command whose handler is not built yet.
 void say_not_available(std::string_view words);
 

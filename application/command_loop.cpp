@@ -23,6 +23,7 @@ namespace {
 using application::detail::geti;
 using application::detail::state;
 namespace setting = application::setting;
+namespace menu = application::choice;
 
 enum Command {
     kAssembly = 1, kInclude, kTransformation, kCoordinateSystem, kBoundary, kLinearDependency, kLoad, kChange,
@@ -80,6 +81,41 @@ constexpr std::array<CommandWord, 27> kCommands = {{
     {"NODE", 1, Zoom::None, Check::FreeAssembly},
     {"EXIT", 2, Zoom::None, Check::None},
 }};
+
+// The command enum names each command by its place in the table.
+constexpr bool is_word(Command command, std::string_view word)
+{
+    return command >= 1 && command <= static_cast<int>(kCommands.size()) &&
+           std::string_view(kCommands[static_cast<std::size_t>(command - 1)].word) == word;
+}
+static_assert(is_word(kAssembly, "ASSEMBLY"));
+static_assert(is_word(kInclude, "INCLUDE"));
+static_assert(is_word(kTransformation, "TRANSFORMATION"));
+static_assert(is_word(kCoordinateSystem, "COORDINATE-SYSTEM"));
+static_assert(is_word(kBoundary, "BOUNDARY"));
+static_assert(is_word(kLinearDependency, "LINEAR-DEPENDENCY"));
+static_assert(is_word(kLoad, "LOAD"));
+static_assert(is_word(kChange, "CHANGE"));
+static_assert(is_word(kDefine, "DEFINE"));
+static_assert(is_word(kDelete, "DELETE"));
+static_assert(is_word(kOptimize, "OPTIMIZE"));
+static_assert(is_word(kRead, "READ"));
+static_assert(is_word(kWrite, "WRITE"));
+static_assert(is_word(kPrint, "PRINT"));
+static_assert(is_word(kDisplay, "DISPLAY"));
+static_assert(is_word(kLabel, "LABEL"));
+static_assert(is_word(kRotate, "ROTATE"));
+static_assert(is_word(kZoom, "ZOOM"));
+static_assert(is_word(kPlot, "PLOT"));
+static_assert(is_word(kTag, "TAG"));
+static_assert(is_word(kUntag, "UNTAG"));
+static_assert(is_word(kSet, "SET"));
+static_assert(is_word(kTask, "TASK"));
+static_assert(is_word(kRunCommandFile, "#"));
+static_assert(is_word(kName, "NAME"));
+static_assert(is_word(kNode, "NODE"));
+static_assert(is_word(kExit, "EXIT"));
+static_assert(kExit == static_cast<int>(kCommands.size()));
 
 bool passes(Check check)
 {
@@ -202,7 +238,7 @@ Pass assembly_command()
         if (ierr != 0)
             return Pass::NotLogged;
 
-        if (choice == 1) {  // NEW
+        if (choice == menu::kAssemblyNew) {
             if (exists != 0) {
                 message_with_integer(-203, type);
                 vestul::NEWTRY(2);
@@ -234,7 +270,7 @@ Pass assembly_command()
                 pg::PASUDT(occurrence, 313, 2, ierr);
             if (const Made made = make_current(type, true); made != Made::Current)
                 return made == Made::Refused ? Pass::NotLogged : Pass::EndLoop;
-        } else {  // OLD
+        } else {  // menu::kAssemblyOld
             if (exists == 0) {
                 message_with_integer(-204, type);
                 vestul::NEWTRY(2);
@@ -262,32 +298,32 @@ Pass change_command()
     const int choice = ask_alternative(application::prompt::kChange);
     if (vestul::TRMNAT())
         return Pass::NotLogged;
-    if (choice == 5 || choice < 1)
+    if (choice == menu::kChangeEnd || choice < 1)
         return Pass::Logged;
     if (!passes(Check::Assembly))
         return Pass::Refused;
-    if (choice == 4) {
+    if (choice == menu::kChangeSet) {
         application::SETCMD(2);
         return vestul::TRMNAT() ? Pass::NotLogged : Pass::Logged;
     }
-    if (choice == 1) {
+    if (choice == menu::kChangeLoad) {
         std::int32_t lastcase = 0;
         application::LOADCM(1, lastcase);
         return vestul::TRMNAT() ? Pass::NotLogged : Pass::Logged;
     }
-    if (choice == 2) {
+    if (choice == menu::kChangeTransformation) {
         int status = 0;
         application::TRNCMD(1, state().loop.next_transformation, status);
         return vestul::TRMNAT() ? Pass::NotLogged : Pass::Logged;
     }
-    application::LDEPCM(0, 0);
+    application::LDEPCM(0, 0);  // menu::kChangeLinearDependency
     return vestul::TRMNAT() ? Pass::NotLogged : Pass::Logged;
 }
 
 Pass define_command()
 {
     const int choice = ask_alternative(application::prompt::kDefine);
-    if (vestul::TRMNAT() || choice != 1)
+    if (vestul::TRMNAT() || choice != menu::kDefineSet)
         return Pass::NotLogged;
     if (!passes(Check::Current))
         return Pass::Refused;
@@ -375,26 +411,26 @@ Pass delete_command()
             return Pass::NotLogged;
         bool refused = false;
         switch (choice) {
-        case 1:
+        case menu::kDeleteAssembly:
             last = delete_assembly();
             if (last == SubCommand::Ended)
                 return Pass::NotLogged;
             continue;
-        case 2:
-        case 3:
-        case 4:
-        case 5: {
+        case menu::kDeleteIncluded:
+        case menu::kDeleteTransformation:
+        case menu::kDeleteBoundary:
+        case menu::kDeleteLinearDependent: {
             if (!passes(Check::FreeAssembly)) {
                 vestul::NEWTRY(1);
                 last = SubCommand::TakenBack;
                 continue;
             }
             int ierr = 0;
-            if (choice == 2)
+            if (choice == menu::kDeleteIncluded)
                 application::DINCMD(0, ierr);
-            else if (choice == 3)
+            else if (choice == menu::kDeleteTransformation)
                 application::DTRCMD();
-            else if (choice == 4)
+            else if (choice == menu::kDeleteBoundary)
                 application::DBOUND(0);
             else
                 application::DLDEP(0);
@@ -403,7 +439,7 @@ Pass delete_command()
             last = SubCommand::Ran;
             continue;
         }
-        case 6:
+        case menu::kDeleteLoad:
             if (!passes(Check::Assembly)) {
                 refused = true;
                 break;
@@ -413,7 +449,7 @@ Pass delete_command()
                 return Pass::NotLogged;
             last = SubCommand::Ran;
             continue;
-        case 7:
+        case menu::kDeleteSet:
             if (!passes(Check::Current)) {
                 refused = true;
                 break;
@@ -423,7 +459,7 @@ Pass delete_command()
                 return Pass::NotLogged;
             last = SubCommand::Ran;
             continue;
-        default:  // END
+        default:  // menu::kDeleteEnd
             return Pass::Logged;
         }
         if (!refused)

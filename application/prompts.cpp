@@ -284,6 +284,40 @@ constexpr bool has_alternative_prompt(int number)
             return true;
     return false;
 }
+// The alternative at index (1-based) of the prompt is word.
+constexpr bool alternative_is(int number, int index, std::string_view word)
+{
+    for (const AlternativePrompt& p : kAlternativePrompts)
+        if (p.number == -number)
+            return index >= 1 && index <= p.count() && p.alternatives[static_cast<std::size_t>(index - 1)] == word;
+    return false;
+}
+namespace choice = application::choice;
+static_assert(alternative_is(application::prompt::kAssembly, choice::kAssemblyNew, "NEW"));
+static_assert(alternative_is(application::prompt::kAssembly, choice::kAssemblyOld, "OLD"));
+static_assert(alternative_is(application::prompt::kChange, choice::kChangeLoad, "LOAD"));
+static_assert(alternative_is(application::prompt::kChange, choice::kChangeTransformation, "TRANSFORMATION"));
+static_assert(alternative_is(application::prompt::kChange, choice::kChangeLinearDependency, "LINEAR-DEPENDENCY"));
+static_assert(alternative_is(application::prompt::kChange, choice::kChangeSet, "SET"));
+static_assert(alternative_is(application::prompt::kChange, choice::kChangeEnd, "END"));
+static_assert(alternative_is(application::prompt::kDefine, choice::kDefineSet, "SET"));
+static_assert(alternative_is(application::prompt::kDelete, choice::kDeleteAssembly, "ASSEMBLY"));
+static_assert(alternative_is(application::prompt::kDelete, choice::kDeleteIncluded, "INCLUDED"));
+static_assert(alternative_is(application::prompt::kDelete, choice::kDeleteTransformation, "TRANSFORMATION"));
+static_assert(alternative_is(application::prompt::kDelete, choice::kDeleteBoundary, "BOUNDARY"));
+static_assert(alternative_is(application::prompt::kDelete, choice::kDeleteLinearDependent, "LINEAR-DEPENDENT"));
+static_assert(alternative_is(application::prompt::kDelete, choice::kDeleteLoad, "LOAD"));
+static_assert(alternative_is(application::prompt::kDelete, choice::kDeleteSet, "SET"));
+static_assert(alternative_is(application::prompt::kDelete, choice::kDeleteEnd, "END"));
+static_assert(alternative_is(application::prompt::kSetPrintPagesize, choice::kPagesizeScreen, "SCREEN"));
+static_assert(alternative_is(application::prompt::kSetPrintPagesize, choice::kPagesizeFile, "FILE"));
+static_assert(alternative_is(application::prompt::kSetPrintPagesize, choice::kPagesizeEnd, "END"));
+static_assert(alternative_is(application::prompt::kSetJournalling, choice::kJournallingGraphics, "GRAPHICS"));
+static_assert(alternative_is(application::prompt::kSetJournalling, choice::kJournallingPrint, "PRINT"));
+static_assert(alternative_is(application::prompt::kSetJournalling, choice::kJournallingEnd, "END"));
+static_assert(alternative_is(application::prompt::kSetJournallingOf, choice::kJournallingOn, "ON"));
+static_assert(alternative_is(application::prompt::kSetJournallingOf, choice::kJournallingOff, "OFF"));
+
 static_assert(has_alternative_prompt(application::prompt::kAssembly));
 static_assert(has_alternative_prompt(application::prompt::kDelete));
 static_assert(has_alternative_prompt(application::prompt::kIncludeOption));

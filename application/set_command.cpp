@@ -21,6 +21,7 @@ using application::detail::getc_trimmed;
 using application::detail::geti;
 using application::detail::state;
 namespace setting = application::setting;
+namespace menu = application::choice;
 
 constexpr int kNameLength = 260;
 
@@ -63,9 +64,9 @@ Next print_pagesize()
     const int choice = ask_alternative(application::prompt::kSetPrintPagesize);
     if (vestul::TRMNAT())
         return Next::End;
-    if (choice != 1 && choice != 2)
+    if (choice != menu::kPagesizeScreen && choice != menu::kPagesizeFile)
         return Next::Menu;
-    const int number = choice == 1 ? setting::kScreenPagesize : setting::kFilePagesize;
+    const int number = choice == menu::kPagesizeScreen ? setting::kScreenPagesize : setting::kFilePagesize;
     int lines = 0;
     if (!ask_integer(-5302, geti(number), lines))
         return Next::End;
@@ -285,14 +286,16 @@ Next journalling_menu(int& graphics_journal, int& print_journal)
         const int choice = ask_alternative(application::prompt::kSetJournalling);
         if (vestul::TRMNAT())
             return Next::End;
-        if (choice != 1 && choice != 2)
+        if (choice != menu::kJournallingGraphics && choice != menu::kJournallingPrint)
             return Next::Menu;
-        int& journal = choice == 1 ? graphics_journal : print_journal;
-        const int answer = ask_alternative(application::prompt::kSetJournallingOf, choice == 1 ? "Set journalling graphics" : "Set journalling print",
-                                           journal != 0 ? 2 : 1);
+        const bool graphics = choice == menu::kJournallingGraphics;
+        int& journal = graphics ? graphics_journal : print_journal;
+        const int answer = ask_alternative(application::prompt::kSetJournallingOf,
+                                           graphics ? "Set journalling graphics" : "Set journalling print",
+                                           journal != 0 ? menu::kJournallingOff : menu::kJournallingOn);
         if (vestul::TRMNAT())
             return Next::End;
-        journal = answer == 1 ? 1 : 0;
+        journal = answer == menu::kJournallingOn ? 1 : 0;
     }
 }
 

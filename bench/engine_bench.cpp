@@ -5,7 +5,6 @@
 // time is shown as a ratio to its loop.
 
 #include "graphics/kernel/kiro.h"
-#include "graphics/kernel/state.h"
 
 #include <benchmark/benchmark.h>
 

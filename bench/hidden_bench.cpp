@@ -7,7 +7,6 @@
 #include "graphics/hidden/hlhs.h"
 #include "graphics/hidden/state.h"
 #include "graphics/kernel/kiro.h"
-#include "graphics/kernel/state.h"
 
 #include <benchmark/benchmark.h>
 
@@ -36,8 +35,7 @@ void open_device()
     });
     kiro::NITDEV(kCode);
     kiro::ENTCHK(0, -1);
-    kiro::detail::state().open_segment = 1;
-    kiro::detail::state().once_flag = 0;
+    kiro::BGNPIC(1);
 }
 
 // n squares whose side keeps about four neighbours overlapping each.

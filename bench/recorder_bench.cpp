@@ -3,7 +3,6 @@
 // same run. At the end the recorder's time is shown as a ratio to the copy.
 
 #include "graphics/kernel/kiro.h"
-#include "graphics/kernel/state.h"
 
 #include <benchmark/benchmark.h>
 
@@ -68,21 +67,20 @@ void BM_RecordAndReplay(benchmark::State& state)
         block.set_param(5, id);
         block.set_param(6, 9);
         block.control = 6 * 256 + 'B';
-        kiro::detail::DRV000(kiro::DRVCTL);
+        kiro::record(kiro::DRVCTL);
         for (std::size_t k = 0; k < in.size(); k += 4) {
             std::copy_n(in.begin() + static_cast<std::ptrdiff_t>(k), 4, block.words.begin());
             block.word_count = 4;
             block.status = 0;
-            kiro::detail::DRV000(kiro::DRVBUF);
+            kiro::record(kiro::DRVBUF);
         }
         kiro::pack_value(10, 0);
-        kiro::detail::DRV000(kiro::DRVBUF);
+        kiro::record(kiro::DRVBUF);
         block.control = 1 * 256 + 'E';
-        kiro::detail::DRV000(kiro::DRVCTL);
+        kiro::record(kiro::DRVCTL);
         const int length = block.param(1);
-        const kiro::detail::PictureBlock& b = *kiro::detail::picture_block(id);
-        const auto replayed = kiro::detail::RECEXP(
-            std::span<const std::uint32_t>(b.words).subspan(10, static_cast<std::size_t>(length - 2)));
+        const auto replayed = kiro::expand_recorded(
+            kiro::picture_buffer_words(id).subspan(10, static_cast<std::size_t>(length - 2)));
         benchmark::DoNotOptimize(replayed.data());
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kWords));

@@ -4,6 +4,7 @@
 #include "picture/state.h"
 
 #include "foundation/messages/zantip.h"
+#include "foundation/text/wimpel.h"
 #include "foundation/utility/jurvak.h"
 
 #include <algorithm>
@@ -266,12 +267,8 @@ void ylda::SETPAP(std::string_view orientation, std::string_view size)
 void ylda::YLDVRS(std::string& name, std::string& description, std::string& version, std::string& information,
                   std::string& remark, std::string& date)
 {
-    name = "YLDA";
-    description = "TARNO Picture Module";
-    version = "7.1-02";
-    information = " ";
-    remark = " ";
-    date = "10-FEB-2004";
+    wimpel::give_version({"YLDA", "TARNO Picture Module", "7.1-02", " ", " ", "10-FEB-2004"}, name, description,
+                         version, information, remark, date);
 }
 
 float ylda::GSYSIZ(int item)

@@ -53,8 +53,7 @@ int current_or_stop(std::string_view routine)
 {
     const int current = state().current;
     if (current < 0) {
-        dorvel::FILMSG(dorvel::kNoCurrentDirectory);
-        dorvel::fatal(routine, dorvel::kNoCurrentDirectory);
+        dorvel::fail(routine, dorvel::kNoCurrentDirectory);
     }
     return current;
 }
@@ -304,8 +303,7 @@ void dorvel::DELREC(int unit, int record)
 {
     require_started();
     if (record <= 1) {
-        FILMSG(kBadRecordToDelete);
-        fatal("DELREC", kBadRecordToDelete);
+        fail("DELREC", kBadRecordToDelete);
     }
     const int main = directory(unit, 1);
     FIXREC(main);
@@ -331,8 +329,7 @@ int dorvel::NEWDIR(int unit, int backup, int identifier, int& ierr)
         return -1;
     }
     if (word(buffer, kCheckWord) != -directory_check(record)) {
-        FILMSG(kBadDirectoryCheck);
-        fatal("NEWDIR", kBadDirectoryCheck);
+        fail("NEWDIR", kBadDirectoryCheck);
     }
     word(buffer, kListStartWord) = 12;
     word(buffer, kListFirst) = 12;
@@ -356,8 +353,7 @@ int dorvel::NEWDIR(int unit, int backup, int identifier, int& ierr)
     buffer_info(main).changed = true;
     const int next = directory(unit, old_next);
     if (word(next, kRingPrevious) != 1) {
-        FILMSG(kBadDirectoryList);
-        fatal("NEWDIR", kBadDirectoryList);
+        fail("NEWDIR", kBadDirectoryList);
     }
     word(next, kRingPrevious) = record;
     buffer_info(next).changed = true;
@@ -583,8 +579,7 @@ void dorvel::GTRNGE(int entry, int key, int& first, int& last, int& top, int& cr
     const int keys = keys_of(word(directory, entry + kEntryAttribute));
     const int keyed = std::max((last - first) - (top - 1) / kWordsPerRecord, 0);
     if (key < 0 || key > keys) {
-        FILMSG(kNoSuchKey);
-        fatal("GTRNGE", kNoSuchKey);
+        fail("GTRNGE", kNoSuchKey);
     }
     if (key == 0) {
         first += keyed;
@@ -606,8 +601,7 @@ void dorvel::INSREC(int entry, int data_now, int data_needed, int key_now, int k
     if (add == 0)
         return;
     if (add < 0 || data_needed < data_now || key_needed < key_now) {
-        FILMSG(kCreatedRecordsWrong);
-        fatal("INSREC", kCreatedRecordsWrong);
+        fail("INSREC", kCreatedRecordsWrong);
     }
     if (word(directory, kListLast) + add > kWordsPerRecord) {
         report(kDirectoryOverflow);
@@ -616,8 +610,7 @@ void dorvel::INSREC(int entry, int data_now, int data_needed, int key_now, int k
     }
     const int list_start = word(directory, entry + kEntryListStart);
     if (word(directory, entry + kEntryWords) - list_start != keys * key_now + data_now) {
-        FILMSG(kCreatedRecordsWrong);
-        fatal("INSREC", kCreatedRecordsWrong);
+        fail("INSREC", kCreatedRecordsWrong);
     }
     const int unit = buffer_info(directory).unit;
     std::vector<int> added;

@@ -244,8 +244,7 @@ void dorvel::UPDKEY(int type, int pointer, int key, std::int32_t value, int algo
     area_set(view, 0, at, value);
     const auto check_pair = [&](std::int32_t p) {
         if (p < 1 || p > view.created) {
-            FILMSG(kPointerOutOfRange);
-            fatal("UPDKEY", kPointerOutOfRange);
+            fail("UPDKEY", kPointerOutOfRange);
         }
     };
     if (algorithm == 0) {

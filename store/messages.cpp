@@ -137,3 +137,9 @@ void dorvel::fatal(std::string_view routine, int code)
     state().last_status = code;
     zantip::SYSERR(routine);
 }
+
+void dorvel::fail(std::string_view routine, int code)
+{
+    FILMSG(code);
+    fatal(routine, code);
+}

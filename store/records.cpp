@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "foundation/messages/zantip.h"
+#include "foundation/text/wimpel.h"
 #include "foundation/utility/jurvak.h"
 #include "platform/units.h"
 #include "store/state.h"
@@ -50,8 +51,7 @@ void allocate_pool(int buffers)
         }
     }
     // Not even one buffer: nothing of the store can work.
-    dorvel::FILMSG(dorvel::kNoBufferToSwap);
-    dorvel::fatal("IFILST", dorvel::kNoBufferToSwap);
+    dorvel::fail("IFILST", dorvel::kNoBufferToSwap);
 }
 
 // The buffer of pool indices index..index+n-1; both ends in one buffer.
@@ -61,8 +61,7 @@ int buffer_of_area(std::string_view routine, int index, int n)
     const int first = (index - 1) / dorvel::kWordsPerRecord + 1;
     const int last = (index + n - 2) / dorvel::kWordsPerRecord + 1;
     if (index < 1 || first > count || last < 1 || last > count) {
-        dorvel::FILMSG(dorvel::kPoolIndexOutOfRange);
-        dorvel::fatal(routine, dorvel::kPoolIndexOutOfRange);
+        dorvel::fail(routine, dorvel::kPoolIndexOutOfRange);
     }
     if (first != last) {
         dorvel::FILMSG(dorvel::kAreaCrossesBuffers);
@@ -160,8 +159,7 @@ void dorvel::require_started()
 {
     if (state().started)
         return;
-    FILMSG(kNotStarted);
-    fatal("ABCHEC", kNotStarted);
+    fail("ABCHEC", kNotStarted);
 }
 
 std::int32_t& dorvel::pool_word(int index)
@@ -186,8 +184,7 @@ void dorvel::ABCHEC(bool& started)
         s.first_call_seen = true;
         return;
     }
-    FILMSG(kNotStarted);
-    fatal("ABCHEC", kNotStarted);
+    fail("ABCHEC", kNotStarted);
 }
 
 void dorvel::IFILST(int integer_size, int short_size, int integer4_size, int real_size,
@@ -197,8 +194,7 @@ void dorvel::IFILST(int integer_size, int short_size, int integer4_size, int rea
     ABCHEC(started);
     if (integer_size != 4 || short_size != 4 || integer4_size != 4 || real_size != 4 ||
         real4_size != 4 || real8_size != 8) {
-        FILMSG(kWrongSizes);
-        fatal("DORVEL", kWrongSizes);
+        fail("DORVEL", kWrongSizes);
     }
     State& s = state();
     if (s.buffers.empty()) {
@@ -224,12 +220,8 @@ void dorvel::IFILST(int integer_size, int short_size, int integer4_size, int rea
 void dorvel::FILVRS(std::string& name, std::string& description, std::string& version,
                     std::string& information, std::string& remark, std::string& date)
 {
-    name = "DORVEL";
-    description = " ";
-    version = "5.5-01";
-    information = " ";
-    remark = " ";
-    date = "10-FEB-2004";
+    wimpel::give_version({"DORVEL", " ", "5.5-01", " ", " ", "10-FEB-2004"}, name, description, version, information,
+                         remark, date);
 }
 
 void dorvel::FSSIZE(int option, int& number)
@@ -271,15 +263,13 @@ void dorvel::FIXREC(int buffer)
 {
     require_started();
     if (buffer < 1 || buffer > buffer_count()) {
-        FILMSG(kPoolIndexOutOfRange);
-        fatal("FIXREC", kPoolIndexOutOfRange);
+        fail("FIXREC", kPoolIndexOutOfRange);
     }
     Buffer& b = buffer_info(buffer);
     if (!b.in_use)
         return;  // an idle buffer holds nothing worth keeping
     if (b.pins >= kMaxPins) {
-        FILMSG(kTooManyPins);
-        fatal("FIXREC", kTooManyPins);
+        fail("FIXREC", kTooManyPins);
     }
     ++b.pins;
 }
@@ -288,8 +278,7 @@ void dorvel::RELFIX(int buffer, bool force)
 {
     require_started();
     if (buffer < 1 || buffer > buffer_count()) {
-        FILMSG(kPoolIndexOutOfRange);
-        fatal("RELFIX", kPoolIndexOutOfRange);
+        fail("RELFIX", kPoolIndexOutOfRange);
     }
     Buffer& b = buffer_info(buffer);
     if (b.pins == 0)
@@ -309,8 +298,7 @@ void dorvel::FREBUF(int& buffer, int& base)
     } else {
         buffer = choose_victim();
         if (buffer == 0) {
-            FILMSG(kNoBufferToSwap);
-            fatal("FREBUF", kNoBufferToSwap);
+            fail("FREBUF", kNoBufferToSwap);
         }
         write_back("FREBUF", buffer);
     }
@@ -389,19 +377,16 @@ void dorvel::GDAREC(int pointer, int first, int last, int top, int& index, int& 
     require_started();
     State& s = state();
     if (s.current < 0) {
-        FILMSG(kNoCurrentDirectory);
-        fatal("GDAREC", kNoCurrentDirectory);
+        fail("GDAREC", kNoCurrentDirectory);
     }
     if (pointer < 1 || pointer > top) {
-        FILMSG(kPointerOutOfRange);
-        fatal("GDAREC", kPointerOutOfRange);
+        fail("GDAREC", kPointerOutOfRange);
     }
     const int position = first + (pointer - 1) / kWordsPerRecord;
     const int directory = s.current;
     if (position < first || position > last || position > word(directory, kListLast) ||
         position < word(directory, kListFirst)) {
-        FILMSG(kListIndexOutOfRange);
-        fatal("GDAREC", kListIndexOutOfRange);
+        fail("GDAREC", kListIndexOutOfRange);
     }
     const int unit = buffer_info(directory).unit;
     const int record = word(directory, position);
@@ -409,8 +394,7 @@ void dorvel::GDAREC(int pointer, int first, int last, int top, int& index, int& 
     if (record < 2 || (found != 0 && buffer_info(found).owner == kOwnerDirectory)) {
         // A list that names record 1 or a directory would let data words
         // overwrite directory words.
-        FILMSG(kListIndexOutOfRange);
-        fatal("GDAREC", kListIndexOutOfRange);
+        fail("GDAREC", kListIndexOutOfRange);
     }
     int base = 0;
     int ierr = 1;  // a data record that cannot be read ends the run

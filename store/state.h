@@ -169,6 +169,8 @@ void require_started();
 // Stops the run through the error exit: the message lines are already in
 // the buffer.
 [[noreturn]] void fatal(std::string_view routine, int code);
+// Puts the status text of the code and stops the run through fatal().
+[[noreturn]] void fail(std::string_view routine, int code);
 
 // Puts a status text and hands it back at severity 2.
 void report(int code);

@@ -453,8 +453,7 @@ void dorvel::NEWTYP(int type, int mode, int length, int own_pointer, int links, 
     if (found && mode == 1)
         type_failure("NEWTYP", kTypeExists, type);
     if (split != 0) {
-        FILMSG(kSplitNotImplemented);
-        fatal("NEWTYP", kSplitNotImplemented);
+        fail("NEWTYP", kSplitNotImplemented);
     }
     if (keys < 0 || keys > kMaxKeys) {
         FILMSG(kBadKeyCount);
@@ -722,8 +721,7 @@ void dorvel::BUFDAT(int type, int pointer, int& index, int& length)
     TypeView view = type_view("BUFDAT", type, ierr);
     if (ierr != 0) {
         // Said already; without an index to hand back the caller cannot go on.
-        FILMSG(kNoCurrentDirectory);
-        fatal("BUFDAT", kNoCurrentDirectory);
+        fail("BUFDAT", kNoCurrentDirectory);
     }
     if (pointer < 1 || pointer > view.top)
         pointer_failure("BUFDAT", kBadPointer, type, pointer);

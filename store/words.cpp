@@ -20,8 +20,7 @@ int checked(std::string_view routine, int index, int i, int length, int count)
     const int first = index + i;
     const int pool_words = dorvel::buffer_count() * dorvel::kWordsPerRecord;
     if (first < 1 || first + count - 1 > pool_words) {
-        dorvel::FILMSG(dorvel::kPoolIndexOutOfRange);
-        dorvel::fatal(routine, dorvel::kPoolIndexOutOfRange);
+        dorvel::fail(routine, dorvel::kPoolIndexOutOfRange);
     }
     return first;
 }

@@ -425,6 +425,14 @@ void SELBUF(int id);
 void DATBUF(std::span<int> values, int m);
 void REDRAW();
 void set_store_limit_for_tests(std::size_t words);  // allocations beyond this many words in all are refused
+// The segment recorder, device code 0, as a driver: control B begins
+// recording into a picture buffer, each DRVBUF records the instruction in
+// the driver block, control E ends and gives the recorded length.
+void record(int function_code);
+// The words of picture buffer id, word k at [k - 1]; empty when there is none.
+std::span<const std::uint32_t> picture_buffer_words(int id);
+// Recorded words expanded back into the instructions as they were sent.
+std::vector<std::vector<std::uint32_t>> expand_recorded(std::span<const std::uint32_t> recorded);
 
 // --- Device windows and input tools -------------------------------------------------
 // A tool number is class * 100 + index; a device code times 1024 may be

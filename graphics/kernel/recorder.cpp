@@ -210,3 +210,18 @@ std::vector<std::vector<std::uint32_t>> kiro::detail::RECEXP(std::span<const std
     }
     return out;
 }
+
+void kiro::record(int function_code) { detail::DRV000(function_code); }
+
+std::span<const std::uint32_t> kiro::picture_buffer_words(int id)
+{
+    const detail::PictureBlock* block = detail::picture_block(id);
+    if (block == nullptr)
+        return {};
+    return block->words;
+}
+
+std::vector<std::vector<std::uint32_t>> kiro::expand_recorded(std::span<const std::uint32_t> recorded)
+{
+    return detail::RECEXP(recorded);
+}

@@ -22,8 +22,14 @@
 // outside 0..11, replace nothing.
 
 #include <array>
+#include <cstddef>
 #include <span>
 #include <string>
+#include <string_view>
+
+namespace kiro {
+struct DriverBlock;
+}
 
 namespace kirodrv {
 
@@ -35,6 +41,9 @@ namespace kirodrv {
 // than the caller's spans hold.
 void OPTCPY(std::span<int> integers, int n, std::span<float> reals, int m, std::span<int> lengths,
             std::span<std::string> texts, int k, int text_width = 40);
+// The integer device options 1..10 the kernel puts in the driver block
+// (parameters 7..16) at the open control: option k at [k], [0] unused.
+std::array<int, 11> device_options(const kiro::DriverBlock& block);
 // Code 1 "TARNO(KIRO-F)"; 3, 4, 5 the date, time, and date and time of
 // GetDateText; anything else, or a date that comes back empty, "?". The text
 // is 40 characters, blank-padded; length says how many are used.
@@ -42,6 +51,25 @@ void DRVTXT(int code, std::string& text, int& length);
 // The six version texts, each padded with blanks to the length its argument
 // had (longer texts are kept whole).
 void DRVVRS(std::span<std::string, 6> texts);
+
+// --- File output --------------------------------------------------------------------
+// A driver's output: characters gather in text and go to the file descriptor
+// when capacity of them are waiting or the driver flushes. Once status is not
+// 0 (a failed write sets kWriteError) nothing more goes out: a file with a
+// hole in the middle is worse than one that stops.
+inline constexpr int kWriteError = 38;
+struct Output {
+    explicit Output(std::size_t size) : capacity(size) {}
+
+    std::size_t capacity;
+    int fd = 1;
+    int status = 0;
+    std::string text;
+
+    void put(char c);
+    void put(std::string_view characters);
+    void flush();
+};
 
 // --- Marker strokes ---------------------------------------------------------------
 struct MarkerStroke {

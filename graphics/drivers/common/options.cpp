@@ -1,4 +1,5 @@
-// Device options for the drivers, the header texts and the version texts.
+// Device options for the drivers, the header texts, the version texts and
+// the output buffer.
 
 #include "graphics/drivers/common/kirodrv.h"
 
@@ -74,4 +75,34 @@ void kirodrv::DRVVRS(std::span<std::string, 6> texts)
         texts[i] = kVersion[i];
         pad(texts[i], width);
     }
+}
+
+void kirodrv::Output::put(char c)
+{
+    text.push_back(c);
+    if (text.size() >= capacity)
+        flush();
+}
+
+void kirodrv::Output::put(std::string_view characters)
+{
+    for (const char c : characters)
+        put(c);
+}
+
+void kirodrv::Output::flush()
+{
+    if (text.empty())
+        return;
+    if (status == 0 && kiro::WriteChars(fd, text) != static_cast<int>(text.size()))
+        status = kWriteError;
+    text.clear();
+}
+
+std::array<int, 11> kirodrv::device_options(const kiro::DriverBlock& block)
+{
+    std::array<int, 11> option{};
+    for (int k = 1; k <= 10; ++k)
+        option[static_cast<std::size_t>(k)] = block.param(6 + k);
+    return option;
 }

@@ -4,6 +4,7 @@
 
 #include "graphics/drivers/hpgl/drvhpgl.h"
 
+#include "graphics/drivers/common/kirodrv.h"
 #include "graphics/drivers/hpgl2/drv093.h"
 #include "graphics/kernel/kiro.h"
 
@@ -38,14 +39,12 @@ struct State {
     int code = 80;
     int model = 7550;
     int pens = 8;
-    int fd = 1;
     bool read_back = false;
     int paper = 3;
     bool roll = false;
     bool option_7440 = false;
     bool pattern_mode = false;
-    int status = 0;
-    std::string out;
+    kirodrv::Output output{kBufferSize};  // file descriptor 1 until the plot opens
 
     bool on = false;
     bool pen_down = false;
@@ -99,25 +98,8 @@ std::string fmt_real(double v) { return kirohp2::format_real(v); }
 
 // --- Output ------------------------------------------------------------------------
 
-void write_buffer()
-{
-    State& s = state();
-    if (s.out.empty())
-        return;
-    if (s.status == 0 && kiro::WriteChars(s.fd, s.out) != static_cast<int>(s.out.size()))
-        s.status = kWriteError;
-    s.out.clear();
-}
-
-void put(std::string_view text)
-{
-    State& s = state();
-    for (const char c : text) {
-        s.out.push_back(c);
-        if (s.out.size() >= kBufferSize)
-            write_buffer();
-    }
-}
+void write_buffer() { state().output.flush(); }
+void put(std::string_view text) { state().output.put(text); }
 
 void put_char(char c) { put(std::string_view(&c, 1)); }
 
@@ -139,15 +121,15 @@ bool read_reply(std::array<long, 4>& numbers, int& count)
     std::string line;
     bool got = false;
     if (g_link.read_reply) {
-        got = g_link.read_reply(s.fd, line);
+        got = g_link.read_reply(s.output.fd, line);
     } else {
         // The line is polled first, so a silent plotter cannot block the read.
-        pollfd p{s.fd == 1 ? 0 : s.fd, POLLIN, 0};
+        pollfd p{s.output.fd == 1 ? 0 : s.output.fd, POLLIN, 0};
         got = ::poll(&p, 1, kReplyWaitMs) == 1 && (p.revents & POLLIN) != 0 &&
-              kiro::ReadLineChars(s.fd, line, 80) > 0;
+              kiro::ReadLineChars(s.output.fd, line, 80) > 0;
     }
     if (!got) {
-        s.status = kNoAnswer;
+        s.output.status = kNoAnswer;
         return false;
     }
     if (line.empty() || line[0] == 6)
@@ -193,7 +175,7 @@ bool wait_status(std::string_view question, const std::function<bool(long)>& rea
             return true;
         pause(500);
     }
-    s.status = kNoAnswer;
+    s.output.status = kNoAnswer;
     return false;
 }
 
@@ -224,7 +206,7 @@ void plotter_off()
 
 void off_or_flush()
 {
-    if (state().fd == 1)
+    if (state().output.fd == 1)
         plotter_off();
     else
         write_buffer();
@@ -683,7 +665,7 @@ void label(const kiro::DriverBlock& block)
             s.slant_written = true;
         }
         const std::string text = label_text(characters);
-        if (s.out.size() + text.size() + 3 > kBufferSize)
+        if (s.output.text.size() + text.size() + 3 > kBufferSize)
             write_buffer();
         put("LB" + text);
         put_char(kLabelEnd);
@@ -700,9 +682,7 @@ void open_plot(kiro::DriverBlock& block, int code)
     State& s = state();
     s = State{};
     s.code = code;
-    std::array<int, 11> option{};
-    for (int k = 1; k <= 10; ++k)
-        option[static_cast<std::size_t>(k)] = block.param(6 + k);
+    const std::array<int, 11> option = kirodrv::device_options(block);
     switch (code) {
     case 4: s.model = 7475; s.pens = 6; break;
     case 9: s.model = 7470; s.pens = 2; break;
@@ -710,7 +690,7 @@ void open_plot(kiro::DriverBlock& block, int code)
     case 83: s.model = 7440; break;
     default: s.model = 7550; break;
     }
-    s.fd = std::max({block.param(1) & 4095, option[1], 1});
+    s.output.fd = std::max({block.param(1) & 4095, option[1], 1});
     // The set comes from the open's code word; only 0..11 exist.
     s.national = std::clamp(block.param(3) % 256, 0, 11);
     s.read_back = option[3] == 0;
@@ -771,7 +751,7 @@ void open_plot(kiro::DriverBlock& block, int code)
     if (s.model == 7440 && s.read_back) {
         put("OO;");
         std::string line;
-        if (g_link.read_reply ? g_link.read_reply(s.fd, line) : false)
+        if (g_link.read_reply ? g_link.read_reply(s.output.fd, line) : false)
             s.option_7440 = line.size() >= 9 && line[8] == '1';
     }
     bool area = s.model >= 7475;
@@ -837,7 +817,7 @@ void tool_data(kiro::DriverBlock& block)
         if (s.read_back)
             pause(1000);
     }
-    if (s.fd == 1)
+    if (s.output.fd == 1)
         plotter_off();
     s.move_pending = true;
     s.positioning = Positioning::absolute_pending;
@@ -852,8 +832,8 @@ void control(kiro::DriverBlock& block, int code)
         return;
     }
     if (letter == 'C' % 64) {
-        block.set_param(1, s.status != 0 ? 233 : 0);
-        s.status = 0;
+        block.set_param(1, s.output.status != 0 ? 233 : 0);
+        s.output.status = 0;
         return;
     }
     if (!s.open)
@@ -872,7 +852,7 @@ void control(kiro::DriverBlock& block, int code)
             prepare();
             wait_digitised();
             s.positioning = Positioning::absolute_pending;
-            if (s.fd == 1 && !s.segment_open)
+            if (s.output.fd == 1 && !s.segment_open)
                 plotter_off();
         }
         block.set_param(3, found);
@@ -887,10 +867,10 @@ void control(kiro::DriverBlock& block, int code)
         } else if (block.param(1) == 2325 && block.param(2) > 0) {
             write_buffer();
             std::string line;
-            const bool got = g_link.read_reply ? g_link.read_reply(s.fd, line)
-                                               : kiro::ReadLineChars(s.fd, line, 80) >= 0;
+            const bool got = g_link.read_reply ? g_link.read_reply(s.output.fd, line)
+                                               : kiro::ReadLineChars(s.output.fd, line, 80) >= 0;
             if (!got)
-                s.status = kNoAnswer;
+                s.output.status = kNoAnswer;
             const int m = std::min({block.param(2), static_cast<int>(line.size()), 80});
             for (int k = 0; k < m; ++k)
                 block.set_int(k + 1, static_cast<unsigned char>(line[static_cast<std::size_t>(k)]));
@@ -1043,8 +1023,8 @@ void entry(int code, int function_code)
         return;
     if (block.word_count >= 1 && block.word_count <= kiro::kWords)
         instruction(block);
-    if (s.status != 0)
-        block.status = s.status;
+    if (s.output.status != 0)
+        block.status = s.output.status;
 }
 
 }  // namespace

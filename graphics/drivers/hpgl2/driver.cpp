@@ -20,7 +20,6 @@ namespace kirohp2 {
 namespace {
 
 constexpr std::size_t kBufferSize = 228;
-constexpr int kWriteError = 38;
 constexpr char kEsc = 27;
 constexpr char kLabelEnd = 7;
 
@@ -39,9 +38,7 @@ constexpr std::array<char, 7> kPatternDigits = {'1', '2', '5', '3', '4', '6', '8
 
 struct State {
     bool open = false;
-    int fd = 1;
-    int status = 0;
-    std::string out;
+    kirodrv::Output output{kBufferSize};  // file descriptor 1 until the plot opens
 
     // Paper and mapping.
     bool pcl = false;
@@ -96,27 +93,8 @@ State& state() { return g_state; }
 
 // --- Output -------------------------------------------------------------------------
 
-void write_buffer()
-{
-    State& s = state();
-    if (s.out.empty())
-        return;
-    // After a failed write nothing more goes out: a file with a hole in the
-    // middle is worse than one that stops.
-    if (s.status == 0 && kiro::WriteChars(s.fd, s.out) != static_cast<int>(s.out.size()))
-        s.status = kWriteError;
-    s.out.clear();
-}
-
-void put(std::string_view text)
-{
-    State& s = state();
-    for (const char c : text) {
-        s.out.push_back(c);
-        if (s.out.size() >= kBufferSize)
-            write_buffer();
-    }
-}
+void write_buffer() { state().output.flush(); }
+void put(std::string_view text) { state().output.put(text); }
 
 void put_char(char c) { put(std::string_view(&c, 1)); }
 void put_int(long value) { put(format_int(value)); }
@@ -311,12 +289,10 @@ void open_plot(kiro::DriverBlock& block)
 {
     State& s = state();
     s = State{};
-    std::array<int, 9> option{};  // integer device options 1..8
-    for (int k = 1; k <= 8; ++k)
-        option[static_cast<std::size_t>(k)] = block.param(6 + k);
-    s.fd = std::max(option[1], 1);
-    if ((block.param(1) & 255) > s.fd)
-        s.fd = block.param(1) & 255;
+    const std::array<int, 11> option = kirodrv::device_options(block);  // this driver reads 1..8
+    s.output.fd = std::max(option[1], 1);
+    if ((block.param(1) & 255) > s.output.fd)
+        s.output.fd = block.param(1) & 255;
     s.pcl = option[3] == 0;
     s.colour_mode = option[5] >= 0 && option[5] <= 3 ? option[5] : 0;
     s.portrait = option[8] > 0;
@@ -416,7 +392,7 @@ void control(kiro::DriverBlock& block)
     }
     if (letter == 'C' % 64) {
         // The kernel's error 23 of severity 3: the plot file cannot be written.
-        block.set_param(1, s.status != 0 ? 233 : 0);
+        block.set_param(1, s.output.status != 0 ? 233 : 0);
         return;
     }
     if (!s.open)
@@ -719,7 +695,7 @@ void text(const kiro::DriverBlock& block)
                 put_real(slant);
             s.slant = slant;
         }
-        if (s.out.size() + characters.size() + 6 >= kBufferSize)
+        if (s.output.text.size() + characters.size() + 6 >= kBufferSize)
             write_buffer();
         put("LB");
         put(characters);
@@ -945,8 +921,8 @@ void DRV093(int function_code)
     // A word count outside the block cannot be a sound instruction.
     if (block.word_count >= 1 && block.word_count <= kiro::kWords)
         instruction(block);
-    if (state().status != 0)
-        block.status = state().status;
+    if (state().output.status != 0)
+        block.status = state().output.status;
 }
 
 void reset_for_tests() { state() = State{}; }

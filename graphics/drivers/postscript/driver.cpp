@@ -573,30 +573,28 @@ void open_document(kiro::DriverBlock& block)
     State& s = state();
     s = State{};  // a new document starts from the defaults
     const int variant = block.param(1) & 127;
-    std::array<int, 10> option{};
-    for (int k = 0; k < 10; ++k)
-        option[static_cast<std::size_t>(k)] = block.param(7 + k);
-    s.fd = std::max({variant, option[0], 1});
+    const std::array<int, 11> option = kirodrv::device_options(block);
+    s.output.fd = std::max({variant, option[1], 1});
     s.national = std::clamp(block.param(3) % 256, 0, 11);
     block.set_param(4, kiro::kKindPlotFile);
     block.set_param(5, 0);
     block.set_param(6, kCapabilityB);
 
-    int code = option[3];
+    int code = option[4];
     if (code < 0 || code > 3)
         code = 0;
     double width_mm = 0.0, height_mm = 0.0;
-    if (option[5] >= 1 && option[6] >= 1) {
-        width_mm = option[5];
-        height_mm = option[6];
+    if (option[6] >= 1 && option[7] >= 1) {
+        width_mm = option[6];
+        height_mm = option[7];
     } else {
         static constexpr double kPaper[4][2] = {{297, 210}, {210, 297}, {420, 297}, {297, 420}};
         width_mm = kPaper[code][0];
         height_mm = kPaper[code][1];
     }
     s.landscape = code == 0 || code == 2;
-    s.mx = option[7] >= 1 ? static_cast<int>(option[7] / 25.4 * 72.0 + 0.5) : 20;
-    s.my = option[8] >= 1 ? static_cast<int>(option[8] / 25.4 * 72.0 + 0.5) : 25;
+    s.mx = option[8] >= 1 ? static_cast<int>(option[8] / 25.4 * 72.0 + 0.5) : 20;
+    s.my = option[9] >= 1 ? static_cast<int>(option[9] / 25.4 * 72.0 + 0.5) : 25;
     // In landscape the page is turned: the width runs along the long side
     // with the margin of the other axis.
     const int first_margin = s.landscape ? s.my : s.mx;
@@ -604,9 +602,9 @@ void open_document(kiro::DriverBlock& block)
     s.W = static_cast<int>(width_mm / 25.4 * 72.0) - 2 * first_margin;
     s.H = static_cast<int>(height_mm / 25.4 * 72.0) - 2 * second_margin;
     s.D = static_cast<int>(std::max(std::min(s.W, s.H), 1) / 72.0 * 300.0);
-    s.p = option[4] > 0 ? 300.0 / option[4] : 2.0;
-    s.colour = option[2] == 1;
-    s.showpage = option[1] != 1;
+    s.p = option[5] > 0 ? 300.0 / option[5] : 2.0;
+    s.colour = option[3] == 1;
+    s.showpage = option[2] != 1;
     for (std::size_t i = 0; i < kDefaultColours.size(); ++i)
         s.rgb[i] = kDefaultColours[i];
     compute_mapping();
@@ -665,7 +663,7 @@ void control(kiro::DriverBlock& block)
     }
     if (letter == 'C' % 64) {
         // The kernel's error 23 of severity 3: the plot file cannot be written.
-        block.set_param(1, s.status != 0 ? 233 : 0);
+        block.set_param(1, s.output.status != 0 ? 233 : 0);
         return;
     }
     if (!s.open)
@@ -890,8 +888,8 @@ void kirops::DRV090(int function_code)
     // A word count outside the block cannot be a sound instruction.
     if (block.word_count >= 1 && block.word_count <= kiro::kWords)
         instruction(block);
-    if (state().status != 0)
-        block.status = state().status;
+    if (state().output.status != 0)
+        block.status = state().output.status;
 }
 
 void kirops::reset_for_tests() { detail::state() = detail::State{}; }

@@ -14,10 +14,8 @@ namespace kirops::detail {
 void put_char(char c)
 {
     State& s = state();
-    s.out.push_back(c);
     s.column = c == '\n' ? 0 : s.column + 1;
-    if (s.out.size() >= kBufferSize)
-        write_buffer();
+    s.output.put(c);
 }
 
 void put(std::string_view text)
@@ -93,17 +91,7 @@ void put_hex_byte(int byte)
     put_char(kDigits[byte & 15]);
 }
 
-void write_buffer()
-{
-    State& s = state();
-    if (s.out.empty())
-        return;
-    // After a failed write nothing more goes out: a file with a hole in the
-    // middle is worse than one that stops.
-    if (s.status == 0 && kiro::WriteChars(s.fd, s.out) != static_cast<int>(s.out.size()))
-        s.status = kWriteError;
-    s.out.clear();
-}
+void write_buffer() { state().output.flush(); }
 
 int grey_of(int index)
 {

@@ -1,6 +1,8 @@
 #pragma once
 // The PostScript driver's state; included by graphics/drivers/postscript/*.cpp only.
 
+#include "graphics/drivers/common/kirodrv.h"
+
 #include <array>
 #include <cstdint>
 #include <span>
@@ -16,7 +18,7 @@ inline constexpr int kStrokeAfter = 500;
 inline constexpr std::size_t kPatternSamples = 1024;
 inline constexpr int kUserPatterns = 5;  // interior styles 3..7
 inline constexpr int kFonts = 20;
-inline constexpr int kWriteError = 38;
+inline constexpr int kWriteError = kirodrv::kWriteError;
 
 struct Point {
     double x = 0.0;
@@ -42,11 +44,9 @@ struct Box {
 
 struct State {
     bool open = false;
-    int fd = 1;
-    int status = 0;  // kWriteError once a write failed
 
     // Output: the 300-character buffer and the column since the last line feed.
-    std::string out;
+    kirodrv::Output output{kBufferSize};  // file descriptor 1 until the document opens
     int column = 0;
 
     // Page geometry.
