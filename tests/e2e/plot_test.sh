@@ -106,6 +106,25 @@ e2e_run same /STATUS=OLD /NAME=PLATES /COMMAND-FILE=same /INTERFACE=LINE /FORCED
 [ "$(pages SAME.PS)" -eq 2 ] || fail "the same name typed again started a new plot file"
 [ ! -e SAME.PS.bak ] || fail "the same name typed again replaced the plot file"
 
+# A landscape page: the driver turns the page, so the frame lies across
+# the portrait sheet and its bounding box stays within it, on A4 and A3.
+for paper in "A4 595 842" "A3 842 1191"; do
+    read -r size width height <<< "$paper"
+    rm -f ./*.PS ./*.PS.bak
+    printf '%s\n' "SET PLOT FILE ' ' TURNED" END END "SET PLOT ORIENTATION LANDSCAPE PAGE-SIZE $size END END" \
+        "PLOT YES NO NO NONE NONE 'Landscape' ' ' ' ' ' ' $size" EXIT > turned.JNL
+    e2e_run turned /STATUS=OLD /NAME=PLATES /COMMAND-FILE=turned /INTERFACE=LINE /FORCED-EXIT /HEADER=NONE \
+        /PLOT-FORMAT=POSTSCRIPT
+    grep -q "PLOTTING COMPLETED" turned.out || { cat turned.out >&2; fail "$size landscape: the plot was not completed"; }
+    read -r llx lly urx ury < <(sed -n 's/^%%BoundingBox: \([0-9-]\)/\1/p' TURNED.PS | tail -1)
+    [ "$llx" -ge 0 ] && [ "$lly" -ge 0 ] && [ "$urx" -le "$width" ] && [ "$ury" -le "$height" ] ||
+        fail "$size landscape: bounding box $llx $lly $urx $ury outside the $width x $height page"
+    # The frame is wider than tall on the turned page: taller than wide on the sheet.
+    [ $((ury - lly)) -gt $((urx - llx)) ] || fail "$size landscape: the frame is not turned with the page"
+    render TURNED.PS turned-%d.pgm
+    [ "$(ink turned-1.pgm 0 0 "$width" "$height")" -gt 50 ] || fail "$size landscape: no ink on the page"
+done
+
 # SET PLOT FORMAT while a plot file is open closes it whole; the next PLOT
 # opens a file for the new device (the case set_graphics_and_plot).
 other="$cases/set_graphics_and_plot"
