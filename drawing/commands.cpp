@@ -22,6 +22,9 @@
 
 namespace {
 
+using drawing::detail::geti;
+using drawing::detail::getr;
+
 using drawing::detail::Display;
 using drawing::detail::state;
 namespace setting = application::setting;
@@ -30,20 +33,6 @@ constexpr int kNodeColourItem = 8;
 constexpr int kNodePickNames = 13;
 constexpr int kTriplets = 3;
 constexpr int kOccurrenceLevel = 312;  // GASUDT item
-
-int geti(int number)
-{
-    int value = 0;
-    application::GETI(number, value);
-    return value;
-}
-
-float getr(int number)
-{
-    float value = 0.0F;
-    application::GETR(number, value);
-    return value;
-}
 
 void message(int number)
 {

@@ -21,6 +21,9 @@
 
 namespace {
 
+using drawing::detail::geti;
+using drawing::detail::getr;
+
 using drawing::detail::Display;
 using drawing::detail::state;
 namespace setting = application::setting;
@@ -45,20 +48,6 @@ struct ElementStyle {
     int presentation_mode = 0;
     int interior_style = 0;
 };
-
-int geti(int number)
-{
-    int value = 0;
-    application::GETI(number, value);
-    return value;
-}
-
-float getr(int number)
-{
-    float value = 0.0F;
-    application::GETR(number, value);
-    return value;
-}
 
 // Makes (type, index) current again when it leaves scope.
 class RestoreCurrent {

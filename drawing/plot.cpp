@@ -28,6 +28,9 @@
 
 namespace {
 
+using drawing::detail::geti;
+using drawing::detail::getr;
+
 namespace setting = application::setting;
 using application::ask_alternative;
 
@@ -38,20 +41,6 @@ constexpr int kTextLines = 4;
 constexpr int kTextLength = 24;
 constexpr std::size_t kPrefixLength = 260;
 constexpr std::size_t kNameLength = 40;
-
-int geti(int number)
-{
-    int value = 0;
-    application::GETI(number, value);
-    return value;
-}
-
-float getr(int number)
-{
-    float value = 0.0F;
-    application::GETR(number, value);
-    return value;
-}
 
 std::string getc(int number, int length)
 {

@@ -3,6 +3,7 @@
 
 #include "drawing/drawing.h"
 #include "drawing/plot_state.h"
+#include "drawing/state.h"
 
 #include "application/application.h"
 #include "application/graphics.h"
@@ -21,22 +22,11 @@
 
 namespace {
 
+using drawing::detail::geti;
+using drawing::detail::getr;
+
 namespace setting = application::setting;
 using application::ask_alternative;
-
-int geti(int number)
-{
-    int value = 0;
-    application::GETI(number, value);
-    return value;
-}
-
-float getr(int number)
-{
-    float value = 0.0F;
-    application::GETR(number, value);
-    return value;
-}
 
 void message(int number)
 {

@@ -1,6 +1,7 @@
 #pragma once
 // The drawing module's state; included by drawing/*.cpp only.
 
+#include "application/application.h"
 #include "drawing/drawing.h"
 
 #include <array>
@@ -9,6 +10,21 @@
 #include <vector>
 
 namespace drawing::detail {
+
+// The application's settings by number.
+inline int geti(int number)
+{
+    int value = 0;
+    application::GETI(number, value);
+    return value;
+}
+
+inline float getr(int number)
+{
+    float value = 0.0F;
+    application::GETR(number, value);
+    return value;
+}
 
 // The load part of the display state and the trees it keeps from one
 // drawing to the next.
