@@ -201,6 +201,21 @@ struct State {
     std::vector<std::string> select_entries;  // 30 characters each, in the order drawn
     int select_segment = 0;                   // 1 while segment 4 holds a Select list
     std::array<ListWindow, kMaxPickLists> list_windows{};
+
+    // Event loop: the replay of a command button's lines, the position of
+    // the last counted pointer move, the redraw request and the input source.
+    int replay_next = 0;
+    int replay_last = 0;
+    bool redraw_requested = false;
+    InputSource* input = nullptr;
+
+    // Learn: the recorded lines (80 characters each) of the button named.
+    int learning = 0;
+    std::string learn_name = std::string(8, ' ');
+    std::array<std::string, kLearnLines> learn_lines{};
+    int learn_count = 0;
+    int learn_column = 1;
+    bool learn_full = false;
 };
 
 State& state();
