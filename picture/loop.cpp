@@ -13,9 +13,11 @@
 #include "foundation/messages/zantip.h"
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <cstddef>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -114,6 +116,11 @@ public:
             kiro::NXTHIT(8, path, count);
         }
         return out;
+    }
+    std::vector<std::array<int, 3>> hits_inside(std::span<const float> x, std::span<const float> y) override
+    {
+        kiro::HITPOL(x, y, static_cast<int>(x.size()));
+        return hits(InputEvent{});
     }
 };
 
@@ -297,6 +304,72 @@ struct Loop {
         }
     }
 
+    // Highlights an object the first time it is taken in a group.
+    void highlight(int key)
+    {
+        if (key != 0 && s.highlighted.insert(key).second)
+            ylda::HILSEG(key);
+    }
+
+    std::string object_text(const std::array<int, 3>& path) const
+    {
+        std::string text;
+        ylda::PCKTXD(path, text);
+        return text;
+    }
+
+    // The next object of a group; at its end the closing text, if any.
+    Next next_of_group()
+    {
+        if (!s.group.empty()) {
+            const auto first = s.group.begin();
+            highlight(first->first[0]);
+            const std::string text = object_text(first->second);
+            s.group.erase(first);
+            return finish(text);
+        }
+        s.group_on = false;
+        if (!trimmed(s.group_closing).empty())
+            return finish(s.group_closing);
+        return Next::wait;
+    }
+
+    // A rubber rectangle released in the picture while a command asks for
+    // a group: every enclosed object of a category shown and pickable, one
+    // per read, between the command's opening and closing texts.
+    Next group(const InputEvent& e, int action)
+    {
+        std::array<float, 8> reals{};
+        std::array<int, 1> ints{};
+        ylda::detail::describe(ints, 0, reals, 7);
+        const float px = reals[4] > 0.0F ? reals[4] : 1.0F;
+        const float py = reals[6] > 0.0F ? reals[6] : 1.0F;
+        if (std::abs(e.x - e.x2) <= 2.0F * px && std::abs(e.y - e.y2) <= 2.0F * py)
+            return pick(e, action);
+        const std::array<float, 4> xs{e.x, e.x2, e.x2, e.x};
+        const std::array<float, 4> ys{e.y, e.y, e.y2, e.y2};
+        s.group.clear();
+        for (const std::array<int, 3>& h : input().hits_inside(xs, ys)) {
+            const ylda::detail::PickCategory* c = category(h[1]);
+            if (c == nullptr || c->pickable == 0 || c->names == 0)
+                continue;
+            int key = 0;
+            ylda::PCKKEY(h[0], h[2], key);
+            if (key != 0)
+                s.group.emplace(std::array<int, 4>{key, h[0], h[1], h[2]}, h);
+        }
+        if (s.group.empty())
+            return Next::wait;
+        const ylda::PickWrap wrap = ylda::pick_wrap();
+        const auto first = s.group.begin();
+        highlight(first->first[0]);
+        const std::string text = fixed(wrap.before, 8) + " " + fixed(object_text(first->second), 80);
+        s.group.erase(first);
+        s.group_on = true;
+        s.group_closing = fixed(wrap.after, 8);
+        return finish(text);
+    }
+
     bool any_pickable() const
     {
         return std::any_of(s.categories.begin(), s.categories.end(),
@@ -329,8 +402,8 @@ struct Loop {
             ylda::PCKKEY(h[0], h[2], key);
             candidates.push_back({h[1], key, h});
         }
-        std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
-            return a.category != b.category ? a.category < b.category : a.key < b.key;
+        std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+            return std::tie(a.category, a.key, a.path) < std::tie(b.category, b.key, b.path);
         });
         const int index = action == 1 ? std::max(clicks - 1, 0) : clicks;
         if (index >= static_cast<int>(candidates.size()))
@@ -485,7 +558,7 @@ struct Loop {
             return edit(e);
         }
         if ((action == 1 || action == 2) && e.window == kPicture)
-            return pick(e, action);
+            return ylda::pick_wrap().on != 0 ? group(e, action) : pick(e, action);
         return hit(e);
     }
 
@@ -497,6 +570,11 @@ struct Loop {
             if (++s.replay_next > s.replay_last)
                 s.replay_next = s.replay_last = 0;
             return Next::answer;
+        }
+        if (s.group_on) {
+            const Next next = next_of_group();
+            if (next != Next::wait)
+                return next;
         }
         p = 0;
         line = " ";

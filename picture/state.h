@@ -207,6 +207,12 @@ struct State {
     int replay_next = 0;
     int replay_last = 0;
     bool redraw_requested = false;
+    // A group being returned: its objects' hit paths by object key, the
+    // next one to return and the closing text; the objects highlighted.
+    std::map<std::array<int, 4>, std::array<int, 3>> group;  // by key, segment, names
+    bool group_on = false;
+    std::string group_closing = std::string(8, ' ');
+    std::set<int> highlighted;
     InputSource* input = nullptr;
 
     // Learn: the recorded lines (80 characters each) of the button named.

@@ -492,6 +492,8 @@ public:
     virtual InputEvent wait(std::span<const int> tools) = 0;
     // The hit paths (segment, first name, second name) at the event's place.
     virtual std::vector<std::array<int, 3>> hits(const InputEvent& event) = 0;
+    // The hit paths of everything inside the outline (normalised units).
+    virtual std::vector<std::array<int, 3>> hits_inside(std::span<const float> x, std::span<const float> y) = 0;
 };
 void set_input_source(InputSource* source);  // nullptr: the kernel's tools again
 

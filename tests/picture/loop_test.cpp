@@ -28,6 +28,10 @@ public:
         events.pop_front();
         return e;
     }
+    std::vector<std::array<int, 3>> hits_inside(std::span<const float>, std::span<const float>) override
+    {
+        return inside;
+    }
     std::vector<std::array<int, 3>> hits(const ylda::InputEvent& e) override
     {
         const auto at = targets.find(static_cast<int>(e.x));
@@ -76,6 +80,7 @@ public:
 
     std::deque<ylda::InputEvent> events;
     std::map<int, std::vector<std::array<int, 3>>> targets;
+    std::vector<std::array<int, 3>> inside;
     int waits = 0;
 };
 
@@ -123,6 +128,36 @@ protected:
 };
 
 using Answer = std::pair<int, std::string>;
+
+// Three nodes drawn as one pickable group in segment 100.
+void draw_nodes()
+{
+    ylda::DEFPCK(10, "NODE", 9, 1);
+    ylda::PCKSWT(10, 1);
+    ylda::BGNSEG(10, 1, 1, 8, 3);
+    for (int n = 1; n <= 3; ++n) {
+        const int number[1] = {10 * n};
+        ylda::PBNAMN(10, n, number, 1);
+        kiro::LINE(0.1F, 0.1F, 0);
+        ylda::PENAMN();
+    }
+    ylda::ENDSEG();
+}
+
+ylda::InputEvent released_in_picture(int button, float x, float y, float x2, float y2)
+{
+    ylda::InputEvent e;
+    e.position = 1;
+    e.tool = 211;
+    e.kind = 1;
+    e.value = button;
+    e.x = x;
+    e.y = y;
+    e.x2 = x2;
+    e.y2 = y2;
+    e.window = 3;
+    return e;
+}
 
 TEST_F(LoopTest, TypedLinesAreEditedAndSentWithEnter)
 {
@@ -282,6 +317,42 @@ TEST_F(LoopTest, ALearnedSequenceStopsAtTheTableWithAMessage)
     const int made = button("LONG");
     ASSERT_GT(made, 0);
     EXPECT_EQ(ylda::buttons()[static_cast<std::size_t>(made - 1)].lines, ylda::kLearnLines);
+}
+
+TEST_F(LoopTest, ARectangleReturnsItsObjectsOnePerReadBetweenTheCommandsTexts)
+{
+    draw_nodes();
+    script.inside = {{100, 1, 2}, {100, 1, 1}, {100, 1, 3}, {100, 3999, 4}};
+    struct Case {
+        std::string before, after;
+        std::vector<std::string> reads;
+    };
+    const Case cases[] = {
+        {"(", ")", {"(        10", "20", "30", ")"}},
+        {"", "", {"10", "20", "30", "y"}},  // no closing text: the loop waits on
+    };
+    for (const Case& c : cases) {
+        ylda::PCKTXT(1, c.before, c.after);
+        script.events.push_back(released_in_picture(1, 0.0F, 0.0F, 50.0F, 50.0F));
+        std::vector<std::string> got;
+        for (std::size_t i = 0; i < c.reads.size(); ++i) {
+            if (c.reads[i] == "y")
+                script.type("y\r");
+            std::string line = read().second;
+            got.push_back(line.erase(0, line.find_first_not_of(' ')));
+        }
+        EXPECT_EQ(got, c.reads);
+    }
+}
+
+TEST_F(LoopTest, RightClicksStepThroughTheObjectsUnderThePointerAndALeftClickTakesIt)
+{
+    draw_nodes();
+    script.targets[0] = {{100, 1, 3}, {100, 1, 1}, {100, 3999, 9}, {100, 1, 2}};
+    script.events.push_back(released_in_picture(2, 0.0F, 0.0F, 0.0F, 0.0F));
+    script.events.push_back(released_in_picture(2, 0.0F, 0.0F, 0.0F, 0.0F));
+    script.events.push_back(released_in_picture(1, 0.0F, 0.0F, 0.0F, 0.0F));
+    EXPECT_EQ(read(), Answer(1, "20"));
 }
 
 }  // namespace
