@@ -16,6 +16,7 @@
 #include <cmath>
 #include <array>
 #include <cstddef>
+#include <map>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -339,12 +340,8 @@ struct Loop {
     // per read, between the command's opening and closing texts.
     Next group(const InputEvent& e, int action)
     {
-        std::array<float, 8> reals{};
-        std::array<int, 1> ints{};
-        ylda::detail::describe(ints, 0, reals, 7);
-        const float px = reals[4] > 0.0F ? reals[4] : 1.0F;
-        const float py = reals[6] > 0.0F ? reals[6] : 1.0F;
-        if (std::abs(e.x - e.x2) <= 2.0F * px && std::abs(e.y - e.y2) <= 2.0F * py)
+        const std::array<float, 2> px = pixel();
+        if (std::abs(e.x - e.x2) <= 2.0F * px[0] && std::abs(e.y - e.y2) <= 2.0F * px[1])
             return pick(e, action);
         const std::array<float, 4> xs{e.x, e.x2, e.x2, e.x};
         const std::array<float, 4> ys{e.y, e.y, e.y2, e.y2};
@@ -368,6 +365,50 @@ struct Loop {
         s.group_on = true;
         s.group_closing = fixed(wrap.after, 8);
         return finish(text);
+    }
+
+    // The device's pixel in x and y.
+    static std::array<float, 2> pixel()
+    {
+        std::array<float, 8> reals{};
+        std::array<int, 1> ints{};
+        ylda::detail::describe(ints, 0, reals, 7);
+        return {reals[4] > 0.0F ? reals[4] : 1.0F, reals[6] > 0.0F ? reals[6] : 1.0F};
+    }
+
+    // Only moves of more than 5 pixels count, so the names under the
+    // pointer are not looked up on every pointer event.
+    bool moved_enough(const InputEvent& e)
+    {
+        const std::array<float, 2> px = pixel();
+        if (std::abs(e.x - s.last_move[0]) <= 5.0F * px[0] && std::abs(e.y - s.last_move[1]) <= 5.0F * px[1])
+            return false;
+        s.last_move = {e.x, e.y};
+        return true;
+    }
+
+    // The names of the objects under the pointer, of the categories whose
+    // names are shown, at the right of the prompt line.
+    void hover(const InputEvent& e)
+    {
+        std::map<std::array<int, 4>, std::array<int, 3>> under;
+        for (const std::array<int, 3>& h : input().hits(e)) {
+            const ylda::detail::PickCategory* c = category(h[1]);
+            if (c == nullptr || c->names == 0)
+                continue;
+            int key = 0;
+            ylda::PCKKEY(h[0], h[2], key);
+            under.emplace(std::array<int, 4>{key, h[0], h[1], h[2]}, h);
+        }
+        std::string joined;
+        for (const auto& [key, path] : under) {
+            const std::string text(trimmed(object_text(path)));
+            if (joined.empty() || joined.size() + text.size() + 2 > 80)
+                joined = text;
+            else
+                joined += " " + text;
+        }
+        ylda::PWHOVR(joined.empty() ? std::string(" ") : fixed(joined, 80));
     }
 
     bool any_pickable() const
@@ -544,7 +585,10 @@ struct Loop {
                 kiro::RDRDWI(e.window);
             return Next::wait;
         case kMoved:
-            clicks = 0;
+            if (e.window == kPicture && moved_enough(e)) {
+                clicks = 0;
+                hover(e);
+            }
             return Next::wait;
         default:
             break;

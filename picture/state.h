@@ -213,6 +213,7 @@ struct State {
     bool group_on = false;
     std::string group_closing = std::string(8, ' ');
     std::set<int> highlighted;
+    std::array<float, 2> last_move{-1.0E6F, -1.0E6F};  // the last counted pointer position
     InputSource* input = nullptr;
 
     // Learn: the recorded lines (80 characters each) of the button named.

@@ -34,6 +34,7 @@ public:
     }
     std::vector<std::array<int, 3>> hits(const ylda::InputEvent& e) override
     {
+        ++hit_calls;
         const auto at = targets.find(static_cast<int>(e.x));
         return at == targets.end() ? std::vector<std::array<int, 3>>{} : at->second;
     }
@@ -82,6 +83,7 @@ public:
     std::map<int, std::vector<std::array<int, 3>>> targets;
     std::vector<std::array<int, 3>> inside;
     int waits = 0;
+    int hit_calls = 0;
 };
 
 class LoopTest : public PictureTest {
@@ -353,6 +355,27 @@ TEST_F(LoopTest, RightClicksStepThroughTheObjectsUnderThePointerAndALeftClickTak
     script.events.push_back(released_in_picture(2, 0.0F, 0.0F, 0.0F, 0.0F));
     script.events.push_back(released_in_picture(1, 0.0F, 0.0F, 0.0F, 0.0F));
     EXPECT_EQ(read(), Answer(1, "20"));
+}
+
+TEST_F(LoopTest, OnlyMovesOfMoreThanFivePixelsInThePictureLookUpTheNamesUnderThePointer)
+{
+    draw_nodes();
+    script.targets[0] = {{100, 1, 1}, {100, 1, 2}};
+    struct Move {
+        float x, y;
+        int window;
+    };
+    const Move moves[] = {{0, 0, 3}, {3, 4, 3}, {0, 5, 3}, {6, 0, 3}, {30, 30, 6}, {12, 0, 3}};
+    for (const Move& m : moves) {
+        ylda::InputEvent e = released_in_picture(0, m.x, m.y, 0, 0);
+        e.kind = 5;
+        e.window = m.window;
+        script.events.push_back(e);
+    }
+    script.type("z\r");
+    EXPECT_EQ(read(), Answer(1, "z"));
+    EXPECT_EQ(script.hit_calls, 3);  // (0, 0), (6, 0) and (12, 0)
+    EXPECT_TRUE(errors.empty());
 }
 
 }  // namespace
