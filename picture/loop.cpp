@@ -55,6 +55,7 @@ constexpr int kMoved = 5;
 constexpr int kResized = 11;
 constexpr int kRepaint = 12;
 constexpr int kClosed = 13;
+constexpr int kShift = 1;
 
 constexpr char kCarriageReturn = 13;
 constexpr char kLineFeed = 10;
@@ -335,16 +336,55 @@ struct Loop {
         return Next::wait;
     }
 
+    // A polygon clicked with Shift held: a left-button release in the
+    // picture adds a vertex, and the input goes on while Shift is held.
+    // The outline is closed by the first vertex.
+    Next polygon(const InputEvent& start, std::vector<float>& xs, std::vector<float>& ys)
+    {
+        xs = {start.x};
+        ys = {start.y};
+        for (;;) {
+            const InputEvent e = wait_event();
+            if (e.position == 0)
+                return Next::nothing;
+            if (e.kind == kClosed)
+                return Next::closed;
+            if (e.kind != kButton || e.state != 0 || e.window != kPicture)
+                continue;
+            if (e.value == 1) {
+                xs.push_back(e.x);
+                ys.push_back(e.y);
+            }
+            if ((e.modifiers & kShift) == 0)
+                break;
+        }
+        if (xs.back() != xs.front() || ys.back() != ys.front()) {
+            xs.push_back(xs.front());
+            ys.push_back(ys.front());
+        }
+        return Next::wait;
+    }
+
     // A rubber rectangle released in the picture while a command asks for
     // a group: every enclosed object of a category shown and pickable, one
     // per read, between the command's opening and closing texts.
     Next group(const InputEvent& e, int action)
     {
-        const std::array<float, 2> px = pixel();
-        if (std::abs(e.x - e.x2) <= 2.0F * px[0] && std::abs(e.y - e.y2) <= 2.0F * px[1])
-            return pick(e, action);
-        const std::array<float, 4> xs{e.x, e.x2, e.x2, e.x};
-        const std::array<float, 4> ys{e.y, e.y, e.y2, e.y2};
+        std::vector<float> xs;
+        std::vector<float> ys;
+        if ((e.modifiers & kShift) != 0) {
+            const Next next = polygon(e, xs, ys);
+            if (next != Next::wait)
+                return next;
+            if (xs.size() < 4)
+                return Next::wait;
+        } else {
+            const std::array<float, 2> px = pixel();
+            if (std::abs(e.x - e.x2) <= 2.0F * px[0] && std::abs(e.y - e.y2) <= 2.0F * px[1])
+                return pick(e, action);
+            xs = {e.x, e.x2, e.x2, e.x};
+            ys = {e.y, e.y, e.y2, e.y2};
+        }
         s.group.clear();
         for (const std::array<int, 3>& h : input().hits_inside(xs, ys)) {
             const ylda::detail::PickCategory* c = category(h[1]);

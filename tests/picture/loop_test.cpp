@@ -28,8 +28,9 @@ public:
         events.pop_front();
         return e;
     }
-    std::vector<std::array<int, 3>> hits_inside(std::span<const float>, std::span<const float>) override
+    std::vector<std::array<int, 3>> hits_inside(std::span<const float> x, std::span<const float>) override
     {
+        outline = static_cast<int>(x.size());
         return inside;
     }
     std::vector<std::array<int, 3>> hits(const ylda::InputEvent& e) override
@@ -84,6 +85,7 @@ public:
     std::vector<std::array<int, 3>> inside;
     int waits = 0;
     int hit_calls = 0;
+    int outline = 0;
 };
 
 class LoopTest : public PictureTest {
@@ -344,6 +346,31 @@ TEST_F(LoopTest, ARectangleReturnsItsObjectsOnePerReadBetweenTheCommandsTexts)
             got.push_back(line.erase(0, line.find_first_not_of(' ')));
         }
         EXPECT_EQ(got, c.reads);
+    }
+}
+
+TEST_F(LoopTest, AShiftPolygonOfThreeVerticesOrMoreIsClosedAndCollects)
+{
+    draw_nodes();
+    script.inside = {{100, 1, 2}};
+    ylda::PCKTXT(1, "(", ")");
+    struct Case {
+        int vertices;
+        int outline;  // 0: no outline, the loop waits on
+    };
+    for (const Case c : {Case{3, 4}, Case{2, 0}}) {
+        script.outline = 0;
+        for (int v = 0; v < c.vertices; ++v) {
+            ylda::InputEvent e = released_in_picture(1, static_cast<float>(v), static_cast<float>(v * v), 0, 0);
+            e.modifiers = v + 1 < c.vertices ? 1 : 0;
+            script.events.push_back(e);
+        }
+        if (c.outline == 0)
+            script.type("n\r");
+        const Answer a = read();
+        EXPECT_EQ(script.outline, c.outline);
+        EXPECT_EQ(a.second, c.outline != 0 ? "(        20" : "n");
+        read();  // the closing text
     }
 }
 
