@@ -492,6 +492,10 @@ struct Loop {
         const Candidate& chosen = candidates[static_cast<std::size_t>(index)];
         std::string text;
         ylda::PCKTXD(chosen.path, text);
+        // The highlight moves from the object picked before to this one.
+        if (s.picked_key != 0)
+            ylda::HILSEG(s.picked_key);
+        s.picked_key = chosen.key;
         if (chosen.key != 0)
             ylda::HILSEG(chosen.key);
         if (action == 1) {
@@ -633,6 +637,9 @@ struct Loop {
         default:
             break;
         }
+        // A new picture has no segments of the last pick left to restore.
+        if (s.next_segment <= 100)
+            s.picked_key = 0;
         const int action = e.tool != 211 ? 1 : (e.value >= 4 && e.value <= 7 ? 0 : e.value);
         if (action == 3)
             return finish("..");
@@ -641,6 +648,10 @@ struct Loop {
             p = 0;
             return edit(e);
         }
+        // A right click brings the object picked before to the front, so
+        // the next candidate under the pointer is found behind it.
+        if (action == 2 && s.picked_key != 0)
+            ylda::PRISEG(s.picked_key, 2);
         if ((action == 1 || action == 2) && e.window == kPicture)
             return ylda::pick_wrap().on != 0 ? group(e, action) : pick(e, action);
         return hit(e);

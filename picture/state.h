@@ -213,6 +213,7 @@ struct State {
     bool group_on = false;
     std::string group_closing = std::string(8, ' ');
     std::set<int> highlighted;
+    int picked_key = 0;  // the object highlighted by the last pick; 0 none
     std::array<float, 2> last_move{-1.0E6F, -1.0E6F};  // the last counted pointer position
     InputSource* input = nullptr;
 
