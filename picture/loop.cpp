@@ -161,7 +161,9 @@ void learn_record(State& s, std::string_view answer)
     if (s.learning == 0 || s.learn_full)
         return;
     const std::string_view text = trimmed(answer);
-    if (s.learn_column + static_cast<int>(text.size()) >= ylda::kLearnWidth + 1 && s.learn_column > 1) {
+    // An answer that would reach the line's end goes on a new line of the
+    // same command; an empty line is not left behind.
+    if (s.learn_column + static_cast<int>(text.size()) >= ylda::kLearnWidth && s.learn_column > 1) {
         learn_new_line(s);
         if (s.learn_full)
             return;

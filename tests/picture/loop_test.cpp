@@ -288,6 +288,22 @@ TEST_F(LoopTest, LearnRecordsTheAnswersOfEachCommandAsOneLineOfANewButton)
     EXPECT_GT(ylda::buttons()[static_cast<std::size_t>(learn - 1)].kind, 0);
 }
 
+TEST_F(LoopTest, LearnedAnswersPastTheLineEndGoOnANewLineOfTheSameCommand)
+{
+    script.targets[1] = {{6, 4086, button("LEARN")}};
+    script.click(1, 6);
+    script.type("W\r");
+    script.type(std::string(50, 'a') + "\r");
+    read();
+    ylda::PWIPRM("More", " ", "");
+    script.type(std::string(29, 'b') + "\r");
+    read();
+    const std::vector<std::string> lines = ylda::learn_state().lines;
+    ASSERT_EQ(lines.size(), 2U);
+    EXPECT_EQ(lines[0], std::string(50, 'a') + std::string(30, ' '));
+    EXPECT_EQ(lines[1], std::string(29, 'b') + std::string(51, ' '));
+}
+
 TEST_F(LoopTest, LearnAtOnceAgainOrCancelledMakesNoButton)
 {
     const std::size_t count = ylda::buttons().size();
