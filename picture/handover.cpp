@@ -324,14 +324,6 @@ void ylda::PWIVAL(int unit, std::string_view default_text, int default_flag, std
 
 void ylda::PWIEND() {}
 
-// The graphics window's event loop answers here once it exists; until then
-// the reader reads its unit, so a run never waits on a window that cannot
-// answer.
-void ylda::PWILIN(int, std::string&, int& status)
-{
-    status = 0;
-}
-
 int ylda::window_open()
 {
     return state().window_open;

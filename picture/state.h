@@ -201,6 +201,29 @@ struct State {
     std::vector<std::string> select_entries;  // 30 characters each, in the order drawn
     int select_segment = 0;                   // 1 while segment 4 holds a Select list
     std::array<ListWindow, kMaxPickLists> list_windows{};
+
+    // Event loop: the replay of a command button's lines, the position of
+    // the last counted pointer move, the redraw request and the input source.
+    int replay_next = 0;
+    int replay_last = 0;
+    bool redraw_requested = false;
+    // A group being returned: its objects' hit paths by object key, the
+    // next one to return and the closing text; the objects highlighted.
+    std::map<std::array<int, 4>, std::array<int, 3>> group;  // by key, segment, names
+    bool group_on = false;
+    std::string group_closing = std::string(8, ' ');
+    std::set<int> highlighted;
+    int picked_key = 0;  // the object highlighted by the last pick; 0 none
+    std::array<float, 2> last_move{-1.0E6F, -1.0E6F};  // the last counted pointer position
+    InputSource* input = nullptr;
+
+    // Learn: the recorded lines (80 characters each) of the button named.
+    int learning = 0;
+    std::string learn_name = std::string(8, ' ');
+    std::array<std::string, kLearnLines> learn_lines{};
+    int learn_count = 0;
+    int learn_column = 1;
+    bool learn_full = false;
 };
 
 State& state();

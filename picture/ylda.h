@@ -467,6 +467,47 @@ std::array<int, 2> list_range(int count, int scroll);  // first and last name sh
 int slider_scroll(int count, float y, float height, float py);
 int list_scroll(int list);                              // the list's scroll position
 
+// --- The graphics window's event loop -------------------------------------------------
+// One input event as the loop reads it: the position of the tool that fired
+// in the waited-for list (0 when nothing came), the tool's number, value,
+// kind, modifiers, state, the position and the rubber band's anchor, and
+// the device window it happened in.
+struct InputEvent {
+    int position = 0;
+    int tool = 0;
+    int value = 0;
+    int kind = 0;
+    int modifiers = 0;
+    int state = 0;
+    float x = 0.0F;
+    float y = 0.0F;
+    float x2 = 0.0F;
+    float y2 = 0.0F;
+    int window = 0;
+};
+// Where the loop waits and hit-tests: the kernel's input tools by default.
+class InputSource {
+public:
+    virtual ~InputSource() = default;
+    virtual InputEvent wait(std::span<const int> tools) = 0;
+    // The hit paths (segment, first name, second name) at the event's place.
+    virtual std::vector<std::array<int, 3>> hits(const InputEvent& event) = 0;
+    // The hit paths of everything inside the outline (normalised units).
+    virtual std::vector<std::array<int, 3>> hits_inside(std::span<const float> x, std::span<const float> y) = 0;
+};
+void set_input_source(InputSource* source);  // nullptr: the kernel's tools again
+
+// The typed line and the learn lines are bounded; what would pass them is refused.
+inline constexpr int kMaxTyped = 512;
+inline constexpr int kLearnLines = 20;
+inline constexpr int kLearnWidth = 80;
+struct LearnView {
+    int recording = 0;
+    std::string name;
+    std::vector<std::string> lines;  // the lines filled so far
+};
+LearnView learn_state();
+
 void reset_for_tests();
 
 }  // namespace ylda

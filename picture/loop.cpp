@@ -1,0 +1,745 @@
+// The graphics window's event loop: what the command input's line reader
+// calls instead of reading the terminal while graphic interaction is on.
+// It waits for events and keeps waiting until one of them yields an input
+// line: a typed line, a command button, a Select-list entry, a pick-list
+// name or a picked object. View buttons and the like act inside the loop.
+// The learn facility records the answers given here and makes a command
+// button of them.
+
+#include "picture/ylda.h"
+#include "picture/state.h"
+
+#include "foundation/callout/rosnak.h"
+#include "foundation/messages/zantip.h"
+
+#include <algorithm>
+#include <cmath>
+#include <array>
+#include <cstddef>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+using ylda::InputEvent;
+using ylda::detail::State;
+using ylda::detail::state;
+
+constexpr int kPromptSegment = 2;
+constexpr int kPicture = 3;
+constexpr int kHitTool = 3;
+
+// First names of the panel's groups.
+constexpr int kSelectEntry = 4094;
+constexpr int kCommandButton = 4093;
+constexpr int kPickList = 4091;
+constexpr int kRefresh = 4092;
+constexpr int kZoomFrame = 4090;
+constexpr int kZoomIn = 4089;
+constexpr int kRotate = 4087;
+constexpr int kLearn = 4086;
+constexpr int kToggle = 4085;
+constexpr int kCategoryLine = 4081;
+constexpr int kXAxis = 4079;
+constexpr int kYAxis = 4078;
+constexpr int kZAxis = 4077;
+constexpr int kDefault = 4076;
+constexpr int kPan = 4074;
+
+// Event kinds.
+constexpr int kButton = 1;
+constexpr int kCharacter = 2;
+constexpr int kMoved = 5;
+constexpr int kResized = 11;
+constexpr int kRepaint = 12;
+constexpr int kClosed = 13;
+constexpr int kShift = 1;
+
+constexpr char kCarriageReturn = 13;
+constexpr char kLineFeed = 10;
+constexpr char kBackspace = 8;
+constexpr char kDelete = 127;
+constexpr char kTab = 9;
+
+std::string fixed(std::string_view text, std::size_t width)
+{
+    std::string out(text.substr(0, std::min(text.size(), width)));
+    out.resize(width, ' ');
+    return out;
+}
+
+std::string_view trimmed(std::string_view text)
+{
+    const std::size_t end = text.find_last_not_of(' ');
+    return end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1);
+}
+
+void message(std::string_view text)
+{
+    zantip::MSGPUT(text);
+    zantip::MSGUSE(2);
+}
+
+// The kernel's input tools and hit search.
+class KernelInput final : public ylda::InputSource {
+public:
+    InputEvent wait(std::span<const int> tools) override
+    {
+        InputEvent e;
+        std::array<int, 4> ints{};
+        std::array<float, 4> reals{};
+        e.position = kiro::INWAIT(-1.0F, tools, ints, 4, reals, 4);
+        if (e.position <= 0) {
+            e.position = 0;
+            return e;
+        }
+        e.tool = tools[static_cast<std::size_t>(e.position - 1)];
+        e.value = ints[0];
+        e.kind = ints[1];
+        e.modifiers = ints[2];
+        e.state = ints[3];
+        e.x = reals[0];
+        e.y = reals[1];
+        e.x2 = reals[2];
+        e.y2 = reals[3];
+        kiro::READWI(e.window);
+        return e;
+    }
+    std::vector<std::array<int, 3>> hits(const InputEvent&) override
+    {
+        std::vector<std::array<int, 3>> out;
+        std::array<int, 9> path{};
+        int count = 0;
+        kiro::SMPHIT(kHitTool, 8, path, count);
+        while (count > 0) {
+            out.push_back({path[0], count > 0 ? path[1] : 0, count > 1 ? path[2] : 0});
+            kiro::NXTHIT(8, path, count);
+        }
+        return out;
+    }
+    std::vector<std::array<int, 3>> hits_inside(std::span<const float> x, std::span<const float> y) override
+    {
+        kiro::HITPOL(x, y, static_cast<int>(x.size()));
+        return hits(InputEvent{});
+    }
+};
+
+KernelInput kernel_input;
+
+ylda::InputSource& input()
+{
+    State& s = state();
+    return s.input != nullptr ? *s.input : kernel_input;
+}
+
+InputEvent wait_event()
+{
+    const State& s = state();
+    return input().wait(s.tools);
+}
+
+// --- Learn -------------------------------------------------------------------------------
+
+void learn_new_line(State& s)
+{
+    if (s.learn_count >= ylda::kLearnLines) {
+        // The table is full: the recording stops taking answers, once said.
+        if (!s.learn_full)
+            message("The learned sequence is full: further answers are not recorded");
+        s.learn_full = true;
+        return;
+    }
+    ++s.learn_count;
+    s.learn_column = 1;
+    s.learn_lines[static_cast<std::size_t>(s.learn_count - 1)] = std::string(ylda::kLearnWidth, ' ');
+}
+
+void learn_record(State& s, std::string_view answer)
+{
+    if (s.learning == 0 || s.learn_full)
+        return;
+    const std::string_view text = trimmed(answer);
+    // An answer that would reach the line's end goes on a new line of the
+    // same command; an empty line is not left behind.
+    if (s.learn_column + static_cast<int>(text.size()) >= ylda::kLearnWidth && s.learn_column > 1) {
+        learn_new_line(s);
+        if (s.learn_full)
+            return;
+    }
+    if (s.learn_count == 0)
+        return;
+    std::string& line = s.learn_lines[static_cast<std::size_t>(s.learn_count - 1)];
+    const std::size_t from = static_cast<std::size_t>(s.learn_column - 1);
+    if (from < line.size()) {
+        const std::size_t n = std::min(text.size(), line.size() - from);
+        line.replace(from, n, text.substr(0, n));
+    }
+    s.learn_column += static_cast<int>(text.size()) + 1;
+}
+
+void learn_pressed(State& s)
+{
+    for (ylda::Button& b : s.buttons)
+        if (b.code == kLearn)
+            b.kind = -b.kind;
+}
+
+// The naming dialogue in the prompt line. Returns -1 when the window was
+// closed or no input came, else 0.
+int learn_name(State& s, std::string& typed)
+{
+    int p = 0;
+    typed.assign(static_cast<std::size_t>(ylda::kMaxTyped), ' ');
+    for (;;) {
+        ylda::PWTYPL("Learn - Name - Sequence of commands - Learn", "Give button name", typed, p, kPromptSegment);
+        const InputEvent e = wait_event();
+        if (e.position == 0)
+            return -1;
+        if (e.kind > kCharacter || (e.kind == kButton && e.state == 1))
+            continue;
+        const int value = e.value & 0xFF;
+        if (value == 1 || (value == kCarriageReturn && e.kind == kCharacter)) {
+            s.learn_name = fixed(typed.substr(0, static_cast<std::size_t>(p)), 8);
+            s.learning = 1;
+            s.learn_full = false;
+            s.learn_count = 1;
+            s.learn_column = 1;
+            s.learn_lines[0] = std::string(ylda::kLearnWidth, ' ');
+            learn_pressed(s);
+            return 0;
+        }
+        if (value == 2) {
+            p = 0;
+            typed.assign(typed.size(), ' ');
+            continue;
+        }
+        if (value == 3)
+            return 0;
+        if (value == kLineFeed)
+            continue;
+        if (value == kBackspace || value == kDelete) {
+            p = std::max(0, p - 1);
+            typed[static_cast<std::size_t>(p)] = ' ';
+            continue;
+        }
+        if (p < ylda::kMaxTyped)
+            typed[static_cast<std::size_t>(p++)] = static_cast<char>(value);
+    }
+}
+
+void learn_end(State& s)
+{
+    if (s.learn_column == 1)
+        --s.learn_count;
+    if (s.learn_count > 0) {
+        const std::size_t before = s.buttons.size();
+        ylda::PWBCMD(s.learn_name, s.learn_lines, s.learn_count);
+        if (s.buttons.size() == before)
+            message("No room for another button: the learned sequence is not kept");
+    }
+    s.learning = 0;
+    s.learn_count = 0;
+    s.learn_column = 1;
+    learn_pressed(s);
+}
+
+// --- The loop ------------------------------------------------------------------------------
+
+enum class Next { wait, answer, closed, nothing };
+
+struct Loop {
+    State& s;
+    std::string& line;
+    std::string typed;
+    int p = 0;
+    int clicks = 0;
+
+    Next finish(std::string_view answer)
+    {
+        line = std::string(answer);
+        return Next::answer;
+    }
+
+    // The typing state in the prompt line and the next event, until the
+    // line is sent or given up.
+    Next edit(InputEvent e)
+    {
+        for (;;) {
+            const int value = e.value & 0xFF;  // all eight bits of the character
+            if (value == 3) {
+                p = 0;
+                return Next::wait;
+            }
+            const char c = static_cast<char>(value);
+            if (c == kCarriageReturn) {
+                if (p == 0)
+                    return Next::wait;
+                return finish(typed.substr(0, static_cast<std::size_t>(p)));
+            }
+            if (c == kBackspace || c == kDelete) {
+                p = std::max(0, p - 1);
+                typed[static_cast<std::size_t>(p)] = ' ';
+            } else if ((c == ' ' || c == kTab) && e.tool != 211) {
+                if (p > 0)
+                    return finish(typed.substr(0, static_cast<std::size_t>(p)));
+            } else if (c != kLineFeed) {
+                if (p >= ylda::kMaxTyped) {
+                    message("The input line is full: the character is ignored");
+                } else {
+                    typed[static_cast<std::size_t>(p++)] = c == kTab ? ' ' : c;
+                }
+            }
+            if (p == 0)
+                return Next::wait;
+            ylda::PWTYPL(s.block.line, s.block.prompt, typed, p, kPromptSegment);
+            for (;;) {
+                e = wait_event();
+                if (e.position == 0)
+                    return Next::nothing;
+                if (e.kind == kClosed)
+                    return Next::closed;
+                if (e.kind == kCharacter)
+                    break;
+                // Pointer buttons, keys other than characters, moves and
+                // window events leave the typing as it is.
+            }
+        }
+    }
+
+    // Highlights an object the first time it is taken in a group.
+    void highlight(int key)
+    {
+        if (key != 0 && s.highlighted.insert(key).second)
+            ylda::HILSEG(key);
+    }
+
+    std::string object_text(const std::array<int, 3>& path) const
+    {
+        std::string text;
+        ylda::PCKTXD(path, text);
+        return text;
+    }
+
+    // The next object of a group; at its end the closing text, if any.
+    Next next_of_group()
+    {
+        if (!s.group.empty()) {
+            const auto first = s.group.begin();
+            highlight(first->first[0]);
+            const std::string text = object_text(first->second);
+            s.group.erase(first);
+            return finish(text);
+        }
+        s.group_on = false;
+        if (!trimmed(s.group_closing).empty())
+            return finish(s.group_closing);
+        return Next::wait;
+    }
+
+    // A polygon clicked with Shift held: a left-button release in the
+    // picture adds a vertex, and the input goes on while Shift is held.
+    // The outline is closed by the first vertex.
+    Next polygon(const InputEvent& start, std::vector<float>& xs, std::vector<float>& ys)
+    {
+        xs = {start.x};
+        ys = {start.y};
+        for (;;) {
+            const InputEvent e = wait_event();
+            if (e.position == 0)
+                return Next::nothing;
+            if (e.kind == kClosed)
+                return Next::closed;
+            if (e.kind != kButton || e.state != 0 || e.window != kPicture)
+                continue;
+            if (e.value == 1) {
+                xs.push_back(e.x);
+                ys.push_back(e.y);
+            }
+            if ((e.modifiers & kShift) == 0)
+                break;
+        }
+        if (xs.back() != xs.front() || ys.back() != ys.front()) {
+            xs.push_back(xs.front());
+            ys.push_back(ys.front());
+        }
+        return Next::wait;
+    }
+
+    // A rubber rectangle released in the picture while a command asks for
+    // a group: every enclosed object of a category shown and pickable, one
+    // per read, between the command's opening and closing texts.
+    Next group(const InputEvent& e, int action)
+    {
+        std::vector<float> xs;
+        std::vector<float> ys;
+        if ((e.modifiers & kShift) != 0) {
+            const Next next = polygon(e, xs, ys);
+            if (next != Next::wait)
+                return next;
+            if (xs.size() < 4)
+                return Next::wait;
+        } else {
+            const std::array<float, 2> px = pixel();
+            if (std::abs(e.x - e.x2) <= 2.0F * px[0] && std::abs(e.y - e.y2) <= 2.0F * px[1])
+                return pick(e, action);
+            xs = {e.x, e.x2, e.x2, e.x};
+            ys = {e.y, e.y, e.y2, e.y2};
+        }
+        s.group.clear();
+        for (const std::array<int, 3>& h : input().hits_inside(xs, ys)) {
+            const ylda::detail::PickCategory* c = category(h[1]);
+            if (c == nullptr || c->pickable == 0 || c->names == 0)
+                continue;
+            int key = 0;
+            ylda::PCKKEY(h[0], h[2], key);
+            if (key != 0)
+                s.group.emplace(std::array<int, 4>{key, h[0], h[1], h[2]}, h);
+        }
+        if (s.group.empty())
+            return Next::wait;
+        const ylda::PickWrap wrap = ylda::pick_wrap();
+        const auto first = s.group.begin();
+        highlight(first->first[0]);
+        const std::string text = fixed(wrap.before, 8) + " " + fixed(object_text(first->second), 80);
+        s.group.erase(first);
+        s.group_on = true;
+        s.group_closing = fixed(wrap.after, 8);
+        return finish(text);
+    }
+
+    // The device's pixel in x and y.
+    static std::array<float, 2> pixel()
+    {
+        std::array<float, 8> reals{};
+        std::array<int, 1> ints{};
+        ylda::detail::describe(ints, 0, reals, 7);
+        return {reals[4] > 0.0F ? reals[4] : 1.0F, reals[6] > 0.0F ? reals[6] : 1.0F};
+    }
+
+    // Only moves of more than 5 pixels count, so the names under the
+    // pointer are not looked up on every pointer event.
+    bool moved_enough(const InputEvent& e)
+    {
+        const std::array<float, 2> px = pixel();
+        if (std::abs(e.x - s.last_move[0]) <= 5.0F * px[0] && std::abs(e.y - s.last_move[1]) <= 5.0F * px[1])
+            return false;
+        s.last_move = {e.x, e.y};
+        return true;
+    }
+
+    // The names of the objects under the pointer, of the categories whose
+    // names are shown, at the right of the prompt line.
+    void hover(const InputEvent& e)
+    {
+        std::map<std::array<int, 4>, std::array<int, 3>> under;
+        for (const std::array<int, 3>& h : input().hits(e)) {
+            const ylda::detail::PickCategory* c = category(h[1]);
+            if (c == nullptr || c->names == 0)
+                continue;
+            int key = 0;
+            ylda::PCKKEY(h[0], h[2], key);
+            under.emplace(std::array<int, 4>{key, h[0], h[1], h[2]}, h);
+        }
+        std::string joined;
+        for (const auto& [key, path] : under) {
+            const std::string text(trimmed(object_text(path)));
+            if (joined.empty() || joined.size() + text.size() + 2 > 80)
+                joined = text;
+            else
+                joined += " " + text;
+        }
+        ylda::PWHOVR(joined.empty() ? std::string(" ") : fixed(joined, 80));
+    }
+
+    bool any_pickable() const
+    {
+        return std::any_of(s.categories.begin(), s.categories.end(),
+                           [](const ylda::detail::PickCategory& c) { return c.pickable != 0; });
+    }
+
+    const ylda::detail::PickCategory* category(int first) const
+    {
+        if (first < 1 || first > static_cast<int>(s.categories.size()))
+            return nullptr;
+        return &s.categories[static_cast<std::size_t>(first - 1)];
+    }
+
+    // Left (1) and right (2) button in the picture: the objects under the
+    // pointer of pickable categories, in category order then key order;
+    // right clicks step through them, a left click takes the one reached.
+    Next pick(const InputEvent& e, int action)
+    {
+        struct Candidate {
+            int category;
+            int key;
+            std::array<int, 3> path;
+        };
+        std::vector<Candidate> candidates;
+        for (const std::array<int, 3>& h : input().hits(e)) {
+            const ylda::detail::PickCategory* c = category(h[1]);
+            if (c == nullptr || c->pickable == 0)
+                continue;
+            int key = 0;
+            ylda::PCKKEY(h[0], h[2], key);
+            candidates.push_back({h[1], key, h});
+        }
+        std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+            return std::tie(a.category, a.key, a.path) < std::tie(b.category, b.key, b.path);
+        });
+        const int index = action == 1 ? std::max(clicks - 1, 0) : clicks;
+        if (index >= static_cast<int>(candidates.size()))
+            return Next::wait;
+        const Candidate& chosen = candidates[static_cast<std::size_t>(index)];
+        std::string text;
+        ylda::PCKTXD(chosen.path, text);
+        // The highlight moves from the object picked before to this one.
+        if (s.picked_key != 0)
+            ylda::HILSEG(s.picked_key);
+        s.picked_key = chosen.key;
+        if (chosen.key != 0)
+            ylda::HILSEG(chosen.key);
+        if (action == 1) {
+            clicks = 0;
+            return finish(text);
+        }
+        if (chosen.key != 0)
+            ++clicks;
+        // The object's name at the pointer.
+        kiro::SELDWI(kPicture);
+        ylda::PWHOVR(fixed(text, 20));
+        return Next::wait;
+    }
+
+    Next toggle(std::size_t index)
+    {
+        ylda::Button& b = s.buttons[index];
+        Next next = command(b);
+        b.kind = -b.kind;
+        if (b.partner >= 1 && b.partner <= static_cast<int>(s.buttons.size()))
+            s.buttons[static_cast<std::size_t>(b.partner - 1)].kind *= -1;
+        return next;
+    }
+
+    Next command(const ylda::Button& b)
+    {
+        if (b.lines <= 0 || b.first_line < 1)
+            return finish(" ");
+        if (b.lines > 1) {
+            s.replay_next = b.first_line + 1;
+            s.replay_last = b.first_line + b.lines - 1;
+        }
+        return finish(s.button_lines[static_cast<std::size_t>(b.first_line - 1)]);
+    }
+
+    void view(std::array<float, 3> eye)
+    {
+        ylda::SEYDIR(1, eye, 3);
+        s.redraw_requested = true;
+    }
+
+    // A hit outside the picture's pick: panel entries and the lists.
+    Next hit(const InputEvent& e)
+    {
+        const std::vector<std::array<int, 3>> found = input().hits(e);
+        const auto named = std::find_if(found.begin(), found.end(),
+                                        [](const std::array<int, 3>& h) { return h[1] > 4000; });
+        if (named == found.end())
+            return Next::wait;
+        const std::array<int, 3> h = *named;
+        const std::size_t button = static_cast<std::size_t>(h[2] - 1);
+        const bool is_button = h[2] >= 1 && h[2] <= static_cast<int>(s.buttons.size());
+        switch (h[1]) {
+        case kSelectEntry:
+            return finish(ylda::select_entry(h[2]));
+        case kCommandButton:
+            return is_button ? command(s.buttons[button]) : Next::wait;
+        case kToggle:
+            return is_button ? toggle(button) : Next::wait;
+        case kPickList: {
+            int ok = 0;
+            std::string name;
+            ylda::PWLSTP(h, e.y, ok, name);
+            if (ok != 0 && any_pickable())
+                return finish(fixed(name, 8));
+            break;
+        }
+        case kRefresh:
+            s.redraw_requested = true;
+            break;
+        case kZoomFrame:
+            ylda::FITSCL();
+            s.redraw_requested = true;
+            break;
+        case kZoomIn: {
+            int error = 0;
+            ylda::ZOMINP(3, error);
+            s.redraw_requested = true;
+            break;
+        }
+        case kRotate:
+        case kPan:
+            s.redraw_requested = true;
+            break;
+        case kXAxis:
+            view({1.0F, 0.0F, 0.0F});
+            break;
+        case kYAxis:
+            view({0.0F, 1.0F, 0.0F});
+            break;
+        case kZAxis:
+            view({0.0F, 0.0F, 1.0F});
+            break;
+        case kDefault:
+            view(s.default_eye);
+            ylda::FITSCL();
+            break;
+        case kLearn:
+            if (s.learning != 0) {
+                learn_end(s);
+            } else if (learn_name(s, typed) != 0) {
+                return Next::nothing;
+            }
+            break;
+        case kCategoryLine:
+            if (h[2] >= 1 && h[2] <= static_cast<int>(s.categories.size())) {
+                int& names = s.categories[static_cast<std::size_t>(h[2] - 1)].names;
+                names = names != 0 ? 0 : 1;
+            }
+            break;
+        default:
+            return Next::wait;
+        }
+        ylda::PWPANL();
+        return Next::wait;
+    }
+
+    Next dispatch(const InputEvent& e)
+    {
+        switch (e.kind) {
+        case kClosed:
+            return Next::closed;
+        case kResized:
+            kiro::CLRDEV(72, 0);
+            s.select_segment = 0;
+            ylda::PWDSIZ();
+            ylda::PWPANL();
+            return Next::wait;
+        case kRepaint:
+            if (e.window != kPicture)
+                kiro::RDRDWI(e.window);
+            return Next::wait;
+        case kMoved:
+            if (e.window == kPicture && moved_enough(e)) {
+                clicks = 0;
+                hover(e);
+            }
+            return Next::wait;
+        default:
+            break;
+        }
+        // A new picture has no segments of the last pick left to restore.
+        if (s.next_segment <= 100)
+            s.picked_key = 0;
+        const int action = e.tool != 211 ? 1 : (e.value >= 4 && e.value <= 7 ? 0 : e.value);
+        if (action == 3)
+            return finish("..");
+        if (action > 3) {
+            typed.assign(static_cast<std::size_t>(ylda::kMaxTyped), ' ');
+            p = 0;
+            return edit(e);
+        }
+        // A right click brings the object picked before to the front, so
+        // the next candidate under the pointer is found behind it.
+        if (action == 2 && s.picked_key != 0)
+            ylda::PRISEG(s.picked_key, 2);
+        if ((action == 1 || action == 2) && e.window == kPicture)
+            return ylda::pick_wrap().on != 0 ? group(e, action) : pick(e, action);
+        return hit(e);
+    }
+
+    Next run()
+    {
+        // A command button's further lines, one per call.
+        if (s.replay_next != 0) {
+            line = s.button_lines[static_cast<std::size_t>(s.replay_next - 1)];
+            if (++s.replay_next > s.replay_last)
+                s.replay_next = s.replay_last = 0;
+            return Next::answer;
+        }
+        if (s.group_on) {
+            const Next next = next_of_group();
+            if (next != Next::wait)
+                return next;
+        }
+        p = 0;
+        line = " ";
+        typed.assign(static_cast<std::size_t>(ylda::kMaxTyped), ' ');
+        s.redraw_requested = false;
+        ylda::PRISEG(-1, 5);
+        ylda::PWPANL();
+        for (;;) {
+            ylda::PWPRML(typed, p, kPromptSegment);
+            ylda::PWSELL();
+            ylda::PWLSTW(0);
+            if (s.redraw_requested) {
+                rosnak::CALNM0("YLDA-REDRAW");
+                s.redraw_requested = false;
+            }
+            InputEvent e;
+            do {
+                e = wait_event();
+                // A device that answers nothing never holds the reader.
+                if (e.position == 0)
+                    return Next::nothing;
+            } while ((e.kind == kButton && e.state == 1) || e.kind == 3 || e.kind == 4);
+            const Next next = dispatch(e);
+            if (next != Next::wait)
+                return next;
+            p = 0;
+        }
+    }
+};
+
+}  // namespace
+
+void ylda::set_input_source(InputSource* source)
+{
+    state().input = source;
+}
+
+ylda::LearnView ylda::learn_state()
+{
+    const State& s = state();
+    LearnView v;
+    v.recording = s.learning;
+    v.name = s.learn_name;
+    for (int i = 0; i < s.learn_count; ++i)
+        v.lines.push_back(s.learn_lines[static_cast<std::size_t>(i)]);
+    return v;
+}
+
+void ylda::PWILIN(int unit, std::string& line, int& status)
+{
+    State& s = state();
+    status = 0;
+    if (s.interaction == 0 || s.window_open == 0 || unit != s.terminal_unit)
+        return;
+    // Each command's answers share one learn line.
+    if (s.learning != 0 && !s.block.prompt.empty() && s.block.prompt[0] == '#')
+        learn_new_line(s);
+    Loop loop{s, line, {}, 0, 0};
+    switch (loop.run()) {
+    case Next::answer:
+        status = 1;
+        learn_record(s, line);
+        break;
+    case Next::closed:
+        status = -1;
+        break;
+    default:
+        status = 0;
+        break;
+    }
+}

@@ -1,0 +1,424 @@
+#include "tests/picture/fixture.h"
+
+#include "foundation/utility/jurvak.h"
+
+#include <gmock/gmock.h>
+
+#include <deque>
+#include <map>
+
+using testing::ElementsAre;
+
+namespace {
+
+using picturetest::PictureTest;
+
+constexpr int kTerminal = 5;
+
+// Scripted input: each wait takes the next event; with none left it answers
+// that nothing came. A hit is looked up by the event's x.
+class Script final : public ylda::InputSource {
+public:
+    ylda::InputEvent wait(std::span<const int>) override
+    {
+        ++waits;
+        if (events.empty())
+            return {};
+        ylda::InputEvent e = events.front();
+        events.pop_front();
+        return e;
+    }
+    std::vector<std::array<int, 3>> hits_inside(std::span<const float> x, std::span<const float>) override
+    {
+        outline = static_cast<int>(x.size());
+        return inside;
+    }
+    std::vector<std::array<int, 3>> hits(const ylda::InputEvent& e) override
+    {
+        ++hit_calls;
+        const auto at = targets.find(static_cast<int>(e.x));
+        return at == targets.end() ? std::vector<std::array<int, 3>>{} : at->second;
+    }
+
+    void type(std::string_view text)
+    {
+        for (const char c : text)
+            events.push_back(character(static_cast<unsigned char>(c)));
+    }
+    static ylda::InputEvent character(int value)
+    {
+        ylda::InputEvent e;
+        e.position = 1;
+        e.tool = 211;
+        e.kind = 2;
+        e.value = value;
+        e.window = 2;
+        return e;
+    }
+    // A left or right click (press and release) at target x in window w.
+    void click(int x, int w, int button = 1)
+    {
+        ylda::InputEvent e;
+        e.position = 1;
+        e.tool = 211;
+        e.kind = 1;
+        e.value = button;
+        e.state = 1;
+        e.x = static_cast<float>(x);
+        e.window = w;
+        events.push_back(e);
+        e.state = 0;
+        events.push_back(e);
+    }
+    void window_event(int kind)
+    {
+        ylda::InputEvent e;
+        e.position = 1;
+        e.tool = 211;
+        e.kind = kind;
+        e.window = 1;
+        events.push_back(e);
+    }
+
+    std::deque<ylda::InputEvent> events;
+    std::map<int, std::vector<std::array<int, 3>>> targets;
+    std::vector<std::array<int, 3>> inside;
+    int waits = 0;
+    int hit_calls = 0;
+    int outline = 0;
+};
+
+class LoopTest : public PictureTest {
+protected:
+    void SetUp() override
+    {
+        PictureTest::SetUp();
+        jurvak::reset_qualifiers_for_tests();
+        ylda::PWIUNI(kTerminal);
+        start(72);
+        ylda::PWISWT(1);
+        ylda::PWVBTN([this] { ++redraws; });
+        ylda::set_input_source(&script);
+        ylda::PWIPRM("#", " ", "");
+    }
+    void TearDown() override
+    {
+        ylda::set_input_source(nullptr);
+        jurvak::reset_qualifiers_for_tests();
+        PictureTest::TearDown();
+    }
+
+    // One read: the status and the line without trailing blanks.
+    std::pair<int, std::string> read()
+    {
+        std::string line;
+        int status = 9;
+        ylda::PWILIN(kTerminal, line, status);
+        line.erase(line.find_last_not_of(' ') + 1);
+        return {status, line};
+    }
+
+    int button(std::string_view label) const
+    {
+        const std::vector<ylda::Button>& b = ylda::buttons();
+        for (std::size_t i = 0; i < b.size(); ++i)
+            if (b[i].label.starts_with(label))
+                return static_cast<int>(i) + 1;
+        return 0;
+    }
+
+    Script script;
+    int redraws = 0;
+};
+
+using Answer = std::pair<int, std::string>;
+
+// Three nodes drawn as one pickable group in segment 100.
+void draw_nodes()
+{
+    ylda::DEFPCK(10, "NODE", 9, 1);
+    ylda::PCKSWT(10, 1);
+    ylda::BGNSEG(10, 1, 1, 8, 3);
+    for (int n = 1; n <= 3; ++n) {
+        const int number[1] = {10 * n};
+        ylda::PBNAMN(10, n, number, 1);
+        kiro::LINE(0.1F, 0.1F, 0);
+        ylda::PENAMN();
+    }
+    ylda::ENDSEG();
+}
+
+ylda::InputEvent released_in_picture(int button, float x, float y, float x2, float y2)
+{
+    ylda::InputEvent e;
+    e.position = 1;
+    e.tool = 211;
+    e.kind = 1;
+    e.value = button;
+    e.x = x;
+    e.y = y;
+    e.x2 = x2;
+    e.y2 = y2;
+    e.window = 3;
+    return e;
+}
+
+TEST_F(LoopTest, TypedLinesAreEditedAndSentWithEnter)
+{
+    struct Case {
+        std::vector<int> keys;
+        Answer answer;
+    };
+    const Case cases[] = {
+        {{'a', 'b', 8, 'c', 13}, {1, "ac"}},
+        {{13, 'x', 13}, {1, "x"}},              // Enter on an empty line waits on
+        {{3}, {1, ".."}},                       // Ctrl+C ends the command
+        {{'a', 3, 'b', 13}, {1, "b"}},          // during typing it discards the typing
+        {{'a', 9, 'b', 10, 127, 'c', 13}, {1, "a c"}},  // tab a blank, line feed nothing
+        {{'a', 0xDC, 13}, {1, "a\xDC"}},        // eight-bit characters pass unchanged
+        {{'a', 'b'}, {0, ""}},                  // no more input: the reader reads its unit
+    };
+    for (const Case& c : cases) {
+        for (const int k : c.keys)
+            script.events.push_back(Script::character(k));
+        EXPECT_EQ(read(), c.answer);
+        script.events.clear();
+    }
+}
+
+TEST_F(LoopTest, ALineLongerThanTheBufferKeepsItsFirstCharactersAndSaysSo)
+{
+    std::string text(ylda::kMaxTyped + 3, 'x');
+    text.push_back('\r');
+    script.type(text);
+    EXPECT_EQ(read(), Answer(1, std::string(ylda::kMaxTyped, 'x')));
+    EXPECT_TRUE(logged("The input line is full"));
+}
+
+TEST_F(LoopTest, ClosingTheWindowEndsInputAndNoInputNeverHangs)
+{
+    script.window_event(13);
+    EXPECT_EQ(read(), Answer(-1, ""));
+    EXPECT_EQ(read(), Answer(0, ""));  // a device that answers nothing
+    EXPECT_EQ(script.waits, 2);
+}
+
+TEST_F(LoopTest, WindowEventsAndIgnoredKeysLeaveTheLoopWaiting)
+{
+    script.window_event(12);
+    script.window_event(3);
+    script.window_event(5);
+    script.click(999, 6);  // a hit on nothing
+    script.type("ok\r");
+    EXPECT_EQ(read(), Answer(1, "ok"));
+}
+
+TEST_F(LoopTest, ACommandButtonReplaysItsLinesOverTheNextCalls)
+{
+    const std::string lines[] = {"CREATE", "NODE", "1 2 3"};
+    ylda::PWBCMD("MESH", lines, 3);
+    script.targets[1] = {{7, 4093, button("MESH")}};
+    script.click(1, 7);
+    EXPECT_EQ(read(), Answer(1, "CREATE"));
+    EXPECT_EQ(read(), Answer(1, "NODE"));
+    EXPECT_EQ(read(), Answer(1, "1 2 3"));
+    EXPECT_EQ(script.waits, 2);  // the replayed lines wait for nothing
+    EXPECT_EQ(read(), Answer(0, ""));
+}
+
+TEST_F(LoopTest, ViewButtonsActInTheLoopAndRedrawBeforeTheNextWait)
+{
+    script.targets[1] = {{6, 4079, 3}};
+    script.targets[2] = {{6, 4092, 9}};
+    script.click(1, 6);
+    script.click(2, 6);
+    script.type("x\r");
+    EXPECT_EQ(read(), Answer(1, "x"));
+    EXPECT_EQ(redraws, 2);
+    std::array<float, 3> eye{};
+    ylda::GEYDIR(1, eye);
+    EXPECT_GT(eye[0], 0.0F);
+    EXPECT_FLOAT_EQ(eye[1], 0.0F);
+}
+
+TEST_F(LoopTest, ASelectListEntryAnswersWithItsText)
+{
+    const std::vector<std::string> alternatives{"NODE", "ELEMENT"};
+    ylda::PWIALT(kTerminal, alternatives, 2, "What", -1, 0, 0);
+    script.targets[1] = {{4, 4094, 1}};
+    script.click(1, 5);
+    const Answer a = read();
+    EXPECT_EQ(a.first, 1);
+    const std::string entry = ylda::select_entry(1);
+    EXPECT_EQ(a.second, entry.substr(0, entry.find_last_not_of(' ') + 1));
+    EXPECT_FALSE(a.second.empty());
+}
+
+TEST_F(LoopTest, LearnRecordsTheAnswersOfEachCommandAsOneLineOfANewButton)
+{
+    const int learn = button("LEARN");
+    ASSERT_GT(learn, 0);
+    script.targets[1] = {{6, 4086, learn}};
+    script.click(1, 6);
+    script.type("MESH1XYZ\x08\x08\x08\r");
+    script.type("CREATE\r");
+    EXPECT_EQ(read(), Answer(1, "CREATE"));
+    EXPECT_EQ(ylda::learn_state().recording, 1);
+    EXPECT_LT(ylda::buttons()[static_cast<std::size_t>(learn - 1)].kind, 0);  // drawn pressed
+
+    ylda::PWIPRM("Node", " ", "CREATE");
+    script.type("NODE\r");
+    EXPECT_EQ(read(), Answer(1, "NODE"));
+
+    ylda::PWIPRM("#", " ", "");
+    script.type("LIST\r");
+    EXPECT_EQ(read(), Answer(1, "LIST"));  // the next command's answers begin a line
+    script.click(1, 6);
+    script.type("x\r");
+    EXPECT_EQ(read(), Answer(1, "x"));  // after the end: not recorded
+
+    const int made = button("MESH1");
+    ASSERT_GT(made, 0);
+    const ylda::Button b = ylda::buttons()[static_cast<std::size_t>(made - 1)];
+    EXPECT_EQ(b.label, "MESH1   ");
+    ASSERT_EQ(b.lines, 2);
+    EXPECT_EQ(ylda::button_lines()[static_cast<std::size_t>(b.first_line - 1)], (std::string("CREATE NODE") + std::string(69, ' ')));
+    EXPECT_EQ(ylda::button_lines()[static_cast<std::size_t>(b.first_line)].substr(0, 5), "LIST ");
+    EXPECT_EQ(ylda::learn_state().recording, 0);
+    EXPECT_GT(ylda::buttons()[static_cast<std::size_t>(learn - 1)].kind, 0);
+}
+
+TEST_F(LoopTest, LearnedAnswersPastTheLineEndGoOnANewLineOfTheSameCommand)
+{
+    script.targets[1] = {{6, 4086, button("LEARN")}};
+    script.click(1, 6);
+    script.type("W\r");
+    script.type(std::string(50, 'a') + "\r");
+    read();
+    ylda::PWIPRM("More", " ", "");
+    script.type(std::string(29, 'b') + "\r");
+    read();
+    const std::vector<std::string> lines = ylda::learn_state().lines;
+    ASSERT_EQ(lines.size(), 2U);
+    EXPECT_EQ(lines[0], std::string(50, 'a') + std::string(30, ' '));
+    EXPECT_EQ(lines[1], std::string(29, 'b') + std::string(51, ' '));
+}
+
+TEST_F(LoopTest, LearnAtOnceAgainOrCancelledMakesNoButton)
+{
+    const std::size_t count = ylda::buttons().size();
+    script.targets[1] = {{6, 4086, button("LEARN")}};
+    script.click(1, 6);
+    script.type("A\r");
+    script.click(1, 6);  // at once again
+    script.click(1, 6);
+    script.type("B\x03");  // Ctrl+C cancels the naming
+    script.type("x\r");
+    EXPECT_EQ(read(), Answer(1, "x"));
+    EXPECT_EQ(ylda::buttons().size(), count);
+    EXPECT_EQ(ylda::learn_state().recording, 0);
+}
+
+TEST_F(LoopTest, ALearnedSequenceStopsAtTheTableWithAMessage)
+{
+    script.targets[1] = {{6, 4086, button("LEARN")}};
+    script.click(1, 6);
+    script.type("LONG\r");
+    script.type("c0\r");
+    read();
+    for (int i = 1; i < ylda::kLearnLines + 3; ++i) {
+        script.type("c" + std::to_string(i) + "\r");
+        EXPECT_EQ(read().first, 1);
+    }
+    EXPECT_TRUE(logged("The learned sequence is full"));
+    script.click(1, 6);
+    script.type("\x03");
+    read();
+    const int made = button("LONG");
+    ASSERT_GT(made, 0);
+    EXPECT_EQ(ylda::buttons()[static_cast<std::size_t>(made - 1)].lines, ylda::kLearnLines);
+}
+
+TEST_F(LoopTest, ARectangleReturnsItsObjectsOnePerReadBetweenTheCommandsTexts)
+{
+    draw_nodes();
+    script.inside = {{100, 1, 2}, {100, 1, 1}, {100, 1, 3}, {100, 3999, 4}};
+    struct Case {
+        std::string before, after;
+        std::vector<std::string> reads;
+    };
+    const Case cases[] = {
+        {"(", ")", {"(        10", "20", "30", ")"}},
+        {"", "", {"10", "20", "30", "y"}},  // no closing text: the loop waits on
+    };
+    for (const Case& c : cases) {
+        ylda::PCKTXT(1, c.before, c.after);
+        script.events.push_back(released_in_picture(1, 0.0F, 0.0F, 50.0F, 50.0F));
+        std::vector<std::string> got;
+        for (std::size_t i = 0; i < c.reads.size(); ++i) {
+            if (c.reads[i] == "y")
+                script.type("y\r");
+            std::string line = read().second;
+            got.push_back(line.erase(0, line.find_first_not_of(' ')));
+        }
+        EXPECT_EQ(got, c.reads);
+    }
+}
+
+TEST_F(LoopTest, AShiftPolygonOfThreeVerticesOrMoreIsClosedAndCollects)
+{
+    draw_nodes();
+    script.inside = {{100, 1, 2}};
+    ylda::PCKTXT(1, "(", ")");
+    struct Case {
+        int vertices;
+        int outline;  // 0: no outline, the loop waits on
+    };
+    for (const Case c : {Case{3, 4}, Case{2, 0}}) {
+        script.outline = 0;
+        for (int v = 0; v < c.vertices; ++v) {
+            ylda::InputEvent e = released_in_picture(1, static_cast<float>(v), static_cast<float>(v * v), 0, 0);
+            e.modifiers = v + 1 < c.vertices ? 1 : 0;
+            script.events.push_back(e);
+        }
+        if (c.outline == 0)
+            script.type("n\r");
+        const Answer a = read();
+        EXPECT_EQ(script.outline, c.outline);
+        EXPECT_EQ(a.second, c.outline != 0 ? "(        20" : "n");
+        read();  // the closing text
+    }
+}
+
+TEST_F(LoopTest, RightClicksStepThroughTheObjectsUnderThePointerAndALeftClickTakesIt)
+{
+    draw_nodes();
+    script.targets[0] = {{100, 1, 3}, {100, 1, 1}, {100, 3999, 9}, {100, 1, 2}};
+    script.events.push_back(released_in_picture(2, 0.0F, 0.0F, 0.0F, 0.0F));
+    script.events.push_back(released_in_picture(2, 0.0F, 0.0F, 0.0F, 0.0F));
+    script.events.push_back(released_in_picture(1, 0.0F, 0.0F, 0.0F, 0.0F));
+    EXPECT_EQ(read(), Answer(1, "20"));
+}
+
+TEST_F(LoopTest, OnlyMovesOfMoreThanFivePixelsInThePictureLookUpTheNamesUnderThePointer)
+{
+    draw_nodes();
+    script.targets[0] = {{100, 1, 1}, {100, 1, 2}};
+    struct Move {
+        float x, y;
+        int window;
+    };
+    const Move moves[] = {{0, 0, 3}, {3, 4, 3}, {0, 5, 3}, {6, 0, 3}, {30, 30, 6}, {12, 0, 3}};
+    for (const Move& m : moves) {
+        ylda::InputEvent e = released_in_picture(0, m.x, m.y, 0, 0);
+        e.kind = 5;
+        e.window = m.window;
+        script.events.push_back(e);
+    }
+    script.type("z\r");
+    EXPECT_EQ(read(), Answer(1, "z"));
+    EXPECT_EQ(script.hit_calls, 3);  // (0, 0), (6, 0) and (12, 0)
+    EXPECT_TRUE(errors.empty());
+}
+
+}  // namespace
