@@ -258,7 +258,7 @@ inline constexpr int kComplexLoad = -2006;                  // COMPLEX LOAD
 inline constexpr int kLoadSubtypeOrAll = -2008;             // LOAD SUBTYPE
 inline constexpr int kConfirmDeletion = -2010;              // CONFIRM DELETION
 }  // namespace prompt
-// The alternatives of the main menus, by their index in the prompt's list
+// The alternatives of the menus, by their index in the prompt's list
 // (checked against the table in prompts.cpp).
 namespace choice {
 enum Assembly { kAssemblyNew = 1, kAssemblyOld };
@@ -274,6 +274,24 @@ enum Delete {
     kDeleteSet,
     kDeleteEnd,
 };
+enum Set {
+    kSetPrint = 1,
+    kSetGraphics,
+    kSetCoordinateTolerance,
+    kSetAngleTolerance,
+    kSetUnitVectorTolerance,
+    kSetCommandInputFile,
+    kSetModelFile,
+    kSetPlot,
+    kSetJournalling,
+    kSetEnd,
+};
+enum SetPrint { kPrintDestination = 1, kPrintFile, kPrintFormat, kPrintTable, kPrintPagesize, kPrintEnd };
+enum SetPrintDestination { kDestinationScreen = 1, kDestinationFile };
+enum SetPrintFile { kFileName = 1, kFileLineprinter };
+enum SetPrintFormat { kFormatE = 1, kFormatF, kFormatG };
+enum SetPrintTable { kTableNodeBoundary = 1, kTableHierarchy };
+enum BoundaryConditionsGivenWith { kGivenWithText = 1, kGivenWithDigits };
 enum SetPrintPagesize { kPagesizeScreen = 1, kPagesizeFile, kPagesizeEnd };
 enum SetJournalling { kJournallingGraphics = 1, kJournallingPrint, kJournallingEnd };
 enum SetJournallingOf { kJournallingOn = 1, kJournallingOff };
