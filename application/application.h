@@ -209,6 +209,7 @@ namespace prompt {
 inline constexpr int kAssembly = -101;                      // ASSEMBLY
 inline constexpr int kDelete = -102;                        // DELETE
 inline constexpr int kIncludeOption = -104;                 // INCLUDE
+inline constexpr int kPointIn = -105;                       // POINT IN $$$$$$$$ SUPER ELEMENT
 inline constexpr int kPlaneOfReflection = -106;             // PLANE OF REFLECTION
 inline constexpr int kLocationOption = -107;                // Location
 inline constexpr int kSelectNodes = -108;                   // SELECT NODES
@@ -295,6 +296,10 @@ enum BoundaryConditionsGivenWith { kGivenWithText = 1, kGivenWithDigits };
 enum SetPrintPagesize { kPagesizeScreen = 1, kPagesizeFile, kPagesizeEnd };
 enum SetJournalling { kJournallingGraphics = 1, kJournallingPrint, kJournallingEnd };
 enum SetJournallingOf { kJournallingOn = 1, kJournallingOff };
+enum PointIn { kPointNode = 1, kPointCoordinates, kPointEnd };
+enum PlaneOfReflection { kPlaneYz = 1, kPlaneZx, kPlaneXy, kPlaneEnd };
+enum RotationType { kRotationGlobalAxis = 1, kRotationObjectAxis, kRotationArbitraryAxis, kRotationEnd };
+enum RotationAxis { kAxisX = 1, kAxisY, kAxisZ, kAxisEnd };
 }  // namespace choice
 // "<words> IS NOT AVAILABLE YET": a command whose handler is not built yet.
 void say_not_available(std::string_view words);

@@ -344,10 +344,24 @@ static_assert(alternative_is(application::prompt::kSetJournalling, choice::kJour
 static_assert(alternative_is(application::prompt::kSetJournalling, choice::kJournallingEnd, "END"));
 static_assert(alternative_is(application::prompt::kSetJournallingOf, choice::kJournallingOn, "ON"));
 static_assert(alternative_is(application::prompt::kSetJournallingOf, choice::kJournallingOff, "OFF"));
+static_assert(alternative_is(application::prompt::kPointIn, choice::kPointNode, "NODE"));
+static_assert(alternative_is(application::prompt::kPointIn, choice::kPointCoordinates, "COORDINATES"));
+static_assert(alternative_is(application::prompt::kPointIn, choice::kPointEnd, "END"));
+static_assert(alternative_is(application::prompt::kPlaneOfReflection, choice::kPlaneYz, "YZ-PLANE"));
+static_assert(alternative_is(application::prompt::kPlaneOfReflection, choice::kPlaneXy, "XY-PLANE"));
+static_assert(alternative_is(application::prompt::kPlaneOfReflection, choice::kPlaneEnd, "END"));
+static_assert(alternative_is(application::prompt::kRotationType, choice::kRotationGlobalAxis, "GLOBAL-AXIS"));
+static_assert(alternative_is(application::prompt::kRotationType, choice::kRotationObjectAxis, "OBJECT-AXIS"));
+static_assert(alternative_is(application::prompt::kRotationType, choice::kRotationArbitraryAxis, "ARBITRARY-AXIS"));
+static_assert(alternative_is(application::prompt::kRotationType, choice::kRotationEnd, "END"));
+static_assert(alternative_is(application::prompt::kRotationAxis, choice::kAxisX, "X-AXIS"));
+static_assert(alternative_is(application::prompt::kRotationAxis, choice::kAxisZ, "Z-AXIS"));
+static_assert(alternative_is(application::prompt::kRotationAxis, choice::kAxisEnd, "END"));
 
 static_assert(has_alternative_prompt(application::prompt::kAssembly));
 static_assert(has_alternative_prompt(application::prompt::kDelete));
 static_assert(has_alternative_prompt(application::prompt::kIncludeOption));
+static_assert(has_alternative_prompt(application::prompt::kPointIn));
 static_assert(has_alternative_prompt(application::prompt::kPlaneOfReflection));
 static_assert(has_alternative_prompt(application::prompt::kLocationOption));
 static_assert(has_alternative_prompt(application::prompt::kSelectNodes));
