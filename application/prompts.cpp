@@ -344,6 +344,14 @@ static_assert(alternative_is(application::prompt::kSetJournalling, choice::kJour
 static_assert(alternative_is(application::prompt::kSetJournalling, choice::kJournallingEnd, "END"));
 static_assert(alternative_is(application::prompt::kSetJournallingOf, choice::kJournallingOn, "ON"));
 static_assert(alternative_is(application::prompt::kSetJournallingOf, choice::kJournallingOff, "OFF"));
+static_assert(alternative_is(application::prompt::kLocationOption, choice::kLocationCreate, "CREATE"));
+static_assert(alternative_is(application::prompt::kLocationOption, choice::kLocationUse, "USE"));
+static_assert(alternative_is(application::prompt::kLocationOption, choice::kLocationChange, "CHANGE"));
+static_assert(alternative_is(application::prompt::kLocationOption, choice::kLocationDelete, "DELETE"));
+static_assert(alternative_is(application::prompt::kNodeLineBehaviour, choice::kLineSegment, "SEGMENT"));
+static_assert(alternative_is(application::prompt::kNodeLineBehaviour, choice::kLineInfinite, "INFINITE"));
+static_assert(alternative_is(application::prompt::kNodePlaneDefinition, choice::kPlaneByThreePoints, "3-PLANE"));
+static_assert(alternative_is(application::prompt::kNodePlaneDefinition, choice::kPlaneByTwoPoints, "2-PLANE"));
 static_assert(alternative_is(application::prompt::kPointIn, choice::kPointNode, "NODE"));
 static_assert(alternative_is(application::prompt::kPointIn, choice::kPointCoordinates, "COORDINATES"));
 static_assert(alternative_is(application::prompt::kPointIn, choice::kPointEnd, "END"));
