@@ -209,6 +209,7 @@ namespace prompt {
 inline constexpr int kAssembly = -101;                      // ASSEMBLY
 inline constexpr int kDelete = -102;                        // DELETE
 inline constexpr int kIncludeOption = -104;                 // INCLUDE
+inline constexpr int kPointIn = -105;                       // POINT IN $$$$$$$$ SUPER ELEMENT
 inline constexpr int kPlaneOfReflection = -106;             // PLANE OF REFLECTION
 inline constexpr int kLocationOption = -107;                // Location
 inline constexpr int kSelectNodes = -108;                   // SELECT NODES
@@ -237,7 +238,10 @@ inline constexpr int kPrintLoad = -151;                     // PRINT LOAD
 inline constexpr int kLoadType = -152;                      // LOAD TYPE
 inline constexpr int kLoadcase = -154;                      // LOADCASE
 inline constexpr int kPrintTransformation = -155;           // PRINT TRANSFORMATION
+inline constexpr int kLoad = -301;                          // LOAD
+inline constexpr int kAssemblyLoadcase = -302;              // ASSEMBLY LEVEL LOADCASE NUMBER
 inline constexpr int kDeleteLoad = -315;                    // DELETE LOAD
+inline constexpr int kChangeLoad = -316;                    // CHANGE LOAD
 inline constexpr int kLoadAssembly = -324;                  // LOAD ASSEMBLY
 inline constexpr int kSet = -401;                           // SET
 inline constexpr int kSetPrint = -402;                      // SET PRINT
@@ -257,8 +261,9 @@ inline constexpr int kLoadCoordinateSystem = -2005;         // COORDINATE SYSTEM
 inline constexpr int kComplexLoad = -2006;                  // COMPLEX LOAD
 inline constexpr int kLoadSubtypeOrAll = -2008;             // LOAD SUBTYPE
 inline constexpr int kConfirmDeletion = -2010;              // CONFIRM DELETION
+inline constexpr int kLoadIndex = -2011;                    // LOAD INDEX
 }  // namespace prompt
-// The alternatives of the main menus, by their index in the prompt's list
+// The alternatives of the menus, by their index in the prompt's list
 // (checked against the table in prompts.cpp).
 namespace choice {
 enum Assembly { kAssemblyNew = 1, kAssemblyOld };
@@ -274,9 +279,43 @@ enum Delete {
     kDeleteSet,
     kDeleteEnd,
 };
+enum Set {
+    kSetPrint = 1,
+    kSetGraphics,
+    kSetCoordinateTolerance,
+    kSetAngleTolerance,
+    kSetUnitVectorTolerance,
+    kSetCommandInputFile,
+    kSetModelFile,
+    kSetPlot,
+    kSetJournalling,
+    kSetEnd,
+};
+enum SetPrint { kPrintDestination = 1, kPrintFile, kPrintFormat, kPrintTable, kPrintPagesize, kPrintEnd };
+enum SetPrintDestination { kDestinationScreen = 1, kDestinationFile };
+enum SetPrintFile { kFileName = 1, kFileLineprinter };
+enum SetPrintFormat { kFormatE = 1, kFormatF, kFormatG };
+enum SetPrintTable { kTableNodeBoundary = 1, kTableHierarchy };
+enum BoundaryConditionsGivenWith { kGivenWithText = 1, kGivenWithDigits };
 enum SetPrintPagesize { kPagesizeScreen = 1, kPagesizeFile, kPagesizeEnd };
 enum SetJournalling { kJournallingGraphics = 1, kJournallingPrint, kJournallingEnd };
 enum SetJournallingOf { kJournallingOn = 1, kJournallingOff };
+enum Location { kLocationCreate = 1, kLocationUse, kLocationChange, kLocationDelete };
+enum Load { kLoadCombination = 1, kLoadAssemblyLevel, kLoadNode, kLoadEnd };
+enum ChangeLoad { kChangeLoadNode = 1, kChangeLoadEnd };
+enum AssemblyLoadcase { kLoadcaseGroup = 1, kLoadcaseEnd };
+enum DeleteLoad { kDeleteLoadCombination = 1, kDeleteLoadNode, kDeleteLoadEnd };
+enum LoadAssembly { kIncludeLoad = 1, kLoadAssemblyEnd };
+enum LoadSubtypeOrAll { kSubtypeAll = 1, kSubtypeForce, kSubtypeDisplacement, kSubtypeAcceleration, kSubtypeEnd };
+enum LoadIndex { kLoadIndexAll = 1 };
+enum ConfirmDeletion { kConfirmYes = 1, kConfirmNo };
+enum WhichNodes { kNodesTagged = 1, kNodesUntagged, kNodesSelect, kNodesEnd };
+enum NodeLineBehaviour { kLineSegment = 1, kLineInfinite };
+enum NodePlaneDefinition { kPlaneByThreePoints = 1, kPlaneByTwoPoints };
+enum PointIn { kPointNode = 1, kPointCoordinates, kPointEnd };
+enum PlaneOfReflection { kPlaneYz = 1, kPlaneZx, kPlaneXy, kPlaneEnd };
+enum RotationType { kRotationGlobalAxis = 1, kRotationObjectAxis, kRotationArbitraryAxis, kRotationEnd };
+enum RotationAxis { kAxisX = 1, kAxisY, kAxisZ, kAxisEnd };
 }  // namespace choice
 // "<words> IS NOT AVAILABLE YET": a command whose handler is not built yet.
 void say_not_available(std::string_view words);

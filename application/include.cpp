@@ -42,6 +42,7 @@
 namespace {
 
 using application::detail::ask_alternative;
+namespace menu = application::choice;
 using application::detail::geti;
 namespace setting = application::setting;
 
@@ -427,7 +428,7 @@ private:
     bool mirror()
     {
         const int plane = ask_alternative(application::prompt::kPlaneOfReflection);
-        if (vestul::TRMNAT() || plane < 1 || plane > 3)
+        if (vestul::TRMNAT() || plane < menu::kPlaneYz || plane > menu::kPlaneXy)
             return !vestul::TRMNAT();
         Matrix reflection{};
         int status = 0;
@@ -466,15 +467,15 @@ private:
             const int kind = ask_alternative(application::prompt::kRotationType);
             if (vestul::TRMNAT())
                 return false;
-            if (kind < 1 || kind > 3)
+            if (kind < menu::kRotationGlobalAxis || kind > menu::kRotationArbitraryAxis)
                 return true;
             Matrix rotation{};
             int status = 0;
-            if (kind == 1 || kind == 2) {
+            if (kind == menu::kRotationGlobalAxis || kind == menu::kRotationObjectAxis) {
                 const int axis = ask_alternative(application::prompt::kRotationAxis);
                 if (vestul::TRMNAT())
                     return false;
-                if (axis < 1 || axis > 3)
+                if (axis < menu::kAxisX || axis > menu::kAxisZ)
                     return true;
                 float angle = 0.0F;
                 if (!ask_angle(angle))
@@ -486,7 +487,7 @@ private:
                     zantip::MSGUSE(-1);
                     zantip::SYSERR("INCLUD");
                 }
-                changed(rotation, kind == 1);
+                changed(rotation, kind == menu::kRotationGlobalAxis);
                 return true;
             }
             std::array<float, 3> p{};
@@ -538,16 +539,16 @@ private:
         int default_index = 0;
         std::array<std::string, 3> alternatives;
         int count = 0;
-        application::QBXNXA(-105, 3, default_index, prompt, alternatives, count);
+        application::QBXNXA(application::prompt::kPointIn, 3, default_index, prompt, alternatives, count);
         prompt = application::detail::with_field(prompt, in_assembly ? "ASSEMBLY" : "INCLUDE");
         const std::int32_t type = in_assembly ? assembly_ : type_;
         for (;;) {
             int answer = 0;
             vestul::NXTALT(answer, default_index, prompt, alternatives, count);
-            if (vestul::TRMNAT() || answer == 3)
+            if (vestul::TRMNAT() || answer == menu::kPointEnd)
                 return false;
             pg::Xyz xyz{};
-            if (answer == 1) {
+            if (answer == menu::kPointNode) {
                 select(type);
                 pg::Ptr node;
                 pg::Ptr entry;

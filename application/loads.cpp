@@ -31,6 +31,7 @@
 namespace {
 
 using application::detail::ask_alternative;
+namespace menu = application::choice;
 using application::detail::geti;
 using application::detail::NodeChoice;
 namespace setting = application::setting;
@@ -207,17 +208,17 @@ public:
     void run()
     {
         for (;;) {
-            const int answer = ask_alternative(mode_ == 0 ? -301 : -316);
+            const int answer = ask_alternative(mode_ == 0 ? application::prompt::kLoad : application::prompt::kChangeLoad);
             if (vestul::TRMNAT())
                 return;
-            const bool node = mode_ == 0 ? answer == 3 : answer == 1;
+            const bool node = mode_ == 0 ? answer == menu::kLoadNode : answer == menu::kChangeLoadNode;
             if (node) {
                 if (!node_loads())
                     return;
-            } else if (mode_ == 0 && answer == 1) {
+            } else if (mode_ == 0 && answer == menu::kLoadCombination) {
                 if (!combination())
                     return;
-            } else if (mode_ == 0 && answer == 2) {
+            } else if (mode_ == 0 && answer == menu::kLoadAssemblyLevel) {
                 int status = 0;
                 application::LOADAS(status);
                 if (status != 0 || vestul::TRMNAT())
@@ -293,7 +294,7 @@ private:
             const int answer = ask_alternative(application::prompt::kWhichNodes);
             if (vestul::TRMNAT())
                 return -1;
-            if (answer < 1 || answer > 3)
+            if (answer < menu::kNodesTagged || answer > menu::kNodesSelect)
                 return 0;
             NodeChoice choice;
             if (!application::detail::nodes_by_answer(0, answer, choice)) {
@@ -415,14 +416,14 @@ private:
                 int table_default = 0;
                 std::array<std::string, 2> alternatives;
                 int count = 0;
-                application::QBXNXA(-302, 2, table_default, prompt, alternatives, count);
+                application::QBXNXA(application::prompt::kAssemblyLoadcase, 2, table_default, prompt, alternatives, count);
                 vestul::ALWINT();
                 vestul::NODEFT();
                 int answer = 0;
                 vestul::NXTALT(answer, 0, prompt, alternatives, count);
                 if (vestul::TRMNAT())
                     return false;
-                if (answer == 2)
+                if (answer == menu::kLoadcaseEnd)
                     return true;
                 if (answer == 0) {
                     n = vestul::ANSINT();
@@ -654,13 +655,13 @@ int delete_node_loads(std::int32_t load_case)
         const int subtype = ask_alternative(application::prompt::kLoadSubtypeOrAll);
         if (vestul::TRMNAT())
             return -1;
-        if (subtype < 1 || subtype > 4)
+        if (subtype < menu::kSubtypeAll || subtype > menu::kSubtypeAcceleration)
             return 0;
         const auto confirmed = [] {
             const int answer = ask_alternative(application::prompt::kConfirmDeletion);
-            return !vestul::TRMNAT() && answer == 1;
+            return !vestul::TRMNAT() && answer == menu::kConfirmYes;
         };
-        if (subtype == 1 && !confirmed()) {
+        if (subtype == menu::kSubtypeAll && !confirmed()) {
             if (vestul::TRMNAT())
                 return -1;
             vestul::SKPCOM();
@@ -670,25 +671,25 @@ int delete_node_loads(std::int32_t load_case)
         const int which = ask_alternative(application::prompt::kWhichNodes);
         if (vestul::TRMNAT())
             return -1;
-        if (which < 1 || which > 3)
+        if (which < menu::kNodesTagged || which > menu::kNodesSelect)
             continue;
         const bool any_chosen = application::detail::nodes_by_answer(0, which, choice);
         if (vestul::TRMNAT())
             return -1;
         int index = 0;  // 0: every index
-        if (subtype != 1) {
+        if (subtype != menu::kSubtypeAll) {
             std::string prompt;
             int table_default = 0;
             std::array<std::string, 1> alternatives;
             int count = 0;
-            application::QBXNXA(-2011, 1, table_default, prompt, alternatives, count);
+            application::QBXNXA(application::prompt::kLoadIndex, 1, table_default, prompt, alternatives, count);
             vestul::ALWINT();
             vestul::NODEFT();
             int answer = 0;
             vestul::NXTALT(answer, 0, prompt, alternatives, count);
             if (vestul::TRMNAT())
                 return -1;
-            if (answer == 1) {
+            if (answer == menu::kLoadIndexAll) {
                 if (!confirmed()) {
                     if (vestul::TRMNAT())
                         return -1;
@@ -721,7 +722,7 @@ int delete_node_loads(std::int32_t load_case)
                         int nr = 12;
                         Values reals{};
                         pg::GLODAR(entry, ni, integers, nr, reals);
-                        const bool selected = subtype == 1
+                        const bool selected = subtype == menu::kSubtypeAll
                                               || (words[0] == code_of(subtype - 1)
                                                   && (index == 0 || words[1] == index)
                                                   && (words[0] != kPrescribedCode || integers[1] == kind_of(subtype - 1)));
@@ -877,7 +878,7 @@ void application::LOADAS(int& status)
             const int answer = detail::ask_alternative(application::prompt::kLoadAssembly);
             if (vestul::TRMNAT())
                 return;
-            if (answer != 1)
+            if (answer != menu::kIncludeLoad)
                 break;
             // END at the factor asks the location name again; END at the
             // lower case cancels LOAD ASSEMBLY.
@@ -977,7 +978,7 @@ void application::DLOADC(int count)
     (void)count;
     for (;;) {
         const int kind = ask_alternative(application::prompt::kDeleteLoad);
-        if (vestul::TRMNAT() || kind < 1 || kind > 2)
+        if (vestul::TRMNAT() || kind < menu::kDeleteLoadCombination || kind > menu::kDeleteLoadNode)
             return;
         for (bool again = true; again;) {
             again = false;
@@ -996,7 +997,7 @@ void application::DLOADC(int count)
                 again = true;
                 continue;
             }
-            if (kind == 1) {
+            if (kind == menu::kDeleteLoadCombination) {
                 pg::Ptr head;
                 pg::GLCAIP(lc, pg::lip::load_head(kCombination), head);
                 if (head.is_none()) {

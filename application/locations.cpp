@@ -32,6 +32,7 @@
 namespace {
 
 using application::detail::ask_alternative;
+namespace menu = application::choice;
 using application::detail::state;
 
 constexpr int kNameRoom = 129;
@@ -305,21 +306,21 @@ void application::detail::location_command(std::int32_t assembly, std::int32_t i
         return;
     std::vector<pg::Ptr> found;
     switch (answer) {
-    case 1:
+    case menu::kLocationCreate:
         create(assembly, included);
         return;
-    case 2:
-    case 3: {
-        const std::string old_pattern = ask_matching(answer == 2 ? -5206 : -5208, found);
+    case menu::kLocationUse:
+    case menu::kLocationChange: {
+        const std::string old_pattern = ask_matching(answer == menu::kLocationUse ? -5206 : -5208, found);
         if (old_pattern.empty())
             return;
-        const std::string new_pattern = ask_name(answer == 2 ? -5207 : -5205, "*.", 2);
+        const std::string new_pattern = ask_name(answer == menu::kLocationUse ? -5207 : -5205, "*.", 2);
         if (new_pattern.empty())
             return;
         rename(found, old_pattern, new_pattern);
         return;
     }
-    case 4:
+    case menu::kLocationDelete:
         if (ask_matching(-5209, found).empty())
             return;
         for (pg::Ptr location : found)

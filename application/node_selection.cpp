@@ -30,6 +30,7 @@
 namespace {
 
 using application::detail::ask_alternative;
+namespace menu = application::choice;
 using application::detail::geti;
 namespace setting = application::setting;
 
@@ -342,7 +343,7 @@ private:
         const int behaviour = ask_alternative(application::prompt::kNodeLineBehaviour);
         if (vestul::TRMNAT())
             return false;
-        const bool segment = behaviour == 1;
+        const bool segment = behaviour == menu::kLineSegment;
         std::array<float, 6> points{};
         for (;;) {
             if (!locations(2, points))
@@ -376,7 +377,7 @@ private:
             const float angle = getr(setting::kAngleTolerance);
             std::array<float, 9> points{};
             int flag = 0;
-            if (definition == 2) {
+            if (definition == menu::kPlaneByTwoPoints) {
                 if (!locations(2, points))
                     return false;
                 qalmik::PLNNRM(std::span(points).first(3), std::span(points).subspan(3, 3), cotol_, flag, plane);
@@ -390,7 +391,7 @@ private:
             if (flag != 0)
                 break;
             message_with_integers(-219, {});
-            vestul::NEWTRY(definition == 2 ? kTwoPointPlane : kThreePointPlane);
+            vestul::NEWTRY(definition == menu::kPlaneByTwoPoints ? kTwoPointPlane : kThreePointPlane);
         }
         for_every_node([&](pg::Ptr node, const std::array<float, 3>& c) {
             std::array<float, 3> foot{};

@@ -56,12 +56,13 @@ void application::PAGCHK(int screen, int n, int& stop)
     }
     if (n > 0 && trevin::CURLIN() + n <= trevin::PAGSIZ() - 2)
         return;
+    enum { kContinue = 1, kEnd };
     const std::array<std::string, 2> alternatives = {"CONTINUE", "END"};
     int answer = 0;
     vestul::NXTALT(answer, 1, "CONTINUE or END", alternatives, 2);
     if (vestul::TRMNAT())
         return;
-    if (answer == 2) {
+    if (answer == kEnd) {
         stop = -1;
         return;
     }

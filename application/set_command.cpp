@@ -84,19 +84,19 @@ Next print_menu()
         if (vestul::TRMNAT())
             return Next::End;
         switch (choice) {
-        case 1: {  // DESTINATION
+        case menu::kPrintDestination: {
             const int destination = ask_alternative(application::prompt::kSetPrintDestination);
             if (vestul::TRMNAT())
                 return Next::End;
-            application::PUTI(setting::kPrintDestination, destination == 1 ? 1 : 0);
+            application::PUTI(setting::kPrintDestination, destination == menu::kDestinationScreen ? 1 : 0);
             vestul::SKPCOM();
             break;
         }
-        case 2: {  // FILE
+        case menu::kPrintFile: {
             const int kind = ask_alternative(application::prompt::kSetPrintFile);
             if (vestul::TRMNAT())
                 return Next::End;
-            if (kind == 2) {
+            if (kind == menu::kFileLineprinter) {
                 application::PUTI(setting::kPrintFileKind, 0);
             } else {
                 std::string name;
@@ -108,18 +108,18 @@ Next print_menu()
             vestul::SKPCOM();
             break;
         }
-        case 3: {  // FORMAT
+        case menu::kPrintFormat: {
             const int format = ask_alternative(application::prompt::kSetPrintFormat);
             if (vestul::TRMNAT())
                 return Next::End;
-            application::PUTC(setting::kPrintNumberFormat, format == 2 ? "F" : format == 3 ? "G" : "E");
+            application::PUTC(setting::kPrintNumberFormat, format == menu::kFormatF ? "F" : format == menu::kFormatG ? "G" : "E");
             break;
         }
-        case 4: {  // TABLE
+        case menu::kPrintTable: {
             const int table = ask_alternative(application::prompt::kSetPrintTable);
             if (vestul::TRMNAT())
                 return Next::End;
-            if (table == 2) {
+            if (table == menu::kTableHierarchy) {
                 int width = 0;
                 if (!ask_integer(-5304, geti(setting::kHierarchyColumnWidth), width))
                     return Next::End;
@@ -128,12 +128,12 @@ Next print_menu()
                 const int form = ask_alternative(application::prompt::kBoundaryConditionsGivenWith);
                 if (vestul::TRMNAT())
                     return Next::End;
-                application::PUTI(setting::kBoundaryTableForm, form == 2 ? 2 : 1);
+                application::PUTI(setting::kBoundaryTableForm, form == menu::kGivenWithDigits ? 2 : 1);
             }
             vestul::SKPCOM();
             break;
         }
-        case 5:  // PAGESIZE
+        case menu::kPrintPagesize:
             if (print_pagesize() == Next::End)
                 return Next::End;
             break;
@@ -311,35 +311,35 @@ void application::SETCOM(int, int& another_model, int& graphics_changed, int& gr
             return;
         Next next = Next::Menu;
         switch (choice) {
-        case 1:
+        case menu::kSetPrint:
             next = print_menu();
             break;
-        case 2: {
+        case menu::kSetGraphics: {
             int eye_changed = 0;
             graphics().QBXSEG(eye_changed);
             if (eye_changed != 0)
                 graphics_changed = 1;
             break;
         }
-        case 3:
+        case menu::kSetCoordinateTolerance:
             next = set_tolerance(setting::kCoordinateTolerance, 0.0F);
             break;
-        case 4:
+        case menu::kSetAngleTolerance:
             next = set_tolerance(setting::kAngleTolerance, 45.0F);
             break;
-        case 5:
+        case menu::kSetUnitVectorTolerance:
             next = set_tolerance(setting::kUnitVectorTolerance, 0.5F);
             break;
-        case 6:
+        case menu::kSetCommandInputFile:
             next = command_input_file();
             break;
-        case 7:
+        case menu::kSetModelFile:
             next = model_file(another_model);
             break;
-        case 8:
+        case menu::kSetPlot:
             graphics().QBXSPL();
             break;
-        case 9:
+        case menu::kSetJournalling:
             next = journalling_menu(graphics_journal, print_journal);
             break;
         default:  // END

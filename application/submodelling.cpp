@@ -64,6 +64,19 @@ void say(std::string_view first, std::string_view second, int level)
     zantip::MSGUSE(level);
 }
 
+// The alternatives of the sub-modelling menus, by their index in the lists
+// the menus give ask_choice.
+enum ScopeChange { kScopeAll = 1, kScopeChangeEnd };
+enum ScopeMenu { kScopeExclude = 1, kScopeInclude, kScopeList, kScopeEnd };
+enum SubModellingSet {
+    kSetCoordinateTolerance = 1,
+    kSetCommandInputFile,
+    kSetGlobalResultsFile,
+    kSetMatch,
+    kSetMixedDofs,
+    kSetInterfaceFile,
+};
+
 // A prompt with the alternatives given here (default_index 0: no default):
 // the index of the choice, 0 when an integer was given instead (after
 // ALWINT) or nothing was chosen.
@@ -132,12 +145,12 @@ bool change_scope(bool include)
                                             : "Select type to be excluded from defined scope";
     for (;;) {
         vestul::ALWINT();
-        const int choice = ask_choice(prompt, {"ALL", "END"}, 2);
+        const int choice = ask_choice(prompt, {"ALL", "END"}, kScopeChangeEnd);
         if (vestul::TRMNAT())
             return false;
-        if (choice == 2)
+        if (choice == kScopeChangeEnd)
             return true;
-        if (choice == 1) {
+        if (choice == kScopeAll) {
             m.selected.clear();
             m.scope_all = include;
             continue;
@@ -188,16 +201,16 @@ bool change_scope(bool include)
 bool scope_dialogue()
 {
     for (;;) {
-        const int choice = ask_choice("Define scope of super-elements", {"EXCLUDE", "INCLUDE", "LIST", "END"}, 3);
+        const int choice = ask_choice("Define scope of super-elements", {"EXCLUDE", "INCLUDE", "LIST", "END"}, kScopeList);
         if (vestul::TRMNAT())
             return false;
         switch (choice) {
-        case 1:
-        case 2:
-            if (!change_scope(choice == 2))
+        case kScopeExclude:
+        case kScopeInclude:
+            if (!change_scope(choice == kScopeInclude))
                 return false;
             break;
-        case 3:
+        case kScopeList:
             list_scope(state().sub_modelling);
             break;
         default:
@@ -326,30 +339,30 @@ void set_command()
         if (vestul::TRMNAT())
             return;
         switch (choice) {
-        case 1:
+        case kSetCoordinateTolerance:
             coordinate_tolerance();
             return;
-        case 2:
+        case kSetCommandInputFile:
             if (command_input_file() == SetEnd::AskAgain)
                 continue;
             return;
-        case 3:
+        case kSetGlobalResultsFile:
             file_names("Global results file prefix", "Global results file name", m.results_prefix,
                        m.results_name);
             return;
-        case 4: {
+        case kSetMatch: {
             const int match = ask_choice("Set match node/node or node/element", {"ELEMENT", "NODE"}, m.match);
             if (!vestul::TRMNAT() && match >= 1)
                 m.match = match;
             return;
         }
-        case 5: {
+        case kSetMixedDofs: {
             const int mixed = ask_choice("Set mixed 3/6 degrees of freedom", {"OFF", "ON"}, m.mixed_dofs == 1 ? 2 : 1);
             if (!vestul::TRMNAT() && mixed >= 1)
                 m.mixed_dofs = mixed;
             return;
         }
-        case 6:
+        case kSetInterfaceFile:
             file_names("Sub-model interface file prefix", "Sub-model interface file name", m.submodel_prefix,
                        m.submodel_name);
             return;
