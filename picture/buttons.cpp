@@ -11,17 +11,12 @@
 
 namespace {
 
+using ylda::detail::fixed;
+
 using ylda::detail::State;
 using ylda::detail::state;
 
 constexpr int kCommandButton = 4093;
-
-std::string fixed(std::string_view text, std::size_t width)
-{
-    std::string out(text.substr(0, std::min(text.size(), width)));
-    out.resize(width, ' ');
-    return out;
-}
 
 }  // namespace
 

@@ -19,6 +19,8 @@
 
 namespace {
 
+using ylda::detail::fixed;
+
 using ylda::HandOverBlock;
 using ylda::SubWindow;
 using ylda::detail::State;
@@ -29,13 +31,6 @@ constexpr int kRecorder = 0;
 constexpr int kBackground = 21;
 constexpr int kPanelBackground = 23;
 constexpr int kPictureSubWindow = 3;
-
-std::string fixed(std::string_view text, std::size_t width)
-{
-    std::string out(text.substr(0, std::min(text.size(), width)));
-    out.resize(width, ' ');
-    return out;
-}
 
 std::string_view trimmed(std::string_view text)
 {

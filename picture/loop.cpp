@@ -23,6 +23,8 @@
 
 namespace {
 
+using ylda::detail::fixed;
+
 using ylda::InputEvent;
 using ylda::detail::State;
 using ylda::detail::state;
@@ -62,13 +64,6 @@ constexpr char kLineFeed = 10;
 constexpr char kBackspace = 8;
 constexpr char kDelete = 127;
 constexpr char kTab = 9;
-
-std::string fixed(std::string_view text, std::size_t width)
-{
-    std::string out(text.substr(0, std::min(text.size(), width)));
-    out.resize(width, ' ');
-    return out;
-}
 
 std::string_view trimmed(std::string_view text)
 {

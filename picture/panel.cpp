@@ -15,6 +15,8 @@
 
 namespace {
 
+using ylda::detail::fixed;
+
 using ylda::detail::State;
 using ylda::detail::state;
 
@@ -22,18 +24,10 @@ constexpr int kToggleButton = 4085;
 constexpr int kLearnButton = 4086;
 constexpr int kCategoryLine = 4081;
 
-// Panel colour numbers: text, dark edge and dimmed text, background, light edge.
-constexpr int kText = 21;
-constexpr int kDark = 22;
-constexpr int kBackground = 23;
-constexpr int kLight = 24;
-
-std::string fixed(std::string_view text, std::size_t width)
-{
-    std::string out(text.substr(0, std::min(text.size(), width)));
-    out.resize(width, ' ');
-    return out;
-}
+using ylda::detail::kBackground;
+using ylda::detail::kDark;
+using ylda::detail::kLight;
+using ylda::detail::kText;
 
 bool room(const State& s, int entries, int lines)
 {

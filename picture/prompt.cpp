@@ -15,6 +15,8 @@
 
 namespace {
 
+using ylda::detail::fixed;
+
 using ylda::detail::State;
 using ylda::detail::state;
 
@@ -25,17 +27,10 @@ constexpr int kSlider = 100;
 constexpr int kUp = 101;
 constexpr int kDown = 102;
 
-constexpr int kText = 21;
-constexpr int kDark = 22;
-constexpr int kBackground = 23;
-constexpr int kLight = 24;
-
-std::string fixed(std::string_view text, std::size_t width)
-{
-    std::string out(text.substr(0, std::min(text.size(), width)));
-    out.resize(width, ' ');
-    return out;
-}
+using ylda::detail::kBackground;
+using ylda::detail::kDark;
+using ylda::detail::kLight;
+using ylda::detail::kText;
 
 std::string trimmed(std::string_view text)
 {

@@ -3,15 +3,32 @@
 
 #include "picture/ylda.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ylda::detail {
+
+// The panel's colour numbers: text, dark edge and dimmed text, background,
+// light edge.
+inline constexpr int kText = 21;
+inline constexpr int kDark = 22;
+inline constexpr int kBackground = 23;
+inline constexpr int kLight = 24;
+
+// A text cut or padded with blanks to width.
+inline std::string fixed(std::string_view text, std::size_t width)
+{
+    std::string out(text.substr(0, std::min(text.size(), width)));
+    out.resize(width, ' ');
+    return out;
+}
 
 struct DeviceSlot {
     int device = -1;
