@@ -71,6 +71,7 @@ TEST_F(LoopOnWindowTest, TypedLinesResizesButtonsAndTheCloseReachTheLoop)
 {
     ASSERT_EQ(ylda::window_open(), 1);
     ASSERT_EQ(ylda::input_tools().front(), 211);
+    EXPECT_FALSE(logged("KIRO ERROR")) << "the sub-windows were made without a complaint";
 
     script.add(typed("DIR\r"));
     EXPECT_EQ(read(), Answer(1, "DIR"));
