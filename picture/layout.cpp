@@ -137,7 +137,11 @@ void ylda::PWDCRE()
         if (!s.defined[at(n)])
             continue;
         const SubWindow& w = s.subwindows[at(n)];
+        // The colour gets its index by being set, which the kernel takes
+        // only inside a picture segment.
+        kiro::BGNPIC(1);
         SETCOL(w.colour);
+        kiro::ENDPIC();
         const int index = colour_index(w.colour);
         const std::array<int, 12> options{1, index > 0 ? index : 0, 10, 23, 6, 36, 10, 0, 0, 0, 0, 0};
         kiro::DEVOPT(options, 12, {}, 0, {}, 0);

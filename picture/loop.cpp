@@ -32,6 +32,8 @@ using ylda::detail::state;
 constexpr int kPromptSegment = 2;
 constexpr int kPicture = 3;
 constexpr int kHitTool = 3;
+constexpr int kPictureBackground = 21;
+constexpr float kDegreesPerUnit = 440.0F;
 
 // First names of the panel's groups.
 constexpr int kSelectEntry = 4094;
@@ -77,9 +79,52 @@ void message(std::string_view text)
     zantip::MSGUSE(2);
 }
 
-// The kernel's input tools and hit search.
+// The kernel's input tools and hit search. On the graphics window the
+// tools are set around each wait: the pointer shape of each sub-window,
+// move reports and the echo of the locator, and window events reported
+// only while waiting. Elsewhere (tool 201) there is nothing to set.
 class KernelInput final : public ylda::InputSource {
 public:
+    void waiting(ylda::Echo echo, float x, float y) override
+    {
+        if (!on_window())
+            return;
+        static constexpr std::array<int, 7> kShapes{1, 8, 1, 3, 3, 3, 3};
+        for (int n = 1; n <= 7; ++n) {
+            int shape = kShapes[static_cast<std::size_t>(n - 1)];
+            if (n == kPicture && echo == ylda::Echo::rectangle)
+                shape = 2;
+            option(kCursorTool, {n, shape});
+        }
+        option(kWindowLocator, {31, 1});
+        option(kWindowLocator, {11, echo == ylda::Echo::drag ? 1 : 0});
+        switch (echo) {
+        case ylda::Echo::rectangle:
+            option(kWindowLocator, {8});
+            break;
+        case ylda::Echo::line:
+            option(kWindowLocator, {17}, {x, y});
+            break;
+        default:
+            option(kWindowLocator, {5});
+            break;
+        }
+        option(kWindowEvents, {1});
+    }
+    void waited() override
+    {
+        if (on_window())
+            option(kWindowEvents, {0});
+    }
+    void busy() override
+    {
+        if (!on_window())
+            return;
+        option(kWindowLocator, {31, 0});
+        option(kWindowLocator, {11, 0});
+        for (int n = 1; n <= 7; ++n)
+            option(kCursorTool, {n, kBusyShape});
+    }
     InputEvent wait(std::span<const int> tools) override
     {
         InputEvent e;
@@ -102,22 +147,60 @@ public:
         kiro::READWI(e.window);
         return e;
     }
-    std::vector<std::array<int, 3>> hits(const InputEvent&) override
+    // The hits at the event's place: in the picture within 3 mm of it,
+    // elsewhere within one pixel.
+    std::vector<std::array<int, 3>> hits(const InputEvent& event) override
+    {
+        if (!on_window())
+            return search();
+        std::array<int, 1> none{};
+        std::array<float, 5> reals{};
+        ylda::detail::describe(none, 0, reals, 5);
+        const float aperture = event.window == kPicture && reals[3] > 0.0F ? 3.0F * 0.001F / reals[3] : reals[4];
+        option(kHitTool, {5, 1}, {aperture, aperture});
+        option(kHitTool, {31, 1, event.window}, {event.x, event.y});
+        std::vector<std::array<int, 3>> found = search();
+        option(kHitTool, {31, 0});
+        return found;
+    }
+    // The objects wholly inside the outline, in the picture.
+    std::vector<std::array<int, 3>> hits_inside(std::span<const float> x, std::span<const float> y) override
+    {
+        kiro::HITPOL(x, y, static_cast<int>(x.size()));
+        option(kHitTool, {10});
+        option(kHitTool, {31, 1, kPicture});
+        std::vector<std::array<int, 3>> found = search();
+        option(kHitTool, {31, 0, kPicture});
+        option(kHitTool, {4});
+        return found;
+    }
+
+private:
+    static constexpr int kWindowLocator = 211;
+    static constexpr int kCursorTool = 901;
+    static constexpr int kWindowEvents = 911;
+    static constexpr int kBusyShape = 5;
+
+    static bool on_window() { return ylda::input_tools().front() == kWindowLocator; }
+
+    static void option(int tool, std::initializer_list<int> words, std::initializer_list<float> reals = {})
+    {
+        const std::vector<int> w(words);
+        const std::vector<float> r(reals);
+        kiro::ECHTOL(tool, w, static_cast<int>(w.size()), r, static_cast<int>(r.size()));
+    }
+
+    static std::vector<std::array<int, 3>> search()
     {
         std::vector<std::array<int, 3>> out;
         std::array<int, 9> path{};
         int count = 0;
         kiro::SMPHIT(kHitTool, 8, path, count);
         while (count > 0) {
-            out.push_back({path[0], count > 0 ? path[1] : 0, count > 1 ? path[2] : 0});
+            out.push_back({path[0], count > 1 ? path[1] : 0, count > 2 ? path[2] : 0});
             kiro::NXTHIT(8, path, count);
         }
         return out;
-    }
-    std::vector<std::array<int, 3>> hits_inside(std::span<const float> x, std::span<const float> y) override
-    {
-        kiro::HITPOL(x, y, static_cast<int>(x.size()));
-        return hits(InputEvent{});
     }
 };
 
@@ -129,10 +212,16 @@ ylda::InputSource& input()
     return s.input != nullptr ? *s.input : kernel_input;
 }
 
-InputEvent wait_event()
+// One wait with the tools set for it; window events are reported only
+// while waiting.
+InputEvent wait_event(ylda::Echo echo = ylda::Echo::plain, float x = 0.0F, float y = 0.0F)
 {
     const State& s = state();
-    return input().wait(s.tools);
+    ylda::InputSource& source = input();
+    source.waiting(echo, x, y);
+    const InputEvent e = source.wait(s.tools);
+    source.waited();
+    return e;
 }
 
 // --- Learn -------------------------------------------------------------------------------
@@ -333,6 +422,16 @@ struct Loop {
         return Next::wait;
     }
 
+    // A polygon's edge, drawn dashed in the picture until it is redrawn.
+    static void edge(float x1, float y1, float x2, float y2)
+    {
+        kiro::SELDWI(kPicture);
+        kiro::BGNPIC(1);
+        kiro::LINE(x1, y1, 0);
+        kiro::LINE(x2, y2, 4);
+        kiro::ENDPIC();
+    }
+
     // A polygon clicked with Shift held: a left-button release in the
     // picture adds a vertex, and the input goes on while Shift is held.
     // The outline is closed by the first vertex.
@@ -341,7 +440,8 @@ struct Loop {
         xs = {start.x};
         ys = {start.y};
         for (;;) {
-            const InputEvent e = wait_event();
+            // A rubber line from the last vertex shows the next edge.
+            const InputEvent e = wait_event(ylda::Echo::line, xs.back(), ys.back());
             if (e.position == 0)
                 return Next::nothing;
             if (e.kind == kClosed)
@@ -349,6 +449,7 @@ struct Loop {
             if (e.kind != kButton || e.state != 0 || e.window != kPicture)
                 continue;
             if (e.value == 1) {
+                edge(xs.back(), ys.back(), e.x, e.y);
                 xs.push_back(e.x);
                 ys.push_back(e.y);
             }
@@ -404,13 +505,16 @@ struct Loop {
         return finish(text);
     }
 
-    // The device's pixel in x and y.
+    // The device's pixel in x and y. The graphics window describes one
+    // square pixel (value 5) and leaves value 7 at the kernel's preset of
+    // one whole unit, so value 5 serves for y as well.
     static std::array<float, 2> pixel()
     {
-        std::array<float, 8> reals{};
+        std::array<float, 5> reals{};
         std::array<int, 1> ints{};
-        ylda::detail::describe(ints, 0, reals, 7);
-        return {reals[4] > 0.0F ? reals[4] : 1.0F, reals[6] > 0.0F ? reals[6] : 1.0F};
+        ylda::detail::describe(ints, 0, reals, 5);
+        const float px = reals[4] > 0.0F ? reals[4] : 1.0F;
+        return {px, px};
     }
 
     // Only moves of more than 5 pixels count, so the names under the
@@ -528,6 +632,123 @@ struct Loop {
         return finish(s.button_lines[static_cast<std::size_t>(b.first_line - 1)]);
     }
 
+    // The box of the model drawn so far, without the three edges at the
+    // corner turned away from the viewer, and the axis symbol: what a
+    // rotation or a pan shows while the pointer is dragged. The picture is
+    // cleared first when it is drawn again.
+    void preview(bool clear) const
+    {
+        const int n = s.current_viewport;
+        kiro::SELDWI(kPicture);
+        kiro::BGNPIC(1);
+        if (clear) {
+            ylda::SETCOL(kPictureBackground);
+            const std::array<float, 4> xs{0.0F, 1.0F, 1.0F, 0.0F};
+            const std::array<float, 4> ys{0.0F, 0.0F, 1.0F, 1.0F};
+            kiro::POLY(xs, ys, 4, 1);
+        }
+        const std::array<float, 6> b = ylda::picture_box();
+        const ylda::Matrix& t = ylda::transformation(n);
+        // Corner k takes the maximum in x, y, z where bits 0, 1, 2 of k are set.
+        std::array<std::array<float, 3>, 8> corners{};
+        int hidden = 0;
+        float deepest = 0.0F;
+        for (int k = 0; k < 8; ++k) {
+            const std::array<float, 3> p{b[(k & 1) != 0 ? 3 : 0], b[(k & 2) != 0 ? 4 : 1], b[(k & 4) != 0 ? 5 : 2]};
+            ylda::TRNPNT(t, p, corners[static_cast<std::size_t>(k)]);
+            if (k == 0 || corners[static_cast<std::size_t>(k)][2] < deepest) {
+                deepest = corners[static_cast<std::size_t>(k)][2];
+                hidden = k;
+            }
+        }
+        // The twelve edges in four groups of three, each group meeting at
+        // one of the corners 0, 3, 5 and 6.
+        static constexpr std::array<int, 4> kColours{8, 14, 17, 19};
+        static constexpr std::array<int, 4> kGroupCorners{0, 3, 5, 6};
+        for (std::size_t g = 0; g < kGroupCorners.size(); ++g) {
+            ylda::SETCOL(kColours[g]);
+            const int from = kGroupCorners[g];
+            for (const int bit : {1, 2, 4}) {
+                const int to = from ^ bit;
+                if (from == hidden || to == hidden)
+                    continue;
+                const std::array<float, 3>& a = corners[static_cast<std::size_t>(from)];
+                const std::array<float, 3>& c = corners[static_cast<std::size_t>(to)];
+                kiro::LINE(a[0], a[1], 0);
+                kiro::LINE(c[0], c[1], 1);
+            }
+        }
+        ylda::DRWAXS();
+        kiro::ENDPIC();
+    }
+
+    // Turns (rotation) or moves (pan) the view while the left button is
+    // dragged in the picture; the preview follows each move. A wait that
+    // ends outside the picture with anything but a move before the button
+    // went down ends it, and so does the release.
+    Next drag(bool pan)
+    {
+        preview(false);
+        bool held = false;
+        std::array<float, 2> last{};
+        for (;;) {
+            const InputEvent e = wait_event(ylda::Echo::drag);
+            if (e.position == 0)
+                return Next::nothing;
+            if (e.kind == kClosed)
+                return Next::closed;
+            if (!held) {
+                if (e.kind == kButton && e.state == 1 && e.value == 1 && e.window == kPicture) {
+                    held = true;
+                    last = {e.x, e.y};
+                } else if (e.window != kPicture && e.kind != kMoved) {
+                    return Next::wait;
+                }
+                continue;
+            }
+            if (e.kind == kButton && e.state == 0)
+                return Next::wait;
+            if (e.kind != kMoved)
+                continue;
+            if (pan)
+                move_view(last, {e.x, e.y});
+            else
+                turn_view(last, {e.x, e.y});
+            last = {e.x, e.y};
+            preview(true);
+        }
+    }
+
+    // About the screen's x axis by the drag upward, then about its y axis
+    // by the drag to the right, 440 degrees per unit of the picture.
+    void turn_view(std::array<float, 2> from, std::array<float, 2> to) const
+    {
+        const int n = s.current_viewport;
+        ylda::Rotation r{};
+        float angle = (from[1] - to[1]) * kDegreesPerUnit;
+        ylda::ROTMAT(1, angle, r);
+        ylda::ROTVPT(n, r, 0);
+        angle = (to[0] - from[0]) * kDegreesPerUnit;
+        ylda::ROTMAT(2, angle, r);
+        ylda::ROTVPT(n, r, 0);
+    }
+
+    // The picture of the viewport under the pointer follows it, when the
+    // drag stays in that viewport.
+    void move_view(std::array<float, 2> from, std::array<float, 2> to)
+    {
+        int k1 = 0;
+        int k2 = 0;
+        std::array<float, 2> q1{};
+        std::array<float, 2> q2{};
+        ylda::FNDSLT(from, to, k1, q1, k2, q2);
+        if (k1 == 0 || k1 != k2)
+            return;
+        ylda::Matrix& t = s.viewports[static_cast<std::size_t>(k1 - 1)].transform;
+        t[12] += to[0] - from[0];
+        t[13] += to[1] - from[1];
+    }
+
     void view(std::array<float, 3> eye)
     {
         ylda::SEYDIR(1, eye, 3);
@@ -574,9 +795,13 @@ struct Loop {
             break;
         }
         case kRotate:
-        case kPan:
+        case kPan: {
+            const Next next = drag(h[1] == kPan);
             s.redraw_requested = true;
+            if (next != Next::wait)
+                return next;
             break;
+        }
         case kXAxis:
             view({1.0F, 0.0F, 0.0F});
             break;
@@ -679,12 +904,14 @@ struct Loop {
             ylda::PWSELL();
             ylda::PWLSTW(0);
             if (s.redraw_requested) {
+                input().busy();
                 rosnak::CALNM0("YLDA-REDRAW");
                 s.redraw_requested = false;
             }
+            const ylda::Echo echo = ylda::pick_wrap().on != 0 ? ylda::Echo::rectangle : ylda::Echo::plain;
             InputEvent e;
             do {
-                e = wait_event();
+                e = wait_event(echo);
                 // A device that answers nothing never holds the reader.
                 if (e.position == 0)
                     return Next::nothing;
@@ -725,7 +952,10 @@ void ylda::PWILIN(int unit, std::string& line, int& status)
     if (s.learning != 0 && !s.block.prompt.empty() && s.block.prompt[0] == '#')
         learn_new_line(s);
     Loop loop{s, line, {}, 0, 0};
-    switch (loop.run()) {
+    const Next next = loop.run();
+    // The program works until the next read: busy pointers, no moves.
+    input().busy();
+    switch (next) {
     case Next::answer:
         status = 1;
         learn_record(s, line);

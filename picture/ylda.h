@@ -485,10 +485,23 @@ struct InputEvent {
     float y2 = 0.0F;
     int window = 0;
 };
+// How a wait shows the pointer and what it reports.
+enum class Echo {
+    plain,      // button releases, characters, moves
+    rectangle,  // a rubber rectangle from where the button went down
+    line,       // a rubber line from the point given
+    drag,       // button presses reported as well
+};
 // Where the loop waits and hit-tests: the kernel's input tools by default.
 class InputSource {
 public:
     virtual ~InputSource() = default;
+    // The tools' settings around each wait, and the busy pointers while
+    // the program works: the kernel's source sets its input tools, a
+    // scripted one needs nothing. x, y: the start of a rubber line.
+    virtual void waiting(Echo /*echo*/, float /*x*/, float /*y*/) {}
+    virtual void waited() {}
+    virtual void busy() {}
     virtual InputEvent wait(std::span<const int> tools) = 0;
     // The hit paths (segment, first name, second name) at the event's place.
     virtual std::vector<std::array<int, 3>> hits(const InputEvent& event) = 0;

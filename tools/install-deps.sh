@@ -7,7 +7,8 @@ packages=(cmake ninja-build g++ make googletest libgtest-dev libgmock-dev libben
           hp2xx  # hp2xx reads the HP-GL/2 driver's files in its tests
           poppler-utils  # pdftoppm and pdfinfo read the printer driver's PDF pages in its tests
           qt6-base-dev fonts-liberation2  # the graphics window: Qt 6, and the faces its texts are drawn in
-          xvfb xauth)  # window screenshots on a virtual display
+          xvfb xauth  # window screenshots on a virtual display
+          xdotool imagemagick)  # test only: typing into the graphics window, and its screenshot
 
 missing=()
 for p in "${packages[@]}"; do

@@ -140,10 +140,13 @@ public:
     void DEFBTN() override { rest_->DEFBTN(); }
     void DISPCM(int& displayed) override { drawing::DISPCM(displayed); }
     void NITDSP() override { drawing::NITDSP(); }
-    // Graphic interaction stays off until the graphics window's event loop
-    // reads commands: with it on, prompts would go to a prompt line that is
-    // not shown while input still comes from the terminal.
-    void PCKINT(int on) override { rest_->PCKINT(on); }
+    // Graphic interaction: the graphics window's event loop answers the
+    // terminal's reads while it is on.
+    void PCKINT(int on) override
+    {
+        vestul::SETPCK(on);
+        rest_->PCKINT(on);
+    }
     void PCKSET(int& status) override { rest_->PCKSET(status); }
     void PLOTCM(int& displayed) override { drawing::PLOTCM(displayed); }
     void QBXSEG(int& graphics_changed) override { drawing::QBXSEG(graphics_changed); }

@@ -19,6 +19,8 @@ constexpr int kTerminal = 5;
 // that nothing came. A hit is looked up by the event's x.
 class Script final : public ylda::InputSource {
 public:
+    void waiting(ylda::Echo echo, float x, float y) override { echoes.push_back({echo, x, y}); }
+    void busy() override { ++busies; }
     ylda::InputEvent wait(std::span<const int>) override
     {
         ++waits;
@@ -80,6 +82,36 @@ public:
         events.push_back(e);
     }
 
+    // A press, moves and the release of the left button in the picture.
+    void drag(std::vector<std::array<float, 2>> points)
+    {
+        ylda::InputEvent e = picture_event(1, points.front());
+        e.state = 1;
+        events.push_back(e);
+        for (std::size_t i = 1; i < points.size(); ++i)
+            events.push_back(picture_event(5, points[i]));
+        e = picture_event(1, points.back());
+        events.push_back(e);
+    }
+    static ylda::InputEvent picture_event(int kind, std::array<float, 2> at)
+    {
+        ylda::InputEvent e;
+        e.position = 1;
+        e.tool = 211;
+        e.kind = kind;
+        e.value = kind == 1 ? 1 : 0;
+        e.x = at[0];
+        e.y = at[1];
+        e.window = 3;
+        return e;
+    }
+
+    struct Wait {
+        ylda::Echo echo;
+        float x, y;
+    };
+    std::vector<Wait> echoes;
+    int busies = 0;
     std::deque<ylda::InputEvent> events;
     std::map<int, std::vector<std::array<int, 3>>> targets;
     std::vector<std::array<int, 3>> inside;
@@ -383,8 +415,17 @@ TEST_F(LoopTest, AShiftPolygonOfThreeVerticesOrMoreIsClosedAndCollects)
         }
         if (c.outline == 0)
             script.type("n\r");
+        script.echoes.clear();
         const Answer a = read();
         EXPECT_EQ(script.outline, c.outline);
+        // Each vertex waits with a rubber line from the vertex before.
+        std::vector<std::array<float, 2>> lines;
+        for (const Script::Wait& w : script.echoes)
+            if (w.echo == ylda::Echo::line)
+                lines.push_back({w.x, w.y});
+        ASSERT_EQ(lines.size(), static_cast<std::size_t>(c.vertices - 1));
+        for (std::size_t v = 0; v < lines.size(); ++v)
+            EXPECT_EQ(lines[v], (std::array<float, 2>{static_cast<float>(v), static_cast<float>(v * v)}));
         EXPECT_EQ(a.second, c.outline != 0 ? "(        20" : "n");
         read();  // the closing text
     }
@@ -419,6 +460,96 @@ TEST_F(LoopTest, OnlyMovesOfMoreThanFivePixelsInThePictureLookUpTheNamesUnderThe
     EXPECT_EQ(read(), Answer(1, "z"));
     EXPECT_EQ(script.hit_calls, 3);  // (0, 0), (6, 0) and (12, 0)
     EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(LoopTest, TheMainWaitEchoesARectangleWhileAGroupIsAskedForAndTheReturnLeavesTheToolsBusy)
+{
+    script.type("a\r");
+    read();
+    ASSERT_FALSE(script.echoes.empty());
+    EXPECT_EQ(script.echoes.front().echo, ylda::Echo::plain);
+    EXPECT_EQ(script.busies, 1);
+    ylda::PCKTXT(1, "(", ")");
+    script.echoes.clear();
+    script.type("b\r");
+    read();
+    EXPECT_EQ(script.echoes.front().echo, ylda::Echo::rectangle);
+    EXPECT_EQ(script.busies, 2);
+}
+
+// The first three rows of viewing matrix 1.
+std::array<float, 9> rotation_of_view()
+{
+    const ylda::Matrix& v = ylda::viewing_matrix(1);
+    std::array<float, 9> r{};
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i)
+            r[static_cast<std::size_t>(j * 3 + i)] = v[static_cast<std::size_t>(j * 4 + i)];
+    return r;
+}
+
+TEST_F(LoopTest, RotateTurnsTheViewByTheDragAt440DegreesPerUnit)
+{
+    const std::array<float, 9> before = rotation_of_view();
+    script.targets[1] = {{6, 4087, button("ROTATE")}};
+    script.click(1, 6);
+    // A drag to the right by 0.1 turns about the screen's y axis by 44
+    // degrees; one upward by 0.05 then about its x axis by -22.
+    script.drag({{0.5F, 0.5F}, {0.6F, 0.5F}, {0.6F, 0.55F}});
+    script.type("x\r");
+    EXPECT_EQ(read(), Answer(1, "x"));
+    EXPECT_EQ(redraws, 1);
+    EXPECT_TRUE(std::any_of(script.echoes.begin(), script.echoes.end(),
+                            [](const Script::Wait& w) { return w.echo == ylda::Echo::drag; }));
+    auto turned = [](const std::array<float, 9>& m, int axis, float degrees) {
+        ylda::Rotation r{};
+        ylda::ROTMAT(axis, degrees, r);
+        std::array<float, 9> out{};
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                for (int k = 0; k < 3; ++k)
+                    out[static_cast<std::size_t>(j * 3 + i)] +=
+                        r[static_cast<std::size_t>(k * 3 + i)] * m[static_cast<std::size_t>(j * 3 + k)];
+        return out;
+    };
+    const std::array<float, 9> expected = turned(turned(before, 2, 44.0F), 1, -22.0F);
+    const std::array<float, 9> after = rotation_of_view();
+    for (std::size_t k = 0; k < 9; ++k)
+        EXPECT_NEAR(after[k], expected[k], 1e-4) << k;
+}
+
+TEST_F(LoopTest, RotateEndsWithoutTurningWhenTheFirstClickIsOutsideThePicture)
+{
+    const std::array<float, 9> before = rotation_of_view();
+    script.targets[1] = {{6, 4087, button("ROTATE")}};
+    script.click(1, 6);
+    // A press outside the picture ends the rotation; its release on ROTATE
+    // starts another, which a click in the Select list ends.
+    script.click(1, 6);
+    script.click(3, 5);
+    script.type("x\r");
+    EXPECT_EQ(read(), Answer(1, "x"));
+    EXPECT_EQ(rotation_of_view(), before);
+    EXPECT_EQ(redraws, 2);
+}
+
+TEST_F(LoopTest, PanMovesThePictureOfTheViewportUnderThePointer)
+{
+    ylda::STVFLG(1, 1, 1);
+    std::array<float, 4> r{};
+    ylda::SLTBOX(1, r);
+    const float cx = (r[0] + r[1]) / 2.0F;
+    const float cy = (r[2] + r[3]) / 2.0F;
+    const ylda::Matrix before = ylda::transformation(1);
+    script.targets[1] = {{6, 4074, button("PAN")}};
+    script.click(1, 6);
+    script.drag({{cx, cy}, {cx + 0.05F, cy + 0.02F}, {cx + 0.1F, cy - 0.01F}});
+    script.type("x\r");
+    EXPECT_EQ(read(), Answer(1, "x"));
+    const ylda::Matrix& after = ylda::transformation(1);
+    EXPECT_NEAR(after[12] - before[12], 0.1F, 1e-5);
+    EXPECT_NEAR(after[13] - before[13], -0.01F, 1e-5);
+    EXPECT_EQ(redraws, 1);
 }
 
 }  // namespace
