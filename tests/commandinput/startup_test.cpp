@@ -12,13 +12,7 @@ protected:
     void SetUp() override
     {
         CommandInputTest::SetUp();
-        jurvak::reset_qualifiers_for_tests();
         vestul::INICOM(10, 2147483647, vestul_test::kInputUnit, vestul_test::kPromptUnit);
-    }
-    void TearDown() override
-    {
-        jurvak::reset_qualifiers_for_tests();
-        CommandInputTest::TearDown();
     }
 
     static void qualifiers(const std::vector<std::string>& words)

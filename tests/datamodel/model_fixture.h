@@ -30,6 +30,8 @@ public:
         if (::mkdtemp(pattern.data()) == nullptr)
             ADD_FAILURE() << "no temporary folder";
         dir_ = pattern;
+        // The data model and the store only: the messages and the stop seam
+        // a test sets up before its model file stay armed.
         pg::reset_for_tests();
         dorvel::reset_for_tests();
         dorvel::set_pool_size_for_tests(buffers);
