@@ -25,8 +25,7 @@ public:
     // data model, so that pins and pool indices are put to the test.
     explicit ModelFile(int buffers = dorvel::kMinimumBuffers) : buffers_(buffers)
     {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "qubrix-datamodel-XXXXXX").string();
+        std::string pattern = (std::filesystem::temp_directory_path() / "qubrix-datamodel-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr)
             ADD_FAILURE() << "no temporary folder";
         dir_ = pattern;
