@@ -134,17 +134,14 @@ protected:
         return found;
     }
 
-    std::string message_window() const
-    {
-        return platform::FindTextWindow(platform::TextWindowKind::message)->text;
-    }
+    std::string message_window() const { return platform::FindTextWindow(platform::TextWindowKind::message)->text; }
 
     std::filesystem::path dir;
     platform::RecordingShell* shell = nullptr;
 
 private:
     support::ResetGuard<support::reset_commandinput> resets_;  // made before the stop seam, which it would undo
-    support::ThrowingExit stop_seam_;  // a stop throws instead of ending the test
+    support::ThrowingExit stop_seam_;                          // a stop throws instead of ending the test
 };
 
 }  // namespace vestul_test

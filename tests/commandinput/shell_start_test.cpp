@@ -15,8 +15,7 @@ class StartShellTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        rosnak::REGVRS([](std::string& name, std::string&, std::string& version, std::string&, std::string&,
-                          std::string&) {
+        rosnak::REGVRS([](std::string& name, std::string&, std::string& version, std::string&, std::string&, std::string&) {
             name = "QUBRIX";
             version = "2.4-07";
         });
