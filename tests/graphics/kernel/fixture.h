@@ -28,9 +28,8 @@ protected:
     {
         support::reset_graphics_kernel();
         jurvak::throw_on_exit_for_tests(true);
-        folder = std::filesystem::temp_directory_path() /
-                 ("kiro_" + std::to_string(::getpid()) + "_" +
-                  testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder = std::filesystem::temp_directory_path() / ("kiro_" + std::to_string(::getpid()) + "_" +
+                                                           testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(folder);
         platform::OpenRequest request;
         request.path = (folder / "run.log").string();
