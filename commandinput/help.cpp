@@ -25,10 +25,7 @@ std::string upper_word(std::string_view word)
     return std::string(vestul::detail::trimmed(text));
 }
 
-std::string callout_name(std::string_view word)
-{
-    return "HELP MENU " + std::string(word);
-}
+std::string callout_name(std::string_view word) { return "HELP MENU " + std::string(word); }
 
 // The program's own version routine answers; without it STATUS-LIST is not offered.
 bool program_version_known()
@@ -100,20 +97,11 @@ void vestul::HLPCMD()
 
 namespace {
 
-bool is_own(std::string_view word, std::string_view entry)
-{
-    return upper_word(word) == entry;
-}
+bool is_own(std::string_view word, std::string_view entry) { return upper_word(word) == entry; }
 
-void append(std::string_view text, int blanks = 1)
-{
-    zantip::MSGAPT(blanks, text);
-}
+void append(std::string_view text, int blanks = 1) { zantip::MSGAPT(blanks, text); }
 
-std::string trimmed_copy(const std::string& text)
-{
-    return std::string(vestul::detail::trimmed(text));
-}
+std::string trimmed_copy(const std::string& text) { return std::string(vestul::detail::trimmed(text)); }
 
 }  // namespace
 

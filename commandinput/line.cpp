@@ -26,18 +26,12 @@ std::string padded(std::string_view text)
 }
 
 // The character at position p (from 1) of the input line; a comma past its end.
-char at(const State& s, int p)
-{
-    return p > kLineWidth ? ',' : s.line[static_cast<std::size_t>(p - 1)];
-}
+char at(const State& s, int p) { return p > kLineWidth ? ',' : s.line[static_cast<std::size_t>(p - 1)]; }
 
 // Past the end of the line, or, inside a quotation, past its last non-blank
 // character: a quotation left open ends with the line's text, not with the
 // blanks that pad it.
-bool past_end(const State& s, bool in_quotes)
-{
-    return s.position > (in_quotes ? s.line_length : kLineWidth);
-}
+bool past_end(const State& s, bool in_quotes) { return s.position > (in_quotes ? s.line_length : kLineWidth); }
 
 // A quotation still open at the end of the line's text is closed there, and
 // the line is done.
@@ -438,15 +432,9 @@ bool vestul::TRMNAT()
     return !s.command_running;
 }
 
-void vestul::ABTCOM()
-{
-    state().command_running = false;
-}
+void vestul::ABTCOM() { state().command_running = false; }
 
-bool vestul::TRMINP()
-{
-    return state().command_count < 0;
-}
+bool vestul::TRMINP() { return state().command_count < 0; }
 
 void vestul::RETTRM()
 {
@@ -462,10 +450,7 @@ void vestul::SETCMF(int unit, int count)
     s.command_count = std::max(count, 0);
 }
 
-void vestul::SKPCOM()
-{
-    state().line_mode = 1;
-}
+void vestul::SKPCOM() { state().line_mode = 1; }
 
 void vestul::TXTCAS(std::string_view option)
 {
@@ -522,8 +507,4 @@ void vestul::SETPCK(int flag)
     }
 }
 
-void vestul::GETPCK(int& flag)
-{
-    flag = detail::picture_status();
-}
-
+void vestul::GETPCK(int& flag) { flag = detail::picture_status(); }

@@ -23,10 +23,7 @@ using vestul::detail::state;
 
 namespace {
 
-bool is_separator(char c)
-{
-    return c == ' ' || c == ',';
-}
+bool is_separator(char c) { return c == ' ' || c == ','; }
 
 // The value of a parameter as typed: apostrophes open and close quotations,
 // and '' inside one is one apostrophe.
@@ -133,10 +130,7 @@ void vestul::detail::write_log_comment(std::string_view text)
         log_write_failed(status);
 }
 
-void vestul::PUTCAR(char character, int& quotes)
-{
-    detail::put_character(character, quotes);
-}
+void vestul::PUTCAR(char character, int& quotes) { detail::put_character(character, quotes); }
 
 bool vestul::detail::put_character(char character, int& quotes)
 {
@@ -187,8 +181,7 @@ void vestul::WRTLOG()
     int failure = platform::kIoOk;
     const bool logging = s.log_open && s.journal;
     if (s.complete_length > 0) {
-        const auto complete =
-            static_cast<std::size_t>(std::min(s.complete_length, static_cast<int>(s.log_line.size())));
+        const auto complete = static_cast<std::size_t>(std::min(s.complete_length, static_cast<int>(s.log_line.size())));
         const std::string part = safe_record(std::string_view(s.log_line).substr(0, complete));
         if (s.command_count < 0)
             ECHLIN(part);
@@ -326,8 +319,7 @@ bool vestul::NEEDQT(std::string_view text)
     if (word.empty() || word.find_first_not_of(' ') == std::string_view::npos)
         return true;
     if (word.find(s.abort_line_key) != std::string_view::npos ||
-        word.find(s.abort_command_key) != std::string_view::npos ||
-        word.find(s.accept_all_key) != std::string_view::npos)
+        word.find(s.abort_command_key) != std::string_view::npos || word.find(s.accept_all_key) != std::string_view::npos)
         return true;
     if (word.find_first_of(",?'!%\t") != std::string_view::npos)
         return true;
@@ -379,15 +371,9 @@ void vestul::ENDLOG()
     s.journal = false;
 }
 
-void vestul::LOGCON()
-{
-    state().journal = true;
-}
+void vestul::LOGCON() { state().journal = true; }
 
-void vestul::LOGCOF()
-{
-    state().journal = false;
-}
+void vestul::LOGCOF() { state().journal = false; }
 
 // The log line is replaced, not written: what it held (answers given to
 // another log's command) stays out of the log that is open now.

@@ -9,36 +9,18 @@
 #include "foundation/messages/zantip.h"
 #include "foundation/utility/jurvak.h"
 
-void vestul::detail::put_message(std::string_view text)
-{
-    zantip::MSGPUT(text);
-}
+void vestul::detail::put_message(std::string_view text) { zantip::MSGPUT(text); }
 
-void vestul::detail::put_message_text(std::string_view value)
-{
-    zantip::MSGTXT(value);
-}
+void vestul::detail::put_message_text(std::string_view value) { zantip::MSGTXT(value); }
 
-void vestul::detail::issue_message(int level)
-{
-    zantip::MSGUSE(level);
-}
+void vestul::detail::issue_message(int level) { zantip::MSGUSE(level); }
 
-void vestul::detail::system_error(std::string_view routine)
-{
-    zantip::SYSERR(routine);
-}
+void vestul::detail::system_error(std::string_view routine) { zantip::SYSERR(routine); }
 
 // A line that never reaches the command log (journal kind -1).
-void vestul::detail::output_line(std::string_view text)
-{
-    zantip::MSGOUT(-1, -1, text);
-}
+void vestul::detail::output_line(std::string_view text) { zantip::MSGOUT(-1, -1, text); }
 
-void vestul::detail::end_information()
-{
-    zantip::MSGOUT(0, -1, " ");
-}
+void vestul::detail::end_information() { zantip::MSGOUT(0, -1, " "); }
 
 std::string vestul::detail::io_status_text(int status)
 {
@@ -47,15 +29,9 @@ std::string vestul::detail::io_status_text(int status)
     return std::string(trimmed(text));
 }
 
-void vestul::detail::to_upper_case(std::string& text)
-{
-    jurvak::UPCASE(text);
-}
+void vestul::detail::to_upper_case(std::string& text) { jurvak::UPCASE(text); }
 
-void vestul::detail::idle_hook()
-{
-    jurvak::IDLEHK();
-}
+void vestul::detail::idle_hook() { jurvak::IDLEHK(); }
 
 int vestul::detail::abort_key()
 {
@@ -72,20 +48,14 @@ int vestul::detail::argument_text(std::string_view name, std::string& value, std
     return status;
 }
 
-int vestul::detail::run_command_line(std::string_view command)
-{
-    return rosnak::SYSCMD(command);
-}
+int vestul::detail::run_command_line(std::string_view command) { return rosnak::SYSCMD(command); }
 
 void vestul::detail::picture_line(int unit, std::string& line, int& status)
 {
     zantip::picture().PWILIN(unit, line, status);
 }
 
-void vestul::detail::picture_switch(int option)
-{
-    zantip::picture().PWISWT(option);
-}
+void vestul::detail::picture_switch(int option) { zantip::picture().PWISWT(option); }
 
 int vestul::detail::picture_status()
 {

@@ -18,15 +18,9 @@ namespace {
 constexpr std::size_t kDefaultWidth = 256;
 constexpr std::size_t kLoggedDefault = 160;
 
-std::string answer_text()
-{
-    return std::string(vestul::detail::trimmed(state().parameter));
-}
+std::string answer_text() { return std::string(vestul::detail::trimmed(state().parameter)); }
 
-void show_error(std::string_view what)
-{
-    vestul::ECHLIN("   ?" + answer_text() + "?  " + std::string(what));
-}
+void show_error(std::string_view what) { vestul::ECHLIN("   ?" + answer_text() + "?  " + std::string(what)); }
 
 // The default shown and its hand-over to the graphics window.
 void offer(std::string_view prompt, const std::string& default_text, std::string_view kind)
@@ -37,8 +31,8 @@ void offer(std::string_view prompt, const std::string& default_text, std::string
     zantip::picture().PWIVAL(s.terminal_input_unit, s.default_text, s.default_switch ? 0 : -1, kind);
 }
 
-vestul::detail::ReadingCycle cycle_for(std::string_view routine, std::string_view prompt,
-                                       std::string_view kind_line, std::string end_line)
+vestul::detail::ReadingCycle cycle_for(std::string_view routine, std::string_view prompt, std::string_view kind_line,
+                                       std::string end_line)
 {
     vestul::detail::ReadingCycle cycle;
     cycle.routine = routine;

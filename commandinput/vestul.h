@@ -39,50 +39,48 @@
 namespace vestul {
 
 // --- Input line level, special keys and the abort test ---------------------
-void GETPAR(std::string_view prompt, int& help);  // the next parameter; help 1 when it ended with "?"
+void GETPAR(std::string_view prompt, int& help);             // the next parameter; help 1 when it ended with "?"
 void GETCAI(char& character, int& quotes, bool& in_quotes);  // the next character of the input line
 void RDLINE(int unit, std::string& line, int& end_of_input, int& iostat);  // one input line, 512 characters
-void WRTPRM(int unit, std::string_view text);  // a prompt, the answer typed after it
-void ECHLIN(std::string_view text);            // one line to the message window and the run log
-bool TRMNAT();                                 // true when the current command is ended
-void ABTCOM();                                 // ends the current command
-bool TRMINP();                                 // true while input comes from the terminal
-void RETTRM();                                 // input returns to the terminal
-void SETCMF(int unit, int count);              // input from unit for count commands
-void SKPCOM();                                 // the next read first skips past the next ";"
-void TXTCAS(std::string_view option);          // case option "UPPER" or "INPUT"
-bool FRCEXT(std::string_view option);          // "ON", "OFF" or blank; the forced-exit flag
-void SETPCK(int flag);                         // graphic interaction on (non-zero) or off
-void GETPCK(int& flag);                        // graphic interaction is on
-void BGNCOM(int loop);                         // a command loop begins
+void WRTPRM(int unit, std::string_view text);                              // a prompt, the answer typed after it
+void ECHLIN(std::string_view text);    // one line to the message window and the run log
+bool TRMNAT();                         // true when the current command is ended
+void ABTCOM();                         // ends the current command
+bool TRMINP();                         // true while input comes from the terminal
+void RETTRM();                         // input returns to the terminal
+void SETCMF(int unit, int count);      // input from unit for count commands
+void SKPCOM();                         // the next read first skips past the next ";"
+void TXTCAS(std::string_view option);  // case option "UPPER" or "INPUT"
+bool FRCEXT(std::string_view option);  // "ON", "OFF" or blank; the forced-exit flag
+void SETPCK(int flag);                 // graphic interaction on (non-zero) or off
+void GETPCK(int& flag);                // graphic interaction is on
+void BGNCOM(int loop);                 // a command loop begins
 
 // --- Command log -------------------------------------------------------------
-void PUTCAR(char character, int& quotes);  // pending apostrophes and the character to the log line
-void WRTLOG();                             // writes the complete part of the log line and the waiting comments
-void FULLOG(std::string_view text);        // the text replaces the last parameter in the log line
+void PUTCAR(char character, int& quotes);       // pending apostrophes and the character to the log line
+void WRTLOG();                                  // writes the complete part of the log line and the waiting comments
+void FULLOG(std::string_view text);             // the text replaces the last parameter in the log line
 void GETCAO(char& character, bool& in_quotes);  // steps back one character in the log line
-bool NEEDQT(std::string_view text);        // the text must be written in apostrophes
-void LOGMSG(int kind, std::string_view text);  // queues a message line as a comment (kind 2)
-void PUTPAR(std::string_view text);        // a value that was not typed, as the next parameter
-void SETLOG(int unit);                     // the command log is open on the unit
-void ENDLOG();                             // the command log is closed for writing
-void LOGCON();                             // the current command is logged
-void LOGCOF();                             // the current command is not logged
-void begin_log_line(std::string_view words);  // the log line holds only these words, as a command begun anew
+bool NEEDQT(std::string_view text);             // the text must be written in apostrophes
+void LOGMSG(int kind, std::string_view text);   // queues a message line as a comment (kind 2)
+void PUTPAR(std::string_view text);             // a value that was not typed, as the next parameter
+void SETLOG(int unit);                          // the command log is open on the unit
+void ENDLOG();                                  // the command log is closed for writing
+void LOGCON();                                  // the current command is logged
+void LOGCOF();                                  // the current command is not logged
+void begin_log_line(std::string_view words);    // the log line holds only these words, as a command begun anew
 
 // --- Command readers and word matching --------------------------------------
 void NXTCOM(int& index, std::string_view key, std::span<const std::string> words, int n);  // -1 at the end of input
 void NXTALT(int& index, int default_index, std::string_view prompt, std::span<const std::string> alternatives,
             int n);  // 0 when a value was given instead
-void NXTALO(int& index, int default_index, int mode, std::string_view prompt,
-            std::span<const std::string> alternatives, std::span<const int> ordinals,
-            std::span<const int> attributes, int n);
-bool MATWRD(std::string_view word, std::string_view candidate);  // abbreviated part by part at hyphens
+void NXTALO(int& index, int default_index, int mode, std::string_view prompt, std::span<const std::string> alternatives,
+            std::span<const int> ordinals, std::span<const int> attributes, int n);
+bool MATWRD(std::string_view word, std::string_view candidate);               // abbreviated part by part at hyphens
 int MATLST(std::string_view word, std::span<const std::string> list, int n);  // index; 0 none; -k ambiguous
-void NEWTRY(int n);  // drops the last n parameters for another try
+void NEWTRY(int n);        // drops the last n parameters for another try
 void take_back_and_end();  // the last answer leaves the log line; the command ends there, logged with ".."
-void BLDPRM(std::string& text, int& length, std::string_view prompt, std::string_view default_text,
-            bool show_default);
+void BLDPRM(std::string& text, int& length, std::string_view prompt, std::string_view default_text, bool show_default);
 double TXTNUM(std::string_view text, int& status);  // -3 no digit; a positive I/O status when it does not convert
 int CNVINT(std::string_view text, int& status);     // -1 too large, -2 a fraction was cut
 float TXTREA(std::string_view text, int& status);   // refuses values beyond the 32-bit range
@@ -110,7 +108,7 @@ void NXTTXT(std::string& text, int& length, std::string_view default_text, std::
 // --- HELP menu -----------------------------------------------------------------
 // status 0 done, 1 the word exists, 2 the menu is full, -1 the routine could not be registered
 void HLPADD(std::string_view word, const rosnak::Routine1& routine, int& status);
-void HLPCMD();  // the HELP command
+void HLPCMD();                   // the HELP command
 void HLPSUP(std::string& word);  // SUPPORT: program, libraries and system data
 void HLPSYN(std::string& word);  // GENERAL-SYNTAX
 void HLPKEY(std::string& word);  // SPECIAL-KEYS
@@ -121,7 +119,7 @@ void INICOM(int tries, int largest_integer, int terminal_input_unit, int termina
 void STAINP(int unit, std::string_view extension);  // INPUT-FILE and COMMAND-FILE; acts once in a run
 void RUNCMF(int unit);                              // the "#" command
 void ASKDBF(std::string_view prompt_prefix, std::string& prefix, std::string& name, std::string& status,
-            int& from_qualifiers, int& code);       // code -4: a qualifier value too long
+            int& from_qualifiers, int& code);  // code -4: a qualifier value too long
 void VESVRS(std::string& name, std::string& description, std::string& version, std::string& information,
             std::string& remark, std::string& date);
 // The command file the COMMAND-FILE qualifier names, with the extension, as
@@ -141,8 +139,8 @@ bool command_input_abandoned();
 int StartShell(int instance, std::string_view program, std::string_view command_line, int line_mode_default);
 
 // --- State for tests -----------------------------------------------------------
-std::string parameter();     // the parameter buffer
-std::string log_line();      // the log line up to its current length
-void reset_for_tests();      // the state INICOM starts from
+std::string parameter();  // the parameter buffer
+std::string log_line();   // the log line up to its current length
+void reset_for_tests();   // the state INICOM starts from
 
 }  // namespace vestul

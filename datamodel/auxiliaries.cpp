@@ -57,12 +57,8 @@ void pg::CURAUX(int iaux, int& ierr)
 // stop rather than read words they cannot place.
 void pg::GIPACF(int, Ptr&) { pg::stop_not_in_this_program("GIPACF"); }
 void pg::GACFD1(Ptr, std::array<std::int32_t, 3>&) { pg::stop_not_in_this_program("GACFD1"); }
-void pg::GACFD2(Ptr, std::array<std::int32_t, 2>&, std::array<float, 3>&)
-{
-    pg::stop_not_in_this_program("GACFD2");
-}
-void pg::GACFD3(Ptr, std::int32_t&, float&, std::array<Ptr, 2>&, std::array<Ptr, 2>&,
-                std::array<Ptr, 4>&)
+void pg::GACFD2(Ptr, std::array<std::int32_t, 2>&, std::array<float, 3>&) { pg::stop_not_in_this_program("GACFD2"); }
+void pg::GACFD3(Ptr, std::int32_t&, float&, std::array<Ptr, 2>&, std::array<Ptr, 2>&, std::array<Ptr, 4>&)
 {
     pg::stop_not_in_this_program("GACFD3");
 }

@@ -66,20 +66,11 @@ void write_words(DataType type, Ptr node, int first, std::span<const std::int32_
     dorvel::PUINAR(w.index, first, w.length, in, static_cast<int>(in.size()));
 }
 
-pg::BtreeSearch& search()
-{
-    return pg::state().btree;
-}
+pg::BtreeSearch& search() { return pg::state().btree; }
 
-int leaf_entry_words(const pg::BtreeSearch& s)
-{
-    return s.k + 1 + s.a + s.b;
-}
+int leaf_entry_words(const pg::BtreeSearch& s) { return s.k + 1 + s.a + s.b; }
 
-int internal_entry_words(const pg::BtreeSearch& s)
-{
-    return s.k + 2;
-}
+int internal_entry_words(const pg::BtreeSearch& s) { return s.k + 2; }
 
 int entry_words(const pg::BtreeSearch& s, int level)
 {
@@ -87,10 +78,7 @@ int entry_words(const pg::BtreeSearch& s, int level)
 }
 
 // Word offset of entry p (1-based) in a node.
-int entry_offset(int p, int words)
-{
-    return bt::FirstEntry + (p - 1) * words;
-}
+int entry_offset(int p, int words) { return bt::FirstEntry + (p - 1) * words; }
 
 // A caller's array shorter than the tree's entries asks for words it does
 // not have: a programming error, stopped before anything is read or written.
@@ -110,8 +98,8 @@ void require_words(std::size_t have, int need, std::string_view what, std::strin
 // Makes a node of the tree's size with the head of `head` (copied from the
 // node it is split from), count `count`, no list links, and the entries
 // given. Returns the no-pointer value when the store cannot make it.
-Ptr make_node(DataType type, std::span<const std::int32_t> head, int count,
-              std::span<const std::int32_t> entries, std::string_view routine)
+Ptr make_node(DataType type, std::span<const std::int32_t> head, int count, std::span<const std::int32_t> entries,
+              std::string_view routine)
 {
     const pg::BtreeSearch& s = search();
     int ierr = 0;
@@ -186,8 +174,7 @@ bool split(DataType type, Ptr root, int d, std::string_view routine)
         std::vector<std::int32_t> node(static_cast<std::size_t>(bt::FirstEntry + n * words));
         read_words(type, at.node, 0, node);
         const std::span<const std::int32_t> head(node.data(), bt::FirstEntry);
-        const std::span<const std::int32_t> lower(node.data() + bt::FirstEntry,
-                                                  static_cast<std::size_t>(h * words));
+        const std::span<const std::int32_t> lower(node.data() + bt::FirstEntry, static_cast<std::size_t>(h * words));
         const std::span<const std::int32_t> upper(node.data() + bt::FirstEntry + h * words,
                                                   static_cast<std::size_t>((n - h) * words));
         // The separator of the upper half: its first key and sequence.
@@ -207,8 +194,7 @@ bool split(DataType type, Ptr root, int d, std::string_view routine)
             link_after(type, root, a);
             link_after(type, a, b);
             const int internal = internal_entry_words(s);
-            std::vector<std::int32_t> entries(static_cast<std::size_t>(2 * internal),
-                                              pg::kBtreeFirstSeparator);
+            std::vector<std::int32_t> entries(static_cast<std::size_t>(2 * internal), pg::kBtreeFirstSeparator);
             entries[static_cast<std::size_t>(s.k + 1)] = a.value;
             std::copy(separator.begin(), separator.end(), entries.begin() + internal);
             entries[static_cast<std::size_t>(internal + s.k + 1)] = b.value;
@@ -235,9 +221,8 @@ bool split(DataType type, Ptr root, int d, std::string_view routine)
 
 // Insertion shared by PUTBTR (after equal keys) and PNWBTR (only when the
 // key is missing).
-void insert(DataType type, Ptr root, std::span<const std::int32_t> key,
-            std::span<const std::int32_t> integers, std::span<const float> reals, bool unique,
-            std::string_view routine, int& entered)
+void insert(DataType type, Ptr root, std::span<const std::int32_t> key, std::span<const std::int32_t> integers,
+            std::span<const float> reals, bool unique, std::string_view routine, int& entered)
 {
     entered = 0;
     const std::int32_t mode = unique ? 0 : -1;
@@ -269,8 +254,8 @@ void insert(DataType type, Ptr root, std::span<const std::int32_t> key,
     entry[static_cast<std::size_t>(s.k)] = sequence;
     std::copy_n(integers.begin(), s.a, entry.begin() + s.k + 1);
     for (int i = 0; i < s.b; ++i)
-        entry[static_cast<std::size_t>(s.k + 1 + s.a + i)] =
-            std::bit_cast<std::int32_t>(reals[static_cast<std::size_t>(i)]);
+        entry[static_cast<std::size_t>(s.k + 1 + s.a + i)] = std::bit_cast<std::int32_t>(
+            reals[static_cast<std::size_t>(i)]);
 
     std::vector<std::int32_t>& moved = s.scratch;
     moved.assign(static_cast<std::size_t>((n - position) * words), 0);
@@ -283,8 +268,7 @@ void insert(DataType type, Ptr root, std::span<const std::int32_t> key,
 }
 
 // Removal shared by DELBTR and RMVBTR.
-void remove(DataType type, Ptr root, std::span<const std::int32_t> key, std::int32_t sequence,
-            int& removed)
+void remove(DataType type, Ptr root, std::span<const std::int32_t> key, std::int32_t sequence, int& removed)
 {
     removed = 0;
     Ptr leaf;
@@ -338,8 +322,7 @@ void remove(DataType type, Ptr root, std::span<const std::int32_t> key, std::int
     read_words(type, at.node, bt::FirstEntry, first);
     for (int up = d; up > 0; --up) {
         const pg::BtreeLevel& parent = s.path[static_cast<std::size_t>(up - 1)];
-        write_words(type, parent.node, entry_offset(parent.position, internal_entry_words(s)),
-                    first);
+        write_words(type, parent.node, entry_offset(parent.position, internal_entry_words(s)), first);
         if (parent.position != 1)
             break;
     }
@@ -347,8 +330,7 @@ void remove(DataType type, Ptr root, std::span<const std::int32_t> key, std::int
 
 }  // namespace
 
-int pg::CMPBTR(std::span<const std::int32_t> key, std::int32_t mode,
-               std::span<const std::int32_t> entry)
+int pg::CMPBTR(std::span<const std::int32_t> key, std::int32_t mode, std::span<const std::int32_t> entry)
 {
     const std::size_t k = entry.size() - 1;
     for (std::size_t i = 0; i < k; ++i) {
@@ -367,8 +349,8 @@ int pg::CMPBTR(std::span<const std::int32_t> key, std::int32_t mode,
     return mode > sequence ? 1 : -1;
 }
 
-void pg::FNDBTR(DataType type, Ptr root, std::span<const std::int32_t> key, std::int32_t mode,
-                Ptr& leaf, int& index, int& length, int& position, int& found)
+void pg::FNDBTR(DataType type, Ptr root, std::span<const std::int32_t> key, std::int32_t mode, Ptr& leaf, int& index,
+                int& length, int& position, int& found)
 {
     BtreeSearch& s = search();
     s.path.clear();
@@ -392,8 +374,7 @@ void pg::FNDBTR(DataType type, Ptr root, std::span<const std::int32_t> key, std:
             require_words(key.size(), s.k, "KEY", "FNDBTR");
             probe.resize(static_cast<std::size_t>(s.k + 1));
         }
-        if (level < 1 || n < 0 || n > bt::Capacity ||
-            (expected_level != 0 && level != expected_level))
+        if (level < 1 || n < 0 || n > bt::Capacity || (expected_level != 0 && level != expected_level))
             damaged_node(node, "FNDBTR");
         s.path.push_back({node, n, 0, level});
         if (n == 0) {
@@ -449,22 +430,20 @@ bool pg::put_btree_entry(DataType type, Ptr root, std::span<const std::int32_t> 
     return entered == 1;
 }
 
-void pg::PUTBTR(DataType type, Ptr root, std::span<const std::int32_t> key,
-                std::span<const std::int32_t> integers, std::span<const float> reals)
+void pg::PUTBTR(DataType type, Ptr root, std::span<const std::int32_t> key, std::span<const std::int32_t> integers,
+                std::span<const float> reals)
 {
     put_btree_entry(type, root, key, integers, reals);
 }
 
-void pg::PNWBTR(DataType type, Ptr root, std::span<const std::int32_t> key,
-                std::span<const std::int32_t> integers, std::span<const float> reals,
-                int& entered)
+void pg::PNWBTR(DataType type, Ptr root, std::span<const std::int32_t> key, std::span<const std::int32_t> integers,
+                std::span<const float> reals, int& entered)
 {
     insert(type, root, key, integers, reals, true, "PNWBTR", entered);
 }
 
-void pg::GETBTR(DataType type, Ptr root, std::span<const std::int32_t> key,
-                std::int32_t& sequence, std::span<std::int32_t> integers, std::span<float> reals,
-                int& found)
+void pg::GETBTR(DataType type, Ptr root, std::span<const std::int32_t> key, std::int32_t& sequence,
+                std::span<std::int32_t> integers, std::span<float> reals, int& found)
 {
     Ptr leaf;
     int index = 0, length = 0, position = 0;
@@ -491,14 +470,13 @@ void pg::DELBTR(DataType type, Ptr root, std::span<const std::int32_t> key, std:
     remove(type, root, key, sequence, removed);
 }
 
-void pg::RMVBTR(DataType type, Ptr root, std::span<const std::int32_t> key, std::int32_t sequence,
-                int& removed)
+void pg::RMVBTR(DataType type, Ptr root, std::span<const std::int32_t> key, std::int32_t sequence, int& removed)
 {
     remove(type, root, key, sequence, removed);
 }
 
-void pg::NXTBTR(DataType type, Ptr root, std::span<const std::int32_t> key,
-                std::int32_t& sequence, std::span<std::int32_t> next_key, int& found)
+void pg::NXTBTR(DataType type, Ptr root, std::span<const std::int32_t> key, std::int32_t& sequence,
+                std::span<std::int32_t> next_key, int& found)
 {
     Ptr leaf;
     int index = 0, length = 0, position = 0;
@@ -513,8 +491,7 @@ void pg::NXTBTR(DataType type, Ptr root, std::span<const std::int32_t> key,
         // Up to the first level that can advance, then down its first entries.
         do {
             --d;
-        } while (d >= 0 && s.path[static_cast<std::size_t>(d)].position >=
-                               s.path[static_cast<std::size_t>(d)].count);
+        } while (d >= 0 && s.path[static_cast<std::size_t>(d)].position >= s.path[static_cast<std::size_t>(d)].count);
         if (d < 0)
             return;
         const BtreeLevel& at = s.path[static_cast<std::size_t>(d)];

@@ -141,8 +141,8 @@ void pg::NCMSET(std::string_view, int real_words, int pointer_words)
     state().open_sets = {};
 }
 
-void pg::declare_all_types(std::string_view program, int version, int real_words, int pointer_words,
-                           int integer_bytes, int largest_integer)
+void pg::declare_all_types(std::string_view program, int version, int real_words, int pointer_words, int integer_bytes,
+                           int largest_integer)
 {
     NCMADM(program, version, 100, 100, real_words, pointer_words, integer_bytes);
     NCMBND(program, real_words, pointer_words);

@@ -37,15 +37,12 @@ constexpr int kInteger = 2, kReal = 3, kInteger2 = 4, kNe = 5, kNt = 6, kFirst =
 // Words of a layer list and a separation.
 constexpr int kCount = 3, kLayerFirst = 4, kSeparationReal = 4;
 
-Ptr tree_root()
-{
-    return Ptr(dorvel::GPTNXT(pg::number(kTree), 1));
-}
+Ptr tree_root() { return Ptr(dorvel::GPTNXT(pg::number(kTree), 1)); }
 
 // A count above its maximum: the two lines (the count's own, then the
 // maximum's), filled with both, and the stop.
-[[noreturn]] void stop_count(std::string_view line, std::string_view maximum_line, int count,
-                             int maximum, std::string_view routine)
+[[noreturn]] void stop_count(std::string_view line, std::string_view maximum_line, int count, int maximum,
+                             std::string_view routine)
 {
     zantip::MSGPUT(line);
     zantip::MSGPUT(maximum_line);
@@ -59,8 +56,7 @@ constexpr std::string_view kGetMaximum = "maximum: $$$$$$$. ";
 
 // A putter's count against the caller's maximum, which must also fit the
 // array given.
-void check_put_count(std::string_view line, int count, int maximum, std::size_t size,
-                     std::string_view routine)
+void check_put_count(std::string_view line, int count, int maximum, std::size_t size, std::string_view routine)
 {
     if (count > maximum)
         stop_count(line, kPutMaximum, count, maximum, routine);
@@ -70,8 +66,7 @@ void check_put_count(std::string_view line, int count, int maximum, std::size_t 
 
 // A getter's stored count against the caller's maximum; no more than the
 // caller's array holds is ever written.
-void check_get_count(std::string_view line, int count, int maximum, std::size_t size,
-                     std::string_view routine)
+void check_get_count(std::string_view line, int count, int maximum, std::size_t size, std::string_view routine)
 {
     const int room = std::min(maximum, static_cast<int>(std::min<std::size_t>(size, 0x7fffffff)));
     if (count > room)
@@ -153,8 +148,8 @@ constexpr std::string_view kEccentricitiesGet = "Number of ecc.: $$$$$$$, are la
 
 // --- Creation ----------------------------------------------------------------------------
 
-void pg::NGSGSW(std::int32_t type, std::int32_t number, std::int32_t integer,
-                std::span<const std::int32_t> layers, int nl, int maximum, int& IERR)
+void pg::NGSGSW(std::int32_t type, std::int32_t number, std::int32_t integer, std::span<const std::int32_t> layers,
+                int nl, int maximum, int& IERR)
 {
     const Ptr made = create(type, number, kLayerFirst + nl, "NGSGSW", IERR);
     if (IERR != 0)
@@ -164,28 +159,25 @@ void pg::NGSGSW(std::int32_t type, std::int32_t number, std::int32_t integer,
 }
 
 void pg::NPLGSW(std::int32_t type, std::int32_t number, std::int32_t integer, float real,
-                std::span<const std::int32_t> eccentricities, int ne, std::int32_t integer2,
-                int maximum_ne, std::span<const float> thicknesses, int nt, std::int32_t integer3,
-                int maximum_nt, int& IERR)
+                std::span<const std::int32_t> eccentricities, int ne, std::int32_t integer2, int maximum_ne,
+                std::span<const float> thicknesses, int nt, std::int32_t integer3, int maximum_nt, int& IERR)
 {
     const Ptr made = create(type, number, kFirst + 2 + ne + nt, "NPLGSW", IERR);
     if (IERR != 0)
         return;
-    PPLGSW(made, integer, real, eccentricities, ne, integer2, maximum_ne, thicknesses, nt,
-           integer3, maximum_nt);
+    PPLGSW(made, integer, real, eccentricities, ne, integer2, maximum_ne, thicknesses, nt, integer3, maximum_nt);
     enter(made, type, number);
 }
 
 void pg::NSTGSW(std::int32_t type, std::int32_t number, std::int32_t integer, float real,
-                std::span<const std::int32_t> eccentricities, int ne, std::int32_t integer2,
-                int maximum_ne, std::span<const std::int32_t> sections, int nt, int maximum_nt,
-                std::int32_t integer3, float real2, int& IERR)
+                std::span<const std::int32_t> eccentricities, int ne, std::int32_t integer2, int maximum_ne,
+                std::span<const std::int32_t> sections, int nt, int maximum_nt, std::int32_t integer3, float real2,
+                int& IERR)
 {
     const Ptr made = create(type, number, kFirst + 4 + ne + nt, "NSTGSW", IERR);
     if (IERR != 0)
         return;
-    PSTGSW(made, integer, real, eccentricities, ne, integer2, maximum_ne, sections, nt, maximum_nt,
-           integer3, real2);
+    PSTGSW(made, integer, real, eccentricities, ne, integer2, maximum_ne, sections, nt, maximum_nt, integer3, real2);
     enter(made, type, number);
 }
 
@@ -203,11 +195,9 @@ void pg::NSPGSW(std::int32_t type, std::int32_t number, int maximum, std::int32_
 
 // The length argument is the instance's, which its creation fixed; it is
 // not used here.
-void pg::PGSGSW(Ptr pointer, int, std::int32_t integer, std::span<const std::int32_t> layers,
-                int nl, int maximum)
+void pg::PGSGSW(Ptr pointer, int, std::int32_t integer, std::span<const std::int32_t> layers, int nl, int maximum)
 {
-    check_put_count("Number of layers: $$$$$$$$, is greater ", nl, maximum, layers.size(),
-                    "PGSGSW");
+    check_put_count("Number of layers: $$$$$$$$, is greater ", nl, maximum, layers.size(), "PGSGSW");
     View words(kData, pointer);
     check_type(words, kLayers, "Unknown TYPE: $$$$$$$$,is not GSLAYER.  ", "PGSGSW");
     words.puti(kInteger, integer);
@@ -215,10 +205,9 @@ void pg::PGSGSW(Ptr pointer, int, std::int32_t integer, std::span<const std::int
     put_ints(words, kLayerFirst, layers, nl);
 }
 
-void pg::PPLGSW(Ptr pointer, std::int32_t integer, float real,
-                std::span<const std::int32_t> eccentricities, int ne, std::int32_t integer2,
-                int maximum_ne, std::span<const float> thicknesses, int nt, std::int32_t integer3,
-                int maximum_nt)
+void pg::PPLGSW(Ptr pointer, std::int32_t integer, float real, std::span<const std::int32_t> eccentricities, int ne,
+                std::int32_t integer2, int maximum_ne, std::span<const float> thicknesses, int nt,
+                std::int32_t integer3, int maximum_nt)
 {
     check_put_count(kEccentricitiesLine, ne, maximum_ne, eccentricities.size(), "PPLGSW");
     check_put_count(kThicknessesLine, nt, maximum_nt, thicknesses.size(), "PPLGSW");
@@ -234,9 +223,8 @@ void pg::PPLGSW(Ptr pointer, std::int32_t integer, float real,
     words.puti(kFirst + ne + nt, integer3);
 }
 
-void pg::PSTGSW(Ptr pointer, std::int32_t integer, float real,
-                std::span<const std::int32_t> eccentricities, int ne, std::int32_t integer2,
-                int maximum_ne, std::span<const std::int32_t> sections, int nt, int maximum_nt,
+void pg::PSTGSW(Ptr pointer, std::int32_t integer, float real, std::span<const std::int32_t> eccentricities, int ne,
+                std::int32_t integer2, int maximum_ne, std::span<const std::int32_t> sections, int nt, int maximum_nt,
                 std::int32_t integer3, float real2)
 {
     check_put_count(kEccentricitiesLine, ne, maximum_ne, eccentricities.size(), "PSTGSW");
@@ -255,8 +243,7 @@ void pg::PSTGSW(Ptr pointer, std::int32_t integer, float real,
 }
 
 // reals: the real of word 4, then the nd distances.
-void pg::PSPGSW(Ptr pointer, int maximum, std::int32_t integer, int nd,
-                std::span<const float> reals)
+void pg::PSPGSW(Ptr pointer, int maximum, std::int32_t integer, int nd, std::span<const float> reals)
 {
     check_put_count("Number of Dist. between stiffeners : $$$$$$$$, is greater ", nd, maximum,
                     reals.empty() ? 0 : reals.size() - 1, "PSPGSW");
@@ -273,30 +260,27 @@ void pg::PSPGSW(Ptr pointer, int maximum, std::int32_t integer, int nd,
 
 // --- Getters -----------------------------------------------------------------------------
 
-void pg::GGSGSW(Ptr pointer, int& length, std::int32_t& integer, std::span<std::int32_t> layers,
-                int& nl, int maximum)
+void pg::GGSGSW(Ptr pointer, int& length, std::int32_t& integer, std::span<std::int32_t> layers, int& nl, int maximum)
 {
     const View words(kData, pointer);
     const int stored = words.geti(kCount);
-    check_get_count("Number of layers: $$$$$$$, are larger than ", stored, maximum, layers.size(),
-                    "GGSGSW");
+    check_get_count("Number of layers: $$$$$$$, are larger than ", stored, maximum, layers.size(), "GGSGSW");
     length = words.length();
     integer = words.geti(kInteger);
     nl = stored;
     get_ints(words, kLayerFirst, layers, nl);
 }
 
-void pg::GPLGSW(Ptr pointer, std::int32_t& integer, float& real,
-                std::span<std::int32_t> eccentricities, int& ne, std::int32_t& integer2,
-                int maximum_ne, std::span<float> thicknesses, int& nt, std::int32_t& integer3,
+void pg::GPLGSW(Ptr pointer, std::int32_t& integer, float& real, std::span<std::int32_t> eccentricities, int& ne,
+                std::int32_t& integer2, int maximum_ne, std::span<float> thicknesses, int& nt, std::int32_t& integer3,
                 int maximum_nt)
 {
     const View words(kData, pointer);
     const int stored_ne = words.geti(kNe);
     const int stored_nt = words.geti(kNt);
     check_get_count(kEccentricitiesGet, stored_ne, maximum_ne, eccentricities.size(), "GPLGSW");
-    check_get_count("Number of Thick.ref.: $$$$$$$, are larger than ", stored_nt, maximum_nt,
-                    thicknesses.size(), "GPLGSW");
+    check_get_count("Number of Thick.ref.: $$$$$$$, are larger than ", stored_nt, maximum_nt, thicknesses.size(),
+                    "GPLGSW");
     integer = words.geti(kInteger);
     real = words.getr(kReal);
     integer2 = words.geti(kInteger2);
@@ -307,17 +291,15 @@ void pg::GPLGSW(Ptr pointer, std::int32_t& integer, float& real,
     integer3 = words.geti(kFirst + ne + nt);
 }
 
-void pg::GSTGSW(Ptr pointer, std::int32_t& integer, float& real,
-                std::span<std::int32_t> eccentricities, int& ne, std::int32_t& integer2,
-                int maximum_ne, std::span<std::int32_t> sections, int& nt, int maximum_nt,
+void pg::GSTGSW(Ptr pointer, std::int32_t& integer, float& real, std::span<std::int32_t> eccentricities, int& ne,
+                std::int32_t& integer2, int maximum_ne, std::span<std::int32_t> sections, int& nt, int maximum_nt,
                 std::int32_t& integer3, float& real2)
 {
     const View words(kData, pointer);
     const int stored_ne = words.geti(kNe);
     const int stored_nt = words.geti(kNt);
     check_get_count(kEccentricitiesGet, stored_ne, maximum_ne, eccentricities.size(), "GSTGSW");
-    check_get_count("Number of Sections: $$$$$$$, are larger than ", stored_nt, maximum_nt,
-                    sections.size(), "GSTGSW");
+    check_get_count("Number of Sections: $$$$$$$, are larger than ", stored_nt, maximum_nt, sections.size(), "GSTGSW");
     integer = words.geti(kInteger);
     real = words.getr(kReal);
     integer2 = words.geti(kInteger2);
@@ -333,8 +315,8 @@ void pg::GSPGSW(Ptr pointer, int maximum, std::int32_t& integer, int& nd, std::s
 {
     const View words(kData, pointer);
     const int stored = words.geti(kCount);
-    check_get_count("Number of dist.: $$$$$$$, are larger than ", stored, maximum,
-                    reals.empty() ? 0 : reals.size() - 1, "GSPGSW");
+    check_get_count("Number of dist.: $$$$$$$, are larger than ", stored, maximum, reals.empty() ? 0 : reals.size() - 1,
+                    "GSPGSW");
     integer = words.geti(kInteger);
     nd = stored;
     if (!reals.empty())
@@ -350,15 +332,9 @@ void pg::GGSWKY(Ptr pointer, std::int32_t& type, std::int32_t& number)
     number = words.geti(layout::composite::Number);
 }
 
-void pg::GFSGSW(Ptr& pointer)
-{
-    pointer = Ptr(dorvel::GPTNXT(pg::number(kData), 1));
-}
+void pg::GFSGSW(Ptr& pointer) { pointer = Ptr(dorvel::GPTNXT(pg::number(kData), 1)); }
 
-void pg::GNXGSW(Ptr pointer, Ptr& next)
-{
-    next = Ptr(dorvel::GPTNXT(pg::number(kData), pointer.value));
-}
+void pg::GNXGSW(Ptr pointer, Ptr& next) { next = Ptr(dorvel::GPTNXT(pg::number(kData), pointer.value)); }
 
 void pg::GIPGSW(std::int32_t number, Ptr& pointer)
 {

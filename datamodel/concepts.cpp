@@ -29,8 +29,8 @@ constexpr DataType kConcept = DataType::Concept;
 constexpr DataType kAttribute = DataType::ConceptAttribute;
 
 namespace co {
-inline constexpr int Reference = 0, B = 1, C = 2, D = 3, E = 4, F = 5, G = 6, H = 7, I = 8,
-                     J = 9, K = 10, L = 11, M = 12, N = 13, Size = 14;
+inline constexpr int Reference = 0, B = 1, C = 2, D = 3, E = 4, F = 5, G = 6, H = 7, I = 8, J = 9, K = 10, L = 11,
+                     M = 12, N = 13, Size = 14;
 }
 namespace at {
 inline constexpr int Name = 0, Reference = 1, Description = 2, Kind = 3, Count = 4, Values = 5;
@@ -48,8 +48,7 @@ struct Words : View {
 template <typename Match>
 Ptr first_matching(DataType type, Match match)
 {
-    for (int p = dorvel::GPTNXT(pg::number(type), 1); p != dorvel::kNoPointer;
-         p = dorvel::GPTNXT(pg::number(type), p)) {
+    for (int p = dorvel::GPTNXT(pg::number(type), 1); p != dorvel::kNoPointer; p = dorvel::GPTNXT(pg::number(type), p)) {
         if (match(View(type, Ptr(p))))
             return Ptr(p);
     }
@@ -60,8 +59,8 @@ Ptr first_matching(DataType type, Match match)
 
 // --- Concepts ---------------------------------------------------------------------------
 
-void pg::NEWSCO(std::int32_t reference, Ptr N, std::int32_t C, std::int32_t D, Ptr E, Ptr F,
-                Ptr J, std::int32_t G, std::int32_t H, Ptr M, Ptr L, Ptr& pointer, int& IERR)
+void pg::NEWSCO(std::int32_t reference, Ptr N, std::int32_t C, std::int32_t D, Ptr E, Ptr F, Ptr J, std::int32_t G,
+                std::int32_t H, Ptr M, Ptr L, Ptr& pointer, int& IERR)
 {
     pointer = Ptr(dorvel::NEWDAT(number(kConcept), co::Size, IERR));
     if (IERR != 0) {
@@ -86,9 +85,8 @@ void pg::NEWSCO(std::int32_t reference, Ptr N, std::int32_t C, std::int32_t D, P
     words.putp(co::L, L);
 }
 
-void pg::GETSCO(Ptr pointer, std::int32_t& reference, Ptr& N, Ptr& B, std::int32_t& C,
-                std::int32_t& D, Ptr& E, Ptr& F, Ptr& J, std::int32_t& G, std::int32_t& H, Ptr& K,
-                std::int32_t& I, Ptr& M, Ptr& L)
+void pg::GETSCO(Ptr pointer, std::int32_t& reference, Ptr& N, Ptr& B, std::int32_t& C, std::int32_t& D, Ptr& E, Ptr& F,
+                Ptr& J, std::int32_t& G, std::int32_t& H, Ptr& K, std::int32_t& I, Ptr& M, Ptr& L)
 {
     const Words words(kConcept, pointer, "GETSCO");
     reference = words.geti(co::Reference);
@@ -114,8 +112,7 @@ void pg::PDSCO1(Ptr pointer, Ptr F, Ptr J)
     words.putp(co::J, J);
 }
 
-void pg::PDSCO2(Ptr pointer, std::int32_t C, std::int32_t D, Ptr E, std::int32_t G,
-                std::int32_t H)
+void pg::PDSCO2(Ptr pointer, std::int32_t C, std::int32_t D, Ptr E, std::int32_t G, std::int32_t H)
 {
     Words words(kConcept, pointer, "PDSCO2");
     words.puti(co::C, C);
@@ -132,10 +129,7 @@ void pg::PDSCO3(Ptr pointer, Ptr M, Ptr L)
     words.putp(co::L, L);
 }
 
-void pg::PDSCO4(Ptr pointer, Ptr N)
-{
-    Words(kConcept, pointer, "PDSCO4").putp(co::N, N);
-}
+void pg::PDSCO4(Ptr pointer, Ptr N) { Words(kConcept, pointer, "PDSCO4").putp(co::N, N); }
 
 void pg::PDSCO5(Ptr pointer, Ptr K, std::int32_t I)
 {
@@ -144,20 +138,13 @@ void pg::PDSCO5(Ptr pointer, Ptr K, std::int32_t I)
     words.puti(co::I, I);
 }
 
-void pg::PDISCO(Ptr pointer, std::int32_t value)
-{
-    Words(kConcept, pointer, "PDISCO").puti(co::Reference, value);
-}
+void pg::PDISCO(Ptr pointer, std::int32_t value) { Words(kConcept, pointer, "PDISCO").puti(co::Reference, value); }
 
-void pg::GESCOP(Ptr pointer, std::int32_t& value)
-{
-    value = Words(kConcept, pointer, "GESCOP").geti(co::Reference);
-}
+void pg::GESCOP(Ptr pointer, std::int32_t& value) { value = Words(kConcept, pointer, "GESCOP").geti(co::Reference); }
 
 void pg::GIPSCO(std::int32_t value, Ptr& pointer)
 {
-    pointer = first_matching(kConcept,
-                             [value](const View& words) { return words.geti(co::Reference) == value; });
+    pointer = first_matching(kConcept, [value](const View& words) { return words.geti(co::Reference) == value; });
 }
 
 void pg::CNTSCO(int& count)
@@ -168,8 +155,8 @@ void pg::CNTSCO(int& count)
 
 // --- Concept attributes -------------------------------------------------------------------
 
-void pg::NEWSCA(std::int32_t reference, Ptr name, std::int32_t kind, std::span<const float> reals,
-                int n, Ptr& pointer, int& IERR)
+void pg::NEWSCA(std::int32_t reference, Ptr name, std::int32_t kind, std::span<const float> reals, int n, Ptr& pointer,
+                int& IERR)
 {
     if (n < 0 || static_cast<std::size_t>(n) > reals.size())
         stop_illegal_value("N", n, "NEWSCA");
@@ -191,8 +178,8 @@ void pg::NEWSCA(std::int32_t reference, Ptr name, std::int32_t kind, std::span<c
 
 // n is the capacity of the caller's array on input and the stored count on
 // output; no more reals than the array holds are written.
-void pg::GETSCA(Ptr pointer, std::int32_t& reference, Ptr& name, Ptr& description,
-                std::int32_t& kind, std::span<float> reals, int& n)
+void pg::GETSCA(Ptr pointer, std::int32_t& reference, Ptr& name, Ptr& description, std::int32_t& kind,
+                std::span<float> reals, int& n)
 {
     const Words words(kAttribute, pointer, "GETSCA");
     reference = words.geti(at::Reference);
@@ -206,10 +193,7 @@ void pg::GETSCA(Ptr pointer, std::int32_t& reference, Ptr& name, Ptr& descriptio
     n = stored;
 }
 
-void pg::PDISCA(Ptr pointer, std::int32_t value)
-{
-    Words(kAttribute, pointer, "PDISCA").puti(at::Reference, value);
-}
+void pg::PDISCA(Ptr pointer, std::int32_t value) { Words(kAttribute, pointer, "PDISCA").puti(at::Reference, value); }
 
 // Only the reference word and the kind are read while scanning.
 void pg::GIPSCA(std::int32_t reference, std::int32_t kind, Ptr& pointer)
@@ -236,7 +220,4 @@ void pg::DELSCA(Ptr pointer)
         DELDES(description);
 }
 
-void pg::DELDES(Ptr line)
-{
-    dorvel::DELDAT(number(DataType::Description), line.value);
-}
+void pg::DELDES(Ptr line) { dorvel::DELDAT(number(DataType::Description), line.value); }

@@ -48,11 +48,9 @@ void require_count(std::size_t have, int n, std::string_view routine)
 
 // --- Boundary conditions -------------------------------------------------------------
 
-void pg::NEWBND(std::int32_t number, const std::array<std::int32_t, 6>& codes, Ptr head,
-                Ptr& pointer, int& ierr)
+void pg::NEWBND(std::int32_t number, const std::array<std::int32_t, 6>& codes, Ptr head, Ptr& pointer, int& ierr)
 {
-    pointer = numbered::create(DataType::BoundaryCondition, number, bnd::Size, kDuplicateBoundary,
-                               "NEWBND", ierr);
+    pointer = numbered::create(DataType::BoundaryCondition, number, bnd::Size, kDuplicateBoundary, "NEWBND", ierr);
     if (pointer.is_none())
         return;
     {
@@ -77,8 +75,7 @@ void pg::GBNDIP(Ptr pointer, std::int32_t& number, std::array<std::int32_t, 6>& 
     head = words.getp(bnd::Dependencies);
 }
 
-void pg::PBNDIP(Ptr pointer, std::int32_t number, const std::array<std::int32_t, 6>& codes,
-                Ptr head)
+void pg::PBNDIP(Ptr pointer, std::int32_t number, const std::array<std::int32_t, 6>& codes, Ptr head)
 {
     {
         View words(DataType::BoundaryCondition, pointer);
@@ -91,16 +88,12 @@ void pg::PBNDIP(Ptr pointer, std::int32_t number, const std::array<std::int32_t,
         numbered::set_number(DataType::BoundaryCondition, pointer, number);
 }
 
-void pg::DELBND(Ptr pointer)
-{
-    dorvel::DELDAT(number(DataType::BoundaryCondition), pointer.value);
-}
+void pg::DELBND(Ptr pointer) { dorvel::DELDAT(number(DataType::BoundaryCondition), pointer.value); }
 
 // --- Linear dependencies ---------------------------------------------------------------
 
-void pg::PDEPCO(Ptr& head, std::int32_t kind1, Ptr dependent, std::int32_t kind2,
-                std::span<const Ptr> independent, std::span<const std::int32_t> codes, int n,
-                float value, int i, int j, int& ierr)
+void pg::PDEPCO(Ptr& head, std::int32_t kind1, Ptr dependent, std::int32_t kind2, std::span<const Ptr> independent,
+                std::span<const std::int32_t> codes, int n, float value, int i, int j, int& ierr)
 {
     ierr = 0;
     require_count(std::min(independent.size(), codes.size()), n, "PDEPCO");
@@ -151,9 +144,8 @@ void pg::PDEPCO(Ptr& head, std::int32_t kind1, Ptr dependent, std::int32_t kind2
     View(DataType::LinearDependency, match).putr(dep::Coefficients + (i - 1) + 6 * (j - 1), value);
 }
 
-void pg::GIPDEP(Ptr head, std::int32_t kind1, Ptr dependent, std::int32_t kind2,
-                std::span<const Ptr> independent, std::span<const std::int32_t> codes, int n,
-                Ptr& entry)
+void pg::GIPDEP(Ptr head, std::int32_t kind1, Ptr dependent, std::int32_t kind2, std::span<const Ptr> independent,
+                std::span<const std::int32_t> codes, int n, Ptr& entry)
 {
     require_count(std::min(independent.size(), codes.size()), n, "GIPDEP");
     for (entry = head; !entry.is_none();) {
@@ -164,9 +156,8 @@ void pg::GIPDEP(Ptr head, std::int32_t kind1, Ptr dependent, std::int32_t kind2,
     }
 }
 
-void pg::GDEPIP(Ptr entry, Ptr& dependent, std::int32_t& kind2, std::span<Ptr> independent,
-                std::span<std::int32_t> codes, std::int32_t& kind1,
-                std::array<float, 36>& coefficients, int& count, std::int32_t& chain_count)
+void pg::GDEPIP(Ptr entry, Ptr& dependent, std::int32_t& kind2, std::span<Ptr> independent, std::span<std::int32_t> codes,
+                std::int32_t& kind1, std::array<float, 36>& coefficients, int& count, std::int32_t& chain_count)
 {
     if (entry.is_none())
         return;
@@ -178,8 +169,8 @@ void pg::GDEPIP(Ptr entry, Ptr& dependent, std::int32_t& kind2, std::span<Ptr> i
     for (int k = 0; k < 36; ++k)
         coefficients[static_cast<std::size_t>(k)] = words.getr(dep::Coefficients + k);
     const int n = words.geti(dep::Count);
-    const int capacity = static_cast<int>(std::min<std::size_t>(
-        {static_cast<std::size_t>(std::max(count, 0)), independent.size(), codes.size()}));
+    const int capacity = static_cast<int>(
+        std::min<std::size_t>({static_cast<std::size_t>(std::max(count, 0)), independent.size(), codes.size()}));
     count = std::min(capacity, n);
     for (int k = 0; k < count; ++k) {
         codes[static_cast<std::size_t>(k)] = words.geti(dep::Codes + k);
@@ -187,10 +178,7 @@ void pg::GDEPIP(Ptr entry, Ptr& dependent, std::int32_t& kind2, std::span<Ptr> i
     }
 }
 
-void pg::GDEPNX(Ptr entry, Ptr& next)
-{
-    next = View(DataType::LinearDependency, entry).getp(dep::Next);
-}
+void pg::GDEPNX(Ptr entry, Ptr& next) { next = View(DataType::LinearDependency, entry).getp(dep::Next); }
 
 void pg::DELDEP(Ptr entry)
 {
@@ -200,8 +188,8 @@ void pg::DELDEP(Ptr entry)
 
 // --- Node inequalities -----------------------------------------------------------------
 
-void pg::NEWIEQ(Ptr node1, Ptr node2, const std::array<float, 42>& values,
-                const std::array<std::int32_t, 42>& codes, Ptr& pointer, int& ierr)
+void pg::NEWIEQ(Ptr node1, Ptr node2, const std::array<float, 42>& values, const std::array<std::int32_t, 42>& codes,
+                Ptr& pointer, int& ierr)
 {
     ierr = 0;
     pointer = Ptr(dorvel::NEWDAT(number(DataType::NodeInequality), ieq::Size, ierr));
@@ -224,8 +212,8 @@ void pg::NEWIEQ(Ptr node1, Ptr node2, const std::array<float, 42>& values,
     }
 }
 
-void pg::GIEQIP(Ptr pointer, Ptr& node1, Ptr& node2, std::array<float, 42>& values,
-                std::array<std::int32_t, 42>& codes, int& ierr)
+void pg::GIEQIP(Ptr pointer, Ptr& node1, Ptr& node2, std::array<float, 42>& values, std::array<std::int32_t, 42>& codes,
+                int& ierr)
 {
     const View words(DataType::NodeInequality, pointer);
     if (words.length() < 0) {
@@ -240,27 +228,12 @@ void pg::GIEQIP(Ptr pointer, Ptr& node1, Ptr& node2, std::array<float, 42>& valu
     }
 }
 
-void pg::PIEQLK(Ptr pointer, Ptr link)
-{
-    View(DataType::NodeInequality, pointer).puti(ieq::Next, link.value);
-}
+void pg::PIEQLK(Ptr pointer, Ptr link) { View(DataType::NodeInequality, pointer).puti(ieq::Next, link.value); }
 
-void pg::GIEQLK(Ptr pointer, Ptr& link)
-{
-    link = Ptr(View(DataType::NodeInequality, pointer).geti(ieq::Next));
-}
+void pg::GIEQLK(Ptr pointer, Ptr& link) { link = Ptr(View(DataType::NodeInequality, pointer).geti(ieq::Next)); }
 
-void pg::CNTIEQ(int& count)
-{
-    count = numbered::count(DataType::NodeInequality);
-}
+void pg::CNTIEQ(int& count) { count = numbered::count(DataType::NodeInequality); }
 
-void pg::GFSIEQ(Ptr& pointer)
-{
-    pointer = Ptr(dorvel::GPTNXT(number(DataType::NodeInequality), 1));
-}
+void pg::GFSIEQ(Ptr& pointer) { pointer = Ptr(dorvel::GPTNXT(number(DataType::NodeInequality), 1)); }
 
-void pg::GNXIEQ(Ptr pointer, Ptr& next)
-{
-    next = Ptr(dorvel::GPTNXT(number(DataType::NodeInequality), pointer.value));
-}
+void pg::GNXIEQ(Ptr pointer, Ptr& next) { next = Ptr(dorvel::GPTNXT(number(DataType::NodeInequality), pointer.value)); }

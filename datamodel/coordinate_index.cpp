@@ -29,10 +29,7 @@ bool finite(const CoordinateIndex::Point& xyz)
 
 // Cells two tolerances wide: the box of a search, two tolerances across,
 // meets two cells along each axis, or one. Narrower cells meet three.
-pg::CoordinateIndex::CoordinateIndex(float tolerance)
-    : cell_(2.0 * std::max(static_cast<double>(tolerance), 1.0e-6))
-{
-}
+pg::CoordinateIndex::CoordinateIndex(float tolerance) : cell_(2.0 * std::max(static_cast<double>(tolerance), 1.0e-6)) {}
 
 std::int64_t pg::CoordinateIndex::cell_of(double v) const
 {
@@ -66,8 +63,8 @@ std::int32_t pg::CoordinateIndex::enter(std::int32_t node, const Point& xyz, std
     return sequence;
 }
 
-bool pg::CoordinateIndex::entry_to_remove(std::int32_t node, const Point& xyz, std::int32_t low,
-                                          std::int32_t high, float tolerance, Entry& found) const
+bool pg::CoordinateIndex::entry_to_remove(std::int32_t node, const Point& xyz, std::int32_t low, std::int32_t high,
+                                          float tolerance, Entry& found) const
 {
     const auto [first, end] = by_node_.equal_range(node);
     if (first == end)
@@ -157,8 +154,8 @@ void pg::CoordinateIndex::gather(const Point& xyz, float tolerance)
     std::sort(matches_.begin(), matches_.end(), before);
 }
 
-bool pg::CoordinateIndex::next(const Point& xyz, float tolerance, std::int32_t low,
-                               std::int32_t key, std::int32_t sequence, Entry& found)
+bool pg::CoordinateIndex::next(const Point& xyz, float tolerance, std::int32_t low, std::int32_t key,
+                               std::int32_t sequence, Entry& found)
 {
     if (!cached_ || std::memcmp(&cached_xyz_, &xyz, sizeof xyz) != 0 ||
         std::memcmp(&cached_tolerance_, &tolerance, sizeof tolerance) != 0)

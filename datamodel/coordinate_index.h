@@ -44,16 +44,15 @@ public:
     // The entry the tree's removal finds for a node at xyz: the highest
     // (key, sequence) among its entries within the keys low..high and within
     // tolerance of xyz, else its lowest entry. False when it has none.
-    bool entry_to_remove(std::int32_t node, const Point& xyz, std::int32_t low, std::int32_t high,
-                         float tolerance, Entry& found) const;
+    bool entry_to_remove(std::int32_t node, const Point& xyz, std::int32_t low, std::int32_t high, float tolerance,
+                         Entry& found) const;
     void remove(std::int32_t node, std::int32_t key, std::int32_t sequence);
 
     // The next entry of a search cursor: within tolerance of xyz, key at
     // least low, and at or below (key, sequence) in descending (key,
     // sequence) order; sequence 0 or less stands for the highest of the key.
     // False when there is none.
-    bool next(const Point& xyz, float tolerance, std::int32_t low, std::int32_t key,
-              std::int32_t sequence, Entry& found);
+    bool next(const Point& xyz, float tolerance, std::int32_t low, std::int32_t key, std::int32_t sequence, Entry& found);
 
     std::size_t size() const { return live_; }
 

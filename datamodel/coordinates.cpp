@@ -28,8 +28,8 @@
 
 namespace {
 
-using pg::DataType;
 using pg::CoordinateIndex;
+using pg::DataType;
 using pg::Ptr;
 using pg::Xyz;
 
@@ -57,10 +57,7 @@ std::int32_t saturated(float quotient)
     return std::min(static_cast<std::int32_t>(quotient), pg::kCoordinateKeyMax);
 }
 
-float distance(const Xyz& a, const Xyz& b)
-{
-    return pg::coordinate_distance(a, b);
-}
+float distance(const Xyz& a, const Xyz& b) { return pg::coordinate_distance(a, b); }
 
 struct KeyRange {
     std::int32_t key;
@@ -73,8 +70,7 @@ KeyRange key_range(const Xyz& xyz, float tolerance)
     const float t = key_tolerance(tolerance);
     const float r = distance(xyz, Xyz{kReferenceFactor * t, 0.0f, 0.0f});
     const std::int32_t key = saturated(r / t);
-    return {key, std::max(key - 1, saturated((r - t) / t)),
-            std::min(key + 1, saturated((r + t) / t))};
+    return {key, std::max(key - 1, saturated((r - t) / t)), std::min(key + 1, saturated((r + t) / t))};
 }
 
 Ptr tree_root()
@@ -84,10 +80,7 @@ Ptr tree_root()
     return root;
 }
 
-int current_directory()
-{
-    return pg::state().current_directory;
-}
+int current_directory() { return pg::state().current_directory; }
 
 // The current directory's tree when it holds every node under the keys of
 // this tolerance, else null.
@@ -95,16 +88,11 @@ pg::State::CoordinateTree* tree_in_step(float tolerance)
 {
     auto& trees = pg::state().coordinate_trees;
     const auto it = trees.find(current_directory());
-    return it != trees.end() && it->second.unit == pg::state().unit &&
-                   it->second.tolerance == tolerance
-               ? &it->second
-               : nullptr;
+    return it != trees.end() && it->second.unit == pg::state().unit && it->second.tolerance == tolerance ? &it->second
+                                                                                                         : nullptr;
 }
 
-bool in_step(float tolerance)
-{
-    return tree_in_step(tolerance) != nullptr;
-}
+bool in_step(float tolerance) { return tree_in_step(tolerance) != nullptr; }
 
 // The index of the current directory's tree when that tree is in step.
 CoordinateIndex* index_in_step(float tolerance)
@@ -113,10 +101,7 @@ CoordinateIndex* index_in_step(float tolerance)
     return tree != nullptr && tree->index ? &*tree->index : nullptr;
 }
 
-void mark_out_of_step()
-{
-    pg::state().coordinate_trees.erase(current_directory());
-}
+void mark_out_of_step() { pg::state().coordinate_trees.erase(current_directory()); }
 
 // Enters a node in the tree and in its index; false when the tree could
 // not take it (directory full).
@@ -151,8 +136,7 @@ void rebuild(float tolerance)
     // A tree that could not take every node is not trusted: it is built
     // again before the next search.
     if (whole)
-        pg::state().coordinate_trees[current_directory()] = {pg::state().unit, tolerance,
-                                                             std::move(index)};
+        pg::state().coordinate_trees[current_directory()] = {pg::state().unit, tolerance, std::move(index)};
     else
         mark_out_of_step();
 }
@@ -194,8 +178,7 @@ void remove_entry(Ptr node, float tolerance)
     std::int32_t sequence = 0;
     Ptr found;
     float d = 0;
-    for (pg::GIPNCN(xyz, key, range.low, range.high, sequence, d, found);
-         !found.is_none() && found != node;
+    for (pg::GIPNCN(xyz, key, range.low, range.high, sequence, d, found); !found.is_none() && found != node;
          pg::GIPNCN(xyz, key, range.low, range.high, sequence, d, found))
         advance(key, sequence);
     const Ptr root = tree_root();
@@ -215,8 +198,7 @@ void remove_entry(Ptr node, float tolerance)
         std::int32_t entry_sequence = seq;
         std::int32_t held = 0;
         int got = 0;
-        pg::GETBTR(kCoordinates, root, std::span(&at, 1), entry_sequence, std::span(&held, 1), {},
-                   got);
+        pg::GETBTR(kCoordinates, root, std::span(&at, 1), entry_sequence, std::span(&held, 1), {}, got);
         if (got != 0 && held == node.value) {
             pg::DELBTR(kCoordinates, root, std::span(&at, 1), seq);
             return;
@@ -288,8 +270,8 @@ void pg::GNBTRT(Ptr& root)
     state().coordinate_root = root;
 }
 
-void pg::GIPNCO(const Xyz& xyz, Ptr& node, float& distance, std::int32_t& key,
-                std::int32_t& low, std::int32_t& high, std::int32_t& sequence)
+void pg::GIPNCO(const Xyz& xyz, Ptr& node, float& distance, std::int32_t& key, std::int32_t& low, std::int32_t& high,
+                std::int32_t& sequence)
 {
     require_switch("GIPNCO");
     const float tolerance = NODTOL();

@@ -32,10 +32,7 @@ constexpr int kKindSuperelement = 1;
 constexpr int kKindBasic = 2;
 constexpr int kZVectorCode = 8;
 
-std::int32_t largest_integer()
-{
-    return pg::state().largest_integer;
-}
+std::int32_t largest_integer() { return pg::state().largest_integer; }
 
 // Pointer words by LIP code with IXNOD 0: {code, word of kind 1, word of
 // kind 2}; -1 where the kind has no such word.
@@ -58,15 +55,9 @@ constexpr std::array<PointerItem, 10> kPointerItems = {{
     {pg::lip::Composite, -1, ba::Composite, false},
 }};
 
-std::int32_t word(Ptr element, int i)
-{
-    return pg::View(DataType::Element, element).geti(i);
-}
+std::int32_t word(Ptr element, int i) { return pg::View(DataType::Element, element).geti(i); }
 
-void put_word(Ptr element, int i, std::int32_t value)
-{
-    pg::View(DataType::Element, element).puti(i, value);
-}
+void put_word(Ptr element, int i, std::int32_t value) { pg::View(DataType::Element, element).puti(i, value); }
 
 [[noreturn]] void wrong_kind(std::int32_t kind, std::string_view routine)
 {
@@ -168,10 +159,7 @@ Ptr per_node_entry_made(Ptr element, int code, std::string_view routine)
     return made;
 }
 
-bool is_per_node_code(int lip)
-{
-    return lip >= pg::lip::PerNodeSection && lip <= pg::lip::PerNode12;
-}
+bool is_per_node_code(int lip) { return lip >= pg::lip::PerNodeSection && lip <= pg::lip::PerNode12; }
 
 // Moves the element's link from the old node to the new one.
 void relink(Ptr element, Ptr old_node, Ptr new_node)
@@ -264,8 +252,8 @@ std::int32_t number_of_new(Ptr element)
 
 // --- Creation and deletion ---------------------------------------------------------
 
-void pg::NEWELS(std::int32_t isutp, std::int32_t isuin, int nodes_given, std::span<const Ptr> nodes,
-                int n, Ptr& element, int& ierr)
+void pg::NEWELS(std::int32_t isutp, std::int32_t isuin, int nodes_given, std::span<const Ptr> nodes, int n,
+                Ptr& element, int& ierr)
 {
     ierr = 0;
     if (nodes_given != 0 && (n < 0 || nodes.size() < static_cast<std::size_t>(n)))
@@ -330,8 +318,8 @@ void pg::NEWELS(std::int32_t isutp, std::int32_t isuin, int nodes_given, std::sp
     element = made;
 }
 
-void pg::NEWELB(std::int32_t type, std::int32_t ielnx, int nodes_given, std::span<const Ptr> nodes,
-                int n, Ptr& element, int& ierr)
+void pg::NEWELB(std::int32_t type, std::int32_t ielnx, int nodes_given, std::span<const Ptr> nodes, int n, Ptr& element,
+                int& ierr)
 {
     ierr = 0;
     require_external(ielnx, "NEWELB");
@@ -365,8 +353,7 @@ void pg::NEWELB(std::int32_t type, std::int32_t ielnx, int nodes_given, std::spa
         for (int i = ba::Material; i <= ba::LoadsKind31; ++i)
             words.putp(i, Ptr::none());
         for (int k = 0; k < n; ++k)
-            words.putp(ba::Nodes + k,
-                       nodes_given != 0 ? nodes[static_cast<std::size_t>(k)] : Ptr::none());
+            words.putp(ba::Nodes + k, nodes_given != 0 ? nodes[static_cast<std::size_t>(k)] : Ptr::none());
     }
     if (nodes_given != 0 && PRGSWT(3)) {
         for (int k = 0; k < n; ++k)
@@ -422,8 +409,7 @@ void pg::GELIP(Ptr element, int ixnod, int lip, Ptr& pointer)
     if (kind == kKindBasic && is_per_node_code(lip) && ixnod != 0) {
         require_node_index(element, ixnod, "GELIP");
         const Ptr entry = per_node_entry(element, lip);
-        pointer = entry.is_none() ? Ptr::none()
-                                  : View(DataType::ElementNodeTree, entry).getp(pn::Values + ixnod - 1);
+        pointer = entry.is_none() ? Ptr::none() : View(DataType::ElementNodeTree, entry).getp(pn::Values + ixnod - 1);
         return;
     }
     for (const PointerItem& item : kPointerItems) {
@@ -451,6 +437,7 @@ void pg::GELIDT(Ptr element, int lidata, std::int32_t& value)
     const std::int32_t kind = kind_of(element, 0, "GELIDT");
     int at = -1;
     switch (lidata) {
+    // clang-format off
     case lidata::ElementKind: at = el::Kind; break;
     case lidata::InternalElementNumber: at = el::InternalNumber; break;
     case lidata::NodeCount: at = el::NodeCount; break;
@@ -461,6 +448,7 @@ void pg::GELIDT(Ptr element, int lidata, std::int32_t& value)
     case lidata::ElementType: at = kind == kKindBasic ? ba::ElementType : -1; break;
     case lidata::ElementExtra: at = kind == kKindBasic ? ba::Extra : -1; break;
     default: break;
+        // clang-format on
     }
     if (at < 0)
         stop_illegal_value("LIDATA", lidata, "GELIDT");
@@ -579,8 +567,7 @@ void pg::GIPELB(std::int32_t ielnx, Ptr& element)
     element = Ptr(dorvel::GPTKEY(kElement, 2, ielnx - largest_integer(), position));
 }
 
-void pg::GELXSQ(std::int32_t n, std::int32_t& isutp, std::int32_t& isuin, std::int32_t& ielnx,
-                Ptr& element)
+void pg::GELXSQ(std::int32_t n, std::int32_t& isutp, std::int32_t& isuin, std::int32_t& ielnx, Ptr& element)
 {
     std::int32_t value = 0;
     element = Ptr(dorvel::GPTSEQ(kElement, 2, n, value));
@@ -601,17 +588,8 @@ void pg::GNTEL(std::int32_t n, Ptr& element)
     element = Ptr(dorvel::GPTSEQ(kElement, 1, n, value));
 }
 
-void pg::GFSEL(Ptr& element)
-{
-    element = Ptr(dorvel::GPTNXT(kElement, 1));
-}
+void pg::GFSEL(Ptr& element) { element = Ptr(dorvel::GPTNXT(kElement, 1)); }
 
-void pg::GNXEL(Ptr element, Ptr& next)
-{
-    next = Ptr(dorvel::GPTNXT(kElement, element.value));
-}
+void pg::GNXEL(Ptr element, Ptr& next) { next = Ptr(dorvel::GPTNXT(kElement, element.value)); }
 
-void pg::CNTEL(int& count)
-{
-    dorvel::ANTDAT(kElement, count);
-}
+void pg::CNTEL(int& count) { dorvel::ANTDAT(kElement, count); }

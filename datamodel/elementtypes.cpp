@@ -24,7 +24,7 @@ constexpr int kDirectEntries = 70;  // types 1 .. 70 are their own entry
 constexpr int kRangeEntry = 71;     // types 100 .. 163
 constexpr int kRangeFirst = 100;
 constexpr int kRangeLast = 163;
-constexpr int kRangeBase = 20;      // the range uses the side sequences of type 20
+constexpr int kRangeBase = 20;  // the range uses the side sequences of type 20
 
 constexpr Entry kMissing{false, 0, 0, 0, 0};
 
@@ -112,27 +112,33 @@ constexpr Side side(std::initializer_list<int> nodes)
 }
 
 const std::array<SolidSides, 9> kSolidSides = {{
-    {20, 6, {side({7, 8, 1, 9, 13, 20, 19, 12}), side({5, 11, 17, 16, 15, 10, 3, 4}),
-             side({1, 2, 3, 10, 15, 14, 13, 9}), side({7, 12, 19, 18, 17, 11, 5, 6}),
-             side({7, 6, 5, 4, 3, 2, 1, 8}), side({19, 20, 13, 14, 15, 16, 17, 18})}},
-    {21, 6, {side({5, 6, 7, 8}), side({1, 2, 6, 5}), side({2, 3, 7, 6}), side({3, 4, 8, 7}),
-             side({4, 1, 5, 8}), side({1, 4, 3, 2})}},
-    {30, 5, {side({3, 4, 5, 9, 14, 13, 12, 8}), side({5, 6, 1, 7, 10, 15, 14, 9}),
-             side({1, 2, 3, 8, 12, 11, 10, 7}), side({1, 6, 5, 4, 3, 2}),
-             side({10, 11, 12, 13, 14, 15})}},
-    {31, 4, {side({3, 4, 5, 9, 10, 8}), side({5, 6, 1, 7, 10, 9}), side({1, 2, 3, 8, 10, 7}),
-             side({1, 6, 5, 4, 3, 2})}},
-    {32, 5, {side({2, 3, 6, 5}), side({3, 1, 4, 6}), side({1, 2, 5, 4}), side({1, 3, 2}),
-             side({6, 4, 5})}},
+    {20,
+     6,
+     {side({7, 8, 1, 9, 13, 20, 19, 12}), side({5, 11, 17, 16, 15, 10, 3, 4}), side({1, 2, 3, 10, 15, 14, 13, 9}),
+      side({7, 12, 19, 18, 17, 11, 5, 6}), side({7, 6, 5, 4, 3, 2, 1, 8}), side({19, 20, 13, 14, 15, 16, 17, 18})}},
+    {21,
+     6,
+     {side({5, 6, 7, 8}), side({1, 2, 6, 5}), side({2, 3, 7, 6}), side({3, 4, 8, 7}), side({4, 1, 5, 8}),
+      side({1, 4, 3, 2})}},
+    {30,
+     5,
+     {side({3, 4, 5, 9, 14, 13, 12, 8}), side({5, 6, 1, 7, 10, 15, 14, 9}), side({1, 2, 3, 8, 12, 11, 10, 7}),
+      side({1, 6, 5, 4, 3, 2}), side({10, 11, 12, 13, 14, 15})}},
+    {31, 4, {side({3, 4, 5, 9, 10, 8}), side({5, 6, 1, 7, 10, 9}), side({1, 2, 3, 8, 10, 7}), side({1, 6, 5, 4, 3, 2})}},
+    {32, 5, {side({2, 3, 6, 5}), side({3, 1, 4, 6}), side({1, 2, 5, 4}), side({1, 3, 2}), side({6, 4, 5})}},
     {33, 4, {side({3, 2, 4}), side({1, 3, 4}), side({2, 1, 4}), side({1, 2, 3})}},
-    {36, 6, {side({1, 8, 12, 18, 17, 11, 6, 7}), side({4, 10, 15, 14, 9, 3}),
-             side({1, 2, 9, 13, 12, 8}), side({4, 5, 6, 11, 17, 16, 15, 10}),
-             side({1, 7, 6, 5, 4, 3, 9, 2}), side({9, 14, 15, 16, 17, 18, 12, 13})}},
-    {37, 5, {side({1, 6, 11, 15, 14, 10, 4, 5}), side({11, 12, 7, 8, 9, 13, 14, 15}),
-             side({1, 2, 7, 12, 11, 6}), side({4, 10, 14, 13, 9, 3}),
-             side({4, 3, 9, 8, 7, 2, 1, 5})}},
-    {38, 4, {side({1, 4, 10, 12, 9, 3}), side({5, 2, 1, 3, 9, 8, 7, 6}),
-             side({1, 2, 5, 11, 10, 4}), side({10, 11, 5, 6, 7, 8, 9, 12})}},
+    {36,
+     6,
+     {side({1, 8, 12, 18, 17, 11, 6, 7}), side({4, 10, 15, 14, 9, 3}), side({1, 2, 9, 13, 12, 8}),
+      side({4, 5, 6, 11, 17, 16, 15, 10}), side({1, 7, 6, 5, 4, 3, 9, 2}), side({9, 14, 15, 16, 17, 18, 12, 13})}},
+    {37,
+     5,
+     {side({1, 6, 11, 15, 14, 10, 4, 5}), side({11, 12, 7, 8, 9, 13, 14, 15}), side({1, 2, 7, 12, 11, 6}),
+      side({4, 10, 14, 13, 9, 3}), side({4, 3, 9, 8, 7, 2, 1, 5})}},
+    {38,
+     4,
+     {side({1, 4, 10, 12, 9, 3}), side({5, 2, 1, 3, 9, 8, 7, 6}), side({1, 2, 5, 11, 10, 4}),
+      side({10, 11, 5, 6, 7, 8, 9, 12})}},
 }};
 
 // Surfaces whose one side is their nodes in order (type 61 leaves its
@@ -142,10 +148,7 @@ constexpr std::array kInOrder = {3, 5, 9, 24, 25, 28, 29, 35, 41, 42, 59, 60, 61
 // interleaves them.
 constexpr std::array kCornersThenMidsides = {6, 8, 26, 27, 34, 43, 44};
 
-bool contains(std::span<const int> list, int type)
-{
-    return std::find(list.begin(), list.end(), type) != list.end();
-}
+bool contains(std::span<const int> list, int type) { return std::find(list.begin(), list.end(), type) != list.end(); }
 
 // Entry of an existing type, or nullptr.
 const Entry* entry_of(int type)
@@ -303,9 +306,9 @@ void felqua::ELBNSD(int type, int side, int& count, std::span<int> nodes, int& i
     count = s.count;
 }
 
-void felqua::FELVRS(std::string& name, std::string& description, std::string& version,
-                    std::string& information, std::string& remark, std::string& date)
+void felqua::FELVRS(std::string& name, std::string& description, std::string& version, std::string& information,
+                    std::string& remark, std::string& date)
 {
-    wimpel::give_version({"FELQUA", "TARNO data definitions", "5.5-03", " ", " ", "10-FEB-2004"},
-                         name, description, version, information, remark, date);
+    wimpel::give_version({"FELQUA", "TARNO data definitions", "5.5-03", " ", " ", "10-FEB-2004"}, name, description,
+                         version, information, remark, date);
 }

@@ -18,12 +18,12 @@
 namespace felqua {
 
 // --- Look-ups ------------------------------------------------------------
-void ELTYIX(int type, int& istat);                // 0 when the type exists, -1 otherwise
+void ELTYIX(int type, int& istat);                  // 0 when the type exists, -1 otherwise
 void ELDIMN(int type, int& dimension, int& istat);  // dimension; 0 with status -1 for an unknown type
 void ELFAMI(int type, int& family, int& istat);     // element-family code; 0 with status -1
 void ELNNOD(int type, int& nodes, int& istat);      // number of nodes; 0 with status -1
-void ELTYBS(int type, int& base);                 // base type; left unchanged for types without one
-void ELNSID(int type, int& sides);                // number of sides, 0 for points, lines and unknown types
+void ELTYBS(int type, int& base);                   // base type; left unchanged for types without one
+void ELNSID(int type, int& sides);                  // number of sides, 0 for points, lines and unknown types
 void ELTLOK(int type, int& index, int& istat);      // table entry (1 .. 71); 0 with status -1
 void ELSIDT(int type, int& faces, int& istat);      // faces of a solid; 0 with status -2 when none
 
@@ -35,7 +35,7 @@ void ELSIDT(int type, int& faces, int& istat);      // faces of a solid; 0 with 
 void ELBNSD(int type, int side, int& count, std::span<int> nodes, int& istat);
 
 // --- Version record ------------------------------------------------------
-void FELVRS(std::string& name, std::string& description, std::string& version,
-            std::string& information, std::string& remark, std::string& date);
+void FELVRS(std::string& name, std::string& description, std::string& version, std::string& information,
+            std::string& remark, std::string& date);
 
 }  // namespace felqua

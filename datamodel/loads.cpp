@@ -53,6 +53,7 @@ struct Kind {
 std::optional<Kind> kind_of(int kind)
 {
     switch (kind) {
+    // clang-format off
     case 1: return Kind{kind, Carrier::None, lc::Heads, pg::lip::load_head(kind)};
     case 30: return Kind{kind, Carrier::None, lc::Kind30, pg::lip::load_head(kind)};
     case 31: return Kind{kind, Carrier::Element, lc::Kind31, pg::lip::load_head(kind)};
@@ -65,6 +66,7 @@ std::optional<Kind> kind_of(int kind)
         if (kind >= 10 && kind <= 17)
             return Kind{kind, Carrier::Geometry, lc::Heads + kind - 1, pg::lip::load_head(kind)};
         return std::nullopt;
+        // clang-format on
     }
 }
 
@@ -101,20 +103,11 @@ const GeometryStubs& geometry(const Kind& kind)
 
 // --- Words of one instance ---------------------------------------------------------
 
-Ptr get_ptr(DataType type, Ptr instance, int word)
-{
-    return View(type, instance).getp(word);
-}
+Ptr get_ptr(DataType type, Ptr instance, int word) { return View(type, instance).getp(word); }
 
-void put_ptr(DataType type, Ptr instance, int word, Ptr value)
-{
-    View(type, instance).putp(word, value);
-}
+void put_ptr(DataType type, Ptr instance, int word, Ptr value) { View(type, instance).putp(word, value); }
 
-std::int32_t get_int(DataType type, Ptr instance, int word)
-{
-    return View(type, instance).geti(word);
-}
+std::int32_t get_int(DataType type, Ptr instance, int word) { return View(type, instance).geti(word); }
 
 // --- The loaded object's newest head of a kind ----------------------------------------
 
@@ -122,11 +115,13 @@ Ptr object_head(const Kind& kind, Ptr object)
 {
     Ptr head;
     switch (kind.carrier) {
+    // clang-format off
     case Carrier::Node: pg::GNODIP(object, 0, kind.lip, head); break;
     case Carrier::Element: pg::GELIP(object, 0, kind.lip, head); break;
     case Carrier::Geometry: geometry(kind).get(); break;
     case Carrier::Acfd: pg::GACFLH(object, head); break;
     case Carrier::None: break;
+        // clang-format on
     }
     return head;
 }
@@ -134,11 +129,13 @@ Ptr object_head(const Kind& kind, Ptr object)
 void set_object_head(const Kind& kind, Ptr object, Ptr head)
 {
     switch (kind.carrier) {
+    // clang-format off
     case Carrier::Node: pg::SNODIP(object, 0, kind.lip, head); break;
     case Carrier::Element: pg::SELIP(object, 0, kind.lip, head); break;
     case Carrier::Geometry: geometry(kind).set(); break;
     case Carrier::Acfd: pg::PACFLH(object, head); break;
     case Carrier::None: break;
+        // clang-format on
     }
 }
 
@@ -146,21 +143,20 @@ int count_objects(const Kind& kind)
 {
     int count = 0, entries = 0;
     switch (kind.carrier) {
+    // clang-format off
     case Carrier::Node: pg::CNTNOD(count, entries); break;
     case Carrier::Element: pg::CNTEL(count); break;
     case Carrier::Geometry: geometry(kind).count(); break;
     case Carrier::Acfd: pg::CNTACF(count); break;
     case Carrier::None: break;
+        // clang-format on
     }
     return count;
 }
 
 // --- Heads ---------------------------------------------------------------------------
 
-int index_words_of(Ptr head)
-{
-    return get_int(kHead, head, lh::IndexWords);
-}
+int index_words_of(Ptr head) { return get_int(kHead, head, lh::IndexWords); }
 
 // Kinds 1 and 30 load no object; every other kind loads one.
 void check_object(const Kind& kind, Ptr object, std::string_view routine)
@@ -196,10 +192,7 @@ void set_node_anchor(Ptr node, Ptr entry)
 
 // Where the first entry of a chain is kept: the head's word 8 when the head
 // has one index word, else the data word of the chain's index node.
-Ptr chain_anchor(Ptr head, Ptr node)
-{
-    return node.is_none() ? get_ptr(kHead, head, lh::First) : node_anchor(node);
-}
+Ptr chain_anchor(Ptr head, Ptr node) { return node.is_none() ? get_ptr(kHead, head, lh::First) : node_anchor(node); }
 
 void set_chain_anchor(Ptr head, Ptr node, Ptr entry)
 {
@@ -319,8 +312,7 @@ void check_index_words(Ptr head, int index_words, std::string_view routine)
         pg::stop_illegal_value("NIDX", index_words, routine);
 }
 
-void check_count(std::string_view name, int given, std::string_view stored_name, int stored,
-                 std::string_view routine)
+void check_count(std::string_view name, int given, std::string_view stored_name, int stored, std::string_view routine)
 {
     if (given == stored)
         return;
@@ -336,31 +328,17 @@ void check_count(std::string_view name, int given, std::string_view stored_name,
 
 // --- Load cases ------------------------------------------------------------------------
 
-void pg::GIPLCA(std::int32_t number, Ptr& load_case)
-{
-    load_case = numbered::find(kCase, number);
-}
+void pg::GIPLCA(std::int32_t number, Ptr& load_case) { load_case = numbered::find(kCase, number); }
 
-void pg::GFSLCA(Ptr& load_case)
-{
-    load_case = Ptr(dorvel::GPTNXT(pg::number(kCase), 1));
-}
+void pg::GFSLCA(Ptr& load_case) { load_case = Ptr(dorvel::GPTNXT(pg::number(kCase), 1)); }
 
-void pg::GNXLCA(Ptr load_case, Ptr& next)
-{
-    next = Ptr(dorvel::GPTNXT(pg::number(kCase), load_case.value));
-}
+void pg::GNXLCA(Ptr load_case, Ptr& next) { next = Ptr(dorvel::GPTNXT(pg::number(kCase), load_case.value)); }
 
-void pg::GNTLCA(int n, Ptr& load_case)
-{
-    load_case = numbered::nth(kCase, n);
-}
+void pg::GNTLCA(int n, Ptr& load_case) { load_case = numbered::nth(kCase, n); }
 
 void pg::GLCADT(Ptr load_case, int LIDATA, std::int32_t& value)
 {
-    const int word = LIDATA == lidata::LoadCaseNumber ? lc::Number
-                     : LIDATA == lidata::LoadCaseMarker ? lc::Marker
-                                                        : -1;
+    const int word = LIDATA == lidata::LoadCaseNumber ? lc::Number : LIDATA == lidata::LoadCaseMarker ? lc::Marker : -1;
     if (word < 0)
         stop_illegal_value("LIDATA", LIDATA, "GLCADT");
     value = get_int(kCase, load_case, word);
@@ -368,9 +346,7 @@ void pg::GLCADT(Ptr load_case, int LIDATA, std::int32_t& value)
 
 void pg::PLCADT(Ptr load_case, int LIDATA, std::int32_t value)
 {
-    const int word = LIDATA == lidata::LoadCaseNumber ? lc::Number
-                     : LIDATA == lidata::LoadCaseMarker ? lc::Marker
-                                                        : -1;
+    const int word = LIDATA == lidata::LoadCaseNumber ? lc::Number : LIDATA == lidata::LoadCaseMarker ? lc::Marker : -1;
     if (word < 0)
         stop_illegal_value("LIDATA", LIDATA, "PLCADT");
     View(kCase, load_case).puti(word, value);
@@ -435,8 +411,8 @@ void pg::GIPLHH(Ptr load_case, int LODKD, Ptr IPNOE, Ptr& head)
 
 // --- Creating a load ------------------------------------------------------------------------
 
-void pg::NEWLOD(std::int32_t number, int LODKD, Ptr IPNOE, int NIDX,
-                std::span<const std::int32_t> index, int ni, int nr, Ptr& entry, int& IERR)
+void pg::NEWLOD(std::int32_t number, int LODKD, Ptr IPNOE, int NIDX, std::span<const std::int32_t> index, int ni,
+                int nr, Ptr& entry, int& IERR)
 {
     IERR = 0;
     entry = Ptr::none();
@@ -557,8 +533,7 @@ void pg::NEWLOD(std::int32_t number, int LODKD, Ptr IPNOE, int NIDX,
     if (last.is_none()) {
         set_chain_anchor(head, node, made);
     } else {
-        for (Ptr next = get_ptr(kEntry, last, ld::Next); !next.is_none();
-             next = get_ptr(kEntry, last, ld::Next))
+        for (Ptr next = get_ptr(kEntry, last, ld::Next); !next.is_none(); next = get_ptr(kEntry, last, ld::Next))
             last = next;
         put_ptr(kEntry, last, ld::Next, made);
         put_ptr(kEntry, made, ld::Previous, last);
@@ -568,8 +543,7 @@ void pg::NEWLOD(std::int32_t number, int LODKD, Ptr IPNOE, int NIDX,
 
 // --- Values of an entry ----------------------------------------------------------------------
 
-void pg::PLODAR(Ptr entry, int ni, std::span<const std::int32_t> integers, int nr,
-                std::span<const float> reals)
+void pg::PLODAR(Ptr entry, int ni, std::span<const std::int32_t> integers, int nr, std::span<const float> reals)
 {
     View words(kEntry, entry);
     pg::require_known_length(words, "PLODAR");
@@ -587,8 +561,7 @@ void pg::PLODAR(Ptr entry, int ni, std::span<const std::int32_t> integers, int n
         words.putr(ld::Values + ni + i, reals[static_cast<std::size_t>(i)]);
 }
 
-void pg::GLODAR(Ptr entry, int& ni, std::span<std::int32_t> integers, int& nr,
-                std::span<float> reals)
+void pg::GLODAR(Ptr entry, int& ni, std::span<std::int32_t> integers, int& nr, std::span<float> reals)
 {
     View words(kEntry, entry);
     pg::require_known_length(words, "GLODAR");
@@ -653,8 +626,7 @@ void pg::GIPLDI(Ptr head, int NIDX, std::span<const std::int32_t> index, Ptr& en
         stop_illegal_value("NIDX", NIDX, "GIPLDI");
     Ptr node;
     if (NIDX > 1) {
-        node = find_index_node(get_ptr(kHead, head, lh::First),
-                               index.first(static_cast<std::size_t>(NIDX - 1)));
+        node = find_index_node(get_ptr(kHead, head, lh::First), index.first(static_cast<std::size_t>(NIDX - 1)));
         if (node.is_none()) {
             entry = Ptr::none();
             return;
@@ -742,8 +714,7 @@ bool pg::remove_object_loads(Ptr object, DataType object_type)
     bool had = false;
     for (int number : kinds) {
         const Kind kind = require_kind(number, "DELLOD");
-        for (Ptr head = object_head(kind, object); !head.is_none();
-             head = object_head(kind, object)) {
+        for (Ptr head = object_head(kind, object); !head.is_none(); head = object_head(kind, object)) {
             had = true;
             Ptr first;
             GIPLDF(head, first);

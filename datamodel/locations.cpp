@@ -18,15 +18,9 @@ namespace loc = pg::layout::location;
 
 constexpr DataType kLocation = DataType::IncludedLocation;
 
-std::int32_t get_word(Ptr location, int word)
-{
-    return pg::View(kLocation, location).geti(word);
-}
+std::int32_t get_word(Ptr location, int word) { return pg::View(kLocation, location).geti(word); }
 
-void put_word(Ptr location, int word, std::int32_t value)
-{
-    pg::View(kLocation, location).puti(word, value);
-}
+void put_word(Ptr location, int word, std::int32_t value) { pg::View(kLocation, location).puti(word, value); }
 
 // The number of triples the location has room for; an instance without a
 // length word is no location.
@@ -39,15 +33,9 @@ int triples_of(Ptr location, std::string_view routine)
     return get_word(location, loc::Count);
 }
 
-void check_location(Ptr location, std::string_view routine)
-{
-    triples_of(location, routine);
-}
+void check_location(Ptr location, std::string_view routine) { triples_of(location, routine); }
 
-int triple_word(int k)
-{
-    return loc::FirstTriple + 3 * (k - 1);
-}
+int triple_word(int k) { return loc::FirstTriple + 3 * (k - 1); }
 
 }  // namespace
 
@@ -97,10 +85,7 @@ void pg::GNISOC(Ptr location, int& counter)
     counter = get_word(location, loc::UseCount);
 }
 
-void pg::GNUSOC(Ptr location, int& n)
-{
-    n = triples_of(location, "GNUSOC");
-}
+void pg::GNUSOC(Ptr location, int& n) { n = triples_of(location, "GNUSOC"); }
 
 void pg::PSUSOC(Ptr location, int k, std::span<const std::int32_t, 3> triple)
 {
@@ -118,15 +103,9 @@ void pg::GSUSOC(Ptr location, int k, std::span<std::int32_t, 3> triple)
         triple[static_cast<std::size_t>(i)] = get_word(location, triple_word(k) + i);
 }
 
-void pg::GFSSOC(Ptr& location)
-{
-    location = Ptr(dorvel::GPTNXT(number(kLocation), 1));
-}
+void pg::GFSSOC(Ptr& location) { location = Ptr(dorvel::GPTNXT(number(kLocation), 1)); }
 
-void pg::GNXSOC(Ptr location, Ptr& next)
-{
-    next = Ptr(dorvel::GPTNXT(number(kLocation), location.value));
-}
+void pg::GNXSOC(Ptr location, Ptr& next) { next = Ptr(dorvel::GPTNXT(number(kLocation), location.value)); }
 
 void pg::DELSOC(Ptr location)
 {
@@ -145,10 +124,8 @@ void pg::GIPSOC(Ptr& location)
     // With no superelement selected there is no directory of locations.
     if (type == -1)
         return;
-    for (Ptr p(dorvel::GPTNXT(number(kLocation), 1)); !p.is_none();
-         p = Ptr(dorvel::GPTNXT(number(kLocation), p.value))) {
-        if (get_word(p, loc::Count) == 1 &&
-            get_word(p, loc::FirstTriple) == type) {
+    for (Ptr p(dorvel::GPTNXT(number(kLocation), 1)); !p.is_none(); p = Ptr(dorvel::GPTNXT(number(kLocation), p.value))) {
+        if (get_word(p, loc::Count) == 1 && get_word(p, loc::FirstTriple) == type) {
             location = p;
             return;
         }

@@ -17,10 +17,7 @@ struct Message {
 };
 
 constexpr Message one(int number, std::string_view a) { return {number, {a, {}, {}}, 1}; }
-constexpr Message two(int number, std::string_view a, std::string_view b)
-{
-    return {number, {a, b, {}}, 2};
-}
+constexpr Message two(int number, std::string_view a, std::string_view b) { return {number, {a, b, {}}, 2}; }
 constexpr Message three(int number, std::string_view a, std::string_view b, std::string_view c)
 {
     return {number, {a, b, c}, 3};
@@ -52,25 +49,20 @@ constexpr std::array kMessages = {
     two(-101, "SUPER ELEMENT DONOT EXIST", "ISUTP = $$$$$$$$ , ISUIN = $$$$$$$$"),
     two(-102, "SUPER ELEMENT ALREADY EXISTS", "ISUTP = $$$$$$$$ , ISUIN = $$$$$$$$"),
     one(-103, "UNKNOWN PROGRAM = $$$$$$$$$$$$"),
-    three(-104, "ERROR WHEN INITIALIZING NEW FILE - ",
-          "ILLEGAL DIRECTOTY POINTER FOR ADMINISTRATION", "DIRECTORY, IPADR = $$$$$$$$"),
-    two(-105, "ERROR WHEN INITIALIZING NEW SUPER ELEMENT -",
-        "ILLEGAL DIRECTOTY POINTER, IPADR = $$$$$$$$"),
-    three(-106, "PARENT OF NEW ACTUAL SUPER ELEMENT IS ", "INCLUDED MORE THAN ONCE PLACE",
-          "PISUTP = $$$$$$$$"),
+    three(-104, "ERROR WHEN INITIALIZING NEW FILE - ", "ILLEGAL DIRECTOTY POINTER FOR ADMINISTRATION",
+          "DIRECTORY, IPADR = $$$$$$$$"),
+    two(-105, "ERROR WHEN INITIALIZING NEW SUPER ELEMENT -", "ILLEGAL DIRECTOTY POINTER, IPADR = $$$$$$$$"),
+    three(-106, "PARENT OF NEW ACTUAL SUPER ELEMENT IS ", "INCLUDED MORE THAN ONCE PLACE", "PISUTP = $$$$$$$$"),
     one(-107, "ILLEGAL TO DELETE ROOT OF ASU TREE"),
     two(-108, "INCONSISTENCY IN ACTUAL SUPER ELEMENT TREE", "IPASU = $$$$$$$$"),
-    three(-109, "ILLEGAL TO DELETE PROTOTYPE OF SUPER ELEMENT",
-          "WHEN ACTUAL SUPER ELEMENT INSTANCE OF THAT TYPE",
+    three(-109, "ILLEGAL TO DELETE PROTOTYPE OF SUPER ELEMENT", "WHEN ACTUAL SUPER ELEMENT INSTANCE OF THAT TYPE",
           "EXISTS  -  ISUTP = $$$$$$$$ , ISUIN = $$$$$$$$"),
-    two(-110, "REQUIRED ACTUAL SUPER ELEMENT INSTANCE NOT FOUND",
-        "ISUTPF = $$$$$$$$ , ISUINF = $$$$$$$$"),
+    two(-110, "REQUIRED ACTUAL SUPER ELEMENT INSTANCE NOT FOUND", "ISUTPF = $$$$$$$$ , ISUINF = $$$$$$$$"),
     two(-111, "ILLEGAL INPUT", "ISUTPF = $$$$$$$$ , ISUINF = $$$$$$$$"),
     two(-112, "AUXILIARY DO NOT EXIST", "IAUX = $$$$$$$$"),
     two(-113, "AUXILIARY ALREADY EXISTS", "IAUX = $$$$$$$$$"),
     one(-114, "VERSION OF MODEL FILE TOO OLD = $$$$$$$$$"),
-    two(-115, "ERROR WHEN INITIALIZING NEW AUXILIARY -",
-        "ILLEGAL DIRECTOTY POINTER, IPADR = $$$$$$$$"),
+    two(-115, "ERROR WHEN INITIALIZING NEW AUXILIARY -", "ILLEGAL DIRECTOTY POINTER, IPADR = $$$$$$$$"),
     two(-116, "This routine was missing when linking", "this program. "),
     one(-202, "NODE COORDINATE TABLE IS EMPTY"),
     one(-203, "NODE BOUNDARY TABLE IS EMPTY"),
@@ -85,8 +77,7 @@ constexpr std::array kMessages = {
 
 std::span<const std::string_view> pg::message_lines(int msgnum)
 {
-    auto it = std::find_if(kMessages.begin(), kMessages.end(),
-                           [msgnum](const Message& m) { return m.number == msgnum; });
+    auto it = std::find_if(kMessages.begin(), kMessages.end(), [msgnum](const Message& m) { return m.number == msgnum; });
     if (it == kMessages.end())
         return {};
     return std::span<const std::string_view>(it->lines.data(), static_cast<std::size_t>(it->count));
@@ -115,11 +106,11 @@ void pg::PGERRX(int ierr, std::string_view routine)
         zantip::SYSERR(routine);
 }
 
-void pg::PGVRS(std::string& name, std::string& description, std::string& version,
-               std::string& information, std::string& remark, std::string& date)
+void pg::PGVRS(std::string& name, std::string& description, std::string& version, std::string& information,
+               std::string& remark, std::string& date)
 {
-    wimpel::give_version({"PG", "TARNO PUT/GET library", "7.4-01", " ", " ", " 9-SEP-2005"},
-                         name, description, version, information, remark, date);
+    wimpel::give_version({"PG", "TARNO PUT/GET library", "7.4-01", " ", " ", " 9-SEP-2005"}, name, description, version,
+                         information, remark, date);
 }
 
 void pg::SPNTIP() { pg::stop_not_in_this_program("SPNTIP"); }

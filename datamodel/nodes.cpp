@@ -44,15 +44,9 @@ constexpr std::array<pg::ItemWord, 12> kPointerItems = {{
     {pg::lip::LinkedElement, -1, 0},  // the n-th link: handled apart
 }};
 
-std::int32_t node_word(Ptr node, int word)
-{
-    return pg::View(DataType::Node, node).geti(word);
-}
+std::int32_t node_word(Ptr node, int word) { return pg::View(DataType::Node, node).geti(word); }
 
-void put_node_word(Ptr node, int word, std::int32_t value)
-{
-    pg::View(DataType::Node, node).puti(word, value);
-}
+void put_node_word(Ptr node, int word, std::int32_t value) { pg::View(DataType::Node, node).puti(word, value); }
 
 // Data word i of a permutation entry (after its key).
 std::int32_t entry_word(Ptr entry, int i)
@@ -239,8 +233,7 @@ void pg::NEWNTP(const Nodext& nodext, Ptr& node, int& ierr)
         return;
     }
     Ptr last(node_word(node, nd::FirstEntry));
-    for (Ptr next(entry_word(last, perm::Next)); !next.is_none();
-         next = Ptr(entry_word(last, perm::Next)))
+    for (Ptr next(entry_word(last, perm::Next)); !next.is_none(); next = Ptr(entry_word(last, perm::Next)))
         last = next;
     put_entry_word(last, perm::Next, entry.value);
     put_entry_word(entry, perm::Next, dorvel::kNoPointer);
@@ -338,13 +331,11 @@ void pg::NEWNEL(Ptr node, Ptr element)
 void pg::DELNEL(Ptr node, Ptr element)
 {
     const Ptr head(node_word(node, nd::LinkRing));
-    for (Ptr current(link_word(head, link::Next)); current != head;
-         current = Ptr(link_word(current, link::Next))) {
+    for (Ptr current(link_word(head, link::Next)); current != head; current = Ptr(link_word(current, link::Next))) {
         if (link_word(current, link::Element) != element.value)
             continue;
         dorvel::REMTWL(kLink, link::Next, link::Previous, current.value);
-        put_node_word(node, nd::ElementCount,
-                      std::max(node_word(node, nd::ElementCount) - 1, 0));
+        put_node_word(node, nd::ElementCount, std::max(node_word(node, nd::ElementCount) - 1, 0));
         dorvel::DELDAT(kLink, current.value);
         return;
     }
@@ -526,15 +517,9 @@ void pg::GNPTR(Ptr& root)
 
 // --- Scans and counts -----------------------------------------------------------------
 
-void pg::GFSNOD(Ptr& node)
-{
-    node = Ptr(dorvel::GPTNXT(kNode, 1));
-}
+void pg::GFSNOD(Ptr& node) { node = Ptr(dorvel::GPTNXT(kNode, 1)); }
 
-void pg::GNXNOD(Ptr node, Ptr& next)
-{
-    next = Ptr(dorvel::GPTNXT(kNode, node.value));
-}
+void pg::GNXNOD(Ptr node, Ptr& next) { next = Ptr(dorvel::GPTNXT(kNode, node.value)); }
 
 void pg::GNTNOD(std::int32_t n, Ptr& node)
 {

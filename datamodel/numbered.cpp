@@ -35,8 +35,8 @@ int pg::numbered::count(DataType type)
     return live;
 }
 
-pg::Ptr pg::numbered::create(DataType type, std::int32_t number, int words, int duplicate,
-                             std::string_view routine, int& ierr)
+pg::Ptr pg::numbered::create(DataType type, std::int32_t number, int words, int duplicate, std::string_view routine,
+                             int& ierr)
 {
     ierr = 0;
     if (number != 0 && !find(type, number).is_none()) {

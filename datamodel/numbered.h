@@ -25,8 +25,7 @@ int count(DataType type);
 // store failure goes to the error exit with the routine's name, so only a
 // full directory (-12) comes back. The caller writes the words and then
 // keys the record with set_number.
-Ptr create(DataType type, std::int32_t number, int words, int duplicate, std::string_view routine,
-           int& ierr);
+Ptr create(DataType type, std::int32_t number, int words, int duplicate, std::string_view routine, int& ierr);
 
 // Makes `number` the record's search key 1.
 void set_number(DataType type, Ptr record, std::int32_t number);

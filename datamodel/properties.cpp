@@ -53,30 +53,31 @@ int returned_count(int capacity, std::size_t size, int stored)
 int shared_code(int lip)
 {
     switch (lip) {
+    // clang-format off
     case 117: return 20;
     case 130: return 120;
     case 131: return 130;
     case 132: return 140;
     case 133: return 150;
     default: return 0;
+        // clang-format on
     }
 }
 
 int material_word(int lip)
 {
     switch (lip) {
+    // clang-format off
     case pg::lip::Item114: return mat::Item114;
     case pg::lip::Name: return mat::Name;
     case pg::lip::Continuation: return mat::Continuation;
     case pg::lip::Transformation: return mat::Transformation;
     default: return shared_code(lip) != 0 ? mat::Shared : -1;
+        // clang-format on
     }
 }
 
-int section_word(int lip)
-{
-    return lip == pg::lip::Item114 ? sct::Item114 : lip == pg::lip::Name ? sct::Name : -1;
-}
+int section_word(int lip) { return lip == pg::lip::Item114 ? sct::Item114 : lip == pg::lip::Name ? sct::Name : -1; }
 
 // Creation shared by eccentricities and hinges: ten words, with the number
 // in word 0 and six reals from word 4.
@@ -100,12 +101,11 @@ void create_ten(DataType type, std::int32_t number, int duplicate, std::string_v
 
 // --- Cross sections (30) --------------------------------------------------------------
 
-void pg::NEWSCT(std::int32_t number, std::int32_t type, std::int32_t sub_type,
-                std::span<const float> reals, int n, Ptr& pointer, int& IERR)
+void pg::NEWSCT(std::int32_t number, std::int32_t type, std::int32_t sub_type, std::span<const float> reals, int n,
+                Ptr& pointer, int& IERR)
 {
     require_fits(reals.size(), n, "N", "NEWSCT");
-    pointer = numbered::create(DataType::Section, number, sct::Values + n, kDuplicateSection,
-                               "NEWSCT", IERR);
+    pointer = numbered::create(DataType::Section, number, sct::Values + n, kDuplicateSection, "NEWSCT", IERR);
     if (IERR != 0)
         return;
     {
@@ -122,8 +122,8 @@ void pg::NEWSCT(std::int32_t number, std::int32_t type, std::int32_t sub_type,
     numbered::set_number(DataType::Section, pointer, number);
 }
 
-void pg::GSCTP(Ptr pointer, std::int32_t& number, std::int32_t& type, std::int32_t& sub_type,
-               std::span<float> reals, int& count)
+void pg::GSCTP(Ptr pointer, std::int32_t& number, std::int32_t& type, std::int32_t& sub_type, std::span<float> reals,
+               int& count)
 {
     const View words(DataType::Section, pointer);
     pg::require_known_length(words, "GSCTP");
@@ -134,8 +134,8 @@ void pg::GSCTP(Ptr pointer, std::int32_t& number, std::int32_t& type, std::int32
     get_reals(words, sct::Values, reals, count);
 }
 
-void pg::PSCTP(Ptr pointer, std::int32_t number, std::int32_t type, std::int32_t sub_type,
-               std::span<const float> reals, int n)
+void pg::PSCTP(Ptr pointer, std::int32_t number, std::int32_t type, std::int32_t sub_type, std::span<const float> reals,
+               int n)
 {
     {
         View words(DataType::Section, pointer);
@@ -178,34 +178,20 @@ void pg::GSCTIP(Ptr pointer, int LIP, Ptr& value)
     value = View(DataType::Section, pointer).getp(word);
 }
 
-void pg::GIPSCT(std::int32_t number, Ptr& pointer)
-{
-    pointer = numbered::find(DataType::Section, number);
-}
+void pg::GIPSCT(std::int32_t number, Ptr& pointer) { pointer = numbered::find(DataType::Section, number); }
 
-void pg::GNTSCT(int n, Ptr& pointer)
-{
-    pointer = numbered::nth(DataType::Section, n);
-}
+void pg::GNTSCT(int n, Ptr& pointer) { pointer = numbered::nth(DataType::Section, n); }
 
-void pg::CNTSCT(int& count)
-{
-    count = numbered::count(DataType::Section);
-}
+void pg::CNTSCT(int& count) { count = numbered::count(DataType::Section); }
 
-void pg::DELSCT(Ptr pointer)
-{
-    dorvel::DELDAT(number(DataType::Section), pointer.value);
-}
+void pg::DELSCT(Ptr pointer) { dorvel::DELDAT(number(DataType::Section), pointer.value); }
 
 // --- Materials (40) ------------------------------------------------------------------------
 
-void pg::NEWMAT(std::int32_t number, std::int32_t type, std::span<const float> reals, int n,
-                Ptr& pointer, int& IERR)
+void pg::NEWMAT(std::int32_t number, std::int32_t type, std::span<const float> reals, int n, Ptr& pointer, int& IERR)
 {
     require_fits(reals.size(), n, "N", "NEWMAT");
-    pointer = numbered::create(DataType::Material, number, mat::Values + n, kDuplicateMaterial,
-                               "NEWMAT", IERR);
+    pointer = numbered::create(DataType::Material, number, mat::Values + n, kDuplicateMaterial, "NEWMAT", IERR);
     if (IERR != 0)
         return;
     {
@@ -222,8 +208,7 @@ void pg::NEWMAT(std::int32_t number, std::int32_t type, std::span<const float> r
     numbered::set_number(DataType::Material, pointer, number);
 }
 
-void pg::GMATP(Ptr pointer, std::int32_t& number, std::int32_t& type, std::span<float> reals,
-               int& count)
+void pg::GMATP(Ptr pointer, std::int32_t& number, std::int32_t& type, std::span<float> reals, int& count)
 {
     const View words(DataType::Material, pointer);
     pg::require_known_length(words, "GMATP");
@@ -246,10 +231,7 @@ void pg::PMATIP(Ptr pointer, int LIP, Ptr value)
         words.puti(mat::SharedCode, shared_code(LIP));
 }
 
-void pg::PMATI2(Ptr pointer, int LIP, Ptr value)
-{
-    PMATIP(pointer, LIP, value);
-}
+void pg::PMATI2(Ptr pointer, int LIP, Ptr value) { PMATIP(pointer, LIP, value); }
 
 void pg::GMATIP(Ptr pointer, int LIP, Ptr& value)
 {
@@ -263,36 +245,26 @@ void pg::GMATIP(Ptr pointer, int LIP, Ptr& value)
         value = words.getp(word);
 }
 
-void pg::GIPMAT(std::int32_t number, Ptr& pointer)
-{
-    pointer = numbered::find(DataType::Material, number);
-}
+void pg::GIPMAT(std::int32_t number, Ptr& pointer) { pointer = numbered::find(DataType::Material, number); }
 
-void pg::GNTMAT(int n, Ptr& pointer)
-{
-    pointer = numbered::nth(DataType::Material, n);
-}
+void pg::GNTMAT(int n, Ptr& pointer) { pointer = numbered::nth(DataType::Material, n); }
 
-void pg::CNTMAT(int& count)
-{
-    count = numbered::count(DataType::Material);
-}
+void pg::CNTMAT(int& count) { count = numbered::count(DataType::Material); }
 
 // --- Eccentricities (80) ---------------------------------------------------------------------
 
-void pg::NEWECC(std::int32_t number, std::int32_t kind, Ptr pointer1, Ptr pointer2,
-                std::span<const float, 6> reals, Ptr& pointer, int& IERR)
+void pg::NEWECC(std::int32_t number, std::int32_t kind, Ptr pointer1, Ptr pointer2, std::span<const float, 6> reals,
+                Ptr& pointer, int& IERR)
 {
-    create_ten(DataType::Eccentricity, number, kDuplicateEccentricity, "NEWECC", reals, pointer,
-               IERR, [&](View& words) {
-                   words.puti(ecc::Kind, kind);
-                   words.putp(ecc::Pointer1, pointer1);
-                   words.putp(ecc::Pointer2, pointer2);
-               });
+    create_ten(DataType::Eccentricity, number, kDuplicateEccentricity, "NEWECC", reals, pointer, IERR, [&](View& words) {
+        words.puti(ecc::Kind, kind);
+        words.putp(ecc::Pointer1, pointer1);
+        words.putp(ecc::Pointer2, pointer2);
+    });
 }
 
-void pg::GECCIP(Ptr pointer, std::int32_t& number, std::int32_t& kind, Ptr& pointer1,
-                Ptr& pointer2, std::span<float, 6> reals)
+void pg::GECCIP(Ptr pointer, std::int32_t& number, std::int32_t& kind, Ptr& pointer1, Ptr& pointer2,
+                std::span<float, 6> reals)
 {
     const View words(DataType::Eccentricity, pointer);
     number = words.geti(ecc::Number);
@@ -302,36 +274,26 @@ void pg::GECCIP(Ptr pointer, std::int32_t& number, std::int32_t& kind, Ptr& poin
     get_reals(words, ecc::Values, reals, 6);
 }
 
-void pg::GIPECC(std::int32_t number, Ptr& pointer)
-{
-    pointer = numbered::find(DataType::Eccentricity, number);
-}
+void pg::GIPECC(std::int32_t number, Ptr& pointer) { pointer = numbered::find(DataType::Eccentricity, number); }
 
-void pg::GNTECC(int n, Ptr& pointer)
-{
-    pointer = numbered::nth(DataType::Eccentricity, n);
-}
+void pg::GNTECC(int n, Ptr& pointer) { pointer = numbered::nth(DataType::Eccentricity, n); }
 
-void pg::CNTECC(int& count)
-{
-    count = numbered::count(DataType::Eccentricity);
-}
+void pg::CNTECC(int& count) { count = numbered::count(DataType::Eccentricity); }
 
 // --- Hinges (90) ---------------------------------------------------------------------------------
 
 void pg::NEWHNG(std::int32_t number, std::int32_t integer1, std::int32_t integer2, Ptr link,
                 std::span<const float, 6> reals, Ptr& pointer, int& IERR)
 {
-    create_ten(DataType::Hinge, number, kDuplicateHinge, "NEWHNG", reals, pointer, IERR,
-               [&](View& words) {
-                   words.puti(hng::Integer1, integer1);
-                   words.puti(hng::Integer2, integer2);
-                   words.putp(hng::Pointer, link);
-               });
+    create_ten(DataType::Hinge, number, kDuplicateHinge, "NEWHNG", reals, pointer, IERR, [&](View& words) {
+        words.puti(hng::Integer1, integer1);
+        words.puti(hng::Integer2, integer2);
+        words.putp(hng::Pointer, link);
+    });
 }
 
-void pg::GHNGIP(Ptr pointer, std::int32_t& number, std::int32_t& integer1,
-                std::int32_t& integer2, Ptr& link, std::span<float, 6> reals)
+void pg::GHNGIP(Ptr pointer, std::int32_t& number, std::int32_t& integer1, std::int32_t& integer2, Ptr& link,
+                std::span<float, 6> reals)
 {
     const View words(DataType::Hinge, pointer);
     number = words.geti(hng::Number);
@@ -341,27 +303,17 @@ void pg::GHNGIP(Ptr pointer, std::int32_t& number, std::int32_t& integer1,
     get_reals(words, hng::Values, reals, 6);
 }
 
-void pg::GIPHNG(std::int32_t number, Ptr& pointer)
-{
-    pointer = numbered::find(DataType::Hinge, number);
-}
+void pg::GIPHNG(std::int32_t number, Ptr& pointer) { pointer = numbered::find(DataType::Hinge, number); }
 
-void pg::GNTHNG(int n, Ptr& pointer)
-{
-    pointer = numbered::nth(DataType::Hinge, n);
-}
+void pg::GNTHNG(int n, Ptr& pointer) { pointer = numbered::nth(DataType::Hinge, n); }
 
-void pg::CNTHNG(int& count)
-{
-    count = numbered::count(DataType::Hinge);
-}
+void pg::CNTHNG(int& count) { count = numbered::count(DataType::Hinge); }
 
 // --- Nodal initial conditions (250) --------------------------------------------------------------
 // No set-up of this program defines data-type 250, so on a model made here
 // these end in the store's stop for a data-type that does not exist.
 
-void pg::NEWICO(std::int32_t number, std::int32_t integer, std::span<const float, 6> reals,
-                Ptr& pointer, int& IERR)
+void pg::NEWICO(std::int32_t number, std::int32_t integer, std::span<const float, 6> reals, Ptr& pointer, int& IERR)
 {
     pointer = Ptr(dorvel::NEWDAT(pg::number(DataType::InitialCondition), ico::Size, IERR));
     if (IERR != 0) {
@@ -380,8 +332,7 @@ void pg::NEWICO(std::int32_t number, std::int32_t integer, std::span<const float
     numbered::set_number(DataType::InitialCondition, pointer, number);
 }
 
-void pg::GICOIP(Ptr pointer, std::int32_t& number, std::int32_t& integer,
-                std::span<float, 6> reals)
+void pg::GICOIP(Ptr pointer, std::int32_t& number, std::int32_t& integer, std::span<float, 6> reals)
 {
     const View words(DataType::InitialCondition, pointer);
     number = words.geti(ico::Number);

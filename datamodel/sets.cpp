@@ -44,13 +44,10 @@ constexpr DataType kSetType = DataType::Set;
 constexpr DataType kMembers = DataType::SetMemberBtree;
 
 // Entries of a group, counted from 1.
-constexpr int kType = 1, kSuperType = 2, kSuperIndex = 3, kCount = 4, kRepresentation = 5,
-              kNumber = 6, kTree = 7, kArray = 8, kGroupEntries = 9;
+constexpr int kType = 1, kSuperType = 2, kSuperIndex = 3, kCount = 4, kRepresentation = 5, kNumber = 6, kTree = 7,
+              kArray = 8, kGroupEntries = 9;
 
-int entry_index(int group, int entry)
-{
-    return kGroupEntries * (group - 1) + entry;
-}
+int entry_index(int group, int entry) { return kGroupEntries * (group - 1) + entry; }
 
 void report(std::string_view text)
 {
@@ -58,10 +55,7 @@ void report(std::string_view text)
     zantip::MSGUSE(-1);
 }
 
-std::int32_t set_word(Ptr set, int word)
-{
-    return pg::View(kSetType, set).geti(word);
-}
+std::int32_t set_word(Ptr set, int word) { return pg::View(kSetType, set).geti(word); }
 
 void check_set(Ptr set, std::string_view routine)
 {
@@ -89,17 +83,12 @@ void put_entry(OpenSet& s, int group, int e, std::int32_t value)
         s.group[static_cast<std::size_t>(e - 1)] = value;
 }
 
-std::int32_t current(const OpenSet& s, int e)
-{
-    return s.group[static_cast<std::size_t>(e - 1)];
-}
+std::int32_t current(const OpenSet& s, int e) { return s.group[static_cast<std::size_t>(e - 1)]; }
 
-bool matches(const OpenSet& s, int group, std::int32_t type, std::int32_t super_type,
-             std::int32_t super_index)
+bool matches(const OpenSet& s, int group, std::int32_t type, std::int32_t super_type, std::int32_t super_index)
 {
-    return entry(s, group, kType) == type &&
-           (super_type == -1 || (entry(s, group, kSuperType) == super_type &&
-                                 entry(s, group, kSuperIndex) == super_index));
+    return entry(s, group, kType) == type && (super_type == -1 || (entry(s, group, kSuperType) == super_type &&
+                                                                   entry(s, group, kSuperIndex) == super_index));
 }
 
 // A complement group without exclusions: every instance.
@@ -116,10 +105,7 @@ int group_of(const OpenSet& s, std::int32_t type, std::int32_t super_type, std::
     return 0;
 }
 
-bool has_type(const OpenSet& s, std::int32_t type)
-{
-    return group_of(s, type, -1, 0) != 0;
-}
+bool has_type(const OpenSet& s, std::int32_t type) { return group_of(s, type, -1, 0) != 0; }
 
 // --- Slots --------------------------------------------------------------------
 
@@ -131,10 +117,7 @@ OpenSet* SLTFND(Ptr set)
     return nullptr;
 }
 
-OpenSet* free_slot()
-{
-    return SLTFND(Ptr::none());
-}
+OpenSet* free_slot() { return SLTFND(Ptr::none()); }
 
 // Closes the current group's member array and keeps its root in the group.
 void close_member_array(OpenSet& s)
@@ -272,8 +255,7 @@ void declare_group(OpenSet& s, std::int32_t super_type, std::int32_t super_index
         highest = std::max(highest, entry(s, c, kNumber));
     }
     const int c = s.group_count + 1;
-    const std::array<std::int32_t, 8> entries = {type, super_type,  super_index, 0,
-                                                 -1,   highest + 1, -1,          -1};
+    const std::array<std::int32_t, 8> entries = {type, super_type, super_index, 0, -1, highest + 1, -1, -1};
     for (int e = 1; e <= 8; ++e)
         put_entry(s, c, e, entries[static_cast<std::size_t>(e - 1)]);
     s.group_count = c;
@@ -281,8 +263,7 @@ void declare_group(OpenSet& s, std::int32_t super_type, std::int32_t super_index
 
 // Finds the group; a data-type declared only for other superelements gets
 // the group declared first. 0 when the set lacks the data-type.
-int find_or_declare(OpenSet& s, std::int32_t type, std::int32_t super_type,
-                    std::int32_t super_index)
+int find_or_declare(OpenSet& s, std::int32_t type, std::int32_t super_type, std::int32_t super_index)
 {
     int c = find_group(s, type, super_type, super_index);
     if (c == 0 && super_type != -1 && has_type(s, type)) {
@@ -334,8 +315,7 @@ bool take_out(OpenSet& s, Ptr member)
     return removed != 0;
 }
 
-void add_member(OpenSet& s, std::int32_t super_type, std::int32_t super_index, std::int32_t type,
-                Ptr member)
+void add_member(OpenSet& s, std::int32_t super_type, std::int32_t super_index, std::int32_t type, Ptr member)
 {
     if (find_or_declare(s, type, super_type, super_index) == 0)
         return;
@@ -351,8 +331,7 @@ void add_member(OpenSet& s, std::int32_t super_type, std::int32_t super_index, s
 }
 
 // RMBSET: the body of DMBSET.
-void RMBSET(OpenSet& s, std::int32_t super_type, std::int32_t super_index, std::int32_t type,
-            Ptr member)
+void RMBSET(OpenSet& s, std::int32_t super_type, std::int32_t super_index, std::int32_t type, Ptr member)
 {
     if (find_group(s, type, super_type, super_index) == 0)
         return;
@@ -402,8 +381,7 @@ struct Selection {
 Ptr next_instance(const OpenSet& s, Ptr after)
 {
     pg::State& state = pg::state();
-    const Selection saved = {state.current_directory, state.current_prototype,
-                             state.current_auxiliary};
+    const Selection saved = {state.current_directory, state.current_prototype, state.current_auxiliary};
     int exists = 0, ierr = 0;
     pg::EXSSEL(current(s, kSuperType), current(s, kSuperIndex), exists, ierr);
     if (exists != 0) {
@@ -413,9 +391,7 @@ Ptr next_instance(const OpenSet& s, Ptr after)
     }
     const Ptr next(dorvel::GPTNXT(current(s, kType), after.is_none() ? 1 : after.value));
     if (exists != 0) {
-        pg::PGERRX(
-            pg::make_current(saved.directory == -1 ? pg::kAdministrationRecord : saved.directory),
-            "GMBSET");
+        pg::PGERRX(pg::make_current(saved.directory == -1 ? pg::kAdministrationRecord : saved.directory), "GMBSET");
         state.current_directory = saved.directory;
         state.current_prototype = saved.prototype;
         state.current_auxiliary = saved.auxiliary;
@@ -504,7 +480,8 @@ bool contains(const std::vector<std::int32_t>& values, std::int32_t value)
 
 // Runs a set operation on two sets, each opened for the while when it is
 // not open already; the second is closed first.
-template <typename Operation> void on_both(Ptr a, Ptr b, Operation operation)
+template <typename Operation>
+void on_both(Ptr a, Ptr b, Operation operation)
 {
     SetAccess first{a};
     if (!first)
@@ -532,15 +509,9 @@ void pg::NEWSET(Ptr& set, int& IERR)
     pg::View(kSetType, set).puti(st::Groups, Ptr::none().value);
 }
 
-void pg::GNXSET(Ptr& set)
-{
-    set = Ptr(dorvel::GPTNXT(number(kSetType), set.is_none() ? 1 : set.value));
-}
+void pg::GNXSET(Ptr& set) { set = Ptr(dorvel::GPTNXT(number(kSetType), set.is_none() ? 1 : set.value)); }
 
-void pg::GSETTP(Ptr set, std::int32_t& word)
-{
-    word = set_word(set, st::Class);
-}
+void pg::GSETTP(Ptr set, std::int32_t& word) { word = set_word(set, st::Class); }
 
 void pg::OPNSET(Ptr set)
 {
@@ -674,8 +645,7 @@ void pg::INTSET(Ptr a, Ptr b, int keep)
             const int other = group_of(from, g.type, g.super_type, g.super_index);
             if (holds_all(from, other))
                 continue;
-            const std::vector<std::int32_t> theirs =
-                other == 0 ? std::vector<std::int32_t>{} : members_of(from, other);
+            const std::vector<std::int32_t> theirs = other == 0 ? std::vector<std::int32_t>{} : members_of(from, other);
             if (holds_all(to, c)) {
                 if (keep != 0)
                     continue;
@@ -686,8 +656,7 @@ void pg::INTSET(Ptr a, Ptr b, int keep)
             }
             const std::vector<std::int32_t> mine = members_of(to, c);
             std::vector<std::int32_t> common;
-            std::set_intersection(mine.begin(), mine.end(), theirs.begin(), theirs.end(),
-                                  std::back_inserter(common));
+            std::set_intersection(mine.begin(), mine.end(), theirs.begin(), theirs.end(), std::back_inserter(common));
             // The group becomes the explicit group of the common members.
             SLTGRP(to, c);
             drop_members(to);

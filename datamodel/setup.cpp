@@ -40,10 +40,7 @@ void refuse_foreign_file(int& ierr)
 
 // Defines a data-type in mode 1 (it must be new) with a length word and an
 // own pointer.
-void define_new(DataType type, int keys, int& ierr)
-{
-    dorvel::NEWTYP(pg::number(type), 1, 1, 1, 0, 0, keys, 0, ierr);
-}
+void define_new(DataType type, int keys, int& ierr) { dorvel::NEWTYP(pg::number(type), 1, 1, 1, 0, 0, keys, 0, ierr); }
 
 void create_file(int unit, int backup, std::string& program, int& version, int& ierr)
 {
@@ -68,8 +65,7 @@ void create_file(int unit, int backup, std::string& program, int& version, int& 
     if ((ierr = pg::make_current(record)) != 0)
         return pg::PGERRX(ierr, "NPGFIL");
     for (auto [type, keys] : {std::pair{DataType::Header, 0}, std::pair{DataType::Auxiliary, 1},
-                              std::pair{DataType::Prototype, 1},
-                              std::pair{DataType::ActualSuperelement, 1}}) {
+                              std::pair{DataType::Prototype, 1}, std::pair{DataType::ActualSuperelement, 1}}) {
         define_new(type, keys, ierr);
         if (ierr != 0)
             return pg::PGERRX(ierr, "NPGFIL");
@@ -119,10 +115,8 @@ void check_file(std::string& program, int& version, int& ierr)
     if (pg::make_current(pg::kAdministrationRecord) != 0)
         return refuse_foreign_file(ierr);
     int missing = 1, length_word = 0, own_pointer = 0, links = 0, tree = 0, keys = 0, status = 0;
-    dorvel::INQTYP(pg::number(DataType::Header), missing, length_word, own_pointer, links, tree,
-                   keys, status);
-    if (status != 0 || missing != 0 || length_word == 0 || own_pointer == 0 || links != 0 ||
-        keys != 0)
+    dorvel::INQTYP(pg::number(DataType::Header), missing, length_word, own_pointer, links, tree, keys, status);
+    if (status != 0 || missing != 0 || length_word == 0 || own_pointer == 0 || links != 0 || keys != 0)
         return refuse_model_file(0, ierr);
     const Ptr header = pg::header_instance();
     if (header.is_none())
@@ -141,8 +135,7 @@ void check_file(std::string& program, int& version, int& ierr)
 
 }  // namespace
 
-void pg::NPGFIL(int iunit, int backup, int new_file, std::string& program, int& version,
-                int& ierr)
+void pg::NPGFIL(int iunit, int backup, int new_file, std::string& program, int& version, int& ierr)
 {
     ierr = 0;
     State& s = state();

@@ -35,15 +35,9 @@ constexpr DataType kAsu = DataType::ActualSuperelement;
 
 // --- Words ---------------------------------------------------------------------
 
-std::int32_t get_word(DataType type, Ptr instance, int word)
-{
-    return pg::View(type, instance).geti(word);
-}
+std::int32_t get_word(DataType type, Ptr instance, int word) { return pg::View(type, instance).geti(word); }
 
-void put_word(DataType type, Ptr instance, int word, std::int32_t value)
-{
-    pg::View(type, instance).puti(word, value);
-}
+void put_word(DataType type, Ptr instance, int word, std::int32_t value) { pg::View(type, instance).puti(word, value); }
 
 void get_reals(DataType type, Ptr instance, int word, std::span<float> values)
 {
@@ -59,29 +53,16 @@ void put_reals(DataType type, Ptr instance, int word, std::span<const float> val
         view.putr(word + static_cast<int>(i), values[i]);
 }
 
-int instance_length(DataType type, Ptr instance)
-{
-    return pg::View(type, instance).length();
-}
+int instance_length(DataType type, Ptr instance) { return pg::View(type, instance).length(); }
 
-Ptr link(Ptr node, int word)
-{
-    return Ptr(get_word(kAsu, node, word));
-}
+Ptr link(Ptr node, int word) { return Ptr(get_word(kAsu, node, word)); }
 
-void set_link(Ptr node, int word, Ptr target)
-{
-    put_word(kAsu, node, word, target.value);
-}
+void set_link(Ptr node, int word, Ptr target) { put_word(kAsu, node, word, target.value); }
 
-std::int32_t word_of(Ptr node, int word)
-{
-    return get_word(kAsu, node, word);
-}
+std::int32_t word_of(Ptr node, int word) { return get_word(kAsu, node, word); }
 
 // A put/get message with its integer fields, then the stop.
-[[noreturn]] void stop(int msgnum, std::initializer_list<std::int32_t> fields,
-                       std::string_view routine)
+[[noreturn]] void stop(int msgnum, std::initializer_list<std::int32_t> fields, std::string_view routine)
 {
     pg::SPGMSG(msgnum);
     for (std::int32_t field : fields)
@@ -102,14 +83,12 @@ void select_directory(int record, std::string_view routine)
 
 Ptr preorder_next(Ptr node)
 {
-    return Ptr(dorvel::GPTPRE(pg::number(kAsu), asu::Back, asu::FirstChild, asu::NextSibling,
-                              node.value));
+    return Ptr(dorvel::GPTPRE(pg::number(kAsu), asu::Back, asu::FirstChild, asu::NextSibling, node.value));
 }
 
 Ptr preorder_skip(Ptr node)
 {
-    return Ptr(dorvel::GPTSKP(pg::number(kAsu), asu::Back, asu::FirstChild, asu::NextSibling,
-                              node.value));
+    return Ptr(dorvel::GPTSKP(pg::number(kAsu), asu::Back, asu::FirstChild, asu::NextSibling, node.value));
 }
 
 void delete_subtree(Ptr node)
@@ -157,10 +136,7 @@ int count_occurrences(std::int32_t type, Ptr& last)
     return count;
 }
 
-Ptr root_node()
-{
-    return find_by_key(kAsu, 0, asu::Index, 1);
-}
+Ptr root_node() { return find_by_key(kAsu, 0, asu::Index, 1); }
 
 // The parent: back links are followed until a node whose first child is the
 // node just left. A back link that names neither way is a broken tree.
@@ -185,8 +161,7 @@ struct Children {
 Children children_of(Ptr parent)
 {
     Children c;
-    for (Ptr child = link(parent, asu::FirstChild); !child.is_none();
-         child = link(child, asu::NextSibling)) {
+    for (Ptr child = link(parent, asu::FirstChild); !child.is_none(); child = link(child, asu::NextSibling)) {
         ++c.count;
         c.last = child;
     }
@@ -199,8 +174,8 @@ void append_child(Ptr parent, Ptr node, const Children& before)
     set_link(node, asu::Back, before.last.is_none() ? parent : before.last);
     set_link(node, asu::NextSibling, Ptr::none());
     put_word(kAsu, node, asu::Position, before.count + 1);
-    set_link(before.last.is_none() ? parent : before.last,
-             before.last.is_none() ? asu::FirstChild : asu::NextSibling, node);
+    set_link(before.last.is_none() ? parent : before.last, before.last.is_none() ? asu::FirstChild : asu::NextSibling,
+             node);
 }
 
 struct Unlinked {
@@ -238,8 +213,7 @@ Unlinked unlink(Ptr node, std::string_view routine)
 int highest_child_level(Ptr node)
 {
     int highest = 0;
-    for (Ptr child = link(node, asu::FirstChild); !child.is_none();
-         child = link(child, asu::NextSibling))
+    for (Ptr child = link(node, asu::FirstChild); !child.is_none(); child = link(child, asu::NextSibling))
         highest = std::max(highest, word_of(child, asu::Level));
     return highest;
 }
@@ -249,8 +223,7 @@ int highest_child_level(Ptr node)
 void update_levels(int mode, Ptr node)
 {
     put_word(kAsu, node, asu::Level, 1 + highest_child_level(node));
-    for (Ptr parent = parent_of(node, "UPDASU"); !parent.is_none();
-         parent = parent_of(parent, "UPDASU")) {
+    for (Ptr parent = parent_of(node, "UPDASU"); !parent.is_none(); parent = parent_of(parent, "UPDASU")) {
         const int level = 1 + highest_child_level(parent);
         const int stored = word_of(parent, asu::Level);
         if (level == stored)
@@ -342,8 +315,8 @@ Ptr copy_subtree(Ptr parent, const Children& before, Ptr source, CopyRecord& rec
 
 // NEWASU and NW2ASU: a new occurrence of `type` under the one occurrence of
 // `parent_type` (0: the root).
-void new_occurrence(std::int32_t parent_type, std::int32_t type, std::int32_t& instance,
-                    int index, int& ierr, std::string_view routine)
+void new_occurrence(std::int32_t parent_type, std::int32_t type, std::int32_t& instance, int index, int& ierr,
+                    std::string_view routine)
 {
     ierr = 0;
     pg::AdministrationScope admin(routine);
@@ -403,10 +376,7 @@ void new_occurrence(std::int32_t parent_type, std::int32_t type, std::int32_t& i
 
 // --- Prototypes ---------------------------------------------------------------
 
-Ptr find_prototype(std::int32_t type, std::int32_t index)
-{
-    return find_by_key(kPrototype, type, proto::Index, index);
-}
+Ptr find_prototype(std::int32_t type, std::int32_t index) { return find_by_key(kPrototype, type, proto::Index, index); }
 
 Ptr existing_prototype(std::int32_t type, std::int32_t index, std::string_view routine)
 {
@@ -425,8 +395,7 @@ Ptr existing_occurrence(std::int32_t type, std::int32_t index, std::string_view 
 }
 
 // Put/get message -21 "ILLEGAL VALUE OF <field> = <value>" and the stop.
-[[noreturn]] void stop_out_of_range(std::string_view field, std::int32_t value,
-                                    std::string_view routine)
+[[noreturn]] void stop_out_of_range(std::string_view field, std::int32_t value, std::string_view routine)
 {
     pg::SPGMSG(-21);
     zantip::MSGTXT(field);
@@ -437,6 +406,7 @@ Ptr existing_occurrence(std::int32_t type, std::int32_t index, std::string_view 
 int asu_data_word(int code, std::string_view routine)
 {
     switch (code) {
+    // clang-format off
     case 204: return asu::Type;
     case 205: return asu::Index;
     case 311: return asu::Position;
@@ -444,6 +414,7 @@ int asu_data_word(int code, std::string_view routine)
     case 313: return asu::Origin;
     case 314: return asu::Tag;
     default: pg::stop_illegal_value("LIDATA", code, routine);
+        // clang-format on
     }
 }
 
@@ -601,15 +572,14 @@ void pg::GSELNO(int ISELSQ, std::int32_t& ISUTP, std::int32_t& ISUIN, int& IERR)
     admin.restore();
 }
 
-void pg::GCOSEL(std::int32_t ISUTP, std::int32_t ISUIN, std::span<float, 3> minimum,
-                std::span<float, 3> maximum, int& found, int& IERR)
+void pg::GCOSEL(std::int32_t ISUTP, std::int32_t ISUIN, std::span<float, 3> minimum, std::span<float, 3> maximum,
+                int& found, int& IERR)
 {
     IERR = 0;
     found = 0;
     AdministrationScope admin("GCOSEL");
     const Ptr p = find_prototype(ISUTP, ISUIN);
-    if (p.is_none() || instance_length(kPrototype, p) < proto::Size ||
-        get_word(kPrototype, p, proto::BoxFlag) != 1) {
+    if (p.is_none() || instance_length(kPrototype, p) < proto::Size || get_word(kPrototype, p, proto::BoxFlag) != 1) {
         admin.restore();
         return;
     }
@@ -619,8 +589,8 @@ void pg::GCOSEL(std::int32_t ISUTP, std::int32_t ISUIN, std::span<float, 3> mini
     admin.restore();
 }
 
-void pg::PCOSEL(std::int32_t ISUTP, std::int32_t ISUIN, int replace,
-                std::span<const float, 3> minimum, std::span<const float, 3> maximum, int& IERR)
+void pg::PCOSEL(std::int32_t ISUTP, std::int32_t ISUIN, int replace, std::span<const float, 3> minimum,
+                std::span<const float, 3> maximum, int& IERR)
 {
     IERR = 0;
     AdministrationScope admin("PCOSEL");
@@ -658,8 +628,7 @@ void pg::NEWASU(std::int32_t PISUTP, std::int32_t ISUTP, std::int32_t& ISUIN, in
     new_occurrence(PISUTP, ISUTP, ISUIN, 0, IERR, "NEWASU");
 }
 
-void pg::NW2ASU(std::int32_t PISUTP, std::int32_t ISUTP, std::int32_t& ISUIN, int index,
-                int& IERR)
+void pg::NW2ASU(std::int32_t PISUTP, std::int32_t ISUTP, std::int32_t& ISUIN, int index, int& IERR)
 {
     new_occurrence(PISUTP, ISUTP, ISUIN, index, IERR, "NW2ASU");
 }
@@ -815,10 +784,7 @@ void pg::SPRASU(Ptr IPASU, Ptr& next, int& IERR)
     admin.restore();
 }
 
-void pg::PARASI(Ptr IPASU, Ptr& parent)
-{
-    parent = parent_of(IPASU, "PARASU");
-}
+void pg::PARASI(Ptr IPASU, Ptr& parent) { parent = parent_of(IPASU, "PARASU"); }
 
 void pg::PARASU(Ptr IPASU, Ptr& parent, int& IERR)
 {
@@ -828,8 +794,8 @@ void pg::PARASU(Ptr IPASU, Ptr& parent, int& IERR)
     admin.restore();
 }
 
-void pg::REFASU(int direction, std::int32_t ISUTP, std::int32_t ISUIN, std::int32_t ISUTPF,
-                std::int32_t& ISUINF, std::int32_t& instance, int& IERR)
+void pg::REFASU(int direction, std::int32_t ISUTP, std::int32_t ISUIN, std::int32_t ISUTPF, std::int32_t& ISUINF,
+                std::int32_t& instance, int& IERR)
 {
     IERR = 0;
     AdministrationScope admin("REFASU");

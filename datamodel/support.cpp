@@ -20,8 +20,7 @@ void pg::stop_not_in_this_program(std::string_view routine)
     zantip::SYSERR(routine);
 }
 
-void pg::stop_illegal_value_wide(std::string_view what, std::int32_t value,
-                                 std::string_view routine)
+void pg::stop_illegal_value_wide(std::string_view what, std::int32_t value, std::string_view routine)
 {
     SPGMSG(-21);
     zantip::MSGTXT(what);
@@ -37,10 +36,7 @@ pg::View::View(DataType type, Ptr instance)
     dorvel::FIXBUF(index_, std::max(length_, 1));
 }
 
-pg::View::~View()
-{
-    dorvel::RELBUF(index_, std::max(length_, 1));
-}
+pg::View::~View() { dorvel::RELBUF(index_, std::max(length_, 1)); }
 
 std::int32_t pg::View::geti(int word) const
 {
@@ -70,20 +66,11 @@ std::string pg::View::gettext(int word, int characters) const
     return text;
 }
 
-void pg::View::puti(int word, std::int32_t value)
-{
-    dorvel::PUINVA(index_, word, length_, value);
-}
+void pg::View::puti(int word, std::int32_t value) { dorvel::PUINVA(index_, word, length_, value); }
 
-void pg::View::putr(int word, float value)
-{
-    dorvel::PUREVA(index_, word, length_, value);
-}
+void pg::View::putr(int word, float value) { dorvel::PUREVA(index_, word, length_, value); }
 
-void pg::View::putp(int word, Ptr value)
-{
-    dorvel::PUI4VA(index_, word, length_, value.value);
-}
+void pg::View::putp(int word, Ptr value) { dorvel::PUI4VA(index_, word, length_, value.value); }
 
 void pg::View::puttext(int word, std::string_view text, int characters)
 {
@@ -119,10 +106,7 @@ pg::AdministrationScope::~AdministrationScope()
         make_current(state().current_directory);
 }
 
-pg::Ptr pg::header_instance()
-{
-    return Ptr(dorvel::GPTNXT(number(DataType::Header), 1));
-}
+pg::Ptr pg::header_instance() { return Ptr(dorvel::GPTNXT(number(DataType::Header), 1)); }
 
 // --- Data-types ------------------------------------------------------------------------
 
@@ -133,10 +117,7 @@ int pg::define_type(DataType type, bool links, int keys)
     return ierr;
 }
 
-int pg::define_btree_type(DataType type)
-{
-    return define_type(type, false, 0);
-}
+int pg::define_btree_type(DataType type) { return define_type(type, false, 0); }
 
 void pg::require_known_length(const View& words, std::string_view routine)
 {

@@ -15,8 +15,7 @@ namespace pg {
 // Put/get message -12 "ILLEGAL VALUE OF <what> = <value>" and the system-error
 // stop with the routine's name: the stop for an item code, slot number or
 // index that a routine does not accept.
-[[noreturn]] void stop_illegal_value(std::string_view what, std::int32_t value,
-                                     std::string_view routine);
+[[noreturn]] void stop_illegal_value(std::string_view what, std::int32_t value, std::string_view routine);
 
 // Put/get message -116 (the routine was missing when this program was
 // linked) and the system-error stop: data of other programs of the family,
@@ -25,8 +24,7 @@ namespace pg {
 
 // Put/get message -21 "ILLEGAL VALUE OF <what> = <value>" (fields of eight
 // characters) and the system-error stop with the routine's name.
-[[noreturn]] void stop_illegal_value_wide(std::string_view what, std::int32_t value,
-                                          std::string_view routine);
+[[noreturn]] void stop_illegal_value_wide(std::string_view what, std::int32_t value, std::string_view routine);
 
 // --- Tag words ------------------------------------------------------------------
 
@@ -52,8 +50,8 @@ constexpr std::int32_t with_tag_digit(std::int32_t tag, int n, int digit)
 
 // PUTBTR that tells whether the entry went in: false when a split could not
 // make its nodes (the directory is full) and the insertion was dropped.
-bool put_btree_entry(DataType type, Ptr root, std::span<const std::int32_t> key,
-                     std::span<const std::int32_t> integers, std::span<const float> reals);
+bool put_btree_entry(DataType type, Ptr root, std::span<const std::int32_t> key, std::span<const std::int32_t> integers,
+                     std::span<const float> reals);
 
 // --- Node-coordinate upkeep -------------------------------------------------------
 

@@ -35,8 +35,7 @@ void put_matrix(pg::View& words, std::span<const float, 12> matrix)
 
 void pg::NEWTRN(std::int32_t number, std::span<const float, 12> matrix, Ptr& pointer, int& ierr)
 {
-    pointer = numbered::create(kTransformation, number, trn::Size, kDuplicateTransformation,
-                               "NEWTRN", ierr);
+    pointer = numbered::create(kTransformation, number, trn::Size, kDuplicateTransformation, "NEWTRN", ierr);
     if (pointer.is_none())
         return;
     {
@@ -69,15 +68,9 @@ void pg::GTRNDT(Ptr pointer, std::int32_t& number, std::span<float, 12> matrix)
         matrix[static_cast<std::size_t>(i)] = words.getr(trn::Matrix + i);
 }
 
-void pg::PTRNKD(Ptr pointer, std::int32_t kind)
-{
-    View(kTransformation, pointer).puti(trn::Kind, kind);
-}
+void pg::PTRNKD(Ptr pointer, std::int32_t kind) { View(kTransformation, pointer).puti(trn::Kind, kind); }
 
-void pg::GTRNKD(Ptr pointer, std::int32_t& kind)
-{
-    kind = View(kTransformation, pointer).geti(trn::Kind);
-}
+void pg::GTRNKD(Ptr pointer, std::int32_t& kind) { kind = View(kTransformation, pointer).geti(trn::Kind); }
 
 void pg::PTRNIP(Ptr pointer, int code, Ptr value)
 {
@@ -91,27 +84,12 @@ void pg::GTRNIP(Ptr pointer, int code, Ptr& value)
     value = View(kTransformation, pointer).getp(word);
 }
 
-void pg::GTRNI2(Ptr pointer, int code, Ptr& value)
-{
-    GTRNIP(pointer, code, value);
-}
+void pg::GTRNI2(Ptr pointer, int code, Ptr& value) { GTRNIP(pointer, code, value); }
 
-void pg::GIPTRN(std::int32_t number, Ptr& pointer)
-{
-    pointer = numbered::find(kTransformation, number);
-}
+void pg::GIPTRN(std::int32_t number, Ptr& pointer) { pointer = numbered::find(kTransformation, number); }
 
-void pg::GNTTRN(std::int32_t n, Ptr& pointer)
-{
-    pointer = numbered::nth(kTransformation, n);
-}
+void pg::GNTTRN(std::int32_t n, Ptr& pointer) { pointer = numbered::nth(kTransformation, n); }
 
-void pg::CNTTRN(int& count)
-{
-    count = numbered::count(kTransformation);
-}
+void pg::CNTTRN(int& count) { count = numbered::count(kTransformation); }
 
-void pg::DELTRN(Ptr pointer)
-{
-    dorvel::DELDAT(number(kTransformation), pointer.value);
-}
+void pg::DELTRN(Ptr pointer) { dorvel::DELDAT(number(kTransformation), pointer.value); }

@@ -55,23 +55,40 @@ void pg::NTPALL(int& ierr)
 {
     ierr = 0;
     NTPBND(ierr);
-    if (ierr == 0) NTPDEP(ierr);
-    if (ierr == 0) NTPECC(ierr);
-    if (ierr == 0) NTPEL(ierr);
-    if (ierr == 0) NTPHNG(ierr);
-    if (ierr == 0) NTPLOD(ierr);
-    if (ierr == 0) NTPMAT(ierr);
-    if (ierr == 0) NTPNOD(ierr);
-    if (ierr == 0) NTPSCT(ierr);
-    if (ierr == 0) NTPTRN(ierr);
-    if (ierr == 0) NTPARR(DataType::VirtualArrayPage, ierr);
-    if (ierr == 0) NTPGSW(ierr);
-    if (ierr == 0) NTPNAM(ierr);
-    if (ierr == 0) NTPDES(ierr);
-    if (ierr == 0) NTPSET(ierr);
-    if (ierr == 0) NTPBLB(ierr);
-    if (ierr == 0) NTPSOC(ierr);
-    if (ierr == 0) NTPIEQ(ierr);
+    if (ierr == 0)
+        NTPDEP(ierr);
+    if (ierr == 0)
+        NTPECC(ierr);
+    if (ierr == 0)
+        NTPEL(ierr);
+    if (ierr == 0)
+        NTPHNG(ierr);
+    if (ierr == 0)
+        NTPLOD(ierr);
+    if (ierr == 0)
+        NTPMAT(ierr);
+    if (ierr == 0)
+        NTPNOD(ierr);
+    if (ierr == 0)
+        NTPSCT(ierr);
+    if (ierr == 0)
+        NTPTRN(ierr);
+    if (ierr == 0)
+        NTPARR(DataType::VirtualArrayPage, ierr);
+    if (ierr == 0)
+        NTPGSW(ierr);
+    if (ierr == 0)
+        NTPNAM(ierr);
+    if (ierr == 0)
+        NTPDES(ierr);
+    if (ierr == 0)
+        NTPSET(ierr);
+    if (ierr == 0)
+        NTPBLB(ierr);
+    if (ierr == 0)
+        NTPSOC(ierr);
+    if (ierr == 0)
+        NTPIEQ(ierr);
 }
 
 void pg::NTPBND(int& ierr) { finish(define_all({{DataType::BoundaryCondition, true, 1}}), "NTPBND", ierr); }
@@ -86,10 +103,7 @@ void pg::NTPBLB(int& ierr) { finish(define_all({{DataType::CompositeCompanion, t
 void pg::NTPSOC(int& ierr) { finish(define_all({{DataType::IncludedLocation, false, 0}}), "NTPSOC", ierr); }
 void pg::NTPIEQ(int& ierr) { finish(define_all({{DataType::NodeInequality, false, 0}}), "NTPIEQ", ierr); }
 
-void pg::NTPARR(DataType type, int& ierr)
-{
-    finish(define_all({{type, false, 0}}), "NTPARR", ierr);
-}
+void pg::NTPARR(DataType type, int& ierr) { finish(define_all({{type, false, 0}}), "NTPARR", ierr); }
 
 void pg::NTPEL(int& ierr)
 {
@@ -163,10 +177,7 @@ void pg::NTPSET(int& ierr)
     finish(status, "NTPSET", ierr);
 }
 
-void pg::NTPBTR(DataType type)
-{
-    define_btree_type(type);
-}
+void pg::NTPBTR(DataType type) { define_btree_type(type); }
 
 void pg::NEWBTR(DataType type, Ptr& root, int k, int a, int b)
 {
@@ -187,4 +198,3 @@ void pg::NEWBTR(DataType type, Ptr& root, int k, int a, int b)
     words.puti(t::IntegerWords, a);
     words.puti(t::RealWords, b);
 }
-

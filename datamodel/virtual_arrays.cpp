@@ -25,10 +25,7 @@ namespace page = pg::layout::array_page;
 
 enum class Walk { Get, Put };
 
-ArraySlot& slot_of(int slot)
-{
-    return pg::state().arrays[static_cast<std::size_t>(slot - 1)];
-}
+ArraySlot& slot_of(int slot) { return pg::state().arrays[static_cast<std::size_t>(slot - 1)]; }
 
 // A slot number outside the table or of a closed slot is a programming
 // error of the caller.
@@ -78,15 +75,11 @@ std::int64_t page_end(const ArraySlot& s)
     return static_cast<std::int64_t>(s.first) + static_cast<std::int64_t>(s.span) * s.entries;
 }
 
-bool covers(const ArraySlot& s, int index)
-{
-    return index >= s.first && index < page_end(s);
-}
+bool covers(const ArraySlot& s, int index) { return index >= s.first && index < page_end(s); }
 
 // A new page (first index, span), its entries set to `empty`, made current.
 // Returns false with the store's status when the page cannot be made.
-bool new_page(ArraySlot& s, std::int32_t first, std::int32_t span, std::int32_t empty,
-              std::string_view routine, int& ierr)
+bool new_page(ArraySlot& s, std::int32_t first, std::int32_t span, std::int32_t empty, std::string_view routine, int& ierr)
 {
     ierr = 0;
     const int pointer = dorvel::NEWDAT(s.page_type, s.entries + page::Entries, ierr);
@@ -111,8 +104,7 @@ bool new_page(ArraySlot& s, std::int32_t first, std::int32_t span, std::int32_t 
 // walk finds nothing where no page exists; a put walk grows the root and
 // makes the missing pages, their entries set to `empty`. Returns whether
 // the data page is now current; on a store failure ierr holds its status.
-bool PAGARR(ArraySlot& s, int index, Walk walk, std::int32_t empty, std::string_view routine,
-            int& ierr)
+bool PAGARR(ArraySlot& s, int index, Walk walk, std::int32_t empty, std::string_view routine, int& ierr)
 {
     ierr = 0;
     pin(s, s.root);
@@ -149,8 +141,7 @@ bool PAGARR(ArraySlot& s, int index, Walk walk, std::int32_t empty, std::string_
         dorvel::FIXBUF(parent_index, parent_length);
         const std::int32_t first = s.first + j * s.span;
         const std::int32_t span = s.span / s.entries;
-        const bool made =
-            new_page(s, first, span, span == 1 ? empty : dorvel::kNoPointer, routine, ierr);
+        const bool made = new_page(s, first, span, span == 1 ? empty : dorvel::kNoPointer, routine, ierr);
         if (made)
             dorvel::PUINVA(parent_index, page::Entries + j, parent_length, s.page.value);
         dorvel::RELBUF(parent_index, parent_length);
@@ -177,8 +168,7 @@ std::int32_t get(int slot, int index, std::int32_t empty, std::string_view routi
 }
 
 // Common path of the put routines.
-void put(int slot, int index, std::int32_t value, std::int32_t empty, std::string_view routine,
-         int& ierr)
+void put(int slot, int index, std::int32_t value, std::int32_t empty, std::string_view routine, int& ierr)
 {
     ierr = 0;
     ArraySlot& s = open_slot(slot, routine);
@@ -197,8 +187,7 @@ void put(int slot, int index, std::int32_t value, std::int32_t empty, std::strin
 
 // Every page below `p` (of span `span`), by height: the pages of height h
 // go into by_height[h] in ascending first index.
-void collect_pages(const ArraySlot& s, Ptr p, std::int32_t span,
-                   std::vector<std::vector<Ptr>>& by_height, int height)
+void collect_pages(const ArraySlot& s, Ptr p, std::int32_t span, std::vector<std::vector<Ptr>>& by_height, int height)
 {
     if (span == 1)
         return;
@@ -220,8 +209,7 @@ void pg::FIXARR(int page_type, Ptr root, int& slot, int& ierr)
 {
     ierr = 0;
     auto& slots = state().arrays;
-    const auto free = std::find_if(slots.begin(), slots.end(),
-                                   [](const ArraySlot& s) { return !s.in_use; });
+    const auto free = std::find_if(slots.begin(), slots.end(), [](const ArraySlot& s) { return !s.in_use; });
     if (free == slots.end()) {
         zantip::MSGPUT("MAX NUMBER OF VIRTUAL ARRAYS EXEEDED");
         zantip::SYSERR("FIXARR");
@@ -286,20 +274,11 @@ void pg::DELARR(int slot, int& ierr)
     s = ArraySlot{};
 }
 
-void pg::GEIARR(int slot, int index, std::int32_t& value)
-{
-    value = get(slot, index, 0, "GEIARR");
-}
+void pg::GEIARR(int slot, int index, std::int32_t& value) { value = get(slot, index, 0, "GEIARR"); }
 
-void pg::GEPARR(int slot, int index, Ptr& value)
-{
-    value = Ptr(get(slot, index, dorvel::kNoPointer, "GEPARR"));
-}
+void pg::GEPARR(int slot, int index, Ptr& value) { value = Ptr(get(slot, index, dorvel::kNoPointer, "GEPARR")); }
 
-void pg::PUIARR(int slot, int index, std::int32_t value, int& ierr)
-{
-    put(slot, index, value, 0, "PUIARR", ierr);
-}
+void pg::PUIARR(int slot, int index, std::int32_t value, int& ierr) { put(slot, index, value, 0, "PUIARR", ierr); }
 
 void pg::PUPARR(int slot, int index, Ptr value, int& ierr)
 {

@@ -19,8 +19,7 @@ std::optional<std::string> platform::environment(const std::string& name)
 bool platform::is_executable_file(const std::string& path)
 {
     struct stat info {};
-    return !path.empty() && stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-           access(path.c_str(), X_OK) == 0;
+    return !path.empty() && stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
 std::string platform::computer_name()
@@ -37,7 +36,7 @@ std::string platform::computer_name()
 std::string platform::user_name()
 {
     std::vector<char> buffer(16384);
-    passwd entry {};
+    passwd entry{};
     passwd* found = nullptr;
     if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
         found->pw_name != nullptr && found->pw_name[0] != '\0')
@@ -71,13 +70,12 @@ std::string platform::os_version_text_of(std::string_view release)
             break;
         ++i;
     }
-    return "Linux " + std::to_string(parts[0]) + "." + std::to_string(parts[1]) + " [" +
-           std::to_string(parts[2]) + "]";
+    return "Linux " + std::to_string(parts[0]) + "." + std::to_string(parts[1]) + " [" + std::to_string(parts[2]) + "]";
 }
 
 int platform::processor_type()
 {
-    utsname names {};
+    utsname names{};
     if (uname(&names) != 0)
         return 0;
     return processor_type_of(names.machine);
@@ -85,20 +83,17 @@ int platform::processor_type()
 
 std::string platform::os_version_text()
 {
-    utsname names {};
+    utsname names{};
     if (uname(&names) != 0)
         return os_version_text_of("");
     return os_version_text_of(names.release);
 }
 
-std::int64_t platform::wall_clock_seconds()
-{
-    return static_cast<std::int64_t>(std::time(nullptr));
-}
+std::int64_t platform::wall_clock_seconds() { return static_cast<std::int64_t>(std::time(nullptr)); }
 
 double platform::cpu_seconds()
 {
-    timespec used {};
+    timespec used{};
     if (clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used) != 0)
         return 0.0;
     return static_cast<double>(used.tv_sec) + static_cast<double>(used.tv_nsec) * 1e-9;

@@ -16,10 +16,7 @@ std::string_view trim(std::string_view text)
     return text.substr(first, last - first + 1);
 }
 
-char upper(char c)
-{
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
+char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool equal_ignoring_case(std::string_view a, std::string_view b)
 {
@@ -39,8 +36,7 @@ bool is_regular_file(const std::string& path)
 
 }  // namespace
 
-std::optional<std::string> platform::ini_read(const std::string& path, std::string_view section,
-                                              std::string_view key)
+std::optional<std::string> platform::ini_read(const std::string& path, std::string_view section, std::string_view key)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in)

@@ -50,20 +50,11 @@ platform::TextWindow* window_of(platform::TextWindowKind kind)
 
 }  // namespace
 
-void platform::install_shell(std::unique_ptr<ShellUi> form)
-{
-    state().form = std::move(form);
-}
+void platform::install_shell(std::unique_ptr<ShellUi> form) { state().form = std::move(form); }
 
-platform::ShellUi& platform::shell()
-{
-    return form();
-}
+platform::ShellUi& platform::shell() { return form(); }
 
-void platform::set_windowed_form_factory(WindowedFormFactory factory)
-{
-    state().windowed_factory = std::move(factory);
-}
+void platform::set_windowed_form_factory(WindowedFormFactory factory) { state().windowed_factory = std::move(factory); }
 
 std::unique_ptr<platform::ShellUi> platform::open_windowed_form(std::string_view program)
 {
@@ -197,8 +188,8 @@ void platform::HardcopyText(const TextWindow* window, std::string_view text)
     const std::vector<std::string> lines = hardcopy_lines(text);
     if (lines.empty())
         return;
-    const std::string_view document =
-        window != nullptr && !window->name.empty() ? std::string_view(window->name) : "Hardcopy";
+    const std::string_view document = window != nullptr && !window->name.empty() ? std::string_view(window->name)
+                                                                                 : "Hardcopy";
     if (!form().hardcopy(document, lines))
         ShowMsgBox(kBoxWarning, "No default printer: the text was not printed");
 }
@@ -214,30 +205,15 @@ int platform::QueryAbortRequest()
     return form().ask_yes_no(kAbortCaption, kAbortQuestion) ? 1 : 0;
 }
 
-void platform::RaiseAbortRequest()
-{
-    state().abort_raised = true;
-}
+void platform::RaiseAbortRequest() { state().abort_raised = true; }
 
-void platform::StartPrintReport()
-{
-    state().print_stopped = false;
-}
+void platform::StartPrintReport() { state().print_stopped = false; }
 
-bool platform::PrintOutputStopped()
-{
-    return state().print_stopped;
-}
+bool platform::PrintOutputStopped() { return state().print_stopped; }
 
-platform::WindowContext* platform::WindowSystemContext()
-{
-    return form().window_context();
-}
+platform::WindowContext* platform::WindowSystemContext() { return form().window_context(); }
 
-platform::TextWindow* platform::FindTextWindow(TextWindowKind kind)
-{
-    return window_of(kind);
-}
+platform::TextWindow* platform::FindTextWindow(TextWindowKind kind) { return window_of(kind); }
 
 void platform::PressTextButton(TextWindowKind kind, std::size_t index, std::string_view selection)
 {
@@ -273,7 +249,4 @@ void platform::TextWindowClosed(TextWindowKind kind, Rect where)
     window->text.clear();
 }
 
-void platform::reset_shell_for_tests()
-{
-    state() = ShellState{};
-}
+void platform::reset_shell_for_tests() { state() = ShellState{}; }

@@ -105,12 +105,12 @@ public:
 
     // Text windows. A form without them gets screen reports line by line.
     virtual bool has_text_windows() const = 0;
-    virtual void create_frame(TextWindow& window) = 0;        // hidden, at window.saved, empty
-    virtual void update_frame(const TextWindow& window) = 0;  // show, last line in view
-    virtual void restore_frame(const TextWindow& window) = 0; // un-minimise
-    virtual Size frame_size(const TextWindow& window) = 0;    // frame around columns x rows
+    virtual void create_frame(TextWindow& window) = 0;         // hidden, at window.saved, empty
+    virtual void update_frame(const TextWindow& window) = 0;   // show, last line in view
+    virtual void restore_frame(const TextWindow& window) = 0;  // un-minimise
+    virtual Size frame_size(const TextWindow& window) = 0;     // frame around columns x rows
     virtual void move_frame(const TextWindow& window, Rect where) = 0;
-    virtual void screen_report(std::string_view line) = 0;    // a print line, no window
+    virtual void screen_report(std::string_view line) = 0;  // a print line, no window
 
     // Boxes: never owned, one OK button.
     virtual void beep(int hertz, int milliseconds) = 0;
@@ -118,8 +118,8 @@ public:
     virtual bool ask_yes_no(std::string_view caption, std::string_view question) = 0;
 
     // Events and the abort request.
-    virtual void pump_events() = 0;          // serve pending window events; throttled by the form
-    virtual bool take_abort_request() = 0;   // true once per request; clears it
+    virtual void pump_events() = 0;         // serve pending window events; throttled by the form
+    virtual bool take_abort_request() = 0;  // true once per request; clears it
 
     // Hardcopy on the default printer: false when there is none.
     virtual bool hardcopy(std::string_view document, std::span<const std::string> lines) = 0;
@@ -130,11 +130,11 @@ public:
 
 // --- The terminal form ---------------------------------------------------
 struct TerminalOptions {
-    int output_fd = 1;               // screen reports
-    int error_fd = 2;                // boxes
+    int output_fd = 1;                  // screen reports
+    int error_fd = 2;                   // boxes
     std::string tty_path = "/dev/tty";  // where an abort is confirmed
-    bool interactive = false;        // confirm an abort by asking; otherwise accept it
-    bool catch_interrupt = false;    // Ctrl+C (SIGINT) raises an abort request
+    bool interactive = false;           // confirm an abort by asking; otherwise accept it
+    bool catch_interrupt = false;       // Ctrl+C (SIGINT) raises an abort request
 };
 // The standard streams, interactive when stdin and stderr are terminals, Ctrl+C caught.
 TerminalOptions default_terminal_options();
@@ -150,12 +150,12 @@ public:
     // "box Error: <text>", "ask Abort command: <question>", "hardcopy Print <n>".
     std::vector<std::string> events;
     std::vector<std::vector<std::string>> hardcopies;  // the lines of each one printed
-    int pending_aborts = 0;              // requests take_abort_request answers
-    std::vector<bool> answers;           // answers of ask_yes_no, first first; YES when used up
-    std::function<void()> on_pump;       // runs inside pump_events (a click, say)
+    int pending_aborts = 0;                            // requests take_abort_request answers
+    std::vector<bool> answers;                         // answers of ask_yes_no, first first; YES when used up
+    std::function<void()> on_pump;                     // runs inside pump_events (a click, say)
     std::optional<Rect> desktop;
     bool printer = true;
-    Size frame{660, 140};                // every frame's size
+    Size frame{660, 140};  // every frame's size
 
     bool has_text_windows() const override { return text_windows_; }
     void create_frame(TextWindow& window) override;
@@ -196,16 +196,16 @@ void WriteMsgWin(std::string_view text);           // append one line to the mes
 int WritePrintWin(std::string_view text);          // append one line to the print window; returns 0
 int MsgWinExists(int& flag);                       // 1 when the message window is set up
 void AddTextButton(std::string_view label, std::string_view tooltip, ButtonAction action);  // for the next window
-bool CreateTextWindow(TextWindowKind kind, std::string_view name, std::string_view title,
-                      std::string_view icon, int columns, int rows);  // false when ten exist
+bool CreateTextWindow(TextWindowKind kind, std::string_view name, std::string_view title, std::string_view icon,
+                      int columns, int rows);           // false when ten exist
 void CreateTextWindows(std::string_view title_prefix);  // the message and the print window
 void ArrangeTextWindows();                              // stack them up from the desktop's bottom left
 void AppendText(TextWindow& window, std::string_view text, std::size_t limit);
 void HardcopyText(const TextWindow* window, std::string_view text);  // window may be none
-int QueryAbortRequest();                 // 1 when the user asked to abort and confirmed, else 0
-void RaiseAbortRequest();                // an abort key seen in a window outside the shell (Shift+Esc in a graphics window)
-void StartPrintReport();                 // clears the print window's stop flag
-WindowContext* WindowSystemContext();    // none without a window system
+int QueryAbortRequest();   // 1 when the user asked to abort and confirmed, else 0
+void RaiseAbortRequest();  // an abort key seen in a window outside the shell (Shift+Esc in a graphics window)
+void StartPrintReport();   // clears the print window's stop flag
+WindowContext* WindowSystemContext();  // none without a window system
 
 // Window events the windowed form hands back.
 void PressTextButton(TextWindowKind kind, std::size_t index, std::string_view selection);
@@ -218,9 +218,8 @@ std::string_view trim_window_text(std::string_view text);  // cut after the last
 std::string window_line(std::string_view text);            // trimmed, with CR LF added
 void append_text(std::string& window_text, std::string_view text, std::size_t limit);
 std::vector<std::string> hardcopy_lines(std::string_view text);  // cut at each CR; LF after it skipped
-std::vector<std::vector<std::string>> hardcopy_pages(std::span<const std::string> lines,
-                                                     int lines_per_page);
-std::string main_window_title(std::string_view program);   // "<program>: System window"
+std::vector<std::vector<std::string>> hardcopy_pages(std::span<const std::string> lines, int lines_per_page);
+std::string main_window_title(std::string_view program);  // "<program>: System window"
 Rect main_window_rect(bool line_mode, Rect desktop);
 int edit_font_points(int desktop_height, int dpi_x, int dpi_y);
 int button_font_points(int desktop_height);
@@ -228,8 +227,8 @@ struct FrameLayout {
     Rect edit;
     std::vector<Rect> buttons;  // empty when the edit area would keep fewer than 4 lines
 };
-FrameLayout layout_text_frame(Size client, int edit_line_height, int button_char_width,
-                              int button_line_height, std::span<const TextButton> buttons);
+FrameLayout layout_text_frame(Size client, int edit_line_height, int button_char_width, int button_line_height,
+                              std::span<const TextButton> buttons);
 std::vector<Rect> stack_text_windows(Rect desktop, std::span<const Size> frames);
 
 inline constexpr std::string_view kAbortCaption = "Abort command";

@@ -6,37 +6,21 @@
 
 #include <string>
 
-void platform::RecordingShell::create_frame(TextWindow& window)
-{
-    events.push_back("frame " + window.name);
-}
+void platform::RecordingShell::create_frame(TextWindow& window) { events.push_back("frame " + window.name); }
 
-void platform::RecordingShell::update_frame(const TextWindow& window)
-{
-    events.push_back("show " + window.name);
-}
+void platform::RecordingShell::update_frame(const TextWindow& window) { events.push_back("show " + window.name); }
 
-void platform::RecordingShell::restore_frame(const TextWindow& window)
-{
-    events.push_back("restore " + window.name);
-}
+void platform::RecordingShell::restore_frame(const TextWindow& window) { events.push_back("restore " + window.name); }
 
-platform::Size platform::RecordingShell::frame_size(const TextWindow&)
-{
-    return frame;
-}
+platform::Size platform::RecordingShell::frame_size(const TextWindow&) { return frame; }
 
 void platform::RecordingShell::move_frame(const TextWindow& window, Rect where)
 {
-    events.push_back("move " + window.name + ' ' + std::to_string(where.left) + ' ' +
-                     std::to_string(where.top) + ' ' + std::to_string(where.right) + ' ' +
-                     std::to_string(where.bottom));
+    events.push_back("move " + window.name + ' ' + std::to_string(where.left) + ' ' + std::to_string(where.top) + ' ' +
+                     std::to_string(where.right) + ' ' + std::to_string(where.bottom));
 }
 
-void platform::RecordingShell::screen_report(std::string_view line)
-{
-    events.push_back("report " + std::string(line));
-}
+void platform::RecordingShell::screen_report(std::string_view line) { events.push_back("report " + std::string(line)); }
 
 void platform::RecordingShell::beep(int hertz, int milliseconds)
 {
@@ -70,8 +54,7 @@ bool platform::RecordingShell::take_abort_request()
     return true;
 }
 
-bool platform::RecordingShell::hardcopy(std::string_view document,
-                                        std::span<const std::string> lines)
+bool platform::RecordingShell::hardcopy(std::string_view document, std::span<const std::string> lines)
 {
     if (!printer)
         return false;

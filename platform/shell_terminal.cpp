@@ -57,8 +57,8 @@ bool is_yes(std::string_view answer)
 {
     while (!answer.empty() && (answer.front() == ' ' || answer.front() == '\t'))
         answer.remove_prefix(1);
-    while (!answer.empty() && (answer.back() == ' ' || answer.back() == '\t' ||
-                               answer.back() == '\r' || answer.back() == '\n'))
+    while (!answer.empty() &&
+           (answer.back() == ' ' || answer.back() == '\t' || answer.back() == '\r' || answer.back() == '\n'))
         answer.remove_suffix(1);
     constexpr std::string_view yes = "YES";
     if (answer.empty() || answer.size() > yes.size())
@@ -147,8 +147,7 @@ public:
         if (!options_.interactive)
             return true;
         const int tty_in = ::open(options_.tty_path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-        const int tty_out =
-            ::open(options_.tty_path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY);
+        const int tty_out = ::open(options_.tty_path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY);
         std::string prompt(caption);
         prompt += ": ";
         prompt += question;

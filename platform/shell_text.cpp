@@ -18,11 +18,13 @@ bool is_trailing_blank(char c)
 platform::BoxStyle platform::box_style(int code)
 {
     switch (code) {
+    // clang-format off
     case kBoxInformation: return {"Information", BoxIcon::information, false};
     case kBoxWarning: return {"Warning", BoxIcon::exclamation, false};
     case kBoxError: return {"Error", BoxIcon::error, true};
     case kBoxHelp: return {"Help", BoxIcon::question, false};
     default: return {"", BoxIcon::error, false};
+        // clang-format on
     }
 }
 
@@ -92,8 +94,7 @@ std::vector<std::string> platform::hardcopy_lines(std::string_view text)
     return lines;
 }
 
-std::vector<std::vector<std::string>> platform::hardcopy_pages(std::span<const std::string> lines,
-                                                               int lines_per_page)
+std::vector<std::vector<std::string>> platform::hardcopy_pages(std::span<const std::string> lines, int lines_per_page)
 {
     const std::size_t per_page = static_cast<std::size_t>(std::max(lines_per_page, 1));
     std::vector<std::vector<std::string>> pages;
@@ -126,14 +127,10 @@ int platform::edit_font_points(int desktop_height, int dpi_x, int dpi_y)
     return desktop_height > 1024 && dpi_x == 120 && dpi_y == 120 ? 7 : 8;
 }
 
-int platform::button_font_points(int desktop_height)
-{
-    return desktop_height > 1024 ? 9 : 8;
-}
+int platform::button_font_points(int desktop_height) { return desktop_height > 1024 ? 9 : 8; }
 
-platform::FrameLayout platform::layout_text_frame(Size client, int edit_line_height,
-                                                  int button_char_width, int button_line_height,
-                                                  std::span<const TextButton> buttons)
+platform::FrameLayout platform::layout_text_frame(Size client, int edit_line_height, int button_char_width,
+                                                  int button_line_height, std::span<const TextButton> buttons)
 {
     constexpr int margin = 4;
     FrameLayout layout;

@@ -45,15 +45,15 @@ std::optional<std::string> ini_find(std::string_view name);
 
 // --- Environment and files ---------------------------------------------------
 std::optional<std::string> environment(const std::string& name);  // absent when not set
-bool is_executable_file(const std::string& path);                   // a regular file with execute access
+bool is_executable_file(const std::string& path);                 // a regular file with execute access
 
 // --- Identification ----------------------------------------------------------
-std::string computer_name();  // gethostname, at most 49 characters; empty when unknown
-std::string user_name();      // password entry of the effective user, else $USER; may be empty
-int processor_type();         // 8664 x86-64, 586 32-bit x86, 43620 64-bit ARM, 0 otherwise
+std::string computer_name();    // gethostname, at most 49 characters; empty when unknown
+std::string user_name();        // password entry of the effective user, else $USER; may be empty
+int processor_type();           // 8664 x86-64, 586 32-bit x86, 43620 64-bit ARM, 0 otherwise
 std::string os_version_text();  // "Linux <major>.<minor> [<patch>]" from uname
 
-int processor_type_of(std::string_view machine);         // the mapping above, for a uname machine text
+int processor_type_of(std::string_view machine);           // the mapping above, for a uname machine text
 std::string os_version_text_of(std::string_view release);  // the text above, for a uname release text
 
 // --- Clocks --------------------------------------------------------------------

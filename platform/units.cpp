@@ -37,19 +37,13 @@ void connect_standard_units(State& s)
 
 }  // namespace
 
-State::State()
-{
-    connect_standard_units(*this);
-}
+State::State() { connect_standard_units(*this); }
 
 namespace {
 State the_state;  // the only instance; reset_for_tests() rebuilds it
 }  // namespace
 
-State& state()
-{
-    return the_state;
-}
+State& state() { return the_state; }
 
 Unit* find_unit(int unit)
 {
@@ -115,8 +109,7 @@ ssize_t sys_read(const Unit& unit, char* bytes, std::size_t size, std::int64_t o
         return -1;
     ssize_t n;
     do {
-        n = unit.seekable ? ::pread(unit.fd, bytes, size, static_cast<off_t>(offset))
-                          : ::read(unit.fd, bytes, size);
+        n = unit.seekable ? ::pread(unit.fd, bytes, size, static_cast<off_t>(offset)) : ::read(unit.fd, bytes, size);
     } while (n < 0 && errno == EINTR);
     return n;
 }
@@ -226,10 +219,7 @@ int open_flags(const platform::OpenRequest& request, bool read_only)
     return flags;
 }
 
-char ascii_upper(char c)
-{
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
+char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 int open_scratch()
 {
@@ -262,9 +252,8 @@ int platform::resolve_letter_case(const std::string& path, std::string& found)
     std::vector<std::string> matches;
     while (const dirent* entry = ::readdir(directory)) {
         const std::string_view name = entry->d_name;
-        if (name.size() == wanted.size() && std::equal(name.begin(), name.end(), wanted.begin(), [](char a, char b) {
-                return ascii_upper(a) == ascii_upper(b);
-            }))
+        if (name.size() == wanted.size() && std::equal(name.begin(), name.end(), wanted.begin(),
+                                                       [](char a, char b) { return ascii_upper(a) == ascii_upper(b); }))
             matches.emplace_back(name);
     }
     ::closedir(directory);
@@ -278,8 +267,7 @@ int platform::resolve_letter_case(const std::string& path, std::string& found)
     std::string names;
     for (const std::string& name : matches)
         names += (names.empty() ? "" : ", ") + prefix + name;
-    std::fprintf(stderr, "%s: several files differ from it only in letter case: %s\n", path.c_str(),
-                 names.c_str());
+    std::fprintf(stderr, "%s: several files differ from it only in letter case: %s\n", path.c_str(), names.c_str());
     std::fflush(stderr);
     return kIoDuplicateName;
 }
@@ -349,8 +337,8 @@ int platform::open_unit(int unit, const OpenRequest& request)
         // a write is tried. A direct-access file is opened to be written
         // (the model file): one that cannot be is refused here, before
         // anything is read from it or written beside it.
-        if (fd < 0 && !read_only && (errno == EACCES || errno == EROFS || errno == EPERM)
-            && request.disposition != Disposition::New) {
+        if (fd < 0 && !read_only && (errno == EACCES || errno == EROFS || errno == EPERM) &&
+            request.disposition != Disposition::New) {
             const int first_error = errno;
             fd = sys_open(path.c_str(), O_RDONLY, 0);
             if (fd >= 0 && request.access == Access::Direct) {
@@ -417,10 +405,7 @@ void platform::close_all_units()
     }
 }
 
-bool platform::unit_is_open(int unit)
-{
-    return find_unit(unit) != nullptr;
-}
+bool platform::unit_is_open(int unit) { return find_unit(unit) != nullptr; }
 
 std::string platform::unit_path(int unit)
 {

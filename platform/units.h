@@ -37,32 +37,32 @@ namespace platform {
 // --- I/O status codes ---------------------------------------------------
 inline constexpr int kIoOk = 0;
 inline constexpr int kIoEndOfFile = -1;
-inline constexpr int kIoDuplicateName = 21;        // several files differ from the name only in letter case
-inline constexpr int kIoRecordTooLong = 22;        // input line longer than the record length
-inline constexpr int kIoBackspaceError = 23;       // backspace on a unit that cannot step back
-inline constexpr int kIoEndInRecord = 24;          // end of file inside a record
-inline constexpr int kIoRecordOutsideRange = 25;   // direct-access record number below 1 or too large
-inline constexpr int kIoNotConnected = 26;         // no file is connected to the unit
+inline constexpr int kIoDuplicateName = 21;       // several files differ from the name only in letter case
+inline constexpr int kIoRecordTooLong = 22;       // input line longer than the record length
+inline constexpr int kIoBackspaceError = 23;      // backspace on a unit that cannot step back
+inline constexpr int kIoEndInRecord = 24;         // end of file inside a record
+inline constexpr int kIoRecordOutsideRange = 25;  // direct-access record number below 1 or too large
+inline constexpr int kIoNotConnected = 26;        // no file is connected to the unit
 inline constexpr int kIoNotFound = 29;
-inline constexpr int kIoInvalidUnit = 32;          // negative unit number
+inline constexpr int kIoInvalidUnit = 32;  // negative unit number
 inline constexpr int kIoEndfileError = 33;
-inline constexpr int kIoNoSuchRecord = 36;         // direct-access read past the end
-inline constexpr int kIoRecordLength = 37;         // record size differs from the unit's record length
+inline constexpr int kIoNoSuchRecord = 36;  // direct-access read past the end
+inline constexpr int kIoRecordLength = 37;  // record size differs from the unit's record length
 inline constexpr int kIoWriteError = 38;
 inline constexpr int kIoReadError = 39;
-inline constexpr int kIoNameError = 43;            // empty or over-long file name
-inline constexpr int kIoKeywordError = 45;         // an open request the layer does not know
-inline constexpr int kIoInconsistent = 46;         // operation of the wrong form or access for the unit
-inline constexpr int kIoWriteReadOnly = 47;        // write to a unit opened for reading only
+inline constexpr int kIoNameError = 43;      // empty or over-long file name
+inline constexpr int kIoKeywordError = 45;   // an open request the layer does not know
+inline constexpr int kIoInconsistent = 46;   // operation of the wrong form or access for the unit
+inline constexpr int kIoWriteReadOnly = 47;  // write to a unit opened for reading only
 inline constexpr int kIoConversion = 64;
-inline constexpr int kIoRecordOverflow = 66;       // output line longer than the record length
+inline constexpr int kIoRecordOverflow = 66;  // output line longer than the record length
 inline constexpr int kIoNoAccess = 600;
 inline constexpr int kIoExists = 601;
 inline constexpr int kIoTooManyFiles = 603;
-inline constexpr int kIoBadUnformatted = 605;      // record frames that do not match
-inline constexpr int kIoReadOnly = 607;            // read-only file system, or locked by another run
+inline constexpr int kIoBadUnformatted = 605;  // record frames that do not match
+inline constexpr int kIoReadOnly = 607;        // read-only file system, or locked by another run
 inline constexpr int kIoNoSpace = 608;
-inline constexpr int kIoSystemBase = 1000;         // 1000 + errno for anything else
+inline constexpr int kIoSystemBase = 1000;  // 1000 + errno for anything else
 
 enum class SystemOp { Open, Read, Write, Other };
 int io_status_of_errno(int error_number, SystemOp op);  // the errno -> I/O status table
@@ -82,16 +82,16 @@ struct OpenRequest {
     Disposition disposition = Disposition::Unknown;
     Access access = Access::Sequential;
     Form form = Form::Formatted;
-    bool read_only = false;           // open for reading only; writes give status 47
-    bool append = false;              // sequential: position after the last record
-    std::int64_t record_length = 0;   // bytes; direct access needs it, sequential 0 means none
+    bool read_only = false;          // open for reading only; writes give status 47
+    bool append = false;             // sequential: position after the last record
+    std::int64_t record_length = 0;  // bytes; direct access needs it, sequential 0 means none
 };
 
 int open_unit(int unit, const OpenRequest& request);  // closes what the unit held first
-int close_unit(int unit);       // flushes and closes; a scratch file is removed; 5 and 6 only detach
-void close_all_units();         // in unit order, at the end of a run; failures go to standard error
-bool unit_is_open(int unit);    // the "is it open" inquiry
-std::string unit_path(int unit);  // the connected file's path; empty for none, a scratch file or a stream
+int close_unit(int unit);                  // flushes and closes; a scratch file is removed; 5 and 6 only detach
+void close_all_units();                    // in unit order, at the end of a run; failures go to standard error
+bool unit_is_open(int unit);               // the "is it open" inquiry
+std::string unit_path(int unit);           // the connected file's path; empty for none, a scratch file or a stream
 int backup_file(const std::string& path);  // "<path>.bak" replaced by the file in one rename; 0 when none existed
 // The file an existing-file open (OLD, and UNKNOWN when the file exists)
 // reaches: the path as given when it exists; else the one file in its folder
@@ -148,7 +148,7 @@ int file_read_all(int handle, std::vector<std::byte>& bytes);  // the whole file
 int file_resize(int handle, std::int64_t length);
 int file_sync(int handle);
 int file_close(int handle);
-int file_remove(const std::string& path);  // the name removed and the removal made durable
+int file_remove(const std::string& path);                         // the name removed and the removal made durable
 int file_rename(const std::string& from, const std::string& to);  // replaces `to` in one step, made durable
 int file_status(const std::string& path, bool& exists, std::uint64_t& identity);  // device and inode
 
@@ -165,6 +165,6 @@ void set_backup_check(BackupCheck check);
 enum class SystemCall { Open, Read, Write, Truncate, Rename, Sync, Lock, Remove, Stat };
 void fail_system_call(SystemCall call, int error_number, int skip = 0);
 bool system_call_failure_pending();  // an injected failure has not happened yet
-void reset_for_tests();  // closes every unit, clears injected failures, connects 5 and 6 again
+void reset_for_tests();              // closes every unit, clears injected failures, connects 5 and 6 again
 
 }  // namespace platform

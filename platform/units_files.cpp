@@ -14,10 +14,7 @@ using namespace platform::detail;
 
 namespace {
 
-int status_of(platform::SystemOp op)
-{
-    return platform::io_status_of_errno(errno, op);
-}
+int status_of(platform::SystemOp op) { return platform::io_status_of_errno(errno, op); }
 
 int sync_fd(int fd)
 {
@@ -93,10 +90,7 @@ int platform::file_resize(int handle, std::int64_t length)
     return sys_truncate(handle, length) == 0 ? kIoOk : status_of(SystemOp::Write);
 }
 
-int platform::file_sync(int handle)
-{
-    return sync_fd(handle) == 0 ? kIoOk : status_of(SystemOp::Write);
-}
+int platform::file_sync(int handle) { return sync_fd(handle) == 0 ? kIoOk : status_of(SystemOp::Write); }
 
 int platform::file_close(int handle)
 {
@@ -134,12 +128,6 @@ int platform::file_status(const std::string& path, bool& exists, std::uint64_t& 
     return kIoOk;
 }
 
-void platform::set_backup_check(BackupCheck check)
-{
-    state().backup_check = check;
-}
+void platform::set_backup_check(BackupCheck check) { state().backup_check = check; }
 
-bool platform::system_call_failure_pending()
-{
-    return !state().injections.empty();
-}
+bool platform::system_call_failure_pending() { return !state().injections.empty(); }

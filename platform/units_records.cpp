@@ -109,8 +109,8 @@ std::uint32_t load_le32(const char* bytes)
 {
     std::array<unsigned char, 4> b{};
     std::memcpy(b.data(), bytes, 4);
-    return static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8
-           | static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
+    return static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
+           static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
 }
 
 void store_le32(std::uint32_t value, char* bytes)
@@ -134,7 +134,8 @@ int start_of_previous_line(const Unit& unit, std::int64_t position, std::int64_t
     std::array<char, 4096> chunk{};
     while (scan > 0) {
         const std::int64_t from = scan > static_cast<std::int64_t>(chunk.size())
-                                      ? scan - static_cast<std::int64_t>(chunk.size()) : 0;
+                                      ? scan - static_cast<std::int64_t>(chunk.size())
+                                      : 0;
         const auto size = static_cast<std::size_t>(scan - from);
         const int status = read_at(unit, from, chunk.data(), size, platform::kIoBackspaceError);
         if (status != platform::kIoOk)

@@ -14,20 +14,20 @@ namespace platform::detail {
 
 struct Unit {
     int fd = -1;
-    bool owns_fd = true;     // false for the standard streams: they are detached, never closed
-    bool seekable = true;    // a regular file: records are reached by offset
+    bool owns_fd = true;   // false for the standard streams: they are detached, never closed
+    bool seekable = true;  // a regular file: records are reached by offset
     bool scratch = false;
     bool read_only = false;
-    bool echo = false;       // copy written records to standard output
+    bool echo = false;  // copy written records to standard output
     bool failure_reported = false;
     std::string path;
     Access access = Access::Sequential;
     Form form = Form::Formatted;
     std::int64_t record_length = 0;
-    std::int64_t position = 0;     // offset of the next record
-    std::int64_t end = 0;          // length of the file as this unit has made it
-    std::string pending;           // written bytes not yet handed to the system; they end at `position`
-    std::string input;             // bytes read ahead, starting at `input_start`
+    std::int64_t position = 0;  // offset of the next record
+    std::int64_t end = 0;       // length of the file as this unit has made it
+    std::string pending;        // written bytes not yet handed to the system; they end at `position`
+    std::string input;          // bytes read ahead, starting at `input_start`
     std::int64_t input_start = 0;
     std::int64_t long_line_at = -1;  // a line found too long goes on at this offset; the next read passes over it
 };

@@ -20,8 +20,8 @@ constexpr int kNoNodes = -6;
 
 int clamp_int(std::int64_t value)
 {
-    return static_cast<int>(std::clamp<std::int64_t>(value, std::numeric_limits<int>::min(),
-                                                     std::numeric_limits<int>::max()));
+    return static_cast<int>(
+        std::clamp<std::int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 std::size_t at(std::int64_t one_based) { return static_cast<std::size_t>(one_based - 1); }
@@ -69,7 +69,7 @@ struct Graph {
     std::span<int> degree;
     std::span<int> rstart;
     std::span<int> connec;
-    std::vector<int> vertex_of;  // index: internal number
+    std::vector<int> vertex_of;    // index: internal number
     std::vector<pg::Ptr> node_of;  // index: vertex - 1
     int missing = 0;
     int error = 0;
@@ -290,8 +290,8 @@ void renumbering::GPSCLQ(int n, int maxdeg, int count, std::span<const int> list
     }
 }
 
-void renumbering::GPSBWP(int n, std::span<const int> degree, std::span<const int> rstart,
-                         std::span<const int> connec, std::int64_t& bandwidth, std::int64_t& profile)
+void renumbering::GPSBWP(int n, std::span<const int> degree, std::span<const int> rstart, std::span<const int> connec,
+                         std::int64_t& bandwidth, std::int64_t& profile)
 {
     bandwidth = 0;
     profile = 0;

@@ -73,13 +73,18 @@ void stable_sort_small(std::vector<int>& list, Less less)
 
 class Orderer {
 public:
-    Orderer(int n, std::span<const int> degree, std::span<const int> rstart, std::span<const int> connec,
-            int wrklen)
-        : n_(n), adjacency_{degree.data(), rstart.data(), connec.data()}, wrklen_(wrklen),
-          numbered_(static_cast<std::size_t>(n), 0), seen_(static_cast<std::size_t>(n), 0),
-          component_(static_cast<std::size_t>(n), 0), forward_(static_cast<std::size_t>(n), 0),
-          backward_(static_cast<std::size_t>(n), 0), level_(static_cast<std::size_t>(n), 0),
-          part_(static_cast<std::size_t>(n), 0), priority_(static_cast<std::size_t>(n), 0),
+    Orderer(int n, std::span<const int> degree, std::span<const int> rstart, std::span<const int> connec, int wrklen)
+        : n_(n),
+          adjacency_{degree.data(), rstart.data(), connec.data()},
+          wrklen_(wrklen),
+          numbered_(static_cast<std::size_t>(n), 0),
+          seen_(static_cast<std::size_t>(n), 0),
+          component_(static_cast<std::size_t>(n), 0),
+          forward_(static_cast<std::size_t>(n), 0),
+          backward_(static_cast<std::size_t>(n), 0),
+          level_(static_cast<std::size_t>(n), 0),
+          part_(static_cast<std::size_t>(n), 0),
+          priority_(static_cast<std::size_t>(n), 0),
           listpos_(static_cast<std::size_t>(n), 0)
     {
         order_.reserve(static_cast<std::size_t>(n));
@@ -97,10 +102,7 @@ private:
         const int* degree;
         const int* rstart;
         const int* connec;
-        std::span<const int> of(int v) const
-        {
-            return {connec + (rstart[v] - 1), static_cast<std::size_t>(degree[v])};
-        }
+        std::span<const int> of(int v) const { return {connec + (rstart[v] - 1), static_cast<std::size_t>(degree[v])}; }
     };
     int deg(int v) const { return adjacency_.degree[v]; }
     int next_mark() { return ++mark_; }
@@ -129,16 +131,16 @@ private:
     Adjacency adjacency_;
     int wrklen_;
 
-    std::vector<int> order_;       // the ordering list
-    std::vector<char> numbered_;   // 1 once a vertex has its place in order_
-    std::vector<int> seen_;        // == mark_ when visited by the current sweep
-    std::vector<int> component_;   // == stamp_ for the unnumbered vertices of the current component
-    std::vector<int> forward_;     // level from the start vertex, 1-based
-    std::vector<int> backward_;    // level from the end vertex, counted backwards
-    std::vector<int> level_;       // combined level, 1-based
-    std::vector<int> part_;        // part number in the combination, 0 = none
-    std::vector<int> priority_;    // Gibbs-King priority
-    std::vector<int> listpos_;     // Gibbs-King candidate list position
+    std::vector<int> order_;      // the ordering list
+    std::vector<char> numbered_;  // 1 once a vertex has its place in order_
+    std::vector<int> seen_;       // == mark_ when visited by the current sweep
+    std::vector<int> component_;  // == stamp_ for the unnumbered vertices of the current component
+    std::vector<int> forward_;    // level from the start vertex, 1-based
+    std::vector<int> backward_;   // level from the end vertex, counted backwards
+    std::vector<int> level_;      // combined level, 1-based
+    std::vector<int> part_;       // part number in the combination, 0 = none
+    std::vector<int> priority_;   // Gibbs-King priority
+    std::vector<int> listpos_;    // Gibbs-King candidate list position
     int mark_ = 0;
     int stamp_ = 0;
 
@@ -576,8 +578,8 @@ std::optional<Failure> Orderer::run(bool profile, int& space)
         const std::int64_t need_a = 3 * static_cast<std::int64_t>(n_) + 2 * depth + 1;
         const std::int64_t need_b = 3 * depth + 2 * static_cast<std::int64_t>(n_) + numbrd - 1;
         const std::int64_t need = std::max({3 * size + 3 * depth + numbrd + 2, need_a, need_b});
-        space = static_cast<int>(std::max<std::int64_t>(space, std::min<std::int64_t>(
-                                                                   need, std::numeric_limits<int>::max())));
+        space = static_cast<int>(
+            std::max<std::int64_t>(space, std::min<std::int64_t>(need, std::numeric_limits<int>::max())));
         if (wrklen_ < std::max(need_a, need_b))
             return Failure{kLevelNeed, -1};
         combine();
@@ -626,8 +628,7 @@ Measures measure(int n, std::span<const int> degree, std::span<const int> rstart
         std::int64_t row_given = 0, row_fresh = 0, row_reversed = 0;
         const std::int64_t gv = given[static_cast<std::size_t>(v)];
         const std::int64_t fv = fresh[static_cast<std::size_t>(v)];
-        const auto list =
-            connec.subspan(static_cast<std::size_t>(rstart[v] - 1), static_cast<std::size_t>(degree[v]));
+        const auto list = connec.subspan(static_cast<std::size_t>(rstart[v] - 1), static_cast<std::size_t>(degree[v]));
         for (int w1 : list) {
             const auto w = static_cast<std::size_t>(w1 - 1);
             row_given = std::max(row_given, gv - given[w]);
@@ -672,8 +673,8 @@ bool valid_input(int n, std::span<const int> degree, std::span<const int> rstart
 }  // namespace
 
 void renumbering::GPSKCA(int n, std::span<int> degree, std::span<const int> rstart, std::span<const int> connec,
-                         int optpro, int wrklen, std::span<int> permut, std::span<int> work, int& bandwd,
-                         int& profil, int& error, int& space)
+                         int optpro, int wrklen, std::span<int> permut, std::span<int> work, int& bandwd, int& profil,
+                         int& error, int& space)
 {
     n = std::max(n, 0);
     error = 0;

@@ -28,8 +28,12 @@ std::size_t ix(std::int64_t one_based) { return static_cast<std::size_t>(one_bas
 class ElementGraph {
 public:
     ElementGraph(int n, std::span<const int> element_starts, std::span<const int> element_nodes, int stamp_limit)
-        : n_(n), starts_(element_starts), nodes_(element_nodes), limit_(stamp_limit),
-          node_start_(static_cast<std::size_t>(n) + 1, 0), stamp_(static_cast<std::size_t>(n) + 1, 0)
+        : n_(n),
+          starts_(element_starts),
+          nodes_(element_nodes),
+          limit_(stamp_limit),
+          node_start_(static_cast<std::size_t>(n) + 1, 0),
+          stamp_(static_cast<std::size_t>(n) + 1, 0)
     {
         const std::size_t b = starts_.empty() ? 0 : starts_.size() - 1;
         for (std::size_t e = 0; e < b; ++e)
@@ -113,9 +117,9 @@ struct Levels {
     int depth() const { return static_cast<int>(starts.size()) - 1; }
     std::span<const int> level(int k) const
     {
-        return std::span(order).subspan(static_cast<std::size_t>(starts[static_cast<std::size_t>(k)]),
-                                        static_cast<std::size_t>(starts[static_cast<std::size_t>(k) + 1] -
-                                                                 starts[static_cast<std::size_t>(k)]));
+        return std::span(order).subspan(
+            static_cast<std::size_t>(starts[static_cast<std::size_t>(k)]),
+            static_cast<std::size_t>(starts[static_cast<std::size_t>(k) + 1] - starts[static_cast<std::size_t>(k)]));
     }
 };
 
@@ -160,8 +164,7 @@ void pseudo_diameter(ElementGraph& g, int& start, int& end, Levels& start_levels
     for (;;) {
         std::span<const int> last = start_levels.level(start_levels.depth() - 1);
         std::vector<int> candidates(last.begin(), last.end());
-        std::stable_sort(candidates.begin(), candidates.end(),
-                         [&](int x, int y) { return g.degree(x) < g.degree(y); });
+        std::stable_sort(candidates.begin(), candidates.end(), [&](int x, int y) { return g.degree(x) < g.degree(y); });
         std::vector<int> kept;
         for (int c : candidates)
             if (kept.empty() || g.degree(kept.back()) != g.degree(c))
@@ -336,9 +339,8 @@ bool number_levels(ElementGraph& g, const std::vector<std::vector<int>>& levels,
     }
     std::vector<char> queued(static_cast<std::size_t>(g.n()) + 1, 0);
     auto by_degree = [&](std::vector<int>& batch) {
-        std::stable_sort(batch.begin(), batch.end(), [&](int x, int y) {
-            return upwards ? g.degree(x) < g.degree(y) : g.degree(x) > g.degree(y);
-        });
+        std::stable_sort(batch.begin(), batch.end(),
+                         [&](int x, int y) { return upwards ? g.degree(x) < g.degree(y) : g.degree(x) > g.degree(y); });
     };
     const int step = from_start_side ? 1 : -1;
     int level = from_start_side ? 0 : depth - 1;
@@ -525,11 +527,12 @@ constexpr OptMessage kOptMessages[] = {
     {15, {"PROFILE    AFTER         : $$$$$$$$$$$$$$"}},
     {16, {"MODEL RENUMBERED         :             NO"}},
     {17, {"Working array allocated  : $$$$$$$$$$$$$$ words."}},
-    {18, {"Not allowed to allocate sufficient memory to perform optimization.",
-          "MSIZE-QOPLU-OPTIMIZE must be: $$$$$$$$$$$$"}},
-    {19, {"Unable to allocate sufficient memory to perform optimization",
-          "Check user limitations and operating system quotas.",
-          "Memory needed for optimization: $$$$$$$$$$$$ bytes."}},
+    {18,
+     {"Not allowed to allocate sufficient memory to perform optimization.",
+      "MSIZE-QOPLU-OPTIMIZE must be: $$$$$$$$$$$$"}},
+    {19,
+     {"Unable to allocate sufficient memory to perform optimization",
+      "Check user limitations and operating system quotas.", "Memory needed for optimization: $$$$$$$$$$$$ bytes."}},
     {20, {"MODEL RENUMBERED         :            YES"}},
 };
 
@@ -567,8 +570,7 @@ void renumbering::OPTMEA(int n, std::span<const int> element_starts, std::span<c
 
 void renumbering::OPTPRF(int b, int n, int a, int stamp_limit, std::span<const int> element_starts,
                          std::span<const int> element_nodes, std::span<const int> super, std::span<int> new_numbers,
-                         std::int64_t work_length, std::int64_t& profile_before, std::int64_t& profile_after,
-                         int& status)
+                         std::int64_t work_length, std::int64_t& profile_before, std::int64_t& profile_after, int& status)
 {
     (void)b;
     status = 0;

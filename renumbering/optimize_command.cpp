@@ -98,8 +98,8 @@ void run_driver(std::array<int, kOptionWords>& options)
         int profile_before = 0;
         int profile_after = 0;
         int status = 0;
-        renumbering::OPTGPS(2, kOptionWords, options, 1, words, work, bandwidth_before, bandwidth_after,
-                            profile_before, profile_after, status);
+        renumbering::OPTGPS(2, kOptionWords, options, 1, words, work, bandwidth_before, bandwidth_after, profile_before,
+                            profile_after, status);
     }
     hosper::FREINT(block);
     application::RESWRK(-words, 0, 0, 1, 0, 0);

@@ -66,9 +66,9 @@
 namespace renumbering {
 
 // --- Renumbering ----------------------------------------------------------
-void GPSKCA(int n, std::span<int> degree, std::span<const int> rstart, std::span<const int> connec,
-            int optpro, int wrklen, std::span<int> permut, std::span<int> work, int& bandwd,
-            int& profil, int& error, int& space);  // GPS or Gibbs-King ordering, kept only when better
+void GPSKCA(int n, std::span<int> degree, std::span<const int> rstart, std::span<const int> connec, int optpro,
+            int wrklen, std::span<int> permut, std::span<int> work, int& bandwd, int& profil, int& error,
+            int& space);  // GPS or Gibbs-King ordering, kept only when better
 
 // --- The renumbering driver over the current superelement -------------------
 // The option record GPSOPT (word k at span index k-1; only the first
@@ -99,8 +99,8 @@ void OPTGPS(int method, int option_count, std::span<int> gpsopt, int report, int
             int& bandwidth_before, int& bandwidth_after, int& profile_before, int& profile_after, int& status);
 // Connects every pair of distinct nonzero vertices of the list; error -2
 // (and the build stops) when a row of fixed length is full.
-void GPSCLQ(int n, int maxdeg, int count, std::span<const int> list, std::span<int> degree,
-            std::span<const int> rstart, std::span<int> connec, int& error);
+void GPSCLQ(int n, int maxdeg, int count, std::span<const int> list, std::span<int> degree, std::span<const int> rstart,
+            std::span<int> connec, int& error);
 // Bandwidth and profile of the numbering in which vertex i has number i,
 // without the diagonal.
 void GPSBWP(int n, std::span<const int> degree, std::span<const int> rstart, std::span<const int> connec,

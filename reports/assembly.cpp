@@ -98,8 +98,9 @@ void reports::PRIASS(int screen, int page_length, std::string_view letter, int d
             PRIMSG(-501);
             zantip::MSGINT(status);
             zantip::MSGUSE(-1);
-            line.replace(21, 24, std::string(3, '*') + " " + std::string(6, '*') + " " + std::string(6, '*') + " " +
-                                     std::string(6, '*'));
+            line.replace(21, 24,
+                         std::string(3, '*') + " " + std::string(6, '*') + " " + std::string(6, '*') + " " +
+                             std::string(6, '*'));
         } else {
             line.replace(21, 3, reflection != 0 ? "YES" : " NO");
             for (int k = 0; k < 3; ++k)

@@ -68,8 +68,7 @@ void reports::DOFSTA(std::int64_t& free, std::int64_t& bandwidth, std::int64_t& 
         }
         if (low > 0) {
             const auto l = static_cast<std::size_t>(low);
-            const std::int64_t span =
-                cumulative[static_cast<std::size_t>(high)] - (cumulative[l] - own[l] + 1);
+            const std::int64_t span = cumulative[static_cast<std::size_t>(high)] - (cumulative[l] - own[l] + 1);
             bandwidth = std::max(bandwidth, span);
         }
         pg::Ptr next;

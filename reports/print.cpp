@@ -21,7 +21,19 @@ using application::CommandEnd;
 constexpr std::int32_t kSetCategory = 170;
 
 // Answers of the PRINT prompt.
-enum Answer { kAll = 1, kStatus, kOverview, kEstimates, kHierarchy, kNode, kTransformation, kElement, kLoad, kSet, kEnd };
+enum Answer {
+    kAll = 1,
+    kStatus,
+    kOverview,
+    kEstimates,
+    kHierarchy,
+    kNode,
+    kTransformation,
+    kElement,
+    kLoad,
+    kSet,
+    kEnd
+};
 
 int geti(int number)
 {

@@ -74,8 +74,8 @@ void PRIASU(std::int32_t type, std::int32_t index, int screen, std::span<const i
 // The lower-level superelements of the current assembly with their mirror,
 // rotations (second format) and origin (first format). A matrix the
 // decoder cannot resolve shows its message and stars for the rotations.
-void PRIASS(int screen, int page_length, std::string_view letter, int decimals, std::string_view letter2,
-            int decimals2, float tolerance1, float tolerance2);
+void PRIASS(int screen, int page_length, std::string_view letter, int decimals, std::string_view letter2, int decimals2,
+            float tolerance1, float tolerance2);
 // Node-load counts per load case by sub-kind and type; mode 2 only. With
 // marked_only, only the load cases whose mark (item 217) is mark.
 void PRILOV(int mode, int screen, int page_length, int zeros, int marked_only, int mark);

@@ -17,10 +17,7 @@ int reversed(int code)
     return code > 0 ? -back : back;  // a drawn edge of the hider is not drawn on the piece
 }
 
-float z_on(const hlhs::Polygon& a, float x, float y)
-{
-    return a.c != 0 ? -(a.a * x + a.b * y + a.d) / a.c : 0;
-}
+float z_on(const hlhs::Polygon& a, float x, float y) { return a.c != 0 ? -(a.a * x + a.b * y + a.d) / a.c : 0; }
 
 // A part under construction: its vertices and which edges came from the hider.
 struct Builder {

@@ -82,8 +82,7 @@ void hlhs::HIDBOX(Polygon& q)
 
 int hlhs::HIDPIN(float x, float y, const Polygon& q)
 {
-    if (x < q.box[0] - kOnOutline || x > q.box[1] + kOnOutline || y < q.box[2] - kOnOutline ||
-        y > q.box[3] + kOnOutline)
+    if (x < q.box[0] - kOnOutline || x > q.box[1] + kOnOutline || y < q.box[2] - kOnOutline || y > q.box[3] + kOnOutline)
         return -1;
     int crossings = 0;
     for (int i = 0; i < q.edges(); ++i) {
@@ -128,11 +127,13 @@ bool hlhs::HIDINP(const Polygon& q, float& x, float& y)
         if (larger == 0)
             continue;
         switch (std::abs(p.code)) {
+        // clang-format off
         case 1: nx = 0; ny = 1; break;
         case 3: nx = -1; ny = 0; break;
         case 5: nx = 0; ny = -1; break;
         case 7: nx = 1; ny = 0; break;
         default: nx /= larger; ny /= larger; break;
+            // clang-format on
         }
         const float mx = 0.5f * (p.x + n.x);
         const float my = 0.5f * (p.y + n.y);

@@ -40,9 +40,9 @@ struct Vertex {
 };
 
 struct Polygon {
-    std::vector<Vertex> v;               // distinct vertices, then the first again
-    float a = 0, b = 0, c = 0, d = 0;    // plane a x + b y + c z + d = 0
-    std::array<float, 6> box{};          // xmin, xmax, ymin, ymax, zmin, zmax
+    std::vector<Vertex> v;             // distinct vertices, then the first again
+    float a = 0, b = 0, c = 0, d = 0;  // plane a x + b y + c z + d = 0
+    std::array<float, 6> box{};        // xmin, xmax, ymin, ymax, zmin, zmax
     int fill_kind = 0;
     int fill_colour = 0;
     int edge_colour = 0;
@@ -65,7 +65,7 @@ void BFACEV(int flag);  // 1 keeps back faces, any other value removes them
 void INSHID(std::span<const int> options, int n);
 
 // What the kernel hands over while collection is on.
-void HIDSCL();                                         // window or viewport changed
+void HIDSCL();                                           // window or viewport changed
 void HIDLIN(std::span<const float, 3> point, int flag);  // 0 moves, else adds the line to the point
 
 // Adds a polygon of interior style 1..127 (window coordinates); HIDHAT
@@ -88,19 +88,19 @@ inline constexpr int kGridCells = 8;
 inline constexpr float kCellSize = 125.0f;
 inline constexpr int kMaxLinePieces = 25000;
 inline constexpr int kMaxPolygons = 25000;
-inline constexpr int kMaxVertices = 275000;       // over all collected polygons, closing copies included
+inline constexpr int kMaxVertices = 275000;  // over all collected polygons, closing copies included
 inline constexpr int kMaxPolygonVertices = 100;
-const std::vector<LinePiece>& line_pieces();      // in collection order
+const std::vector<LinePiece>& line_pieces();               // in collection order
 const std::vector<int>& cell_pieces(int column, int row);  // indexes into line_pieces(); column, row 1..8
 
 const std::vector<Polygon>& polygons();  // collected, in collection order
 
 // --- Resolution and output -----------------------------------------------------------
-void HIDPRE();                          // prepares the resolution
-void HIDRES(int polygon);               // resolves one polygon (0-based) and draws its visible parts
-void HIDLNS();                          // resolves the line pieces and draws their visible parts
-void HIDOLN(const LinePiece& piece);    // draws one line piece
-void HIDOPL(const Polygon& polygon);    // draws one polygon whole
+void HIDPRE();                        // prepares the resolution
+void HIDRES(int polygon);             // resolves one polygon (0-based) and draws its visible parts
+void HIDLNS();                        // resolves the line pieces and draws their visible parts
+void HIDOLN(const LinePiece& piece);  // draws one line piece
+void HIDOPL(const Polygon& polygon);  // draws one polygon whole
 
 // --- Sorts -----------------------------------------------------------------------
 // Rearrange index[0..n-1] so that the keys it names ascend (HIDSRA, HIDSRI)
@@ -116,10 +116,10 @@ void HIDEDG(Polygon& q, int edge);  // the same for one edge
 void HIDBOX(Polygon& q);            // box over the distinct vertices
 
 // --- Point tests and turns ----------------------------------------------------
-int HIDPIN(float x, float y, const Polygon& q);  // 1 inside, -1 outside, 0 on the outline
+int HIDPIN(float x, float y, const Polygon& q);     // 1 inside, -1 outside, 0 on the outline
 bool HIDINP(const Polygon& q, float& x, float& y);  // a point surely inside; false when none is found
-int HIDTRN(const Vertex& e1, const Vertex& e2);  // turn from edge e1 to edge e2: -1, 0 or 1
-int HIDDUP(Polygon& q, int k, bool recode);      // 1 when vertex k repeats vertex k-1
+int HIDTRN(const Vertex& e1, const Vertex& e2);     // turn from edge e1 to edge e2: -1, 0 or 1
+int HIDDUP(Polygon& q, int k, bool recode);         // 1 when vertex k repeats vertex k-1
 
 // --- Outline intersections -------------------------------------------------------
 // One point where piece a's outline meets hider b's. A point within 0.01 of

@@ -19,10 +19,7 @@ int reversed(int code)
     return code > 0 ? -back : back;
 }
 
-float z_on(const hlhs::Polygon& a, float x, float y)
-{
-    return a.c != 0 ? -(a.a * x + a.b * y + a.d) / a.c : 0;
-}
+float z_on(const hlhs::Polygon& a, float x, float y) { return a.c != 0 ? -(a.a * x + a.b * y + a.d) / a.c : 0; }
 
 struct Cut {
     int edge = 0;  // edge of a that the cut reaches
@@ -156,8 +153,7 @@ void hlhs::HIDHOL(const Polygon& a, const Polygon& b, std::vector<Polygon>& piec
         // Above: from the shared vertex backwards along b to its rightmost
         // vertex, the right cut, a's outline back to the shared vertex.
         Polygon above;
-        walk_b(above, k, right,
-               right_short ? a.v[static_cast<std::size_t>(right_cut->edge)].code : kCutCode);
+        walk_b(above, k, right, right_short ? a.v[static_cast<std::size_t>(right_cut->edge)].code : kCutCode);
         if (!right_short)
             append(above, on_a(*right_cut, br.y));
         walk_a(above, right_cut->edge, j);
@@ -185,8 +181,7 @@ void hlhs::HIDHOL(const Polygon& a, const Polygon& b, std::vector<Polygon>& piec
         v.code = kCutCode;
         append(above, v);
     }
-    walk_b(above, left, right,
-           right_short ? a.v[static_cast<std::size_t>(right_cut->edge)].code : kCutCode);
+    walk_b(above, left, right, right_short ? a.v[static_cast<std::size_t>(right_cut->edge)].code : kCutCode);
     if (!right_short)
         append(above, on_a(*right_cut, br.y));
     walk_a(above, right_cut->edge, left_cut->edge);

@@ -309,8 +309,8 @@ std::vector<int> hlhs::HIDBOR()
     HIDSRI(edges, order, n);
     for (std::size_t first = 0; first < order.size();) {
         std::size_t last = first + 1;
-        while (last < order.size() && edges[static_cast<std::size_t>(order[last])] ==
-                                          edges[static_cast<std::size_t>(order[first])])
+        while (last < order.size() &&
+               edges[static_cast<std::size_t>(order[last])] == edges[static_cast<std::size_t>(order[first])])
             ++last;
         const std::span<int> run(order.data() + first, last - first);
         if (run.size() == 2) {
@@ -333,7 +333,7 @@ int hlhs::HIDLXS(const Polygon& part, const Polygon& q, std::span<const int> q_e
     const int nq = q.edges();
     struct Point {
         float t;
-        int edge;    // q's edge; at a vertex the edge that starts there
+        int edge;  // q's edge; at a vertex the edge that starts there
         bool vertex;
     };
     std::vector<Point> found;  // grows as needed: any number of crossings is held
@@ -351,8 +351,8 @@ int hlhs::HIDLXS(const Polygon& part, const Polygon& q, std::span<const int> q_e
         Point p{t, j, kind != 0};
         if (kind & 8)
             p.edge = (j + 1) % nq;
-        if (p.vertex && std::any_of(found.begin(), found.end(),
-                                    [&](const Point& f) { return f.vertex && f.edge == p.edge; }))
+        if (p.vertex &&
+            std::any_of(found.begin(), found.end(), [&](const Point& f) { return f.vertex && f.edge == p.edge; }))
             continue;  // met already through the edge on its other side
         found.push_back(p);
     }

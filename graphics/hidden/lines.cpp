@@ -209,8 +209,8 @@ void hlhs::HIDLNS()
             // the B smallest maxima, and so on, so ranks tell the rest.
             auto overlaps = [&](int q) {
                 const std::size_t k = static_cast<std::size_t>(q);
-                return s.settled_head[k] != -1 && xo.max_rank[k] > b && xo.min_rank[k] <= a &&
-                       yo.max_rank[k] > d && yo.min_rank[k] <= c;
+                return s.settled_head[k] != -1 && xo.max_rank[k] > b && xo.min_rank[k] <= a && yo.max_rank[k] > d &&
+                       yo.min_rank[k] <= c;
             };
             const std::array<int, 4> lengths = {a, n - b, c, n - d};
             std::size_t scan = 0;
@@ -218,7 +218,10 @@ void hlhs::HIDLNS()
                 if (lengths[k] < lengths[scan])
                     scan = k;
             cell_candidates.clear();
-            const std::vector<int>& order = scan == 0 ? xo.by_min : scan == 1 ? xo.by_max : scan == 2 ? yo.by_min : yo.by_max;
+            const std::vector<int>& order = scan == 0   ? xo.by_min
+                                            : scan == 1 ? xo.by_max
+                                            : scan == 2 ? yo.by_min
+                                                        : yo.by_max;
             const int first = scan == 1 ? b : scan == 3 ? d : 0;
             const int last = scan == 0 ? a : scan == 2 ? c : n;
             for (int k = first; k < last; ++k)

@@ -97,23 +97,20 @@ void build_extent(const std::vector<hlhs::Polygon>& polygons, int low, hlhs::Ext
 
 void hlhs::HIDSRA(std::span<const float> keys, std::span<int> index, int n)
 {
-    index_sort(index, n, [&](int l, int r) {
-        return keys[static_cast<std::size_t>(l)] < keys[static_cast<std::size_t>(r)];
-    });
+    index_sort(index, n,
+               [&](int l, int r) { return keys[static_cast<std::size_t>(l)] < keys[static_cast<std::size_t>(r)]; });
 }
 
 void hlhs::HIDSRD(std::span<const float> keys, std::span<int> index, int n)
 {
-    index_sort(index, n, [&](int l, int r) {
-        return keys[static_cast<std::size_t>(l)] > keys[static_cast<std::size_t>(r)];
-    });
+    index_sort(index, n,
+               [&](int l, int r) { return keys[static_cast<std::size_t>(l)] > keys[static_cast<std::size_t>(r)]; });
 }
 
 void hlhs::HIDSRI(std::span<const int> keys, std::span<int> index, int n)
 {
-    index_sort(index, n, [&](int l, int r) {
-        return keys[static_cast<std::size_t>(l)] < keys[static_cast<std::size_t>(r)];
-    });
+    index_sort(index, n,
+               [&](int l, int r) { return keys[static_cast<std::size_t>(l)] < keys[static_cast<std::size_t>(r)]; });
 }
 
 void hlhs::build_orders()
@@ -206,8 +203,7 @@ std::vector<int> hlhs::HIDCND(int p)
         const ExtentOrder& o = in_x <= in_y ? xo : yo;
         const bool by_x = in_x <= in_y;
         int left = std::min(in_x, in_y);
-        for (std::size_t r = static_cast<std::size_t>(o.maxes_before_min[pp]); r < o.by_max.size() && left > 0;
-             ++r) {
+        for (std::size_t r = static_cast<std::size_t>(o.maxes_before_min[pp]); r < o.by_max.size() && left > 0; ++r) {
             const int q = o.by_max[r];
             if (o.min_rank[static_cast<std::size_t>(q)] > o.mins_before_max[pp])
                 continue;  // starts beyond p's end

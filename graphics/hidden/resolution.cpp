@@ -104,8 +104,7 @@ void hlhs::HIDOPL(const Polygon& piece)
             in.realisation = 1;
             style = 3;
             in.reference_mode = kind >= 3 ? 1 : 0;
-            const float angle =
-                static_cast<float>(std::abs(kind) - 3) * std::numbers::pi_v<float> / 1800.0f;
+            const float angle = static_cast<float>(std::abs(kind) - 3) * std::numbers::pi_v<float> / 1800.0f;
             if (in.angles[0] != angle) {
                 kiro::HTCDEF(3, angle);
                 in.angles = kiro::interior_settings().angles;

@@ -18,7 +18,7 @@ namespace {
 constexpr float kBoxTolerance = 0.05f;  // box sides and plane sides
 constexpr float kWindowMargin = 0.1f;   // edges reaching into the overlap window
 constexpr float kSliver = 0.03f;        // thinner pieces are not drawn
-constexpr int kTooComplex = 942;            // error 94, severity 2
+constexpr int kTooComplex = 942;        // error 94, severity 2
 
 using hlhs::Polygon;
 
@@ -221,14 +221,12 @@ void clip(Resolution& r, const Polygon& b, int relation, const std::vector<int>&
 
 // The piece of polygon p against candidate q at position 'at' (or a part
 // of q in front of the piece's plane when front_part).
-void against(Resolution& r, int q, const Polygon& b, bool front_part, std::size_t at, std::size_t resume,
-             Meeting& m)
+void against(Resolution& r, int q, const Polygon& b, bool front_part, std::size_t at, std::size_t resume, Meeting& m)
 {
     Polygon& piece = r.piece;
     std::vector<int> a_edges, b_edges;
     const int relation = hlhs::HIDWIN(piece, b, a_edges, b_edges);
-    if (relation == 0 ||
-        (relation == 3 && (a_edges.empty() || b_edges.empty() || a_edges.size() + b_edges.size() < 3))) {
+    if (relation == 0 || (relation == 3 && (a_edges.empty() || b_edges.empty() || a_edges.size() + b_edges.size() < 3))) {
         m.settles = true;
         return;
     }
@@ -335,4 +333,3 @@ void hlhs::HIDRES(int p)
         s.settled_head[pp] = -1;
     s.source = nullptr;
 }
-

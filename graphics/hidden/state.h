@@ -12,8 +12,8 @@ namespace hlhs {
 
 // One crossing of an outline with a plane.
 struct Crossing {
-    int edge = 0;          // edge of the cut polygon
-    float t = 0;           // position along it
+    int edge = 0;  // edge of the cut polygon
+    float t = 0;   // position along it
     float x = 0, y = 0, z = 0;
     bool entering = false;  // the outline enters the positive side here
     bool used = false;      // a part already started here
@@ -37,11 +37,11 @@ struct State {
     std::array<float, 3> last_point{};  // window coordinates, not mapped
     std::vector<LinePiece> pieces;
     std::vector<Polygon> polygons;
-    int vertices = 0;             // stored over all polygons
-    bool polygons_added = false;  // since the last resolution
+    int vertices = 0;                                             // stored over all polygons
+    bool polygons_added = false;                                  // since the last resolution
     std::array<std::vector<int>, kGridCells * kGridCells> cells;  // column-major, each in collection order
-    int edge_option = 0;  // option 2 of INSHID: 1 leaves cut lines undrawn
-    int fill_option = 0;  // option 3 of INSHID
+    int edge_option = 0;                                          // option 2 of INSHID: 1 leaves cut lines undrawn
+    int fill_option = 0;                                          // option 3 of INSHID
     // Crossings of the current plane cut, sorted along the cut line; grows
     // as needed, so a complex outline never overflows it.
     std::vector<Crossing> cut;

@@ -19,8 +19,7 @@ constexpr std::size_t kEntriesPerTable = 39;  // 11.1 holds 1 + 3 * 39 operands
 
 int component(float value) { return static_cast<int>(value * 255.0f); }
 
-void define_colours(int i0, std::span<const float> a, std::span<const float> b, std::span<const float> c, int n,
-                    bool hls)
+void define_colours(int i0, std::span<const float> a, std::span<const float> b, std::span<const float> c, int n, bool hls)
 {
     kiro::set_argument(1);
     if (!kiro::ARGCHK(i0, 0, kHighestIndex))
@@ -64,8 +63,8 @@ void define_colours(int i0, std::span<const float> a, std::span<const float> b, 
     for (std::size_t k = 0; k < colours.size(); ++k) {
         const int index = i0 + static_cast<int>(k);
         if (index <= 7)
-            slot->pens[static_cast<std::size_t>(index)] =
-                kiro::detail::PENMAP(colours[k][0], colours[k][1], colours[k][2]);
+            slot->pens[static_cast<std::size_t>(index)] = kiro::detail::PENMAP(colours[k][0], colours[k][1],
+                                                                               colours[k][2]);
     }
 }
 
@@ -160,10 +159,12 @@ int kiro::detail::PENMAP(int r, int g, int b)
     struct Pen {
         int r, g, b, value;
     };
+    // clang-format off
     constexpr Pen kPens[] = {
         {0, 0, 0, 100},  {255, 255, 255, 0}, {255, 0, 255, 10}, {0, 0, 255, 20},  {0, 255, 0, 30},
         {255, 255, 0, 40}, {255, 127, 0, 50}, {255, 0, 0, 60},   {0, 255, 255, 70},
     };
+    // clang-format on
     for (const Pen& pen : kPens)
         if (pen.r == red && pen.g == green && pen.b == blue)
             return pen.value;

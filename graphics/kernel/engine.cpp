@@ -114,8 +114,8 @@ void record_point(std::uint32_t word, float x, float y)
     }
     const int xh = floor_div(fx, 16384);
     const int yh = floor_div(fy, 16384);
-    e.pending.insert(e.pending.end(), {static_cast<std::uint16_t>(w + kLongForm), as_item(xh),
-                                       as_item(fx - xh * 16384), as_item(yh), as_item(fy - yh * 16384)});
+    e.pending.insert(e.pending.end(), {static_cast<std::uint16_t>(w + kLongForm), as_item(xh), as_item(fx - xh * 16384),
+                                       as_item(yh), as_item(fy - yh * 16384)});
 }
 
 // The items an instruction is kept as; nothing for what only matters while
@@ -284,8 +284,8 @@ void replay(const Found& f)
         case 3:
             break;
         case 5: {
-            const float point[3] = {static_cast<float>((x - fac.bx) / fac.ax), static_cast<float>((y - fac.by) / fac.ay),
-                                    0.0f};
+            const float point[3] = {static_cast<float>((x - fac.bx) / fac.ax),
+                                    static_cast<float>((y - fac.by) / fac.ay), 0.0f};
             kiro::pack_operands(5, sub, std::span<const float>(point));
             emit();
             break;
@@ -644,8 +644,7 @@ bool segments_cross(double ax, double ay, double bx, double by, double cx, doubl
 bool crosses_polygon(const Engine& e, int x1, int y1, int x2, int y2)
 {
     for (std::size_t k = 1; k < e.polygon.size(); ++k)
-        if (segments_cross(x1, y1, x2, y2, e.polygon[k - 1][0], e.polygon[k - 1][1], e.polygon[k][0],
-                           e.polygon[k][1]))
+        if (segments_cross(x1, y1, x2, y2, e.polygon[k - 1][0], e.polygon[k - 1][1], e.polygon[k][0], e.polygon[k][1]))
             return true;
     return false;
 }
@@ -869,10 +868,7 @@ int ENGELM(const Segment& seg, std::uint32_t number, int from)
     return 0;
 }
 
-Found find_segment(std::uint32_t key)
-{
-    return kiro::detail::SEGLOC(key);
-}
+Found find_segment(std::uint32_t key) { return kiro::detail::SEGLOC(key); }
 
 }  // namespace
 

@@ -13,7 +13,7 @@ struct StrokeFont {
     int glyph_base;      // first entry of the font's glyph widths and starts
     int language_block;  // 0: the font has no national variants
     int last_code;
-    int stroke_base;     // first stroke word of the font
+    int stroke_base;  // first stroke word of the font
 };
 }  // namespace kiro::detail::fontdata
 
@@ -50,8 +50,8 @@ int kiro::detail::FNTPOS(int code, int language)
     int start = code < 128 ? data::kFont0Low[code - 32] : data::kFont0High[code - 128];
     if (start < 0) {
         const int position = -start;
-        start = data::kFont0Languages[static_cast<std::size_t>((national_language(language) - 1) * kNational +
-                                                               position - 1)];
+        start =
+            data::kFont0Languages[static_cast<std::size_t>((national_language(language) - 1) * kNational + position - 1)];
     }
     return start;
 }
@@ -171,8 +171,8 @@ int kiro::detail::GLYPHD(int font, int code, int language, std::vector<GlyphPoin
             position = f.stroke_base + (word & 4095);
             continue;
         }
-        points.push_back({static_cast<int>((word >> 6) & 63u) - 10, static_cast<int>(word & 63u) - 11,
-                          command == 2 ? 1 : 0});
+        points.push_back(
+            {static_cast<int>((word >> 6) & 63u) - 10, static_cast<int>(word & 63u) - 11, command == 2 ? 1 : 0});
     }
     return width;
 }

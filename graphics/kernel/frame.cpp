@@ -24,10 +24,7 @@ kiro::HiddenLineSink silent_sink;
 
 }  // namespace
 
-kiro::detail::State& kiro::detail::state()
-{
-    return the_state;
-}
+kiro::detail::State& kiro::detail::state() { return the_state; }
 
 kiro::HiddenLineSink& kiro::detail::sink()
 {
@@ -35,10 +32,7 @@ kiro::HiddenLineSink& kiro::detail::sink()
     return s.sink != nullptr ? *s.sink : silent_sink;
 }
 
-void kiro::reset_for_tests()
-{
-    the_state = detail::State{};
-}
+void kiro::reset_for_tests() { the_state = detail::State{}; }
 
 void kiro::set_error_hook(ErrorHook hook) { detail::state().hook = std::move(hook); }
 void kiro::set_hidden_line_sink(HiddenLineSink* sink) { detail::state().sink = sink; }

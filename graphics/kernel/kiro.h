@@ -197,13 +197,16 @@ struct DriverBlock {
 
     std::int32_t param(int i) const { return static_cast<std::int32_t>(params.at(static_cast<std::size_t>(i - 1))); }
     float real_param(int i) const;
-    void set_param(int i, std::int32_t v) { params.at(static_cast<std::size_t>(i - 1)) = static_cast<std::uint32_t>(v); }
+    void set_param(int i, std::int32_t v)
+    {
+        params.at(static_cast<std::size_t>(i - 1)) = static_cast<std::uint32_t>(v);
+    }
     void set_real_param(int i, float v);
 
     int opcode() const { return static_cast<int>(words[0] & 15u); }
     int sub_code() const { return static_cast<int>((words[0] >> 4) & 15u); }
-    std::uint32_t value() const { return words[0] >> 4; }    // opcodes 0, 1, 3, 9, 10, 14, 15
-    std::uint32_t count() const { return words[0] >> 8; }    // the others
+    std::uint32_t value() const { return words[0] >> 4; }  // opcodes 0, 1, 3, 9, 10, 14, 15
+    std::uint32_t count() const { return words[0] >> 8; }  // the others
     char letter() const { return static_cast<char>(control & 255u); }
 };
 
@@ -242,10 +245,12 @@ void set_error_hook(ErrorHook hook);  // empty: the default prints GERPRT and ke
 class HiddenLineSink {
 public:
     virtual ~HiddenLineSink() = default;
-    virtual void HIDSCL() {}                                         // window or viewport changed
+    virtual void HIDSCL() {}                                                   // window or viewport changed
     virtual void HIDLIN(std::span<const float, 3> /*point*/, int /*flag*/) {}  // 0 move, else draw
     virtual void HIDPOL(std::span<const float> /*x*/, std::span<const float> /*y*/, std::span<const float> /*z*/,
-                        int /*style*/) {}
+                        int /*style*/)
+    {
+    }
     virtual void HIDHAT(float /*angle*/, float /*spacing*/) {}
 };
 void set_hidden_line_sink(HiddenLineSink* sink);  // nullptr: the default, which does nothing
@@ -255,11 +260,11 @@ int hidden_collection();
 // What the hidden-line module reads while it collects, and sets and puts
 // back while it draws what it resolved. None of these counts as a call.
 struct InteriorSettings {
-    int realisation = 0;          // 0 the device's choice, 1 hatching, 2 pattern
-    int reference_mode = 1;       // 1 window, 2 the polygon's plane, 0 not realised
-    float spacing = 0;            // hatch spacing, window units
+    int realisation = 0;            // 0 the device's choice, 1 hatching, 2 pattern
+    int reference_mode = 1;         // 1 window, 2 the polygon's plane, 0 not realised
+    float spacing = 0;              // hatch spacing, window units
     std::array<float, 8> angles{};  // hatch angles of styles 3-10, radians
-    int edge_colour = -1;         // polygon edge colour, negative for none
+    int edge_colour = -1;           // polygon edge colour, negative for none
 };
 InteriorSettings interior_settings();
 void set_interior_settings(const InteriorSettings& settings);
@@ -267,7 +272,7 @@ int current_colour();     // the current colour index
 int current_line_type();  // the line type lines are drawn with
 // Width, centre x, height, centre y, depth, centre z of each.
 void window_and_viewport(std::array<float, 6>& window, std::array<float, 6>& viewport);
-int clipping();            // the clipping switch, 0 or 1
+int clipping();             // the clipping switch, 0 or 1
 void set_clipping(int on);  // as CLICTL, without the entry check
 // The routine number and call counter error records name; saved and put
 // back around calls a routine makes for itself, which must not count.
@@ -283,18 +288,93 @@ bool take_once_per_segment_report();
 
 // --- Routine numbers used by the entry check and in error records -----------------
 enum Routine : int {
-    kNITDEV = 1, kRLSDEV = 2, kSELDEV = 3, kCLRDEV = 4, kINQDRV = 5, kNITOPT = 14, kKIRO = 17, kDEVOPT = 19,
-    kWINDW = 20, kCLICTL = 22, kIDEN = 26, kSAVTRN = 34, kBGNTRN = 35, kENDTRN = 36, kVPORT = 40, kBGNPIC = 60,
-    kENDPIC = 61, kLINE3 = 104, kLINE = 106, kMARKER = 146, kLINWID = 188, kCOTIND = 200, kCOTRGB = 201,
-    kCOTHLS = 202, kNDCWIN = 247, kWINNDC = 248, kWINUSR = 249, kUSRWIN = 250, kDATDEV = 300, kDATWIN = 306,
-    kSELBUF = 8, kALOBUF = 9, kREDRAW = 18, kPRIPIC = 62, kDELPIC = 64, kVISPIC = 65, kLPSPIC = 66, kHGHPIC = 69,
-    kINWAIT = 80, kREATOL = 81, kWRITOL = 82, kINSERT = 161, kINSCOL = 163, kRETAIN = 166, kBACDRW = 172,
-    kLPSCTL = 180, kBGNNAM = 186, kENDNAM = 187, kREQLOC = 223, kSMPLOC = 228, kSMPBUT = 229, kECHTOL = 242,
-    kREADWI = 245, kDATBUF = 303, kNITDWI = 400, kCLRDWI = 402, kSELDWI = 403, kVISDWI = 404, kRDRDWI = 405,
-    kMOVDWI = 407, kRSZDWI = 408, kINPDWI = 412, kSOFCHA = 90, kCESCAP = 91, kCHARA = 141, kCHARI = 142,
-    kCHARE = 143, kCHARF = 144, kCHARC = 145, kCSIZES = 190, kCSIZEL = 191, kCSHEA = 192, kCROTAD = 194,
-    kCJUST = 195, kCFONT = 196, kCLANG = 197, kDATCXC = 316, kDATCBX = 317, kPOLY3 = 132, kPOLY = 134,
-    kHTCDEF = 210, kPITYP = 211, kPISIZ = 212, kPIREF = 213, kHITPOL = 218, kNXTHIT = 219, kSMPHIT = 226,
+    kNITDEV = 1,
+    kRLSDEV = 2,
+    kSELDEV = 3,
+    kCLRDEV = 4,
+    kINQDRV = 5,
+    kNITOPT = 14,
+    kKIRO = 17,
+    kDEVOPT = 19,
+    kWINDW = 20,
+    kCLICTL = 22,
+    kIDEN = 26,
+    kSAVTRN = 34,
+    kBGNTRN = 35,
+    kENDTRN = 36,
+    kVPORT = 40,
+    kBGNPIC = 60,
+    kENDPIC = 61,
+    kLINE3 = 104,
+    kLINE = 106,
+    kMARKER = 146,
+    kLINWID = 188,
+    kCOTIND = 200,
+    kCOTRGB = 201,
+    kCOTHLS = 202,
+    kNDCWIN = 247,
+    kWINNDC = 248,
+    kWINUSR = 249,
+    kUSRWIN = 250,
+    kDATDEV = 300,
+    kDATWIN = 306,
+    kSELBUF = 8,
+    kALOBUF = 9,
+    kREDRAW = 18,
+    kPRIPIC = 62,
+    kDELPIC = 64,
+    kVISPIC = 65,
+    kLPSPIC = 66,
+    kHGHPIC = 69,
+    kINWAIT = 80,
+    kREATOL = 81,
+    kWRITOL = 82,
+    kINSERT = 161,
+    kINSCOL = 163,
+    kRETAIN = 166,
+    kBACDRW = 172,
+    kLPSCTL = 180,
+    kBGNNAM = 186,
+    kENDNAM = 187,
+    kREQLOC = 223,
+    kSMPLOC = 228,
+    kSMPBUT = 229,
+    kECHTOL = 242,
+    kREADWI = 245,
+    kDATBUF = 303,
+    kNITDWI = 400,
+    kCLRDWI = 402,
+    kSELDWI = 403,
+    kVISDWI = 404,
+    kRDRDWI = 405,
+    kMOVDWI = 407,
+    kRSZDWI = 408,
+    kINPDWI = 412,
+    kSOFCHA = 90,
+    kCESCAP = 91,
+    kCHARA = 141,
+    kCHARI = 142,
+    kCHARE = 143,
+    kCHARF = 144,
+    kCHARC = 145,
+    kCSIZES = 190,
+    kCSIZEL = 191,
+    kCSHEA = 192,
+    kCROTAD = 194,
+    kCJUST = 195,
+    kCFONT = 196,
+    kCLANG = 197,
+    kDATCXC = 316,
+    kDATCBX = 317,
+    kPOLY3 = 132,
+    kPOLY = 134,
+    kHTCDEF = 210,
+    kPITYP = 211,
+    kPISIZ = 212,
+    kPIREF = 213,
+    kHITPOL = 218,
+    kNXTHIT = 219,
+    kSMPHIT = 226,
 };
 
 // --- Kernel frame: entry check and error scheme --------------------------------------
@@ -308,11 +388,11 @@ void set_argument(int position);            // the argument ARGCHK and SIGERR na
 // Raises 113 while value lies outside [lowest, highest]; retries only while
 // the hook corrects the value. False when it stays outside: skip the work.
 bool ARGCHK(int& value, int lowest, int highest);
-void SIGERR(int code, int& value);   // raises; a severity that stays 3, or 4, stops (exit code 1)
+void SIGERR(int code, int& value);        // raises; a severity that stays 3, or 4, stops (exit code 1)
 void SIGERR(int code, const int& value);  // for a value the caller need not get back
-void KIRO();                         // restarts the kernel
-void CLSALL();                       // closes every device and the segment; the kernel is set up again on next entry
-void KERDEF();                       // the default state
+void KIRO();                              // restarts the kernel
+void CLSALL();  // closes every device and the segment; the kernel is set up again on next entry
+void KERDEF();  // the default state
 void GERPRT(const ErrorRecord& record);         // the seven report lines
 void GERLIN(std::string_view text, int value);  // " " text " " I10 on the run's log unit
 const ErrorRecord& last_error();                // the record of the last error raised
@@ -325,11 +405,11 @@ void INSVAL(int opcode, std::uint32_t value);  // opcodes 0, 1, 3, 9, 10, 14, 15
 void INSSUB(int opcode, int sub_code, std::uint32_t value);
 void INSOPS(int opcode, int sub_code, std::span<const float> operands);
 void INSOPS(int opcode, int sub_code, std::span<const std::int32_t> operands);
-void SNDINS();                               // sends the block to the current device
+void SNDINS();                                // sends the block to the current device
 void SNDCTL(int control_class, char letter);  // the caller has set the parameters
-void DRVSWT(int function_code);              // calls the current device's driver
-int device_code_of_type(int type);           // -1 outside 1..64
-int device_type_of_code(int code);           // 0 when no type has the code
+void DRVSWT(int function_code);               // calls the current device's driver
+int device_code_of_type(int type);            // -1 outside 1..64
+int device_type_of_code(int code);            // 0 when no type has the code
 
 // --- Devices and device options ------------------------------------------------------
 // A device number is variant * 100 + device code; one device per code is open
@@ -342,13 +422,13 @@ struct OptionBlock {
 };
 const OptionBlock& OPTBLK();  // the options of the next device opened; drivers read them at open
 
-void NITDEV(int n);         // opens device n; a driver's failure leaves the current device as it was
-void RLSDEV(int n);         // final clear, close, free the slot
-void SELDEV(int n);         // makes the open device n current
-void CLRDEV(int n, int v);  // clears device n with v (0-255)
+void NITDEV(int n);                  // opens device n; a driver's failure leaves the current device as it was
+void RLSDEV(int n);                  // final clear, close, free the slot
+void SELDEV(int n);                  // makes the open device n current
+void CLRDEV(int n, int v);           // clears device n with v (0-255)
 void INQDRV(int code, int& result);  // 1 present, -1 not present, -2 not a device code
 void DATDEV(std::span<int> ints, int n, std::span<float> reals, int m);  // description values
-void NITOPT(std::span<const int> ints, int n);  // integer options 1..n, the rest of 1-10 zero
+void NITOPT(std::span<const int> ints, int n);                           // integer options 1..n, the rest of 1-10 zero
 // Per kind, a count k > 0 sets options 1..k, k < 0 only option -k from the
 // first element, 0 nothing.
 void DEVOPT(std::span<const int> ints, int ni, std::span<const float> reals, int nr, std::span<const std::string> texts,
@@ -403,17 +483,17 @@ void set_interior_reference(int mode);
 // picture buffers, which ALOBUF creates and names by an opaque handle.
 void BGNPIC(int n);
 void ENDPIC();
-void PRIPIC(int n, int p);   // priority 0-32767
+void PRIPIC(int n, int p);  // priority 0-32767
 void DELPIC(int n);
-void VISPIC(int n, int v);   // visibility 0/1
-void LPSPIC(int n, int v);   // detectability 0/1
-void HGHPIC(int n, int v);   // highlight with colour index v
-void INSERT(int n);          // replays stored segment n into the open one
+void VISPIC(int n, int v);  // visibility 0/1
+void LPSPIC(int n, int v);  // detectability 0/1
+void HGHPIC(int n, int v);  // highlight with colour index v
+void INSERT(int n);         // replays stored segment n into the open one
 void INSCOL(int v);
 void RETAIN(int v);
 void BACDRW();
 void LPSCTL(int v);
-void BGNNAM(int name);       // 1-4095, ten deep
+void BGNNAM(int name);  // 1-4095, ten deep
 void ENDNAM();
 // n words (at least 500), growth increment inc and k growth steps; id the
 // buffer's handle. A buffer of a segment that outgrows its block gets an

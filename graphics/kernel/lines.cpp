@@ -11,9 +11,9 @@ namespace {
 
 using kiro::detail::Primitives;
 using kiro::detail::State;
+using kiro::detail::state;
 using kiro::detail::Transformation;
 using kiro::detail::Vector;
-using kiro::detail::state;
 
 constexpr float kSmallest = 1e-6f;
 
@@ -144,8 +144,8 @@ void kiro::MARKER(int type)
     Transformation& t = s.t;
     Primitives& p = s.p;
     const std::array<float, 3> position = divided(t.transformed);
-    const bool drawn = t.clipping == 0 || ((t.window_dimension == 2 || t.transformed[3] >= kSmallest) &&
-                                           detail::OUTCOD(position) == 0);
+    const bool drawn = t.clipping == 0 ||
+                       ((t.window_dimension == 2 || t.transformed[3] >= kSmallest) && detail::OUTCOD(position) == 0);
     if (drawn) {
         if (p.marker_size_pending) {
             const float size[1] = {p.marker_size};

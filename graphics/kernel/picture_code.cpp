@@ -20,6 +20,7 @@ struct TypeEntry {
     const char* placeholder;  // nullptr: a driver of this code may be registered
 };
 
+// clang-format off
 constexpr TypeEntry kTypes[kiro::detail::kTypes] = {
     {0, nullptr},   {1, nullptr},   {2, "SNAP"},    {3, "META"},    {4, nullptr},   {5, "HP20"},    {6, nullptr},
     {7, "NA68"},    {8, nullptr},   {9, nullptr},   {10, "TX63"},   {11, "HP21"},   {12, "TX62"},   {13, nullptr},
@@ -32,6 +33,7 @@ constexpr TypeEntry kTypes[kiro::detail::kTypes] = {
     {72, nullptr},  {90, nullptr},  {74, "REGI"},   {92, "GTEC"},   {91, "NDLA"},   {34, "UISD"},   {93, nullptr},
     {46, "IBGD"},
 };
+// clang-format on
 
 constexpr int kDummyType = 2;
 constexpr int kMaxOperands = kiro::kWords - 1;
@@ -75,9 +77,15 @@ void send_to_engine_or_device()
 
 }  // namespace
 
-float kiro::DriverBlock::real_word(int i) const { return std::bit_cast<float>(words.at(static_cast<std::size_t>(i - 1))); }
+float kiro::DriverBlock::real_word(int i) const
+{
+    return std::bit_cast<float>(words.at(static_cast<std::size_t>(i - 1)));
+}
 void kiro::DriverBlock::set_real(int i, float v) { word(i) = std::bit_cast<std::uint32_t>(v); }
-float kiro::DriverBlock::real_param(int i) const { return std::bit_cast<float>(params.at(static_cast<std::size_t>(i - 1))); }
+float kiro::DriverBlock::real_param(int i) const
+{
+    return std::bit_cast<float>(params.at(static_cast<std::size_t>(i - 1)));
+}
 void kiro::DriverBlock::set_real_param(int i, float v)
 {
     params.at(static_cast<std::size_t>(i - 1)) = std::bit_cast<std::uint32_t>(v);

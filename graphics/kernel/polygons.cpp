@@ -15,12 +15,12 @@ using kiro::detail::Interiors;
 using kiro::detail::Matrix;
 using kiro::detail::Slot;
 using kiro::detail::State;
-using kiro::detail::Vector;
 using kiro::detail::state;
+using kiro::detail::Vector;
 
 constexpr int kMaxVertices = 10000;
-constexpr int kMaxCells = 116;    // cells of a pattern definition per instruction
-constexpr int kMaxRow = 117;      // cells of a pattern row per instruction
+constexpr int kMaxCells = 116;  // cells of a pattern definition per instruction
+constexpr int kMaxRow = 117;    // cells of a pattern row per instruction
 constexpr std::uint32_t kCapRowCells = kiro::kCapPatternRows;
 
 using Point = std::array<float, 3>;
@@ -32,8 +32,14 @@ struct Pattern {
 };
 
 const Pattern kPatterns[8] = {
-    {2, 2, {2, 3}}, {2, 2, {2, 4}}, {2, 2, {}}, {4, 4, {1, 6, 8, 11}},
-    {4, 4, {1, 6, 11, 14}}, {4, 4, {3, 7, 9, 10, 11, 12, 15}}, {4, 4, {1, 11}}, {4, 4, {6, 9, 10, 11, 14}},
+    {2, 2, {2, 3}},
+    {2, 2, {2, 4}},
+    {2, 2, {}},
+    {4, 4, {1, 6, 8, 11}},
+    {4, 4, {1, 6, 11, 14}},
+    {4, 4, {3, 7, 9, 10, 11, 12, 15}},
+    {4, 4, {1, 11}},
+    {4, 4, {6, 9, 10, 11, 14}},
 };
 
 // The decoded style of the polygon being drawn.
@@ -353,8 +359,8 @@ Matrix PATMAT()
 // step is taken back to the plane and measured from the reference point in
 // cell sizes.
 struct PlaneCells {
-    Matrix to_plane{};      // user coordinates to plane coordinates
-    Matrix from_steps{};    // device steps to user coordinates (depth 0)
+    Matrix to_plane{};             // user coordinates to plane coordinates
+    Matrix from_steps{};           // device steps to user coordinates (depth 0)
     std::array<float, 3> depth{};  // the user-space direction of the depth
     std::array<float, 4> plane{};  // normal and distance in user coordinates
     float reference_u = 0;
@@ -375,8 +381,8 @@ void PATROW(int left, int right, int row, const Style& st, const PlaneCells* pla
             const auto& n = plane->plane;
             const float along = n[0] * plane->depth[0] + n[1] * plane->depth[1] + n[2] * plane->depth[2];
             const float t = along != 0 ? (n[3] - (n[0] * a[0] + n[1] * a[1] + n[2] * a[2])) / along : 0;
-            const Point q = mapped(plane->to_plane, {a[0] + t * plane->depth[0], a[1] + t * plane->depth[1],
-                                                     a[2] + t * plane->depth[2]});
+            const Point q = mapped(plane->to_plane,
+                                   {a[0] + t * plane->depth[0], a[1] + t * plane->depth[1], a[2] + t * plane->depth[2]});
             column = static_cast<int>(std::floor((q[0] - plane->reference_u) / in.cell_width));
             line = static_cast<int>(std::floor((q[1] - plane->reference_v) / in.cell_height));
         }
@@ -474,8 +480,8 @@ void PATTRN(const std::vector<Point>& user, const Style& st)
         kiro::INSSUB(12, 0, 0);
 }
 
-void POLYGN(int routine, std::span<const float> x, std::span<const float> y, std::span<const float> z, int n,
-            int style, int n_argument)
+void POLYGN(int routine, std::span<const float> x, std::span<const float> y, std::span<const float> z, int n, int style,
+            int n_argument)
 {
     if (!kiro::ENTCHK(routine, 0))
         return;
@@ -511,8 +517,9 @@ void POLYGN(int routine, std::span<const float> x, std::span<const float> y, std
     bool software = interior && in.reference_mode > 0;
     int sent = interior ? st.index : style;
     if (software && st.kind == 2) {
-        const std::uint32_t usable = in.reference_mode == 1 ? (kCapRowCells | kiro::kCapFillsRows | kiro::kCapFillsPatterns)
-                                                            : (kCapRowCells | kiro::kCapFillsRows);
+        const std::uint32_t usable = in.reference_mode == 1
+                                         ? (kCapRowCells | kiro::kCapFillsRows | kiro::kCapFillsPatterns)
+                                         : (kCapRowCells | kiro::kCapFillsRows);
         if ((b & usable) == 0) {
             software = false;
             sent = 2;

@@ -58,7 +58,9 @@ bool recorded(std::uint32_t word)
     const int opcode = static_cast<int>(word & 15u);
     const int sub = static_cast<int>((word >> 4) & 15u);
     switch (opcode) {
+    // clang-format off
     case 0: case 6: case 9: case 10: case 13: case 14: case 15:
+        // clang-format on
         return false;
     case 8:
         return sub != 10;

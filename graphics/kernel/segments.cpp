@@ -9,8 +9,8 @@ namespace {
 using kiro::detail::Found;
 using kiro::detail::Slot;
 using kiro::detail::State;
-using kiro::detail::Store;
 using kiro::detail::state;
+using kiro::detail::Store;
 
 constexpr std::uint32_t kVisibleBit = 30;
 constexpr std::uint32_t kDetectableBit = 31;

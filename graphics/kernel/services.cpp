@@ -48,8 +48,7 @@ std::tm local_now()
 }
 
 constexpr const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 }  // namespace
 
@@ -117,8 +116,7 @@ int kiro::OpenWrite(std::string_view name)
 {
     // A name is refused whole rather than cut: a cut name could truncate
     // some other file.
-    if (name.empty() || name.size() > static_cast<std::size_t>(kMaxFileName) ||
-        name.find('\0') != std::string_view::npos)
+    if (name.empty() || name.size() > static_cast<std::size_t>(kMaxFileName) || name.find('\0') != std::string_view::npos)
         return -1;
     const std::string path(name);
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);

@@ -42,7 +42,7 @@ inline constexpr Matrix kIdentity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0
 
 // Window, viewport, modelling matrix and current point.
 struct Transformation {
-    std::array<float, 6> limits = {0, 1, 0, 1, 0, 1};          // x min, x max, y min, y max, z min, z max
+    std::array<float, 6> limits = {0, 1, 0, 1, 0, 1};           // x min, x max, y min, y max, z min, z max
     std::array<float, 6> window = {1, 0.5f, 1, 0.5f, 1, 0.5f};  // width, centre x, height, centre y, depth, centre z
     int window_dimension = 0;                                   // 0 never set, 2 set in two dimensions
     std::array<float, 6> viewport = {1, 0.5f, 1, 0.5f, 1, 0.5f};
@@ -102,11 +102,11 @@ struct EngineSeam {
 // entries live in an ordered map, while its nodes are counted so that the
 // words they would take are reserved and taken from the tail as it grows.
 struct PictureBlock {
-    std::vector<std::uint32_t> words;          // word k at words[k - 1]
-    std::map<std::uint32_t, int> directory;    // segment key -> position of its block
-    int nodes = 1;                             // directory nodes in use
-    int free_nodes = 0;                        // nodes on the free list
-    int height = 1;                            // levels of the directory
+    std::vector<std::uint32_t> words;        // word k at words[k - 1]
+    std::map<std::uint32_t, int> directory;  // segment key -> position of its block
+    int nodes = 1;                           // directory nodes in use
+    int free_nodes = 0;                      // nodes on the free list
+    int height = 1;                          // levels of the directory
 
     std::uint32_t& word(int position) { return words.at(static_cast<std::size_t>(position - 1)); }
     std::int32_t int_word(int position) const
@@ -122,18 +122,18 @@ struct PictureBlock {
 struct Store {
     std::map<int, PictureBlock> blocks;  // primary and extension blocks by handle
     int next_handle = 1;
-    int current = 0;                     // the block new segments go to; 0 none
-    int open_block = 0;                  // block and position of the open segment's block
+    int current = 0;     // the block new segments go to; 0 none
+    int open_block = 0;  // block and position of the open segment's block
     int open_position = 0;
-    int open_tail = 0;                   // the tail's length when the segment began
-    std::size_t word_limit = 0;          // test seam: refuse blocks beyond this many words in all (0 no limit)
+    int open_tail = 0;           // the tail's length when the segment began
+    std::size_t word_limit = 0;  // test seam: refuse blocks beyond this many words in all (0 no limit)
     std::size_t words_held = 0;
     // Segment API
     int retain = 0;
     int name_depth = 0;
     int insert_colour = 0;
-    bool stored = false;                 // the open segment is kept in the store
-    float intensity = 0.5f;              // the entry state a replay starts from
+    bool stored = false;     // the open segment is kept in the store
+    float intensity = 0.5f;  // the entry state a replay starts from
 };
 
 // The segment recorder (device code 0).
@@ -165,7 +165,7 @@ struct Text {
     int font = 0;
     int language = 2;
     int escape = '*';
-    int mode = 1;     // 1 stroke fonts, 0 device characters
+    int mode = 1;  // 1 stroke fonts, 0 device characters
     // Resend flags: 1 must be sent before the next text, 0 sent.
     int cell_flag = 1;
     int font_flag = 1;
@@ -204,8 +204,8 @@ struct Engine {
     bool half = false;                   // the word at current holds one item so far
     int whole = 0;                       // current and half after the last whole instruction
     bool whole_half = false;
-    Found announced;                     // the segment control D named
-    std::array<int, kSlots> redraw{};    // last 8.10 value per slot
+    Found announced;                   // the segment control D named
+    std::array<int, kSlots> redraw{};  // last 8.10 value per slot
     // Fixed-point factors of the current window and viewport
     bool factors_set = false;
     double ax = 0, bx = 0, ay = 0, by = 0;
@@ -216,11 +216,11 @@ struct Engine {
     int cx = 0, cy = 0, hx = 0, hy = 0;
     std::vector<std::array<int, 2>> polygon;  // closed
     std::vector<std::array<int, 2>> collecting;
-    int polygon_x = 0, polygon_y = 0;         // the hit position the polygon belongs to
+    int polygon_x = 0, polygon_y = 0;  // the hit position the polygon belongs to
     bool polygon_has_position = false;
     std::vector<std::uint32_t> walk;  // keys of the segments to search, in order
     std::size_t walk_next = 0;
-    int item_next = 0;                // item to resume at within walk[walk_next]; 0 from the start
+    int item_next = 0;  // item to resume at within walk[walk_next]; 0 from the start
     std::array<int, 10> path{};
 };
 
@@ -239,10 +239,10 @@ struct State {
     int calls = 0;
     int argument = 0;
     ErrorRecord record{};
-    int slot = 0;                  // current device slot 1-4; 0 none; -1 none, already reported
+    int slot = 0;  // current device slot 1-4; 0 none; -1 none, already reported
     std::uint32_t open_segment = 0;
-    int once_flag = -1;            // once-per-segment report flag
-    bool closing = false;          // CLSALL is running
+    int once_flag = -1;    // once-per-segment report flag
+    bool closing = false;  // CLSALL is running
 
     // Driver switch
     DriverBlock block;
@@ -284,11 +284,11 @@ struct State {
 
 State& state();
 
-HiddenLineSink& sink();                 // the registered sink or the one that does nothing
-void end_open_segment();                // ends the open segment on the device
-void reset_devices();                   // the device-type table, free slots, no current device
-void make_current(int slot);            // slot 1-4 or 0
-Slot* current_slot();                   // nullptr without a current device
+HiddenLineSink& sink();       // the registered sink or the one that does nothing
+void end_open_segment();      // ends the open segment on the device
+void reset_devices();         // the device-type table, free slots, no current device
+void make_current(int slot);  // slot 1-4 or 0
+Slot* current_slot();         // nullptr without a current device
 void reset_transformation();
 void reset_primitives();
 
@@ -325,11 +325,11 @@ inline constexpr int kStoreDeleteSlot = 4;
 inline constexpr int kStoreGrow = 6;
 int BUFSTO(int operation, int argument);  // the grow answers 0 done, -1 impossible
 std::uint32_t segment_key(int slot, std::uint32_t number);
-Found SEGLOC(std::uint32_t key);   // in every buffer
-Found SEGFND(std::uint32_t number);  // of the current slot; error 92 when absent
+Found SEGLOC(std::uint32_t key);              // in every buffer
+Found SEGFND(std::uint32_t number);           // of the current slot; error 92 when absent
 void SEGANN(const Found& segment, int mode);  // control D
 void BUFCMP(int block);
-void release_store();                    // frees every picture buffer (close-all)
+void release_store();                                       // frees every picture buffer (close-all)
 void forget_window_segments(std::span<const int> windows);  // of the current slot
 PictureBlock* picture_block(int handle);
 
@@ -363,12 +363,12 @@ std::array<float, 3> HLSRGB(float h, float l, float s);
 int PENMAP(int r, int g, int b);
 
 // Pick and redraw engine
-void ENGINE(int function_code);              // the engine's entry in the send loop (DRVBUF, DRVCTL)
+void ENGINE(int function_code);  // the engine's entry in the send loop (DRVBUF, DRVCTL)
 void engine_highlight(const Found& segment, int colour);
 // Starts a hit search at (x, y) with the aperture or polygon mode in w
 // (below -10 a polygon mode) and h, in the device window.
 void engine_search(float x, float y, float w, float h, int window);
-int engine_next(std::span<int> path);        // the next hit's path length, -1 none
+int engine_next(std::span<int> path);  // the next hit's path length, -1 none
 void engine_polygon_piece(int first, int count, std::span<const float> xy);
 
 }  // namespace kiro::detail

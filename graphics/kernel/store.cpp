@@ -28,8 +28,8 @@ namespace {
 using kiro::detail::Found;
 using kiro::detail::PictureBlock;
 using kiro::detail::State;
-using kiro::detail::Store;
 using kiro::detail::state;
+using kiro::detail::Store;
 
 constexpr std::uint32_t kMarker = 12345;
 constexpr int kHeader = 8;
@@ -96,10 +96,7 @@ void directory_erase(PictureBlock& b, std::uint32_t key)
 }
 
 // The words a new directory leaves for the reserve test of a block.
-int reserve(const PictureBlock& b)
-{
-    return b.free_nodes > b.height ? 0 : kNode * (b.height + 1 - b.free_nodes);
-}
+int reserve(const PictureBlock& b) { return b.free_nodes > b.height ? 0 : kNode * (b.height + 1 - b.free_nodes); }
 
 // A new block of n words, built empty; 0 when memory is refused.
 int new_block(int n, int link, int sixth, int increment)
@@ -123,8 +120,8 @@ int new_block(int n, int link, int sixth, int increment)
     b.set_int(7, 0);
     b.set_int(8, increment);
     set_tail(b, kFirst, t);
-    b.set_int(n - 4, -kAnchor);       // the anchor node
-    b.set_int(n - 3, 0);              // free list
+    b.set_int(n - 4, -kAnchor);  // the anchor node
+    b.set_int(n - 3, 0);         // free list
     b.set_int(n - 2, -directory_words(b));
     b.set_int(n - 1, n - 4);
     b.word(n) = kMarker;

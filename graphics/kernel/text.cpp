@@ -13,9 +13,9 @@ namespace {
 
 using kiro::detail::GlyphPoint;
 using kiro::detail::State;
+using kiro::detail::state;
 using kiro::detail::Text;
 using kiro::detail::Vector;
-using kiro::detail::state;
 
 constexpr int kRun = 80;
 constexpr float kDegrees = 0.017453292f;
@@ -54,6 +54,7 @@ struct Reader {
                     return RunEnd::End;
                 const int command = codes[next++] & 255;
                 switch (command) {
+                // clang-format off
                 case '.': return RunEnd::End;
                 case 'C': return RunEnd::Return;
                 case 'N': return RunEnd::NewLine;
@@ -61,6 +62,7 @@ struct Reader {
                 case 'L': upper = false; continue;
                 case 'S': raise = true; continue;
                 case 'P': continue;
+                // clang-format on
                 default:
                     if (command != tx.escape) {
                         if (report)
@@ -150,8 +152,7 @@ int box_state(float length)
     const float bx = length * s.text.c;
     const float by = length * s.text.s;
     const int codes[4] = {user_code(p[0], p[1], p[2]), user_code(p[0] + bx, p[1] + by, p[2]),
-                          user_code(p[0] + u[0], p[1] + u[1], p[2]),
-                          user_code(p[0] + bx + u[0], p[1] + by + u[1], p[2])};
+                          user_code(p[0] + u[0], p[1] + u[1], p[2]), user_code(p[0] + bx + u[0], p[1] + by + u[1], p[2])};
     if ((codes[0] | codes[1] | codes[2] | codes[3]) == 0)
         return 0;
     return (codes[0] & codes[1] & codes[2] & codes[3]) != 0 ? 2 : 1;

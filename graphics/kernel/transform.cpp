@@ -12,9 +12,9 @@ namespace {
 
 using kiro::detail::Matrix;
 using kiro::detail::State;
+using kiro::detail::state;
 using kiro::detail::Transformation;
 using kiro::detail::Vector;
-using kiro::detail::state;
 
 constexpr float kSmallest = 1e-6f;  // narrowest window or viewport; nearest w in front of the eye
 constexpr std::size_t kStackDepth = 10;
@@ -42,10 +42,7 @@ bool set_axis(std::array<float, 6>* limits, std::array<float, 6>& centred, int a
     return true;
 }
 
-std::array<float, 3> divided(const Vector& v)
-{
-    return {v[0] / v[3], v[1] / v[3], v[2] / v[3]};
-}
+std::array<float, 3> divided(const Vector& v) { return {v[0] / v[3], v[1] / v[3], v[2] / v[3]}; }
 
 }  // namespace
 

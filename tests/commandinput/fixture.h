@@ -10,6 +10,7 @@
 #include "foundation/utility/jurvak.h"
 #include "platform/shell.h"
 #include "platform/units.h"
+#include "tests/support/resets.h"
 #include "tests/support/stop_seam.h"
 
 #include <gtest/gtest.h>
@@ -46,33 +47,20 @@ protected:
         char pattern[] = "/tmp/qubrix-vestul-XXXXXX";
         ASSERT_NE(::mkdtemp(pattern), nullptr);
         dir = pattern;
-        platform::reset_for_tests();
-        platform::reset_shell_for_tests();
         auto form = std::make_unique<platform::RecordingShell>();
         shell = form.get();
         platform::install_shell(std::move(form));
         platform::CreateTextWindows("QUBRIX");
-        zantip::reset_for_tests();
-        rosnak::reset_for_tests();
         int nstars = 5;
         int mstaru = 4;
         zantip::ZANTIP(0, nstars, mstaru);
-        vestul::reset_for_tests();
         vestul::detail::State& s = vestul::detail::state();
         s.terminal_input_unit = s.current_unit = kInputUnit;
         s.terminal_output_unit = kPromptUnit;
         open_output(kPromptUnit, "prompts");
     }
 
-    void TearDown() override
-    {
-        vestul::reset_for_tests();
-        zantip::reset_for_tests();
-        rosnak::reset_for_tests();
-        platform::reset_shell_for_tests();
-        platform::reset_for_tests();
-        std::filesystem::remove_all(dir);
-    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
 
     std::string path(const std::string& name) const { return (dir / name).string(); }
 
@@ -146,16 +134,14 @@ protected:
         return found;
     }
 
-    std::string message_window() const
-    {
-        return platform::FindTextWindow(platform::TextWindowKind::message)->text;
-    }
+    std::string message_window() const { return platform::FindTextWindow(platform::TextWindowKind::message)->text; }
 
     std::filesystem::path dir;
     platform::RecordingShell* shell = nullptr;
 
 private:
-    support::ThrowingExit stop_seam_;  // a stop throws instead of ending the test
+    support::ResetGuard<support::reset_commandinput> resets_;  // made before the stop seam, which it would undo
+    support::ThrowingExit stop_seam_;                          // a stop throws instead of ending the test
 };
 
 }  // namespace vestul_test

@@ -7,10 +7,10 @@ namespace {
 
 struct LineCase {
     std::string line;
-    int count;                         // parameters asked for
+    int count;  // parameters asked for
     std::vector<Parameter> parameters;
-    std::string log;                   // the log line afterwards
-    bool ended;                        // the command was ended
+    std::string log;  // the log line afterwards
+    bool ended;       // the command was ended
 };
 
 }  // namespace

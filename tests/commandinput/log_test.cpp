@@ -6,12 +6,14 @@ using vestul_test::Parameter;
 TEST(NeedqtTest, QuotesWhatWouldNotReadBackAsItself)
 {
     vestul::reset_for_tests();
-    struct Case { std::string text; bool quote; };
+    struct Case {
+        std::string text;
+        bool quote;
+    };
     const Case cases[] = {
-        {"BOUNDARY", false}, {"A-B.C", false}, {"12.5", false},
-        {"", true}, {"   ", true}, {"A B", true}, {"  LEAD", false}, {"TRAIL   ", false},
-        {"A$B", true}, {"X..Y", true}, {"A;B", true},
-        {"A,B", true}, {"WHY?", true}, {"IT'S", true}, {"!RM", true}, {"%C", true}, {"A\tB", true},
+        {"BOUNDARY", false}, {"A-B.C", false},    {"12.5", false}, {"", true},     {"   ", true},  {"A B", true},
+        {"  LEAD", false},   {"TRAIL   ", false}, {"A$B", true},   {"X..Y", true}, {"A;B", true},  {"A,B", true},
+        {"WHY?", true},      {"IT'S", true},      {"!RM", true},   {"%C", true},   {"A\tB", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -58,8 +60,20 @@ TEST_F(CommandInputTest, TheLogReadsBackAsTheSameParameters)
     // and tabs are blanks in any input line.
     const std::string already_quoted = "'a ''b'''";
     const std::vector<std::string> values = {
-        "Plain", "two words", "a,b", "why?", "it's", "!rm -rf x", "%comment", " ", "",
-        "$dollar", "dots..", "semi;colon", already_quoted, std::string(300, 'L'),
+        "Plain",
+        "two words",
+        "a,b",
+        "why?",
+        "it's",
+        "!rm -rf x",
+        "%comment",
+        " ",
+        "",
+        "$dollar",
+        "dots..",
+        "semi;colon",
+        already_quoted,
+        std::string(300, 'L'),
         "!" + std::string(300, 'M'),
     };
     std::string line = "CMD";
@@ -87,8 +101,7 @@ TEST_F(CommandInputTest, TheLogReadsBackAsTheSameParameters)
     type(log);
     std::vector<Parameter> expected = {{"CMD"}};
     for (const std::string& value : values)
-        expected.push_back({value == " " || value.empty() ? " "
-                            : value == already_quoted ? "a 'b'" : value});
+        expected.push_back({value == " " || value.empty() ? " " : value == already_quoted ? "a 'b'" : value});
     EXPECT_EQ(read(static_cast<int>(expected.size())), expected);
 }
 
@@ -153,13 +166,15 @@ TEST_F(CommandInputTest, PickedValuesAreLoggedAsIfTyped)
 
 TEST_F(CommandInputTest, NewtryWithdrawsWholeParametersQuotedOnesIncluded)
 {
-    struct Case { std::string line; int read; int dropped; std::string log; };
+    struct Case {
+        std::string line;
+        int read;
+        int dropped;
+        std::string log;
+    };
     const Case cases[] = {
-        {"CMD A B", 3, 1, "CMD A"},
-        {"CMD A 'B C'", 3, 2, "CMD"},
-        {"CMD 'X Y' Z", 3, 2, "CMD"},
-        {"CMD 'IT''S' Z", 3, 2, "CMD"},
-        {"CMD,,X", 3, 2, "CMD"},
+        {"CMD A B", 3, 1, "CMD A"},     {"CMD A 'B C'", 3, 2, "CMD"}, {"CMD 'X Y' Z", 3, 2, "CMD"},
+        {"CMD 'IT''S' Z", 3, 2, "CMD"}, {"CMD,,X", 3, 2, "CMD"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -171,7 +186,7 @@ TEST_F(CommandInputTest, NewtryWithdrawsWholeParametersQuotedOnesIncluded)
         read(c.read);
         vestul::NEWTRY(c.dropped);
         EXPECT_EQ(vestul::log_line(), c.log);
-        EXPECT_EQ(s.line_mode, 2);  // at the terminal the rest of the line goes
+        EXPECT_EQ(s.line_mode, 2);                               // at the terminal the rest of the line goes
         EXPECT_THROW(vestul::NEWTRY(1), jurvak::ExitRequested);  // twice without a read
     }
 }

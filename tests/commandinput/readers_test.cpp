@@ -8,19 +8,21 @@ using vestul_test::CommandInputTest;
 
 namespace {
 
-const std::vector<std::string> kCommands = {"ASSEMBLY", "BOUNDARY", "TRANSFORMATION", "NODE",
-                                            "NODES", "LINE", "LINEAR", "COMMAND-INPUT-FILE", "EXIT"};
+const std::vector<std::string> kCommands = {"ASSEMBLY", "BOUNDARY", "TRANSFORMATION",     "NODE", "NODES",
+                                            "LINE",     "LINEAR",   "COMMAND-INPUT-FILE", "EXIT"};
 
 }  // namespace
 
 TEST(MatlstTest, AbbreviationsPartByPartExactBeforeWeak)
 {
     vestul::reset_for_tests();
-    struct Case { std::string word; int index; };
+    struct Case {
+        std::string word;
+        int index;
+    };
     const Case cases[] = {
-        {"B", 2}, {"boundaryx", 2}, {"X", 0}, {"NODE", 4}, {"NOD", -2}, {"NODESX", -2},
-        {"LINEA", 7}, {"C-I-F", 8}, {"COMM", 8}, {"co-i", 8}, {"C-", 0}, {"CX", 0},
-        {"TRANSFORMATION", 3}, {"T", 3},
+        {"B", 2},     {"boundaryx", 2}, {"X", 0},    {"NODE", 4}, {"NOD", -2}, {"NODESX", -2},        {"LINEA", 7},
+        {"C-I-F", 8}, {"COMM", 8},      {"co-i", 8}, {"C-", 0},   {"CX", 0},   {"TRANSFORMATION", 3}, {"T", 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.word);
@@ -31,11 +33,22 @@ TEST(MatlstTest, AbbreviationsPartByPartExactBeforeWeak)
 TEST(NumberTextTest, ConversionsFollowTheNumericFieldRules)
 {
     vestul::reset_for_tests();
-    struct IntCase { std::string text; int value; int status; };
+    struct IntCase {
+        std::string text;
+        int value;
+        int status;
+    };
     const IntCase ints[] = {
-        {"1.0", 1, 0}, {"1E3", 1000, 0}, {"1.5", 1, -2}, {"-2.7", -2, -2},
-        {"4294967294", 2147483647, -1}, {"-4294967294", -2147483647, -1},
-        {"ABC", 0, -3}, {"   ", 0, 0}, {"1+2", 100, 0}, {"2D1", 20, 0},
+        {"1.0", 1, 0},
+        {"1E3", 1000, 0},
+        {"1.5", 1, -2},
+        {"-2.7", -2, -2},
+        {"4294967294", 2147483647, -1},
+        {"-4294967294", -2147483647, -1},
+        {"ABC", 0, -3},
+        {"   ", 0, 0},
+        {"1+2", 100, 0},
+        {"2D1", 20, 0},
     };
     for (const IntCase& c : ints) {
         SCOPED_TRACE(c.text);
@@ -51,10 +64,13 @@ TEST(NumberTextTest, ConversionsFollowTheNumericFieldRules)
     vestul::TXTREA("1E39", status);  // beyond a 32-bit real
     EXPECT_GT(status, 0);
 
-    struct RealCase { float value; std::string text; };
+    struct RealCase {
+        float value;
+        std::string text;
+    };
     const RealCase reals[] = {
-        {1.5F, "1.5"}, {100.0F, "100.0"}, {0.05F, "0.5E-01"}, {5.0F, "5.0"}, {0.0F, "0.0"},
-        {-2.25F, "-2.25"}, {1.0E8F, "0.1E+09"}, {1234567.0F, "1234567."},
+        {1.5F, "1.5"}, {100.0F, "100.0"}, {0.05F, "0.5E-01"},  {5.0F, "5.0"},
+        {0.0F, "0.0"}, {-2.25F, "-2.25"}, {1.0E8F, "0.1E+09"}, {1234567.0F, "1234567."},
     };
     for (const RealCase& c : reals) {
         SCOPED_TRACE(c.text);
@@ -281,9 +297,7 @@ TEST_F(CommandInputTest, OldAndHiddenAlternativesAreHelpedMatchedAndReplaced)
     std::string window = message_window();
     // The help list: entries of kind 0, the old one after the others; the
     // alternative held back at the terminal and the hidden one are not shown.
-    EXPECT_NE(window.find("   GIVE\r\n       RED\r\n       GREEN\r\n       CRIMSON\r\n"),
-              std::string::npos)
-        << window;
+    EXPECT_NE(window.find("   GIVE\r\n       RED\r\n       GREEN\r\n       CRIMSON\r\n"), std::string::npos) << window;
     EXPECT_EQ(window.find("       SECRET"), std::string::npos);
     EXPECT_EQ(window.find("       CYAN"), std::string::npos);
 

@@ -64,18 +64,17 @@ std::vector<std::string> run_session()
 
 TEST_F(CommandInputTest, ACommandLogReplaysToTheSameSession)
 {
-    const std::string commands =
-        "% a session\n"
-        "na 'it''s, mine'\n"
-        "SI ;\n"
-        "si 7 1\n"
-        "ki sh\n"
-        "KI so-e ; na\n"
-        "na\n"
-        "  \n"
-        "si 4 ..\n"
-        "ki sh\n"
-        "exit\n";
+    const std::string commands = "% a session\n"
+                                 "na 'it''s, mine'\n"
+                                 "SI ;\n"
+                                 "si 7 1\n"
+                                 "ki sh\n"
+                                 "KI so-e ; na\n"
+                                 "na\n"
+                                 "  \n"
+                                 "si 4 ..\n"
+                                 "ki sh\n"
+                                 "exit\n";
     open_input(vestul_test::kFileUnit, "session.jnl", commands);
     vestul::INICOM(10, 2147483647, vestul_test::kInputUnit, vestul_test::kPromptUnit);
     type("");
@@ -83,9 +82,8 @@ TEST_F(CommandInputTest, ACommandLogReplaysToTheSameSession)
     open_log();
     const std::vector<std::string> first = run_session();
     const std::string log = log_file();
-    EXPECT_EQ(first, (std::vector<std::string>{"NAME IT'S, MINE", "SIZE 3 2.500000", "SIZE 7 1.000000",
-                                              "KIND SHELL", "KIND SOLID-ELEMENT", "NAME DEFAULT NAME",
-                                              "KIND SHELL", "EXIT"}));
+    EXPECT_EQ(first, (std::vector<std::string>{"NAME IT'S, MINE", "SIZE 3 2.500000", "SIZE 7 1.000000", "KIND SHELL",
+                                               "KIND SOLID-ELEMENT", "NAME DEFAULT NAME", "KIND SHELL", "EXIT"}));
 
     // The log as the next run's command file.
     vestul::reset_for_tests();

@@ -2,6 +2,7 @@
 #include "foundation/callout/rosnak.h"
 #include "foundation/utility/jurvak.h"
 #include "platform/shell.h"
+#include "tests/support/resets.h"
 
 #include <gtest/gtest.h>
 
@@ -14,11 +15,7 @@ class StartShellTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        platform::reset_shell_for_tests();
-        jurvak::reset_qualifiers_for_tests();
-        rosnak::reset_for_tests();
-        rosnak::REGVRS([](std::string& name, std::string&, std::string& version, std::string&, std::string&,
-                          std::string&) {
+        rosnak::REGVRS([](std::string& name, std::string&, std::string& version, std::string&, std::string&, std::string&) {
             name = "QUBRIX";
             version = "2.4-07";
         });
@@ -31,13 +28,6 @@ protected:
             return form;
         });
     }
-    void TearDown() override
-    {
-        platform::reset_shell_for_tests();
-        jurvak::reset_qualifiers_for_tests();
-        rosnak::reset_for_tests();
-    }
-
     static int message_window_exists()
     {
         int flag = -1;
@@ -47,6 +37,7 @@ protected:
     bool display = true;
     int opened = 0;
     platform::RecordingShell* recording = nullptr;
+    support::ResetGuard<support::reset_commandinput> resets_;
 };
 
 }  // namespace

@@ -12,13 +12,7 @@ protected:
     void SetUp() override
     {
         CommandInputTest::SetUp();
-        jurvak::reset_qualifiers_for_tests();
         vestul::INICOM(10, 2147483647, vestul_test::kInputUnit, vestul_test::kPromptUnit);
-    }
-    void TearDown() override
-    {
-        jurvak::reset_qualifiers_for_tests();
-        CommandInputTest::TearDown();
     }
 
     static void qualifiers(const std::vector<std::string>& words)
@@ -29,8 +23,8 @@ protected:
 
     static void register_program()
     {
-        rosnak::REGVRS([](std::string& name, std::string& description, std::string& version,
-                          std::string& information, std::string& remark, std::string& date) {
+        rosnak::REGVRS([](std::string& name, std::string& description, std::string& version, std::string& information,
+                          std::string& remark, std::string& date) {
             name = "QUBRIX";
             description = "Superelement assembly";
             version = "9.9-01";
@@ -49,14 +43,17 @@ TEST_F(StartupTest, TheHelpMenuHoldsEachWordOnceAndAtMostTwenty)
     EXPECT_EQ(vestul::detail::state().help_entries,
               (std::vector<std::string>{"SUPPORT", "GENERAL-SYNTAX", "SPECIAL-KEYS", "STATUS-LIST"}));
     int status = -9;
-    vestul::HLPADD("support", [](std::string&) {}, status);
+    vestul::HLPADD(
+        "support", [](std::string&) {}, status);
     EXPECT_EQ(status, 1);
     EXPECT_NE(message_window().find("SUPPORT command already exists in HELP menu"), std::string::npos);
     for (int k = 5; k <= 20; ++k) {
-        vestul::HLPADD("EXTRA" + std::to_string(k), [](std::string&) {}, status);
+        vestul::HLPADD(
+            "EXTRA" + std::to_string(k), [](std::string&) {}, status);
         EXPECT_EQ(status, 0);
     }
-    vestul::HLPADD("ONE-MORE", [](std::string&) {}, status);
+    vestul::HLPADD(
+        "ONE-MORE", [](std::string&) {}, status);
     EXPECT_EQ(status, 2);
     EXPECT_EQ(vestul::detail::state().help_entries.size(), 20u);
     EXPECT_NE(message_window().find("Too many commands in HELP menu. Max 20 allowed"), std::string::npos);
@@ -71,8 +68,7 @@ TEST_F(StartupTest, HelpRunsTheChosenEntryAndOffersItAgain)
     EXPECT_NE(window.find("Please enclose the following information at a support request:"), std::string::npos);
     EXPECT_NE(window.find("Program          :  QUBRIX  9.9-01"), std::string::npos);
     EXPECT_NE(window.find("Impl. update     :  NONE"), std::string::npos);
-    EXPECT_NE(window.find("Library      Version      Date               Implementation update"),
-              std::string::npos);
+    EXPECT_NE(window.find("Library      Version      Date               Implementation update"), std::string::npos);
     EXPECT_NE(window.find("VESTUL       7.1-02        2-DEC-2005"), std::string::npos);
     EXPECT_TRUE(vestul::TRMNAT() == false);
     vestul::HLPCMD();
@@ -140,7 +136,10 @@ TEST_F(StartupTest, ARefusedAnswerInTheStartUpFileGivesUpInputAndSaysTheCommandF
 
 TEST_F(StartupTest, ACommandFileOrInputFileThatCannotBeOpenedGivesUpInput)
 {
-    struct Case { const char* qualifier; const char* said; };
+    struct Case {
+        const char* qualifier;
+        const char* said;
+    };
     const Case cases[] = {
         {"/COMMAND-FILE=", "COMMAND INPUT FILE NOT FOUND: "},
         {"/INPUT-FILE=", "INPUT FILE NOT FOUND: "},

@@ -93,8 +93,7 @@ protected:
         return entries;
     }
 
-    int check_node(Ptr node, int level, const Key* low, const Key* high,
-                   std::set<std::int32_t>& reachable) const
+    int check_node(Ptr node, int level, const Key* low, const Key* high, std::set<std::int32_t>& reachable) const
     {
         const std::vector<std::int32_t> w = node_words(node);
         const int n = w[bt::Entries];
@@ -128,8 +127,7 @@ protected:
             EXPECT_TRUE(reachable.insert(child.value).second);
             const Key separator = key_at(p);
             const Key next = p < n ? key_at(p + 1) : Key{};
-            total += check_node(child, w[bt::Level] - 1, p > 1 ? &separator : low,
-                                p < n ? &next : high, reachable);
+            total += check_node(child, w[bt::Level] - 1, p > 1 ? &separator : low, p < n ? &next : high, reachable);
         }
         return total;
     }
@@ -147,15 +145,16 @@ TEST(CmpbtrTest, KeysDecideFirstThenTheModeAgainstTheSequence)
         std::int32_t k0, k1, mode;
         int result;
     };
+    // clang-format off
     const Case cases[] = {
         {4, 100, 0, -1}, {6, -100, 0, 1}, {5, -3, 0, -1}, {5, -1, -2, 1},  // keys differ
         {5, -2, 0, 0},   {5, -2, -1, 1},  {5, -2, -2, -1},                 // any, after, before
         {5, -2, 3, 0},   {5, -2, 4, 1},   {5, -2, 2, -1},                  // exact sequence
     };
+    // clang-format on
     for (const Case& c : cases) {
         const std::int32_t key[] = {c.k0, c.k1};
-        EXPECT_EQ(pg::CMPBTR(key, c.mode, entry), c.result)
-            << c.k0 << "," << c.k1 << " mode " << c.mode;
+        EXPECT_EQ(pg::CMPBTR(key, c.mode, entry), c.result) << c.k0 << "," << c.k1 << " mode " << c.mode;
     }
 }
 
@@ -231,15 +230,9 @@ protected:
     SmallPoolBtreeTest() : BtreeTest(3) {}
 };
 
-TEST_F(BtreeTest, MatchesAMapUnderRandomWorkloads)
-{
-    random_workload();
-}
+TEST_F(BtreeTest, MatchesAMapUnderRandomWorkloads) { random_workload(); }
 
-TEST_F(SmallPoolBtreeTest, MatchesAMapUnderRandomWorkloadsWithFewBuffers)
-{
-    random_workload();
-}
+TEST_F(SmallPoolBtreeTest, MatchesAMapUnderRandomWorkloadsWithFewBuffers) { random_workload(); }
 
 // Random insertions (equal keys among them), removals and reads against a
 // map, with the tree checked whole and walked in order from time to time,
@@ -257,8 +250,7 @@ void BtreeTest::random_workload()
         auto any_key = [&] {
             Key key(static_cast<std::size_t>(shape.k));
             for (std::int32_t& word : key)
-                word = static_cast<std::int32_t>(random() % static_cast<unsigned>(shape.range)) -
-                       shape.range / 2;
+                word = static_cast<std::int32_t>(random() % static_cast<unsigned>(shape.range)) - shape.range / 2;
             return key;
         };
         Reference reference;
@@ -279,8 +271,7 @@ void BtreeTest::random_workload()
                 const std::int32_t next = last == reference.end() ? 1 : last->first.second + 1;
                 if (what == 4) {
                     int entered = 0;
-                    pg::PNWBTR(kType, root_, key, std::span(&e.integer, 1), std::span(&e.real, 1),
-                               entered);
+                    pg::PNWBTR(kType, root_, key, std::span(&e.integer, 1), std::span(&e.real, 1), entered);
                     ASSERT_EQ(entered, last == reference.end() ? 1 : 0);
                     if (entered == 1)
                         reference[{key, 1}] = e;
@@ -300,8 +291,7 @@ void BtreeTest::random_workload()
                 std::int32_t sequence = 0;
                 Entry e{0, 0};
                 int found = 0;
-                pg::GETBTR(kType, root_, key, sequence, std::span(&e.integer, 1),
-                           std::span(&e.real, 1), found);
+                pg::GETBTR(kType, root_, key, sequence, std::span(&e.integer, 1), std::span(&e.real, 1), found);
                 const auto last = last_of(key);
                 ASSERT_EQ(found, last == reference.end() ? 0 : 1);
                 if (found == 1) {

@@ -25,11 +25,13 @@ std::vector<int> switches_on()
 TEST(SpgswtTest, SetsTheSwitchesOfEachProgramOfTheFamily)
 {
     using V = std::vector<int>;
-    struct Case { const char* program; V on; };
+    struct Case {
+        const char* program;
+        V on;
+    };
     const Case cases[] = {
-        {"RT5821", V{1, 3, 6}},           {"RT5821              ", V{1, 3, 6}},
-        {"RT5823", V{2, 3, 6, 8}},        {"TOLVENRA", V{2, 3, 6, 8}},
-        {"MILDAR", V{1, 2, 3, 6, 7}},     {"FANOR", V{1, 2, 3, 4, 5, 6}},
+        {"RT5821", V{1, 3, 6}},      {"RT5821              ", V{1, 3, 6}}, {"RT5823", V{2, 3, 6, 8}},
+        {"TOLVENRA", V{2, 3, 6, 8}}, {"MILDAR", V{1, 2, 3, 6, 7}},         {"FANOR", V{1, 2, 3, 4, 5, 6}},
         {"NESKVALOR", V{3, 6}},
     };
     for (const Case& c : cases) {
@@ -103,7 +105,7 @@ TEST(ItemTableTest, AnItemCodeGivesItsWordOnlyToTheRoutinesItAllows)
     EXPECT_EQ(pg::item_word(table, 52, pg::kSet), 9);
     EXPECT_EQ(pg::item_word(table, 52, pg::kPut), -1);
     EXPECT_EQ(pg::item_word(table, 53, pg::kGet), -1);
-    EXPECT_EQ(std::vector<int>({pg::lip::load_head(1), pg::lip::load_head(18), pg::lip::load_head(30),
-                                pg::lip::load_head(31)}),
+    EXPECT_EQ(std::vector<int>(
+                  {pg::lip::load_head(1), pg::lip::load_head(18), pg::lip::load_head(30), pg::lip::load_head(31)}),
               std::vector<int>({51, 68, 75, 76}));
 }

@@ -54,8 +54,7 @@ TEST(CompositeTest, EachTypeRoundTripsThroughItsPutterAndGetter)
     EXPECT_EQ(layer_list(11), made[0]);
 
     // Words and sizes as laid out.
-    EXPECT_EQ(SuperelementModel::words(DataType::CompositeData, made[0], 0, 6),
-              (V{2, 11, 5, 3, 7, 8, 9}));
+    EXPECT_EQ(SuperelementModel::words(DataType::CompositeData, made[0], 0, 6), (V{2, 11, 5, 3, 7, 8, 9}));
     int length = 0, nl = 0;
     std::int32_t integer = 0, type = 0, number = 0;
     std::array<std::int32_t, 4> got{};
@@ -109,8 +108,7 @@ TEST(CompositeTest, OnlyLayerListsAreFoundAndTheFirstOfAKeyStays)
     EXPECT_EQ(layer_list(5), first);
     EXPECT_EQ(SuperelementModel::shown(),
               (Lines{"   ** Key for COMPOSITE (GSW) data type is already present",
-                     "      in B-tree. Pointer not inserted",
-                     "      KEY(1):         2,  KEY(2):        5"}));
+                     "      in B-tree. Pointer not inserted", "      KEY(1):         2,  KEY(2):        5"}));
 
     const std::array<std::int32_t, 1> ecc{1};
     const std::array<float, 1> thick{1};
@@ -132,19 +130,16 @@ TEST(CompositeTest, CountsAboveTheirMaximumAndWrongTypesStop)
     int length = 0, nl = 0;
     std::int32_t integer = 0;
 
-    EXPECT_EQ(model.expect_stop([&] { pg::PPLGSW(list, 0, 0, one, 1, 0, 1, thick, 1, 0, 1); },
-                                "PPLGSW"),
+    EXPECT_EQ(model.expect_stop([&] { pg::PPLGSW(list, 0, 0, one, 1, 0, 1, thick, 1, 0, 1); }, "PPLGSW"),
               (Lines{"      Unknown TYPE:        2,is not GSLPLATE."}));
     EXPECT_EQ(model.expect_stop([&] { pg::GGSGSW(list, length, integer, out, nl, 2); }, "GGSGSW"),
               (Lines{"      Number of layers:       3, are larger than", "      maximum:        2"}));
     EXPECT_EQ(model.expect_stop([&] { pg::PGSGSW(list, 7, 0, layers, 3, 2); }, "PGSGSW"),
-              (Lines{"      Number of layers:        3, is greater",
-                     "      than maximum :         2"}));
+              (Lines{"      Number of layers:        3, is greater", "      than maximum :         2"}));
     // Creation writes the type and number, then stops in the putter before
     // the key is entered.
     EXPECT_EQ(model.expect_stop([&] { pg::NGSGSW(2, 6, 0, layers, 3, 1, ierr); }, "PGSGSW"),
-              (Lines{"      Number of layers:        3, is greater",
-                     "      than maximum :         1"}));
+              (Lines{"      Number of layers:        3, is greater", "      than maximum :         1"}));
     EXPECT_EQ(layer_list(6), Ptr::none());
 }
 
@@ -156,13 +151,10 @@ TEST(CompositeTest, ASeparationWithoutItsLeadingRealStopsInsteadOfReadingPastThe
     pg::NSPGSW(5, 8, 0, 1, 0, lead, ierr);
     ASSERT_EQ(ierr, 0);
     const Ptr separation = all_instances().at(0);
-    const Lines lines =
-        model.expect_stop([&] { pg::PSPGSW(separation, 0, 2, 0, std::span<const float>{}); },
-                          "PSPGSW");
+    const Lines lines = model.expect_stop([&] { pg::PSPGSW(separation, 0, 2, 0, std::span<const float>{}); }, "PSPGSW");
     EXPECT_FALSE(lines.empty());
     // The stored values are left as they were.
-    EXPECT_EQ(SuperelementModel::words(DataType::CompositeData, separation, 0, 3),
-              (V{5, 8, 1, 0}));
+    EXPECT_EQ(SuperelementModel::words(DataType::CompositeData, separation, 0, 3), (V{5, 8, 1, 0}));
 }
 
 }  // namespace

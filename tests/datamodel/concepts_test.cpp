@@ -40,8 +40,7 @@ TEST(ConceptTest, ItemsGoWhereTheirGroupsPutThem)
         std::int32_t reference = 0, C = 0, D = 0, G = 0, H = 0, I = 0;
         Ptr N, B, E, F, J, K, M, L;
         pg::GETSCO(concept_ptr, reference, N, B, C, D, E, F, J, G, H, K, I, M, L);
-        return V{reference, N.value, B.value, C, D, E.value, F.value, J.value, G, H, K.value, I,
-                 M.value, L.value};
+        return V{reference, N.value, B.value, C, D, E.value, F.value, J.value, G, H, K.value, I, M.value, L.value};
     };
     EXPECT_EQ(all(), (V{77, 1, -1, 2, 3, 4, 5, 6, 7, 8, -1, -1, 9, 10}));
     pg::PDSCO1(concept_ptr, Ptr(15), Ptr(16));
@@ -83,8 +82,7 @@ TEST(ConceptTest, AttributesKeepToTheCallersRoomAndTakeTheirNameAlong)
     std::array<float, 2> out{0, 0};
     int n = 9;  // more than the array holds
     pg::GETSCA(a, reference, got_name, description, kind, out, n);
-    EXPECT_EQ((V{reference, got_name.value, description.value, kind, n}),
-              (V{5, name.value, -1, 2, 3}));
+    EXPECT_EQ((V{reference, got_name.value, description.value, kind, n}), (V{5, name.value, -1, 2, 3}));
     EXPECT_EQ(out, (std::array<float, 2>{1, 2}));
 
     Ptr found;
@@ -112,11 +110,8 @@ TEST(ConceptTest, ThisProgramsModelsHaveNoConcepts)
     SuperelementModel model;
     Ptr p;
     int ierr = 0;
-    EXPECT_EQ(model.expect_stop(
-                  [&] {
-                      pg::NEWSCO(1, Ptr(), 0, 0, Ptr(), Ptr(), Ptr(), 0, 0, Ptr(), Ptr(), p, ierr);
-                  },
-                  "NEWDAT"),
+    EXPECT_EQ(model.expect_stop([&] { pg::NEWSCO(1, Ptr(), 0, 0, Ptr(), Ptr(), Ptr(), 0, 0, Ptr(), Ptr(), p, ierr); },
+                                "NEWDAT"),
               (Lines{"      DATA-TYPE     700 DOES NOT EXIST."}));
 }
 

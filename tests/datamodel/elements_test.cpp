@@ -125,8 +125,7 @@ TEST_F(ElementTest, IdentitiesOrderBasicElementsFirstAndRefuseDuplicates)
         pg::GELXSQ(k, id.isutp, id.isuin, id.ielnx, id.element);
         order.push_back(id);
     }
-    EXPECT_EQ(order, (std::vector<Identity>{
-                         {0, 0, 0, b0}, {0, 0, 9999999, b9}, {3, 2, 0, s}, {0, 0, 0, Ptr::none()}}));
+    EXPECT_EQ(order, (std::vector<Identity>{{0, 0, 0, b0}, {0, 0, 9999999, b9}, {3, 2, 0, s}, {0, 0, 0, Ptr::none()}}));
 
     Ptr e(5);
     int ierr = 0;
@@ -224,8 +223,7 @@ TEST_F(ElementTest, PerNodeDataAndZVectorsAreMadeOnFirstUse)
     pg::GELIP(e, 0, pg::lip::load_head(4), p);
     EXPECT_EQ(p, Ptr(12));
     pg::SELIP(e, 0, pg::lip::load_head(4), head);
-    const auto lines = seam_.expect_stop([&] { pg::PELIP(e, 0, pg::lip::load_head(4), Ptr(1)); },
-                                         "PELIP");
+    const auto lines = seam_.expect_stop([&] { pg::PELIP(e, 0, pg::lip::load_head(4), Ptr(1)); }, "PELIP");
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.front(), "      ILLEGAL VALUE OF LIP    =         54");
     int ierr = 0;
@@ -269,10 +267,8 @@ TEST_F(ElementTest, WrongItemsKindsAndIndicesStop)
         const char* line;
     };
     const Case cases[] = {
-        {[&] { pg::NEWELB(1, 10000000, 0, {}, 0, p, ierr); }, "NEWELB",
-         "      ILLEGAL VALUE OF IELNX  =   10000000"},
-        {[&] { pg::NEWELB(1, -1, 0, {}, 0, p, ierr); }, "NEWELB",
-         "      ILLEGAL VALUE OF IELNX  =         -1"},
+        {[&] { pg::NEWELB(1, 10000000, 0, {}, 0, p, ierr); }, "NEWELB", "      ILLEGAL VALUE OF IELNX  =   10000000"},
+        {[&] { pg::NEWELB(1, -1, 0, {}, 0, p, ierr); }, "NEWELB", "      ILLEGAL VALUE OF IELNX  =         -1"},
         {[&] { pg::GELIP(b, 2, pg::lip::Node, p); }, "GELIP", "      ILLEGAL VALUE OF IXNOD  =          2"},
         {[&] { pg::GELIP(s, 2, pg::lip::Node, p); }, "GELIP", "      DATA INSTANCE NOT FOUND"},
         {[&] { pg::GELIP(s, 0, pg::lip::Material, p); }, "GELIP", "      ILLEGAL VALUE OF LIP    =          7"},

@@ -28,8 +28,7 @@ namespace ld = pg::layout::load_data;
 constexpr Ptr kNone = Ptr::none();
 
 // One load without values; the status must be 0.
-Ptr load(std::int32_t load_case, int kind, Ptr object, std::vector<std::int32_t> index = {1},
-         int ni = 0, int nr = 0)
+Ptr load(std::int32_t load_case, int kind, Ptr object, std::vector<std::int32_t> index = {1}, int ni = 0, int nr = 0)
 {
     Ptr entry;
     int ierr = 99;
@@ -106,8 +105,7 @@ TEST(LoadTest, TheFirstLoadMakesItsLoadCaseHeadAndEntry)
     }
     EXPECT_EQ(SuperelementModel::words(DataType::LoadHead, head, 0, 8),
               (V{2, 1, lc.value, -1, -1, -1, -1, node.value, entry.value}));
-    EXPECT_EQ(SuperelementModel::words(DataType::Node, node, pg::layout::node::LoadsKind2,
-                                       pg::layout::node::LoadsKind6),
+    EXPECT_EQ(SuperelementModel::words(DataType::Node, node, pg::layout::node::LoadsKind2, pg::layout::node::LoadsKind6),
               (V{head.value, -1, -1, -1}));
     EXPECT_EQ(SuperelementModel::words(DataType::LoadData, entry, 0, 10),
               (V{lc.value, head.value, -1, -1, -1, 0, -1, -1, 2, 0, 3}));
@@ -144,8 +142,7 @@ TEST(LoadTest, HeadsAreSharedPerCaseKindAndObjectAndChainedBothWays)
     // Another load case on the same object: the object's chain.
     load(2, 2, a);
     const Ptr h3 = head_of(2, 2, a);
-    EXPECT_EQ(SuperelementModel::words(DataType::Node, a, pg::layout::node::LoadsKind2,
-                                       pg::layout::node::LoadsKind2),
+    EXPECT_EQ(SuperelementModel::words(DataType::Node, a, pg::layout::node::LoadsKind2, pg::layout::node::LoadsKind2),
               V{h3.value});
     EXPECT_EQ(head_word(h3, 18), h1);
     EXPECT_EQ(head_word(h1, 19), h3);
@@ -205,11 +202,16 @@ TEST(LoadTest, IndexWordsKeyTheEntriesAndTheLastOneIsThePosition)
     const Ptr head = head_of(3, 4, element);
     EXPECT_EQ(counts(), (V{1, 1, 4, 5}));  // the tree's root instance counts as an index node
 
-    struct Case { V index; Ptr entry; };
+    struct Case {
+        V index;
+        Ptr entry;
+    };
+    // clang-format off
     const Case cases[] = {
         {{5, 7, 1}, a}, {{5, 7, 2}, b}, {{5, 7, 3}, c}, {{5, 7, 4}, kNone},
         {{2, 9, 1}, d}, {{5, 8, 1}, e}, {{5, 6, 1}, kNone},
     };
+    // clang-format on
     for (const Case& k : cases) {
         SCOPED_TRACE(testing::Message() << k.index[0] << ", " << k.index[1] << ", " << k.index[2]);
         Ptr found;
@@ -288,11 +290,16 @@ TEST(LoadTest, RefusedLoadsStopWithoutMakingAnything)
     const Ptr other = SuperelementModel::node();
     load(1, 2, node, {1, 1});
     const V before = counts();
-    struct Case { int kind; Ptr object; V index; std::string routine; Lines lines; };
+    struct Case {
+        int kind;
+        Ptr object;
+        V index;
+        std::string routine;
+        Lines lines;
+    };
     const std::string at = std::to_string(other.value);
     const Case cases[] = {
-        {1, other, {1}, "GIPLHH",
-         {"      ILLEGAL VALUE OF IPNOE  = " + std::string(10 - at.size(), ' ') + at}},
+        {1, other, {1}, "GIPLHH", {"      ILLEGAL VALUE OF IPNOE  = " + std::string(10 - at.size(), ' ') + at}},
         {30, kNone, {1, 1}, "NEWLOD", {"      ILLEGAL VALUE OF NIDX   =          2"}},
         {20, kNone, {1}, "GIPLHH", {"      ILLEGAL VALUE OF LODKD  =         20"}},
         {2, other, V(11, 1), "NEWLOD", {"      ILLEGAL VALUE OF NIDX   =         11"}},
@@ -302,13 +309,11 @@ TEST(LoadTest, RefusedLoadsStopWithoutMakingAnything)
         SCOPED_TRACE(testing::Message() << "kind " << c.kind);
         Ptr entry;
         int ierr = 0;
-        EXPECT_EQ(model.expect_stop(
-                      [&] {
-                          pg::NEWLOD(1, c.kind, c.object, static_cast<int>(c.index.size()),
-                                     c.index, 0, 0, entry, ierr);
-                      },
-                      c.routine),
-                  c.lines);
+        EXPECT_EQ(
+            model.expect_stop(
+                [&] { pg::NEWLOD(1, c.kind, c.object, static_cast<int>(c.index.size()), c.index, 0, 0, entry, ierr); },
+                c.routine),
+            c.lines);
         EXPECT_EQ(counts(), before);
     }
 }
@@ -322,8 +327,7 @@ TEST(LoadTest, DeletingTheLastEntryEmptiesEveryContainerDownToTheLoadCase)
     pg::DELLOD(entry);
     EXPECT_EQ(counts(), (V{0, 0, 0, 0}));
     EXPECT_EQ(load_case(4), kNone);
-    EXPECT_EQ(SuperelementModel::words(DataType::Node, node, pg::layout::node::LoadsKind2,
-                                       pg::layout::node::LoadsKind2),
+    EXPECT_EQ(SuperelementModel::words(DataType::Node, node, pg::layout::node::LoadsKind2, pg::layout::node::LoadsKind2),
               V{-1});
 }
 
@@ -386,8 +390,7 @@ TEST(LoadTest, AnObjectsLoadsGoBeforeTheObject)
 
     EXPECT_TRUE(pg::remove_object_loads(element, DataType::Element));
     EXPECT_EQ(counts(), (V{1, 1, 0, 1}));
-    EXPECT_EQ(SuperelementModel::words(DataType::Element, element,
-                                       pg::layout::element::superelement::LoadsKind9,
+    EXPECT_EQ(SuperelementModel::words(DataType::Element, element, pg::layout::element::superelement::LoadsKind9,
                                        pg::layout::element::superelement::LoadsKind9),
               V{-1});
 }
@@ -401,8 +404,7 @@ TEST(LoadTest, KindsOfOtherProgramsStop)
     const V one{1};
     // A basic element carries no superelement loads.
     load(1, 1, kNone);
-    EXPECT_EQ(model.expect_stop([&] { pg::NEWLOD(1, 9, element, 1, one, 0, 0, entry, ierr); },
-                                "GELIP"),
+    EXPECT_EQ(model.expect_stop([&] { pg::NEWLOD(1, 9, element, 1, one, 0, 0, entry, ierr); }, "GELIP"),
               (Lines{"      ILLEGAL VALUE OF LIP    =         59"}));
     EXPECT_EQ(model.expect_stop([&] { pg::GIPLHH(load_case(1), 12, element, head); }, "CNTSUR"),
               (Lines{"      This routine was missing when linking", "      this program."}));

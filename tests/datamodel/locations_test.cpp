@@ -28,7 +28,6 @@ protected:
         pg::GSUSOC(location, k, t);
         return t;
     }
-
 };
 
 TEST_F(Locations, HoldNTriplesTheFirstGivenAndTheOthersZero)
@@ -96,11 +95,13 @@ TEST_F(Locations, GipsocTakesTheFirstSingleTripleOfTheCurrentType)
 
 TEST_F(Locations, NoRoomForATripleStops)
 {
-    const auto lines = model_.expect_stop([] {
-        Ptr location;
-        int ierr = 0;
-        pg::NEWSOC(0, Triple{1, 2, 3}, location, ierr);
-    }, "NEWSOC");
+    const auto lines = model_.expect_stop(
+        [] {
+            Ptr location;
+            int ierr = 0;
+            pg::NEWSOC(0, Triple{1, 2, 3}, location, ierr);
+        },
+        "NEWSOC");
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.front(), "      ILLEGAL SIZE OF DATA INSTANCE, NSIZE =      3");
 }

@@ -13,7 +13,10 @@ using V = std::vector<std::string>;
 TEST(SpgmsgTest, PutsEveryLineOfItsMessage)
 {
     StopSeam seam;
-    struct Case { int number; V lines; };
+    struct Case {
+        int number;
+        V lines;
+    };
     const Case cases[] = {
         {-1, V{"NODEXT ALLREADY EXISTS IN PERMUTATION TREE"}},
         {-8, V{"LENGHT OF $$$$$$ TO LONG ,N=$$$$, M=$$$$"}},
@@ -21,8 +24,7 @@ TEST(SpgmsgTest, PutsEveryLineOfItsMessage)
         {-20, V{"Node triplet generating not possible.", " Switch for this program not set."}},
         {-104, V{"ERROR WHEN INITIALIZING NEW FILE -", "ILLEGAL DIRECTOTY POINTER FOR ADMINISTRATION",
                  "DIRECTORY, IPADR = $$$$$$$$"}},
-        {-109, V{"ILLEGAL TO DELETE PROTOTYPE OF SUPER ELEMENT",
-                 "WHEN ACTUAL SUPER ELEMENT INSTANCE OF THAT TYPE",
+        {-109, V{"ILLEGAL TO DELETE PROTOTYPE OF SUPER ELEMENT", "WHEN ACTUAL SUPER ELEMENT INSTANCE OF THAT TYPE",
                  "EXISTS  -  ISUTP = $$$$$$$$ , ISUIN = $$$$$$$$"}},
         {-116, V{"This routine was missing when linking", "this program."}},
         {-207, V{"ACTUAL SUPER ELEMENT TREE TABLE IS EMPTY"}},
@@ -42,8 +44,7 @@ TEST(SpgmsgTest, KeepsTrailingBlanksAndHasTextForExactlyItsGroups)
     EXPECT_EQ(pg::message_lines(-116)[1], "this program. ");
     int with_text = 0;
     for (int n = -400; n < 0; ++n) {
-        const bool in_groups = (n >= -21 && n != -2) || (n >= -116 && n <= -101) ||
-                               (n >= -207 && n <= -202) || n == -301;
+        const bool in_groups = (n >= -21 && n != -2) || (n >= -116 && n <= -101) || (n >= -207 && n <= -202) || n == -301;
         EXPECT_EQ(!pg::message_lines(n).empty(), in_groups) << n;
         with_text += in_groups ? 1 : 0;
         for (std::string_view line : pg::message_lines(n))
@@ -80,13 +81,12 @@ TEST(LinkStubTest, EachStopsWithMessage116AndItsOwnName)
     StopSeam seam;
     const V lines{"      This routine was missing when linking", "      this program."};
     const std::pair<void (*)(), const char*> stubs[] = {
-        {pg::SPNTIP, "SPNTIP"}, {pg::SLINIP, "SLINIP"}, {pg::SSURIP, "SSURIP"},
-        {pg::SBODIP, "SBODIP"}, {pg::STUBIP, "STUBIP"}, {pg::SPCHIP, "SPCHIP"},
-        {pg::SPBSIP, "SPBSIP"}, {pg::CNTPNT, "CNTPNT"}, {pg::CNTLIN, "CNTLIN"},
-        {pg::CNTSUR, "CNTSUR"}, {pg::CNTBOD, "CNTBOD"}, {pg::NUMTUB, "NUMTUB"},
-        {pg::NUMPCH, "NUMPCH"}, {pg::NUMPBS, "NUMPBS"}, {pg::GPNTIP, "GPNTIP"},
-        {pg::GLINIP, "GLINIP"}, {pg::GSURIP, "GSURIP"}, {pg::GBODIP, "GBODIP"},
-        {pg::GTUBIP, "GTUBIP"}, {pg::GPCHIP, "GPCHIP"}, {pg::GPBSIP, "GPBSIP"},
+        {pg::SPNTIP, "SPNTIP"}, {pg::SLINIP, "SLINIP"}, {pg::SSURIP, "SSURIP"}, {pg::SBODIP, "SBODIP"},
+        {pg::STUBIP, "STUBIP"}, {pg::SPCHIP, "SPCHIP"}, {pg::SPBSIP, "SPBSIP"}, {pg::CNTPNT, "CNTPNT"},
+        {pg::CNTLIN, "CNTLIN"}, {pg::CNTSUR, "CNTSUR"}, {pg::CNTBOD, "CNTBOD"}, {pg::NUMTUB, "NUMTUB"},
+        {pg::NUMPCH, "NUMPCH"}, {pg::NUMPBS, "NUMPBS"}, {pg::GPNTIP, "GPNTIP"}, {pg::GLINIP, "GLINIP"},
+        {pg::GSURIP, "GSURIP"}, {pg::GBODIP, "GBODIP"}, {pg::GTUBIP, "GTUBIP"}, {pg::GPCHIP, "GPCHIP"},
+        {pg::GPBSIP, "GPBSIP"},
     };
     for (auto [stub, name] : stubs) {
         SCOPED_TRACE(name);

@@ -14,6 +14,8 @@
 
 #include <string>
 
+// The stop seam resets every module up to the data model when the test
+// model is made and when it goes.
 class TestModel : public StopSeam {
 public:
     static constexpr int kUnit = 21;
@@ -24,8 +26,6 @@ public:
     // set up and open() is left to the test.
     explicit TestModel(bool new_file = true, int pool_buffers = 0)
     {
-        platform::reset_for_tests();
-        dorvel::reset_for_tests();
         dorvel::set_pool_size_for_tests(pool_buffers);
         dorvel::IFILST(4, 4, 4, 4, 4, 8);
         set_up_descriptors();
@@ -37,13 +37,6 @@ public:
             EXPECT_EQ(ierr, 0);
         }
     }
-    ~TestModel()
-    {
-        dorvel::reset_for_tests();
-        platform::reset_for_tests();
-        pg::reset_for_tests();
-    }
-
     static void set_up_descriptors()
     {
         pg::reset_for_tests();

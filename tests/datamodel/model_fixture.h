@@ -25,11 +25,12 @@ public:
     // data model, so that pins and pool indices are put to the test.
     explicit ModelFile(int buffers = dorvel::kMinimumBuffers) : buffers_(buffers)
     {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "qubrix-datamodel-XXXXXX").string();
+        std::string pattern = (std::filesystem::temp_directory_path() / "qubrix-datamodel-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr)
             ADD_FAILURE() << "no temporary folder";
         dir_ = pattern;
+        // The data model and the store only: the messages and the stop seam
+        // a test sets up before its model file stay armed.
         pg::reset_for_tests();
         dorvel::reset_for_tests();
         dorvel::set_pool_size_for_tests(buffers);

@@ -96,8 +96,7 @@ TEST_F(NodeTest, InternalNumbersStayDenseUnderRandomDeletes)
         if (step == steps / 2)
             model_.reopen();
         if (step % 50 == 0 || step == steps - 1) {
-            ASSERT_EQ(counts(), std::make_pair(static_cast<int>(by_number.size()),
-                                               static_cast<int>(by_number.size())));
+            ASSERT_EQ(counts(), std::make_pair(static_cast<int>(by_number.size()), static_cast<int>(by_number.size())));
             for (std::size_t i = 0; i < by_number.size(); ++i) {
                 ASSERT_EQ(number_of(by_number[i]), static_cast<std::int32_t>(i + 1));
                 Ptr found;
@@ -228,9 +227,11 @@ TEST_F(NodeTest, ElementLinksKeepTheirOrderAndGuardTheNode)
 TEST_F(NodeTest, PointerAndIntegerItemsGoToTheirWords)
 {
     const Ptr n = node({1, 1, 1}, {1.5f, -2, 3});
-    struct Item { int lip; std::int32_t value; };
-    for (const Item item : {Item{2, 11}, Item{3, 12}, Item{4, 13}, Item{124, 14}, Item{135, 15},
-                            Item{136, 16}}) {
+    struct Item {
+        int lip;
+        std::int32_t value;
+    };
+    for (const Item item : {Item{2, 11}, Item{3, 12}, Item{4, 13}, Item{124, 14}, Item{135, 15}, Item{136, 16}}) {
         pg::PNODIP(n, 0, item.lip, Ptr(item.value));
         Ptr back;
         pg::GNODIP(n, 0, item.lip, back);
@@ -349,7 +350,7 @@ TEST_F(CoordinateTest, FindsNodesWithinTheToleranceAndNoOthers)
     tolerance_ = 0.5f;
     pg::NODDST(1);
     const Ptr origin = node({1, 1, 1}, {0, 0, 0});
-    const Ptr apart = node({1, 1, 2}, {0, 0.5f, 0});     // exactly one tolerance away
+    const Ptr apart = node({1, 1, 2}, {0, 0.5f, 0});       // exactly one tolerance away
     const Ptr beyond = node({1, 1, 3}, {0, 0, 0.50005f});  // 1.0001 tolerances away
     EXPECT_EQ(search({0, 0, 0}), (std::set{origin.value, apart.value}));
     EXPECT_EQ(search({0, 0.5f, 0}), (std::set{origin.value, apart.value}));
@@ -370,15 +371,9 @@ protected:
     SmallPoolCoordinateTest() : CoordinateTest(3) {}
 };
 
-TEST_F(CoordinateTest, MatchesABruteForceScanAfterMovesAndDeletes)
-{
-    moves_and_deletes();
-}
+TEST_F(CoordinateTest, MatchesABruteForceScanAfterMovesAndDeletes) { moves_and_deletes(); }
 
-TEST_F(SmallPoolCoordinateTest, MatchesABruteForceScanWithFewBuffers)
-{
-    moves_and_deletes();
-}
+TEST_F(SmallPoolCoordinateTest, MatchesABruteForceScanWithFewBuffers) { moves_and_deletes(); }
 
 // Creations, moves and deletions with the tree kept in step, and with the
 // flag off for a while; every search matches a brute-force scan.
@@ -506,8 +501,7 @@ struct Step {
 
 std::ostream& operator<<(std::ostream& out, const Step& s)
 {
-    return out << "(node " << s.node << ", d " << s.distance << ", key " << s.key << ", seq "
-               << s.sequence << ")";
+    return out << "(node " << s.node << ", d " << s.distance << ", key " << s.key << ", seq " << s.sequence << ")";
 }
 
 class IndexedSearchTest : public CoordinateTest {
@@ -557,15 +551,13 @@ protected:
     void same_answers(const Xyz& xyz)
     {
         const auto indexed = walk(xyz);
-        ASSERT_EQ(indexed, by_tree([&] { return walk(xyz); }))
-            << "at " << xyz[0] << " " << xyz[1] << " " << xyz[2];
+        ASSERT_EQ(indexed, by_tree([&] { return walk(xyz); })) << "at " << xyz[0] << " " << xyz[1] << " " << xyz[2];
         // Cursors a caller may set: in the middle of a key's entries, past
         // its highest sequence, and below the range.
         for (const Step& s : indexed) {
             for (const std::int32_t sequence : {s.sequence - 1, s.sequence + 3, 0, -2}) {
                 const std::int32_t low = s.key - 2;
-                ASSERT_EQ(resume(xyz, s.key, low, sequence),
-                          by_tree([&] { return resume(xyz, s.key, low, sequence); }));
+                ASSERT_EQ(resume(xyz, s.key, low, sequence), by_tree([&] { return resume(xyz, s.key, low, sequence); }));
             }
         }
     }

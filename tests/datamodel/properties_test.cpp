@@ -32,25 +32,89 @@ std::vector<Family> families()
     const std::array<float, 2> reals{0.5f, 0.25f};
     return {
         {"section", pg::kDuplicateSection,
-         [reals](std::int32_t n, int& ierr) { Ptr p; pg::NEWSCT(n, 1, 0, reals, 2, p, ierr); return p; },
-         [](std::int32_t n) { Ptr p; pg::GIPSCT(n, p); return p; },
-         [](int n) { Ptr p; pg::GNTSCT(n, p); return p; },
-         [] { int c = -1; pg::CNTSCT(c); return c; }},
+         [reals](std::int32_t n, int& ierr) {
+             Ptr p;
+             pg::NEWSCT(n, 1, 0, reals, 2, p, ierr);
+             return p;
+         },
+         [](std::int32_t n) {
+             Ptr p;
+             pg::GIPSCT(n, p);
+             return p;
+         },
+         [](int n) {
+             Ptr p;
+             pg::GNTSCT(n, p);
+             return p;
+         },
+         [] {
+             int c = -1;
+             pg::CNTSCT(c);
+             return c;
+         }},
         {"material", pg::kDuplicateMaterial,
-         [reals](std::int32_t n, int& ierr) { Ptr p; pg::NEWMAT(n, 1, reals, 2, p, ierr); return p; },
-         [](std::int32_t n) { Ptr p; pg::GIPMAT(n, p); return p; },
-         [](int n) { Ptr p; pg::GNTMAT(n, p); return p; },
-         [] { int c = -1; pg::CNTMAT(c); return c; }},
+         [reals](std::int32_t n, int& ierr) {
+             Ptr p;
+             pg::NEWMAT(n, 1, reals, 2, p, ierr);
+             return p;
+         },
+         [](std::int32_t n) {
+             Ptr p;
+             pg::GIPMAT(n, p);
+             return p;
+         },
+         [](int n) {
+             Ptr p;
+             pg::GNTMAT(n, p);
+             return p;
+         },
+         [] {
+             int c = -1;
+             pg::CNTMAT(c);
+             return c;
+         }},
         {"eccentricity", pg::kDuplicateEccentricity,
-         [](std::int32_t n, int& ierr) { Ptr p; pg::NEWECC(n, 1, Ptr::none(), Ptr::none(), kSix, p, ierr); return p; },
-         [](std::int32_t n) { Ptr p; pg::GIPECC(n, p); return p; },
-         [](int n) { Ptr p; pg::GNTECC(n, p); return p; },
-         [] { int c = -1; pg::CNTECC(c); return c; }},
+         [](std::int32_t n, int& ierr) {
+             Ptr p;
+             pg::NEWECC(n, 1, Ptr::none(), Ptr::none(), kSix, p, ierr);
+             return p;
+         },
+         [](std::int32_t n) {
+             Ptr p;
+             pg::GIPECC(n, p);
+             return p;
+         },
+         [](int n) {
+             Ptr p;
+             pg::GNTECC(n, p);
+             return p;
+         },
+         [] {
+             int c = -1;
+             pg::CNTECC(c);
+             return c;
+         }},
         {"hinge", pg::kDuplicateHinge,
-         [](std::int32_t n, int& ierr) { Ptr p; pg::NEWHNG(n, 1, 2, Ptr::none(), kSix, p, ierr); return p; },
-         [](std::int32_t n) { Ptr p; pg::GIPHNG(n, p); return p; },
-         [](int n) { Ptr p; pg::GNTHNG(n, p); return p; },
-         [] { int c = -1; pg::CNTHNG(c); return c; }},
+         [](std::int32_t n, int& ierr) {
+             Ptr p;
+             pg::NEWHNG(n, 1, 2, Ptr::none(), kSix, p, ierr);
+             return p;
+         },
+         [](std::int32_t n) {
+             Ptr p;
+             pg::GIPHNG(n, p);
+             return p;
+         },
+         [](int n) {
+             Ptr p;
+             pg::GNTHNG(n, p);
+             return p;
+         },
+         [] {
+             int c = -1;
+             pg::CNTHNG(c);
+             return c;
+         }},
     };
 }
 
@@ -140,7 +204,11 @@ TEST(PropertyTest, MaterialsHoldOneSharedItemAtATime)
     int ierr = 0;
     pg::NEWMAT(1, 2, std::span<const float>(), 0, material, ierr);
     ASSERT_EQ(ierr, 0);
-    auto get = [&](int lip) { Ptr p; pg::GMATIP(material, lip, p); return p; };
+    auto get = [&](int lip) {
+        Ptr p;
+        pg::GMATIP(material, lip, p);
+        return p;
+    };
     for (int lip : {114, 115, 116, 3, 117, 130, 131, 132, 133})
         EXPECT_EQ(get(lip), Ptr::none()) << lip;
 

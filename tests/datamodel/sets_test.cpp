@@ -36,10 +36,7 @@ protected:
         return set;
     }
 
-    static void add(Ptr set, std::int32_t type, std::int32_t member)
-    {
-        pg::PMBSET(set, 0, 0, type, Ptr(member));
-    }
+    static void add(Ptr set, std::int32_t type, std::int32_t member) { pg::PMBSET(set, 0, 0, type, Ptr(member)); }
 
     // The members of the first group of a data-type, as GMBSET gives them.
     static Members members(Ptr set, std::int32_t type)
@@ -64,10 +61,8 @@ protected:
     static int shown(std::string_view text)
     {
         const auto lines = StopSeam::shown();
-        return static_cast<int>(
-            std::count_if(lines.begin(), lines.end(), [text](const std::string& l) {
-                return l.find(text) != std::string::npos;
-            }));
+        return static_cast<int>(std::count_if(
+            lines.begin(), lines.end(), [text](const std::string& l) { return l.find(text) != std::string::npos; }));
     }
 };
 
@@ -291,8 +286,7 @@ TEST_F(Sets, OperationsMatchStdSetOnRandomMembers)
                     add(sets[static_cast<std::size_t>(x)], t == 0 ? kNodes : kElements, m);
                     want[static_cast<std::size_t>(x)][t].insert(m);
                 } else {
-                    pg::DMBSET(sets[static_cast<std::size_t>(x)], 0, 0, t == 0 ? kNodes : kElements,
-                               Ptr(m));
+                    pg::DMBSET(sets[static_cast<std::size_t>(x)], 0, 0, t == 0 ? kNodes : kElements, Ptr(m));
                     want[static_cast<std::size_t>(x)][t].erase(m);
                 }
             }
@@ -303,8 +297,7 @@ TEST_F(Sets, OperationsMatchStdSetOnRandomMembers)
                 const auto from = want[static_cast<std::size_t>(y)][t];
                 std::set<std::int32_t> result;
                 if (kind == 3 || kind == 4)
-                    std::set_union(to.begin(), to.end(), from.begin(), from.end(),
-                                   std::inserter(result, result.end()));
+                    std::set_union(to.begin(), to.end(), from.begin(), from.end(), std::inserter(result, result.end()));
                 else if (kind == 5)
                     std::set_difference(to.begin(), to.end(), from.begin(), from.end(),
                                         std::inserter(result, result.end()));

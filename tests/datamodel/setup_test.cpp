@@ -30,10 +30,7 @@ V words_of(DataType type, Ptr p, int first, int last)
     return out;
 }
 
-Ptr first_instance(DataType type)
-{
-    return Ptr(dorvel::GPTNXT(pg::number(type), 1));
-}
+Ptr first_instance(DataType type) { return Ptr(dorvel::GPTNXT(pg::number(type), 1)); }
 
 bool type_exists(DataType type)
 {
@@ -53,18 +50,14 @@ int new_directory(int identifier)
 
 // The record of the store's current directory, through its identifier and
 // ring words: made current by the test itself, so compare buffers.
-int current_buffer()
-{
-    return dorvel::current_directory_buffer();
-}
+int current_buffer() { return dorvel::current_directory_buffer(); }
 
 }  // namespace
 
 TEST(NpgfilTest, ANewFileHasTheHeaderAndTheRootOfTheAssemblyTree)
 {
     TestModel model;
-    for (DataType t : {DataType::Prototype, DataType::ActualSuperelement, DataType::Header,
-                       DataType::Auxiliary})
+    for (DataType t : {DataType::Prototype, DataType::ActualSuperelement, DataType::Header, DataType::Auxiliary})
         EXPECT_TRUE(type_exists(t)) << pg::number(t);
 
     const Ptr header = first_instance(DataType::Header);
@@ -72,9 +65,8 @@ TEST(NpgfilTest, ANewFileHasTheHeaderAndTheRootOfTheAssemblyTree)
     const V head = words_of(DataType::Header, header, 0, 9);
     EXPECT_EQ(head[0], 830903);
     EXPECT_EQ(head[1], 70401);
-    EXPECT_EQ(dorvel::unpack_text(head[2]) + dorvel::unpack_text(head[3]) +
-                  dorvel::unpack_text(head[4]) + dorvel::unpack_text(head[5]) +
-                  dorvel::unpack_text(head[6]),
+    EXPECT_EQ(dorvel::unpack_text(head[2]) + dorvel::unpack_text(head[3]) + dorvel::unpack_text(head[4]) +
+                  dorvel::unpack_text(head[5]) + dorvel::unpack_text(head[6]),
               "RT5821              ");
     EXPECT_EQ(V({head[7], head[8], head[9]}), V({0, 100, 100}));
     EXPECT_EQ(words_of(DataType::Header, header, 110, 110), V{0});
@@ -103,7 +95,10 @@ TEST(NpgfilTest, AnExistingFileGivesItsIdentificationAndVersion)
 
 TEST(NpgfilTest, AFileThatIsNotAModelIsRefusedAndLeftUnwritten)
 {
-    struct Case { const char* what; std::string bytes; };
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
     const Case cases[] = {
         {"empty", ""},
         {"text", std::string(100, 'x')},
@@ -144,8 +139,7 @@ TEST(NpgfilTest, AnotherLayoutNumberIsRefusedButStillReported)
     TestModel model;
     {
         int index = 0, length = 0;
-        dorvel::BUFDAT(pg::number(DataType::Header), first_instance(DataType::Header).value, index,
-                       length);
+        dorvel::BUFDAT(pg::number(DataType::Header), first_instance(DataType::Header).value, index, length);
         dorvel::PUINVA(index, 0, length, 830902);
     }
     ASSERT_EQ(model.restart(), 0);
@@ -217,8 +211,8 @@ TEST(NtpallTest, ASuperelementDirectoryGetsTheTypesOfThisProgram)
     int ierr = 99;
     pg::NTPALL(ierr);
     EXPECT_EQ(ierr, 0);
-    for (int t : {10, 11, 13, 14, 20, 21, 22, 30, 40, 50, 60, 61, 70, 80, 90, 110, 111, 112, 113,
-                  170, 171, 190, 191, 192, 230, 280, 390, 391})
+    for (int t : {10, 11,  13,  14,  20,  21,  22,  30,  40,  50,  60,  61,  70,  80,
+                  90, 110, 111, 112, 113, 170, 171, 190, 191, 192, 230, 280, 390, 391})
         EXPECT_TRUE(type_exists(DataType(t))) << t;
     for (int t : {12, 250, 700, 701})
         EXPECT_FALSE(type_exists(DataType(t))) << t;
@@ -229,7 +223,11 @@ TEST(NtpallTest, ASuperelementDirectoryGetsTheTypesOfThisProgram)
     ASSERT_FALSE(permutation.is_none());
     EXPECT_EQ(words_of(DataType::NodePermutationTree, permutation, 0, 0), V{-1});
     EXPECT_EQ(pg::state().coordinate_root, first_instance(DataType::NodeCoordinateBtree));
-    struct Tree { DataType type; V head; int size; };
+    struct Tree {
+        DataType type;
+        V head;
+        int size;
+    };
     const Tree trees[] = {
         {DataType::NodeCoordinateBtree, V{1, 0, 1, -1, -1, 1, 0}, 73},
         {DataType::NameBtree, V{1, 0, 1, -1, -1, 1, 0}, 73},

@@ -8,6 +8,7 @@
 #include "foundation/utility/jurvak.h"
 #include "platform/shell.h"
 #include "platform/units.h"
+#include "tests/support/resets.h"
 
 #include <gtest/gtest.h>
 
@@ -18,21 +19,20 @@
 
 class StopSeam {
 public:
-    StopSeam() { arm(); }
-    ~StopSeam()
+    StopSeam()
     {
-        zantip::reset_for_tests();
-        jurvak::reset_run_state_for_tests();
-        platform::reset_shell_for_tests();
-        platform::reset_for_tests();
+        support::reset_datamodel();
+        arm();
     }
+    ~StopSeam() { support::reset_datamodel(); }
     StopSeam(const StopSeam&) = delete;
     StopSeam& operator=(const StopSeam&) = delete;
 
     // A fresh message module (NSTARS 5, MSTARU 4, no log unit), an empty
     // message window, units 5 and 6 connected and the exit seam throwing. A
     // stop leaves the message module ended and every unit closed, so each
-    // stop path needs this again.
+    // stop path needs this again. It resets only what a stop ends, so the
+    // model and the store stay as the stop left them.
     void arm()
     {
         platform::reset_for_tests();

@@ -29,10 +29,7 @@ public:
     }
 
     // A node whose pointer words are all none.
-    static pg::Ptr node()
-    {
-        return record(pg::DataType::Node, pg::layout::node::Size, {});
-    }
+    static pg::Ptr node() { return record(pg::DataType::Node, pg::layout::node::Size, {}); }
 
     // A basic element (kind 2) with n nodes, or a superelement element
     // (kind 1), pointer words none.

@@ -287,8 +287,7 @@ void expect_same_tree(const TreeModel& model)
         const int prototype = model.find(type, 1);
         const bool top = model.count(type) == 1 && prototype != -1 && model.node(prototype).parent == 0;
         EXPECT_EQ(count, model.count(type)) << "type " << type;
-        EXPECT_EQ(used, model.count(type) > 1 || (model.count(type) == 1 && !top) ? 1 : 0)
-            << "type " << type;
+        EXPECT_EQ(used, model.count(type) > 1 || (model.count(type) == 1 && !top) ? 1 : 0) << "type " << type;
     }
 }
 
@@ -411,10 +410,12 @@ TEST(Selection, SurvivesReopenAndStopsOnAMissingSuperelement)
     pg::GCOSEL(5, 0, low, high, found, ierr);
     EXPECT_EQ(found, 0);
 
-    const auto lines = model.expect_stop([] {
-        int status = 0;
-        pg::CURSEL(5, 0, status);
-    }, "CURSEL");
+    const auto lines = model.expect_stop(
+        [] {
+            int status = 0;
+            pg::CURSEL(5, 0, status);
+        },
+        "CURSEL");
     EXPECT_EQ(lines, (std::vector<std::string>{"      SUPER ELEMENT DONOT EXIST",
                                                "      ISUTP =        5 , ISUIN =        0"}));
 }
@@ -511,10 +512,12 @@ TEST(AssemblyTree, DeleteKeepsAnIncludedPrototypeDeletesACopyAndLiftsPrototypeCh
     expect_same_tree(want);
     EXPECT_TRUE(occurrence(1, 1).is_none());
 
-    const auto lines = model.expect_stop([] {
-        int k = 0, status = 0;
-        pg::DELASU(0, 1, k, status);
-    }, "DELASU");
+    const auto lines = model.expect_stop(
+        [] {
+            int k = 0, status = 0;
+            pg::DELASU(0, 1, k, status);
+        },
+        "DELASU");
     EXPECT_EQ(lines, (std::vector<std::string>{"      ILLEGAL TO DELETE ROOT OF ASU TREE"}));
 }
 
@@ -541,8 +544,7 @@ TEST(AssemblyTree, RandomSequenceMatchesAnInMemoryTreeAcrossReopens)
                 continue;
             std::vector<int> parents;
             for (int p : want.types())
-                if (p != 0 && p != type && want.count(p) == 1 &&
-                    !want.inside(want.occurrences(p).front(), prototype))
+                if (p != 0 && p != type && want.count(p) == 1 && !want.inside(want.occurrences(p).front(), prototype))
                     parents.push_back(p);
             if (parents.empty())
                 continue;
@@ -601,12 +603,21 @@ TEST(AssemblyTree, TagDigitsAndItemCodes)
         std::string line;
     };
     const Case cases[] = {
-        {[node] { int d = 0, s = 0; pg::GASUTG(node, 5, d, s); }, "GASUTG",
-         "      ILLEGAL VALUE OF ITAGNO   =        5"},
-        {[node] { int s = 0; pg::PASUTG(node, 1, 10, s); }, "PASUTG",
-         "      ILLEGAL VALUE OF ITAGA    =       10"},
-        {[node] { int s = 0; pg::PASUDT(node, 311, 1, s); }, "PASUDT",
-         "      ILLEGAL VALUE OF LIDATA =        311"},
+        {[node] {
+             int d = 0, s = 0;
+             pg::GASUTG(node, 5, d, s);
+         },
+         "GASUTG", "      ILLEGAL VALUE OF ITAGNO   =        5"},
+        {[node] {
+             int s = 0;
+             pg::PASUTG(node, 1, 10, s);
+         },
+         "PASUTG", "      ILLEGAL VALUE OF ITAGA    =       10"},
+        {[node] {
+             int s = 0;
+             pg::PASUDT(node, 311, 1, s);
+         },
+         "PASUDT", "      ILLEGAL VALUE OF LIDATA =        311"},
     };
     // The checks come before any access to the model.
     for (const Case& c : cases) {

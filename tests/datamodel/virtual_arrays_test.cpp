@@ -38,10 +38,7 @@ PageHead head_of(Ptr page)
     return h;
 }
 
-Ptr root_of(int slot)
-{
-    return pg::state().arrays[static_cast<std::size_t>(slot - 1)].root;
-}
+Ptr root_of(int slot) { return pg::state().arrays[static_cast<std::size_t>(slot - 1)].root; }
 
 class VirtualArrayTest : public ::testing::Test {
 protected:
@@ -156,15 +153,9 @@ protected:
     SmallPoolVirtualArrayTest() : VirtualArrayTest(3) {}
 };
 
-TEST_F(VirtualArrayTest, MatchesAMapUnderRandomWorkloads)
-{
-    random_workload();
-}
+TEST_F(VirtualArrayTest, MatchesAMapUnderRandomWorkloads) { random_workload(); }
 
-TEST_F(SmallPoolVirtualArrayTest, MatchesAMapUnderRandomWorkloadsWithFewBuffers)
-{
-    random_workload();
-}
+TEST_F(SmallPoolVirtualArrayTest, MatchesAMapUnderRandomWorkloadsWithFewBuffers) { random_workload(); }
 
 // Random puts and gets against a map, with the array closed and opened
 // again by its root, the file saved and reopened, and at the end every
@@ -241,10 +232,8 @@ TEST_F(VirtualArrayTest, BadSlotsAndIndicesStop)
         {[&] { pg::PUPARR(slot + 1, 1, p, ierr); }, "PUPARR", "      ILLEGAL INDEX. NOT USED"},
         {[&] { pg::RELARR(root, slot + 1, ierr); }, "RELARR", "      ILLEGAL INDEX. NOT USED"},
         {[&] { pg::DELARR(-3, ierr); }, "DELARR", "      ILLEGAL INDEX. OUTSIDE SCOPE"},
-        {[&] { pg::PUIARR(slot, 0, 1, ierr); }, "PUIARR",
-         "      ILLEGAL VALUE OF INDEX  =          0"},
-        {[&] { pg::GEIARR(slot, -5, value); }, "GEIARR",
-         "      ILLEGAL VALUE OF INDEX  =         -5"},
+        {[&] { pg::PUIARR(slot, 0, 1, ierr); }, "PUIARR", "      ILLEGAL VALUE OF INDEX  =          0"},
+        {[&] { pg::GEIARR(slot, -5, value); }, "GEIARR", "      ILLEGAL VALUE OF INDEX  =         -5"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.routine);

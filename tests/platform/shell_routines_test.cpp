@@ -34,8 +34,7 @@ protected:
 
     std::size_t count(std::string_view event)
     {
-        return static_cast<std::size_t>(std::count(recording->events.begin(),
-                                                   recording->events.end(), event));
+        return static_cast<std::size_t>(std::count(recording->events.begin(), recording->events.end(), event));
     }
 
     platform::RecordingShell* recording = nullptr;
@@ -146,9 +145,8 @@ TEST_F(RecordingShellTest, BoxesCarryTheirCaptionsAndTheErrorBoxBeepsFirst)
     platform::ShowMsgBox(102, "Error opening QUBRIX.MLG   \t\0"s);
     platform::ShowMsgBox(5, "odd code");
     platform::ShowMsgBox(100, "note");
-    EXPECT_EQ(recording->events,
-              (std::vector<std::string>{"beep 440 100", "box Error: Error opening QUBRIX.MLG",
-                                        "box : odd code", "box Information: note"}));
+    EXPECT_EQ(recording->events, (std::vector<std::string>{"beep 440 100", "box Error: Error opening QUBRIX.MLG",
+                                                           "box : odd code", "box Information: note"}));
 }
 
 TEST_F(RecordingShellTest, AnAbortRequestCountsOnlyWhenConfirmed)
@@ -187,10 +185,9 @@ TEST_F(RecordingShellTest, WindowsStackUpFromTheBottomLeftOfTheDesktop)
 
     recording->desktop = platform::Rect{0, 0, 1600, 1200};
     platform::ArrangeTextWindows();
-    EXPECT_EQ(recording->events, (std::vector<std::string>{"move Message 0 1060 660 1200",
-                                                           "move Print 0 920 660 1060"}));
-    EXPECT_EQ(platform::FindTextWindow(platform::TextWindowKind::print)->saved,
-              (platform::Rect{0, 920, 660, 1060}));
+    EXPECT_EQ(recording->events,
+              (std::vector<std::string>{"move Message 0 1060 660 1200", "move Print 0 920 660 1060"}));
+    EXPECT_EQ(platform::FindTextWindow(platform::TextWindowKind::print)->saved, (platform::Rect{0, 920, 660, 1060}));
 }
 
 TEST_F(RecordingShellTest, WithoutWindowsTextGoesAsScreenReportsOrNowhere)

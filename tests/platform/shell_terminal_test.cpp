@@ -76,8 +76,7 @@ TEST_F(TerminalShellTest, ReportsGoToStandardOutputBoxesToStandardErrorMessagesN
     platform::ShowMsgBox(7, "Vesmain: Could not register main window");
     EXPECT_EQ(file("out"), "  REPORT LINE\n\n");
     // Not a terminal, so the error box does not ring the bell.
-    EXPECT_EQ(file("err"),
-              "Warning: careful\nError: broken\nVesmain: Could not register main window\n");
+    EXPECT_EQ(file("err"), "Warning: careful\nError: broken\nVesmain: Could not register main window\n");
     platform::Rect desktop;
     platform::GetDesktopRect(desktop);
     EXPECT_EQ(desktop, (platform::Rect{0, 0, 1024, 768}));
@@ -95,7 +94,10 @@ TEST_F(TerminalShellTest, CtrlCIsAnAbortRequestAcceptedWhenNoOneCanBeAsked)
 
 TEST_F(TerminalShellTest, AnInteractiveAbortIsConfirmedOnTheTerminal)
 {
-    struct Case { std::string answer; int result; };
+    struct Case {
+        std::string answer;
+        int result;
+    };
     const Case cases[] = {{"yes\n", 1}, {"  Y \n", 1}, {"NO\n", 0}, {"yesno\n", 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
@@ -104,8 +106,7 @@ TEST_F(TerminalShellTest, AnInteractiveAbortIsConfirmedOnTheTerminal)
         install(true, true, tty.string());
         std::raise(SIGINT);
         EXPECT_EQ(platform::QueryAbortRequest(), c.result);
-        EXPECT_EQ(file("tty"),
-                  c.answer + "Abort command: Enter YES to abort command, NO to continue? ");
+        EXPECT_EQ(file("tty"), c.answer + "Abort command: Enter YES to abort command, NO to continue? ");
         platform::reset_shell_for_tests();
     }
 }

@@ -11,21 +11,18 @@ using namespace std::string_literals;
 
 namespace {
 
-std::string line_of(char fill, std::size_t width)
-{
-    return std::string(width, fill) + "\r\n";
-}
+std::string line_of(char fill, std::size_t width) { return std::string(width, fill) + "\r\n"; }
 
 }  // namespace
 
 TEST(WindowLineTest, CutsTrailingWhiteSpaceAndNulsThenEndsInCrLf)
 {
-    struct Case { std::string text; std::string line; };
+    struct Case {
+        std::string text;
+        std::string line;
+    };
     const Case cases[] = {
-        {"HELLO   ", "HELLO\r\n"},
-        {"A B\t \0\0 "s, "A B\r\n"},
-        {"  lead", "  lead\r\n"},
-        {"", "\r\n"},
+        {"HELLO   ", "HELLO\r\n"}, {"A B\t \0\0 "s, "A B\r\n"}, {"  lead", "  lead\r\n"}, {"", "\r\n"},
         {"\0\0"s, "\r\n"},
     };
     for (const Case& c : cases) {
@@ -92,9 +89,8 @@ TEST(AppendTextTest, RandomLinesStayWithinTheLimitAndEndWithTheNewest)
     std::string window;
     const std::size_t limit = 2000;
     for (int i = 0; i < support::iterations(100) * 20; ++i) {
-        const std::string added =
-            std::string(static_cast<std::size_t>(width(random)), static_cast<char>('a' + i % 26)) +
-            "\n";
+        const std::string added = std::string(static_cast<std::size_t>(width(random)), static_cast<char>('a' + i % 26)) +
+                                  "\n";
         platform::append_text(window, added, limit);
         ASSERT_LE(window.size(), limit);
         const std::string expected = added.substr(0, added.size() - 1) + "\r\n";
@@ -109,7 +105,10 @@ TEST(AppendTextTest, RandomLinesStayWithinTheLimitAndEndWithTheNewest)
 
 TEST(HardcopyLinesTest, CutsAtCarriageReturnsAndSkipsTheLineFeedAfter)
 {
-    struct Case { std::string text; std::vector<std::string> lines; };
+    struct Case {
+        std::string text;
+        std::vector<std::string> lines;
+    };
     const std::vector<Case> cases = {
         {"", {}},
         {"one\r\ntwo\r\nthree\r\n", {"one", "two", "three"}},
@@ -128,7 +127,12 @@ TEST(HardcopyLinesTest, CutsAtCarriageReturnsAndSkipsTheLineFeedAfter)
 
 TEST(BoxStyleTest, KnownCodesHaveTheirCaptionsAndOnlyErrorBeeps)
 {
-    struct Case { int code; std::string caption; platform::BoxIcon icon; bool beep; };
+    struct Case {
+        int code;
+        std::string caption;
+        platform::BoxIcon icon;
+        bool beep;
+    };
     const Case cases[] = {
         {100, "Information", platform::BoxIcon::information, false},
         {101, "Warning", platform::BoxIcon::exclamation, false},

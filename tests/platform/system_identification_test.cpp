@@ -4,7 +4,10 @@
 
 TEST(IdentificationTest, MapsTheMachineToAProcessorNumber)
 {
-    struct Case { std::string machine; int type; };
+    struct Case {
+        std::string machine;
+        int type;
+    };
     const Case cases[] = {
         {"x86_64", 8664}, {"i686", 586}, {"i386", 586}, {"aarch64", 43620}, {"riscv64", 0}, {"", 0},
     };
@@ -14,7 +17,10 @@ TEST(IdentificationTest, MapsTheMachineToAProcessorNumber)
 
 TEST(IdentificationTest, WritesTheKernelReleaseInTheFixedPattern)
 {
-    struct Case { std::string release; std::string text; };
+    struct Case {
+        std::string release;
+        std::string text;
+    };
     const Case cases[] = {
         {"6.1.0-18-amd64", "Linux 6.1 [0]"},
         {"5.15.133.1-microsoft-standard-WSL2", "Linux 5.15 [133]"},

@@ -12,22 +12,24 @@ using support::write_file;
 TEST(IniReadTest, MatchesSectionsAndKeysIgnoringCaseAndTidiesTheValue)
 {
     TempDir dir;
-    write_file(dir / "a.ini",
-               "Home=outside any section\r\n"
-               "; comment\r\n"
-               "[Other]\r\n"
-               "home=wrong section\r\n"
-               "  [ General ]  \r\n"
-               "  ; Home=commented out\r\n"
-               "  Home  =  /opt/tarno  \r\n"
-               "HOME=second is ignored\r\n"
-               "Quoted = \" two words \"\r\n"
-               "Single='x'\r\n"
-               "Half=\"x\r\n"
-               "Empty=\r\n"
-               "[general]\n"
-               "Late=from a repeated section\n");
-    struct Case { std::string section, key; std::optional<std::string> value; };
+    write_file(dir / "a.ini", "Home=outside any section\r\n"
+                              "; comment\r\n"
+                              "[Other]\r\n"
+                              "home=wrong section\r\n"
+                              "  [ General ]  \r\n"
+                              "  ; Home=commented out\r\n"
+                              "  Home  =  /opt/tarno  \r\n"
+                              "HOME=second is ignored\r\n"
+                              "Quoted = \" two words \"\r\n"
+                              "Single='x'\r\n"
+                              "Half=\"x\r\n"
+                              "Empty=\r\n"
+                              "[general]\n"
+                              "Late=from a repeated section\n");
+    struct Case {
+        std::string section, key;
+        std::optional<std::string> value;
+    };
     const Case cases[] = {
         {"General", "Home", "/opt/tarno"},
         {"GENERAL", "home", "/opt/tarno"},

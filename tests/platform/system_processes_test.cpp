@@ -10,8 +10,8 @@
 #include <chrono>
 #include <thread>
 
-using support::TempDir;
 using support::read_file;
+using support::TempDir;
 using support::write_script;
 
 namespace {
@@ -31,7 +31,10 @@ bool wait_for_file(const std::string& path)
 TEST(RunProgramTest, ReturnsTheExitCodeOfAWaitedChild)
 {
     TempDir dir;
-    struct Case { std::string body; int code; };
+    struct Case {
+        std::string body;
+        int code;
+    };
     const Case cases[] = {
         {"exit 0\n", 0},
         {"exit 7\n", 7},
@@ -92,7 +95,10 @@ TEST(RunShellTest, RunsTheLineThroughTheShellAndReturnsItsExitCode)
 
 TEST(SplitWindowsArgumentsTest, FollowsTheWindowsCommandLineRules)
 {
-    struct Case { std::string line; std::vector<std::string> words; };
+    struct Case {
+        std::string line;
+        std::vector<std::string> words;
+    };
     const Case cases[] = {
         {"", {}},
         {"   ", {}},

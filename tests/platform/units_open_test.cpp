@@ -28,12 +28,18 @@ TEST(UnitTableTest, StandardUnitsAreConnectedAndOnlyDetachedWhenClosed)
 TEST(UnitTableTest, ErrnoTableGivesTheSystemsCodes)
 {
     using platform::SystemOp;
-    struct Case { int error_number; SystemOp op; int status; };
+    struct Case {
+        int error_number;
+        SystemOp op;
+        int status;
+    };
     const Case cases[] = {
-        {ENOENT, SystemOp::Open, 29},   {EEXIST, SystemOp::Open, 601},  {EACCES, SystemOp::Open, 600},
-        {EPERM, SystemOp::Open, 600},   {EMFILE, SystemOp::Open, 603},  {ENFILE, SystemOp::Open, 603},
-        {EROFS, SystemOp::Write, 607},  {ENOSPC, SystemOp::Write, 608}, {EDQUOT, SystemOp::Write, 608},
-        {EIO, SystemOp::Write, 38},     {EIO, SystemOp::Read, 39},      {ENAMETOOLONG, SystemOp::Open, 43},
+        {ENOENT, SystemOp::Open, 29},      {EEXIST, SystemOp::Open, 601},
+        {EACCES, SystemOp::Open, 600},     {EPERM, SystemOp::Open, 600},
+        {EMFILE, SystemOp::Open, 603},     {ENFILE, SystemOp::Open, 603},
+        {EROFS, SystemOp::Write, 607},     {ENOSPC, SystemOp::Write, 608},
+        {EDQUOT, SystemOp::Write, 608},    {EIO, SystemOp::Write, 38},
+        {EIO, SystemOp::Read, 39},         {ENAMETOOLONG, SystemOp::Open, 43},
         {EIO, SystemOp::Open, 1000 + EIO}, {EBUSY, SystemOp::Other, 1000 + EBUSY},
     };
     for (const Case& c : cases) {
@@ -44,16 +50,18 @@ TEST(UnitTableTest, ErrnoTableGivesTheSystemsCodes)
 
 TEST_F(UnitsTest, EveryDispositionAgainstAnExistingAndAMissingFile)
 {
-    struct Case { Disposition disposition; bool read_only; bool exists; int status; const char* content_after; };
+    struct Case {
+        Disposition disposition;
+        bool read_only;
+        bool exists;
+        int status;
+        const char* content_after;
+    };
     const Case cases[] = {
-        {Disposition::Old, false, true, 0, "old\n"},
-        {Disposition::Old, false, false, 29, nullptr},
-        {Disposition::Old, true, true, 0, "old\n"},
-        {Disposition::Old, true, false, 29, nullptr},
-        {Disposition::Unknown, false, true, 0, "old\n"},
-        {Disposition::Unknown, false, false, 0, ""},
-        {Disposition::New, false, true, 0, ""},
-        {Disposition::New, false, false, 0, ""},
+        {Disposition::Old, false, true, 0, "old\n"},     {Disposition::Old, false, false, 29, nullptr},
+        {Disposition::Old, true, true, 0, "old\n"},      {Disposition::Old, true, false, 29, nullptr},
+        {Disposition::Unknown, false, true, 0, "old\n"}, {Disposition::Unknown, false, false, 0, ""},
+        {Disposition::New, false, true, 0, ""},          {Disposition::New, false, false, 0, ""},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -118,7 +126,13 @@ TEST_F(UnitsTest, RefusedOpensGiveTheirStatus)
 {
     const std::string file = path("x");
     spit(file, "x\n");
-    struct Case { const char* what; platform::SystemCall call; int error_number; int skip; int status; };
+    struct Case {
+        const char* what;
+        platform::SystemCall call;
+        int error_number;
+        int skip;
+        int status;
+    };
     const Case cases[] = {
         {"no access", platform::SystemCall::Open, EACCES, 0, 600},
         {"too many files", platform::SystemCall::Open, EMFILE, 0, 603},

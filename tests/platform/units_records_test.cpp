@@ -178,7 +178,11 @@ TEST_F(UnitsTest, UnformattedRecordsAreFramedByTheirLength)
 
 TEST_F(UnitsTest, DamagedUnformattedFilesGiveAStatus)
 {
-    struct Case { const char* what; std::string bytes; int status; };
+    struct Case {
+        const char* what;
+        std::string bytes;
+        int status;
+    };
     const Case cases[] = {
         {"cut inside the length", std::string("\3\0", 2), platform::kIoEndInRecord},
         {"cut inside the record", std::string("\3\0\0\0ab", 6), platform::kIoEndInRecord},

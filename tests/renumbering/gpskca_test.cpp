@@ -293,8 +293,7 @@ TEST(GpskcaTest, RefusesInputThatIsNotAGraphAndRestoresTheDegrees)
             std::vector<int> permut{3, 1, 2};
             std::vector<int> work(30, 0);
             int bandwd = 0, profil = 0, error = 0, space = 0;
-            renumbering::GPSKCA(3, degree, c.rstart, c.connec, optpro, 30, permut, work, bandwd, profil, error,
-                                space);
+            renumbering::GPSKCA(3, degree, c.rstart, c.connec, optpro, 30, permut, work, bandwd, profil, error, space);
             EXPECT_EQ(error, 1);
             EXPECT_EQ(space, -1);
             EXPECT_EQ(bandwd, -1);
@@ -487,8 +486,7 @@ TEST(GpskcaTest, RandomGraphsKeepTheInvariants)
         const Graph g(n, std::vector<Edge>(unique.begin(), unique.end()));
         std::vector<int> given = identity(n);
         std::shuffle(given.begin(), given.end(), random);
-        SCOPED_TRACE(testing::Message() << "graph " << i << ", " << n << " vertices, " << unique.size()
-                                        << " edges");
+        SCOPED_TRACE(testing::Message() << "graph " << i << ", " << n << " vertices, " << unique.size() << " edges");
         check_invariants(g, static_cast<int>(i % 2), given);
     }
 }
@@ -574,10 +572,8 @@ TEST(GpskcaTest, BandwidthOfRegularMeshesStaysNearTheirWidth)
         int at_most;
     };
     const Case cases[] = {
-        {"grid 4 x 10", grid(4, 10), 5},
-        {"grid 10 x 4", grid(10, 4), 5},
-        {"grid 12 x 30", grid(12, 30), 13},
-        {"triangulated grid 8 x 20", grid(8, 20, true), 9},
+        {"grid 4 x 10", grid(4, 10), 5},    {"grid 10 x 4", grid(10, 4), 5},
+        {"grid 12 x 30", grid(12, 30), 13}, {"triangulated grid 8 x 20", grid(8, 20, true), 9},
         {"complete 6", complete(6), 5},
     };
     for (const Case& c : cases) {

@@ -89,8 +89,8 @@ protected:
         r.options[9] = passes;
         r.options[11] = fill_limit;
         std::vector<int> work(static_cast<std::size_t>(words));
-        renumbering::OPTGPS(2, 13, r.options, 1, words, work, r.bandwidth_before, r.bandwidth_after,
-                            r.profile_before, r.profile_after, r.status);
+        renumbering::OPTGPS(2, 13, r.options, 1, words, work, r.bandwidth_before, r.bandwidth_after, r.profile_before,
+                            r.profile_after, r.status);
         return r;
     }
 };

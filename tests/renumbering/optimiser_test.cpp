@@ -49,9 +49,8 @@ Result bandwidth(int n, const Elements& e, const std::vector<int>& super, int cr
 {
     Result r;
     r.numbers.assign(static_cast<std::size_t>(n), 0);
-    renumbering::OPTBND(e.b(), n, e.a(), 2000000000, e.starts, e.nodes, super, r.numbers, 9 * n + e.a() + 2,
-                        criterion, r.profile_before, r.profile_after, r.bandwidth_before, r.bandwidth_after,
-                        r.status);
+    renumbering::OPTBND(e.b(), n, e.a(), 2000000000, e.starts, e.nodes, super, r.numbers, 9 * n + e.a() + 2, criterion,
+                        r.profile_before, r.profile_after, r.bandwidth_before, r.bandwidth_after, r.status);
     return r;
 }
 
@@ -150,14 +149,14 @@ TEST(OptimiserTest, RefusesShortWorkAndStampLimits)
     std::int64_t bw_before = 0;
     std::int64_t bw_after = 0;
     int status = 0;
-    renumbering::OPTPRF(4, 5, 8, 2000000000, kScrambledPath.starts, kScrambledPath.nodes, none, numbers,
-                        6 * 5 + 8 + 1, before, after, status);
+    renumbering::OPTPRF(4, 5, 8, 2000000000, kScrambledPath.starts, kScrambledPath.nodes, none, numbers, 6 * 5 + 8 + 1,
+                        before, after, status);
     EXPECT_EQ(status, -1);
-    renumbering::OPTPRF(4, 5, 8, 1, kScrambledPath.starts, kScrambledPath.nodes, none, numbers, 100, before,
-                        after, status);
+    renumbering::OPTPRF(4, 5, 8, 1, kScrambledPath.starts, kScrambledPath.nodes, none, numbers, 100, before, after,
+                        status);
     EXPECT_EQ(status, -2);
-    renumbering::OPTBND(4, 5, 8, 2000000000, kScrambledPath.starts, kScrambledPath.nodes, none, numbers,
-                        9 * 5 + 8 + 1, 0, before, after, bw_before, bw_after, status);
+    renumbering::OPTBND(4, 5, 8, 2000000000, kScrambledPath.starts, kScrambledPath.nodes, none, numbers, 9 * 5 + 8 + 1,
+                        0, before, after, bw_before, bw_after, status);
     EXPECT_EQ(status, -1);
     // A small stamp limit wraps the stamps and changes nothing.
     renumbering::OPTPRF(4, 5, 8, 2, kScrambledPath.starts, kScrambledPath.nodes, none, numbers, 100, before, after,

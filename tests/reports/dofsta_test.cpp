@@ -25,6 +25,8 @@ protected:
     void SetUp() override
     {
         ApplicationTest::SetUp();
+        // The data model and the store only: the foundation below them stays
+        // as the application's fixture set it up.
         pg::reset_for_tests();
         dorvel::reset_for_tests();
         application::detail::start_model_store();

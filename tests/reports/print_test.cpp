@@ -67,7 +67,6 @@ protected:
         pg::WHCSEL(type, index, ierr);
         return std::to_string(type) + "," + std::to_string(index);
     }
-
 };
 
 const std::string kPageMark = "\f\n";
@@ -84,32 +83,30 @@ TEST_F(PrintTest, NodeCoordinatesOnTheFileRepeatTheHeadingsOnEveryPageAndListEac
     give_condition({2, 1, 4}, {1, 0, 0, -1, -1, -1});
     EXPECT_EQ(print("NODE COORDINATES TAGGED\nEND\nEND\n"), application::CommandEnd::Logged);
     const std::string heading =
-        kPageMark +
-        " DATE: dd-Mmm-yyyy TIME: hh:mm:ss   PROGRAM: TARNO    QUBRIX"
-        "                                                            PAGE:     N\n"
-        "\n"
-        "                                    NODE COORDINATES\n"
-        "                                    ================                                        "
-        "                        SUB PAGE:     S\n"
-        "\n"
-        " SUPER ELEMENT TYPE:       10  LEVEL:        2\n"
-        "\n"
-        " SUP.EL  SUP.EL  EXT.    INT.                C O O R D I N A T E S           BOU\n"
-        " TYPE    INDEX   NO.     NO.            X              Y              Z      /ND\n"
-        " ------- ------- ------- ------- -------------- -------------- -------------- --\n";
+        kPageMark + " DATE: dd-Mmm-yyyy TIME: hh:mm:ss   PROGRAM: TARNO    QUBRIX"
+                    "                                                            PAGE:     N\n"
+                    "\n"
+                    "                                    NODE COORDINATES\n"
+                    "                                    ================                                        "
+                    "                        SUB PAGE:     S\n"
+                    "\n"
+                    " SUPER ELEMENT TYPE:       10  LEVEL:        2\n"
+                    "\n"
+                    " SUP.EL  SUP.EL  EXT.    INT.                C O O R D I N A T E S           BOU\n"
+                    " TYPE    INDEX   NO.     NO.            X              Y              Z      /ND\n"
+                    " ------- ------- ------- ------- -------------- -------------- -------------- --\n";
     auto page = [&](char n, char s) {
         std::string h = heading;
         h[h.find("PAGE:     N") + 10] = n;
         h[h.find("SUB PAGE:     S") + 14] = s;
         return h;
     };
-    EXPECT_EQ(print_file(),
-              page('1', '1') +
-                  "       1       1       1       1       1.000000       0.000000       0.000000  6\n"
-                  "       2       1       9       1\n" +
-                  page('2', '2') +
-                  "       1       2       3      13       3.000000       1.000000       0.000000  6\n"
-                  "       2       1       4      18      -2.000000       0.000000       0.000000 X3\n");
+    EXPECT_EQ(print_file(), page('1', '1') +
+                                "       1       1       1       1       1.000000       0.000000       0.000000  6\n"
+                                "       2       1       9       1\n" +
+                                page('2', '2') +
+                                "       1       2       3      13       3.000000       1.000000       0.000000  6\n"
+                                "       2       1       4      18      -2.000000       0.000000       0.000000 X3\n");
 }
 
 TEST_F(PrintTest, OnTheScreenAFullPageAsksContinueOrEndAndEndStopsOnlyThatReport)
@@ -176,10 +173,10 @@ TEST_F(PrintTest, ACompleteListingGoesToTheFileInItsOrderAndRestoresTheCurrentSu
     // The titles in the order of the listing; type 10 is the only one with
     // nodes and transformations, none has dependencies or inequalities.
     std::size_t at = 0;
-    for (const char* title : {"STATUS\n", "SUPER ELEMENT HIERARCHY\n", "SUPER EL. TYPES IN MODEL\n",
-                              "ASSEMBLY TABLE OF LOWER LEVEL SUPER ELEMENTS IS EMPTY", "NODE COORDINATES\n",
-                              "NODE NUMBERS\n", "TRANSFORMATIONS\n",
-                              "ASSEMBLY TABLE OF LOWER LEVEL SUPER ELEMENTS IS EMPTY"}) {
+    for (const char* title :
+         {"STATUS\n", "SUPER ELEMENT HIERARCHY\n", "SUPER EL. TYPES IN MODEL\n",
+          "ASSEMBLY TABLE OF LOWER LEVEL SUPER ELEMENTS IS EMPTY", "NODE COORDINATES\n", "NODE NUMBERS\n",
+          "TRANSFORMATIONS\n", "ASSEMBLY TABLE OF LOWER LEVEL SUPER ELEMENTS IS EMPTY"}) {
         const std::size_t found = file.find(title, at);
         ASSERT_NE(found, std::string::npos) << title << " after " << at << "\n" << file;
         at = found;
@@ -228,8 +225,7 @@ TEST_F(PrintTest, SetReportCountsIdentificationsAndNamesTheSet)
     named_set("LONGSETNAME", {{1, 1, 2}, {2, 1, 3}});
     print("SET LONGSETNAME\nEND\n");
     const std::string window = print_window();
-    EXPECT_NE(window.find("SUPER ELEMENT TYPE:       10  LEVEL:        2  SET: LONGSETN\n"), std::string::npos)
-        << window;
+    EXPECT_NE(window.find("SUPER ELEMENT TYPE:       10  LEVEL:        2  SET: LONGSETN\n"), std::string::npos) << window;
     EXPECT_NE(window.find("      1       1       2       3       2.000000"), std::string::npos) << window;
     EXPECT_NE(window.find("      2       1       3       1       0.000000       2.000000"), std::string::npos);
     print("SET NOSUCH\nEND\n");
@@ -244,10 +240,12 @@ TEST_F(PrintTest, SetNamesAreCheckedCharacterByCharacter)
         const char* caret;  // the caret line, "" when the name passes
         int wildcard;
     };
+    // clang-format off
     const Case cases[] = {
         {"A-1", 1, "", 0},  {"AB12", 1, "", 0},         {"1A", 1, "^", 0},
         {"AB*", 1, "  ^", 0}, {"AB*", 2, "", 1},        {"A&B", 2, "", 1},
     };
+    // clang-format on
     for (const Case& c : cases) {
         type(std::string(c.typed) + "\nEND\n");
         std::string name(64, ' ');
@@ -284,14 +282,12 @@ TEST_F(NodeTableTest, BoundaryConditionsAsTextOrDigitsListOnlyNodesWithACodeAbov
     pg::Ptr cylinder;
     pg::GIPTRN(1, cylinder);
     pg::PNODIP(node_of({1, 1, 3}), 0, pg::lip::Transformation, cylinder);
-    give_condition({1, 1, 3}, {0, 0, 0, 0, 0, 0});  // free, but transformed: listed
+    give_condition({1, 1, 3}, {0, 0, 0, 0, 0, 0});                         // free, but transformed: listed
     pg::PNODIP(node_of({1, 1, 4}), 0, pg::lip::Transformation, cylinder);  // no condition: not listed
-    const std::string text_lines =
-        "      1      1       1      1         FIXED  LINEAR           X      X   SUPERL\n"
-        "      1      1       3      3       1\n";
-    const std::string digit_lines =
-        "      1      1       1      1            1      3      0     -1     -1      4\n"
-        "      1      1       3      3       1    0      0      0      0      0      0\n";
+    const std::string text_lines = "      1      1       1      1         FIXED  LINEAR           X      X   SUPERL\n"
+                                   "      1      1       3      3       1\n";
+    const std::string digit_lines = "      1      1       1      1            1      3      0     -1     -1      4\n"
+                                    "      1      1       3      3       1    0      0      0      0      0      0\n";
     for (int mode : {1, 2}) {
         application::PUTI(setting::kBoundaryTableForm, mode);
         const std::size_t before = print_window().size();
@@ -311,10 +307,9 @@ TEST_F(NodeTableTest, NodeNumbersFollowTheIdentificationsAndMarkNotCouple)
     tag({{1, 1, 2}, {2, 1, 3}});
     print("NODE NUMBER TAGGED\nEND\nEND\n");
     const std::string window = print_window();
-    EXPECT_EQ(window.substr(window.rfind("---------\n") + 10),
-              "      1       1       2       2\n"
-              "      2       1       3      17 NOT-COUPLE\n"
-              "      2       1       9       2\n");
+    EXPECT_EQ(window.substr(window.rfind("---------\n") + 10), "      1       1       2       2\n"
+                                                               "      2       1       3      17 NOT-COUPLE\n"
+                                                               "      2       1       9       2\n");
 }
 
 TEST_F(NodeTableTest, TheTypeOverviewMarksTheCurrentOneOnTheScreenAndKeepsItCurrent)
@@ -449,18 +444,17 @@ TEST_F(TreeReportTest, AThreeLevelTreeDrawsOneLinePerLeafWithBarsForOpenBranches
     pg::NEWASU(20, 2, index, ierr);
     ASSERT_EQ(ierr, 0);
     application::PUTI(setting::kHierarchyColumnWidth, 10);
-    EXPECT_EQ(screen_report("SUPER-ELEMENT-HIERARCHY 0 1\nEND\n"),
-              "\n"
-              "SUPER ELEMENT LEVEL\n"
-              "    4         3         2         1\n"
-              "\n"
-              "---ROOT----1:20.1----1:10.1-----1:1.1\n"
-              "                   !         !\n"
-              "                   !         !--2:1.2\n"
-              "                   !         !\n"
-              "                   !         !--3:2.1\n"
-              "                   !\n"
-              "                   !------------2:2.2\n");
+    EXPECT_EQ(screen_report("SUPER-ELEMENT-HIERARCHY 0 1\nEND\n"), "\n"
+                                                                   "SUPER ELEMENT LEVEL\n"
+                                                                   "    4         3         2         1\n"
+                                                                   "\n"
+                                                                   "---ROOT----1:20.1----1:10.1-----1:1.1\n"
+                                                                   "                   !         !\n"
+                                                                   "                   !         !--2:1.2\n"
+                                                                   "                   !         !\n"
+                                                                   "                   !         !--3:2.1\n"
+                                                                   "                   !\n"
+                                                                   "                   !------------2:2.2\n");
     // A first-level superelement has no tree below it.
     print("SUPER-ELEMENT-HIERARCHY 1 1\nEND\n");
     EXPECT_NE(said().find("ACTUAL SUPER ELEMENT TREE TABLE IS EMPTY"), std::string::npos);
@@ -470,9 +464,9 @@ TEST_F(TreeReportTest, TheAssemblyTableShowsMirrorRotationsAndOriginAndStarsForA
 {
     int ierr = 0;
     const std::array<std::array<float, 12>, 3> matrices = {{
-        {0, 1, 0, -1, 0, 0, 0, 0, 1, 1, 2, 3},     // 90 degrees about Z
-        {-1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0},     // a mirror: in X-Y, turned 180 about X and Z
-        {2, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0},      // not a rotation
+        {0, 1, 0, -1, 0, 0, 0, 0, 1, 1, 2, 3},  // 90 degrees about Z
+        {-1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0},  // a mirror: in X-Y, turned 180 about X and Z
+        {2, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0},   // not a rotation
     }};
     const std::array<pg::Nodext, 3> occurrences = {{{1, 1, 0}, {1, 2, 0}, {2, 1, 0}}};
     for (std::size_t k = 0; k < 3; ++k) {
@@ -503,9 +497,8 @@ protected:
         return print_window().substr(before);
     }
 
-    static void node_load(std::int32_t load_case, const pg::Nodext& node, std::int32_t sub_kind,
-                          std::int32_t load_index, std::int32_t type, std::array<float, 12> reals,
-                          std::int32_t representation = 0)
+    static void node_load(std::int32_t load_case, const pg::Nodext& node, std::int32_t sub_kind, std::int32_t load_index,
+                          std::int32_t type, std::array<float, 12> reals, std::int32_t representation = 0)
     {
         pg::Ptr entry;
         int ierr = 0;
@@ -523,8 +516,7 @@ TEST_F(LoadReportTest, NodeLoadsAreSortedByExternalNodeNumberAndCountedInTheOver
     node_load(1, {1, 1, 1}, 5, 1, 1, {20});
     node_load(1, {1, 1, 2}, 5, 1, 2, {1});
     node_load(2, {1, 1, 2}, 3, 1, 0, {1, 2, 3, 4, 5, 6});
-    EXPECT_EQ(screen_report("LOAD 1 ALL-TYPES-NODES-COMBINATIONS\nCONTINUE\nEND\nEND\nEND\n")
-                  .substr(0, 1200),
+    EXPECT_EQ(screen_report("LOAD 1 ALL-TYPES-NODES-COMBINATIONS\nCONTINUE\nEND\nEND\nEND\n").substr(0, 1200),
               "\n"
               "L O A D C A S E          :                                            1\n"
               "\n"
@@ -646,8 +638,7 @@ TEST_F(EstimatesTest, TheFormulaFollowsFreeAgainstSuperAndAllAddsATotal)
               "         30        300      299      300     60.749    0  0  0  6    0  0  0  0\n"
               "         40        500      499      100     55.643    0  0  0  5    0  0  0  0\n"
               "  TOTAL           1308     1197      600    159.178    0  0  0 15\n");
-    EXPECT_NE(window.find("                       BANDW.            STIFF. MATRIX REDUCTION BY DRAVOK:\n"),
-              std::string::npos)
+    EXPECT_NE(window.find("                       BANDW.            STIFF. MATRIX REDUCTION BY DRAVOK:\n"), std::string::npos)
         << window;
 }
 

@@ -68,8 +68,8 @@ bool expand(const std::vector<std::string>& in, std::vector<std::string>& out, s
             continue;
         }
         long times = 0;
-        if (words.size() != 2 || std::from_chars(words[1].data(), words[1].data() + words[1].size(), times).ec !=
-                                     std::errc{}) {
+        if (words.size() != 2 ||
+            std::from_chars(words[1].data(), words[1].data() + words[1].size(), times).ec != std::errc{}) {
             error = "REPEAT needs a count: " + in[k];
             return false;
         }
@@ -91,13 +91,10 @@ bool expand(const std::vector<std::string>& in, std::vector<std::string>& out, s
 
 }  // namespace
 
-std::string ifbuild::FileBuilder::field(double value)
-{
-    return fortran::E(16, 8, value, 1);
-}
+std::string ifbuild::FileBuilder::field(double value) { return fortran::E(16, 8, value, 1); }
 
 ifbuild::FileBuilder& ifbuild::FileBuilder::record(std::string_view identifier, const std::vector<double>& values,
-                                                    const std::vector<std::string>& text)
+                                                   const std::vector<std::string>& text)
 {
     std::string id(identifier.substr(0, 8));
     id.resize(8, ' ');

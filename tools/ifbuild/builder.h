@@ -18,10 +18,10 @@ public:
     FileBuilder& record(std::string_view identifier, const std::vector<double>& values,
                         const std::vector<std::string>& text = {});
     FileBuilder& raw(std::string_view line);  // a line exactly as given
-    FileBuilder& crlf(bool on = true);          // line ends CR LF from here on
+    FileBuilder& crlf(bool on = true);        // line ends CR LF from here on
     FileBuilder& no_last_line_end(bool on = true);
 
-    std::string text() const;                  // the file's bytes
+    std::string text() const;                   // the file's bytes
     bool write(const std::string& path) const;  // false when the file could not be written
 
     // One value field, 1PE16.8.

@@ -31,8 +31,8 @@ public:
             const int attribute = image_.word(1, e + dorvel::kEntryAttribute);
             const int first = image_.word(1, e + dorvel::kEntryListStart);
             const int last = image_.word(1, e + dorvel::kEntryWords) - 1;
-            if (attribute != (dorvel::kHasLength | dorvel::kHasOwnPointer) || last < first ||
-                first < 1 || first > kWordsPerRecord)
+            if (attribute != (dorvel::kHasLength | dorvel::kHasOwnPointer) || last < first || first < 1 ||
+                first > kWordsPerRecord)
                 return false;
             record_ = image_.word(1, first);  // the header lies in the first data record
             if (record_ < 1 || record_ > image_.records())
@@ -71,10 +71,9 @@ std::string modelcheck::dump_header(const Image& image)
     std::string program;
     for (int k = 0; k < h::ProgramIdWords; ++k)
         program += dorvel::unpack_text(header.word(h::ProgramId + k));
-    out << "model-file header: layout " << header.word(h::LayoutNumber) << ", version "
-        << header.word(h::Version) << ", program \"" << program.substr(0, program.find_last_not_of(' ') + 1)
-        << "\", integer slots " << header.word(h::IntegerSlots) << ", real slots "
-        << header.word(h::RealSlots) << "\n";
+    out << "model-file header: layout " << header.word(h::LayoutNumber) << ", version " << header.word(h::Version)
+        << ", program \"" << program.substr(0, program.find_last_not_of(' ') + 1) << "\", integer slots "
+        << header.word(h::IntegerSlots) << ", real slots " << header.word(h::RealSlots) << "\n";
     const int integers = header.word(h::IntegerSlots);
     const int reals = header.word(h::RealSlots);
     for (int n = 1; n <= integers && h::integer_slot(n) < header.length(); ++n)

@@ -626,14 +626,13 @@ modelcheck::JournalState modelcheck::roll_back(const std::vector<std::byte>& jou
                 break;
             }
             if (fnv1a(2166136261u, at, at + kEntry - 4) != little_endian(journal, at + kEntry - 4, 4)) {
-                failed = "entry " + std::to_string(i + 1) + " of " + std::to_string(entries) +
-                         " fails its checksum";
+                failed = "entry " + std::to_string(i + 1) + " of " + std::to_string(entries) + " fails its checksum";
                 break;
             }
             const std::uint64_t record = little_endian(journal, at, 8);
             if (record < 1 || record > saved) {
-                failed = "entry " + std::to_string(i + 1) + " names record " + std::to_string(record) +
-                         " of " + std::to_string(saved);
+                failed = "entry " + std::to_string(i + 1) + " names record " + std::to_string(record) + " of " +
+                         std::to_string(saved);
                 break;
             }
         }
@@ -646,8 +645,8 @@ modelcheck::JournalState modelcheck::roll_back(const std::vector<std::byte>& jou
             std::copy_n(journal.begin() + static_cast<std::ptrdiff_t>(at + 8), dorvel::kBytesPerRecord,
                         bytes.begin() + static_cast<std::ptrdiff_t>(offset));
         }
-        note = "journal of a run that did not finish: " + std::to_string(entries) +
-               " records and the length of " + std::to_string(saved) + " records put back";
+        note = "journal of a run that did not finish: " + std::to_string(entries) + " records and the length of " +
+               std::to_string(saved) + " records put back";
         return JournalState::RolledBack;
     }
     if (zero(16 + kSlot, kHeader)) {

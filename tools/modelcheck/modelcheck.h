@@ -15,8 +15,8 @@ namespace modelcheck {
 class Image {
 public:
     explicit Image(std::vector<std::byte> bytes) : bytes_(std::move(bytes)) {}
-    int records() const;                             // whole records in the file
-    std::int32_t word(int record, int w) const;      // word w (from 1) of a record
+    int records() const;                         // whole records in the file
+    std::int32_t word(int record, int w) const;  // word w (from 1) of a record
     std::size_t size() const { return bytes_.size(); }
 
 private:
@@ -30,8 +30,7 @@ bool load(const std::string& path, std::vector<std::byte>& bytes, std::string& e
 // file's bytes as the program rolls it back on opening. Damaged: the
 // program refuses such a file; the bytes are left as they were.
 enum class JournalState { RolledBack, Damaged };
-JournalState roll_back(const std::vector<std::byte>& journal, std::vector<std::byte>& bytes,
-                       std::string& note);
+JournalState roll_back(const std::vector<std::byte>& journal, std::vector<std::byte>& bytes, std::string& note);
 
 // The problems found, each a line of text; none for a sound file.
 std::vector<std::string> check(const Image& image);

@@ -4,6 +4,7 @@
 #include "foundation/utility/jurvak.h"
 #include "platform/units.h"
 #include "tests/support/iterations.h"
+#include "tests/support/resets.h"
 
 #include <gtest/gtest.h>
 
@@ -23,22 +24,13 @@ class BtindexTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        btindex::reset_for_tests();
-        zantip::reset_for_tests();
-        jurvak::reset_run_state_for_tests();
+        support::reset_foundation();
         jurvak::throw_on_exit_for_tests(true);
         int nstars = 5;
         int mstaru = 4;
         zantip::ZANTIP(0, nstars, mstaru);  // no log unit
     }
-    void TearDown() override
-    {
-        btindex::reset_for_tests();
-        hosper::reset_for_tests();
-        zantip::reset_for_tests();
-        jurvak::reset_run_state_for_tests();
-        platform::reset_for_tests();
-    }
+    void TearDown() override { support::reset_foundation(); }
 
     // Every entry in scan order: key words, sequence, first data word.
     static std::vector<std::tuple<Key, int, int>> scan(int tree)

@@ -1,4 +1,5 @@
 #include "foundation/callout/rosnak.h"
+#include "tests/support/resets.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +7,7 @@ namespace {
 
 class RegistryTest : public testing::Test {
 protected:
-    void SetUp() override { rosnak::reset_for_tests(); }
-    void TearDown() override { rosnak::reset_for_tests(); }
+    support::ResetGuard<support::reset_foundation> resets_;
 
     static int status()
     {

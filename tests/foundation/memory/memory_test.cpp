@@ -1,4 +1,5 @@
 #include "foundation/memory/hosper.h"
+#include "tests/support/resets.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,7 @@ namespace {
 
 class MemoryTest : public testing::Test {
 protected:
-    void TearDown() override { hosper::reset_for_tests(); }
+    support::ResetGuard<support::reset_foundation> resets_;
 };
 
 TEST_F(MemoryTest, BlocksOfEachKindAreUsableAndFreeInAnyOrder)

@@ -6,6 +6,7 @@
 #include "foundation/utility/jurvak.h"
 #include "platform/shell.h"
 #include "platform/units.h"
+#include "tests/support/resets.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,10 @@
 
 class MessagesTest : public testing::Test {
 protected:
+    // SetUp and TearDown reset only what a stop ends (the units, the shell,
+    // the messages and the run state): a fixture built on this one sets the
+    // messages up again after a stop through them and keeps its own state.
+    // The guard below resets every foundation module around the whole test.
     void SetUp() override
     {
         platform::reset_for_tests();
@@ -90,4 +95,7 @@ protected:
     }
 
     platform::RecordingShell* shell = nullptr;
+
+private:
+    support::ResetGuard<support::reset_foundation> resets_;
 };

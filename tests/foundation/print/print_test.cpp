@@ -5,6 +5,7 @@
 #include "platform/shell.h"
 #include "platform/units.h"
 #include "tests/support/files.h"
+#include "tests/support/resets.h"
 
 #include <gtest/gtest.h>
 
@@ -26,16 +27,12 @@ class PrintTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        platform::reset_for_tests();
-        platform::reset_shell_for_tests();
+        support::reset_foundation();
         auto form = std::make_unique<platform::RecordingShell>(false);
         shell = form.get();
         platform::install_shell(std::move(form));
-        zantip::reset_for_tests();
-        jurvak::reset_run_state_for_tests();
         jurvak::throw_on_exit_for_tests(true);
         jurvak::set_time_for_tests(support::local_time(2026, 3, 5, 9, 7, 3));
-        trevin::reset_for_tests();
 
         std::string pattern = (std::filesystem::temp_directory_path() / "qubrix-print-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
@@ -50,12 +47,7 @@ protected:
     }
     void TearDown() override
     {
-        trevin::reset_for_tests();
-        zantip::reset_for_tests();
-        jurvak::reset_dates_for_tests();
-        jurvak::reset_run_state_for_tests();
-        platform::reset_shell_for_tests();
-        platform::reset_for_tests();
+        support::reset_foundation();
         std::filesystem::remove_all(dir);
     }
 

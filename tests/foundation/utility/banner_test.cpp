@@ -2,6 +2,7 @@
 
 #include "platform/units.h"
 #include "tests/support/files.h"
+#include "tests/support/resets.h"
 
 #include <gtest/gtest.h>
 
@@ -19,18 +20,8 @@ constexpr int kUnit = 33;
 
 class BannerTest : public testing::Test {
 protected:
-    BannerTest() : config_("TARNO_CONFIG", (dir_ / "tarno.cfg").c_str())
-    {
-        platform::reset_for_tests();
-        jurvak::reset_configuration_for_tests();
-        jurvak::reset_system_for_tests();
-        jurvak::reset_run_log_for_tests();
-    }
-    ~BannerTest() override
-    {
-        platform::reset_for_tests();
-        jurvak::reset_run_log_for_tests();
-    }
+    BannerTest() : config_("TARNO_CONFIG", (dir_ / "tarno.cfg").c_str()) { support::reset_foundation(); }
+    ~BannerTest() override { support::reset_foundation(); }
 
     // The banner's records for a description, remark and size word.
     std::vector<std::string> banner(const std::string& size, const std::string& description = "ASSEMBLIES",

@@ -1,6 +1,7 @@
 #include "foundation/utility/jurvak.h"
 
 #include "tests/support/files.h"
+#include "tests/support/resets.h"
 
 #include <gtest/gtest.h>
 
@@ -14,11 +15,8 @@ namespace {
 
 class ConfigurationTest : public testing::Test {
 protected:
-    ConfigurationTest() : config_("TARNO_CONFIG", (dir_ / "tarno.cfg").c_str())
-    {
-        jurvak::reset_configuration_for_tests();
-    }
-    ~ConfigurationTest() override { jurvak::reset_configuration_for_tests(); }
+    ConfigurationTest() : config_("TARNO_CONFIG", (dir_ / "tarno.cfg").c_str()) { support::reset_foundation(); }
+    ~ConfigurationTest() override { support::reset_foundation(); }
 
     void configure(const std::string& text)
     {

@@ -1,5 +1,6 @@
 #include "foundation/utility/jurvak.h"
 #include "tests/support/files.h"
+#include "tests/support/resets.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +11,7 @@ namespace {
 
 class DatesTest : public testing::Test {
 protected:
-    void SetUp() override { jurvak::reset_dates_for_tests(); }
-    void TearDown() override { jurvak::reset_dates_for_tests(); }
+    support::ResetGuard<support::reset_foundation> resets_;
 };
 
 }  // namespace

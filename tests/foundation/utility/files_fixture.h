@@ -1,9 +1,10 @@
 #pragma once
 // The unit layer's fixture (a fresh temporary directory, a clean unit table)
-// with the run units and configuration of the utility module reset too.
+// with every foundation module reset too.
 
 #include "foundation/utility/jurvak.h"
 #include "tests/platform/units_fixture.h"
+#include "tests/support/resets.h"
 
 #include <sstream>
 #include <string>
@@ -14,12 +15,12 @@ protected:
     void SetUp() override
     {
         UnitsTest::SetUp();
-        jurvak::reset_files_for_tests();
+        support::reset_foundation();
         prefix_ = dir_.string() + "/";
     }
     void TearDown() override
     {
-        jurvak::reset_files_for_tests();
+        support::reset_foundation();
         UnitsTest::TearDown();
     }
 

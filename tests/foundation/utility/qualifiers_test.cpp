@@ -1,6 +1,7 @@
 #include "foundation/utility/jurvak.h"
 
 #include "tests/support/files.h"
+#include "tests/support/resets.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +12,6 @@ namespace {
 
 class QualifiersTest : public testing::Test {
 protected:
-    void SetUp() override { jurvak::reset_qualifiers_for_tests(); }
-    void TearDown() override { jurvak::reset_qualifiers_for_tests(); }
 
     // Parses a command line as the shell hands it over; the standard output.
     static std::string parse(const std::string& line, int* result = nullptr)
@@ -43,6 +42,8 @@ protected:
         jurvak::ARGINT(name, value, status);
         return value;
     }
+
+    support::ResetGuard<support::reset_foundation> resets_;
 };
 
 }  // namespace

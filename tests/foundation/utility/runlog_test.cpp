@@ -4,6 +4,7 @@
 #include "platform/shell.h"
 #include "platform/units.h"
 #include "tests/support/files.h"
+#include "tests/support/resets.h"
 
 #include <gtest/gtest.h>
 
@@ -23,25 +24,13 @@ class RunLogTest : public testing::Test {
 protected:
     RunLogTest() : config_("TARNO_CONFIG", (dir_ / "tarno.cfg").c_str()), cwd_(dir_.path())
     {
-        platform::reset_for_tests();
-        platform::reset_shell_for_tests();
+        support::reset_foundation();
         auto form = std::make_unique<platform::RecordingShell>(false);
         shell_ = form.get();
         platform::install_shell(std::move(form));
-        zantip::reset_for_tests();
-        jurvak::reset_run_state_for_tests();
-        jurvak::reset_configuration_for_tests();
-        jurvak::reset_run_log_for_tests();
         jurvak::throw_on_exit_for_tests(true);
     }
-    ~RunLogTest() override
-    {
-        platform::reset_for_tests();
-        platform::reset_shell_for_tests();
-        zantip::reset_for_tests();
-        jurvak::reset_run_state_for_tests();
-        jurvak::reset_run_log_for_tests();
-    }
+    ~RunLogTest() override { support::reset_foundation(); }
 
     static void start(std::string_view size)
     {

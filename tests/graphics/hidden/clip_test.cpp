@@ -59,8 +59,7 @@ TEST_F(HidclpTest, BuildsTheOutsidePartsWithTheHidersEdgesReversedAndHidden)
     const hlhs::Polygon a = box(0, 0, 10, 10);
     std::vector<hlhs::Polygon> pieces = outside(a, box(5, 5, 15, 15, 1));
     ASSERT_EQ(pieces.size(), 1u);
-    EXPECT_EQ(corners(pieces[0]),
-              (Corners{{5, 10, 5}, {0, 10, 7}, {0, 0, 1}, {10, 0, 3}, {10, 5, -5}, {5, 5, -3}}));
+    EXPECT_EQ(corners(pieces[0]), (Corners{{5, 10, 5}, {0, 10, 7}, {0, 0, 1}, {10, 0, 3}, {10, 5, -5}, {5, 5, -3}}));
     EXPECT_FLOAT_EQ(pieces[0].v.back().x, 5);
     EXPECT_FLOAT_EQ(pieces[0].box[3], 10);
 

@@ -48,15 +48,18 @@ TEST_F(CollectionTest, SwitchesCollectionOnlyAfterItWasInitialised)
 TEST_F(CollectionTest, SplitsLinesAtCellBoundariesInEitherDirection)
 {
     hlhs::NITHID();
-    struct Case { float x1, y1, x2, y2; std::vector<int> cells; };
+    struct Case {
+        float x1, y1, x2, y2;
+        std::vector<int> cells;
+    };
     const Case cases[] = {
         {0.01f, 0.01f, 0.1f, 0.1f, {11}},
         {0.1f, 0.1f, 0.2f, 0.2f, {11, 22}},
-        {0.2f, 0.2f, 0.1f, 0.1f, {11, 22}},            // drawn right to left: stored left to right
-        {0.1f, 0.3f, 0.2f, 0.05f, {13, 12, 22, 21}},   // falling: rows stepped downwards
-        {0.3f, 0.1f, 0.3f, 0.4f, {31, 32, 33, 34}},    // vertical
-        {0.125f, 0.5f, 0.375f, 0.5f, {25, 35}},        // from one boundary to another
-        {0.25f, 0.1f, 0.25f, 0.2f, {31, 32}},          // on a column boundary: the column to its right
+        {0.2f, 0.2f, 0.1f, 0.1f, {11, 22}},           // drawn right to left: stored left to right
+        {0.1f, 0.3f, 0.2f, 0.05f, {13, 12, 22, 21}},  // falling: rows stepped downwards
+        {0.3f, 0.1f, 0.3f, 0.4f, {31, 32, 33, 34}},   // vertical
+        {0.125f, 0.5f, 0.375f, 0.5f, {25, 35}},       // from one boundary to another
+        {0.25f, 0.1f, 0.25f, 0.2f, {31, 32}},         // on a column boundary: the column to its right
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x1 << "," << c.y1 << " to " << c.x2 << "," << c.y2);

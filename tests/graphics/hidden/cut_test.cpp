@@ -27,8 +27,8 @@ Points corners(const hlhs::Polygon& part)
 {
     Points out;
     for (int i = 0; i < part.edges(); ++i)
-        out.push_back({std::round(part.v[std::size_t(i)].x * 1000) / 1000,
-                       std::round(part.v[std::size_t(i)].y * 1000) / 1000});
+        out.push_back(
+            {std::round(part.v[std::size_t(i)].x * 1000) / 1000, std::round(part.v[std::size_t(i)].y * 1000) / 1000});
     return out;
 }
 
@@ -79,10 +79,12 @@ TEST_F(HidcutTest, KeepsThePartsOfTrianglesAndQuadrilateralsInFrontOfThePlane)
         {"triangle with a vertex on the plane", &triangle, &in_front_left, {0}, {{{5, 10}, {0, 0}, {5, 0}}}},
         {"triangle on the other side", &triangle, &in_front_right, {0}, {{{5, 0}, {10, 0}, {5, 10}}}},
         {"a vertex touching the plane from behind", &touching, &in_front_left, {-2}, {}},
-        {"both arms of a U", &u_shape, &above, {1, 0},
+        {"both arms of a U",
+         &u_shape,
+         &above,
+         {1, 0},
          {{{10, 5}, {10, 10}, {7, 10}, {7, 5}}, {{3, 5}, {3, 10}, {0, 10}, {0, 5}}}},
-        {"the base of a U", &u_shape, &below, {0},
-         {{{0, 5}, {0, 0}, {10, 0}, {10, 5}, {7, 5}, {7, 3}, {3, 3}, {3, 5}}}},
+        {"the base of a U", &u_shape, &below, {0}, {{{0, 5}, {0, 0}, {10, 0}, {10, 5}, {7, 5}, {7, 3}, {3, 3}, {3, 5}}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -11,13 +11,25 @@ using hlhstest::outline;
 
 TEST(HidedgTest, CodesEachDirectionAndSnapsNearlyAxisParallelEdges)
 {
-    struct Case { float dx, dy; int code; float slope; float end_x, end_y; };
+    struct Case {
+        float dx, dy;
+        int code;
+        float slope;
+        float end_x, end_y;
+    };
     const Case cases[] = {
-        {10, 0, 1, 0, 110, 100},      {10, 10, 2, 1, 110, 110},   {0, 10, 3, 0, 100, 110},
-        {-10, 10, 4, -1, 90, 110},    {-10, 0, 5, 0, 90, 100},    {-10, -10, 6, 1, 90, 90},
-        {0, -10, 7, 0, 100, 90},      {10, -10, 8, -1, 110, 90},  {10, 5, 2, 0.5f, 110, 105},
+        {10, 0, 1, 0, 110, 100},
+        {10, 10, 2, 1, 110, 110},
+        {0, 10, 3, 0, 100, 110},
+        {-10, 10, 4, -1, 90, 110},
+        {-10, 0, 5, 0, 90, 100},
+        {-10, -10, 6, 1, 90, 90},
+        {0, -10, 7, 0, 100, 90},
+        {10, -10, 8, -1, 110, 90},
+        {10, 5, 2, 0.5f, 110, 105},
         // a minor component below 1/100000 of the major one moves the end onto the axis
-        {500, 0.004f, 1, 0, 600, 100}, {0.004f, -500, 7, 0, 100, -400},
+        {500, 0.004f, 1, 0, 600, 100},
+        {0.004f, -500, 7, 0, 100, -400},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "dx " << c.dx << ", dy " << c.dy);
@@ -40,18 +52,19 @@ TEST(HidpinTest, TellsInsideOutsideAndOnTheOutlineOfConvexAndConcaveOutlines)
     // notch is outside.
     const hlhs::Polygon square = outline({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}});
     const hlhs::Polygon steep = outline({{5, 0, 0}, {7, 10, 0}, {5, 20, 0}, {3, 10, 0}});
-    const hlhs::Polygon ell =
-        outline({{0, 0, 0}, {20, 0, 0}, {20, 10, 0}, {10, 10, 0}, {10, 20, 0}, {0, 20, 0}});
-    struct Case { const hlhs::Polygon* q; float x, y; int result; };
+    const hlhs::Polygon ell = outline({{0, 0, 0}, {20, 0, 0}, {20, 10, 0}, {10, 10, 0}, {10, 20, 0}, {0, 20, 0}});
+    struct Case {
+        const hlhs::Polygon* q;
+        float x, y;
+        int result;
+    };
     const Case cases[] = {
-        {&square, 5, 5, 1},       {&square, 11, 5, -1},     {&square, 5, -0.2f, -1},
-        {&square, 5, 0.04f, 0},   {&square, 10.03f, 5, 0},  {&square, 0, 0, 0},
-        {&square, -0.04f, 10.04f, 0}, {&square, 5, 9.9f, 1}, {&square, 0.1f, 5, 1},
-        {&steep, 5, 10, 1},       {&steep, 6.45f, 7, 0},    {&steep, 6.7f, 7, -1},
-        {&steep, 3.2f, 10, 1},    {&steep, 2.9f, 10, -1},   {&steep, 5, 19.5f, 1},
-        {&ell, 5, 5, 1},          {&ell, 15, 5, 1},         {&ell, 5, 15, 1},
-        {&ell, 15, 15, -1},       {&ell, 10, 15, 0},        {&ell, 15, 10, 0},
-        {&ell, 10.1f, 10.1f, -1}, {&ell, 9.9f, 9.9f, 1},    {&ell, 30, 5, -1},
+        {&square, 5, 5, 1},      {&square, 11, 5, -1},     {&square, 5, -0.2f, -1},      {&square, 5, 0.04f, 0},
+        {&square, 10.03f, 5, 0}, {&square, 0, 0, 0},       {&square, -0.04f, 10.04f, 0}, {&square, 5, 9.9f, 1},
+        {&square, 0.1f, 5, 1},   {&steep, 5, 10, 1},       {&steep, 6.45f, 7, 0},        {&steep, 6.7f, 7, -1},
+        {&steep, 3.2f, 10, 1},   {&steep, 2.9f, 10, -1},   {&steep, 5, 19.5f, 1},        {&ell, 5, 5, 1},
+        {&ell, 15, 5, 1},        {&ell, 5, 15, 1},         {&ell, 15, 15, -1},           {&ell, 10, 15, 0},
+        {&ell, 15, 10, 0},       {&ell, 10.1f, 10.1f, -1}, {&ell, 9.9f, 9.9f, 1},        {&ell, 30, 5, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "point " << c.x << ", " << c.y);
@@ -153,13 +166,18 @@ TEST(HidtrnTest, TurnsByDirectionCodeAndBySlopeAlongOneLine)
         e.slope = slope;
         return e;
     };
-    struct Case { hlhs::Vertex e1, e2; int turn; };
+    struct Case {
+        hlhs::Vertex e1, e2;
+        int turn;
+    };
+    // clang-format off
     const Case cases[] = {
         {edge(1, 0), edge(3, 0), 1},     {edge(1, 0), edge(7, 0), -1},   {edge(1, 0), edge(5, 0), 0},
         {edge(7, 0), edge(1, 0), 1},     {edge(8, 0), edge(1, 0), 1},    {edge(-1, 0), edge(-2, 1), 1},
         {edge(2, 1), edge(2, 2), 1},     {edge(2, 1), edge(2, 0.5f), -1}, {edge(2, 1), edge(2, 1), 0},
         {edge(2, 1), edge(6, 2), -1},    {edge(4, -1), edge(4, -2), -1},  {edge(3, 0), edge(3, 0), 0},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.e1.code << " to " << c.e2.code);
         EXPECT_EQ(hlhs::HIDTRN(c.e1, c.e2), c.turn);

@@ -37,8 +37,9 @@ TEST_F(HidholTest, SplitsAFarPolygonIntoThePartsAboveAndBelowTheHider)
     std::vector<hlhs::Polygon> pieces;
     hlhs::HIDHOL(a, b, pieces);
     ASSERT_EQ(pieces.size(), 2u);
-    EXPECT_EQ(corners(pieces[0]), (Corners{{0, 5, -1}, {10, 5, -3}, {10, 15, -1}, {20, 15, -7}, {20, 5, -1},
-                                           {30, 5, 3}, {30, 20, 5}, {0, 20, 7}}));
+    EXPECT_EQ(
+        corners(pieces[0]),
+        (Corners{{0, 5, -1}, {10, 5, -3}, {10, 15, -1}, {20, 15, -7}, {20, 5, -1}, {30, 5, 3}, {30, 20, 5}, {0, 20, 7}}));
     EXPECT_EQ(corners(pieces[1]), (Corners{{30, 5, -1}, {20, 5, -5}, {10, 5, -1}, {0, 5, 7}, {0, 0, 1}, {30, 0, 3}}));
     EXPECT_FLOAT_EQ(area(pieces[0]), 350);
     EXPECT_FLOAT_EQ(area(pieces[1]), 150);
@@ -74,8 +75,8 @@ TEST_F(HidholTest, SplitsThroughAVertexTheHiderSharesWithThePiece)
     hlhs::HIDHOL(a, b, pieces);
     ASSERT_EQ(pieces.size(), 2u);
     EXPECT_EQ(corners(pieces[0]), (Corners{{5.01f, 10, -8}, {7, 4, -1}, {10, 4, 3}, {10, 8, 4}}));
-    EXPECT_EQ(corners(pieces[1]), (Corners{{10, 4, -1}, {7, 4, -5}, {3, 4, -2}, {5, 10, 6}, {0, 8, 7},
-                                           {0, 0, 1}, {10, 0, 3}}));
+    EXPECT_EQ(corners(pieces[1]),
+              (Corners{{10, 4, -1}, {7, 4, -5}, {3, 4, -2}, {5, 10, 6}, {0, 8, 7}, {0, 0, 1}, {10, 0, 3}}));
     EXPECT_NEAR(area(pieces[0]) + area(pieces[1]), area(a) - area(b), 0.05);  // the 0.01 gap joined
     for (const hlhs::Polygon& p : pieces)
         for (int i = 0; i < p.edges(); ++i)

@@ -17,10 +17,7 @@ std::vector<int> all_edges(const hlhs::Polygon& q)
     return edges;
 }
 
-int intersect(const hlhs::Polygon& a, const hlhs::Polygon& b)
-{
-    return hlhs::HIDXSC(a, b, all_edges(a), all_edges(b));
-}
+int intersect(const hlhs::Polygon& a, const hlhs::Polygon& b) { return hlhs::HIDXSC(a, b, all_edges(a), all_edges(b)); }
 
 hlhs::Polygon box(float x1, float y1, float x2, float y2)
 {
@@ -50,7 +47,11 @@ TEST_F(HidxscTest, KeepsCrossingsAndDropsTouchings)
     const hlhs::Polygon diamond_on_the_edge = outline({{10, 2, 0}, {14, 5, 0}, {10, 8, 0}, {6, 5, 0}});
     const hlhs::Polygon tip_on_the_edge = outline({{10, 5, 0}, {20, 0, 0}, {20, 10, 0}});
     const hlhs::Polygon tip_through_a_corner = outline({{10, 10, 0}, {4, 12, 0}, {12, 4, 0}});
-    struct Case { const char* what; const hlhs::Polygon* b; Points points; };
+    struct Case {
+        const char* what;
+        const hlhs::Polygon* b;
+        Points points;
+    };
     const Case cases[] = {
         {"two squares overlapping", &overlapping, {{10, 5, 1}, {5, 10, -1}}},
         {"meeting at a corner", &corner_to_corner, {}},

@@ -7,6 +7,7 @@
 #include "graphics/kernel/kiro.h"
 #include "graphics/kernel/state.h"
 #include "tests/graphics/kernel/support/capture.h"
+#include "tests/support/resets.h"
 
 #include <gtest/gtest.h>
 
@@ -49,15 +50,10 @@ class HiddenTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        kiro::reset_for_tests();
-        hlhs::reset_for_tests();
+        support::reset_graphics_hidden();
         kiro::set_error_hook([this](kiro::ErrorRecord& record) { errors.push_back(record); });
     }
-    void TearDown() override
-    {
-        kiro::reset_for_tests();
-        hlhs::reset_for_tests();
-    }
+    void TearDown() override { support::reset_graphics_hidden(); }
     // A capture device stands current and a segment open, as INSHID needs
     // to draw.
     void open_segment()

@@ -51,9 +51,9 @@ TEST_F(PolygonCollectionTest, StoresFrontFacesClosedAndCodedAndDropsWhatCannotBe
     EXPECT_NEAR(q.a * 200 + q.b * 150 + q.c * 500 + q.d, 0, 1e-3);
     EXPECT_EQ(q.box, (std::array<float, 6>{100, 300, 100, 300, 500, 500}));
 
-    add({{0.1f, 0.1f, 0}, {0.1f, 0.3f, 0}, {0.3f, 0.1f, 0}});   // clockwise: a back face
+    add({{0.1f, 0.1f, 0}, {0.1f, 0.3f, 0}, {0.3f, 0.1f, 0}});     // clockwise: a back face
     add({{0.1f, 0.1f, 0}, {0.3f, 0.1f, 0}, {0.3f, 0.1f, 0.4f}});  // edge-on
-    add({{0.1f, 0.1f, 0}, {0.3f, 0.1f, 0}, {0.1f, 0.1f, 0}});      // two distinct vertices
+    add({{0.1f, 0.1f, 0}, {0.3f, 0.1f, 0}, {0.1f, 0.1f, 0}});     // two distinct vertices
     EXPECT_EQ(hlhs::polygons().size(), 1u);
 
     hlhs::BFACEV(1);
@@ -110,16 +110,21 @@ TEST_F(PolygonCollectionTest, TakesFillAttributesFromStyleHatchAndPatternMode)
     kernel.p.colour_index = 5;
     kernel.interiors.edge_colour = 7;
     kernel.interiors.spacing = 0.01f;
-    struct Case { int style; int realisation; int mode; int kind; int fill; int edge; float spacing; };
+    struct Case {
+        int style;
+        int realisation;
+        int mode;
+        int kind;
+        int fill;
+        int edge;
+        float spacing;
+    };
     const Case cases[] = {
-        {1, 0, 1, 1, 5, 7, 0},
-        {2, 0, 1, 0, 0, 5, 0},
-        {140, 2, 1, 2, 4 * 140 + 1, 7, 0},
-        {3, 1, 1, 1353, 5, 7, 10},   // the kernel's angle of style 3, 135 degrees
-        {6, 1, 0, -3, 5, 7, 10},     // 0 degrees; negated for mode 0
-        {3, 1, 2, -1, 5, 7, 0},      // waits for HIDHAT
-        {12, 1, 0, -48, 5, 7, 0},
-        {12, 1, 1, -49, 5, 7, 0},
+        {1, 0, 1, 1, 5, 7, 0},     {2, 0, 1, 0, 0, 5, 0},    {140, 2, 1, 2, 4 * 140 + 1, 7, 0},
+        {3, 1, 1, 1353, 5, 7, 10},  // the kernel's angle of style 3, 135 degrees
+        {6, 1, 0, -3, 5, 7, 10},    // 0 degrees; negated for mode 0
+        {3, 1, 2, -1, 5, 7, 0},     // waits for HIDHAT
+        {12, 1, 0, -48, 5, 7, 0},  {12, 1, 1, -49, 5, 7, 0},
     };
     const Points square = {{0.1f, 0.1f, 0}, {0.2f, 0.1f, 0}, {0.2f, 0.2f, 0}, {0.1f, 0.2f, 0}};
     for (const Case& c : cases) {

@@ -201,10 +201,10 @@ TEST_F(ResolveTest, LinesBehindInFrontAndThroughAPlane)
 TEST_F(ResolveTest, LinesAlongAnOutlineOrSeenEndOn)
 {
     add(rect(0.2f, 0.2f, 0.6f, 0.6f, 0.5f));
-    line(0.2f, 0.3f, 0.4f, 0.2f, 0.5f, 0.4f);    // along the left edge, behind: hidden
-    line(0.3f, 0.3f, 0.7f, 0.3f, 0.3f, 0.8f);    // end-on in front: a dot
-    line(0.4f, 0.4f, 0.1f, 0.4f, 0.4f, 0.2f);    // end-on behind: nothing
-    line(0.1f, 0.65f, 0.1f, 0.2f, 0.6f, 0.1f);   // touching the corner from outside: whole
+    line(0.2f, 0.3f, 0.4f, 0.2f, 0.5f, 0.4f);   // along the left edge, behind: hidden
+    line(0.3f, 0.3f, 0.7f, 0.3f, 0.3f, 0.8f);   // end-on in front: a dot
+    line(0.4f, 0.4f, 0.1f, 0.4f, 0.4f, 0.2f);   // end-on behind: nothing
+    line(0.1f, 0.65f, 0.1f, 0.2f, 0.6f, 0.1f);  // touching the corner from outside: whole
     resolve();
     ASSERT_EQ(lines.size(), 4u);  // the line by the corner in three cells, then the dot
     EXPECT_EQ(lines[3].x1, lines[3].x2);
@@ -215,7 +215,7 @@ TEST_F(ResolveTest, LinesAlongAnOutlineOrSeenEndOn)
 
 TEST_F(ResolveTest, SplittingBeyondThePieceStackIsGivenUpAndReportedOnce)
 {
-    add(rect(0.1f, 0.1f, 0.9f, 0.9f, 0.1f));   // far, cut in two by each band
+    add(rect(0.1f, 0.1f, 0.9f, 0.9f, 0.1f));  // far, cut in two by each band
     add(rect(0.0f, 0.3f, 1.0f, 0.4f, 0.5f));
     add(rect(0.0f, 0.6f, 1.0f, 0.7f, 0.5f));
     hlhs::state().stack_limit = 0;

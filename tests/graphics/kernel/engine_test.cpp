@@ -92,9 +92,8 @@ TEST_F(EngineTest, ARetainedSegmentIsDrawnFromTheStoreWhenItEnds)
     kiro::LINE(40000.0f / 8192.0f, 0.125f, 1);
     EXPECT_THAT(window.instructions(), ElementsAre()) << "nothing is drawn while the segment is recorded";
     kiro::ENDPIC();
-    EXPECT_THAT(window.instructions(),
-                ElementsAre("13.1 0", "5.1 0.25 0.5 0", "5.3 0.75 0.5 0", "4.6 0", "8.0 3", "5.3 -0.5 -0.25 0",
-                            "5.3 4.88281 0.125 0"));
+    EXPECT_THAT(window.instructions(), ElementsAre("13.1 0", "5.1 0.25 0.5 0", "5.3 0.75 0.5 0", "4.6 0", "8.0 3",
+                                                   "5.3 -0.5 -0.25 0", "5.3 4.88281 0.125 0"));
     EXPECT_TRUE(errors.empty());
 
     // The same primitives drawn directly reach the device alike.

@@ -8,6 +8,7 @@
 
 #include "foundation/utility/jurvak.h"
 #include "platform/units.h"
+#include "tests/support/resets.h"
 
 #include <gtest/gtest.h>
 
@@ -25,11 +26,10 @@ class KernelTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        kiro::reset_for_tests();
+        support::reset_graphics_kernel();
         jurvak::throw_on_exit_for_tests(true);
-        folder = std::filesystem::temp_directory_path() /
-                 ("kiro_" + std::to_string(::getpid()) + "_" +
-                  testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder = std::filesystem::temp_directory_path() / ("kiro_" + std::to_string(::getpid()) + "_" +
+                                                           testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(folder);
         platform::OpenRequest request;
         request.path = (folder / "run.log").string();
@@ -47,10 +47,7 @@ protected:
     }
     void TearDown() override
     {
-        kiro::reset_for_tests();
-        jurvak::reset_run_state_for_tests();
-        jurvak::reset_files_for_tests();
-        platform::reset_for_tests();
+        support::reset_graphics_kernel();
         std::filesystem::remove_all(folder);
     }
 

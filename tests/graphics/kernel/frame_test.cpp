@@ -19,16 +19,15 @@ TEST_F(FrameTest, ErrorSchemeStopsOnlyOnAKeptSeverityThreeOrAnySeverityFour)
         int lower_to;                // 0 keeps the severity
         std::optional<int> correct;  // the hook's corrected value
         bool stops;
-        int value_after;             // the caller's value (raised with 50)
+        int value_after;  // the caller's value (raised with 50)
     };
     const Case cases[] = {
-        {82, 0, {}, false, 50},   // a warning goes on
-        {113, 0, {}, true, 50},   // an error the hook keeps stops
-        {113, 1, 7, false, 7},    // lowered and corrected: the caller gets the correction
-        {113, 1, {}, false, 50},  // lowered without a correction
-        {113, 2, 9, false, 9},
-        {82, 1, 9, false, 50},    // only a severity-3 error takes a correction back
-        {134, 1, {}, true, 50},   // fatal stays fatal whatever the hook does
+        {82, 0, {}, false, 50},                          // a warning goes on
+        {113, 0, {}, true, 50},                          // an error the hook keeps stops
+        {113, 1, 7, false, 7},                           // lowered and corrected: the caller gets the correction
+        {113, 1, {}, false, 50},                         // lowered without a correction
+        {113, 2, 9, false, 9},   {82, 1, 9, false, 50},  // only a severity-3 error takes a correction back
+        {134, 1, {}, true, 50},                          // fatal stays fatal whatever the hook does
         {134, 0, {}, true, 50},
     };
     for (const Case& c : cases) {
@@ -177,13 +176,10 @@ TEST_F(FrameTest, RestartRunsTheDefaultsAgain)
 TEST_F(FrameTest, ReportLinesCarryLabelAndValueInTenColumns)
 {
     kiro::GERPRT({11, 249, 2, 3, 17, -123456, 9408});
-    EXPECT_THAT(log_lines(), ElementsAre(" **KIRO ERROR            11",
-                                         " * SEVERITY               3",
-                                         " * CALL NO.              17",
-                                         " * ROUTINE NO.          249",
-                                         " * ARGUMENT NO.           2",
-                                         " * VALUE            -123456",
-                                         " **KIRO VERSION        9408"));
+    EXPECT_THAT(log_lines(),
+                ElementsAre(" **KIRO ERROR            11", " * SEVERITY               3", " * CALL NO.              17",
+                            " * ROUTINE NO.          249", " * ARGUMENT NO.           2", " * VALUE            -123456",
+                            " **KIRO VERSION        9408"));
 }
 
 TEST_F(FrameTest, WithoutARegisteredHookTheReportIsPrintedAndAnErrorStops)
@@ -204,8 +200,8 @@ TEST_F(FrameTest, TheCatalogueHoldsEachMessageLineByLine)
     EXPECT_THAT(kiro::error_text(94), ElementsAre("Too complex polygon in HLHS module.",
                                                   "Cannot hold all intersections between two polygons."));
     EXPECT_THAT(kiro::error_text(93), ElementsAre("Too many vertices in polygon  added to HLHS module."));
-    EXPECT_THAT(kiro::error_text(4), ElementsAre("No device.",
-                                                 "Graphical output generated but no device is \"current\"."));
+    EXPECT_THAT(kiro::error_text(4),
+                ElementsAre("No device.", "Graphical output generated but no device is \"current\"."));
     for (int number = 90; number <= 96; ++number)
         EXPECT_FALSE(kiro::error_text(number).empty()) << number;
     EXPECT_EQ(kiro::error_text(107).size(), 1u);

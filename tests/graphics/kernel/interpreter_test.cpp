@@ -10,9 +10,9 @@
 namespace {
 
 using kirotest::CaptureDriver;
+using testing::Contains;
 using testing::ElementsAre;
 using testing::Not;
-using testing::Contains;
 
 class InterpreterTest : public kirotest::KernelTest {
 protected:

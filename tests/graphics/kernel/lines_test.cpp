@@ -52,12 +52,11 @@ TEST_F(LinesTest, ClippedLineResumesWithAMoveToItsEntryPoint)
 {
     kiro::CLICTL(1);
     kiro::LINE(5, 5, 0);
-    kiro::LINE(15, 5, 1);   // leaves the window
-    kiro::LINE(15, 8, 1);   // wholly outside
-    kiro::LINE(5, 6, 1);    // comes back in
+    kiro::LINE(15, 5, 1);  // leaves the window
+    kiro::LINE(15, 8, 1);  // wholly outside
+    kiro::LINE(5, 6, 1);   // comes back in
     kiro::LINE(6, 6, 1);
-    EXPECT_THAT(device.instructions(),
-                ElementsAre("5.1 5 5 0", "5.3 10 5 0", "5.1 10 7 0", "5.3 5 6 0", "5.3 6 6 0"));
+    EXPECT_THAT(device.instructions(), ElementsAre("5.1 5 5 0", "5.3 10 5 0", "5.1 10 7 0", "5.3 5 6 0", "5.3 6 6 0"));
 }
 
 TEST_F(LinesTest, NamesAndHiddenLinesGoAlongWithTheLine)
@@ -129,12 +128,9 @@ TEST_F(LinesTest, ArcChordCountFollowsTheWindowAndTheResolution)
         int chords;
     };
     const Case cases[] = {
-        {6.2831853f, 1, 41},  // automatic, radius 1 in a window 10 wide
-        {0.1f, 1, 3},
-        {3.1415927f, 1, 21},
-        {6.2831853f, 4, 7},   // at least 7 per circle
-        {6.2831853f, 24, 24},
-        {1.0f, -5, 5},        // exactly that many
+        {6.2831853f, 1, 41},                                            // automatic, radius 1 in a window 10 wide
+        {0.1f, 1, 3},         {3.1415927f, 1, 21}, {6.2831853f, 4, 7},  // at least 7 per circle
+        {6.2831853f, 24, 24}, {1.0f, -5, 5},                            // exactly that many
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.angle << " " << c.resolution);
@@ -199,13 +195,9 @@ TEST_F(LinesTest, ArcBoxTellsWhetherTheArcStaysInside)
         int result;
     };
     const Case cases[] = {
-        {1.0f, 1, 0},
-        {6.2831853f, 1, 0},
-        {3.1415927f, 2, 0},
-        {3.1415927f, 3, 1},   // reaches x = -1
-        {6.2831853f, 3, 1},   // reaches x = -1
-        {1.0f, 20, 1},
-        {-1.0f, 1, 0},
+        {1.0f, 1, 0},       {6.2831853f, 1, 0}, {3.1415927f, 2, 0}, {3.1415927f, 3, 1},  // reaches x = -1
+        {6.2831853f, 3, 1},                                                              // reaches x = -1
+        {1.0f, 20, 1},      {-1.0f, 1, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(kiro::detail::ARCBOX(c.angle, c.radius, std::cos(c.angle), std::sin(c.angle)), c.result)

@@ -135,8 +135,8 @@ TEST_F(PictureCodeTest, FullStoreStopsStoringTheSegmentAndTheDeviceStillDraws)
     ASSERT_EQ(recorder.calls.size(), 4u);
     EXPECT_EQ(recorder.calls[1].control, 71u);
     EXPECT_EQ(recorder.calls[2].control, 6u * 256u + 'B');
-    EXPECT_THAT(recorder.calls[2].params, testing::ElementsAreArray({0u, 0u, 2u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, 0u,
-                                                                      0u, 0u, 0u, 0u}));
+    EXPECT_THAT(recorder.calls[2].params,
+                testing::ElementsAreArray({0u, 0u, 2u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, 0u}));
     EXPECT_EQ(recorder.calls[3].words, recorder.calls[0].words);
 }
 

@@ -97,18 +97,18 @@ TEST_F(PolygonTest, ClippingKeepsThePartInsideTheWindow)
     };
     const Case cases[] = {
         {"inside", kSquare, {{0.2f, 0.2f}, {0.8f, 0.2f}, {0.8f, 0.8f}, {0.2f, 0.8f}, {0.2f, 0.2f}}},
-        {"across the right edge", {{0.5f, 0.2f}, {1.5f, 0.2f}, {1.5f, 0.6f}, {0.5f, 0.6f}},
+        {"across the right edge",
+         {{0.5f, 0.2f}, {1.5f, 0.2f}, {1.5f, 0.6f}, {0.5f, 0.6f}},
          {{0.5f, 0.2f}, {1, 0.2f}, {1, 0.6f}, {0.5f, 0.6f}, {0.5f, 0.2f}}},
-        {"a corner cut off", {{0.5f, 0.5f}, {1.5f, 0.5f}, {0.5f, 1.5f}},
+        {"a corner cut off",
+         {{0.5f, 0.5f}, {1.5f, 0.5f}, {0.5f, 1.5f}},
          {{0.5f, 0.5f}, {1, 0.5f}, {1, 1}, {1, 1}, {0.5f, 1}, {0.5f, 0.5f}}},
-        {"concave", {{0.1f, -0.5f}, {0.3f, -0.5f}, {0.3f, 0.5f}, {0.6f, 0.5f}, {0.6f, -0.5f}, {0.9f, -0.5f},
-                     {0.9f, 0.8f}, {0.1f, 0.8f}},
-         {{0.3f, 0}, {0.3f, 0.5f}, {0.6f, 0.5f}, {0.6f, 0}, {0.9f, 0}, {0.9f, 0.8f}, {0.1f, 0.8f}, {0.1f, 0},
-          {0.3f, 0}}},
+        {"concave",
+         {{0.1f, -0.5f}, {0.3f, -0.5f}, {0.3f, 0.5f}, {0.6f, 0.5f}, {0.6f, -0.5f}, {0.9f, -0.5f}, {0.9f, 0.8f}, {0.1f, 0.8f}},
+         {{0.3f, 0}, {0.3f, 0.5f}, {0.6f, 0.5f}, {0.6f, 0}, {0.9f, 0}, {0.9f, 0.8f}, {0.1f, 0.8f}, {0.1f, 0}, {0.3f, 0}}},
         {"outside", {{2, 2}, {3, 2}, {3, 3}}, {}},
         {"around the window", {{-1, -1}, {2, -1}, {2, 2}, {-1, 2}}, {{1, 1}, {0, 1}, {0, 0}, {1, 0}, {1, 1}}},
-        {"a line", {{0.2f, 0.2f}, {0.5f, 0.5f}, {0.8f, 0.8f}},
-         {{0.2f, 0.2f}, {0.5f, 0.5f}, {0.8f, 0.8f}, {0.2f, 0.2f}}},
+        {"a line", {{0.2f, 0.2f}, {0.5f, 0.5f}, {0.8f, 0.8f}}, {{0.2f, 0.2f}, {0.5f, 0.5f}, {0.8f, 0.8f}, {0.2f, 0.2f}}},
         {"a point", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}}, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}}},
     };
     for (const Case& c : cases) {
@@ -131,8 +131,9 @@ TEST_F(PolygonTest, TheUnitSquareIsHatchedOnTheReferenceLine)
     kiro::PIREF(0, 0.1f);
     poly({{0, 0}, {1, 0}, {1, 1}, {0, 1}}, 6);  // angle 0
     EXPECT_THAT(without_points(), ElementsAre("12.1 1"));
-    expect_strokes(strokes(), {{1, 0, 0.85f}, {3, 1, 0.85f}, {1, 1, 0.6f}, {3, 0, 0.6f},
-                               {1, 0, 0.35f}, {3, 1, 0.35f}, {1, 1, 0.1f}, {3, 0, 0.1f}});
+    expect_strokes(
+        strokes(),
+        {{1, 0, 0.85f}, {3, 1, 0.85f}, {1, 1, 0.6f}, {3, 0, 0.6f}, {1, 0, 0.35f}, {3, 1, 0.35f}, {1, 1, 0.1f}, {3, 0, 0.1f}});
 }
 
 TEST_F(PolygonTest, AConcavePolygonGetsAPairOfEndsPerCrossedPart)
@@ -142,8 +143,8 @@ TEST_F(PolygonTest, AConcavePolygonGetsAPairOfEndsPerCrossedPart)
     kiro::PIREF(0.1f, 0);
     // A U: the middle hatch line stops at the notch; vertical lines (style 4).
     poly({{0, 0}, {0.6f, 0}, {0.6f, 0.6f}, {0.4f, 0.6f}, {0.4f, 0.2f}, {0.2f, 0.2f}, {0.2f, 0.6f}, {0, 0.6f}}, 4);
-    expect_strokes(strokes(), {{1, 0.1f, 0}, {3, 0.1f, 0.6f}, {1, 0.3f, 0.2f}, {3, 0.3f, 0},
-                               {1, 0.5f, 0}, {3, 0.5f, 0.6f}});
+    expect_strokes(strokes(),
+                   {{1, 0.1f, 0}, {3, 0.1f, 0.6f}, {1, 0.3f, 0.2f}, {3, 0.3f, 0}, {1, 0.5f, 0}, {3, 0.5f, 0.6f}});
     // At 45 degrees (style 5) through the vertices: every line has two ends
     // and nothing is reported.
     device.clear();
@@ -221,8 +222,8 @@ TEST_F(PolygonTest, PatternRowsGoInDeviceStepsCellByCell)
     kiro::PITYP(2);
     // Device steps 2 to 5 on both axes; the top edge lies on a row.
     poly({{0.2f, 0.2f}, {0.5f, 0.2f}, {0.5f, 0.5f}, {0.2f, 0.5f}}, 6);
-    EXPECT_THAT(device.instructions(), ElementsAre("12.1 2", "12.0 1", "11.6 2 4 0 0 0 0", "11.6 2 3 0 0 1 0",
-                                                   "11.6 2 2 0 1 0 1", "12.0 0"));
+    EXPECT_THAT(device.instructions(),
+                ElementsAre("12.1 2", "12.0 1", "11.6 2 4 0 0 0 0", "11.6 2 3 0 0 1 0", "11.6 2 2 0 1 0 1", "12.0 0"));
     EXPECT_TRUE(errors.empty());
     // Laid in the polygon's plane from the reference point, cells of one
     // device step fall as they do on the picture.
@@ -230,21 +231,21 @@ TEST_F(PolygonTest, PatternRowsGoInDeviceStepsCellByCell)
     kiro::set_interior_reference(2);
     kiro::PISIZ(0.1f, 0.1f, 0);
     poly({{0.2f, 0.2f}, {0.5f, 0.2f}, {0.5f, 0.5f}, {0.2f, 0.5f}}, 6);
-    EXPECT_THAT(device.instructions(), ElementsAre("12.1 2", "12.0 1", "11.6 2 4 0 0 0 0", "11.6 2 3 0 0 1 0",
-                                                   "11.6 2 2 0 1 0 1", "12.0 0"));
+    EXPECT_THAT(device.instructions(),
+                ElementsAre("12.1 2", "12.0 1", "11.6 2 4 0 0 0 0", "11.6 2 3 0 0 1 0", "11.6 2 2 0 1 0 1", "12.0 0"));
     // Moved by one cell, the pattern moves with its reference point.
     device.clear();
     kiro::PIREF(0.1f, 0);
     poly({{0.2f, 0.2f}, {0.5f, 0.2f}, {0.5f, 0.5f}, {0.2f, 0.5f}}, 6);
-    EXPECT_THAT(device.instructions(), ElementsAre("12.1 2", "12.0 1", "11.6 2 4 0 0 0 0", "11.6 2 3 0 0 0 1",
-                                                   "11.6 2 2 1 0 1 0", "12.0 0"));
+    EXPECT_THAT(device.instructions(),
+                ElementsAre("12.1 2", "12.0 1", "11.6 2 4 0 0 0 0", "11.6 2 3 0 0 0 1", "11.6 2 2 1 0 1 0", "12.0 0"));
     kiro::set_interior_reference(1);
     // A device that fills rows gets their ends only.
     device.clear();
     slot.b = kiro::kCapFillsRows;
     poly({{0.2f, 0.2f}, {0.5f, 0.2f}, {0.5f, 0.5f}, {0.2f, 0.5f}}, 6);
-    EXPECT_THAT(device.instructions(), ElementsAre("12.1 2", "11.2 6 4 4 1 0 0 0 0 1 0 1 0 0 1 0 0 0 0 0",
-                                                   "11.8 2 5 4", "11.8 2 5 3", "11.8 2 5 2"));
+    EXPECT_THAT(device.instructions(), ElementsAre("12.1 2", "11.2 6 4 4 1 0 0 0 0 1 0 1 0 0 1 0 0 0 0 0", "11.8 2 5 4",
+                                                   "11.8 2 5 3", "11.8 2 5 2"));
 }
 
 TEST_F(PolygonTest, CollectedPolygonsReachTheHiddenLineModuleInWindowCoordinates)
@@ -289,8 +290,9 @@ TEST_F(PolygonTest, InThePolygonsPlaneHatchLinesStayInThatPlane)
     const float z[4] = {0, 0, 0, 0};
     kiro::POLY3(x, y, z, 4, 6);
     // In the plane z = 0 the frame is the identity: the lines of the window.
-    expect_strokes(strokes(), {{1, 0, 0.85f}, {3, 1, 0.85f}, {1, 1, 0.6f}, {3, 0, 0.6f},
-                               {1, 0, 0.35f}, {3, 1, 0.35f}, {1, 1, 0.1f}, {3, 0, 0.1f}});
+    expect_strokes(
+        strokes(),
+        {{1, 0, 0.85f}, {3, 1, 0.85f}, {1, 1, 0.6f}, {3, 0, 0.6f}, {1, 0, 0.35f}, {3, 1, 0.35f}, {1, 1, 0.1f}, {3, 0, 0.1f}});
     // A wall at y = 0.5: every end lies on it and each line keeps its depth.
     device.clear();
     const float wx[4] = {0, 1, 1, 0};

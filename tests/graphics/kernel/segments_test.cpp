@@ -146,7 +146,7 @@ TEST_F(SegmentTest, RecordedSegmentsReplayAsTheyWereSent)
     kiro::LINE(1, 5, 2);  // x repeats
     kiro::LINE(1, 5, 2);  // all repeat
     kiro::MARKER(4);
-    kiro::REDRAW();       // 8.10 never reaches the store
+    kiro::REDRAW();  // 8.10 never reaches the store
     kiro::LINE(-3, 5, 1);
     kiro::ENDPIC();
     EXPECT_TRUE(errors.empty());
@@ -166,10 +166,10 @@ TEST_F(SegmentTest, TheRecorderCompressesRepeatedCoordinatesAndDropsDrawingOnlyW
     PictureCode code(kiro::detail::DRV000);
     code.control(6, 'B', {0, 100, 2, 2, id, 9});
     code.reals(5, 1, {1, 2, 3});
-    code.reals(5, 3, {4, 2, 3});    // only x differs: 1536 added
-    code.value(1, 12);              // a segment reference forgets the last point
+    code.reals(5, 3, {4, 2, 3});  // only x differs: 1536 added
+    code.value(1, 12);            // a segment reference forgets the last point
     code.reals(5, 1, {4, 2, 3});
-    code.sub(8, 10, 2);             // redraw control: dropped
+    code.sub(8, 10, 2);  // redraw control: dropped
     code.words(kiro::instruction(14, 5), {257});
     code.ints(11, 1, {1, 2, 3, 4});  // colour table: dropped
     code.ints(11, 0, {6});
@@ -336,9 +336,7 @@ TEST_F(SegmentTest, SegmentsAreKeptPerSlotAndClearingOneSlotLeavesTheOthers)
         kiro::SELDEV(code);
         draw_segment(5, 2);
     }
-    const auto present = [](int slot) {
-        return kiro::detail::SEGLOC(kiro::detail::segment_key(slot, 5)).block != 0;
-    };
+    const auto present = [](int slot) { return kiro::detail::SEGLOC(kiro::detail::segment_key(slot, 5)).block != 0; };
     EXPECT_TRUE(present(1) && present(2) && present(3));
     kiro::CLRDEV(90, 0);
     EXPECT_TRUE(present(1));
@@ -372,9 +370,8 @@ TEST_F(SegmentTest, SegmentRoutinesSendTheirWordsInOrder)
     kiro::ENDPIC();
     EXPECT_THAT(codes(), ElementsAre(161));
     EXPECT_EQ(errors[0][5], 3);
-    EXPECT_THAT(device.log(),
-                ElementsAre("4.9 0.5 0.25 0.5 0.25 1 0.5", "B6", "10 268435455", "3 1", "3 4095", "3 3", "8.7 0",
-                            "15 268435455 32767", "G0", "3 0", "3 0", "3 0", "10 0", "B6"));
+    EXPECT_THAT(device.log(), ElementsAre("4.9 0.5 0.25 0.5 0.25 1 0.5", "B6", "10 268435455", "3 1", "3 4095", "3 3",
+                                          "8.7 0", "15 268435455 32767", "G0", "3 0", "3 0", "3 0", "10 0", "B6"));
     EXPECT_EQ(kiro::detail::state().p.pick_sensitivity, 1);
 }
 

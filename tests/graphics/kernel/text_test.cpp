@@ -164,8 +164,8 @@ TEST_F(TextTest, FontZeroRunsOfThreeGoToADeviceThatDrawsThemAndShorterOnesAreStr
     kiro::CSIZES(1, 2);
     kiro::LINE(1, 1, 0);
     kiro::CHARC("ABC");
-    EXPECT_THAT(device.instructions(), ElementsAre("4.7 0.7 0.5", "5.1 1 1 0", "4.12 1 0 0 0 0 2 0 0 0 0 1 0 0 0 0 1",
-                                                   "7.2 'ABC'", "4.14"));
+    EXPECT_THAT(device.instructions(),
+                ElementsAre("4.7 0.7 0.5", "5.1 1 1 0", "4.12 1 0 0 0 0 2 0 0 0 0 1 0 0 0 0 1", "7.2 'ABC'", "4.14"));
     device.clear();
     kiro::CHARC("AB");
     EXPECT_TRUE(texts().empty());
@@ -240,8 +240,8 @@ TEST(StrokeFontTest, NationalPositionsFollowTheLanguage)
         int language;
         int as;
     };
-    const Case cases[] = {{'[', 1, '['}, {'[', 2, 198}, {'#', 5, 163}, {'~', 4, 223}, {'[', 12, 198}, {'[', 0, 198},
-                          {'}', 11, 229}, {'A', 7, 'A'}};
+    const Case cases[] = {{'[', 1, '['},  {'[', 2, 198}, {'#', 5, 163},  {'~', 4, 223},
+                          {'[', 12, 198}, {'[', 0, 198}, {'}', 11, 229}, {'A', 7, 'A'}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code * 100 + c.language);
         EXPECT_TRUE(same0(c.code, c.language, c.as));

@@ -36,8 +36,8 @@ TEST_F(TransformTest, WindowSetsEachAxisUntilOneIsTooNarrow)
     };
     const Case cases[] = {
         {{0, 200, 0, 100}, {0, 200, 0, 100}, 0},
-        {{0, 10, 5, 5}, {0, 10, 0, 1}, 3},   // x set, y keeps its limits
-        {{3, 2, 0, 5}, {0, 1, 0, 1}, 1},     // a reversed axis is too narrow
+        {{0, 10, 5, 5}, {0, 10, 0, 1}, 3},  // x set, y keeps its limits
+        {{3, 2, 0, 5}, {0, 1, 0, 1}, 1},    // a reversed axis is too narrow
         {{0, 5e-7f, 0, 5}, {0, 1, 0, 1}, 1},
     };
     for (const Case& c : cases) {
@@ -48,8 +48,8 @@ TEST_F(TransformTest, WindowSetsEachAxisUntilOneIsTooNarrow)
         kiro::WINDW(c.w);
         std::array<float, 6> limits{};
         kiro::DATWIN(limits);
-        EXPECT_THAT(std::vector<float>(limits.begin(), limits.begin() + 4), ElementsAre(c.limits[0], c.limits[1],
-                                                                                         c.limits[2], c.limits[3]));
+        EXPECT_THAT(std::vector<float>(limits.begin(), limits.begin() + 4),
+                    ElementsAre(c.limits[0], c.limits[1], c.limits[2], c.limits[3]));
         if (c.argument == 0) {
             EXPECT_TRUE(errors.empty());
         } else {
@@ -207,9 +207,9 @@ TEST_F(TransformTest, ClippingMovesEndsOntoTheWindow)
         {{5, 5, 0}, {15, 5, 0}, 2, {5, 5, 0}, {10, 5, 0}},
         {{15, 5, 0}, {5, 6, 0}, 1, {10, 5.5f, 0}, {5, 6, 0}},
         {{-5, 5, 0}, {15, 5, 0}, 3, {0, 5, 0}, {10, 5, 0}},
-        {{11, 1, 0}, {12, 9, 0}, 4, {11, 1, 0}, {12, 9, 0}},   // both beyond x max
+        {{11, 1, 0}, {12, 9, 0}, 4, {11, 1, 0}, {12, 9, 0}},         // both beyond x max
         {{-1, 5, 0}, {5, 12, 0}, 3, {0, 6.1666667f, 0}, {0, 0, 0}},  // q_after checked below
-        {{1, 1, -50}, {9, 9, 80}, 0, {1, 1, -50}, {9, 9, 80}},  // z is not clipped in two dimensions
+        {{1, 1, -50}, {9, 9, 80}, 0, {1, 1, -50}, {9, 9, 80}},       // z is not clipped in two dimensions
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.p[0] << "," << c.p[1] << " to " << c.q[0] << "," << c.q[1]);

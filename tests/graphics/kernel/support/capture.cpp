@@ -9,7 +9,9 @@ namespace {
 bool has_sub_code(int opcode)
 {
     switch (opcode) {
+    // clang-format off
     case 2: case 4: case 5: case 7: case 8: case 11: case 12: case 13:
+        // clang-format on
         return true;
     default:
         return false;
@@ -51,8 +53,7 @@ std::string kirotest::render(std::span<const std::uint32_t> words)
     }
     for (std::size_t k = 1; k < words.size(); ++k) {
         out += ' ';
-        out += opcode == 4 || opcode == 5 ? real_text(words[k])
-                                          : std::to_string(static_cast<std::int32_t>(words[k]));
+        out += opcode == 4 || opcode == 5 ? real_text(words[k]) : std::to_string(static_cast<std::int32_t>(words[k]));
     }
     return out;
 }
@@ -118,9 +119,11 @@ std::vector<std::string> kirotest::CaptureDriver::log() const
     std::vector<std::string> out;
     for (const Call& call : calls) {
         switch (call.function_code) {
+        // clang-format off
         case kiro::DRVOPN: out.emplace_back("open"); break;
         case kiro::DRVCLS: out.emplace_back("close"); break;
         case kiro::DRVBUF: out.push_back(render(call.words)); break;
+        // clang-format on
         default:
             out.push_back(std::string(1, static_cast<char>(call.control & 255u)) + std::to_string(call.control >> 8));
         }

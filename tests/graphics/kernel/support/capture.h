@@ -40,9 +40,9 @@ public:
     int kind = kiro::kKindPlotFile;
     std::uint32_t a = 0;
     std::uint32_t b = 0;
-    int status_answer = 0;                  // p1 of 'C'
-    std::vector<std::int32_t> integers;     // 'A': words 1..
-    std::vector<float> reals;               // 'A': words 81..
+    int status_answer = 0;                                   // p1 of 'C'
+    std::vector<std::int32_t> integers;                      // 'A': words 1..
+    std::vector<float> reals;                                // 'A': words 81..
     std::function<void(kiro::DriverBlock&)> on_instruction;  // may set the status
     std::function<void(kiro::DriverBlock&)> on_control;      // after the answers above; may answer more
 
