@@ -117,6 +117,23 @@ TEST_F(LoopOnWindowTest, TypedLinesResizesButtonsAndTheCloseReachTheLoop)
     EXPECT_TRUE(errors.empty()) << testing::PrintToString(codes());
 }
 
+TEST_F(LoopOnWindowTest, KeysTypedBeforeAHoverAreAllRead)
+{
+    // The pointer moves over the picture and a line is typed at once: the
+    // move is taken first, and its hover search samples the hit tool while
+    // the keys still wait in the queue.
+    std::vector<kirowin::WindowEvent> events{wintest::mouse_move(3, 60, 40)};
+    const std::vector<kirowin::WindowEvent> keys = typed("DIR\r");
+    events.insert(events.end(), keys.begin(), keys.end());
+    script.add(events);
+    EXPECT_EQ(read(), Answer(1, "DIR"));
+    // A click's hit search on the panel leaves the keys after it as well.
+    script.add({press(7, 1, 1), release(7, 1, 1), key(1, Qt::Key_O, "O"), key(1, Qt::Key_K, "K"),
+                key(1, Qt::Key_Return)});
+    EXPECT_EQ(read(), Answer(1, "OK"));
+    EXPECT_TRUE(errors.empty()) << testing::PrintToString(codes());
+}
+
 TEST_F(LoopOnWindowTest, AWaitAfterWhichNothingCanComeReturnsToTheReader)
 {
     script.add(typed("ab"));
