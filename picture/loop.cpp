@@ -505,16 +505,12 @@ struct Loop {
         return finish(text);
     }
 
-    // The device's pixel in x and y. The graphics window describes one
-    // square pixel (value 5) and leaves value 7 at the kernel's preset of
-    // one whole unit, so value 5 serves for y as well.
+    // The device's pixel in x and y (description values 5 and 7).
     static std::array<float, 2> pixel()
     {
-        std::array<float, 5> reals{};
-        std::array<int, 1> ints{};
-        ylda::detail::describe(ints, 0, reals, 5);
-        const float px = reals[4] > 0.0F ? reals[4] : 1.0F;
-        return {px, px};
+        float r1 = 0.0F, r2 = 0.0F, r4 = 0.0F, r5 = 0.0F, r7 = 0.0F;
+        ylda::GDVSIZ(r1, r2, r4, r5, r7);
+        return {r5 > 0.0F ? r5 : 1.0F, r7 > 0.0F ? r7 : 1.0F};
     }
 
     // Only moves of more than 5 pixels count, so the names under the

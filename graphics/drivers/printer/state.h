@@ -35,15 +35,9 @@ struct Page {
     int highest_pattern = 0;
 };
 
-struct State final : kiroras::Target {
-    bool open = false;
+struct State final : kiroras::Driver {
     Page page;
-    int status = 0;
-    int update_mode = 0;
     bool page_used = false;  // a drawing instruction came since the last clear
-    int application_window = 0;  // handles of device options 14 and 15
-    int application_instance = 0;
-    std::array<float, 6> reals{};  // the description reals
 
     std::unique_ptr<QPrinter> printer;
     std::unique_ptr<QPainter> job;  // the page's print job; none while the page has no ink
@@ -51,9 +45,6 @@ struct State final : kiroras::Target {
     int jobs = 0;                   // jobs started since the seam was set
     std::optional<TestOutput> test_output;
 
-    kiroras::Painter painter;
-    kiroras::Core core{*this, painter};
-    std::vector<std::string>* log = nullptr;
 
     double unit() const override { return page.unit; }
     double millimetres_per_unit() const override;
@@ -61,6 +52,13 @@ struct State final : kiroras::Target {
     int highest_colour() const override { return page.highest_colour; }
     int highest_pattern() const override { return page.highest_pattern; }
     bool colour_screen() const override { return page.colour; }
+
+    void open_device(kiro::DriverBlock& block) override;
+    void describe_device(kiro::DriverBlock& block) override;
+    void other_control(kiro::DriverBlock& block) override;  // 'I': the status cleared, the buffer drawn
+    void clear() override;        // a new page when the page has ink
+    void final_clear() override;  // the page stays as it is
+    void other_mode(kiro::DriverBlock& block) override;  // erase on or off; no highlighting
 
     ~State() override;
 };

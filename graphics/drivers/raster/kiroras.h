@@ -2,7 +2,8 @@
 // The raster core shared by the drivers that draw pixels with Qt (the
 // graphics window, and the printer): the colour table, the painter that draws
 // polylines, polygons, cell rows and texts onto a QImage or any other Qt paint
-// device, and the drawing state that turns picture code into those calls.
+// device, the drawing state that turns picture code into those calls, and
+// the driver entry around them that both drivers decode alike.
 //
 // Coordinates. The core works in device pixels with the origin at the bottom
 // left and y upward. A Canvas says how such a point reaches the paint device
@@ -255,5 +256,66 @@ private:
 // Pixels from a real pixel position: the offsets already hold the +0.5, so
 // this takes the floor.
 int pixel(double v);
+
+// --- The driver entry the raster drivers share ------------------------------------------
+// What the graphics window and the printer decode alike around the core.
+// Instructions: device windows (opcode 2) go to the driver; a clear (8.4)
+// clears, or with a count of 255 or more is the final clear before the close;
+// begin and end (10) keep the update mode, value 0 draws the buffer and any
+// other begins drawing once the driver is ready; mode instructions: 13.0
+// clears, 13.1 begins again keeping the update mode and lifts the pen, 13.2
+// saves (count 1) or restores the drawing state, the others go to the driver;
+// every other instruction goes to the core.
+// Control operations: '@' opens, 'C' hands over the status and clears it;
+// while open 'A' describes the device, 'G' flushes, 'J' measures a text and
+// the others go to the driver.
+class Driver : public Target {
+public:
+    bool open = false;
+    int status = 0;
+    int update_mode = 0;
+    int application_window = 0;  // handles of device options 14 and 15
+    int application_instance = 0;
+    std::array<float, 6> reals{};  // the description reals
+    Painter painter;
+    Core core{*this, painter};
+    std::vector<std::string>* log = nullptr;  // every back-end call is noted here while set
+
+    void instruction(kiro::DriverBlock& block);  // while open
+    void control(kiro::DriverBlock& block);
+    void begin(std::uint32_t value);  // opcode 10
+    void set_log(std::vector<std::string>* calls);
+
+    // The first part of an open: the open's answers (engine kind and the
+    // capability words, the second being 35 for both), the integer device
+    // options into options, and the state of a device not yet open.
+    void start_open(kiro::DriverBlock& block, std::uint32_t capability, std::span<int> options);
+    // The last part: open, with the default font and, on a colour device,
+    // the default colours from 2 up to last_default_colour.
+    void finish_open(int last_default_colour);
+    // The description reals of a picture area of largest_x x largest_y
+    // pixels with this unit, and the smallest step (relative to the unit).
+    void describe(int largest_x, int largest_y, double unit, double step);
+    // The first min(parameter 1, integers) description integers and the first
+    // min(parameter 3, 6) description reals into the block.
+    void answer_description(kiro::DriverBlock& block, std::span<const int> integers) const;
+
+private:
+    // What each driver decodes itself.
+    virtual void open_device(kiro::DriverBlock& block) = 0;         // '@'
+    virtual void describe_device(kiro::DriverBlock& block) = 0;     // 'A'
+    virtual void other_control(kiro::DriverBlock& /*block*/) {}     // the letters not named above
+    virtual void window_instruction(kiro::DriverBlock& /*block*/) {}  // opcode 2
+    virtual void clear() = 0;        // 8.4 and 13.0
+    virtual void final_clear() = 0;  // 8.4 with a count of 255 or more
+    // Before a begin draws: false when there is nothing to draw on. By
+    // default the scale is recomputed when it is not valid.
+    virtual bool ready_to_draw();
+    virtual void restored() {}       // after 13.2 restored the drawing state
+    virtual void other_mode(kiro::DriverBlock& /*block*/) {}  // 13.3 and up
+    virtual void before_measure() {}  // before 'J' measures a text
+    void text_extent(kiro::DriverBlock& block);
+    void mode_instruction(kiro::DriverBlock& block);
+};
 
 }  // namespace kiroras

@@ -1,6 +1,7 @@
-// The graphics-window driver's entry: the open, the control operations, the
-// device-window instructions, begin and end, clears and the drawing modes.
-// Everything else is drawn by the raster core.
+// The graphics-window driver's entry: what it decodes itself around the
+// entry the raster drivers share (graphics/drivers/raster): the open, the
+// description, the device-window instructions, setting a window up, clears,
+// the drawing modes and the input side's control operations.
 
 #include "graphics/drivers/window/drv072.h"
 #include "graphics/drivers/window/state.h"
@@ -9,17 +10,15 @@
 
 #include <algorithm>
 #include <array>
-#include <span>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace kirowin::detail {
 namespace {
 
-constexpr std::uint32_t kCapabilityA = 417;
-constexpr std::uint32_t kCapabilityB = 35;
+constexpr std::uint32_t kCapability = 417;
 constexpr int kDescriptionIntegers = 27;
-constexpr int kDescriptionReals = 6;
 
 // --- Setting a window up ------------------------------------------------------------
 
@@ -30,17 +29,6 @@ void read_size(int n)
     GetWindowSize(n, true, lx, ly);
 }
 
-void describe(const Window& w)
-{
-    State& s = state();
-    s.reals[0] = static_cast<float>(w.largest_x / w.unit);
-    s.reals[1] = static_cast<float>(w.largest_y / w.unit);
-    s.reals[2] = 10000.0f;
-    s.reals[3] = static_cast<float>(s.millimetres_per_unit() / 1000.0);
-    s.reals[4] = static_cast<float>(1.0 / (w.unit + 0.1));
-    s.reals[5] = 0.1f;
-}
-
 void set_up(int n)
 {
     State& s = state();
@@ -49,7 +37,7 @@ void set_up(int n)
         read_size(n);
     w.refresh = false;
     s.setup = n;
-    describe(w);
+    s.describe(w.largest_x, w.largest_y, w.unit, 1.0 / (w.unit + 0.1));
     s.core.recompute_scale();
     SelectGraphWindow(n);
 }
@@ -246,7 +234,7 @@ void reparent(const kiro::DriverBlock& block, int n)
     WindowOperation(9, n, target, outside);
 }
 
-void window_instruction(kiro::DriverBlock& block)
+void device_window_instruction(kiro::DriverBlock& block)
 {
     State& s = state();
     const int operation = block.sub_code();
@@ -324,227 +312,115 @@ void clear_all()
     }
 }
 
-void close_device()
+}  // namespace
+
+// --- The instructions this driver decodes itself ---------------------------------------
+
+void State::window_instruction(kiro::DriverBlock& block)
 {
-    State& s = state();
-    s.core.draw_buffer();
+    device_window_instruction(block);
+}
+
+void State::clear()
+{
+    clear_all();
+}
+
+void State::final_clear()
+{
+    core.draw_buffer();
     // The windows stay on the screen with their pictures; only the font goes.
-    s.painter.DeleteFont();
+    painter.DeleteFont();
     note("close");
 }
 
-void begin(std::uint32_t value)
+bool State::ready_to_draw()
 {
-    State& s = state();
-    s.update_mode = static_cast<int>(value);
-    if (value == 0) {
-        s.core.draw_buffer();
-        return;
-    }
-    Window* w = window(s.current);
+    const Window* w = window(current);
     if (w == nullptr || w->kind == 0)
-        return;
-    if (s.current == s.setup && !w->refresh) {
-        if (!s.core.scale_valid)
-            s.core.recompute_scale();
+        return false;
+    if (current == setup && !w->refresh) {
+        if (!core.scale_valid)
+            core.recompute_scale();
     } else {
-        set_up(s.current);
+        set_up(current);
     }
-    s.core.begin();
+    return true;
 }
 
-void mode_instruction(kiro::DriverBlock& block)
+void State::restored()
 {
-    State& s = state();
+    if (current != setup && window(current) != nullptr && window(current)->kind != 0)
+        set_up(current);
+}
+
+void State::other_mode(kiro::DriverBlock& block)
+{
     const auto value = block.count();
     switch (block.sub_code()) {
-    case 0:
-        clear_all();
-        break;
-    case 1: {
-        s.core.draw_buffer();
-        const int kept = s.update_mode;
-        begin(1);
-        s.update_mode = kept;
-        s.core.pen = kiroras::Pen::lifted;
-        break;
-    }
-    case 2:
-        if (value == 1) {
-            s.core.save();
-        } else {
-            s.core.restore();
-            if (s.current != s.setup && window(s.current) != nullptr && window(s.current)->kind != 0)
-                set_up(s.current);
-        }
-        break;
     case 3:
-        s.core.set_mode(static_cast<int>(value));
+        core.set_mode(static_cast<int>(value));
         break;
     case 4:
-        s.core.set_highlight(static_cast<int>(value), block.word_count > 1 ? block.int_word(2) : 1);
+        core.set_highlight(static_cast<int>(value), block.word_count > 1 ? block.int_word(2) : 1);
         break;
     default:
         break;
     }
-}
-
-void instruction()
-{
-    State& s = state();
-    kiro::DriverBlock& block = kiro::DRVBLK();
-    switch (block.opcode()) {
-    case 2:
-        window_instruction(block);
-        return;
-    case 8:
-        if (block.sub_code() == 4) {
-            if (block.count() < 255)
-                clear_all();
-            else
-                close_device();
-            return;
-        }
-        break;
-    case 10:
-        begin(block.value());
-        return;
-    case 13:
-        mode_instruction(block);
-        return;
-    default:
-        break;
-    }
-    s.core.decode(block);
 }
 
 // --- Control operations -----------------------------------------------------------------
 
-void open_device()
+void State::open_device(kiro::DriverBlock& block)
 {
-    State& s = state();
-    kiro::DriverBlock& block = kiro::DRVBLK();
-    const int national = block.param(3) & 255;
-    block.set_param(4, kiro::kKindEngine);
-    block.set_param(5, static_cast<std::int32_t>(kCapabilityA));
-    block.set_param(6, static_cast<std::int32_t>(kCapabilityB));
     std::array<int, 16> options{};
-    std::array<float, 1> no_reals{};
-    std::array<int, 1> no_lengths{};
-    std::array<std::string, 1> no_texts;
-    kirodrv::OPTCPY(options, 16, no_reals, 0, no_lengths, no_texts, 0);
-    s.application_window = options[13];
-    s.application_instance = options[14];
-
-    s.open = false;
-    s.status = 0;
-    s.current = 0;
-    s.setup = 0;
-    s.update_mode = 0;
-    s.core.reset();
-    s.core.national = std::min(national, 11);
+    start_open(block, kCapability, options);
+    current = 0;
+    setup = 0;
     if (!OpenDisplay(options[9], options[8])) {
-        s.status = kNoDisplay;
+        status = kNoDisplay;
         return;
     }
-    if (s.input != nullptr)
-        s.input->opened();
+    if (input != nullptr)
+        input->opened();
     const bool child = options[15] != 0;
-    if (!open_window(1, child ? 3 : 1, child ? s.application_window : 0)) {
-        s.status = kNoDisplay;
+    if (!open_window(1, child ? 3 : 1, child ? application_window : 0)) {
+        status = kNoDisplay;
         return;
     }
-    s.open = true;
-    s.current = 1;
-    s.painter.CreateDefaultFont();
-    if (s.screen.colour) {
-        const int last = std::min(s.screen.highest_colour, 19);
-        s.painter.colours.set(2, std::span<const kiroras::Rgb>(kiroras::kDefaultColours)
-                                     .first(static_cast<std::size_t>(last - 1)));
-    }
+    current = 1;
+    finish_open(19);
 }
 
-void description()
+void State::describe_device(kiro::DriverBlock& block)
 {
-    State& s = state();
-    kiro::DriverBlock& block = kiro::DRVBLK();
-    const Window* w = window(s.current);
-    if (w != nullptr && w->kind != 0 && (s.current != s.setup || w->refresh))
-        set_up(s.current);
-    const bool two = !s.screen.colour;
+    const Window* w = window(current);
+    if (w != nullptr && w->kind != 0 && (current != setup || w->refresh))
+        set_up(current);
+    const bool two = !screen.colour;
     const std::array<int, kDescriptionIntegers> integers = {
-        0, 1, 10, 0, 1, 0, 12, 4, 1, 1, 0, 1, 33, 16, 1, 2, two ? 1 : 0, s.screen.highest_colour, two ? 0 : 2,
+        0, 1, 10, 0, 1, 0, 12, 4, 1, 1, 0, 1, 33, 16, 1, 2, two ? 1 : 0, screen.highest_colour, two ? 0 : 2,
         2, 0, 0, 1, 4095, 0, kWindows, 235};
-    const int ni = std::clamp(block.param(1), 0, kDescriptionIntegers);
-    const int at = std::max(block.param(2), 1);
-    for (int i = 0; i < ni && at + i <= kiro::kWords; ++i)
-        block.set_int(at + i, integers[static_cast<std::size_t>(i)]);
-    const int nr = std::clamp(block.param(3), 0, kDescriptionReals);
-    const int real_at = block.param(4) >= 1 ? block.param(4) : kiro::kFirstReal;
-    for (int i = 0; i < nr && real_at + i <= kiro::kWords; ++i)
-        block.set_real(real_at + i, s.reals[static_cast<std::size_t>(i)]);
+    answer_description(block, integers);
 }
 
-void text_extent()
+void State::before_measure()
 {
-    State& s = state();
-    kiro::DriverBlock& block = kiro::DRVBLK();
-    const int count = -block.param(1);
-    if (count < 0)
-        return;
-    if (s.setup == 0 && window(s.current) != nullptr && window(s.current)->kind != 0)
-        set_up(s.current);
-    std::vector<unsigned char> codes;
-    for (int i = 0; i < std::min(count, kiro::kWords); ++i)
-        codes.push_back(static_cast<unsigned char>(block.words[static_cast<std::size_t>(i)] & 255u));
-    const double unit = s.unit();
-    const kiroras::RealPoint baseline{block.real_param(2) * unit, block.real_param(3) * unit};
-    const kiroras::RealPoint up{block.real_param(4) * unit, block.real_param(5) * unit};
-    const int width = s.core.measure(codes, baseline, up);
-    block.set_real_param(2, static_cast<float>(width / unit));
-    block.set_real_param(3, 0.0f);
+    if (setup == 0 && window(current) != nullptr && window(current)->kind != 0)
+        set_up(current);
 }
 
-void control()
+void State::other_control(kiro::DriverBlock& block)
 {
-    State& s = state();
-    kiro::DriverBlock& block = kiro::DRVBLK();
     const char letter = block.letter();
-    if (letter == '@') {
-        open_device();
+    if (letter != 'F' && letter != 'H' && letter != 'I')
         return;
-    }
-    if (letter == 'C') {
-        block.set_param(1, s.status);
-        s.status = 0;
-        return;
-    }
-    if (!s.open)
-        return;
-    switch (letter) {
-    case 'A':
-        description();
-        break;
-    case 'G':
-        s.core.flush();
-        break;
-    case 'J':
-        text_extent();
-        break;
-    case 'F':
-    case 'H':
-    case 'I':
-        if (s.input != nullptr)
-            s.input->control(block);
-        else if (letter == 'F')
-            block.set_param(3, 0);
-        break;
-    default:
-        break;
-    }
+    if (input != nullptr)
+        input->control(block);
+    else if (letter == 'F')
+        block.set_param(3, 0);
 }
 
-}  // namespace
 }  // namespace kirowin::detail
 
 void kirowin::DRV072(int function_code)
@@ -553,10 +429,10 @@ void kirowin::DRV072(int function_code)
     switch (function_code) {
     case kiro::DRVBUF:
         if (s.open)
-            detail::instruction();
+            s.instruction(kiro::DRVBLK());
         return;
     case kiro::DRVCTL:
-        detail::control();
+        s.control(kiro::DRVBLK());
         return;
     default:
         return;  // the open is '@'; the windows stay when the device is released
@@ -577,9 +453,7 @@ void kirowin::set_outside_windows(OutsideWindows find)
 
 void kirowin::set_call_log(std::vector<std::string>* log)
 {
-    detail::State& s = detail::state();
-    s.log = log;
-    s.painter.log = log;
+    detail::state().set_log(log);
 }
 
 QWidget* kirowin::window_widget(int n)

@@ -104,9 +104,9 @@
 // a close request only marks it (the window stays), and mouse buttons,
 // moves, keys and the close and destroy notices are queued in order, with
 // the mouse and key state of their moment. The queue is read only by
-// WaitForInput and PumpMessages; pumping the window system at any other time
-// (the shell does so while a command runs) only adds to it, so nothing the
-// user did is lost. Shift+Esc in a graphics window, once a top-level one
+// WaitForInput; PumpMessages (a sample) and pumping the window system at any
+// other time (the shell does so while a command runs) only add to it, so
+// nothing the user did is lost. Shift+Esc in a graphics window, once a top-level one
 // exists, is the abort key: it raises the shell's abort request
 // (platform::RaiseAbortRequest), which the command's abort test asks with
 // the Yes/No box, and is not queued.
@@ -204,8 +204,9 @@ struct LocatorOptions {
 void WaitForInput(int echo, const LocatorOptions& options, double start_x, double start_y,
                   std::span<const int> windows, int& x, int& y, int& anchor_x, int& anchor_y,
                   std::span<int, 4> event, int& event_window);
-// Takes every queued event; answers the last mouse position, its window (0
-// when none) and for button 1 or 2 whether it is held (1) or not (0).
+// Delivers what the window system reported and leaves every queued event
+// for the next wait; answers the last mouse position, its window (0 when
+// none) and for button 1 or 2 whether it is held now (1) or not (0).
 void PumpMessages(int& x, int& y, int& window, int button, int& state);
 // Tool 911 reports window events (first integer not 0) in WaitForInput or not;
 // tool 912 scrolls window (first integer) down by the second integer in

@@ -507,16 +507,15 @@ void kirowin::WaitForInput(int echo, const LocatorOptions& options, double start
 void kirowin::PumpMessages(int& x, int& y, int& window, int button, int& state)
 {
     using namespace detail;
-    Events& e = detail::state().events;
+    const Events& e = detail::state().events;
     source().pump();
-    while (!e.queue.empty()) {
-        take(e, e.queue.front());
-        e.queue.pop_front();
-    }
+    // A sample looks only at where the mouse is and which buttons it holds
+    // now: the keys and clicks that arrived stay queued, in order, for the
+    // next wait, so a sample taken while they wait loses none of them.
     x = e.mouse.x;
     y = e.mouse.y;
     window = e.mouse.window;
-    state = button == 1 ? (e.left ? 1 : 0) : button == 2 ? (e.right ? 1 : 0) : 0;
+    state = button == 1 ? e.mouse.buttons & 1 : button == 2 ? (e.mouse.buttons >> 1) & 1 : 0;
 }
 
 // --- Special tools ----------------------------------------------------------------------------

@@ -177,26 +177,17 @@ public:
     void opened() override;
 };
 
-struct State final : kiroras::Target {
-    bool open = false;
+struct State final : kiroras::Driver {
     Screen screen;
     std::array<Window, kWindows> windows;
     int current = 0;
     int setup = 0;
-    int status = 0;
-    int update_mode = 0;
-    int application_window = 0;  // handles of device options 14 and 15
-    int application_instance = 0;
-    std::array<float, 6> reals{};  // the description reals
-    kiroras::Painter painter;
-    kiroras::Core core{*this, painter};
 
     Events events;
     Input tools;
     InputTools input_tools;
     InputSide* input = &input_tools;
     OutsideWindows outside;
-    std::vector<std::string>* log = nullptr;
 
     double unit() const override;
     double millimetres_per_unit() const override;
@@ -205,6 +196,17 @@ struct State final : kiroras::Target {
     int highest_pattern() const override { return screen.highest_pattern; }
     bool colour_screen() const override { return screen.colour; }
     void drawn() override;
+
+    void open_device(kiro::DriverBlock& block) override;
+    void describe_device(kiro::DriverBlock& block) override;  // the current window set up first
+    void other_control(kiro::DriverBlock& block) override;    // 'F', 'H' and 'I': the input side
+    void window_instruction(kiro::DriverBlock& block) override;
+    void clear() override;        // every open window
+    void final_clear() override;  // the windows stay with their pictures
+    bool ready_to_draw() override;  // the current window set up, unless it is; false without one
+    void restored() override;       // the current window set up again
+    void other_mode(kiro::DriverBlock& block) override;  // erase and highlighting
+    void before_measure() override;  // a window set up, when none is
 
     ~State() override;
 };

@@ -115,8 +115,7 @@ TEST_F(EventsTest, TheWindowSystemsEventsBecomeTheWaitsResults)
         if (c.x >= 0) {
             EXPECT_EQ(QPoint(o.x, o.y), QPoint(c.x, c.y));
         }
-        int x = 0, y = 0, w = 0, held = 0;
-        kirowin::PumpMessages(x, y, w, 1, held);  // the rest of the case's events go
+        EXPECT_EQ(wait().event[1], 0) << "nothing is left for the next case";
     }
 }
 
@@ -342,7 +341,7 @@ TEST_F(EventsTest, AWindowDestroyedFromOutsideIsReportedAndTheOthersKeepTheirCol
     kirowin::set_outside_windows({});
 }
 
-TEST_F(EventsTest, ThePumpTakesEverythingAndTellsWhereTheMouseIs)
+TEST_F(EventsTest, ThePumpTellsWhereTheMouseIsAndLeavesTheEventsQueued)
 {
     open_second();
     script.add({mouse_move(1, 3, 4), press(2, 7, 8), key(1, Qt::Key_A, "a")});
@@ -354,7 +353,15 @@ TEST_F(EventsTest, ThePumpTakesEverythingAndTellsWhereTheMouseIs)
     script.add({release(2, 9, 9)});
     kirowin::PumpMessages(x, y, w, 1, held);
     EXPECT_EQ(held, 0);
-    EXPECT_EQ(wait({1, 2}).event[1], 0) << "the queue was emptied";
+    // What came while pumping waits, in order, for the waits that follow.
+    Outcome o = wait({1, 2});
+    EXPECT_EQ(o.event, (std::array<int, 4>{'a', 2, 0, 0}));
+    EXPECT_EQ(o.window, 1);
+    o = wait({1, 2});
+    EXPECT_EQ(o.event, (std::array<int, 4>{1, 1, 0, 0})) << "the release";
+    EXPECT_EQ(QPoint(o.x, o.y), QPoint(9, 9));
+    EXPECT_EQ(o.window, 2);
+    EXPECT_EQ(wait({1, 2}).event[1], 0) << "nothing more";
 }
 
 TEST_F(EventsTest, TheBackingKeepsItsPictureAcrossResizes)

@@ -117,6 +117,68 @@ TEST_F(LoopOnWindowTest, TypedLinesResizesButtonsAndTheCloseReachTheLoop)
     EXPECT_TRUE(errors.empty()) << testing::PrintToString(codes());
 }
 
+TEST_F(LoopOnWindowTest, KeysTypedBeforeAHoverAreAllRead)
+{
+    // The pointer moves over the picture and a line is typed at once: the
+    // move is taken first, and its hover search samples the hit tool while
+    // the keys still wait in the queue.
+    std::vector<kirowin::WindowEvent> events{wintest::mouse_move(3, 60, 40)};
+    const std::vector<kirowin::WindowEvent> keys = typed("DIR\r");
+    events.insert(events.end(), keys.begin(), keys.end());
+    script.add(events);
+    EXPECT_EQ(read(), Answer(1, "DIR"));
+    // A click's hit search on the panel leaves the keys after it as well.
+    script.add({press(7, 1, 1), release(7, 1, 1), key(1, Qt::Key_O, "O"), key(1, Qt::Key_K, "K"),
+                key(1, Qt::Key_Return)});
+    EXPECT_EQ(read(), Answer(1, "OK"));
+    EXPECT_TRUE(errors.empty()) << testing::PrintToString(codes());
+}
+
+TEST_F(LoopOnWindowTest, ARectangleNeedsADragOfMoreThanTwoPixelsEitherWay)
+{
+    // The device's pixel, across and up, as the picture module reads it.
+    kiro::SELDWI(3);
+    float r1 = 0.0F, r2 = 0.0F, r4 = 0.0F, r5 = 0.0F, r7 = 0.0F;
+    ylda::GDVSIZ(r1, r2, r4, r5, r7);
+    const QWidget* picture = kirowin::window_widget(3);
+    ASSERT_NE(picture, nullptr);
+    const int side = std::min(picture->width(), picture->height()) - 1;
+    EXPECT_FLOAT_EQ(r5, 1.0F / (static_cast<float>(side) + 0.1F));
+    EXPECT_FLOAT_EQ(r7, r5);
+
+    const auto unit = [&](int x, int y) {
+        return std::array<float, 2>{static_cast<float>(x) / static_cast<float>(side),
+                                    static_cast<float>(picture->height() - 1 - y) / static_cast<float>(side)};
+    };
+    struct Case {
+        const char* what;
+        int dx;
+        int dy;
+        bool rectangle;
+    };
+    const std::vector<Case> cases = {
+        {"straight up by three pixels", 0, -3, true},
+        {"straight across by three pixels", 3, 0, true},
+        {"a pixel each way is a click", 1, -1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        script.add({press(3, 40, 50), release(3, 40 + c.dx, 50 + c.dy)});
+        // A click draws a cross and takes the second corner from the next click.
+        script.add({press(3, 70, 20), release(3, 70, 20)});
+        std::array<float, 2> p1{};
+        std::array<float, 2> p2{};
+        ASSERT_TRUE(ylda::ZOMBOX(p1, p2));
+        for (std::size_t k = 0; k < 2; ++k)
+            EXPECT_NEAR(p1[k], unit(40, 50)[k], 1e-6) << k;
+        const std::array<float, 2> second = c.rectangle ? unit(40 + c.dx, 50 + c.dy) : unit(70, 20);
+        for (std::size_t k = 0; k < 2; ++k)
+            EXPECT_NEAR(p2[k], second[k], 1e-6) << k;
+        script.batches.clear();
+    }
+    EXPECT_TRUE(errors.empty()) << testing::PrintToString(codes());
+}
+
 TEST_F(LoopOnWindowTest, AWaitAfterWhichNothingCanComeReturnsToTheReader)
 {
     script.add(typed("ab"));
