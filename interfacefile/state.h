@@ -98,6 +98,24 @@ struct Writing {
     bool going() const;
 };
 
+// The progress bar of one record group in the graphics window, started
+// with its text and total, stepped once per item, and ended when it leaves
+// scope, also when the writer returns early. Shown for more than 100 items.
+class Progress {
+public:
+    Progress(std::string_view text, int total);
+    ~Progress();
+    Progress(const Progress&) = delete;
+    Progress& operator=(const Progress&) = delete;
+    void step();
+
+private:
+    std::string text_;
+    int total_ = 0;
+    int counter_ = 0;
+    int mode_ = 1;
+};
+
 // A node's codes as the record writers give them: six codes (super ones as
 // 4), -1 where the node lacks the degree of freedom, all 0 without a
 // boundary condition; the number of degrees of freedom (codes other than -1)

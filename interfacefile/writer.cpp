@@ -11,6 +11,7 @@
 #include "interfacefile/state.h"
 
 #include "application/application.h"
+#include "application/graphics.h"
 #include "commandinput/vestul.h"
 #include "datamodel/pg.h"
 #include "foundation/messages/zantip.h"
@@ -124,6 +125,28 @@ bool interfacefile::detail::Writing::put(std::string_view identifier, std::span<
     zantip::MSGOPR(iostat);
     zantip::MSGUSE(3);
     return false;
+}
+
+namespace {
+
+constexpr int kProgressMinimum = 100;
+
+}  // namespace
+
+interfacefile::detail::Progress::Progress(std::string_view text, int total) : text_(text), total_(total)
+{
+    application::graphics().PRGBAR(text_, counter_, total_, kProgressMinimum, mode_);
+}
+
+interfacefile::detail::Progress::~Progress()
+{
+    int end = 3;
+    application::graphics().PRGBAR(text_, counter_, total_, kProgressMinimum, end);
+}
+
+void interfacefile::detail::Progress::step()
+{
+    application::graphics().PRGBAR(text_, counter_, total_, kProgressMinimum, mode_);
 }
 
 bool interfacefile::detail::Writing::going() const

@@ -222,9 +222,9 @@ void ylda::HKZSIZ(std::string_view anchor, float x, float y, std::string_view wh
 void ylda::LOGCOL(int index_a, int index_b)
 {
     // A mid grey and a deep blue.
-    const std::array<float, 2> r{0.55F, 0.05F};
-    const std::array<float, 2> g{0.57F, 0.33F};
-    const std::array<float, 2> b{0.60F, 0.62F};
+    const std::array<float, 2> r{0.5F, 0.0F};
+    const std::array<float, 2> g{0.5F, 0.4F};
+    const std::array<float, 2> b{0.5F, 0.6F};
     if (index_b == index_a + 1) {
         kiro::COTRGB(index_a, r, g, b, 2);
         return;

@@ -6,7 +6,6 @@
 #include "application/application.h"
 #include "application/commands.h"
 #include "application/graphics.h"
-#include "application/state.h"
 #include "commandinput/vestul.h"
 #include "drawing/drawing.h"
 #include "foundation/callout/rosnak.h"
@@ -32,7 +31,6 @@
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -56,12 +54,11 @@ public:
     application::CommandEnd PRINT(int count) override { return reports::PRINT(count); }
 };
 
-// The graphics side: the entries the picture module and the model drawing
-// hold go to them, every other entry still to the placeholder until its
-// module takes it over.
+// The graphics side: the graphics system, the picture module and the model
+// drawing.
 class ProgramGraphics final : public application::GraphicsSide {
 public:
-    ProgramGraphics() : rest_(application::detail::make_graphics_placeholder())
+    ProgramGraphics()
     {
         // The command input's readers hand their prompts to the picture
         // module, whose graphics window answers while interaction is on.
@@ -137,14 +134,15 @@ public:
 
     void ANNSYM(int mode) override { drawing::ANNSYM(mode); }
     void CLRDLD() override { drawing::CLRDLD(); }
-    void DEFBTN() override { rest_->DEFBTN(); }
+    void DEFBTN() override { drawing::DEFBTN(); }
     void DISPCM(int& displayed) override { drawing::DISPCM(displayed); }
     void NITDSP() override { drawing::NITDSP(); }
-    // Graphic interaction stays off until the graphics window's event loop
-    // reads commands: with it on, prompts would go to a prompt line that is
-    // not shown while input still comes from the terminal.
-    void PCKINT(int on) override { rest_->PCKINT(on); }
-    void PCKSET(int& status) override { rest_->PCKSET(status); }
+    void PCKINT(int on) override { drawing::PCKINT(on); }
+    void PCKSET(int& status) override { drawing::PCKSET(status); }
+    void PRGBAR(std::string_view text, int& counter, int total, int minimum, int& mode) override
+    {
+        ylda::PRGBAR(text, counter, total, minimum, mode);
+    }
     void PLOTCM(int& displayed) override { drawing::PLOTCM(displayed); }
     void QBXSEG(int& graphics_changed) override { drawing::QBXSEG(graphics_changed); }
     void QBXSPL() override { drawing::QBXSPL(); }
@@ -165,9 +163,6 @@ public:
     {
         drawing::DRWDSP(draw_elements, keep_labels, new_picture);
     }
-
-private:
-    std::unique_ptr<application::GraphicsSide> rest_;
 };
 
 }  // namespace
