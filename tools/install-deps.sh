@@ -7,7 +7,7 @@ packages=(cmake ninja-build g++ make googletest libgtest-dev libgmock-dev libben
           hp2xx  # hp2xx reads the HP-GL/2 driver's files in its tests
           poppler-utils  # pdftoppm and pdfinfo read the printer driver's PDF pages in its tests
           qt6-base-dev fonts-liberation2  # the graphics window: Qt 6, and the faces its texts are drawn in
-          xvfb xauth)  # window screenshots on a virtual display
+          xvfb xauth x11-apps xdotool)  # window screenshots (xwd) and a pressed button (xdotool) on a virtual display
 
 missing=()
 for p in "${packages[@]}"; do
