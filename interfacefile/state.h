@@ -139,6 +139,7 @@ void WBLDEP(Writing& w);              // BLDEP
 void WBNIEQ(Writing& w);              // BNIEQ
 void WGELM2(Writing& w, int& count);  // GELMNT2
 void WGELM1(Writing& w, int& count);  // GELMNT1 (none for an assembly); clears tag digit 1
+void WGELR1(Writing& w);              // GELREF1: none for an assembly, whose elements are superelements
 void WBSELL(Writing& w);              // BSELL
 void WNLOAD(Writing& w);              // node loads
 void WELOAD(Writing& w);              // element loads (none) and the load-case count

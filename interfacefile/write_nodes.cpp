@@ -1,6 +1,7 @@
 // Record writers of the nodes and what hangs on them: GNODE, GCOORD, BNBCD,
-// BNTRCOS, BNDOF, BLDEP, BNIEQ, and the element writer of basic elements,
-// which an assembly has none of but which clears the user's node tags.
+// BNTRCOS, BNDOF, BLDEP, BNIEQ, and the element and element-reference
+// writers of basic elements, which an assembly has none of; the element
+// writer clears the user's node tags.
 
 #include "interfacefile/interfacefile.h"
 #include "interfacefile/state.h"
@@ -345,5 +346,20 @@ void interfacefile::detail::WGELM1(Writing& w, int& count)
         WRIMSG(-15);
         zantip::MSGINT(loose);
         zantip::MSGUSE(2);
+    }
+}
+
+// Element references belong to basic elements, which an assembly has none
+// of: the walk over its elements writes nothing but shows its progress and
+// can be ended.
+void interfacefile::detail::WGELR1(Writing&)
+{
+    int elements = 0;
+    pg::CNTEL(elements);
+    Progress bar("Writing GELREF1", elements);
+    for (int n = 1; n <= elements; ++n) {
+        bar.step();
+        if (vestul::TRMNAT())
+            return;
     }
 }

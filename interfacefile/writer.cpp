@@ -201,8 +201,10 @@ void interfacefile::WSUPEL(int /*node_flag*/, float /*tolerance*/, std::int32_t 
             zantip::MSGUSE(0);
         }
     });
-    // Sections, materials, eccentricities, fixations, unit vectors and
-    // element references belong to basic elements, which an assembly has none of.
+    // Sections, materials, eccentricities, fixations and unit vectors belong
+    // to basic elements, which an assembly has none of; the element
+    // references' walk only shows its progress.
+    step([&] { d::WGELR1(w); });
     if (level > 1)
         step([&] { d::WBSELL(w); });
     // Global loads and sandwich data: an assembly holds none.
