@@ -520,6 +520,6 @@ void PAGSET(int screen);
 // is asked "CONTINUE or END" when they do not fit; stop -1 after END.
 void PAGCHK(int screen, int n, int& stop);
 
-void reset_for_tests();  // settings blank and 0, no work pool, the graphics placeholder and command defaults
+void reset_for_tests();  // settings blank and 0, no work pool, the default graphics side and command defaults
 
 }  // namespace application

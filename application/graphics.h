@@ -3,10 +3,10 @@
 // picture module and the model drawing with its display commands.
 //
 // The graphics side links the application (it reads the settings), so the
-// application reaches it through this interface, which the graphics side
-// registers at start. Until it does, a placeholder answers (see
-// graphics_placeholder.cpp): one dummy display device, always current;
-// fixed device lists; no windows, so nothing is drawn or picked.
+// application reaches it through this interface, which the program
+// registers at start. Without it a default answers (see
+// default_graphics.cpp): one dummy display device, always current; fixed
+// device lists; no windows, so nothing is drawn or picked.
 
 #include <cstdint>
 #include <functional>
@@ -74,6 +74,9 @@ public:
     virtual void NITDSP() = 0;                           // no extra superelement, identity transformation
     virtual void PCKINT(int on) = 0;                     // the pick interface on (1) or off
     virtual void PCKSET(int& status) = 0;                // refreshes the pick list of sets
+    // The progress bar of a long write: mode 1 starts it (and becomes 2), 2
+    // steps the counter, 3 ends it; shown only when total is above minimum.
+    virtual void PRGBAR(std::string_view text, int& counter, int total, int minimum, int& mode) = 0;
     virtual void PLOTCM(int& displayed) = 0;             // PLOT
     virtual void QBXSEG(int& graphics_changed) = 0;      // SET GRAPHICS
     virtual void QBXSPL() = 0;                           // SET PLOT
@@ -90,7 +93,7 @@ public:
     virtual void DRWDSP(int draw_elements, int keep_labels, int new_picture) = 0;
 };
 
-void set_graphics_side(GraphicsSide* graphics);  // nullptr: the placeholder again
-GraphicsSide& graphics();                        // the registered side or the placeholder
+void set_graphics_side(GraphicsSide* graphics);  // nullptr: the default again
+GraphicsSide& graphics();                        // the registered side or the default
 
 }  // namespace application

@@ -18,5 +18,5 @@ void application::set_graphics_side(GraphicsSide* graphics) { the_state.graphics
 
 application::GraphicsSide& application::graphics()
 {
-    return the_state.graphics != nullptr ? *the_state.graphics : *the_state.placeholder;
+    return the_state.graphics != nullptr ? *the_state.graphics : *the_state.default_graphics;
 }

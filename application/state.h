@@ -23,7 +23,7 @@ inline constexpr int kFirstReal = 201;
 inline constexpr int kLastReal = 221;
 inline constexpr int kLastText = 92;
 
-std::unique_ptr<GraphicsSide> make_graphics_placeholder();
+std::unique_ptr<GraphicsSide> make_default_graphics();
 
 inline constexpr int kPictureItems = 25;
 inline constexpr int kSubModellingEntries = 1000;
@@ -77,7 +77,7 @@ struct State {
     // that text: they wait for a name of their own.
     std::vector<std::pair<pg::Ptr, std::string>> unnamed_locations;
 
-    std::unique_ptr<GraphicsSide> placeholder = make_graphics_placeholder();
+    std::unique_ptr<GraphicsSide> default_graphics = make_default_graphics();
     GraphicsSide* graphics = nullptr;  // registered by the graphics side
     CommandSide default_commands;      // says "not available" for every command
     CommandSide* commands = nullptr;   // registered by the program

@@ -204,4 +204,24 @@ void QBXSEG(int& eye_changed);  // SET GRAPHICS; eye_changed 1 when the eye dire
 void QBXSPL();                  // SET PLOT
 void reset_plot_for_tests();
 
+// --- Button bars and the pick interface -------------------------------------------
+void DEFBTN();  // the sections Label:, DispMod: and Display: of the panel
+// On (1): graphic interaction on, the pick categories NODE and SET with the
+// list of set names, and, where interaction came on, the title page with
+// the figure. Off (0): graphic interaction off.
+void PCKINT(int on);
+void PCKSET(int& IERR);  // the SET pick list from the current superelement's named sets
+// The fixed figure into the rectangle, in colour index colour_index.
+void DRWFIG(float x_minimum, float x_maximum, float y_minimum, float y_maximum, int colour_index);
+// The figure's tables: points in a 1.3 x 1.3 square, strokes by point number
+// (from 1) with their line types (0 move, 1 solid, 4 dashed), marker points.
+struct Figure {
+    std::span<const float> x;
+    std::span<const float> y;
+    std::span<const int> strokes;
+    std::span<const int> line_types;
+    std::span<const int> markers;
+};
+Figure figure();
+
 }  // namespace drawing

@@ -98,6 +98,24 @@ struct Writing {
     bool going() const;
 };
 
+// The progress bar of one record group in the graphics window, started
+// with its text and total, stepped once per item, and ended when it leaves
+// scope, also when the writer returns early. Shown for more than 100 items.
+class Progress {
+public:
+    Progress(std::string_view text, int total);
+    ~Progress();
+    Progress(const Progress&) = delete;
+    Progress& operator=(const Progress&) = delete;
+    void step();
+
+private:
+    std::string text_;
+    int total_ = 0;
+    int counter_ = 0;
+    int mode_ = 1;
+};
+
 // A node's codes as the record writers give them: six codes (super ones as
 // 4), -1 where the node lacks the degree of freedom, all 0 without a
 // boundary condition; the number of degrees of freedom (codes other than -1)
@@ -121,6 +139,7 @@ void WBLDEP(Writing& w);              // BLDEP
 void WBNIEQ(Writing& w);              // BNIEQ
 void WGELM2(Writing& w, int& count);  // GELMNT2
 void WGELM1(Writing& w, int& count);  // GELMNT1 (none for an assembly); clears tag digit 1
+void WGELR1(Writing& w);              // GELREF1: none for an assembly, whose elements are superelements
 void WBSELL(Writing& w);              // BSELL
 void WNLOAD(Writing& w);              // node loads
 void WELOAD(Writing& w);              // element loads (none) and the load-case count

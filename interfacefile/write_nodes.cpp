@@ -1,6 +1,7 @@
 // Record writers of the nodes and what hangs on them: GNODE, GCOORD, BNBCD,
-// BNTRCOS, BNDOF, BLDEP, BNIEQ, and the element writer of basic elements,
-// which an assembly has none of but which clears the user's node tags.
+// BNTRCOS, BNDOF, BLDEP, BNIEQ, and the element and element-reference
+// writers of basic elements, which an assembly has none of; the element
+// writer clears the user's node tags.
 
 #include "interfacefile/interfacefile.h"
 #include "interfacefile/state.h"
@@ -16,6 +17,7 @@
 namespace {
 
 using interfacefile::detail::NodeDofs;
+using interfacefile::detail::Progress;
 using interfacefile::detail::Writing;
 
 constexpr int kUserTagDigit = 1;
@@ -73,7 +75,9 @@ NodeDofs interfacefile::detail::NODDOF(pg::Ptr node)
 void interfacefile::detail::WGNODE(Writing& w)
 {
     const int nodes = node_count();
+    Progress bar("Writing GNODE", nodes);
     for (int i = 1; i <= nodes; ++i) {
+        bar.step();
         if (vestul::TRMNAT())
             return;
         const NodeDofs d = NODDOF(node_numbered(i));
@@ -94,7 +98,9 @@ void interfacefile::detail::WGNODE(Writing& w)
 void interfacefile::detail::WGCOOR(Writing& w)
 {
     const int nodes = node_count();
+    Progress bar("Writing GCOORD", nodes);
     for (int i = 1; i <= nodes; ++i) {
+        bar.step();
         if (vestul::TRMNAT())
             return;
         pg::Xyz xyz{};
@@ -110,7 +116,9 @@ void interfacefile::detail::WBNBCD(Writing& w)
     const int nodes = node_count();
     bool rare = false;
     std::vector<float> values;
+    Progress bar("Writing BNBCD", nodes);
     for (int i = 1; i <= nodes; ++i) {
+        bar.step();
         const NodeDofs d = NODDOF(node_numbered(i));
         if (!d.has_boundary)
             continue;
@@ -145,7 +153,9 @@ void interfacefile::detail::WBNTRC(Writing& w)
 {
     int count = 0;
     pg::CNTTRN(count);
+    Progress bar("Writing BNTRCOS", count);
     for (int n = 1; n <= count; ++n) {
+        bar.step();
         pg::Ptr transformation;
         pg::GNTTRN(n, transformation);
         if (transformation.is_none())
@@ -163,7 +173,9 @@ void interfacefile::detail::WBNTRC(Writing& w)
 void interfacefile::detail::WBNDOF(Writing& w)
 {
     const int nodes = node_count();
+    Progress bar("Writing BNDOF", nodes);
     for (int i = 1; i <= nodes; ++i) {
+        bar.step();
         const pg::Ptr node = node_numbered(i);
         pg::Ptr transformation;
         pg::GNODIP(node, 0, pg::lip::Transformation, transformation);
@@ -190,7 +202,9 @@ void interfacefile::detail::WBLDEP(Writing& w)
 {
     const int nodes = node_count();
     std::vector<float> values;
+    Progress bar("Writing BLDEP", nodes);
     for (int i = 1; i <= nodes; ++i) {
+        bar.step();
         const pg::Ptr node = node_numbered(i);
         const NodeDofs d = NODDOF(node);
         if (!d.has_boundary || d.chain.is_none())
@@ -245,8 +259,12 @@ void interfacefile::detail::WBLDEP(Writing& w)
 void interfacefile::detail::WBNIEQ(Writing& w)
 {
     std::vector<float> values;
+    int count = 0;
+    pg::CNTIEQ(count);
+    Progress bar("Writing BNIEQ", count);
     pg::Ptr inequality;
     for (pg::GFSIEQ(inequality); !inequality.is_none();) {
+        bar.step();
         pg::Ptr first;
         pg::Ptr second;
         std::array<float, 42> b{};
@@ -288,8 +306,10 @@ void interfacefile::detail::WGELM1(Writing& w, int& count)
     }
     int elements = 0;
     pg::CNTEL(elements);
+    Progress bar("Writing GELMNT1", elements);
     bool superelements = false;
     for (int n = 1; n <= elements; ++n) {
+        bar.step();
         if (vestul::TRMNAT())
             return;
         pg::Ptr element;
@@ -326,5 +346,20 @@ void interfacefile::detail::WGELM1(Writing& w, int& count)
         WRIMSG(-15);
         zantip::MSGINT(loose);
         zantip::MSGUSE(2);
+    }
+}
+
+// Element references belong to basic elements, which an assembly has none
+// of: the walk over its elements writes nothing but shows its progress and
+// can be ended.
+void interfacefile::detail::WGELR1(Writing&)
+{
+    int elements = 0;
+    pg::CNTEL(elements);
+    Progress bar("Writing GELREF1", elements);
+    for (int n = 1; n <= elements; ++n) {
+        bar.step();
+        if (vestul::TRMNAT())
+            return;
     }
 }

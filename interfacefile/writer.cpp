@@ -11,6 +11,7 @@
 #include "interfacefile/state.h"
 
 #include "application/application.h"
+#include "application/graphics.h"
 #include "commandinput/vestul.h"
 #include "datamodel/pg.h"
 #include "foundation/messages/zantip.h"
@@ -126,6 +127,28 @@ bool interfacefile::detail::Writing::put(std::string_view identifier, std::span<
     return false;
 }
 
+namespace {
+
+constexpr int kProgressMinimum = 100;
+
+}  // namespace
+
+interfacefile::detail::Progress::Progress(std::string_view text, int total) : text_(text), total_(total)
+{
+    application::graphics().PRGBAR(text_, counter_, total_, kProgressMinimum, mode_);
+}
+
+interfacefile::detail::Progress::~Progress()
+{
+    int end = 3;
+    application::graphics().PRGBAR(text_, counter_, total_, kProgressMinimum, end);
+}
+
+void interfacefile::detail::Progress::step()
+{
+    application::graphics().PRGBAR(text_, counter_, total_, kProgressMinimum, mode_);
+}
+
 bool interfacefile::detail::Writing::going() const
 {
     return status == 0 && !vestul::TRMNAT();
@@ -178,8 +201,10 @@ void interfacefile::WSUPEL(int /*node_flag*/, float /*tolerance*/, std::int32_t 
             zantip::MSGUSE(0);
         }
     });
-    // Sections, materials, eccentricities, fixations, unit vectors and
-    // element references belong to basic elements, which an assembly has none of.
+    // Sections, materials, eccentricities, fixations and unit vectors belong
+    // to basic elements, which an assembly has none of; the element
+    // references' walk only shows its progress.
+    step([&] { d::WGELR1(w); });
     if (level > 1)
         step([&] { d::WBSELL(w); });
     // Global loads and sandwich data: an assembly holds none.

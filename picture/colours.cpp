@@ -163,12 +163,14 @@ void ylda::ICLTAB(int define_flag, int kind)
     for (int c = 1; c <= kColours; ++c)
         if (index_of(c) > 7)
             define(index_of(c), c);
-    // The two title-page colours.
-    const bool black = kind == 4 || kind == 5;
-    const std::array<float, 2> h{0.0F, 200.0F};
-    const std::array<float, 2> l{black ? 0.0F : 0.5F, black ? 0.0F : 0.3F};
-    const std::array<float, 2> sat{black ? 0.0F : 0.0F, black ? 0.0F : 1.0F};
-    kiro::COTHLS(16, h, l, sat, 2);
+    // The two title-page colours: black where the device draws black on
+    // white, else the logo's own.
+    if (kind == 4 || kind == 5) {
+        const std::array<float, 2> zero{0.0F, 0.0F};
+        kiro::COTHLS(16, zero, zero, zero, 2);
+    } else {
+        LOGCOL(16, 17);
+    }
 }
 
 void ylda::INILEG(int mode, float)

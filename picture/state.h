@@ -241,6 +241,18 @@ struct State {
     int learn_count = 0;
     int learn_column = 1;
     bool learn_full = false;
+
+    // Title page: the logo outline being built, in window coordinates, and
+    // the mapping from logo coordinates into the logo box.
+    std::vector<std::array<float, 3>> outline;
+    std::array<float, 2> outline_last{};     // the last kept point, logo coordinates
+    std::array<float, 2> outline_current{};  // where the next piece starts, logo coordinates
+    float outline_tolerance = 0.0F;          // window units
+    std::array<float, 4> logo_map{1.0F, 1.0F, 0.0F, 0.0F};  // sx, sy, x offset, y offset
+
+    // Progress bar: the counter value at which the bar was last drawn.
+    int progress_drawn = 0;
+    bool progress_shown = false;  // the bar in progress is drawn: its device has input
 };
 
 State& state();

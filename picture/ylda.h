@@ -467,6 +467,43 @@ std::array<int, 2> list_range(int count, int scroll);  // first and last name sh
 int slider_scroll(int count, float y, float height, float py);
 int list_scroll(int list);                              // the list's scroll position
 
+// --- Title page ----------------------------------------------------------------------------
+// The page in window coordinates 0 to 1: a filled page, the logo, rules, the
+// family and program names and the version line. Mode 1 leaves a square
+// below the texts free for a figure, any other mode the whole page; the free
+// area comes back in x1 .. y2. The remark is not drawn.
+void DRWTIT(std::string_view name, std::string_view description, std::string_view version,
+            std::string_view information, std::string_view remark, std::string_view date, int mode, float& x1,
+            float& x2, float& y1, float& y2);
+// The logo's box of aspect 376 : 588 placed by anchor ("UL", "UR", "LL", "LR"
+// or "C") at (x, y); wh "W" or "w" gives it width s, "H" or "h" height s.
+void HKZSIZ(std::string_view anchor, float x, float y, std::string_view wh, float s, float& x1, float& x2, float& y1,
+            float& y2);
+// The logo drawn into the box, its polygons in colour indexes a, b and c
+// (c the page's colour, for cut-outs); LOGCOL defines the two logo colours.
+void LOGDRW(float x1, float x2, float y1, float y2, int colour_a, int colour_b, int colour_c);
+void LOGCOL(int index_a, int index_b);
+// Logo outlines in logo coordinates (x 8 to 384, y 12 to 600): a polygon
+// begun, continued by straight and cubic Bezier pieces and filled. A point
+// closer to the last kept one than the device's half step is dropped; at
+// most kMaxOutline points are kept.
+inline constexpr int kMaxOutline = 1000;
+using LogoPoint = std::array<float, 2>;
+void LOGBGN(const LogoPoint& p);
+void LOGLIN(LogoPoint& current, const LogoPoint& p);
+void LOGBEZ(LogoPoint& current, const LogoPoint& p1, const LogoPoint& p2, const LogoPoint& p3);
+void LOGEND(int colour_index);
+void LOGMAP(const LogoPoint& p);  // appends the window image of p to the outline
+const std::vector<std::array<float, 3>>& logo_outline();  // the points kept so far
+
+// --- Progress bar ------------------------------------------------------------------------------
+// A bar in the prompt line for a long write: mode 1 starts it (counter 1,
+// mode 2), mode 2 steps the counter and redraws about once per percent of
+// total, mode 3 clears it. Nothing at all while graphic interaction is off,
+// on a device without input or while hidden lines are on; nothing drawn and
+// nothing counted when total is not above minimum.
+void PRGBAR(std::string_view text, int& counter, int total, int minimum, int& mode);
+
 // --- The graphics window's event loop -------------------------------------------------
 // One input event as the loop reads it: the position of the tool that fired
 // in the waited-for list (0 when nothing came), the tool's number, value,

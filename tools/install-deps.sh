@@ -8,7 +8,7 @@ packages=(cmake ninja-build g++ make googletest libgtest-dev libgmock-dev libben
           poppler-utils  # pdftoppm and pdfinfo read the printer driver's PDF pages in its tests
           qt6-base-dev fonts-liberation2  # the graphics window: Qt 6, and the faces its texts are drawn in
           xvfb xauth  # window screenshots on a virtual display
-          xdotool imagemagick)  # test only: typing into the graphics window, and its screenshot
+          xdotool imagemagick x11-apps)  # test only: typing into and pressing buttons of the graphics window, and its screenshot (import, xwd)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -6,7 +6,6 @@
 #include "application/application.h"
 #include "application/commands.h"
 #include "application/graphics.h"
-#include "application/state.h"
 #include "commandinput/vestul.h"
 #include "drawing/drawing.h"
 #include "foundation/callout/rosnak.h"
@@ -32,7 +31,6 @@
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -56,12 +54,11 @@ public:
     application::CommandEnd PRINT(int count) override { return reports::PRINT(count); }
 };
 
-// The graphics side: the entries the picture module and the model drawing
-// hold go to them, every other entry still to the placeholder until its
-// module takes it over.
+// The graphics side: the graphics system, the picture module and the model
+// drawing.
 class ProgramGraphics final : public application::GraphicsSide {
 public:
-    ProgramGraphics() : rest_(application::detail::make_graphics_placeholder())
+    ProgramGraphics()
     {
         // The command input's readers hand their prompts to the picture
         // module, whose graphics window answers while interaction is on.
@@ -137,17 +134,15 @@ public:
 
     void ANNSYM(int mode) override { drawing::ANNSYM(mode); }
     void CLRDLD() override { drawing::CLRDLD(); }
-    void DEFBTN() override { rest_->DEFBTN(); }
+    void DEFBTN() override { drawing::DEFBTN(); }
     void DISPCM(int& displayed) override { drawing::DISPCM(displayed); }
     void NITDSP() override { drawing::NITDSP(); }
-    // Graphic interaction: the graphics window's event loop answers the
-    // terminal's reads while it is on.
-    void PCKINT(int on) override
+    void PCKINT(int on) override { drawing::PCKINT(on); }
+    void PCKSET(int& status) override { drawing::PCKSET(status); }
+    void PRGBAR(std::string_view text, int& counter, int total, int minimum, int& mode) override
     {
-        vestul::SETPCK(on);
-        rest_->PCKINT(on);
+        ylda::PRGBAR(text, counter, total, minimum, mode);
     }
-    void PCKSET(int& status) override { rest_->PCKSET(status); }
     void PLOTCM(int& displayed) override { drawing::PLOTCM(displayed); }
     void QBXSEG(int& graphics_changed) override { drawing::QBXSEG(graphics_changed); }
     void QBXSPL() override { drawing::QBXSPL(); }
@@ -168,9 +163,6 @@ public:
     {
         drawing::DRWDSP(draw_elements, keep_labels, new_picture);
     }
-
-private:
-    std::unique_ptr<application::GraphicsSide> rest_;
 };
 
 }  // namespace

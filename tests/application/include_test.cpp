@@ -21,7 +21,7 @@
 
 namespace {
 
-// The placeholder's answers, with a box per superelement type for SELBOX, a
+// The default graphics side's answers, with a box per superelement type for SELBOX, a
 // sphere for viewport 1 and the scaling and display calls recorded.
 class ScalingGraphics final : public application::GraphicsSide {
 public:
@@ -98,6 +98,7 @@ public:
     void NITDSP() override { inner_->NITDSP(); }
     void PCKINT(int o) override { inner_->PCKINT(o); }
     void PCKSET(int& s) override { inner_->PCKSET(s); }
+    void PRGBAR(std::string_view t, int& c, int n, int m, int& mode) override { inner_->PRGBAR(t, c, n, m, mode); }
     void PLOTCM(int& d) override { inner_->PLOTCM(d); }
     void QBXSEG(int& g) override { inner_->QBXSEG(g); }
     void QBXSPL() override { inner_->QBXSPL(); }
@@ -111,7 +112,7 @@ private:
     {
         return std::to_string(static_cast<int>(std::lround(v * 100.0F)));
     }
-    std::unique_ptr<application::GraphicsSide> inner_ = application::detail::make_graphics_placeholder();
+    std::unique_ptr<application::GraphicsSide> inner_ = application::detail::make_default_graphics();
 };
 
 class IncludeTest : public EditingTest {

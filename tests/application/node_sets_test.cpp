@@ -11,7 +11,7 @@
 
 namespace {
 
-// The placeholder's answers, with the pick-list and picking calls recorded.
+// The default graphics side's answers, with the pick-list and picking calls recorded.
 class RecordingGraphics final : public application::GraphicsSide {
 public:
     std::vector<std::string> calls;
@@ -53,6 +53,7 @@ public:
     void NITDSP() override { inner_->NITDSP(); }
     void PCKINT(int o) override { inner_->PCKINT(o); }
     void PCKSET(int& s) override { inner_->PCKSET(s); }
+    void PRGBAR(std::string_view t, int& c, int n, int m, int& mode) override { inner_->PRGBAR(t, c, n, m, mode); }
     void PLOTCM(int& d) override { inner_->PLOTCM(d); }
     void QBXSEG(int& g) override { inner_->QBXSEG(g); }
     void QBXSPL() override { inner_->QBXSPL(); }
@@ -75,7 +76,7 @@ private:
     {
         return std::string(category) + " " + std::string(name);
     }
-    std::unique_ptr<application::GraphicsSide> inner_ = application::detail::make_graphics_placeholder();
+    std::unique_ptr<application::GraphicsSide> inner_ = application::detail::make_default_graphics();
 };
 
 class SetTest : public AssemblyTest {

@@ -205,6 +205,7 @@ TEST_F(SettingsTest, DisplayDeviceFollowsTheRegisteredGraphicsSide)
         void NITDSP() override {}
         void PCKINT(int) override {}
         void PCKSET(int&) override {}
+        void PRGBAR(std::string_view, int&, int, int, int&) override {}
         void PLOTCM(int&) override {}
         void QBXSEG(int&) override {}
         void QBXSPL() override {}

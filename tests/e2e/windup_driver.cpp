@@ -65,6 +65,7 @@ public:
     void NITDSP() override { inner_.NITDSP(); }
     void PCKINT(int o) override { inner_.PCKINT(o); }
     void PCKSET(int& s) override { inner_.PCKSET(s); }
+    void PRGBAR(std::string_view t, int& c, int n, int m, int& mode) override { inner_.PRGBAR(t, c, n, m, mode); }
     void PLOTCM(int& d) override { inner_.PLOTCM(d); }
     void QBXSEG(int& g) override { inner_.QBXSEG(g); }
     void QBXSPL() override { inner_.QBXSPL(); }

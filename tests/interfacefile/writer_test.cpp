@@ -1,6 +1,7 @@
 #include "interfacefile/interfacefile.h"
 
 #include "application/application.h"
+#include "application/graphics.h"
 #include "application/state.h"
 #include "commandinput/state.h"
 #include "datamodel/pg.h"
@@ -17,6 +18,10 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -250,6 +255,118 @@ TEST_F(WriterTest, RecordsComeInTheirOrderWithTheirValues)
     EXPECT_EQ(r[22].values, padded({4, 1, 103, 0}));
     EXPECT_EQ(r[22].text[0].substr(0, 4), "TOP ");
     EXPECT_EQ(r[23].values, padded({7, 1, 1, 1, 0, 1, 3}));
+}
+
+// The default graphics side's answers, with the progress bar's calls counted
+// per text: starts, steps and ends, and the total given at the start. Mode 1
+// becomes 2 as the bar does.
+class ProgressGraphics final : public application::GraphicsSide {
+public:
+    struct Bar {
+        int starts = 0;
+        int steps = 0;
+        int ends = 0;
+        int total = 0;
+    };
+    std::vector<std::string> order;
+    std::map<std::string, Bar> bars;
+
+    void PRGBAR(std::string_view text, int&, int total, int minimum, int& mode) override
+    {
+        EXPECT_EQ(minimum, 100);
+        Bar& b = bars[std::string(text)];
+        if (mode == 1) {
+            order.emplace_back(text);
+            ++b.starts;
+            b.total = total;
+            mode = 2;
+        } else if (mode == 2) {
+            ++b.steps;
+        } else if (mode == 3) {
+            ++b.ends;
+        }
+    }
+
+    void ADDLST(std::string_view c, std::string_view n) override { inner_->ADDLST(c, n); }
+    void DELLST(std::string_view c, std::string_view n) override { inner_->DELLST(c, n); }
+    void PCKSWT(int c, int o) override { inner_->PCKSWT(c, o); }
+    void PCKTXT(int m, std::string_view b, std::string_view a) override { inner_->PCKTXT(m, b, a); }
+    void KIRO() override { inner_->KIRO(); }
+    void CLSDEV(int d) override { inner_->CLSDEV(d); }
+    void DEFEYE(std::span<const float, 3> e) override { inner_->DEFEYE(e); }
+    void DEVLST(std::string_view k, std::span<std::string> n, std::span<int> m, int x, int& c, int& s) override
+    {
+        inner_->DEVLST(k, n, m, x, c, s);
+    }
+    float GSYSIZ(int i) override { return inner_->GSYSIZ(i); }
+    void INIPIC(int d, std::span<const float, 3> e, std::span<const int> c, std::span<const int> s, int u,
+                std::span<const float> z, int v) override
+    {
+        inner_->INIPIC(d, e, c, s, u, z, v);
+    }
+    int IGDEV() override { return inner_->IGDEV(); }
+    void KRIORI(std::span<std::string> n, int& c, int& d, int m) override { inner_->KRIORI(n, c, d, m); }
+    void KRISIZ(std::span<std::string> n, int& c, int& d, int m) override { inner_->KRISIZ(n, c, d, m); }
+    void PWVBTN(std::function<void()> r) override { inner_->PWVBTN(std::move(r)); }
+    void SETDEV(int d) override { inner_->SETDEV(d); }
+    void SETPAP(std::string_view o, std::string_view s) override { inner_->SETPAP(o, s); }
+    void SETPCL(int c) override { inner_->SETPCL(c); }
+    void SETPRG(std::string_view n, std::string_view v) override { inner_->SETPRG(n, v); }
+    void SETRSC(int r) override { inner_->SETRSC(r); }
+    void SETVPT(std::span<const float> e, int u, int v) override { inner_->SETVPT(e, u, v); }
+    void ANNSYM(int m) override { inner_->ANNSYM(m); }
+    void CLRDLD() override { inner_->CLRDLD(); }
+    void DEFBTN() override { inner_->DEFBTN(); }
+    void DISPCM(int& d) override { inner_->DISPCM(d); }
+    void NITDSP() override { inner_->NITDSP(); }
+    void PCKINT(int o) override { inner_->PCKINT(o); }
+    void PCKSET(int& s) override { inner_->PCKSET(s); }
+    void PLOTCM(int& d) override { inner_->PLOTCM(d); }
+    void QBXSEG(int& g) override { inner_->QBXSEG(g); }
+    void QBXSPL() override { inner_->QBXSPL(); }
+    void ROTACM(int m, int& r) override { inner_->ROTACM(m, r); }
+    void SETDSP(int m) override { inner_->SETDSP(m); }
+    void ZOOMCM(int m, int& z) override { inner_->ZOOMCM(m, z); }
+    void RDWMOD() override { inner_->RDWMOD(); }
+    void INIDEV() override { inner_->INIDEV(); }
+    int IGRSC() override { return inner_->IGRSC(); }
+    int IGNVP() override { return inner_->IGNVP(); }
+    void GSPHRE(int n, float& r, std::span<float, 3> c) override { inner_->GSPHRE(n, r, c); }
+    void SCLTRN(float r, std::span<const float, 3> c, int n) override { inner_->SCLTRN(r, c, n); }
+    void SELBOX(std::int32_t t, float& r, std::span<float, 3> c, int& e) override { inner_->SELBOX(t, r, c, e); }
+    void SELDSP(std::int32_t t, std::int32_t i, std::int32_t x) override { inner_->SELDSP(t, i, x); }
+    void TRFDSP(std::span<const float, 12> m) override { inner_->TRFDSP(m); }
+    void DRWDSP(int e, int k, int n) override { inner_->DRWDSP(e, k, n); }
+
+private:
+    std::unique_ptr<application::GraphicsSide> inner_ = application::detail::make_default_graphics();
+};
+
+TEST_F(WriterTest, EachRecordGroupShowsItsProgressFromStartToEnd)
+{
+    complete_model();
+    ProgressGraphics graphics;
+    application::set_graphics_side(&graphics);
+    const int status = interfacefile::write_superelement_file(10, 2);
+    application::set_graphics_side(nullptr);
+    ASSERT_EQ(status, 0) << message_window();
+    EXPECT_EQ(graphics.order,
+              (std::vector<std::string>{"Writing GNODE", "Writing GCOORD", "Writing BNBCD", "Writing BNTRCOS",
+                                        "Writing BNDOF", "Writing BLDEP", "Writing BNIEQ", "Writing GELMNT1",
+                                        "Writing GELREF1"}));
+    // Three nodes, one transformation, no inequality, two elements; one
+    // step per item, and every bar ended once.
+    const std::map<std::string, int> items{{"Writing GNODE", 3}, {"Writing GCOORD", 3}, {"Writing BNBCD", 3},
+                                           {"Writing BNTRCOS", 1}, {"Writing BNDOF", 3}, {"Writing BLDEP", 3},
+                                           {"Writing BNIEQ", 0},   {"Writing GELMNT1", 2},  {"Writing GELREF1", 2}};
+    for (const auto& [text, count] : items) {
+        SCOPED_TRACE(text);
+        const ProgressGraphics::Bar& b = graphics.bars[text];
+        EXPECT_EQ(b.starts, 1);
+        EXPECT_EQ(b.total, count);
+        EXPECT_EQ(b.steps, count);
+        EXPECT_EQ(b.ends, 1);
+    }
 }
 
 TEST_F(WriterTest, SuperDegreesOfFreedomLeaveOutTheHierarchy)

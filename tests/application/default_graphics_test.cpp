@@ -8,9 +8,9 @@
 
 namespace {
 
-class GraphicsPlaceholderTest : public ApplicationTest {};
+class DefaultGraphicsTest : public ApplicationTest {};
 
-TEST_F(GraphicsPlaceholderTest, TheDummyDisplayIsAlwaysCurrentAndNamedTheSame)
+TEST_F(DefaultGraphicsTest, TheDummyDisplayIsAlwaysCurrentAndNamedTheSame)
 {
     application::GraphicsSide& graphics = application::graphics();
     graphics.SETDEV(72);
@@ -25,7 +25,7 @@ TEST_F(GraphicsPlaceholderTest, TheDummyDisplayIsAlwaysCurrentAndNamedTheSame)
     EXPECT_EQ(status, 0);
 }
 
-TEST_F(GraphicsPlaceholderTest, HardcopyListAndDefaultAnswerAsTheCallersExpect)
+TEST_F(DefaultGraphicsTest, HardcopyListAndDefaultAnswerAsTheCallersExpect)
 {
     application::GraphicsSide& graphics = application::graphics();
     std::array<std::string, 8> names;
@@ -63,7 +63,7 @@ TEST_F(GraphicsPlaceholderTest, HardcopyListAndDefaultAnswerAsTheCallersExpect)
     EXPECT_EQ(status, -99);
 }
 
-TEST_F(GraphicsPlaceholderTest, PageChoicesAndSymbolSizesFromTheSetUp)
+TEST_F(DefaultGraphicsTest, PageChoicesAndSymbolSizesFromTheSetUp)
 {
     application::GraphicsSide& graphics = application::graphics();
     std::array<std::string, 30> names;

@@ -1,7 +1,7 @@
-// PLACEHOLDER for the graphics side (the graphics system, the picture module
-// and the model drawing). It is not those modules: it answers the calls the
-// application makes of them until the real ones register themselves with
-// set_graphics_side(), and does the least each caller relies on.
+// The graphics side the application answers with when no program has
+// registered one with set_graphics_side(): the application's own tests and
+// tools that run it without the graphics modules. It does the least each
+// caller relies on.
 //
 // - One display device, the dummy device 1 named "DUMMY", is always current,
 //   so IGDEV never stops the program and the device named at start-up is
@@ -47,7 +47,7 @@ std::string_view without_trailing_blanks(std::string_view text)
     return end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1);
 }
 
-class GraphicsPlaceholder final : public application::GraphicsSide {
+class DefaultGraphics final : public application::GraphicsSide {
 public:
     void KIRO() override {}
 
@@ -130,6 +130,7 @@ public:
     void PCKSWT(int, int) override {}
     void PCKTXT(int, std::string_view, std::string_view) override {}
     void PCKSET(int& status) override { status = 0; }
+    void PRGBAR(std::string_view, int&, int, int, int&) override {}
     void PLOTCM(int&) override {}
     void QBXSEG(int& graphics_changed) override { graphics_changed = 0; }
     void QBXSPL() override {}
@@ -196,7 +197,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<application::GraphicsSide> application::detail::make_graphics_placeholder()
+std::unique_ptr<application::GraphicsSide> application::detail::make_default_graphics()
 {
-    return std::make_unique<GraphicsPlaceholder>();
+    return std::make_unique<DefaultGraphics>();
 }
