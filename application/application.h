@@ -185,6 +185,25 @@ inline constexpr int kMultipleMatches = -331;               // WARNING: CHECK CO
 inline constexpr int kTransformationInUse = -407;           // TRANSFORMATION $$$$$$ USED BY
 inline constexpr int kIllegalFixation = -409;               // ILLEGAL FIXATION CODE
 inline constexpr int kAllDofsFree = -412;                   // ALL DOF'S SPECIFIED AS FREE
+inline constexpr int kFixedToDependent = -421;              // D.O.F. WILL BE CHANGED FROM FIXED TO LIN.DEP.
+inline constexpr int kSuperToDependent = -422;              // D.O.F. WILL BE CHANGED FROM SUPER TO LIN.DEP.
+inline constexpr int kPrescribedCannotBeDependent = -423;   // D.O.F. CANNOT BE CHANGED FROM PRESCR. TO LIN.DEP
+inline constexpr int kNoDependencyOfDof = -424;             // NO LINEAR DEPENDENCY DEFINED FOR THIS D.O.F.
+inline constexpr int kDofInfluencesDependency = -425;       // D.O.F. CANNOT BE MADE LINEARLY DEPENDENT SINCE IT
+inline constexpr int kDependentOnItself = -426;             // A NODE CANNOT BE MADE LINEARLY DEPENDENT ON ITSELF
+inline constexpr int kAlreadyDependentOnDof = -427;         // DEPENDENT D.O.F. IS ALREADY LINEARLY DEPENDENT
+inline constexpr int kNotDependentOnDof = -428;             // DEPENDENT NODE IS NOT LINEARLY DEPENDENT ON / THIS D.O.F.
+inline constexpr int kNotDependentOnNode = -429;            // DEPENDENT NODE IS NOT LINEARLY DEPENDENT ON / THIS NODE
+inline constexpr int kDofNotSuper = -430;                   // D.O.F. IS NOT SUPER - FORCE IT TO BE SUPER
+inline constexpr int kPrescribedCannotBeSuper = -431;       // D.O.F. IS PRESCRIBED - CANNOT BE FORCED TO SUPER
+inline constexpr int kTwoDifferentNodes = -432;             // SPECIFY TWO DIFFERENT INDEPENDENT NODES
+inline constexpr int kDependentCannotInfluence = -433;      // D.O.F. IS LIN.DEP. - CANNOT INFLUENCE OTHER NODES
+inline constexpr int kFactorIsZero = -434;                  // LIN.DEP. FACTOR CANNOT BE 0.0
+inline constexpr int kDofDoesNotExist = -435;               // D.O.F. DOES NOT EXIST
+inline constexpr int kDofMissingOnIndependent = -436;       // D.O.F. DOES NOT EXIST FOR INDEPENDENT NODE
+inline constexpr int kNodeAlreadyDependent = -437;          // NODE IS ALREADY LINEARLY DEPENDENT
+inline constexpr int kDependencyDataInconsistent = -439;    // INCONSISTENCY IN LINEAR DEPENDENCY DATA
+inline constexpr int kFactorOutsideZeroToOne = -440;        // LIN.DEP. FACTOR IS >1.0 OR <0.0
 inline constexpr int kNodesWithoutDependencies = -441;      // $$$$ NODES HAVE NO LINEAR DEPENDENCIES
 inline constexpr int kTypeCannotBeReused = -999;            // DUE TO ERROR IN PROGRAM
 inline constexpr int kNoLoadsOfIndexAndType = -7003;        // NO LOADS OF THIS INDEX AND TYPE
@@ -230,6 +249,7 @@ inline constexpr int kNameOption = -129;                    // Name
 inline constexpr int kCoordinateSystem = -131;              // COORDINATE SYSTEM
 inline constexpr int kLinearDependencyType = -134;          // LINEAR DEPENDECY TYPE
 inline constexpr int kDependentDof = -138;                  // DEPENDENT NODE'S DEGREE OF FREEDOM
+inline constexpr int kIndependentDofForced = -139;          // INDEPENDENT NODE'S DEGREE OF FREEDOM, with FORCE-..-INTO-SUPER
 inline constexpr int kIndependentDof = -140;                // INDEPENDENT NODE'S DEGREE OF FREEDOM
 inline constexpr int kNodeOption = -144;                    // Node option
 inline constexpr int kInequalityType = -145;                // Inequality type
@@ -263,6 +283,18 @@ inline constexpr int kLoadSubtypeOrAll = -2008;             // LOAD SUBTYPE
 inline constexpr int kConfirmDeletion = -2010;              // CONFIRM DELETION
 inline constexpr int kLoadIndex = -2011;                    // LOAD INDEX
 }  // namespace prompt
+// The value prompts the code asks, as QBXNXT takes them; each has an entry
+// in the table of prompts.cpp (checked there). A node triplet is asked with
+// three prompts in a row, from the type's (NODINP).
+namespace value_prompt {
+inline constexpr int kDependentNode = -5107;                // DEPENDENT NODE: SUPER ELEMENT TYPE
+inline constexpr int kIndependentNode = -5110;              // INDEPENDENT NODE: SUPER ELEMENT TYPE
+inline constexpr int kFirstIndependentNode = -5113;         // INDEPENDENT NODE 1: SUPER ELEMENT TYPE
+inline constexpr int kSecondIndependentNode = -5116;        // INDEPENDENT NODE 2: SUPER ELEMENT TYPE
+inline constexpr int kInequalityScale = -5211;              // Scale
+inline constexpr int kInequalityConstant = -5212;           // Constant
+inline constexpr int kDependencyFactor = -6814;             // LINEAR DEPENDECY FACTOR - BETA
+}  // namespace value_prompt
 // The alternatives of the menus, by their index in the prompt's list
 // (checked against the table in prompts.cpp).
 namespace choice {
@@ -316,6 +348,14 @@ enum PointIn { kPointNode = 1, kPointCoordinates, kPointEnd };
 enum PlaneOfReflection { kPlaneYz = 1, kPlaneZx, kPlaneXy, kPlaneEnd };
 enum RotationType { kRotationGlobalAxis = 1, kRotationObjectAxis, kRotationArbitraryAxis, kRotationEnd };
 enum RotationAxis { kAxisX = 1, kAxisY, kAxisZ, kAxisEnd };
+enum LinearDependencyType { kGeneralDependency = 1, kTwoNodeDependency, kDependencyTypeEnd };
+// The degrees of freedom of prompts 138 and 140, and the first six of 139.
+enum Dof { kDofX = 1, kDofY, kDofZ, kDofRx, kDofRy, kDofRz, kDofEnd };
+// Prompt 139: after the six of Dof, the same six forced into super.
+enum ForcedDof { kForceX = kDofRz + 1, kForceY, kForceZ, kForceRx, kForceRy, kForceRz, kForcedDofEnd };
+enum NodeOption { kNodeCouple = 1, kNodeNotCouple, kNodeInequality, kNodeOptionEnd };
+enum InequalityType { kGreaterOrEqual = 1, kLessOrEqual };
+enum InequalityTermType { kTermNodeDof = 1, kTermConstant, kTermEnd };
 }  // namespace choice
 // "<words> IS NOT AVAILABLE YET": a command whose handler is not built yet.
 void say_not_available(std::string_view words);
@@ -426,6 +466,13 @@ void SELNOD(int count, int digit, int value, int clear, int& changed);
 // status.
 void NODINP(int count, int prompt, int mode, int report, std::int32_t type0, pg::Ptr& node, pg::Ptr& entry,
             pg::Nodext& triplet, int& alternative, int& status);
+// NODINP's modes that the code uses, and the alternatives they report.
+namespace node_input {
+enum Mode { kTypeOnly = 0, kOrEnd = 1, kOrForceOrEnd = 2, kOrClose = 3, kListFirst = 4 /* as kTypeOnly */ };
+enum OrEnd { kEnd = 1 };
+enum OrForceOrEnd { kForce = 1, kForceEnd };
+enum OrClose { kClose = 1 };
+}  // namespace node_input
 // npoint locations of ndim coordinates into points, location by location, in
 // the comparison space of the frame: kind 0 global, 1 Cartesian, 2
 // cylindrical, 3 spherical, with matrix its global-to-local T-MATRIX. status:

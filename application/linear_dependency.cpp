@@ -28,8 +28,13 @@ namespace {
 
 using application::detail::ask_alternative;
 using application::detail::list_node;
+namespace msg = application::msg;
+namespace choice = application::choice;
+namespace node_input = application::node_input;
+namespace value_prompt = application::value_prompt;
 
 constexpr int kListed = 5;
+constexpr int kDofs = 6;
 constexpr int kTriplet = 3;
 constexpr std::int32_t kFirstKind = 1;
 constexpr std::int32_t kNodeKind = pg::number(pg::DataType::Node);
@@ -102,10 +107,11 @@ Got ask_node(int count, int prompt, int mode, pg::Ptr& node, bool& forced)
     pg::Nodext triplet{};
     int alternative = 0;
     application::NODINP(count, prompt, mode, 1, type, node, entry, triplet, alternative, status);
-    forced = mode == 2 && alternative == 1;
+    forced = mode == node_input::kOrForceOrEnd && alternative == node_input::kForce;
     if (vestul::TRMNAT() || status != 0)
         return Got::Abort;
-    if ((mode == 1 && alternative == 1) || (mode == 2 && alternative == 2))
+    if ((mode == node_input::kOrEnd && alternative == node_input::kEnd) ||
+        (mode == node_input::kOrForceOrEnd && alternative == node_input::kForceEnd))
         return Got::End;
     return node.is_none() ? Got::NoNode : Got::Node;
 }
@@ -127,7 +133,7 @@ public:
         for (;;) {
             pg::Ptr node;
             bool forced = false;
-            const Got got = ask_node(count_, -5107, 1, node, forced);
+            const Got got = ask_node(count_, value_prompt::kDependentNode, node_input::kOrEnd, node, forced);
             if (got == Got::Abort)
                 return false;
             if (got == Got::End)
@@ -149,7 +155,7 @@ public:
         for (;;) {
             pg::Ptr node;
             bool forced = false;
-            const Got got = ask_node(count_, -5107, 1, node, forced);
+            const Got got = ask_node(count_, value_prompt::kDependentNode, node_input::kOrEnd, node, forced);
             if (got == Got::Abort)
                 return false;
             if (got == Got::End)
@@ -162,11 +168,11 @@ public:
             int refusal = 0;
             for (std::int32_t c : dependent.codes) {
                 if (c == 2)
-                    refusal = -423;
+                    refusal = msg::kPrescribedCannotBeDependent;
                 else if (c == 3)
-                    refusal = -437;
+                    refusal = msg::kNodeAlreadyDependent;
                 else if (c >= 100)
-                    refusal = -425;
+                    refusal = msg::kDofInfluencesDependency;
                 if (refusal != 0)
                     break;
             }
@@ -177,7 +183,7 @@ public:
             }
             for (std::int32_t c : dependent.codes)
                 if (c == 1 || c == 4)
-                    message(c == 1 ? -421 : -422, 1);
+                    message(c == 1 ? msg::kFixedToDependent : msg::kSuperToDependent, 1);
             const int result = two_independent(dependent);
             if (result < 0)
                 return false;
@@ -193,21 +199,21 @@ private:
             const int d = ask_alternative(application::prompt::kDependentDof);
             if (vestul::TRMNAT())
                 return -1;
-            if (d < 1 || d > 6)
+            if (d < choice::kDofX || d > choice::kDofRz)
                 return 0;
             const std::int32_t code = dependent.codes[static_cast<std::size_t>(d - 1)];
             int refusal = 0;
             if (mode_ == 1) {
                 if (code == -1)
-                    refusal = -435;
+                    refusal = msg::kDofDoesNotExist;
                 else if (code == 2)
-                    refusal = -423;
+                    refusal = msg::kPrescribedCannotBeDependent;
                 else if (code >= 100)
-                    refusal = -425;
+                    refusal = msg::kDofInfluencesDependency;
                 else if (code == 1 || code == 4)
-                    message(code == 1 ? -421 : -422, 1);
+                    message(code == 1 ? msg::kFixedToDependent : msg::kSuperToDependent, 1);
             } else if (code != 3) {
-                refusal = -424;
+                refusal = msg::kNoDependencyOfDof;
             }
             if (refusal != 0) {
                 message(refusal);
@@ -229,7 +235,7 @@ private:
         for (;;) {
             pg::Ptr node;
             bool forced = false;
-            const Got got = ask_node(count_, -5110, 1, node, forced);
+            const Got got = ask_node(count_, value_prompt::kIndependentNode, node_input::kOrEnd, node, forced);
             if (got == Got::Abort)
                 return -1;
             if (got == Got::End)
@@ -239,7 +245,7 @@ private:
                 continue;
             }
             if (node == dependent.node) {
-                message(-426);
+                message(msg::kDependentOnItself);
                 vestul::NEWTRY(kTriplet);
                 continue;
             }
@@ -258,7 +264,7 @@ private:
                 std::int32_t chain_count = 0;
                 pg::GDEPIP(entry, owner, kind2, stored, kinds, kind1, c, n, chain_count);
             } else if (mode_ == 0) {
-                message(-429);
+                message(msg::kNotDependentOnNode);
                 vestul::NEWTRY(kTriplet);
                 continue;
             }
@@ -271,29 +277,30 @@ private:
     bool independent_dofs(Condition& dependent, int d, Condition& independent, std::array<float, 36>& c)
     {
         for (;;) {
-            const int answer = ask_alternative(mode_ == 1 ? -139 : -140);
+            const int answer = ask_alternative(mode_ == 1 ? application::prompt::kIndependentDofForced
+                                                          : application::prompt::kIndependentDof);
             if (vestul::TRMNAT())
                 return false;
-            const int last = mode_ == 1 ? 12 : 6;
-            if (answer < 1 || answer > last)
+            const int last = mode_ == 1 ? static_cast<int>(choice::kForceRz) : static_cast<int>(choice::kDofRz);
+            if (answer < choice::kDofX || answer > last)
                 return true;
-            const bool forced = answer > 6;
-            const int i = (answer - 1) % 6;
+            const bool forced = answer >= choice::kForceX;
+            const int i = (answer - choice::kDofX) % kDofs;
             std::int32_t& code = independent.codes[static_cast<std::size_t>(i)];
             int refusal = 0;
             if (mode_ == 1) {
                 if (coefficient(c, d, i) != 0.0F)
-                    refusal = -427;
+                    refusal = msg::kAlreadyDependentOnDof;
                 else if (code == -1)
-                    refusal = -435;
+                    refusal = msg::kDofDoesNotExist;
                 else if ((code == 0 || code == 1) && !forced)
-                    refusal = -430;
+                    refusal = msg::kDofNotSuper;
                 else if (code == 2)
-                    refusal = -431;
+                    refusal = msg::kPrescribedCannotBeSuper;
                 else if (code == 3)
-                    refusal = -433;
+                    refusal = msg::kDependentCannotInfluence;
             } else if (code < 101 || coefficient(c, d, i) == 0.0F) {
-                refusal = -428;
+                refusal = msg::kNotDependentOnDof;
             }
             if (refusal != 0) {
                 message(refusal);
@@ -329,7 +336,9 @@ private:
         for (int k = 0; k < 2;) {
             pg::Ptr node;
             bool force = false;
-            const Got got = ask_node(count_, k == 0 ? -5113 : -5116, 2, node, force);
+            const Got got = ask_node(count_,
+                                     k == 0 ? value_prompt::kFirstIndependentNode : value_prompt::kSecondIndependentNode,
+                                     node_input::kOrForceOrEnd, node, force);
             if (got == Got::Abort)
                 return -1;
             if (got == Got::End)
@@ -341,22 +350,22 @@ private:
             }
             int refusal = 0;
             if (node == dependent.node)
-                refusal = -426;
+                refusal = msg::kDependentOnItself;
             else if (k == 1 && node == first_node)
-                refusal = -432;
+                refusal = msg::kTwoDifferentNodes;
             const Condition independent(node);
             for (std::size_t d = 0; d < 6 && refusal == 0; ++d) {
                 if (dependent.codes[d] == -1)
                     continue;
                 const std::int32_t code = independent.codes[d];
                 if (code == -1)
-                    refusal = -436;
+                    refusal = msg::kDofMissingOnIndependent;
                 else if ((code == 0 || code == 1) && !force)
-                    refusal = -430;
+                    refusal = msg::kDofNotSuper;
                 else if (code == 2)
-                    refusal = -431;
+                    refusal = msg::kPrescribedCannotBeSuper;
                 else if (code == 3)
-                    refusal = -433;
+                    refusal = msg::kDependentCannotInfluence;
             }
             if (refusal != 0) {
                 message(refusal);
@@ -383,7 +392,7 @@ private:
         if (!ask_factor(has_default ? 1.0F - t : 0.0F, has_default, beta))
             return -1;
         if (beta < 0.0F || beta > 1.0F)
-            message(-440, 1);
+            message(msg::kFactorOutsideZeroToOne, 1);
 
         Condition first(first_node);
         Condition second(second_node);
@@ -417,11 +426,11 @@ private:
         return 0;
     }
 
-    // The factor of prompt 6814 until it is not 0; false after an abort.
+    // The factor of its prompt until it is not 0; false after an abort.
     static bool ask_factor(float default_value, bool has_default, float& beta)
     {
         std::string prompt;
-        application::QBXNXT(-6814, prompt);
+        application::QBXNXT(value_prompt::kDependencyFactor, prompt);
         for (;;) {
             if (!has_default)
                 vestul::NODEFT();
@@ -430,7 +439,7 @@ private:
                 return false;
             if (beta != 0.0F)
                 return true;
-            message(-434);
+            message(msg::kFactorIsZero);
             vestul::NEWTRY(1);
         }
     }
@@ -456,9 +465,9 @@ void application::LDEPCM(int count, int mode)
     }
     for (;;) {
         const int form = ask_alternative(application::prompt::kLinearDependencyType);
-        if (vestul::TRMNAT() || form < 1 || form > 2)
+        if (vestul::TRMNAT() || form < choice::kGeneralDependency || form > choice::kTwoNodeDependency)
             return;
-        if (!(form == 1 ? dependency.general() : dependency.two_node()))
+        if (!(form == choice::kGeneralDependency ? dependency.general() : dependency.two_node()))
             return;
     }
 }
@@ -492,7 +501,7 @@ void application::DLDEP(int count)
                 zantip::SYSERR("DLDEP");
             Condition independent(others[0]);
             if (independent.pointer.is_none()) {
-                message(-439);
+                message(msg::kDependencyDataInconsistent);
                 zantip::SYSERR("DLDEP");
             }
             for (int i = 0; i < 6; ++i) {

@@ -33,6 +33,7 @@ using application::detail::ask_alternative;
 namespace menu = application::choice;
 using application::detail::geti;
 namespace setting = application::setting;
+namespace node_input = application::node_input;
 
 constexpr int kNodeCategory = 10;
 constexpr int kSetCategory = 170;
@@ -238,7 +239,7 @@ private:
     {
         pg::Ptr node;
         pg::Nodext triplet{};
-        if (!node_input(0, node, triplet))
+        if (!node_input(node_input::kTypeOnly, node, triplet))
             return false;
         if (node.is_none()) {
             vestul::NEWTRY(kNodeAnswer);
@@ -278,7 +279,7 @@ private:
     {
         pg::Ptr node;
         pg::Nodext first{};
-        if (!node_input(0, node, first))
+        if (!node_input(node_input::kTypeOnly, node, first))
             return false;
         std::int32_t last = 0;
         if (!ask_number(-5105, last))
@@ -516,11 +517,11 @@ private:
     {
         pg::Ptr node;
         pg::Nodext triplet{};
-        if (!node_input(4, node, triplet))
+        if (!node_input(node_input::kListFirst, node, triplet))
             return false;
         while (!node.is_none()) {
             mark(node);
-            if (!node_input(3, node, triplet))
+            if (!node_input(node_input::kOrClose, node, triplet))
                 return false;
         }
         return true;
@@ -649,10 +650,11 @@ void application::NODINP(int count, int prompt, int mode, int report, std::int32
         int withdrawal = 1;
         int type = 0;
         picking_nodes(" ", " ");
-        if (mode == 1 || mode == 2 || mode == 3) {
-            const std::span<const std::string> alternatives =
-                mode == 2 ? std::span<const std::string>(kForceOrEnd)
-                          : std::span<const std::string>(mode == 1 ? kEndOnly : kClose);
+        if (mode == node_input::kOrEnd || mode == node_input::kOrForceOrEnd || mode == node_input::kOrClose) {
+            const std::span<const std::string> alternatives = mode == node_input::kOrForceOrEnd
+                                                                  ? std::span<const std::string>(kForceOrEnd)
+                                                                  : std::span<const std::string>(
+                                                                        mode == node_input::kOrEnd ? kEndOnly : kClose);
             const int n = static_cast<int>(alternatives.size());
             vestul::ALWINT();
             int index = 0;
@@ -666,8 +668,8 @@ void application::NODINP(int count, int prompt, int mode, int report, std::int32
                 picking_off();
                 return;
             }
-            if (index == 1) {  // FORCE-INTO-SUPER, then the type
-                alternative = 1;
+            if (index == node_input::kForce) {  // FORCE-INTO-SUPER, then the type
+                alternative = node_input::kForce;
                 withdrawal = 2;
                 if (!has_default)
                     vestul::NODEFT();
