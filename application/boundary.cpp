@@ -27,6 +27,9 @@
 
 namespace {
 
+namespace msg = application::msg;
+namespace prompt = application::prompt;
+namespace value_prompt = application::value_prompt;
 using application::detail::ask_alternative;
 using application::detail::list_node;
 using application::detail::NodeChoice;
@@ -68,12 +71,12 @@ bool ask_codes(pg::Bndcod& codes)
         int table_default = 0;
         std::array<std::string, 5> alternatives;
         int count = 0;
-        application::QBXNXA(-112, 5, table_default, prompt, alternatives, count);
+        application::QBXNXA(prompt::kBoundaryCondition, 5, table_default, prompt, alternatives, count);
         vestul::ALWINT();
         int index = 0;
         vestul::NXTALT(index, default_index, application::detail::with_field(prompt, kDofs[d]), alternatives,
                        count);
-        if (vestul::TRMNAT() || index == 5)
+        if (vestul::TRMNAT() || index == application::choice::kConditionEnd)
             return false;
         if (index == 0) {
             const int code = vestul::ANSINT();
@@ -208,7 +211,7 @@ void application::BOUND(int count)
     std::array<float, 12> to_local{};
     if (direction == kTransformation) {
         std::string prompt;
-        QBXNXT(-7023, prompt);
+        QBXNXT(value_prompt::kTransformationNumber, prompt);
         for (;;) {
             vestul::NODEFT();
             int number = 0;
@@ -218,7 +221,7 @@ void application::BOUND(int count)
             pg::GIPTRN(number, transformation);
             if (!transformation.is_none())
                 break;
-            message_with_integer(-7018, number);
+            message_with_integer(msg::kTransformationUndefined, number);
             vestul::NEWTRY(1);
         }
     } else if (direction == kLocalSystem) {
@@ -294,13 +297,13 @@ void application::BOUND(int count)
         return true;
     });
     if (with_condition > kListed)
-        message_with_integer(-408, with_condition);
+        message_with_integer(msg::kNodesWithCondition, with_condition);
     if (on_axis > kListed) {
         zantip::MSGPUT(std::to_string(on_axis) + " NODES ON THE AXIS WERE SKIPPED");
         zantip::MSGUSE(1);
     }
     if (missing_dofs > 0)
-        message_with_integer(-405, missing_dofs, 1);
+        message_with_integer(msg::kConditionsOnMissingDofs, missing_dofs, 1);
 }
 
 void application::DBOUND(int count)
@@ -348,5 +351,5 @@ void application::DBOUND(int count)
         return true;
     });
     if (without > kListed)
-        message_with_integer(-406, without);
+        message_with_integer(msg::kNodesWithoutCondition, without);
 }

@@ -20,6 +20,9 @@
 
 namespace {
 
+namespace msg = application::msg;
+namespace prompt = application::prompt;
+namespace value_prompt = application::value_prompt;
 using application::detail::geti;
 using application::detail::state;
 namespace setting = application::setting;
@@ -179,7 +182,7 @@ void message(int number)
 bool ask_type(std::int32_t& type)
 {
     std::string prompt;
-    application::QBXNXT(-5101, prompt);
+    application::QBXNXT(value_prompt::kSuperelementType, prompt);
     const int largest = geti(setting::kLargestInteger);
     for (;;) {
         vestul::NODEFT();
@@ -191,7 +194,7 @@ bool ask_type(std::int32_t& type)
             type = value;
             return true;
         }
-        message_with_integer(-201, largest);
+        message_with_integer(msg::kMustBeFromOne, largest);
         vestul::NEWTRY(1);
     }
 }
@@ -240,7 +243,7 @@ Pass assembly_command()
 
         if (choice == menu::kAssemblyNew) {
             if (exists != 0) {
-                message_with_integer(-203, type);
+                message_with_integer(msg::kTypeAlreadyExists, type);
                 vestul::NEWTRY(2);
                 continue;
             }
@@ -272,7 +275,7 @@ Pass assembly_command()
                 return made == Made::Refused ? Pass::NotLogged : Pass::EndLoop;
         } else {  // menu::kAssemblyOld
             if (exists == 0) {
-                message_with_integer(-204, type);
+                message_with_integer(msg::kTypeDoesNotExist, type);
                 vestul::NEWTRY(2);
                 continue;
             }
@@ -344,7 +347,7 @@ SubCommand delete_assembly()
     std::string prompt;
     int default_index = 0;
     int count = 0;
-    application::QBXNXA(-117, kMaximum, default_index, prompt, alternatives, count);
+    application::QBXNXA(prompt::kDeleteAssemblyType, kMaximum, default_index, prompt, alternatives, count);
     const int largest = geti(setting::kLargestInteger);
     for (;;) {
         vestul::ALWINT();
@@ -357,7 +360,7 @@ SubCommand delete_assembly()
             return SubCommand::Ran;  // END: back to the menu
         const std::int32_t type = vestul::ANSINT();
         if (type < 1 || type > largest) {
-            message_with_integer(-201, largest);
+            message_with_integer(msg::kMustBeFromOne, largest);
             vestul::NEWTRY(1);
             continue;
         }
@@ -367,7 +370,7 @@ SubCommand delete_assembly()
         if (ierr != 0)
             return SubCommand::Ended;
         if (exists == 0) {
-            message_with_integer(-204, type);
+            message_with_integer(msg::kTypeDoesNotExist, type);
             vestul::NEWTRY(1);
             continue;
         }
@@ -377,7 +380,7 @@ SubCommand delete_assembly()
         if (ierr != 0)
             return SubCommand::Ended;
         if (used != 0) {
-            message(-206);
+            message(msg::kIncludedAboveCannotBeDeleted);
             vestul::NEWTRY(2);
             return SubCommand::TakenBack;
         }
@@ -548,7 +551,7 @@ void application::CHKASU(int needs_assembly, int not_included, int& result)
     if (ierr != 0)
         return;
     if (type == -1) {
-        message(-205);
+        message(msg::kNoCurrentSuperelement);
         return;
     }
     if (needs_assembly == 0) {
@@ -563,7 +566,7 @@ void application::CHKASU(int needs_assembly, int not_included, int& result)
     if (ierr != 0)
         return;
     if (kind != 2) {
-        message(-208);
+        message(msg::kFirstLevelCannotBeChanged);
         return;
     }
     if (not_included == 0) {
@@ -576,7 +579,7 @@ void application::CHKASU(int needs_assembly, int not_included, int& result)
     if (ierr != 0)
         return;
     if (used != 0) {
-        message(-207);
+        message(msg::kIncludedAboveCannotBeChanged);
         return;
     }
     result = 1;
@@ -716,7 +719,7 @@ void application::MS5821()
             break;
         case kLabel:
             if (s.loop.displayed == 0) {
-                message(-707);
+                message(msg::kDisplayFirst);
                 pass = Pass::Refused;
                 break;
             }
