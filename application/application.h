@@ -468,6 +468,7 @@ enum NodeOption { kNodeCouple = 1, kNodeNotCouple, kNodeInequality, kNodeOptionE
 enum InequalityType { kGreaterOrEqual = 1, kLessOrEqual };
 enum InequalityTermType { kTermNodeDof = 1, kTermConstant, kTermEnd };
 // Prompts 120 (global frame) and 128 (a named system's frame).
+enum LoadCoordinateSystem { kLoadGlobal = 1, kLoadTransformation };
 enum PointRepresentation { kRepresentNode = 1, kRepresentCoordinates, kRepresentLocalCoordinates };
 enum BoundaryCondition { kConditionFree = 1, kConditionFixed, kConditionPrescribed, kConditionSuper, kConditionEnd };
 }  // namespace choice

@@ -28,6 +28,9 @@ using application::detail::state;
 namespace setting = application::setting;
 namespace menu = application::choice;
 
+// The origin (data item AsuOrigin) of a superelement that ASSEMBLY made.
+constexpr std::int32_t kMadeByAssembly = 2;
+
 enum Command {
     kAssembly = 1, kInclude, kTransformation, kCoordinateSystem, kBoundary, kLinearDependency, kLoad, kChange,
     kDefine, kDelete, kOptimize, kRead, kWrite, kPrint, kDisplay, kLabel, kRotate, kZoom, kPlot, kTag, kUntag,
@@ -270,7 +273,7 @@ Pass assembly_command()
             }
             pg::GIPASU(type, 1, occurrence, ierr);
             if (ierr == 0)
-                pg::PASUDT(occurrence, 313, 2, ierr);
+                pg::PASUDT(occurrence, pg::lidata::AsuOrigin, kMadeByAssembly, ierr);
             if (const Made made = make_current(type, true); made != Made::Current)
                 return made == Made::Refused ? Pass::NotLogged : Pass::EndLoop;
         } else {  // menu::kAssemblyOld
@@ -562,10 +565,10 @@ void application::CHKASU(int needs_assembly, int not_included, int& result)
     pg::GIPASU(type, 1, occurrence, ierr);
     std::int32_t kind = 0;
     if (ierr == 0 && !occurrence.is_none())
-        pg::GASUDT(occurrence, 313, kind, ierr);
+        pg::GASUDT(occurrence, pg::lidata::AsuOrigin, kind, ierr);
     if (ierr != 0)
         return;
-    if (kind != 2) {
+    if (kind != kMadeByAssembly) {
         message(msg::kFirstLevelCannotBeChanged);
         return;
     }

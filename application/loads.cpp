@@ -311,7 +311,7 @@ private:
                 return -1;
             pg::Ptr transformation;
             std::array<float, 12> t{};
-            if (direction == 2) {
+            if (direction == menu::kLoadTransformation) {
                 std::string prompt;
                 application::QBXNXT(value_prompt::kTransformationNumber, prompt);
                 for (;;) {
@@ -370,7 +370,8 @@ private:
                 if (vestul::TRMNAT())
                     return -1;
             }
-            const Values global = direction == 2 ? turned(t, given, representation, false) : given;
+            const Values global = direction == menu::kLoadTransformation ? turned(t, given, representation, false)
+                                                                         : given;
             int stored = 0;
             for (pg::Ptr node : nodes) {
                 if (!chosen(choice, node))

@@ -402,6 +402,8 @@ static_assert(alternative_is(application::prompt::kRotationType, choice::kRotati
 static_assert(alternative_is(application::prompt::kRotationAxis, choice::kAxisX, "X-AXIS"));
 static_assert(alternative_is(application::prompt::kRotationAxis, choice::kAxisZ, "Z-AXIS"));
 static_assert(alternative_is(application::prompt::kRotationAxis, choice::kAxisEnd, "END"));
+static_assert(alternative_is(application::prompt::kLoadCoordinateSystem, choice::kLoadGlobal, "GLOBAL"));
+static_assert(alternative_is(application::prompt::kLoadCoordinateSystem, choice::kLoadTransformation, "TRANSFORMATION"));
 static_assert(alternative_is(application::prompt::kPointRepresentation, choice::kRepresentNode, "NODE"));
 static_assert(alternative_is(application::prompt::kPointRepresentation, choice::kRepresentCoordinates, "COORDINATE"));
 static_assert(alternative_is(application::prompt::kLocalPointRepresentation, choice::kRepresentNode, "NODE"));
