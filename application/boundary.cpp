@@ -27,6 +27,8 @@
 
 namespace {
 
+using application::detail::message_with_integers;
+using application::detail::say;
 namespace msg = application::msg;
 namespace prompt = application::prompt;
 namespace value_prompt = application::value_prompt;
@@ -44,19 +46,6 @@ float getr(int number)
     float value = 0.0F;
     application::GETR(number, value);
     return value;
-}
-
-void say(std::string_view text, int level)
-{
-    zantip::MSGPUT(text);
-    zantip::MSGUSE(level);
-}
-
-void message_with_integer(int number, std::int32_t value, int level = -1)
-{
-    application::QBXMSG(number);
-    zantip::MSGINT(value);
-    zantip::MSGUSE(level);
 }
 
 enum Direction { kGlobal = 1, kTransformation, kLocalSystem, kTagged, kUntagged, kSelect, kEnd };
@@ -221,7 +210,7 @@ void application::BOUND(int count)
             pg::GIPTRN(number, transformation);
             if (!transformation.is_none())
                 break;
-            message_with_integer(msg::kTransformationUndefined, number);
+            message_with_integers(msg::kTransformationUndefined, {number});
             vestul::NEWTRY(1);
         }
     } else if (direction == kLocalSystem) {
@@ -297,13 +286,13 @@ void application::BOUND(int count)
         return true;
     });
     if (with_condition > kListed)
-        message_with_integer(msg::kNodesWithCondition, with_condition);
+        message_with_integers(msg::kNodesWithCondition, {with_condition});
     if (on_axis > kListed) {
         zantip::MSGPUT(std::to_string(on_axis) + " NODES ON THE AXIS WERE SKIPPED");
         zantip::MSGUSE(1);
     }
     if (missing_dofs > 0)
-        message_with_integer(msg::kConditionsOnMissingDofs, missing_dofs, 1);
+        message_with_integers(msg::kConditionsOnMissingDofs, {missing_dofs}, 1);
 }
 
 void application::DBOUND(int count)
@@ -351,5 +340,5 @@ void application::DBOUND(int count)
         return true;
     });
     if (without > kListed)
-        message_with_integer(msg::kNodesWithoutCondition, without);
+        message_with_integers(msg::kNodesWithoutCondition, {without});
 }

@@ -20,6 +20,8 @@
 
 namespace {
 
+using application::detail::message;
+using application::detail::message_with_integers;
 namespace msg = application::msg;
 namespace prompt = application::prompt;
 namespace value_prompt = application::value_prompt;
@@ -167,19 +169,6 @@ Pass pass_of(application::CommandEnd end)
 using application::detail::ask_alternative;
 using application::detail::say_not_available;
 
-void message_with_integer(int number, std::int32_t value, int level = -1)
-{
-    application::QBXMSG(number);
-    zantip::MSGINT(value);
-    zantip::MSGUSE(level);
-}
-
-void message(int number)
-{
-    application::QBXMSG(number);
-    zantip::MSGUSE(-1);
-}
-
 // A superelement type read by NXTINT (no default) until it lies between 1
 // and LARGEST-INTEGER; false after an abort.
 bool ask_type(std::int32_t& type)
@@ -197,7 +186,7 @@ bool ask_type(std::int32_t& type)
             type = value;
             return true;
         }
-        message_with_integer(msg::kMustBeFromOne, largest);
+        message_with_integers(msg::kMustBeFromOne, {largest});
         vestul::NEWTRY(1);
     }
 }
@@ -246,7 +235,7 @@ Pass assembly_command()
 
         if (choice == menu::kAssemblyNew) {
             if (exists != 0) {
-                message_with_integer(msg::kTypeAlreadyExists, type);
+                message_with_integers(msg::kTypeAlreadyExists, {type});
                 vestul::NEWTRY(2);
                 continue;
             }
@@ -278,7 +267,7 @@ Pass assembly_command()
                 return made == Made::Refused ? Pass::NotLogged : Pass::EndLoop;
         } else {  // menu::kAssemblyOld
             if (exists == 0) {
-                message_with_integer(msg::kTypeDoesNotExist, type);
+                message_with_integers(msg::kTypeDoesNotExist, {type});
                 vestul::NEWTRY(2);
                 continue;
             }
@@ -363,7 +352,7 @@ SubCommand delete_assembly()
             return SubCommand::Ran;  // END: back to the menu
         const std::int32_t type = vestul::ANSINT();
         if (type < 1 || type > largest) {
-            message_with_integer(msg::kMustBeFromOne, largest);
+            message_with_integers(msg::kMustBeFromOne, {largest});
             vestul::NEWTRY(1);
             continue;
         }
@@ -373,7 +362,7 @@ SubCommand delete_assembly()
         if (ierr != 0)
             return SubCommand::Ended;
         if (exists == 0) {
-            message_with_integer(msg::kTypeDoesNotExist, type);
+            message_with_integers(msg::kTypeDoesNotExist, {type});
             vestul::NEWTRY(1);
             continue;
         }

@@ -30,6 +30,7 @@
 
 namespace {
 
+using application::detail::message_with_integers;
 namespace msg = application::msg;
 namespace prompt = application::prompt;
 namespace value_prompt = application::value_prompt;
@@ -40,14 +41,6 @@ namespace setting = application::setting;
 constexpr int kNameRoom = 8;
 constexpr std::int32_t kLocationKind = pg::number(pg::DataType::IncludedLocation);
 constexpr std::array<int, 4> kNodeLoadKinds = {2, 3, 5, 6};
-
-void message_with_integers(int number, std::initializer_list<std::int32_t> values, int level = -1)
-{
-    application::QBXMSG(number);
-    for (std::int32_t v : values)
-        zantip::MSGINT(v);
-    zantip::MSGUSE(level);
-}
 
 // The occurrences of level 1 in the subtree of (type, index), as (type,
 // index) pairs.

@@ -41,6 +41,8 @@
 
 namespace {
 
+using application::detail::message;
+using application::detail::message_with_integers;
 namespace msg = application::msg;
 namespace prompt = application::prompt;
 namespace value_prompt = application::value_prompt;
@@ -66,20 +68,6 @@ float getr(int number)
     float value = 0.0F;
     application::GETR(number, value);
     return value;
-}
-
-void message(int number, int level = -1)
-{
-    application::QBXMSG(number);
-    zantip::MSGUSE(level);
-}
-
-void message_with_integers(int number, std::initializer_list<std::int32_t> values, int level = -1)
-{
-    application::QBXMSG(number);
-    for (std::int32_t v : values)
-        zantip::MSGINT(v);
-    zantip::MSGUSE(level);
 }
 
 void select(std::int32_t type)
@@ -557,7 +545,8 @@ private:
                 pg::Ptr entry;
                 pg::Nodext triplet{};
                 int alternative = 0;
-                application::NODINP(0, value_prompt::kNode, 0, 1, type, node, entry, triplet, alternative, status_);
+                application::NODINP(0, value_prompt::kNode, application::node_input::kTypeOnly, 1, type, node, entry,
+                                    triplet, alternative, status_);
                 select(assembly_);
                 if (vestul::TRMNAT() || status_ != 0)
                     return false;

@@ -28,6 +28,7 @@ namespace {
 
 using application::detail::ask_alternative;
 using application::detail::list_node;
+using application::detail::message;
 namespace msg = application::msg;
 namespace choice = application::choice;
 namespace node_input = application::node_input;
@@ -39,12 +40,6 @@ constexpr int kTriplet = 3;
 constexpr std::int32_t kFirstKind = 1;
 constexpr std::int32_t kNodeKind = pg::number(pg::DataType::Node);
 constexpr std::array<std::int32_t, 1> kNodeKinds = {kNodeKind};
-
-void message(int number, int level = -1)
-{
-    application::QBXMSG(number);
-    zantip::MSGUSE(level);
-}
 
 float& coefficient(std::array<float, 36>& c, int d, int i)
 {

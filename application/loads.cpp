@@ -30,6 +30,8 @@
 
 namespace {
 
+using application::detail::message;
+using application::detail::message_with_integers;
 namespace msg = application::msg;
 namespace prompt = application::prompt;
 namespace value_prompt = application::value_prompt;
@@ -46,20 +48,6 @@ constexpr int kForceCode = 3;
 constexpr int kPrescribedCode = 1;
 constexpr float kPrescribedLimit = 0.001F;
 constexpr std::array<const char*, 3> kAxes = {"X", "Y", "Z"};
-
-void message(int number, int level = -1)
-{
-    application::QBXMSG(number);
-    zantip::MSGUSE(level);
-}
-
-void message_with_integers(int number, std::initializer_list<std::int32_t> values, int level = -1)
-{
-    application::QBXMSG(number);
-    for (std::int32_t v : values)
-        zantip::MSGINT(v);
-    zantip::MSGUSE(level);
-}
 
 // A subtype of the LOAD SUBTYPE prompt: 1 force, 2 prescribed displacement,
 // 3 prescribed acceleration.

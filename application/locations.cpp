@@ -31,6 +31,7 @@
 
 namespace {
 
+using application::detail::say;
 namespace value_prompt = application::value_prompt;
 using application::detail::ask_alternative;
 namespace menu = application::choice;
@@ -43,12 +44,6 @@ void select(std::int32_t type)
 {
     int ierr = 0;
     pg::CURSEL(type, 0, ierr);
-}
-
-void say(std::string_view text, int level)
-{
-    zantip::MSGPUT(text);
-    zantip::MSGUSE(level);
 }
 
 std::string name_text(pg::Ptr name)

@@ -2,6 +2,7 @@
 // output, spelling included; a `$` run is a field the caller fills.
 
 #include "application/application.h"
+#include "application/state.h"
 #include "foundation/messages/zantip.h"
 
 #include <algorithm>
@@ -334,4 +335,24 @@ void application::QBXMSG(int number)
             break;
         zantip::MSGPUT(line);
     }
+}
+
+void application::detail::message(int number, int level)
+{
+    QBXMSG(number);
+    zantip::MSGUSE(level);
+}
+
+void application::detail::message_with_integers(int number, std::initializer_list<std::int32_t> values, int level)
+{
+    QBXMSG(number);
+    for (std::int32_t v : values)
+        zantip::MSGINT(v);
+    zantip::MSGUSE(level);
+}
+
+void application::detail::say(std::string_view text, int level)
+{
+    zantip::MSGPUT(text);
+    zantip::MSGUSE(level);
 }

@@ -29,6 +29,7 @@
 
 namespace {
 
+using application::detail::message_with_integers;
 namespace msg = application::msg;
 namespace value_prompt = application::value_prompt;
 using application::detail::ask_alternative;
@@ -61,14 +62,6 @@ float getr(int number)
     float value = 0.0F;
     application::GETR(number, value);
     return value;
-}
-
-void message_with_integers(int number, std::initializer_list<std::int32_t> values, int level = -1)
-{
-    application::QBXMSG(number);
-    for (std::int32_t v : values)
-        zantip::MSGINT(v);
-    zantip::MSGUSE(level);
 }
 
 // The frame in which locations and nodes are compared: global (kind 0), or a
@@ -780,7 +773,8 @@ void application::LOCINP(int count, int npoint, int ndim, float cotol, int kind,
             pg::Ptr entry;
             pg::Nodext triplet{};
             int alternative = 0;
-            NODINP(count + 1, value_prompt::kNode, 0, 1, 0, node, entry, triplet, alternative, status);
+            NODINP(count + 1, value_prompt::kNode, node_input::kTypeOnly, 1, 0, node, entry, triplet, alternative,
+                   status);
             if (status != 0 || vestul::TRMNAT())
                 return;
             if (!node.is_none()) {

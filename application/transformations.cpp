@@ -27,6 +27,8 @@
 
 namespace {
 
+using application::detail::message_with_integers;
+using application::detail::say;
 namespace msg = application::msg;
 namespace value_prompt = application::value_prompt;
 using application::detail::ask_alternative;
@@ -43,19 +45,6 @@ float getr(int number)
     float value = 0.0F;
     application::GETR(number, value);
     return value;
-}
-
-void message_with_integer(int number, std::int32_t value, int level = -1)
-{
-    application::QBXMSG(number);
-    zantip::MSGINT(value);
-    zantip::MSGUSE(level);
-}
-
-void say(std::string_view text, int level)
-{
-    zantip::MSGPUT(text);
-    zantip::MSGUSE(level);
 }
 
 // The transformation number of prompt 141 with its text replaced: an
@@ -183,19 +172,19 @@ void application::TRNCMD(int mode, std::int32_t& next, int& status)
             return;
         }
         if (number < 1 || number > largest) {
-            message_with_integer(msg::kTransformationOutOfRange, number);
+            message_with_integers(msg::kTransformationOutOfRange, {number});
             vestul::NEWTRY(1);
             continue;
         }
         pg::Ptr existing;
         pg::GIPTRN(number, existing);
         if (mode == 0 && !existing.is_none()) {
-            message_with_integer(msg::kTransformationAlreadyDefined, number);
+            message_with_integers(msg::kTransformationAlreadyDefined, {number});
             vestul::NEWTRY(1);
             continue;
         }
         if (mode == 1 && existing.is_none()) {
-            message_with_integer(msg::kTransformationToChangeUndefined, number);
+            message_with_integers(msg::kTransformationToChangeUndefined, {number});
             vestul::NEWTRY(1);
             continue;
         }
@@ -231,7 +220,7 @@ void application::DTRCMD()
         pg::Ptr transformation;
         pg::GIPTRN(number, transformation);
         if (transformation.is_none()) {
-            message_with_integer(msg::kTransformationUndefined, number);
+            message_with_integers(msg::kTransformationUndefined, {number});
             vestul::NEWTRY(1);
             continue;
         }
