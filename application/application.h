@@ -675,6 +675,7 @@ void INCLOC(std::int32_t assembly, std::int32_t index, std::int32_t included);
 // directions through the rotation of t (codes: 4 super, others not): 0 fed
 // by super ones only, -1 by others only, 8 by both, 9 by none; status -1
 // when any is 8 or 9. Couplings up to sin(angle_tolerance) do not count.
+enum RotatedDof { kFedBySuper = 0, kFedByOthers = -1, kFedByBoth = 8, kFedByNone = 9 };
 void ROTDOF(std::span<const std::int32_t, 6> codes, float angle_tolerance, std::span<const float, 12> t,
             std::span<int, 6> pattern, int& status);
 // The print module set up for a report on the screen (1) or the print file

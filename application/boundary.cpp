@@ -27,6 +27,7 @@
 
 namespace {
 
+namespace dof = application::detail::dof;
 using application::detail::message_with_integers;
 using application::detail::say;
 namespace msg = application::msg;
@@ -39,7 +40,7 @@ using application::detail::NodeChoice;
 constexpr int kListed = 5;  // nodes listed by name before they are only counted
 constexpr int kNameRoom = 8;
 constexpr std::int32_t kTransformationKind = pg::number(pg::DataType::Transformation);
-constexpr std::array<int, 4> kCodeOfAnswer = {0, 1, 2, 4};  // FREE, FIXED, PRESCRIBED, SUPER
+constexpr std::array<int, 4> kCodeOfAnswer = {dof::kFree, dof::kFixed, dof::kPrescribed, dof::kSuper};
 
 float getr(int number)
 {
@@ -183,7 +184,7 @@ void application::BOUND(int count)
         direction = ask_alternative(application::prompt::kCoordinateSystem);
         if (vestul::TRMNAT())
             return;
-        const bool all_free = std::all_of(codes.begin(), codes.end(), [](std::int32_t c) { return c == 0; });
+        const bool all_free = std::all_of(codes.begin(), codes.end(), [](std::int32_t c) { return c == dof::kFree; });
         if (direction != kTransformation && direction != kLocalSystem && all_free) {
             vestul::NEWTRY(7);
             QBXMSG(msg::kAllDofsFree);
@@ -241,10 +242,10 @@ void application::BOUND(int count)
             pg::GBNDIP(condition, number, stored, chain);
             bool taken = false;
             for (std::size_t d = 0; d < 6; ++d) {
-                if (stored[d] == -1) {
-                    merged[d] = -1;
-                    missing = missing || codes[d] != 0;
-                } else if (stored[d] != 0) {
+                if (stored[d] == dof::kMissing) {
+                    merged[d] = dof::kMissing;
+                    missing = missing || codes[d] != dof::kFree;
+                } else if (stored[d] != dof::kFree) {
                     taken = true;
                 }
             }
@@ -310,22 +311,24 @@ void application::DBOUND(int count)
         if (!condition.is_none())
             pg::GBNDIP(condition, number, codes, chain);
         for (std::int32_t c : codes)
-            if (c < -1 || (c > 4 && c < 100))
+            if (c < dof::kMissing || (c > dof::kSuper && c < dof::kIndependent))
                 zantip::SYSERR("DBOUND");
-        const auto removable = [](std::int32_t c) { return c == 1 || c == 2 || c == 4; };
+        const auto removable = [](std::int32_t c) {
+            return c == dof::kFixed || c == dof::kPrescribed || c == dof::kSuper;
+        };
         if (condition.is_none() || std::none_of(codes.begin(), codes.end(), removable)) {
             if (++without <= kListed)
                 list_node(node, "HAS NO BOUNDARY CONDITION");
             return true;
         }
-        if (std::find(codes.begin(), codes.end(), 2) != codes.end()) {
+        if (std::find(codes.begin(), codes.end(), dof::kPrescribed) != codes.end()) {
             say("Unable to delete boundary condition containing prescribed disp/acc", 2);
             return true;
         }
         for (std::int32_t& c : codes)
-            if (c == 1 || c == 4)
-                c = 0;
-        if (std::all_of(codes.begin(), codes.end(), [](std::int32_t c) { return c == 0; })) {
+            if (c == dof::kFixed || c == dof::kSuper)
+                c = dof::kFree;
+        if (std::all_of(codes.begin(), codes.end(), [](std::int32_t c) { return c == dof::kFree; })) {
             pg::DELBND(condition);
             pg::PNODIP(node, 0, pg::lip::Boundary, pg::Ptr::none());
             pg::PNODIP(node, 0, pg::lip::Transformation, pg::Ptr::none());
@@ -335,7 +338,7 @@ void application::DBOUND(int count)
         // The direction goes only when no code that acts in it is left:
         // LINEAR and dependency-super codes, and the coefficients behind
         // them, keep the directions they were given in.
-        if (std::all_of(codes.begin(), codes.end(), [](std::int32_t c) { return c == 0 || c == -1; }))
+        if (std::all_of(codes.begin(), codes.end(), [](std::int32_t c) { return c == dof::kFree || c == dof::kMissing; }))
             pg::PNODIP(node, 0, pg::lip::Transformation, pg::Ptr::none());
         return true;
     });

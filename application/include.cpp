@@ -41,6 +41,7 @@
 
 namespace {
 
+namespace dof = application::detail::dof;
 using application::detail::message;
 using application::detail::message_with_integers;
 namespace msg = application::msg;
@@ -188,19 +189,19 @@ void application::ROTDOF(std::span<const std::int32_t, 6> codes, float angle_tol
     status = 0;
     const float s = std::sin(angle_tolerance * 8.0F * 0.7853982F / 360.0F);
     for (int i = 0; i < 6; ++i) {
-        int p = 9;
+        int p = kFedByNone;
         const int group = i < 3 ? 0 : 3;
         for (int j = 0; j < 3; ++j) {
             const float coupling = t[static_cast<std::size_t>((i - group) + 3 * j)];
             if (std::fabs(coupling) <= s)
                 continue;
-            const bool super = codes[static_cast<std::size_t>(group + j)] == 4;
-            if (p == 9)
-                p = super ? 0 : -1;
-            else if ((p == 0 && !super) || (p == -1 && super))
-                p = 8;
+            const bool super = codes[static_cast<std::size_t>(group + j)] == dof::kSuper;
+            if (p == kFedByNone)
+                p = super ? kFedBySuper : kFedByOthers;
+            else if ((p == kFedBySuper && !super) || (p == kFedByOthers && super))
+                p = kFedByBoth;
         }
-        if (p == 8 || p == 9)
+        if (p == kFedByBoth || p == kFedByNone)
             status = -1;
         pattern[static_cast<std::size_t>(i)] = p;
     }
@@ -742,9 +743,9 @@ private:
             pg::Bndcod codes = codes_of(node);
             bool super = false;
             for (std::int32_t& c : codes) {
-                if (c >= 100)
-                    c = 4;
-                super = super || c == 4;
+                if (c >= dof::kIndependent)
+                    c = dof::kSuper;
+                super = super || c == dof::kSuper;
             }
             if (!super)
                 continue;
@@ -787,7 +788,7 @@ private:
             std::array<bool, 6> disagree{};
             if (!s.matched.is_none()) {
                 for (std::size_t d = 0; d < 6; ++d) {
-                    disagree[d] = (assembly_codes[d] == -1) != (s.pattern[d] == -1);
+                    disagree[d] = (assembly_codes[d] == dof::kMissing) != (s.pattern[d] == application::kFedByOthers);
                     s.consistent = s.consistent && !disagree[d];
                 }
             }
@@ -797,7 +798,7 @@ private:
             if (!s.consistent) {
                 application::QBXMSG(s.rotation_status != 0 ? msg::kDofsIllegalAfterRotation : msg::kDofsNotMatching);
                 for (std::size_t d = 0; d < 6; ++d) {
-                    const bool named = s.rotation_status != 0 ? s.pattern[d] == 8 : disagree[d];
+                    const bool named = s.rotation_status != 0 ? s.pattern[d] == application::kFedByBoth : disagree[d];
                     zantip::MSGTXT(named ? kDofNames[d] : "  ");
                 }
                 zantip::MSGUSE(-1);
@@ -1010,7 +1011,7 @@ private:
                 pg::NEWNOD(mapped(ids.front(), index), xyz, target, status_);
                 if (status_ != 0)
                     return false;
-                if (std::any_of(s.pattern.begin(), s.pattern.end(), [](int p) { return p != 0; })) {
+                if (std::any_of(s.pattern.begin(), s.pattern.end(), [](int p) { return p != application::kFedBySuper; })) {
                     pg::Bndcod codes{};
                     for (std::size_t d = 0; d < 6; ++d)
                         codes[d] = s.pattern[d];

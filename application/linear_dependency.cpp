@@ -30,6 +30,7 @@ using application::detail::ask_alternative;
 using application::detail::list_node;
 using application::detail::message;
 namespace msg = application::msg;
+namespace dof = application::detail::dof;
 namespace choice = application::choice;
 namespace node_input = application::node_input;
 namespace value_prompt = application::value_prompt;
@@ -112,10 +113,7 @@ Got ask_node(int count, int prompt, int mode, pg::Ptr& node, bool& forced)
 }
 
 // Counts one more coefficient on an independent degree of freedom.
-void count_on(std::int32_t& code)
-{
-    code = code < 100 ? 101 : code + 1;
-}
+void count_on(std::int32_t& code) { code = code < dof::kIndependent ? dof::kIndependent + 1 : code + 1; }
 
 class Dependency {
 public:
@@ -162,11 +160,11 @@ public:
             Condition dependent(node);
             int refusal = 0;
             for (std::int32_t c : dependent.codes) {
-                if (c == 2)
+                if (c == dof::kPrescribed)
                     refusal = msg::kPrescribedCannotBeDependent;
-                else if (c == 3)
+                else if (c == dof::kDependent)
                     refusal = msg::kNodeAlreadyDependent;
-                else if (c >= 100)
+                else if (c >= dof::kIndependent)
                     refusal = msg::kDofInfluencesDependency;
                 if (refusal != 0)
                     break;
@@ -177,8 +175,8 @@ public:
                 continue;
             }
             for (std::int32_t c : dependent.codes)
-                if (c == 1 || c == 4)
-                    message(c == 1 ? msg::kFixedToDependent : msg::kSuperToDependent, 1);
+                if (c == dof::kFixed || c == dof::kSuper)
+                    message(c == dof::kFixed ? msg::kFixedToDependent : msg::kSuperToDependent, 1);
             const int result = two_independent(dependent);
             if (result < 0)
                 return false;
@@ -199,15 +197,15 @@ private:
             const std::int32_t code = dependent.codes[static_cast<std::size_t>(d - 1)];
             int refusal = 0;
             if (mode_ == 1) {
-                if (code == -1)
+                if (code == dof::kMissing)
                     refusal = msg::kDofDoesNotExist;
-                else if (code == 2)
+                else if (code == dof::kPrescribed)
                     refusal = msg::kPrescribedCannotBeDependent;
-                else if (code >= 100)
+                else if (code >= dof::kIndependent)
                     refusal = msg::kDofInfluencesDependency;
-                else if (code == 1 || code == 4)
-                    message(code == 1 ? msg::kFixedToDependent : msg::kSuperToDependent, 1);
-            } else if (code != 3) {
+                else if (code == dof::kFixed || code == dof::kSuper)
+                    message(code == dof::kFixed ? msg::kFixedToDependent : msg::kSuperToDependent, 1);
+            } else if (code != dof::kDependent) {
                 refusal = msg::kNoDependencyOfDof;
             }
             if (refusal != 0) {
@@ -286,15 +284,15 @@ private:
             if (mode_ == 1) {
                 if (coefficient(c, d, i) != 0.0F)
                     refusal = msg::kAlreadyDependentOnDof;
-                else if (code == -1)
+                else if (code == dof::kMissing)
                     refusal = msg::kDofDoesNotExist;
-                else if ((code == 0 || code == 1) && !forced)
+                else if ((code == dof::kFree || code == dof::kFixed) && !forced)
                     refusal = msg::kDofNotSuper;
-                else if (code == 2)
+                else if (code == dof::kPrescribed)
                     refusal = msg::kPrescribedCannotBeSuper;
-                else if (code == 3)
+                else if (code == dof::kDependent)
                     refusal = msg::kDependentCannotInfluence;
-            } else if (code < 101 || coefficient(c, d, i) == 0.0F) {
+            } else if (code <= dof::kIndependent || coefficient(c, d, i) == 0.0F) {
                 refusal = msg::kNotDependentOnDof;
             }
             if (refusal != 0) {
@@ -314,7 +312,7 @@ private:
             coefficient(c, d, i) = beta;
             if (mode_ == 1) {
                 count_on(code);
-                dependent.codes[static_cast<std::size_t>(d)] = 3;
+                dependent.codes[static_cast<std::size_t>(d)] = dof::kDependent;
             }
             if (independent.save() != 0 || dependent.save() != 0)
                 return false;
@@ -350,16 +348,16 @@ private:
                 refusal = msg::kTwoDifferentNodes;
             const Condition independent(node);
             for (std::size_t d = 0; d < 6 && refusal == 0; ++d) {
-                if (dependent.codes[d] == -1)
+                if (dependent.codes[d] == dof::kMissing)
                     continue;
                 const std::int32_t code = independent.codes[d];
-                if (code == -1)
+                if (code == dof::kMissing)
                     refusal = msg::kDofMissingOnIndependent;
-                else if ((code == 0 || code == 1) && !force)
+                else if ((code == dof::kFree || code == dof::kFixed) && !force)
                     refusal = msg::kDofNotSuper;
-                else if (code == 2)
+                else if (code == dof::kPrescribed)
                     refusal = msg::kPrescribedCannotBeSuper;
-                else if (code == 3)
+                else if (code == dof::kDependent)
                     refusal = msg::kDependentCannotInfluence;
             }
             if (refusal != 0) {
@@ -394,9 +392,9 @@ private:
         const std::array<float, 2> factors = {beta, 1.0F - beta};
         const std::array<Condition*, 2> independents = {&first, &second};
         for (std::size_t d = 0; d < 6; ++d) {
-            if (dependent.codes[d] == -1)
+            if (dependent.codes[d] == dof::kMissing)
                 continue;
-            dependent.codes[d] = 3;
+            dependent.codes[d] = dof::kDependent;
             for (std::size_t k = 0; k < 2; ++k) {
                 // A factor of 0 puts nothing on that node: neither stored
                 // nor counted, so the counts stay those of the stored
@@ -502,12 +500,12 @@ void application::DLDEP(int count)
             for (int i = 0; i < 6; ++i) {
                 std::int32_t& code = independent.codes[static_cast<std::size_t>(i)];
                 for (int d = 0; d < 6; ++d) {
-                    if (coefficient(c, d, i) != 0.0F && code > 100 && --code == 100)
-                        code = 0;
+                    if (coefficient(c, d, i) != 0.0F && code > dof::kIndependent && --code == dof::kIndependent)
+                        code = dof::kFree;
                 }
             }
             const bool all_free = std::all_of(independent.codes.begin(), independent.codes.end(),
-                                              [](std::int32_t v) { return v == 0; });
+                                              [](std::int32_t v) { return v == dof::kFree; });
             if (all_free && independent.chain.is_none())
                 independent.remove();
             else
@@ -517,9 +515,9 @@ void application::DLDEP(int count)
         }
         own.chain = pg::Ptr::none();
         for (std::int32_t& code : own.codes)
-            if (code == 3)
-                code = 0;
-        if (std::all_of(own.codes.begin(), own.codes.end(), [](std::int32_t v) { return v == 0; }))
+            if (code == dof::kDependent)
+                code = dof::kFree;
+        if (std::all_of(own.codes.begin(), own.codes.end(), [](std::int32_t v) { return v == dof::kFree; }))
             own.remove();
         else
             own.save();

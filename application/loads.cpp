@@ -30,6 +30,7 @@
 
 namespace {
 
+namespace dof = application::detail::dof;
 using application::detail::message;
 using application::detail::message_with_integers;
 namespace msg = application::msg;
@@ -179,7 +180,7 @@ bool prescribed_ok(pg::Ptr node, const Values& global, const Values& given, pg::
         pg::GBNDIP(condition, number, codes, chain);
     }
     for (std::size_t d = 0; d < 6; ++d) {
-        if (codes[d] == 2)
+        if (codes[d] == dof::kPrescribed)
             continue;
         if (std::fabs(own[d]) >= kPrescribedLimit)
             return false;
