@@ -511,11 +511,11 @@ private:
             for (;;) {
                 int first = 0;
                 int step = 1;
-                const int how = ask_lower_case(group ? prompt::kLowestLowerLoadcaseOrStep : prompt::kLowerLevelLoadcase,
+                const LowerCase how = ask_lower_case(group ? prompt::kLowestLowerLoadcaseOrStep : prompt::kLowerLevelLoadcase,
                                                first);
                 if (vestul::TRMNAT())
                     return false;
-                if (how == 2 && group) {
+                if (how == LowerCase::Step && group) {
                     // STEP: the lowest case and the step.
                     if (!ask_integer(prompt::kLowestLowerLoadcase, 0, false, first)) {
                         if (vestul::TRMNAT())
@@ -529,7 +529,7 @@ private:
                         vestul::NEWTRY(5);
                         break;
                     }
-                } else if (how != 0) {
+                } else if (how != LowerCase::Value) {
                     vestul::SKPCOM();
                     break;
                 }
@@ -571,8 +571,10 @@ private:
         }
     }
 
-    // An integer (0) or the alternative chosen (1 STEP or END, 2 END).
-    static int ask_lower_case(int prompt_number, int& value)
+    // What the lower-level load case prompt gave: an integer (into value),
+    // END, or STEP (prompt 321 only).
+    enum class LowerCase { Value, End, Step };
+    static LowerCase ask_lower_case(int prompt_number, int& value)
     {
         std::string prompt;
         int table_default = 0;
@@ -585,7 +587,9 @@ private:
         vestul::NXTALT(index, 0, prompt, std::span(alternatives).first(static_cast<std::size_t>(count)), count);
         if (index == 0)
             value = vestul::ANSINT();
-        return count == 2 ? (index == 1 ? 2 : index == 2 ? 1 : 0) : index;
+        if (count == 2)  // STEP, END
+            return index == 1 ? LowerCase::Step : index == 2 ? LowerCase::End : LowerCase::Value;
+        return index == 0 ? LowerCase::Value : LowerCase::End;
     }
 
     // The lower-level load cases must exist in a superelement above the
