@@ -511,8 +511,8 @@ private:
             for (;;) {
                 int first = 0;
                 int step = 1;
-                const LowerCase how = ask_lower_case(group ? prompt::kLowestLowerLoadcaseOrStep : prompt::kLowerLevelLoadcase,
-                                               first);
+                const LowerCase how = ask_lower_case(
+                    group ? prompt::kLowestLowerLoadcaseOrStep : prompt::kLowerLevelLoadcase, first);
                 if (vestul::TRMNAT())
                     return false;
                 if (how == LowerCase::Step && group) {
