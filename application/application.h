@@ -402,9 +402,9 @@ inline constexpr int kForceValues = -7001;                  // FORCE $ DIRECTION
 inline constexpr int kDisplacementValues = -7007;           // TRANSLATION $ DIRECTION (1 of 6x6)
 inline constexpr int kAccelerationValues = -7013;           // TRANSLATIONAL ACCELERATION $ DIRECTION (1 of 6x6)
 inline constexpr int kLoadIndex = -7022;                    // LOAD INDEX
-inline constexpr int kTransformationNumber = -7023;         // ?
-inline constexpr int kSecondPoint = -7024;                  // ?
-inline constexpr int kGuidingPoint = -7025;                 // ?
+inline constexpr int kTransformationNumber = -7023;         // TRANSFORMATION NUMBER
+inline constexpr int kSecondPoint = -7024;                  // SECOND POINT DELTA $
+inline constexpr int kGuidingPoint = -7025;                 // GUIDING POINT DELTA $
 }  // namespace value_prompt
 // The alternatives of the menus, by their index in the prompt's list
 // (checked against the table in prompts.cpp).
