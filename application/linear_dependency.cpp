@@ -115,6 +115,22 @@ Got ask_node(int count, int prompt, int mode, pg::Ptr& node, bool& forced)
 // Counts one more coefficient on an independent degree of freedom.
 void count_on(std::int32_t& code) { code = code < dof::kIndependent ? dof::kIndependent + 1 : code + 1; }
 
+// The message that refuses a degree of freedom of the independent node by
+// its code (missing: the one given), 0 when a coefficient may rest on it;
+// a free or fixed one only when it is forced into super.
+int independent_refusal(std::int32_t code, bool forced, int missing)
+{
+    if (code == dof::kMissing)
+        return missing;
+    if ((code == dof::kFree || code == dof::kFixed) && !forced)
+        return msg::kDofNotSuper;
+    if (code == dof::kPrescribed)
+        return msg::kPrescribedCannotBeSuper;
+    if (code == dof::kDependent)
+        return msg::kDependentCannotInfluence;
+    return 0;
+}
+
 class Dependency {
 public:
     Dependency(int count, int mode) : count_(count), mode_(mode) {}
@@ -282,16 +298,8 @@ private:
             std::int32_t& code = independent.codes[static_cast<std::size_t>(i)];
             int refusal = 0;
             if (mode_ == 1) {
-                if (coefficient(c, d, i) != 0.0F)
-                    refusal = msg::kAlreadyDependentOnDof;
-                else if (code == dof::kMissing)
-                    refusal = msg::kDofDoesNotExist;
-                else if ((code == dof::kFree || code == dof::kFixed) && !forced)
-                    refusal = msg::kDofNotSuper;
-                else if (code == dof::kPrescribed)
-                    refusal = msg::kPrescribedCannotBeSuper;
-                else if (code == dof::kDependent)
-                    refusal = msg::kDependentCannotInfluence;
+                refusal = coefficient(c, d, i) != 0.0F ? msg::kAlreadyDependentOnDof
+                                                       : independent_refusal(code, forced, msg::kDofDoesNotExist);
             } else if (code <= dof::kIndependent || coefficient(c, d, i) == 0.0F) {
                 refusal = msg::kNotDependentOnDof;
             }
@@ -350,15 +358,7 @@ private:
             for (std::size_t d = 0; d < 6 && refusal == 0; ++d) {
                 if (dependent.codes[d] == dof::kMissing)
                     continue;
-                const std::int32_t code = independent.codes[d];
-                if (code == dof::kMissing)
-                    refusal = msg::kDofMissingOnIndependent;
-                else if ((code == dof::kFree || code == dof::kFixed) && !force)
-                    refusal = msg::kDofNotSuper;
-                else if (code == dof::kPrescribed)
-                    refusal = msg::kPrescribedCannotBeSuper;
-                else if (code == dof::kDependent)
-                    refusal = msg::kDependentCannotInfluence;
+                refusal = independent_refusal(independent.codes[d], force, msg::kDofMissingOnIndependent);
             }
             if (refusal != 0) {
                 message(refusal);
