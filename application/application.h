@@ -170,8 +170,27 @@ inline constexpr int kBePatient = -154;                     // PLEASE BE PATIENT
 inline constexpr int kDisjointConnectivity = -155;          // WARNING: IF THE CONNECTIVITY MATRIX IS DISJOINT
 inline constexpr int kMustBeFromOne = -201;                 // MUST BE BETWEEN 1 AND $$$$$$$$$
 inline constexpr int kTypeAlreadyExists = -203;             // SUPER ELEMENT TYPE $$$$$$ ALREADY EXISTS
+inline constexpr int kTypeDoesNotExist = -204;              // SUPER ELEMENT TYPE $$$$$$ DONOT EXIST
+inline constexpr int kNoCurrentSuperelement = -205;         // NO CURRENT SUPER ELEMENT
+inline constexpr int kIncludedAboveCannotBeDeleted = -206;  // SUPER ELEMENT IS INCLUDED IN HIGHER LEVEL (DELETE)
+inline constexpr int kIncludedAboveCannotBeChanged = -207;  // SUPER ELEMENT IS INCLUDED IN HIGHER LEVEL (CHANGE)
+inline constexpr int kFirstLevelCannotBeChanged = -208;     // SUPER ELEMENT IS FIRST LEVEL SUPER ELEMENT
+inline constexpr int kNodeDoesNotExist = -209;              // NODE  $$$$$$,$$$$$$,$$$$$$ DOES NOT EXIST
+inline constexpr int kMustBeNonZeroWithin = -211;           // MUST BE BETWEEN -$$$$$$$$$ AND $$$$$$$$$ BUT NOT 0
+inline constexpr int kNodesSelected = -212;                 // NUMBER OF NODES SELECTED: $$$$$$$$
+inline constexpr int kNoNodesInGroup = -213;                // NO NODES IN THIS GROUP
+inline constexpr int kNoSuchType = -214;                    // SUPER ELEMENT TYPE:$$$$$$$$ DOES NOT EXIST
+inline constexpr int kTypeNotLevelOne = -215;               // SUPER ELEMENT TYPE:$$$$$$$$ IS NOT LEVEL 1
+inline constexpr int kNoSuchOccurrence = -216;              // SUPER ELEMENT TYPE:$$$$$$$$$ INDEX:$$$$$$$$ ...
 inline constexpr int kVolumeDegenerates = -217;             // THE VOLUME DEGENERATES TO A $$$$$
+inline constexpr int kPointsDefineNoLine = -218;            // THE POINTS DONOT DEFINE A LINE
+inline constexpr int kSelectedPointsSpanNoPlane = -219;     // THE POINTS DONOT SPAN A PLANE
+inline constexpr int kTransformationNotDecoded = -301;      // ERROR WHEN DECODING TRANSFORMATION MATRIX
 inline constexpr int kPointsSpanNoPlane = -302;             // $$$$$$$$ POINTS DONOT SPAN A PLANE
+inline constexpr int kPlanePointsDoNotMatch = -303;         // POINTS IN THE TWO PLANES DONOT MATCH
+inline constexpr int kPositionAfterMoving = -304;           // "POSITION" CANNOT BE PERFORMED AFTER
+inline constexpr int kPerformBeforeCheck = -305;            // "PERFORM-INCLUDE" CANNOT BE DONE BEFORE
+inline constexpr int kNoSuperNodesToInclude = -307;         // NO SUPER NODES IN SUPER ELEMENT BEING INCLUDED
 inline constexpr int kInvalidInput = -308;                  // INVALID INPUT TO ROUTINE $$$$$$
 inline constexpr int kPointsTooClose = -309;                // POINTS TOO CLOSE, DISTANCE: $$$$$$$$$F$$$$$$
 inline constexpr int kMirrorReport = -310;                  // MIRROR ABOUT XY-PLANE: $$$
@@ -180,16 +199,78 @@ inline constexpr int kRotationReport = -312;                // ROTATION ABOUT GL
 inline constexpr int kMatrixReport = -313;                  // $$$$$$ $$.$$$$ $$.$$$$ $$.$$$$ $$$$$$.$$$$
 inline constexpr int kDistanceReport = -314;                // DISTANCE: $$$$$$$$F$$$$$$
 inline constexpr int kAxisReport = -315;                    // AXIS POSITION: $$$$$$.$$$$ $$$$$$.$$$$ $$$$$$.$$$$
+inline constexpr int kOccurrenceNotInAssembly = -317;       // SUPER ELEMENT TYPE:     $$$$$$$$ ... DONOT EXIST
 inline constexpr int kIncludedCannotBeDeleted = -318;       // SUPER ELEMENT TYPE: $$$$$$$$
+inline constexpr int kAngleOutOfRange = -319;               // ANGLE OUT OF RANGE
+inline constexpr int kSeparateParts = -320;                 // ASSEMBLY WILL CONTAIN SEPARATE PARTS.
+inline constexpr int kIncludedReport = -321;                // SUPER ELEMENT INCLUDED
+inline constexpr int kIncludedNodeCounts = -322;            //     NO. OF INTERNAL NODES:           $$$$$$$$
+inline constexpr int kAssemblyReport = -323;                // INTO SUPER ELEMENT ASSEMBLY
+inline constexpr int kAssemblyNodeCounts = -324;            //     NO. OF OLD NODES:                $$$$$$$$
+inline constexpr int kCannotIncludeItself = -325;           // CANNOT INCLUDE CURRENT SUPER ELEMENT
+inline constexpr int kDofsIllegalAfterRotation = -326;      // ASSEMBLY DOF: $$ $$ $$ $$ $$ $$ ILLEGAL DUE TO
+inline constexpr int kDofsNotMatching = -327;               // ASSEMBLY DOF: $$ $$ $$ $$ $$ $$ NOT MATCHING
+inline constexpr int kTransformedSuperNodes = -328;         // NO. OF SUPER NODES WITH TRANSF. IS $$$$$$
+inline constexpr int kCheckIncludeAborted = -330;           // CHECK-INCLUD/NOPRINT-CHECK-INCLUDE ABORTED
 inline constexpr int kMultipleMatches = -331;               // WARNING: CHECK COORDINATE TOLERANCE
+inline constexpr int kSuperNodeNotCoupled = -332;           // DANGER:     SUPER NODE $$$$$$ $$$$$$ $$$$$$
+inline constexpr int kCheckIncludeSummary = -333;           // CHECK INCLUDE SUMMARY
+inline constexpr int kNodeListFirst = -401;                 // NODE  $$$$$$$$,$$$$$$$$,$$$$$$$$
+inline constexpr int kNodeListNext = -402;                  //       $$$$$$$$,$$$$$$$$,$$$$$$$$
+inline constexpr int kConditionsOnMissingDofs = -405;       // $$$$ NODES WITH LESS THAN 6 D.O.F.S WHERE
+inline constexpr int kNodesWithoutCondition = -406;         // $$$$ NODES HAVE NO BOUNDRY CONDITION WHICH MAY BE DELETED
 inline constexpr int kTransformationInUse = -407;           // TRANSFORMATION $$$$$$ USED BY
+inline constexpr int kNodesWithCondition = -408;            // $$$$ NODES HAVE BOUNDRY CONDITION
 inline constexpr int kIllegalFixation = -409;               // ILLEGAL FIXATION CODE
 inline constexpr int kAllDofsFree = -412;                   // ALL DOF'S SPECIFIED AS FREE
+inline constexpr int kFixedToDependent = -421;              // D.O.F. WILL BE CHANGED FROM FIXED TO LIN.DEP.
+inline constexpr int kSuperToDependent = -422;              // D.O.F. WILL BE CHANGED FROM SUPER TO LIN.DEP.
+inline constexpr int kPrescribedCannotBeDependent = -423;   // D.O.F. CANNOT BE CHANGED FROM PRESCR. TO LIN.DEP
+inline constexpr int kNoDependencyOfDof = -424;             // NO LINEAR DEPENDENCY DEFINED FOR THIS D.O.F.
+inline constexpr int kDofInfluencesDependency = -425;       // D.O.F. CANNOT BE MADE LINEARLY DEPENDENT SINCE IT
+inline constexpr int kDependentOnItself = -426;             // A NODE CANNOT BE MADE LINEARLY DEPENDENT ON ITSELF
+inline constexpr int kAlreadyDependentOnDof = -427;         // DEPENDENT D.O.F. IS ALREADY LINEARLY DEPENDENT
+inline constexpr int kNotDependentOnDof = -428;             // DEPENDENT NODE IS NOT LINEARLY DEPENDENT ON / THIS D.O.F.
+inline constexpr int kNotDependentOnNode = -429;            // DEPENDENT NODE IS NOT LINEARLY DEPENDENT ON / THIS NODE
+inline constexpr int kDofNotSuper = -430;                   // D.O.F. IS NOT SUPER - FORCE IT TO BE SUPER
+inline constexpr int kPrescribedCannotBeSuper = -431;       // D.O.F. IS PRESCRIBED - CANNOT BE FORCED TO SUPER
+inline constexpr int kTwoDifferentNodes = -432;             // SPECIFY TWO DIFFERENT INDEPENDENT NODES
+inline constexpr int kDependentCannotInfluence = -433;      // D.O.F. IS LIN.DEP. - CANNOT INFLUENCE OTHER NODES
+inline constexpr int kFactorIsZero = -434;                  // LIN.DEP. FACTOR CANNOT BE 0.0
+inline constexpr int kDofDoesNotExist = -435;               // D.O.F. DOES NOT EXIST
+inline constexpr int kDofMissingOnIndependent = -436;       // D.O.F. DOES NOT EXIST FOR INDEPENDENT NODE
+inline constexpr int kNodeAlreadyDependent = -437;          // NODE IS ALREADY LINEARLY DEPENDENT
+inline constexpr int kDependencyDataInconsistent = -439;    // INCONSISTENCY IN LINEAR DEPENDENCY DATA
+inline constexpr int kFactorOutsideZeroToOne = -440;        // LIN.DEP. FACTOR IS >1.0 OR <0.0
 inline constexpr int kNodesWithoutDependencies = -441;      // $$$$ NODES HAVE NO LINEAR DEPENDENCIES
+inline constexpr int kLoadcaseAlreadyDefined = -601;        // LOADCASE $$$$$$$$ ALREADY DEFINED
+inline constexpr int kLowerOccurrenceMissing = -602;        // SUPERELEMENT TYPE=$$$$$$$$ INDEX= $$$$$$$$
+inline constexpr int kLoadcaseNotInType = -603;             // LOAD CASE $$$$$$$$ DOES NOT EXIST IN
+inline constexpr int kLoadcaseDoesNotExist = -604;          // LOAD CASE $$$$$$$$ DOES NOT EXIST
+inline constexpr int kLoadcaseWithoutCombination = -605;    // LOAD CASE $$$$$$$$ HAVE NO COMBINATION
+inline constexpr int kLoadcaseNotYetDefined = -606;         // WARNING: LOAD CASE $$$$$$$$ ACCEPTED
+inline constexpr int kLoadcaseNumberingInconsistent = -609;  // INCONSISTENCY IN LOADCASE NUMBERING
+inline constexpr int kHighNotAboveLow = -610;                // HIGH NUMBER MUST BE BIGGER THAT LOW NUMBER
+inline constexpr int kLoadcasesNotYetDefined = -611;         // WARNING: $$$$$$$$ LOAD CASES ACCEPTED
+inline constexpr int kDisplayFirst = -707;                   // USE "DISPLAY" COMMAND FIRST
 inline constexpr int kTypeCannotBeReused = -999;            // DUE TO ERROR IN PROGRAM
+inline constexpr int kNoSuchLoadcase = -7001;               // LOADCASE $$$$$$ DOES NOT EXIST
+inline constexpr int kNoLoadsOnSelectedNodes = -7002;       // NO LOADS OF THIS INDEX AND TYPE ON SELECTED NODES
 inline constexpr int kNoLoadsOfIndexAndType = -7003;        // NO LOADS OF THIS INDEX AND TYPE
+inline constexpr int kLoadsCreated = -7004;                 // $$$$ LOADS CREATED
+inline constexpr int kLoadsChanged = -7005;                 // $$$$ LOADS CHANGED
 inline constexpr int kInsufficientBoundary = -7011;         // INSUFFICIENT BOUNDRY COND. PRESCR. DISPL./ACC.
+inline constexpr int kNoLoadSpecified = -7012;              // NO LOAD SPECIFIED
+inline constexpr int kLoadsDeleted = -7014;                 // $$$$ LOADS DELETED
+inline constexpr int kNoLoadsDeleted = -7015;               // NO LOADS DELETED
+inline constexpr int kTransformationUndefined = -7018;      // TRANSFORMATION $$$$$$ UNDEFINED
+inline constexpr int kTransformationOutOfRange = -7019;     // TRANSFORMATION $$$$$$ OUTSIDE LEGAL RANGE
+inline constexpr int kTransformationAlreadyDefined = -7020;  // TRANSFORMATION $$$$$$ ALREADY DEFINED
 inline constexpr int kNoPlaneDefined = -7021;               // NO PLANE DEFINED
+inline constexpr int kTransformationToChangeUndefined = -7024;  // TRANSFORMATION $$$$$$ UNDEFINED
+inline constexpr int kLoadcaseOutOfRange = -7026;               // LOADCASE $$$$$$ OUTSIDE LEGAL RANGE
+inline constexpr int kHighLoadcaseWarning = -7027;              // WARNING:
+inline constexpr int kStepMustBePositive = -7028;               // ILLEGAL VALUE - STEP MUST BE POSITIVE
 }  // namespace msg
 
 // Prompt with alternatives: the default index (0 none), the prompt text, the
@@ -216,9 +297,14 @@ inline constexpr int kSelectNodes = -108;                   // SELECT NODES
 inline constexpr int kRotationType = -109;                  // ROTATION TYPE
 inline constexpr int kRotationAxis = -110;                  // INCLUDE: ROTATION AXIS
 inline constexpr int kWhichNodes = -111;                    // WHICH NODES
+inline constexpr int kBoundaryCondition = -112;             // BOUNDARY CONDITION IN DEGREE OF FREEDOM $$
 inline constexpr int kPrint = -113;                         // PRINT
 inline constexpr int kPrintNode = -114;                     // PRINT NODE
+inline constexpr int kIncludeType = -115;                   // INCLUDE: SUPER ELEMENT TYPE
+inline constexpr int kDeleteIncludedType = -116;            // DELETE INCLUDED: SUPER ELEMENT TYPE
+inline constexpr int kDeleteAssemblyType = -117;            // DELETE ASSEMBLY: SUPER ELEMENT TYPE
 inline constexpr int kPrintCpuEstimateType = -118;          // PRINT CPU-ESTIMATE: SUPER ELEMENT TYPE  OR  ALL
+inline constexpr int kPointRepresentation = -120;           // SELECT POINT REPRESENTATION (NODE, COORDINATE)
 inline constexpr int kNodeLineBehaviour = -121;             // SELECT NODE LINE BEHAVIOUR
 inline constexpr int kNodePlaneDefinition = -122;           // SELECT NODE PLANE DEFINITION
 inline constexpr int kChange = -123;                        // CHANGE
@@ -227,9 +313,11 @@ inline constexpr int kOptimizeOption = -125;                // OPTIMIZE OPTION: 
 inline constexpr int kConnectivityOption = -126;            // CONNECTIVITY OPTION
 inline constexpr int kCoordinateSystemType = -127;          // COORDINATE SYSTEM TYPE
 inline constexpr int kNameOption = -129;                    // Name
+inline constexpr int kLocalPointRepresentation = -128;      // SELECT POINT REPRESENTATION (.., LOCAL-COORDINATE)
 inline constexpr int kCoordinateSystem = -131;              // COORDINATE SYSTEM
 inline constexpr int kLinearDependencyType = -134;          // LINEAR DEPENDECY TYPE
 inline constexpr int kDependentDof = -138;                  // DEPENDENT NODE'S DEGREE OF FREEDOM
+inline constexpr int kIndependentDofForced = -139;          // INDEPENDENT NODE'S DEGREE OF FREEDOM (FORCE-)
 inline constexpr int kIndependentDof = -140;                // INDEPENDENT NODE'S DEGREE OF FREEDOM
 inline constexpr int kNodeOption = -144;                    // Node option
 inline constexpr int kInequalityType = -145;                // Inequality type
@@ -240,9 +328,22 @@ inline constexpr int kLoadcase = -154;                      // LOADCASE
 inline constexpr int kPrintTransformation = -155;           // PRINT TRANSFORMATION
 inline constexpr int kLoad = -301;                          // LOAD
 inline constexpr int kAssemblyLoadcase = -302;              // ASSEMBLY LEVEL LOADCASE NUMBER
+inline constexpr int kLowerLevelType = -303;                // LOWER LEVEL SUPER ELEMENT TYPE
+inline constexpr int kLowerLevelIndex = -304;               // LOWER LEVEL SUPER ELEMENT INDEX
+inline constexpr int kLowerLevelLoadcase = -305;            // LOWER LEVEL LOAD CASE
+inline constexpr int kLoadFactor = -306;                    // LOAD FACTOR
+inline constexpr int kDeleteLoadcase = -307;                // DELETE LOAD CASE
 inline constexpr int kDeleteLoad = -315;                    // DELETE LOAD
 inline constexpr int kChangeLoad = -316;                    // CHANGE LOAD
+inline constexpr int kLowLoadcase = -317;                   // LOW LOADCASE NUMBER
+inline constexpr int kHighLoadcase = -318;                  // HIGH LOADCASE NUMBER
+inline constexpr int kLoadcaseStep = -319;                  // STEP IN LOADCASE NUMBERS
+inline constexpr int kLowestLowerLoadcase = -320;           // LOWEST LOWER LEVEL LOAD CASE
+inline constexpr int kLowestLowerLoadcaseOrStep = -321;     // LOWEST LOWER LEVEL LOAD CASE
+inline constexpr int kLocalLoadcaseStep = -322;             // STEP IN LOCAL LOADCASE NUMBERS
+inline constexpr int kAssemblyLoadcaseToInclude = -323;     // ASSEMBLY LEVEL LOADCASE NUMBER
 inline constexpr int kLoadAssembly = -324;                  // LOAD ASSEMBLY
+inline constexpr int kLowerLoadcaseToInclude = -325;        // LOWER LEVEL LOAD CASE
 inline constexpr int kSet = -401;                           // SET
 inline constexpr int kSetPrint = -402;                      // SET PRINT
 inline constexpr int kSetPrintDestination = -403;           // SET PRINT DESTINATION
@@ -256,6 +357,7 @@ inline constexpr int kSetJournallingOf = -412;              // SET JOURNALLING O
 inline constexpr int kSetOperation = -705;                  // Set operation
 inline constexpr int kSetSelection = -706;                  // Selection for SET
 inline constexpr int kDefine = -707;                        // Define
+inline constexpr int kLoadcaseNumber = -2001;               // LOAD CASE
 inline constexpr int kLoadSubtype = -2003;                  // LOAD SUBTYPE
 inline constexpr int kLoadCoordinateSystem = -2005;         // COORDINATE SYSTEM
 inline constexpr int kComplexLoad = -2006;                  // COMPLEX LOAD
@@ -263,6 +365,47 @@ inline constexpr int kLoadSubtypeOrAll = -2008;             // LOAD SUBTYPE
 inline constexpr int kConfirmDeletion = -2010;              // CONFIRM DELETION
 inline constexpr int kLoadIndex = -2011;                    // LOAD INDEX
 }  // namespace prompt
+// The value prompts the code asks, as QBXNXT takes them; each has an entry
+// in the table of prompts.cpp (checked there). A node triplet is asked with
+// three prompts in a row, from the type's (NODINP).
+namespace value_prompt {
+inline constexpr int kSuperelementType = -5101;             // SUPER ELEMENT TYPE
+inline constexpr int kNode = -5102;                         // NODE: SUPER ELEMENT TYPE
+inline constexpr int kNodeNumber = -5104;                   // NODE: EXTERNAL NODE NUMBER
+inline constexpr int kLastNodeNumber = -5105;               // LAST NODE: EXTERNAL NODE NUMBER
+inline constexpr int kNodeStep = -5106;                     // NODE STEP: EXTERNAL NODE NUMBER STEP
+inline constexpr int kDependentNode = -5107;                // DEPENDENT NODE: SUPER ELEMENT TYPE
+inline constexpr int kIndependentNode = -5110;              // INDEPENDENT NODE: SUPER ELEMENT TYPE
+inline constexpr int kFirstIndependentNode = -5113;         // INDEPENDENT NODE 1: SUPER ELEMENT TYPE
+inline constexpr int kSecondIndependentNode = -5116;        // INDEPENDENT NODE 2: SUPER ELEMENT TYPE
+inline constexpr int kSetToInclude = -5125;                 // NAME OF SET TO INCLUDE
+inline constexpr int kSetToDefine = -5126;                  // NAME OF SET TO DEFINE
+inline constexpr int kSetToChange = -5127;                  // NAME OF SET TO CHANGE
+inline constexpr int kDelta = -5201;                        // DELTA $
+inline constexpr int kCoordinate = -5202;                   // $-COORDINATE
+inline constexpr int kAngle = -5203;                        // ANGLE  -360 .. 360
+inline constexpr int kDeleteIncludedIndex = -5204;          // DELETE INCLUDED: SUPER ELEMENT INDEX
+inline constexpr int kNewLocationName = -5205;              // New location name
+inline constexpr int kIncludedLocationName = -5206;         // Location name in included superelement
+inline constexpr int kOwnLocationName = -5207;              // Location name in this superelement
+inline constexpr int kOldLocationName = -5208;              // Old location name
+inline constexpr int kLocationToRemove = -5209;             // Location to remove
+inline constexpr int kLocationName = -5210;                 // Location name
+inline constexpr int kInequalityScale = -5211;              // Scale
+inline constexpr int kInequalityConstant = -5212;           // Constant
+inline constexpr int kTolerance = -5301;                    // TOLERANCE
+inline constexpr int kNumberOfLines = -5302;                // NUMBER OF LINES
+inline constexpr int kFileName = -5303;                     // FILE NAME
+inline constexpr int kColumnWidth = -5304;                  // COLUMN WIDTH
+inline constexpr int kDependencyFactor = -6814;             // LINEAR DEPENDECY FACTOR - BETA
+inline constexpr int kForceValues = -7001;                  // FORCE $ DIRECTION (1 of 6x6)
+inline constexpr int kDisplacementValues = -7007;           // TRANSLATION $ DIRECTION (1 of 6x6)
+inline constexpr int kAccelerationValues = -7013;           // TRANSLATIONAL ACCELERATION $ DIRECTION (1 of 6x6)
+inline constexpr int kLoadIndex = -7022;                    // LOAD INDEX
+inline constexpr int kTransformationNumber = -7023;         // TRANSFORMATION NUMBER
+inline constexpr int kSecondPoint = -7024;                  // SECOND POINT DELTA $
+inline constexpr int kGuidingPoint = -7025;                 // GUIDING POINT DELTA $
+}  // namespace value_prompt
 // The alternatives of the menus, by their index in the prompt's list
 // (checked against the table in prompts.cpp).
 namespace choice {
@@ -316,6 +459,18 @@ enum PointIn { kPointNode = 1, kPointCoordinates, kPointEnd };
 enum PlaneOfReflection { kPlaneYz = 1, kPlaneZx, kPlaneXy, kPlaneEnd };
 enum RotationType { kRotationGlobalAxis = 1, kRotationObjectAxis, kRotationArbitraryAxis, kRotationEnd };
 enum RotationAxis { kAxisX = 1, kAxisY, kAxisZ, kAxisEnd };
+enum LinearDependencyType { kGeneralDependency = 1, kTwoNodeDependency, kDependencyTypeEnd };
+// The degrees of freedom of prompts 138 and 140, and the first six of 139.
+enum Dof { kDofX = 1, kDofY, kDofZ, kDofRx, kDofRy, kDofRz, kDofEnd };
+// Prompt 139: after the six of Dof, the same six forced into super.
+enum ForcedDof { kForceX = kDofRz + 1, kForceY, kForceZ, kForceRx, kForceRy, kForceRz, kForcedDofEnd };
+enum NodeOption { kNodeCouple = 1, kNodeNotCouple, kNodeInequality, kNodeOptionEnd };
+enum InequalityType { kGreaterOrEqual = 1, kLessOrEqual };
+enum InequalityTermType { kTermNodeDof = 1, kTermConstant, kTermEnd };
+// Prompts 120 (global frame) and 128 (a named system's frame).
+enum LoadCoordinateSystem { kLoadGlobal = 1, kLoadTransformation };
+enum PointRepresentation { kRepresentNode = 1, kRepresentCoordinates, kRepresentLocalCoordinates };
+enum BoundaryCondition { kConditionFree = 1, kConditionFixed, kConditionPrescribed, kConditionSuper, kConditionEnd };
 }  // namespace choice
 // "<words> IS NOT AVAILABLE YET": a command whose handler is not built yet.
 void say_not_available(std::string_view words);
@@ -426,12 +581,21 @@ void SELNOD(int count, int digit, int value, int clear, int& changed);
 // status.
 void NODINP(int count, int prompt, int mode, int report, std::int32_t type0, pg::Ptr& node, pg::Ptr& entry,
             pg::Nodext& triplet, int& alternative, int& status);
+// NODINP's modes that the code uses, and the alternatives they report.
+namespace node_input {
+enum Mode { kTypeOnly = 0, kOrEnd = 1, kOrForceOrEnd = 2, kOrClose = 3, kListFirst = 4 /* as kTypeOnly */ };
+enum OrEnd { kEnd = 1 };
+enum OrForceOrEnd { kForce = 1, kForceEnd };
+enum OrClose { kClose = 1 };
+}  // namespace node_input
 // npoint locations of ndim coordinates into points, location by location, in
 // the comparison space of the frame: kind 0 global, 1 Cartesian, 2
 // cylindrical, 3 spherical, with matrix its global-to-local T-MATRIX. status:
 // the data model's status of a node look-up, which ends the input.
 void LOCINP(int count, int npoint, int ndim, float cotol, int kind, std::span<const float, 12> matrix,
             std::span<float> points, int& status);
+// The kinds of comparison frame: global, or a named coordinate system's type.
+enum FrameKind { kGlobalFrame = 0, kCartesianFrame = 1, kCylindricalFrame = 2, kSphericalFrame = 3 };
 // A name read with the value prompt behind the prefix and its characters
 // checked (mode 2 allows the wildcards "*" and "&"). name's size on entry is
 // its room; out: blank-filled to it. length: without trailing blanks (0 for
@@ -511,6 +675,7 @@ void INCLOC(std::int32_t assembly, std::int32_t index, std::int32_t included);
 // directions through the rotation of t (codes: 4 super, others not): 0 fed
 // by super ones only, -1 by others only, 8 by both, 9 by none; status -1
 // when any is 8 or 9. Couplings up to sin(angle_tolerance) do not count.
+enum RotatedDof { kFedBySuper = 0, kFedByOthers = -1, kFedByBoth = 8, kFedByNone = 9 };
 void ROTDOF(std::span<const std::int32_t, 6> codes, float angle_tolerance, std::span<const float, 12> t,
             std::span<int, 6> pattern, int& status);
 // The print module set up for a report on the screen (1) or the print file

@@ -27,6 +27,12 @@
 
 namespace {
 
+namespace dof = application::detail::dof;
+using application::detail::message_with_integers;
+using application::detail::say;
+namespace msg = application::msg;
+namespace prompt = application::prompt;
+namespace value_prompt = application::value_prompt;
 using application::detail::ask_alternative;
 using application::detail::list_node;
 using application::detail::NodeChoice;
@@ -34,26 +40,13 @@ using application::detail::NodeChoice;
 constexpr int kListed = 5;  // nodes listed by name before they are only counted
 constexpr int kNameRoom = 8;
 constexpr std::int32_t kTransformationKind = pg::number(pg::DataType::Transformation);
-constexpr std::array<int, 4> kCodeOfAnswer = {0, 1, 2, 4};  // FREE, FIXED, PRESCRIBED, SUPER
+constexpr std::array<int, 4> kCodeOfAnswer = {dof::kFree, dof::kFixed, dof::kPrescribed, dof::kSuper};
 
 float getr(int number)
 {
     float value = 0.0F;
     application::GETR(number, value);
     return value;
-}
-
-void say(std::string_view text, int level)
-{
-    zantip::MSGPUT(text);
-    zantip::MSGUSE(level);
-}
-
-void message_with_integer(int number, std::int32_t value, int level = -1)
-{
-    application::QBXMSG(number);
-    zantip::MSGINT(value);
-    zantip::MSGUSE(level);
 }
 
 enum Direction { kGlobal = 1, kTransformation, kLocalSystem, kTagged, kUntagged, kSelect, kEnd };
@@ -68,12 +61,12 @@ bool ask_codes(pg::Bndcod& codes)
         int table_default = 0;
         std::array<std::string, 5> alternatives;
         int count = 0;
-        application::QBXNXA(-112, 5, table_default, prompt, alternatives, count);
+        application::QBXNXA(prompt::kBoundaryCondition, 5, table_default, prompt, alternatives, count);
         vestul::ALWINT();
         int index = 0;
         vestul::NXTALT(index, default_index, application::detail::with_field(prompt, kDofs[d]), alternatives,
                        count);
-        if (vestul::TRMNAT() || index == 5)
+        if (vestul::TRMNAT() || index == application::choice::kConditionEnd)
             return false;
         if (index == 0) {
             const int code = vestul::ANSINT();
@@ -191,7 +184,7 @@ void application::BOUND(int count)
         direction = ask_alternative(application::prompt::kCoordinateSystem);
         if (vestul::TRMNAT())
             return;
-        const bool all_free = std::all_of(codes.begin(), codes.end(), [](std::int32_t c) { return c == 0; });
+        const bool all_free = std::all_of(codes.begin(), codes.end(), [](std::int32_t c) { return c == dof::kFree; });
         if (direction != kTransformation && direction != kLocalSystem && all_free) {
             vestul::NEWTRY(7);
             QBXMSG(msg::kAllDofsFree);
@@ -208,7 +201,7 @@ void application::BOUND(int count)
     std::array<float, 12> to_local{};
     if (direction == kTransformation) {
         std::string prompt;
-        QBXNXT(-7023, prompt);
+        QBXNXT(value_prompt::kTransformationNumber, prompt);
         for (;;) {
             vestul::NODEFT();
             int number = 0;
@@ -218,7 +211,7 @@ void application::BOUND(int count)
             pg::GIPTRN(number, transformation);
             if (!transformation.is_none())
                 break;
-            message_with_integer(-7018, number);
+            message_with_integers(msg::kTransformationUndefined, {number});
             vestul::NEWTRY(1);
         }
     } else if (direction == kLocalSystem) {
@@ -249,10 +242,10 @@ void application::BOUND(int count)
             pg::GBNDIP(condition, number, stored, chain);
             bool taken = false;
             for (std::size_t d = 0; d < 6; ++d) {
-                if (stored[d] == -1) {
-                    merged[d] = -1;
-                    missing = missing || codes[d] != 0;
-                } else if (stored[d] != 0) {
+                if (stored[d] == dof::kMissing) {
+                    merged[d] = dof::kMissing;
+                    missing = missing || codes[d] != dof::kFree;
+                } else if (stored[d] != dof::kFree) {
                     taken = true;
                 }
             }
@@ -294,13 +287,13 @@ void application::BOUND(int count)
         return true;
     });
     if (with_condition > kListed)
-        message_with_integer(-408, with_condition);
+        message_with_integers(msg::kNodesWithCondition, {with_condition});
     if (on_axis > kListed) {
         zantip::MSGPUT(std::to_string(on_axis) + " NODES ON THE AXIS WERE SKIPPED");
         zantip::MSGUSE(1);
     }
     if (missing_dofs > 0)
-        message_with_integer(-405, missing_dofs, 1);
+        message_with_integers(msg::kConditionsOnMissingDofs, {missing_dofs}, 1);
 }
 
 void application::DBOUND(int count)
@@ -318,22 +311,24 @@ void application::DBOUND(int count)
         if (!condition.is_none())
             pg::GBNDIP(condition, number, codes, chain);
         for (std::int32_t c : codes)
-            if (c < -1 || (c > 4 && c < 100))
+            if (c < dof::kMissing || (c > dof::kSuper && c < dof::kIndependent))
                 zantip::SYSERR("DBOUND");
-        const auto removable = [](std::int32_t c) { return c == 1 || c == 2 || c == 4; };
+        const auto removable = [](std::int32_t c) {
+            return c == dof::kFixed || c == dof::kPrescribed || c == dof::kSuper;
+        };
         if (condition.is_none() || std::none_of(codes.begin(), codes.end(), removable)) {
             if (++without <= kListed)
                 list_node(node, "HAS NO BOUNDARY CONDITION");
             return true;
         }
-        if (std::find(codes.begin(), codes.end(), 2) != codes.end()) {
+        if (std::find(codes.begin(), codes.end(), dof::kPrescribed) != codes.end()) {
             say("Unable to delete boundary condition containing prescribed disp/acc", 2);
             return true;
         }
         for (std::int32_t& c : codes)
-            if (c == 1 || c == 4)
-                c = 0;
-        if (std::all_of(codes.begin(), codes.end(), [](std::int32_t c) { return c == 0; })) {
+            if (c == dof::kFixed || c == dof::kSuper)
+                c = dof::kFree;
+        if (std::all_of(codes.begin(), codes.end(), [](std::int32_t c) { return c == dof::kFree; })) {
             pg::DELBND(condition);
             pg::PNODIP(node, 0, pg::lip::Boundary, pg::Ptr::none());
             pg::PNODIP(node, 0, pg::lip::Transformation, pg::Ptr::none());
@@ -343,10 +338,10 @@ void application::DBOUND(int count)
         // The direction goes only when no code that acts in it is left:
         // LINEAR and dependency-super codes, and the coefficients behind
         // them, keep the directions they were given in.
-        if (std::all_of(codes.begin(), codes.end(), [](std::int32_t c) { return c == 0 || c == -1; }))
+        if (std::all_of(codes.begin(), codes.end(), [](std::int32_t c) { return c == dof::kFree || c == dof::kMissing; }))
             pg::PNODIP(node, 0, pg::lip::Transformation, pg::Ptr::none());
         return true;
     });
     if (without > kListed)
-        message_with_integer(-406, without);
+        message_with_integers(msg::kNodesWithoutCondition, {without});
 }

@@ -20,10 +20,18 @@
 
 namespace {
 
+using application::detail::message;
+using application::detail::message_with_integers;
+namespace msg = application::msg;
+namespace prompt = application::prompt;
+namespace value_prompt = application::value_prompt;
 using application::detail::geti;
 using application::detail::state;
 namespace setting = application::setting;
 namespace menu = application::choice;
+
+// The origin (data item AsuOrigin) of a superelement that ASSEMBLY made.
+constexpr std::int32_t kMadeByAssembly = 2;
 
 enum Command {
     kAssembly = 1, kInclude, kTransformation, kCoordinateSystem, kBoundary, kLinearDependency, kLoad, kChange,
@@ -161,25 +169,12 @@ Pass pass_of(application::CommandEnd end)
 using application::detail::ask_alternative;
 using application::detail::say_not_available;
 
-void message_with_integer(int number, std::int32_t value, int level = -1)
-{
-    application::QBXMSG(number);
-    zantip::MSGINT(value);
-    zantip::MSGUSE(level);
-}
-
-void message(int number)
-{
-    application::QBXMSG(number);
-    zantip::MSGUSE(-1);
-}
-
 // A superelement type read by NXTINT (no default) until it lies between 1
 // and LARGEST-INTEGER; false after an abort.
 bool ask_type(std::int32_t& type)
 {
     std::string prompt;
-    application::QBXNXT(-5101, prompt);
+    application::QBXNXT(value_prompt::kSuperelementType, prompt);
     const int largest = geti(setting::kLargestInteger);
     for (;;) {
         vestul::NODEFT();
@@ -191,7 +186,7 @@ bool ask_type(std::int32_t& type)
             type = value;
             return true;
         }
-        message_with_integer(-201, largest);
+        message_with_integers(msg::kMustBeFromOne, {largest});
         vestul::NEWTRY(1);
     }
 }
@@ -240,7 +235,7 @@ Pass assembly_command()
 
         if (choice == menu::kAssemblyNew) {
             if (exists != 0) {
-                message_with_integer(-203, type);
+                message_with_integers(msg::kTypeAlreadyExists, {type});
                 vestul::NEWTRY(2);
                 continue;
             }
@@ -267,12 +262,12 @@ Pass assembly_command()
             }
             pg::GIPASU(type, 1, occurrence, ierr);
             if (ierr == 0)
-                pg::PASUDT(occurrence, 313, 2, ierr);
+                pg::PASUDT(occurrence, pg::lidata::AsuOrigin, kMadeByAssembly, ierr);
             if (const Made made = make_current(type, true); made != Made::Current)
                 return made == Made::Refused ? Pass::NotLogged : Pass::EndLoop;
         } else {  // menu::kAssemblyOld
             if (exists == 0) {
-                message_with_integer(-204, type);
+                message_with_integers(msg::kTypeDoesNotExist, {type});
                 vestul::NEWTRY(2);
                 continue;
             }
@@ -344,7 +339,7 @@ SubCommand delete_assembly()
     std::string prompt;
     int default_index = 0;
     int count = 0;
-    application::QBXNXA(-117, kMaximum, default_index, prompt, alternatives, count);
+    application::QBXNXA(prompt::kDeleteAssemblyType, kMaximum, default_index, prompt, alternatives, count);
     const int largest = geti(setting::kLargestInteger);
     for (;;) {
         vestul::ALWINT();
@@ -357,7 +352,7 @@ SubCommand delete_assembly()
             return SubCommand::Ran;  // END: back to the menu
         const std::int32_t type = vestul::ANSINT();
         if (type < 1 || type > largest) {
-            message_with_integer(-201, largest);
+            message_with_integers(msg::kMustBeFromOne, {largest});
             vestul::NEWTRY(1);
             continue;
         }
@@ -367,7 +362,7 @@ SubCommand delete_assembly()
         if (ierr != 0)
             return SubCommand::Ended;
         if (exists == 0) {
-            message_with_integer(-204, type);
+            message_with_integers(msg::kTypeDoesNotExist, {type});
             vestul::NEWTRY(1);
             continue;
         }
@@ -377,7 +372,7 @@ SubCommand delete_assembly()
         if (ierr != 0)
             return SubCommand::Ended;
         if (used != 0) {
-            message(-206);
+            message(msg::kIncludedAboveCannotBeDeleted);
             vestul::NEWTRY(2);
             return SubCommand::TakenBack;
         }
@@ -548,7 +543,7 @@ void application::CHKASU(int needs_assembly, int not_included, int& result)
     if (ierr != 0)
         return;
     if (type == -1) {
-        message(-205);
+        message(msg::kNoCurrentSuperelement);
         return;
     }
     if (needs_assembly == 0) {
@@ -559,11 +554,11 @@ void application::CHKASU(int needs_assembly, int not_included, int& result)
     pg::GIPASU(type, 1, occurrence, ierr);
     std::int32_t kind = 0;
     if (ierr == 0 && !occurrence.is_none())
-        pg::GASUDT(occurrence, 313, kind, ierr);
+        pg::GASUDT(occurrence, pg::lidata::AsuOrigin, kind, ierr);
     if (ierr != 0)
         return;
-    if (kind != 2) {
-        message(-208);
+    if (kind != kMadeByAssembly) {
+        message(msg::kFirstLevelCannotBeChanged);
         return;
     }
     if (not_included == 0) {
@@ -576,7 +571,7 @@ void application::CHKASU(int needs_assembly, int not_included, int& result)
     if (ierr != 0)
         return;
     if (used != 0) {
-        message(-207);
+        message(msg::kIncludedAboveCannotBeChanged);
         return;
     }
     result = 1;
@@ -716,7 +711,7 @@ void application::MS5821()
             break;
         case kLabel:
             if (s.loop.displayed == 0) {
-                message(-707);
+                message(msg::kDisplayFirst);
                 pass = Pass::Refused;
                 break;
             }

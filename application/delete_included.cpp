@@ -30,6 +30,10 @@
 
 namespace {
 
+using application::detail::message_with_integers;
+namespace msg = application::msg;
+namespace prompt = application::prompt;
+namespace value_prompt = application::value_prompt;
 using application::detail::ask_alternative;
 using application::detail::geti;
 namespace setting = application::setting;
@@ -37,14 +41,6 @@ namespace setting = application::setting;
 constexpr int kNameRoom = 8;
 constexpr std::int32_t kLocationKind = pg::number(pg::DataType::IncludedLocation);
 constexpr std::array<int, 4> kNodeLoadKinds = {2, 3, 5, 6};
-
-void message_with_integers(int number, std::initializer_list<std::int32_t> values, int level = -1)
-{
-    application::QBXMSG(number);
-    for (std::int32_t v : values)
-        zantip::MSGINT(v);
-    zantip::MSGUSE(level);
-}
 
 // The occurrences of level 1 in the subtree of (type, index), as (type,
 // index) pairs.
@@ -323,9 +319,9 @@ void application::DINCMD(int count, int& ierr)
     int default_index = 0;
     std::array<std::string, 1> alternatives;
     int n = 0;
-    QBXNXA(-116, 1, default_index, prompt, alternatives, n);
+    QBXNXA(prompt::kDeleteIncludedType, 1, default_index, prompt, alternatives, n);
     std::string index_prompt;
-    QBXNXT(-5204, index_prompt);
+    QBXNXT(value_prompt::kDeleteIncludedIndex, index_prompt);
     for (;;) {
         vestul::ALWINT();
         int answer = 0;
@@ -334,7 +330,7 @@ void application::DINCMD(int count, int& ierr)
             return;
         const std::int32_t type = vestul::ANSINT();
         if (type < 1 || type > largest) {
-            message_with_integers(-201, {largest});
+            message_with_integers(msg::kMustBeFromOne, {largest});
             vestul::NEWTRY(1);
             continue;
         }
@@ -346,13 +342,13 @@ void application::DINCMD(int count, int& ierr)
                 return;
             if (index >= 1 && index <= largest)
                 break;
-            message_with_integers(-201, {largest});
+            message_with_integers(msg::kMustBeFromOne, {largest});
             vestul::NEWTRY(1);
         }
         pg::Ptr element;
         pg::GIPELS(type, index, element);
         if (element.is_none()) {
-            message_with_integers(-317, {type, index});
+            message_with_integers(msg::kOccurrenceNotInAssembly, {type, index});
             vestul::NEWTRY(2);
             continue;
         }
@@ -386,7 +382,7 @@ void application::NAMCMD()
     for (;;) {
         int length = 0;
         int wildcard = 0;
-        NAMINP(-5205, "", 1, name, length, wildcard);
+        NAMINP(value_prompt::kNewLocationName, "", 1, name, length, wildcard);
         if (vestul::TRMNAT() || length == 0)
             return;
         name.resize(static_cast<std::size_t>(length));

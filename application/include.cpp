@@ -41,6 +41,12 @@
 
 namespace {
 
+namespace dof = application::detail::dof;
+using application::detail::message;
+using application::detail::message_with_integers;
+namespace msg = application::msg;
+namespace prompt = application::prompt;
+namespace value_prompt = application::value_prompt;
 using application::detail::ask_alternative;
 namespace menu = application::choice;
 using application::detail::geti;
@@ -63,20 +69,6 @@ float getr(int number)
     float value = 0.0F;
     application::GETR(number, value);
     return value;
-}
-
-void message(int number, int level = -1)
-{
-    application::QBXMSG(number);
-    zantip::MSGUSE(level);
-}
-
-void message_with_integers(int number, std::initializer_list<std::int32_t> values, int level = -1)
-{
-    application::QBXMSG(number);
-    for (std::int32_t v : values)
-        zantip::MSGINT(v);
-    zantip::MSGUSE(level);
 }
 
 void select(std::int32_t type)
@@ -197,19 +189,19 @@ void application::ROTDOF(std::span<const std::int32_t, 6> codes, float angle_tol
     status = 0;
     const float s = std::sin(angle_tolerance * 8.0F * 0.7853982F / 360.0F);
     for (int i = 0; i < 6; ++i) {
-        int p = 9;
+        int p = kFedByNone;
         const int group = i < 3 ? 0 : 3;
         for (int j = 0; j < 3; ++j) {
             const float coupling = t[static_cast<std::size_t>((i - group) + 3 * j)];
             if (std::fabs(coupling) <= s)
                 continue;
-            const bool super = codes[static_cast<std::size_t>(group + j)] == 4;
-            if (p == 9)
-                p = super ? 0 : -1;
-            else if ((p == 0 && !super) || (p == -1 && super))
-                p = 8;
+            const bool super = codes[static_cast<std::size_t>(group + j)] == dof::kSuper;
+            if (p == kFedByNone)
+                p = super ? kFedBySuper : kFedByOthers;
+            else if ((p == kFedBySuper && !super) || (p == kFedByOthers && super))
+                p = kFedByBoth;
         }
-        if (p == 8 || p == 9)
+        if (p == kFedByBoth || p == kFedByNone)
             status = -1;
         pattern[static_cast<std::size_t>(i)] = p;
     }
@@ -262,7 +254,7 @@ private:
         int default_index = 0;
         std::array<std::string, 1> alternatives;
         int count = 0;
-        application::QBXNXA(-115, 1, default_index, prompt, alternatives, count);
+        application::QBXNXA(prompt::kIncludeType, 1, default_index, prompt, alternatives, count);
         for (;;) {
             vestul::ALWINT();
             int index = 0;
@@ -271,12 +263,12 @@ private:
                 return false;
             const std::int32_t type = vestul::ANSINT();
             if (type < 1 || type > largest_) {
-                message_with_integers(-201, {largest_});
+                message_with_integers(msg::kMustBeFromOne, {largest_});
                 vestul::NEWTRY(1);
                 continue;
             }
             if (type == assembly_) {
-                message(-325);
+                message(msg::kCannotIncludeItself);
                 vestul::NEWTRY(1);
                 continue;
             }
@@ -285,7 +277,7 @@ private:
             if (status_ != 0)
                 return false;
             if (exists == 0) {
-                message_with_integers(-204, {type});
+                message_with_integers(msg::kTypeDoesNotExist, {type});
                 vestul::NEWTRY(1);
                 continue;
             }
@@ -323,7 +315,7 @@ private:
                 break;
             case kPosition:
                 if (!position_allowed_) {
-                    message(-304);
+                    message(msg::kPositionAfterMoving);
                     vestul::NEWTRY(1);
                     continue;
                 }
@@ -362,7 +354,7 @@ private:
             case kPerform:
                 select(assembly_);
                 if (!good_check_) {
-                    message(-305);
+                    message(msg::kPerformBeforeCheck);
                     vestul::NEWTRY(1);
                     continue;
                 }
@@ -409,7 +401,7 @@ private:
     bool translate()
     {
         std::string prompt;
-        application::QBXNXT(-5201, prompt);
+        application::QBXNXT(value_prompt::kDelta, prompt);
         std::array<float, 3> delta{};
         for (std::size_t i = 0; i < 3; ++i) {
             vestul::NODEFT();
@@ -447,7 +439,7 @@ private:
     static bool ask_angle(float& angle)
     {
         std::string prompt;
-        application::QBXNXT(-5203, prompt);
+        application::QBXNXT(value_prompt::kAngle, prompt);
         for (;;) {
             vestul::NODEFT();
             vestul::NXTREA(angle, 0.0F, prompt);
@@ -455,7 +447,7 @@ private:
                 return false;
             if (angle >= -360.0F && angle <= 360.0F)
                 return true;
-            message(-319);
+            message(msg::kAngleOutOfRange);
             vestul::NEWTRY(1);
         }
     }
@@ -554,7 +546,8 @@ private:
                 pg::Ptr entry;
                 pg::Nodext triplet{};
                 int alternative = 0;
-                application::NODINP(0, -5102, 0, 1, type, node, entry, triplet, alternative, status_);
+                application::NODINP(0, value_prompt::kNode, application::node_input::kTypeOnly, 1, type, node, entry,
+                                    triplet, alternative, status_);
                 select(assembly_);
                 if (vestul::TRMNAT() || status_ != 0)
                     return false;
@@ -567,7 +560,7 @@ private:
                 select(assembly_);
             } else {
                 std::string coordinate;
-                application::QBXNXT(-5202, coordinate);
+                application::QBXNXT(value_prompt::kCoordinate, coordinate);
                 for (std::size_t i = 0; i < 3; ++i) {
                     vestul::NODEFT();
                     vestul::NXTREA(xyz[i], 0.0F, application::detail::with_field(coordinate, kAxes[i]));
@@ -618,7 +611,7 @@ private:
                 zantip::MSGUSE(-1);
             }
             if (status == -5 || status == -6)
-                message(-303);
+                message(msg::kPlanePointsDoNotMatch);
             vestul::NEWTRY(24);
         }
     }
@@ -634,7 +627,7 @@ private:
         int status = 0;
         qalmik::TRNDEC(t_, 3, 4, 1, unit_tolerance_, angle_tolerance_, reflection, ax, ay, az, determinant, status);
         if (status != 0) {
-            message(-301);
+            message(msg::kTransformationNotDecoded);
             return;
         }
         application::QBXMSG(application::msg::kMirrorReport);
@@ -750,9 +743,9 @@ private:
             pg::Bndcod codes = codes_of(node);
             bool super = false;
             for (std::int32_t& c : codes) {
-                if (c >= 100)
-                    c = 4;
-                super = super || c == 4;
+                if (c >= dof::kIndependent)
+                    c = dof::kSuper;
+                super = super || c == dof::kSuper;
             }
             if (!super)
                 continue;
@@ -795,7 +788,7 @@ private:
             std::array<bool, 6> disagree{};
             if (!s.matched.is_none()) {
                 for (std::size_t d = 0; d < 6; ++d) {
-                    disagree[d] = (assembly_codes[d] == -1) != (s.pattern[d] == -1);
+                    disagree[d] = (assembly_codes[d] == dof::kMissing) != (s.pattern[d] == application::kFedByOthers);
                     s.consistent = s.consistent && !disagree[d];
                 }
             }
@@ -803,9 +796,9 @@ private:
             if (print && !report.rows(s))
                 return aborted();
             if (!s.consistent) {
-                application::QBXMSG(s.rotation_status != 0 ? -326 : -327);
+                application::QBXMSG(s.rotation_status != 0 ? msg::kDofsIllegalAfterRotation : msg::kDofsNotMatching);
                 for (std::size_t d = 0; d < 6; ++d) {
-                    const bool named = s.rotation_status != 0 ? s.pattern[d] == 8 : disagree[d];
+                    const bool named = s.rotation_status != 0 ? s.pattern[d] == application::kFedByBoth : disagree[d];
                     zantip::MSGTXT(named ? kDofNames[d] : "  ");
                 }
                 zantip::MSGUSE(-1);
@@ -816,25 +809,25 @@ private:
                 return aborted();
         }
         if (supers_.empty())
-            message(-307);
+            message(msg::kNoSuperNodesToInclude);
         if (transformed > 0)
-            message_with_integers(-328, {transformed}, 0);
+            message_with_integers(msg::kTransformedSuperNodes, {transformed}, 0);
         select(assembly_);
 
         good_check_ = all_consistent && !supers_.empty();
         const int count = static_cast<int>(supers_.size());
-        message(-333);
-        message_with_integers(-322, {nodes - count, matching_, count - matching_, nodes});
+        message(msg::kCheckIncludeSummary);
+        message_with_integers(msg::kIncludedNodeCounts, {nodes - count, matching_, count - matching_, nodes});
         int elements = 0;
         pg::CNTEL(elements);
         if (matching_ == 0 && elements > 0)
-            message(-320, 1);
+            message(msg::kSeparateParts, 1);
         return true;
     }
 
     bool aborted()
     {
-        message(-330);
+        message(msg::kCheckIncludeAborted);
         good_check_ = false;
         select(assembly_);
         return !vestul::TRMNAT();
@@ -860,7 +853,7 @@ private:
             zantip::MSGREA(candidate.distance);
             zantip::MSGUSE(-1);
             if (candidate.distance < supers_[e].distance)
-                message_with_integers(-332, {uncoupled[0], uncoupled[1], uncoupled[2]}, 3);
+                message_with_integers(msg::kSuperNodeNotCoupled, {uncoupled[0], uncoupled[1], uncoupled[2]}, 3);
             return;
         }
     }
@@ -1018,7 +1011,7 @@ private:
                 pg::NEWNOD(mapped(ids.front(), index), xyz, target, status_);
                 if (status_ != 0)
                     return false;
-                if (std::any_of(s.pattern.begin(), s.pattern.end(), [](int p) { return p != 0; })) {
+                if (std::any_of(s.pattern.begin(), s.pattern.end(), [](int p) { return p != application::kFedBySuper; })) {
                     pg::Bndcod codes{};
                     for (std::size_t d = 0; d < 6; ++d)
                         codes[d] = s.pattern[d];
@@ -1052,16 +1045,16 @@ private:
         int ierr = 0;
         pg::GIPASU(type_, index, occurrence, ierr);
         pg::GASUDT(occurrence, 312, level, ierr);
-        message_with_integers(-321, {type_, index, level}, 0);
+        message_with_integers(msg::kIncludedReport, {type_, index, level}, 0);
         select(type_);
         int nodes = 0;
         pg::CNTNOD(nodes, entries);
         select(assembly_);
-        message_with_integers(-322, {nodes - count, matching, count - matching, nodes}, 0);
+        message_with_integers(msg::kIncludedNodeCounts, {nodes - count, matching, count - matching, nodes}, 0);
         pg::GIPASU(assembly_, 1, occurrence, ierr);
         pg::GASUDT(occurrence, 312, level, ierr);
-        message_with_integers(-323, {assembly_, 1, level}, 0);
-        message_with_integers(-324, {after - count + matching, count - matching, after}, 0);
+        message_with_integers(msg::kAssemblyReport, {assembly_, 1, level}, 0);
+        message_with_integers(msg::kAssemblyNodeCounts, {after - count + matching, count - matching, after}, 0);
         application::graphics().SETRSC(1);
         good_check_ = false;
         return true;

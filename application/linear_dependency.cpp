@@ -28,18 +28,19 @@ namespace {
 
 using application::detail::ask_alternative;
 using application::detail::list_node;
+using application::detail::message;
+namespace msg = application::msg;
+namespace dof = application::detail::dof;
+namespace choice = application::choice;
+namespace node_input = application::node_input;
+namespace value_prompt = application::value_prompt;
 
 constexpr int kListed = 5;
+constexpr int kDofs = 6;
 constexpr int kTriplet = 3;
 constexpr std::int32_t kFirstKind = 1;
 constexpr std::int32_t kNodeKind = pg::number(pg::DataType::Node);
 constexpr std::array<std::int32_t, 1> kNodeKinds = {kNodeKind};
-
-void message(int number, int level = -1)
-{
-    application::QBXMSG(number);
-    zantip::MSGUSE(level);
-}
 
 float& coefficient(std::array<float, 36>& c, int d, int i)
 {
@@ -102,18 +103,32 @@ Got ask_node(int count, int prompt, int mode, pg::Ptr& node, bool& forced)
     pg::Nodext triplet{};
     int alternative = 0;
     application::NODINP(count, prompt, mode, 1, type, node, entry, triplet, alternative, status);
-    forced = mode == 2 && alternative == 1;
+    forced = mode == node_input::kOrForceOrEnd && alternative == node_input::kForce;
     if (vestul::TRMNAT() || status != 0)
         return Got::Abort;
-    if ((mode == 1 && alternative == 1) || (mode == 2 && alternative == 2))
+    if ((mode == node_input::kOrEnd && alternative == node_input::kEnd) ||
+        (mode == node_input::kOrForceOrEnd && alternative == node_input::kForceEnd))
         return Got::End;
     return node.is_none() ? Got::NoNode : Got::Node;
 }
 
 // Counts one more coefficient on an independent degree of freedom.
-void count_on(std::int32_t& code)
+void count_on(std::int32_t& code) { code = code < dof::kIndependent ? dof::kIndependent + 1 : code + 1; }
+
+// The message that refuses a degree of freedom of the independent node by
+// its code (missing: the one given), 0 when a coefficient may rest on it;
+// a free or fixed one only when it is forced into super.
+int independent_refusal(std::int32_t code, bool forced, int missing)
 {
-    code = code < 100 ? 101 : code + 1;
+    if (code == dof::kMissing)
+        return missing;
+    if ((code == dof::kFree || code == dof::kFixed) && !forced)
+        return msg::kDofNotSuper;
+    if (code == dof::kPrescribed)
+        return msg::kPrescribedCannotBeSuper;
+    if (code == dof::kDependent)
+        return msg::kDependentCannotInfluence;
+    return 0;
 }
 
 class Dependency {
@@ -127,7 +142,7 @@ public:
         for (;;) {
             pg::Ptr node;
             bool forced = false;
-            const Got got = ask_node(count_, -5107, 1, node, forced);
+            const Got got = ask_node(count_, value_prompt::kDependentNode, node_input::kOrEnd, node, forced);
             if (got == Got::Abort)
                 return false;
             if (got == Got::End)
@@ -149,7 +164,7 @@ public:
         for (;;) {
             pg::Ptr node;
             bool forced = false;
-            const Got got = ask_node(count_, -5107, 1, node, forced);
+            const Got got = ask_node(count_, value_prompt::kDependentNode, node_input::kOrEnd, node, forced);
             if (got == Got::Abort)
                 return false;
             if (got == Got::End)
@@ -161,12 +176,12 @@ public:
             Condition dependent(node);
             int refusal = 0;
             for (std::int32_t c : dependent.codes) {
-                if (c == 2)
-                    refusal = -423;
-                else if (c == 3)
-                    refusal = -437;
-                else if (c >= 100)
-                    refusal = -425;
+                if (c == dof::kPrescribed)
+                    refusal = msg::kPrescribedCannotBeDependent;
+                else if (c == dof::kDependent)
+                    refusal = msg::kNodeAlreadyDependent;
+                else if (c >= dof::kIndependent)
+                    refusal = msg::kDofInfluencesDependency;
                 if (refusal != 0)
                     break;
             }
@@ -176,8 +191,8 @@ public:
                 continue;
             }
             for (std::int32_t c : dependent.codes)
-                if (c == 1 || c == 4)
-                    message(c == 1 ? -421 : -422, 1);
+                if (c == dof::kFixed || c == dof::kSuper)
+                    message(c == dof::kFixed ? msg::kFixedToDependent : msg::kSuperToDependent, 1);
             const int result = two_independent(dependent);
             if (result < 0)
                 return false;
@@ -193,21 +208,21 @@ private:
             const int d = ask_alternative(application::prompt::kDependentDof);
             if (vestul::TRMNAT())
                 return -1;
-            if (d < 1 || d > 6)
+            if (d < choice::kDofX || d > choice::kDofRz)
                 return 0;
             const std::int32_t code = dependent.codes[static_cast<std::size_t>(d - 1)];
             int refusal = 0;
             if (mode_ == 1) {
-                if (code == -1)
-                    refusal = -435;
-                else if (code == 2)
-                    refusal = -423;
-                else if (code >= 100)
-                    refusal = -425;
-                else if (code == 1 || code == 4)
-                    message(code == 1 ? -421 : -422, 1);
-            } else if (code != 3) {
-                refusal = -424;
+                if (code == dof::kMissing)
+                    refusal = msg::kDofDoesNotExist;
+                else if (code == dof::kPrescribed)
+                    refusal = msg::kPrescribedCannotBeDependent;
+                else if (code >= dof::kIndependent)
+                    refusal = msg::kDofInfluencesDependency;
+                else if (code == dof::kFixed || code == dof::kSuper)
+                    message(code == dof::kFixed ? msg::kFixedToDependent : msg::kSuperToDependent, 1);
+            } else if (code != dof::kDependent) {
+                refusal = msg::kNoDependencyOfDof;
             }
             if (refusal != 0) {
                 message(refusal);
@@ -229,7 +244,7 @@ private:
         for (;;) {
             pg::Ptr node;
             bool forced = false;
-            const Got got = ask_node(count_, -5110, 1, node, forced);
+            const Got got = ask_node(count_, value_prompt::kIndependentNode, node_input::kOrEnd, node, forced);
             if (got == Got::Abort)
                 return -1;
             if (got == Got::End)
@@ -239,7 +254,7 @@ private:
                 continue;
             }
             if (node == dependent.node) {
-                message(-426);
+                message(msg::kDependentOnItself);
                 vestul::NEWTRY(kTriplet);
                 continue;
             }
@@ -258,7 +273,7 @@ private:
                 std::int32_t chain_count = 0;
                 pg::GDEPIP(entry, owner, kind2, stored, kinds, kind1, c, n, chain_count);
             } else if (mode_ == 0) {
-                message(-429);
+                message(msg::kNotDependentOnNode);
                 vestul::NEWTRY(kTriplet);
                 continue;
             }
@@ -271,29 +286,22 @@ private:
     bool independent_dofs(Condition& dependent, int d, Condition& independent, std::array<float, 36>& c)
     {
         for (;;) {
-            const int answer = ask_alternative(mode_ == 1 ? -139 : -140);
+            const int answer = ask_alternative(mode_ == 1 ? application::prompt::kIndependentDofForced
+                                                          : application::prompt::kIndependentDof);
             if (vestul::TRMNAT())
                 return false;
-            const int last = mode_ == 1 ? 12 : 6;
-            if (answer < 1 || answer > last)
+            const int last = mode_ == 1 ? static_cast<int>(choice::kForceRz) : static_cast<int>(choice::kDofRz);
+            if (answer < choice::kDofX || answer > last)
                 return true;
-            const bool forced = answer > 6;
-            const int i = (answer - 1) % 6;
+            const bool forced = answer >= choice::kForceX;
+            const int i = (answer - choice::kDofX) % kDofs;
             std::int32_t& code = independent.codes[static_cast<std::size_t>(i)];
             int refusal = 0;
             if (mode_ == 1) {
-                if (coefficient(c, d, i) != 0.0F)
-                    refusal = -427;
-                else if (code == -1)
-                    refusal = -435;
-                else if ((code == 0 || code == 1) && !forced)
-                    refusal = -430;
-                else if (code == 2)
-                    refusal = -431;
-                else if (code == 3)
-                    refusal = -433;
-            } else if (code < 101 || coefficient(c, d, i) == 0.0F) {
-                refusal = -428;
+                refusal = coefficient(c, d, i) != 0.0F ? msg::kAlreadyDependentOnDof
+                                                       : independent_refusal(code, forced, msg::kDofDoesNotExist);
+            } else if (code <= dof::kIndependent || coefficient(c, d, i) == 0.0F) {
+                refusal = msg::kNotDependentOnDof;
             }
             if (refusal != 0) {
                 message(refusal);
@@ -312,7 +320,7 @@ private:
             coefficient(c, d, i) = beta;
             if (mode_ == 1) {
                 count_on(code);
-                dependent.codes[static_cast<std::size_t>(d)] = 3;
+                dependent.codes[static_cast<std::size_t>(d)] = dof::kDependent;
             }
             if (independent.save() != 0 || dependent.save() != 0)
                 return false;
@@ -329,7 +337,9 @@ private:
         for (int k = 0; k < 2;) {
             pg::Ptr node;
             bool force = false;
-            const Got got = ask_node(count_, k == 0 ? -5113 : -5116, 2, node, force);
+            const Got got = ask_node(count_,
+                                     k == 0 ? value_prompt::kFirstIndependentNode : value_prompt::kSecondIndependentNode,
+                                     node_input::kOrForceOrEnd, node, force);
             if (got == Got::Abort)
                 return -1;
             if (got == Got::End)
@@ -341,22 +351,14 @@ private:
             }
             int refusal = 0;
             if (node == dependent.node)
-                refusal = -426;
+                refusal = msg::kDependentOnItself;
             else if (k == 1 && node == first_node)
-                refusal = -432;
+                refusal = msg::kTwoDifferentNodes;
             const Condition independent(node);
             for (std::size_t d = 0; d < 6 && refusal == 0; ++d) {
-                if (dependent.codes[d] == -1)
+                if (dependent.codes[d] == dof::kMissing)
                     continue;
-                const std::int32_t code = independent.codes[d];
-                if (code == -1)
-                    refusal = -436;
-                else if ((code == 0 || code == 1) && !force)
-                    refusal = -430;
-                else if (code == 2)
-                    refusal = -431;
-                else if (code == 3)
-                    refusal = -433;
+                refusal = independent_refusal(independent.codes[d], force, msg::kDofMissingOnIndependent);
             }
             if (refusal != 0) {
                 message(refusal);
@@ -383,16 +385,16 @@ private:
         if (!ask_factor(has_default ? 1.0F - t : 0.0F, has_default, beta))
             return -1;
         if (beta < 0.0F || beta > 1.0F)
-            message(-440, 1);
+            message(msg::kFactorOutsideZeroToOne, 1);
 
         Condition first(first_node);
         Condition second(second_node);
         const std::array<float, 2> factors = {beta, 1.0F - beta};
         const std::array<Condition*, 2> independents = {&first, &second};
         for (std::size_t d = 0; d < 6; ++d) {
-            if (dependent.codes[d] == -1)
+            if (dependent.codes[d] == dof::kMissing)
                 continue;
-            dependent.codes[d] = 3;
+            dependent.codes[d] = dof::kDependent;
             for (std::size_t k = 0; k < 2; ++k) {
                 // A factor of 0 puts nothing on that node: neither stored
                 // nor counted, so the counts stay those of the stored
@@ -417,11 +419,11 @@ private:
         return 0;
     }
 
-    // The factor of prompt 6814 until it is not 0; false after an abort.
+    // The factor of its prompt until it is not 0; false after an abort.
     static bool ask_factor(float default_value, bool has_default, float& beta)
     {
         std::string prompt;
-        application::QBXNXT(-6814, prompt);
+        application::QBXNXT(value_prompt::kDependencyFactor, prompt);
         for (;;) {
             if (!has_default)
                 vestul::NODEFT();
@@ -430,7 +432,7 @@ private:
                 return false;
             if (beta != 0.0F)
                 return true;
-            message(-434);
+            message(msg::kFactorIsZero);
             vestul::NEWTRY(1);
         }
     }
@@ -456,9 +458,9 @@ void application::LDEPCM(int count, int mode)
     }
     for (;;) {
         const int form = ask_alternative(application::prompt::kLinearDependencyType);
-        if (vestul::TRMNAT() || form < 1 || form > 2)
+        if (vestul::TRMNAT() || form < choice::kGeneralDependency || form > choice::kTwoNodeDependency)
             return;
-        if (!(form == 1 ? dependency.general() : dependency.two_node()))
+        if (!(form == choice::kGeneralDependency ? dependency.general() : dependency.two_node()))
             return;
     }
 }
@@ -492,18 +494,18 @@ void application::DLDEP(int count)
                 zantip::SYSERR("DLDEP");
             Condition independent(others[0]);
             if (independent.pointer.is_none()) {
-                message(-439);
+                message(msg::kDependencyDataInconsistent);
                 zantip::SYSERR("DLDEP");
             }
             for (int i = 0; i < 6; ++i) {
                 std::int32_t& code = independent.codes[static_cast<std::size_t>(i)];
                 for (int d = 0; d < 6; ++d) {
-                    if (coefficient(c, d, i) != 0.0F && code > 100 && --code == 100)
-                        code = 0;
+                    if (coefficient(c, d, i) != 0.0F && code > dof::kIndependent && --code == dof::kIndependent)
+                        code = dof::kFree;
                 }
             }
             const bool all_free = std::all_of(independent.codes.begin(), independent.codes.end(),
-                                              [](std::int32_t v) { return v == 0; });
+                                              [](std::int32_t v) { return v == dof::kFree; });
             if (all_free && independent.chain.is_none())
                 independent.remove();
             else
@@ -513,9 +515,9 @@ void application::DLDEP(int count)
         }
         own.chain = pg::Ptr::none();
         for (std::int32_t& code : own.codes)
-            if (code == 3)
-                code = 0;
-        if (std::all_of(own.codes.begin(), own.codes.end(), [](std::int32_t v) { return v == 0; }))
+            if (code == dof::kDependent)
+                code = dof::kFree;
+        if (std::all_of(own.codes.begin(), own.codes.end(), [](std::int32_t v) { return v == dof::kFree; }))
             own.remove();
         else
             own.save();

@@ -30,6 +30,12 @@
 
 namespace {
 
+namespace dof = application::detail::dof;
+using application::detail::message;
+using application::detail::message_with_integers;
+namespace msg = application::msg;
+namespace prompt = application::prompt;
+namespace value_prompt = application::value_prompt;
 using application::detail::ask_alternative;
 namespace menu = application::choice;
 using application::detail::geti;
@@ -43,20 +49,6 @@ constexpr int kForceCode = 3;
 constexpr int kPrescribedCode = 1;
 constexpr float kPrescribedLimit = 0.001F;
 constexpr std::array<const char*, 3> kAxes = {"X", "Y", "Z"};
-
-void message(int number, int level = -1)
-{
-    application::QBXMSG(number);
-    zantip::MSGUSE(level);
-}
-
-void message_with_integers(int number, std::initializer_list<std::int32_t> values, int level = -1)
-{
-    application::QBXMSG(number);
-    for (std::int32_t v : values)
-        zantip::MSGINT(v);
-    zantip::MSGUSE(level);
-}
 
 // A subtype of the LOAD SUBTYPE prompt: 1 force, 2 prescribed displacement,
 // 3 prescribed acceleration.
@@ -188,7 +180,7 @@ bool prescribed_ok(pg::Ptr node, const Values& global, const Values& given, pg::
         pg::GBNDIP(condition, number, codes, chain);
     }
     for (std::size_t d = 0; d < 6; ++d) {
-        if (codes[d] == 2)
+        if (codes[d] == dof::kPrescribed)
             continue;
         if (std::fabs(own[d]) >= kPrescribedLimit)
             return false;
@@ -238,27 +230,27 @@ private:
             int entries = 0;
             pg::CNTNOD(count, entries);
             if (count == 0) {
-                message(-213);
+                message(msg::kNoNodesInGroup);
                 vestul::NEWTRY(1);
                 return true;
             }
             int load_case = 0;
-            if (!ask_integer(-2001, lastcase_, lastcase_ >= 1, load_case))
+            if (!ask_integer(prompt::kLoadcaseNumber, lastcase_, lastcase_ >= 1, load_case))
                 return !vestul::TRMNAT();
             lastcase_ = load_case;
             if (mode_ == 0) {
                 if (load_case < 1 || load_case > largest_) {
-                    message_with_integers(-7026, {load_case});
+                    message_with_integers(msg::kLoadcaseOutOfRange, {load_case});
                     vestul::NEWTRY(1);
                     continue;
                 }
                 if (load_case > 20)
-                    message(-7027, 1);
+                    message(msg::kHighLoadcaseWarning, 1);
             } else {
                 pg::Ptr lc;
                 pg::GIPLCA(load_case, lc);
                 if (lc.is_none()) {
-                    message_with_integers(-7001, {load_case});
+                    message_with_integers(msg::kNoSuchLoadcase, {load_case});
                     vestul::NEWTRY(1);
                     continue;
                 }
@@ -308,9 +300,9 @@ private:
                 return -1;
             pg::Ptr transformation;
             std::array<float, 12> t{};
-            if (direction == 2) {
+            if (direction == menu::kLoadTransformation) {
                 std::string prompt;
-                application::QBXNXT(-7023, prompt);
+                application::QBXNXT(value_prompt::kTransformationNumber, prompt);
                 for (;;) {
                     vestul::NODEFT();
                     int number = 0;
@@ -320,7 +312,7 @@ private:
                     pg::GIPTRN(number, transformation);
                     if (!transformation.is_none())
                         break;
-                    message_with_integers(-7018, {number});
+                    message_with_integers(msg::kTransformationUndefined, {number});
                     vestul::NEWTRY(1);
                 }
                 std::int32_t number = 0;
@@ -336,13 +328,13 @@ private:
                 if (vestul::TRMNAT())
                     return -1;
                 if (empty == 1) {
-                    message(-7012);
+                    message(msg::kNoLoadSpecified);
                     vestul::SKPCOM();
                     return 1;
                 }
             } else {
                 std::string prompt;
-                application::QBXNXT(-7022, prompt);
+                application::QBXNXT(value_prompt::kLoadIndex, prompt);
                 vestul::NXTINT(index, 1, prompt);
                 if (vestul::TRMNAT())
                     return -1;
@@ -354,7 +346,7 @@ private:
                         break;
                 }
                 if (first.is_none()) {
-                    message(-7002);
+                    message(msg::kNoLoadsOnSelectedNodes);
                     vestul::SKPCOM();
                     continue;
                 }
@@ -367,7 +359,8 @@ private:
                 if (vestul::TRMNAT())
                     return -1;
             }
-            const Values global = direction == 2 ? turned(t, given, representation, false) : given;
+            const Values global = direction == menu::kLoadTransformation ? turned(t, given, representation, false)
+                                                                         : given;
             int stored = 0;
             for (pg::Ptr node : nodes) {
                 if (!chosen(choice, node))
@@ -398,7 +391,7 @@ private:
                 pg::PLODAR(entry, ni, integers, 12, global);
                 ++stored;
             }
-            message_with_integers(mode_ == 0 ? -7004 : -7005, {stored}, 0);
+            message_with_integers(mode_ == 0 ? msg::kLoadsCreated : msg::kLoadsChanged, {stored}, 0);
             vestul::SKPCOM();
             return 1;
         }
@@ -433,19 +426,20 @@ private:
                     int low = 0;
                     int high = 0;
                     int step = 0;
-                    if (!ask_integer(-317, 0, false, low) || !ask_integer(-318, 0, false, high)) {
+                    if (!ask_integer(prompt::kLowLoadcase, 0, false, low) ||
+                        !ask_integer(prompt::kHighLoadcase, 0, false, high)) {
                         if (vestul::TRMNAT())
                             return false;
                         vestul::SKPCOM();
                         return true;
                     }
                     if (high < low) {
-                        message_with_integers(-610, {low, high});
+                        message_with_integers(msg::kHighNotAboveLow, {low, high});
                         vestul::NEWTRY(3);
                         continue;
                     }
                     for (;;) {
-                        if (!ask_integer(-319, 0, false, step)) {
+                        if (!ask_integer(prompt::kLoadcaseStep, 0, false, step)) {
                             if (vestul::TRMNAT())
                                 return false;
                             vestul::SKPCOM();
@@ -453,11 +447,11 @@ private:
                         }
                         if (step > 0)
                             break;
-                        message(-7028);
+                        message(msg::kStepMustBePositive);
                         vestul::NEWTRY(1);
                     }
                     if ((high - low) % step != 0) {
-                        message_with_integers(-609, {low, high, step});
+                        message_with_integers(msg::kLoadcaseNumberingInconsistent, {low, high, step});
                         vestul::NEWTRY(4);
                         continue;
                     }
@@ -474,7 +468,7 @@ private:
                 if (!lc.is_none())
                     pg::GLCAIP(lc, pg::lip::load_head(kCombination), head);
                 if (!head.is_none()) {
-                    message_with_integers(-601, {c});
+                    message_with_integers(msg::kLoadcaseAlreadyDefined, {c});
                     taken = true;
                     break;
                 }
@@ -498,10 +492,10 @@ private:
         const bool group = cases.size() > 1;
         for (;;) {
             int type = 0;
-            if (!ask_integer(-303, 0, false, type))
+            if (!ask_integer(prompt::kLowerLevelType, 0, false, type))
                 return !vestul::TRMNAT();
             int index = 0;
-            if (!ask_integer(-304, 0, false, index)) {
+            if (!ask_integer(prompt::kLowerLevelIndex, 0, false, index)) {
                 if (vestul::TRMNAT())
                     return false;
                 vestul::NEWTRY(2);
@@ -510,31 +504,32 @@ private:
             pg::Ptr element;
             pg::GIPELS(type, index, element);
             if (element.is_none()) {
-                message_with_integers(-602, {type, index});
+                message_with_integers(msg::kLowerOccurrenceMissing, {type, index});
                 vestul::NEWTRY(2);
                 continue;
             }
             for (;;) {
                 int first = 0;
                 int step = 1;
-                const int how = ask_lower_case(group ? -321 : -305, first);
+                const LowerCase how = ask_lower_case(
+                    group ? prompt::kLowestLowerLoadcaseOrStep : prompt::kLowerLevelLoadcase, first);
                 if (vestul::TRMNAT())
                     return false;
-                if (how == 2 && group) {
+                if (how == LowerCase::Step && group) {
                     // STEP: the lowest case and the step.
-                    if (!ask_integer(-320, 0, false, first)) {
+                    if (!ask_integer(prompt::kLowestLowerLoadcase, 0, false, first)) {
                         if (vestul::TRMNAT())
                             return false;
                         vestul::NEWTRY(4);
                         break;
                     }
-                    if (!ask_integer(-322, 0, false, step)) {
+                    if (!ask_integer(prompt::kLocalLoadcaseStep, 0, false, step)) {
                         if (vestul::TRMNAT())
                             return false;
                         vestul::NEWTRY(5);
                         break;
                     }
-                } else if (how != 0) {
+                } else if (how != LowerCase::Value) {
                     vestul::SKPCOM();
                     break;
                 }
@@ -547,7 +542,7 @@ private:
                 int table_default = 0;
                 std::array<std::string, 1> alternatives;
                 int count = 0;
-                application::QBXNXA(-306, 1, table_default, prompt, alternatives, count);
+                application::QBXNXA(prompt::kLoadFactor, 1, table_default, prompt, alternatives, count);
                 vestul::ALWREA();
                 vestul::DEFREA(1.0F);
                 int answer = 0;
@@ -576,8 +571,10 @@ private:
         }
     }
 
-    // An integer (0) or the alternative chosen (1 STEP or END, 2 END).
-    static int ask_lower_case(int prompt_number, int& value)
+    // What the lower-level load case prompt gave: an integer (into value),
+    // END, or STEP (prompt 321 only).
+    enum class LowerCase { Value, End, Step };
+    static LowerCase ask_lower_case(int prompt_number, int& value)
     {
         std::string prompt;
         int table_default = 0;
@@ -590,7 +587,9 @@ private:
         vestul::NXTALT(index, 0, prompt, std::span(alternatives).first(static_cast<std::size_t>(count)), count);
         if (index == 0)
             value = vestul::ANSINT();
-        return count == 2 ? (index == 1 ? 2 : index == 2 ? 1 : 0) : index;
+        if (count == 2)  // STEP, END
+            return index == 1 ? LowerCase::Step : index == 2 ? LowerCase::End : LowerCase::Value;
+        return index == 0 ? LowerCase::Value : LowerCase::End;
     }
 
     // The lower-level load cases must exist in a superelement above the
@@ -617,14 +616,14 @@ private:
         if (missing == 0)
             return true;
         if (level > 1) {
-            message_with_integers(-603, {first_missing, type});
+            message_with_integers(msg::kLoadcaseNotInType, {first_missing, type});
             vestul::NEWTRY(1);
             return false;
         }
         if (group)
-            message_with_integers(-611, {missing});
+            message_with_integers(msg::kLoadcasesNotYetDefined, {missing});
         else
-            message_with_integers(-606, {first_missing});
+            message_with_integers(msg::kLoadcaseNotYetDefined, {first_missing});
         return true;
     }
 
@@ -647,7 +646,7 @@ int delete_node_loads(std::int32_t load_case)
         int entries = 0;
         pg::CNTNOD(nodes, entries);
         if (nodes == 0) {
-            message(-213);
+            message(msg::kNoNodesInGroup);
             vestul::NEWTRY(1);
             return 0;
         }
@@ -744,9 +743,9 @@ int delete_node_loads(std::int32_t load_case)
             }
         }
         if (deleted == 0)
-            message(-7015, 0);
+            message(msg::kNoLoadsDeleted, 0);
         else
-            message_with_integers(-7014, {deleted}, 0);
+            message_with_integers(msg::kLoadsDeleted, {deleted}, 0);
         vestul::SKPCOM();
     }
 }
@@ -872,7 +871,7 @@ void application::LOADAS(int& status)
         return;
     for (;;) {
         int assembly_case = 0;
-        if (!ask_integer(-323, 0, false, assembly_case))
+        if (!ask_integer(prompt::kAssemblyLoadcaseToInclude, 0, false, assembly_case))
             return;
         for (;;) {
             const int answer = detail::ask_alternative(application::prompt::kLoadAssembly);
@@ -890,7 +889,7 @@ void application::LOADAS(int& status)
                     std::string name(129, ' ');
                     int length = 0;
                     int wildcard = 0;
-                    NAMINP(-5210, "", 2, name, length, wildcard);
+                    NAMINP(value_prompt::kLocationName, "", 2, name, length, wildcard);
                     if (vestul::TRMNAT())
                         return;
                     name.resize(static_cast<std::size_t>(length));
@@ -902,13 +901,13 @@ void application::LOADAS(int& status)
                     zantip::MSGUSE(1);
                     vestul::NEWTRY(1);
                 }
-                if (!ask_integer(-325, 0, false, lower_case))
+                if (!ask_integer(prompt::kLowerLoadcaseToInclude, 0, false, lower_case))
                     return;
                 std::string prompt;
                 int table_default = 0;
                 std::array<std::string, 1> alternatives;
                 int count = 0;
-                QBXNXA(-306, 1, table_default, prompt, alternatives, count);
+                QBXNXA(prompt::kLoadFactor, 1, table_default, prompt, alternatives, count);
                 vestul::ALWREA();
                 vestul::DEFREA(1.0F);
                 int end = 0;
@@ -937,7 +936,9 @@ void application::LODINP(int mode, int subtype, int& representation, int count, 
         std::fill_n(values.begin(), std::min(count, 12), 0.0F);
         representation = 0;
     }
-    const int base = subtype == 1 ? -7001 : subtype == 2 ? -7007 : -7013;
+    const int base = subtype == 1   ? value_prompt::kForceValues
+                     : subtype == 2 ? value_prompt::kDisplacementValues
+                                    : value_prompt::kAccelerationValues;
     const auto ask_six = [&](int first_prompt, std::size_t at, bool keep) {
         for (std::size_t k = 0; k < 6; ++k) {
             std::string prompt;
@@ -983,7 +984,7 @@ void application::DLOADC(int count)
         for (bool again = true; again;) {
             again = false;
             int load_case = 0;
-            if (!ask_integer(-307, 0, false, load_case)) {
+            if (!ask_integer(prompt::kDeleteLoadcase, 0, false, load_case)) {
                 if (vestul::TRMNAT())
                     return;
                 vestul::SKPCOM();
@@ -992,7 +993,7 @@ void application::DLOADC(int count)
             pg::Ptr lc;
             pg::GIPLCA(load_case, lc);
             if (lc.is_none()) {
-                message_with_integers(-604, {load_case});
+                message_with_integers(msg::kLoadcaseDoesNotExist, {load_case});
                 vestul::NEWTRY(1);
                 again = true;
                 continue;
@@ -1001,7 +1002,7 @@ void application::DLOADC(int count)
                 pg::Ptr head;
                 pg::GLCAIP(lc, pg::lip::load_head(kCombination), head);
                 if (head.is_none()) {
-                    message_with_integers(-605, {load_case});
+                    message_with_integers(msg::kLoadcaseWithoutCombination, {load_case});
                     vestul::NEWTRY(1);
                     again = true;
                     continue;

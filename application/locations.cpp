@@ -31,6 +31,8 @@
 
 namespace {
 
+using application::detail::say;
+namespace value_prompt = application::value_prompt;
 using application::detail::ask_alternative;
 namespace menu = application::choice;
 using application::detail::state;
@@ -42,12 +44,6 @@ void select(std::int32_t type)
 {
     int ierr = 0;
     pg::CURSEL(type, 0, ierr);
-}
-
-void say(std::string_view text, int level)
-{
-    zantip::MSGPUT(text);
-    zantip::MSGUSE(level);
 }
 
 std::string name_text(pg::Ptr name)
@@ -197,7 +193,7 @@ void create(std::int32_t assembly, std::int32_t included)
         return;
     }
     for (;;) {
-        const std::string text = ask_name(-5205, prefix + ".", 1);
+        const std::string text = ask_name(value_prompt::kNewLocationName, prefix + ".", 1);
         if (text.empty())
             return;
         pg::Ptr existing;
@@ -311,17 +307,19 @@ void application::detail::location_command(std::int32_t assembly, std::int32_t i
         return;
     case menu::kLocationUse:
     case menu::kLocationChange: {
-        const std::string old_pattern = ask_matching(answer == menu::kLocationUse ? -5206 : -5208, found);
+        const std::string old_pattern = ask_matching(
+            answer == menu::kLocationUse ? value_prompt::kIncludedLocationName : value_prompt::kOldLocationName, found);
         if (old_pattern.empty())
             return;
-        const std::string new_pattern = ask_name(answer == menu::kLocationUse ? -5207 : -5205, "*.", 2);
+        const std::string new_pattern = ask_name(
+            answer == menu::kLocationUse ? value_prompt::kOwnLocationName : value_prompt::kNewLocationName, "*.", 2);
         if (new_pattern.empty())
             return;
         rename(found, old_pattern, new_pattern);
         return;
     }
     case menu::kLocationDelete:
-        if (ask_matching(-5209, found).empty())
+        if (ask_matching(value_prompt::kLocationToRemove, found).empty())
             return;
         for (pg::Ptr location : found)
             remove(location);

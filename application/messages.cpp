@@ -2,6 +2,7 @@
 // output, spelling included; a `$` run is a field the caller fills.
 
 #include "application/application.h"
+#include "application/state.h"
 #include "foundation/messages/zantip.h"
 
 #include <algorithm>
@@ -224,7 +225,88 @@ static_assert(has_message(application::msg::kMultipleMatches));
 static_assert(has_message(application::msg::kTransformationInUse));
 static_assert(has_message(application::msg::kIllegalFixation));
 static_assert(has_message(application::msg::kAllDofsFree));
+static_assert(has_message(application::msg::kFixedToDependent));
+static_assert(has_message(application::msg::kSuperToDependent));
+static_assert(has_message(application::msg::kPrescribedCannotBeDependent));
+static_assert(has_message(application::msg::kNoDependencyOfDof));
+static_assert(has_message(application::msg::kDofInfluencesDependency));
+static_assert(has_message(application::msg::kDependentOnItself));
+static_assert(has_message(application::msg::kAlreadyDependentOnDof));
+static_assert(has_message(application::msg::kNotDependentOnDof));
+static_assert(has_message(application::msg::kNotDependentOnNode));
+static_assert(has_message(application::msg::kDofNotSuper));
+static_assert(has_message(application::msg::kPrescribedCannotBeSuper));
+static_assert(has_message(application::msg::kTwoDifferentNodes));
+static_assert(has_message(application::msg::kDependentCannotInfluence));
+static_assert(has_message(application::msg::kFactorIsZero));
+static_assert(has_message(application::msg::kDofDoesNotExist));
+static_assert(has_message(application::msg::kDofMissingOnIndependent));
+static_assert(has_message(application::msg::kNodeAlreadyDependent));
+static_assert(has_message(application::msg::kDependencyDataInconsistent));
+static_assert(has_message(application::msg::kFactorOutsideZeroToOne));
 static_assert(has_message(application::msg::kNodesWithoutDependencies));
+static_assert(has_message(application::msg::kTypeDoesNotExist));
+static_assert(has_message(application::msg::kNoCurrentSuperelement));
+static_assert(has_message(application::msg::kIncludedAboveCannotBeDeleted));
+static_assert(has_message(application::msg::kIncludedAboveCannotBeChanged));
+static_assert(has_message(application::msg::kFirstLevelCannotBeChanged));
+static_assert(has_message(application::msg::kNodeDoesNotExist));
+static_assert(has_message(application::msg::kMustBeNonZeroWithin));
+static_assert(has_message(application::msg::kNodesSelected));
+static_assert(has_message(application::msg::kNoNodesInGroup));
+static_assert(has_message(application::msg::kNoSuchType));
+static_assert(has_message(application::msg::kTypeNotLevelOne));
+static_assert(has_message(application::msg::kNoSuchOccurrence));
+static_assert(has_message(application::msg::kPointsDefineNoLine));
+static_assert(has_message(application::msg::kSelectedPointsSpanNoPlane));
+static_assert(has_message(application::msg::kTransformationNotDecoded));
+static_assert(has_message(application::msg::kPlanePointsDoNotMatch));
+static_assert(has_message(application::msg::kPositionAfterMoving));
+static_assert(has_message(application::msg::kPerformBeforeCheck));
+static_assert(has_message(application::msg::kNoSuperNodesToInclude));
+static_assert(has_message(application::msg::kOccurrenceNotInAssembly));
+static_assert(has_message(application::msg::kAngleOutOfRange));
+static_assert(has_message(application::msg::kSeparateParts));
+static_assert(has_message(application::msg::kIncludedReport));
+static_assert(has_message(application::msg::kIncludedNodeCounts));
+static_assert(has_message(application::msg::kAssemblyReport));
+static_assert(has_message(application::msg::kAssemblyNodeCounts));
+static_assert(has_message(application::msg::kCannotIncludeItself));
+static_assert(has_message(application::msg::kDofsIllegalAfterRotation));
+static_assert(has_message(application::msg::kDofsNotMatching));
+static_assert(has_message(application::msg::kTransformedSuperNodes));
+static_assert(has_message(application::msg::kCheckIncludeAborted));
+static_assert(has_message(application::msg::kSuperNodeNotCoupled));
+static_assert(has_message(application::msg::kCheckIncludeSummary));
+static_assert(has_message(application::msg::kNodeListFirst));
+static_assert(has_message(application::msg::kNodeListNext));
+static_assert(has_message(application::msg::kConditionsOnMissingDofs));
+static_assert(has_message(application::msg::kNodesWithoutCondition));
+static_assert(has_message(application::msg::kNodesWithCondition));
+static_assert(has_message(application::msg::kLoadcaseAlreadyDefined));
+static_assert(has_message(application::msg::kLowerOccurrenceMissing));
+static_assert(has_message(application::msg::kLoadcaseNotInType));
+static_assert(has_message(application::msg::kLoadcaseDoesNotExist));
+static_assert(has_message(application::msg::kLoadcaseWithoutCombination));
+static_assert(has_message(application::msg::kLoadcaseNotYetDefined));
+static_assert(has_message(application::msg::kLoadcaseNumberingInconsistent));
+static_assert(has_message(application::msg::kHighNotAboveLow));
+static_assert(has_message(application::msg::kLoadcasesNotYetDefined));
+static_assert(has_message(application::msg::kDisplayFirst));
+static_assert(has_message(application::msg::kNoSuchLoadcase));
+static_assert(has_message(application::msg::kNoLoadsOnSelectedNodes));
+static_assert(has_message(application::msg::kLoadsCreated));
+static_assert(has_message(application::msg::kLoadsChanged));
+static_assert(has_message(application::msg::kNoLoadSpecified));
+static_assert(has_message(application::msg::kLoadsDeleted));
+static_assert(has_message(application::msg::kNoLoadsDeleted));
+static_assert(has_message(application::msg::kTransformationUndefined));
+static_assert(has_message(application::msg::kTransformationOutOfRange));
+static_assert(has_message(application::msg::kTransformationAlreadyDefined));
+static_assert(has_message(application::msg::kTransformationToChangeUndefined));
+static_assert(has_message(application::msg::kLoadcaseOutOfRange));
+static_assert(has_message(application::msg::kHighLoadcaseWarning));
+static_assert(has_message(application::msg::kStepMustBePositive));
 static_assert(has_message(application::msg::kTypeCannotBeReused));
 static_assert(has_message(application::msg::kNoLoadsOfIndexAndType));
 static_assert(has_message(application::msg::kInsufficientBoundary));
@@ -253,4 +335,24 @@ void application::QBXMSG(int number)
             break;
         zantip::MSGPUT(line);
     }
+}
+
+void application::detail::message(int number, int level)
+{
+    QBXMSG(number);
+    zantip::MSGUSE(level);
+}
+
+void application::detail::message_with_integers(int number, std::initializer_list<std::int32_t> values, int level)
+{
+    QBXMSG(number);
+    for (std::int32_t v : values)
+        zantip::MSGINT(v);
+    zantip::MSGUSE(level);
+}
+
+void application::detail::say(std::string_view text, int level)
+{
+    zantip::MSGPUT(text);
+    zantip::MSGUSE(level);
 }

@@ -23,18 +23,20 @@
 namespace {
 
 using application::detail::ask_alternative;
+namespace choice = application::choice;
+namespace node_input = application::node_input;
+namespace value_prompt = application::value_prompt;
 
 constexpr int kCouplingDigit = 5;
 constexpr int kTriplet = 3;
-
-enum Option { kCouple = 1, kNotCouple, kInequality };
 
 std::size_t at(int d, int c)
 {
     return static_cast<std::size_t>(d + 6 * c);
 }
 
-// One node of prompt group 5107 or 5110 with END; false at END or an abort.
+// One node of the dependent or independent node prompts with END; false at
+// END or an abort.
 bool ask_node(int prompt, pg::Ptr& node)
 {
     std::int32_t type = 0;
@@ -45,8 +47,8 @@ bool ask_node(int prompt, pg::Ptr& node)
         pg::Ptr entry;
         pg::Nodext triplet{};
         int alternative = 0;
-        application::NODINP(0, prompt, 1, 1, type, node, entry, triplet, alternative, status);
-        if (vestul::TRMNAT() || status != 0 || alternative == 1)
+        application::NODINP(0, prompt, node_input::kOrEnd, 1, type, node, entry, triplet, alternative, status);
+        if (vestul::TRMNAT() || status != 0 || alternative == node_input::kEnd)
             return false;
         if (!node.is_none())
             return true;
@@ -71,29 +73,29 @@ bool ask_terms(std::array<float, 42>& scales, std::array<std::int32_t, 42>& sign
         const int d = ask_alternative(application::prompt::kDependentDof);
         if (vestul::TRMNAT())
             return false;
-        if (d < 1 || d > 6)
+        if (d < choice::kDofX || d > choice::kDofRz)
             return true;
         const int type = ask_alternative(application::prompt::kInequalityType);
         if (vestul::TRMNAT())
             return false;
-        const std::int32_t sign = type == 2 ? -1 : 1;
+        const std::int32_t sign = type == choice::kLessOrEqual ? -1 : 1;
         for (;;) {
             const int term = ask_alternative(application::prompt::kInequalityTermType);
             if (vestul::TRMNAT())
                 return false;
-            if (term == 1) {
+            if (term == choice::kTermNodeDof) {
                 const int c = ask_alternative(application::prompt::kIndependentDof);
                 if (vestul::TRMNAT())
                     return false;
-                if (c < 1 || c > 6)
+                if (c < choice::kDofX || c > choice::kDofRz)
                     continue;
-                const float scale = ask_real(-5211);
+                const float scale = ask_real(value_prompt::kInequalityScale);
                 if (vestul::TRMNAT())
                     return false;
                 signs[at(d - 1, c - 1)] = 2 * sign;
                 scales[at(d - 1, c - 1)] = scale;
-            } else if (term == 2) {
-                const float constant = ask_real(-5212);
+            } else if (term == choice::kTermConstant) {
+                const float constant = ask_real(value_prompt::kInequalityConstant);
                 if (vestul::TRMNAT())
                     return false;
                 signs[at(d - 1, 6)] = sign;
@@ -113,25 +115,25 @@ void application::CMNODE()
         const int option = ask_alternative(application::prompt::kNodeOption);
         if (vestul::TRMNAT())
             return;
-        if (option == kCouple || option == kNotCouple) {
+        if (option == choice::kNodeCouple || option == choice::kNodeNotCouple) {
             detail::NodeChoice choice;
             if (!detail::which_nodes(0, choice))
                 return;
-            const int mark = option == kNotCouple ? 1 : 0;
+            const int mark = option == choice::kNodeNotCouple ? 1 : 0;
             detail::for_each_chosen(choice, [mark](pg::Ptr node) {
                 pg::PNODTG(node, kCouplingDigit, mark);
                 return true;
             });
             continue;
         }
-        if (option != kInequality)
+        if (option != choice::kNodeInequality)
             return;
         for (;;) {
             std::array<float, 42> scales{};
             std::array<std::int32_t, 42> signs{};
             pg::Ptr first;
             pg::Ptr second;
-            if (!ask_node(-5107, first) || !ask_node(-5110, second))
+            if (!ask_node(value_prompt::kDependentNode, first) || !ask_node(value_prompt::kIndependentNode, second))
                 break;
             if (!ask_terms(scales, signs))
                 return;

@@ -29,10 +29,14 @@
 
 namespace {
 
+using application::detail::message_with_integers;
+namespace msg = application::msg;
+namespace value_prompt = application::value_prompt;
 using application::detail::ask_alternative;
 namespace menu = application::choice;
 using application::detail::geti;
 namespace setting = application::setting;
+namespace node_input = application::node_input;
 
 constexpr int kNodeCategory = 10;
 constexpr int kSetCategory = 170;
@@ -60,14 +64,6 @@ float getr(int number)
     return value;
 }
 
-void message_with_integers(int number, std::initializer_list<std::int32_t> values, int level = -1)
-{
-    application::QBXMSG(number);
-    for (std::int32_t v : values)
-        zantip::MSGINT(v);
-    zantip::MSGUSE(level);
-}
-
 // The frame in which locations and nodes are compared: global (kind 0), or a
 // named coordinate system (1 Cartesian, 2 cylindrical, 3 spherical) with its
 // global-to-local matrix.
@@ -80,12 +76,12 @@ struct Frame {
 // spherical system compares in global coordinates.
 std::array<float, 3> compared(int kind, std::span<const float, 12> matrix, float cotol, std::array<float, 3> xyz)
 {
-    if (kind != 1 && kind != 2)
+    if (kind != application::kCartesianFrame && kind != application::kCylindricalFrame)
         return xyz;
     const std::array<float, 4> point = {xyz[0], xyz[1], xyz[2], 1.0F};
     std::array<float, 3> local{};
     qalmik::MXMULT(matrix, point, local, 3, 4, 1);
-    if (kind == 1)
+    if (kind == application::kCartesianFrame)
         return local;
     float phi = 0.0F;
     float r = 0.0F;
@@ -211,7 +207,7 @@ private:
                 value = answer;
                 return true;
             }
-            message_with_integers(-201, {largest_});
+            message_with_integers(msg::kMustBeFromOne, {largest_});
             vestul::NEWTRY(kOneValue);
         }
     }
@@ -223,7 +219,7 @@ private:
         pg::Ptr entry;
         int alternative = 0;
         int status = 0;
-        application::NODINP(count_ + 1, -5102, mode, 1, type_, node, entry, triplet, alternative, status);
+        application::NODINP(count_ + 1, value_prompt::kNode, mode, 1, type_, node, entry, triplet, alternative, status);
         return status == 0 && !vestul::TRMNAT();
     }
 
@@ -238,7 +234,7 @@ private:
     {
         pg::Ptr node;
         pg::Nodext triplet{};
-        if (!node_input(0, node, triplet))
+        if (!node_input(node_input::kTypeOnly, node, triplet))
             return false;
         if (node.is_none()) {
             vestul::NEWTRY(kNodeAnswer);
@@ -246,7 +242,7 @@ private:
         }
         mark(node);
         std::string prompt;
-        application::QBXNXT(-5104, prompt);
+        application::QBXNXT(value_prompt::kNodeNumber, prompt);
         const std::array<std::string, 1> end = {"END"};
         for (;;) {
             vestul::ALWINT();
@@ -258,7 +254,7 @@ private:
                 return true;
             const std::int32_t number = vestul::ANSINT();
             if (number < 1 || number > largest_) {
-                message_with_integers(-201, {largest_});
+                message_with_integers(msg::kMustBeFromOne, {largest_});
                 vestul::NEWTRY(kOneValue);
                 continue;
             }
@@ -266,7 +262,7 @@ private:
             pg::Ptr other;
             pg::GIPNID(next, other);
             if (other.is_none()) {
-                message_with_integers(-209, {next[0], next[1], next[2]});
+                message_with_integers(msg::kNodeDoesNotExist, {next[0], next[1], next[2]});
                 vestul::NEWTRY(kOneValue);
                 continue;
             }
@@ -278,13 +274,13 @@ private:
     {
         pg::Ptr node;
         pg::Nodext first{};
-        if (!node_input(0, node, first))
+        if (!node_input(node_input::kTypeOnly, node, first))
             return false;
         std::int32_t last = 0;
-        if (!ask_number(-5105, last))
+        if (!ask_number(value_prompt::kLastNodeNumber, last))
             return false;
         std::string prompt;
-        application::QBXNXT(-5106, prompt);
+        application::QBXNXT(value_prompt::kNodeStep, prompt);
         int step = 0;
         for (;;) {
             vestul::NXTINT(step, 1, prompt);
@@ -292,7 +288,7 @@ private:
                 return false;
             if (step != 0 && step >= -largest_ && step <= largest_)
                 break;
-            message_with_integers(-211, {largest_, largest_});
+            message_with_integers(msg::kMustBeNonZeroWithin, {largest_, largest_});
             vestul::NEWTRY(kOneValue);
         }
         const int before = changed_;
@@ -334,7 +330,7 @@ private:
             }
         }
         if (changed_ == before)
-            message_with_integers(-213, {}, 0);
+            message_with_integers(msg::kNoNodesInGroup, {}, 0);
         return true;
     }
 
@@ -350,7 +346,7 @@ private:
                 return false;
             if (qalmik::VECDST(3, std::span(points).first(3), std::span(points).last(3)) > cotol_)
                 break;
-            message_with_integers(-218, {});
+            message_with_integers(msg::kPointsDefineNoLine, {});
             vestul::NEWTRY(kTwoLocations);
         }
         const std::span<const float> a = std::span(points).first(3);
@@ -390,7 +386,7 @@ private:
             }
             if (flag != 0)
                 break;
-            message_with_integers(-219, {});
+            message_with_integers(msg::kSelectedPointsSpanNoPlane, {});
             vestul::NEWTRY(definition == menu::kPlaneByTwoPoints ? kTwoPointPlane : kThreePointPlane);
         }
         for_every_node([&](pg::Ptr node, const std::array<float, 3>& c) {
@@ -486,7 +482,7 @@ private:
             std::string name(kNameRoom, ' ');
             int length = 0;
             int wildcard = 0;
-            application::NAMINP(-5125, "", 1, name, length, wildcard);
+            application::NAMINP(value_prompt::kSetToInclude, "", 1, name, length, wildcard);
             if (vestul::TRMNAT() || length == 0)
                 return false;
             if (application::detail::named_set(name.substr(0, static_cast<std::size_t>(length)), set))
@@ -516,11 +512,11 @@ private:
     {
         pg::Ptr node;
         pg::Nodext triplet{};
-        if (!node_input(4, node, triplet))
+        if (!node_input(node_input::kListFirst, node, triplet))
             return false;
         while (!node.is_none()) {
             mark(node);
-            if (!node_input(3, node, triplet))
+            if (!node_input(node_input::kOrClose, node, triplet))
                 return false;
         }
         return true;
@@ -611,7 +607,7 @@ void application::SELNOD(int count, int digit, int value, int clear, int& change
         changed = selection.changed();
     }
     if (ended)
-        message_with_integers(-212, {changed}, 0);
+        message_with_integers(msg::kNodesSelected, {changed}, 0);
     graphics().PCKSWT(kNodeCategory, 0);
     graphics().PCKSWT(kSetCategory, 0);
     graphics().PCKTXT(0, {}, {});
@@ -649,10 +645,11 @@ void application::NODINP(int count, int prompt, int mode, int report, std::int32
         int withdrawal = 1;
         int type = 0;
         picking_nodes(" ", " ");
-        if (mode == 1 || mode == 2 || mode == 3) {
-            const std::span<const std::string> alternatives =
-                mode == 2 ? std::span<const std::string>(kForceOrEnd)
-                          : std::span<const std::string>(mode == 1 ? kEndOnly : kClose);
+        if (mode == node_input::kOrEnd || mode == node_input::kOrForceOrEnd || mode == node_input::kOrClose) {
+            const std::span<const std::string> alternatives = mode == node_input::kOrForceOrEnd
+                                                                  ? std::span<const std::string>(kForceOrEnd)
+                                                                  : std::span<const std::string>(
+                                                                        mode == node_input::kOrEnd ? kEndOnly : kClose);
             const int n = static_cast<int>(alternatives.size());
             vestul::ALWINT();
             int index = 0;
@@ -666,8 +663,8 @@ void application::NODINP(int count, int prompt, int mode, int report, std::int32
                 picking_off();
                 return;
             }
-            if (index == 1) {  // FORCE-INTO-SUPER, then the type
-                alternative = 1;
+            if (index == node_input::kForce) {  // FORCE-INTO-SUPER, then the type
+                alternative = node_input::kForce;
                 withdrawal = 2;
                 if (!has_default)
                     vestul::NODEFT();
@@ -684,7 +681,7 @@ void application::NODINP(int count, int prompt, int mode, int report, std::int32
         if (vestul::TRMNAT())
             return;
         if (type < 1 || type > largest) {
-            message_with_integers(-201, {largest});
+            message_with_integers(msg::kMustBeFromOne, {largest});
             vestul::NEWTRY(withdrawal);
             continue;
         }
@@ -693,7 +690,7 @@ void application::NODINP(int count, int prompt, int mode, int report, std::int32
         if (status != 0)
             return;
         if (occurrence.is_none()) {
-            message_with_integers(-214, {type});
+            message_with_integers(msg::kNoSuchType, {type});
             vestul::NEWTRY(withdrawal);
             continue;
         }
@@ -702,7 +699,7 @@ void application::NODINP(int count, int prompt, int mode, int report, std::int32
         if (status != 0)
             return;
         if (level >= 2) {
-            message_with_integers(-215, {type});
+            message_with_integers(msg::kTypeNotLevelOne, {type});
             vestul::NEWTRY(withdrawal);
             continue;
         }
@@ -717,14 +714,14 @@ void application::NODINP(int count, int prompt, int mode, int report, std::int32
                 return;
             if (index >= 1 && index <= largest)
                 break;
-            message_with_integers(-201, {largest});
+            message_with_integers(msg::kMustBeFromOne, {largest});
             vestul::NEWTRY(1);
         }
         pg::GIPASU(type, index, occurrence, status);
         if (status != 0)
             return;
         if (occurrence.is_none()) {
-            message_with_integers(-216, {type, index});
+            message_with_integers(msg::kNoSuchOccurrence, {type, index});
             vestul::NEWTRY(withdrawal + 1);
             continue;
         }
@@ -738,14 +735,14 @@ void application::NODINP(int count, int prompt, int mode, int report, std::int32
                 return;
             if (number >= 1 && number <= largest)
                 break;
-            message_with_integers(-201, {largest});
+            message_with_integers(msg::kMustBeFromOne, {largest});
             vestul::NEWTRY(1);
         }
         triplet = {type, index, number};
         pg::GIPNPT(triplet, entry);
         if (entry.is_none()) {
             if (report != 0)
-                message_with_integers(-209, {type, index, number});
+                message_with_integers(msg::kNodeDoesNotExist, {type, index, number});
             return;
         }
         pg::GNPTIP(entry, 5, node);
@@ -757,8 +754,8 @@ void application::LOCINP(int count, int npoint, int ndim, float cotol, int kind,
                          std::span<float> points, int& status)
 {
     status = 0;
-    const bool named = kind != 0;
-    const int prompt_number = named ? -128 : -120;
+    const bool named = kind != kGlobalFrame;
+    const int prompt_number = named ? prompt::kLocalPointRepresentation : prompt::kPointRepresentation;
     int previous = 0;
     static constexpr std::array<const char*, 3> kGlobalNames = {"X", "Y", "Z"};
     static constexpr std::array<const char*, 3> kCylindricalNames = {"R", "FI", "Z"};
@@ -770,13 +767,14 @@ void application::LOCINP(int count, int npoint, int ndim, float cotol, int kind,
             representation = ask_alternative(prompt_number, {}, previous == 0 ? -1 : previous);
             if (vestul::TRMNAT())
                 return;
-            if (representation != 1)
+            if (representation != menu::kRepresentNode)
                 break;
             pg::Ptr node;
             pg::Ptr entry;
             pg::Nodext triplet{};
             int alternative = 0;
-            NODINP(count + 1, -5102, 0, 1, 0, node, entry, triplet, alternative, status);
+            NODINP(count + 1, value_prompt::kNode, node_input::kTypeOnly, 1, 0, node, entry, triplet, alternative,
+                   status);
             if (status != 0 || vestul::TRMNAT())
                 return;
             if (!node.is_none()) {
@@ -788,20 +786,20 @@ void application::LOCINP(int count, int npoint, int ndim, float cotol, int kind,
             vestul::NEWTRY(kNodeAnswer);
         }
         previous = representation;
-        if (representation == 3) {
-            const auto& names = kind == 2 ? kCylindricalNames : kGlobalNames;
+        if (representation == menu::kRepresentLocalCoordinates) {
+            const auto& names = kind == kCylindricalFrame ? kCylindricalNames : kGlobalNames;
             for (std::size_t i = 0; i < 3; ++i) {
                 float value = 0.0F;
                 vestul::NXTREA(value, 0.0F, std::string(names[i]) + "-COORDINATE");
                 if (vestul::TRMNAT())
                     return;
-                point[i] = kind == 2 && i == 1 ? value / 180.0F * std::numbers::pi_v<float> : value;
+                point[i] = kind == kCylindricalFrame && i == 1 ? value / 180.0F * std::numbers::pi_v<float> : value;
             }
             continue;
         }
-        if (representation == 2) {
+        if (representation == menu::kRepresentCoordinates) {
             std::string prompt;
-            QBXNXT(-5202, prompt);
+            QBXNXT(value_prompt::kCoordinate, prompt);
             for (std::size_t i = 0; i < 3; ++i) {
                 float value = 0.0F;
                 vestul::NXTREA(value, 0.0F, application::detail::with_field(prompt, kGlobalNames[i]));

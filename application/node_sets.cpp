@@ -20,6 +20,7 @@
 
 namespace {
 
+namespace value_prompt = application::value_prompt;
 using application::detail::ask_alternative;
 
 constexpr int kSetCategory = 170;
@@ -86,7 +87,7 @@ void define_set()
 {
     std::string name;
     for (;;) {
-        name = ask_name(-5126);
+        name = ask_name(value_prompt::kSetToDefine);
         if (name.empty())
             return;
         pg::Ptr found;
@@ -120,7 +121,7 @@ void change_or_delete_set(int mode)
     pg::Ptr set;
     for (;;) {
         application::graphics().PCKSWT(kSetCategory, 1);
-        name = ask_name(-5127);
+        name = ask_name(value_prompt::kSetToChange);
         application::graphics().PCKSWT(kSetCategory, 0);
         if (name.empty())
             return;

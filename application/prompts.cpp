@@ -284,6 +284,18 @@ constexpr bool has_alternative_prompt(int number)
             return true;
     return false;
 }
+constexpr bool has_value_prompt(int number)
+{
+    for (const ValuePrompt& p : kValuePrompts)
+        if (p.number == -number)
+            return true;
+    return false;
+}
+// The three prompts of a node triplet (NODINP): type, index, external number.
+constexpr bool has_node_prompts(int number)
+{
+    return has_value_prompt(number) && has_value_prompt(number - 1) && has_value_prompt(number - 2);
+}
 // The alternative at index (1-based) of the prompt is word.
 constexpr bool alternative_is(int number, int index, std::string_view word)
 {
@@ -390,6 +402,42 @@ static_assert(alternative_is(application::prompt::kRotationType, choice::kRotati
 static_assert(alternative_is(application::prompt::kRotationAxis, choice::kAxisX, "X-AXIS"));
 static_assert(alternative_is(application::prompt::kRotationAxis, choice::kAxisZ, "Z-AXIS"));
 static_assert(alternative_is(application::prompt::kRotationAxis, choice::kAxisEnd, "END"));
+static_assert(alternative_is(application::prompt::kLoadCoordinateSystem, choice::kLoadGlobal, "GLOBAL"));
+static_assert(alternative_is(application::prompt::kLoadCoordinateSystem, choice::kLoadTransformation, "TRANSFORMATION"));
+static_assert(alternative_is(application::prompt::kPointRepresentation, choice::kRepresentNode, "NODE"));
+static_assert(alternative_is(application::prompt::kPointRepresentation, choice::kRepresentCoordinates, "COORDINATE"));
+static_assert(alternative_is(application::prompt::kLocalPointRepresentation, choice::kRepresentNode, "NODE"));
+static_assert(alternative_is(application::prompt::kLocalPointRepresentation, choice::kRepresentCoordinates, "COORDINATE"));
+static_assert(alternative_is(application::prompt::kLocalPointRepresentation, choice::kRepresentLocalCoordinates,
+                             "LOCAL-COORDINATE"));
+static_assert(alternative_is(application::prompt::kBoundaryCondition, choice::kConditionFree, "FREE"));
+static_assert(alternative_is(application::prompt::kBoundaryCondition, choice::kConditionSuper, "SUPER"));
+static_assert(alternative_is(application::prompt::kBoundaryCondition, choice::kConditionEnd, "END"));
+static_assert(alternative_is(application::prompt::kLinearDependencyType, choice::kGeneralDependency,
+                             "GENERAL-NODE-DEPENDENCY"));
+static_assert(alternative_is(application::prompt::kLinearDependencyType, choice::kTwoNodeDependency,
+                             "TWO-NODE-DEPENDENT"));
+static_assert(alternative_is(application::prompt::kLinearDependencyType, choice::kDependencyTypeEnd, "END"));
+static_assert(alternative_is(application::prompt::kDependentDof, choice::kDofX, "X"));
+static_assert(alternative_is(application::prompt::kDependentDof, choice::kDofRz, "R-Z"));
+static_assert(alternative_is(application::prompt::kDependentDof, choice::kDofEnd, "END"));
+static_assert(alternative_is(application::prompt::kIndependentDof, choice::kDofX, "X"));
+static_assert(alternative_is(application::prompt::kIndependentDof, choice::kDofRz, "R-Z"));
+static_assert(alternative_is(application::prompt::kIndependentDof, choice::kDofEnd, "END"));
+static_assert(alternative_is(application::prompt::kIndependentDofForced, choice::kDofX, "X"));
+static_assert(alternative_is(application::prompt::kIndependentDofForced, choice::kDofRz, "R-Z"));
+static_assert(alternative_is(application::prompt::kIndependentDofForced, choice::kForceX, "FORCE-X-INTO-SUPER"));
+static_assert(alternative_is(application::prompt::kIndependentDofForced, choice::kForceRz, "FORCE-R-Z-INTO-SUPER"));
+static_assert(alternative_is(application::prompt::kIndependentDofForced, choice::kForcedDofEnd, "END"));
+static_assert(alternative_is(application::prompt::kNodeOption, choice::kNodeCouple, "COUPLE"));
+static_assert(alternative_is(application::prompt::kNodeOption, choice::kNodeNotCouple, "NOT-COUPLE"));
+static_assert(alternative_is(application::prompt::kNodeOption, choice::kNodeInequality, "INEQUALITY"));
+static_assert(alternative_is(application::prompt::kNodeOption, choice::kNodeOptionEnd, "END"));
+static_assert(alternative_is(application::prompt::kInequalityType, choice::kGreaterOrEqual, "GREATER-OR-EQUAL"));
+static_assert(alternative_is(application::prompt::kInequalityType, choice::kLessOrEqual, "LESS-OR-EQUAL"));
+static_assert(alternative_is(application::prompt::kInequalityTermType, choice::kTermNodeDof, "NODE-DOF"));
+static_assert(alternative_is(application::prompt::kInequalityTermType, choice::kTermConstant, "CONSTANT"));
+static_assert(alternative_is(application::prompt::kInequalityTermType, choice::kTermEnd, "END"));
 
 static_assert(has_alternative_prompt(application::prompt::kAssembly));
 static_assert(has_alternative_prompt(application::prompt::kDelete));
@@ -419,6 +467,7 @@ static_assert(has_alternative_prompt(application::prompt::kNameOption));
 static_assert(has_alternative_prompt(application::prompt::kCoordinateSystem));
 static_assert(has_alternative_prompt(application::prompt::kLinearDependencyType));
 static_assert(has_alternative_prompt(application::prompt::kDependentDof));
+static_assert(has_alternative_prompt(application::prompt::kIndependentDofForced));
 static_assert(has_alternative_prompt(application::prompt::kIndependentDof));
 static_assert(has_alternative_prompt(application::prompt::kNodeOption));
 static_assert(has_alternative_prompt(application::prompt::kInequalityType));
@@ -447,6 +496,61 @@ static_assert(has_alternative_prompt(application::prompt::kLoadCoordinateSystem)
 static_assert(has_alternative_prompt(application::prompt::kComplexLoad));
 static_assert(has_alternative_prompt(application::prompt::kLoadSubtypeOrAll));
 static_assert(has_alternative_prompt(application::prompt::kConfirmDeletion));
+static_assert(has_alternative_prompt(application::prompt::kBoundaryCondition));
+static_assert(has_alternative_prompt(application::prompt::kIncludeType));
+static_assert(has_alternative_prompt(application::prompt::kDeleteIncludedType));
+static_assert(has_alternative_prompt(application::prompt::kDeleteAssemblyType));
+static_assert(has_alternative_prompt(application::prompt::kLowerLevelType));
+static_assert(has_alternative_prompt(application::prompt::kLowerLevelIndex));
+static_assert(has_alternative_prompt(application::prompt::kLowerLevelLoadcase));
+static_assert(has_alternative_prompt(application::prompt::kLoadFactor));
+static_assert(has_alternative_prompt(application::prompt::kDeleteLoadcase));
+static_assert(has_alternative_prompt(application::prompt::kLowLoadcase));
+static_assert(has_alternative_prompt(application::prompt::kHighLoadcase));
+static_assert(has_alternative_prompt(application::prompt::kLoadcaseStep));
+static_assert(has_alternative_prompt(application::prompt::kLowestLowerLoadcase));
+static_assert(has_alternative_prompt(application::prompt::kLowestLowerLoadcaseOrStep));
+static_assert(has_alternative_prompt(application::prompt::kLocalLoadcaseStep));
+static_assert(has_alternative_prompt(application::prompt::kAssemblyLoadcaseToInclude));
+static_assert(has_alternative_prompt(application::prompt::kLowerLoadcaseToInclude));
+static_assert(has_alternative_prompt(application::prompt::kLoadcaseNumber));
+namespace value_prompt = application::value_prompt;
+static_assert(has_node_prompts(value_prompt::kDependentNode));
+static_assert(has_node_prompts(value_prompt::kIndependentNode));
+static_assert(has_node_prompts(value_prompt::kFirstIndependentNode));
+static_assert(has_node_prompts(value_prompt::kSecondIndependentNode));
+static_assert(has_value_prompt(value_prompt::kInequalityScale));
+static_assert(has_value_prompt(value_prompt::kInequalityConstant));
+static_assert(has_value_prompt(value_prompt::kDependencyFactor));
+static_assert(has_value_prompt(value_prompt::kSuperelementType));
+static_assert(has_node_prompts(value_prompt::kNode));
+static_assert(has_value_prompt(value_prompt::kNodeNumber));
+static_assert(has_value_prompt(value_prompt::kLastNodeNumber));
+static_assert(has_value_prompt(value_prompt::kNodeStep));
+static_assert(has_value_prompt(value_prompt::kSetToInclude));
+static_assert(has_value_prompt(value_prompt::kSetToDefine));
+static_assert(has_value_prompt(value_prompt::kSetToChange));
+static_assert(has_value_prompt(value_prompt::kDelta));
+static_assert(has_value_prompt(value_prompt::kCoordinate));
+static_assert(has_value_prompt(value_prompt::kAngle));
+static_assert(has_value_prompt(value_prompt::kDeleteIncludedIndex));
+static_assert(has_value_prompt(value_prompt::kNewLocationName));
+static_assert(has_value_prompt(value_prompt::kIncludedLocationName));
+static_assert(has_value_prompt(value_prompt::kOwnLocationName));
+static_assert(has_value_prompt(value_prompt::kOldLocationName));
+static_assert(has_value_prompt(value_prompt::kLocationToRemove));
+static_assert(has_value_prompt(value_prompt::kLocationName));
+static_assert(has_value_prompt(value_prompt::kTolerance));
+static_assert(has_value_prompt(value_prompt::kNumberOfLines));
+static_assert(has_value_prompt(value_prompt::kFileName));
+static_assert(has_value_prompt(value_prompt::kColumnWidth));
+static_assert(has_value_prompt(value_prompt::kForceValues));
+static_assert(has_value_prompt(value_prompt::kDisplacementValues));
+static_assert(has_value_prompt(value_prompt::kAccelerationValues));
+static_assert(has_value_prompt(value_prompt::kLoadIndex));
+static_assert(has_value_prompt(value_prompt::kTransformationNumber));
+static_assert(has_value_prompt(value_prompt::kSecondPoint));
+static_assert(has_value_prompt(value_prompt::kGuidingPoint));
 static_assert(std::is_sorted(std::begin(kAlternativePrompts), std::end(kAlternativePrompts), by_number));
 static_assert(std::is_sorted(std::begin(kValuePrompts), std::end(kValuePrompts), by_number));
 constexpr bool defaults_are_alternatives()

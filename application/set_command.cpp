@@ -16,6 +16,7 @@
 
 namespace {
 
+namespace value_prompt = application::value_prompt;
 using application::detail::ask_alternative;
 using application::detail::getc_trimmed;
 using application::detail::geti;
@@ -68,7 +69,7 @@ Next print_pagesize()
         return Next::Menu;
     const int number = choice == menu::kPagesizeScreen ? setting::kScreenPagesize : setting::kFilePagesize;
     int lines = 0;
-    if (!ask_integer(-5302, geti(number), lines))
+    if (!ask_integer(value_prompt::kNumberOfLines, geti(number), lines))
         return Next::End;
     // Any size is kept, a negative one as 0 (no paging); the print module
     // pages only where a page can hold its headings.
@@ -100,7 +101,7 @@ Next print_menu()
                 application::PUTI(setting::kPrintFileKind, 0);
             } else {
                 std::string name;
-                if (!ask_text(-5303, getc_trimmed(setting::kPrintFileName, kNameLength), name))
+                if (!ask_text(value_prompt::kFileName, getc_trimmed(setting::kPrintFileName, kNameLength), name))
                     return Next::End;
                 application::PUTC(setting::kPrintFileName, name);
                 application::PUTI(setting::kPrintFileKind, 1);
@@ -121,7 +122,7 @@ Next print_menu()
                 return Next::End;
             if (table == menu::kTableHierarchy) {
                 int width = 0;
-                if (!ask_integer(-5304, geti(setting::kHierarchyColumnWidth), width))
+                if (!ask_integer(value_prompt::kColumnWidth, geti(setting::kHierarchyColumnWidth), width))
                     return Next::End;
                 application::PUTI(setting::kHierarchyColumnWidth, width < 5 ? 5 : width);
             } else {
@@ -181,7 +182,7 @@ Next rebuild_node_trees()
 Next set_tolerance(int number, float limit)
 {
     std::string prompt;
-    application::QBXNXT(-5301, prompt);
+    application::QBXNXT(value_prompt::kTolerance, prompt);
     for (;;) {
         float current = 0.0F;
         application::GETR(number, current);
@@ -204,7 +205,7 @@ Next command_input_file()
 {
     for (;;) {
         std::string name;
-        if (!ask_text(-5303, "", name))
+        if (!ask_text(value_prompt::kFileName, "", name))
             return Next::End;
         if (!vestul::TRMINP()) {
             // Nothing is done, and the rest of the line is read on. The log

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -106,6 +107,25 @@ void save_by_windup();                 // the windup's save, registered with the
 int reopen_model(const std::string& prefix, const std::string& name);
 using application::ask_alternative;
 using application::say_not_available;
+// The boundary-condition code of a degree of freedom as the data model
+// keeps it (pg::Bndcod): the node has no such degree of freedom, or it is
+// free, fixed, prescribed, linearly dependent or super; kIndependent + n is
+// super with n non-zero coefficients of linear dependencies resting on it.
+namespace dof {
+inline constexpr std::int32_t kMissing = -1;
+inline constexpr std::int32_t kFree = 0;
+inline constexpr std::int32_t kFixed = 1;
+inline constexpr std::int32_t kPrescribed = 2;
+inline constexpr std::int32_t kDependent = 3;
+inline constexpr std::int32_t kSuper = 4;
+inline constexpr std::int32_t kIndependent = 100;
+}  // namespace dof
+// The numbered message (msg), with its integers in order, put out at level
+// (-1: the message's own).
+void message(int number, int level = -1);
+void message_with_integers(int number, std::initializer_list<std::int32_t> values, int level = -1);
+// A line of text as a message at level.
+void say(std::string_view text, int level);
 // A text whose run of "$" is replaced by value, left-aligned in the run's
 // width, or by the whole value when it is longer: a name is never cut.
 std::string with_field(std::string_view text, std::string_view value);

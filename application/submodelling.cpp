@@ -41,6 +41,7 @@
 
 namespace {
 
+namespace value_prompt = application::value_prompt;
 using application::detail::getc_trimmed;
 using application::detail::geti;
 using application::detail::state;
@@ -286,7 +287,7 @@ SetEnd command_input_file()
     if (!ask_text("Command input file prefix", getc_trimmed(setting::kFilePrefix, kTextLength), prefix))
         return SetEnd::Done;
     std::string prompt;
-    application::QBXNXT(-5303, prompt);
+    application::QBXNXT(value_prompt::kFileName, prompt);
     std::string name;
     if (!ask_text(prompt, getc_trimmed(setting::kCommandInputFile, kTextLength), name))
         return SetEnd::Done;

@@ -27,6 +27,10 @@
 
 namespace {
 
+using application::detail::message_with_integers;
+using application::detail::say;
+namespace msg = application::msg;
+namespace value_prompt = application::value_prompt;
 using application::detail::ask_alternative;
 using application::detail::geti;
 namespace setting = application::setting;
@@ -43,25 +47,12 @@ float getr(int number)
     return value;
 }
 
-void message_with_integer(int number, std::int32_t value, int level = -1)
-{
-    application::QBXMSG(number);
-    zantip::MSGINT(value);
-    zantip::MSGUSE(level);
-}
-
-void say(std::string_view text, int level)
-{
-    zantip::MSGPUT(text);
-    zantip::MSGUSE(level);
-}
-
 // The transformation number of prompt 141 with its text replaced: an
 // integer, or END (false, as is an abort). A default of 0 offers none.
 bool ask_number(std::int32_t default_number, std::int32_t& number)
 {
     std::string prompt;
-    application::QBXNXT(-7023, prompt);
+    application::QBXNXT(value_prompt::kTransformationNumber, prompt);
     const std::array<std::string, 1> kEnd = {"END"};
     vestul::ALWINT();
     if (default_number > 0)
@@ -97,8 +88,8 @@ bool ask_directions(float angle_tolerance, std::array<float, 12>& matrix)
 {
     std::string second;
     std::string guiding;
-    application::QBXNXT(-7024, second);
-    application::QBXNXT(-7025, guiding);
+    application::QBXNXT(value_prompt::kSecondPoint, second);
+    application::QBXNXT(value_prompt::kGuidingPoint, guiding);
     static constexpr std::array<const char*, 3> kAxes = {"X", "Y", "Z"};
     for (;;) {
         std::array<float, 3> a{};
@@ -181,19 +172,19 @@ void application::TRNCMD(int mode, std::int32_t& next, int& status)
             return;
         }
         if (number < 1 || number > largest) {
-            message_with_integer(-7019, number);
+            message_with_integers(msg::kTransformationOutOfRange, {number});
             vestul::NEWTRY(1);
             continue;
         }
         pg::Ptr existing;
         pg::GIPTRN(number, existing);
         if (mode == 0 && !existing.is_none()) {
-            message_with_integer(-7020, number);
+            message_with_integers(msg::kTransformationAlreadyDefined, {number});
             vestul::NEWTRY(1);
             continue;
         }
         if (mode == 1 && existing.is_none()) {
-            message_with_integer(-7024, number);
+            message_with_integers(msg::kTransformationToChangeUndefined, {number});
             vestul::NEWTRY(1);
             continue;
         }
@@ -220,7 +211,7 @@ void application::DTRCMD()
 {
     for (;;) {
         std::string prompt;
-        QBXNXT(-7023, prompt);
+        QBXNXT(value_prompt::kTransformationNumber, prompt);
         vestul::NODEFT();
         int number = 0;
         vestul::NXTINT(number, 0, prompt);
@@ -229,7 +220,7 @@ void application::DTRCMD()
         pg::Ptr transformation;
         pg::GIPTRN(number, transformation);
         if (transformation.is_none()) {
-            message_with_integer(-7018, number);
+            message_with_integers(msg::kTransformationUndefined, {number});
             vestul::NEWTRY(1);
             continue;
         }
@@ -369,7 +360,7 @@ void application::detail::list_node(pg::Ptr node, std::string_view after, int le
     while (!entry.is_none()) {
         pg::Nodext triplet{};
         pg::GNPTKY(entry, triplet);
-        QBXMSG(first ? -401 : -402);
+        QBXMSG(first ? msg::kNodeListFirst : msg::kNodeListNext);
         for (std::int32_t value : triplet)
             zantip::MSGINT(value);
         zantip::MSGUSE(first ? level : 0);

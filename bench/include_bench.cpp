@@ -6,15 +6,8 @@
 // grid's.
 
 #include "application/application.h"
-#include "application/state.h"
-#include "commandinput/state.h"
-#include "commandinput/vestul.h"
+#include "bench/command_model.h"
 #include "datamodel/pg.h"
-#include "foundation/messages/zantip.h"
-#include "foundation/utility/jurvak.h"
-#include "platform/shell.h"
-#include "platform/units.h"
-#include "store/dorvel.h"
 
 #include <benchmark/benchmark.h>
 
@@ -22,19 +15,12 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
-#include <unistd.h>
-
 namespace {
 
-constexpr int kModelUnit = 12;
-constexpr int kInputUnit = 21;
-constexpr int kOutputUnit = 22;
 constexpr int kAssemblyNodes = 1000000;
 constexpr int kSide = 1000;
 constexpr std::int32_t kAssembly = 20;
@@ -53,26 +39,8 @@ void build()
 {
     if (!the_dir.empty())
         return;
-    the_dir = std::filesystem::temp_directory_path() / ("qubrix-include-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(the_dir);
-    platform::reset_for_tests();
-    platform::install_shell(std::make_unique<platform::RecordingShell>());
-    platform::CreateTextWindows("QUBRIX");
-    zantip::reset_for_tests();
-    int nstars = 5;
-    int mstaru = 4;
-    zantip::ZANTIP(0, nstars, mstaru);
-    application::reset_for_tests();
-    application::DEFSET();
-    pg::reset_for_tests();
-    dorvel::reset_for_tests();
-    application::detail::start_model_store();
-    int iostat = 0;
-    jurvak::OPNDIR(kModelUnit, the_dir.string() + "/", "M", ".MOD", "NEW", 16384, iostat);
-    std::string maker;
-    int version = 0;
+    the_dir = command_model::open_model("include");
     int ierr = 0;
-    pg::NPGFIL(kModelUnit, -1, 1, maker, version, ierr);
     std::int32_t index = 0;
     pg::NEWSEL(kAssembly, 0, ierr);
     pg::NEWASU(0, kAssembly, index, ierr);
@@ -85,14 +53,7 @@ void build()
         assembly_points.push_back(plate_point(k));
         pg::NEWNOD({9, 1, k + 1}, assembly_points.back(), node, ierr);
     }
-    vestul::reset_for_tests();
-    vestul::detail::State& s = vestul::detail::state();
-    s.terminal_input_unit = s.current_unit = kInputUnit;
-    s.terminal_output_unit = kOutputUnit;
-    platform::OpenRequest out;
-    out.path = (the_dir / "prompts").string();
-    out.disposition = platform::Disposition::Unknown;
-    platform::open_unit(kOutputUnit, out);
+    command_model::read_commands_from_files(the_dir);
 }
 
 // A first-level superelement of n super nodes on every 7th plate point.
@@ -120,17 +81,8 @@ std::vector<pg::Xyz> superelement(std::int32_t type, int n)
 // One INCLUDE that checks and leaves: the seconds INCLUD took.
 double check(std::int32_t type)
 {
-    const std::filesystem::path input = the_dir / "input";
-    std::ofstream(input, std::ios::trunc) << "INCLUDE " << type << " NOPRINT-CHECK-INCLUDE\nEND-DO-NOT-INCLUDE\nEND\n";
-    platform::OpenRequest request;
-    request.path = input.string();
-    request.disposition = platform::Disposition::Old;
-    request.read_only = true;
-    platform::open_unit(kInputUnit, request);
-    const std::vector<std::string> words = {"INCLUDE"};
-    int command = 0;
-    vestul::NXTCOM(command, "#", words, 1);
-    vestul::TRMNAT();
+    command_model::start_command(
+        the_dir, "INCLUDE " + std::to_string(type) + " NOPRINT-CHECK-INCLUDE\nEND-DO-NOT-INCLUDE\nEND\n", "INCLUDE");
     int ierr = 0;
     const auto start = std::chrono::steady_clock::now();
     application::INCLUD(0, ierr);
@@ -210,11 +162,6 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (!the_dir.empty()) {
-        dorvel::CLSFIL(kModelUnit, -1);
-        int iostat = 0;
-        jurvak::CLSDIR(kModelUnit, iostat);
-        std::filesystem::remove_all(the_dir);
-    }
+    command_model::close_model(the_dir);
     return 0;
 }

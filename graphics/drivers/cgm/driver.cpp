@@ -508,8 +508,8 @@ void compute_mapping()
 Point map_point(const kiro::DriverBlock& block)
 {
     const State& s = g_state;
-    const double x = block.word_count > 1 ? block.real_word(2) : 0.0;
-    const double y = block.word_count > 2 ? block.real_word(3) : 0.0;
+    const double x = kirodrv::real_operand(block, 1);
+    const double y = kirodrv::real_operand(block, 2);
     return {s.ax * x + s.bx, s.ay * y + s.by};
 }
 
@@ -944,38 +944,17 @@ void describe(kiro::DriverBlock& block)
     const State& s = g_state;
     static constexpr std::array<int, 24> kIntegers = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1,
                                                       33, 1, 1, 4, 0, 255, 1, 2, 8, 0, 1, 0};
-    const int ni = std::clamp(block.param(1), 0, 24);
-    for (int k = 0; k < ni; ++k)
-        block.set_int(k + 1, kIntegers[static_cast<std::size_t>(k)]);
     // The pattern cell counts are those the driver uses (512 when unset),
     // so the smallest steps stay below the picture's size.
     const std::array<double, 7> reals = {s.wv / s.S, s.hv / s.S, 10000.0, s.metric ? s.S / 100.0 : s.S,
                                          1.0 / (s.cells_x + 0.1), 10.0, 1.0 / (s.cells_y + 0.1)};
-    const int nr = std::clamp(block.param(3), 0, 7);
-    for (int k = 0; k < nr; ++k)
-        block.set_real(kiro::kFirstReal + k, static_cast<float>(reals[static_cast<std::size_t>(k)]));
+    kirodrv::put_description(block, kIntegers, reals);
 }
 
-void control(kiro::DriverBlock& block)
+void flush()
 {
-    State& s = g_state;
-    const int letter = static_cast<int>(block.control & 255u) % 64;
-    if (letter == '@' % 64) {
-        open_metafile(block);
-        return;
-    }
-    if (letter == 'C' % 64) {
-        block.set_param(1, s.status != 0 ? 233 : 0);
-        return;
-    }
-    if (!s.open)
-        return;
-    if (letter == 'A' % 64) {
-        describe(block);
-    } else if (letter == 'G' % 64) {
-        end_pending();
-        write_buffer();
-    }
+    end_pending();
+    write_buffer();
 }
 
 void colour_table(const kiro::DriverBlock& block)
@@ -1001,8 +980,8 @@ void instruction(kiro::DriverBlock& block)
     State& s = g_state;
     const int opcode = block.opcode();
     const int sub = block.sub_code();
-    const auto real = [&](int k) { return block.word_count > k ? static_cast<double>(block.real_word(k + 1)) : 0.0; };
-    const auto value = static_cast<int>(std::min<std::uint32_t>(block.count(), 0x7fffffffu));
+    const auto real = [&](int k) { return kirodrv::real_operand(block, k); };
+    const int value = kirodrv::count_operand(block);
     switch (opcode) {
     case 4:
         if (sub == 6) {
@@ -1106,22 +1085,19 @@ void instruction(kiro::DriverBlock& block)
     }
 }
 
+constexpr kirodrv::FileDriver kDriver = {
+    .open = open_metafile,
+    .describe = describe,
+    .flush = flush,
+    .tool_data = nullptr,
+    .instruction = instruction,
+    .is_open = [] { return g_state.open; },
+    .status = [] { return g_state.status; },
+};
+
 }  // namespace
 
-void DRV035(int function_code)
-{
-    kiro::DriverBlock& block = kiro::DRVBLK();
-    if (function_code == kiro::DRVCTL) {
-        control(block);
-        return;
-    }
-    if (function_code != kiro::DRVBUF || !g_state.open)
-        return;
-    if (block.word_count >= 1 && block.word_count <= kiro::kWords)
-        instruction(block);
-    if (g_state.status != 0)
-        block.status = g_state.status;
-}
+void DRV035(int function_code) { kirodrv::serve_file_driver(function_code, kDriver); }
 
 void reset_for_tests() { g_state = State{}; }
 

@@ -95,7 +95,7 @@ void open_file(kiro::DriverBlock& block)
 void control(kiro::DriverBlock& block)
 {
     State& s = g_state;
-    switch (static_cast<int>(block.control & 255u) % 64) {
+    switch (kirodrv::control_letter(block)) {
     case '@' % 64:
         open_file(block);
         break;

@@ -1,7 +1,9 @@
 #pragma once
 // What the graphics drivers share (the driver library KIRODRV): the device
 // options the application preset for the device being opened, the creator and
-// date texts of the file headers, the library's version texts, and two tables
+// date texts of the file headers, the library's version texts, the calls that
+// every plot-file driver takes alike (control letters, the status and
+// description answers, instruction operands, the driver entry), and two tables
 // that several drivers draw with: the marker strokes on a 5 x 5 grid and the
 // national replacement characters. Links no toolkit.
 //
@@ -51,6 +53,41 @@ void DRVTXT(int code, std::string& text, int& length);
 // The six version texts, each padded with blanks to the length its argument
 // had (longer texts are kept whole).
 void DRVVRS(std::span<std::string, 6> texts);
+
+// --- Driver calls ------------------------------------------------------------------
+// The letter of a control call: the low byte of the control word modulo 64,
+// to be compared with 'L' % 64 ('@' open, 'A' describe, 'C' file status,
+// 'G' flush, 'I' tool data, ...).
+int control_letter(const kiro::DriverBlock& block);
+// The answer to control 'C': the kernel's error 23 of severity 3 (233) in
+// parameter 1 when the file cannot be written (status not 0), else 0.
+void put_file_status(kiro::DriverBlock& block, int status);
+// The answer to control 'A': the first integers, as many as parameter 1 asks
+// for, into integer words 1..; the first reals, as many as parameter 3 asks
+// for, into the real words.
+void put_description(kiro::DriverBlock& block, std::span<const int> integers, std::span<const double> reals);
+// Real operand k (1-based: word k + 1) of an instruction, 0 when the
+// instruction has fewer words.
+double real_operand(const kiro::DriverBlock& block, int k);
+// The count of an instruction, at most the largest int.
+int count_operand(const kiro::DriverBlock& block);
+
+// A plot-file driver as the calls that every such driver takes alike see it.
+struct FileDriver {
+    void (*open)(kiro::DriverBlock&);         // control '@'
+    void (*describe)(kiro::DriverBlock&);     // control 'A'
+    void (*flush)();                          // control 'G'
+    void (*tool_data)(kiro::DriverBlock&);    // control 'I'; nullptr: none taken
+    void (*instruction)(kiro::DriverBlock&);  // one instruction of DRVBUF
+    bool (*is_open)();                        // the plot file is open
+    int (*status)();                          // not 0 once a write failed
+};
+// The driver entry of a plot-file driver. DRVCTL: '@' opens, 'C' answers the
+// file's status, and while the file is open 'A', 'G' and 'I' go to the
+// driver; other letters do nothing. DRVBUF, while the file is open: the
+// instruction of a block whose word count fits the block, then a failed
+// write's status into the block's status. Other calls do nothing.
+void serve_file_driver(int function_code, const FileDriver& driver);
 
 // --- File output --------------------------------------------------------------------
 // A driver's output: characters gather in text and go to the file descriptor

@@ -251,8 +251,8 @@ void end_relative()
 Point map_point(const kiro::DriverBlock& block)
 {
     const State& s = state();
-    const double x = block.word_count > 1 ? block.real_word(2) : 0.0;
-    const double y = block.word_count > 2 ? block.real_word(3) : 0.0;
+    const double x = kirodrv::real_operand(block, 1);
+    const double y = kirodrv::real_operand(block, 2);
     const auto& w = s.window;
     const auto& v = s.viewport;
     const auto map = [](double c, double vw, double vc, double ww, double wc, double off, double scale) {
@@ -782,15 +782,10 @@ void describe(kiro::DriverBlock& block)
     std::array<int, 24> integers = {0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 33, 1, 1, 1, 0, s.pens, 0, 0, 0, 0, 0, 0};
     if (s.model == 7470 || (s.model == 7440 && !s.option_7440))
         integers[14] = 0;
-    const int ni = std::clamp(block.param(1), 0, 24);
-    for (int k = 0; k < ni; ++k)
-        block.set_int(k + 1, integers[static_cast<std::size_t>(k)]);
     std::array<double, 6> reals = {1.424, 1.0, 10000.0, 0.19125, 0.0001307, 0.6};
     if (s.model != 7440 && s.model != 7470)
         reals = {s.aspect_x, s.aspect_y, 10000.0, s.metres, 1.0 / s.s, 0.6};
-    const int nr = std::clamp(block.param(3), 0, 6);
-    for (int k = 0; k < nr; ++k)
-        block.set_real(kiro::kFirstReal + k, static_cast<float>(reals[static_cast<std::size_t>(k)]));
+    kirodrv::put_description(block, integers, reals);
 }
 
 void tool_data(kiro::DriverBlock& block)
@@ -826,13 +821,13 @@ void tool_data(kiro::DriverBlock& block)
 void control(kiro::DriverBlock& block, int code)
 {
     State& s = state();
-    const int letter = static_cast<int>(block.control & 255u) % 64;
+    const int letter = kirodrv::control_letter(block);
     if (letter == '@' % 64) {
         open_plot(block, code);
         return;
     }
     if (letter == 'C' % 64) {
-        block.set_param(1, s.output.status != 0 ? 233 : 0);
+        kirodrv::put_file_status(block, s.output.status);
         s.output.status = 0;
         return;
     }
@@ -886,8 +881,8 @@ void instruction(kiro::DriverBlock& block)
     State& s = state();
     const int opcode = block.opcode();
     const int sub = block.sub_code();
-    const auto real = [&](int k) { return block.word_count > k ? static_cast<double>(block.real_word(k + 1)) : 0.0; };
-    const auto value = static_cast<int>(std::min<std::uint32_t>(block.count(), 0x7fffffffu));
+    const auto real = [&](int k) { return kirodrv::real_operand(block, k); };
+    const int value = kirodrv::count_operand(block);
     switch (opcode) {
     case 4:
         switch (sub) {

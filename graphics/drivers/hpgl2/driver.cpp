@@ -142,8 +142,8 @@ long to_units(double value)
 Point map_point(const kiro::DriverBlock& block)
 {
     const State& s = state();
-    const double x = block.word_count > 1 ? block.real_word(2) : 0.0;
-    const double y = block.word_count > 2 ? block.real_word(3) : 0.0;
+    const double x = kirodrv::real_operand(block, 1);
+    const double y = kirodrv::real_operand(block, 2);
     return {to_units(s.sx * x + s.ox), to_units(s.sy * y + s.oy)};
 }
 
@@ -373,52 +373,23 @@ void describe(kiro::DriverBlock& block)
         integers[16] = 0;
         integers[18] = 0;
     }
-    const int ni = std::clamp(block.param(1), 0, 24);
-    for (int k = 0; k < ni; ++k)
-        block.set_int(k + 1, integers[static_cast<std::size_t>(k)]);
     const std::array<double, 6> reals = {s.x_ratio, s.y_ratio, 10000.0, s.u / 40000.0, 1.0 / s.u, 5.0};
-    const int nr = std::clamp(block.param(3), 0, 6);
-    for (int k = 0; k < nr; ++k)
-        block.set_real(kiro::kFirstReal + k, static_cast<float>(reals[static_cast<std::size_t>(k)]));
+    kirodrv::put_description(block, integers, reals);
 }
 
-void control(kiro::DriverBlock& block)
+void tool_data(kiro::DriverBlock& block)
 {
     State& s = state();
-    const int letter = static_cast<int>(block.control & 255u) % 64;
-    if (letter == '@' % 64) {
-        open_plot(block);
-        return;
-    }
-    if (letter == 'C' % 64) {
-        // The kernel's error 23 of severity 3: the plot file cannot be written.
-        block.set_param(1, s.output.status != 0 ? 233 : 0);
-        return;
-    }
-    if (!s.open)
-        return;
-    switch (letter) {
-    case 'A' % 64:
-        describe(block);
-        break;
-    case 'G' % 64:
+    write_attributes();
+    close_pe();
+    if (block.param(1) == 2324 && block.param(2) > 0) {
+        // Raw plotter commands the application passes through as they are.
+        const int n = std::min(block.param(2), kiro::kWords);
+        for (int k = 1; k <= n; ++k)
+            put_char(static_cast<char>(block.int_word(k)));
         write_buffer();
-        break;
-    case 'I' % 64:
-        write_attributes();
-        close_pe();
-        if (block.param(1) == 2324 && block.param(2) > 0) {
-            // Raw plotter commands the application passes through as they are.
-            const int n = std::min(block.param(2), kiro::kWords);
-            for (int k = 1; k <= n; ++k)
-                put_char(static_cast<char>(block.int_word(k)));
-            write_buffer();
-            s.move_pending = true;
-            s.absolute_pending = true;
-        }
-        break;
-    default:
-        break;
+        s.move_pending = true;
+        s.absolute_pending = true;
     }
 }
 
@@ -739,8 +710,8 @@ void instruction(kiro::DriverBlock& block)
     State& s = state();
     const int opcode = block.opcode();
     const int sub = block.sub_code();
-    const auto real = [&](int k) { return block.word_count > k ? static_cast<double>(block.real_word(k + 1)) : 0.0; };
-    const auto value = static_cast<int>(std::min<std::uint32_t>(block.count(), 0x7fffffffu));
+    const auto real = [&](int k) { return kirodrv::real_operand(block, k); };
+    const int value = kirodrv::count_operand(block);
     switch (opcode) {
     case 4:
         switch (sub) {
@@ -874,6 +845,16 @@ void instruction(kiro::DriverBlock& block)
     }
 }
 
+constexpr kirodrv::FileDriver kDriver = {
+    .open = open_plot,
+    .describe = describe,
+    .flush = write_buffer,
+    .tool_data = tool_data,
+    .instruction = instruction,
+    .is_open = [] { return state().open; },
+    .status = [] { return state().output.status; },
+};
+
 }  // namespace
 
 std::string format_int(long value) { return std::to_string(value); }
@@ -909,21 +890,7 @@ std::string format_pe(long value)
     return text;
 }
 
-void DRV093(int function_code)
-{
-    kiro::DriverBlock& block = kiro::DRVBLK();
-    if (function_code == kiro::DRVCTL) {
-        control(block);
-        return;
-    }
-    if (function_code != kiro::DRVBUF || !state().open)
-        return;
-    // A word count outside the block cannot be a sound instruction.
-    if (block.word_count >= 1 && block.word_count <= kiro::kWords)
-        instruction(block);
-    if (state().output.status != 0)
-        block.status = state().output.status;
-}
+void DRV093(int function_code) { kirodrv::serve_file_driver(function_code, kDriver); }
 
 void reset_for_tests() { state() = State{}; }
 

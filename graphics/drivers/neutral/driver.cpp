@@ -66,8 +66,8 @@ Point mapped(const kiro::DriverBlock& block)
     Driver& d = state().driver;
     if (d.mapping_stale)
         compute_mapping();
-    const double u = block.word_count > 1 ? block.real_word(2) : 0.0;
-    const double v = block.word_count > 2 ? block.real_word(3) : 0.0;
+    const double u = kirodrv::real_operand(block, 1);
+    const double v = kirodrv::real_operand(block, 2);
     return {d.ax * u + d.bx, d.ay * v + d.by};
 }
 
@@ -208,8 +208,8 @@ void instruction(kiro::DriverBlock& block)
 {
     Driver& d = state().driver;
     const int sub = block.sub_code();
-    const auto real = [&](int k) { return block.word_count > k ? static_cast<double>(block.real_word(k + 1)) : 0.0; };
-    const auto value = static_cast<int>(std::min<std::uint32_t>(block.count(), 0x7fffffffu));
+    const auto real = [&](int k) { return kirodrv::real_operand(block, k); };
+    const int value = kirodrv::count_operand(block);
     switch (block.opcode()) {
     case 4:
         switch (sub) {
@@ -303,19 +303,14 @@ void describe(kiro::DriverBlock& block)
     std::array<int, 24> integers{};
     const std::array<int, 6> middle = {33, 1, 0, 1, 0, 7};
     std::copy(middle.begin(), middle.end(), integers.begin() + 12);
-    const int ni = std::clamp(block.param(1), 0, 24);
-    for (int k = 0; k < ni; ++k)
-        block.set_int(k + 1, integers[static_cast<std::size_t>(k)]);
     const std::array<double, 6> reals = {45.0, 1.0, 10000.0, d.H / 100.0, 0.0000625, 1.0};
-    const int nr = std::clamp(block.param(3), 0, 6);
-    for (int k = 0; k < nr; ++k)
-        block.set_real(kiro::kFirstReal + k, static_cast<float>(reals[static_cast<std::size_t>(k)]));
+    kirodrv::put_description(block, integers, reals);
 }
 
 void control(kiro::DriverBlock& block)
 {
     Driver& d = state().driver;
-    switch (static_cast<int>(block.control & 255u) % 64) {
+    switch (kirodrv::control_letter(block)) {
     case '@' % 64: {
         int unit = std::max({block.param(1) & 127, block.param(7), 1});
         if (unit == 1)
@@ -331,8 +326,7 @@ void control(kiro::DriverBlock& block)
         describe(block);
         break;
     case 'C' % 64:
-        // A plot file that cannot be written: the kernel's error 23, severity 3.
-        block.set_param(1, plot_status() != 0 ? 233 : 0);
+        kirodrv::put_file_status(block, plot_status());
         break;
     case 'I' % 64:
         if (block.param(1) == kToolDashScale && block.param(4) > 0)

@@ -67,8 +67,8 @@ void compute_mapping()
 Point map_point(const kiro::DriverBlock& block)
 {
     const State& s = state();
-    const double x = block.word_count > 1 ? block.real_word(2) : 0.0;
-    const double y = block.word_count > 2 ? block.real_word(3) : 0.0;
+    const double x = kirodrv::real_operand(block, 1);
+    const double y = kirodrv::real_operand(block, 2);
     return {s.x0 + s.kx * x, s.y0 + s.ky * y};
 }
 
@@ -617,17 +617,12 @@ void describe(kiro::DriverBlock& block)
 {
     const State& s = state();
     const int grey = s.colour ? 0 : 1;
-    const std::array<int, 24> integers = {0, 0, 0,  0,  0, 0, 0, 0,    0,   1, 0, 1,
+    const std::array<int, 24> integers = {0,  0,  0, 0, 0,    0,   0, 0, 0, 1, 0, 1,
                                           33, 20, 1, 3, grey, 255, 1, 2, 5, 0, 1, 0};
-    const int ni = std::clamp(block.param(1), 0, 24);
-    for (int k = 0; k < ni; ++k)
-        block.set_int(k + 1, integers[static_cast<std::size_t>(k)]);
     const double shorter = std::max(std::min(s.W, s.H), 1);
     const std::array<double, 6> reals = {s.W / shorter, s.H / shorter, 10000.0, s.D / 300.0 * 0.0254,
                                          s.p / (s.D + 0.1), 5.0};
-    const int nr = std::clamp(block.param(3), 0, 6);
-    for (int k = 0; k < nr; ++k)
-        block.set_real(kiro::kFirstReal + k, static_cast<float>(reals[static_cast<std::size_t>(k)]));
+    kirodrv::put_description(block, integers, reals);
 }
 
 void tool_data(kiro::DriverBlock& block)
@@ -653,36 +648,11 @@ void tool_data(kiro::DriverBlock& block)
     }
 }
 
-void control(kiro::DriverBlock& block)
+void flush()
 {
-    State& s = state();
-    const int letter = static_cast<int>(block.control & 255u) % 64;
-    if (letter == '@' % 64) {
-        open_document(block);
-        return;
-    }
-    if (letter == 'C' % 64) {
-        // The kernel's error 23 of severity 3: the plot file cannot be written.
-        block.set_param(1, s.output.status != 0 ? 233 : 0);
-        return;
-    }
-    if (!s.open)
-        return;
-    switch (letter) {
-    case 'A' % 64:
-        describe(block);
-        break;
-    case 'G' % 64:
-        end_pending();
-        s.pen = Pen::up;
-        write_buffer();
-        break;
-    case 'I' % 64:
-        tool_data(block);
-        break;
-    default:
-        break;
-    }
+    end_pending();
+    state().pen = Pen::up;
+    write_buffer();
 }
 
 // --- Instructions ----------------------------------------------------------------------
@@ -693,8 +663,8 @@ void instruction(kiro::DriverBlock& block)
     State& s = state();
     const int opcode = block.opcode();
     const int sub = block.sub_code();
-    const auto real = [&](int k) { return block.word_count > k ? static_cast<double>(block.real_word(k + 1)) : 0.0; };
-    const auto value = static_cast<int>(std::min<std::uint32_t>(block.count(), 0x7fffffffu));
+    const auto real = [&](int k) { return kirodrv::real_operand(block, k); };
+    const int value = kirodrv::count_operand(block);
     switch (opcode) {
     case 4:
         switch (sub) {
@@ -831,6 +801,16 @@ void instruction(kiro::DriverBlock& block)
     }
 }
 
+constexpr kirodrv::FileDriver kDriver = {
+    .open = open_document,
+    .describe = describe,
+    .flush = flush,
+    .tool_data = tool_data,
+    .instruction = instruction,
+    .is_open = [] { return state().open; },
+    .status = [] { return state().output.status; },
+};
+
 }  // namespace
 
 void end_pending()
@@ -875,21 +855,6 @@ void write_colour()
 
 }  // namespace kirops::detail
 
-void kirops::DRV090(int function_code)
-{
-    using namespace kirops::detail;
-    kiro::DriverBlock& block = kiro::DRVBLK();
-    if (function_code == kiro::DRVCTL) {
-        control(block);
-        return;
-    }
-    if (function_code != kiro::DRVBUF || !state().open)
-        return;
-    // A word count outside the block cannot be a sound instruction.
-    if (block.word_count >= 1 && block.word_count <= kiro::kWords)
-        instruction(block);
-    if (state().output.status != 0)
-        block.status = state().output.status;
-}
+void kirops::DRV090(int function_code) { kirodrv::serve_file_driver(function_code, kirops::detail::kDriver); }
 
 void kirops::reset_for_tests() { detail::state() = detail::State{}; }

@@ -5,23 +5,21 @@
 #include "graphics/drivers/cgm/drv035.h"
 
 #include "graphics/kernel/kiro.h"
-#include "tests/graphics/kernel/support/capture.h"
+#include "tests/graphics/drivers/support/plot_file.h"
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdint>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace cgmtest {
+
+using drvtest::draw;
+using drvtest::move;
 
 // Integer device options 2..8 as the picture module sets them.
 struct Options {
@@ -62,53 +60,27 @@ inline std::vector<Element> decode_clear_text(const std::string& text)
     return elements;
 }
 
-class CgmTest : public testing::Test {
+class CgmTest : public drvtest::PlotFileTest {
 protected:
+    CgmTest() : PlotFileTest("kirocgm") {}
+
     void SetUp() override
     {
         kiro::reset_for_tests();
         kirocgm::reset_for_tests();
-        std::tm fixed{};
-        fixed.tm_year = 2026 - 1900;
-        fixed.tm_mon = 11;
-        fixed.tm_mday = 3;
-        fixed.tm_wday = 4;
-        fixed.tm_hour = 9;
-        fixed.tm_min = 5;
-        fixed.tm_sec = 7;
-        kiro::set_local_time_for_tests(fixed);
-        folder = std::filesystem::temp_directory_path() /
-                 ("kirocgm_" + std::to_string(::getpid()) + "_" +
-                  testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(folder);
+        drvtest::fix_local_time();
+        PlotFileTest::SetUp();
     }
-    void TearDown() override { std::filesystem::remove_all(folder); }
 
     // Opens the driver on a new file, runs the body, ends the metafile and
     // returns the file's bytes.
-    std::string write(const Options& o, const std::function<void(kirotest::PictureCode&)>& body,
-                      const std::string& name = "plot.cgmt")
+    std::string write(const Options& o, const drvtest::Body& body, const std::string& name = "plot.cgmt")
     {
-        const std::filesystem::path path = folder / name;
-        const int fd = kiro::OpenWrite(path.string());
-        EXPECT_GE(fd, 0);
-        kirotest::PictureCode pc(kirocgm::DRV035);
-        const std::array<std::int32_t, 8> options = {fd,          o.metric, o.encoding, o.cells_x,
-                                                     o.cells_y, o.width,  o.height,   o.white_background};
-        EXPECT_EQ(pc.open(35, o.encoding, options), 0);
-        body(pc);
-        pc.sub(8, 4, 255);
-        pc.close();
-        kiro::CloseFd(fd);
-        return read(path);
-    }
-
-    static std::string read(const std::filesystem::path& file)
-    {
-        std::ifstream in(file, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
+        const std::string file = write_plot(
+            kirocgm::DRV035, 35, o.encoding,
+            {o.metric, o.encoding, o.cells_x, o.cells_y, o.width, o.height, o.white_background}, body, name);
+        EXPECT_EQ(open_status, 0);
+        return file;
     }
 
     // Compares with a file under expected/; QUBRIX_CGM_UPDATE=1 rewrites it.
@@ -121,13 +93,7 @@ protected:
         }
         EXPECT_EQ(text, read(file));
     }
-
-    std::filesystem::path folder;
 };
-
-// Points in window coordinates 0..1 on the default window and viewport.
-inline void move(kirotest::PictureCode& pc, float x, float y) { pc.reals(5, 1, {x, y, 0.0f}); }
-inline void draw(kirotest::PictureCode& pc, float x, float y) { pc.reals(5, 3, {x, y, 0.0f}); }
 
 // The names of the elements after BegPicBody of the first picture.
 inline std::vector<std::string> body_names(const std::vector<Element>& elements)

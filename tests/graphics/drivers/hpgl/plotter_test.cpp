@@ -4,63 +4,43 @@
 #include "graphics/drivers/hpgl/drvhpgl.h"
 
 #include "graphics/kernel/kiro.h"
-#include "tests/graphics/kernel/support/capture.h"
+#include "tests/graphics/drivers/support/plot_file.h"
 
 #include <gtest/gtest.h>
 
 #include <deque>
-#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
-#include <functional>
-#include <spawn.h>
-#include <sstream>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
+#include <string>
+#include <vector>
 
 namespace {
 
+using drvtest::draw;
+using drvtest::move;
+
 const std::string esc = "\x1b";
 
-class PlotterTest : public testing::Test {
+class PlotterTest : public drvtest::PlotFileTest {
 protected:
+    PlotterTest() : PlotFileTest("kirohpgl") {}
+
     void SetUp() override
     {
         kiro::reset_for_tests();
         kirohpgl::reset_for_tests();
-        folder = std::filesystem::temp_directory_path() /
-                 ("kirohpgl_" + std::to_string(::getpid()) + "_" +
-                  testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(folder);
+        PlotFileTest::SetUp();
     }
     void TearDown() override
     {
         kirohpgl::reset_for_tests();
-        if (std::getenv("QUBRIX_KEEP_TEST_FILES") == nullptr)
-            std::filesystem::remove_all(folder);
+        PlotFileTest::TearDown();
     }
 
     // Opens the device on a new file with options 2.., runs the body and ends
     // the plot; the file's bytes. `open_status` is what the status control said.
-    std::string write(int code, std::vector<std::int32_t> options,
-                      const std::function<void(kirotest::PictureCode&)>& body)
+    std::string write(int code, std::vector<std::int32_t> options, const drvtest::Body& body)
     {
-        path = folder / "plot.hp70";
-        const int fd = kiro::OpenWrite(path.string());
-        EXPECT_GE(fd, 0);
-        options.insert(options.begin(), fd);
-        kirotest::PictureCode pc(entry(code));
-        open_status = pc.open(code, 0, options);
-        body(pc);
-        pc.sub(8, 4, 255);
-        pc.close();
-        kiro::CloseFd(fd);
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
+        return write_plot(entry(code), code, 0, std::move(options), body, "plot.hp70");
     }
 
     static kiro::DriverEntry entry(int code)
@@ -73,14 +53,7 @@ protected:
         default: return kirohpgl::DRV080;
         }
     }
-
-    std::filesystem::path folder;
-    std::filesystem::path path;
-    int open_status = -1;
 };
-
-void move(kirotest::PictureCode& pc, float x, float y) { pc.reals(5, 1, {x, y, 0.0f}); }
-void draw(kirotest::PictureCode& pc, float x, float y) { pc.reals(5, 3, {x, y, 0.0f}); }
 
 TEST_F(PlotterTest, A7550PlotFileHasTheHandshakeAndRelativeSteps)
 {
@@ -246,8 +219,7 @@ TEST_F(PlotterTest, LetteredMarkersStartSmall)
 
 TEST_F(PlotterTest, Hp2xxReadsA7550PlotFile)
 {
-    const std::string tool = QUBRIX_HP2XX;
-    if (tool.empty() || tool.find("NOTFOUND") != std::string::npos)
+    if (!drvtest::installed(QUBRIX_HP2XX))
         GTEST_SKIP() << "hp2xx is not installed";
     write(80, {0, 1}, [](kirotest::PictureCode& pc) {
         pc.value(10, 1);
@@ -263,29 +235,11 @@ TEST_F(PlotterTest, Hp2xxReadsA7550PlotFile)
         pc.text(1, "PLOT");
         pc.value(10, 0);
     });
-    const std::string out = (folder / "out.svg").string();
-    const std::string log = (folder / "hp2xx.log").string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    std::vector<std::string> args = {tool, "-q", "-m", "svg", "-f", out, path.string()};
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    std::ifstream in(out);
-    std::ostringstream svg;
-    svg << in.rdbuf();
-    EXPECT_NE(svg.str().find("<path"), std::string::npos) << svg.str();
+    const std::filesystem::path out = folder / "out.svg";
+    EXPECT_EQ(drvtest::run({QUBRIX_HP2XX, "-q", "-m", "svg", "-f", out.string(), path.string()}, folder / "hp2xx.log"),
+              0);
+    const std::string svg = read(out);
+    EXPECT_NE(svg.find("<path"), std::string::npos) << svg;
 }
 
 }  // namespace

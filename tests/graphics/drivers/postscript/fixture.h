@@ -5,29 +5,23 @@
 #include "graphics/drivers/postscript/drv090.h"
 
 #include "graphics/kernel/kiro.h"
-#include "tests/graphics/kernel/support/capture.h"
+#include "tests/graphics/drivers/support/plot_file.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstdint>
-#include <cstdlib>
-#include <ctime>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <functional>
-#include <initializer_list>
-#include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <spawn.h>
 #include <unistd.h>
 #include <vector>
 
-extern char** environ;
-
 namespace pstest {
+
+using drvtest::begin_segment;
+using drvtest::draw;
+using drvtest::end_segment;
+using drvtest::move;
 
 // Integer device options 2..10 (option 1, the descriptor, is the file's).
 struct Options {
@@ -75,57 +69,27 @@ struct Image {
     }
 };
 
-class PostScriptTest : public testing::Test {
+class PostScriptTest : public drvtest::PlotFileTest {
 protected:
+    PostScriptTest() : PlotFileTest("kirops") {}
+
     void SetUp() override
     {
         kiro::reset_for_tests();
         kirops::reset_for_tests();
-        std::tm fixed{};
-        fixed.tm_year = 2026 - 1900;
-        fixed.tm_mon = 11;
-        fixed.tm_mday = 3;
-        fixed.tm_wday = 4;
-        fixed.tm_hour = 9;
-        fixed.tm_min = 5;
-        fixed.tm_sec = 7;
-        kiro::set_local_time_for_tests(fixed);
-        folder = std::filesystem::temp_directory_path() /
-                 ("kirops_" + std::to_string(::getpid()) + "_" +
-                  testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(folder);
-    }
-    void TearDown() override
-    {
-        if (std::getenv("QUBRIX_KEEP_TEST_FILES") == nullptr)  // kept to look at the pictures
-            std::filesystem::remove_all(folder);
+        drvtest::fix_local_time();
+        PlotFileTest::SetUp();
     }
 
     // Opens the driver on a new file, runs the body, ends the document and
     // returns the file's text.
-    std::string write(const Options& o, const std::function<void(kirotest::PictureCode&)>& body,
-                      const std::string& name = "plot.ps")
+    std::string write(const Options& o, const drvtest::Body& body, const std::string& name = "plot.ps")
     {
-        path = folder / name;
-        const int fd = kiro::OpenWrite(path.string());
-        EXPECT_GE(fd, 0);
-        kirotest::PictureCode pc(kirops::DRV090);
-        const std::array<std::int32_t, 9> options = {fd,         o.no_showpage, o.colour,   o.paper,   o.pixels,
-                                                     o.width_mm, o.height_mm,   o.margin_x, o.margin_y};
-        EXPECT_EQ(pc.open(90, 0, options), 0);
-        body(pc);
-        pc.sub(8, 4, 255);
-        pc.close();
-        kiro::CloseFd(fd);
-        return read(path);
-    }
-
-    static std::string read(const std::filesystem::path& file)
-    {
-        std::ifstream in(file, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
+        const std::string file = write_plot(
+            kirops::DRV090, 90, 0,
+            {o.no_showpage, o.colour, o.paper, o.pixels, o.width_mm, o.height_mm, o.margin_x, o.margin_y}, body, name);
+        EXPECT_EQ(open_status, 0);
+        return file;
     }
 
     // The page bodies: what lies between "%%EndProlog" and "%%Trailer".
@@ -142,33 +106,15 @@ protected:
     // wrote on standard output and error in `errors`.
     static int run(const std::vector<std::string>& args, std::string& errors)
     {
-        const std::string log = (std::filesystem::temp_directory_path() /
-                                 ("kirops_gs_" + std::to_string(::getpid()) + ".log")).string();
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        std::vector<char*> argv;
-        for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        pid_t pid = 0;
-        const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0)
-            return -1;
-        int status = 0;
-        waitpid(pid, &status, 0);
+        const std::filesystem::path log = std::filesystem::temp_directory_path() /
+                                          ("kirops_gs_" + std::to_string(::getpid()) + ".log");
+        const int code = drvtest::run(args, log);
         errors = read(log);
         std::filesystem::remove(log);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return code;
     }
 
-    static bool have_ghostscript()
-    {
-        const std::string gs = QUBRIX_GHOSTSCRIPT;
-        return !gs.empty() && gs.find("NOTFOUND") == std::string::npos;
-    }
+    static bool have_ghostscript() { return drvtest::installed(QUBRIX_GHOSTSCRIPT); }
 
     // Renders page 1 at 72 dots per inch (one pixel per point); fails the
     // test when Ghostscript reports an error.
@@ -205,15 +151,6 @@ protected:
         in.read(reinterpret_cast<char*>(image.rgb.data()), static_cast<std::streamsize>(image.rgb.size()));
         return image;
     }
-
-    std::filesystem::path folder;
-    std::filesystem::path path;
 };
-
-// Points in window coordinates 0..1 on the default window and viewport.
-inline void move(kirotest::PictureCode& pc, float x, float y) { pc.reals(5, 1, {x, y, 0.0f}); }
-inline void draw(kirotest::PictureCode& pc, float x, float y) { pc.reals(5, 3, {x, y, 0.0f}); }
-inline void begin_segment(kirotest::PictureCode& pc) { pc.value(10, 1); }
-inline void end_segment(kirotest::PictureCode& pc) { pc.value(10, 0); }
 
 }  // namespace pstest

@@ -2,36 +2,20 @@
 // as the kernel sends them.
 
 #include "graphics/drivers/postscript/drv090.h"
-#include "tests/graphics/kernel/fixture.h"
+#include "tests/graphics/drivers/support/through_kernel.h"
 
 namespace {
 
-class PostScriptThroughKernelTest : public kirotest::KernelTest {};
+class PostScriptThroughKernelTest : public drvtest::ThroughKernelTest {};
 
 TEST_F(PostScriptThroughKernelTest, AFileOpenedDrawnAndReleasedIsComplete)
 {
     kirops::reset_for_tests();
-    kiro::set_driver(90, kirops::DRV090);
-    const std::filesystem::path file = folder / "kernel.ps";
-    const int fd = kiro::DEVFIL(90, file.string());
-    ASSERT_GE(fd, 0);
-    const std::array<int, 4> options = {fd, 0, 0, 1};
-    kiro::NITOPT(options, 4);
-    kiro::NITDEV(90);
-    open_segment();
-    kiro::LINE(0.25f, 0.5f, 0);
-    kiro::LINE(0.75f, 0.5f, 1);
-    kiro::RLSDEV(90);
-    kiro::CloseFd(fd);
+    const std::string ps = draw_line(90, kirops::DRV090, "kernel.ps", {0, 0, 1});
     // Releasing with the segment still open is the kernel's warning 7;
     // nothing from the device.
     for (const int code : codes())
         EXPECT_EQ(code, 72);
-
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    const std::string ps = text.str();
     EXPECT_EQ(ps.rfind("%!PS-Adobe-2.0 EPSF-1.2\n", 0), 0u);
     EXPECT_NE(ps.find("KrS 1 1156 0 1 KrV\nPgEnd\n%%Trailer\n"), std::string::npos) << ps.substr(ps.find("%%Page"));
     EXPECT_NE(ps.find("%%BoundingBox: 158 302 437 303\n%%Pages: 1\n"), std::string::npos);
