@@ -45,19 +45,18 @@ void load_pairs(const TypeView& view, int key, int from, int to, PairRuns& pairs
     }
 }
 
-// Writes the held pairs into the area's words; a record is marked changed
-// only when its words change.
+// Writes the held pairs changed since the last write into the area's
+// words, whole records at a time; a record is marked changed only when its
+// words change.
 void write_pairs(const TypeView& view, int key, PairRuns& pairs)
 {
+    const int first = std::max(pairs.first_changed(), 1);
+    const int last = std::min(pairs.last_changed(), pairs.size());
     std::vector<std::int32_t> words;
-    for (int p = 1; p <= pairs.size();) {
+    for (int p = first - (first - 1) % kPairsPerRecord; p <= last;) {
         const int in_record = std::min(kPairsPerRecord - (p - 1) % kPairsPerRecord, pairs.size() - p + 1);
         words.resize(static_cast<std::size_t>(2 * in_record));
-        for (int i = 0; i < in_record; ++i) {
-            const KeyPair& pair = pairs.at(p + i);
-            words[static_cast<std::size_t>(2 * i)] = pair.key;
-            words[static_cast<std::size_t>(2 * i + 1)] = pair.pointer;
-        }
+        pairs.copy_out(p, p + in_record - 1, words.data());
         area_word_index(view, key, 2 * (p + in_record - 1));
         const int index = area_word_index(view, key, 2 * p - 1);
         std::int32_t* const target = &dorvel::pool_word(index);
@@ -68,6 +67,7 @@ void write_pairs(const TypeView& view, int key, PairRuns& pairs)
         }
         p += in_record;
     }
+    pairs.clear_changed();
 }
 
 // The held areas, emptied when they belong to a directory that is no
@@ -93,15 +93,101 @@ dorvel::KeyAreas& held_areas()
 
 // --- Runs of pairs ---------------------------------------------------------------------
 
+namespace {
+
+// The first pair whose key is greater than value among pairs in key order.
+// Keys are mostly spread evenly (numbers handed out in turn), so the search
+// starts where the value would lie were they even and widens from there:
+// on a long run it reads a line or two rather than one per halving.
+std::vector<KeyPair>::const_iterator upper_bound_of(std::vector<KeyPair>::const_iterator first,
+                                                    std::vector<KeyPair>::const_iterator last,
+                                                    std::int32_t value)
+{
+    const auto greater = [](std::int32_t v, const KeyPair& pair) { return v < pair.key; };
+    const std::ptrdiff_t n = last - first;
+    if (n <= 16)
+        return std::upper_bound(first, last, value, greater);
+    const std::int64_t low = first->key;
+    const std::int64_t high = std::prev(last)->key;
+    if (value < low)
+        return first;
+    if (value >= high)
+        return last;
+    // low <= value < high: the guess lies in [0, n - 1).
+    const std::ptrdiff_t guess = static_cast<std::ptrdiff_t>((value - low) * (n - 1) / (high - low));
+    std::ptrdiff_t below = guess;  // a pair of key <= value, or -1
+    std::ptrdiff_t above = guess;  // a pair of key > value, or n
+    if (first[guess].key <= value) {
+        for (std::ptrdiff_t step = 1;; step *= 2) {
+            above = std::min(below + step, n - 1);
+            if (first[above].key > value)
+                break;
+            below = above;
+        }
+    } else {
+        for (std::ptrdiff_t step = 1;; step *= 2) {
+            below = std::max(above - step, std::ptrdiff_t{0});
+            if (first[below].key <= value)
+                break;
+            above = below;
+        }
+    }
+    return std::upper_bound(first + below + 1, first + above, value, greater);
+}
+
+}  // namespace
+
 // Past this many descents the order is no longer followed: the area is
 // not in order, and searches probe as BINSEA does.
 constexpr std::size_t kMostDescents = 64;
 
 int PairRuns::run_of(int position) const
 {
+    const auto holds = [this, position](int r) {
+        const auto at = static_cast<std::size_t>(r);
+        return at + 1 < before_.size() && before_[at] < position && position <= before_[at + 1];
+    };
+    if (holds(recent_run_[0]))
+        return recent_run_[0];
+    if (holds(recent_run_[1])) {
+        std::swap(recent_run_[0], recent_run_[1]);
+        return recent_run_[0];
+    }
     // The last run with fewer pairs before it than position; runs are never empty.
     const auto after = std::upper_bound(before_.begin(), before_.end() - 1, position - 1);
-    return static_cast<int>(after - before_.begin()) - 1;
+    const int r = static_cast<int>(after - before_.begin()) - 1;
+    recent_run_[1] = recent_run_[0];
+    recent_run_[0] = r;
+    return r;
+}
+
+void PairRuns::changed(int first, int last)
+{
+    first_changed_ = std::min(first_changed_, first);
+    last_changed_ = std::max(last_changed_, last);
+}
+
+void PairRuns::clear_changed()
+{
+    first_changed_ = INT32_MAX;
+    last_changed_ = 0;
+}
+
+void PairRuns::copy_out(int from, int to, std::int32_t* words) const
+{
+    if (from > to)
+        return;
+    auto r = static_cast<std::size_t>(run_of(from));
+    auto i = static_cast<std::size_t>(from - 1 - before_[r]);
+    for (int p = from; p <= to; ++r, i = 0) {
+        const auto& run = runs_[r];
+        const std::size_t n = std::min(run.size() - i, static_cast<std::size_t>(to - p + 1));
+        for (std::size_t k = i; k < i + n; ++k) {
+            *words++ = run[k].key;
+            *words++ = run[k].pointer;
+        }
+        p += static_cast<int>(n);
+    }
 }
 
 KeyPair& PairRuns::pair_at(int position)
@@ -165,6 +251,7 @@ bool PairRuns::sorted(int from, int to) const
 
 void PairRuns::set_key(int position, std::int32_t key)
 {
+    changed(position, position);
     forget_descents(position - 1);
     forget_descents(position);
     pair_at(position).key = key;
@@ -175,6 +262,7 @@ void PairRuns::set_key(int position, std::int32_t key)
 
 void PairRuns::set_pointer(int position, std::int32_t pointer)
 {
+    changed(position, position);
     pair_at(position).pointer = pointer;
 }
 
@@ -198,6 +286,7 @@ void PairRuns::move(int from, int to)
 {
     if (from == to)
         return;
+    changed(std::min(from, to), std::max(from, to));
     // The adjacencies the move breaks are forgotten, those between the
     // pairs that shift go with them, and the ones it makes are checked.
     if (from < to) {
@@ -276,8 +365,7 @@ void PairRuns::search(int from, int to, std::int32_t value, bool& found, int& po
         const int start = before_[r];  // positions start + 1 .. start + run size
         const auto first = run.begin() + (std::max(from, start + 1) - start - 1);
         const auto last = run.begin() + (std::min(to, start + static_cast<int>(run.size())) - start);
-        const auto after = std::upper_bound(first, last, value,
-                                            [](std::int32_t v, const KeyPair& pair) { return v < pair.key; });
+        const auto after = upper_bound_of(first, last, value);
         if (after == first) {
             found = false;  // r is r_from: even the first pair's key is larger
             position = from - 1;

@@ -3,8 +3,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <new>
 #include <utility>
+
+#include <sys/mman.h>
 
 #include "foundation/messages/zantip.h"
 #include "foundation/text/wimpel.h"
@@ -33,6 +36,30 @@ std::uint64_t key_of(int unit, int record)
     return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(unit)) << 32) |
            static_cast<std::uint32_t>(record);
 }
+
+}  // namespace
+
+void* dorvel::pool_allocate(std::size_t bytes)
+{
+    // Whole huge pages, aligned to them, so that the system can back the
+    // pool with them when it first touches it.
+    constexpr std::size_t kHugePage = std::size_t{2} << 20;
+    const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    void* memory = std::aligned_alloc(kHugePage, std::max(rounded, kHugePage));
+    if (memory == nullptr)
+        throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+    ::madvise(memory, std::max(rounded, kHugePage), MADV_HUGEPAGE);  // a hint: refused, small pages serve
+#endif
+    return memory;
+}
+
+void dorvel::pool_free(void* memory) noexcept
+{
+    std::free(memory);
+}
+
+namespace {
 
 // Takes the pool at the size asked for, one buffer fewer on each failure.
 void allocate_pool(int buffers)
