@@ -95,44 +95,47 @@ dorvel::KeyAreas& held_areas()
 
 namespace {
 
-// The first pair whose key is greater than value among pairs in key order.
-// Keys are mostly spread evenly (numbers handed out in turn), so the search
-// starts where the value would lie were they even and widens from there:
-// on a long run it reads a line or two rather than one per halving.
-std::vector<KeyPair>::const_iterator upper_bound_of(std::vector<KeyPair>::const_iterator first,
-                                                    std::vector<KeyPair>::const_iterator last,
-                                                    std::int32_t value)
+// The first element whose key is greater than value among elements in key
+// order, looked for from a guess of where it lies and widened from there:
+// on a long range that reads a line or two rather than one per halving.
+template <class Iterator, class Key>
+Iterator upper_bound_from(Iterator first, Iterator last, std::ptrdiff_t guess, std::int32_t value, Key key)
 {
-    const auto greater = [](std::int32_t v, const KeyPair& pair) { return v < pair.key; };
+    const auto greater = [&key](std::int32_t v, const auto& element) { return v < key(element); };
     const std::ptrdiff_t n = last - first;
     if (n <= 16)
         return std::upper_bound(first, last, value, greater);
-    const std::int64_t low = first->key;
-    const std::int64_t high = std::prev(last)->key;
-    if (value < low)
-        return first;
-    if (value >= high)
-        return last;
-    // low <= value < high: the guess lies in [0, n - 1).
-    const std::ptrdiff_t guess = static_cast<std::ptrdiff_t>((value - low) * (n - 1) / (high - low));
-    std::ptrdiff_t below = guess;  // a pair of key <= value, or -1
-    std::ptrdiff_t above = guess;  // a pair of key > value, or n
-    if (first[guess].key <= value) {
-        for (std::ptrdiff_t step = 1;; step *= 2) {
-            above = std::min(below + step, n - 1);
-            if (first[above].key > value)
+    guess = std::clamp(guess, std::ptrdiff_t{0}, n - 1);
+    std::ptrdiff_t below = -1;  // the last element known to have a key <= value
+    std::ptrdiff_t above = n;   // the first element known to have a key > value
+    if (key(first[guess]) <= value) {
+        below = guess;
+        for (std::ptrdiff_t step = 1; below + step < n; step *= 2) {
+            if (key(first[below + step]) > value) {
+                above = below + step;
                 break;
-            below = above;
+            }
+            below += step;
         }
     } else {
-        for (std::ptrdiff_t step = 1;; step *= 2) {
-            below = std::max(above - step, std::ptrdiff_t{0});
-            if (first[below].key <= value)
+        above = guess;
+        for (std::ptrdiff_t step = 1; above - step >= 0; step *= 2) {
+            if (key(first[above - step]) <= value) {
+                below = above - step;
                 break;
-            above = below;
+            }
+            above -= step;
         }
     }
     return std::upper_bound(first + below + 1, first + above, value, greater);
+}
+
+// Where value would lie among n keys spread evenly from low to high.
+std::ptrdiff_t even_guess(std::int64_t low, std::int64_t high, std::int64_t n, std::int32_t value)
+{
+    if (high <= low || n < 2)
+        return 0;
+    return static_cast<std::ptrdiff_t>(std::clamp((value - low) * (n - 1) / (high - low), std::int64_t{0}, n - 1));
 }
 
 }  // namespace
@@ -304,6 +307,9 @@ void PairRuns::move(int from, int to)
     auto& leaving = runs_[source];
     const auto at = leaving.begin() + (from - 1 - before_[source]);
     const KeyPair pair = *at;
+    // A run's first key changes only where its first pair does: a run is
+    // looked at no further than the move needs.
+    const bool source_front = at == leaving.begin();
     leaving.erase(at);
     std::size_t target = source;
     if (from < to) {
@@ -322,9 +328,12 @@ void PairRuns::move(int from, int to)
             ++before_[r];
     }
     auto& run = runs_[target];
-    run.insert(run.begin() + (to - 1 - before_[target]), pair);
-    refresh_first_key(source);
-    refresh_first_key(target);
+    const int target_index = to - 1 - before_[target];
+    run.insert(run.begin() + target_index, pair);
+    if (source_front)
+        refresh_first_key(source);
+    if (target_index == 0)
+        refresh_first_key(target);
     if (runs_[source].empty()) {
         // A run is never empty: finding a position's run relies on it.
         runs_.erase(runs_.begin() + static_cast<std::ptrdiff_t>(source));
@@ -357,15 +366,29 @@ void PairRuns::search(int from, int to, std::int32_t value, bool& found, int& po
         // runs' first keys and then within one run.
         const auto r_from = static_cast<std::size_t>(run_of(from));
         const auto r_to = static_cast<std::size_t>(run_of(to));
+        // Keys are mostly spread evenly (numbers handed out in turn): each
+        // search starts where the value would lie were they.
         const auto keys = first_keys_.begin();
-        const auto beyond = std::upper_bound(keys + static_cast<std::ptrdiff_t>(r_from) + 1,
-                                             keys + static_cast<std::ptrdiff_t>(r_to) + 1, value);
+        const auto key_first = keys + static_cast<std::ptrdiff_t>(r_from) + 1;
+        const auto key_last = keys + static_cast<std::ptrdiff_t>(r_to) + 1;
+        const auto beyond = key_last - key_first <= 16
+                                ? std::upper_bound(key_first, key_last, value)
+                                : upper_bound_from(key_first, key_last,
+                                                   even_guess(*key_first, *std::prev(key_last),
+                                                              key_last - key_first, value),
+                                                   value, [](std::int32_t k) { return k; });
         const auto r = static_cast<std::size_t>(beyond - keys) - 1;
         const auto& run = runs_[r];
         const int start = before_[r];  // positions start + 1 .. start + run size
         const auto first = run.begin() + (std::max(from, start + 1) - start - 1);
         const auto last = run.begin() + (std::min(to, start + static_cast<int>(run.size())) - start);
-        const auto after = upper_bound_of(first, last, value);
+        // Within the run, between its first key and the next run's.
+        const std::int64_t high = r + 1 < first_keys_.size() ? first_keys_[r + 1] : run.back().key;
+        const std::ptrdiff_t guess =
+            even_guess(first_keys_[r], high, static_cast<std::int64_t>(run.size()), value) - (first - run.begin());
+        recent_run_[1] = recent_run_[0];
+        recent_run_[0] = static_cast<int>(r);
+        const auto after = upper_bound_from(first, last, guess, value, [](const KeyPair& pair) { return pair.key; });
         if (after == first) {
             found = false;  // r is r_from: even the first pair's key is larger
             position = from - 1;
