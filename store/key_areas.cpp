@@ -93,6 +93,34 @@ dorvel::KeyAreas& held_areas()
 
 // --- Runs of pairs ---------------------------------------------------------------------
 
+void dorvel::PairRun::erase(iterator at)
+{
+    if (at - begin() < end() - at - 1) {
+        std::move_backward(begin(), at, at + 1);
+        ++head_;
+        // A gap longer than the pairs after it goes, so that a run taking
+        // pairs at one end and giving them up at the other stays small.
+        if (head_ > 64 && head_ > size()) {
+            pairs_.erase(pairs_.begin(), begin());
+            head_ = 0;
+        }
+    } else {
+        pairs_.erase(at);
+    }
+}
+
+void dorvel::PairRun::insert(iterator at, KeyPair pair)
+{
+    if (head_ > 0 && at - begin() < end() - at) {
+        const iterator first = begin();
+        std::move(first, at, first - 1);
+        --head_;
+        *(at - 1) = pair;
+    } else {
+        pairs_.insert(at, pair);
+    }
+}
+
 namespace {
 
 // The first element whose key is greater than value among elements in key
@@ -343,7 +371,7 @@ void PairRuns::move(int from, int to)
             --target;
     }
     if (auto& grown = runs_[target]; grown.size() > 2 * kLongestRun) {
-        std::vector<KeyPair> upper(grown.begin() + static_cast<std::ptrdiff_t>(kLongestRun), grown.end());
+        dorvel::PairRun upper(grown.begin() + static_cast<std::ptrdiff_t>(kLongestRun), grown.end());
         grown.resize(kLongestRun);
         first_keys_.insert(first_keys_.begin() + static_cast<std::ptrdiff_t>(target) + 1, upper.front().key);
         runs_.insert(runs_.begin() + static_cast<std::ptrdiff_t>(target) + 1, std::move(upper));

@@ -56,6 +56,35 @@ struct KeyPair {
     bool operator==(const KeyPair&) const = default;
 };
 
+// One run of pairs. A pair taken out shifts the shorter side of the run,
+// the pairs before it moving up into a gap kept at the run's start.
+class PairRun {
+public:
+    using iterator = std::vector<KeyPair>::iterator;
+    using const_iterator = std::vector<KeyPair>::const_iterator;
+    PairRun() = default;
+    PairRun(const_iterator first, const_iterator last) : pairs_(first, last) {}
+    std::size_t size() const { return pairs_.size() - head_; }
+    bool empty() const { return size() == 0; }
+    KeyPair& operator[](std::size_t i) { return pairs_[head_ + i]; }
+    const KeyPair& operator[](std::size_t i) const { return pairs_[head_ + i]; }
+    const KeyPair& front() const { return pairs_[head_]; }
+    const KeyPair& back() const { return pairs_.back(); }
+    iterator begin() { return pairs_.begin() + static_cast<std::ptrdiff_t>(head_); }
+    iterator end() { return pairs_.end(); }
+    const_iterator begin() const { return pairs_.begin() + static_cast<std::ptrdiff_t>(head_); }
+    const_iterator end() const { return pairs_.end(); }
+    void reserve(std::size_t n) { pairs_.reserve(head_ + n); }
+    void push_back(KeyPair pair) { pairs_.push_back(pair); }
+    void resize(std::size_t n) { pairs_.resize(head_ + n); }
+    void erase(iterator at);
+    void insert(iterator at, KeyPair pair);
+
+private:
+    std::vector<KeyPair> pairs_;
+    std::size_t head_ = 0;  // pairs_[0..head_) are a gap
+};
+
 class PairRuns {
 public:
     int size() const { return size_; }
@@ -89,7 +118,7 @@ private:
     bool sorted(int from, int to) const;
     void refresh_first_key(std::size_t run);
 
-    std::vector<std::vector<KeyPair>> runs_;
+    std::vector<PairRun> runs_;
     std::vector<int> before_;  // pairs before each run; one entry past the last run
     std::vector<std::int32_t> first_keys_;  // each run's first key
     std::vector<int> descents_;             // ascending
