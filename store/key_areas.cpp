@@ -100,7 +100,7 @@ void dorvel::PairRun::erase(iterator at)
         ++head_;
         // A gap longer than the pairs after it goes, so that a run taking
         // pairs at one end and giving them up at the other stays small.
-        if (head_ > 64 && head_ > size()) {
+        if (head_ > 64 && head_ > 2 * size()) {
             pairs_.erase(pairs_.begin(), begin());
             head_ = 0;
         }
@@ -111,7 +111,17 @@ void dorvel::PairRun::erase(iterator at)
 
 void dorvel::PairRun::insert(iterator at, KeyPair pair)
 {
-    if (head_ > 0 && at - begin() < end() - at) {
+    const std::ptrdiff_t before = at - begin();
+    if (head_ == 0 && before < end() - at) {
+        // A gap at the start, so that pairs put in near the start shift the
+        // few before them: pairs given to a run at its start keep coming
+        // there while the deleted pairs grow at the end of the live ones.
+        const std::size_t gap = size() / 2 + 16;
+        pairs_.insert(pairs_.begin(), gap, KeyPair{});
+        head_ = gap;
+        at = begin() + before;
+    }
+    if (head_ > 0 && before < end() - at) {
         const iterator first = begin();
         std::move(first, at, first - 1);
         --head_;
@@ -371,12 +381,17 @@ void PairRuns::move(int from, int to)
             --target;
     }
     if (auto& grown = runs_[target]; grown.size() > 2 * kLongestRun) {
-        dorvel::PairRun upper(grown.begin() + static_cast<std::ptrdiff_t>(kLongestRun), grown.end());
-        grown.resize(kLongestRun);
+        // In two at the pair put in, unless that leaves a short run: the
+        // next pairs moved to the same place (as each deletion moves its
+        // pair to the end of the live ones) then go to the start of a run.
+        const auto at = static_cast<std::size_t>(target_index);
+        const std::size_t lower = at >= kLongestRun / 4 && grown.size() - at >= kLongestRun / 4 ? at : kLongestRun;
+        dorvel::PairRun upper(grown.begin() + static_cast<std::ptrdiff_t>(lower), grown.end());
+        grown.resize(lower);
         first_keys_.insert(first_keys_.begin() + static_cast<std::ptrdiff_t>(target) + 1, upper.front().key);
         runs_.insert(runs_.begin() + static_cast<std::ptrdiff_t>(target) + 1, std::move(upper));
         before_.insert(before_.begin() + static_cast<std::ptrdiff_t>(target) + 1,
-                       before_[target] + static_cast<int>(kLongestRun));
+                       before_[target] + static_cast<int>(lower));
     }
     if (from < to) {
         for (int p : {from - 1, to - 1, to})
