@@ -41,16 +41,25 @@ std::uint64_t key_of(int unit, int record)
 
 void* dorvel::pool_allocate(std::size_t bytes)
 {
-    // Whole huge pages, aligned to them, so that the system can back the
-    // pool with them when it first touches it.
+    // A pool beyond what small pages' translations reach is put on whole
+    // huge pages, aligned to them, so that the system can back it with them
+    // when it is first touched. Making huge pages can stall that touch, so
+    // a smaller pool, which gains little, goes without.
     constexpr std::size_t kHugePage = std::size_t{2} << 20;
-    const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-    void* memory = std::aligned_alloc(kHugePage, std::max(rounded, kHugePage));
+    constexpr std::size_t kHugeFrom = std::size_t{32} << 20;
+    void* memory = nullptr;
+    if (bytes >= kHugeFrom) {
+        const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+        memory = std::aligned_alloc(kHugePage, rounded);
+#ifdef MADV_HUGEPAGE
+        if (memory != nullptr)
+            ::madvise(memory, rounded, MADV_HUGEPAGE);  // a hint: refused, small pages serve
+#endif
+    } else {
+        memory = std::malloc(std::max(bytes, std::size_t{1}));
+    }
     if (memory == nullptr)
         throw std::bad_alloc();
-#ifdef MADV_HUGEPAGE
-    ::madvise(memory, std::max(rounded, kHugePage), MADV_HUGEPAGE);  // a hint: refused, small pages serve
-#endif
     return memory;
 }
 
