@@ -14,10 +14,18 @@
 // A key index is a sorted array of pairs in the file format, and a deleted
 // instance's pairs move to the deleted part, which is kept in order of size.
 // While a model is worked on, each key's pairs are held in memory as short
-// runs, so such a move costs one short run move whatever its distance; the
-// runs are written back to the key records before each save. Where the
-// pairs searched are in key order (they are, unless the file is damaged) a
-// search looks among the runs' first keys and then in one run.
+// runs, so such a move costs one short run move whatever its distance: the
+// pair leaves its run by shifting the shorter side of it, and joins the
+// start of the run that begins the deleted part. Only the key records whose
+// pairs changed are written back before each save. Where the pairs searched
+// are in key order (they are, unless the file is damaged) a search looks
+// among the runs' first keys and then in one run, each time starting where
+// an even spread of the keys would put the value.
+//
+// In the random orders each deletion reads two places far from anything
+// read lately (the instance's pair and its first word): at 100k instances
+// they are in the processor's second-level cache, at 1M they are not, and
+// that, not the work done, is most of the growth beyond 10x.
 //
 // The periodic workload is bound by syncs. A save while the file stays open
 // syncs three times: one batch of the journal holding the old images of
@@ -28,9 +36,10 @@
 // sizes, half of them deleted in random order and the gaps reused first
 // fit, through the index held beside the gap chain.
 //
-// BM_DeleteGrowth runs each workload at 100k and at a larger n and prints
-// how the store's delete phase grows (growth = larger / 100k, in wall time;
-// growth_cpu, in the thread's CPU time).
+// BM_DeleteGrowth runs each workload at 100k (fastest of three) and at a
+// larger n (fastest of two) and prints how the store's delete phase grows
+// (growth = larger / 100k, in wall time; growth_cpu, in the thread's CPU
+// time).
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -331,9 +340,17 @@ void BM_DeleteGrowth(benchmark::State& state)
         }
         small += fastest.deletes;
         small_cpu += fastest.deletes_cpu;
-        const Times t = store_run(folder, order(workload, n), false);
-        large += t.deletes;
-        large_cpu += t.deletes_cpu;
+        // The fastest of two at n: the machine is shared, and a disturbed
+        // run at either end misstates the growth.
+        Times fastest_n;
+        for (int run = 0; run < 2; ++run) {
+            const Times t = store_run(folder, order(workload, n), false);
+            fastest_n.deletes = run == 0 ? t.deletes : std::min(fastest_n.deletes, t.deletes);
+            fastest_n.deletes_cpu = run == 0 ? t.deletes_cpu : std::min(fastest_n.deletes_cpu, t.deletes_cpu);
+            std::filesystem::remove_all(folder / "MODEL.MOD");
+        }
+        large += fastest_n.deletes;
+        large_cpu += fastest_n.deletes_cpu;
         std::filesystem::remove_all(folder);
     }
     state.counters["delete_100k_s"] = small;

@@ -40,6 +40,31 @@ std::uint32_t fnv1a(std::span<const std::byte> bytes)
     return hash;
 }
 
+// FNV-1a of n strings of one length, sums[i] of starts[i]. Each byte's step
+// waits for the one before, so four strings are worked through side by
+// side: their steps overlap.
+void fnv1a_each(const std::vector<const std::byte*>& starts, std::size_t length, std::vector<std::uint32_t>& sums)
+{
+    constexpr std::size_t kSideBySide = 4;
+    sums.assign(starts.size(), 0);
+    for (std::size_t first = 0; first < starts.size(); first += kSideBySide) {
+        const std::byte* lane[kSideBySide];
+        std::uint32_t hash[kSideBySide];
+        for (std::size_t k = 0; k < kSideBySide; ++k) {
+            lane[k] = starts[std::min(first + k, starts.size() - 1)];  // spare lanes repeat the last
+            hash[k] = 2166136261u;
+        }
+        for (std::size_t i = 0; i < length; ++i) {
+            for (std::size_t k = 0; k < kSideBySide; ++k) {
+                hash[k] ^= static_cast<std::uint32_t>(lane[k][i]);
+                hash[k] *= 16777619u;
+            }
+        }
+        for (std::size_t k = 0; k < kSideBySide && first + k < starts.size(); ++k)
+            sums[first + k] = hash[k];
+    }
+}
+
 void put_le(std::byte* at, std::uint64_t value, int bytes)
 {
     for (int i = 0; i < bytes; ++i)
@@ -321,6 +346,7 @@ int dorvel::before_write(int unit, int record)
     }
     const std::size_t lead = first ? kJournalHeaderBytes : 0;
     std::vector<std::byte> batch(lead + records.size() * kJournalEntryBytes);
+    std::vector<const std::byte*> entries;
     for (std::size_t i = 0; i < records.size(); ++i) {
         std::byte* entry = batch.data() + lead + i * kJournalEntryBytes;
         put_le(entry, static_cast<std::uint64_t>(records[i]), 8);
@@ -328,8 +354,12 @@ int dorvel::before_write(int unit, int record)
             unit, records[i], std::span(entry + 8, static_cast<std::size_t>(kBytesPerRecord)));
         if (status != 0)
             return status;
-        put_le(entry + kJournalEntryBytes - 4, fnv1a(std::span(entry, kJournalEntryBytes - 4)), 4);
+        entries.push_back(entry);
     }
+    std::vector<std::uint32_t> sums;
+    fnv1a_each(entries, kJournalEntryBytes - 4, sums);
+    for (std::size_t i = 0; i < records.size(); ++i)
+        put_le(batch.data() + lead + i * kJournalEntryBytes + kJournalEntryBytes - 4, sums[i], 4);
     const Slot next{j->sequence + 1, j->entries + records.size()};
     const int which = static_cast<int>((next.sequence + 1) % 2);
     if (first) {

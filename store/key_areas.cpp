@@ -45,19 +45,18 @@ void load_pairs(const TypeView& view, int key, int from, int to, PairRuns& pairs
     }
 }
 
-// Writes the held pairs into the area's words; a record is marked changed
-// only when its words change.
+// Writes the held pairs changed since the last write into the area's
+// words, whole records at a time; a record is marked changed only when its
+// words change.
 void write_pairs(const TypeView& view, int key, PairRuns& pairs)
 {
+    const int first = std::max(pairs.first_changed(), 1);
+    const int last = std::min(pairs.last_changed(), pairs.size());
     std::vector<std::int32_t> words;
-    for (int p = 1; p <= pairs.size();) {
+    for (int p = first - (first - 1) % kPairsPerRecord; p <= last;) {
         const int in_record = std::min(kPairsPerRecord - (p - 1) % kPairsPerRecord, pairs.size() - p + 1);
         words.resize(static_cast<std::size_t>(2 * in_record));
-        for (int i = 0; i < in_record; ++i) {
-            const KeyPair& pair = pairs.at(p + i);
-            words[static_cast<std::size_t>(2 * i)] = pair.key;
-            words[static_cast<std::size_t>(2 * i + 1)] = pair.pointer;
-        }
+        pairs.copy_out(p, p + in_record - 1, words.data());
         area_word_index(view, key, 2 * (p + in_record - 1));
         const int index = area_word_index(view, key, 2 * p - 1);
         std::int32_t* const target = &dorvel::pool_word(index);
@@ -68,6 +67,7 @@ void write_pairs(const TypeView& view, int key, PairRuns& pairs)
         }
         p += in_record;
     }
+    pairs.clear_changed();
 }
 
 // The held areas, emptied when they belong to a directory that is no
@@ -93,15 +93,142 @@ dorvel::KeyAreas& held_areas()
 
 // --- Runs of pairs ---------------------------------------------------------------------
 
+void dorvel::PairRun::erase(iterator at)
+{
+    if (at - begin() < end() - at - 1) {
+        std::move_backward(begin(), at, at + 1);
+        ++head_;
+        // A gap longer than the pairs after it goes, so that a run taking
+        // pairs at one end and giving them up at the other stays small.
+        if (head_ > 64 && head_ > 2 * size()) {
+            pairs_.erase(pairs_.begin(), begin());
+            head_ = 0;
+        }
+    } else {
+        pairs_.erase(at);
+    }
+}
+
+void dorvel::PairRun::insert(iterator at, KeyPair pair)
+{
+    const std::ptrdiff_t before = at - begin();
+    if (head_ == 0 && before < end() - at) {
+        // A gap at the start, so that pairs put in near the start shift the
+        // few before them: pairs given to a run at its start keep coming
+        // there while the deleted pairs grow at the end of the live ones.
+        const std::size_t gap = size() / 2 + 16;
+        pairs_.insert(pairs_.begin(), gap, KeyPair{});
+        head_ = gap;
+        at = begin() + before;
+    }
+    if (head_ > 0 && before < end() - at) {
+        const iterator first = begin();
+        std::move(first, at, first - 1);
+        --head_;
+        *(at - 1) = pair;
+    } else {
+        pairs_.insert(at, pair);
+    }
+}
+
+namespace {
+
+// The first element whose key is greater than value among elements in key
+// order, looked for from a guess of where it lies and widened from there:
+// on a long range that reads a line or two rather than one per halving.
+template <class Iterator, class Key>
+Iterator upper_bound_from(Iterator first, Iterator last, std::ptrdiff_t guess, std::int32_t value, Key key)
+{
+    const auto greater = [&key](std::int32_t v, const auto& element) { return v < key(element); };
+    const std::ptrdiff_t n = last - first;
+    if (n <= 16)
+        return std::upper_bound(first, last, value, greater);
+    guess = std::clamp(guess, std::ptrdiff_t{0}, n - 1);
+    std::ptrdiff_t below = -1;  // the last element known to have a key <= value
+    std::ptrdiff_t above = n;   // the first element known to have a key > value
+    if (key(first[guess]) <= value) {
+        below = guess;
+        for (std::ptrdiff_t step = 1; below + step < n; step *= 2) {
+            if (key(first[below + step]) > value) {
+                above = below + step;
+                break;
+            }
+            below += step;
+        }
+    } else {
+        above = guess;
+        for (std::ptrdiff_t step = 1; above - step >= 0; step *= 2) {
+            if (key(first[above - step]) <= value) {
+                below = above - step;
+                break;
+            }
+            above -= step;
+        }
+    }
+    return std::upper_bound(first + below + 1, first + above, value, greater);
+}
+
+// Where value would lie among n keys spread evenly from low to high.
+std::ptrdiff_t even_guess(std::int64_t low, std::int64_t high, std::int64_t n, std::int32_t value)
+{
+    if (high <= low || n < 2)
+        return 0;
+    return static_cast<std::ptrdiff_t>(std::clamp((value - low) * (n - 1) / (high - low), std::int64_t{0}, n - 1));
+}
+
+}  // namespace
+
 // Past this many descents the order is no longer followed: the area is
 // not in order, and searches probe as BINSEA does.
 constexpr std::size_t kMostDescents = 64;
 
 int PairRuns::run_of(int position) const
 {
+    const auto holds = [this, position](int r) {
+        const auto at = static_cast<std::size_t>(r);
+        return at + 1 < before_.size() && before_[at] < position && position <= before_[at + 1];
+    };
+    if (holds(recent_run_[0]))
+        return recent_run_[0];
+    if (holds(recent_run_[1])) {
+        std::swap(recent_run_[0], recent_run_[1]);
+        return recent_run_[0];
+    }
     // The last run with fewer pairs before it than position; runs are never empty.
     const auto after = std::upper_bound(before_.begin(), before_.end() - 1, position - 1);
-    return static_cast<int>(after - before_.begin()) - 1;
+    const int r = static_cast<int>(after - before_.begin()) - 1;
+    recent_run_[1] = recent_run_[0];
+    recent_run_[0] = r;
+    return r;
+}
+
+void PairRuns::changed(int first, int last)
+{
+    first_changed_ = std::min(first_changed_, first);
+    last_changed_ = std::max(last_changed_, last);
+}
+
+void PairRuns::clear_changed()
+{
+    first_changed_ = INT32_MAX;
+    last_changed_ = 0;
+}
+
+void PairRuns::copy_out(int from, int to, std::int32_t* words) const
+{
+    if (from > to)
+        return;
+    auto r = static_cast<std::size_t>(run_of(from));
+    auto i = static_cast<std::size_t>(from - 1 - before_[r]);
+    for (int p = from; p <= to; ++r, i = 0) {
+        const auto& run = runs_[r];
+        const std::size_t n = std::min(run.size() - i, static_cast<std::size_t>(to - p + 1));
+        for (std::size_t k = i; k < i + n; ++k) {
+            *words++ = run[k].key;
+            *words++ = run[k].pointer;
+        }
+        p += static_cast<int>(n);
+    }
 }
 
 KeyPair& PairRuns::pair_at(int position)
@@ -165,6 +292,7 @@ bool PairRuns::sorted(int from, int to) const
 
 void PairRuns::set_key(int position, std::int32_t key)
 {
+    changed(position, position);
     forget_descents(position - 1);
     forget_descents(position);
     pair_at(position).key = key;
@@ -175,6 +303,7 @@ void PairRuns::set_key(int position, std::int32_t key)
 
 void PairRuns::set_pointer(int position, std::int32_t pointer)
 {
+    changed(position, position);
     pair_at(position).pointer = pointer;
 }
 
@@ -198,6 +327,7 @@ void PairRuns::move(int from, int to)
 {
     if (from == to)
         return;
+    changed(std::min(from, to), std::max(from, to));
     // The adjacencies the move breaks are forgotten, those between the
     // pairs that shift go with them, and the ones it makes are checked.
     if (from < to) {
@@ -215,6 +345,9 @@ void PairRuns::move(int from, int to)
     auto& leaving = runs_[source];
     const auto at = leaving.begin() + (from - 1 - before_[source]);
     const KeyPair pair = *at;
+    // A run's first key changes only where its first pair does: a run is
+    // looked at no further than the move needs.
+    const bool source_front = at == leaving.begin();
     leaving.erase(at);
     std::size_t target = source;
     if (from < to) {
@@ -233,9 +366,12 @@ void PairRuns::move(int from, int to)
             ++before_[r];
     }
     auto& run = runs_[target];
-    run.insert(run.begin() + (to - 1 - before_[target]), pair);
-    refresh_first_key(source);
-    refresh_first_key(target);
+    const int target_index = to - 1 - before_[target];
+    run.insert(run.begin() + target_index, pair);
+    if (source_front)
+        refresh_first_key(source);
+    if (target_index == 0)
+        refresh_first_key(target);
     if (runs_[source].empty()) {
         // A run is never empty: finding a position's run relies on it.
         runs_.erase(runs_.begin() + static_cast<std::ptrdiff_t>(source));
@@ -245,12 +381,17 @@ void PairRuns::move(int from, int to)
             --target;
     }
     if (auto& grown = runs_[target]; grown.size() > 2 * kLongestRun) {
-        std::vector<KeyPair> upper(grown.begin() + static_cast<std::ptrdiff_t>(kLongestRun), grown.end());
-        grown.resize(kLongestRun);
+        // In two at the pair put in, unless that leaves a short run: the
+        // next pairs moved to the same place (as each deletion moves its
+        // pair to the end of the live ones) then go to the start of a run.
+        const auto at = static_cast<std::size_t>(target_index);
+        const std::size_t lower = at >= kLongestRun / 4 && grown.size() - at >= kLongestRun / 4 ? at : kLongestRun;
+        dorvel::PairRun upper(grown.begin() + static_cast<std::ptrdiff_t>(lower), grown.end());
+        grown.resize(lower);
         first_keys_.insert(first_keys_.begin() + static_cast<std::ptrdiff_t>(target) + 1, upper.front().key);
         runs_.insert(runs_.begin() + static_cast<std::ptrdiff_t>(target) + 1, std::move(upper));
         before_.insert(before_.begin() + static_cast<std::ptrdiff_t>(target) + 1,
-                       before_[target] + static_cast<int>(kLongestRun));
+                       before_[target] + static_cast<int>(lower));
     }
     if (from < to) {
         for (int p : {from - 1, to - 1, to})
@@ -268,16 +409,29 @@ void PairRuns::search(int from, int to, std::int32_t value, bool& found, int& po
         // runs' first keys and then within one run.
         const auto r_from = static_cast<std::size_t>(run_of(from));
         const auto r_to = static_cast<std::size_t>(run_of(to));
+        // Keys are mostly spread evenly (numbers handed out in turn): each
+        // search starts where the value would lie were they.
         const auto keys = first_keys_.begin();
-        const auto beyond = std::upper_bound(keys + static_cast<std::ptrdiff_t>(r_from) + 1,
-                                             keys + static_cast<std::ptrdiff_t>(r_to) + 1, value);
+        const auto key_first = keys + static_cast<std::ptrdiff_t>(r_from) + 1;
+        const auto key_last = keys + static_cast<std::ptrdiff_t>(r_to) + 1;
+        const auto beyond = key_last - key_first <= 16
+                                ? std::upper_bound(key_first, key_last, value)
+                                : upper_bound_from(key_first, key_last,
+                                                   even_guess(*key_first, *std::prev(key_last),
+                                                              key_last - key_first, value),
+                                                   value, [](std::int32_t k) { return k; });
         const auto r = static_cast<std::size_t>(beyond - keys) - 1;
         const auto& run = runs_[r];
         const int start = before_[r];  // positions start + 1 .. start + run size
         const auto first = run.begin() + (std::max(from, start + 1) - start - 1);
         const auto last = run.begin() + (std::min(to, start + static_cast<int>(run.size())) - start);
-        const auto after = std::upper_bound(first, last, value,
-                                            [](std::int32_t v, const KeyPair& pair) { return v < pair.key; });
+        // Within the run, between its first key and the next run's.
+        const std::int64_t high = r + 1 < first_keys_.size() ? first_keys_[r + 1] : run.back().key;
+        const std::ptrdiff_t guess =
+            even_guess(first_keys_[r], high, static_cast<std::int64_t>(run.size()), value) - (first - run.begin());
+        recent_run_[1] = recent_run_[0];
+        recent_run_[0] = static_cast<int>(r);
+        const auto after = upper_bound_from(first, last, guess, value, [](const KeyPair& pair) { return pair.key; });
         if (after == first) {
             found = false;  // r is r_from: even the first pair's key is larger
             position = from - 1;

@@ -56,6 +56,35 @@ struct KeyPair {
     bool operator==(const KeyPair&) const = default;
 };
 
+// One run of pairs. A pair taken out shifts the shorter side of the run,
+// the pairs before it moving up into a gap kept at the run's start.
+class PairRun {
+public:
+    using iterator = std::vector<KeyPair>::iterator;
+    using const_iterator = std::vector<KeyPair>::const_iterator;
+    PairRun() = default;
+    PairRun(const_iterator first, const_iterator last) : pairs_(first, last) {}
+    std::size_t size() const { return pairs_.size() - head_; }
+    bool empty() const { return size() == 0; }
+    KeyPair& operator[](std::size_t i) { return pairs_[head_ + i]; }
+    const KeyPair& operator[](std::size_t i) const { return pairs_[head_ + i]; }
+    const KeyPair& front() const { return pairs_[head_]; }
+    const KeyPair& back() const { return pairs_.back(); }
+    iterator begin() { return pairs_.begin() + static_cast<std::ptrdiff_t>(head_); }
+    iterator end() { return pairs_.end(); }
+    const_iterator begin() const { return pairs_.begin() + static_cast<std::ptrdiff_t>(head_); }
+    const_iterator end() const { return pairs_.end(); }
+    void reserve(std::size_t n) { pairs_.reserve(head_ + n); }
+    void push_back(KeyPair pair) { pairs_.push_back(pair); }
+    void resize(std::size_t n) { pairs_.resize(head_ + n); }
+    void erase(iterator at);
+    void insert(iterator at, KeyPair pair);
+
+private:
+    std::vector<KeyPair> pairs_;
+    std::size_t head_ = 0;  // pairs_[0..head_) are a gap
+};
+
 class PairRuns {
 public:
     int size() const { return size_; }
@@ -67,8 +96,16 @@ public:
     // BINSEA's probes on positions from..to (1 <= from, to <= size): the
     // last probed position whose key is <= value, from - 1 when none.
     void search(int from, int to, std::int32_t value, bool& found, int& position) const;
+    // Pairs from..to into words (key, pointer, key, ...), read run by run.
+    void copy_out(int from, int to, std::int32_t* words) const;
+    // The positions changed since the last clear_changed(): first..last,
+    // empty (first > last) when none; pairs elsewhere are as they were read.
+    int first_changed() const { return first_changed_; }
+    int last_changed() const { return last_changed_; }
+    void clear_changed();
 
 private:
+    void changed(int first, int last);
     int run_of(int position) const;  // the run holding a position
     KeyPair& pair_at(int position);
     // Where the key order falls: descents_ holds each position p whose key
@@ -81,12 +118,17 @@ private:
     bool sorted(int from, int to) const;
     void refresh_first_key(std::size_t run);
 
-    std::vector<std::vector<KeyPair>> runs_;
+    std::vector<PairRun> runs_;
     std::vector<int> before_;  // pairs before each run; one entry past the last run
     std::vector<std::int32_t> first_keys_;  // each run's first key
     std::vector<int> descents_;             // ascending
     bool descents_known_ = true;            // false once there were too many to follow
     int size_ = 0;
+    int first_changed_ = INT32_MAX;
+    int last_changed_ = 0;
+    // The runs of the last positions looked up, tried before a search of
+    // before_: a move or a key change looks at the same two places often.
+    mutable int recent_run_[2] = {0, 0};
 };
 
 // The key areas of the current directory's types that routines have used
@@ -133,6 +175,24 @@ struct KeyAreas {
     std::map<int, GapIndex> gaps;                      // by type
 };
 
+// Memory for the buffer pool on pages the system may make huge ones: the
+// pool is large and read at random, and on small pages much of a random
+// read's time goes in finding its page (store/records.cpp).
+void* pool_allocate(std::size_t bytes);
+void pool_free(void* memory) noexcept;
+
+template <class T>
+struct PoolAllocator {
+    using value_type = T;
+    PoolAllocator() = default;
+    template <class U>
+    PoolAllocator(const PoolAllocator<U>&) noexcept {}
+    T* allocate(std::size_t n) { return static_cast<T*>(pool_allocate(n * sizeof(T))); }
+    void deallocate(T* memory, std::size_t) noexcept { pool_free(memory); }
+    template <class U>
+    bool operator==(const PoolAllocator<U>&) const noexcept { return true; }
+};
+
 struct State {
     bool started = false;
     bool first_call_seen = false;
@@ -141,7 +201,7 @@ struct State {
     int test_pool_size = 0;
     int test_allocation_limit = 0;
 
-    std::vector<std::int32_t> pool;  // buffer b holds pool indices (b-1)*16384+1 .. b*16384
+    std::vector<std::int32_t, PoolAllocator<std::int32_t>> pool;  // buffer b holds pool indices (b-1)*16384+1 .. b*16384
     std::vector<Buffer> buffers;     // buffers[b-1] describes buffer b
     std::unordered_map<std::uint64_t, int> buffer_of;  // (unit, record) -> buffer
     std::vector<int> idle;                             // idle buffers, taken from the back

@@ -114,4 +114,85 @@ TEST(PairRunsTest, MovesAndSearchesAsTheAreaDoes)
     }
 }
 
+// Deletions as DELDAT makes them: a pair anywhere among the live ones moves
+// to the end of them and takes the instance's size as its key, then the
+// live count drops; instances made again take pairs back from the deleted
+// part. Keys spread unevenly (dense, clustered, with wide gaps and repeats)
+// so that a search's first guess of where a value lies is often wrong.
+// Each search, the pairs and the changed range are checked against a plain
+// array whose every position outside the range is as last written out.
+TEST(PairRunsTest, DeletionsAndSearchesOnUnevenKeys)
+{
+    for (const unsigned seed : {11u, 12u}) {
+        std::mt19937 random(seed);
+        const auto pick = [&](int lo, int hi) {
+            return lo + static_cast<int>(random() % static_cast<unsigned>(hi - lo + 1));
+        };
+        PairRuns runs;
+        std::vector<KeyPair> plain;
+        std::int32_t key = -40;
+        for (int i = 1; i <= 6000; ++i) {
+            const int spread = pick(0, 9);
+            key += spread < 5 ? 1 : spread < 7 ? 0 : spread < 9 ? pick(2, 40) : pick(1000, 1000000);
+            const KeyPair pair{key, i};
+            runs.append(pair);
+            plain.push_back(pair);
+        }
+        std::vector<KeyPair> written = plain;  // the words as last written out
+        const int n = static_cast<int>(plain.size());
+        int live = n;
+        const auto check_search = [&](int from, int to, std::int32_t value, int step) {
+            bool found = false;
+            int position = 0;
+            runs.search(from, to, value, found, position);
+            ASSERT_EQ(std::pair(found, position), probe(plain, from, to, value))
+                << "step " << step << " range " << from << ".." << to << " value " << value;
+        };
+        for (int step = 0; step < 5000; ++step) {
+            if (step % 3 == 2 && live < n) {
+                // Made again: a deleted pair goes back to the live end and
+                // takes a key that keeps the order.
+                const int from = pick(live + 1, n);
+                shift(plain, from, live + 1);
+                runs.move(from, live + 1);
+                ++live;
+                const std::int32_t last = live > 1 ? plain[static_cast<std::size_t>(live - 2)].key : 0;
+                plain[static_cast<std::size_t>(live - 1)].key = last;
+                runs.set_key(live, last);
+            } else if (live > 1) {
+                const int from = step % 7 == 0 ? 1 : pick(1, live);
+                shift(plain, from, live);
+                runs.move(from, live);
+                // Every instance is of one size: the deleted part stays in order.
+                plain[static_cast<std::size_t>(live - 1)].key = -104;
+                runs.set_key(live, -104);
+                --live;
+            }
+            const std::int32_t value = plain[static_cast<std::size_t>(pick(0, live - 1))].key + pick(-1, 1);
+            check_search(1, live, value, step);
+            check_search(pick(1, live), live, value, step);
+            if (live < n)
+                check_search(live + 1, n, pick(-105, -103), step);
+            if (step % 50 == 0) {
+                expect_same(runs, plain, step);
+                // Outside the changed range the pairs are as last written out.
+                for (int p = 1; p <= n; ++p) {
+                    if (p >= runs.first_changed() && p <= runs.last_changed())
+                        continue;
+                    ASSERT_EQ(plain[static_cast<std::size_t>(p - 1)], written[static_cast<std::size_t>(p - 1)])
+                        << "step " << step << " position " << p;
+                }
+                std::vector<std::int32_t> words(static_cast<std::size_t>(2 * n));
+                runs.copy_out(1, n, words.data());
+                for (int p = 1; p <= n; ++p) {
+                    written[static_cast<std::size_t>(p - 1)] = {words[static_cast<std::size_t>(2 * p - 2)],
+                                                                words[static_cast<std::size_t>(2 * p - 1)]};
+                }
+                ASSERT_EQ(written, plain) << "step " << step;
+                runs.clear_changed();
+            }
+        }
+    }
+}
+
 }  // namespace
