@@ -601,9 +601,14 @@ struct Loop {
         }
         if (chosen.key != 0)
             ++clicks;
-        // The object's name at the pointer.
+        // The object's name at the pointer, in its category's colour.
         kiro::SELDWI(kPicture);
-        ylda::PWHOVR(fixed(text, 20));
+        kiro::BGNPIC(1);
+        ylda::PNLCSZ(3.0F);
+        ylda::SETCOL(category(chosen.category)->colour);
+        kiro::LINE(e.x, e.y, 0);
+        kiro::CHARC(ylda::user_text(trimmed(fixed(text, 20))));
+        kiro::ENDPIC();
         return Next::wait;
     }
 

@@ -6,6 +6,7 @@
 
 #include <deque>
 #include <map>
+#include <sstream>
 
 using testing::ElementsAre;
 
@@ -439,6 +440,38 @@ TEST_F(LoopTest, RightClicksStepThroughTheObjectsUnderThePointerAndALeftClickTak
     script.events.push_back(released_in_picture(2, 0.0F, 0.0F, 0.0F, 0.0F));
     script.events.push_back(released_in_picture(1, 0.0F, 0.0F, 0.0F, 0.0F));
     EXPECT_EQ(read(), Answer(1, "20"));
+}
+
+TEST_F(LoopTest, ARightClickWritesTheObjectsNameAtThePointerInThePicture)
+{
+    draw_nodes();
+    script.targets[0] = {{100, 1, 2}};
+    script.events.push_back(released_in_picture(2, 0.0F, 0.25F, 0.0F, 0.0F));
+    script.type("q\r");
+    display.clear();
+    EXPECT_EQ(read(), Answer(1, "q"));
+    // Segment 1 begun in the picture (device window 3), its first stroke
+    // where the pointer was.
+    int window = 0;
+    bool begun = false;
+    std::vector<std::array<float, 2>> starts;
+    for (const std::string& i : display.instructions()) {
+        std::istringstream in(i.substr(i.find(' ') + 1));
+        if (i.starts_with("2.3 ")) {
+            in >> window;
+            begun = false;
+        } else if (i == "10 1") {
+            begun = window == 3;
+        } else if (begun && i.starts_with("5.1 ")) {
+            std::array<float, 2> at{};
+            in >> at[0] >> at[1];
+            starts.push_back(at);
+            begun = false;
+        }
+    }
+    ASSERT_EQ(starts.size(), 1U);
+    EXPECT_NEAR(starts[0][0], 0.0F, 0.02F);
+    EXPECT_NEAR(starts[0][1], 0.25F, 0.02F);
 }
 
 TEST_F(LoopTest, OnlyMovesOfMoreThanFivePixelsInThePictureLookUpTheNamesUnderThePointer)
