@@ -338,7 +338,6 @@ struct Loop {
     std::string& line;
     std::string typed;
     int p = 0;
-    int clicks = 0;
 
     Next finish(std::string_view answer)
     {
@@ -583,7 +582,7 @@ struct Loop {
         std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
             return std::tie(a.category, a.key, a.path) < std::tie(b.category, b.key, b.path);
         });
-        const int index = action == 1 ? std::max(clicks - 1, 0) : clicks;
+        const int index = action == 1 ? std::max(s.clicks - 1, 0) : s.clicks;
         if (index >= static_cast<int>(candidates.size()))
             return Next::wait;
         const Candidate& chosen = candidates[static_cast<std::size_t>(index)];
@@ -595,12 +594,10 @@ struct Loop {
         s.picked_key = chosen.key;
         if (chosen.key != 0)
             ylda::HILSEG(chosen.key);
-        if (action == 1) {
-            clicks = 0;
+        if (action == 1)
             return finish(text);
-        }
         if (chosen.key != 0)
-            ++clicks;
+            ++s.clicks;
         // The object's name at the pointer, in its category's colour.
         kiro::SELDWI(kPicture);
         kiro::BGNPIC(1);
@@ -853,7 +850,7 @@ struct Loop {
             return Next::wait;
         case kMoved:
             if (e.window == kPicture && moved_enough(e)) {
-                clicks = 0;
+                s.clicks = 0;
                 hover(e);
             }
             return Next::wait;
@@ -952,7 +949,7 @@ void ylda::PWILIN(int unit, std::string& line, int& status)
     // Each command's answers share one learn line.
     if (s.learning != 0 && !s.block.prompt.empty() && s.block.prompt[0] == '#')
         learn_new_line(s);
-    Loop loop{s, line, {}, 0, 0};
+    Loop loop{s, line, {}, 0};
     const Next next = loop.run();
     // The program works until the next read: busy pointers, no moves.
     input().busy();

@@ -442,6 +442,25 @@ TEST_F(LoopTest, RightClicksStepThroughTheObjectsUnderThePointerAndALeftClickTak
     EXPECT_EQ(read(), Answer(1, "20"));
 }
 
+TEST_F(LoopTest, TheStepReachedByRightClicksHoldsAcrossReadsUntilThePointerMoves)
+{
+    draw_nodes();
+    script.targets[0] = {{100, 1, 3}, {100, 1, 1}, {100, 1, 2}};
+    script.events.push_back(released_in_picture(2, 0.0F, 0.0F, 0.0F, 0.0F));
+    script.events.push_back(released_in_picture(2, 0.0F, 0.0F, 0.0F, 0.0F));
+    script.type("a\r");
+    EXPECT_EQ(read(), Answer(1, "a"));
+    script.events.push_back(released_in_picture(1, 0.0F, 0.0F, 0.0F, 0.0F));
+    EXPECT_EQ(read(), Answer(1, "20"));
+    script.events.push_back(released_in_picture(1, 0.0F, 0.0F, 0.0F, 0.0F));
+    EXPECT_EQ(read(), Answer(1, "20"));
+    ylda::InputEvent moved = released_in_picture(0, 0.5F, 0.5F, 0.0F, 0.0F);
+    moved.kind = 5;
+    script.events.push_back(moved);
+    script.events.push_back(released_in_picture(1, 0.0F, 0.0F, 0.0F, 0.0F));
+    EXPECT_EQ(read(), Answer(1, "10"));
+}
+
 TEST_F(LoopTest, ARightClickWritesTheObjectsNameAtThePointerInThePicture)
 {
     draw_nodes();
