@@ -860,6 +860,9 @@ struct Loop {
         // A new picture has no segments of the last pick left to restore.
         if (s.next_segment <= 100)
             s.picked_key = 0;
+        // The objects of an earlier group are forgotten: the picture may
+        // have been drawn anew since, so a new group highlights its own.
+        s.highlighted.clear();
         const int action = e.tool != 211 ? 1 : (e.value >= 4 && e.value <= 7 ? 0 : e.value);
         if (action == 3)
             return finish("..");

@@ -398,6 +398,41 @@ TEST_F(LoopTest, ARectangleReturnsItsObjectsOnePerReadBetweenTheCommandsTexts)
     }
 }
 
+// A display that keeps segments and highlights them, as the graphics window does.
+class HighlightingLoopTest : public LoopTest {
+protected:
+    void SetUp() override
+    {
+        display.kind = kiro::kKindEngine;
+        display.a = kiro::kCapHighlight;
+        LoopTest::SetUp();
+    }
+    int highlights() const
+    {
+        const std::vector<std::string> out = display.instructions();
+        return static_cast<int>(
+            std::count_if(out.begin(), out.end(), [](const std::string& i) { return i.starts_with("13.4 1 "); }));
+    }
+};
+
+TEST_F(HighlightingLoopTest, EachGroupHighlightsItsObjectsAgain)
+{
+    draw_nodes();
+    script.inside = {{100, 1, 1}, {100, 1, 2}};
+    ylda::PCKTXT(1, "(", ")");
+    std::vector<int> counts;
+    for (int round = 0; round < 2; ++round) {
+        display.clear();
+        script.events.push_back(released_in_picture(1, 0.0F, 0.0F, 50.0F, 50.0F));
+        EXPECT_EQ(read().second, "(        10");
+        EXPECT_EQ(read().second, "20");
+        EXPECT_EQ(read().second, ")");
+        counts.push_back(highlights());
+    }
+    EXPECT_GT(counts[0], 0);
+    EXPECT_EQ(counts[1], counts[0]);  // the picture may have been drawn anew in between
+}
+
 TEST_F(LoopTest, AShiftPolygonOfThreeVerticesOrMoreIsClosedAndCollects)
 {
     draw_nodes();
