@@ -561,8 +561,9 @@ struct Loop {
     }
 
     // Left (1) and right (2) button in the picture: the objects under the
-    // pointer of pickable categories, in category order then key order;
-    // right clicks step through them, a left click takes the one reached.
+    // pointer of pickable categories whose names are shown on hover, in
+    // category order then key order; right clicks step through them, a
+    // left click takes the one reached.
     Next pick(const InputEvent& e, int action)
     {
         struct Candidate {
@@ -573,7 +574,7 @@ struct Loop {
         std::vector<Candidate> candidates;
         for (const std::array<int, 3>& h : input().hits(e)) {
             const ylda::detail::PickCategory* c = category(h[1]);
-            if (c == nullptr || c->pickable == 0)
+            if (c == nullptr || c->pickable == 0 || c->names == 0)
                 continue;
             int key = 0;
             ylda::PCKKEY(h[0], h[2], key);

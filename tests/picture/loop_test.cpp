@@ -477,6 +477,20 @@ TEST_F(LoopTest, RightClicksStepThroughTheObjectsUnderThePointerAndALeftClickTak
     EXPECT_EQ(read(), Answer(1, "20"));
 }
 
+TEST_F(LoopTest, AClickPicksOnlyObjectsOfCategoriesWhoseNamesAreShown)
+{
+    draw_nodes();
+    script.targets[0] = {{100, 1, 1}};
+    script.targets[1] = {{6, 4081, 1}};  // the NODE line of the Select section
+    script.click(1, 6);
+    script.events.push_back(released_in_picture(1, 0.0F, 0.0F, 0.0F, 0.0F));
+    script.type("n\r");
+    EXPECT_EQ(read(), Answer(1, "n"));
+    script.click(1, 6);
+    script.events.push_back(released_in_picture(1, 0.0F, 0.0F, 0.0F, 0.0F));
+    EXPECT_EQ(read(), Answer(1, "10"));
+}
+
 TEST_F(LoopTest, TheStepReachedByRightClicksHoldsAcrossReadsUntilThePointerMoves)
 {
     draw_nodes();
