@@ -270,9 +270,19 @@ void learn_pressed(State& s)
             b.kind = -b.kind;
 }
 
-// The naming dialogue in the prompt line. Returns -1 when the window was
-// closed or no input came, else 0.
-int learn_name(State& s, std::string& typed)
+// A new size of the graphics window: it is cleared and its sub-windows
+// are laid out anew; the Select list's segment went with the clearing.
+void relayout(State& s)
+{
+    kiro::CLRDEV(72, 0);
+    s.select_segment = 0;
+    ylda::PWDSIZ();
+}
+
+// The naming dialogue in the prompt line. Returns -1 when no input came,
+// else 0. Window events wait until the dialogue ends; a new size is then
+// laid out (resized).
+int learn_name(State& s, std::string& typed, bool& resized)
 {
     int p = 0;
     typed.assign(static_cast<std::size_t>(ylda::kMaxTyped), ' ');
@@ -281,6 +291,8 @@ int learn_name(State& s, std::string& typed)
         const InputEvent e = wait_event();
         if (e.position == 0)
             return -1;
+        if (e.kind == kResized)
+            resized = true;
         if (e.kind > kCharacter || (e.kind == kButton && e.state == 1))
             continue;
         const int value = e.value & 0xFF;
@@ -385,8 +397,18 @@ struct Loop {
                     return Next::closed;
                 if (e.kind == kCharacter)
                     break;
-                // Pointer buttons, keys other than characters, moves and
-                // window events leave the typing as it is.
+                // A new size or a repaint is done at once, and the typing
+                // shown again; pointer buttons, keys other than characters
+                // and moves leave the typing as it is.
+                if (e.kind == kResized) {
+                    relayout(s);
+                    ylda::PWPANL();
+                    ylda::PWSELL();
+                    ylda::PWLSTW(0);
+                    ylda::PWTYPL(s.block.line, s.block.prompt, typed, p, kPromptSegment);
+                } else if (e.kind == kRepaint && e.window != kPicture) {
+                    kiro::RDRDWI(e.window);
+                }
             }
         }
     }
@@ -814,13 +836,17 @@ struct Loop {
             view(s.default_eye);
             ylda::FITSCL();
             break;
-        case kLearn:
+        case kLearn: {
+            bool resized = false;
             if (s.learning != 0) {
                 learn_end(s);
-            } else if (learn_name(s, typed) != 0) {
+            } else if (learn_name(s, typed, resized) != 0) {
                 return Next::nothing;
             }
+            if (resized)
+                relayout(s);
             break;
+        }
         case kCategoryLine:
             if (h[2] >= 1 && h[2] <= static_cast<int>(s.categories.size())) {
                 int& names = s.categories[static_cast<std::size_t>(h[2] - 1)].names;
@@ -840,9 +866,7 @@ struct Loop {
         case kClosed:
             return Next::closed;
         case kResized:
-            kiro::CLRDEV(72, 0);
-            s.select_segment = 0;
-            ylda::PWDSIZ();
+            relayout(s);
             ylda::PWPANL();
             return Next::wait;
         case kRepaint:

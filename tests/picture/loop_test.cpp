@@ -246,6 +246,32 @@ TEST_F(LoopTest, WindowEventsAndIgnoredKeysLeaveTheLoopWaiting)
     EXPECT_EQ(read(), Answer(1, "ok"));
 }
 
+TEST_F(LoopTest, AResizeWhileALineOrAButtonNameIsTypedIsNotLost)
+{
+    struct Case {
+        const char* what;
+        bool learn;
+    };
+    for (const Case c : {Case{"typing a line", false}, Case{"naming a learned button", true}}) {
+        SCOPED_TRACE(c.what);
+        script.targets[1] = {{6, 4086, button("LEARN")}};
+        if (c.learn)
+            script.click(1, 6);
+        script.type("a");
+        script.window_event(11);
+        script.type("b\r");
+        if (c.learn)
+            script.type("c\r");
+        display.clear();
+        EXPECT_EQ(read(), Answer(1, c.learn ? "c" : "ab"));
+        // The graphics window was cleared for its new layout.
+        const std::vector<std::string> out = display.instructions();
+        EXPECT_EQ(std::count(out.begin(), out.end(), "8.4 0"), 1);
+        if (c.learn)
+            EXPECT_EQ(ylda::learn_state().name, "ab      ");
+    }
+}
+
 TEST_F(LoopTest, ACommandButtonReplaysItsLinesOverTheNextCalls)
 {
     const std::string lines[] = {"CREATE", "NODE", "1 2 3"};
