@@ -398,6 +398,26 @@ TEST_F(LoopTest, ALearnedSequenceStopsAtTheTableWithAMessage)
     EXPECT_EQ(ylda::buttons()[static_cast<std::size_t>(made - 1)].lines, ylda::kLearnLines);
 }
 
+TEST_F(LoopTest, ALearnedButtonPastTheButtonTableIsRefusedWithAMessage)
+{
+    const int learn = button("LEARN");
+    const std::string lines[] = {"X"};
+    while (ylda::buttons().size() < static_cast<std::size_t>(ylda::kMaxButtons))
+        ylda::PWBCMD("FILL", lines, 1);
+    script.targets[1] = {{6, 4086, learn}};
+    script.click(1, 6);
+    script.type("FULL\r");
+    script.type("a\r");
+    EXPECT_EQ(read(), Answer(1, "a"));
+    script.click(1, 6);
+    script.type("b\r");
+    EXPECT_EQ(read(), Answer(1, "b"));
+    EXPECT_TRUE(logged("No room for another button"));
+    EXPECT_EQ(ylda::buttons().size(), static_cast<std::size_t>(ylda::kMaxButtons));
+    EXPECT_EQ(button("FULL"), 0);
+    EXPECT_GT(ylda::buttons()[static_cast<std::size_t>(learn - 1)].kind, 0);  // drawn normal again
+}
+
 TEST_F(LoopTest, ARectangleReturnsItsObjectsOnePerReadBetweenTheCommandsTexts)
 {
     draw_nodes();
