@@ -558,10 +558,12 @@ struct Loop {
             ylda::PCKKEY(h[0], h[2], key);
             under.emplace(std::array<int, 4>{key, h[0], h[1], h[2]}, h);
         }
+        // Joined by one blank into 80 characters; a name that does not fit
+        // after the others starts the text afresh.
         std::string joined;
         for (const auto& [key, path] : under) {
             const std::string text(trimmed(object_text(path)));
-            if (joined.empty() || joined.size() + text.size() + 2 > 80)
+            if (joined.empty() || joined.size() + 1 + text.size() > 80)
                 joined = text;
             else
                 joined += " " + text;

@@ -609,6 +609,44 @@ TEST_F(LoopTest, OnlyMovesOfMoreThanFivePixelsInThePictureLookUpTheNamesUnderThe
     EXPECT_TRUE(errors.empty());
 }
 
+TEST_F(LoopTest, TheNamesUnderThePointerFillTheirEightyCharacters)
+{
+    // 27 nodes numbered 10 to 36: their names and the blanks between them
+    // take exactly 80 characters.
+    ylda::DEFPCK(10, "NODE", 9, 1);
+    ylda::BGNSEG(10, 1, 1, 8, 3);
+    for (int n = 1; n <= 27; ++n) {
+        const int number[1] = {9 + n};
+        ylda::PBNAMN(10, n, number, 1);
+        kiro::LINE(0.1F, 0.1F, 0);
+        ylda::PENAMN();
+        script.targets[0].push_back({100, 1, n});
+    }
+    ylda::ENDSEG();
+    ylda::InputEvent e = released_in_picture(0, 0.0F, 0.0F, 0.0F, 0.0F);
+    e.kind = 5;
+    script.events.push_back(e);
+    script.type("z\r");
+    display.clear();
+    EXPECT_EQ(read(), Answer(1, "z"));
+    // The strokes written into segment 1 of the prompt line: each of the 54
+    // digits starts at least one.
+    int window = 0;
+    bool hover = false;
+    int strokes = 0;
+    for (const std::string& i : display.instructions()) {
+        if (i.starts_with("2.3 ")) {
+            window = std::stoi(i.substr(4));
+            hover = false;
+        } else if (i == "10 1") {
+            hover = window == 2;
+        } else if (hover && i.starts_with("5.1 ")) {
+            ++strokes;
+        }
+    }
+    EXPECT_GE(strokes, 54);
+}
+
 TEST_F(LoopTest, TheMainWaitEchoesARectangleWhileAGroupIsAskedForAndTheReturnLeavesTheToolsBusy)
 {
     script.type("a\r");
