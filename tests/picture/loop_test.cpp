@@ -376,6 +376,15 @@ TEST_F(LoopTest, LearnAtOnceAgainOrCancelledMakesNoButton)
     EXPECT_EQ(read(), Answer(1, "x"));
     EXPECT_EQ(ylda::buttons().size(), count);
     EXPECT_EQ(ylda::learn_state().recording, 0);
+
+    // A right click starts the name again; a name past 8 characters is cut.
+    script.click(1, 6);
+    script.type("AB");
+    script.click(1, 2, 2);
+    script.type("CDEFGHIJK\r");
+    script.type("y\r");
+    EXPECT_EQ(read(), Answer(1, "y"));
+    EXPECT_EQ(ylda::learn_state().name, "CDEFGHIJ");
 }
 
 TEST_F(LoopTest, ALearnedSequenceStopsAtTheTableWithAMessage)
