@@ -288,13 +288,18 @@ int learn_name(State& s, std::string& typed, bool& resized)
     typed.assign(static_cast<std::size_t>(ylda::kMaxTyped), ' ');
     for (;;) {
         ylda::PWTYPL("Learn - Name - Sequence of commands - Learn", "Give button name", typed, p, kPromptSegment);
-        const InputEvent e = wait_event();
-        if (e.position == 0)
-            return -1;
-        if (e.kind == kResized)
-            resized = true;
-        if (e.kind > kCharacter || (e.kind == kButton && e.state == 1))
-            continue;
+        // Anything but a button release or a character is waited past,
+        // the line left as drawn.
+        InputEvent e;
+        for (;;) {
+            e = wait_event();
+            if (e.position == 0)
+                return -1;
+            if (e.kind == kResized)
+                resized = true;
+            if (e.kind <= kCharacter && !(e.kind == kButton && e.state == 1))
+                break;
+        }
         const int value = e.value & 0xFF;
         if (value == 1 || (value == kCarriageReturn && e.kind == kCharacter)) {
             s.learn_name = fixed(typed.substr(0, static_cast<std::size_t>(p)), 8);

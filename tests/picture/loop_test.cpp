@@ -387,6 +387,30 @@ TEST_F(LoopTest, LearnAtOnceAgainOrCancelledMakesNoButton)
     EXPECT_EQ(ylda::learn_state().name, "CDEFGHIJ");
 }
 
+TEST_F(LoopTest, EventsTheNamingDialogueIgnoresLeaveItsLineAsDrawn)
+{
+    // The prompt line's drawings during a naming dialogue, with and without
+    // pointer moves in between.
+    std::vector<long> drawings;
+    for (const int moves : {0, 3}) {
+        script.targets[1] = {{6, 4086, button("LEARN")}};
+        script.click(1, 6);
+        script.type("N");
+        for (int m = 0; m < moves; ++m) {
+            ylda::InputEvent e = released_in_picture(0, static_cast<float>(10 * m), 0.0F, 0.0F, 0.0F);
+            e.kind = 5;
+            script.events.push_back(e);
+        }
+        script.type("\x03");  // cancelled
+        script.type("x\r");
+        display.clear();
+        EXPECT_EQ(read(), Answer(1, "x"));
+        const std::vector<std::string> out = display.instructions();
+        drawings.push_back(std::count(out.begin(), out.end(), "2.2 2"));
+    }
+    EXPECT_EQ(drawings[1], drawings[0]);
+}
+
 TEST_F(LoopTest, ALearnedSequenceStopsAtTheTableWithAMessage)
 {
     script.targets[1] = {{6, 4086, button("LEARN")}};
