@@ -270,19 +270,36 @@ void learn_pressed(State& s)
             b.kind = -b.kind;
 }
 
-// The naming dialogue in the prompt line. Returns -1 when the window was
-// closed or no input came, else 0.
-int learn_name(State& s, std::string& typed)
+// A new size of the graphics window: it is cleared and its sub-windows
+// are laid out anew; the Select list's segment went with the clearing.
+void relayout(State& s)
+{
+    kiro::CLRDEV(72, 0);
+    s.select_segment = 0;
+    ylda::PWDSIZ();
+}
+
+// The naming dialogue in the prompt line. Returns -1 when no input came,
+// else 0. Window events wait until the dialogue ends; a new size is then
+// laid out (resized).
+int learn_name(State& s, std::string& typed, bool& resized)
 {
     int p = 0;
     typed.assign(static_cast<std::size_t>(ylda::kMaxTyped), ' ');
     for (;;) {
         ylda::PWTYPL("Learn - Name - Sequence of commands - Learn", "Give button name", typed, p, kPromptSegment);
-        const InputEvent e = wait_event();
-        if (e.position == 0)
-            return -1;
-        if (e.kind > kCharacter || (e.kind == kButton && e.state == 1))
-            continue;
+        // Anything but a button release or a character is waited past,
+        // the line left as drawn.
+        InputEvent e;
+        for (;;) {
+            e = wait_event();
+            if (e.position == 0)
+                return -1;
+            if (e.kind == kResized)
+                resized = true;
+            if (e.kind <= kCharacter && !(e.kind == kButton && e.state == 1))
+                break;
+        }
         const int value = e.value & 0xFF;
         if (value == 1 || (value == kCarriageReturn && e.kind == kCharacter)) {
             s.learn_name = fixed(typed.substr(0, static_cast<std::size_t>(p)), 8);
@@ -338,7 +355,6 @@ struct Loop {
     std::string& line;
     std::string typed;
     int p = 0;
-    int clicks = 0;
 
     Next finish(std::string_view answer)
     {
@@ -386,8 +402,18 @@ struct Loop {
                     return Next::closed;
                 if (e.kind == kCharacter)
                     break;
-                // Pointer buttons, keys other than characters, moves and
-                // window events leave the typing as it is.
+                // A new size or a repaint is done at once, and the typing
+                // shown again; pointer buttons, keys other than characters
+                // and moves leave the typing as it is.
+                if (e.kind == kResized) {
+                    relayout(s);
+                    ylda::PWPANL();
+                    ylda::PWSELL();
+                    ylda::PWLSTW(0);
+                    ylda::PWTYPL(s.block.line, s.block.prompt, typed, p, kPromptSegment);
+                } else if (e.kind == kRepaint && e.window != kPicture) {
+                    kiro::RDRDWI(e.window);
+                }
             }
         }
     }
@@ -537,10 +563,12 @@ struct Loop {
             ylda::PCKKEY(h[0], h[2], key);
             under.emplace(std::array<int, 4>{key, h[0], h[1], h[2]}, h);
         }
+        // Joined by one blank into 80 characters; a name that does not fit
+        // after the others starts the text afresh.
         std::string joined;
         for (const auto& [key, path] : under) {
             const std::string text(trimmed(object_text(path)));
-            if (joined.empty() || joined.size() + text.size() + 2 > 80)
+            if (joined.empty() || joined.size() + 1 + text.size() > 80)
                 joined = text;
             else
                 joined += " " + text;
@@ -562,8 +590,9 @@ struct Loop {
     }
 
     // Left (1) and right (2) button in the picture: the objects under the
-    // pointer of pickable categories, in category order then key order;
-    // right clicks step through them, a left click takes the one reached.
+    // pointer of pickable categories whose names are shown on hover, in
+    // category order then key order; right clicks step through them, a
+    // left click takes the one reached.
     Next pick(const InputEvent& e, int action)
     {
         struct Candidate {
@@ -574,7 +603,7 @@ struct Loop {
         std::vector<Candidate> candidates;
         for (const std::array<int, 3>& h : input().hits(e)) {
             const ylda::detail::PickCategory* c = category(h[1]);
-            if (c == nullptr || c->pickable == 0)
+            if (c == nullptr || c->pickable == 0 || c->names == 0)
                 continue;
             int key = 0;
             ylda::PCKKEY(h[0], h[2], key);
@@ -583,7 +612,7 @@ struct Loop {
         std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
             return std::tie(a.category, a.key, a.path) < std::tie(b.category, b.key, b.path);
         });
-        const int index = action == 1 ? std::max(clicks - 1, 0) : clicks;
+        const int index = action == 1 ? std::max(s.clicks - 1, 0) : s.clicks;
         if (index >= static_cast<int>(candidates.size()))
             return Next::wait;
         const Candidate& chosen = candidates[static_cast<std::size_t>(index)];
@@ -595,15 +624,18 @@ struct Loop {
         s.picked_key = chosen.key;
         if (chosen.key != 0)
             ylda::HILSEG(chosen.key);
-        if (action == 1) {
-            clicks = 0;
+        if (action == 1)
             return finish(text);
-        }
         if (chosen.key != 0)
-            ++clicks;
-        // The object's name at the pointer.
+            ++s.clicks;
+        // The object's name at the pointer, in its category's colour.
         kiro::SELDWI(kPicture);
-        ylda::PWHOVR(fixed(text, 20));
+        kiro::BGNPIC(1);
+        ylda::PNLCSZ(3.0F);
+        ylda::SETCOL(category(chosen.category)->colour);
+        kiro::LINE(e.x, e.y, 0);
+        kiro::CHARC(ylda::user_text(trimmed(fixed(text, 20))));
+        kiro::ENDPIC();
         return Next::wait;
     }
 
@@ -811,13 +843,17 @@ struct Loop {
             view(s.default_eye);
             ylda::FITSCL();
             break;
-        case kLearn:
+        case kLearn: {
+            bool resized = false;
             if (s.learning != 0) {
                 learn_end(s);
-            } else if (learn_name(s, typed) != 0) {
+            } else if (learn_name(s, typed, resized) != 0) {
                 return Next::nothing;
             }
+            if (resized)
+                relayout(s);
             break;
+        }
         case kCategoryLine:
             if (h[2] >= 1 && h[2] <= static_cast<int>(s.categories.size())) {
                 int& names = s.categories[static_cast<std::size_t>(h[2] - 1)].names;
@@ -837,9 +873,7 @@ struct Loop {
         case kClosed:
             return Next::closed;
         case kResized:
-            kiro::CLRDEV(72, 0);
-            s.select_segment = 0;
-            ylda::PWDSIZ();
+            relayout(s);
             ylda::PWPANL();
             return Next::wait;
         case kRepaint:
@@ -848,7 +882,7 @@ struct Loop {
             return Next::wait;
         case kMoved:
             if (e.window == kPicture && moved_enough(e)) {
-                clicks = 0;
+                s.clicks = 0;
                 hover(e);
             }
             return Next::wait;
@@ -858,6 +892,9 @@ struct Loop {
         // A new picture has no segments of the last pick left to restore.
         if (s.next_segment <= 100)
             s.picked_key = 0;
+        // The objects of an earlier group are forgotten: the picture may
+        // have been drawn anew since, so a new group highlights its own.
+        s.highlighted.clear();
         const int action = e.tool != 211 ? 1 : (e.value >= 4 && e.value <= 7 ? 0 : e.value);
         if (action == 3)
             return finish("..");
@@ -947,7 +984,7 @@ void ylda::PWILIN(int unit, std::string& line, int& status)
     // Each command's answers share one learn line.
     if (s.learning != 0 && !s.block.prompt.empty() && s.block.prompt[0] == '#')
         learn_new_line(s);
-    Loop loop{s, line, {}, 0, 0};
+    Loop loop{s, line, {}, 0};
     const Next next = loop.run();
     // The program works until the next read: busy pointers, no moves.
     input().busy();

@@ -6,6 +6,7 @@
 
 #include <deque>
 #include <map>
+#include <sstream>
 
 using testing::ElementsAre;
 
@@ -245,6 +246,32 @@ TEST_F(LoopTest, WindowEventsAndIgnoredKeysLeaveTheLoopWaiting)
     EXPECT_EQ(read(), Answer(1, "ok"));
 }
 
+TEST_F(LoopTest, AResizeWhileALineOrAButtonNameIsTypedIsNotLost)
+{
+    struct Case {
+        const char* what;
+        bool learn;
+    };
+    for (const Case c : {Case{"typing a line", false}, Case{"naming a learned button", true}}) {
+        SCOPED_TRACE(c.what);
+        script.targets[1] = {{6, 4086, button("LEARN")}};
+        if (c.learn)
+            script.click(1, 6);
+        script.type("a");
+        script.window_event(11);
+        script.type("b\r");
+        if (c.learn)
+            script.type("c\r");
+        display.clear();
+        EXPECT_EQ(read(), Answer(1, c.learn ? "c" : "ab"));
+        // The graphics window was cleared for its new layout.
+        const std::vector<std::string> out = display.instructions();
+        EXPECT_EQ(std::count(out.begin(), out.end(), "8.4 0"), 1);
+        if (c.learn)
+            EXPECT_EQ(ylda::learn_state().name, "ab      ");
+    }
+}
+
 TEST_F(LoopTest, ACommandButtonReplaysItsLinesOverTheNextCalls)
 {
     const std::string lines[] = {"CREATE", "NODE", "1 2 3"};
@@ -349,6 +376,39 @@ TEST_F(LoopTest, LearnAtOnceAgainOrCancelledMakesNoButton)
     EXPECT_EQ(read(), Answer(1, "x"));
     EXPECT_EQ(ylda::buttons().size(), count);
     EXPECT_EQ(ylda::learn_state().recording, 0);
+
+    // A right click starts the name again; a name past 8 characters is cut.
+    script.click(1, 6);
+    script.type("AB");
+    script.click(1, 2, 2);
+    script.type("CDEFGHIJK\r");
+    script.type("y\r");
+    EXPECT_EQ(read(), Answer(1, "y"));
+    EXPECT_EQ(ylda::learn_state().name, "CDEFGHIJ");
+}
+
+TEST_F(LoopTest, EventsTheNamingDialogueIgnoresLeaveItsLineAsDrawn)
+{
+    // The prompt line's drawings during a naming dialogue, with and without
+    // pointer moves in between.
+    std::vector<long> drawings;
+    for (const int moves : {0, 3}) {
+        script.targets[1] = {{6, 4086, button("LEARN")}};
+        script.click(1, 6);
+        script.type("N");
+        for (int m = 0; m < moves; ++m) {
+            ylda::InputEvent e = released_in_picture(0, static_cast<float>(10 * m), 0.0F, 0.0F, 0.0F);
+            e.kind = 5;
+            script.events.push_back(e);
+        }
+        script.type("\x03");  // cancelled
+        script.type("x\r");
+        display.clear();
+        EXPECT_EQ(read(), Answer(1, "x"));
+        const std::vector<std::string> out = display.instructions();
+        drawings.push_back(std::count(out.begin(), out.end(), "2.2 2"));
+    }
+    EXPECT_EQ(drawings[1], drawings[0]);
 }
 
 TEST_F(LoopTest, ALearnedSequenceStopsAtTheTableWithAMessage)
@@ -369,6 +429,26 @@ TEST_F(LoopTest, ALearnedSequenceStopsAtTheTableWithAMessage)
     const int made = button("LONG");
     ASSERT_GT(made, 0);
     EXPECT_EQ(ylda::buttons()[static_cast<std::size_t>(made - 1)].lines, ylda::kLearnLines);
+}
+
+TEST_F(LoopTest, ALearnedButtonPastTheButtonTableIsRefusedWithAMessage)
+{
+    const int learn = button("LEARN");
+    const std::string lines[] = {"X"};
+    while (ylda::buttons().size() < static_cast<std::size_t>(ylda::kMaxButtons))
+        ylda::PWBCMD("FILL", lines, 1);
+    script.targets[1] = {{6, 4086, learn}};
+    script.click(1, 6);
+    script.type("FULL\r");
+    script.type("a\r");
+    EXPECT_EQ(read(), Answer(1, "a"));
+    script.click(1, 6);
+    script.type("b\r");
+    EXPECT_EQ(read(), Answer(1, "b"));
+    EXPECT_TRUE(logged("No room for another button"));
+    EXPECT_EQ(ylda::buttons().size(), static_cast<std::size_t>(ylda::kMaxButtons));
+    EXPECT_EQ(button("FULL"), 0);
+    EXPECT_GT(ylda::buttons()[static_cast<std::size_t>(learn - 1)].kind, 0);  // drawn normal again
 }
 
 TEST_F(LoopTest, ARectangleReturnsItsObjectsOnePerReadBetweenTheCommandsTexts)
@@ -395,6 +475,41 @@ TEST_F(LoopTest, ARectangleReturnsItsObjectsOnePerReadBetweenTheCommandsTexts)
         }
         EXPECT_EQ(got, c.reads);
     }
+}
+
+// A display that keeps segments and highlights them, as the graphics window does.
+class HighlightingLoopTest : public LoopTest {
+protected:
+    void SetUp() override
+    {
+        display.kind = kiro::kKindEngine;
+        display.a = kiro::kCapHighlight;
+        LoopTest::SetUp();
+    }
+    int highlights() const
+    {
+        const std::vector<std::string> out = display.instructions();
+        return static_cast<int>(
+            std::count_if(out.begin(), out.end(), [](const std::string& i) { return i.starts_with("13.4 1 "); }));
+    }
+};
+
+TEST_F(HighlightingLoopTest, EachGroupHighlightsItsObjectsAgain)
+{
+    draw_nodes();
+    script.inside = {{100, 1, 1}, {100, 1, 2}};
+    ylda::PCKTXT(1, "(", ")");
+    std::vector<int> counts;
+    for (int round = 0; round < 2; ++round) {
+        display.clear();
+        script.events.push_back(released_in_picture(1, 0.0F, 0.0F, 50.0F, 50.0F));
+        EXPECT_EQ(read().second, "(        10");
+        EXPECT_EQ(read().second, "20");
+        EXPECT_EQ(read().second, ")");
+        counts.push_back(highlights());
+    }
+    EXPECT_GT(counts[0], 0);
+    EXPECT_EQ(counts[1], counts[0]);  // the picture may have been drawn anew in between
 }
 
 TEST_F(LoopTest, AShiftPolygonOfThreeVerticesOrMoreIsClosedAndCollects)
@@ -441,6 +556,71 @@ TEST_F(LoopTest, RightClicksStepThroughTheObjectsUnderThePointerAndALeftClickTak
     EXPECT_EQ(read(), Answer(1, "20"));
 }
 
+TEST_F(LoopTest, AClickPicksOnlyObjectsOfCategoriesWhoseNamesAreShown)
+{
+    draw_nodes();
+    script.targets[0] = {{100, 1, 1}};
+    script.targets[1] = {{6, 4081, 1}};  // the NODE line of the Select section
+    script.click(1, 6);
+    script.events.push_back(released_in_picture(1, 0.0F, 0.0F, 0.0F, 0.0F));
+    script.type("n\r");
+    EXPECT_EQ(read(), Answer(1, "n"));
+    script.click(1, 6);
+    script.events.push_back(released_in_picture(1, 0.0F, 0.0F, 0.0F, 0.0F));
+    EXPECT_EQ(read(), Answer(1, "10"));
+}
+
+TEST_F(LoopTest, TheStepReachedByRightClicksHoldsAcrossReadsUntilThePointerMoves)
+{
+    draw_nodes();
+    script.targets[0] = {{100, 1, 3}, {100, 1, 1}, {100, 1, 2}};
+    script.events.push_back(released_in_picture(2, 0.0F, 0.0F, 0.0F, 0.0F));
+    script.events.push_back(released_in_picture(2, 0.0F, 0.0F, 0.0F, 0.0F));
+    script.type("a\r");
+    EXPECT_EQ(read(), Answer(1, "a"));
+    script.events.push_back(released_in_picture(1, 0.0F, 0.0F, 0.0F, 0.0F));
+    EXPECT_EQ(read(), Answer(1, "20"));
+    script.events.push_back(released_in_picture(1, 0.0F, 0.0F, 0.0F, 0.0F));
+    EXPECT_EQ(read(), Answer(1, "20"));
+    ylda::InputEvent moved = released_in_picture(0, 0.5F, 0.5F, 0.0F, 0.0F);
+    moved.kind = 5;
+    script.events.push_back(moved);
+    script.events.push_back(released_in_picture(1, 0.0F, 0.0F, 0.0F, 0.0F));
+    EXPECT_EQ(read(), Answer(1, "10"));
+}
+
+TEST_F(LoopTest, ARightClickWritesTheObjectsNameAtThePointerInThePicture)
+{
+    draw_nodes();
+    script.targets[0] = {{100, 1, 2}};
+    script.events.push_back(released_in_picture(2, 0.0F, 0.25F, 0.0F, 0.0F));
+    script.type("q\r");
+    display.clear();
+    EXPECT_EQ(read(), Answer(1, "q"));
+    // Segment 1 begun in the picture (device window 3), its first stroke
+    // where the pointer was.
+    int window = 0;
+    bool begun = false;
+    std::vector<std::array<float, 2>> starts;
+    for (const std::string& i : display.instructions()) {
+        std::istringstream in(i.substr(i.find(' ') + 1));
+        if (i.starts_with("2.3 ")) {
+            in >> window;
+            begun = false;
+        } else if (i == "10 1") {
+            begun = window == 3;
+        } else if (begun && i.starts_with("5.1 ")) {
+            std::array<float, 2> at{};
+            in >> at[0] >> at[1];
+            starts.push_back(at);
+            begun = false;
+        }
+    }
+    ASSERT_EQ(starts.size(), 1U);
+    EXPECT_NEAR(starts[0][0], 0.0F, 0.02F);
+    EXPECT_NEAR(starts[0][1], 0.25F, 0.02F);
+}
+
 TEST_F(LoopTest, OnlyMovesOfMoreThanFivePixelsInThePictureLookUpTheNamesUnderThePointer)
 {
     draw_nodes();
@@ -460,6 +640,44 @@ TEST_F(LoopTest, OnlyMovesOfMoreThanFivePixelsInThePictureLookUpTheNamesUnderThe
     EXPECT_EQ(read(), Answer(1, "z"));
     EXPECT_EQ(script.hit_calls, 3);  // (0, 0), (6, 0) and (12, 0)
     EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(LoopTest, TheNamesUnderThePointerFillTheirEightyCharacters)
+{
+    // 27 nodes numbered 10 to 36: their names and the blanks between them
+    // take exactly 80 characters.
+    ylda::DEFPCK(10, "NODE", 9, 1);
+    ylda::BGNSEG(10, 1, 1, 8, 3);
+    for (int n = 1; n <= 27; ++n) {
+        const int number[1] = {9 + n};
+        ylda::PBNAMN(10, n, number, 1);
+        kiro::LINE(0.1F, 0.1F, 0);
+        ylda::PENAMN();
+        script.targets[0].push_back({100, 1, n});
+    }
+    ylda::ENDSEG();
+    ylda::InputEvent e = released_in_picture(0, 0.0F, 0.0F, 0.0F, 0.0F);
+    e.kind = 5;
+    script.events.push_back(e);
+    script.type("z\r");
+    display.clear();
+    EXPECT_EQ(read(), Answer(1, "z"));
+    // The strokes written into segment 1 of the prompt line: each of the 54
+    // digits starts at least one.
+    int window = 0;
+    bool hover = false;
+    int strokes = 0;
+    for (const std::string& i : display.instructions()) {
+        if (i.starts_with("2.3 ")) {
+            window = std::stoi(i.substr(4));
+            hover = false;
+        } else if (i == "10 1") {
+            hover = window == 2;
+        } else if (hover && i.starts_with("5.1 ")) {
+            ++strokes;
+        }
+    }
+    EXPECT_GE(strokes, 54);
 }
 
 TEST_F(LoopTest, TheMainWaitEchoesARectangleWhileAGroupIsAskedForAndTheReturnLeavesTheToolsBusy)
