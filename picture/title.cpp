@@ -126,13 +126,13 @@ void ylda::LOGBGN(const LogoPoint& p)
     s.outline_current = p;
 }
 
-// The tolerance is in window units; the distance in logo coordinates is
-// scaled into the window before it is compared.
+// The distance to the last kept point is compared with the tolerance in
+// logo coordinates, whatever the size of the box.
 void ylda::LOGLIN(LogoPoint& current, const LogoPoint& p)
 {
     State& s = state();
-    const float dx = std::abs(p[0] - s.outline_last[0]) * std::abs(s.logo_map[0]);
-    const float dy = std::abs(p[1] - s.outline_last[1]) * std::abs(s.logo_map[1]);
+    const float dx = std::abs(p[0] - s.outline_last[0]);
+    const float dy = std::abs(p[1] - s.outline_last[1]);
     if (dx > s.outline_tolerance || dy > s.outline_tolerance) {
         LOGMAP(p);
         s.outline_last = p;

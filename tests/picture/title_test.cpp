@@ -80,6 +80,26 @@ TEST_F(TitleTest, OutlinesMapIntoTheBoxDropNearPointsAndFlattenBeziersInTenSteps
     EXPECT_TRUE(errors.empty());
 }
 
+TEST_F(TitleTest, NearPointsAreMeasuredInLogoUnitsWhateverTheBoxsSize)
+{
+    start(72);
+    ylda::INIDEV();
+    // A box a tenth of the logo's size: the tolerance 0.5 is still compared
+    // with distances in logo units, not with their image in the window.
+    ylda::LOGDRW(0.0F, 37.6F, 0.0F, 58.8F, 16, 17, 1);
+    ylda::LogoPoint cur{8.0F, 12.0F};
+    ylda::LOGBGN(cur);
+    ylda::LOGLIN(cur, {10.0F, 12.0F});  // 2 logo units on: kept
+    ylda::LOGLIN(cur, {10.4F, 12.3F});  // within 0.5 of the kept point: dropped
+    ylda::LOGLIN(cur, {10.4F, 13.0F});  // 1 unit above the kept point: kept
+    const auto& points = ylda::logo_outline();
+    ASSERT_EQ(points.size(), 3U);
+    EXPECT_NEAR(points[1][0], 0.2F, 1.0E-5F);
+    EXPECT_NEAR(points[2][0], 0.24F, 1.0E-5F);
+    EXPECT_NEAR(points[2][1], 0.1F, 1.0E-5F);
+    EXPECT_TRUE(errors.empty());
+}
+
 TEST_F(TitleTest, ModeOneLeavesASquareBelowTheTextsAnyOtherTheWholePage)
 {
     start(72);
