@@ -64,8 +64,7 @@ bool ask_codes(pg::Bndcod& codes)
         application::QBXNXA(prompt::kBoundaryCondition, 5, table_default, prompt, alternatives, count);
         vestul::ALWINT();
         int index = 0;
-        vestul::NXTALT(index, default_index, application::detail::with_field(prompt, kDofs[d]), alternatives,
-                       count);
+        vestul::NXTALT(index, default_index, application::detail::with_field(prompt, kDofs[d]), alternatives, count);
         if (vestul::TRMNAT() || index == application::choice::kConditionEnd)
             return false;
         if (index == 0) {
@@ -147,8 +146,8 @@ std::int32_t highest_transformation()
 // system, as a transformation to global; false when the node lies on the
 // axis (within the coordinate tolerance), where there is no radial
 // direction.
-bool cylindrical_directions(pg::Ptr node, const std::array<float, 12>& to_global,
-                            const std::array<float, 12>& to_local, std::array<float, 12>& directions)
+bool cylindrical_directions(pg::Ptr node, const std::array<float, 12>& to_global, const std::array<float, 12>& to_local,
+                            std::array<float, 12>& directions)
 {
     pg::Xyz xyz{};
     pg::GNODXZ(node, xyz);

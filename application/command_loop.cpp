@@ -33,21 +33,23 @@ namespace menu = application::choice;
 // The origin (data item AsuOrigin) of a superelement that ASSEMBLY made.
 constexpr std::int32_t kMadeByAssembly = 2;
 
+// clang-format off
 enum Command {
     kAssembly = 1, kInclude, kTransformation, kCoordinateSystem, kBoundary, kLinearDependency, kLoad, kChange,
     kDefine, kDelete, kOptimize, kRead, kWrite, kPrint, kDisplay, kLabel, kRotate, kZoom, kPlot, kTag, kUntag,
     kSet, kTask, kRunCommandFile, kName, kNode, kExit,
 };
+// clang-format on
 
 enum class Zoom { None, Clear, Set };
 
 // What a command needs before its handler runs.
 enum class Check {
-    None,             // nothing
-    Current,          // a current superelement
-    Assembly,         // a current assembly, which may be included higher up
-    FreeAssembly,     // a current assembly that is not included higher up
-    PerSubCommand,    // the menu checks each sub-command
+    None,           // nothing
+    Current,        // a current superelement
+    Assembly,       // a current assembly, which may be included higher up
+    FreeAssembly,   // a current assembly that is not included higher up
+    PerSubCommand,  // the menu checks each sub-command
 };
 
 struct CommandWord {
@@ -271,8 +273,7 @@ Pass assembly_command()
                 vestul::NEWTRY(2);
                 continue;
             }
-            if (const Made made = make_current(type, geti(setting::kScalingAutomatic) == 1);
-                made != Made::Current)
+            if (const Made made = make_current(type, geti(setting::kScalingAutomatic) == 1); made != Made::Current)
                 return made == Made::Refused ? Pass::NotLogged : Pass::EndLoop;
         }
         keep_current_superelement(type);

@@ -33,6 +33,6 @@ public:
 };
 
 void set_command_side(CommandSide* side);  // nullptr: the defaults again
-CommandSide& commands();                    // the registered side or the defaults
+CommandSide& commands();                   // the registered side or the defaults
 
 }  // namespace application

@@ -36,10 +36,12 @@ constexpr int kDummyDevice = 1;
 constexpr int kNeutralPlotFile = 13;
 
 constexpr Device kDisplayDevices[] = {{"DUMMY", kDummyDevice}};
+// clang-format off
 constexpr Device kHardcopyDevices[] = {
     {"TARNO-NEUTRAL", kNeutralPlotFile}, {"POSTSCRIPT", 90}, {"HPGL-7550", 80}, {"WINDOWS-PRINTER", 6},
     {"HPGL-2", 93},        {"LN03-PLUS", 87}, {"CGM-BINARY", 335},
 };
+// clang-format on
 
 std::string_view without_trailing_blanks(std::string_view text)
 {
@@ -54,8 +56,8 @@ public:
     void CLSDEV(int) override {}
     void DEFEYE(std::span<const float, 3>) override {}
 
-    void DEVLST(std::string_view key, std::span<std::string> names, std::span<int> numbers, int maximum,
-                int& count, int& status) override
+    void DEVLST(std::string_view key, std::span<std::string> names, std::span<int> numbers, int maximum, int& count,
+                int& status) override
     {
         const std::string_view word = without_trailing_blanks(key);
         if (word == "DISPLAY-LIST") {
@@ -73,8 +75,7 @@ public:
 
     float GSYSIZ(int item) override
     {
-        return item >= 1 && item <= static_cast<int>(sizes_.size()) ? sizes_[static_cast<std::size_t>(item - 1)]
-                                                                     : 0.0F;
+        return item >= 1 && item <= static_cast<int>(sizes_.size()) ? sizes_[static_cast<std::size_t>(item - 1)] : 0.0F;
     }
 
     int IGDEV() override { return kDummyDevice; }
@@ -173,8 +174,8 @@ private:
     {
         if (!numbers.empty() && numbers[0] >= 1)
             default_number = numbers[0];
-        const Device* found =
-            std::find_if(devices, devices + N, [&](const Device& d) { return d.number == default_number; });
+        const Device* found = std::find_if(devices, devices + N,
+                                           [&](const Device& d) { return d.number == default_number; });
         const bool known = found != devices + N;
         if (!names.empty())
             names[0] = known ? found->name : "UNKNOWN";

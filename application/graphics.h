@@ -38,8 +38,7 @@ public:
     virtual float GSYSIZ(int item) = 0;  // size in millimetres of a symbol or label item
     virtual int IGDEV() = 0;             // the current device number
     virtual void INIPIC(int device, std::span<const float, 3> eye, std::span<const int> colours,
-                        std::span<const int> switches, int up_axis, std::span<const float> sizes,
-                        int viewports) = 0;
+                        std::span<const int> switches, int up_axis, std::span<const float> sizes, int viewports) = 0;
     // Orientation and page-size names of the hardcopy default device.
     virtual void KRIORI(std::span<std::string> names, int& count, int& default_index, int maximum) = 0;
     virtual void KRISIZ(std::span<std::string> names, int& count, int& default_index, int maximum) = 0;
@@ -67,13 +66,13 @@ public:
     virtual void SCLTRN(float size, std::span<const float, 3> centre, int n) = 0;
 
     // --- Model drawing and display commands ---------------------------------------
-    virtual void ANNSYM(int mode) = 0;                   // LABEL
-    virtual void CLRDLD() = 0;                           // clears the two load-display switches
-    virtual void DEFBTN() = 0;                           // the program's button bars
-    virtual void DISPCM(int& displayed) = 0;             // DISPLAY
-    virtual void NITDSP() = 0;                           // no extra superelement, identity transformation
-    virtual void PCKINT(int on) = 0;                     // the pick interface on (1) or off
-    virtual void PCKSET(int& status) = 0;                // refreshes the pick list of sets
+    virtual void ANNSYM(int mode) = 0;        // LABEL
+    virtual void CLRDLD() = 0;                // clears the two load-display switches
+    virtual void DEFBTN() = 0;                // the program's button bars
+    virtual void DISPCM(int& displayed) = 0;  // DISPLAY
+    virtual void NITDSP() = 0;                // no extra superelement, identity transformation
+    virtual void PCKINT(int on) = 0;          // the pick interface on (1) or off
+    virtual void PCKSET(int& status) = 0;     // refreshes the pick list of sets
     // The progress bar of a long write: mode 1 starts it (and becomes 2), 2
     // steps the counter, 3 ends it; shown only when total is above minimum.
     virtual void PRGBAR(std::string_view text, int& counter, int total, int minimum, int& mode) = 0;

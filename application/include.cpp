@@ -59,10 +59,12 @@ constexpr int kCouplingDigit = 5;
 constexpr std::array<const char*, 6> kDofNames = {"TX", "TY", "TZ", "RX", "RY", "RZ"};
 constexpr std::array<const char*, 3> kAxes = {"X", "Y", "Z"};
 
+// clang-format off
 enum SubCommand {
     kCheck = 1, kNoprintCheck, kDistanceCheck, kDisplay, kLocation, kPerform, kTranslate, kMirror, kRotate,
     kPosition, kReset, kDecode, kPrintT, kPrintInverse, kEndDoNotInclude,
 };
+// clang-format on
 
 float getr(int number)
 {
@@ -87,12 +89,12 @@ std::array<float, 3> placed(const Matrix& t, const pg::Xyz& x)
 
 // One super node of the included superelement as the check sees it.
 struct SuperNode {
-    pg::Ptr node;                 // in the included superelement
-    std::array<float, 3> xyz{};   // placed by the T-MATRIX
+    pg::Ptr node;                // in the included superelement
+    std::array<float, 3> xyz{};  // placed by the T-MATRIX
     std::array<int, 6> pattern{};
     int rotation_status = 0;
-    bool transformed = false;     // it has a direction of its own
-    pg::Ptr matched;              // the assembly node it meets, or none
+    bool transformed = false;  // it has a direction of its own
+    pg::Ptr matched;           // the assembly node it meets, or none
     float distance = 0.0F;
     bool consistent = true;
 };

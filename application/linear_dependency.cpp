@@ -42,10 +42,7 @@ constexpr std::int32_t kFirstKind = 1;
 constexpr std::int32_t kNodeKind = pg::number(pg::DataType::Node);
 constexpr std::array<std::int32_t, 1> kNodeKinds = {kNodeKind};
 
-float& coefficient(std::array<float, 36>& c, int d, int i)
-{
-    return c[static_cast<std::size_t>(d + 6 * i)];
-}
+float& coefficient(std::array<float, 36>& c, int d, int i) { return c[static_cast<std::size_t>(d + 6 * i)]; }
 
 // A node with its boundary condition as the command works on it: all codes
 // 0 and no chain while it has none.
@@ -404,8 +401,8 @@ private:
                 count_on(independents[k]->codes[d]);
                 const std::array<pg::Ptr, 1> others = {independents[k]->node};
                 int ierr = 0;
-                pg::PDEPCO(dependent.chain, kFirstKind, dependent.node, kNodeKind, others, kNodeKinds, 1,
-                           factors[k], static_cast<int>(d) + 1, static_cast<int>(d) + 1, ierr);
+                pg::PDEPCO(dependent.chain, kFirstKind, dependent.node, kNodeKind, others, kNodeKinds, 1, factors[k],
+                           static_cast<int>(d) + 1, static_cast<int>(d) + 1, ierr);
                 if (ierr != 0)
                     return -1;
             }

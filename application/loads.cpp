@@ -52,15 +52,9 @@ constexpr std::array<const char*, 3> kAxes = {"X", "Y", "Z"};
 
 // A subtype of the LOAD SUBTYPE prompt: 1 force, 2 prescribed displacement,
 // 3 prescribed acceleration.
-std::int32_t code_of(int subtype)
-{
-    return subtype == 1 ? kForceCode : kPrescribedCode;
-}
+std::int32_t code_of(int subtype) { return subtype == 1 ? kForceCode : kPrescribedCode; }
 
-std::int32_t kind_of(int subtype)
-{
-    return subtype == 3 ? 3 : 1;
-}
+std::int32_t kind_of(int subtype) { return subtype == 3 ? 3 : 1; }
 
 // An integer or END of an alternative prompt; false at END or an abort.
 bool ask_integer(int prompt_number, int default_value, bool has_default, int& value)
@@ -200,7 +194,8 @@ public:
     void run()
     {
         for (;;) {
-            const int answer = ask_alternative(mode_ == 0 ? application::prompt::kLoad : application::prompt::kChangeLoad);
+            const int answer = ask_alternative(mode_ == 0 ? application::prompt::kLoad
+                                                          : application::prompt::kChangeLoad);
             if (vestul::TRMNAT())
                 return;
             const bool node = mode_ == 0 ? answer == menu::kLoadNode : answer == menu::kChangeLoadNode;
@@ -409,7 +404,8 @@ private:
                 int table_default = 0;
                 std::array<std::string, 2> alternatives;
                 int count = 0;
-                application::QBXNXA(application::prompt::kAssemblyLoadcase, 2, table_default, prompt, alternatives, count);
+                application::QBXNXA(application::prompt::kAssemblyLoadcase, 2, table_default, prompt, alternatives,
+                                    count);
                 vestul::ALWINT();
                 vestul::NODEFT();
                 int answer = 0;
@@ -594,8 +590,7 @@ private:
 
     // The lower-level load cases must exist in a superelement above the
     // first level; on the first level they are taken with a warning.
-    bool lower_cases_exist(std::int32_t type, const std::vector<std::int32_t>& lower, bool group,
-                           std::int32_t assembly)
+    bool lower_cases_exist(std::int32_t type, const std::vector<std::int32_t>& lower, bool group, std::int32_t assembly)
     {
         int ierr = 0;
         pg::CURSEL(type, 0, ierr);
@@ -721,10 +716,9 @@ int delete_node_loads(std::int32_t load_case)
                         int nr = 12;
                         Values reals{};
                         pg::GLODAR(entry, ni, integers, nr, reals);
-                        const bool selected = subtype == menu::kSubtypeAll
-                                              || (words[0] == code_of(subtype - 1)
-                                                  && (index == 0 || words[1] == index)
-                                                  && (words[0] != kPrescribedCode || integers[1] == kind_of(subtype - 1)));
+                        const bool selected = subtype == menu::kSubtypeAll ||
+                                              (words[0] == code_of(subtype - 1) && (index == 0 || words[1] == index) &&
+                                               (words[0] != kPrescribedCode || integers[1] == kind_of(subtype - 1)));
                         if (selected && (index == 0 || doomed.empty()))
                             doomed.push_back(entry);
                         pg::Ptr next;
@@ -929,8 +923,7 @@ void application::LOADAS(int& status)
     }
 }
 
-void application::LODINP(int mode, int subtype, int& representation, int count, std::span<float, 12> values,
-                         int& empty)
+void application::LODINP(int mode, int subtype, int& representation, int count, std::span<float, 12> values, int& empty)
 {
     if (mode == 0) {
         std::fill_n(values.begin(), std::min(count, 12), 0.0F);
@@ -953,7 +946,8 @@ void application::LODINP(int mode, int subtype, int& representation, int count, 
     };
     if (!ask_six(base, 0, mode != 0))
         return;
-    const int answer = detail::ask_alternative(application::prompt::kComplexLoad, {}, mode != 0 && representation > 0 ? representation : 3);
+    const int answer = detail::ask_alternative(application::prompt::kComplexLoad, {},
+                                               mode != 0 && representation > 0 ? representation : 3);
     if (vestul::TRMNAT())
         return;
     if (answer == 1 || answer == 2) {
@@ -1032,4 +1026,3 @@ void application::DLOADC(int count)
         }
     }
 }
-

@@ -17,6 +17,7 @@ struct Message {
 };
 
 // By number, ascending.
+// clang-format off
 constexpr Message kMessages[] = {
     {1, {"ILLEGAL VALUE OF $$$$$$ = $$$$$$$$$$"}},
     {5, {"ERROR WHEN OPENING $$$$$$$$$$ FILE", "$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$"}},
@@ -186,6 +187,7 @@ constexpr Message kMessages[] = {
     {8002, {"NO NODES DEFINED"}},
     {8003, {"NO NODES SELECTED"}},
 };
+// clang-format on
 
 constexpr bool has_message(int number)
 {

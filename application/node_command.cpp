@@ -30,10 +30,7 @@ namespace value_prompt = application::value_prompt;
 constexpr int kCouplingDigit = 5;
 constexpr int kTriplet = 3;
 
-std::size_t at(int d, int c)
-{
-    return static_cast<std::size_t>(d + 6 * c);
-}
+std::size_t at(int d, int c) { return static_cast<std::size_t>(d + 6 * c); }
 
 // One node of the dependent or independent node prompts with END; false at
 // END or an abort.

@@ -43,10 +43,12 @@ constexpr int kSetCategory = 170;
 constexpr int kNameRoom = 64;
 
 // Answers of the selection prompt.
+// clang-format off
 enum Answer {
     kSingle = 1, kGroup, kLine, kPlane, kVolume, kAll, kUseCoordinateSystem, kGlobalCoordinates, kSet, kPickList,
     kEnd,
 };
+// clang-format on
 
 // Withdrawals: one value, a node given by an alternative (or a
 // representation) and its triplet, two such locations, and the plane
@@ -96,10 +98,7 @@ void picking_nodes(std::string_view before, std::string_view after)
     application::graphics().PCKTXT(1, before, after);
 }
 
-void picking_off()
-{
-    application::graphics().PCKSWT(kNodeCategory, 0);
-}
+void picking_off() { application::graphics().PCKSWT(kNodeCategory, 0); }
 
 // One dialogue of the selection: the marks it makes and the frame.
 class Selection {
@@ -178,7 +177,8 @@ private:
 
     // Every node of the superelement in address order, with its comparison
     // coordinates.
-    template <typename Visit> void for_every_node(Visit visit) const
+    template <typename Visit>
+    void for_every_node(Visit visit) const
     {
         pg::Ptr node;
         for (pg::GFSNOD(node); !node.is_none();) {
@@ -310,8 +310,7 @@ private:
                 pg::GNPTKY(entry, key);
                 if (key[0] > first[0] || (key[0] == first[0] && key[1] > first[1]))
                     break;
-                if (key[0] == first[0] && key[1] == first[1] && key[2] >= low && key[2] <= high &&
-                    (key[2] - f) % s == 0) {
+                if (key[0] == first[0] && key[1] == first[1] && key[2] >= low && key[2] <= high && (key[2] - f) % s == 0) {
                     pg::Ptr member;
                     pg::GNPTIP(entry, 5, member);
                     mark(member);
@@ -613,8 +612,8 @@ void application::SELNOD(int count, int digit, int value, int clear, int& change
     graphics().PCKTXT(0, {}, {});
 }
 
-void application::NODINP(int count, int prompt, int mode, int report, std::int32_t type0, pg::Ptr& node,
-                         pg::Ptr& entry, pg::Nodext& triplet, int& alternative, int& status)
+void application::NODINP(int count, int prompt, int mode, int report, std::int32_t type0, pg::Ptr& node, pg::Ptr& entry,
+                         pg::Nodext& triplet, int& alternative, int& status)
 {
     (void)count;
     node = pg::Ptr::none();
@@ -813,8 +812,7 @@ void application::LOCINP(int count, int npoint, int ndim, float cotol, int kind,
     }
 }
 
-void application::NAMINP(int prompt, std::string_view prefix, int mode, std::string& name, int& length,
-                         int& wildcard)
+void application::NAMINP(int prompt, std::string_view prefix, int mode, std::string& name, int& length, int& wildcard)
 {
     const std::size_t room = name.size();
     std::string prompt_text;

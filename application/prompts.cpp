@@ -18,7 +18,7 @@ inline constexpr std::size_t kMostAlternatives = 16;
 struct AlternativePrompt {
     int number;
     std::string_view prompt;
-    int default_index;  // 0: no default
+    int default_index;                                             // 0: no default
     std::array<std::string_view, kMostAlternatives> alternatives;  // an empty text ends the list
 
     constexpr int count() const
@@ -37,6 +37,7 @@ struct ValuePrompt {
 
 // By number, ascending. Prompt 605 has no alternatives of its own: the
 // caller fills in the display devices.
+// clang-format off
 constexpr AlternativePrompt kAlternativePrompts[] = {
     {1, "OLD OR NEW FILE", 2, {"NEW", "OLD"}},
     {101, "ASSEMBLY", 2, {"NEW", "OLD"}},
@@ -170,6 +171,7 @@ constexpr AlternativePrompt kAlternativePrompts[] = {
     {2010, "CONFIRM DELETION", 2, {"YES", "NO"}},
     {2011, "LOAD INDEX", 0, {"ALL"}},
 };
+// clang-format on
 
 // By number, ascending; 7020 does not exist.
 constexpr ValuePrompt kValuePrompts[] = {
@@ -375,8 +377,10 @@ static_assert(alternative_is(application::prompt::kLoadAssembly, choice::kInclud
 static_assert(alternative_is(application::prompt::kLoadAssembly, choice::kLoadAssemblyEnd, "END"));
 static_assert(alternative_is(application::prompt::kLoadSubtypeOrAll, choice::kSubtypeAll, "ALL"));
 static_assert(alternative_is(application::prompt::kLoadSubtypeOrAll, choice::kSubtypeForce, "FORCE"));
-static_assert(alternative_is(application::prompt::kLoadSubtypeOrAll, choice::kSubtypeDisplacement, "PRESCRIBED-DISPLACEMENT"));
-static_assert(alternative_is(application::prompt::kLoadSubtypeOrAll, choice::kSubtypeAcceleration, "PRESCRIBED-ACCELERATION"));
+static_assert(alternative_is(application::prompt::kLoadSubtypeOrAll, choice::kSubtypeDisplacement,
+                             "PRESCRIBED-DISPLACEMENT"));
+static_assert(alternative_is(application::prompt::kLoadSubtypeOrAll, choice::kSubtypeAcceleration,
+                             "PRESCRIBED-ACCELERATION"));
 static_assert(alternative_is(application::prompt::kLoadSubtypeOrAll, choice::kSubtypeEnd, "END"));
 static_assert(alternative_is(application::prompt::kLoadIndex, choice::kLoadIndexAll, "ALL"));
 static_assert(alternative_is(application::prompt::kConfirmDeletion, choice::kConfirmYes, "YES"));
@@ -593,8 +597,8 @@ void application::QBXNXA(int number, int maximum, int& default_index, std::strin
         misuse("QBXNXA", 12, number);
     const int nalt = entry->count();
     // The caller's room is the smaller of its maximum and its texts.
-    const int room = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(std::max(maximum, 0)),
-                                                            alternatives.size()));
+    const int room = static_cast<int>(
+        std::min<std::size_t>(static_cast<std::size_t>(std::max(maximum, 0)), alternatives.size()));
     if (nalt > room)
         misuse("QBXNXA", 13, nalt, room);
     if (entry->default_index < 0 || entry->default_index > nalt)

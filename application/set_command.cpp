@@ -113,7 +113,9 @@ Next print_menu()
             const int format = ask_alternative(application::prompt::kSetPrintFormat);
             if (vestul::TRMNAT())
                 return Next::End;
-            application::PUTC(setting::kPrintNumberFormat, format == menu::kFormatF ? "F" : format == menu::kFormatG ? "G" : "E");
+            application::PUTC(setting::kPrintNumberFormat, format == menu::kFormatF   ? "F"
+                                                           : format == menu::kFormatG ? "G"
+                                                                                      : "E");
             break;
         }
         case menu::kPrintTable: {

@@ -43,6 +43,7 @@ constexpr Access C = Access::Change;
 
 // DISPLAY-DEVICE-NUMBER (110) starts as the display default of the device
 // list and PLOT-FILE-OPEN (155) keeps its value; DEFSET sees to both.
+// clang-format off
 constexpr IntegerSetting kIntegers[] = {
     {101, 5, R},         // TERMINAL-INPUT-UNIT
     {102, 6, R},         // TERMINAL-OUTPUT-UNIT
@@ -96,6 +97,7 @@ constexpr IntegerSetting kIntegers[] = {
     {158, 1, C},         // NODE-SELECTION: 1 ON, 2 OFF
     {159, 1, C},         // SCALING-AUTOMATIC: 1 ON, 2 OFF
 };
+// clang-format on
 
 // Every real setting may be changed.
 constexpr RealSetting kReals[] = {
@@ -120,6 +122,7 @@ constexpr RealSetting kReals[] = {
 
 // PROGRAM-VERSION (25) and RELEASE-DATE (26) start as the items of the
 // program's own version routine; DEFSET fills them.
+// clang-format off
 constexpr TextSetting kTexts[] = {
     {1, 6, "QUBRIX", C},    // PROGRAM-NAME
     {2, 20, "VAX/VMS", C},  // not read
@@ -153,6 +156,7 @@ constexpr TextSetting kTexts[] = {
     {91, 8, "TARNO", C},    // FAMILY-NAME
     {92, 6, "RT5821", C},   // PRODUCT-CODE
 };
+// clang-format on
 
 constexpr const IntegerSetting* find_integer(int number)
 {

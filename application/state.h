@@ -31,11 +31,11 @@ inline constexpr int kSubModellingEntries = 1000;
 
 // Settings of the sub-modelling task; SMDEFS gives them their defaults.
 struct SubModelling {
-    bool scope_all = true;  // every superelement but the listed ones; false: only the listed ones
+    bool scope_all = true;                     // every superelement but the listed ones; false: only the listed ones
     std::vector<std::array<int, 2>> selected;  // type and index, at most kSubModellingEntries
     float coordinate_tolerance = 0.001F;
-    int match = 1;        // 1 ELEMENT, 2 NODE
-    int mixed_dofs = 1;   // 1 OFF, 2 ON
+    int match = 1;       // 1 ELEMENT, 2 NODE
+    int mixed_dofs = 1;  // 1 OFF, 2 ON
     std::string results_prefix;
     std::string results_name = "R1";
     std::string submodel_prefix;
@@ -48,7 +48,7 @@ struct CommandLoop {
     int displayed = 0;
     int zoom = 0;
     std::int32_t next_transformation = 1;  // offered by TRANSFORMATION
-    int task = 1;  // 1 ASSEMBLY, 2 SUB-MODELLING
+    int task = 1;                          // 1 ASSEMBLY, 2 SUB-MODELLING
 };
 
 struct State {
@@ -99,7 +99,7 @@ int geti(int number);  // an integer setting
 // A text setting cut or padded to length, then without trailing blanks: the
 // form the file routines take.
 std::string getc_trimmed(int number, int length);
-void start_model_store();  // the store started and the data model's type catalogue set up
+void start_model_store();              // the store started and the data model's type catalogue set up
 std::array<float, 3> eye_direction();  // EYEDIR-X, -Y, -Z; (0.5, -1, 0.5) when none is given
 void save_by_windup();                 // the windup's save, registered with the message module
 // Opens the model named by prefix and name, status OLD, without asking: 0 or

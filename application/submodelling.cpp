@@ -202,7 +202,8 @@ bool change_scope(bool include)
 bool scope_dialogue()
 {
     for (;;) {
-        const int choice = ask_choice("Define scope of super-elements", {"EXCLUDE", "INCLUDE", "LIST", "END"}, kScopeList);
+        const int choice = ask_choice("Define scope of super-elements", {"EXCLUDE", "INCLUDE", "LIST", "END"},
+                                      kScopeList);
         if (vestul::TRMNAT())
             return false;
         switch (choice) {
@@ -255,8 +256,7 @@ void coordinate_tolerance()
 }
 
 // A file prefix and name; a blank name is refused and asked again.
-void file_names(std::string_view prefix_prompt, std::string_view name_prompt, std::string& prefix,
-                std::string& name)
+void file_names(std::string_view prefix_prompt, std::string_view name_prompt, std::string& prefix, std::string& name)
 {
     std::string new_prefix;
     if (!ask_text(prefix_prompt, prefix, new_prefix))
@@ -348,8 +348,7 @@ void set_command()
                 continue;
             return;
         case kSetGlobalResultsFile:
-            file_names("Global results file prefix", "Global results file name", m.results_prefix,
-                       m.results_name);
+            file_names("Global results file prefix", "Global results file name", m.results_prefix, m.results_name);
             return;
         case kSetMatch: {
             const int match = ask_choice("Set match node/node or node/element", {"ELEMENT", "NODE"}, m.match);

@@ -136,8 +136,8 @@ bool ask_directions(float angle_tolerance, std::array<float, 12>& matrix)
 
 }  // namespace
 
-void application::UNICRS(std::span<const float, 3> a, std::span<const float, 3> b, float tol,
-                         std::span<float, 3> out, int& flag)
+void application::UNICRS(std::span<const float, 3> a, std::span<const float, 3> b, float tol, std::span<float, 3> out,
+                         int& flag)
 {
     flag = 0;
     const float la = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);

@@ -16,11 +16,10 @@ constexpr std::int64_t kDefaultPool = 250000;  // bytes, when "WORK" has no conf
 
 }  // namespace
 
-int application::RESWRK(int n, int double_words, int real_words, int integer_words, int logical_words,
-                        int characters)
+int application::RESWRK(int n, int double_words, int real_words, int integer_words, int logical_words, int characters)
 {
     const std::int64_t item = 8 * std::int64_t{double_words} +
-                               4 * (std::int64_t{real_words} + integer_words + logical_words) + characters;
+                              4 * (std::int64_t{real_words} + integer_words + logical_words) + characters;
     if (item < 1) {
         // A list of items without size, or of negative size, would make the
         // arithmetic below meaningless: a caller's mistake.

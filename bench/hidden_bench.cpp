@@ -79,8 +79,8 @@ void BM_BruteForce(benchmark::State& state)
         long overlaps = 0;
         for (const hlhs::Polygon& a : polygons)
             for (const hlhs::Polygon& b : polygons)
-                overlaps += a.box[0] < b.box[1] && b.box[0] < a.box[1] && a.box[2] < b.box[3] &&
-                            b.box[2] < a.box[3] && b.box[5] >= a.box[4];
+                overlaps += a.box[0] < b.box[1] && b.box[0] < a.box[1] && a.box[2] < b.box[3] && b.box[2] < a.box[3] &&
+                            b.box[5] >= a.box[4];
         benchmark::DoNotOptimize(overlaps);
     }
 }

@@ -30,10 +30,7 @@ std::vector<pg::Xyz> assembly_points;
 std::vector<pg::Xyz> supers_small;  // the superelements, made at their first use
 std::vector<pg::Xyz> supers_large;
 
-pg::Xyz plate_point(int k)
-{
-    return {static_cast<float>(k % kSide), static_cast<float>(k / kSide), 0.0F};
-}
+pg::Xyz plate_point(int k) { return {static_cast<float>(k % kSide), static_cast<float>(k / kSide), 0.0F}; }
 
 void build()
 {
@@ -96,8 +93,8 @@ double grid_match(const std::vector<pg::Xyz>& supers)
 {
     const auto start = std::chrono::steady_clock::now();
     const auto key = [](int x, int y, int z) {
-        return (static_cast<std::int64_t>(x) * 73856093) ^ (static_cast<std::int64_t>(y) * 19349663)
-               ^ (static_cast<std::int64_t>(z) * 83492791);
+        return (static_cast<std::int64_t>(x) * 73856093) ^ (static_cast<std::int64_t>(y) * 19349663) ^
+               (static_cast<std::int64_t>(z) * 83492791);
     };
     std::unordered_multimap<std::int64_t, int> grid;
     grid.reserve(assembly_points.size());

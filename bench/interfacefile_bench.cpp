@@ -21,15 +21,9 @@ namespace {
 constexpr int kRecords = 1000000;
 constexpr int kUnit = 40;
 
-std::string scratch(const char* name)
-{
-    return (std::filesystem::temp_directory_path() / name).string();
-}
+std::string scratch(const char* name) { return (std::filesystem::temp_directory_path() / name).string(); }
 
-std::array<float, 4> node_values(int k)
-{
-    return {static_cast<float>(k), static_cast<float>(k), 6.0F, 123456.0F};
-}
+std::array<float, 4> node_values(int k) { return {static_cast<float>(k), static_cast<float>(k), 6.0F, 123456.0F}; }
 
 void BM_Wrtrec(benchmark::State& state)
 {
@@ -58,8 +52,8 @@ void BM_Fprintf_Write(benchmark::State& state)
         for (int k = 1; k <= kRecords; ++k) {
             const std::array<float, 4> v = node_values(k);
             const int n = std::snprintf(line.data(), line.size(), "%-8s%16.8E%16.8E%16.8E%16.8E\n", "GNODE",
-                                        static_cast<double>(v[0]), static_cast<double>(v[1]),
-                                        static_cast<double>(v[2]), static_cast<double>(v[3]));
+                                        static_cast<double>(v[0]), static_cast<double>(v[1]), static_cast<double>(v[2]),
+                                        static_cast<double>(v[3]));
             std::fwrite(line.data(), 1, static_cast<std::size_t>(n), file);
         }
         std::fclose(file);

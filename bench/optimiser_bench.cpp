@@ -152,8 +152,8 @@ double run_optimiser(const Mesh& m, const std::vector<Edge>& edges, bool profile
         renumbering::OPTPRF(m.b(), m.n, m.a(), 2000000000, m.starts, m.nodes, super, numbers, work, before, after,
                             status);
     else
-        renumbering::OPTBND(m.b(), m.n, m.a(), 2000000000, m.starts, m.nodes, super, numbers, work, 0, before,
-                            after, bw_before, bw_after, status);
+        renumbering::OPTBND(m.b(), m.n, m.a(), 2000000000, m.starts, m.nodes, super, numbers, work, 0, before, after,
+                            bw_before, bw_after, status);
     const double elapsed = seconds_since(begin);
     if (status != 0)
         std::abort();
@@ -213,8 +213,7 @@ void BM_OptimiserAgainstBoost(benchmark::State& state)
     state.counters["cm_s"] = cm / runs;
     state.counters["time_vs_sloan"] = ratio(prf, sloan);
     state.counters["time_vs_cm"] = ratio(bnd, cm);
-    state.counters["prof_vs_sloan"] =
-        ratio(static_cast<double>(m_prf.profile), static_cast<double>(m_sloan.profile));
+    state.counters["prof_vs_sloan"] = ratio(static_cast<double>(m_prf.profile), static_cast<double>(m_sloan.profile));
     state.counters["bw_vs_cm"] = ratio(static_cast<double>(m_bnd.bandwidth), static_cast<double>(m_cm.bandwidth));
     state.SetItemsProcessed(state.iterations() * m.n);
 }

@@ -68,8 +68,8 @@ BENCHMARK(BM_PostScriptPage)->Unit(benchmark::kMillisecond);
 void BM_SameBytesOneWrite(benchmark::State& state)
 {
     const char* dir = std::getenv("TMPDIR");
-    const std::string path =
-        std::string(dir != nullptr ? dir : "/tmp") + "/qubrix-bench-ps-" + std::to_string(::getpid());
+    const std::string path = std::string(dir != nullptr ? dir : "/tmp") + "/qubrix-bench-ps-" +
+                             std::to_string(::getpid());
     const int file = kiro::OpenWrite(path);
     write_page(file);
     kiro::CloseFd(file);

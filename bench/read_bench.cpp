@@ -29,10 +29,7 @@ constexpr int kFileUnit = 41;
 constexpr int kModelUnit = 42;
 constexpr int kQuietUnit = 43;
 
-std::filesystem::path folder()
-{
-    return std::filesystem::temp_directory_path() / "qubrix_read_bench";
-}
+std::filesystem::path folder() { return std::filesystem::temp_directory_path() / "qubrix_read_bench"; }
 
 std::string file_path() { return (folder() / "T5.FEM").string(); }
 
@@ -52,8 +49,8 @@ void write_file()
     for (int k = 1; k <= kCount; ++k)
         put("GCOORD", {static_cast<float>(k), static_cast<float>(k) * 0.5F, 0, 0});
     for (int k = 1; k < kCount; ++k)
-        put("GELMNT1", {static_cast<float>(k), static_cast<float>(k), 12, 0, static_cast<float>(k),
-                        static_cast<float>(k + 1)});
+        put("GELMNT1",
+            {static_cast<float>(k), static_cast<float>(k), 12, 0, static_cast<float>(k), static_cast<float>(k + 1)});
     put("IEND", {0, 0, 0, 0});
     platform::close_unit(kFileUnit);
 }

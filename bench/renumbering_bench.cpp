@@ -120,8 +120,7 @@ Measure measure(const Csr& g, const std::vector<int>& number)
         const int first = g.rstart[static_cast<std::size_t>(v)] - 1;
         for (int i = 0; i < g.degree[static_cast<std::size_t>(v)]; ++i) {
             const int w = g.connec[static_cast<std::size_t>(first + i)] - 1;
-            row = std::max<std::int64_t>(
-                row, number[static_cast<std::size_t>(v)] - number[static_cast<std::size_t>(w)]);
+            row = std::max<std::int64_t>(row, number[static_cast<std::size_t>(v)] - number[static_cast<std::size_t>(w)]);
         }
         m.bandwidth = std::max(m.bandwidth, row);
         m.profile += row;
@@ -156,8 +155,7 @@ double run_gpskca(const Csr& g, int optpro, Measure& result)
     int bandwd = 0, profil = 0, error = 0, space = 0;
     const std::vector<int> given = permut;
     const auto begin = std::chrono::steady_clock::now();
-    renumbering::GPSKCA(g.n, degree, g.rstart, g.connec, optpro, wrklen, permut, work, bandwd, profil, error,
-                        space);
+    renumbering::GPSKCA(g.n, degree, g.rstart, g.connec, optpro, wrklen, permut, work, bandwd, profil, error, space);
     const double elapsed = seconds_since(begin);
     if (error != 0 || permut == given)
         std::abort();
@@ -242,8 +240,7 @@ void BM_RenumberAgainstBoost(benchmark::State& state)
     state.counters["prof_vs_king"] = ratio(static_cast<double>(m_gk.profile), static_cast<double>(m_king.profile));
     if (with_sloan) {
         state.counters["sloan_s"] = sloan / runs;
-        state.counters["prof_vs_sloan"] =
-            ratio(static_cast<double>(m_gk.profile), static_cast<double>(m_sloan.profile));
+        state.counters["prof_vs_sloan"] = ratio(static_cast<double>(m_gk.profile), static_cast<double>(m_sloan.profile));
     }
     state.SetItemsProcessed(state.iterations() * n);
 }

@@ -24,10 +24,7 @@ constexpr int kFileUnit = 61;
 constexpr int kModelUnit = 62;
 constexpr int kQuietUnit = 63;
 
-std::string folder()
-{
-    return "/tmp/qubrix_reader_fuzz_" + std::to_string(::getpid()) + "/";
-}
+std::string folder() { return "/tmp/qubrix_reader_fuzz_" + std::to_string(::getpid()) + "/"; }
 
 }  // namespace
 

@@ -16,10 +16,7 @@ namespace {
 constexpr int kInput = 51;
 constexpr int kOutput = 52;
 
-std::string scratch(const char* name)
-{
-    return "/tmp/qubrix_record_fuzz_" + std::to_string(::getpid()) + "_" + name;
-}
+std::string scratch(const char* name) { return "/tmp/qubrix_record_fuzz_" + std::to_string(::getpid()) + "_" + name; }
 
 }  // namespace
 

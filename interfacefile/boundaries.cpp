@@ -26,10 +26,7 @@ constexpr int kLinear = 3;
 constexpr int kSuper = 4;
 
 // A boundary code a file may give: -1 (no such degree of freedom) to 4.
-bool is_file_code(std::int32_t code)
-{
-    return code >= kAbsent && code <= kSuper;
-}
+bool is_file_code(std::int32_t code) { return code >= kAbsent && code <= kSuper; }
 
 // The node with an internal number, or message 15 and the card rejected.
 bool find_node(std::int32_t number, pg::Ptr& node, int& good, int level = -1)

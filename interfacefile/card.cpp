@@ -9,8 +9,7 @@
 
 void interfacefile::detail::Reading::next()
 {
-    REAREC(unit, 1, identifier, values, kValueCapacity, count, text, kTextCapacity, end_of_file, complete, lines,
-           status);
+    REAREC(unit, 1, identifier, values, kValueCapacity, count, text, kTextCapacity, end_of_file, complete, lines, status);
 }
 
 void interfacefile::detail::say(int number, int level)

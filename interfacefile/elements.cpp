@@ -25,10 +25,7 @@ using interfacefile::detail::say_integer;
 constexpr int kMaximumNodes = 999;
 constexpr int kFirstNodeField = 5;
 
-bool needs_no_local_system(std::int32_t type)
-{
-    return type == 10 || type == 16 || type == 17;
-}
+bool needs_no_local_system(std::int32_t type) { return type == 10 || type == 16 || type == 17; }
 
 }  // namespace
 

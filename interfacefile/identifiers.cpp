@@ -6,6 +6,7 @@ namespace {
 
 // In the family's order; "ACFD" last, the second spelling of the ACDF
 // record, so that neither spelling is reported as unknown.
+// clang-format off
 constexpr std::array<std::string_view, interfacefile::kIdentifierCount> kIdentifiers = {{
     "ADDATA  ", "AMC     ", "AML     ", "AMM     ", "AMS     ", "BANGV   ",
     "BEISTE  ", "BELFIX  ", "BELLO2  ", "BELOAD1 ", "BEUSLO  ", "BEUVLO  ",
@@ -28,6 +29,7 @@ constexpr std::array<std::string_view, interfacefile::kIdentifierCount> kIdentif
     "SPROSEGM", "SPROHYDR", "SPROCODE", "SPROORIE", "SPROECCE", "SPROPILE",
     "SPROSOIL", "TDNODE  ", "TDLOAD  ", "ACFD    ",
 }};
+// clang-format on
 
 }  // namespace
 

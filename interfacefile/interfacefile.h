@@ -60,8 +60,7 @@ void WRTREC(int unit, int formatted, std::string_view identifier, std::span<cons
 // complete 0 when the capacity was reached and the record goes on. status:
 // 0, or the I/O status of a failed read (identifier then blank).
 void REAREC(int unit, int formatted, std::string& identifier, std::span<float> values, int capacity, int& count,
-            std::span<std::string> text, int text_capacity, int& end_of_file, int& complete, int& lines,
-            int& status);
+            std::span<std::string> text, int text_capacity, int& end_of_file, int& complete, int& lines, int& status);
 // The look-ahead card back to its start: a blank identifier and 1.0 four
 // times. A reader driver calls it when it rewinds, so that a card left from
 // an earlier pass or file cannot change how the first lines are read.

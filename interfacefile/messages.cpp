@@ -17,6 +17,7 @@ struct Message {
 };
 
 // By number, ascending.
+// clang-format off
 constexpr Message kMessages[] = {
     {1, {"READING PASS $$."}},
     {2, {"UNEXPECTED END-OF-FILE"}},
@@ -71,6 +72,7 @@ constexpr Message kMessages[] = {
     {50, {"MATERIAL NUMBER $$$$$$$ ALREADY EXSIST"}},
     {51, {"ERROR READING FROM INPUT INTERFACE FILE"}},
 };
+// clang-format on
 
 static_assert(std::is_sorted(std::begin(kMessages), std::end(kMessages),
                              [](const Message& a, const Message& b) { return a.number < b.number; }));

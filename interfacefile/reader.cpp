@@ -103,8 +103,8 @@ void Driver::hand_on(int pass, int& good)
             morssol = true;
         } else if (id == "TEXT    " || id == "DATE    ") {
             print_text_lines(r);
-        } else if (is_one_of(id, {"AMDACCL ", "AMDDAMP ", "AMDDISP ", "AMDLOAD ", "AMDMASS ", "AMDSTIFF",
-                                  "AMDVELO ", "TDNODE  ", "TDLOAD  "})) {
+        } else if (is_one_of(id, {"AMDACCL ", "AMDDAMP ", "AMDDISP ", "AMDLOAD ", "AMDMASS ", "AMDSTIFF", "AMDVELO ",
+                                  "TDNODE  ", "TDLOAD  "})) {
             if (reported.insert(std::string(id)).second) {
                 interfacefile::REAMSG(-9);
                 zantip::MSGTXT(id);
@@ -238,8 +238,8 @@ PassEnd Driver::run_pass(int pass)
 
 }  // namespace
 
-void interfacefile::RSUPEL(int driver, float tolerance, int unit, std::int32_t type, int /*formatted*/,
-                           int& read_good, int& fatal)
+void interfacefile::RSUPEL(int driver, float tolerance, int unit, std::int32_t type, int /*formatted*/, int& read_good,
+                           int& fatal)
 {
     Driver d;
     d.verbose = driver / 10;

@@ -80,10 +80,7 @@ std::string cut(std::string_view text, int n)
     return out;
 }
 
-bool is_blank(std::string_view text)
-{
-    return text.find_first_not_of(' ') == std::string_view::npos;
-}
+bool is_blank(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
 
 // One 16-column field of a line padded to 72 columns: status 0 or 64.
 int read_field(std::string_view field, float& value)
@@ -120,16 +117,9 @@ int read_four(std::string_view line, std::array<float, 4>& four)
 
 }  // namespace
 
+void interfacefile::reset_look_ahead() { detail::state().look_ahead = detail::LookAhead{}; }
 
-void interfacefile::reset_look_ahead()
-{
-    detail::state().look_ahead = detail::LookAhead{};
-}
-
-void interfacefile::reset_for_tests()
-{
-    detail::state() = detail::State{};
-}
+void interfacefile::reset_for_tests() { detail::state() = detail::State{}; }
 
 bool interfacefile::to_integer(float value, std::int32_t& result)
 {
@@ -196,8 +186,8 @@ void interfacefile::WRTREC(int unit, int /*formatted*/, std::string_view identif
                 return;
         }
         for (int j = 0; j < text_lines; ++j) {
-            const std::string out =
-                std::string(kIdentifierWidth, ' ') + cut(element(text, (name_lines > 0 ? 1 : 0) + j), kTdTextWidth);
+            const std::string out = std::string(kIdentifierWidth, ' ') +
+                                    cut(element(text, (name_lines > 0 ? 1 : 0) + j), kTdTextWidth);
             if (!write_line(unit, out, lines, status))
                 return;
         }
@@ -206,9 +196,9 @@ void interfacefile::WRTREC(int unit, int /*formatted*/, std::string_view identif
     }
 }
 
-void interfacefile::REAREC(int unit, int /*formatted*/, std::string& identifier, std::span<float> values,
-                           int capacity, int& count, std::span<std::string> text, int text_capacity,
-                           int& end_of_file, int& complete, int& lines, int& status)
+void interfacefile::REAREC(int unit, int /*formatted*/, std::string& identifier, std::span<float> values, int capacity,
+                           int& count, std::span<std::string> text, int text_capacity, int& end_of_file, int& complete,
+                           int& lines, int& status)
 {
     detail::State& s = detail::state();
     std::string& line = s.line;

@@ -134,8 +134,8 @@ void interfacefile::detail::RSETMB(Reading& r, int& good)
         illegal_value("SETREF", reference, good);
         return;
     }
-    const std::int32_t data_type =
-        static_cast<std::int32_t>(kind == kMemberKindNodes ? pg::DataType::Node : pg::DataType::Element);
+    const std::int32_t data_type = static_cast<std::int32_t>(kind == kMemberKindNodes ? pg::DataType::Node
+                                                                                      : pg::DataType::Element);
     const bool known_kind = kind == kMemberKindNodes || kind == kMemberKindElements;
     if (card == 1 && known_kind)
         pg::PTYSET(set, r.type, 0, data_type);

@@ -33,8 +33,8 @@ State& state();
 // every record reader; lives for one call of RSUPEL.
 struct Reading {
     int unit = 0;
-    std::int32_t type = 0;      // the superelement type read
-    float tolerance = 0.0F;     // unit-vector tolerance, real setting 202
+    std::int32_t type = 0;   // the superelement type read
+    float tolerance = 0.0F;  // unit-vector tolerance, real setting 202
     std::string identifier;
     std::vector<float> values = std::vector<float>(kValueCapacity);
     int count = 0;
@@ -42,12 +42,12 @@ struct Reading {
     int end_of_file = 0;
     int complete = 1;
     int lines = -1;
-    int status = 0;   // an I/O status, or a data-model failure that ends the reading
+    int status = 0;  // an I/O status, or a data-model failure that ends the reading
     int node_counter = 0;
     std::map<std::int32_t, pg::Ptr> sets;      // set reference number -> set
     std::map<std::int32_t, pg::Ptr> elements;  // the file's internal element number -> the element made
 
-    void next();  // REAREC into this record
+    void next();                                                                          // REAREC into this record
     float value(int field) const { return values[static_cast<std::size_t>(field - 1)]; }  // from 1
 };
 
@@ -87,10 +87,10 @@ void RSETMB(Reading& r, int& good);  // GSETMEMB, pass 4
 struct Writing {
     int unit = 0;
     int lines = 0;
-    int status = 0;        // the first failed write's I/O status, or -1
-    std::int32_t type = 0; // the superelement written
+    int status = 0;         // the first failed write's I/O status, or -1
+    std::int32_t type = 0;  // the superelement written
     int level = 0;
-    bool improper = false; // the file is not proper for analysis
+    bool improper = false;  // the file is not proper for analysis
 
     // Writes one record; false after message 99 with the I/O text at level 3.
     bool put(std::string_view identifier, std::span<const float> values, std::span<const std::string> text = {});

@@ -96,9 +96,9 @@ bool WHSUPS(Writing& w, std::int32_t type, std::int32_t level)
     dorvel::ANTDAT(pg::number(pg::DataType::LinearDependency), dependencies);
     int load_cases = 0;
     pg::CNTLOD(213, load_cases);
-    const std::array<float, 9> values{9.0F,          real(type),         real(free),
-                                      real(super),   real(bandwidth),    real(elements),
-                                      real(dependencies), real(load_cases), -1.0F};
+    const std::array<float, 9> values{
+        9.0F,           real(type),         real(free),       real(super), real(bandwidth),
+        real(elements), real(dependencies), real(load_cases), -1.0F};
     return w.put("HSUPSTAT", values);
 }
 
@@ -177,8 +177,8 @@ void interfacefile::detail::WHIERA(Writing& w)
                 pg::CNTEL(m);
         }
         Hierarchy record;
-        record.fields.assign({real(8 + m), real(number), real(u), real(i), real(l),
-                              real(x != root ? number : 0), real(parent_number), real(m)});
+        record.fields.assign({real(8 + m), real(number), real(u), real(i), real(l), real(x != root ? number : 0),
+                              real(parent_number), real(m)});
         record.fields.resize(static_cast<std::size_t>(8 + m), 0.0F);
         records.push_back(std::move(record));
 
@@ -198,7 +198,7 @@ void interfacefile::detail::WHIERA(Writing& w)
                 break;
             }
             const std::array<float, 12> q = inverse_of(element);
-            const std::array<float, 18> values{18.0F, real(number), q[0], q[1], q[2],  0.0F, q[3],  q[4],  q[5],
+            const std::array<float, 18> values{18.0F, real(number), q[0], q[1], q[2], 0.0F, q[3],  q[4],  q[5],
                                                0.0F,  q[6],         q[7], q[8], 0.0F, q[9], q[10], q[11], 1.0F};
             if (!w.put("HSUPTRAN", values))
                 break;

@@ -20,7 +20,7 @@ using interfacefile::detail::NodeDofs;
 using interfacefile::detail::Writing;
 
 constexpr int kNodeLoadKind = 2;
-constexpr int kMembersPerCard = 1019;   // 1024 values less the five of the header
+constexpr int kMembersPerCard = 1019;  // 1024 values less the five of the header
 constexpr int kNodeType = 10;
 constexpr int kElementType = 20;
 constexpr float kQuarterPi = 0.7853982F;
@@ -30,11 +30,13 @@ float real(std::int64_t value) { return static_cast<float>(value); }
 const char* load_identifier(std::int32_t subtype)
 {
     switch (subtype) {
+    // clang-format off
     case 1: return "BNDISPL";
     case 3: return "BNLOAD";
     case 4: return "BNACCLO";
     case 5: return "BNTEMP";
     default: return nullptr;
+        // clang-format on
     }
 }
 

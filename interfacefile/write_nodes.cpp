@@ -191,8 +191,7 @@ void interfacefile::detail::WBNDOF(Writing& w)
         std::int32_t number = 0;
         std::array<float, 12> m{};
         pg::GTRNDT(transformation, number, m);
-        const std::array<float, 3> values{real(i), translations ? real(number) : 0.0F,
-                                          rotations ? real(number) : 0.0F};
+        const std::array<float, 3> values{real(i), translations ? real(number) : 0.0F, rotations ? real(number) : 0.0F};
         if (!w.put("BNDOF", values))
             return;
     }

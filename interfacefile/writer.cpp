@@ -149,10 +149,7 @@ void interfacefile::detail::Progress::step()
     application::graphics().PRGBAR(text_, counter_, total_, kProgressMinimum, mode_);
 }
 
-bool interfacefile::detail::Writing::going() const
-{
-    return status == 0 && !vestul::TRMNAT();
-}
+bool interfacefile::detail::Writing::going() const { return status == 0 && !vestul::TRMNAT(); }
 
 void interfacefile::WSUPEL(int /*node_flag*/, float /*tolerance*/, std::int32_t type, int level, int /*dimension*/,
                            std::string_view program, std::string_view version, std::string_view release, int unit,

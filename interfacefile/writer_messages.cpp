@@ -17,6 +17,7 @@ struct Message {
 };
 
 // By number, ascending; number 11 has no text.
+// clang-format off
 constexpr Message kMessages[] = {
     {1, {"NDOF and numbers of data in material card", "do not correspond"}},
     {2, {"WRITING OF SUPER ELEMENTS ABORTED"}},
@@ -61,6 +62,7 @@ constexpr Message kMessages[] = {
     {40, {"NON-POSITIVE THICKNESS DEFINED", "SOME ELEMENTS MAY BE WITHOUT THICKNESS"}},
     {99, {"FAILED TO EXPAND INTERFACE FILE"}},
 };
+// clang-format on
 
 static_assert(std::is_sorted(std::begin(kMessages), std::end(kMessages),
                              [](const Message& a, const Message& b) { return a.number < b.number; }));

@@ -50,8 +50,8 @@ public:
     }
     void SCLTRN(float size, std::span<const float, 3> c, int n) override
     {
-        calls.push_back("SCLTRN " + number(size) + " " + number(c[0]) + " " + number(c[1]) + " " + number(c[2]) +
-                        " " + std::to_string(n));
+        calls.push_back("SCLTRN " + number(size) + " " + number(c[0]) + " " + number(c[1]) + " " + number(c[2]) + " " +
+                        std::to_string(n));
     }
     void SELDSP(std::int32_t t, std::int32_t i, std::int32_t x) override
     {
@@ -108,10 +108,7 @@ public:
     void RDWMOD() override { inner_->RDWMOD(); }
 
 private:
-    static std::string number(float v)
-    {
-        return std::to_string(static_cast<int>(std::lround(v * 100.0F)));
-    }
+    static std::string number(float v) { return std::to_string(static_cast<int>(std::lround(v * 100.0F))); }
     std::unique_ptr<application::GraphicsSide> inner_ = application::detail::make_default_graphics();
 };
 
@@ -170,6 +167,7 @@ TEST(RotdofTest, CarriesSuperDofsThroughTheRotationWithinTheAngleTolerance)
     const float c = std::cos(0.7853982F);
     const float small = std::cos(0.0005F * 0.7853982F / 45.0F);
     const float tiny = std::sin(0.0005F * 0.7853982F / 45.0F);
+    // clang-format off
     const struct {
         const char* what;
         pg::Bndcod codes;
@@ -185,6 +183,7 @@ TEST(RotdofTest, CarriesSuperDofsThroughTheRotationWithinTheAngleTolerance)
         {"a zero column feeds nothing", {4, 4, 4, 4, 4, 4}, {1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0},
          {0, 0, 9, 0, 0, 9}, -1},
     };
+    // clang-format on
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
         std::array<int, 6> pattern{};

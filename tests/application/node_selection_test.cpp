@@ -93,8 +93,8 @@ TEST_F(SelectionTest, NodeInputTakesTheAlternativesOfItsMode)
         EXPECT_EQ(status, 0);
         EXPECT_EQ(alternative, c.alternative);
         const std::string found = node.is_none() ? "none"
-                                                 : std::to_string(triplet[0]) + "," + std::to_string(triplet[1]) +
-                                                       "," + std::to_string(triplet[2]);
+                                                 : std::to_string(triplet[0]) + "," + std::to_string(triplet[1]) + "," +
+                                                       std::to_string(triplet[2]);
         EXPECT_EQ(found, c.found);
         EXPECT_EQ(node.is_none(), entry.is_none());
         EXPECT_EQ(logged(), c.log);

@@ -120,7 +120,7 @@ TEST_F(SetTest, UnionSubtractionAndIntersectionWithSelections)
                "UNION NODE SINGLE 1 2 1 END END END\n");
     EXPECT_FALSE(vestul::TRMNAT());
     EXPECT_EQ(members("A"), "1,1,1 1,1,5 1,2,1");
-    EXPECT_EQ(sets(), 1);  // no temporary set is left
+    EXPECT_EQ(sets(), 1);      // no temporary set is left
     EXPECT_EQ(marked(1), "");  // the selections use digit 3 only
     EXPECT_EQ(graphics_.calls, std::vector<std::string>{"ADDLST SET A"});
     EXPECT_EQ(graphics_.node_picking, 0);

@@ -33,8 +33,8 @@ TEST_F(SettingsTest, EachRoutineTakesExactlyItsNumbersAndStopsNamingItselfOnAnyO
     const std::set<int> changeable_integers = join({{108, 110, 111}, range(137, 159)});
     const std::set<int> reals = range(201, 221, {205, 206, 207, 208});
     const std::set<int> texts = join({range(1, 37, {11, 21, 22, 23, 24, 27, 29, 30}), {91, 92}});
-    const std::set<int> changeable_texts = join({{1, 2}, range(4, 10), range(12, 17), {20, 25, 26, 28},
-                                                 range(31, 37), {91, 92}});
+    const std::set<int> changeable_texts = join(
+        {{1, 2}, range(4, 10), range(12, 17), {20, 25, 26, 28}, range(31, 37), {91, 92}});
     struct Case {
         const char* routine;
         const char* kind;
@@ -90,23 +90,36 @@ TEST_F(SettingsTest, DefaultsIncludeTheVersionItemsAndTheDisplayDefault)
     });
     application::DEFSET();
 
-    struct IntegerCase { int number; int value; };
+    struct IntegerCase {
+        int number;
+        int value;
+    };
+    // clang-format off
     for (const IntegerCase c : {IntegerCase{101, 5}, {108, 12}, {109, -1}, {110, 1}, {111, 13}, {118, 10000000},
                                 {130, 8}, {133, 16384}, {134, 70401}, {140, 131}, {153, -33}, {159, 1}}) {
+        // clang-format on
         int value = 0;
         application::GETI(c.number, value);
         EXPECT_EQ(value, c.value) << c.number;
     }
-    struct RealCase { int number; float value; };
+    struct RealCase {
+        int number;
+        float value;
+    };
     for (const RealCase c : {RealCase{201, 0.1F}, {202, 0.001F}, {213, 7.5F}, {220, 5.0F}, {221, 2.0F}}) {
         float value = 0;
         application::GETR(c.number, value);
         EXPECT_FLOAT_EQ(value, c.value) << c.number;
     }
-    struct TextCase { int number; const char* value; };
+    struct TextCase {
+        int number;
+        const char* value;
+    };
+    // clang-format off
     for (const TextCase c : {TextCase{1, "QUBRIX"}, {3, "TARNO:"}, {4, ""}, {7, "T"}, {12, "FORMATTED"},
                              {13, ".LIS"}, {18, "****"}, {25, "7.4-03"}, {26, "18-JAN-2011"}, {37, ".PLO"},
                              {91, "TARNO"}, {92, "RT5821"}}) {
+        // clang-format on
         std::string text;
         application::GETC(c.number, text, 11);
         EXPECT_EQ(text, (std::string(c.value) + std::string(11, ' ')).substr(0, 11)) << c.number;
@@ -126,11 +139,11 @@ TEST_F(SettingsTest, TextsAreCutToTheSettingAndPaddedOrCutToTheCaller)
     application::PUTC(1, "ABCDEFGHIJ");  // PROGRAM-NAME holds 6
     application::GETC(1, text, 10);
     EXPECT_EQ(text, "ABCDEF    ");
-    application::PUTC(28, "GENERAL");    // one character
+    application::PUTC(28, "GENERAL");  // one character
     application::GETC(28, text, 3);
     EXPECT_EQ(text, "G  ");
     const std::string long_name(300, 'N');
-    application::PUTC(8, long_name);     // 260 characters
+    application::PUTC(8, long_name);  // 260 characters
     application::GETC(8, text, 300);
     EXPECT_EQ(text, std::string(260, 'N') + std::string(40, ' '));
 }
@@ -184,7 +197,9 @@ TEST_F(SettingsTest, DisplayDeviceFollowsTheRegisteredGraphicsSide)
         float GSYSIZ(int) override { return 0; }
         int IGDEV() override { return 72; }
         void INIPIC(int, std::span<const float, 3>, std::span<const int>, std::span<const int>, int,
-                    std::span<const float>, int) override {}
+                    std::span<const float>, int) override
+        {
+        }
         void KRIORI(std::span<std::string>, int&, int&, int) override {}
         void KRISIZ(std::span<std::string>, int&, int&, int) override {}
         void PWVBTN(std::function<void()>) override {}

@@ -31,7 +31,8 @@ protected:
     // what it said is in output_.
     void run_task(const std::string& answers, bool keep_case = false)
     {
-        type(answers, [this] { application::SMCMDS(task_, exit_flag_); }, keep_case);
+        type(
+            answers, [this] { application::SMCMDS(task_, exit_flag_); }, keep_case);
     }
 
     void type(const std::string& answers, const std::function<void()>& f, bool keep_case = false)
@@ -144,7 +145,7 @@ TEST_F(SubModellingTest, SetItemsKeepWhatTheyAccept)
     EXPECT_TRUE(said("Coordinate tolerance must be given positive"));
     EXPECT_TRUE(said("No name specified, blank is illegal"));
     EXPECT_EQ(settings().coordinate_tolerance, 0.0F);
-    EXPECT_EQ(settings().match, 2);  // the default offered is the current value
+    EXPECT_EQ(settings().match, 2);       // the default offered is the current value
     EXPECT_EQ(settings().mixed_dofs, 2);  // the default offered is the other value
     EXPECT_EQ(settings().results_prefix, "");
     EXPECT_EQ(settings().results_name, "RESULT");

@@ -18,8 +18,8 @@ TEST_F(TablesTest, MessagesComeWithTheirFieldsFilledInOrder)
     application::QBXMSG(-13);
     zantip::MSGINT(15);
     zantip::MSGINT(14);
-    EXPECT_EQ(take_lines(), (std::vector<std::string>{"ILLEGAL COMBINATION OF NALT AND MALT",
-                                                      "NALT =       15  MALT =       14"}));
+    EXPECT_EQ(take_lines(),
+              (std::vector<std::string>{"ILLEGAL COMBINATION OF NALT AND MALT", "NALT =       15  MALT =       14"}));
 
     application::QBXMSG(-309);
     zantip::MSGREA(0.5F);
@@ -38,6 +38,7 @@ TEST_F(TablesTest, MessageTextsKeepQuotesBlankLinesAndTheirSpelling)
         int number;
         std::vector<std::string> lines;
     };
+    // clang-format off
     const Case cases[] = {
         {305, {"\"PERFORM-INCLUDE\" CANNOT BE DONE BEFORE", "\"CHECK-INCLUDE\" OR \"NOPRINT-CHECK-INCLUDE\"",
                "HAS SUCCESSFULLY BEEN COMPLETED"}},
@@ -48,6 +49,7 @@ TEST_F(TablesTest, MessageTextsKeepQuotesBlankLinesAndTheirSpelling)
         {7014, {"$$$$ LOADS DELETED", "", "LOAD INDEX MAY HAVE BEEN CHANGED"}},
         {8003, {"NO NODES SELECTED"}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         application::QBXMSG(-c.number);
         EXPECT_EQ(take_lines(), c.lines) << c.number;
@@ -94,6 +96,7 @@ TEST_F(TablesTest, PromptsGiveTheirAlternativesInOrderWithTheDefault)
         int default_index;
         std::vector<std::string> alternatives;
     };
+    // clang-format off
     const Case cases[] = {
         {1, "OLD OR NEW FILE", 2, {"NEW", "OLD"}},
         {102, "DELETE", 8,
@@ -104,6 +107,7 @@ TEST_F(TablesTest, PromptsGiveTheirAlternativesInOrderWithTheDefault)
         {112, "BOUNDARY CONDITION IN DEGREE OF FREEDOM $$", 1, {"FREE", "FIXED", "PRESCRIBED", "SUPER", "END"}},
         {2011, "LOAD INDEX", 0, {"ALL"}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.number);
         std::array<std::string, 20> room;
@@ -150,8 +154,7 @@ TEST_F(TablesTest, PromptMisuseStopsWithItsMessage)
         int count = 0;
         const std::string log = stop_report(
             [&] { application::QBXNXA(c.number, c.maximum, default_index, prompt, room, count); });
-        EXPECT_NE(log.find("SYSTEM ERROR IN ROUTINE: QBXNXA *****\n      " + c.lines + "\n"), std::string::npos)
-            << log;
+        EXPECT_NE(log.find("SYSTEM ERROR IN ROUTINE: QBXNXA *****\n      " + c.lines + "\n"), std::string::npos) << log;
         EXPECT_EQ(count, 0);
     }
 }

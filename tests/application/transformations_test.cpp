@@ -14,6 +14,7 @@ using TransformationTest = EditingTest;
 
 TEST(UnicrsTest, GivesTheUnitCrossProductWhenTheAngleReachesTheTolerance)
 {
+    // clang-format off
     const struct {
         std::array<float, 3> a;
         std::array<float, 3> b;
@@ -27,6 +28,7 @@ TEST(UnicrsTest, GivesTheUnitCrossProductWhenTheAngleReachesTheTolerance)
         {{1, 0, 0}, {0, 0, 0}, 0.0F, 0, {9, 9, 9}},
         {{1, 0, 0}, {-4, 0, 0}, 0.0F, 0, {9, 9, 9}},
     };
+    // clang-format on
     for (const auto& c : cases) {
         std::array<float, 3> out = {9, 9, 9};
         int flag = -1;
@@ -60,7 +62,8 @@ TEST_F(TransformationTest, DefinesFromSecondAndGuidingPointsAndRefusesWhatGivesN
     EXPECT_TRUE(said("NO PLANE DEFINED"));
     EXPECT_TRUE(said("TRANSFORMATION      2 ALREADY DEFINED"));
     // Each transformation closes a line of the command log.
-    EXPECT_EQ(logged(), " TAG 5 1.0 0.0 0.0 0.0 0.0 1.0\n 9 0.0 1.0 0.0 0.0 0.0 1.0\n 7 1.0 0.0 0.0 0.0 1.0 0.0\n END\n");
+    EXPECT_EQ(logged(),
+              " TAG 5 1.0 0.0 0.0 0.0 0.0 1.0\n 9 0.0 1.0 0.0 0.0 0.0 1.0\n 7 1.0 0.0 0.0 0.0 1.0 0.0\n END\n");
     pg::Ptr made;
     pg::GIPTRN(7, made);
     std::int32_t kind = 0;

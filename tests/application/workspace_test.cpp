@@ -13,10 +13,7 @@ namespace {
 
 class WorkspaceTest : public ApplicationTest {
 protected:
-    WorkspaceTest() : config_("TARNO_CONFIG", (dir_ / "tarno.cfg").c_str())
-    {
-        jurvak::reset_configuration_for_tests();
-    }
+    WorkspaceTest() : config_("TARNO_CONFIG", (dir_ / "tarno.cfg").c_str()) { jurvak::reset_configuration_for_tests(); }
     ~WorkspaceTest() override { jurvak::reset_configuration_for_tests(); }
 
     void configure(const std::string& text)
@@ -76,8 +73,7 @@ TEST_F(WorkspaceTest, ASizeThatIsNotPositiveMeansTheDefault)
 TEST_F(WorkspaceTest, ItemsWithoutSizeStopTheProgram)
 {
     const std::string log = stop_report([] { application::RESWRK(10, 0, 0, 0, 0, 0); });
-    EXPECT_NE(log.find("SYSTEM ERROR IN ROUTINE: RESWRK *****\n      INVALID INPUT TO ROUTINE RESWRK\n"),
-              std::string::npos)
+    EXPECT_NE(log.find("SYSTEM ERROR IN ROUTINE: RESWRK *****\n      INVALID INPUT TO ROUTINE RESWRK\n"), std::string::npos)
         << log;
 }
 

@@ -242,8 +242,7 @@ void list_nodes(std::int32_t type)
         int n = 0;
         pg::GNISOC(location, counter);
         pg::GNUSOC(location, n);
-        std::cout << "NODE LOCATION " << text.substr(0, static_cast<std::size_t>(length)) << " COUNT " << counter
-                  << ":";
+        std::cout << "NODE LOCATION " << text.substr(0, static_cast<std::size_t>(length)) << " COUNT " << counter << ":";
         for (int k = 1; k <= n; ++k) {
             std::array<std::int32_t, 3> triple{};
             pg::GSUSOC(location, k, triple);
@@ -416,8 +415,7 @@ int main(int argc, char** argv)
     if (listing || nodes)
         words.erase(words.begin());
     application::REGMOD();
-    const std::string command_line =
-        application::program_command_line("QUBRIX", " " + jurvak::ArgWordsToCmdLine(words));
+    const std::string command_line = application::program_command_line("QUBRIX", " " + jurvak::ArgWordsToCmdLine(words));
     if (vestul::StartShell(0, "QUBRIX", command_line, 0) != 0)
         return 1;
     application::INIAPP();

@@ -119,7 +119,8 @@ int main(int argc, char** argv)
     }
     case 2: {
         const std::size_t r = pick(records);
-        std::fill(bytes.begin() + static_cast<long>(r * kRecord), bytes.begin() + static_cast<long>((r + 1) * kRecord), 0);
+        std::fill(bytes.begin() + static_cast<long>(r * kRecord), bytes.begin() + static_cast<long>((r + 1) * kRecord),
+                  0);
         break;
     }
     case 3:
@@ -128,7 +129,8 @@ int main(int argc, char** argv)
     case 4: {
         const std::size_t a = pick(records);
         const std::size_t b = (a + 1 + pick(records - 1)) % records;
-        std::swap_ranges(bytes.begin() + static_cast<long>(a * kRecord), bytes.begin() + static_cast<long>((a + 1) * kRecord),
+        std::swap_ranges(bytes.begin() + static_cast<long>(a * kRecord),
+                         bytes.begin() + static_cast<long>((a + 1) * kRecord),
                          bytes.begin() + static_cast<long>(b * kRecord));
         break;
     }

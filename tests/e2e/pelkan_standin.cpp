@@ -63,8 +63,8 @@ public:
     {
         const std::string& line = next();
         if (line.size() != length)
-            fault(at_, identifier + " line has " + std::to_string(line.size()) + " columns, not " +
-                           std::to_string(length));
+            fault(at_,
+                  identifier + " line has " + std::to_string(line.size()) + " columns, not " + std::to_string(length));
         if (line.compare(0, 9, " " + identifier) != 0)
             fault(at_, "identifier in columns 2-9 is not " + identifier);
         if (integer(line.substr(9, 10)) != nrec)

@@ -300,8 +300,7 @@ public:
                 command_file();
                 break;
             case 11:
-                add(one_of<std::string>({"INCLUDE", "BOUNDARY", "TAG", "PRINT ALL", "NODE", "CHANGE LOAD",
-                                         "DEFINE SET"}));
+                add(one_of<std::string>({"INCLUDE", "BOUNDARY", "TAG", "PRINT ALL", "NODE", "CHANGE LOAD", "DEFINE SET"}));
                 break;
             case 12:
                 add(one_of<std::string>({"", ",", ",,", " , "}));
@@ -314,8 +313,8 @@ public:
                 assembly();
                 break;
             default:
-                add(one_of<std::string>({"ASSEMBLY NEW " + type() + " ; SET ANGLE-TOLERANCE 10 END",
-                                         "ASS", "XYZZY", "EXI"}));
+                add(one_of<std::string>(
+                    {"ASSEMBLY NEW " + type() + " ; SET ANGLE-TOLERANCE 10 END", "ASS", "XYZZY", "EXI"}));
                 break;
             }
         }

@@ -12,8 +12,8 @@ int main()
     int levels = 4;
     zantip::ZANTIP(6, stars, levels);
     int done = 0;
-    jurvak::BGNRUN("QUBRIX", "Preprocessor for Assembly of Super Elements", "7.4-03", " ", " ", "18-JAN-2011",
-                   "SHORT", done);
+    jurvak::BGNRUN("QUBRIX", "Preprocessor for Assembly of Super Elements", "7.4-03", " ", " ", "18-JAN-2011", "SHORT",
+                   done);
     zantip::MSGPUT(" INVARIANT BROKEN ON PURPOSE");
     zantip::SYSERR("DRIVER");
 }

@@ -101,8 +101,7 @@ int main(int argc, char** argv)
     }
 
     application::REGMOD();
-    const std::string command_line =
-        application::program_command_line("QUBRIX", " " + jurvak::ArgWordsToCmdLine(words));
+    const std::string command_line = application::program_command_line("QUBRIX", " " + jurvak::ArgWordsToCmdLine(words));
     if (vestul::StartShell(0, "QUBRIX", command_line, 0) != 0)
         zantip::EXITRN(application::kExitFailed);
     application::INIAPP();

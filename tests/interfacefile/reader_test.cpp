@@ -77,9 +77,8 @@ protected:
     static int times_shown(const std::string& text)
     {
         const std::vector<std::string> lines = window_lines();
-        return static_cast<int>(std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
-            return line.find(text) != std::string::npos;
-        }));
+        return static_cast<int>(std::count_if(
+            lines.begin(), lines.end(), [&](const std::string& line) { return line.find(text) != std::string::npos; }));
     }
 
     static pg::Ptr node(std::int32_t n)
@@ -458,7 +457,13 @@ TEST_F(ReaderTest, SetNamesTakeOnlyTheLinesTheirRecordCarries)
     EXPECT_EQ(read_good, 1);
     EXPECT_TRUE(shown("Empty set skipped: NONE"));
     std::vector<std::string> names;
-    for (pg::Ptr set = [] { pg::Ptr s; pg::GNXSET(s); return s; }(); !set.is_none(); pg::GNXSET(set)) {
+    for (pg::Ptr set =
+             [] {
+                 pg::Ptr s;
+                 pg::GNXSET(s);
+                 return s;
+             }();
+         !set.is_none(); pg::GNXSET(set)) {
         std::string name;
         int length = 64;
         pg::DMGNAM(set, name, length);
@@ -504,7 +509,8 @@ TEST_F(ReaderMessageTest, ANumberWithoutAMessageIsAnIllegalUse)
         int number;
         const char* report;
     };
-    const Case cases[] = {{5, "\"I\" MUST BE NEGATIVE, I="}, {0, "\"I\" MUST BE NEGATIVE, I="},
+    const Case cases[] = {{5, "\"I\" MUST BE NEGATIVE, I="},
+                          {0, "\"I\" MUST BE NEGATIVE, I="},
                           {-52, "NO ERRROR MESSAGE CORRESPONDING TO I="}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.number);

@@ -154,9 +154,8 @@ TEST_F(RecordCodecTest, WritesExactSeventyTwoColumnLinesWithoutANegativeZero)
     const std::vector<float> written = {1.0F, -0.25F, -0.0F, 0.1F, 16777216.0F};
     interfacefile::WRTREC(kUnit, 1, "GCOORD", written, 5, {}, out_lines, out_status);
     ASSERT_EQ(platform::close_unit(kUnit), 0);
-    EXPECT_EQ(file_bytes(),
-              "GCOORD    1.00000000E+00 -2.50000000E-01  0.00000000E+00  1.00000001E-01\n"
-              "          1.67772160E+07  0.00000000E+00  0.00000000E+00  0.00000000E+00\n");
+    EXPECT_EQ(file_bytes(), "GCOORD    1.00000000E+00 -2.50000000E-01  0.00000000E+00  1.00000001E-01\n"
+                            "          1.67772160E+07  0.00000000E+00  0.00000000E+00  0.00000000E+00\n");
     EXPECT_EQ(written.size(), 5U);  // padding never touches the caller's array
 }
 
@@ -166,6 +165,7 @@ TEST_F(RecordCodecTest, ReadsValueFieldsByTheFortranRules)
         const char* field;  // 16 columns
         float value;
     };
+    // clang-format off
     const Case cases[] = {
         {"                ", 0.0F},      // all blanks
         {"            2500", 2.5e-5F},   // no point: an implied fraction of 8 digits
@@ -174,6 +174,7 @@ TEST_F(RecordCodecTest, ReadsValueFieldsByTheFortranRules)
         {" -2.50000000E-01", -0.25F},
         {"          12345.", 12345.0F},
     };
+    // clang-format on
     std::string file = "IDENT   " + std::string(64, ' ') + "\n";
     for (const Case& c : cases)
         file += "GNODE   " + std::string(c.field) + std::string(48, ' ') + "\n";

@@ -350,15 +350,14 @@ TEST_F(WriterTest, EachRecordGroupShowsItsProgressFromStartToEnd)
     const int status = interfacefile::write_superelement_file(10, 2);
     application::set_graphics_side(nullptr);
     ASSERT_EQ(status, 0) << message_window();
-    EXPECT_EQ(graphics.order,
-              (std::vector<std::string>{"Writing GNODE", "Writing GCOORD", "Writing BNBCD", "Writing BNTRCOS",
-                                        "Writing BNDOF", "Writing BLDEP", "Writing BNIEQ", "Writing GELMNT1",
-                                        "Writing GELREF1"}));
+    EXPECT_EQ(graphics.order, (std::vector<std::string>{"Writing GNODE", "Writing GCOORD", "Writing BNBCD",
+                                                        "Writing BNTRCOS", "Writing BNDOF", "Writing BLDEP",
+                                                        "Writing BNIEQ", "Writing GELMNT1", "Writing GELREF1"}));
     // Three nodes, one transformation, no inequality, two elements; one
     // step per item, and every bar ended once.
-    const std::map<std::string, int> items{{"Writing GNODE", 3}, {"Writing GCOORD", 3}, {"Writing BNBCD", 3},
-                                           {"Writing BNTRCOS", 1}, {"Writing BNDOF", 3}, {"Writing BLDEP", 3},
-                                           {"Writing BNIEQ", 0},   {"Writing GELMNT1", 2},  {"Writing GELREF1", 2}};
+    const std::map<std::string, int> items{{"Writing GNODE", 3},   {"Writing GCOORD", 3},  {"Writing BNBCD", 3},
+                                           {"Writing BNTRCOS", 1}, {"Writing BNDOF", 3},   {"Writing BLDEP", 3},
+                                           {"Writing BNIEQ", 0},   {"Writing GELMNT1", 2}, {"Writing GELREF1", 2}};
     for (const auto& [text, count] : items) {
         SCOPED_TRACE(text);
         const ProgressGraphics::Bar& b = graphics.bars[text];

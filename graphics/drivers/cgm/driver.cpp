@@ -90,10 +90,10 @@ struct State {
     int colour = 1, line_type = 1, national = 0, open_national = 0, font = 1;
     double line_width = 1.0, marker_size = 0.0, width_factor = 1.0, height_factor = 1.0;
     int interior_bank = 0, interior_kind = 0;
-    double wv = 27.0, hv = 19.0;  // the VDC extent
-    int cells_x = 512, cells_y = 512;  // pattern cells across and up the extent's smaller side
+    double wv = 27.0, hv = 19.0;                     // the VDC extent
+    int cells_x = 512, cells_y = 512;                // pattern cells across and up the extent's smaller side
     std::array<std::array<int, 2>, 8> user_sizes{};  // width and height of the user patterns
-    std::array<int, 24> predefined_pair{};  // 1 + the colour pair each predefined pattern has; 0 none
+    std::array<int, 24> predefined_pair{};           // 1 + the colour pair each predefined pattern has; 0 none
     struct PendingPattern {
         int index = 0, width = 0, height = 0;
         std::vector<int> cells;
@@ -182,23 +182,25 @@ struct Code {
     int id;
 };
 constexpr std::array<Code, 37> kCodes = {{
-    {"Beg_MF", 0, 1},        {"End_MF", 0, 2},          {"BegPic", 0, 3},         {"BegPicBody", 0, 4},
-    {"EndPic", 0, 5},        {"MF_Version", 1, 1},      {"MF_Desc", 1, 2},        {"VDC_Type", 1, 3},
-    {"INTEGER_Prec", 1, 4},  {"REAL_Prec", 1, 5},       {"INDEX_Prec", 1, 6},     {"ColrPrec", 1, 7},
-    {"ColrIndexPrec", 1, 8}, {"MaxColrIndex", 1, 9},    {"ColrValueExt", 1, 10},  {"MF_ElemList", 1, 11},
-    {"MF_Defaults", 1, 12},  {"CharSetList", 1, 14},    {"ScaleMode", 2, 1},      {"MarkerSizeMode", 2, 4},
-    {"VDC_Ext", 2, 6},       {"BackColr", 2, 7},        {"VDC_RealPrec", 3, 2},   {"Line", 4, 1},
-    {"Marker", 4, 3},        {"Text", 4, 4},            {"Polygon", 4, 7},        {"LineType", 5, 2},
-    {"LineWidth", 5, 3},     {"LineColr", 5, 4},        {"MarkerType", 5, 6},     {"MarkerSize", 5, 7},
-    {"MarkerColr", 5, 8},    {"TextFontIndex", 5, 10},  {"TextPrec", 5, 11},      {"CharExpan", 5, 12},
+    {"Beg_MF", 0, 1},        {"End_MF", 0, 2},         {"BegPic", 0, 3},        {"BegPicBody", 0, 4},
+    {"EndPic", 0, 5},        {"MF_Version", 1, 1},     {"MF_Desc", 1, 2},       {"VDC_Type", 1, 3},
+    {"INTEGER_Prec", 1, 4},  {"REAL_Prec", 1, 5},      {"INDEX_Prec", 1, 6},    {"ColrPrec", 1, 7},
+    {"ColrIndexPrec", 1, 8}, {"MaxColrIndex", 1, 9},   {"ColrValueExt", 1, 10}, {"MF_ElemList", 1, 11},
+    {"MF_Defaults", 1, 12},  {"CharSetList", 1, 14},   {"ScaleMode", 2, 1},     {"MarkerSizeMode", 2, 4},
+    {"VDC_Ext", 2, 6},       {"BackColr", 2, 7},       {"VDC_RealPrec", 3, 2},  {"Line", 4, 1},
+    {"Marker", 4, 3},        {"Text", 4, 4},           {"Polygon", 4, 7},       {"LineType", 5, 2},
+    {"LineWidth", 5, 3},     {"LineColr", 5, 4},       {"MarkerType", 5, 6},    {"MarkerSize", 5, 7},
+    {"MarkerColr", 5, 8},    {"TextFontIndex", 5, 10}, {"TextPrec", 5, 11},     {"CharExpan", 5, 12},
     {"CharSpace", 5, 13},
 }};
+// clang-format off
 constexpr std::array<Code, 12> kMoreCodes = {{
     {"PatTable", 5, 32},  {"PatSize", 5, 33},    {"CellArray", 4, 9},
     {"TextColr", 5, 14},  {"CharHeight", 5, 15}, {"CharOri", 5, 16},  {"CharSetIndex", 5, 19},
     {"IntStyle", 5, 22},  {"FillColr", 5, 23},   {"HatchIndex", 5, 24}, {"PatIndex", 5, 25},
     {"ColrTable", 5, 34},
 }};
+// clang-format on
 
 Code code_of(const char* name)
 {
@@ -335,22 +337,30 @@ struct CharCode {
     std::uint8_t second;  // 0: a one-byte opcode
 };
 constexpr std::array<CharCode, 50> kCharCodes = {{
-    {"Beg_MF", 0x30, 0x20},        {"End_MF", 0x30, 0x21},       {"BegPic", 0x30, 0x22},
-    {"BegPicBody", 0x30, 0x23},    {"EndPic", 0x30, 0x24},       {"MF_Version", 0x31, 0x20},
-    {"MF_Desc", 0x31, 0x21},       {"VDC_Type", 0x31, 0x22},     {"INTEGER_Prec", 0x31, 0x23},
-    {"REAL_Prec", 0x31, 0x24},     {"INDEX_Prec", 0x31, 0x25},   {"ColrPrec", 0x31, 0x26},
-    {"ColrIndexPrec", 0x31, 0x27}, {"MaxColrIndex", 0x31, 0x28}, {"MF_ElemList", 0x31, 0x29},
-    {"MF_Defaults", 0x31, 0x2a},   {"CharSetList", 0x31, 0x2c},  {"ColrValueExt", 0x31, 0x2f},
-    {"ScaleMode", 0x32, 0x20},     {"MarkerSizeMode", 0x32, 0x23}, {"VDC_Ext", 0x32, 0x25},
-    {"BackColr", 0x32, 0x26},      {"VDC_RealPrec", 0x33, 0x21}, {"Line", 0x20, 0},
-    {"Marker", 0x22, 0},           {"Text", 0x23, 0},            {"Polygon", 0x26, 0},
-    {"CellArray", 0x28, 0},        {"LineType", 0x35, 0x21},     {"LineWidth", 0x35, 0x22},
-    {"LineColr", 0x35, 0x23},      {"MarkerType", 0x35, 0x25},   {"MarkerSize", 0x35, 0x26},
-    {"MarkerColr", 0x35, 0x27},    {"TextFontIndex", 0x36, 0x21}, {"TextPrec", 0x36, 0x22},
-    {"CharExpan", 0x36, 0x23},     {"CharSpace", 0x36, 0x24},    {"TextColr", 0x36, 0x25},
-    {"CharHeight", 0x36, 0x26},    {"CharOri", 0x36, 0x27},      {"CharSetIndex", 0x36, 0x2a},
-    {"IntStyle", 0x37, 0x21},      {"FillColr", 0x37, 0x22},     {"HatchIndex", 0x37, 0x23},
-    {"PatIndex", 0x37, 0x24},      {"PatTable", 0x37, 0x2b},     {"PatSize", 0x37, 0x2c},
+    {"Beg_MF", 0x30, 0x20},        {"End_MF", 0x30, 0x21},
+    {"BegPic", 0x30, 0x22},        {"BegPicBody", 0x30, 0x23},
+    {"EndPic", 0x30, 0x24},        {"MF_Version", 0x31, 0x20},
+    {"MF_Desc", 0x31, 0x21},       {"VDC_Type", 0x31, 0x22},
+    {"INTEGER_Prec", 0x31, 0x23},  {"REAL_Prec", 0x31, 0x24},
+    {"INDEX_Prec", 0x31, 0x25},    {"ColrPrec", 0x31, 0x26},
+    {"ColrIndexPrec", 0x31, 0x27}, {"MaxColrIndex", 0x31, 0x28},
+    {"MF_ElemList", 0x31, 0x29},   {"MF_Defaults", 0x31, 0x2a},
+    {"CharSetList", 0x31, 0x2c},   {"ColrValueExt", 0x31, 0x2f},
+    {"ScaleMode", 0x32, 0x20},     {"MarkerSizeMode", 0x32, 0x23},
+    {"VDC_Ext", 0x32, 0x25},       {"BackColr", 0x32, 0x26},
+    {"VDC_RealPrec", 0x33, 0x21},  {"Line", 0x20, 0},
+    {"Marker", 0x22, 0},           {"Text", 0x23, 0},
+    {"Polygon", 0x26, 0},          {"CellArray", 0x28, 0},
+    {"LineType", 0x35, 0x21},      {"LineWidth", 0x35, 0x22},
+    {"LineColr", 0x35, 0x23},      {"MarkerType", 0x35, 0x25},
+    {"MarkerSize", 0x35, 0x26},    {"MarkerColr", 0x35, 0x27},
+    {"TextFontIndex", 0x36, 0x21}, {"TextPrec", 0x36, 0x22},
+    {"CharExpan", 0x36, 0x23},     {"CharSpace", 0x36, 0x24},
+    {"TextColr", 0x36, 0x25},      {"CharHeight", 0x36, 0x26},
+    {"CharOri", 0x36, 0x27},       {"CharSetIndex", 0x36, 0x2a},
+    {"IntStyle", 0x37, 0x21},      {"FillColr", 0x37, 0x22},
+    {"HatchIndex", 0x37, 0x23},    {"PatIndex", 0x37, 0x24},
+    {"PatTable", 0x37, 0x2b},      {"PatSize", 0x37, 0x2c},
     {"ColrTable", 0x39, 0x20},     {"", 0, 0},
 }};
 
@@ -407,8 +417,8 @@ void put_char_colour(std::string& out, const Colour& c)
 {
     std::uint32_t stream = 0;
     for (int bit = 7; bit >= 0; --bit) {
-        stream = stream << 3 | static_cast<std::uint32_t>(((c.r >> bit) & 1) << 2 | ((c.g >> bit) & 1) << 1 |
-                                                          ((c.b >> bit) & 1));
+        stream = stream << 3 |
+                 static_cast<std::uint32_t>(((c.r >> bit) & 1) << 2 | ((c.g >> bit) & 1) << 1 | ((c.b >> bit) & 1));
     }
     for (int k = 3; k >= 0; --k)
         out += static_cast<char>(0x40 | ((stream >> (6 * k)) & 63u));
@@ -585,12 +595,18 @@ void end_pending()
 // the colours the other way round), first row first, the leftmost cell in
 // the most significant bit.
 constexpr std::array<std::array<std::uint8_t, 8>, 12> kPatternRows = {{
-    {0x88, 0x50, 0x22, 0x50, 0x88, 0x00, 0x22, 0x00}, {0xf8, 0x88, 0x88, 0x88, 0xf8, 0x00, 0x02, 0x00},
-    {0x10, 0x28, 0x44, 0x92, 0x44, 0x28, 0x10, 0x01}, {0x8f, 0x50, 0x20, 0x50, 0x8f, 0x88, 0x88, 0x88},
-    {0x08, 0x08, 0x3e, 0x22, 0xe3, 0x22, 0x3e, 0x08}, {0x1c, 0x22, 0x41, 0x80, 0x80, 0x80, 0x41, 0x22},
-    {0x18, 0x24, 0x42, 0x81, 0x18, 0x24, 0x42, 0x81}, {0x88, 0x44, 0x22, 0x11, 0x11, 0x22, 0x44, 0x88},
-    {0x1f, 0x11, 0x11, 0x11, 0xf1, 0x11, 0x11, 0x11}, {0xff, 0x80, 0x80, 0x80, 0xff, 0x08, 0x08, 0x08},
-    {0x88, 0x50, 0x20, 0x10, 0x08, 0x04, 0x02, 0x05}, {0x11, 0x0a, 0x04, 0x08, 0x10, 0x20, 0x40, 0xa0},
+    {0x88, 0x50, 0x22, 0x50, 0x88, 0x00, 0x22, 0x00},
+    {0xf8, 0x88, 0x88, 0x88, 0xf8, 0x00, 0x02, 0x00},
+    {0x10, 0x28, 0x44, 0x92, 0x44, 0x28, 0x10, 0x01},
+    {0x8f, 0x50, 0x20, 0x50, 0x8f, 0x88, 0x88, 0x88},
+    {0x08, 0x08, 0x3e, 0x22, 0xe3, 0x22, 0x3e, 0x08},
+    {0x1c, 0x22, 0x41, 0x80, 0x80, 0x80, 0x41, 0x22},
+    {0x18, 0x24, 0x42, 0x81, 0x18, 0x24, 0x42, 0x81},
+    {0x88, 0x44, 0x22, 0x11, 0x11, 0x22, 0x44, 0x88},
+    {0x1f, 0x11, 0x11, 0x11, 0xf1, 0x11, 0x11, 0x11},
+    {0xff, 0x80, 0x80, 0x80, 0xff, 0x08, 0x08, 0x08},
+    {0x88, 0x50, 0x20, 0x10, 0x08, 0x04, 0x02, 0x05},
+    {0x11, 0x0a, 0x04, 0x08, 0x10, 0x20, 0x40, 0xa0},
 }};
 
 void write_pattern_size(int width, int height)
@@ -898,10 +914,9 @@ void open_metafile(kiro::DriverBlock& block)
     // Binary: fixed point of 16 + 16 bits. Character: 16 mantissa bits,
     // smallest and default exponent -16, exponents forbidden. The clear
     // text names the range instead.
-    const Element real_prec =
-        s.encoding == kBinary      ? Element{"REAL_Prec", {Enum{"FIXEDPOINT", 1}, 16, 16}}
-        : s.encoding == kCharacter ? Element{"REAL_Prec", {16, -16, -16, Enum{"FORBIDDEN", 1}}}
-                                   : Element{"REAL_Prec", {-32767.0, 32767.0, 5}};
+    const Element real_prec = s.encoding == kBinary      ? Element{"REAL_Prec", {Enum{"FIXEDPOINT", 1}, 16, 16}}
+                              : s.encoding == kCharacter ? Element{"REAL_Prec", {16, -16, -16, Enum{"FORBIDDEN", 1}}}
+                                                         : Element{"REAL_Prec", {-32767.0, 32767.0, 5}};
     emit(real_prec);
     if (s.encoding != kClearText) {
         emit({"INDEX_Prec", {s.encoding == kBinary ? 16 : 14}});
@@ -942,12 +957,14 @@ void open_metafile(kiro::DriverBlock& block)
 void describe(kiro::DriverBlock& block)
 {
     const State& s = g_state;
-    static constexpr std::array<int, 24> kIntegers = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1,
+    static constexpr std::array<int, 24> kIntegers = {0,  0, 0, 0, 0, 0,   0, 0, 0, 0, 0, 1,
                                                       33, 1, 1, 4, 0, 255, 1, 2, 8, 0, 1, 0};
     // The pattern cell counts are those the driver uses (512 when unset),
     // so the smallest steps stay below the picture's size.
+    // clang-format off
     const std::array<double, 7> reals = {s.wv / s.S, s.hv / s.S, 10000.0, s.metric ? s.S / 100.0 : s.S,
                                          1.0 / (s.cells_x + 0.1), 10.0, 1.0 / (s.cells_y + 0.1)};
+    // clang-format on
     kirodrv::put_description(block, kIntegers, reals);
 }
 
@@ -1018,6 +1035,7 @@ void instruction(kiro::DriverBlock& block)
         break;
     case 8:
         switch (sub) {
+        // clang-format off
         case 0: marker(value); break;
         case 1:
             if (value != s.line_type)
@@ -1039,6 +1057,7 @@ void instruction(kiro::DriverBlock& block)
         case 12: s.national = std::clamp(value, 0, 11); break;
         case 13: s.font = value + 1; break;
         default: break;
+            // clang-format on
         }
         break;
     case 10:

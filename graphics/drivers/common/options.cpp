@@ -42,8 +42,8 @@ void kirodrv::OPTCPY(std::span<int> integers, int n, std::span<float> reals, int
     const std::size_t width = static_cast<std::size_t>(std::max(text_width, 0));
     for (std::size_t i = 0; i < nt; ++i) {
         const std::string& option = options.texts[i];
-        const std::size_t used =
-            std::min({static_cast<std::size_t>(std::max(options.lengths[i], 0)), option.size(), width});
+        const std::size_t used = std::min(
+            {static_cast<std::size_t>(std::max(options.lengths[i], 0)), option.size(), width});
         lengths[i] = static_cast<int>(used);
         texts[i].assign(option, 0, used);
         pad(texts[i], width);

@@ -313,6 +313,7 @@ void plot_area()
     if (!asked) {
         const bool a4 = s.paper == 4;
         switch (s.model) {
+        // clang-format off
         case 7475: s.p2 = a4 ? Point{11040, 7721} : Point{16158, 11040}; break;
         case 7550: s.p2 = a4 ? Point{10870, 7600} : Point{15970, 10870}; break;
         case 7440: case 7470: s.p2 = {7649, 7649}; break;  // a fixed unit scale
@@ -327,6 +328,7 @@ void plot_area()
             }
             s.p1 = {-s.p2.x, -s.p2.y};
             break;
+            // clang-format on
         }
     }
     const double width = static_cast<double>(s.p2.x - s.p1.x);
@@ -545,7 +547,8 @@ using Replacements = std::array<std::string_view, 11>;
 const Replacements* replacements(int set)
 {
     static const std::array<Replacements, 12> kTable = {{
-        {}, {},
+        {},
+        {},
         {"=", "=", "\\", "[", "A|", " ", "=", "^", "]", "a~", " "},
         {"=", "=", "A{", "O{", "A|", " ", "=", "a}", "o}", "a~", " "},
         {"~", "=", "A{", "O{", "U{", " ^", " `", "a}", "o}", "u}", " "},
@@ -684,11 +687,13 @@ void open_plot(kiro::DriverBlock& block, int code)
     s.code = code;
     const std::array<int, 11> option = kirodrv::device_options(block);
     switch (code) {
+    // clang-format off
     case 4: s.model = 7475; s.pens = 6; break;
     case 9: s.model = 7470; s.pens = 2; break;
     case 18: s.model = 7580; break;
     case 83: s.model = 7440; break;
     default: s.model = 7550; break;
+        // clang-format on
     }
     s.output.fd = std::max({block.param(1) & 4095, option[1], 1});
     // The set comes from the open's code word; only 0..11 exist.
@@ -703,11 +708,13 @@ void open_plot(kiro::DriverBlock& block, int code)
         if (code == 18) {
             s.paper = option[4] < 0 ? 1 : option[4];
             switch (option[5]) {
+            // clang-format off
             case 9001: s.model = 9001; s.roll = true; break;
             case 7586: s.model = 7586; s.roll = true; break;
             case -7586: s.model = 7586; break;
             case 7585: s.model = 7585; break;
             default: s.model = 7580; break;
+                // clang-format on
             }
             if (s.paper == 0 && s.model == 7580)
                 s.paper = 1;
@@ -834,6 +841,7 @@ void control(kiro::DriverBlock& block, int code)
     if (!s.open)
         return;
     switch (letter) {
+    // clang-format off
     case 'A' % 64: describe(block); break;
     case 'F' % 64: {
         int found = 0;
@@ -873,6 +881,7 @@ void control(kiro::DriverBlock& block, int code)
         break;
     case 'I' % 64: tool_data(block); break;
     default: break;
+        // clang-format on
     }
 }
 
@@ -886,6 +895,7 @@ void instruction(kiro::DriverBlock& block)
     switch (opcode) {
     case 4:
         switch (sub) {
+        // clang-format off
         case 6:
             if (s.model > 7475) {
                 s.marker_size = real(1) * s.metres * 100.0;
@@ -905,11 +915,13 @@ void instruction(kiro::DriverBlock& block)
         case 8: case 9: s.viewport = {real(1), real(2), real(3), real(4)}; break;
         case 10: case 11: s.window = {real(1), real(2), real(3), real(4)}; break;
         default: break;
+            // clang-format on
         }
         break;
     case 5: {
         const Point p = map_point(block);
         switch (sub) {
+        // clang-format off
         case 0: case 1: case 2:
             s.current = p;
             s.move_pending = true;
@@ -919,6 +931,7 @@ void instruction(kiro::DriverBlock& block)
         case 5: s.second = p; break;
         case 9: s.third = p; break;
         default: break;
+            // clang-format on
         }
         break;
     }
@@ -928,6 +941,7 @@ void instruction(kiro::DriverBlock& block)
         break;
     case 8:
         switch (sub) {
+        // clang-format off
         case 0: marker(value); break;
         case 1: s.line_type = value; break;
         case 4:
@@ -936,6 +950,7 @@ void instruction(kiro::DriverBlock& block)
             break;
         case 12: s.national = std::clamp(value, 0, 11); break;
         default: break;
+            // clang-format on
         }
         break;
     case 10: {

@@ -28,9 +28,11 @@ struct Point {
     long y = 0;
 };
 
+// clang-format off
 constexpr std::array<std::array<int, 3>, 8> kDefaultPalette = {{
     {255, 255, 255}, {0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {0, 255, 255}, {255, 0, 255}, {255, 255, 0},
 }};
+// clang-format on
 constexpr std::array<int, 7> kShadings = {2, 5, 15, 30, 40, 60, 90};
 constexpr std::array<int, 12> kSymbolSets = {3, 21, 4, 19, 39, 38, 37, 9, 83, 21, 4, 19};
 constexpr std::array<int, 8> kTypefaces = {48, 52, 5, 5, 52, 101, 5, 3};
@@ -54,8 +56,8 @@ struct State {
     bool scale_valid = false;
 
     // Points and the PE state.
-    Point last;      // last point written to the file
-    Point current;   // the latest position of the picture code
+    Point last;     // last point written to the file
+    Point current;  // the latest position of the picture code
     Point second, third;
     bool move_pending = false;
     bool absolute_pending = true;
@@ -305,11 +307,13 @@ void open_plot(kiro::DriverBlock& block)
         Y = option[7] * 40.0 - 600.0;
     } else {
         switch (option[4]) {
+        // clang-format off
         case 10: X = 46080; Y = 33200; break;
         case 1: X = 32160; Y = 22280; break;
         case 2: X = 23320; Y = 15320; break;
         case 3: X = s.colour_mode == 2 ? 15320 : 16000; Y = s.colour_mode == 2 ? 11440 : 11200; break;
         default: X = s.colour_mode == 2 ? 10440 : 11200; Y = 7800; break;
+            // clang-format on
         }
     }
     // A paper given smaller than the margins still gets a plot area.
@@ -365,7 +369,8 @@ void open_plot(kiro::DriverBlock& block)
 void describe(kiro::DriverBlock& block)
 {
     const State& s = state();
-    std::array<int, 24> integers = {0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 33, 8, 1, 3, 1, s.highest_pen, 1, 1, 8, 0, 0, 0};
+    std::array<int, 24> integers = {0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 33, 8, 1, 3, 1, s.highest_pen,
+                                    1, 1, 8, 0, 0, 0};
     if (s.colour_mode == 1) {
         integers[16] = 0;
     } else if (s.colour_mode == 2) {
@@ -715,6 +720,7 @@ void instruction(kiro::DriverBlock& block)
     switch (opcode) {
     case 4:
         switch (sub) {
+        // clang-format off
         case 6:
             s.marker_size = s.u * real(1);
             if (s.marker_size < 5.0)
@@ -730,11 +736,13 @@ void instruction(kiro::DriverBlock& block)
             compute_scale();
             break;
         default: break;
+            // clang-format on
         }
         break;
     case 5: {
         const Point p = map_point(block);
         switch (sub) {
+        // clang-format off
         case 0: case 1: case 2:
             s.current = p;
             if (s.in_polygon && s.polygon_fill) {
@@ -753,6 +761,7 @@ void instruction(kiro::DriverBlock& block)
         case 5: s.second = p; break;
         case 9: s.third = p; break;
         default: break;
+            // clang-format on
         }
         break;
     }
@@ -762,6 +771,7 @@ void instruction(kiro::DriverBlock& block)
         break;
     case 8:
         switch (sub) {
+        // clang-format off
         case 0: marker(value); break;
         case 1:
             s.line_type = kind_of(value) >= 3 ? value % 1000 : kind_of(value);
@@ -784,6 +794,7 @@ void instruction(kiro::DriverBlock& block)
             break;
         case 13: s.font = value < 8 ? value : 0; break;
         default: break;
+            // clang-format on
         }
         break;
     case 10: {
@@ -830,14 +841,17 @@ void instruction(kiro::DriverBlock& block)
             if (s.colour_mode != 2)
                 define_pattern(block);
             break;
-        default: break;
+        default:
+            break;
         }
         break;
     case 12:
         switch (sub) {
+        // clang-format off
         case 2: s.width = value / 10 == 0 ? 0.2 : std::min(value / 10 * 0.2, 5.0); break;
         case 3: s.type_scale = value == 0 ? 1.0 : value / 10.0; break;
         default: break;
+            // clang-format on
         }
         break;
     default:

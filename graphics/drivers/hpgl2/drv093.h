@@ -31,7 +31,7 @@ void DRV093(int function_code);  // the driver entry (kiro::DRVOPN .. kiro::DRVC
 void reset_for_tests();          // forgets any open plot
 
 // The number formats of the files, shared with the tests.
-std::string format_int(long value);   // "-12", "0"
+std::string format_int(long value);     // "-12", "0"
 std::string format_real(double value);  // 3 decimals, trailing zeros dropped: ".25", "2.0"
 std::string format_pe(long value);      // one base-32 PE coordinate
 

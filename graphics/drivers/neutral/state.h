@@ -12,10 +12,10 @@ struct Writer {
     int unit = 0;
     bool listing = false;  // the unit was given negative
     std::array<float, kRecordWords> buffer{};
-    int position = 1;      // next free word, from 1
+    int position = 1;  // next free word, from 1
     int records = 0;
-    int stream = 0;        // 0 never opened, 1 open, 2 ended
-    int status = 0;        // first write failure
+    int stream = 0;  // 0 never opened, 1 open, 2 ended
+    int status = 0;  // first write failure
 };
 
 struct Point {
@@ -27,9 +27,9 @@ struct Driver {
     double U = 80.0;  // cm along the paper
     double H = 80.0;  // cm across it
     double x_limit = 160.0;
-    std::array<double, 4> window{1.0, 0.5, 1.0, 0.5};    // width, centre x, height, centre y
+    std::array<double, 4> window{1.0, 0.5, 1.0, 0.5};  // width, centre x, height, centre y
     std::array<double, 4> viewport{1.0, 0.5, 1.0, 0.5};
-    double ax = 80.0, bx = 0.0, ay = 80.0, by = 0.0;      // x = ax u + bx, y = ay v + by
+    double ax = 80.0, bx = 0.0, ay = 80.0, by = 0.0;  // x = ax u + bx, y = ay v + by
     bool mapping_stale = true;
     Point current, second, third, last;
     bool move_pending = true;

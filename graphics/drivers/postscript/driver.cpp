@@ -35,11 +35,13 @@ void Box::grow(double x, double y)
 
 namespace {
 
+// clang-format off
 constexpr std::array<std::array<int, 3>, 16> kDefaultColours = {{
     {255, 255, 255}, {0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {0, 255, 255}, {255, 0, 255},
     {255, 255, 0}, {219, 147, 112}, {35, 107, 142}, {255, 127, 0}, {219, 112, 219}, {204, 127, 50},
     {204, 50, 50}, {142, 35, 107}, {165, 42, 42},
 }};
+// clang-format on
 
 constexpr double kBaseWidth = 1.5;
 constexpr int kCapabilityB = 683;
@@ -107,8 +109,8 @@ void flush(int flag)
         s.points.clear();
         return;
     }
-    if (s.points.size() == 2 && (s.mode == PathMode::new_path || s.mode == PathMode::relative) &&
-        s.line_type == 1 && s.cap == 0)
+    if (s.points.size() == 2 && (s.mode == PathMode::new_path || s.mode == PathMode::relative) && s.line_type == 1 &&
+        s.cap == 0)
         widen_short_segment();
     const bool starts = s.mode == PathMode::new_path || s.mode == PathMode::polygon_start;
     if (starts) {
@@ -620,8 +622,8 @@ void describe(kiro::DriverBlock& block)
     const std::array<int, 24> integers = {0,  0,  0, 0, 0,    0,   0, 0, 0, 1, 0, 1,
                                           33, 20, 1, 3, grey, 255, 1, 2, 5, 0, 1, 0};
     const double shorter = std::max(std::min(s.W, s.H), 1);
-    const std::array<double, 6> reals = {s.W / shorter, s.H / shorter, 10000.0, s.D / 300.0 * 0.0254,
-                                         s.p / (s.D + 0.1), 5.0};
+    const std::array<double, 6> reals = {s.W / shorter,        s.H / shorter,     10000.0,
+                                         s.D / 300.0 * 0.0254, s.p / (s.D + 0.1), 5.0};
     kirodrv::put_description(block, integers, reals);
 }
 
@@ -657,7 +659,6 @@ void flush()
 
 // --- Instructions ----------------------------------------------------------------------
 
-
 void instruction(kiro::DriverBlock& block)
 {
     State& s = state();
@@ -668,6 +669,7 @@ void instruction(kiro::DriverBlock& block)
     switch (opcode) {
     case 4:
         switch (sub) {
+        // clang-format off
         case 4: s.justification = real(1); break;
         case 6: s.marker_size = s.D * real(1) * 0.5; if (s.marker_size < 3.0) s.marker_size = 14.7; break;
         case 7: s.width_factor = real(1); s.height_factor = real(2); break;
@@ -680,11 +682,13 @@ void instruction(kiro::DriverBlock& block)
             compute_mapping();
             break;
         default: break;
+            // clang-format on
         }
         break;
     case 5: {
         const Point point = map_point(block);
         switch (sub) {
+        // clang-format off
         case 0: case 1: case 2:
             if (!s.in_polygon)
                 s.pen = Pen::up;
@@ -702,6 +706,7 @@ void instruction(kiro::DriverBlock& block)
         case 5: s.second = point; break;
         case 9: s.third = point; break;
         default: break;
+            // clang-format on
         }
         break;
     }
@@ -719,6 +724,7 @@ void instruction(kiro::DriverBlock& block)
         break;
     case 8:
         switch (sub) {
+        // clang-format off
         case 0: {
             end_pending();
             put_int(value > 8 ? 0 : value);
@@ -746,6 +752,7 @@ void instruction(kiro::DriverBlock& block)
         case 12: s.national = std::min(value, 11); break;
         case 13: s.font = value < 20 ? value : 0; break;
         default: break;
+            // clang-format on
         }
         break;
     case 10: {
@@ -767,6 +774,7 @@ void instruction(kiro::DriverBlock& block)
     }
     case 11:
         switch (sub) {
+        // clang-format off
         case 0: {
             if (block.word_count < 2)
                 break;
@@ -781,10 +789,12 @@ void instruction(kiro::DriverBlock& block)
         case 2: define_pattern(block); break;
         case 6: raster_row(block); break;
         default: break;
+            // clang-format on
         }
         break;
     case 12:
         switch (sub) {
+        // clang-format off
         case 1: s.bank = value >> 2; break;
         case 2: write_width(value / 10 == 0 ? 0.01 : (value / 10) * kBaseWidth); break;
         case 3:
@@ -794,6 +804,7 @@ void instruction(kiro::DriverBlock& block)
                 s.type_scale = value == 0 ? 1.0 : value / 10.0;
             break;
         default: break;
+            // clang-format on
         }
         break;
     default:

@@ -124,12 +124,11 @@ constexpr std::string_view kGreyUnpack[] = {
 // The same for colour: three planes, each with its own runs.
 std::string colour_unpack()
 {
-    std::string text =
-        "/Urp [15{1024 string}repeat]def/Upl 5 array def\n"
-        "/rpat/gpat/bpat 3{1024 string def}repeat\n"
-        "/GiM{true 3 colorimage}def\n"
-        "/ncr/ncg/ncb 3{1 def}repeat/lsr/lsg/lsb 3{0 def}repeat\n"
-        "/UnP{/org exch def/ind 0 def/iin 0 def nx{bpat ind gpat ind rpat ind\n";
+    std::string text = "/Urp [15{1024 string}repeat]def/Upl 5 array def\n"
+                       "/rpat/gpat/bpat 3{1024 string def}repeat\n"
+                       "/GiM{true 3 colorimage}def\n"
+                       "/ncr/ncg/ncb 3{1 def}repeat/lsr/lsg/lsb 3{0 def}repeat\n"
+                       "/UnP{/org exch def/ind 0 def/iin 0 def nx{bpat ind gpat ind rpat ind\n";
     for (const char plane : {'r', 'g', 'b'}) {
         const std::string nc = std::string("nc") + plane;
         const std::string ls = std::string("ls") + plane;

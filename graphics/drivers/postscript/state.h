@@ -31,8 +31,8 @@ enum class Pen { up, drawing, text };
 struct UserPattern {
     int width = 0;
     int height = 0;
-    std::vector<int> samples;  // colour indexes, at most 1024
-    bool written = false;      // on this page
+    std::vector<int> samples;    // colour indexes, at most 1024
+    bool written = false;        // on this page
     bool more_expected = false;  // the last piece said more pieces follow
 };
 
@@ -111,11 +111,11 @@ struct State {
 State& state();
 
 // --- Output (output.cpp) -------------------------------------------------------
-void put(std::string_view text);   // '^' is a line end, written only after text on the line
+void put(std::string_view text);  // '^' is a line end, written only after text on the line
 void put_char(char c);
 void line_break_after(int column);  // a line feed when the column exceeds it
-void put_int(long value);     // the number and a blank
-void put_digits(long value);  // the number alone, at the end of a line
+void put_int(long value);           // the number and a blank
+void put_digits(long value);        // the number alone, at the end of a line
 void put_real(double value, int decimals);
 long whole_part(double value);  // truncated, clamped to what six digits can show
 void put_hex_byte(int byte);

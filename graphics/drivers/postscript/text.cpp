@@ -45,10 +45,12 @@ constexpr Font kFontTable[kFonts] = {
 int outline_base(int font)
 {
     switch (font) {
+    // clang-format off
     case 7: return 4;
     case 15: return 11;
     case 16: return 12;
     default: return -1;
+        // clang-format on
     }
 }
 

@@ -27,10 +27,7 @@ State& state()
     return *g_state;
 }
 
-void reset_state()
-{
-    g_state.reset();
-}
+void reset_state() { g_state.reset(); }
 
 State::~State()
 {
@@ -73,10 +70,9 @@ std::unique_ptr<QPrinter> find_printer()
         printer->setOutputFormat(QPrinter::PdfFormat);
         printer->setResolution(std::max(s.test_output->dots_per_inch, 10));
         printer->setFullPage(true);
-        printer->setPageLayout(QPageLayout(QPageSize(QPageSize::A4),
-                                           s.test_output->landscape_paper ? QPageLayout::Landscape
-                                                                          : QPageLayout::Portrait,
-                                           QMarginsF()));
+        printer->setPageLayout(
+            QPageLayout(QPageSize(QPageSize::A4),
+                        s.test_output->landscape_paper ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF()));
         return printer;
     }
     const QPrinterInfo info = QPrinterInfo::defaultPrinter();
@@ -218,10 +214,7 @@ QPainter* page_painter()
     return s.job.get();
 }
 
-void NewPrintPage()
-{
-    end_job();
-}
+void NewPrintPage() { end_job(); }
 
 void ClosePrintJob()
 {

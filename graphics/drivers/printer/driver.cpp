@@ -96,9 +96,11 @@ void State::open_device(kiro::DriverBlock& block)
 void State::describe_device(kiro::DriverBlock& block)
 {
     const bool two = !page.colour;
+    // clang-format off
     const std::array<int, kDescriptionIntegers> integers = {
         0, 0, 10, 0, 0, 0, 0, 4, 1, 1, 1, 0, 33, 16, 1, 3, two ? 1 : 0, page.highest_colour, two ? 0 : 2,
         2, 0, 0, 1, 4095, 1};
+    // clang-format on
     answer_description(block, integers);
 }
 
@@ -165,12 +167,6 @@ void kiroprn::set_test_output(std::optional<TestOutput> output)
     s.jobs = 0;
 }
 
-void kiroprn::set_call_log(std::vector<std::string>* log)
-{
-    detail::state().set_log(log);
-}
+void kiroprn::set_call_log(std::vector<std::string>* log) { detail::state().set_log(log); }
 
-void kiroprn::reset_for_tests()
-{
-    detail::reset_state();
-}
+void kiroprn::reset_for_tests() { detail::reset_state(); }

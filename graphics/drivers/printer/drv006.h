@@ -46,9 +46,9 @@ void DRV006(int function_code);  // the driver entry (kiro::DRVOPN .. kiro::DRVC
 // (counted from 1 since the seam was set) to folder/job-<k>.pdf, on A4 paper
 // without printer margins, or there is no printer at all.
 struct TestOutput {
-    bool printer = true;            // false: the system has no default printer
-    std::filesystem::path folder;   // where the jobs' files go
-    bool landscape_paper = false;   // the paper's default orientation
+    bool printer = true;           // false: the system has no default printer
+    std::filesystem::path folder;  // where the jobs' files go
+    bool landscape_paper = false;  // the paper's default orientation
     int dots_per_inch = 100;
 };
 void set_test_output(std::optional<TestOutput> output);  // none: the system's default printer

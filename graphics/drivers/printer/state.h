@@ -45,7 +45,6 @@ struct State final : kiroras::Driver {
     int jobs = 0;                   // jobs started since the seam was set
     std::optional<TestOutput> test_output;
 
-
     double unit() const override { return page.unit; }
     double millimetres_per_unit() const override;
     int background() const override { return 0; }
@@ -56,9 +55,9 @@ struct State final : kiroras::Driver {
     void open_device(kiro::DriverBlock& block) override;
     void describe_device(kiro::DriverBlock& block) override;
     void other_control(kiro::DriverBlock& block) override;  // 'I': the status cleared, the buffer drawn
-    void clear() override;        // a new page when the page has ink
-    void final_clear() override;  // the page stays as it is
-    void other_mode(kiro::DriverBlock& block) override;  // erase on or off; no highlighting
+    void clear() override;                                  // a new page when the page has ink
+    void final_clear() override;                            // the page stays as it is
+    void other_mode(kiro::DriverBlock& block) override;     // erase on or off; no highlighting
 
     ~State() override;
 };
@@ -74,7 +73,7 @@ bool OpenPrintJob(int colours, int orientation);
 // The painter of the page, beginning its print job at the first call: none
 // when the job cannot be started (reported once per page).
 QPainter* page_painter();
-void NewPrintPage();    // ends the page's job when it has ink; the next drawing begins another
-void ClosePrintJob();   // ends the page's job when it has ink and lets the printer go
+void NewPrintPage();   // ends the page's job when it has ink; the next drawing begins another
+void ClosePrintJob();  // ends the page's job when it has ink and lets the printer go
 
 }  // namespace kiroprn::detail

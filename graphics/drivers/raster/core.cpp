@@ -75,10 +75,7 @@ void kiroras::Core::recompute_scale()
     scale_valid = true;
 }
 
-kiroras::RealPoint kiroras::Core::transform(float x, float y) const
-{
-    return {sx * x + ox, sy * y + oy};
-}
+kiroras::RealPoint kiroras::Core::transform(float x, float y) const { return {sx * x + ox, sy * y + oy}; }
 
 // --- The point buffer -------------------------------------------------------------
 
@@ -378,8 +375,9 @@ void kiroras::Core::cell_row(const kiro::DriverBlock& block)
     }
     for (int from = 0; from < count; from += kCellPiece) {
         const int n = std::min(kCellPiece, count - from);
-        painter_.DrawCellRow(x + from, y, std::span<const int>(cells).subspan(static_cast<std::size_t>(from),
-                                                                              static_cast<std::size_t>(n)));
+        painter_.DrawCellRow(
+            x + from, y,
+            std::span<const int>(cells).subspan(static_cast<std::size_t>(from), static_cast<std::size_t>(n)));
     }
 }
 

@@ -58,11 +58,13 @@ struct Rgb {
 };
 
 // The default colours 2..19 of a screen with more than two colours.
+// clang-format off
 inline constexpr std::array<Rgb, 18> kDefaultColours = {{
     {255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {0, 255, 255}, {255, 0, 255}, {255, 255, 0},
     {219, 147, 112}, {35, 107, 142}, {255, 127, 0}, {219, 112, 219}, {204, 127, 50}, {204, 50, 50},
     {142, 35, 107}, {165, 42, 42}, {0, 0, 0}, {192, 192, 192}, {128, 128, 128}, {255, 255, 255},
 }};
+// clang-format on
 
 // --- The colour table -------------------------------------------------------------
 class ColourTable {
@@ -87,9 +89,9 @@ struct Canvas {
     // it opens at the first drawing. None returned: nothing is drawn. It is
     // called only when something is about to be drawn.
     std::function<QPainter*()> painter;
-    QTransform to_device;            // driver pixels (y up) to device pixels
-    int width_scale = 1;             // line widths are multiplied by this
-    int extra_escapement = 0;        // tenths of a degree added to every text's
+    QTransform to_device;      // driver pixels (y up) to device pixels
+    int width_scale = 1;       // line widths are multiplied by this
+    int extra_escapement = 0;  // tenths of a degree added to every text's
 };
 // The canvas of an image whose largest y is largest_y: y becomes largest_y - y.
 Canvas image_canvas(QPaintDevice* device, int largest_y);
@@ -116,7 +118,7 @@ inline constexpr int kFaces = 16;
 class Painter {
 public:
     ColourTable colours;
-    int override_colour = -1;            // -1 off
+    int override_colour = -1;                 // -1 off
     std::vector<std::string>* log = nullptr;  // when set, every call is noted here
 
     void set_canvas(const Canvas& canvas) { canvas_ = canvas; }
@@ -157,7 +159,7 @@ public:
     virtual ~Target() = default;
     virtual double unit() const = 0;                  // pixels per side of the unit square
     virtual double millimetres_per_unit() const = 0;  // length of one unit on the device
-    virtual int background() const = 0;              // the colour index erase mode draws in
+    virtual int background() const = 0;               // the colour index erase mode draws in
     virtual int highest_colour() const = 0;
     virtual int highest_pattern() const = 0;
     virtual bool colour_screen() const = 0;  // more than two colours
@@ -186,20 +188,20 @@ public:
     // driver decodes itself.
     bool decode(const kiro::DriverBlock& block);
 
-    void draw_buffer();       // when it holds 2 or more points; empties it and lifts the pen
-    void flush();             // ends a polygon being collected, else draws the buffer
+    void draw_buffer();  // when it holds 2 or more points; empties it and lifts the pen
+    void flush();        // ends a polygon being collected, else draws the buffer
     void recompute_scale();
-    void begin();             // line type 1, width 0, colour for the mode
+    void begin();  // line type 1, width 0, colour for the mode
     void save();
     void restore();
-    void set_mode(int mode);  // 13.3: erase on or off
+    void set_mode(int mode);                 // 13.3: erase on or off
     void set_highlight(int on, int colour);  // 13.4
     // The width of a text (one character per code) with the given base-line
     // and up vectors in pixels; 0 when the text would not be drawn.
     int measure(std::span<const unsigned char> text, RealPoint baseline, RealPoint up);
 
     // The state, read by the drivers.
-    std::array<double, 4> window{1.0, 0.5, 1.0, 0.5};    // width, centre x, height, centre y
+    std::array<double, 4> window{1.0, 0.5, 1.0, 0.5};  // width, centre x, height, centre y
     std::array<double, 4> viewport{1.0, 0.5, 1.0, 0.5};
     bool scale_valid = false;
     double sx = 1.0, sy = 1.0, ox = 0.0, oy = 0.0;
@@ -221,7 +223,7 @@ public:
     int highlight_colour = 1;
     RealPoint text_end;  // where a left-aligned text ended
 
-    std::vector<QPoint> buffer;  // the polyline buffer, or the polygon being collected
+    std::vector<QPoint> buffer;         // the polyline buffer, or the polygon being collected
     LineStyle buffered{-99, -99, -99};  // the attributes of the buffered points
 
 private:
@@ -302,18 +304,18 @@ public:
 
 private:
     // What each driver decodes itself.
-    virtual void open_device(kiro::DriverBlock& block) = 0;         // '@'
-    virtual void describe_device(kiro::DriverBlock& block) = 0;     // 'A'
-    virtual void other_control(kiro::DriverBlock& /*block*/) {}     // the letters not named above
+    virtual void open_device(kiro::DriverBlock& block) = 0;           // '@'
+    virtual void describe_device(kiro::DriverBlock& block) = 0;       // 'A'
+    virtual void other_control(kiro::DriverBlock& /*block*/) {}       // the letters not named above
     virtual void window_instruction(kiro::DriverBlock& /*block*/) {}  // opcode 2
-    virtual void clear() = 0;        // 8.4 and 13.0
-    virtual void final_clear() = 0;  // 8.4 with a count of 255 or more
+    virtual void clear() = 0;                                         // 8.4 and 13.0
+    virtual void final_clear() = 0;                                   // 8.4 with a count of 255 or more
     // Before a begin draws: false when there is nothing to draw on. By
     // default the scale is recomputed when it is not valid.
     virtual bool ready_to_draw();
-    virtual void restored() {}       // after 13.2 restored the drawing state
+    virtual void restored() {}                                // after 13.2 restored the drawing state
     virtual void other_mode(kiro::DriverBlock& /*block*/) {}  // 13.3 and up
-    virtual void before_measure() {}  // before 'J' measures a text
+    virtual void before_measure() {}                          // before 'J' measures a text
     void text_extent(kiro::DriverBlock& block);
     void mode_instruction(kiro::DriverBlock& block);
 };

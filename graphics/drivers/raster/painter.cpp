@@ -92,10 +92,7 @@ private:
     std::optional<QPainter> own_;
 };
 
-bool has_target(const kiroras::Canvas& canvas)
-{
-    return canvas.device != nullptr || static_cast<bool>(canvas.painter);
-}
+bool has_target(const kiroras::Canvas& canvas) { return canvas.device != nullptr || static_cast<bool>(canvas.painter); }
 
 }  // namespace
 
@@ -117,8 +114,8 @@ void kiroras::ColourTable::set(int first, std::span<const Rgb> colours)
         if (index < 0 || index >= kEntries)
             continue;
         const Rgb& c = colours[i];
-        table_[static_cast<std::size_t>(index)] =
-            qRgb(std::clamp(c.red, 0, 255), std::clamp(c.green, 0, 255), std::clamp(c.blue, 0, 255));
+        table_[static_cast<std::size_t>(index)] = qRgb(std::clamp(c.red, 0, 255), std::clamp(c.green, 0, 255),
+                                                       std::clamp(c.blue, 0, 255));
     }
 }
 
@@ -291,15 +288,9 @@ const QFont& kiroras::Painter::font(int face, int cell_height, bool slant)
     return font_->font;
 }
 
-void kiroras::Painter::CreateDefaultFont()
-{
-    font(0, 15, false);
-}
+void kiroras::Painter::CreateDefaultFont() { font(0, 15, false); }
 
-void kiroras::Painter::DeleteFont()
-{
-    font_.reset();
-}
+void kiroras::Painter::DeleteFont() { font_.reset(); }
 
 int kiroras::Painter::DrawGraphText(std::string_view text, const TextPlacement& placement, int escapement, bool draw)
 {

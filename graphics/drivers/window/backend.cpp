@@ -34,10 +34,7 @@ State& state()
     return *g_state;
 }
 
-bool state_exists()
-{
-    return g_state != nullptr;
-}
+bool state_exists() { return g_state != nullptr; }
 
 void reset_state()
 {
@@ -186,10 +183,7 @@ int modifier_bits(Qt::KeyboardModifiers modifiers)
            (modifiers & Qt::AltModifier ? 8 : 0);
 }
 
-int button_number(Qt::MouseButton button)
-{
-    return button == Qt::LeftButton ? 1 : button == Qt::RightButton ? 2 : 0;
-}
+int button_number(Qt::MouseButton button) { return button == Qt::LeftButton ? 1 : button == Qt::RightButton ? 2 : 0; }
 
 int held_buttons(Qt::MouseButtons buttons)
 {
@@ -225,20 +219,11 @@ void GraphWidget::mouse(WindowEvent::Type type, const QMouseEvent& event)
     deliver(mouse);
 }
 
-void GraphWidget::mousePressEvent(QMouseEvent* event)
-{
-    mouse(WindowEvent::Type::button_down, *event);
-}
+void GraphWidget::mousePressEvent(QMouseEvent* event) { mouse(WindowEvent::Type::button_down, *event); }
 
-void GraphWidget::mouseReleaseEvent(QMouseEvent* event)
-{
-    mouse(WindowEvent::Type::button_up, *event);
-}
+void GraphWidget::mouseReleaseEvent(QMouseEvent* event) { mouse(WindowEvent::Type::button_up, *event); }
 
-void GraphWidget::mouseMoveEvent(QMouseEvent* event)
-{
-    mouse(WindowEvent::Type::mouse_move, *event);
-}
+void GraphWidget::mouseMoveEvent(QMouseEvent* event) { mouse(WindowEvent::Type::mouse_move, *event); }
 
 void GraphWidget::keyPressEvent(QKeyEvent* event)
 {
@@ -340,8 +325,8 @@ void destroy_windows_of(State& s)
         delete widget.data();  // none when it went with its parent
 }
 
-bool CreateGraphWindow(int n, int kind, int parent, int hidden, int background, int x, int y, int width,
-                       int height, int /*border*/, const std::string& title)
+bool CreateGraphWindow(int n, int kind, int parent, int hidden, int background, int x, int y, int width, int height,
+                       int /*border*/, const std::string& title)
 {
     State& s = state();
     Window& w = *window(n);
@@ -528,9 +513,9 @@ namespace {
 Qt::CursorShape cursor_shape(int shape)
 {
     constexpr Qt::CursorShape kShapes[17] = {
-        Qt::ArrowCursor,     Qt::CrossCursor,    Qt::CrossCursor,     Qt::UpArrowCursor, Qt::CrossCursor,
-        Qt::WaitCursor,      Qt::ForbiddenCursor, Qt::SizeBDiagCursor, Qt::IBeamCursor,   Qt::CrossCursor,
-        Qt::WhatsThisCursor, Qt::BusyCursor,     Qt::SizeBDiagCursor, Qt::SizeFDiagCursor, Qt::SizeAllCursor,
+        Qt::ArrowCursor,     Qt::CrossCursor,     Qt::CrossCursor,     Qt::UpArrowCursor,   Qt::CrossCursor,
+        Qt::WaitCursor,      Qt::ForbiddenCursor, Qt::SizeBDiagCursor, Qt::IBeamCursor,     Qt::CrossCursor,
+        Qt::WhatsThisCursor, Qt::BusyCursor,      Qt::SizeBDiagCursor, Qt::SizeFDiagCursor, Qt::SizeAllCursor,
         Qt::SizeVerCursor,   Qt::SizeHorCursor};
     return kShapes[shape];
 }

@@ -50,10 +50,7 @@ std::string default_title(int n)
     return std::string("KIRO-F ") + (digits.size() < 2 ? "0" : "") + digits;
 }
 
-bool blank(const std::string& text)
-{
-    return text.find_first_not_of(' ') == std::string::npos;
-}
+bool blank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
 
 // Makes window n; false when it could not be made.
 bool open_window(int n, int kind, int parent)
@@ -316,15 +313,9 @@ void clear_all()
 
 // --- The instructions this driver decodes itself ---------------------------------------
 
-void State::window_instruction(kiro::DriverBlock& block)
-{
-    device_window_instruction(block);
-}
+void State::window_instruction(kiro::DriverBlock& block) { device_window_instruction(block); }
 
-void State::clear()
-{
-    clear_all();
-}
+void State::clear() { clear_all(); }
 
 void State::final_clear()
 {
@@ -398,9 +389,11 @@ void State::describe_device(kiro::DriverBlock& block)
     if (w != nullptr && w->kind != 0 && (current != setup || w->refresh))
         set_up(current);
     const bool two = !screen.colour;
+    // clang-format off
     const std::array<int, kDescriptionIntegers> integers = {
         0, 1, 10, 0, 1, 0, 12, 4, 1, 1, 0, 1, 33, 16, 1, 2, two ? 1 : 0, screen.highest_colour, two ? 0 : 2,
         2, 0, 0, 1, 4095, 0, kWindows, 235};
+    // clang-format on
     answer_description(block, integers);
 }
 
@@ -441,20 +434,11 @@ void kirowin::DRV072(int function_code)
 
 // --- Seams --------------------------------------------------------------------------------
 
-void kirowin::set_input_side(InputSide* side)
-{
-    detail::state().input = side;
-}
+void kirowin::set_input_side(InputSide* side) { detail::state().input = side; }
 
-void kirowin::set_outside_windows(OutsideWindows find)
-{
-    detail::state().outside = std::move(find);
-}
+void kirowin::set_outside_windows(OutsideWindows find) { detail::state().outside = std::move(find); }
 
-void kirowin::set_call_log(std::vector<std::string>* log)
-{
-    detail::state().set_log(log);
-}
+void kirowin::set_call_log(std::vector<std::string>* log) { detail::state().set_log(log); }
 
 QWidget* kirowin::window_widget(int n)
 {
@@ -468,10 +452,7 @@ const QImage* kirowin::window_image(int n)
     return w != nullptr && w->kind != 0 && !w->backing.isNull() ? &w->backing : nullptr;
 }
 
-int kirowin::current_window()
-{
-    return detail::state().current;
-}
+int kirowin::current_window() { return detail::state().current; }
 
 int kirowin::window_kind(int n)
 {
@@ -479,7 +460,4 @@ int kirowin::window_kind(int n)
     return w != nullptr ? w->kind : 0;
 }
 
-void kirowin::reset_for_tests()
-{
-    detail::reset_state();
-}
+void kirowin::reset_for_tests() { detail::reset_state(); }

@@ -151,7 +151,7 @@ class InputSide {
 public:
     virtual ~InputSide() = default;
     virtual void control(kiro::DriverBlock& block) = 0;  // 'F', 'H' and 'I'
-    virtual void released(int /*window*/) {}            // a device window was released
+    virtual void released(int /*window*/) {}             // a device window was released
     virtual void opened() {}                             // the device was opened again
 };
 void set_input_side(InputSide* side);  // nullptr: none
@@ -164,7 +164,7 @@ inline constexpr std::size_t kPasteLimit = 1024;  // characters one paste types 
 struct WindowEvent {
     enum class Type { button_down, button_up, mouse_move, key, resize, expose, close, destroy };
     Type type = Type::mouse_move;
-    int window = 0;     // the device window's number
+    int window = 0;  // the device window's number
     int x = 0;
     int y = 0;
     int button = 0;     // the button pressed or released: 1 left, 2 right, 0 another
@@ -185,7 +185,7 @@ public:
     virtual std::string clipboard_text() = 0;  // ISO 8859-1; empty when the clipboard holds no text
 };
 void set_event_source(EventSource* source);  // nullptr: Qt's
-void deliver(const WindowEvent& event);       // the window procedure of every device window
+void deliver(const WindowEvent& event);      // the window procedure of every device window
 
 struct LocatorOptions {
     bool start_from_point = false;  // the rubber band starts at the start point, not at the press
@@ -201,9 +201,8 @@ struct LocatorOptions {
 // key code of a navigation key); the event window as its position in the list
 // (from 1), or its number for kinds 11 to 13. An empty list answers at once
 // with kind 0, and so does a wait after which nothing can come.
-void WaitForInput(int echo, const LocatorOptions& options, double start_x, double start_y,
-                  std::span<const int> windows, int& x, int& y, int& anchor_x, int& anchor_y,
-                  std::span<int, 4> event, int& event_window);
+void WaitForInput(int echo, const LocatorOptions& options, double start_x, double start_y, std::span<const int> windows,
+                  int& x, int& y, int& anchor_x, int& anchor_y, std::span<int, 4> event, int& event_window);
 // Delivers what the window system reported and leaves every queued event
 // for the next wait; answers the last mouse position, its window (0 when
 // none) and for button 1 or 2 whether it is held now (1) or not (0).

@@ -64,15 +64,13 @@ constexpr int kShift = 1;
 constexpr int kCtrl = 4;
 constexpr int kAlt = 8;
 
-int function_key(int key)
-{
-    return key >= Qt::Key_F1 && key <= Qt::Key_F16 ? key - Qt::Key_F1 + 1 : 0;
-}
+int function_key(int key) { return key >= Qt::Key_F1 && key <= Qt::Key_F16 ? key - Qt::Key_F1 + 1 : 0; }
 
 // The key codes 33..47 of the navigation keys.
 int navigation_key(int key)
 {
     switch (key) {
+    // clang-format off
     case Qt::Key_PageUp: return 33;
     case Qt::Key_PageDown: return 34;
     case Qt::Key_End: return 35;
@@ -89,6 +87,7 @@ int navigation_key(int key)
     case Qt::Key_Delete: return 46;
     case Qt::Key_Help: return 47;
     default: return 0;
+        // clang-format on
     }
 }
 
@@ -104,12 +103,14 @@ std::string typed(const WindowEvent& event)
     if (!event.text.empty())
         return event.text;
     switch (event.key) {
+    // clang-format off
     case Qt::Key_Return:
     case Qt::Key_Enter: return "\r";
     case Qt::Key_Backspace: return "\b";
     case Qt::Key_Tab: return "\t";
     case Qt::Key_Escape: return "\x1b";
     default: return {};
+        // clang-format on
     }
 }
 
@@ -135,8 +136,8 @@ void enqueue(Events& e, QueuedEvent event)
 {
     // A move replaces a move of the same window just before it: only where
     // the mouse went matters, and a busy program would gather thousands.
-    if (event.kind == 5 && !e.queue.empty() && e.queue.back().kind == 5 &&
-        e.queue.back().window == event.window && e.queue.back().buttons == event.buttons)
+    if (event.kind == 5 && !e.queue.empty() && e.queue.back().kind == 5 && e.queue.back().window == event.window &&
+        e.queue.back().buttons == event.buttons)
         e.queue.back() = event;
     else
         e.queue.push_back(event);
@@ -160,8 +161,8 @@ void key(Events& e, const WindowEvent& event)
         platform::RaiseAbortRequest();
         return;
     }
-    const QueuedEvent at{.x = e.mouse.x, .y = e.mouse.y, .window = event.window, .buttons = e.mouse.buttons,
-                         .modifiers = event.modifiers};
+    const QueuedEvent at{
+        .x = e.mouse.x, .y = e.mouse.y, .window = event.window, .buttons = e.mouse.buttons, .modifiers = event.modifiers};
     if (const int f = function_key(event.key); f != 0) {
         QueuedEvent queued = at;
         queued.kind = 9;
@@ -279,10 +280,7 @@ void forget_events_of(int n)
         e.mouse.window = 0;
 }
 
-bool has_band(int n)
-{
-    return state().events.band.window == n;
-}
+bool has_band(int n) { return state().events.band.window == n; }
 
 void draw_band(QPainter& painter, int n)
 {
@@ -300,8 +298,8 @@ void draw_band(QPainter& painter, int n)
         painter.setBrush(Qt::NoBrush);
         // The outline runs through both corners.
         const QPoint corner(std::min(band.anchor.x(), band.end.x()), std::min(band.anchor.y(), band.end.y()));
-        painter.drawRect(QRect(corner, QSize(std::abs(band.end.x() - band.anchor.x()),
-                                             std::abs(band.end.y() - band.anchor.y()))));
+        painter.drawRect(
+            QRect(corner, QSize(std::abs(band.end.x() - band.anchor.x()), std::abs(band.end.y() - band.anchor.y()))));
     }
 }
 
@@ -326,7 +324,9 @@ void kirowin::deliver(const WindowEvent& event)
         const bool move = event.type == WindowEvent::Type::mouse_move;
         if (!move && event.button != 1 && event.button != 2)
             return;
-        const QueuedEvent queued{.kind = move ? 5 : event.type == WindowEvent::Type::button_down ? 3 : 4,
+        const QueuedEvent queued{.kind = move                                           ? 5
+                                         : event.type == WindowEvent::Type::button_down ? 3
+                                                                                        : 4,
                                  .value = move ? 0 : event.button,
                                  .x = event.x,
                                  .y = event.y,
@@ -360,10 +360,7 @@ void kirowin::deliver(const WindowEvent& event)
     }
 }
 
-void kirowin::set_event_source(EventSource* source)
-{
-    detail::state().events.source = source;
-}
+void kirowin::set_event_source(EventSource* source) { detail::state().events.source = source; }
 
 // --- The input wait -------------------------------------------------------------------------
 
@@ -520,8 +517,7 @@ void kirowin::PumpMessages(int& x, int& y, int& window, int button, int& state)
 
 // --- Special tools ----------------------------------------------------------------------------
 
-void kirowin::WindowSpecial(int tool, std::span<const int> integers, std::span<const float> /*reals*/,
-                            int& status)
+void kirowin::WindowSpecial(int tool, std::span<const int> integers, std::span<const float> /*reals*/, int& status)
 {
     using namespace detail;
     status = 0;

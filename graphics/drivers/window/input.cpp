@@ -17,7 +17,7 @@ constexpr int kToolNotServed = 411;
 
 constexpr int kHit = 3;
 constexpr int kBell = 4;
-constexpr int kLocator = 201;     // adds blanks to the value's higher bytes
+constexpr int kLocator = 201;  // adds blanks to the value's higher bytes
 constexpr int kWindowLocator = 211;
 constexpr int kFirstWindowInput = 401;
 constexpr int kLastWindowInput = 405;
@@ -36,20 +36,11 @@ constexpr double kApertureMillimetres = 3.0;
 constexpr float kPolygonSearch[] = {-10.5f, -20.5f, -30.5f};
 
 // The tool the driver sees as class * 256 + index, as class * 100 + index.
-int tool_number(std::int32_t code)
-{
-    return code / 256 * 100 + code % 256;
-}
+int tool_number(std::int32_t code) { return code / 256 * 100 + code % 256; }
 
-bool is_locator(int tool)
-{
-    return tool == kLocator || tool == kWindowLocator;
-}
+bool is_locator(int tool) { return tool == kLocator || tool == kWindowLocator; }
 
-bool is_window_input(int tool)
-{
-    return tool >= kFirstWindowInput && tool <= kLastWindowInput;
-}
+bool is_window_input(int tool) { return tool >= kFirstWindowInput && tool <= kLastWindowInput; }
 
 bool is_open(int n)
 {
@@ -161,8 +152,8 @@ void request(kiro::DriverBlock& block)
     std::array<int, 4> event{};
     int event_window = 0;
     const int echo = hit ? in.hit.echo : in.locator.echo;
-    WaitForInput(echo, hit ? LocatorOptions{} : in.locator.options, in.locator.x, in.locator.y, windows, x, y,
-                 anchor_x, anchor_y, event, event_window);
+    WaitForInput(echo, hit ? LocatorOptions{} : in.locator.options, in.locator.x, in.locator.y, windows, x, y, anchor_x,
+                 anchor_y, event, event_window);
     if (event[1] == 0) {
         block.set_param(3, -1);  // the window system went away
         return;
@@ -573,9 +564,6 @@ void InputTools::released(int n)
         std::erase(in.list, n);
 }
 
-void InputTools::opened()
-{
-    state().tools = Input{};
-}
+void InputTools::opened() { state().tools = Input{}; }
 
 }  // namespace kirowin::detail

@@ -78,16 +78,16 @@ struct Window {
     int cursor = -1;
     int state = 0;  // what the event side reports: 1 resized, 10 + a close request
     std::string title;
-    QSize client;   // the client size last reported
-    QPointer<QWidget> widget;                  // made by the driver (kinds 1-3) or adopted (4)
-    std::unique_ptr<BackingFilter> filter;     // kind 4 only
+    QSize client;                           // the client size last reported
+    QPointer<QWidget> widget;               // made by the driver (kinds 1-3) or adopted (4)
+    std::unique_ptr<BackingFilter> filter;  // kind 4 only
     QImage backing;
 };
 
 struct Screen {
     int largest_x = 0;  // HORZRES - 1
     int largest_y = 0;
-    int width_mm = 0;   // HORZSIZE
+    int width_mm = 0;  // HORZSIZE
     int highest_colour = 1;
     bool colour = false;  // more than two colours
     int highest_pattern = 0;
@@ -139,17 +139,17 @@ struct HitTool {
     bool explicit_aperture = false;
     double width = 0.0;  // the explicit aperture, window units
     double height = 0.0;
-    int echo = -1;    // -1, -2 or -3
-    int search = 0;   // 0 box, 1 polygon, 2 elements inside, 3 named groups inside
+    int echo = -1;   // -1, -2 or -3
+    int search = 0;  // 0 box, 1 polygon, 2 elements inside, 3 named groups inside
     bool fixed = false;
     double fixed_x = 0.0;
     double fixed_y = 0.0;
-    int fixed_window = 0;  // 0: the input window
-    bool polygon = false;  // a hit polygon was defined
+    int fixed_window = 0;   // 0: the input window
+    bool polygon = false;   // a hit polygon was defined
     bool answered = false;  // a request has just been answered
 };
 
-struct Locator {  // tools 201 and 211
+struct Locator {     // tools 201 and 211
     double x = 0.5;  // window units of the input window
     double y = 0.5;
     double anchor_x = 0.5;
@@ -159,14 +159,14 @@ struct Locator {  // tools 201 and 211
 };
 
 struct Input {
-    std::vector<int> list;      // the input windows, when not the current window only
-    bool current_only = true;   // the list is the current window at each request
-    int window = 1;             // the window of the last event; 0 when none
+    std::vector<int> list;     // the input windows, when not the current window only
+    bool current_only = true;  // the list is the current window at each request
+    int window = 1;            // the window of the last event; 0 when none
     HitTool hit;
     Locator locator;
-    bool sample = false;        // the next event data are sampled
+    bool sample = false;         // the next event data are sampled
     std::array<int, 4> event{};  // the last event: value, kind, modifiers, press or key code
-    int inquiry = 0;            // the window of the window inquiries (tool 801)
+    int inquiry = 0;             // the window of the window inquiries (tool 801)
 };
 
 // Controls 'F', 'H' and 'I': the driver's own input side.
@@ -201,12 +201,12 @@ struct State final : kiroras::Driver {
     void describe_device(kiro::DriverBlock& block) override;  // the current window set up first
     void other_control(kiro::DriverBlock& block) override;    // 'F', 'H' and 'I': the input side
     void window_instruction(kiro::DriverBlock& block) override;
-    void clear() override;        // every open window
-    void final_clear() override;  // the windows stay with their pictures
-    bool ready_to_draw() override;  // the current window set up, unless it is; false without one
-    void restored() override;       // the current window set up again
+    void clear() override;                               // every open window
+    void final_clear() override;                         // the windows stay with their pictures
+    bool ready_to_draw() override;                       // the current window set up, unless it is; false without one
+    void restored() override;                            // the current window set up again
     void other_mode(kiro::DriverBlock& block) override;  // erase and highlighting
-    void before_measure() override;  // a window set up, when none is
+    void before_measure() override;                      // a window set up, when none is
 
     ~State() override;
 };
@@ -222,8 +222,8 @@ void note(std::string line);
 bool OpenDisplay(int palette, int scheme);
 // Makes window n with its backing; false when it cannot be made. The border
 // flag draws nothing: a child is a plain area of its parent.
-bool CreateGraphWindow(int n, int kind, int parent, int hidden, int background, int x, int y, int width,
-                       int height, int border, const std::string& title);
+bool CreateGraphWindow(int n, int kind, int parent, int hidden, int background, int x, int y, int width, int height,
+                       int border, const std::string& title);
 void SelectGraphWindow(int n);
 void WindowOperation(int operation, int n, int value1, int value2);
 void GetWindowSize(int n, bool store, int& largest_x, int& largest_y);
@@ -236,7 +236,7 @@ void resize_backing(Window& w, int width, int height);
 // The event side's part of releasing window n and of opening the display.
 void forget_events_of(int n);
 void reset_events();
-bool has_band(int n);                   // a rubber band is drawn in window n
+bool has_band(int n);                      // a rubber band is drawn in window n
 void draw_band(QPainter& painter, int n);  // the rubber band of window n, over what the painter holds
 
 // The size of the parent of a window of this kind and parent.

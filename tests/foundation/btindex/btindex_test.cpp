@@ -171,8 +171,7 @@ TEST_F(BtindexTest, MatchesAnOrderedMapUnderARandomWorkload)
         const int rounds = support::iterations(500) * 20;
         int value = 0;
         for (int round = 0; round < rounds; ++round) {
-            const Key key{static_cast<std::int32_t>(random() % 5) - 2,
-                          static_cast<std::int32_t>(random() % 40)};
+            const Key key{static_cast<std::int32_t>(random() % 5) - 2, static_cast<std::int32_t>(random() % 40)};
             const unsigned op = random() % 10;
             if (op < 5) {
                 const int last = last_sequence(key);

@@ -68,7 +68,12 @@ TEST_F(RegistryTest, TextArgumentsAreTheCallersOwn)
     EXPECT_EQ(text, "HELP MENU");
     EXPECT_EQ(status(), 0);
 
-    rosnak::REGRTN(rosnak::Routine3([](std::string& t, int& a, int& b) { t = "X"; a = 1; b = 2; }), "THREE", st);
+    rosnak::REGRTN(rosnak::Routine3([](std::string& t, int& a, int& b) {
+                       t = "X";
+                       a = 1;
+                       b = 2;
+                   }),
+                   "THREE", st);
     int a = 0;
     int b = 0;
     rosnak::CALNM3("three", text, a, b);

@@ -172,26 +172,29 @@ TEST(TrncsyTest, GivesLocalCoordinatesOrRefusesCollinearPoints)
 {
     TMatrix t{};
     int status = 99;
-    qalmik::TRNCSY(std::array<float, 3>{1, 1, 0}, std::array<float, 3>{1, 3, 0}, std::array<float, 3>{0, 1, 0},
-                   1e-6f, t, status);
+    qalmik::TRNCSY(std::array<float, 3>{1, 1, 0}, std::array<float, 3>{1, 3, 0}, std::array<float, 3>{0, 1, 0}, 1e-6f,
+                   t, status);
     ASSERT_EQ(status, 0);
     // Local x is global y, local y is global -x, local z is global z.
     expect_near(apply(t, {1, 1, 0}), {0, 0, 0});
     expect_near(apply(t, {1, 2, 0}), {1, 0, 0});
     expect_near(apply(t, {0, 1, 4}), {0, 1, 4});
 
-    qalmik::TRNCSY(std::array<float, 3>{0, 0, 0}, std::array<float, 3>{1, 0, 0}, std::array<float, 3>{3, 0, 0},
-                   1e-6f, t, status);
+    qalmik::TRNCSY(std::array<float, 3>{0, 0, 0}, std::array<float, 3>{1, 0, 0}, std::array<float, 3>{3, 0, 0}, 1e-6f,
+                   t, status);
     EXPECT_EQ(status, -1);
-    qalmik::TRNCSY(std::array<float, 3>{0, 0, 0}, std::array<float, 3>{0, 0, 0}, std::array<float, 3>{0, 1, 0},
-                   0.0f, t, status);
+    qalmik::TRNCSY(std::array<float, 3>{0, 0, 0}, std::array<float, 3>{0, 0, 0}, std::array<float, 3>{0, 1, 0}, 0.0f, t,
+                   status);
     EXPECT_EQ(status, -1);
 }
 
 TEST(TrndecTest, RecoversTheAnglesOfEveryOrder)
 {
     // Code -> the order in which the rotations about x, y, z act on a point.
-    struct Order { int code; int first, second, third; };
+    struct Order {
+        int code;
+        int first, second, third;
+    };
     const Order orders[] = {{1, 1, 2, 3}, {2, 3, 1, 2}, {3, 2, 3, 1}, {4, 1, 3, 2}, {5, 2, 1, 3}, {6, 3, 2, 1}};
     // The middle rotation's angle lies within +-90 degrees, where the
     // decomposition is unique.

@@ -38,9 +38,12 @@ TEST(VectorTest, ProductsLengthsAndBitCopies)
 
 TEST(NicnumTest, RaisesToTheNextNumberOfTheSeries)
 {
-    struct Case { float x; float y; };
-    const Case cases[] = {{0.5f, -1}, {1, 1}, {1.3f, 1.5f}, {230, 250}, {9.5f, 10}, {1000, 1000},
-                          {7.2f, 7.5f}, {0.0f, -1}, {1e30f, 1e30f}, {95000, 100000}};
+    struct Case {
+        float x;
+        float y;
+    };
+    const Case cases[] = {{0.5f, -1},   {1, 1},       {1.3f, 1.5f}, {230, 250},     {9.5f, 10},
+                          {1000, 1000}, {7.2f, 7.5f}, {0.0f, -1},   {1e30f, 1e30f}, {95000, 100000}};
     for (const Case& c : cases) {
         float y = 0;
         qalmik::NICNUM(c.x, y);
@@ -63,7 +66,12 @@ TEST(PolangTest, GivesAnglesFromZeroToTwoPi)
 
 TEST(PlaneTest, PlanesThroughPointsAndDegenerateTriples)
 {
-    struct Case { const char* what; Vec3 p1, p2, p3; int flag; std::array<float, 4> plane; };
+    struct Case {
+        const char* what;
+        Vec3 p1, p2, p3;
+        int flag;
+        std::array<float, 4> plane;
+    };
     const Case cases[] = {
         // Normal along (P3 - P1) x (P2 - P1).
         {"xy plane at z = 2", {0, 0, 2}, {1, 0, 2}, {0, 1, 2}, 1, {0, 0, -1, -2}},
@@ -126,7 +134,12 @@ TEST(ProjectionTest, FeetOnLinesAndPlanes)
 
 TEST(LinxlnTest, ClosestPointsAndDegenerateLines)
 {
-    struct Case { const char* what; Vec3 a1, a2, b1, b2; int status; float ta, tb; };
+    struct Case {
+        const char* what;
+        Vec3 a1, a2, b1, b2;
+        int status;
+        float ta, tb;
+    };
     const Case cases[] = {
         {"skew", {0, 0, 0}, {1, 0, 0}, {0, 1, 1}, {0, 2, 1}, 0, 0, -1},
         {"crossing", {0, 0, 0}, {4, 0, 0}, {1, -1, 0}, {1, 1, 0}, 0, 0.25f, 0.5f},

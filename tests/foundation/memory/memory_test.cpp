@@ -59,7 +59,7 @@ TEST_F(MemoryTest, CapRefusesWhatWouldExceedItAndFreeingMakesRoom)
     ASSERT_EQ(hosper::ALOINT(200, a), 1);  // 800 bytes
     EXPECT_EQ(hosper::ALOINT(100, b), 0);  // 400 more would pass the cap
     EXPECT_FALSE(b);
-    EXPECT_EQ(hosper::ALOINT(50, b), 1);   // 200 fit
+    EXPECT_EQ(hosper::ALOINT(50, b), 1);  // 200 fit
     hosper::FREINT(a);
     hosper::ChrBlock c;
     EXPECT_EQ(hosper::ALOCHR(800, c), 1);

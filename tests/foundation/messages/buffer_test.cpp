@@ -16,6 +16,7 @@ TEST_F(BufferTest, IntegerAndTextFieldsFillInOrder)
         std::function<void()> fill;
         std::string result;
     };
+    // clang-format off
     const Case cases[] = {
         // A mark right after a `$` run ends it as a real field: the period goes.
         {"READING PASS $$.", [] { zantip::MSGINT(1); }, "READING PASS   1"},
@@ -28,6 +29,7 @@ TEST_F(BufferTest, IntegerAndTextFieldsFillInOrder)
         {"$$ AND $$$", [] { zantip::MSGTXT("AB"); zantip::MSGINT(7); }, "AB AND   7"},
         {"PRICE F$$ SIZE .$", [] { zantip::MSGINT(3); zantip::MSGINT(4); }, "PRICE   3 SIZE  4"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.templ);
         zantip::MSGPUT(c.templ);
@@ -61,9 +63,7 @@ TEST_F(BufferTest, ValueWithNoFieldLeftIsAppendedAfterAReport)
         },
         log);
     EXPECT_EQ(take_lines(), Lines{"COUNT  5 6 MORE"});
-    EXPECT_NE(log.find("      SUBROUTINE: FINDLC\n      $$ FIELD NOT FOUND, J=     1921\n"),
-              std::string::npos)
-        << log;
+    EXPECT_NE(log.find("      SUBROUTINE: FINDLC\n      $$ FIELD NOT FOUND, J=     1921\n"), std::string::npos) << log;
 }
 
 TEST_F(BufferTest, FieldEndingInASecondMarkStops)
@@ -241,8 +241,7 @@ TEST_F(BufferTest, LevelsSwitchOffAndOnInNestedFashion)
     EXPECT_EQ(run_capturing([] { zantip::MSGLVL("off", 1); }, log), 1);
     // The message is a text of 79 characters, written at its full length.
     const std::string option_message = "ILLEGAL VALUE OF OPTION = off";
-    EXPECT_NE(log.find("\n      " + option_message + std::string(79 - option_message.size(), ' ')
-                       + "        1\n"),
+    EXPECT_NE(log.find("\n      " + option_message + std::string(79 - option_message.size(), ' ') + "        1\n"),
               std::string::npos)
         << log;
 }

@@ -4,24 +4,17 @@
 
 namespace {
 
-const std::string kWalkback =
-    "        \n"
-    "        \n"
-    " %PROGRAM WALKBACK BY JURVAK:WALK:\n"
-    " _________________________________\n"
-    "        \n"
-    " %NOT IMPLEMENTED\n";
+const std::string kWalkback = "        \n"
+                              "        \n"
+                              " %PROGRAM WALKBACK BY JURVAK:WALK:\n"
+                              " _________________________________\n"
+                              "        \n"
+                              " %NOT IMPLEMENTED\n";
 
 class StopTest : public MessagesTest {
 protected:
-    static int run_stop(const std::function<void()>& stop, std::string& log)
-    {
-        return run_capturing(stop, log);
-    }
-    static std::string message_window()
-    {
-        return platform::FindTextWindow(platform::TextWindowKind::message)->text;
-    }
+    static int run_stop(const std::function<void()>& stop, std::string& log) { return run_capturing(stop, log); }
+    static std::string message_window() { return platform::FindTextWindow(platform::TextWindowKind::message)->text; }
 };
 
 TEST_F(StopTest, SyserrWritesItsReportSavesOnceShowsTheBoxAndExitsWithOne)
@@ -117,27 +110,23 @@ TEST_F(StopTest, IllegalUseIsNonFatalOnlyAfterNoAbort)
                   },
                   log),
               -1);
-    EXPECT_EQ(log,
-              "***** ILLEGAL USE OF \"ZANTIP\" MODULE *****\n"
-              "      SUBROUTINE: MSGDSU\n"
-              "      ILLEGAL VALUE OF LSTARU. USING:        4\n"
-              "      CONTENTS OF MESSAGE BUFFER:\n"
-              "      KEPT LINE\n"
-              " \n");
+    EXPECT_EQ(log, "***** ILLEGAL USE OF \"ZANTIP\" MODULE *****\n"
+                   "      SUBROUTINE: MSGDSU\n"
+                   "      ILLEGAL VALUE OF LSTARU. USING:        4\n"
+                   "      CONTENTS OF MESSAGE BUFFER:\n"
+                   "      KEPT LINE\n"
+                   " \n");
     EXPECT_EQ(zantip::recorded().windups, 0);
 
     zantip::MSGCLR();
     jurvak::SWNDUP();  // left over: a fatal report clears it for a fresh save
-    EXPECT_EQ(run_stop([] { zantip::MSGILL("FINDLC", "$$ FIELD MAY NOT END WITH . E F G", 12); },
-                       log),
-              1);
-    EXPECT_EQ(log,
-              "***** ILLEGAL USE OF \"ZANTIP\" MODULE *****\n"
-              "      SUBROUTINE: FINDLC\n"
-              "      $$ FIELD MAY NOT END WITH . E F G       12\n"
-              "      MESSAGE BUFFER IS EMPTY.\n"
-              " \n" +
-                  kWalkback);
+    EXPECT_EQ(run_stop([] { zantip::MSGILL("FINDLC", "$$ FIELD MAY NOT END WITH . E F G", 12); }, log), 1);
+    EXPECT_EQ(log, "***** ILLEGAL USE OF \"ZANTIP\" MODULE *****\n"
+                   "      SUBROUTINE: FINDLC\n"
+                   "      $$ FIELD MAY NOT END WITH . E F G       12\n"
+                   "      MESSAGE BUFFER IS EMPTY.\n"
+                   " \n" +
+                       kWalkback);
     EXPECT_EQ(zantip::recorded().windups, 1);
 }
 
@@ -152,9 +141,7 @@ TEST_F(StopTest, UseBeforeSetUpIsFatal)
 TEST_F(StopTest, PrintModuleMisuseIsAlwaysFatal)
 {
     std::string log;
-    EXPECT_EQ(run_stop([] { zantip::PRTILL("INIPAG", "PAGE SIZE LESS THAN HEADING SIZE", 3); },
-                       log),
-              1);
+    EXPECT_EQ(run_stop([] { zantip::PRTILL("INIPAG", "PAGE SIZE LESS THAN HEADING SIZE", 3); }, log), 1);
     EXPECT_EQ(log,
               "***** ILLEGAL USE OF \"TREVIN\" MODULE *****\n"
               "      SUBROUTINE: INIPAG\n"

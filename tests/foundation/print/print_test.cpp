@@ -105,6 +105,7 @@ TEST_F(PrintTest, FirstLineStartsAPageWithEveryHeadingInItsColumns)
     trevin::TABHDG(table, 1);
     write("     1      0.5");
 
+    // clang-format off
     const std::vector<std::string> expected = {
         "\f",
         heading(132, {{1, "DATE: "}, {7, "05-MAR-2026"}, {19, "TIME: "}, {25, "09:07:03"}, {36, "NODE REPORT"},
@@ -114,6 +115,7 @@ TEST_F(PrintTest, FirstLineStartsAPageWithEveryHeadingInItsColumns)
         heading(132, {{1, "  NODE        X"}}),
         "      1      0.5",
     };
+    // clang-format on
     EXPECT_EQ(records(), expected);
     EXPECT_EQ(trevin::CURLIN(), 5);
 }
@@ -233,11 +235,13 @@ TEST_F(PrintTest, ScreenPagesRepeatOnlyTheTableHeadingInThePrintWindow)
         trevin::WRSCR(line);
     }
     // The warning counts 5 lines, so the cut line starts another page.
+    // clang-format off
     const std::vector<std::string> expected = {
         "  NODE", "  ----", "1", "2", "3",
         "  NODE", "  ----", "** Print WARNING: Next line truncated",
         "  NODE", "  ----", std::string(79, 'B'),
     };
+    // clang-format on
     EXPECT_EQ(reports(), expected);
     EXPECT_EQ(records(), std::vector<std::string>{});  // nothing went to the print file
 }
@@ -257,7 +261,8 @@ TEST_F(PrintTest, MisuseByTheCallingCodeStopsTheRun)
         {"width above 132", [] { trevin::INIPAG(60, 133, 1, 0); }},
         {"no line feed", [] { trevin::INIPAG(60, 132, 0, 0); }},
         {"unit 100", [] { trevin::INIUNI(100); }},
-        {"not set up", [] {
+        {"not set up",
+         [] {
              trevin::reset_for_tests();
              std::string line = "X";
              trevin::WRLINE(line);

@@ -7,7 +7,11 @@
 TEST(TxtadjTest, ChangesTheTextInPlaceByTheOptionWord)
 {
     using namespace std::string_literals;
-    struct Case { std::string text; const char* option; std::string result; };
+    struct Case {
+        std::string text;
+        const char* option;
+        std::string result;
+    };
     const Case cases[] = {
         {"Super element-1 ", "Upper", "SUPER ELEMENT-1 "},
         {"SUPER Elem", "lower", "super elem"},
@@ -56,7 +60,11 @@ TEST(TxtappTest, AppendsAtTheRunningPositionAndBlanksTheRest)
 
 TEST(TxtquoTest, QuotesWhatWouldNotReadBackAsOneWord)
 {
-    struct Case { const char* text; const char* result; };
+    struct Case {
+        const char* text;
+        const char* result;
+    };
+    // clang-format off
     const Case cases[] = {
         {"A B", "'A B'"},
         {"A B   ", "'A B'"},
@@ -71,6 +79,7 @@ TEST(TxtquoTest, QuotesWhatWouldNotReadBackAsOneWord)
         {"'AB", "'''AB'"},
         {"", ""},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         std::string result = "old";

@@ -7,7 +7,12 @@
 TEST(TxtlenTest, CountsNulAsBlankAtBothEnds)
 {
     using namespace std::string_literals;
-    struct Case { std::string text; int last; int first; };
+    struct Case {
+        std::string text;
+        int last;
+        int first;
+    };
+    // clang-format off
     const Case cases[] = {
         {"", 0, 1},
         {"    ", 0, 5},
@@ -16,6 +21,7 @@ TEST(TxtlenTest, CountsNulAsBlankAtBothEnds)
         {"  AB\0 "s, 4, 3},
         {"\0X"s, 2, 2},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "text of " << c.text.size() << " bytes");
         EXPECT_EQ(wimpel::TXTLEN(c.text), c.last);

@@ -8,7 +8,11 @@
 
 TEST(TxtaltTest, MatchesCommandWordsAndAlternatives)
 {
-    struct Case { const char* word; std::vector<std::string_view> alternatives; int result; };
+    struct Case {
+        const char* word;
+        std::vector<std::string_view> alternatives;
+        int result;
+    };
     const Case cases[] = {
         {"OLDX", {"OLD", "NEW"}, 1},
         {"old  ", {"OLD", "NEW"}, 1},
@@ -20,9 +24,9 @@ TEST(TxtaltTest, MatchesCommandWordsAndAlternatives)
         {"X", {"NAME", "NEW"}, 0},
         {"L-S-T", {"LINEAR-SET-TYPE"}, 1},
         {"LINEAR-X", {"LINEAR-SET"}, 0},
-        {"", {"OLD", "NEW"}, 0},         // a blank word begins no alternative
-        {"OLDX", {"", "OLD"}, 2},        // and a blank alternative begins no word
-        {"  ", {"NEW", "   "}, 2},       // blank against blank is exact
+        {"", {"OLD", "NEW"}, 0},    // a blank word begins no alternative
+        {"OLDX", {"", "OLD"}, 2},   // and a blank alternative begins no word
+        {"  ", {"NEW", "   "}, 2},  // blank against blank is exact
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.word);
@@ -35,7 +39,12 @@ TEST(TxtaltTest, MatchesCommandWordsAndAlternatives)
 
 TEST(MatchAbbrevTest, QualifierKeywordsAndAbbreviations)
 {
-    struct Case { std::optional<std::string_view> keyword; std::optional<std::string_view> word; int result; };
+    struct Case {
+        std::optional<std::string_view> keyword;
+        std::optional<std::string_view> word;
+        int result;
+    };
+    // clang-format off
     const Case cases[] = {
         {"EXIT", "EX", 0},
         {"EXIT", "exit", -1},
@@ -50,6 +59,7 @@ TEST(MatchAbbrevTest, QualifierKeywordsAndAbbreviations)
         {"NAME", std::nullopt, 0},
         {std::nullopt, "N", 0},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.keyword.value_or("(absent)") << " / " << c.word.value_or("(absent)"));
         EXPECT_EQ(wimpel::MatchAbbrev(c.keyword, c.word), c.result);
@@ -72,7 +82,12 @@ TEST(MatchInListTest, ExactBeatsAbbreviationAndAmbiguityIsReported)
 
 TEST(WildMatchTest, StarAndAmpersandOverTheWholeString)
 {
-    struct Case { const char* pattern; const char* s; int case_flag; int result; };
+    struct Case {
+        const char* pattern;
+        const char* s;
+        int case_flag;
+        int result;
+    };
     const Case cases[] = {
         {"A*B", "AB", 1, 1},
         {"A&B", "AB", 1, 0},

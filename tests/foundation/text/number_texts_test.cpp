@@ -33,7 +33,12 @@ std::string pretty(float value, int digits, std::size_t n)
 
 TEST(ReatxtTest, PrettyIsCompactOnePGEditing)
 {
-    struct Case { float value; int digits; std::size_t n; const char* text; };
+    struct Case {
+        float value;
+        int digits;
+        std::size_t n;
+        const char* text;
+    };
     const Case cases[] = {
         {1.5f, 6, 20, "1.5"},
         {100.0f, 6, 20, "100.0"},
@@ -43,15 +48,15 @@ TEST(ReatxtTest, PrettyIsCompactOnePGEditing)
         {2500001.0f, 6, 20, "2.500001E+06"},
         {-2.25f, 6, 20, "-2.25"},
         {99999.9f, 6, 20, "99999.9"},
-        {1.0e6f, 6, 20, "1.0E+06"},        // fixed form ends below 10**d
+        {1.0e6f, 6, 20, "1.0E+06"},  // fixed form ends below 10**d
         {123456789.0f, 3, 20, "1.235E+08"},
         {3.14159f, 3, 6, "3.14"},
-        {3.14159f, 6, 6, "******"},         // the fixed form needs more than n
-        {3.14159f, 0, 20, "3.14159"},       // 0 digits means 6
+        {3.14159f, 6, 6, "******"},    // the fixed form needs more than n
+        {3.14159f, 0, 20, "3.14159"},  // 0 digits means 6
         {-1.0e-5f, 6, 20, "-1.0E-05"},
         {0.1f, 6, 20, "0.1"},
         {-0.0f, 6, 20, "-0.0"},
-        {1.0e-5f, 6, 8, "1.0E-05"},         // exponent digits cut to fit n
+        {1.0e-5f, 6, 8, "1.0E-05"},  // exponent digits cut to fit n
         {1.0e-5f, 6, 5, "*****"},
         {std::numeric_limits<float>::infinity(), 6, 12, "************"},
         {std::numeric_limits<float>::quiet_NaN(), 6, 12, "************"},
@@ -101,7 +106,14 @@ TEST(ReatxtTest, CallersFormatAndFailedWrites)
 
 TEST(InttxtTest, JustificationsAndZeroFill)
 {
-    struct Case { std::int32_t value; const char* justification; std::size_t n; int w; const char* text; int length; };
+    struct Case {
+        std::int32_t value;
+        const char* justification;
+        std::size_t n;
+        int w;
+        const char* text;
+        int length;
+    };
     const Case cases[] = {
         {-42, "Z", 8, 6, "-00042  ", 6},
         {42, "Z", 6, 6, "000042", 6},
@@ -125,7 +137,11 @@ TEST(InttxtTest, JustificationsAndZeroFill)
 
 TEST(TxtdblTest, ReadsFortranFieldsWithStatuses)
 {
-    struct Case { const char* text; double value; int status; };
+    struct Case {
+        const char* text;
+        double value;
+        int status;
+    };
     const Case cases[] = {
         {"12", 12.0, 0},
         {" 1.5E3 ", 1500.0, 0},
@@ -149,7 +165,11 @@ TEST(TxtdblTest, ReadsFortranFieldsWithStatuses)
 
 TEST(TxtintTest, ClampsAndCutsWithStatuses)
 {
-    struct Case { const char* text; std::int32_t value; int status; };
+    struct Case {
+        const char* text;
+        std::int32_t value;
+        int status;
+    };
     const Case cases[] = {
         {"12.5", 12, -2},
         {"-12.5", -12, -2},
@@ -178,8 +198,8 @@ TEST(TextToNumberTest, StrictStringConversions)
     EXPECT_EQ(d, 1.5);
     EXPECT_EQ(wimpel::TextToDouble("-.5E-1", d), 1);
     EXPECT_EQ(d, -0.05);
-    for (const char* bad : {"1.5x", "", " 1", "\t1", "+", ".", "inf", "-inf", "nan", "0x10", "1.5 2", "1e", "1e400",
-                            "1.5+3", "e3"}) {
+    for (const char* bad :
+         {"1.5x", "", " 1", "\t1", "+", ".", "inf", "-inf", "nan", "0x10", "1.5 2", "1e", "1e400", "1.5+3", "e3"}) {
         SCOPED_TRACE(bad);
         d = 7.0;
         EXPECT_EQ(wimpel::TextToDouble(bad, d), 0);

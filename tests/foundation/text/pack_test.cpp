@@ -22,7 +22,11 @@ TEST(ChrintTest, PacksTheFirstCharacterIntoTheTopByte)
 
 TEST(TxthshTest, HashIsFixedAndIgnoresLetterCase)
 {
-    struct Case { const char* text; int m; std::int32_t hash; };
+    struct Case {
+        const char* text;
+        int m;
+        std::int32_t hash;
+    };
     const Case cases[] = {
         {"ABCD", 4, 0x41424344},
         {"abcd", 4, 0x41424344},

@@ -6,8 +6,15 @@
 
 TEST(TxtrenTest, RenamesPositionByPosition)
 {
-    struct Case { const char* name; const char* old_pattern; const char* new_pattern; int case_option; std::size_t width;
-                  const char* new_name; int status; };
+    struct Case {
+        const char* name;
+        const char* old_pattern;
+        const char* new_pattern;
+        int case_option;
+        std::size_t width;
+        const char* new_name;
+        int status;
+    };
     const Case cases[] = {
         {"AXYZ", "A*", "B*", 0, 8, "BXYZ    ", wimpel::kRenameDone},
         {"PART1.OLD", "*.OLD", "*.NEW", 0, 10, "PART1.NEW ", wimpel::kRenameDone},

@@ -6,7 +6,11 @@
 
 TEST(TxtshrTest, ShortensTheLongestWordsAndSharesTheExcess)
 {
-    struct Case { const char* text; int maximum; const char* result; };
+    struct Case {
+        const char* text;
+        int maximum;
+        const char* result;
+    };
     const Case cases[] = {
         // lengths 3, 10, 10, 6 and an excess of 3: the first 10 loses 1, the second 2
         {"ABC DEFGHIJKLM NOPQRSTUVW XYZABC", 29, "ABC DEFGHIJKL NOPQRSTU XYZABC   "},

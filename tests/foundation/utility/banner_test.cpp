@@ -47,8 +47,7 @@ protected:
         if (line < 1 || line > static_cast<int>(lines.size()))
             return ' ';
         const std::string& text = lines[static_cast<std::size_t>(line - 1)];
-        return column >= 1 && column <= static_cast<int>(text.size()) ? text[static_cast<std::size_t>(column - 1)]
-                                                                      : ' ';
+        return column >= 1 && column <= static_cast<int>(text.size()) ? text[static_cast<std::size_t>(column - 1)] : ' ';
     }
 
     static std::string text_at(const std::vector<std::string>& lines, int line, int column, std::size_t length)

@@ -52,7 +52,11 @@ TEST_F(ConfigurationTest, IdentifiersGiveTheirValuesWordByWord)
               "INSTALLATION Second line is ignored\n"
               "LETTER-CASE upper\n");
     using V = std::vector<std::string>;
-    struct Case { std::string identifier; int maximum; V result; };
+    struct Case {
+        std::string identifier;
+        int maximum;
+        V result;
+    };
     const Case cases[] = {
         {"INSTALLATION", 5, V{"3", "Acme", "Structural", "Works", ",", ","}},
         {"INSTALLATION   ", 2, V{"2", "Acme", "Structural"}},
@@ -102,7 +106,11 @@ TEST_F(ConfigurationTest, TheFileDefaultsToTarnoCfgInTheHomeDirectory)
 
 TEST(LinwrdTest, FindsWordNPlusOneOrLeavesTheValue)
 {
-    struct Case { std::string line; int n; std::string value; };
+    struct Case {
+        std::string line;
+        int n;
+        std::string value;
+    };
     const Case cases[] = {
         {"ID A BB", 1, "A"},
         {"ID A BB", 2, "BB"},

@@ -38,14 +38,19 @@ TEST_F(DatesTest, TheRealClockGivesWellFormedTexts)
     std::string time;
     jurvak::DATTXT(date);
     jurvak::TIMTXT(time);
-    EXPECT_TRUE(std::regex_match(date, std::regex("[0-3][0-9]-(JAN|FEB|MAR|APR|MAY|JUN|JUL|AUG|SEP|OCT|NOV|DEC)-[0-9]{4}")))
+    EXPECT_TRUE(
+        std::regex_match(date, std::regex("[0-3][0-9]-(JAN|FEB|MAR|APR|MAY|JUN|JUL|AUG|SEP|OCT|NOV|DEC)-[0-9]{4}")))
         << date;
     EXPECT_TRUE(std::regex_match(time, std::regex("[0-2][0-9]:[0-5][0-9]:[0-6][0-9]"))) << time;
 }
 
 TEST_F(DatesTest, DatcnvLeavesTheTextAloneForAMonthOutsideTheYear)
 {
-    struct Case { const char* date; const char* text; };
+    struct Case {
+        const char* date;
+        const char* text;
+    };
+    // clang-format off
     const Case cases[] = {
         {"20100103", "03-JAN-2010"},
         {"20101103", "03-NOV-2010"},
@@ -54,6 +59,7 @@ TEST_F(DatesTest, DatcnvLeavesTheTextAloneForAMonthOutsideTheYear)
         {"2010-1-3", "unchanged"},
         {"201001", "unchanged"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.date);
         std::string text = "unchanged";

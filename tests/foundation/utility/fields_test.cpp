@@ -23,7 +23,14 @@ TEST(PutintTest, WritesRightJustifiedIntoTheColumns)
 
 TEST(PutreaTest, WritesByTheFormatLetterWithItsFallback)
 {
-    struct Case { int first; int last; const char* letter; int decimals; float value; const char* line; };
+    struct Case {
+        int first;
+        int last;
+        const char* letter;
+        int decimals;
+        float value;
+        const char* line;
+    };
     const Case cases[] = {
         {1, 6, "F", 2, 3.14159f, "  3.14......"},
         {1, 6, "F", 2, 1.0e6f, "******......"},
@@ -31,9 +38,9 @@ TEST(PutreaTest, WritesByTheFormatLetterWithItsFallback)
         {1, 12, "E", 4, 3.14159f, "  3.1416E+00"},
         {1, 12, "G", 4, 3.14159f, "   3.142    "},
         {1, 12, "g", 4, 1.0e-3f, "  1.0000E-03"},
-        {1, 8, "E", 4, -3.14159f, "-3.1E+00...."},   // 1PE8.4 overflows: 1PE8.1
-        {1, 8, "Q", 4, 3.14159f, " 3.1E+00...."},    // no such letter: 1PE8.1
-        {1, 8, "F", -1, 3.14159f, " 3.1E+00...."},   // no such format: 1PE8.1
+        {1, 8, "E", 4, -3.14159f, "-3.1E+00...."},  // 1PE8.4 overflows: 1PE8.1
+        {1, 8, "Q", 4, 3.14159f, " 3.1E+00...."},   // no such letter: 1PE8.1
+        {1, 8, "F", -1, 3.14159f, " 3.1E+00...."},  // no such format: 1PE8.1
         {1, 7, "E", 2, -1.0f, "-1.E+00....."},
     };
     for (const Case& c : cases) {

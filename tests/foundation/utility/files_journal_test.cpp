@@ -15,7 +15,7 @@ protected:
     void SetUp() override
     {
         FilesTest::SetUp();
-        std::tm at {};
+        std::tm at{};
         at.tm_year = 2026 - 1900;
         at.tm_mon = 2;
         at.tm_mday = 5;

@@ -26,7 +26,12 @@ std::string joined(std::initializer_list<std::string> parts)
 
 TEST(FilnamTest, JoinsTrimmedPartsAndSaysWhetherTheNameFits)
 {
-    struct Case { std::string prefix, name, extension; std::size_t length; std::string full; int result; };
+    struct Case {
+        std::string prefix, name, extension;
+        std::size_t length;
+        std::string full;
+        int result;
+    };
     const std::string nul(1, '\0');
     const Case cases[] = {
         {"    ", "MODEL   ", "     ", 255, "MODEL", jurvak::kNameWithoutExtension},
@@ -67,16 +72,22 @@ TEST_F(FilesTest, TheHomePrefixStandsForTheHomeDirectoryOrTheCurrentOne)
 
 TEST_F(FilesTest, EveryStatusWordAgainstAnExistingAndAMissingFile)
 {
-    struct Case { const char* status; bool exists; int iostat; const char* content; bool backup; };
+    struct Case {
+        const char* status;
+        bool exists;
+        int iostat;
+        const char* content;
+        bool backup;
+    };
     const Case cases[] = {
-        {"OLD", true, 0, "old\n", false},          {"OLD", false, 29, nullptr, false},
-        {"READ", true, 0, "old\n", false},         {"READ", false, 29, nullptr, false},
+        {"OLD", true, 0, "old\n", false},           {"OLD", false, 29, nullptr, false},
+        {"READ", true, 0, "old\n", false},          {"READ", false, 29, nullptr, false},
         {"APPEND", true, 0, "old\nadded\n", false}, {"APPEND", false, 29, nullptr, false},
-        {"NEW", true, 0, "added\n", true},         {"NEW", false, 0, "added\n", false},
-        {"PRINT", true, 0, "added\n", true},       {"PRINT", false, 0, "added\n", false},
-        {"UNKNOWN", true, 0, "added\n", false},    {"UNKNOWN", false, 0, "added\n", false},
-        {"UNKNOWN   ", true, 0, "added\n", false}, {"OLD       trailing", true, 0, "old\n", false},
-        {"old", true, 45, "old\n", false},         {"", true, 45, "old\n", false},
+        {"NEW", true, 0, "added\n", true},          {"NEW", false, 0, "added\n", false},
+        {"PRINT", true, 0, "added\n", true},        {"PRINT", false, 0, "added\n", false},
+        {"UNKNOWN", true, 0, "added\n", false},     {"UNKNOWN", false, 0, "added\n", false},
+        {"UNKNOWN   ", true, 0, "added\n", false},  {"OLD       trailing", true, 0, "old\n", false},
+        {"old", true, 45, "old\n", false},          {"", true, 45, "old\n", false},
         {"DELETE", false, 45, nullptr, false},
     };
     int n = 0;
@@ -168,7 +179,10 @@ TEST_F(FilesTest, TheFormWordNamesTheFormAndARecordLength)
         EXPECT_EQ(fs::file_size(path("U.BIN")), 11u);
     }
 
-    struct Bad { const char* form; int iostat; };
+    struct Bad {
+        const char* form;
+        int iostat;
+    };
     for (const Bad& bad : {Bad{"BINARY", 45}, Bad{"FORMATTED=1x3", 64}, Bad{"", 45}}) {
         SCOPED_TRACE(bad.form);
         iostat = 0;
@@ -222,8 +236,13 @@ TEST_F(FilesTest, DirectAccessCountsUnformattedRecordsInWords)
     EXPECT_EQ(platform::read_direct(20, 1, record), 0);
     EXPECT_EQ(platform::read_direct(20, 2, record), platform::kIoNoSuchRecord);
 
-    struct Case { const char* form; int record_length; std::size_t bytes; };
-    for (const Case& c : {Case{"FORMATTED", 100, 100}, Case{"IEEE-UNFORMATTED", 100, 100}, Case{"UNFORMATTED", 100, 400}}) {
+    struct Case {
+        const char* form;
+        int record_length;
+        std::size_t bytes;
+    };
+    for (const Case& c :
+         {Case{"FORMATTED", 100, 100}, Case{"IEEE-UNFORMATTED", 100, 100}, Case{"UNFORMATTED", 100, 400}}) {
         SCOPED_TRACE(c.form);
         jurvak::OPNDAC(21, prefix_, "D", ".DAT", "UNKNOWN", c.record_length, c.form, iostat);
         ASSERT_EQ(iostat, 0);

@@ -6,7 +6,11 @@
 
 TEST(IostxtTest, GivesTheTableTextOrTheCodeByNumber)
 {
-    struct Case { int code; std::size_t length; std::string text; };
+    struct Case {
+        int code;
+        std::size_t length;
+        std::string text;
+    };
     const Case cases[] = {
         {29, 72, "    29:FILE NOT FOUND"},
         {36, 72, "    36:ATTEMPT TO ACCESS NON-EXISTENT RECORD"},
@@ -31,7 +35,8 @@ TEST(IostxtTest, GivesTheTableTextOrTheCodeByNumber)
 
 TEST(IostxtTest, EveryCodeTheUnitLayerGivesHasAText)
 {
-    for (int code : {22, 23, 24, 25, 26, 29, 32, 33, 36, 37, 38, 39, 43, 45, 46, 47, 64, 66, 600, 601, 603, 605, 607, 608}) {
+    for (int code :
+         {22, 23, 24, 25, 26, 29, 32, 33, 36, 37, 38, 39, 43, 45, 46, 47, 64, 66, 600, 601, 603, 605, 607, 608}) {
         std::string text;
         jurvak::IOSTXT(code, text);
         EXPECT_EQ(text.find("OPERATING SYSTEM"), std::string::npos) << code;

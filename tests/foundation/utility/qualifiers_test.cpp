@@ -12,7 +12,6 @@ namespace {
 
 class QualifiersTest : public testing::Test {
 protected:
-
     // Parses a command line as the shell hands it over; the standard output.
     static std::string parse(const std::string& line, int* result = nullptr)
     {
@@ -125,10 +124,9 @@ TEST_F(QualifiersTest, ABadTokenIsReportedAndTheRestOfTheLineStillCounts)
     EXPECT_EQ(jurvak::ArgMessages()[0], "Missing value after /NAME= ");
 
     jurvak::reset_qualifiers_for_tests();
-    EXPECT_EQ(parse("/=x / /HEADER=NONE"),
-              "Cmd.Line: Missing command line argument after / \n"
-              "Cmd.Line: Missing command line argument after / \n"
-              "Cmd.Line: 2 errors in parsing of command line arguments.\n");
+    EXPECT_EQ(parse("/=x / /HEADER=NONE"), "Cmd.Line: Missing command line argument after / \n"
+                                           "Cmd.Line: Missing command line argument after / \n"
+                                           "Cmd.Line: 2 errors in parsing of command line arguments.\n");
     EXPECT_EQ(text("ARG1"), "=x");
     EXPECT_EQ(text("HEADER"), "NONE");
 }
@@ -158,9 +156,8 @@ TEST_F(QualifiersTest, The101stNameIsRefused)
         line += " /Q" + std::to_string(i) + "=" + std::to_string(i);
     line += " /Q1=again /ONE-TOO-MANY=1";  // EXECUTABLE is the hundredth name
     int result = 0;
-    EXPECT_EQ(parse(line, &result),
-              "Cmd.Line: Too many command line arguments. Max 100 allowed.\n"
-              "Cmd.Line: 1 error in parsing of command line arguments.\n");
+    EXPECT_EQ(parse(line, &result), "Cmd.Line: Too many command line arguments. Max 100 allowed.\n"
+                                    "Cmd.Line: 1 error in parsing of command line arguments.\n");
     EXPECT_EQ(result, 1);
     EXPECT_EQ(text("Q1"), "again");
     EXPECT_EQ(jurvak::HasArg("ONE-TOO-MANY"), 0);
@@ -212,11 +209,17 @@ TEST_F(QualifiersTest, TextGetterCutsAValueLongerThanItsText)
 TEST_F(QualifiersTest, RealGettersConvertAndGiveZeroWhenNotGiven)
 {
     parse("/EYEDIR-X=1.5d1 /WRITE-SUPERELEMENT=3 /SCALE=0.1 /BAD=x /NOVALUE /NOWRITE-SUPERELEMENT");
-    struct Case { std::string name; double value; int status; };
+    struct Case {
+        std::string name;
+        double value;
+        int status;
+    };
+    // clang-format off
     const Case cases[] = {
         {"EYEDIR-X", 15.0, 0}, {"WRITE-SUPERELEMENT", 0.0, 0}, {"SCALE", 0.1, 0},
         {"BAD", 0.0, -1},      {"NOVALUE", 0.0, 1},            {"EYEDIR-Y", 0.0, 1},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         double wide = 99.0;
@@ -252,9 +255,8 @@ TEST_F(QualifiersTest, SetArgIntStoresAnIntegerUnderTheNameAsGiven)
 TEST_F(QualifiersTest, ListsTracesAndTheWholeCommandLine)
 {
     // ARGINFO takes effect once it is stored: it is not traced itself.
-    EXPECT_EQ(parse("/ARGINFO=ALL /NAME=m1 /NOARGFILE"),
-              "     /NAME = m1\n"
-              "     /ARGFILE = (Not specified)\n");
+    EXPECT_EQ(parse("/ARGINFO=ALL /NAME=m1 /NOARGFILE"), "     /NAME = m1\n"
+                                                         "     /ARGFILE = (Not specified)\n");
     EXPECT_EQ(jurvak::GetWholeCmdLine(), "  qubrix /ARGINFO=ALL /NAME=m1 /NOARGFILE");
     std::string text(12, '?');
     jurvak::ARGCMD(text);
@@ -262,11 +264,10 @@ TEST_F(QualifiersTest, ListsTracesAndTheWholeCommandLine)
 
     testing::internal::CaptureStdout();
     EXPECT_EQ(jurvak::ARGLST(), 4);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "     /EXECUTABLE = qubrix\n"
-              "     /ARGINFO = ALL\n"
-              "     /NAME = m1\n"
-              "     /ARGFILE = (no value specified)\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "     /EXECUTABLE = qubrix\n"
+                                                      "     /ARGINFO = ALL\n"
+                                                      "     /NAME = m1\n"
+                                                      "     /ARGFILE = (no value specified)\n");
 
     jurvak::reset_qualifiers_for_tests();
     EXPECT_EQ(parse("/ARGINFO=NONE /STATUS"), "");
@@ -277,17 +278,16 @@ TEST_F(QualifiersTest, ListsTracesAndTheWholeCommandLine)
 TEST_F(QualifiersTest, ArgumentFileSectionsOfTheProgramAndTheFamilyAreRead)
 {
     TempDir dir;
-    write_file(dir / "args",
-               "/PREFIX=before-any-section\r\n"
-               "[qubrix]\r\n"
-               "  STATUS=NEW\r\n"
-               "/COMPANY-NAME='from the file'\r\n"
-               "/COMPANY-NAME=second\r\n"
-               "\r\n"
-               "[OTHER]\r\n"
-               "/HEADER=SHORT\r\n"
-               "[Tarno]\n"
-               "NAME=\"/projects/model one\"\n");
+    write_file(dir / "args", "/PREFIX=before-any-section\r\n"
+                             "[qubrix]\r\n"
+                             "  STATUS=NEW\r\n"
+                             "/COMPANY-NAME='from the file'\r\n"
+                             "/COMPANY-NAME=second\r\n"
+                             "\r\n"
+                             "[OTHER]\r\n"
+                             "/HEADER=SHORT\r\n"
+                             "[Tarno]\n"
+                             "NAME=\"/projects/model one\"\n");
     int result = -9;
     // Each line passed over is told, and counts as no error.
     EXPECT_EQ(parse("/STATUS=OLD /ARGFILE='" + (dir / "args") + "'", &result),
@@ -316,12 +316,13 @@ TEST_F(QualifiersTest, ArgumentFileErrorsAreReportedAndALongLineIsRefusedWhole)
     write_file(dir / "args", "[TARNO]\n" + long_path + "\nSTATUS\n/HEADER=NONE\n");
     int result = -9;
     const std::string output = parse("/ARGFILE='" + (dir / "args") + "' /X=", &result);
-    EXPECT_EQ(output,
-              "Cmd.Line: Missing value after /X= \n"
-              "Cmd.Line: 1 error in parsing of command line arguments.\n"
-              "Cmd.Line: Line longer than 255 characters ignored: " + long_path.substr(0, 40) + "...\n"
-              "Cmd.Line: /STATUS must have a value.\n"
-              "Cmd.Line: Cannot interpret: STATUS\n");
+    EXPECT_EQ(output, "Cmd.Line: Missing value after /X= \n"
+                      "Cmd.Line: 1 error in parsing of command line arguments.\n"
+                      "Cmd.Line: Line longer than 255 characters ignored: " +
+                          long_path.substr(0, 40) +
+                          "...\n"
+                          "Cmd.Line: /STATUS must have a value.\n"
+                          "Cmd.Line: Cannot interpret: STATUS\n");
     EXPECT_EQ(result, 3);
     EXPECT_EQ(jurvak::HasArg("NAME"), 0);
     EXPECT_EQ(text("HEADER"), "NONE");
@@ -335,13 +336,15 @@ TEST_F(QualifiersTest, AMissingArgumentFileIsNoError)
     EXPECT_EQ(result, -1);
     jurvak::reset_qualifiers_for_tests();
     EXPECT_EQ(parse("/ARGINFO=ALL /ARGFILE=\"" + (dir / "none") + "\""),
-              "     /ARGFILE = " + (dir / "none") + "\nArg. file : " + (dir / "none") +
-                  " not found\n");
+              "     /ARGFILE = " + (dir / "none") + "\nArg. file : " + (dir / "none") + " not found\n");
 }
 
 TEST_F(QualifiersTest, ArgumentWordsBecomeACommandLineThatKeepsPathsWhole)
 {
-    struct Case { std::vector<std::string> words; std::string line; };
+    struct Case {
+        std::vector<std::string> words;
+        std::string line;
+    };
     const Case cases[] = {
         {{}, ""},
         {{"/NAME=/projects/model"}, "/NAME=\"/projects/model\""},

@@ -21,10 +21,8 @@ TEST_F(RunServicesTest, LoghdrBuildsFourUpperCaseLinesInFixedColumns)
     jurvak::LOGHDR("QUBRIX", "3.2-01    ", "15-JAN-2026", 5, lines);
     jurvak::reset_dates_for_tests();
 
-    EXPECT_EQ(lines[0].substr(0, 72),
-              "        DATE:     05-MAR-2026         TIME:         14:30:00            ");
-    EXPECT_EQ(lines[1].substr(0, 72),
-              "        PROGRAM:  TARNO QUBRIX        VERSION:      3.2-01 15-JAN-2026  ");
+    EXPECT_EQ(lines[0].substr(0, 72), "        DATE:     05-MAR-2026         TIME:         14:30:00            ");
+    EXPECT_EQ(lines[1].substr(0, 72), "        PROGRAM:  TARNO QUBRIX        VERSION:      3.2-01 15-JAN-2026  ");
     EXPECT_EQ(lines[2].substr(38, 34), "INSTALLATION: ACME-STRUCTURES-    ");
     EXPECT_EQ(lines[2].substr(8, 10), "COMPUTER: ");
     EXPECT_EQ(lines[3].substr(8, 10), "USER:     ");
@@ -40,7 +38,6 @@ TEST_F(RunServicesTest, LoghdrBuildsFourUpperCaseLinesInFixedColumns)
     jurvak::LOGHDR("QUBRIX", "1", "2", 4, short_lines);
     EXPECT_EQ(short_lines, std::vector<std::string>(4, std::string(71, ' ')));
 }
-
 
 TEST_F(RunServicesTest, ShowstPassesProgramAndCutVersion)
 {

@@ -13,11 +13,7 @@
 
 class RunServicesTest : public testing::Test {
 protected:
-    RunServicesTest()
-        : config_("TARNO_CONFIG", (dir_ / "tarno.cfg").c_str()), home_("TARNO_HOME", nullptr)
-    {
-        reset();
-    }
+    RunServicesTest() : config_("TARNO_CONFIG", (dir_ / "tarno.cfg").c_str()), home_("TARNO_HOME", nullptr) { reset(); }
     ~RunServicesTest() override { reset(); }
 
     static void reset() { support::reset_foundation(); }

@@ -11,7 +11,6 @@ using support::ScopedEnv;
 using support::write_file;
 using support::write_script;
 
-
 TEST_F(RunServicesTest, PrgnamKeepsOnlyANonBlankName)
 {
     std::string name = "QUBRIX    ";
@@ -45,8 +44,8 @@ TEST_F(RunServicesTest, GmsizePrefersTheComputerThenTheEarliestIdentifier)
         {"other area falls through", "MSIZE-QUBRIX 2000\nMSIZE-QUBRIX-WORK 700\n", "OPTIMIZE", 2000},
         {"blank area skips the first", "MSIZE 1000\n", " ", 1000},
         {"not a number counts as none", "MSIZE 12.5\n", "BUFFER", 0},
-        {"computer size of a later identifier after a general one", "MSIZE-QUBRIX 0\nMSIZE " + here + "=64\n",
-         "BUFFER", 64},
+        {"computer size of a later identifier after a general one", "MSIZE-QUBRIX 0\nMSIZE " + here + "=64\n", "BUFFER",
+         64},
         {"nothing configured", "", "BUFFER", 0},
     };
     for (const Case& c : cases) {

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
+using support::read_file;
 using support::ScopedCwd;
 using support::ScopedEnv;
 using support::TempDir;
-using support::read_file;
 using support::write_file;
 
 namespace {
@@ -35,8 +35,8 @@ protected:
     static void start(std::string_view size)
     {
         int done = 0;
-        jurvak::BGNRUN("QUBRIX    ", "Preprocessor for Assembly of Super Elements", "7.4-03", " ", " ",
-                       "18-JAN-2011", size, done);
+        jurvak::BGNRUN("QUBRIX    ", "Preprocessor for Assembly of Super Elements", "7.4-03", " ", " ", "18-JAN-2011",
+                       size, done);
         EXPECT_EQ(done, 1);
     }
 

@@ -53,7 +53,11 @@ TEST(CharacterStringTest, CopiesAndSlots)
 
 TEST(CharacterStringTest, QuotingReadsBackAsTheSameText)
 {
-    struct Case { const char* text; const char* quoted; };
+    struct Case {
+        const char* text;
+        const char* quoted;
+    };
+    // clang-format off
     const Case cases[] = {
         {"it's", "'it''s'"},
         {"", "' '"},
@@ -62,6 +66,7 @@ TEST(CharacterStringTest, QuotingReadsBackAsTheSameText)
         {"'a'b'", "'''a''b'''"},
         {"a'' b", "'a'''' b'"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         const String quoted = jurvak::QuoteString(c.text, '\'');

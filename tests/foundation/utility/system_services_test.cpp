@@ -7,10 +7,10 @@
 #include <chrono>
 #include <thread>
 
+using support::read_file;
 using support::ScopedCwd;
 using support::ScopedEnv;
 using support::TempDir;
-using support::read_file;
 using support::write_file;
 using support::write_script;
 
@@ -41,7 +41,10 @@ TEST_F(SystemServicesTest, HomeDirectoryComesFromVelmoranIniThenTarnoIni)
     write_file(path("work/tarno.ini"), "[tarno]\r\ntarno_home = /opt/tarno\r\n");
     EXPECT_EQ(jurvak::GetHomeDir(), "/opt/tarno");
 
-    struct Case { std::string velmoran; std::string home; };
+    struct Case {
+        std::string velmoran;
+        std::string home;
+    };
     const Case cases[] = {
         {"[General]\nVELMORAN_HOME=/opt/velmoran\n", "/opt/velmoran"},
         {"[General]\nVELMORAN_HOME=notfound\n", "/opt/tarno"},

@@ -35,7 +35,11 @@ TEST(UtilityTextTest, CapwrdKeepsOnlyInitialsUnlessTheTextHasLowerCase)
 
 TEST(UtilityTextTest, SamwrdComparesFirstWordsIgnoringCase)
 {
-    struct Case { const char* a; const char* b; int same; };
+    struct Case {
+        const char* a;
+        const char* b;
+        int same;
+    };
     const Case cases[] = {
         {"  print all", "PRINT", 1},
         {"PRINT", "PRINTER", 0},

@@ -57,17 +57,17 @@ std::vector<BinaryElement> decode_binary(const std::string& bytes)
 
 // The element names of the clear text by class and id.
 const std::map<std::pair<int, int>, std::string> kNames = {
-    {{0, 1}, "Beg_MF"},        {{0, 2}, "End_MF"},        {{0, 3}, "BegPic"},        {{0, 4}, "BegPicBody"},
-    {{0, 5}, "EndPic"},        {{1, 1}, "MF_Version"},    {{1, 2}, "MF_Desc"},       {{1, 3}, "VDC_Type"},
-    {{1, 4}, "INTEGER_Prec"},  {{1, 5}, "REAL_Prec"},     {{1, 6}, "INDEX_Prec"},    {{1, 7}, "ColrPrec"},
-    {{1, 8}, "ColrIndexPrec"}, {{1, 9}, "MaxColrIndex"},  {{1, 10}, "ColrValueExt"}, {{1, 11}, "MF_ElemList"},
-    {{1, 14}, "CharSetList"},  {{2, 1}, "ScaleMode"},     {{2, 4}, "MarkerSizeMode"}, {{2, 6}, "VDC_Ext"},
-    {{2, 7}, "BackColr"},      {{3, 2}, "VDC_RealPrec"},  {{4, 1}, "Line"},          {{4, 3}, "Marker"},
-    {{4, 4}, "Text"},          {{4, 7}, "Polygon"},       {{5, 2}, "LineType"},      {{5, 3}, "LineWidth"},
-    {{5, 4}, "LineColr"},      {{5, 6}, "MarkerType"},    {{5, 7}, "MarkerSize"},    {{5, 8}, "MarkerColr"},
-    {{5, 10}, "TextFontIndex"}, {{5, 11}, "TextPrec"},    {{5, 12}, "CharExpan"},    {{5, 13}, "CharSpace"},
-    {{5, 14}, "TextColr"},     {{5, 15}, "CharHeight"},   {{5, 16}, "CharOri"},      {{5, 19}, "CharSetIndex"},
-    {{5, 22}, "IntStyle"},     {{5, 23}, "FillColr"},     {{5, 24}, "HatchIndex"},   {{5, 34}, "ColrTable"},
+    {{0, 1}, "Beg_MF"},         {{0, 2}, "End_MF"},       {{0, 3}, "BegPic"},         {{0, 4}, "BegPicBody"},
+    {{0, 5}, "EndPic"},         {{1, 1}, "MF_Version"},   {{1, 2}, "MF_Desc"},        {{1, 3}, "VDC_Type"},
+    {{1, 4}, "INTEGER_Prec"},   {{1, 5}, "REAL_Prec"},    {{1, 6}, "INDEX_Prec"},     {{1, 7}, "ColrPrec"},
+    {{1, 8}, "ColrIndexPrec"},  {{1, 9}, "MaxColrIndex"}, {{1, 10}, "ColrValueExt"},  {{1, 11}, "MF_ElemList"},
+    {{1, 14}, "CharSetList"},   {{2, 1}, "ScaleMode"},    {{2, 4}, "MarkerSizeMode"}, {{2, 6}, "VDC_Ext"},
+    {{2, 7}, "BackColr"},       {{3, 2}, "VDC_RealPrec"}, {{4, 1}, "Line"},           {{4, 3}, "Marker"},
+    {{4, 4}, "Text"},           {{4, 7}, "Polygon"},      {{5, 2}, "LineType"},       {{5, 3}, "LineWidth"},
+    {{5, 4}, "LineColr"},       {{5, 6}, "MarkerType"},   {{5, 7}, "MarkerSize"},     {{5, 8}, "MarkerColr"},
+    {{5, 10}, "TextFontIndex"}, {{5, 11}, "TextPrec"},    {{5, 12}, "CharExpan"},     {{5, 13}, "CharSpace"},
+    {{5, 14}, "TextColr"},      {{5, 15}, "CharHeight"},  {{5, 16}, "CharOri"},       {{5, 19}, "CharSetIndex"},
+    {{5, 22}, "IntStyle"},      {{5, 23}, "FillColr"},    {{5, 24}, "HatchIndex"},    {{5, 34}, "ColrTable"},
 };
 
 // The names in order, the defaults replacement opened into its elements.
@@ -150,16 +150,16 @@ TEST_F(CgmTest, BinaryValuesFollowTheEncodingRules)
         std::string data;
     };
     const Case cases[] = {
-        {1, 1, bytes({0, 1})},                                  // version 1
-        {1, 4, bytes({0, 16})},                                 // integers of 16 bits
-        {1, 5, bytes({0, 1, 0, 16, 0, 16})},                    // fixed point 16 + 16
-        {1, 9, bytes({0x7f, 0xff})},                            // the largest colour index
-        {1, 11, bytes({0, 1, 0xff, 0xff, 0, 1})},               // one pair (-1, 1)
-        {0, 3, std::string("\x0bPICTURE   1")},                 // 11 characters
-        {2, 1, bytes({0, 1, 0x41, 0x20, 0, 0})},                // metric, 10.0 as IEEE
-        {2, 7, bytes({255, 255, 255})},                         // background white, padded
-        {5, 3, bytes({0, 0, 0x80, 0})},                         // line width 0.5
-        {5, 34, bytes({0, 0, 10, 20, 30, 40, 50, 60})},         // colour table from 0
+        {1, 1, bytes({0, 1})},                           // version 1
+        {1, 4, bytes({0, 16})},                          // integers of 16 bits
+        {1, 5, bytes({0, 1, 0, 16, 0, 16})},             // fixed point 16 + 16
+        {1, 9, bytes({0x7f, 0xff})},                     // the largest colour index
+        {1, 11, bytes({0, 1, 0xff, 0xff, 0, 1})},        // one pair (-1, 1)
+        {0, 3, std::string("\x0bPICTURE   1")},          // 11 characters
+        {2, 1, bytes({0, 1, 0x41, 0x20, 0, 0})},         // metric, 10.0 as IEEE
+        {2, 7, bytes({255, 255, 255})},                  // background white, padded
+        {5, 3, bytes({0, 0, 0x80, 0})},                  // line width 0.5
+        {5, 34, bytes({0, 0, 10, 20, 30, 40, 50, 60})},  // colour table from 0
         {4, 4, bytes({0, 1, 0xe6, 0x66, 0, 1, 0xe6, 0x66, 0, 1, 3}) + "odd"},
     };
     for (const Case& c : cases) {
@@ -187,15 +187,18 @@ TEST_F(CgmTest, BinaryValuesFollowTheEncodingRules)
 
 TEST_F(CgmTest, LongElementsArePartitionedAndNegativeWidthDropsTheExtent)
 {
-    const auto elements = decode_binary(write(Options{1, 3, 0, 0, -27, 19, 1}, [](kirotest::PictureCode& pc) {
-        pc.value(10, 1);
-        pc.sub(8, 11, 1);
-        move(pc, 0.5f, 0.5f);
-        for (int k = 1; k <= 5000; ++k)  // 40 008 bytes: two partitions
-            draw(pc, 0.5f + 0.4f * std::cos(k * 0.001f), 0.5f + 0.4f * std::sin(k * 0.001f));
-        pc.sub(8, 11, 0);
-        pc.value(10, 0);
-    }, "long.cgm"));
+    const auto elements = decode_binary(write(
+        Options{1, 3, 0, 0, -27, 19, 1},
+        [](kirotest::PictureCode& pc) {
+            pc.value(10, 1);
+            pc.sub(8, 11, 1);
+            move(pc, 0.5f, 0.5f);
+            for (int k = 1; k <= 5000; ++k)  // 40 008 bytes: two partitions
+                draw(pc, 0.5f + 0.4f * std::cos(k * 0.001f), 0.5f + 0.4f * std::sin(k * 0.001f));
+            pc.sub(8, 11, 0);
+            pc.value(10, 0);
+        },
+        "long.cgm"));
     const BinaryElement* polygon = find(elements, 4, 7);
     ASSERT_NE(polygon, nullptr);
     EXPECT_EQ(polygon->data.size(), 5001u * 8u);

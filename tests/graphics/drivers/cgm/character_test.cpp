@@ -116,6 +116,7 @@ private:
     std::size_t at_ = 0;
 };
 
+// clang-format off
 const std::map<std::string, std::string> kNames = {
     {"\x30\x20", "Beg_MF"},        {"\x30\x21", "End_MF"},        {"\x30\x22", "BegPic"},
     {"\x30\x23", "BegPicBody"},    {"\x30\x24", "EndPic"},        {"\x31\x20", "MF_Version"},
@@ -134,6 +135,7 @@ const std::map<std::string, std::string> kNames = {
     {"\x37\x22", "FillColr"},      {"\x37\x23", "HatchIndex"},    {"\x37\x24", "PatIndex"},
     {"\x37\x2b", "PatTable"},      {"\x37\x2c", "PatSize"},       {"\x39\x20", "ColrTable"},
 };
+// clang-format on
 
 std::vector<std::string> names_of(const std::vector<CharElement>& elements)
 {
@@ -207,13 +209,13 @@ TEST_F(CgmTest, CharacterValuesFollowTheEncodingRules)
         std::string params;
     };
     const Case cases[] = {
-        {"MF_Version", "A"},                          // 1
-        {"INTEGER_Prec", "\x60\x50"},                 // 16: 0 then 16 in the next 5 bits
+        {"MF_Version", "A"},                            // 1
+        {"INTEGER_Prec", "\x60\x50"},                   // 16: 0 then 16 in the next 5 bits
         {"REAL_Prec", "\x60\x50\x70\x50\x70\x50\x41"},  // 16, -16, -16, forbidden
-        {"INDEX_Prec", "N"},                          // 14 fits the first byte
-        {"MaxColrIndex", "\x60\x7f\x7f\x5f"},         // 32767 in 4 + 3 * 5 bits
+        {"INDEX_Prec", "N"},                            // 14 fits the first byte
+        {"MaxColrIndex", "\x60\x7f\x7f\x5f"},           // 32767 in 4 + 3 * 5 bits
         {"MF_ElemList", "A"},
-        {"BackColr", "\x7f\x7f\x7f\x7f"},             // white: every bit set
+        {"BackColr", "\x7f\x7f\x7f\x7f"},  // white: every bit set
         {"BegPic", "\x1bXPICTURE   1\x1b\\"},
         {"EndPic", ""},
     };

@@ -179,7 +179,7 @@ TEST_F(CgmTest, PatternsAreDefinedBeforeUseAndRewrittenPerColourPair)
     };
     const auto elements = decode_clear_text(write(Options{}, [&](kirotest::PictureCode& pc) {
         pc.value(10, 1);
-        pc.sub(12, 1, 2);                       // pattern interiors
+        pc.sub(12, 1, 2);                          // pattern interiors
         pc.ints(11, 2, {3 | 1 << 8, 2, 2, 1, 2});  // user pattern 3 in two pieces
         pc.ints(11, 2, {3, 3, 4});
         polygon(pc, 3);
@@ -205,9 +205,9 @@ TEST_F(CgmTest, PatternsAreDefinedBeforeUseAndRewrittenPerColourPair)
     const Element* inverted = find(elements, "PatTable", 2);
     EXPECT_EQ(inverted->params[0], "21");
     EXPECT_EQ(inverted->params[4], "0       1       1       1       0       1       1       1");
-    const std::vector<std::string> cells = {"(    0.37109,    0.74219)", "(    0.48242,    0.70508)",
-                                            "(    0.48242,    0.74219)", "3", "1", "0",
-                                            "1       2       3"};
+    const std::vector<std::string> cells = {
+        "(    0.37109,    0.74219)", "(    0.48242,    0.70508)", "(    0.48242,    0.74219)", "3", "1", "0",
+        "1       2       3"};
     EXPECT_EQ(find(elements, "CellArray")->params, cells);
 }
 

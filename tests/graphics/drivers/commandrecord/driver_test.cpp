@@ -26,9 +26,8 @@ protected:
         kiro::reset_for_tests();
         platform::reset_for_tests();
         kirocr::reset_for_tests();
-        folder = std::filesystem::temp_directory_path() /
-                 ("kirocr_" + std::to_string(::getpid()) + "_" +
-                  testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder = std::filesystem::temp_directory_path() / ("kirocr_" + std::to_string(::getpid()) + "_" +
+                                                           testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(folder);
         // Text options hold at most 40 characters: the tests work in their folder.
         home = std::filesystem::current_path();

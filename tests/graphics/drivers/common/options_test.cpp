@@ -78,10 +78,12 @@ TEST_F(DriverOptionsTest, HeaderTexts)
         int code;
         std::string text;
     };
+    // clang-format off
     const Case cases[] = {
         {1, "TARNO(KIRO-F)"}, {2, "?"}, {3, "Thu Dec  3 2026"}, {4, "09:05:07"},
         {5, "Thu Dec  3 09:05:07 2026"}, {0, "?"}, {6, "?"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
         std::string text;
@@ -109,6 +111,7 @@ TEST(DriverTablesTest, NationalSetsReplaceOnlyTheTwelveCharacters)
         char c;
         int expected;
     };
+    // clang-format off
     const Case cases[] = {
         {2, '[', 198},  {2, '~', 175},  {3, '$', 164}, {4, ']', 220}, {5, '@', 224}, {7, '`', 249},
         {8, '~', '~'},  {11, '^', 220}, {11, '|', 246}, {10, '#', 167},
@@ -116,6 +119,7 @@ TEST(DriverTablesTest, NationalSetsReplaceOnlyTheTwelveCharacters)
         {1, '[', '['},  {0, '#', '#'},  {12, '[', '['}, {-3, '[', '['}, {255, '~', '~'},
         {2, 'A', 'A'},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "set " << c.set << " '" << c.c << "'");
         EXPECT_EQ(kirodrv::national_char(c.set, static_cast<unsigned char>(c.c)), c.expected);

@@ -46,11 +46,13 @@ protected:
     static kiro::DriverEntry entry(int code)
     {
         switch (code) {
+        // clang-format off
         case 4: return kirohpgl::DRV004;
         case 9: return kirohpgl::DRV009;
         case 18: return kirohpgl::DRV018;
         case 83: return kirohpgl::DRV083;
         default: return kirohpgl::DRV080;
+            // clang-format on
         }
     }
 };
@@ -88,7 +90,8 @@ TEST_F(PlotterTest, PensLineTypesAndPages)
     });
     const std::string body = file.substr(file.find("CV0;") + 4);
     EXPECT_EQ(body, "SP1PA2717,2717LTPDPR2718,0PUSP3LT5,2.198PDPR0,2718PUPG1;LTPA8152,5435PDPR0,0PUPR0,2717PDPR0,0"
-                    "PU;SPPG;" + esc + ".)");
+                    "PU;SPPG;" +
+                        esc + ".)");
 }
 
 TEST_F(PlotterTest, The7440GetsNoPlotterOnOrOff)
@@ -113,6 +116,7 @@ TEST_F(PlotterTest, LabelsCarryTheirSetAndNoControlCharacters)
         std::string text;
         std::string expected;
     };
+    // clang-format off
     const Case cases[] = {
         {80, 2, "A\x07" "B", "CS32"},   // the set of the open
         {80, 2, "A\x07" "B", "LBA B\x07"},
@@ -120,6 +124,7 @@ TEST_F(PlotterTest, LabelsCarryTheirSetAndNoControlCharacters)
         {9, 3, "[x]_", "LBA{xA| _\x07"},
         {9, 8, "#{", "LB  \x07"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected);
         kirohpgl::reset_for_tests();

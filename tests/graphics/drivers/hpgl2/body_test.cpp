@@ -45,6 +45,7 @@ TEST_F(Hpgl2Test, AttributesAreWrittenOnlyWhenTheyChange)
         std::function<void(kirotest::PictureCode&)> set;
         std::string expected;
     };
+    // clang-format off
     const Case cases[] = {
         {"the same pen twice", [](kirotest::PictureCode& pc) { pc.ints(11, 0, {1}); pc.ints(11, 0, {1}); },
          "SP1LTPW.2PA1000,1000PE7Ge_;PU;"},
@@ -62,6 +63,7 @@ TEST_F(Hpgl2Test, AttributesAreWrittenOnlyWhenTheyChange)
         {"an adaptive pattern", [](kirotest::PictureCode& pc) { pc.sub(8, 1, 108); },
          "SP1LT-6,10.0,1PW.2PA1000,1000PE7Ge_;PU;"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         kirohp2::reset_for_tests();
@@ -99,7 +101,7 @@ TEST_F(Hpgl2Test, MarkersAreStrokesAroundThePoint)
         begin_segment(pc);
         units(pc);
         move(pc, 1000, 1000);
-        pc.sub(8, 0, 3);  // a plus of the default 80 units
+        pc.sub(8, 0, 3);       // a plus of the default 80 units
         draw(pc, 1100, 1000);  // the line starts at the marker's point
         end_segment(pc);
     }));
@@ -132,6 +134,7 @@ TEST_F(Hpgl2Test, PolygonsAreFilledByStyleAndColourMode)
         int style;
         std::string expected;
     };
+    // clang-format off
     const Case cases[] = {
         {"a pattern fill takes a pen and a shading", 1, 140,
          "SP2LTPW.2FT10,60PA1000,1000PMPE7Ge_He_;PM2FPPU;"},
@@ -141,6 +144,7 @@ TEST_F(Hpgl2Test, PolygonsAreFilledByStyleAndColourMode)
         {"a raster pattern", 0, 5, "SP1LTPW.2FT11,3PA1000,1000PMPE7Ge_He_;PM2FPPU;"},
         {"8 pens fill nothing", 2, 1, "SP1LTPW.2PA1000,1000PE7Ge_He_;PU;"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         kirohp2::reset_for_tests();
@@ -164,18 +168,21 @@ TEST_F(Hpgl2Test, ColourDefinitionsArePensOrShadings)
         pc.ints(11, 1, {8, 10, 20, 30, 40, 50, 60});
     });
     EXPECT_NE(colour.find("PC7,255,255,0PC8,10,20,30PC9,40,50,60PA0,0;"), std::string::npos) << colour;
-    const std::string grey = segment_of(write(Options{}, [](kirotest::PictureCode& pc) {
-        pc.ints(11, 1, {8, 10, 20, 30});
-        pc.ints(11, 1, {300, 0, 0, 0});  // beyond the table: nothing
-        begin_segment(pc);
-        units(pc);
-        pc.ints(11, 0, {8});
-        pc.sub(8, 11, 1);
-        move(pc, 1000, 1000);
-        draw(pc, 1100, 1000);
-        pc.sub(8, 11, 0);
-        end_segment(pc);
-    }, "grey.hpg2"));
+    const std::string grey = segment_of(write(
+        Options{},
+        [](kirotest::PictureCode& pc) {
+            pc.ints(11, 1, {8, 10, 20, 30});
+            pc.ints(11, 1, {300, 0, 0, 0});  // beyond the table: nothing
+            begin_segment(pc);
+            units(pc);
+            pc.ints(11, 0, {8});
+            pc.sub(8, 11, 1);
+            move(pc, 1000, 1000);
+            draw(pc, 1100, 1000);
+            pc.sub(8, 11, 0);
+            end_segment(pc);
+        },
+        "grey.hpg2"));
     EXPECT_EQ(grey, "SP1LTPW.2FT10,93PA1000,1000PMPE7Ge_;PM2FPPU;");
 }
 
@@ -198,7 +205,8 @@ TEST_F(Hpgl2Test, LabelsCarryTheirFontSizeAndDirectionAndNoControlCharacters)
         move(pc, 1000, 1000);
         pc.reals(5, 5, {2000, 1000, 0});
         pc.reals(5, 9, {1000, 1500, 0});
-        pc.text(1, "A\x07" "B");  // the terminator inside the text
+        pc.text(1, "A\x07"
+                   "B");  // the terminator inside the text
         move(pc, 1000, 2000);
         pc.reals(5, 5, {2000, 2000, 0});
         pc.reals(5, 9, {1000, 2500, 0});
@@ -235,7 +243,8 @@ TEST_F(Hpgl2Test, TheDescriptionFollowsTheColourMode)
         std::array<int, 4> integers16to19;
         int capability_b;
     };
-    const Case cases[] = {{0, {3, 1, 1, 1}, 1033}, {1, {3, 0, 255, 1}, 1033}, {2, {1, 0, 7, 0}, 1}, {3, {3, 1, 255, 1}, 1033}};
+    const Case cases[] = {
+        {0, {3, 1, 1, 1}, 1033}, {1, {3, 0, 255, 1}, 1033}, {2, {1, 0, 7, 0}, 1}, {3, {3, 1, 255, 1}, 1033}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
         kirohp2::reset_for_tests();

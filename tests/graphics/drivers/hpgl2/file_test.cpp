@@ -18,9 +18,9 @@ TEST(Hpgl2Numbers, RealsKeepThreeDecimalsWithoutTrailingZeros)
         double value;
         const char* text;
     };
-    const Case cases[] = {{0.25, ".25"}, {2.0, "2.0"}, {0.36, ".36"}, {5.0, "5.0"}, {1.5, "1.5"},
-                          {12.25, "12.25"}, {0.0, ".0"}, {-0.5, "-.5"}, {0.1234, ".123"}, {0.9996, "1.0"},
-                          {0.0004, ".0"}, {100.001, "100.001"}};
+    const Case cases[] = {{0.25, ".25"},    {2.0, "2.0"},     {0.36, ".36"},  {5.0, "5.0"},
+                          {1.5, "1.5"},     {12.25, "12.25"}, {0.0, ".0"},    {-0.5, "-.5"},
+                          {0.1234, ".123"}, {0.9996, "1.0"},  {0.0004, ".0"}, {100.001, "100.001"}};
     for (const Case& c : cases)
         EXPECT_EQ(kirohp2::format_real(c.value), c.text) << c.value;
 }
@@ -31,8 +31,8 @@ TEST(Hpgl2Numbers, PeCoordinatesAreBase32WithTheSignInTheLowBit)
         long value;
         const char* text;
     };
-    const Case cases[] = {{0, "_"}, {1, "a"}, {-1, "b"}, {15, "}"}, {16, "?`"}, {100, "Ge"}, {-3, "f"},
-                          {1950, "[Xb"}, {-1950, "\\Xb"}, {-100000, "@IBe"}};
+    const Case cases[] = {{0, "_"},    {1, "a"},  {-1, "b"},     {15, "}"},       {16, "?`"},
+                          {100, "Ge"}, {-3, "f"}, {1950, "[Xb"}, {-1950, "\\Xb"}, {-100000, "@IBe"}};
     for (const Case& c : cases)
         EXPECT_EQ(kirohp2::format_pe(c.value), c.text) << c.value;
 }
@@ -45,6 +45,7 @@ TEST_F(Hpgl2Test, ThePreambleFollowsTheOptions)
         std::string start;
     };
     const std::string esc = "\x1b";
+    // clang-format off
     const Case cases[] = {
         {"plain, grey", Options{}, "INTR0AC;DT\x07PA0,0;SPPG;\r\n"},
         {"portrait, 8 pens", Options{0, 1, 0, 2, 0, 0, 1}, "INRO90;IP;NP8;DT\x07"},
@@ -57,6 +58,7 @@ TEST_F(Hpgl2Test, ThePreambleFollowsTheOptions)
         {"PCL wrapper, portrait, tray 2, paper by size", Options{3, 0, 0, 0, 100, 50, 1},
          esc + "E" + esc + "&l26a0o2h0E" + esc + "*p0x0Y" + esc + "*c1173x2591y0T" + esc + "%0BINTR0AC;DT\x07"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         kirohp2::reset_for_tests();
@@ -76,16 +78,19 @@ TEST_F(Hpgl2Test, PagesEndByValueAndWrapper)
         pc.sub(8, 4, 1);  // a page within the plot: no pen put away
     }));
     EXPECT_EQ(plain, "SP1LTPW.2PA1950,1950PE7[Xb_;PU;PE7<XRf\\Xb__;PG;\r\n;SPPG;\r\n");
-    const std::string pcl = drawing_of(write(Options{.no_pcl = 0}, [](kirotest::PictureCode& pc) {
-        begin_segment(pc);
-        move(pc, 0.25f, 0.25f);
-        draw(pc, 0.5f, 0.25f);
-        pc.sub(8, 4, 1);
-        begin_segment(pc);  // attributes were forgotten: written again
-        draw(pc, 0.5f, 0.5f);
-    }, "pcl.hpg2"));
-    EXPECT_EQ(pcl, "SP1LTPW.2PA1950,1950PE7[Xb_;" + esc + "%0A\x0c" + esc + "%0B\r\n" +
-                       "SP1LTPW.2PUPA3900,3900" + esc + "%0A" + esc + "E\r\n");
+    const std::string pcl = drawing_of(write(
+        Options{.no_pcl = 0},
+        [](kirotest::PictureCode& pc) {
+            begin_segment(pc);
+            move(pc, 0.25f, 0.25f);
+            draw(pc, 0.5f, 0.25f);
+            pc.sub(8, 4, 1);
+            begin_segment(pc);  // attributes were forgotten: written again
+            draw(pc, 0.5f, 0.5f);
+        },
+        "pcl.hpg2"));
+    EXPECT_EQ(pcl, "SP1LTPW.2PA1950,1950PE7[Xb_;" + esc + "%0A\x0c" + esc + "%0B\r\n" + "SP1LTPW.2PUPA3900,3900" + esc +
+                       "%0A" + esc + "E\r\n");
 }
 
 TEST_F(Hpgl2Test, AFileThatCannotBeWrittenIsReported)

@@ -38,9 +38,8 @@ protected:
         kiro::reset_for_tests();
         platform::reset_for_tests();
         kirontr::reset_for_tests();
-        folder = std::filesystem::temp_directory_path() /
-                 ("kirontr_" + std::to_string(::getpid()) + "_" +
-                  testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder = std::filesystem::temp_directory_path() / ("kirontr_" + std::to_string(::getpid()) + "_" +
+                                                           testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(folder);
     }
     void TearDown() override
@@ -160,8 +159,7 @@ TEST_F(NeutralTest, CloseKeepsTheSecondEndRecordAndASecondPlotReplacesIt)
     EXPECT_TRUE(is_end_record(file[3]));
     EXPECT_TRUE(is_end_record(file[4]));
     // The second plot has no header.
-    EXPECT_EQ(triplets(file, 2),
-              (std::vector<Triplet>{{1, 0, 12}, {1, 2, 3}, {3, 4, 2}, {0, 0, 999}}));
+    EXPECT_EQ(triplets(file, 2), (std::vector<Triplet>{{1, 0, 12}, {1, 2, 3}, {3, 4, 2}, {0, 0, 999}}));
 }
 
 TEST_F(NeutralTest, TripletsRunAcrossRecords)
@@ -191,7 +189,7 @@ TEST_F(NeutralTest, LinesPensFramesAndThePaperLimits)
         centimetres(pc);
         move(pc, 10.0f, 20.0f);
         draw(pc, 30.0f, 20.0f);
-        pc.ints(11, 0, {9});  // no pen 9: pen 1, unchanged
+        pc.ints(11, 0, {9});     // no pen 9: pen 1, unchanged
         draw(pc, 30.0f, 95.0f);  // across the paper: kept at 80
         pc.ints(11, 0, {3});
         move(pc, -5.0f, 10.0f);  // before the paper: kept at 0
@@ -202,17 +200,17 @@ TEST_F(NeutralTest, LinesPensFramesAndThePaperLimits)
     });
     platform::close_unit(13);
     EXPECT_EQ(triplets(records(path)), (std::vector<Triplet>{{0, 13, 6},
-                                                           {1, 0, 12},
-                                                           {10, 20, 3},
-                                                           {30, 20, 2},
-                                                           {30, 80, 2},
-                                                           {3, 0, 12},
-                                                           {0, 10, 3},
-                                                           {5, 10, 2},
-                                                           {0, 0, 16},
-                                                           {6, 11, 3},
-                                                           {6, 11, 2},
-                                                           {0, 0, 999}}));
+                                                             {1, 0, 12},
+                                                             {10, 20, 3},
+                                                             {30, 20, 2},
+                                                             {30, 80, 2},
+                                                             {3, 0, 12},
+                                                             {0, 10, 3},
+                                                             {5, 10, 2},
+                                                             {0, 0, 16},
+                                                             {6, 11, 3},
+                                                             {6, 11, 2},
+                                                             {0, 0, 999}}));
 }
 
 TEST_F(NeutralTest, DashPatternsGoOnAcrossSegmentsAndAMoveRestartsThem)
@@ -229,20 +227,20 @@ TEST_F(NeutralTest, DashPatternsGoOnAcrossSegmentsAndAMoveRestartsThem)
     });
     platform::close_unit(13);
     EXPECT_EQ(triplets(records(path)), (std::vector<Triplet>{{0, 13, 6},
-                                                           {1, 0, 12},
-                                                           {0, 1, 3},
-                                                           {0.25f, 1, 2},
-                                                           {0.5f, 1, 3},
-                                                           {0.75f, 1, 2},
-                                                           {1, 1, 3},
-                                                           {1, 1, 2},
-                                                           {1.25f, 1, 2},
-                                                           {1.5f, 1, 3},
-                                                           {1.625f, 1, 2},
-                                                           {2, 1, 3},
-                                                           {2.25f, 1, 2},
-                                                           {2.375f, 1, 3},
-                                                           {0, 0, 999}}));
+                                                             {1, 0, 12},
+                                                             {0, 1, 3},
+                                                             {0.25f, 1, 2},
+                                                             {0.5f, 1, 3},
+                                                             {0.75f, 1, 2},
+                                                             {1, 1, 3},
+                                                             {1, 1, 2},
+                                                             {1.25f, 1, 2},
+                                                             {1.5f, 1, 3},
+                                                             {1.625f, 1, 2},
+                                                             {2, 1, 3},
+                                                             {2.25f, 1, 2},
+                                                             {2.375f, 1, 3},
+                                                             {0, 0, 999}}));
 }
 
 TEST_F(NeutralTest, StrokeTextStaysInItsCellAndDegenerateTextDrawsNothing)

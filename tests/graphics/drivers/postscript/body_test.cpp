@@ -43,7 +43,8 @@ TEST_F(PostScriptTest, PolylinesAreRelativeSegmentsLastFirst)
     }));
     EXPECT_NE(body.find("1.5 SlW\nLt1\n0 Gv\n"), std::string::npos) << body;
     EXPECT_EQ(drawing_of(body), "231.2 231.2 KrS 0 0 462.4 231.2 0 2 KrV\n"
-                                "1 0 -578 1 693.6 462.4 KrR\nPgEnd\n") << body;
+                                "1 0 -578 1 693.6 462.4 KrR\nPgEnd\n")
+        << body;
 }
 
 TEST_F(PostScriptTest, LongPathsGoInPiecesAndAreStrokedPastFiveHundredPoints)
@@ -112,7 +113,7 @@ TEST_F(PostScriptTest, AttributesAreWrittenOnlyWhenTheyChange)
         pc.sub(8, 2, 64);                // 0.75 dots
         pc.sub(8, 2, 65);                // within 0.1 of it
         pc.sub(8, 1, 6);
-        pc.sub(12, 3, 20);               // scale 2
+        pc.sub(12, 3, 20);  // scale 2
         pc.sub(8, 1, 2);
         pc.sub(8, 1, 1);
     })));
@@ -130,7 +131,7 @@ TEST_F(PostScriptTest, DashPatternsNeverGetNegativeElements)
         begin_segment(pc);
         pc.sub(12, 2, 210);  // 31.5 dots wide
         pc.sub(8, 1, 7);
-        pc.sub(12, 3, 1);    // scale 0.1 of 30: 3 dots
+        pc.sub(12, 3, 1);  // scale 0.1 of 30: 3 dots
     }));
     // The pattern grows to twice the width plus a dot.
     EXPECT_NE(body.find("31.5 SlW\n7 64 Ldef\n"), std::string::npos) << body;
@@ -159,8 +160,7 @@ TEST_F(PostScriptTest, LongTextsBreakInsideTheStringAndNeverLeaveEmptyLines)
         pc.reals(5, 9, {0.05f, 0.41f, 0.0f});
         pc.text(1, text);
     }));
-    EXPECT_NE(body.find("\n(" + std::string(70, 'w') + "\\\n" + std::string(20, 'w') + ") "), std::string::npos)
-        << body;
+    EXPECT_NE(body.find("\n(" + std::string(70, 'w') + "\\\n" + std::string(20, 'w') + ") "), std::string::npos) << body;
     EXPECT_EQ(body.find("\n\n"), std::string::npos) << body;
 }
 
@@ -266,8 +266,8 @@ TEST_F(PostScriptTest, RasterRowsPackRunsAcrossTheRepeatLimit)
         block.set_int(3, 20);
         for (int k = 4; k <= 120; ++k)
             block.set_int(k, 1);  // black
-        block.set_int(121, 0);     // white
-        block.set_int(122, 300);   // out of the table: 1
+        block.set_int(121, 0);    // white
+        block.set_int(122, 300);  // out of the table: 1
         block.word_count = 122;
         block.status = 0;
         kirops::DRV090(kiro::DRVBUF);

@@ -45,7 +45,8 @@ struct Image {
                 if (px < 0 || py < 0 || px >= width || py >= height)
                     continue;
                 const std::size_t at = (static_cast<std::size_t>(py) * static_cast<std::size_t>(width) +
-                                        static_cast<std::size_t>(px)) * 3;
+                                        static_cast<std::size_t>(px)) *
+                                       3;
                 if (rgb[at] < 200 || rgb[at + 1] < 200 || rgb[at + 2] < 200)
                     return true;
             }
@@ -63,8 +64,9 @@ struct Image {
     }
     std::array<int, 3> at(int x, int y) const
     {
-        const std::size_t i =
-            (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3;
+        const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                               static_cast<std::size_t>(x)) *
+                              3;
         return {rgb[i], rgb[i + 1], rgb[i + 2]};
     }
 };

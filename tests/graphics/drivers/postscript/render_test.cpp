@@ -133,12 +133,12 @@ TEST_F(PostScriptTest, GhostscriptRendersEveryProcedureWithInkInPlace)
         const std::string file = write(o, picture, o.colour ? "colour.ps" : "grey.ps");
         const pstest::Image image = render(path);
         ASSERT_EQ(image.width, 595);
-        EXPECT_TRUE(image.ink_at(px(0.5), py(0.0)));    // the frame
+        EXPECT_TRUE(image.ink_at(px(0.5), py(0.0)));  // the frame
         EXPECT_TRUE(image.ink_at(px(0.0), py(0.5)));
-        EXPECT_TRUE(image.ink_at(px(0.175), py(0.825)));  // the diagonal
-        EXPECT_FALSE(image.ink_at(px(0.2), py(0.36)));    // paper
+        EXPECT_TRUE(image.ink_at(px(0.175), py(0.825)));                          // the diagonal
+        EXPECT_FALSE(image.ink_at(px(0.2), py(0.36)));                            // paper
         EXPECT_GT(image.ink_share(px(0.06), py(0.412), px(0.9), py(0.4)), 0.05);  // the long text
-        EXPECT_TRUE(image.ink_at(px(0.08), py(0.53)));    // the first solid square
+        EXPECT_TRUE(image.ink_at(px(0.08), py(0.53)));                            // the first solid square
         // The patterns are part ink, part paper; the raster checker is half
         // black in grey and colour alike.
         const double predefined = image.ink_share(px(0.41), py(0.56), px(0.51), py(0.46));
@@ -175,14 +175,13 @@ TEST_F(PostScriptTest, TheTrailersBoxHoldsAllTheInk)
         std::smatch declared;
         ASSERT_TRUE(std::regex_search(file, declared, std::regex("%%BoundingBox: (\\d+) (\\d+) (\\d+) (\\d+)\n")));
         std::string errors;
-        ASSERT_EQ(run({QUBRIX_GHOSTSCRIPT, "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sPAPERSIZE=a4",
-                       "-sDEVICE=bbox", path.string()},
+        ASSERT_EQ(run({QUBRIX_GHOSTSCRIPT, "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sPAPERSIZE=a4", "-sDEVICE=bbox",
+                       path.string()},
                       errors),
                   0)
             << errors;
         std::smatch inked;
-        ASSERT_TRUE(std::regex_search(errors, inked, std::regex("%%BoundingBox: (\\d+) (\\d+) (\\d+) (\\d+)")))
-            << errors;
+        ASSERT_TRUE(std::regex_search(errors, inked, std::regex("%%BoundingBox: (\\d+) (\\d+) (\\d+) (\\d+)"))) << errors;
         // The box may be a line's half width short of the ink: 1.5 dots.
         EXPECT_LE(std::stoi(declared[1]), std::stoi(inked[1]) + 1);
         EXPECT_LE(std::stoi(declared[2]), std::stoi(inked[2]) + 1);
@@ -218,6 +217,7 @@ TEST_F(PostScriptTest, RandomPictureCodeAlwaysGivesAReadableFile)
             begin_segment(pc);
             for (int k = 0; k < 400; ++k) {
                 switch (pick(0, 15)) {
+                // clang-format off
                 case 0: move(pc, coordinate(), coordinate()); break;
                 case 1: case 2: case 3: case 4: draw(pc, coordinate(), coordinate()); break;
                 case 5: pc.sub(8, 1, static_cast<std::uint32_t>(pick(0, 12))); break;
@@ -243,6 +243,7 @@ TEST_F(PostScriptTest, RandomPictureCodeAlwaysGivesAReadableFile)
                     break;
                 case 14: pc.ints(11, 6, {pick(0, 1000), pick(0, 1000), pick(0, 20), pick(0, 20), pick(0, 300)}); break;
                 default: pc.sub(8, 4, 0); break;
+                    // clang-format on
                 }
             }
             end_segment(pc);

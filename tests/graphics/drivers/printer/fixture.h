@@ -55,9 +55,8 @@ protected:
         recording = shell.get();
         platform::install_shell(std::move(shell));
         kiroprn::set_call_log(&log);
-        folder = std::filesystem::temp_directory_path() /
-                 ("kiroprn_" + std::to_string(::getpid()) + "_" +
-                  testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder = std::filesystem::temp_directory_path() / ("kiroprn_" + std::to_string(::getpid()) + "_" +
+                                                           testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
     }

@@ -38,8 +38,8 @@ TEST_F(PrinterDriverTest, AJobThatCannotStartFailsTheDrawingOnceAndIsReported)
     move(0.1f, 0.1f);
     draw(0.9f, 0.9f);
     EXPECT_EQ(code.value(10, 0), 233);  // the end draws the line: the job is refused
-    EXPECT_EQ(recording->events,
-              std::vector<std::string>{"box Warning: The printer did not accept the print job: the page is not printed"});
+    EXPECT_EQ(recording->events, std::vector<std::string>{
+                                     "box Warning: The printer did not accept the print job: the page is not printed"});
     // The rest of the page is dropped quietly; the next page tries again.
     move(0.1f, 0.9f);
     draw(0.9f, 0.1f);
@@ -60,7 +60,7 @@ TEST_F(PrinterDriverTest, TheOpenAnswersAPageDeviceAndItsDescription)
     EXPECT_EQ(block.param(5), 289);
     EXPECT_EQ(block.param(6), 35);
     code.control(4, 'A', {25, 1, 6, 81});
-    const std::vector<int> integers = {0, 0,  10, 0, 0, 0, 0, 4,    1, 1, 1, 0, 33,
+    const std::vector<int> integers = {0,  0, 10, 0, 0,   0, 0, 4, 1, 1, 1,    0, 33,
                                        16, 1, 3,  0, 255, 2, 2, 0, 0, 1, 4095, 1};
     for (int i = 0; i < 25; ++i)
         EXPECT_EQ(block.int_word(i + 1), integers[static_cast<std::size_t>(i)]) << "integer " << i + 1;

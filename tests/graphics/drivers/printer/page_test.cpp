@@ -76,6 +76,7 @@ TEST_F(PageTest, TheAskedOrientationTurnsThePictureAQuarterTurnOnPaperOfTheOther
         int orientation;
         int turn;  // 0, 1 x runs up the page, -1 x runs down
     };
+    // clang-format off
     const Case cases[] = {
         {"portrait on portrait paper", false, 1, 0},
         {"landscape on portrait paper", false, 2, -1},
@@ -83,6 +84,7 @@ TEST_F(PageTest, TheAskedOrientationTurnsThePictureAQuarterTurnOnPaperOfTheOther
         {"landscape on landscape paper", true, 2, 0},
         {"no orientation on landscape paper", true, 0, 0},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         kiroprn::reset_for_tests();

@@ -76,10 +76,9 @@ TEST_F(DrawingTest, AChangeOfColourWidthOrTypeDrawsWhatCameBefore)
     draw(0.1f, 0.9f);
     code.sub(8, 1, 11);  // above 10: solid
     flush();
-    EXPECT_EQ(calls("polyline"), (std::vector<std::string>{"polyline 1 1 0: 10,50 50,50",
-                                                           "polyline 2 1 0: 50,50 90,50",
-                                                           "polyline 2 1 4: 90,50 90,90",
-                                                           "polyline 2 4 4: 90,90 10,90"}));
+    EXPECT_EQ(calls("polyline"),
+              (std::vector<std::string>{"polyline 1 1 0: 10,50 50,50", "polyline 2 1 0: 50,50 90,50",
+                                        "polyline 2 1 4: 90,50 90,90", "polyline 2 4 4: 90,90 10,90"}));
     EXPECT_EQ(pixel(30, 50), kWhite);
     EXPECT_EQ(pixel(70, 50), kRed);
 }
@@ -128,10 +127,12 @@ TEST_F(DrawingTest, PolygonsFillEvenOddAndPatternedOnesGetABackgroundOutline)
     colour(2);
     code.sub(8, 11, 1);
     move(0.1f, 0.1f);
+    // clang-format off
     for (const auto& [x, y] : std::vector<std::pair<float, float>>{
              {0.9f, 0.1f}, {0.9f, 0.9f}, {0.1f, 0.9f}, {0.1f, 0.1f}, {0.4f, 0.4f}, {0.6f, 0.4f}, {0.6f, 0.6f},
              {0.4f, 0.6f}, {0.4f, 0.4f}, {0.1f, 0.1f}})
         draw(x, y);
+    // clang-format on
     code.sub(8, 11, 0);
     EXPECT_EQ(pixel(20, 50), kRed);
     EXPECT_EQ(pixel(50, 50), kBlack) << "the hole";
@@ -293,7 +294,7 @@ TEST_F(ArcTest, AnArcIsComputedButNotDrawnAndThePenGoesOnFromItsEnd)
     ASSERT_EQ(open_small(), 0);
     begin();
     log.clear();
-    move(0.9f, 0.5f);                    // start
+    move(0.9f, 0.5f);                      // start
     code.reals(5, 5, {0.5f, 0.9f, 0.0f});  // end
     code.reals(5, 9, {0.5f, 0.5f, 0.0f});  // centre
     code.sub(8, 8, 0);

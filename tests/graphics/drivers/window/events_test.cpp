@@ -76,6 +76,7 @@ TEST_F(EventsTest, TheWindowSystemsEventsBecomeTheWaitsResults)
         int x;  // -1: not looked at
         int y;
     };
+    // clang-format off
     const std::vector<Case> cases = {
         {"a click ends on the release", {press(1, 3, 4), release(1, 5, 6)}, 0, {}, {1, 1, 0, 0}, 5, 6},
         {"a press ends when presses are reported", {press(1, 3, 4, 2)}, 0, {false, false, true}, {2, 1, 0, 1}, 3, 4},
@@ -106,6 +107,7 @@ TEST_F(EventsTest, TheWindowSystemsEventsBecomeTheWaitsResults)
         {"a navigation key with both buttons held",
          {press(1, 2, 2, 1), press(1, 2, 2, 2), key(1, Qt::Key_Left)}, -1, {}, {3, 4, 0, 37}, 2, 2},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         script.add(c.events);
@@ -159,8 +161,7 @@ TEST_F(EventsTest, EventsWaitInOrderWhilePumpingAndOnlyTheEndingOneIsTaken)
         seen.push_back(o.event);
         xs.push_back(o.x);
     }
-    const std::vector<std::array<int, 4>> expected = {
-        {'a', 2, 0, 0}, {0, 5, 0, 0}, {1, 1, 0, 0}, {3, 3, 0, 0}};
+    const std::vector<std::array<int, 4>> expected = {{'a', 2, 0, 0}, {0, 5, 0, 0}, {1, 1, 0, 0}, {3, 3, 0, 0}};
     EXPECT_EQ(seen, expected) << "the press is not reported; three moves in a row are one";
     EXPECT_EQ(xs[1], 7);
     EXPECT_EQ(xs[2], 8);
@@ -227,12 +228,14 @@ TEST_F(EventsTest, PasteTypesTheClipboardFilteredAndBounded)
         std::string clipboard;
         std::string typed;
     };
+    // clang-format off
     const std::vector<Case> cases = {
         {"line ends and tabs", "ab\r\ncd\nx\ty", "ab\rcd\rx\ty"},
         {"control characters go, a pasted Ctrl+V does not paste", "e\x16\x01\x1b\x7f" "f\x85g", "efg"},
         {"Latin-1 stays", "caf\xe9", "caf\xe9"},
         {"an empty clipboard types nothing", "", ""},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         script.clipboard = c.clipboard;
@@ -396,8 +399,8 @@ TEST_F(EventsTest, SpecialToolsRefuseWhatTheyDoNotServe)
         std::vector<int> integers;
         int status;
     };
-    for (const Case& c : {Case{913, {1}, 411}, Case{912, {31, 5}, 1051}, Case{912, {0, 5}, 1051},
-                          Case{912, {}, 1051}, Case{912, {4, 5}, 1001}, Case{911, {}, 0}}) {
+    for (const Case& c : {Case{913, {1}, 411}, Case{912, {31, 5}, 1051}, Case{912, {0, 5}, 1051}, Case{912, {}, 1051},
+                          Case{912, {4, 5}, 1001}, Case{911, {}, 0}}) {
         int status = -1;
         kirowin::WindowSpecial(c.tool, c.integers, {}, status);
         EXPECT_EQ(status, c.status) << c.tool;

@@ -128,8 +128,7 @@ TEST_F(LoopOnWindowTest, KeysTypedBeforeAHoverAreAllRead)
     script.add(events);
     EXPECT_EQ(read(), Answer(1, "DIR"));
     // A click's hit search on the panel leaves the keys after it as well.
-    script.add({press(7, 1, 1), release(7, 1, 1), key(1, Qt::Key_O, "O"), key(1, Qt::Key_K, "K"),
-                key(1, Qt::Key_Return)});
+    script.add({press(7, 1, 1), release(7, 1, 1), key(1, Qt::Key_O, "O"), key(1, Qt::Key_K, "K"), key(1, Qt::Key_Return)});
     EXPECT_EQ(read(), Answer(1, "OK"));
     EXPECT_TRUE(errors.empty()) << testing::PrintToString(codes());
 }

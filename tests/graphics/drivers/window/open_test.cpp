@@ -53,8 +53,8 @@ TEST_F(WindowDriverTest, TheDescriptionAnswersTheWindowsUnitAndTheFixedValues)
     ASSERT_EQ(open_small(), 0);
     code.control(4, 'A', {27, 1, 6, 81});
     const kiro::DriverBlock& block = kiro::DRVBLK();
-    const std::vector<std::pair<int, int>> integers = {{2, 1},   {13, 33}, {16, 2},  {17, 0},  {18, 255},
-                                                       {19, 2},  {24, 4095}, {26, 30}, {27, 235}};
+    const std::vector<std::pair<int, int>> integers = {{2, 1},  {13, 33},   {16, 2},  {17, 0},  {18, 255},
+                                                       {19, 2}, {24, 4095}, {26, 30}, {27, 235}};
     for (const auto& [position, value] : integers)
         EXPECT_EQ(block.int_word(position), value) << "integer " << position;
     EXPECT_FLOAT_EQ(block.real_word(81), 2.0f);  // largest x 200 / unit 100
@@ -72,15 +72,16 @@ TEST_F(WindowDriverTest, TheColourSchemeChoosesTheBackgroundAndTheDefaultColours
         QColor background;
         QColor foreground;
     };
-    for (const Case& c : {Case{0, kBlack, kWhite}, Case{1, kWhite, kBlack}, Case{2, kWhite, kBlack},
-                          Case{3, kBlack, kWhite}}) {
+    for (const Case& c :
+         {Case{0, kBlack, kWhite}, Case{1, kWhite, kBlack}, Case{2, kWhite, kBlack}, Case{3, kBlack, kWhite}}) {
         kirowin::reset_for_tests();
         kirowin::set_call_log(&log);
         ASSERT_EQ(open_small(c.scheme), 0);
         EXPECT_EQ(pixel(5, 5), c.background) << "scheme " << c.scheme;
         begin();
-        const std::vector<std::pair<int, QColor>> colours = {
-            {1, c.foreground}, {2, kRed}, {4, kBlue}, {9, QColor(35, 107, 142)}, {19, kWhite}, {-3, QColor(192, 192, 192)}};
+        const std::vector<std::pair<int, QColor>> colours = {{1, c.foreground}, {2, kRed},
+                                                             {4, kBlue},        {9, QColor(35, 107, 142)},
+                                                             {19, kWhite},      {-3, QColor(192, 192, 192)}};
         for (std::size_t k = 0; k < colours.size(); ++k) {
             const float y = 0.1f + 0.1f * static_cast<float>(k);
             colour(colours[k].first);

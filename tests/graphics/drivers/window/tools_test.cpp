@@ -99,6 +99,7 @@ TEST_F(ToolsTest, LocatorEventsAsTheKernelReadsThem)
         std::array<int, 4> ints;
         std::array<float, 4> reals;
     };
+    // clang-format off
     const std::vector<Case> cases = {
         {"a click ends on the release", 211, {{5}}, {}, {press(1, 10, 20), release(1, 50, 60)},
          {1, 1, 0, 0}, {0.5f, 0.4f, 0.5f, 0.4f}},
@@ -124,6 +125,7 @@ TEST_F(ToolsTest, LocatorEventsAsTheKernelReadsThem)
          {1, 1, 0, 0}, {0.0f, 1.0f, 0.0f, 1.0f}},
         {"a function key", 211, {{5}}, {}, {key(1, Qt::Key_F3)}, {3, 3, 0, 0}, {}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         for (std::size_t k = 0; k < c.options.size(); ++k)
@@ -214,7 +216,7 @@ TEST_F(ToolsTest, TheHitToolsDataAndOptions)
     struct Case {
         const char* what;
         std::vector<std::vector<int>> options;
-        std::vector<float> reals;  // of the last option
+        std::vector<float> reals;   // of the last option
         std::array<float, 4> data;  // 0: the default aperture
     };
     const float x[] = {0.1f, 0.9f, 0.5f};
@@ -355,9 +357,9 @@ TEST_F(ToolsTest, WindowToolsAndTheirRefusals)
         std::vector<int> words;
         int error;
     };
-    for (const Refusal& r : {Refusal{802, {31, 1}, 105}, Refusal{802, {-5, 1}, 105}, Refusal{802, {5, 1}, 100},
-                             Refusal{901, {0, 1}, 105}, Refusal{901, {6, 1}, 100}, Refusal{902, {31, 1}, 105},
-                             Refusal{913, {1}, 41}, Refusal{3, {31, 1, 40}, 105}}) {
+    for (const Refusal& r :
+         {Refusal{802, {31, 1}, 105}, Refusal{802, {-5, 1}, 105}, Refusal{802, {5, 1}, 100}, Refusal{901, {0, 1}, 105},
+          Refusal{901, {6, 1}, 100}, Refusal{902, {31, 1}, 105}, Refusal{913, {1}, 41}, Refusal{3, {31, 1, 40}, 105}}) {
         SCOPED_TRACE(r.tool);
         errors.clear();
         option(r.tool, r.words);

@@ -124,7 +124,7 @@ TEST_F(WidgetsTest, ScreenshotWhenAsked)
     script.add({wintest::press(1, 30, 20)});
     script.add({wintest::mouse_move(1, 170, 80, 1)});
     script.add({wintest::release(1, 170, 80)}, [&] {  // arrives before the wait takes it
-        QTest::qWait(500);  // the band is painted and the screen settles
+        QTest::qWait(500);                            // the band is painted and the screen settles
         shot = QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromLocal8Bit(path));
     });
     kirowin::set_event_source(&script);
