@@ -73,8 +73,7 @@ void COLOCC(std::int32_t ISUTP, std::int32_t ISUIN, int& colour, int& fill_colou
     ylda::GCLLEG(code, ylda::IGFIL(), colour, fill_colour);
 }
 
-void LABFAC(std::int32_t ISUTP, std::int32_t ISUIN, std::span<const float, 3> minimum,
-            std::span<const float, 3> maximum)
+void LABFAC(std::int32_t ISUTP, std::int32_t ISUIN, std::span<const float, 3> minimum, std::span<const float, 3> maximum)
 {
     std::array<std::int32_t, 2> data{};
     if (!occurrence_data(ISUTP, ISUIN, data))

@@ -116,10 +116,7 @@ private:
 
 // Only a full hidden-line table or polygon store shrinks with the piece:
 // any other kept error would recur in every quadrant.
-bool worth_splitting(int error)
-{
-    return error == 91 || error == 92 || error == 93 || error == 96;
-}
+bool worth_splitting(int error) { return error == 91 || error == 92 || error == 93 || error == 96; }
 
 // Whether NXTPCE will split the current piece again or has reached its depth.
 bool can_split()
@@ -144,17 +141,12 @@ bool end_piece(int device, int hidden)
     return end != 0;
 }
 
-void place_prompt(PromptOwner owner)
-{
-    ylda::TXTPOS(state().display.prompt_positions[owner], 20);
-}
+void place_prompt(PromptOwner owner) { ylda::TXTPOS(state().display.prompt_positions[owner], 20); }
 
-void draw_nodes(const Display& d, std::span<const float, 12> matrix, std::int32_t filter_type,
-                std::int32_t filter_index)
+void draw_nodes(const Display& d, std::span<const float, 12> matrix, std::int32_t filter_type, std::int32_t filter_index)
 {
     drawing::DWNNSY(matrix, 0, 0, d.node_symbols, d.node_symbol_size, d.boundary, d.boundary_size, d.node_numbers,
-                    d.node_number_size, filter_type, filter_index, d.coordinate_mode,
-                    ylda::ICLITM(kNodeColourItem));
+                    d.node_number_size, filter_type, filter_index, d.coordinate_mode, ylda::ICLITM(kNodeColourItem));
 }
 
 // One piece of the display; false when the drawing is to end (an abort or
@@ -171,8 +163,8 @@ bool draw_piece(int draw_elements, int keep_labels, const ElementStyle& style, H
         ylda::INILEG(1, 0.0F);
         loads.prepare();
         int ierr = 0;
-        drawing::DRWASM(drawing::kIdentity, d.type, 0, 0, style.shrink, 1, style.interior_style, colour,
-                        fill_colour, style.presentation_mode, style.symbol_size, ierr);
+        drawing::DRWASM(drawing::kIdentity, d.type, 0, 0, style.shrink, 1, style.interior_style, colour, fill_colour,
+                        style.presentation_mode, style.symbol_size, ierr);
         if (ierr != 0 || vestul::TRMNAT())
             return false;
         pg::CURSEL(d.type, d.index, ierr);

@@ -32,62 +32,56 @@ inline constexpr int kMaxElementNodes = 27;  // an element with more nodes is no
 inline constexpr int kLegendItems = 15;      // items of a colour legend at most
 
 // Display modes (display state word).
-inline constexpr int kModeCurrent = 1;       // the current superelement
-inline constexpr int kModeLoaded = 2;        // occurrences by contribution count
-inline constexpr int kModeFirstLoad = 3;     // the first contributing load case
-inline constexpr int kModeLocate = 4;        // one located superelement type
-inline constexpr int kModeNextLoad = 5;      // the next contributing load case
+inline constexpr int kModeCurrent = 1;    // the current superelement
+inline constexpr int kModeLoaded = 2;     // occurrences by contribution count
+inline constexpr int kModeFirstLoad = 3;  // the first contributing load case
+inline constexpr int kModeLocate = 4;     // one located superelement type
+inline constexpr int kModeNextLoad = 5;   // the next contributing load case
 
 // --- Walk over an assembly -----------------------------------------------------
 // first 1 starts at `given`, 0 continues after it; end 1 when done (then the
 // occurrence is none, type and index 0 and the matrix the identity).
-void DRWLOP(int first, int first_level_only, int ITAGNO, int tag_value, pg::Ptr given, int& end,
-            pg::Ptr& occurrence, std::int32_t& ISUTP, std::int32_t& ISUIN, std::span<float, 12> matrix,
-            int& IERR);
+void DRWLOP(int first, int first_level_only, int ITAGNO, int tag_value, pg::Ptr given, int& end, pg::Ptr& occurrence,
+            std::int32_t& ISUTP, std::int32_t& ISUIN, std::span<float, 12> matrix, int& IERR);
 // Box of every first-level occurrence below (ISUTP, 1): size the diagonal
 // (at least 1.0) and the centre. Leaves tag digit 4 and the type boxes set.
 void SELBOX(std::int32_t ISUTP, int ITAGNO, int tag_value, float& size, std::span<float, 3> centre, int& IERR);
 void NODBOX(int ITAGNO, int tag_value, std::span<float, 6> box);  // minimum x y z, maximum x y z
 // Widens result by the eight corners of box under matrix; a set first flag
 // makes the first corner replace result, and is cleared.
-void TRFBOX(int& first, std::span<const float, 12> matrix, std::span<const float, 6> box,
-            std::span<float, 6> result);
+void TRFBOX(int& first, std::span<const float, 12> matrix, std::span<const float, 6> box, std::span<float, 6> result);
 
 // --- Elements of one superelement --------------------------------------------------
-void DRWSEL(std::span<const float, 12> matrix, int ITAGNO, int tag_value, float shrink, int line_type,
-            int interior_style, int colour, int fill_colour, int presentation_mode, int coordinate_mode,
-            float symbol_size);
+void DRWSEL(std::span<const float, 12> matrix, int ITAGNO, int tag_value, float shrink, int line_type, int interior_style,
+            int colour, int fill_colour, int presentation_mode, int coordinate_mode, float symbol_size);
 void SHRELM(std::span<float> points, int count, float shrink);  // p := s p + (1 - s) centroid
-void ENDMSK(std::span<int, 3> mask, int& count);                  // 1, 0, 1 and 2
+void ENDMSK(std::span<int, 3> mask, int& count);                // 1, 0, 1 and 2
 // One DRAWLN per entry: pen 0 for a move entry, the line type for a draw.
-void DRWEDG(std::span<const float> points, int entries, std::span<const int> point_numbers,
-            std::span<const int> pens, int line_type);
+void DRWEDG(std::span<const float> points, int entries, std::span<const int> point_numbers, std::span<const int> pens,
+            int line_type);
 // Draw assembly occurrence (ISUTP, 1) on the screen (with the load colours,
 // factor labels and the legend) or for a plot (without them). IERR is a
 // data-model status; a graphics error is left for the caller (GSVERR).
-void DRWASM(std::span<const float, 12> base, std::int32_t ISUTP, int ITAGNO, int tag_value, float shrink,
-            int line_type, int interior_style, int& colour, int& fill_colour, int presentation_mode,
-            float symbol_size, int& IERR);
-void PLTASM(std::span<const float, 12> base, std::int32_t ISUTP, int ITAGNO, int tag_value, float shrink,
-            int line_type, int interior_style, int& colour, int& fill_colour, int presentation_mode,
-            float symbol_size, int& IERR);
+void DRWASM(std::span<const float, 12> base, std::int32_t ISUTP, int ITAGNO, int tag_value, float shrink, int line_type,
+            int interior_style, int& colour, int& fill_colour, int presentation_mode, float symbol_size, int& IERR);
+void PLTASM(std::span<const float, 12> base, std::int32_t ISUTP, int ITAGNO, int tag_value, float shrink, int line_type,
+            int interior_style, int& colour, int& fill_colour, int presentation_mode, float symbol_size, int& IERR);
 
 // --- Symbols and labels at points ------------------------------------------------------
 void NDSYMB(int code, float size, std::span<const float, 3> point);  // node symbols 1 .. 7
 void DISYMB(int code, float size, float offset, std::span<const float, 3> point,
             std::span<const float, 3> direction);  // direction symbols 101 .. 112
 void ELSYMB(int code, std::span<const float, 3> first, std::span<const float, 3> second,
-            float size);  // element symbols 201 .. 203
+            float size);             // element symbols 201 .. 203
 void DWESIN(int option, int value);  // drawing option 1 .. 15; 13: node pick names
 int drawing_option(int option);      // the value DWESIN set, 0 at start
 // Node symbol class 1 .. 3 of a boundary condition's six codes; 0 when no
 // code counts (all -1).
 int node_class(const pg::Bndcod& codes);
 // The nodes of the current superelement, each in a pick segment of its own.
-void DWNNSY(std::span<const float, 12> matrix, int ITAGNO, int tag_value, int node_symbol_option,
-            float node_symbol_size, int boundary_option, float boundary_symbol_size, int node_number_option,
-            float node_number_size, std::int32_t ISUTP_filter, std::int32_t ISUIN_filter, int coordinate_mode,
-            int colour);
+void DWNNSY(std::span<const float, 12> matrix, int ITAGNO, int tag_value, int node_symbol_option, float node_symbol_size,
+            int boundary_option, float boundary_symbol_size, int node_number_option, float node_number_size,
+            std::int32_t ISUTP_filter, std::int32_t ISUIN_filter, int coordinate_mode, int colour);
 // The same for a plot, into the caller's segment; node number options 0 .. 8.
 void DRWNSY(std::span<const float, 12> matrix, int ITAGNO, int tag_value, int node_symbol_option,
             float node_symbol_size, int boundary_option, float boundary_symbol_size, int node_number_option,
@@ -99,15 +93,14 @@ void DRWORI(int text_option, float size);  // 1 no text, 2 " O", 3 " ORIGIN"
 void LODDSP();
 void COLSUP(int& type_set, int& count, int& status);
 // status 0 done, -1 the load case is not in the current assembly, 1 failure.
-void EXPLOD(std::int32_t load_case, int& contributions, int& contribution_count, int& lower_cases,
-            int& lower_count, int& status);
+void EXPLOD(std::int32_t load_case, int& contributions, int& contribution_count, int& lower_cases, int& lower_count,
+            int& status);
 void CNTCON(int one_case, std::int32_t lower_case, int contributions, int contribution_count, int& occurrences,
             int& occurrence_count, int& load_cases, int& load_case_count, int& status);
 void LEGDSP();
 void COLOCC(std::int32_t ISUTP, std::int32_t ISUIN, int& colour, int& fill_colour);
-void LABFAC(std::int32_t ISUTP, std::int32_t ISUIN, std::span<const float, 3> minimum,
-            std::span<const float, 3> maximum);
-void set_located_type(std::int32_t ISUTP);  // the type set holds ISUTP only; display mode 4
+void LABFAC(std::int32_t ISUTP, std::int32_t ISUIN, std::span<const float, 3> minimum, std::span<const float, 3> maximum);
+void set_located_type(std::int32_t ISUTP);   // the type set holds ISUTP only; display mode 4
 void GDSPLC(int item, std::int32_t& value);  // 1 assembly load case, 2 contributing load case
 void PDSPLC(int item, std::int32_t value);
 
@@ -177,10 +170,10 @@ struct DisplayView {
 DisplayView display_view();
 
 // --- Display commands DISPLAY, LABEL, ROTATE and ZOOM ---------------------------------------
-void DISPCM(int& shown);  // shown 1 when a picture was drawn
-void DSPLOD();            // the load dialogue of DISPLAY LOAD
-void ANNSYM(int mode);    // LABEL; the command loop refuses it while nothing is displayed
-void ROTACM(int mode, int& turned);  // turned 1 when the views were turned; nothing is redrawn
+void DISPCM(int& shown);                // shown 1 when a picture was drawn
+void DSPLOD();                          // the load dialogue of DISPLAY LOAD
+void ANNSYM(int mode);                  // LABEL; the command loop refuses it while nothing is displayed
+void ROTACM(int mode, int& turned);     // turned 1 when the views were turned; nothing is redrawn
 void ZOOMCM(int mode, int& displayed);  // refused while displayed is 0
 
 // --- Plot and the graphics and plot settings -------------------------------------

@@ -36,7 +36,7 @@ constexpr int kO8[] = {-1, 2, 3, 4, 5, 6, 1, 7, 10, 8, 3, -5, 9, 10};
 constexpr int kO9[] = {-1, 2, 3, 1, 4, 5, 6, 4, -5, 2, -3, 6};
 constexpr int kO10[] = {-1, 2, 3, 4, 5, 6, 1, 7, 10, 11, 12, 13, 14, 15, 10, -12, 8, 3, -5, 9, 14};
 constexpr int kO11[] = {-1, 2, 3, 4, 1, 5, 6, 7, 8, 5, -6, 2, -3, 7, -8, 4};
-constexpr int kO12[] = {-1, 2,  3,  4,  5,  6,  7,  8,  1,  9, 13, 14, 15, 16,
+constexpr int kO12[] = {-1, 2,  3,  4,  5,  6,   7,  8, 1,  9,  13, 14,  15, 16,
                         17, 18, 19, 20, 13, -15, 10, 3, -5, 11, 17, -19, 12, 7};
 constexpr int kO13[] = {-1, 5, 2, 6, 3, 7, 4, 8, 1};
 constexpr int kO14[] = {-1, 2, 9, 3, 4, 5, 6, 7, 1, 8, 12, 13, 9, 14, 15, 10, 4, -15, 16, 17, 18, 12, -17, 11, 6};
@@ -46,23 +46,62 @@ constexpr int kO16[] = {-1, 2, 5, 11, 10, 4, 1, 3, 9, 12, 10, -5, 6, 7, 8, 9};
 std::span<const int> outline_of(int type)
 {
     switch (type) {
-    case 2: case 10: case 15: case 46: case 49: return kO1;
-    case 23: case 55: return kO2;
-    case 3: case 25: case 35: case 41: return kO3;
-    case 6: case 26: case 27: case 43: return kO4;
-    case 5: case 9: case 24: case 34: case 42: case 48: case 56: return kO5;
-    case 28: case 29: case 57: case 58: case 61: return kO6;
-    case 8: case 44: return kO13;
-    case 33: return kO7;
-    case 31: return kO8;
-    case 32: return kO9;
-    case 30: return kO10;
-    case 21: return kO11;
-    case 20: return kO12;
-    case 36: return kO14;
-    case 37: return kO15;
-    case 38: return kO16;
-    default: return {};
+    case 2:
+    case 10:
+    case 15:
+    case 46:
+    case 49:
+        return kO1;
+    case 23:
+    case 55:
+        return kO2;
+    case 3:
+    case 25:
+    case 35:
+    case 41:
+        return kO3;
+    case 6:
+    case 26:
+    case 27:
+    case 43:
+        return kO4;
+    case 5:
+    case 9:
+    case 24:
+    case 34:
+    case 42:
+    case 48:
+    case 56:
+        return kO5;
+    case 28:
+    case 29:
+    case 57:
+    case 58:
+    case 61:
+        return kO6;
+    case 8:
+    case 44:
+        return kO13;
+    case 33:
+        return kO7;
+    case 31:
+        return kO8;
+    case 32:
+        return kO9;
+    case 30:
+        return kO10;
+    case 21:
+        return kO11;
+    case 20:
+        return kO12;
+    case 36:
+        return kO14;
+    case 37:
+        return kO15;
+    case 38:
+        return kO16;
+    default:
+        return {};
     }
 }
 
@@ -70,9 +109,25 @@ std::span<const int> outline_of(int type)
 bool unknown_in_simple_mode(int type)
 {
     switch (type) {
-    case 1: case 4: case 7: case 11: case 12: case 13: case 14: case 22: case 39: case 50: case 51: case 52:
-    case 53: case 54: case 59: case 60: return true;
-    default: return type < 1 || type > 61;
+    case 1:
+    case 4:
+    case 7:
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 22:
+    case 39:
+    case 50:
+    case 51:
+    case 52:
+    case 53:
+    case 54:
+    case 59:
+    case 60:
+        return true;
+    default:
+        return type < 1 || type > 61;
     }
 }
 
@@ -128,8 +183,8 @@ void draw_outline(const std::vector<float>& points, int count, std::span<const i
 }
 
 // The element-type drawing table, for elements without side polygons.
-void draw_by_type(int type, Ptr element, std::span<const float, 12> matrix, const std::vector<float>& points,
-                  int count, int line_type, float symbol_size, bool masked)
+void draw_by_type(int type, Ptr element, std::span<const float, 12> matrix, const std::vector<float>& points, int count,
+                  int line_type, float symbol_size, bool masked)
 {
     if (masked) {
         draw_outline(points, count, kO1, line_type);
@@ -182,8 +237,7 @@ void draw_by_type(int type, Ptr element, std::span<const float, 12> matrix, cons
 
 float determinant(std::span<const float, 12> m)
 {
-    return m[0] * (m[4] * m[8] - m[7] * m[5]) - m[3] * (m[1] * m[8] - m[7] * m[2]) +
-           m[6] * (m[1] * m[5] - m[4] * m[2]);
+    return m[0] * (m[4] * m[8] - m[7] * m[5]) - m[3] * (m[1] * m[8] - m[7] * m[2]) + m[6] * (m[1] * m[5] - m[4] * m[2]);
 }
 
 void apply(std::span<const float, 12> m, const pg::Xyz& p, float* q)
@@ -192,16 +246,12 @@ void apply(std::span<const float, 12> m, const pg::Xyz& p, float* q)
         q[i] = m[i] * p[0] + m[3 + i] * p[1] + m[6 + i] * p[2] + m[9 + i];
 }
 
-bool drawn_with_load_parts(int mode)
-{
-    return mode == kModeFirstLoad || mode == kModeNextLoad;
-}
+bool drawn_with_load_parts(int mode) { return mode == kModeFirstLoad || mode == kModeNextLoad; }
 
 // The assembly drawing of the screen (with the load colours, factor labels
 // and the legend) and of the plot (without them).
 void draw_assembly(bool screen, std::span<const float, 12> base, std::int32_t ISUTP, float shrink, int line_type,
-                   int interior_style, int& colour, int& fill_colour, int presentation_mode, float symbol_size,
-                   int& IERR)
+                   int interior_style, int& colour, int& fill_colour, int presentation_mode, float symbol_size, int& IERR)
 {
     IERR = 0;
     const LoadView& view = detail::state().load.view;
@@ -304,8 +354,8 @@ void ENDMSK(std::span<int, 3> mask, int& count)
     count = 2;
 }
 
-void DRWEDG(std::span<const float> points, int entries, std::span<const int> point_numbers,
-            std::span<const int> pens, int line_type)
+void DRWEDG(std::span<const float> points, int entries, std::span<const int> point_numbers, std::span<const int> pens,
+            int line_type)
 {
     for (std::size_t k = 0; k < static_cast<std::size_t>(entries); ++k) {
         const auto at = 3 * static_cast<std::size_t>(point_numbers[k] - 1);
@@ -313,9 +363,8 @@ void DRWEDG(std::span<const float> points, int entries, std::span<const int> poi
     }
 }
 
-void DRWSEL(std::span<const float, 12> matrix, int ITAGNO, int tag_value, float shrink, int line_type,
-            int interior_style, int colour, int fill_colour, int presentation_mode, int coordinate_mode,
-            float symbol_size)
+void DRWSEL(std::span<const float, 12> matrix, int ITAGNO, int tag_value, float shrink, int line_type, int interior_style,
+            int colour, int fill_colour, int presentation_mode, int coordinate_mode, float symbol_size)
 {
     (void)coordinate_mode;  // model coordinates from every caller
     const bool mirrored = determinant(matrix) < 0.0F;
@@ -422,9 +471,8 @@ void DRWSEL(std::span<const float, 12> matrix, int ITAGNO, int tag_value, float 
     }
 }
 
-void DRWASM(std::span<const float, 12> base, std::int32_t ISUTP, int ITAGNO, int tag_value, float shrink,
-            int line_type, int interior_style, int& colour, int& fill_colour, int presentation_mode,
-            float symbol_size, int& IERR)
+void DRWASM(std::span<const float, 12> base, std::int32_t ISUTP, int ITAGNO, int tag_value, float shrink, int line_type,
+            int interior_style, int& colour, int& fill_colour, int presentation_mode, float symbol_size, int& IERR)
 {
     (void)ITAGNO;  // the occurrences' elements are drawn untagged
     (void)tag_value;
@@ -432,9 +480,8 @@ void DRWASM(std::span<const float, 12> base, std::int32_t ISUTP, int ITAGNO, int
                   symbol_size, IERR);
 }
 
-void PLTASM(std::span<const float, 12> base, std::int32_t ISUTP, int ITAGNO, int tag_value, float shrink,
-            int line_type, int interior_style, int& colour, int& fill_colour, int presentation_mode,
-            float symbol_size, int& IERR)
+void PLTASM(std::span<const float, 12> base, std::int32_t ISUTP, int ITAGNO, int tag_value, float shrink, int line_type,
+            int interior_style, int& colour, int& fill_colour, int presentation_mode, float symbol_size, int& IERR)
 {
     (void)ITAGNO;
     (void)tag_value;

@@ -18,8 +18,8 @@
 namespace drawing {
 namespace {
 
-using pg::Ptr;
 using detail::LoadDisplay;
+using pg::Ptr;
 
 constexpr int kSuperelementLoads = 59;  // load head item of kind 9
 
@@ -37,10 +37,7 @@ float real(std::int32_t word)
     return value;
 }
 
-int digits(int value)
-{
-    return static_cast<int>(std::to_string(value).size());
-}
+int digits(int value) { return static_cast<int>(std::to_string(value).size()); }
 
 // The value right-aligned in `width` characters.
 std::string right(int value, int width)
@@ -77,8 +74,7 @@ std::vector<int> keys_of(int tree)
     std::array<std::int32_t, 1> key{};
     std::array<std::int32_t, 2> data{};
     int sequence = 0, found = 0;
-    for (btindex::IBTFST(tree, key, sequence, data, found); found != 0;
-         btindex::IBTNXT(tree, key, sequence, data, found))
+    for (btindex::IBTFST(tree, key, sequence, data, found); found != 0; btindex::IBTNXT(tree, key, sequence, data, found))
         keys.push_back(key[0]);
     return keys;
 }
@@ -93,8 +89,7 @@ std::vector<int> counts_of(int tree)
     std::array<std::int32_t, 2> key{};
     std::array<std::int32_t, 2> data{};
     int sequence = 0, found = 0;
-    for (btindex::IBTFST(tree, key, sequence, data, found); found != 0;
-         btindex::IBTNXT(tree, key, sequence, data, found))
+    for (btindex::IBTFST(tree, key, sequence, data, found); found != 0; btindex::IBTNXT(tree, key, sequence, data, found))
         counts.push_back(data[0]);
     std::sort(counts.begin(), counts.end());
     counts.erase(std::unique(counts.begin(), counts.end()), counts.end());
@@ -179,8 +174,8 @@ void COLSUP(int& type_set, int& count, int& status)
     }
 }
 
-void EXPLOD(std::int32_t load_case, int& contributions, int& contribution_count, int& lower_cases,
-            int& lower_count, int& status)
+void EXPLOD(std::int32_t load_case, int& contributions, int& contribution_count, int& lower_cases, int& lower_count,
+            int& status)
 {
     status = 0;
     btindex::IBTDEL(contributions);
@@ -286,8 +281,7 @@ void EXPLOD(std::int32_t load_case, int& contributions, int& contribution_count,
                 int nr = static_cast<int>(reals.size());
                 pg::GLODAR(data, ni, integers, nr, reals);
                 if (ni >= 1 && nr >= 1) {
-                    const std::array<std::int32_t, 4> made{integers[0], lower_type, lower_index,
-                                                           bits(factor * reals[0])};
+                    const std::array<std::int32_t, 4> made{integers[0], lower_type, lower_index, bits(factor * reals[0])};
                     int inserted = 0;
                     if (lower_level == 1) {
                         const std::array<std::int32_t, 1> number{++contribution_count};
@@ -396,8 +390,7 @@ void LODDSP()
     delete_tree(load.occurrences, load.occurrence_count);
     delete_tree(load.load_cases, load.load_case_count);
     int status = 0;
-    EXPLOD(v.assembly_case, load.contributions, load.contribution_count, load.lower_cases, load.lower_count,
-           status);
+    EXPLOD(v.assembly_case, load.contributions, load.contribution_count, load.lower_cases, load.lower_count, status);
     if (status != 0)
         return;
     if (v.mode == kModeLoaded) {
@@ -420,8 +413,8 @@ void LODDSP()
     if (found == 0)
         return;
     v.contributing_case = key[0];
-    CNTCON(1, v.contributing_case, load.contributions, load.contribution_count, load.occurrences,
-           load.occurrence_count, load.load_cases, load.load_case_count, status);
+    CNTCON(1, v.contributing_case, load.contributions, load.contribution_count, load.occurrences, load.occurrence_count,
+           load.load_cases, load.load_case_count, status);
 }
 
 detail::Legend detail::legend()

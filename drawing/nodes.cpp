@@ -31,17 +31,20 @@ constexpr int kSymbolTable[8][3] = {{4, 6, 5}, {0, 0, 5}, {0, 6, 0}, {4, 0, 0},
 int symbol_colour(int code)
 {
     switch (code) {
-    case 2: case 5: return ylda::ICLITM(10);
-    case 3: case 4: return ylda::ICLITM(8);
-    case 6: return ylda::ICLITM(12);
-    default: return 19;
+    case 2:
+    case 5:
+        return ylda::ICLITM(10);
+    case 3:
+    case 4:
+        return ylda::ICLITM(8);
+    case 6:
+        return ylda::ICLITM(12);
+    default:
+        return 19;
     }
 }
 
-int digits(std::int32_t value)
-{
-    return static_cast<int>(std::to_string(value).size());
-}
+int digits(std::int32_t value) { return static_cast<int>(std::to_string(value).size()); }
 
 void label_text(std::string_view text)
 {
@@ -285,10 +288,9 @@ int node_class(const pg::Bndcod& codes)
     return node_class;
 }
 
-void DWNNSY(std::span<const float, 12> matrix, int ITAGNO, int tag_value, int node_symbol_option,
-            float node_symbol_size, int boundary_option, float boundary_symbol_size, int node_number_option,
-            float node_number_size, std::int32_t ISUTP_filter, std::int32_t ISUIN_filter, int coordinate_mode,
-            int colour)
+void DWNNSY(std::span<const float, 12> matrix, int ITAGNO, int tag_value, int node_symbol_option, float node_symbol_size,
+            int boundary_option, float boundary_symbol_size, int node_number_option, float node_number_size,
+            std::int32_t ISUTP_filter, std::int32_t ISUIN_filter, int coordinate_mode, int colour)
 {
     (void)coordinate_mode;  // model coordinates from every caller
     if ((node_symbol_option == 0 && boundary_option == 0 && node_number_option == 0) || node_number_option < 0 ||

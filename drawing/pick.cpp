@@ -31,12 +31,14 @@ struct CommandButton {
 };
 
 constexpr CommandButton kLabelButtons[] = {
+    // clang-format off
     {"NODE SYM", "LABEL NODE-SYMBOLS ALL-NODES;;"},
     {"SUPN SYM", "LABEL NODE-SYMBOLS SUPER-NODES-ONLY;;"},
     {"NODE TRI", "LABEL NODE-NUMBERS NODE-NUMB-TRIP ONE-NODE-NUMBER;;"},
     {"BOUNDARY", "LABEL BOUNDARY-CONDITION;;"},
     {"COUPLED", "LABEL COUPLED-NODES;;"},
     {"NONCOUPL", "LABEL NON-COUPLED-NODES;;"},
+    // clang-format on
 };
 
 struct ToggleButton {
@@ -48,16 +50,20 @@ struct ToggleButton {
 };
 
 const ToggleButton kDisplayModes[] = {
+    // clang-format off
     {"Col Sup ", {"SET GRAP PRES COL-SUP ON;;;", "DISPLAY;"}, "Col Sup ", {"SET GRAP PRES COL-SUP OFF;;;"}, 0},
     {"Sel node", {"SET GRAP NODE-SELECTION ON;;", "DISPLAY;"}, "Sel node", {"SET GRAP NODE-SELECTION OFF;;"}, 1},
     {"Filled ", {"SET GRAP PRES FILLED ON;;;", "DISPLAY;"}, "Wire    ", {"SET GRAP PRES FILLED OFF;;;", "DISPLAY;"}, 0},
     {"Hidden ", {"SET GRAP HIDDEN ON;;;", "DISPLAY;"}, "Not hidd", {"SET GRAP HIDDEN OFF;;;", "DISPLAY;"}, 0},
+    // clang-format on
 };
 
 constexpr CommandButton kDisplayButtons[] = {
+    // clang-format off
     {"Current", "DISPLAY;"},
     {"Specify", "DISPLAY SPEC"},
     {"Locate ", "DISPLAY loc"},
+    // clang-format on
 };
 
 void command_buttons(std::span<const CommandButton> buttons)
@@ -87,23 +93,23 @@ constexpr std::array<float, 44> kFigureY{
 // Point numbers from 1, with the line type of the stroke to each point:
 // 0 a move, 1 solid, 4 dashed.
 constexpr std::array<int, 54> kStrokePoints{
-    1,  2,  3,  4,  1,                                // the panel
-    5,  13, 6,  14, 7,  15, 8,  16,                   // its dashed verticals
-    17, 9,  18, 10, 19, 11, 20, 12,                   // and horizontals
+    1,  2,  3,  4,  1,                                   // the panel
+    5,  13, 6,  14, 7,  15, 8,  16,                      // its dashed verticals
+    17, 9,  18, 10, 19, 11, 20, 12,                      // and horizontals
     21, 22, 23, 24, 21, 25, 29, 26, 30, 27, 31, 28, 32,  // the right strip
     33, 34, 35, 36, 33, 37, 41, 38, 42, 39, 43, 40, 44,  // the upper strip
-    24, 3,  34, 2,  21, 4,  33,                       // the joints at the strips' ends
+    24, 3,  34, 2,  21, 4,  33,                          // the joints at the strips' ends
 };
 constexpr std::array<int, 54> kStrokeTypes{
-    0, 1, 1, 1, 1,              //
-    0, 4, 0, 4, 0, 4, 0, 4,     //
-    0, 4, 0, 4, 0, 4, 0, 4,     //
+    0, 1, 1, 1, 1,                          //
+    0, 4, 0, 4, 0, 4, 0, 4,                 //
+    0, 4, 0, 4, 0, 4, 0, 4,                 //
     0, 1, 1, 1, 1, 0, 4, 0, 4, 0, 4, 0, 4,  //
     0, 1, 1, 1, 1, 0, 4, 0, 4, 0, 4, 0, 4,  //
-    0, 1, 1, 0, 1, 0, 1,        //
+    0, 1, 1, 0, 1, 0, 1,                    //
 };
 constexpr std::array<int, 23> kMarkers{
-    2,  9,  10, 11, 12, 3,  13, 14, 15, 16, 4,   // the panel's right and top edges
+    2,  9,  10, 11, 12, 3,  13, 14, 15, 16, 4,       // the panel's right and top edges
     21, 25, 26, 27, 28, 24, 33, 37, 38, 39, 40, 34,  // the strips' facing edges
 };
 
@@ -193,7 +199,4 @@ void drawing::DRWFIG(float x_minimum, float x_maximum, float y_minimum, float y_
     kiro::ENDPIC();
 }
 
-drawing::Figure drawing::figure()
-{
-    return {kFigureX, kFigureY, kStrokePoints, kStrokeTypes, kMarkers};
-}
+drawing::Figure drawing::figure() { return {kFigureX, kFigureY, kStrokePoints, kStrokeTypes, kMarkers}; }

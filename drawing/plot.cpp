@@ -280,8 +280,12 @@ bool ask_choices(Choices& c)
             return false;
         c.symbols = symbols == 1 ? 2 : symbols == 2 ? 1 : 0;
         switch (ask_alternative(-509)) {
-        case 1: c.numbers.option = 3; break;
-        case 2: c.numbers.option = 8; break;
+        case 1:
+            c.numbers.option = 3;
+            break;
+        case 2:
+            c.numbers.option = 8;
+            break;
         case 3:
             if (!vestul::TRMNAT() && !triplet_numbers(c.numbers))
                 return false;
@@ -290,8 +294,12 @@ bool ask_choices(Choices& c)
             if (!vestul::TRMNAT() && !external_numbers(c.numbers))
                 return false;
             break;
-        case 5: c.numbers.option = 1; break;
-        default: c.numbers.option = 0; break;
+        case 5:
+            c.numbers.option = 1;
+            break;
+        default:
+            c.numbers.option = 0;
+            break;
         }
         if (vestul::TRMNAT())
             return false;
@@ -388,17 +396,14 @@ int frame_orientation(std::span<const float, 4> description)
     int count = 0;
     int current = 0;
     ylda::KRIORI(names, count, current, kMaximum);
-    const bool landscape =
-        current >= 1 && current <= count && names[static_cast<std::size_t>(current - 1)] == "LANDSCAPE";
+    const bool landscape = current >= 1 && current <= count &&
+                           names[static_cast<std::size_t>(current - 1)] == "LANDSCAPE";
     return landscape && description[0] > description[1] ? 0 : 1;
 }
 
 }  // namespace
 
-drawing::detail::PlotState& drawing::detail::plot_state()
-{
-    return the_state;
-}
+drawing::detail::PlotState& drawing::detail::plot_state() { return the_state; }
 
 void drawing::detail::close_plot_file()
 {
@@ -415,10 +420,7 @@ void drawing::detail::close_plot_file()
     the_state.page_drawn = false;
 }
 
-void drawing::reset_plot_for_tests()
-{
-    the_state = detail::PlotState{};
-}
+void drawing::reset_plot_for_tests() { the_state = detail::PlotState{}; }
 
 void drawing::PLTNAM()
 {
@@ -549,17 +551,14 @@ std::string row(std::string_view label, std::string_view value)
     return left(static_cast<int>(room), label) + std::string(value);
 }
 
-std::string digits(int value)
-{
-    return std::to_string(value);
-}
+std::string digits(int value) { return std::to_string(value); }
 
 }  // namespace
 
 void drawing::PLTTIT(float W, float scale, int standard, int type, int index, int level, int load_case,
                      std::span<const std::string> lines, int line_length, int count, std::string_view family,
-                     std::string_view program, std::string_view version, int orientation,
-                     std::array<float, 3>& axis, std::array<float, 4>& area)
+                     std::string_view program, std::string_view version, int orientation, std::array<float, 3>& axis,
+                     std::array<float, 4>& area)
 {
     const TitleBlock block(W, orientation);
     // Frame and lines.
@@ -577,13 +576,14 @@ void drawing::PLTTIT(float W, float scale, int standard, int type, int index, in
 
     block.text(0.35F, 0.075F, 0.05F, centred(family, 12));
     const std::string name_and_version = trimmed(program) + " " + trimmed(version);
-    block.text(0.35F, 0.025F, 0.025F, centred(name_and_version, std::max<std::size_t>(23, std::min<std::size_t>(
-                                                                                         name_and_version.size(), 24))));
+    block.text(0.35F, 0.025F, 0.025F,
+               centred(name_and_version, std::max<std::size_t>(23, std::min<std::size_t>(name_and_version.size(), 24))));
     const std::size_t length = static_cast<std::size_t>(std::clamp(line_length, 0, kTextLength));
     const int shown = std::min({count, kTextLines, static_cast<int>(lines.size())});
     for (int k = 0; k < shown; ++k) {
-        const std::string text = ylda::user_text(std::string_view(lines[static_cast<std::size_t>(k)]).substr(
-            0, std::min(length, lines[static_cast<std::size_t>(k)].size())));
+        const std::string text = ylda::user_text(
+            std::string_view(lines[static_cast<std::size_t>(k)])
+                .substr(0, std::min(length, lines[static_cast<std::size_t>(k)].size())));
         block.text(0.35F, 0.35F - 0.05F * static_cast<float>(k), 0.025F, text);
     }
 
@@ -621,8 +621,7 @@ void drawing::PLOTCM(int& displayed)
         return;
     // The last display, when nothing has been displayed yet, is nothing too.
     const bool no_display = c.mesh == 3 && detail::state().display.type == 0;
-    if (no_display ||
-        (c.mesh == 2 && !c.origin && c.boundary == 0 && c.symbols == 0 && c.numbers.option == 0)) {
+    if (no_display || (c.mesh == 2 && !c.origin && c.boundary == 0 && c.symbols == 0 && c.numbers.option == 0)) {
         message(-705);
         return;
     }
@@ -726,8 +725,8 @@ void drawing::PLOTCM(int& displayed)
     if (c.symbols != 0 || c.boundary != 0 || c.numbers.option != 0) {
         kiro::BGNPIC(1);
         drawing::DRWNSY(kIdentity, 0, 0, c.symbols, getr(setting::kSizeNodeSymbols), c.boundary,
-                        getr(setting::kSizeBoundaryConditionSymbols), c.numbers.option,
-                        getr(setting::kSizeNodeNumbers), c.numbers.type, c.numbers.index, 0);
+                        getr(setting::kSizeBoundaryConditionSymbols), c.numbers.option, getr(setting::kSizeNodeNumbers),
+                        c.numbers.type, c.numbers.index, 0);
         kiro::ENDPIC();
     }
     if (vestul::TRMNAT())

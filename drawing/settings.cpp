@@ -147,12 +147,14 @@ struct SizeItem {
 };
 
 constexpr std::array<SizeItem, 6> kSizeItems{{
+    // clang-format off
     {setting::kSizeNodeSymbols, 1, 5},
     {setting::kSizeBoundaryConditionSymbols, 2, 6},
     {setting::kSizeOneNodedElementSymbols, 3, 7},
     {setting::kSizeOriginSymbol, 4, 8},
     {setting::kSizeNodeNumbers, 8, 12},
     {setting::kSizeLoadNumbers, 9, 13},
+    // clang-format on
 }};
 
 bool size_symbols()
@@ -264,10 +266,12 @@ void colours()
         int picture_item;
     };
     constexpr std::array<Item, 6> kItems{{{"node-symbol", 8},
+                                          // clang-format off
                                           {"boundary-condition", 12},
                                           {"included-superelem", 3},
                                           {"element-lines", 4},
                                           {"node-number", 9},
+                                          // clang-format on
                                           {"super-nodes", 10}}};
     std::vector<std::string> names;
     std::vector<int> numbers;

@@ -13,22 +13,13 @@ State the_state;  // the module's one state; reset_for_tests() rebuilds it
 
 }  // namespace
 
-State& state()
-{
-    return the_state;
-}
+State& state() { return the_state; }
 
 }  // namespace detail
 
-LoadView load_view()
-{
-    return detail::state().load.view;
-}
+LoadView load_view() { return detail::state().load.view; }
 
-void set_load_view(const LoadView& view)
-{
-    detail::state().load.view = view;
-}
+void set_load_view(const LoadView& view) { detail::state().load.view = view; }
 
 void reset_for_tests()
 {

@@ -30,16 +30,16 @@ inline float getr(int number)
 // drawing to the next.
 struct LoadDisplay {
     LoadView view;
-    bool trees_made = false;      // the trees below were set to "no tree" once
-    int type_set = 0;             // key and data: superelement type
+    bool trees_made = false;  // the trees below were set to "no tree" once
+    int type_set = 0;         // key and data: superelement type
     int type_count = 0;
-    int occurrences = 0;          // key (type, index); data (count, factor sum bits)
+    int occurrences = 0;  // key (type, index); data (count, factor sum bits)
     int occurrence_count = 0;
-    int load_cases = 0;           // key lower load case; data factor sum bits
+    int load_cases = 0;  // key lower load case; data factor sum bits
     int load_case_count = 0;
-    int contributions = 0;        // key running number; data (case, type, index, factor bits)
+    int contributions = 0;  // key running number; data (case, type, index, factor bits)
     int contribution_count = 0;
-    int lower_cases = 0;          // key and data: lower load case
+    int lower_cases = 0;  // key and data: lower load case
     int lower_count = 0;
 };
 
@@ -53,18 +53,18 @@ struct Walk {
 // What the display shows besides the load part: the displayed superelement,
 // the extra superelement with its placement, and the node label options.
 struct Display {
-    std::int32_t type = 0;   // the displayed superelement
+    std::int32_t type = 0;  // the displayed superelement
     std::int32_t index = 0;
     std::int32_t extra_type = 0;  // drawn over the display with `extra`; 0 none
     int valid = 0;                // 1 once a superelement was selected
     TMatrix extra = kIdentity;
-    int node_symbols = 0;    // 0 none, 1 all nodes, 2 super nodes only
-    int boundary = 0;        // 0 or 1
-    int node_numbers = 0;    // 0 .. 10
-    std::int32_t filter_type = 0;   // triplet filter of node number options 4 .. 7; 0 any
+    int node_symbols = 0;          // 0 none, 1 all nodes, 2 super nodes only
+    int boundary = 0;              // 0 or 1
+    int node_numbers = 0;          // 0 .. 10
+    std::int32_t filter_type = 0;  // triplet filter of node number options 4 .. 7; 0 any
     std::int32_t filter_index = 0;
     int coordinate_mode = 0;
-    int labels = 0;          // 1 when node symbols or labels are part of the display
+    int labels = 0;                 // 1 when node symbols or labels are part of the display
     float node_symbol_size = 0.0F;  // millimetres
     float boundary_size = 0.0F;
     float node_number_size = 0.0F;
@@ -102,6 +102,7 @@ struct NodeLabel {
     int width = 0;
     std::string text;
 };
-NodeLabel node_label(int option, pg::Ptr node, std::int32_t ISUTP_filter, std::int32_t ISUIN_filter);  // the only instance; reset_for_tests() rebuilds it
+NodeLabel node_label(int option, pg::Ptr node, std::int32_t ISUTP_filter,
+                     std::int32_t ISUIN_filter);  // the only instance; reset_for_tests() rebuilds it
 
 }  // namespace drawing::detail

@@ -33,50 +33,53 @@ constexpr Stroke kNode1[] = {{0, 2.0F / 3.0F, M}, {kR, -kThird, D}, {-kR, -kThir
 constexpr Stroke kNode2[] = {{0.5F, 0.5F, M}, {0.5F, -0.5F, D}, {-0.5F, -0.5F, D}, {-0.5F, 0.5F, D}, {0.5F, 0.5F, D}};
 constexpr Stroke kNode3[] = {{0, 0.5F, M}, {0.5F, 0, D}, {0, -0.5F, D}, {-0.5F, 0, D}, {0, 0.5F, D}};
 constexpr Stroke kNode4[] = {{0, 0.5F, D}, {0.5F, 0, D}, {0, -0.5F, D}, {-0.5F, 0, D}, {0, 0.5F, D}};
-constexpr Stroke kNode5[] = {{0, 0.5F, D},           {kSixth, 0.5F, D},   {0.5F, kSixth, D},  {0.5F, -kSixth, D},
-                             {kSixth, -0.5F, D},     {-kSixth, -0.5F, D}, {-0.5F, -kSixth, D}, {-0.5F, kSixth, D},
-                             {-kSixth, 0.5F, D},     {0, 0.5F, D}};
+constexpr Stroke kNode5[] = {{0, 0.5F, D},       {kSixth, 0.5F, D},   {0.5F, kSixth, D},   {0.5F, -kSixth, D},
+                             {kSixth, -0.5F, D}, {-kSixth, -0.5F, D}, {-0.5F, -kSixth, D}, {-0.5F, kSixth, D},
+                             {-kSixth, 0.5F, D}, {0, 0.5F, D}};
 constexpr Stroke kNode6[] = {{0, 2.0F / 3.0F, D}, {kR, -kThird, D}, {-kR, -kThird, D}, {0, 2.0F / 3.0F, D}};
 constexpr Stroke kNode7[] = {{0, -0.5F, M}, {0, 0.5F, D}, {-0.5F, 0, M}, {0.5F, 0, D}};
 
 constexpr Stroke kDir101[] = {{0.4F, 0, D}, {0.4F, 0.15F, M}, {0.4F, -0.15F, D}};
-constexpr Stroke kDir102[] = {{1, 0, D},          {1, 0.1F, M},       {1, -0.1F, D},      {0.8F, -0.1F, M},
-                              {1, 0, D},          {0.8F, 0.1F, D},    {0.6F, 0.1F, M},    {0.8F, 0, D},
-                              {0.6F, -0.1F, D}};
+constexpr Stroke kDir102[] = {{1, 0, D},       {1, 0.1F, M},    {1, -0.1F, D}, {0.8F, -0.1F, M}, {1, 0, D},
+                              {0.8F, 0.1F, D}, {0.6F, 0.1F, M}, {0.8F, 0, D},  {0.6F, -0.1F, D}};
 constexpr Stroke kDir103[] = {{0, 0, D}, {0, 0.1F, M}, {0, -0.1F, D}, {0.2F, 0, D}, {0, 0.1F, D}};
 constexpr Stroke kDir104[] = {{0, 0, D}, {0, -0.1F, M}, {0.2F, 0, D}, {0, 0.1F, D}};
-constexpr Stroke kDir105[] = {{0, 0, D},       {0, 0.1F, M},     {0, -0.1F, D},    {0.2F, 0, D},   {0, 0.1F, D},
-                              {0.2F, 0.1F, M}, {0.2F, -0.1F, D}, {0.4F, 0, D},     {0.2F, 0.1F, D}};
-constexpr Stroke kDir106[] = {{0, 0, D},    {0, -0.1F, M},   {0.2F, 0, D},    {0, 0.1F, D},
-                              {0.2F, 0.1F, M}, {0.4F, 0, D}, {0.2F, -0.1F, D}};
-constexpr Stroke kDir107[] = {{0.4F, 0, D},       {0.45F, -0.1F, D},   {0.55F, 0.1F, D},  {0.65F, -0.1F, D},
-                              {0.75F, 0.1F, D},   {0.8F, 0, D},        {0.9F, 0, D},      {0.9F, 0.1F, M},
-                              {0.9F, -0.1F, D},   {0.95F, -0.075F, M}, {0.95F, 0.075F, D}, {1, 0.05F, M},
+constexpr Stroke kDir105[] = {{0, 0, D},       {0, 0.1F, M},     {0, -0.1F, D}, {0.2F, 0, D},   {0, 0.1F, D},
+                              {0.2F, 0.1F, M}, {0.2F, -0.1F, D}, {0.4F, 0, D},  {0.2F, 0.1F, D}};
+constexpr Stroke kDir106[] = {{0, 0, D},       {0, -0.1F, M}, {0.2F, 0, D},    {0, 0.1F, D},
+                              {0.2F, 0.1F, M}, {0.4F, 0, D},  {0.2F, -0.1F, D}};
+constexpr Stroke kDir107[] = {{0.4F, 0, D},     {0.45F, -0.1F, D},   {0.55F, 0.1F, D},   {0.65F, -0.1F, D},
+                              {0.75F, 0.1F, D}, {0.8F, 0, D},        {0.9F, 0, D},       {0.9F, 0.1F, M},
+                              {0.9F, -0.1F, D}, {0.95F, -0.075F, M}, {0.95F, 0.075F, D}, {1, 0.05F, M},
                               {1, -0.05F, D}};
-constexpr Stroke kDir108[] = {{0.5F, 0, D},       {0.3F, -0.1F, M},    {0.7F, -0.1F, D},   {0.7F, 0.1F, D},
-                              {0.3F, 0.1F, D},    {0.7F, 0, M},        {0.9F, 0, D},       {0.9F, 0.1F, M},
-                              {0.9F, -0.1F, D},   {0.95F, -0.075F, M}, {0.95F, 0.075F, D}, {1, 0.05F, M},
+constexpr Stroke kDir108[] = {{0.5F, 0, D},     {0.3F, -0.1F, M},    {0.7F, -0.1F, D},   {0.7F, 0.1F, D},
+                              {0.3F, 0.1F, D},  {0.7F, 0, M},        {0.9F, 0, D},       {0.9F, 0.1F, M},
+                              {0.9F, -0.1F, D}, {0.95F, -0.075F, M}, {0.95F, 0.075F, D}, {1, 0.05F, M},
                               {1, -0.05F, D}};
 constexpr Stroke kDir109[] = {{1, 0, D}};
-constexpr Stroke kDir110[] = {{0.3F, 0, D},       {0.3F, 0.1F, M},     {0.3F, -0.1F, D}, {0.35F, -0.075F, M},
-                              {0.35F, 0.075F, D}, {0.4F, 0.05F, M},    {0.4F, -0.05F, D}};
+constexpr Stroke kDir110[] = {{0.3F, 0, D},       {0.3F, 0.1F, M},  {0.3F, -0.1F, D}, {0.35F, -0.075F, M},
+                              {0.35F, 0.075F, D}, {0.4F, 0.05F, M}, {0.4F, -0.05F, D}};
 constexpr Stroke kDir111[] = {{1, 0, D}};
 constexpr Stroke kDir112[] = {{-0.1F, 0.1F, D}, {-0.1F, -0.1F, D}, {0, 0, D}};
 
 constexpr Stroke kElement201[] = {{kThird, 0, D},
+                                  // clang-format off
                                   {11.0F / 30.0F, -kFifteenth, D},
                                   {13.0F / 30.0F, kFifteenth, D},
                                   {0.5F, -kFifteenth, D},
                                   {17.0F / 30.0F, kFifteenth, D},
                                   {19.0F / 30.0F, -kFifteenth, D},
                                   {2.0F / 3.0F, 0, D},
+                                  // clang-format on
                                   {1, 0, D}};
 constexpr Stroke kElement202[] = {{0.5F, 0, D},
+                                  // clang-format off
                                   {kThird, -kFifteenth, M},
                                   {2.0F / 3.0F, -kFifteenth, D},
                                   {2.0F / 3.0F, kFifteenth, D},
                                   {kThird, kFifteenth, D},
                                   {2.0F / 3.0F, 0, M},
+                                  // clang-format on
                                   {1, 0, D}};
 
 constexpr std::span<const Stroke> kNodeSymbols[] = {kNode1, kNode2, kNode3, kNode4, kNode5, kNode6, kNode7};

@@ -61,22 +61,10 @@ void ylda::PWCLOS(int device)
     }
 }
 
-const std::vector<ylda::Button>& ylda::buttons()
-{
-    return state().buttons;
-}
+const std::vector<ylda::Button>& ylda::buttons() { return state().buttons; }
 
-const std::vector<std::string>& ylda::button_lines()
-{
-    return state().button_lines;
-}
+const std::vector<std::string>& ylda::button_lines() { return state().button_lines; }
 
-int ylda::view_section_end()
-{
-    return state().view_end;
-}
+int ylda::view_section_end() { return state().view_end; }
 
-int ylda::application_start()
-{
-    return state().application_start;
-}
+int ylda::application_start() { return state().application_start; }

@@ -21,15 +21,9 @@ constexpr int kForeground = 19;
 constexpr int kBackground = 21;
 constexpr std::array<int, 15> kLegendColours{5, 8, 11, 14, 2, 4, 7, 10, 13, 1, 6, 9, 12, 15, 3};
 
-int& index_of(int colour)
-{
-    return state().index[static_cast<std::size_t>(colour - 1)];
-}
+int& index_of(int colour) { return state().index[static_cast<std::size_t>(colour - 1)]; }
 
-bool valid(int colour)
-{
-    return colour >= 1 && colour <= ylda::kColours;
-}
+bool valid(int colour) { return colour >= 1 && colour <= ylda::kColours; }
 
 void define(int index, int colour)
 {
@@ -52,10 +46,7 @@ std::string trimmed(std::string_view text)
     return end == std::string_view::npos ? std::string{} : std::string(text.substr(0, end + 1));
 }
 
-std::string end_mark()
-{
-    return std::string{static_cast<char>(ylda::kEscape), '.'};
-}
+std::string end_mark() { return std::string{static_cast<char>(ylda::kEscape), '.'}; }
 
 }  // namespace
 
@@ -72,10 +63,7 @@ void ylda::SETICL(int item, int colour)
         state().item_colours[static_cast<std::size_t>(item - 1)] = colour;
 }
 
-int ylda::colour_index(int colour)
-{
-    return colour >= 1 && colour <= 127 ? index_of(colour) : -1;
-}
+int ylda::colour_index(int colour) { return colour >= 1 && colour <= 127 ? index_of(colour) : -1; }
 
 void ylda::SETCOL(int colour)
 {
@@ -311,10 +299,7 @@ void ylda::DRWLEG(std::string_view title, int)
     kiro::ENDTRN();
 }
 
-void ylda::set_plot_flag(int on)
-{
-    state().plot_flag = on;
-}
+void ylda::set_plot_flag(int on) { state().plot_flag = on; }
 
 std::string ylda::user_text(std::string_view text)
 {

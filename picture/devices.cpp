@@ -23,15 +23,9 @@ constexpr int kNeutral = 13;
 constexpr int kPostScript = 90;
 constexpr int kHpgl2 = 93;
 
-bool is_dummy(int device)
-{
-    return device == 1 || device == 101;
-}
+bool is_dummy(int device) { return device == 1 || device == 101; }
 
-DeviceSlot& slot_at(int k)
-{
-    return state().slots[static_cast<std::size_t>(k - 1)];
-}
+DeviceSlot& slot_at(int k) { return state().slots[static_cast<std::size_t>(k - 1)]; }
 
 // One integer option n alone.
 void option(int n, int value)
@@ -63,7 +57,8 @@ void set_options(DeviceSlot& slot)
         }
         kiro::NITOPT(options, 10);
     } else if (device == kWindow) {
-        const std::array<int, 10> options{0, 0, s.geometry[0], s.geometry[1], s.geometry[2], s.geometry[3], 0, 0, 0, 15};
+        const std::array<int, 10> options{0, 0, s.geometry[0], s.geometry[1], s.geometry[2], s.geometry[3], 0, 0,
+                                          0, 15};
         kiro::NITOPT(options, 10);
         const std::array<std::string, 2> texts{(s.program_name + " " + s.program_version).substr(0, 21),
                                                s.program_name.substr(0, 21)};
@@ -148,10 +143,7 @@ namespace {
 State the_state;  // the module's one state; reset_for_tests() rebuilds it
 }  // namespace
 
-ylda::detail::State& ylda::detail::state()
-{
-    return the_state;
-}
+ylda::detail::State& ylda::detail::state() { return the_state; }
 
 void ylda::detail::describe(std::span<int> ints, int n, std::span<float> reals, int m)
 {
@@ -175,10 +167,7 @@ void ylda::INIPIC(int device, std::span<const float, 3> eye, std::span<const int
     SETVPT(eye, up, std::max(viewports, 1));
 }
 
-void ylda::SETPCL(int colour)
-{
-    detail::state().plot_colour = colour != 0 ? 1 : 0;
-}
+void ylda::SETPCL(int colour) { detail::state().plot_colour = colour != 0 ? 1 : 0; }
 
 void ylda::set_hardcopy_default_source(std::function<int()> source)
 {
@@ -242,7 +231,7 @@ void ylda::SETPAP(std::string_view orientation, std::string_view size)
         int width;
         int height;
     };
-    constexpr Page kPages[] = {{"A0", 840, 1188}, {"A1", 594, 840}, {"A2", 420, 594},      {"A3", 297, 420},
+    constexpr Page kPages[] = {{"A0", 840, 1188}, {"A1", 594, 840}, {"A2", 420, 594},       {"A3", 297, 420},
                                {"A4", 210, 297},  {"A5", 148, 210}, {"US-LETTER", 199, 279}};
     State& s = state();
     const std::size_t end = size.find_last_not_of(' ');
@@ -495,15 +484,9 @@ void ylda::CLSDEV(int device)
     }
 }
 
-float ylda::device_size_factor()
-{
-    return state().size_factor;
-}
+float ylda::device_size_factor() { return state().size_factor; }
 
-int ylda::interactive()
-{
-    return state().interactive;
-}
+int ylda::interactive() { return state().interactive; }
 
 ylda::SlotView ylda::device_slot(int slot)
 {
@@ -511,8 +494,4 @@ ylda::SlotView ylda::device_slot(int slot)
     return {d.device, d.state, d.colour_kind, d.colours, d.screen};
 }
 
-int ylda::current_slot()
-{
-    return state().current;
-}
-
+int ylda::current_slot() { return state().current; }

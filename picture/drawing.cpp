@@ -16,15 +16,9 @@ namespace {
 using detail::state;
 using Point = std::array<float, 3>;
 
-std::size_t at(int n)
-{
-    return static_cast<std::size_t>(n - 1);
-}
+std::size_t at(int n) { return static_cast<std::size_t>(n - 1); }
 
-bool drawn(int slot)
-{
-    return IGVFLG(slot, 1) != 0;
-}
+bool drawn(int slot) { return IGVFLG(slot, 1) != 0; }
 
 Point transformed(int n, float x, float y, float z)
 {
@@ -57,10 +51,7 @@ float window_units(float millimetres)
 
 }  // namespace
 
-std::string detail::text_end()
-{
-    return std::string{static_cast<char>(kEscape), '.'};
-}
+std::string detail::text_end() { return std::string{static_cast<char>(kEscape), '.'}; }
 
 bool detail::clip_to_slot(Point& a, const Point& b, std::span<const float, 4> rect, float tolerance, Point& q)
 {

@@ -64,6 +64,7 @@ void define_subwindows()
     };
     const int c = kPanelBackground;
     const Definition definitions[] = {
+        // clang-format off
         {1, {0, 0, 1, 0, kBackground, 3, 5, 5, 90, 90, 30, 5}},
         {2, {1, 0, 1, 1, c, 2, 1, 3, 100, 10, 0, 0}},
         {3, {1, 2, 1, 4, kBackground, 2, 2, 1, 0, 100, 0, 0}},
@@ -71,6 +72,7 @@ void define_subwindows()
         {5, {1, 4, 1, 2, c, 2, 1, 1, 100, 100, 0, 0}},
         {6, {4, 0, 1, 1, c, 3, 1, 1, 50, 100, 0, 0}},
         {7, {4, 6, 1, 2, c, 3, 1, 1, 100, 100, 0, 0}},
+        // clang-format on
     };
     for (const Definition& d : definitions)
         ylda::PWDDEF(d.n, d.w);
@@ -199,25 +201,13 @@ HandOver the_hand_over;  // stateless: the state is the module's
 
 }  // namespace
 
-zantip::PictureHandOver& ylda::hand_over()
-{
-    return the_hand_over;
-}
+zantip::PictureHandOver& ylda::hand_over() { return the_hand_over; }
 
-const ylda::HandOverBlock& ylda::hand_over_block()
-{
-    return state().block;
-}
+const ylda::HandOverBlock& ylda::hand_over_block() { return state().block; }
 
-void ylda::PWIUNI(int unit)
-{
-    state().terminal_unit = unit;
-}
+void ylda::PWIUNI(int unit) { state().terminal_unit = unit; }
 
-void ylda::PWISTA(int& flag)
-{
-    flag = state().interaction;
-}
+void ylda::PWISTA(int& flag) { flag = state().interaction; }
 
 void ylda::PWISWT(int option)
 {
@@ -319,20 +309,11 @@ void ylda::PWIVAL(int unit, std::string_view default_text, int default_flag, std
 
 void ylda::PWIEND() {}
 
-int ylda::window_open()
-{
-    return state().window_open;
-}
+int ylda::window_open() { return state().window_open; }
 
-std::array<int, 4> ylda::window_geometry()
-{
-    return state().geometry;
-}
+std::array<int, 4> ylda::window_geometry() { return state().geometry; }
 
-const std::vector<int>& ylda::input_tools()
-{
-    return state().tools;
-}
+const std::vector<int>& ylda::input_tools() { return state().tools; }
 
 void ylda::PWVBTN(std::function<void()> redraw)
 {

@@ -16,10 +16,7 @@ using ylda::SubWindow;
 using ylda::detail::State;
 using ylda::detail::state;
 
-std::size_t at(int n)
-{
-    return static_cast<std::size_t>(n - 1);
-}
+std::size_t at(int n) { return static_cast<std::size_t>(n - 1); }
 
 // The sizes of the current device window in pixels, and the pixels per
 // unit of sizes and offsets.
@@ -190,10 +187,7 @@ std::array<int, 4> ylda::subwindow_sides(int n)
     return s.sides[at(n)];
 }
 
-int ylda::highest_subwindow()
-{
-    return state().highest_subwindow;
-}
+int ylda::highest_subwindow() { return state().highest_subwindow; }
 
 void ylda::forget_subwindows()
 {

@@ -959,10 +959,7 @@ struct Loop {
 
 }  // namespace
 
-void ylda::set_input_source(InputSource* source)
-{
-    state().input = source;
-}
+void ylda::set_input_source(InputSource* source) { state().input = source; }
 
 ylda::LearnView ylda::learn_state()
 {

@@ -185,8 +185,7 @@ void ylda::PWENTR(int row, std::string_view text, int length, int style, float r
     const float yb = bottom + 0.1F * row_height;
     switch (style) {
     case 1:
-        PWBOXD(x1 - 2.0F * z.px, x2 + 2.0F * z.px, yb - 2.0F * z.py, yt + 2.0F * z.py, 2, kBackground, kLight,
-               kDark);
+        PWBOXD(x1 - 2.0F * z.px, x2 + 2.0F * z.px, yb - 2.0F * z.py, yt + 2.0F * z.py, 2, kBackground, kLight, kDark);
         PWBOXD(x1 + z.px, x2 - z.px, yb + z.py, yt - z.py, 3, kBackground, kLight, kDark);
         break;
     case 2:

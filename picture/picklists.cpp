@@ -56,10 +56,7 @@ void ylda::PCKSWT(int key, int on)
         }
 }
 
-int ylda::category_count()
-{
-    return static_cast<int>(state().categories.size());
-}
+int ylda::category_count() { return static_cast<int>(state().categories.size()); }
 
 ylda::CategoryView ylda::pick_category(int n)
 {
@@ -105,10 +102,7 @@ void ylda::DELLST(std::string_view list, std::string_view name, int length)
         l->names.erase(packed(name8(name, length)));
 }
 
-int ylda::pick_list_count()
-{
-    return static_cast<int>(state().pick_lists.size());
-}
+int ylda::pick_list_count() { return static_cast<int>(state().pick_lists.size()); }
 
 ylda::PickListView ylda::pick_list(int n)
 {

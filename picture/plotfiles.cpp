@@ -52,9 +52,15 @@ void make_lists()
         return;
     s.lists_made = true;
     const Row display[] = {{"WINDOWS", 72}, {"DUMMY", 1}};
-    const Row hardcopy[] = {{"TARNO-NEUTRAL", kNeutral}, {"POSTSCRIPT", 90}, {"HPGL-7550", 80},
-                            {"WINDOWS-PRINTER", kPrinter}, {"HPGL-2", 93},  {"LN03-PLUS", 87},
-                            {"", 235},                     {"CGM-BINARY", 335}, {"", kCgmClearText}};
+    const Row hardcopy[] = {{"TARNO-NEUTRAL", kNeutral},
+                            {"POSTSCRIPT", 90},
+                            {"HPGL-7550", 80},
+                            {"WINDOWS-PRINTER", kPrinter},
+                            {"HPGL-2", 93},
+                            {"LN03-PLUS", 87},
+                            {"", 235},
+                            {"CGM-BINARY", 335},
+                            {"", kCgmClearText}};
     s.display_list.clear();
     s.hardcopy_list.clear();
     for (const Row& row : display)
@@ -76,8 +82,8 @@ const Row* find(const std::vector<Row>& list, int number)
 void give_list(const std::vector<Row>& list, int default_number, std::span<std::string> names, std::span<int> numbers,
                int maximum, int& count, int& status)
 {
-    const std::size_t n =
-        std::min({list.size(), static_cast<std::size_t>(std::max(maximum, 0)), names.size(), numbers.size()});
+    const std::size_t n = std::min(
+        {list.size(), static_cast<std::size_t>(std::max(maximum, 0)), names.size(), numbers.size()});
     status = 1;
     for (std::size_t i = 0; i < n; ++i) {
         names[i] = list[i].first;
@@ -115,15 +121,9 @@ void give_default(const std::vector<Row>& list, int& default_number, std::span<s
     status = row != nullptr ? 0 : -2;
 }
 
-std::string plot_entry(char kind, int number)
-{
-    return std::string(1, kind) + fortran::I(9, number);
-}
+std::string plot_entry(char kind, int number) { return std::string(1, kind) + fortran::I(9, number); }
 
-void set_plot_entry(std::string value)
-{
-    jurvak::KEYSTO("PUT", kPlotKey, value);
-}
+void set_plot_entry(std::string value) { jurvak::KEYSTO("PUT", kPlotKey, value); }
 
 std::string trimmed(std::string_view text)
 {
@@ -201,11 +201,21 @@ void ylda::OPNPLF(std::string_view, int device, int& unit, std::string_view pref
         way = Way::Unit;
         form = "UNFORMATTED";
         break;
-    case 90: extension = ".PS"; break;
-    case 80: extension = ".HP70"; break;
-    case 9: extension = ".HP74"; break;
-    case 87: extension = ".LN03"; break;
-    case 93: extension = ".HPG2"; break;
+    case 90:
+        extension = ".PS";
+        break;
+    case 80:
+        extension = ".HP70";
+        break;
+    case 9:
+        extension = ".HP74";
+        break;
+    case 87:
+        extension = ".LN03";
+        break;
+    case 93:
+        extension = ".HPG2";
+        break;
     case kCgm:
         if (variant > 4) {
             extension = " ";

@@ -37,10 +37,7 @@ std::string trimmed(std::string_view text)
     return std::string(text.substr(0, static_cast<std::size_t>(wimpel::TXTLEN(text))));
 }
 
-bool blank(std::string_view text)
-{
-    return wimpel::TXTLEN(text) == 0;
-}
+bool blank(std::string_view text) { return wimpel::TXTLEN(text) == 0; }
 
 std::string from_first(std::string_view text)
 {
@@ -48,10 +45,7 @@ std::string from_first(std::string_view text)
     return p == std::string_view::npos ? std::string() : std::string(text.substr(p));
 }
 
-std::string new_line()
-{
-    return std::string{static_cast<char>(ylda::kEscape), 'N'};
-}
+std::string new_line() { return std::string{static_cast<char>(ylda::kEscape), 'N'}; }
 
 struct Size {
     float w = 0.0F;
@@ -264,8 +258,7 @@ ylda::SelectList ylda::select_list(const HandOverBlock& block)
 
     if (block.kinds_flag != 0) {
         for (int k = 0; k < block.kind_count; ++k) {
-            const std::string text =
-                fixed((k == 0 ? "Give " : "or ") + block.kinds[static_cast<std::size_t>(k)], 30);
+            const std::string text = fixed((k == 0 ? "Give " : "or ") + block.kinds[static_cast<std::size_t>(k)], 30);
             if (!blank(block.kinds[static_cast<std::size_t>(k)]))
                 add(from_first(text), text, 4, true);
         }
@@ -583,10 +576,8 @@ void draw_list(int list)
         arrow(x, 8.0F * z.py, 1.0F, z);
         kiro::ENDNAM();
         kiro::BGNNAM(kSlider);
-        ylda::PWBOXD(x - 8.0F * z.px, x + 8.0F * z.px, 5.0F * z.py, z.h - 5.0F * z.py, 2, kBackground, kLight,
-                     kDark);
-        ylda::PWBOXD(x - 7.0F * z.px, x + 7.0F * z.px, 26.0F * z.py, z.h - 26.0F * z.py, 5, kBackground, kLight,
-                     kDark);
+        ylda::PWBOXD(x - 8.0F * z.px, x + 8.0F * z.px, 5.0F * z.py, z.h - 5.0F * z.py, 2, kBackground, kLight, kDark);
+        ylda::PWBOXD(x - 7.0F * z.px, x + 7.0F * z.px, 26.0F * z.py, z.h - 26.0F * z.py, 5, kBackground, kLight, kDark);
         const float travel = z.h - 44.0F * z.py;
         const auto height = [&](int i) {
             return z.h - (static_cast<float>(i - 1) / static_cast<float>(n - 1) * travel + 22.0F * z.py);
@@ -594,8 +585,7 @@ void draw_list(int list)
         const float ytop = height(first);
         const float ybottom = height(last);
         ylda::PWBOXD(x - 6.0F * z.px, x + 6.0F * z.px, ybottom, ytop, 1, kBackground, kLight, kDark);
-        ylda::PWBOXD(x - 5.0F * z.px, x + 5.0F * z.px, ybottom + z.py, ytop - z.py, 1, kBackground, kLight,
-                     kDark);
+        ylda::PWBOXD(x - 5.0F * z.px, x + 5.0F * z.px, ybottom + z.py, ytop - z.py, 1, kBackground, kLight, kDark);
         kiro::ENDNAM();
     }
     kiro::ENDNAM();

@@ -40,15 +40,9 @@ int screen_flag()
     return slot != nullptr ? slot->screen : 0;
 }
 
-bool retained(int segment)
-{
-    return segment != 1 && screen_flag() != 0;
-}
+bool retained(int segment) { return segment != 1 && screen_flag() != 0; }
 
-int visible_unless_hidden()
-{
-    return ylda::IGHID() != 0 ? 0 : 1;
-}
+int visible_unless_hidden() { return ylda::IGHID() != 0 ? 0 : 1; }
 
 const ylda::detail::PickCategory* category(int number)
 {
@@ -394,17 +388,8 @@ void ylda::GITCOL(int colour, int& index)
     index = usable;
 }
 
-int ylda::IGINTR()
-{
-    return state().interaction;
-}
+int ylda::IGINTR() { return state().interaction; }
 
-void ylda::set_interaction_for_tests(int on)
-{
-    state().interaction = on;
-}
+void ylda::set_interaction_for_tests(int on) { state().interaction = on; }
 
-void ylda::set_picture_buffer(int id)
-{
-    state().picture_buffer = id;
-}
+void ylda::set_picture_buffer(int id) { state().picture_buffer = id; }

@@ -17,7 +17,8 @@ void set_colours(State& s)
         const char* name;
         float hue;
     };
-    constexpr Hue kHues[] = {{"VIOLET", 310}, {"BLUE", 200}, {"GREEN", 120}, {"YELLOW", 60}, {"ORANGE", 30}, {"RED", 0}};
+    constexpr Hue kHues[] = {{"VIOLET", 310}, {"BLUE", 200},  {"GREEN", 120},
+                             {"YELLOW", 60},  {"ORANGE", 30}, {"RED", 0}};
     std::size_t c = 0;
     for (const Hue& h : kHues)
         for (int shade = 1; shade <= 3; ++shade)
@@ -79,7 +80,4 @@ void ylda::INIITM(int device, std::span<const int> colours, std::span<const floa
     std::copy_n(sizes.begin(), std::min<std::size_t>(sizes.size(), s.item_sizes.size()), s.item_sizes.begin());
 }
 
-void ylda::reset_for_tests()
-{
-    detail::state() = detail::State{};
-}
+void ylda::reset_for_tests() { detail::state() = detail::State{}; }

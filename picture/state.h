@@ -172,8 +172,8 @@ struct State {
     std::set<int> prioritised;
     std::array<int, 4> last_pick{};  // key, open levels, name counter, category number
     int picture_buffer = 0;
-    std::vector<PickCategory> categories;          // the table as shown; empty while interaction is off
-    std::vector<PickCategory> hidden_categories;   // kept while interaction is off
+    std::vector<PickCategory> categories;         // the table as shown; empty while interaction is off
+    std::vector<PickCategory> hidden_categories;  // kept while interaction is off
     std::vector<PickList> pick_lists;
 
     // Command input hand-over
@@ -230,7 +230,7 @@ struct State {
     bool group_on = false;
     std::string group_closing = std::string(8, ' ');
     std::set<int> highlighted;
-    int picked_key = 0;  // the object highlighted by the last pick; 0 none
+    int picked_key = 0;                                // the object highlighted by the last pick; 0 none
     std::array<float, 2> last_move{-1.0E6F, -1.0E6F};  // the last counted pointer position
     int clicks = 0;  // right clicks that stepped through the objects at that position
     InputSource* input = nullptr;
@@ -246,9 +246,9 @@ struct State {
     // Title page: the logo outline being built, in window coordinates, and
     // the mapping from logo coordinates into the logo box.
     std::vector<std::array<float, 3>> outline;
-    std::array<float, 2> outline_last{};     // the last kept point, logo coordinates
-    std::array<float, 2> outline_current{};  // where the next piece starts, logo coordinates
-    float outline_tolerance = 0.0F;          // window units
+    std::array<float, 2> outline_last{};                    // the last kept point, logo coordinates
+    std::array<float, 2> outline_current{};                 // where the next piece starts, logo coordinates
+    float outline_tolerance = 0.0F;                         // window units
     std::array<float, 4> logo_map{1.0F, 1.0F, 0.0F, 0.0F};  // sx, sy, x offset, y offset
 
     // Progress bar: the counter value at which the bar was last drawn.

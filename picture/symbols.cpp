@@ -16,10 +16,7 @@ using Point = std::array<float, 3>;
 
 enum Flag : std::size_t { kStarted, kSize, kDirection, kEnd, kDrawn };
 
-bool set(Flag f)
-{
-    return state().symbol_flags[f] != 0;
-}
+bool set(Flag f) { return state().symbol_flags[f] != 0; }
 
 void refuse(int message, std::string_view routine)
 {
@@ -27,10 +24,7 @@ void refuse(int message, std::string_view routine)
     zantip::SYSERR(routine);
 }
 
-std::size_t at(int n)
-{
-    return static_cast<std::size_t>(n - 1);
-}
+std::size_t at(int n) { return static_cast<std::size_t>(n - 1); }
 
 // The symbol's x axis along u in the window plane; its y axis is u turned
 // by 90 degrees counter-clockwise.
@@ -44,17 +38,11 @@ void turn(detail::SymbolFrame& f, float ux, float uy, std::string_view routine)
     f.a = {ux, uy, vx / l, vy / l, f.origin[0], f.origin[1]};
 }
 
-void collapse(detail::SymbolFrame& f)
-{
-    f.a = {0.0F, 0.0F, 0.0F, 0.0F, f.origin[0], f.origin[1]};
-}
+void collapse(detail::SymbolFrame& f) { f.a = {0.0F, 0.0F, 0.0F, 0.0F, f.origin[0], f.origin[1]}; }
 
 }  // namespace
 
-void SYMNIT()
-{
-    state().symbol_flags = {};
-}
+void SYMNIT() { state().symbol_flags = {}; }
 
 void SYMSTR(std::span<const float, 3> p)
 {

@@ -176,10 +176,7 @@ void ylda::LOGEND(int colour_index)
     kiro::ENDPIC();
 }
 
-const std::vector<std::array<float, 3>>& ylda::logo_outline()
-{
-    return state().outline;
-}
+const std::vector<std::array<float, 3>>& ylda::logo_outline() { return state().outline; }
 
 // --- Logo, box and colours --------------------------------------------------------
 
@@ -252,8 +249,8 @@ void ylda::LOGDRW(float x1, float x2, float y1, float y2, int colour_a, int colo
 // --- The page ---------------------------------------------------------------------
 
 void ylda::DRWTIT(std::string_view name, std::string_view description, std::string_view version,
-                  std::string_view information, std::string_view, std::string_view date, int mode, float& x1,
-                  float& x2, float& y1, float& y2)
+                  std::string_view information, std::string_view, std::string_view date, int mode, float& x1, float& x2,
+                  float& y1, float& y2)
 {
     float bx1 = 0.0F;
     float bx2 = 0.0F;
@@ -298,9 +295,11 @@ void ylda::DRWTIT(std::string_view name, std::string_view description, std::stri
         float line_width;
     };
     const Line lines[] = {
+        // clang-format off
         {family_line, "TARNO", 0.049F, 0.07F, 5.0F},
         {program_line, user_text(trimmed(name)), 0.035F, 0.05F, 3.0F},
         {description_line, user_text(trimmed(description)), 0.014F, 0.02F, 2.0F},
+        // clang-format on
     };
     for (const Line& l : lines) {
         kiro::CSIZES(l.width, l.height);

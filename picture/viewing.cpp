@@ -85,10 +85,7 @@ void cross(const std::array<float, 3>& a, const std::array<float, 3>& b, std::ar
     c = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
 }
 
-float length(const std::array<float, 3>& a)
-{
-    return std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
-}
+float length(const std::array<float, 3>& a) { return std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]); }
 
 }  // namespace
 
@@ -150,7 +147,9 @@ void ylda::AXONY(std::span<const float, 3> eye, float tolerance, int up, Matrix&
         cross(e, x, y);
     } else {
         const int a = std::abs(up);
-        y = a == 3 ? std::array<float, 3>{0, 1, 0} : a == 2 ? std::array<float, 3>{1, 0, 0} : std::array<float, 3>{0, 0, 1};
+        y = a == 3   ? std::array<float, 3>{0, 1, 0}
+            : a == 2 ? std::array<float, 3>{1, 0, 0}
+                     : std::array<float, 3>{0, 0, 1};
         if (up < 0)
             for (float& c : y)
                 c = -c;
@@ -206,15 +205,9 @@ void ylda::GSPHRE(int n, float& r, std::span<float, 3> centre)
     std::copy(v.centre.begin(), v.centre.end(), centre.begin());
 }
 
-int ylda::IGNVP()
-{
-    return state().viewport_count;
-}
+int ylda::IGNVP() { return state().viewport_count; }
 
-void ylda::GETSCL(int n, float& s)
-{
-    s = viewport(n).scale;
-}
+void ylda::GETSCL(int n, float& s) { s = viewport(n).scale; }
 
 void ylda::SCLTRN(float r, std::span<const float, 3> centre, int n)
 {
@@ -319,6 +312,7 @@ void ylda::detail::lay_out_slots(float W, float H)
     const float e = state().margin;
     // x minimum, y minimum, x maximum, y maximum
     const std::array<std::array<float, 4>, 7> boxes{{
+        // clang-format off
         {W - H + e, e, W - e, H - e},
         {e, e, W / 2, W / 2},
         {W / 2, e, W - e, W / 2},
@@ -326,6 +320,7 @@ void ylda::detail::lay_out_slots(float W, float H)
         {W - H / 2, H / 2, W - e, H - e},
         {W - H, e, W - H / 2, H / 2},
         {W - H / 2, e, W - e, H / 2},
+        // clang-format on
     }};
     for (int n = 1; n <= kViewportSlots; ++n) {
         const auto& b = boxes[static_cast<std::size_t>(n <= 7 ? n - 1 : n - 8)];
@@ -383,8 +378,7 @@ float ylda::FACONE() { return 1.0F; }
 void ylda::TRNPNT(const Matrix& m, std::span<const float, 3> p, std::span<float, 3> q)
 {
     for (int i = 1; i <= 3; ++i)
-        q[static_cast<std::size_t>(i - 1)] =
-            m[at(i, 1)] * p[0] + m[at(i, 2)] * p[1] + m[at(i, 3)] * p[2] + m[at(i, 4)];
+        q[static_cast<std::size_t>(i - 1)] = m[at(i, 1)] * p[0] + m[at(i, 2)] * p[1] + m[at(i, 3)] * p[2] + m[at(i, 4)];
 }
 
 void ylda::PBXADD(float x, float y, float z)
@@ -449,10 +443,7 @@ void ylda::NXTPCE(int reset, int split, int& end)
         end = 1;
 }
 
-int ylda::piece_code()
-{
-    return static_cast<int>(state().piece);
-}
+int ylda::piece_code() { return static_cast<int>(state().piece); }
 
 void ylda::PICWIN(int n)
 {

@@ -27,14 +27,14 @@ inline constexpr int kViewportSlots = 10;  // viewport slots
 inline constexpr int kColours = 24;        // colour numbers in the colour table
 inline constexpr int kItems = 25;          // picture items
 inline constexpr int kLegendSize = 32;
-inline constexpr int kMaxPieceDepth = 6;   // quadrant levels a picture is split into at most
-inline constexpr int kEscape = 127;        // the text escape character: no user text holds it
+inline constexpr int kMaxPieceDepth = 6;  // quadrant levels a picture is split into at most
+inline constexpr int kEscape = 127;       // the text escape character: no user text holds it
 
 // --- Set-up -------------------------------------------------------------------
 void DEFEYE(std::span<const float, 3> eye);
 void INIPIC(int device, std::span<const float, 3> eye, std::span<const int> colours, std::span<const int> switches,
             int up_axis, std::span<const float> sizes, int viewports);
-void INIGST(std::span<const int> switches, int viewports);  // the start-up state
+void INIGST(std::span<const int> switches, int viewports);                            // the start-up state
 void INIITM(int device, std::span<const int> colours, std::span<const float> sizes);  // device slot 1, item colours
 void SETPCL(int colour);  // plot colour switch: 1 colour, 0 black and white
 void KRISIZ(std::span<std::string> names, int& count, int& default_index, int maximum);
@@ -79,12 +79,12 @@ int current_slot();
 inline constexpr int kSubWindows = 9;
 struct SubWindow {
     int group = 0;
-    int parent = 0;       // 0: the group's own lower left corner
-    int horizontal = 1;   // relation to the parent; only 1 is used
-    int vertical = 1;     // the parent's corner: 1 (L, B), 2 (R, B), 3 (R, T), 4 (L, T)
-    int colour = 0;       // background colour number
-    int unit = 1;         // 1 pixels, 2 the device's millimetres, 3 percent of the width
-    int width_rule = 1;   // 1 percent of the space left, 2 equal to the other side, 3 absolute
+    int parent = 0;      // 0: the group's own lower left corner
+    int horizontal = 1;  // relation to the parent; only 1 is used
+    int vertical = 1;    // the parent's corner: 1 (L, B), 2 (R, B), 3 (R, T), 4 (L, T)
+    int colour = 0;      // background colour number
+    int unit = 1;        // 1 pixels, 2 the device's millimetres, 3 percent of the width
+    int width_rule = 1;  // 1 percent of the space left, 2 equal to the other side, 3 absolute
     int height_rule = 1;
     float width = 0.0F;
     float height = 0.0F;
@@ -95,8 +95,8 @@ struct SubWindow {
 // another group, or a sub-window from 2 up that could get no size (both
 // rules 2, or a rule outside 1-3) stops the program.
 void PWDDEF(int n, const SubWindow& definition);
-void PWDCRE();  // the device windows of sub-windows 2 and up
-void PWDSIZ();  // lays them out in pixels and shows them
+void PWDCRE();                              // the device windows of sub-windows 2 and up
+void PWDSIZ();                              // lays them out in pixels and shows them
 std::array<int, 4> subwindow_sides(int n);  // left, right, bottom, top in pixels; zeros when undefined
 int highest_subwindow();
 void forget_subwindows();  // definitions 2 and up
@@ -117,7 +117,7 @@ struct HandOverBlock {
     int heading_flag = 0;
     int sort_flag = 0;
     int count = 0;
-    std::array<int, kMaxAlternatives + 1> slots{};  // 0 the default; i 0 when alternative i may be picked
+    std::array<int, kMaxAlternatives + 1> slots{};           // 0 the default; i 0 when alternative i may be picked
     std::array<std::string, kMaxAlternatives> alternatives;  // 30 characters each
     std::string heading = std::string(100, ' ');
     std::string default_text = std::string(100, ' ');
@@ -138,8 +138,8 @@ void PWISWT(int option);
 void PWIFLG(int code, int& flag);  // code 1 stores the flag, 2 returns it
 void PWIPRM(std::string_view prompt, std::string_view suffix, std::string_view line);
 // More than kMaxAlternatives alternatives are cut to that many.
-void PWIALT(int unit, std::span<const std::string> alternatives, int count, std::string_view heading,
-            int default_index, int heading_flag, int sort_flag);
+void PWIALT(int unit, std::span<const std::string> alternatives, int count, std::string_view heading, int default_index,
+            int heading_flag, int sort_flag);
 void PWIBGN(int unit, std::string_view heading, int default_index, int heading_flag, int sort_flag);
 void PWICLR();
 void PWIADD(std::string_view text, int value);
@@ -179,8 +179,8 @@ void PWBCMD(std::string_view label, std::span<const std::string> lines, int n);
 void PWCLOS(int device);  // the graphics window (72) closed; its sub-windows forgotten
 const std::vector<Button>& buttons();
 const std::vector<std::string>& button_lines();  // 80 characters each
-int view_section_end();   // the button count before LEARN
-int application_start();  // the button count after the Misc buttons; 0 before
+int view_section_end();                          // the button count before LEARN
+int application_start();                         // the button count after the Misc buttons; 0 before
 
 // --- Error hook and messages ----------------------------------------------------------
 void GERHOK(kiro::ErrorRecord& record);
@@ -227,8 +227,8 @@ void NEWPIC();
 void NXTPCE(int reset, int split, int& end);
 int piece_code();
 void PICWIN(int n);
-const Matrix& viewing_matrix(int n);    // V(n)
-const Matrix& transformation(int n);    // T(n)
+const Matrix& viewing_matrix(int n);  // V(n)
+const Matrix& transformation(int n);  // T(n)
 float margin_tolerance();
 float clipping_tolerance();
 bool picture_box_empty();
@@ -353,10 +353,10 @@ int INSWIN(std::span<const float, 3> box_min, std::span<const float, 3> box_max)
 // and 8 two further object words (kind 3), 9 the category key, 10 the item
 // number, 11 the object's kind (0 for a segment record).
 using PickRecord = std::array<int, 11>;
-inline constexpr int kMaxNames = 4095;           // names in one segment; the next object starts a new one
-inline constexpr int kNoCategory = 3999;         // first name of an object whose key has no pick category
-inline constexpr int kHighlightColour = 17;      // the colour of highlighted objects
-void NXTSEG(int kind, int& n);  // 1 without interaction; kinds 1-9 fixed (2-11); others from 100 on
+inline constexpr int kMaxNames = 4095;       // names in one segment; the next object starts a new one
+inline constexpr int kNoCategory = 3999;     // first name of an object whose key has no pick category
+inline constexpr int kHighlightColour = 17;  // the colour of highlighted objects
+void NXTSEG(int kind, int& n);               // 1 without interaction; kinds 1-9 fixed (2-11); others from 100 on
 void BGNSEG(int key, int item, int mode, int colour, int extra);
 void PBNAMN(int key, int item, std::span<const int> object, int kind);
 void PENAMN();
@@ -366,11 +366,11 @@ void ENDSEL();
 void CHKMEM(int& ierr);
 void HILSEG(int segment);
 void PCKTXD(std::span<const int> hit, std::string& text);  // hit path: segment, first name, second name
-void PRISEG(int segment, int priority);                     // segment -1: every prioritised one, set emptied
-void PCKOBJ(int segment, int name, int& record);            // 0 when none
-void PCKREF(int key, int item, int& record);                // the first stored for the object; 0 when none
-void PCKKEY(int segment, int name, int& object_key);        // 0 when the hit names no recorded object
-bool pick_record(int record, PickRecord& words);            // false when there is none
+void PRISEG(int segment, int priority);                    // segment -1: every prioritised one, set emptied
+void PCKOBJ(int segment, int name, int& record);           // 0 when none
+void PCKREF(int key, int item, int& record);               // the first stored for the object; 0 when none
+void PCKKEY(int segment, int name, int& object_key);       // 0 when the hit names no recorded object
+bool pick_record(int record, PickRecord& words);           // false when there is none
 // Pick categories: key (model data-type), name, colour number and mode (1
 // numbered, 2 named, 3 without text); only while interaction is on.
 void DEFPCK(int key, std::string_view name, int colour, int mode);
@@ -383,8 +383,8 @@ struct CategoryView {
     int mode = 1;
     int names = 1;
 };
-int category_count();                // 0 while interaction is off
-CategoryView pick_category(int n);   // n 1..category_count()
+int category_count();               // 0 while interaction is off
+CategoryView pick_category(int n);  // n 1..category_count()
 // Pick lists: at most kMaxPickLists, each a sorted list of 8-character
 // names. NEWLST of a name already made reuses that list; a third is refused.
 inline constexpr int kMaxPickLists = 2;
@@ -400,11 +400,11 @@ struct PickListView {
     std::vector<std::string> names;  // 8 characters each, in ascending key order
 };
 int pick_list_count();
-PickListView pick_list(int n);  // n 1..pick_list_count()
+PickListView pick_list(int n);        // n 1..pick_list_count()
 void GITCOL(int colour, int& index);  // the device index to use for a colour number, allocating none
 int IGINTR();                         // 1 while graphic interaction is on
 void set_interaction_for_tests(int on);
-void set_picture_buffer(int id);      // the buffer CHKMEM selects; 0 none
+void set_picture_buffer(int id);  // the buffer CHKMEM selects; 0 none
 
 // --- Panel, prompt line, Select list and pick-list windows ---------------------------
 // The button table's toggles and sections; each is refused (nothing added)
@@ -433,14 +433,14 @@ void PWHOVR(std::string_view text);
 // answers when picked (and with what), and the answer of the area below.
 inline constexpr int kMaxSelectEntries = 100;
 struct SelectLine {
-    std::string shown;    // the text drawn
-    std::string answer;   // 30 characters; the entry's text when pickable
-    int style = 2;        // for PWENTR; 0 a plain text line
+    std::string shown;   // the text drawn
+    std::string answer;  // 30 characters; the entry's text when pickable
+    int style = 2;       // for PWENTR; 0 a plain text line
     bool pickable = false;
 };
 struct SelectList {
     std::vector<SelectLine> lines;
-    int below = 0;              // 0 a plain box, 1 answers below_answer, 2 answers it without a box
+    int below = 0;  // 0 a plain box, 1 answers below_answer, 2 answers it without a box
     std::string below_answer;
 };
 // More pickable entries than kMaxSelectEntries are left off the end.
@@ -465,16 +465,15 @@ void PWLSTH();
 void PWLSTP(std::span<const int> path, float y, int& found, std::string& name);
 std::array<int, 2> list_range(int count, int scroll);  // first and last name shown
 int slider_scroll(int count, float y, float height, float py);
-int list_scroll(int list);                              // the list's scroll position
+int list_scroll(int list);  // the list's scroll position
 
 // --- Title page ----------------------------------------------------------------------------
 // The page in window coordinates 0 to 1: a filled page, the logo, rules, the
 // family and program names and the version line. Mode 1 leaves a square
 // below the texts free for a figure, any other mode the whole page; the free
 // area comes back in x1 .. y2. The remark is not drawn.
-void DRWTIT(std::string_view name, std::string_view description, std::string_view version,
-            std::string_view information, std::string_view remark, std::string_view date, int mode, float& x1,
-            float& x2, float& y1, float& y2);
+void DRWTIT(std::string_view name, std::string_view description, std::string_view version, std::string_view information,
+            std::string_view remark, std::string_view date, int mode, float& x1, float& x2, float& y1, float& y2);
 // The logo's box of aspect 376 : 588 placed by anchor ("UL", "UR", "LL", "LR"
 // or "C") at (x, y); wh "W" or "w" gives it width s, "H" or "h" height s.
 void HKZSIZ(std::string_view anchor, float x, float y, std::string_view wh, float s, float& x1, float& x2, float& y1,
@@ -493,7 +492,7 @@ void LOGBGN(const LogoPoint& p);
 void LOGLIN(LogoPoint& current, const LogoPoint& p);
 void LOGBEZ(LogoPoint& current, const LogoPoint& p1, const LogoPoint& p2, const LogoPoint& p3);
 void LOGEND(int colour_index);
-void LOGMAP(const LogoPoint& p);  // appends the window image of p to the outline
+void LOGMAP(const LogoPoint& p);                          // appends the window image of p to the outline
 const std::vector<std::array<float, 3>>& logo_outline();  // the points kept so far
 
 // --- Progress bar ------------------------------------------------------------------------------

@@ -88,10 +88,7 @@ std::array<float, 4> rect_of(int n)
     return r;
 }
 
-bool drawn(int slot)
-{
-    return ylda::IGVFLG(slot, 1) != 0;
-}
+bool drawn(int slot) { return ylda::IGVFLG(slot, 1) != 0; }
 
 // Maps the rectangle's centre to the slot centre (zoom in), or the slot
 // centre to the rectangle's centre (zoom out), scaling by m about it.
@@ -128,8 +125,7 @@ std::array<float, 3> model_point(const Matrix& t, float x, float y)
         return p;
     const std::array<float, 3> d{x - t[at(1, 4)], y - t[at(2, 4)], -t[at(3, 4)]};
     for (int j = 1; j <= 3; ++j)
-        p[static_cast<std::size_t>(j - 1)] =
-            (t[at(1, j)] * d[0] + t[at(2, j)] * d[1] + t[at(3, j)] * d[2]) / k2;
+        p[static_cast<std::size_t>(j - 1)] = (t[at(1, j)] * d[0] + t[at(2, j)] * d[1] + t[at(3, j)] * d[2]) / k2;
     return p;
 }
 
@@ -393,8 +389,8 @@ bool ylda::ZOMBOX(std::span<float, 2> p1, std::span<float, 2> p2)
     return true;
 }
 
-void ylda::FNDSLT(std::span<const float, 2> p1, std::span<const float, 2> p2, int& k1, std::span<float, 2> q1,
-                  int& k2, std::span<float, 2> q2)
+void ylda::FNDSLT(std::span<const float, 2> p1, std::span<const float, 2> p2, int& k1, std::span<float, 2> q1, int& k2,
+                  std::span<float, 2> q2)
 {
     auto find = [](std::span<const float, 2> p, int& k, std::span<float, 2> q) {
         k = 0;
@@ -450,8 +446,11 @@ void ylda::ZOMFRM()
     TRNPNT(transformation(a), shown, c);
     const float hw = (rb[1] - rb[0]) * f / 2.0F;
     const float hh = (rb[3] - rb[2]) * f / 2.0F;
-    const std::array<std::array<float, 2>, 5> corners{
-        {{c[0] - hw, c[1] - hh}, {c[0] + hw, c[1] - hh}, {c[0] + hw, c[1] + hh}, {c[0] - hw, c[1] + hh}, {c[0] - hw, c[1] - hh}}};
+    const std::array<std::array<float, 2>, 5> corners{{{c[0] - hw, c[1] - hh},
+                                                       {c[0] + hw, c[1] - hh},
+                                                       {c[0] + hw, c[1] + hh},
+                                                       {c[0] - hw, c[1] + hh},
+                                                       {c[0] - hw, c[1] - hh}}};
     const std::array<float, 4> ra = rect_of(a);
     const int line_type = IGLTYP(kZoomFrameItem);
     kiro::BGNPIC(1);

@@ -44,8 +44,7 @@ int try_directory(int unit, int record, int& ierr)
 void set_fresh_main(std::span<std::int32_t> words)
 {
     std::fill(words.begin(), words.end(), 0);
-    constexpr std::array<std::int32_t, 11> kFresh = {-1, 12, 12, 11, 1, 1, dorvel::kMainCheck,
-                                                     -1, 1,  -1, 12};
+    constexpr std::array<std::int32_t, 11> kFresh = {-1, 12, 12, 11, 1, 1, dorvel::kMainCheck, -1, 1, -1, 12};
     std::copy(kFresh.begin(), kFresh.end(), words.begin());
 }
 
@@ -58,17 +57,11 @@ int current_or_stop(std::string_view routine)
     return current;
 }
 
-int keys_of(int attribute)
-{
-    return (attribute >> dorvel::kKeyShift) & dorvel::kMaxKeys;
-}
+int keys_of(int attribute) { return (attribute >> dorvel::kKeyShift) & dorvel::kMaxKeys; }
 
 // Number of data records of an area whose highest used word is top; an
 // empty area counts as one record, as the list layout has it.
-int data_records(int top)
-{
-    return (top - 1) / dorvel::kWordsPerRecord + 1;
-}
+int data_records(int top) { return (top - 1) / dorvel::kWordsPerRecord + 1; }
 
 // NEWREC for a caller that needs only the record and its buffer.
 int allocate(int unit, int owner, int& buffer, int& ierr)
@@ -133,8 +126,7 @@ bool dorvel::directory_is_sound(std::span<const std::int32_t> words, int record)
         const int deleted = at(e + kEntryDeleted);
         const int top = at(e + kEntryTop);
         // Every instance takes at least one word of the area.
-        if ((attribute & ~0x3FF) != 0 || created < 0 || deleted < 0 || deleted > created ||
-            top < 0 || created > top)
+        if ((attribute & ~0x3FF) != 0 || created < 0 || deleted < 0 || deleted > created || top < 0 || created > top)
             return false;
         const int length = end - start;
         if (length == 0)
@@ -153,15 +145,9 @@ bool dorvel::directory_is_sound(std::span<const std::int32_t> words, int record)
     return true;
 }
 
-int dorvel::current_directory_buffer()
-{
-    return state().current;
-}
+int dorvel::current_directory_buffer() { return state().current; }
 
-int dorvel::current_directory_base()
-{
-    return state().current < 0 ? -1 : base_of(state().current);
-}
+int dorvel::current_directory_base() { return state().current < 0 ? -1 : base_of(state().current); }
 
 void dorvel::NITFIL(int unit, int backup, int& ierr)
 {
@@ -193,8 +179,7 @@ void dorvel::NITFIL(int unit, int backup, int& ierr)
     b.changed = false;  // the record on file holds these words already
 }
 
-void dorvel::NEWREC(int unit, int& record, int owner, int& buffer, int& base, int& main_buffer,
-                    int& main_base, int& ierr)
+void dorvel::NEWREC(int unit, int& record, int owner, int& buffer, int& base, int& main_buffer, int& main_base, int& ierr)
 {
     require_started();
     record = -1;
@@ -267,8 +252,7 @@ void dorvel::NEWREC(int unit, int& record, int owner, int& buffer, int& base, in
             taken = head;
             buffer = free_buffer;
         } else {
-            taken = list_first >= 2 && list_last <= kWordsPerRecord ? word(free_buffer, list_last)
-                                                                   : 0;
+            taken = list_first >= 2 && list_last <= kWordsPerRecord ? word(free_buffer, list_last) : 0;
             if (taken < 2 || taken > count || taken == head) {
                 report(kBadDirectoryList);
                 ierr = kBadDirectoryList;
@@ -361,8 +345,7 @@ int dorvel::NEWDIR(int unit, int backup, int identifier, int& ierr)
     return record;
 }
 
-void dorvel::CURDIR(int unit, int backup, int record, int& identifier, int& previous, int& next,
-                    int& ierr)
+void dorvel::CURDIR(int unit, int backup, int record, int& identifier, int& previous, int& next, int& ierr)
 {
     require_started();
     check_backup(backup, "CURDIR");
@@ -385,8 +368,7 @@ void dorvel::CURDIR(int unit, int backup, int record, int& identifier, int& prev
     FIXREC(buffer);
 }
 
-void dorvel::FRELST(int directory_buffer, int /*directory_base*/, int first, int last,
-                    int& record)
+void dorvel::FRELST(int directory_buffer, int /*directory_base*/, int first, int last, int& record)
 {
     require_started();
     record = -1;
@@ -475,13 +457,11 @@ void dorvel::DELDIR(int unit, int backup, int record, int& ierr)
     check_backup(backup, "DELDIR");
     const int buffer = try_directory(unit, record, ierr);
     // The damage is already reported; what is left of the model stays whole.
-    if ((ierr == kBadDirectoryCheck || ierr == kBadDirectoryList) && record != 1 &&
-        unlink_damaged(unit, record)) {
+    if ((ierr == kBadDirectoryCheck || ierr == kBadDirectoryList) && record != 1 && unlink_damaged(unit, record)) {
         ierr = 0;
         return;
     }
-    if (ierr == 0 && record != 1 &&
-        (word(buffer, kRingPrevious) < 1 || word(buffer, kRingNext) < 1))
+    if (ierr == 0 && record != 1 && (word(buffer, kRingPrevious) < 1 || word(buffer, kRingNext) < 1))
         ierr = kBadDirectoryList;  // unlinked already: deleting it again would chain it twice
     if (ierr != 0) {
         report(kDeleteDirectoryFailed);
@@ -541,8 +521,7 @@ void dorvel::CLSFIL(int unit, int backup)
     for (int b = 1; b <= buffer_count(); ++b)
         if (buffer_info(b).unit == unit)
             held.push_back(b);
-    std::sort(held.begin(), held.end(),
-              [](int x, int y) { return buffer_info(x).record < buffer_info(y).record; });
+    std::sort(held.begin(), held.end(), [](int x, int y) { return buffer_info(x).record < buffer_info(y).record; });
     for (int b : held) {
         Buffer& info = buffer_info(b);
         if (!info.changed || info.record <= 0)
@@ -566,8 +545,7 @@ void dorvel::CLSFIL(int unit, int backup)
         release(b);
 }
 
-void dorvel::GTRNGE(int entry, int key, int& first, int& last, int& top, int& created,
-                    int& deleted)
+void dorvel::GTRNGE(int entry, int key, int& first, int& last, int& top, int& created, int& deleted)
 {
     require_started();
     const int directory = current_or_stop("GTRNGE");
@@ -591,8 +569,7 @@ void dorvel::GTRNGE(int entry, int key, int& first, int& last, int& top, int& cr
     top = 2 * created;
 }
 
-void dorvel::INSREC(int entry, int data_now, int data_needed, int key_now, int key_needed,
-                    int keys, int& ierr)
+void dorvel::INSREC(int entry, int data_now, int data_needed, int key_now, int key_needed, int keys, int& ierr)
 {
     require_started();
     ierr = 0;
@@ -630,8 +607,7 @@ void dorvel::INSREC(int entry, int data_now, int data_needed, int key_now, int k
     const int old_last = word(directory, kListLast);
     const int own_end = word(directory, entry + kEntryWords);  // one past this type's list
     auto words = words_of(directory);
-    std::copy_backward(words.begin() + (own_end - 1), words.begin() + old_last,
-                       words.begin() + old_last + add);
+    std::copy_backward(words.begin() + (own_end - 1), words.begin() + old_last, words.begin() + old_last + add);
     const int end_marker = kEntryWords * word(directory, kTypeCount) + kTableStart;
     for (int w = entry + kEntryWords; w <= end_marker; w += kEntryWords)
         word(directory, w) += add;

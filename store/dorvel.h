@@ -215,10 +215,7 @@ inline std::string unpack_text(std::int32_t word)
 }
 
 // The check word a directory in this record must carry.
-inline constexpr std::int32_t directory_check(int record)
-{
-    return record == 1 ? kMainCheck : record;
-}
+inline constexpr std::int32_t directory_check(int record) { return record == 1 ? kMainCheck : record; }
 
 // The journal's format.
 inline constexpr char kJournalMagic[8] = {'Q', 'B', 'X', 'J', 'R', 'N', 'L', '2'};
@@ -236,9 +233,9 @@ inline std::string journal_path(const std::string& model) { return model + ".jou
 void IFILST(int integer_size, int short_size, int integer4_size, int real_size, int real4_size,
             int real8_size);  // starts the store and its buffer pool
 void ABCHEC(bool& started);   // entry check: is the store started?
-void FILVRS(std::string& name, std::string& description, std::string& version,
-            std::string& information, std::string& remark, std::string& date);  // version texts
-void FSSIZE(int option, int& number);  // 1: set the default pool size; 2: the size to use
+void FILVRS(std::string& name, std::string& description, std::string& version, std::string& information,
+            std::string& remark, std::string& date);  // version texts
+void FSSIZE(int option, int& number);                 // 1: set the default pool size; 2: the size to use
 
 // --- Buffer pool ------------------------------------------------------------
 void FIXBUF(int index, int n);        // pin the buffer holding pool indices index..index+n-1
@@ -250,7 +247,7 @@ void FREBUF(int& buffer, int& base);  // choose a buffer for a new record; writt
 void GFIREC(int unit, int record, int owner, int& buffer, int& base,
             int& ierr);  // make a record resident; ierr 0 on entry hands failures back
 void GDAREC(int pointer, int first, int last, int top, int& index,
-            int& buffer);  // the pool index of a data or key area word
+            int& buffer);           // the pool index of a data or key area word
 void SAVDIR(int buffer, int base);  // write a directory buffer if changed
 void SAVFIL();                      // write every changed buffer, in record order
 
@@ -278,9 +275,9 @@ void CURDIR(int unit, int backup, int record, int& identifier, int& previous, in
             int& ierr);                                    // make a directory current
 void DELDIR(int unit, int backup, int record, int& ierr);  // delete a directory; a damaged one is unlinked from the ring
 void CLSFIL(int unit, int backup);                         // write and release the unit's buffers
-void NEWREC(int unit, int& record, int owner, int& buffer, int& base, int& main_buffer,
-            int& main_base, int& ierr);  // allocate one record
-void DELREC(int unit, int record);       // put a record on the free chain
+void NEWREC(int unit, int& record, int owner, int& buffer, int& base, int& main_buffer, int& main_base,
+            int& ierr);             // allocate one record
+void DELREC(int unit, int record);  // put a record on the free chain
 void FRELST(int directory_buffer, int directory_base, int first, int last,
             int& record);  // a directory's record lists as a free-record list
 void GTRNGE(int entry, int key, int& first, int& last, int& top, int& created,
@@ -301,18 +298,18 @@ int current_directory_base();
 // chain of a keyless type, pointer of the top instance. An instance never
 // crosses a record.
 void FNDTYP(int type, bool& found, int& entry, int& ierr);  // look a type up in the current directory
-void NEWTYP(int type, int mode, int length, int own_pointer, int links, int tree_node, int keys,
-            int split, int& ierr);  // declare a type: 0 must exist, 1 must be new, 2 either
-void INQTYP(int type, int& missing, int& length, int& own_pointer, int& links, int& tree_node,
-            int& keys, int& ierr);  // a type's attributes; missing 1 when it is not declared
+void NEWTYP(int type, int mode, int length, int own_pointer, int links, int tree_node, int keys, int split,
+            int& ierr);  // declare a type: 0 must exist, 1 must be new, 2 either
+void INQTYP(int type, int& missing, int& length, int& own_pointer, int& links, int& tree_node, int& keys,
+            int& ierr);  // a type's attributes; missing 1 when it is not declared
 void GETATT(int entry, int& length, int& own_pointer, int& links, int& tree_node,
-            int& keys);             // decode the attribute word of a type entry
-void ANTDAT(int type, int& count);  // live instances of a type
-int NEWDAT(int type, int n, int& ierr);  // a new instance of n data words; its pointer or -1
-void DELDAT(int type, int pointer);      // delete an instance
+            int& keys);                                       // decode the attribute word of a type entry
+void ANTDAT(int type, int& count);                            // live instances of a type
+int NEWDAT(int type, int n, int& ierr);                       // a new instance of n data words; its pointer or -1
+void DELDAT(int type, int pointer);                           // delete an instance
 void BUFDAT(int type, int pointer, int& index, int& length);  // pool index of the data words
-int GPTNXT(int type, int pointer);  // next live instance in address order; 1 starts, -1 ends
-int IPNONE();                       // the no-pointer value
+int GPTNXT(int type, int pointer);                            // next live instance in address order; 1 starts, -1 ends
+int IPNONE();                                                 // the no-pointer value
 
 // --- Words of an instance (pool index, word index, length, ...) --------------
 void GEINVA(int index, int i, int length, std::int32_t& value);
@@ -332,14 +329,14 @@ void PUCHVA(int index, int i, int length, std::string_view text, int characters)
 
 // --- Search keys ---------------------------------------------------------------
 int GPTKEY(int type, int key, std::int32_t value, int& position);  // instance with that key, or -1
-int GPTSEQ(int type, int key, int n, std::int32_t& value);  // n-th instance in key order, or -1
+int GPTSEQ(int type, int key, int n, std::int32_t& value);         // n-th instance in key order, or -1
 void GVAKEY(int type, int pointer, int key, std::int32_t& value);  // key word of an instance
 void CNGKEY(int type, int pointer, int key, std::int32_t value);   // new key value, pair to its place
 void UPDKEY(int type, int pointer, int key, std::int32_t value,
             int algorithm);  // new key value; 0: direct table, 1: forwarding pair
-void BINSEA(int first, int last, int top, int size, int from, int to, std::int32_t value,
-            bool& found, int& position);  // last entry whose key <= value
-int ENTPOS(int entry, int size);          // word position of an entry in an area
+void BINSEA(int first, int last, int top, int size, int from, int to, std::int32_t value, bool& found,
+            int& position);       // last entry whose key <= value
+int ENTPOS(int entry, int size);  // word position of an entry in an area
 void MOVENT(int first, int last, int top, int size, int from,
             int to);  // move one entry, shifting those between by one
 
@@ -351,43 +348,43 @@ void MOVENT(int first, int last, int top, int size, int from,
 // right, 0 root or detached), left, right, left height, right height, key
 // length, caller data count, the key, the caller's data.
 inline constexpr int kDuplicateKey = -100;
-void AVLTYP(int type, int mode, int& ierr);        // declare an AVL type
-void NEWAVL(int type, int& root, int& ierr);       // a new empty tree
-void AVLNEW(int type, std::span<const std::int32_t> key, int key_length, int data_words,
-            int& node, int& ierr);                 // a detached node
+void AVLTYP(int type, int mode, int& ierr);   // declare an AVL type
+void NEWAVL(int type, int& root, int& ierr);  // a new empty tree
+void AVLNEW(int type, std::span<const std::int32_t> key, int key_length, int data_words, int& node,
+            int& ierr);                                // a detached node
 void AVLINI(int type, int node, int root, int& ierr);  // insert; -100 when the key is there
 void AVLFND(int type, std::span<const std::int32_t> key, int key_length, int& last, int& node,
-            int root);                             // find a key; last node compared
+            int root);                                                      // find a key; last node compared
 void AVLKEY(int type, int node, std::span<std::int32_t> key, int& length);  // copy a node's key
-void AVLDAT(int type, int node, int& index, int& first, int& length);  // a node's words
-void AVLFST(int type, int& node, int root);        // smallest key, -1 when empty
-void AVLNXT(int type, int node, int& next);        // next larger key, -1 at the end
-void AVLREM(int type, int node, int root);         // remove a node, leaving it detached
-void AVLDEL(int type, int& node);                  // delete a detached node
-void DELAVL(int type, int& root);                  // delete a whole tree
-int AVLBAL(int type, int node, int side);          // rotate at a node; the new subtree root
+void AVLDAT(int type, int node, int& index, int& first, int& length);       // a node's words
+void AVLFST(int type, int& node, int root);                                 // smallest key, -1 when empty
+void AVLNXT(int type, int node, int& next);                                 // next larger key, -1 at the end
+void AVLREM(int type, int node, int root);                                  // remove a node, leaving it detached
+void AVLDEL(int type, int& node);                                           // delete a detached node
+void DELAVL(int type, int& root);                                           // delete a whole tree
+int AVLBAL(int type, int node, int side);                                   // rotate at a node; the new subtree root
 int AVLCMP(std::span<const std::int32_t> key1, int length1, std::span<const std::int32_t> key2,
-           int length2);                           // -1, 0 or +1
+           int length2);  // -1, 0 or +1
 
 // --- Instance trees and two-way lists ------------------------------------------
 // Word indices name the caller's link words among an instance's data words.
-int GPTPRE(int type, int up, int child, int sibling, int node);  // pre-order successor
-int GPTSKP(int type, int up, int child, int sibling, int node);  // successor past the subtree
-void DELSUB(int type, int up, int child, int sibling, int node);  // delete a subtree, post-order
+int GPTPRE(int type, int up, int child, int sibling, int node);             // pre-order successor
+int GPTSKP(int type, int up, int child, int sibling, int node);             // successor past the subtree
+void DELSUB(int type, int up, int child, int sibling, int node);            // delete a subtree, post-order
 int PSTNXT(int type, int up, int child, int sibling, int start, int node);  // post-order step
-void INSTWL(int type, int next, int previous, int element, int added);  // link after element
-void REMTWL(int type, int next, int previous, int element);             // unlink an element
+void INSTWL(int type, int next, int previous, int element, int added);      // link after element
+void REMTWL(int type, int next, int previous, int element);                 // unlink an element
 
 // --- Status codes and texts -------------------------------------------------
-void FILMSG(int code);  // the store's status text into the message buffer
-void FPGMSG(int code);  // word-access text
-void FAXMSG(int code);  // two-way-list text
-void AVLMSG(int code);  // AVL text; nothing for an unknown code
+void FILMSG(int code);                                       // the store's status text into the message buffer
+void FPGMSG(int code);                                       // word-access text
+void FAXMSG(int code);                                       // two-way-list text
+void AVLMSG(int code);                                       // AVL text; nothing for an unknown code
 void FILERR(std::string_view name, bool started, int code);  // the error exit
 
 // --- Test seams --------------------------------------------------------------
-void reset_for_tests();                     // back to the state before start-up
-void set_pool_size_for_tests(int buffers);  // pool size for the next start (0: configured)
+void reset_for_tests();                            // back to the state before start-up
+void set_pool_size_for_tests(int buffers);         // pool size for the next start (0: configured)
 void set_allocation_limit_for_tests(int buffers);  // pools above this fail to allocate (0: none)
 
 }  // namespace dorvel

@@ -124,8 +124,7 @@ bool entry_is_whole(const std::vector<std::byte>& bytes, std::uint64_t i, std::i
 // The entries of an older build's journal, written and synced one at a
 // time: only the last may be torn (it was never followed by its write);
 // false when it is damaged anywhere else.
-bool whole_entries_v1(const std::vector<std::byte>& bytes, std::int64_t& saved,
-                      std::vector<std::size_t>& entries)
+bool whole_entries_v1(const std::vector<std::byte>& bytes, std::int64_t& saved, std::vector<std::size_t>& entries)
 {
     constexpr std::size_t kHeader = dorvel::kJournalHeaderBytesV1;
     saved = static_cast<std::int64_t>(get_le(bytes.data() + 8, 8));
@@ -152,13 +151,11 @@ bool whole_entries_v1(const std::vector<std::byte>& bytes, std::int64_t& saved,
 
 // The entries of a journal that are to be put back, in the order written
 // (none when its first batch was cut); false when it is damaged.
-bool whole_entries(const std::vector<std::byte>& bytes, std::int64_t& saved,
-                   std::vector<std::size_t>& entries)
+bool whole_entries(const std::vector<std::byte>& bytes, std::int64_t& saved, std::vector<std::size_t>& entries)
 {
     entries.clear();
     saved = -1;  // nothing to put back, the length included
-    if (bytes.size() >= dorvel::kJournalHeaderBytesV1 &&
-        std::memcmp(bytes.data(), dorvel::kJournalMagicV1, 8) == 0)
+    if (bytes.size() >= dorvel::kJournalHeaderBytesV1 && std::memcmp(bytes.data(), dorvel::kJournalMagicV1, 8) == 0)
         return whole_entries_v1(bytes, saved, entries);
     if (bytes.size() < kJournalHeaderBytes)
         return true;
@@ -256,10 +253,7 @@ int drop_open_journal(dorvel::UnitJournal& j, int status)
 
 }  // namespace
 
-dorvel::UnitJournal::~UnitJournal()
-{
-    platform::file_close(fd);
-}
+dorvel::UnitJournal::~UnitJournal() { platform::file_close(fd); }
 
 int dorvel::recover_model_path(const std::string& path)
 {
@@ -279,10 +273,7 @@ int dorvel::recover_model_path(const std::string& path)
     return exists ? platform::file_remove(backup_journal) : 0;
 }
 
-int dorvel::recover_model_file(int unit)
-{
-    return attach_unit(unit);
-}
+int dorvel::recover_model_file(int unit) { return attach_unit(unit); }
 
 int dorvel::attach_unit(int unit)
 {
@@ -293,8 +284,7 @@ int dorvel::attach_unit(int unit)
         if (const int status = platform::file_status(model, exists, identity); status != 0)
             return status;
     }
-    if (UnitJournal* known = attached(unit);
-        known != nullptr && known->model == model && known->identity == identity)
+    if (UnitJournal* known = attached(unit); known != nullptr && known->model == model && known->identity == identity)
         return 0;
     state().journals.erase(unit);
     if (model.empty()) {
@@ -340,8 +330,8 @@ int dorvel::before_write(int unit, int record)
     for (const Buffer& b : state().buffers) {
         if (records.size() >= kJournalBatchRecords)
             break;
-        if (b.changed && b.unit == unit && b.record > 0 && b.record != record &&
-            b.record <= j->saved_records && j->journaled.count(b.record) == 0)
+        if (b.changed && b.unit == unit && b.record > 0 && b.record != record && b.record <= j->saved_records &&
+            j->journaled.count(b.record) == 0)
             records.push_back(b.record);
     }
     const std::size_t lead = first ? kJournalHeaderBytes : 0;
@@ -350,8 +340,8 @@ int dorvel::before_write(int unit, int record)
     for (std::size_t i = 0; i < records.size(); ++i) {
         std::byte* entry = batch.data() + lead + i * kJournalEntryBytes;
         put_le(entry, static_cast<std::uint64_t>(records[i]), 8);
-        const int status = platform::read_direct(
-            unit, records[i], std::span(entry + 8, static_cast<std::size_t>(kBytesPerRecord)));
+        const int status = platform::read_direct(unit, records[i],
+                                                 std::span(entry + 8, static_cast<std::size_t>(kBytesPerRecord)));
         if (status != 0)
             return status;
         entries.push_back(entry);
@@ -396,8 +386,8 @@ int dorvel::before_write(int unit, int record)
         const std::size_t slot_at = 16 + static_cast<std::size_t>(which) * kJournalSlotBytes;
         if (const int status = platform::file_write_at(j->fd, j->end, batch); status != 0)
             return status;
-        if (const int status = platform::file_write_at(
-                j->fd, static_cast<std::int64_t>(slot_at), std::span(header + slot_at, kJournalSlotBytes));
+        if (const int status = platform::file_write_at(j->fd, static_cast<std::int64_t>(slot_at),
+                                                       std::span(header + slot_at, kJournalSlotBytes));
             status != 0)
             return status;
         if (const int status = platform::file_sync(j->fd); status != 0)
@@ -444,7 +434,4 @@ int dorvel::commit_unit(int unit, bool closing)
     return 0;
 }
 
-void dorvel::detach_unit(int unit)
-{
-    state().journals.erase(unit);
-}
+void dorvel::detach_unit(int unit) { state().journals.erase(unit); }

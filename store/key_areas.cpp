@@ -76,8 +76,7 @@ dorvel::KeyAreas& held_areas()
 {
     dorvel::State& s = state();
     dorvel::KeyAreas& held = s.key_areas;
-    const bool same = s.current > 0 && held.directory == s.current &&
-                      dorvel::buffer_info(s.current).unit == held.unit &&
+    const bool same = s.current > 0 && held.directory == s.current && dorvel::buffer_info(s.current).unit == held.unit &&
                       dorvel::buffer_info(s.current).record == held.record;
     if (!same) {
         held.areas.clear();
@@ -277,8 +276,7 @@ void PairRuns::check_descent(int position)
 
 void PairRuns::shift_descents(int first, int last, int by)
 {
-    for (auto at = std::lower_bound(descents_.begin(), descents_.end(), first);
-         at != descents_.end() && *at <= last; ++at)
+    for (auto at = std::lower_bound(descents_.begin(), descents_.end(), first); at != descents_.end() && *at <= last; ++at)
         *at += by;
 }
 
@@ -360,7 +358,8 @@ void PairRuns::move(int from, int to)
         for (std::size_t r = source + 1; r <= target; ++r)
             --before_[r];
     } else {
-        const auto after = std::upper_bound(before_.begin(), before_.begin() + static_cast<std::ptrdiff_t>(source) + 1, to - 1);
+        const auto after = std::upper_bound(before_.begin(), before_.begin() + static_cast<std::ptrdiff_t>(source) + 1,
+                                            to - 1);
         target = static_cast<std::size_t>(after - before_.begin()) - 1;
         for (std::size_t r = target + 1; r <= source; ++r)
             ++before_[r];
@@ -414,12 +413,11 @@ void PairRuns::search(int from, int to, std::int32_t value, bool& found, int& po
         const auto keys = first_keys_.begin();
         const auto key_first = keys + static_cast<std::ptrdiff_t>(r_from) + 1;
         const auto key_last = keys + static_cast<std::ptrdiff_t>(r_to) + 1;
-        const auto beyond = key_last - key_first <= 16
-                                ? std::upper_bound(key_first, key_last, value)
-                                : upper_bound_from(key_first, key_last,
-                                                   even_guess(*key_first, *std::prev(key_last),
-                                                              key_last - key_first, value),
-                                                   value, [](std::int32_t k) { return k; });
+        const auto beyond = key_last - key_first <= 16 ? std::upper_bound(key_first, key_last, value)
+                                                       : upper_bound_from(key_first, key_last,
+                                                                          even_guess(*key_first, *std::prev(key_last),
+                                                                                     key_last - key_first, value),
+                                                                          value, [](std::int32_t k) { return k; });
         const auto r = static_cast<std::size_t>(beyond - keys) - 1;
         const auto& run = runs_[r];
         const int start = before_[r];  // positions start + 1 .. start + run size
@@ -427,8 +425,8 @@ void PairRuns::search(int from, int to, std::int32_t value, bool& found, int& po
         const auto last = run.begin() + (std::min(to, start + static_cast<int>(run.size())) - start);
         // Within the run, between its first key and the next run's.
         const std::int64_t high = r + 1 < first_keys_.size() ? first_keys_[r + 1] : run.back().key;
-        const std::ptrdiff_t guess =
-            even_guess(first_keys_[r], high, static_cast<std::int64_t>(run.size()), value) - (first - run.begin());
+        const std::ptrdiff_t guess = even_guess(first_keys_[r], high, static_cast<std::int64_t>(run.size()), value) -
+                                     (first - run.begin());
         recent_run_[1] = recent_run_[0];
         recent_run_[0] = static_cast<int>(r);
         const auto after = upper_bound_from(first, last, guess, value, [](const KeyPair& pair) { return pair.key; });
@@ -469,7 +467,6 @@ void PairRuns::search(int from, int to, std::int32_t value, bool& found, int& po
     position = at <= value ? lo : lo - 1;
 }
 
-
 // --- Held key areas --------------------------------------------------------------------
 
 PairRuns& dorvel::key_pairs(const TypeView& view, int key)
@@ -488,8 +485,7 @@ void dorvel::key_pairs_changed(const TypeView& view, int key)
     held.last_search.reset();
 }
 
-void dorvel::search_pairs(const TypeView& view, int key, int from, int to, std::int32_t value,
-                          bool& found, int& position)
+void dorvel::search_pairs(const TypeView& view, int key, int from, int to, std::int32_t value, bool& found, int& position)
 {
     found = false;
     if (to < from) {
@@ -528,10 +524,7 @@ void dorvel::move_pairs(const TypeView& view, int key, int from, int to)
     key_pairs_changed(view, key);
 }
 
-dorvel::GapIndex& dorvel::gap_index(const TypeView& view)
-{
-    return held_areas().gaps[view.type];
-}
+dorvel::GapIndex& dorvel::gap_index(const TypeView& view) { return held_areas().gaps[view.type]; }
 
 void dorvel::flush_key_areas(std::string_view routine)
 {

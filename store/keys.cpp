@@ -67,8 +67,8 @@ int dorvel::ENTPOS(int entry, int size)
     return (entry - 1) * size + 1 + ((entry - 1) / per_record) * (kWordsPerRecord - per_record * size);
 }
 
-void dorvel::BINSEA(int first, int last, int top, int size, int from, int to, std::int32_t value,
-                    bool& found, int& position)
+void dorvel::BINSEA(int first, int last, int top, int size, int from, int to, std::int32_t value, bool& found,
+                    int& position)
 {
     require_started();
     found = false;

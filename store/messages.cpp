@@ -58,9 +58,12 @@ constexpr std::array<Text, 41> kStoreTexts = {{
 }};
 
 constexpr std::array<const char*, 6> kAvlTexts = {
-    "ARGUMENT TO AVL ROUTINE NONE", "AVL TREE DOES NOT EXIST",
-    "AVL NODE IS PART OF TREE",     "TOO MANY KEYS IN NODE",
-    "KEY LENGTH MUST BE EQUAL TO OLD LENGTH", "DORVEL ERROR",
+    "ARGUMENT TO AVL ROUTINE NONE",
+    "AVL TREE DOES NOT EXIST",
+    "AVL NODE IS PART OF TREE",
+    "TOO MANY KEYS IN NODE",
+    "KEY LENGTH MUST BE EQUAL TO OLD LENGTH",
+    "DORVEL ERROR",
 };
 
 void put(const Text& text)
@@ -70,10 +73,7 @@ void put(const Text& text)
         zantip::MSGPUT(text.second);
 }
 
-void illegal(std::string_view routine, int code)
-{
-    zantip::MSGILL(routine, "INVALID MESSAGE NUMBER", code);
-}
+void illegal(std::string_view routine, int code) { zantip::MSGILL(routine, "INVALID MESSAGE NUMBER", code); }
 
 }  // namespace
 
@@ -101,8 +101,7 @@ void dorvel::FAXMSG(int code)
         illegal("FAXMSG", code);
         return;
     }
-    zantip::MSGPUT(code == -2 ? "NEW ELEMENT CONTAINED IN TWO-WAY LIST."
-                              : "INCONSISTENCY IN TWO-WAY LIST.");
+    zantip::MSGPUT(code == -2 ? "NEW ELEMENT CONTAINED IN TWO-WAY LIST." : "INCONSISTENCY IN TWO-WAY LIST.");
 }
 
 void dorvel::AVLMSG(int code)

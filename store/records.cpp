@@ -21,10 +21,7 @@ dorvel::State the_state;  // the only instance; reset_for_tests() rebuilds it
 
 }  // namespace
 
-dorvel::State& dorvel::state()
-{
-    return the_state;
-}
+dorvel::State& dorvel::state() { return the_state; }
 
 using dorvel::Buffer;
 using dorvel::state;
@@ -33,8 +30,7 @@ namespace {
 
 std::uint64_t key_of(int unit, int record)
 {
-    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(unit)) << 32) |
-           static_cast<std::uint32_t>(record);
+    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(unit)) << 32) | static_cast<std::uint32_t>(record);
 }
 
 }  // namespace
@@ -63,10 +59,7 @@ void* dorvel::pool_allocate(std::size_t bytes)
     return memory;
 }
 
-void dorvel::pool_free(void* memory) noexcept
-{
-    std::free(memory);
-}
+void dorvel::pool_free(void* memory) noexcept { std::free(memory); }
 
 namespace {
 
@@ -198,15 +191,9 @@ void dorvel::require_started()
     fail("ABCHEC", kNotStarted);
 }
 
-std::int32_t& dorvel::pool_word(int index)
-{
-    return state().pool[static_cast<std::size_t>(index - 1)];
-}
+std::int32_t& dorvel::pool_word(int index) { return state().pool[static_cast<std::size_t>(index - 1)]; }
 
-int dorvel::buffer_count()
-{
-    return static_cast<int>(state().buffers.size());
-}
+int dorvel::buffer_count() { return static_cast<int>(state().buffers.size()); }
 
 // --- Start-up -----------------------------------------------------------------
 
@@ -223,13 +210,12 @@ void dorvel::ABCHEC(bool& started)
     fail("ABCHEC", kNotStarted);
 }
 
-void dorvel::IFILST(int integer_size, int short_size, int integer4_size, int real_size,
-                    int real4_size, int real8_size)
+void dorvel::IFILST(int integer_size, int short_size, int integer4_size, int real_size, int real4_size, int real8_size)
 {
     bool started = false;
     ABCHEC(started);
-    if (integer_size != 4 || short_size != 4 || integer4_size != 4 || real_size != 4 ||
-        real4_size != 4 || real8_size != 8) {
+    if (integer_size != 4 || short_size != 4 || integer4_size != 4 || real_size != 4 || real4_size != 4 ||
+        real8_size != 8) {
         fail("DORVEL", kWrongSizes);
     }
     State& s = state();
@@ -253,8 +239,8 @@ void dorvel::IFILST(int integer_size, int short_size, int integer4_size, int rea
     s.last_status = 0;
 }
 
-void dorvel::FILVRS(std::string& name, std::string& description, std::string& version,
-                    std::string& information, std::string& remark, std::string& date)
+void dorvel::FILVRS(std::string& name, std::string& description, std::string& version, std::string& information,
+                    std::string& remark, std::string& date)
 {
     wimpel::give_version({"DORVEL", " ", "5.5-01", " ", " ", "10-FEB-2004"}, name, description, version, information,
                          remark, date);
@@ -527,17 +513,8 @@ int dorvel::RANINT(int lo, int hi, int& seed)
 
 // --- Test seams ---------------------------------------------------------------------
 
-void dorvel::reset_for_tests()
-{
-    state() = State{};
-}
+void dorvel::reset_for_tests() { state() = State{}; }
 
-void dorvel::set_pool_size_for_tests(int buffers)
-{
-    state().test_pool_size = buffers;
-}
+void dorvel::set_pool_size_for_tests(int buffers) { state().test_pool_size = buffers; }
 
-void dorvel::set_allocation_limit_for_tests(int buffers)
-{
-    state().test_allocation_limit = buffers;
-}
+void dorvel::set_allocation_limit_for_tests(int buffers) { state().test_allocation_limit = buffers; }

@@ -32,14 +32,14 @@ struct Buffer {
 
 // The journal of one model-file unit (store/journal.cpp).
 struct UnitJournal {
-    std::string model;               // the model file's path; empty: no journal kept
-    std::uint64_t identity = 0;      // device and inode: a file made anew is another file
-    std::int64_t saved_records = 0;  // records in the file at its last save
-    int fd = -1;                     // the open journal's handle, -1 while there is none
-    std::int64_t end = 0;            // where the next entry goes: after the last one written whole
-    std::uint32_t sequence = 0;      // of the last batch synced; 0: none since the last save
-    std::uint64_t entries = 0;       // entries in the batches synced
-    std::byte header[16] = {};       // the journal's magic and saved count, as written
+    std::string model;                  // the model file's path; empty: no journal kept
+    std::uint64_t identity = 0;         // device and inode: a file made anew is another file
+    std::int64_t saved_records = 0;     // records in the file at its last save
+    int fd = -1;                        // the open journal's handle, -1 while there is none
+    std::int64_t end = 0;               // where the next entry goes: after the last one written whole
+    std::uint32_t sequence = 0;         // of the last batch synced; 0: none since the last save
+    std::uint64_t entries = 0;          // entries in the batches synced
+    std::byte header[16] = {};          // the journal's magic and saved count, as written
     std::unordered_set<int> journaled;  // records whose saved image is in the journal
     UnitJournal() = default;
     UnitJournal(const UnitJournal&) = delete;
@@ -112,14 +112,14 @@ private:
     // is greater than the next one's, while there are few of them; a range
     // without one is sorted, and BINSEA's answer on it is the last pair of
     // at most the value whatever it probes.
-    void forget_descents(int position);   // drops p from the set
-    void check_descent(int position);     // adds p if it is one now
+    void forget_descents(int position);  // drops p from the set
+    void check_descent(int position);    // adds p if it is one now
     void shift_descents(int first, int last, int by);
     bool sorted(int from, int to) const;
     void refresh_first_key(std::size_t run);
 
     std::vector<PairRun> runs_;
-    std::vector<int> before_;  // pairs before each run; one entry past the last run
+    std::vector<int> before_;               // pairs before each run; one entry past the last run
     std::vector<std::int32_t> first_keys_;  // each run's first key
     std::vector<int> descents_;             // ascending
     bool descents_known_ = true;            // false once there were too many to follow
@@ -186,11 +186,16 @@ struct PoolAllocator {
     using value_type = T;
     PoolAllocator() = default;
     template <class U>
-    PoolAllocator(const PoolAllocator<U>&) noexcept {}
+    PoolAllocator(const PoolAllocator<U>&) noexcept
+    {
+    }
     T* allocate(std::size_t n) { return static_cast<T*>(pool_allocate(n * sizeof(T))); }
     void deallocate(T* memory, std::size_t) noexcept { pool_free(memory); }
     template <class U>
-    bool operator==(const PoolAllocator<U>&) const noexcept { return true; }
+    bool operator==(const PoolAllocator<U>&) const noexcept
+    {
+        return true;
+    }
 };
 
 struct State {
@@ -202,13 +207,13 @@ struct State {
     int test_allocation_limit = 0;
 
     std::vector<std::int32_t, PoolAllocator<std::int32_t>> pool;  // buffer b holds pool indices (b-1)*16384+1 .. b*16384
-    std::vector<Buffer> buffers;     // buffers[b-1] describes buffer b
-    std::unordered_map<std::uint64_t, int> buffer_of;  // (unit, record) -> buffer
-    std::vector<int> idle;                             // idle buffers, taken from the back
+    std::vector<Buffer> buffers;                                  // buffers[b-1] describes buffer b
+    std::unordered_map<std::uint64_t, int> buffer_of;             // (unit, record) -> buffer
+    std::vector<int> idle;                                        // idle buffers, taken from the back
     int clock_hand = 0;
-    int current = -1;  // buffer of the current directory
-    int last_type_index = 0;  // the type-table entry of the last lookup, tried first
-    std::vector<std::int32_t> scratch;  // MOVENT's moving entry, kept between calls
+    int current = -1;                     // buffer of the current directory
+    int last_type_index = 0;              // the type-table entry of the last lookup, tried first
+    std::vector<std::int32_t> scratch;    // MOVENT's moving entry, kept between calls
     std::map<int, UnitJournal> journals;  // by unit
     KeyAreas key_areas;
 };
@@ -221,7 +226,7 @@ int before_write(int unit, int record);  // journal what the write will overwrit
 // Syncs the model file and ends its journal: removed when the unit closes,
 // emptied (kept for the next save) when it stays open.
 int commit_unit(int unit, bool closing);
-void detach_unit(int unit);              // forget the unit (it is closed)
+void detach_unit(int unit);  // forget the unit (it is closed)
 
 // Entry check of every routine but IFILST: the store must be started.
 void require_started();
@@ -237,27 +242,17 @@ void report(int code);
 // The same, with the I/O status text after it.
 void report_io(int code, int io_status);
 
-inline Buffer& buffer_info(int buffer)
-{
-    return state().buffers[static_cast<std::size_t>(buffer - 1)];
-}
+inline Buffer& buffer_info(int buffer) { return state().buffers[static_cast<std::size_t>(buffer - 1)]; }
 
-inline int base_of(int buffer)
-{
-    return (buffer - 1) * kWordsPerRecord;
-}
+inline int base_of(int buffer) { return (buffer - 1) * kWordsPerRecord; }
 
 inline std::span<std::int32_t> words_of(int buffer)
 {
-    return std::span<std::int32_t>(state().pool).subspan(
-        static_cast<std::size_t>(base_of(buffer)), kWordsPerRecord);
+    return std::span<std::int32_t>(state().pool).subspan(static_cast<std::size_t>(base_of(buffer)), kWordsPerRecord);
 }
 
 // Word w (from 1) of the record in a buffer.
-inline std::int32_t& word(int buffer, int w)
-{
-    return state().pool[static_cast<std::size_t>(base_of(buffer) + w - 1)];
-}
+inline std::int32_t& word(int buffer, int w) { return state().pool[static_cast<std::size_t>(base_of(buffer) + w - 1)]; }
 
 // Buffer identity, kept in step with the look-up table.
 void assign(int buffer, int unit, int record);
@@ -272,10 +267,10 @@ bool directory_is_sound(std::span<const std::int32_t> words, int record);
 // A data-type of the current directory, as its type entry describes it.
 struct TypeView {
     int type = 0;
-    int entry = -1;     // directory word of the entry
+    int entry = -1;  // directory word of the entry
     int attribute = 0;
     int keys = 0;
-    int header = 0;     // L: header words after word 0 (links, length, own pointer, keys)
+    int header = 0;  // L: header words after word 0 (links, length, own pointer, keys)
     bool length = false;
     bool own = false;
     bool links = false;
@@ -312,8 +307,7 @@ PairRuns& key_pairs(const TypeView& view, int key);
 void key_pairs_changed(const TypeView& view, int key);
 // BINSEA on a key's held pairs: the last of positions from..to whose key
 // is <= value, probing exactly as BINSEA probes the words.
-void search_pairs(const TypeView& view, int key, int from, int to, std::int32_t value, bool& found,
-                  int& position);
+void search_pairs(const TypeView& view, int key, int from, int to, std::int32_t value, bool& found, int& position);
 // MOVENT on a key's held pairs.
 void move_pairs(const TypeView& view, int key, int from, int to);
 // The gap index of a keyless type of the current directory.

@@ -90,10 +90,7 @@ void set(int type, int pointer, int i, std::int32_t value)
 struct Nodes {
     int type;
     std::int32_t operator()(int node, int i) const { return get(type, node - kHandleOffset, i); }
-    void set(int node, int i, std::int32_t value) const
-    {
-        ::set(type, node - kHandleOffset, i, value);
-    }
+    void set(int node, int i, std::int32_t value) const { ::set(type, node - kHandleOffset, i, value); }
     std::vector<std::int32_t> key(int node) const
     {
         int index = 0;
@@ -106,10 +103,7 @@ struct Nodes {
         std::copy_n(&dorvel::pool_word(index + kKey), key_length, words.begin());
         return words;
     }
-    int height(int node) const
-    {
-        return 1 + std::max((*this)(node, kLeftHeight), (*this)(node, kRightHeight));
-    }
+    int height(int node) const { return 1 + std::max((*this)(node, kLeftHeight), (*this)(node, kRightHeight)); }
 };
 
 int compare(const std::vector<std::int32_t>& a, const std::vector<std::int32_t>& b)
@@ -182,8 +176,7 @@ int climb(std::string_view routine, int type, int up, int sibling, int node)
 
 // --- AVL trees ----------------------------------------------------------------------
 
-int dorvel::AVLCMP(std::span<const std::int32_t> key1, int length1,
-                   std::span<const std::int32_t> key2, int length2)
+int dorvel::AVLCMP(std::span<const std::int32_t> key1, int length1, std::span<const std::int32_t> key2, int length2)
 {
     const int n = std::min(length1, length2);
     for (int i = 0; i < n; ++i) {
@@ -195,10 +188,7 @@ int dorvel::AVLCMP(std::span<const std::int32_t> key1, int length1,
     return length1 == length2 ? 0 : (length1 < length2 ? -1 : 1);
 }
 
-void dorvel::AVLTYP(int type, int mode, int& ierr)
-{
-    NEWTYP(type, mode, 1, 1, 0, 1, 0, 0, ierr);
-}
+void dorvel::AVLTYP(int type, int mode, int& ierr) { NEWTYP(type, mode, 1, 1, 0, 1, 0, 0, ierr); }
 
 void dorvel::NEWAVL(int type, int& root, int& ierr)
 {
@@ -207,8 +197,7 @@ void dorvel::NEWAVL(int type, int& root, int& ierr)
         set(type, root, 0, -1);
 }
 
-void dorvel::AVLNEW(int type, std::span<const std::int32_t> key, int key_length, int data_words,
-                    int& node, int& ierr)
+void dorvel::AVLNEW(int type, std::span<const std::int32_t> key, int key_length, int data_words, int& node, int& ierr)
 {
     node = kNoPointer;
     if (key_length < 1 || static_cast<std::size_t>(key_length) > key.size())
@@ -225,8 +214,7 @@ void dorvel::AVLNEW(int type, std::span<const std::int32_t> key, int key_length,
     node = pointer + kHandleOffset;
 }
 
-void dorvel::AVLFND(int type, std::span<const std::int32_t> key, int key_length, int& last,
-                    int& node, int root)
+void dorvel::AVLFND(int type, std::span<const std::int32_t> key, int key_length, int& last, int& node, int root)
 {
     const Nodes nodes{type};
     last = -1;
@@ -293,8 +281,7 @@ void dorvel::AVLINI(int type, int node, int root, int& ierr)
         if (parent == -1)
             set(type, root, 0, top);
         else
-            nodes.set(parent, child_word(compare(nodes.key(top), nodes.key(parent)) < 0 ? -1 : +1),
-                      top);
+            nodes.set(parent, child_word(compare(nodes.key(top), nodes.key(parent)) < 0 ? -1 : +1), top);
         return;
     }
 }
@@ -561,8 +548,7 @@ void dorvel::REMTWL(int type, int next, int previous, int element)
 {
     const int before = get(type, element, previous);
     const int after = get(type, element, next);
-    if ((before != -1 && get(type, before, next) != element) ||
-        (after != -1 && get(type, after, previous) != element)) {
+    if ((before != -1 && get(type, before, next) != element) || (after != -1 && get(type, after, previous) != element)) {
         FAXMSG(-1);
         zantip::SYSERR("REMTWL");
     }

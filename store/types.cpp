@@ -14,20 +14,11 @@ using dorvel::word;
 
 namespace {
 
-int current_directory()
-{
-    return state().current;
-}
+int current_directory() { return state().current; }
 
-std::int32_t& entry_word(int entry, int offset)
-{
-    return word(current_directory(), entry + offset);
-}
+std::int32_t& entry_word(int entry, int offset) { return word(current_directory(), entry + offset); }
 
-void mark_directory_changed()
-{
-    dorvel::buffer_info(current_directory()).changed = true;
-}
+void mark_directory_changed() { dorvel::buffer_info(current_directory()).changed = true; }
 
 [[noreturn]] void type_failure(std::string_view routine, int code, int type)
 {
@@ -57,8 +48,7 @@ int area_index(const TypeView& view, int key, int position)
 
 // Checks that an instance's header lets it be used: positive, and the
 // instance within its record. A damaged header would walk off the area.
-void check_live_header(std::string_view routine, const TypeView& view, int pointer,
-                       std::int32_t header)
+void check_live_header(std::string_view routine, const TypeView& view, int pointer, std::int32_t header)
 {
     if (header < 0)
         pointer_failure(routine, dorvel::kDeletedInstance, view.type, pointer);
@@ -85,10 +75,7 @@ void clear_words(const TypeView& view, int first, int n)
     dorvel::CNGBUF(index, n);
 }
 
-int records_for(int words)
-{
-    return words <= 0 ? 0 : (words - 1) / dorvel::kWordsPerRecord + 1;
-}
+int records_for(int words) { return words <= 0 ? 0 : (words - 1) / dorvel::kWordsPerRecord + 1; }
 
 // Key 1's pairs of deleted instances hold their sizes; the first of at
 // least size words is reused. Returns its pair position, or 0.
@@ -100,10 +87,7 @@ int reusable_pair(const TypeView& view, int size)
     return position + 1 <= view.created ? position + 1 : 0;
 }
 
-void move_pair(const TypeView& view, int key, int from, int to)
-{
-    dorvel::move_pairs(view, key, from, to);
-}
+void move_pair(const TypeView& view, int key, int from, int to) { dorvel::move_pairs(view, key, from, to); }
 
 // Takes a gap of at least size words from a keyless type's size chain,
 // walking it: the first gap on it whose header is large enough.
@@ -166,7 +150,6 @@ void chain_gap_by_walk(const TypeView& view, int pointer, int size)
     dorvel::area_set(view, 0, pointer + 3, -1);
     dorvel::area_set(view, 0, link, pointer);
 }
-
 
 using dorvel::GapIndex;
 
@@ -427,8 +410,7 @@ void dorvel::FNDTYP(int type, bool& found, int& entry, int& ierr)
     s.last_type_index = lo;
 }
 
-void dorvel::GETATT(int entry, int& length, int& own_pointer, int& links, int& tree_node,
-                    int& keys)
+void dorvel::GETATT(int entry, int& length, int& own_pointer, int& links, int& tree_node, int& keys)
 {
     require_started();
     const int attribute = entry_word(entry, kEntryAttribute);
@@ -439,8 +421,8 @@ void dorvel::GETATT(int entry, int& length, int& own_pointer, int& links, int& t
     keys = (attribute >> kKeyShift) & kMaxKeys;
 }
 
-void dorvel::NEWTYP(int type, int mode, int length, int own_pointer, int links, int tree_node,
-                    int keys, int split, int& ierr)
+void dorvel::NEWTYP(int type, int mode, int length, int own_pointer, int links, int tree_node, int keys, int split,
+                    int& ierr)
 {
     require_started();
     bool found = false;
@@ -462,8 +444,7 @@ void dorvel::NEWTYP(int type, int mode, int length, int own_pointer, int links, 
         fatal("NEWTYP", kBadKeyCount);
     }
     const int attribute = (length != 0 ? kHasLength : 0) | (own_pointer != 0 ? kHasOwnPointer : 0) |
-                          (links != 0 ? kHasLinks : 0) | (tree_node != 0 ? kIsTreeNode : 0) |
-                          (keys << kKeyShift);
+                          (links != 0 ? kHasLinks : 0) | (tree_node != 0 ? kIsTreeNode : 0) | (keys << kKeyShift);
     const int directory = current_directory();
     if (!found) {
         const int last = word(directory, kListLast);
@@ -476,8 +457,7 @@ void dorvel::NEWTYP(int type, int mode, int length, int own_pointer, int links, 
         // table words from there on move up by one entry.
         const int at = entry + kEntryWords;
         auto words = words_of(directory);
-        std::copy_backward(words.begin() + (at - 1), words.begin() + last,
-                           words.begin() + last + kEntryWords);
+        std::copy_backward(words.begin() + (at - 1), words.begin() + last, words.begin() + last + kEntryWords);
         const int types = word(directory, kTypeCount) + 1;
         word(directory, at + kEntryListStart) = word(directory, at + kEntryWords);
         word(directory, at + kEntryType) = type;
@@ -498,8 +478,8 @@ void dorvel::NEWTYP(int type, int mode, int length, int own_pointer, int links, 
         type_failure("NEWTYP", kUnexpectedAttribute, type);
 }
 
-void dorvel::INQTYP(int type, int& missing, int& length, int& own_pointer, int& links,
-                    int& tree_node, int& keys, int& ierr)
+void dorvel::INQTYP(int type, int& missing, int& length, int& own_pointer, int& links, int& tree_node, int& keys,
+                    int& ierr)
 {
     require_started();
     missing = 1;
@@ -525,10 +505,7 @@ void dorvel::ANTDAT(int type, int& count)
         count = entry_word(entry, kEntryCreated) - entry_word(entry, kEntryDeleted);
 }
 
-int dorvel::IPNONE()
-{
-    return kNoPointer;
-}
+int dorvel::IPNONE() { return kNoPointer; }
 
 // --- Instances ----------------------------------------------------------------------
 

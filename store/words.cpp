@@ -25,8 +25,7 @@ int checked(std::string_view routine, int index, int i, int length, int count)
     return first;
 }
 
-void put(std::string_view routine, int index, int i, int length, std::span<const std::int32_t> values,
-         int count)
+void put(std::string_view routine, int index, int i, int length, std::span<const std::int32_t> values, int count)
 {
     const int first = checked(routine, index, i, length, count);
     std::copy_n(values.begin(), count, &dorvel::pool_word(first));
@@ -34,18 +33,14 @@ void put(std::string_view routine, int index, int i, int length, std::span<const
         dorvel::CNGBUF(first, count);
 }
 
-void get(std::string_view routine, int index, int i, int length, std::span<std::int32_t> values,
-         int count)
+void get(std::string_view routine, int index, int i, int length, std::span<std::int32_t> values, int count)
 {
     const int first = checked(routine, index, i, length, count);
     std::copy_n(&dorvel::pool_word(first), count, values.begin());
 }
 
 // Words a text of m characters takes.
-int text_words(int characters)
-{
-    return std::max(characters - 1, 0) / 4 + 1;
-}
+int text_words(int characters) { return std::max(characters - 1, 0) / 4 + 1; }
 
 }  // namespace
 
@@ -138,10 +133,9 @@ void dorvel::PUCHVA(int index, int i, int length, std::string_view text, int cha
     const int first = checked("PUCHVA", index, i, length, words);
     for (int w = 0; w < words; ++w) {
         const std::size_t at = static_cast<std::size_t>(4 * w);
-        const std::string_view four =
-            at < text.size() && at < static_cast<std::size_t>(m)
-                ? text.substr(at, std::min<std::size_t>(4, static_cast<std::size_t>(m) - at))
-                : std::string_view();
+        const std::string_view four = at < text.size() && at < static_cast<std::size_t>(m)
+                                          ? text.substr(at, std::min<std::size_t>(4, static_cast<std::size_t>(m) - at))
+                                          : std::string_view();
         pool_word(first + w) = pack_text(four);
     }
     CNGBUF(first, words);

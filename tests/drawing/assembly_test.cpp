@@ -71,7 +71,7 @@ TEST_F(AssemblyTest, EveryFirstLevelOccurrenceIsDrawnInItsPlace)
     display.clear();
     int colour = 4, fill = 6;
     draw_assembly(colour, fill);
-    const std::vector<std::array<float, 3>> ends{{10, 0, 0}, {11, 0, 0}, {0, 0, 0},   {0, 1, 0},  {-10, 100, 0},
+    const std::vector<std::array<float, 3>> ends{{10, 0, 0},    {11, 0, 0},  {0, 0, 0},   {0, 1, 0}, {-10, 100, 0},
                                                  {-11, 100, 0}, {0, 100, 0}, {0, 101, 0}, {0, 0, 0}, {0, 0, 2}};
     const auto lines = drawn_lines();
     ASSERT_EQ(lines.size(), 5U);

@@ -234,6 +234,7 @@ TEST_F(DisplayTest, DisplayRequestsSetModeKeepFlagAndLegendPaging)
     // From a state with the keep flag set, a legend paged to start at 4,
     // the next page at 19 and mode 3.
     const Case cases[] = {
+        // clang-format off
         {2, 1, drawing::kModeCurrent, 0, 19},   // the type legend pages on
         {2, 0, drawing::kModeCurrent, 0, 0},    // another legend starts again
         {3, 1, drawing::kModeLoaded, 0, 19},
@@ -241,6 +242,7 @@ TEST_F(DisplayTest, DisplayRequestsSetModeKeepFlagAndLegendPaging)
         {6, 1, drawing::kModeNextLoad, 0, 0},
         {5, 1, drawing::kModeFirstLoad, 1, 4},  // keep: nothing else changes
         {7, 1, drawing::kModeFirstLoad, 1, 4},  // unknown: nothing changes
+        // clang-format on
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "request " << c.request << ", type legend " << c.type_legend);

@@ -35,7 +35,7 @@ protected:
     // move to where the pen already is not at all.
     std::string path(const std::function<void()>& f, const std::vector<std::array<float, 3>>& points)
     {
-            push();
+        push();
         display.clear();
         f();
         push();
@@ -133,7 +133,8 @@ protected:
 
 TEST_F(ElementsTest, LineElementsAreDrawnByTheirOutlineTables)
 {
-    const std::vector<std::array<float, 3>> p{{0, 0, 0}, {1, 0, 0.5F}, {1, 1, 0}, {0, 1, 1}, {0.5F, 0, 0}, {1, 0.5F, 0}};
+    const std::vector<std::array<float, 3>> p{{0, 0, 0}, {1, 0, 0.5F}, {1, 1, 0},
+                                              {0, 1, 1}, {0.5F, 0, 0}, {1, 0.5F, 0}};
     struct Case {
         int type;
         int nodes;
@@ -141,11 +142,13 @@ TEST_F(ElementsTest, LineElementsAreDrawnByTheirOutlineTables)
         const char* drawn;
     };
     const Case cases[] = {
+        // clang-format off
         {2, 2, 0, "M1 D2"},
         {23, 3, 0, "M1 D2 D3"},
         {23, 3, 1, "M1 D3"},  // presentation mode 1: the end nodes only
         {55, 6, 1, "M1 D3"},
         {16, 2, 0, ""},       // a spring symbol, not an outline: checked below
+        // clang-format on
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
@@ -170,8 +173,8 @@ TEST_F(ElementsTest, SurfacesAreDrawnAsSidePolygonsAndShrinkTowardTheirCentroid)
     // only its x and y are the points'.
     EXPECT_EQ(path([] { draw(0); }, p), "M1 D2 D3 D4 D1");
     EXPECT_EQ(path([] { draw(2); }, p), "F M1 D2 D3 D4 D1");  // filled, then outlined
-    const std::vector<std::array<float, 3>> half{{0.25F, 0.25F, 0}, {0.75F, 0.25F, 0}, {0.75F, 0.75F, 0},
-                                                 {0.25F, 0.75F, 0}};
+    const std::vector<std::array<float, 3>> half{
+        {0.25F, 0.25F, 0}, {0.75F, 0.25F, 0}, {0.75F, 0.75F, 0}, {0.25F, 0.75F, 0}};
     EXPECT_EQ(path([] { draw(0, 0.5F); }, half), "M1 D2 D3 D4 D1");
     EXPECT_EQ(path([] { draw(0, 1.0F); }, half), "M? D? D? D? D?");
 }

@@ -27,8 +27,8 @@
 namespace drawingtest {
 
 inline constexpr int kModelUnit = 21;
-inline constexpr drawing::TMatrix kTurnZ{0, 1, 0, -1, 0, 0, 0, 0, 1, 0, 0, 0};       // 90 degrees about Z
-inline constexpr drawing::TMatrix kMirrorX{-1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 100, 0};    // x -> -x, then up 100
+inline constexpr drawing::TMatrix kTurnZ{0, 1, 0, -1, 0, 0, 0, 0, 1, 0, 0, 0};      // 90 degrees about Z
+inline constexpr drawing::TMatrix kMirrorX{-1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 100, 0};  // x -> -x, then up 100
 
 class DrawingTest : public picturetest::PictureTest {
 protected:

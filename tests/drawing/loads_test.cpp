@@ -104,8 +104,8 @@ TEST_F(LoadsTest, ExpandsAnAssemblyLoadCaseIntoFirstLevelContributions)
     ASSERT_EQ(status, 0);
     // Factors multiply down the levels: 2.0 x 0.5 = 1.0.
     EXPECT_EQ(contributions(made, count),
-              (std::multiset<Contribution>{{5, 1, 1, 1.0F}, {9, 1, 2, 2.0F}, {5, 1, 3, 0.5F}, {9, 1, 4, 1.0F},
-                                           {3, 2, 1, 1.5F}, {5, 2, 1, 4.0F}}));
+              (std::multiset<Contribution>{
+                  {5, 1, 1, 1.0F}, {9, 1, 2, 2.0F}, {5, 1, 3, 0.5F}, {9, 1, 4, 1.0F}, {3, 2, 1, 1.5F}, {5, 2, 1, 4.0F}}));
     EXPECT_EQ(lower_count, 3);
     int current_type = 0, current_index = 0, ierr = 0;
     pg::WHCSEL(current_type, current_index, ierr);
@@ -180,7 +180,6 @@ TEST_F(LoadsTest, AMissingAssemblyLoadCaseLeavesNothingColoured)
     drawing::LODDSP();
     EXPECT_TRUE(occurrences().empty());
 }
-
 
 TEST_F(LoadsTest, LegendsListAtMostFifteenItemsAndPage)
 {

@@ -68,8 +68,8 @@ protected:
 
     static void nodes(int symbol_option, int boundary_option, int number_option = 0)
     {
-        drawing::DWNNSY(drawing::kIdentity, 0, 0, symbol_option, 2.0F, boundary_option, 5.0F, number_option, 2.0F, 0,
-                        0, 0, 19);
+        drawing::DWNNSY(drawing::kIdentity, 0, 0, symbol_option, 2.0F, boundary_option, 5.0F, number_option, 2.0F, 0, 0,
+                        0, 19);
     }
 };
 
@@ -80,6 +80,7 @@ TEST_F(NodesTest, TheClassOfANodeComesFromItsBoundaryCodes)
         int node_class;
     };
     const Case cases[] = {
+        // clang-format off
         {{0, 0, 0, 0, 0, 0}, 1},
         {{1, 2, -1, -1, -1, 1}, 1},
         {{-1, -1, -1, -1, -1, 3}, 2},
@@ -87,6 +88,7 @@ TEST_F(NodesTest, TheClassOfANodeComesFromItsBoundaryCodes)
         {{4, 3, 0, 0, 0, 0}, 3},      // the scan stops at the 4
         {{0, 0, 117, 0, 0, 0}, 3},    // 100 and more count as 4
         {{-1, -1, -1, -1, -1, -1}, 0},
+        // clang-format on
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.node_class);
@@ -146,6 +148,7 @@ TEST_F(NodesTest, NodeLabelsHaveTheirFormats)
         std::string text;
     };
     const Case cases[] = {
+        // clang-format off
         {1, n, 0, true, internal, static_cast<int>(std::to_string(internal).size()) + 1, ""},
         {2, n, 0, true, 0, 2, ""},
         {3, n, 0, true, 3, 2, ""},
@@ -159,6 +162,7 @@ TEST_F(NodesTest, NodeLabelsHaveTheirFormats)
         {8, n, 0, false, 0, 0, ""},
         {8, lone, 0, true, 1, 2, ""},
         {10, lone, 0, false, 0, 0, ""},
+        // clang-format on
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "option " << c.option << ", filter " << c.type_filter);
@@ -181,12 +185,14 @@ TEST_F(NodesTest, OptionsOutsideTheirRangesStop)
     };
     const drawing::TMatrix& m = drawing::kIdentity;
     const Case cases[] = {
+        // clang-format off
         {[&] { drawing::DWNNSY(m, 0, 0, 0, 1, 0, 1, 0, 1, 0, 0, 0, 19); }, "DWNNSY"},
         {[&] { drawing::DWNNSY(m, 0, 0, 9, 1, 0, 1, 0, 1, 0, 0, 0, 19); }, "DWNNSY"},
         {[&] { drawing::DWNNSY(m, 0, 0, 1, 1, 2, 1, 0, 1, 0, 0, 0, 19); }, "DWNNSY"},
         {[&] { drawing::DWNNSY(m, 0, 0, 1, 1, 0, 1, 11, 1, 0, 0, 0, 19); }, "DWNNSY"},
         {[&] { drawing::DRWNSY(m, 0, 0, 1, 1, 0, 1, 9, 1, 0, 0, 0); }, "DRWNSY"},
         {[] { drawing::DRWORI(4, 1.0F); }, "DRWORI"},
+        // clang-format on
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.routine);
@@ -227,7 +233,7 @@ TEST_F(NodesTest, WithInteractionEveryNodeIsAPickableObjectNamedByItsTriplet)
         ylda::PickRecord words{};
         ASSERT_TRUE(ylda::pick_record(record, words));  // the node's segment
         int name = 0;
-        ylda::PCKOBJ(words[3], words[4] + 1, name);     // its one named group
+        ylda::PCKOBJ(words[3], words[4] + 1, name);  // its one named group
         ASSERT_NE(name, 0);
         ASSERT_TRUE(ylda::pick_record(name, words));
         EXPECT_EQ(words[10], 3);

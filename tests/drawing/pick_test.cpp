@@ -16,10 +16,7 @@ namespace {
 using drawingtest::DrawingTest;
 using testing::ElementsAre;
 
-std::string trimmed(const std::string& text)
-{
-    return text.substr(0, text.find_last_not_of(' ') + 1);
-}
+std::string trimmed(const std::string& text) { return text.substr(0, text.find_last_not_of(' ') + 1); }
 
 class PickTest : public DrawingTest {
 protected:
@@ -62,27 +59,24 @@ TEST_F(PickTest, TheButtonBarsHoldTheApplicationsSections)
             row += " " + trimmed(lines[static_cast<std::size_t>(b.first_line - 1 + i)]);
         shown.push_back(row);
     }
-    EXPECT_THAT(shown, ElementsAre("7 [Label:  ]",  //
-                                   "3 [NODE SYM] LABEL NODE-SYMBOLS ALL-NODES;;",
-                                   "3 [SUPN SYM] LABEL NODE-SYMBOLS SUPER-NODES-ONLY;;",
-                                   "3 [NODE TRI] LABEL NODE-NUMBERS NODE-NUMB-TRIP ONE-NODE-NUMBER;;",
-                                   "3 [BOUNDARY] LABEL BOUNDARY-CONDITION;;",  //
-                                   "3 [COUPLED ] LABEL COUPLED-NODES;;",
-                                   "3 [NONCOUPL] LABEL NON-COUPLED-NODES;;",  //
-                                   "8 [DispMod:]",
-                                   "5 [Col Sup ] SET GRAP PRES COL-SUP ON;;; DISPLAY;",
-                                   "-6 [Col Sup ] SET GRAP PRES COL-SUP OFF;;;",
-                                   "-5 [Sel node] SET GRAP NODE-SELECTION ON;; DISPLAY;",
-                                   "6 [Sel node] SET GRAP NODE-SELECTION OFF;;",
-                                   "5 [Filled  ] SET GRAP PRES FILLED ON;;; DISPLAY;",
-                                   "-6 [Wire    ] SET GRAP PRES FILLED OFF;;; DISPLAY;",
-                                   "5 [Hidden  ] SET GRAP HIDDEN ON;;; DISPLAY;",
-                                   "-6 [Not hidd] SET GRAP HIDDEN OFF;;; DISPLAY;",  //
-                                   "8 [Display:]",                                  //
-                                   "3 [Current ] DISPLAY;",                          //
-                                   "3 [Specify ] DISPLAY SPEC",                      //
-                                   "3 [Locate  ] DISPLAY loc",                       //
-                                   "4 [        ]"));
+    EXPECT_THAT(
+        shown,
+        ElementsAre("7 [Label:  ]",  //
+                    "3 [NODE SYM] LABEL NODE-SYMBOLS ALL-NODES;;", "3 [SUPN SYM] LABEL NODE-SYMBOLS SUPER-NODES-ONLY;;",
+                    "3 [NODE TRI] LABEL NODE-NUMBERS NODE-NUMB-TRIP ONE-NODE-NUMBER;;",
+                    "3 [BOUNDARY] LABEL BOUNDARY-CONDITION;;",  //
+                    "3 [COUPLED ] LABEL COUPLED-NODES;;",
+                    "3 [NONCOUPL] LABEL NON-COUPLED-NODES;;",  //
+                    "8 [DispMod:]", "5 [Col Sup ] SET GRAP PRES COL-SUP ON;;; DISPLAY;",
+                    "-6 [Col Sup ] SET GRAP PRES COL-SUP OFF;;;", "-5 [Sel node] SET GRAP NODE-SELECTION ON;; DISPLAY;",
+                    "6 [Sel node] SET GRAP NODE-SELECTION OFF;;", "5 [Filled  ] SET GRAP PRES FILLED ON;;; DISPLAY;",
+                    "-6 [Wire    ] SET GRAP PRES FILLED OFF;;; DISPLAY;", "5 [Hidden  ] SET GRAP HIDDEN ON;;; DISPLAY;",
+                    "-6 [Not hidd] SET GRAP HIDDEN OFF;;; DISPLAY;",  //
+                    "8 [Display:]",                                   //
+                    "3 [Current ] DISPLAY;",                          //
+                    "3 [Specify ] DISPLAY SPEC",                      //
+                    "3 [Locate  ] DISPLAY loc",                       //
+                    "4 [        ]"));
     for (const std::string& line : lines)
         EXPECT_EQ(line.size(), 80U);
 }

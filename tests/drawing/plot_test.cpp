@@ -24,6 +24,7 @@ TEST(ScaleRowTest, ShowsStandardScalesAsOneToNAndOthersInFixedOrExponentForm)
         const char* row;
     };
     const Case cases[] = {
+        // clang-format off
         {200.0F, 0, "SCALE        1:  200"},  // w = 5: the number in 5 characters
         {60.0F, 0, "SCALE         1:  60"},
         {1000.0F, 0, "SCALE       1:  1000"},
@@ -33,6 +34,7 @@ TEST(ScaleRowTest, ShowsStandardScalesAsOneToNAndOthersInFixedOrExponentForm)
         {25.0F, 1, "SCALE          25.00"},  // w = 4: two decimals in 6 characters
         {0.05F, 1, "SCALE         0.0500"},  // w = -4: four decimals in 7 characters
         {1.0E12F, 1, "SCALE      0.100E+13"},  // a fixed field of 17 characters: exponent form
+        // clang-format on
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "scale " << c.scale << ", standard flag " << c.standard);
@@ -75,8 +77,7 @@ protected:
     {
         const std::array<std::string, 4> lines{"First", "", "Third", ""};
         kiro::BGNPIC(1);
-        drawing::PLTTIT(2.0F, 200.0F, 0, 10, 0, 2, 0, lines, 24, 4, "TARNO", "QUBRIX", "7.4-03", orientation, axis,
-                        area);
+        drawing::PLTTIT(2.0F, 200.0F, 0, 10, 0, 2, 0, lines, 24, 4, "TARNO", "QUBRIX", "7.4-03", orientation, axis, area);
         kiro::ENDPIC();
         kiro::SNDINS();
         return hardcopy.instructions();

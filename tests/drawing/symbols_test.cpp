@@ -139,6 +139,7 @@ TEST_F(SymbolsTest, CodesOutsideTheTablesStopWithTheRoutinesName)
         const char* routine;
     };
     const Case cases[] = {
+        // clang-format off
         {[&] { drawing::NDSYMB(0, 1.0F, p); }, "NDSYMB"},
         {[&] { drawing::NDSYMB(8, 1.0F, p); }, "NDSYMB"},
         {[&] { drawing::DISYMB(100, 1.0F, 0.0F, p, d); }, "DISYMB"},
@@ -146,6 +147,7 @@ TEST_F(SymbolsTest, CodesOutsideTheTablesStopWithTheRoutinesName)
         {[&] { drawing::ELSYMB(204, p, p, 1.0F); }, "ELSYMB"},
         {[&] { drawing::DWESIN(16, 1); }, "DWESIN"},
         {[&] { drawing::DWESIN(0, 1); }, "DWESIN"},
+        // clang-format on
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.routine);

@@ -10,8 +10,8 @@ namespace {
 using drawingtest::DrawingTest;
 using testing::ElementsAre;
 using testing::ElementsAreArray;
-using testing::Pointwise;
 using testing::FloatNear;
+using testing::Pointwise;
 
 class WalkTest : public DrawingTest {
 protected:

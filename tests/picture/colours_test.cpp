@@ -49,12 +49,14 @@ TEST_F(ColoursTest, TheTableFollowsTheColourKind)
         std::vector<int> indexes;  // colours 1, 2, 18, 19, 20, 21, 24
     };
     const Case cases[] = {
+        // clang-format off
         {1, {-1, -1, -1, 1, -1, 0, -1}},
         {2, {18, 19, 35, 1, 36, 0, 41}},
         {3, {18, 19, 35, 1, 36, 0, 41}},
         {4, {1, 1, 1, 1, 1, 0, 1}},
         {5, {0, 0, 0, 0, 0, 1, 0}},
         {7, {4, 4, 14, 1, 15, 0, -1}},
+        // clang-format on
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);

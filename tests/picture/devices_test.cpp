@@ -19,10 +19,12 @@ TEST_F(DevicesTest, SetdevFollowsTheSlotRules)
         int current;
     };
     const Case cases[] = {
+        // clang-format off
         {"a new variant of the current code", {335, 235}, {"235:2", "-1:0", "-1:0", "-1:0"}, 235},
         {"an open current display gives way", {72, 0, 90}, {"72:1", "90:2", "-1:0", "-1:0"}, 90},
         {"an unopened current slot is reused", {72, 0, 90, 13}, {"72:1", "13:2", "-1:0", "-1:0"}, 13},
         {"an open device is current again", {72, 0, 90, 0, 72}, {"72:3", "90:1", "-1:0", "-1:0"}, 72},
+        // clang-format on
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -161,6 +163,7 @@ TEST_F(DevicesTest, PageSizeAndOrientationChooseTheOffers)
     };
     // Applied in order from A4 portrait.
     const Case cases[] = {
+        // clang-format off
         {"L", "A4", 4, 1},         // 297 x 210
         {"L", "A4", 4, 1},         // unchanged
         {" ", "A3", 3, 1},         // 420 x 297, still landscape
@@ -168,6 +171,7 @@ TEST_F(DevicesTest, PageSizeAndOrientationChooseTheOffers)
         {"P", "B5", 4, 2},         // an unknown name keeps the size
         {"LANDSCAPE", "A1       ", 1, 1},  // 840 x 594
         {"x", "A2", 2, 1},         // 594 x 420; another letter keeps the orientation
+        // clang-format on
     };
     int hardcopy_default = 90;
     ylda::set_hardcopy_default_source([&] { return hardcopy_default; });

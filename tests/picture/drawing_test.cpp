@@ -128,6 +128,7 @@ TEST_F(DrawingTest, PolygonsAreFilledByTheTriangulationTableAndOutlinedAbove)
         V outline;
     };
     const Case cases[] = {
+        // clang-format off
         {4, 0, {}, {1, 2, 3, 4, 1}},
         {4, 1, {}, {1, 2, 3, 4, 1}},  // odd with fewer than five points: every point
         {5, 1, {}, {1, 3, 5, 1}},
@@ -138,6 +139,7 @@ TEST_F(DrawingTest, PolygonsAreFilledByTheTriangulationTableAndOutlinedAbove)
         {6, 5, {{1, 3, 5}}, {1, 3, 5, 1}},
         {8, 4, {{1, 2, 8}, {2, 6, 8}, {2, 3, 4}, {2, 4, 6}, {4, 5, 6}, {6, 7, 8}}, {1, 2, 3, 4, 5, 6, 7, 8, 1}},
         {8, 5, {{1, 3, 5}, {1, 5, 7}}, {1, 3, 5, 7, 1}},
+        // clang-format on
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.n << " points, code " << c.code);
@@ -265,6 +267,7 @@ TEST_F(LabelTest, LabelsAreWrittenOnlyWhenTheyFitStrictlyInsideTheSlot)
         float advance;  // in character heights
     };
     const Case cases[] = {
+        // clang-format off
         {"text 2.5 heights from the right", r[1] - 2.5F * h, ym, text, true, 2},
         {"text 2 heights from the right", r[1] - 2.0F * h, ym, text, true, 1},
         {"text 1 height from the right", r[1] - h, ym, text, false, 0},
@@ -278,6 +281,7 @@ TEST_F(LabelTest, LabelsAreWrittenOnlyWhenTheyFitStrictlyInsideTheSlot)
         {"integer 3.5 heights from the right", r[1] - 3.5F * h, ym, number, true, 3},
         {"codes inside advance once", xm, ym, codes, true, 1},
         {"codes 3 heights from the right", r[1] - 3.0F * h, ym, codes, false, 0},
+        // clang-format on
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -315,4 +319,3 @@ TEST_F(LabelTest, CharacterSizesComeFromMillimetresOnTheDevice)
 }
 
 }  // namespace
-

@@ -13,10 +13,7 @@ int count_of(const std::vector<std::string>& lines, std::string_view text)
                                           [&](const std::string& l) { return l.find(text) != std::string::npos; }));
 }
 
-kiro::ErrorRecord record(int error, int severity)
-{
-    return {error, 106, 1, severity, 5, 0, kiro::kVersion};
-}
+kiro::ErrorRecord record(int error, int severity) { return {error, 106, 1, severity, 5, 0, kiro::kVersion}; }
 
 TEST_F(ErrorHookTest, SavedPrintedAndFatalErrors)
 {

@@ -151,10 +151,12 @@ TEST_F(HandOverTest, ThePromptIsTrimmedAndFollowedByItsSuffixWithinFiftyCharacte
     const std::string fifty(50, 'P');
     const std::string forty_nine(49, 'Q');
     const std::vector<Case> cases{
+        // clang-format off
         {"Node number   ", "?", "Node number?"},
         {"#", " ", "# "},
         {fifty, "?", fifty},
         {forty_nine, "?", forty_nine + "?"},
+        // clang-format on
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.prompt);
@@ -189,11 +191,13 @@ TEST_F(HandOverTest, WindowSizeGivesTheHeightClampedToFortyToHundred)
         std::array<int, 4> geometry;  // left, right, bottom, top
     };
     const Case cases[] = {
+        // clang-format off
         {30, {2, 58, 30, 70}},
         {40, {2, 58, 30, 70}},
         {70, {4, 101, 15, 85}},
         {100, {5, 144, 0, 100}},
         {250, {5, 144, 0, 100}},
+        // clang-format on
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.size);
@@ -244,9 +248,8 @@ TEST_F(HandOverTest, StandardButtonsFollowTheRedrawRoutineRegistration)
         codes.push_back(b.code);
         kinds.push_back(b.kind);
     }
-    EXPECT_THAT(labels, ElementsAre("PAN     ", "ROTATE  ", "X-AXIS  ", "Y-AXIS  ", "Z-AXIS  ", "DEFAULT ",
-                                    "ZOOM IN ", "ZOOM FR ", "REFRESH ", "LEARN   ", ";       ", "..      ",
-                                    "//      "));
+    EXPECT_THAT(labels, ElementsAre("PAN     ", "ROTATE  ", "X-AXIS  ", "Y-AXIS  ", "Z-AXIS  ", "DEFAULT ", "ZOOM IN ",
+                                    "ZOOM FR ", "REFRESH ", "LEARN   ", ";       ", "..      ", "//      "));
     EXPECT_THAT(codes, ElementsAre(4074, 4087, 4079, 4078, 4077, 4076, 4089, 4090, 4092, 4086, 4093, 4093, 4093));
     EXPECT_THAT(kinds, ElementsAre(1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2));
     EXPECT_EQ(ylda::view_section_end(), 9);
@@ -298,8 +301,13 @@ private:
     {
         const std::array<int, 2> size = sizes_[n];
         constexpr float kUnit = 1024.0F;
-        display.reals = {static_cast<float>(size[0]) / kUnit, static_cast<float>(size[1]) / kUnit, 1.0F, 0.25F,
-                         1.0F / kUnit, 1.0F, 1.0F / kUnit};
+        display.reals = {static_cast<float>(size[0]) / kUnit,
+                         static_cast<float>(size[1]) / kUnit,
+                         1.0F,
+                         0.25F,
+                         1.0F / kUnit,
+                         1.0F,
+                         1.0F / kUnit};
     }
 
     std::map<int, std::array<int, 2>> sizes_;
@@ -316,11 +324,13 @@ TEST_F(LayoutTest, TheSubWindowsFillTheWindowAroundASquarePicture)
     const Case cases[] = {
         // 2.048 pixels per millimetre step: the prompt line 20 high, the
         // panel 61 wide in two halves of 30 and 31.
-        {1024, 512, {{0, 1024, 0, 20}, {0, 492, 20, 512}, {492, 553, 20, 512}, {553, 1024, 20, 512},
-                     {0, 30, 0, 492}, {30, 61, 0, 492}}},
+        {1024,
+         512,
+         {{0, 1024, 0, 20}, {0, 492, 20, 512}, {492, 553, 20, 512}, {553, 1024, 20, 512}, {0, 30, 0, 492}, {30, 61, 0, 492}}},
         // 1.875 per step: 18.75 and 56.25 are cut.
-        {800, 600, {{0, 800, 0, 18}, {0, 582, 18, 600}, {582, 638, 18, 600}, {638, 800, 18, 600},
-                    {0, 28, 0, 582}, {28, 56, 0, 582}}},
+        {800,
+         600,
+         {{0, 800, 0, 18}, {0, 582, 18, 600}, {582, 638, 18, 600}, {638, 800, 18, 600}, {0, 28, 0, 582}, {28, 56, 0, 582}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
@@ -345,10 +355,12 @@ TEST_F(LayoutTest, ADefinitionThatCannotBePlacedStopsTheProgram)
         ylda::SubWindow w;
     };
     const Case cases[] = {
+        // clang-format off
         {"parent in another group", 8, {4, 2, 1, 1, 21, 1, 1, 1, 100, 100, 0, 0}},
         {"no size", 8, {1, 2, 1, 4, 21, 1, 2, 2, 0, 0, 0, 0}},
         {"unknown rule", 8, {1, 2, 1, 4, 21, 1, 4, 1, 0, 100, 0, 0}},
         {"number out of range", 10, {1, 0, 1, 1, 21, 1, 1, 1, 100, 100, 0, 0}},
+        // clang-format on
     };
     open(1024, 512);
     for (const Case& c : cases) {

@@ -203,6 +203,7 @@ TEST_F(LoopTest, TypedLinesAreEditedAndSentWithEnter)
         Answer answer;
     };
     const Case cases[] = {
+        // clang-format off
         {{'a', 'b', 8, 'c', 13}, {1, "ac"}},
         {{13, 'x', 13}, {1, "x"}},              // Enter on an empty line waits on
         {{3}, {1, ".."}},                       // Ctrl+C ends the command
@@ -210,6 +211,7 @@ TEST_F(LoopTest, TypedLinesAreEditedAndSentWithEnter)
         {{'a', 9, 'b', 10, 127, 'c', 13}, {1, "a c"}},  // tab a blank, line feed nothing
         {{'a', 0xDC, 13}, {1, "a\xDC"}},        // eight-bit characters pass unchanged
         {{'a', 'b'}, {0, ""}},                  // no more input: the reader reads its unit
+        // clang-format on
     };
     for (const Case& c : cases) {
         for (const int k : c.keys)
@@ -341,7 +343,8 @@ TEST_F(LoopTest, LearnRecordsTheAnswersOfEachCommandAsOneLineOfANewButton)
     const ylda::Button b = ylda::buttons()[static_cast<std::size_t>(made - 1)];
     EXPECT_EQ(b.label, "MESH1   ");
     ASSERT_EQ(b.lines, 2);
-    EXPECT_EQ(ylda::button_lines()[static_cast<std::size_t>(b.first_line - 1)], (std::string("CREATE NODE") + std::string(69, ' ')));
+    EXPECT_EQ(ylda::button_lines()[static_cast<std::size_t>(b.first_line - 1)],
+              (std::string("CREATE NODE") + std::string(69, ' ')));
     EXPECT_EQ(ylda::button_lines()[static_cast<std::size_t>(b.first_line)].substr(0, 5), "LIST ");
     EXPECT_EQ(ylda::learn_state().recording, 0);
     EXPECT_GT(ylda::buttons()[static_cast<std::size_t>(learn - 1)].kind, 0);
@@ -726,8 +729,8 @@ TEST_F(LoopTest, RotateTurnsTheViewByTheDragAt440DegreesPerUnit)
         for (int i = 0; i < 3; ++i)
             for (int j = 0; j < 3; ++j)
                 for (int k = 0; k < 3; ++k)
-                    out[static_cast<std::size_t>(j * 3 + i)] +=
-                        r[static_cast<std::size_t>(k * 3 + i)] * m[static_cast<std::size_t>(j * 3 + k)];
+                    out[static_cast<std::size_t>(j * 3 + i)] += r[static_cast<std::size_t>(k * 3 + i)] *
+                                                                m[static_cast<std::size_t>(j * 3 + k)];
         return out;
     };
     const std::array<float, 9> expected = turned(turned(before, 2, 44.0F), 1, -22.0F);

@@ -87,6 +87,7 @@ TEST(SelectList, DefaultsDimmedAlternativesValueKindsAndTheAreaBelow)
     stale.heading_flag = 1;  // left by an earlier alternatives prompt
     stale.heading = padded("OLD", 100);
     const std::vector<Case> cases{
+        // clang-format off
         {"dimmed and default", dimmed, {"ALL|34|-", "NODES|2|NODES", "SETS|1|SETS"}, 1, "SETS"},
         {"heading", heading, {"ALL-NODES|11|ALL-NODES", "A|2|A", "B|2|B"}, 1, "ALL-NODES"},
         {"value kinds", kinds, {"Give Integer|4|Give Integer", "or Real|4|or Real", "MAX|2|MAX"}, 0, ""},
@@ -94,6 +95,7 @@ TEST(SelectList, DefaultsDimmedAlternativesValueKindsAndTheAreaBelow)
         {"no default", value_prompt("Text", "?", -1), {"Give Text|0|-"}, 0, ""},
         {"stale heading", stale, {"Give Real|0|-", "2.5|11|2.5"}, 1, "2.5"},
         {"nothing asked", ylda::HandOverBlock{}, {}, 0, ""},
+        // clang-format on
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -128,10 +130,12 @@ TEST(PanelText, ShortenedInInitialCapitalsWithHyphensAsBlanks)
         const char* shown;
     };
     const std::vector<Case> cases{
+        // clang-format off
         {"X-AXIS", false, "X axis"},
         {"X-AXIS", true, "X-axis"},
         {"ZOOM IN ", false, "Zoom In"},
         {"", false, ""},
+        // clang-format on
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -153,8 +157,8 @@ TEST(ListScroll, TenNamesFromTheScrollPositionAndTheSlider)
         int first;
         int last;
     };
-    for (const Range& r : std::vector<Range>{{25, 1, 1, 10}, {25, 20, 16, 25}, {25, 16, 16, 25}, {10, 1, 1, 10},
-                                             {4, 1, 1, 4}, {0, 1, 1, 0}}) {
+    for (const Range& r : std::vector<Range>{
+             {25, 1, 1, 10}, {25, 20, 16, 25}, {25, 16, 16, 25}, {10, 1, 1, 10}, {4, 1, 1, 4}, {0, 1, 1, 0}}) {
         SCOPED_TRACE(std::to_string(r.count) + " from " + std::to_string(r.scroll));
         EXPECT_THAT(ylda::list_range(r.count, r.scroll), ElementsAre(r.first, r.last));
     }

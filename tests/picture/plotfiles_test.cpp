@@ -68,6 +68,7 @@ TEST_F(PlotFilesTest, DevlstOffersOnlyDevicesWithADriverAndKeepsTheDefaults)
         int status;
     };
     const Case cases[] = {
+        // clang-format off
         {"HARDCOPY-DEFAULT", 0, "POSTSCRIPT", 90, 0},  // 0 asks without changing
         {"HARDCOPY-DEFAULT", 6, "WINDOWS-PRINTER", 6, 0},
         {"HARDCOPY-DEFAULT", 87, "UNKNOWN", 87, -2},       // no driver: refused
@@ -78,6 +79,7 @@ TEST_F(PlotFilesTest, DevlstOffersOnlyDevicesWithADriverAndKeepsTheDefaults)
         {"DEVICE-NAME", 1, "DUMMY", 1, 1},
         {"DEVICE-NAME", 6, "WINDOWS-PRINTER", 6, 2},
         {"DEVICE-NAME", 13, "UNKNOWN", 13, -3},
+        // clang-format on
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.key) + " " + std::to_string(c.number));
@@ -97,14 +99,16 @@ TEST_F(PlotFilesTest, OpnplfPicksExtensionFileFormAndRecordsWhatIsOpen)
     struct Case {
         int device;
         std::string extension;
-        char entry;     // first character of HCPY-DEVICE
-        int options;    // integer options set: 0 none
-        bool unit;      // written through sequential unit 15
+        char entry;   // first character of HCPY-DEVICE
+        int options;  // integer options set: 0 none
+        bool unit;    // written through sequential unit 15
     };
     const Case cases[] = {
+        // clang-format off
         {13, ".PLO", 'F', 1, true},   {90, ".PS", 'C', 1, false},  {80, ".HP70", 'C', 1, false},
         {93, ".HPG2", 'C', 1, false}, {35, ".CGMC", 'C', 3, false}, {235, ".CGMC", 'C', 3, false},
         {335, ".CGM", 'C', 3, false}, {435, ".CGMT", 'F', 3, true},  {6, " ", 'N', 0, false},
+        // clang-format on
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.device);
@@ -190,10 +194,12 @@ TEST_F(PlotFilesTest, PltsclRoundsSmallScalesToStandardOnes)
         float factor;
     };
     const Case cases[] = {
+        // clang-format off
         {0.004F, 0, 0, 250.0F, 1.0F},
         {0.0037F, 0, 0, 300.0F, 0.901F},
         {0.2F, 0, 1, 0.2F, 1.0F},
         {0.004F, 1, 1, 0.004F, 1.0F},  // a zoomed view keeps its scale
+        // clang-format on
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.r);

@@ -161,11 +161,13 @@ TEST_F(SegmentsTest, PickTextsFollowTheCategoryMode)
         std::string text;
     };
     const Case cases[] = {
+        // clang-format off
         {{100, 1, 1}, "12 7  300"},
         {{100, 1, 2}, "42"},
         {{100, 1, 9}, ""},     // no record
         {{100, 3999, 1}, ""},  // no category
         {{100, 3, 1}, ""},
+        // clang-format on
     };
     for (const Case& c : cases) {
         std::string text = "x";

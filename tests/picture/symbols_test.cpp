@@ -84,6 +84,7 @@ TEST_F(SymbolsTest, CallsOutOfOrderAreRefused)
         const char* message;
     };
     const Case cases[] = {
+        // clang-format off
         {{str}, str, "NOT CALLED SYMNIT"},
         {{}, siz, "SYMSTR HAS NOT BEEN CALLED"},
         {{str, siz}, siz, "SYMEND MUST NOT BE CALLED AFTER:"},
@@ -96,6 +97,7 @@ TEST_F(SymbolsTest, CallsOutOfOrderAreRefused)
         {{}, end, "SYMSTR HAS NOT BEEN CALLED"},
         {{str}, drw, "SYMDRW MUST ONLY BE CALLED AFTER:"},
         {{}, drw, "SYMDRW MUST ONLY BE CALLED AFTER:"},
+        // clang-format on
     };
     int n = 0;
     for (const Case& c : cases) {

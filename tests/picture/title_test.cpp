@@ -31,11 +31,13 @@ TEST_F(TitleTest, TheLogoBoxKeepsItsAspectAndSitsByItsAnchor)
         std::array<float, 4> box;  // x1, x2, y1, y2
     };
     const Case cases[] = {
+        // clang-format off
         {"UL", "H", 0.588F, {1.0F, 1.376F, 1.412F, 2.0F}},
         {"UR", "h", 0.588F, {0.624F, 1.0F, 1.412F, 2.0F}},
         {"LL", "W", 0.376F, {1.0F, 1.376F, 2.0F, 2.588F}},
         {"LR", "w", 0.376F, {0.624F, 1.0F, 2.0F, 2.588F}},
         {"C", "H", 0.588F, {0.812F, 1.188F, 1.706F, 2.294F}},
+        // clang-format on
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.anchor) + " " + c.wh);
@@ -135,8 +137,8 @@ TEST_F(TitleTest, TheTitlePageDrawnToPostScriptRenders)
     kiro::VPORT(unit);
     float x1 = 0.0F, x2 = 0.0F, y1 = 0.0F, y2 = 0.0F;
     // An "@" in a text is no escape: the version line is drawn whole.
-    ylda::DRWTIT("QUBRIX", "Preprocessor for Assembly of Super Elements", "7.4-03", "a@.b", " ", "18-JAN-2011", 1,
-                 x1, x2, y1, y2);
+    ylda::DRWTIT("QUBRIX", "Preprocessor for Assembly of Super Elements", "7.4-03", "a@.b", " ", "18-JAN-2011", 1, x1,
+                 x2, y1, y2);
     kiro::BGNPIC(1);
     kiro::COTIND(0);
     kiro::LINE(x1, y1, 0);
@@ -158,8 +160,9 @@ TEST_F(TitleTest, TheTitlePageDrawnToPostScriptRenders)
     std::filesystem::path png = file;
     png.replace_extension(".png");
     if (!gs.empty()) {
-        const std::string command = gs + " -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=png16m -r60 -sOutputFile=" +
-                                    png.string() + " " + file.string() + " >/dev/null 2>&1";
+        const std::string command = gs +
+                                    " -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=png16m -r60 -sOutputFile=" + png.string() +
+                                    " " + file.string() + " >/dev/null 2>&1";
         EXPECT_EQ(std::system(command.c_str()), 0);
     }
     if (const char* keep = std::getenv("QUBRIX_KEEP_RENDER"))

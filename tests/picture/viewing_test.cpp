@@ -9,10 +9,7 @@ namespace {
 using picturetest::PictureTest;
 using ViewingTest = PictureTest;
 
-float el(const ylda::Matrix& m, int i, int j)
-{
-    return m[static_cast<std::size_t>((j - 1) * 4 + (i - 1))];
-}
+float el(const ylda::Matrix& m, int i, int j) { return m[static_cast<std::size_t>((j - 1) * 4 + (i - 1))]; }
 
 TEST_F(ViewingTest, AxonyBuildsScreenAxesFromTheEyeAndTheUpAxis)
 {
@@ -23,6 +20,7 @@ TEST_F(ViewingTest, AxonyBuildsScreenAxesFromTheEyeAndTheUpAxis)
     };
     const float r = 1.0F / std::sqrt(2.0F);
     const Case cases[] = {
+        // clang-format off
         {{1, 0, 0}, 3, {0, 1, 0}, {0, 0, 1}, {1, 0, 0}},
         {{0, -2, 0}, 3, {1, 0, 0}, {0, 0, 1}, {0, -1, 0}},
         {{1, 1, 0}, 3, {-r, r, 0}, {0, 0, 1}, {r, r, 0}},
@@ -31,6 +29,7 @@ TEST_F(ViewingTest, AxonyBuildsScreenAxesFromTheEyeAndTheUpAxis)
         {{0, 1, 0}, 2, {0, 0, 1}, {1, 0, 0}, {0, 1, 0}},
         {{1, 0, 0}, 1, {0, 1, 0}, {0, 0, 1}, {1, 0, 0}},
         {{0, 0, 1}, 1, {0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
+        // clang-format on
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.eye[0] << "," << c.eye[1] << "," << c.eye[2] << " up " << c.up);
@@ -66,10 +65,12 @@ TEST_F(ViewingTest, RotmatTurnsRightHandedAboutEachAxis)
         std::array<float, 3> from;
     };
     const Case cases[] = {
+        // clang-format off
         {1, {0, 0, 1}, {0, 1, 0}},  // y to z
         {2, {1, 0, 0}, {0, 0, 1}},  // z to x
         {3, {0, 1, 0}, {1, 0, 0}},  // x to y
         {9, {0, 0, 1}, {0, 1, 0}},  // any other number: about x
+        // clang-format on
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.axis);
@@ -95,9 +96,11 @@ TEST_F(ViewingTest, PiecesWalkTheQuadrantsDepthFirst)
     // From the whole picture: split, the quadrants, a split of the fourth,
     // its quadrants, and the end.
     const Step steps[] = {
+        // clang-format off
         {1, 0, 0, 0}, {0, 1, 1, 0}, {0, 0, 2, 0},  {0, 0, 3, 0},  {0, 1, 16, 0}, {0, 0, 17, 0},
         {0, 0, 18, 0}, {0, 0, 19, 0}, {0, 0, 4, 0}, {0, 1, 21, 0}, {0, 0, 22, 0}, {0, 0, 23, 0},
         {0, 0, 24, 0}, {0, 0, 0, 1},
+        // clang-format on
     };
     for (const Step& s : steps) {
         int end = -1;
@@ -150,12 +153,14 @@ TEST_F(ViewingTest, PicwinSetsTheWindowOfThePiece)
         std::array<float, 4> window;
     };
     const Case cases[] = {
+        // clang-format off
         {{}, {0, 1, 0, 1}},
         {{1}, {0, 0.5F, 0, 0.5F}},
         {{1, 0}, {0, 0.5F, 0.5F, 1}},
         {{1, 0, 0}, {0.5F, 1, 0, 0.5F}},
         {{1, 0, 0, 0}, {0.5F, 1, 0.5F, 1}},
         {{1, 1, 0}, {0, 0.25F, 0.25F, 0.5F}},  // code 7: digits 1, 2
+        // clang-format on
     };
     for (const Case& c : cases) {
         int end = 0;
@@ -181,8 +186,8 @@ TEST_F(ViewingTest, SlotsAreLaidOutFromTheDisplaysArea)
         std::array<float, 4> box;  // x min, x max, y min, y max
     };
     const Case cases[] = {
-        {1, {0.4F + e, 1.4F - e, e, 1.0F - e}}, {2, {e, 0.7F, e, 0.7F}},          {3, {0.7F, 1.4F - e, e, 0.7F}},
-        {4, {0.4F, 0.9F, 0.5F, 1.0F - e}},      {7, {0.9F, 1.4F - e, e, 0.5F}},   {8, {0.4F + e, 1.4F - e, e, 1.0F - e}},
+        {1, {0.4F + e, 1.4F - e, e, 1.0F - e}}, {2, {e, 0.7F, e, 0.7F}},        {3, {0.7F, 1.4F - e, e, 0.7F}},
+        {4, {0.4F, 0.9F, 0.5F, 1.0F - e}},      {7, {0.9F, 1.4F - e, e, 0.5F}}, {8, {0.4F + e, 1.4F - e, e, 1.0F - e}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.slot);

@@ -201,6 +201,7 @@ TEST_F(ZoomTest, SltclpKeepsTheVisiblePartAndDropsTouchingSegments)
         std::array<float, 3> to;
     };
     const Case cases[] = {
+        // clang-format off
         {"inside", {0.2F, 0.2F, 0}, {0.8F, 0.5F, 0}, 0, {0.2F, 0.2F, 0}, {0.8F, 0.5F, 0}},
         {"leaves right", {0.5F, 0.5F, 0}, {1.5F, 0.5F, 0}, 0, {0.5F, 0.5F, 0}, {1.0F, 0.5F, 0}},
         {"enters from left", {-1.0F, 0.5F, 0}, {0.5F, 0.5F, 0}, 0, {0.0F, 0.5F, 0}, {0.5F, 0.5F, 0}},
@@ -209,6 +210,7 @@ TEST_F(ZoomTest, SltclpKeepsTheVisiblePartAndDropsTouchingSegments)
         {"beyond one side", {-1.0F, 0.0F, 0}, {-0.5F, 1.0F, 0}, -1, {}, {}},
         {"passes by", {-1.0F, 0.5F, 0}, {0.5F, 2.5F, 0}, -1, {}, {}},
         {"touches a corner", {0.5F, 1.5F, 0}, {1.5F, 0.5F, 0}, -1, {}, {}},
+        // clang-format on
     };
     const std::array<float, 4> rect{0.0F, 1.0F, 0.0F, 1.0F};
     for (const Case& c : cases) {
@@ -296,8 +298,8 @@ TEST_F(ZoomTest, ZomfrmFramesInTheOverviewWhatTheMagnifiedSlotShows)
     const float side = (zoomed[1] - zoomed[0]) / 2.0F;
     const float x = zoomed[0] + side / 2.0F;
     const float y = zoomed[2] + side / 2.0F;
-    type(std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(x + side) + " " +
-         std::to_string(y + side) + "\n");
+    type(std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(x + side) + " " + std::to_string(y + side) +
+         "\n");
     int ierr = 99;
     ylda::ZOMINP(1, ierr);
     ASSERT_EQ(ierr, 0);

@@ -74,10 +74,7 @@ void step(std::mt19937& random)
 
 class CrashTest : public StoreTest {
 protected:
-    int open_model(Disposition disposition)
-    {
-        return open(disposition);
-    }
+    int open_model(Disposition disposition) { return open(disposition); }
 
     // The child: runs the workload for ever, saving every few steps and
     // telling the parent the digest it is about to save and when it has.

@@ -110,7 +110,9 @@ TEST_F(DirectoriesTest, NewDirectoriesGoRightAfterRecordOne)
     EXPECT_EQ(dorvel::NEWDIR(kUnit, -1, 20, ierr), 3);
     EXPECT_EQ(dorvel::NEWDIR(kUnit, -1, 30, ierr), 4);
 
-    struct Case { int record, identifier, previous, next; };
+    struct Case {
+        int record, identifier, previous, next;
+    };
     const Case cases[] = {{4, 30, -1, 3}, {3, 20, 4, 2}, {2, 10, 3, -1}, {1, 77, 2, 4}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.record);
@@ -151,7 +153,7 @@ TEST_F(DirectoriesTest, RecordListsGrowWithNewRecordsAtTheEndOfEachBlock)
     ASSERT_EQ(grow(second, 2, 0, 0), 0);  // records 2, 3
     ASSERT_EQ(grow(first, 1, 1, 2), 0);   // records 4 (key 1), 5 (key 2), 6 (data)
     EXPECT_EQ(list_of(first), (std::vector<int>{4, 5, 6}));
-    ASSERT_EQ(grow(first, 2, 2, 2), 0);   // records 7, 8 (keys), 9 (data)
+    ASSERT_EQ(grow(first, 2, 2, 2), 0);  // records 7, 8 (keys), 9 (data)
     EXPECT_EQ(list_of(first), (std::vector<int>{4, 7, 5, 8, 6, 9}));
     EXPECT_EQ(list_of(second), (std::vector<int>{2, 3}));
 
@@ -197,8 +199,7 @@ TEST_F(DirectoriesTest, DeletedDirectoryRecordsAreReusedFromTheListEndThenTheRec
     std::vector<int> handed;
     for (int i = 0; i < 5; ++i) {
         int record = 0, buffer = 0, base = 0, main = 0, main_base = 0;
-        dorvel::NEWREC(kUnit, record, dorvel::current_directory_buffer(), buffer, base, main,
-                       main_base, ierr);
+        dorvel::NEWREC(kUnit, record, dorvel::current_directory_buffer(), buffer, base, main, main_base, ierr);
         ASSERT_EQ(ierr, 0);
         handed.push_back(record);
     }
@@ -233,8 +234,7 @@ TEST_F(DirectoriesTest, DeletingTheMainDirectoryGathersItsListsIntoItsFirstRecor
     make_current(1);
     int record = 0, buffer = 0, base = 0, main = 0, main_base = 0;
     for (int expected : {4, 3, 2, 6}) {
-        dorvel::NEWREC(kUnit, record, dorvel::current_directory_buffer(), buffer, base, main,
-                       main_base, ierr);
+        dorvel::NEWREC(kUnit, record, dorvel::current_directory_buffer(), buffer, base, main, main_base, ierr);
         EXPECT_EQ(record, expected);
     }
 }
@@ -271,8 +271,7 @@ TEST_F(DirectoriesTest, FailedExtensionGivesItsRecordsBackWithEmptyLists)
     EXPECT_EQ(list_of(entry), std::vector<int>{});
     int record = 0, buffer = 0, base = 0, main = 0, main_base = 0, ierr = 0;
     for (int expected : {3, 2, 4}) {
-        dorvel::NEWREC(kUnit, record, dorvel::current_directory_buffer(), buffer, base, main,
-                       main_base, ierr);
+        dorvel::NEWREC(kUnit, record, dorvel::current_directory_buffer(), buffer, base, main, main_base, ierr);
         EXPECT_EQ(ierr, 0);
         EXPECT_EQ(record, expected);
     }
@@ -300,10 +299,27 @@ TEST_F(DirectoriesTest, RoutinesNamingATypeSayThereIsNoCurrentDirectory)
         int expected;
     };
     const Case cases[] = {
-        {"ANTDAT", [] { int count = 5; dorvel::ANTDAT(11, count); return count; }, 0},
-        {"NEWDAT", [] { int ierr = 0; dorvel::NEWDAT(11, 2, ierr); return ierr; }, -35},
+        {"ANTDAT",
+         [] {
+             int count = 5;
+             dorvel::ANTDAT(11, count);
+             return count;
+         },
+         0},
+        {"NEWDAT",
+         [] {
+             int ierr = 0;
+             dorvel::NEWDAT(11, 2, ierr);
+             return ierr;
+         },
+         -35},
         {"GPTNXT", [] { return dorvel::GPTNXT(11, 1); }, -1},
-        {"GPTKEY", [] { int position = 0; return dorvel::GPTKEY(11, 1, 3, position); }, -1},
+        {"GPTKEY",
+         [] {
+             int position = 0;
+             return dorvel::GPTKEY(11, 1, 3, position);
+         },
+         -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.routine);

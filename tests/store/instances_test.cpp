@@ -75,7 +75,7 @@ TEST_F(InstancesTest, InstancesFollowTheHeaderLayout)
 
 TEST_F(InstancesTest, AnInstanceNeverCrossesARecord)
 {
-    declare(10, 1, 0, 0, 0);  // instances of n + 2 words, at least 4
+    declare(10, 1, 0, 0, 0);        // instances of n + 2 words, at least 4
     EXPECT_EQ(make(10, 16377), 6);  // ends exactly at the record's last word
     EXPECT_EQ(make(10, 1), 16385);
     EXPECT_EQ(make(10, 16375), 16389);  // ends at 32765
@@ -83,17 +83,16 @@ TEST_F(InstancesTest, AnInstanceNeverCrossesARecord)
     EXPECT_EQ(make(10, 2), 32769);
     EXPECT_EQ(walk(10), (std::vector<int>{6, 16385, 16389, 32769}));
     int ierr = 0;
-    EXPECT_TRUE(shows(stop_text([&] { dorvel::NEWDAT(10, 16383, ierr); }),
-                      {"SYSTEM ERROR IN ROUTINE: NEWDAT", "NO. OF WORDS  16383:",
-                       "TOO LARGE OR TOO SMALL DATA-INSTANCE."}));
+    EXPECT_TRUE(
+        shows(stop_text([&] { dorvel::NEWDAT(10, 16383, ierr); }),
+              {"SYSTEM ERROR IN ROUTINE: NEWDAT", "NO. OF WORDS  16383:", "TOO LARGE OR TOO SMALL DATA-INSTANCE."}));
 }
 
 TEST_F(InstancesTest, FirstInstanceTooLargeForTheFirstRecordIsRefused)
 {
     declare(10, 1, 0, 0, 0);
     int ierr = 0;
-    EXPECT_TRUE(shows(stop_text([&] { dorvel::NEWDAT(10, 16378, ierr); }),
-                      {"TOO LARGE OR TOO SMALL DATA-INSTANCE."}));
+    EXPECT_TRUE(shows(stop_text([&] { dorvel::NEWDAT(10, 16378, ierr); }), {"TOO LARGE OR TOO SMALL DATA-INSTANCE."}));
 }
 
 TEST_F(InstancesTest, GapsAreReusedWholeInTheirOrder)
@@ -122,13 +121,13 @@ TEST_F(InstancesTest, GapsAreReusedWholeInTheirOrder)
 
 TEST_F(InstancesTest, AGapWhoseHeaderGrewKeepsItsPlaceInTheSizeChain)
 {
-    declare(10, 1, 0, 0, 0);  // n + 2 words
-    const int ten = make(10, 8);    // 6 .. 15
-    make(10, 16350);                // 16 .. 16367
-    const int tail = make(10, 3);   // 16368 .. 16372, the top instance
-    dorvel::DELDAT(10, tail);       // a gap of 5
+    declare(10, 1, 0, 0, 0);         // n + 2 words
+    const int ten = make(10, 8);     // 6 .. 15
+    make(10, 16350);                 // 16 .. 16367
+    const int tail = make(10, 3);    // 16368 .. 16372, the top instance
+    dorvel::DELDAT(10, tail);        // a gap of 5
     EXPECT_EQ(make(10, 20), 16385);  // skips the record's tail: the gap's header grows to 17
-    dorvel::DELDAT(10, ten);        // chained by size: after the gap of 5
+    dorvel::DELDAT(10, ten);         // chained by size: after the gap of 5
     check_file();
     EXPECT_EQ(make(10, 13), tail);  // 15 words fit the grown gap, taken whole
     check_file();
@@ -143,15 +142,14 @@ TEST_F(InstancesTest, TheDumpListsEachTypesInstances)
     dorvel::DELDAT(10, deleted);
     dorvel::SAVFIL();
     const std::string listing = modelcheck::dump(image());
-    EXPECT_TRUE(shows(listing, {"type 10", "created 3, deleted 1", "instance 1: header 5",
-                                "instance 6: header 7, words 3", "instance 13: header -6",
-                                "instance 19: header 5, words 1"}))
+    EXPECT_TRUE(shows(listing, {"type 10", "created 3, deleted 1", "instance 1: header 5", "instance 6: header 7, words 3",
+                                "instance 13: header -6", "instance 19: header 5, words 1"}))
         << listing;
 }
 
 TEST_F(InstancesTest, KeyedGapsAreFoundThroughTheDeletedPairs)
 {
-    declare(10, 1, 1, 0, 2);  // n + 5 words, at least 4
+    declare(10, 1, 1, 0, 2);        // n + 5 words, at least 4
     const int small = make(10, 1);  // 6 words
     const int large = make(10, 6);  // 11 words
     const int kept = make(10, 1);
@@ -173,13 +171,15 @@ TEST_F(InstancesTest, TypesAreDeclaredOnceAndComparedAfter)
     declare(5, 0, 1, 0, 0);
     int missing = -1, length = -1, own = -1, links = -1, tree = -1, keys = -1;
     dorvel::INQTYP(5, missing, length, own, links, tree, keys, ierr);
-    EXPECT_EQ(std::vector<int>({missing, length, own, links, tree, keys, ierr}),
-              std::vector<int>({0, 0, 1, 0, 0, 0, 0}));
+    EXPECT_EQ(std::vector<int>({missing, length, own, links, tree, keys, ierr}), std::vector<int>({0, 0, 1, 0, 0, 0, 0}));
     dorvel::INQTYP(7, missing, length, own, links, tree, keys, ierr);
     EXPECT_EQ(std::vector<int>({missing, length, keys, ierr}), std::vector<int>({1, 0, 0, 0}));
     check_file();
 
-    struct Case { int type, mode, keys; const char* line; };
+    struct Case {
+        int type, mode, keys;
+        const char* line;
+    };
     const Case cases[] = {
         {10, 2, 62, "DATA-TYPE     10: UNEXPECTED DATA-TYPE ATTRIBUTE."},
         {11, 0, 0, "DATA-TYPE      11 DOES NOT EXIST."},
@@ -244,8 +244,8 @@ TEST_F(InstancesTest, DamagedHeadersStopInsteadOfWalkingOn)
     int index = 0, length = 0;
     dorvel::BUFDAT(10, pointer, index, length);
     dorvel::pool_word(index - 2) = 0;  // the header
-    EXPECT_TRUE(shows(stop_text([] { dorvel::GPTNXT(10, 1); }),
-                      {"SYSTEM ERROR IN ROUTINE: GPTNXT", "ILLEGAL POINTER VALUE."}));
+    EXPECT_TRUE(
+        shows(stop_text([] { dorvel::GPTNXT(10, 1); }), {"SYSTEM ERROR IN ROUTINE: GPTNXT", "ILLEGAL POINTER VALUE."}));
 }
 
 TEST_F(InstancesTest, WalksSkipDeletedInstancesAndEndWithNoPointer)
@@ -260,8 +260,7 @@ TEST_F(InstancesTest, WalksSkipDeletedInstancesAndEndWithNoPointer)
     int count = -1;
     dorvel::ANTDAT(10, count);
     EXPECT_EQ(count, 0);
-    EXPECT_TRUE(shows(stop_text([&] { dorvel::DELDAT(10, a); }),
-                      {"ATTEMPT TO ACCESS DELETED DATA-INSTANCE."}));
+    EXPECT_TRUE(shows(stop_text([&] { dorvel::DELDAT(10, a); }), {"ATTEMPT TO ACCESS DELETED DATA-INSTANCE."}));
 }
 
 }  // namespace

@@ -349,10 +349,21 @@ TEST_F(DamagedJournalTest, DamageInSyncedEntriesIsRefused)
     };
     const std::vector<Case> cases = {
         {"a flipped byte in the first entry's image", [&](auto& j) { j[entry(0) + 100] ^= 1; }, false},
-        {"a flipped byte in a synced entry's sum", [&](auto& j) { j[entry(slots.before - 1) + dorvel::kJournalEntryBytes - 1] ^= 1; }, false},
-        {"a record number past the saved count", [&](auto& j) { j[entry(0)] = 99; reseal(j, entry(0)); }, false},
+        {"a flipped byte in a synced entry's sum",
+         [&](auto& j) { j[entry(slots.before - 1) + dorvel::kJournalEntryBytes - 1] ^= 1; }, false},
+        {"a record number past the saved count",
+         [&](auto& j) {
+             j[entry(0)] = 99;
+             reseal(j, entry(0));
+         },
+         false},
         {"a foreign header", [&](auto& j) { j[0] = 'X'; }, false},
-        {"both slots unsound", [&](auto& j) { j[20] ^= 1; j[36] ^= 1; }, false},
+        {"both slots unsound",
+         [&](auto& j) {
+             j[20] ^= 1;
+             j[36] ^= 1;
+         },
+         false},
         {"the whole journal as it was", [](auto&) {}, true},
         {"only a partial header", [&](auto& j) { j.resize(10); }, true},
     };
@@ -403,8 +414,9 @@ TEST_F(DamagedJournalTest, ATornLastBatchGivesTheLastSave)
     }
     std::vector<std::pair<std::string, std::vector<char>>> torn;
     for (std::size_t i = slots.before; i < slots.newest; ++i) {
-        for (std::size_t inside : {std::size_t{0}, std::size_t{1}, std::size_t{8}, static_cast<std::size_t>(dorvel::kBytesPerRecord / 2),
-                                   dorvel::kJournalEntryBytes - 1}) {
+        for (std::size_t inside :
+             {std::size_t{0}, std::size_t{1}, std::size_t{8}, static_cast<std::size_t>(dorvel::kBytesPerRecord / 2),
+              dorvel::kJournalEntryBytes - 1}) {
             std::vector<char> j = journal_;
             j.resize(entry(i) + inside);
             torn.emplace_back("cut " + std::to_string(inside) + " bytes into entry " + std::to_string(i), j);

@@ -82,11 +82,21 @@ TEST(PairRunsTest, MovesAndSearchesAsTheAreaDoes)
             int from = pick(1, n);
             int to = pick(1, n);
             switch (step % 5) {
-            case 0: to = std::clamp(from + pick(-3, 3), 1, n); break;  // near
-            case 1: from = 1; break;                                     // from the start
-            case 2: to = n; break;                                       // to the end
-            case 3: from = std::min(n, 1100); to = 1; break;             // into the first run
-            default: break;
+            case 0:
+                to = std::clamp(from + pick(-3, 3), 1, n);
+                break;  // near
+            case 1:
+                from = 1;
+                break;  // from the start
+            case 2:
+                to = n;
+                break;  // to the end
+            case 3:
+                from = std::min(n, 1100);
+                to = 1;
+                break;  // into the first run
+            default:
+                break;
             }
             if (c.sorted) {
                 // The area keeps its order: the moved pair takes a key that fits.

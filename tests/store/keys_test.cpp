@@ -104,7 +104,7 @@ TEST_F(KeysTest, RandomWorkloadMatchesAReferenceAndPassesTheChecker)
         int n;
         std::int32_t stamp;
     };
-    std::map<int, std::map<int, Live>> live;                          // type -> pointer -> data
+    std::map<int, std::map<int, Live>> live;                             // type -> pointer -> data
     std::map<int, std::vector<std::vector<std::pair<int, int>>>> order;  // type -> key -> pairs
     for (const Type& t : types)
         order[t.number].resize(static_cast<std::size_t>(t.keys));
@@ -155,22 +155,19 @@ TEST_F(KeysTest, RandomWorkloadMatchesAReferenceAndPassesTheChecker)
                 const std::int32_t value = pick(50);
                 dorvel::CNGKEY(t.number, pointer, k, value);
                 std::erase_if(pairs, [&](const auto& p) { return p.second == pointer; });
-                const auto behind = std::upper_bound(
-                    pairs.begin(), pairs.end(), value,
-                    [](std::int32_t v, const auto& p) { return v < p.first; });
+                const auto behind = std::upper_bound(pairs.begin(), pairs.end(), value,
+                                                     [](std::int32_t v, const auto& p) { return v < p.first; });
                 pairs.insert(behind, {value, pointer});
                 int position = 0;
                 const auto last_equal = std::prev(std::upper_bound(
-                    pairs.begin(), pairs.end(), value,
-                    [](std::int32_t v, const auto& p) { return v < p.first; }));
+                    pairs.begin(), pairs.end(), value, [](std::int32_t v, const auto& p) { return v < p.first; }));
                 ASSERT_EQ(dorvel::GPTKEY(t.number, k, value, position), last_equal->second);
             }
         }
         if (step % 500 == 499 || step == steps - 1) {
             for (const Type& check : types) {
                 std::vector<int> walked;
-                for (int p = dorvel::GPTNXT(check.number, 1); p != -1;
-                     p = dorvel::GPTNXT(check.number, p))
+                for (int p = dorvel::GPTNXT(check.number, 1); p != -1; p = dorvel::GPTNXT(check.number, p))
                     walked.push_back(p);
                 std::vector<int> expected;
                 for (const auto& [pointer, data] : live[check.number])

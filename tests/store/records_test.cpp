@@ -48,7 +48,9 @@ TEST_F(RecordsTest, WordsAndTextAreLittleEndianWithTheFirstCharacterHigh)
     EXPECT_EQ(bytes[1], std::byte{0x20});
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.data() + 4), 4), "DCBA");
     EXPECT_EQ(dorvel::unpack_text(dorvel::pack_text("X")), "X   ");
-    EXPECT_EQ(dorvel::unpack_text(dorvel::pack_text("\xC1" "B")), "AB  ");  // 7 bits kept
+    EXPECT_EQ(dorvel::unpack_text(dorvel::pack_text("\xC1"
+                                                    "B")),
+              "AB  ");  // 7 bits kept
 }
 
 TEST_F(RecordsTest, PoolSizeFollowsTheDefaultWithAFloorOfFifty)
@@ -73,7 +75,10 @@ TEST_F(RecordsTest, PoolSizeFollowsTheDefaultWithAFloorOfFifty)
 
 TEST_F(RecordsTest, ConfiguredBufferMemoryGivesThePoolSize)
 {
-    struct Case { const char* line; int buffers; };
+    struct Case {
+        const char* line;
+        int buffers;
+    };
     const Case cases[] = {{"MSIZE 1048576", 50}, {"MSIZE 20000000", 305}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -108,8 +113,8 @@ TEST_F(RecordsTest, StartUpRefusesOtherWordSizesAndCallsBeforeIt)
     bool started = true;
     dorvel::ABCHEC(started);  // the first call before start-up passes
     EXPECT_FALSE(started);
-    EXPECT_TRUE(shows(stop_text([&] { dorvel::ABCHEC(started); }),
-                      {"SYSTEM ERROR IN ROUTINE: ABCHEC", "NOT CALLED IFILST."}));
+    EXPECT_TRUE(
+        shows(stop_text([&] { dorvel::ABCHEC(started); }), {"SYSTEM ERROR IN ROUTINE: ABCHEC", "NOT CALLED IFILST."}));
 }
 
 TEST_F(RecordsTest, PinsAreCountedAndLimited)
@@ -121,8 +126,7 @@ TEST_F(RecordsTest, PinsAreCountedAndLimited)
     EXPECT_TRUE(shows(stop_text([&] { dorvel::FIXREC(buffer); }),
                       {"SYSTEM ERROR IN ROUTINE: FIXREC", "TOO MANY PENDING FIXES OF BUFFER."}));
     EXPECT_TRUE(shows(stop_text([] { dorvel::FIXBUF(dorvel::kWordsPerRecord - 1, 3); }),
-                      {"SYSTEM ERROR IN ROUTINE: FIXBUF",
-                       "NO. OF WORDS      3: ILLEGAL SIZE OF BUFFER-AREA."}));
+                      {"SYSTEM ERROR IN ROUTINE: FIXBUF", "NO. OF WORDS      3: ILLEGAL SIZE OF BUFFER-AREA."}));
     EXPECT_TRUE(shows(stop_text([] { dorvel::CNGBUF(3 * dorvel::kWordsPerRecord + 1, 1); }),
                       {"SYSTEM ERROR IN ROUTINE: CNGBUF", "INDEX TO BUFFER-POOL OUT OF RANGE."}));
 }
@@ -146,7 +150,7 @@ TEST_F(RecordsTest, ReleasedBuffersAreTakenBeforeAnyIsReplaced)
     dorvel::FREBUF(buffer, base);
     dorvel::FREBUF(buffer, base);
     dorvel::FREBUF(buffer, base);  // the pool is full: record 1 and three taken
-    dorvel::CLSFIL(kUnit, -1);  // gives record 1's buffer back
+    dorvel::CLSFIL(kUnit, -1);     // gives record 1's buffer back
     dorvel::FREBUF(buffer, base);
     EXPECT_EQ(buffer, 1);
 }
@@ -162,8 +166,7 @@ TEST_F(RecordsTest, DamagedFilesGiveAStatusAndAMessage)
     };
     std::vector<Case> cases = {
         {"empty file", "", dorvel::kReadFailed, "FAILURE TO READ MODEL-FILE."},
-        {"truncated record", good.substr(0, 1000), dorvel::kReadFailed,
-         "FAILURE TO READ MODEL-FILE."},
+        {"truncated record", good.substr(0, 1000), dorvel::kReadFailed, "FAILURE TO READ MODEL-FILE."},
         {"zeros", std::string(dorvel::kBytesPerRecord, '\0'), dorvel::kBadDirectoryCheck,
          "ERROR IN DIRECTORY-IDENTIFICATOR."},
     };
@@ -177,8 +180,7 @@ TEST_F(RecordsTest, DamagedFilesGiveAStatusAndAMessage)
     for (const auto& [w, value] : spoilers) {
         std::string bytes = good;
         set_word(bytes, 1, w, value);
-        cases.push_back({"spoilt directory word", bytes, dorvel::kBadDirectoryList,
-                         "ERROR IN DIRECTORY-LIST."});
+        cases.push_back({"spoilt directory word", bytes, dorvel::kBadDirectoryList, "ERROR IN DIRECTORY-LIST."});
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -293,13 +295,16 @@ TEST_F(RecordsTest, StatusTextsFillTheirFieldsAndRefuseUnknownCodes)
             break;
         lines.push_back(line.substr(0, static_cast<std::size_t>(length)));
     }
-    EXPECT_EQ(lines, (std::vector<std::string>{"DATA-TYPE      12 DOES NOT EXIST.",
-                                               "DATA-TYPE     12: UNEXPECTED DATA-TYPE ATTRIBUTE.",
-                                               "NOT CALLED IFILST.", "INCONSISTENCY IN TWO-WAY LIST.",
-                                               "NEW ELEMENT CONTAINED IN TWO-WAY LIST.",
-                                               "KEY LENGTH MUST BE EQUAL TO OLD LENGTH",
-                                               "OUTSIDE RANGE OF DATA-INSTANCE."}));
-    struct Case { std::function<void()> call; const char* routine; const char* value; };
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{"DATA-TYPE      12 DOES NOT EXIST.",
+                                        "DATA-TYPE     12: UNEXPECTED DATA-TYPE ATTRIBUTE.", "NOT CALLED IFILST.",
+                                        "INCONSISTENCY IN TWO-WAY LIST.", "NEW ELEMENT CONTAINED IN TWO-WAY LIST.",
+                                        "KEY LENGTH MUST BE EQUAL TO OLD LENGTH", "OUTSIDE RANGE OF DATA-INSTANCE."}));
+    struct Case {
+        std::function<void()> call;
+        const char* routine;
+        const char* value;
+    };
     const Case cases[] = {
         {[] { dorvel::FILMSG(0); }, "FILMSG", " 0"},
         {[] { dorvel::FILMSG(-42); }, "FILMSG", "-42"},
@@ -307,8 +312,7 @@ TEST_F(RecordsTest, StatusTextsFillTheirFieldsAndRefuseUnknownCodes)
         {[] { dorvel::FPGMSG(-2); }, "FPGMSG", "-2"},
     };
     for (const Case& c : cases)
-        EXPECT_TRUE(shows(stop_text(c.call), {"ILLEGAL USE OF \"ZANTIP\" MODULE",
-                                              std::string("SUBROUTINE: ") + c.routine,
+        EXPECT_TRUE(shows(stop_text(c.call), {"ILLEGAL USE OF \"ZANTIP\" MODULE", std::string("SUBROUTINE: ") + c.routine,
                                               "INVALID MESSAGE NUMBER", c.value}))
             << c.routine << " " << c.value;
 }

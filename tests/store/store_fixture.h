@@ -30,8 +30,7 @@ protected:
         platform::CreateTextWindows("QUBRIX");
         start_messages();
         dorvel::reset_for_tests();
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "qubrix-store-XXXXXX").string();
+        std::string pattern = (std::filesystem::temp_directory_path() / "qubrix-store-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         dir_ = pattern;
     }
@@ -116,16 +115,10 @@ protected:
     }
 
     // A word of the current directory, as the pool holds it.
-    static std::int32_t& directory_word(int w)
-    {
-        return dorvel::pool_word(dorvel::current_directory_base() + w);
-    }
+    static std::int32_t& directory_word(int w) { return dorvel::pool_word(dorvel::current_directory_base() + w); }
 
     // What the message window has shown since the test began.
-    static std::string messages()
-    {
-        return platform::FindTextWindow(platform::TextWindowKind::message)->text;
-    }
+    static std::string messages() { return platform::FindTextWindow(platform::TextWindowKind::message)->text; }
 
     // Runs what must end the run with exit code 1; what the message window
     // and the run log got meanwhile. Every unit is closed afterwards, as the

@@ -82,7 +82,9 @@ protected:
 
 TEST_F(TreesTest, RotationsLeaveTheMiddleKeyAtTheRoot)
 {
-    struct Case { std::vector<int> keys; };
+    struct Case {
+        std::vector<int> keys;
+    };
     const Case cases[] = {{{1, 2, 3}}, {{3, 1, 2}}, {{3, 2, 1}}, {{1, 3, 2}}};
     for (const Case& c : cases) {
         int ierr = 0;
@@ -179,7 +181,8 @@ TEST_F(TreesTest, DamagedLinksStopInsteadOfCirclingForEver)
     int next = 0;
     const Case cases[] = {
         {"AVLFST", one, 2, -1, [&] { dorvel::AVLFST(kAvl, next, root_); }},
-        {"AVLNXT", two, 0, -1, [&] {
+        {"AVLNXT", two, 0, -1,
+         [&] {
              poke(two, 1, +1);
              dorvel::AVLNXT(kAvl, three, next);
          }},
@@ -188,8 +191,7 @@ TEST_F(TreesTest, DamagedLinksStopInsteadOfCirclingForEver)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.routine);
         poke(c.handle, c.word, c.handle);
-        EXPECT_TRUE(shows(stop_text(c.run),
-                          {std::string("SYSTEM ERROR IN ROUTINE: ") + c.routine, "DORVEL ERROR"}));
+        EXPECT_TRUE(shows(stop_text(c.run), {std::string("SYSTEM ERROR IN ROUTINE: ") + c.routine, "DORVEL ERROR"}));
         poke(c.handle, c.word, c.sound);
         poke(two, 1, 0);
     }
@@ -199,11 +201,9 @@ TEST_F(TreesTest, DamagedLinksStopInsteadOfCirclingForEver)
     dorvel::PUINAR(index, 0, length, self, 3);
     for (const char* routine : {"GPTSKP", "GPTPRE"}) {
         const auto run = [&] {
-            std::string_view(routine) == "GPTSKP" ? dorvel::GPTSKP(50, 0, 1, 2, p)
-                                                  : dorvel::GPTPRE(50, 0, 1, 2, p);
+            std::string_view(routine) == "GPTSKP" ? dorvel::GPTSKP(50, 0, 1, 2, p) : dorvel::GPTPRE(50, 0, 1, 2, p);
         };
-        EXPECT_TRUE(shows(stop_text(run),
-                          {std::string("SYSTEM ERROR IN ROUTINE: ") + routine, "DORVEL ERROR"}));
+        EXPECT_TRUE(shows(stop_text(run), {std::string("SYSTEM ERROR IN ROUTINE: ") + routine, "DORVEL ERROR"}));
     }
 }
 

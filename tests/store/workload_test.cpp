@@ -29,10 +29,7 @@ int iterations()
 
 // The word each data record carries, so that a record read back under the
 // wrong list word shows.
-std::int32_t signature(int identifier, int type, int index)
-{
-    return identifier * 100000 + type * 100 + index;
-}
+std::int32_t signature(int identifier, int type, int index) { return identifier * 100000 + type * 100 + index; }
 
 class WorkloadTest : public StoreTest {
 protected:
