@@ -50,9 +50,11 @@ std::vector<Xyz> points(Shape shape, int n)
     for (int i = 0; i < n; ++i) {
         Xyz& p = out[static_cast<std::size_t>(i)];
         switch (shape) {
+        // clang-format off
         case Plate: p = {static_cast<float>(i % side), static_cast<float>(i / side), 0.0f}; break;
         case Line: p = {0.6f * static_cast<float>(i), 0.8f * static_cast<float>(i), 0.0f}; break;
         case Cloud: p = {cube * unit(random), cube * unit(random), cube * unit(random)}; break;
+            // clang-format on
         }
     }
     return out;
@@ -70,10 +72,7 @@ struct Model {
 
 Model the_model;  // the benchmark's fixture, built once per shape and size
 
-Model& model()
-{
-    return the_model;
-}
+Model& model() { return the_model; }
 
 void build(Shape shape, int n)
 {
@@ -143,8 +142,7 @@ int tree_search(const Xyz& at)
     Ptr n;
     float d = 0;
     std::int32_t key = 0, low = 0, high = 0, sequence = 0;
-    for (pg::GIPNCO(at, n, d, key, low, high, sequence); !n.is_none();
-         pg::GIPNCN(at, key, low, high, sequence, d, n)) {
+    for (pg::GIPNCO(at, n, d, key, low, high, sequence); !n.is_none(); pg::GIPNCN(at, key, low, high, sequence, d, n)) {
         ++hits;
         if (--sequence <= 0) {
             sequence = 0;
@@ -220,8 +218,7 @@ void BM_CoordinateSearch(benchmark::State& state)
     const double tree = microseconds_per_query(at, at.size(), tree_search);
     const double brute = microseconds_per_query(at, 3, brute_force);
     const Grid grid(m.xyz);
-    const double hashed =
-        microseconds_per_query(at, at.size(), [&](const Xyz& p) { return grid.search(m.xyz, p); });
+    const double hashed = microseconds_per_query(at, at.size(), [&](const Xyz& p) { return grid.search(m.xyz, p); });
     state.counters["tree_us"] = tree;
     state.counters["brute_us"] = brute;
     state.counters["grid_us"] = hashed;
@@ -229,9 +226,7 @@ void BM_CoordinateSearch(benchmark::State& state)
     state.counters["grid/tree"] = hashed / tree;
     state.counters["ratio"] = tree / hashed;
 }
-BENCHMARK(BM_CoordinateSearch)
-    ->ArgsProduct({{Plate, Line, Cloud}, {100000, 1000000}})
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CoordinateSearch)->ArgsProduct({{Plate, Line, Cloud}, {100000, 1000000}})->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -89,12 +89,15 @@ Order order(Workload workload, int n)
     std::mt19937 random(1234);
     switch (workload) {
     case Ascending:
-    case Periodic: std::reverse(o.remove.begin(), o.remove.end()); break;
+    case Periodic:
+        std::reverse(o.remove.begin(), o.remove.end());
+        break;
     case Random:
         std::shuffle(o.make.begin(), o.make.end(), random);
         std::shuffle(o.remove.begin(), o.remove.end(), random);
         break;
-    case AscendingDelete: break;
+    case AscendingDelete:
+        break;
     }
     for (int& k : o.make)
         k *= 2;
@@ -105,10 +108,7 @@ Order order(Workload workload, int n)
 
 using Clock = std::chrono::steady_clock;
 
-double seconds_since(Clock::time_point begin)
-{
-    return std::chrono::duration<double>(Clock::now() - begin).count();
-}
+double seconds_since(Clock::time_point begin) { return std::chrono::duration<double>(Clock::now() - begin).count(); }
 
 // The CPU time of this thread: the delete phase does no I/O, and on a
 // loaded machine its wall time mostly measures the other work.

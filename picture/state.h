@@ -232,7 +232,7 @@ struct State {
     std::set<int> highlighted;
     int picked_key = 0;                                // the object highlighted by the last pick; 0 none
     std::array<float, 2> last_move{-1.0E6F, -1.0E6F};  // the last counted pointer position
-    int clicks = 0;  // right clicks that stepped through the objects at that position
+    int clicks = 0;                                    // right clicks that stepped through the objects at that position
     InputSource* input = nullptr;
 
     // Learn: the recorded lines (80 characters each) of the button named.

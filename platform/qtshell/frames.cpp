@@ -75,8 +75,7 @@ std::string window_bytes(const QString& text)
     return bytes;
 }
 
-TextFrame::TextFrame(QtShell& form, const platform::TextWindow& window, const QFont& edit_font,
-                     const QFont& button_font)
+TextFrame::TextFrame(QtShell& form, const platform::TextWindow& window, const QFont& edit_font, const QFont& button_font)
     : form_(form), kind_(window.kind), specs_(window.buttons)
 {
     setWindowTitle(display_text(window.title));
@@ -159,7 +158,8 @@ void TextFrame::show_text(const std::string& text)
     } else {
         QTextCursor cursor(document);
         if (dropped > 0) {
-            const int lines = static_cast<int>(std::count(shown_.begin(), shown_.begin() + static_cast<std::ptrdiff_t>(dropped), '\n'));
+            const int lines = static_cast<int>(
+                std::count(shown_.begin(), shown_.begin() + static_cast<std::ptrdiff_t>(dropped), '\n'));
             cursor.setPosition(0);
             cursor.setPosition(document->findBlockByNumber(lines).position(), QTextCursor::KeepAnchor);
             cursor.removeSelectedText();

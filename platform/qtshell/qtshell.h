@@ -63,9 +63,9 @@ using BoxHook = std::function<void(QMessageBox&)>;
 void set_box_hook(BoxHook hook);
 // Hardcopies go to this PDF file instead of the default printer, when set.
 void set_hardcopy_file(std::string path);
-QWidget* frame_widget(platform::TextWindowKind kind);        // none while no frame exists
-QPlainTextEdit* text_area(platform::TextWindowKind kind);    // the frame's text, or none
-QWidget* main_window();                                      // none without the form
-void reset_for_tests();  // forgets the hooks; the QApplication stays
+QWidget* frame_widget(platform::TextWindowKind kind);      // none while no frame exists
+QPlainTextEdit* text_area(platform::TextWindowKind kind);  // the frame's text, or none
+QWidget* main_window();                                    // none without the form
+void reset_for_tests();                                    // forgets the hooks; the QApplication stays
 
 }  // namespace qtshell

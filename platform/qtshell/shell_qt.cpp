@@ -24,10 +24,7 @@ namespace qtshell::detail {
 
 namespace {
 
-std::size_t index_of(platform::TextWindowKind kind)
-{
-    return kind == platform::TextWindowKind::message ? 0 : 1;
-}
+std::size_t index_of(platform::TextWindowKind kind) { return kind == platform::TextWindowKind::message ? 0 : 1; }
 
 // The first of the faces that is installed, else the system's own.
 QFont pick_font(std::initializer_list<const char*> families, QFontDatabase::SystemFont fallback)
@@ -43,10 +40,12 @@ QFont pick_font(std::initializer_list<const char*> families, QFontDatabase::Syst
 QMessageBox::Icon icon_of(platform::BoxIcon icon)
 {
     switch (icon) {
+    // clang-format off
     case platform::BoxIcon::information: return QMessageBox::Information;
     case platform::BoxIcon::exclamation: return QMessageBox::Warning;
     case platform::BoxIcon::question: return QMessageBox::Question;
     case platform::BoxIcon::error: break;
+        // clang-format on
     }
     return QMessageBox::Critical;
 }
@@ -137,10 +136,7 @@ QtShell::~QtShell()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-TextFrame* QtShell::frame(platform::TextWindowKind kind) const
-{
-    return frames_[index_of(kind)].data();
-}
+TextFrame* QtShell::frame(platform::TextWindowKind kind) const { return frames_[index_of(kind)].data(); }
 
 bool QtShell::is_own_window(const QWidget* window) const
 {
@@ -232,10 +228,7 @@ void QtShell::frame_closed(TextFrame& frame)
     platform::TextWindowClosed(kind, {at.left(), at.top(), at.left() + at.width(), at.top() + at.height()});
 }
 
-void QtShell::beep(int, int)
-{
-    QApplication::beep();
-}
+void QtShell::beep(int, int) { QApplication::beep(); }
 
 void QtShell::message_box(std::string_view caption, platform::BoxIcon icon, std::string_view text)
 {
@@ -285,10 +278,7 @@ void QtShell::wait_until_exposed(QWidget& frame)
     last_paint_ = std::chrono::steady_clock::now();
 }
 
-void QtShell::pump_events()
-{
-    serve(true);
-}
+void QtShell::pump_events() { serve(true); }
 
 bool QtShell::take_abort_request()
 {
@@ -329,8 +319,7 @@ bool QtShell::hardcopy(std::string_view document, std::span<const std::string> l
     if (!painter.begin(printer.get())) {
         // There is a printer, but it took nothing: say so rather than let
         // the user look for a page that never comes.
-        message_box("Warning", platform::BoxIcon::exclamation,
-                    "The printer could not start: the text was not printed");
+        message_box("Warning", platform::BoxIcon::exclamation, "The printer could not start: the text was not printed");
         return true;
     }
     QFont font = edit_font_;

@@ -32,10 +32,7 @@ bool named(const char* variable)
 // At exit the toolkit is already partly gone (its caches end before this
 // runs), so the windows and the application are left to the end of the
 // process rather than taken down.
-extern "C" void note_exit()
-{
-    state().exiting = true;
-}
+extern "C" void note_exit() { state().exiting = true; }
 
 // The application, made once. The platform QT_QPA_PLATFORM names is tried,
 // else the display named by the environment; the offscreen platform is the
@@ -86,10 +83,7 @@ std::unique_ptr<platform::ShellUi> qtshell::open_windowed_form(std::string_view 
     return std::make_unique<detail::QtShell>(program);
 }
 
-void qtshell::register_windowed_form()
-{
-    platform::set_windowed_form_factory(open_windowed_form);
-}
+void qtshell::register_windowed_form() { platform::set_windowed_form_factory(open_windowed_form); }
 
 QWidget* qtshell::outside_window(int handle)
 {
@@ -98,15 +92,9 @@ QWidget* qtshell::outside_window(int handle)
     return state().form->main_window();
 }
 
-void qtshell::set_box_hook(BoxHook hook)
-{
-    state().box_hook = std::move(hook);
-}
+void qtshell::set_box_hook(BoxHook hook) { state().box_hook = std::move(hook); }
 
-void qtshell::set_hardcopy_file(std::string path)
-{
-    state().hardcopy_file = std::move(path);
-}
+void qtshell::set_hardcopy_file(std::string path) { state().hardcopy_file = std::move(path); }
 
 QWidget* qtshell::frame_widget(platform::TextWindowKind kind)
 {
@@ -119,10 +107,7 @@ QPlainTextEdit* qtshell::text_area(platform::TextWindowKind kind)
     return frame != nullptr ? frame->edit() : nullptr;
 }
 
-QWidget* qtshell::main_window()
-{
-    return state().form != nullptr ? state().form->main_window() : nullptr;
-}
+QWidget* qtshell::main_window() { return state().form != nullptr ? state().form->main_window() : nullptr; }
 
 void qtshell::reset_for_tests()
 {

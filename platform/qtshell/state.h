@@ -27,9 +27,9 @@ struct State {
     int argc = 0;                         // QApplication keeps a reference to these
     std::array<char*, 4> argv{};
     std::array<std::string, 3> words;
-    bool exit_hook = false;  // note_exit is registered
-    bool exiting = false;    // the process is ending: no widget is touched any more
-    QtShell* form = nullptr; // the live windowed form
+    bool exit_hook = false;   // note_exit is registered
+    bool exiting = false;     // the process is ending: no widget is touched any more
+    QtShell* form = nullptr;  // the live windowed form
     BoxHook box_hook;
     std::string hardcopy_file;
 };
@@ -44,8 +44,7 @@ std::string window_bytes(const QString& text);
 // One text window: the text area and the buttons below it.
 class TextFrame final : public QWidget {
 public:
-    TextFrame(QtShell& form, const platform::TextWindow& window, const QFont& edit_font,
-              const QFont& button_font);
+    TextFrame(QtShell& form, const platform::TextWindow& window, const QFont& edit_font, const QFont& button_font);
 
     platform::TextWindowKind kind() const { return kind_; }
     QPlainTextEdit* edit() const { return edit_; }

@@ -145,10 +145,12 @@ TEST_F(WindowedFormTest, TextWindowsWaitHiddenStackedAtTheBottomLeft)
     EXPECT_TRUE(QFontInfo(qtshell::text_area(TextWindowKind::message)->font()).fixedPitch());
 
     const std::vector<std::pair<QString, QString>> labels = {
+        // clang-format off
         {" Clear ", "Remove all text from window"},
         {" Stop ", "Stop adding text to window"},
         {" Print All ", "Hardcopy of all text"},
         {" Print Selected ", "Hardcopy of selected text"},
+        // clang-format on
     };
     for (const auto& [label, tip] : labels) {
         const QPushButton* b = button(label);
@@ -246,11 +248,13 @@ TEST_F(WindowedFormTest, BoxesCarryTheCaptionAndIconOfTheirCode)
     platform::ShowMsgBox(110, "HELP TEXT");
     platform::ShowMsgBox(5, "ODD CODE");
     const std::vector<SeenBox> expected = {
+        // clang-format off
         {"Information", "NOTE", QMessageBox::Information},
         {"Warning", "CAREFUL", QMessageBox::Warning},
         {"Error", "FAILED", QMessageBox::Critical},
         {"Help", "HELP TEXT", QMessageBox::Question},
         {"", "ODD CODE", QMessageBox::Critical},
+        // clang-format on
     };
     EXPECT_EQ(boxes, expected);
 }
@@ -271,8 +275,8 @@ TEST_F(WindowedFormTest, ShiftEscOnAGraphicsWindowAsksToAbort)
     press(graphics, Qt::ShiftModifier);
     EXPECT_EQ(platform::QueryAbortRequest(), 1);
     EXPECT_EQ(platform::QueryAbortRequest(), 0);  // the request was taken
-    const std::vector<SeenBox> asked = {{"Abort command", "Enter YES to abort command, NO to continue",
-                                         QMessageBox::Question}};
+    const std::vector<SeenBox> asked = {
+        {"Abort command", "Enter YES to abort command, NO to continue", QMessageBox::Question}};
     EXPECT_EQ(boxes, asked);
 
     answer_boxes(QMessageBox::No);
