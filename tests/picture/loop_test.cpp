@@ -269,8 +269,9 @@ TEST_F(LoopTest, AResizeWhileALineOrAButtonNameIsTypedIsNotLost)
         // The graphics window was cleared for its new layout.
         const std::vector<std::string> out = display.instructions();
         EXPECT_EQ(std::count(out.begin(), out.end(), "8.4 0"), 1);
-        if (c.learn)
+        if (c.learn) {
             EXPECT_EQ(ylda::learn_state().name, "ab      ");
+        }
     }
 }
 
