@@ -205,4 +205,101 @@ TEST(PairRunsTest, DeletionsAndSearchesOnUnevenKeys)
     }
 }
 
+// Enough pairs for tens of runs, so that a search first picks its run among
+// many runs' first keys: keys from the smallest to the largest integer,
+// long stretches of one key across run ends, wide gaps between clusters.
+// Pairs move within the order and to the end (a deletion's move), runs
+// split as they grow; every search, over whole, leading, trailing and
+// inner ranges, for keys held, their neighbours and the extremes, answers
+// as the plain probes do, and the pairs read out are the plain ones.
+TEST(PairRunsTest, SearchesOverManyRunsAndExtremeKeys)
+{
+    for (const unsigned seed : {21u, 22u, 23u}) {
+        std::mt19937 random(seed);
+        const auto pick = [&](int lo, int hi) {
+            return lo + static_cast<int>(random() % static_cast<unsigned>(hi - lo + 1));
+        };
+        PairRuns runs;
+        std::vector<KeyPair> plain;
+        std::int64_t key = INT32_MIN;
+        const int n = 30000 + pick(0, 5000);
+        while (static_cast<int>(plain.size()) < n) {
+            const int kind = pick(0, 99);
+            int repeats = 1;
+            if (kind < 3)
+                repeats = pick(2, 3000);  // one key, across run ends when long
+            else if (kind < 60)
+                key += pick(0, 2);
+            else if (kind < 99)
+                key += pick(3, 5000);
+            else
+                key += pick(100000, 50000000);
+            key = std::min<std::int64_t>(key, INT32_MAX);
+            for (int r = 0; r < repeats && static_cast<int>(plain.size()) < n; ++r) {
+                const KeyPair pair{static_cast<std::int32_t>(key), static_cast<int>(plain.size()) + 1};
+                runs.append(pair);
+                plain.push_back(pair);
+            }
+        }
+        // The largest key at the end.
+        plain.back().key = INT32_MAX;
+        runs.set_key(n, INT32_MAX);
+        const int size = static_cast<int>(plain.size());
+        const auto key_at = [&](int p) { return plain[static_cast<std::size_t>(p - 1)].key; };
+        const auto clamp32 = [](std::int64_t v) {
+            return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
+        };
+        for (int step = 0; step < 3000; ++step) {
+            // A move that keeps the order: the pair takes its new
+            // neighbour's key; every fifth goes to the end as the largest.
+            const int from = pick(1, size);
+            const int to = step % 5 == 0 ? size : pick(1, size);
+            shift(plain, from, to);
+            runs.move(from, to);
+            const std::int32_t fits = to > 1 ? key_at(to - 1) : INT32_MIN;
+            plain[static_cast<std::size_t>(to - 1)].key = fits;
+            runs.set_key(to, fits);
+            for (int k = 0; k < 4; ++k) {
+                const int p = pick(1, size);
+                std::int32_t value = 0;
+                switch (pick(0, 5)) {
+                case 0: value = key_at(p); break;
+                case 1: value = clamp32(std::int64_t{key_at(p)} - 1); break;
+                case 2: value = clamp32(std::int64_t{key_at(p)} + 1); break;
+                case 3: value = pick(0, 1) == 0 ? INT32_MIN : INT32_MAX; break;
+                default: value = static_cast<std::int32_t>(random()); break;
+                }
+                int lo = 1;
+                int hi = size;
+                switch (k) {
+                case 1: lo = pick(1, size); break;
+                case 2: hi = pick(1, size); break;
+                case 3:
+                    lo = pick(1, size);
+                    hi = pick(lo, size);
+                    break;
+                default: break;
+                }
+                bool found = false;
+                int position = 0;
+                runs.search(lo, hi, value, found, position);
+                ASSERT_EQ(std::pair(found, position), probe(plain, lo, hi, value))
+                    << "seed " << seed << " step " << step << " range " << lo << ".." << hi << " value " << value;
+            }
+            if (step % 500 == 0 || step == 2999) {
+                expect_same(runs, plain, step);
+                const int lo = pick(1, size);
+                const int hi = pick(lo, size);
+                std::vector<std::int32_t> words(static_cast<std::size_t>(2 * (hi - lo + 1)));
+                runs.copy_out(lo, hi, words.data());
+                for (int p = lo; p <= hi; ++p) {
+                    const auto w = static_cast<std::size_t>(2 * (p - lo));
+                    ASSERT_EQ(KeyPair(words[w], words[w + 1]), plain[static_cast<std::size_t>(p - 1)])
+                        << "seed " << seed << " step " << step << " position " << p;
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
