@@ -263,22 +263,27 @@ TEST(PairRunsTest, SearchesOverManyRunsAndExtremeKeys)
                 const int p = pick(1, size);
                 std::int32_t value = 0;
                 switch (pick(0, 5)) {
+                // clang-format off
                 case 0: value = key_at(p); break;
                 case 1: value = clamp32(std::int64_t{key_at(p)} - 1); break;
                 case 2: value = clamp32(std::int64_t{key_at(p)} + 1); break;
                 case 3: value = pick(0, 1) == 0 ? INT32_MIN : INT32_MAX; break;
                 default: value = static_cast<std::int32_t>(random()); break;
+                    // clang-format on
                 }
                 int lo = 1;
                 int hi = size;
                 switch (k) {
+                // clang-format off
                 case 1: lo = pick(1, size); break;
                 case 2: hi = pick(1, size); break;
+                // clang-format on
                 case 3:
                     lo = pick(1, size);
                     hi = pick(lo, size);
                     break;
-                default: break;
+                default:
+                    break;
                 }
                 bool found = false;
                 int position = 0;

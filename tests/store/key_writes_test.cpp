@@ -139,10 +139,12 @@ protected:
                 const int k = 1 + pick(t.keys);
                 std::int32_t value = pick(60);  // ties
                 switch (pick(6)) {
+                // clang-format off
                 case 0: value = INT_MIN; break;
                 case 1: value = INT_MAX; break;
                 case 2: value = static_cast<std::int32_t>(random()); break;
                 default: break;
+                    // clang-format on
                 }
                 dorvel::CNGKEY(t.number, pointer, k, value);
             } else if (what < 880 && t.keys > 0) {
