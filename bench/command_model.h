@@ -16,6 +16,7 @@
 #include "platform/shell.h"
 #include "platform/units.h"
 #include "store/dorvel.h"
+#include "tests/support/resets.h"
 
 #include <filesystem>
 #include <fstream>
@@ -39,17 +40,13 @@ inline std::filesystem::path open_model(std::string_view name)
     const std::filesystem::path dir = std::filesystem::temp_directory_path() /
                                       ("qubrix-" + std::string(name) + "-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
-    platform::reset_for_tests();
+    support::reset_application();
     platform::install_shell(std::make_unique<platform::RecordingShell>());
     platform::CreateTextWindows("QUBRIX");
-    zantip::reset_for_tests();
     int nstars = 5;
     int mstaru = 4;
     zantip::ZANTIP(0, nstars, mstaru);
-    application::reset_for_tests();
     application::DEFSET();
-    pg::reset_for_tests();
-    dorvel::reset_for_tests();
     application::detail::start_model_store();
     int iostat = 0;
     jurvak::OPNDIR(kModelUnit, dir.string() + "/", "M", ".MOD", "NEW", 16384, iostat);
@@ -64,7 +61,7 @@ inline std::filesystem::path open_model(std::string_view name)
 // the prompts into the file "prompts".
 inline void read_commands_from_files(const std::filesystem::path& dir)
 {
-    vestul::reset_for_tests();
+    vestul::reset_for_tests();  // a fresh command input on these files
     vestul::detail::State& s = vestul::detail::state();
     s.terminal_input_unit = s.current_unit = kInputUnit;
     s.terminal_output_unit = kOutputUnit;

@@ -12,6 +12,7 @@
 #include "platform/shell.h"
 #include "platform/units.h"
 #include "store/dorvel.h"
+#include "tests/support/resets.h"
 
 #include <benchmark/benchmark.h>
 
@@ -84,15 +85,12 @@ void build(Shape shape, int n)
         platform::close_unit(kUnit);
         std::filesystem::remove_all(m.dir);
     }
-    platform::reset_for_tests();
+    support::reset_datamodel();
     platform::install_shell(std::make_unique<platform::RecordingShell>());
     platform::CreateTextWindows("QUBRIX");
-    zantip::reset_for_tests();
     int nstars = 5, mstaru = 4;
     zantip::ZANTIP(0, nstars, mstaru);
     zantip::set_getr_hook([](int, float& value) { value = kTolerance; });
-    pg::reset_for_tests();
-    dorvel::reset_for_tests();
     dorvel::set_pool_size_for_tests(4096);
     dorvel::IFILST(4, 4, 4, 4, 4, 8);
     m.dir = std::filesystem::temp_directory_path() / ("qubrix-bench-" + std::to_string(::getpid()));

@@ -5,6 +5,7 @@
 // time is shown as a ratio to its loop.
 
 #include "graphics/kernel/kiro.h"
+#include "tests/support/resets.h"
 
 #include <benchmark/benchmark.h>
 
@@ -45,7 +46,7 @@ std::array<float, 4> hit_tool{};
 // the kernel.
 void open_device()
 {
-    kiro::reset_for_tests();
+    support::reset_graphics_kernel();
     kiro::set_error_hook([](kiro::ErrorRecord&) {});
     kiro::set_driver(kCode, [](int fc) {
         kiro::DriverBlock& block = kiro::DRVBLK();

@@ -7,6 +7,7 @@
 #include "graphics/hidden/hlhs.h"
 #include "graphics/hidden/state.h"
 #include "graphics/kernel/kiro.h"
+#include "tests/support/resets.h"
 
 #include <benchmark/benchmark.h>
 
@@ -25,8 +26,7 @@ constexpr std::array<int, 3> kSizes = {1000, 5000, 20000};
 // A device that swallows what it is sent, and an open segment.
 void open_device()
 {
-    kiro::reset_for_tests();
-    hlhs::reset_for_tests();
+    support::reset_graphics_hidden();
     kiro::set_error_hook([](kiro::ErrorRecord&) {});
     kiro::set_driver(kCode, [](int fc) {
         kiro::DriverBlock& block = kiro::DRVBLK();

@@ -32,6 +32,7 @@ void send_point(int sub_code, float x, float y)
 // run in pieces, join with relative moves and are stroked past 500 points.
 void write_page(int fd)
 {
+    // The kernel and the driver only: this runs inside the timed loop.
     kiro::reset_for_tests();
     kirops::reset_for_tests();
     kiro::DriverBlock& block = kiro::DRVBLK();

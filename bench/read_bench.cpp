@@ -78,6 +78,8 @@ void BM_Read(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         std::filesystem::remove(folder() / "M.MOD");
+        // The model's modules only: a new model file for each pass, with
+        // the units and the messages as they are.
         pg::reset_for_tests();
         dorvel::reset_for_tests();
         application::detail::start_model_store();

@@ -3,6 +3,7 @@
 // same run. At the end the recorder's time is shown as a ratio to the copy.
 
 #include "graphics/kernel/kiro.h"
+#include "tests/support/resets.h"
 
 #include <benchmark/benchmark.h>
 
@@ -55,7 +56,7 @@ void BM_Copy(benchmark::State& state)
 void BM_RecordAndReplay(benchmark::State& state)
 {
     const std::vector<std::uint32_t>& in = stream();
-    kiro::reset_for_tests();
+    support::reset_graphics_kernel();
     int id = 0;
     kiro::ALOBUF(static_cast<int>(kWords) + 1000, 0, 0, id);
     kiro::DriverBlock& block = kiro::DRVBLK();

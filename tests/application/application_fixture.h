@@ -3,8 +3,8 @@
 // it up, with stops that throw; each starts from settings at their defaults.
 
 #include "application/application.h"
-#include "foundation/callout/rosnak.h"
 #include "tests/foundation/messages/messages_fixture.h"
+#include "tests/support/resets.h"
 
 #include <functional>
 #include <string>
@@ -15,15 +15,7 @@ protected:
     void SetUp() override
     {
         MessagesTest::SetUp();
-        rosnak::reset_for_tests();
-        application::reset_for_tests();
         application::DEFSET();
-    }
-    void TearDown() override
-    {
-        application::reset_for_tests();
-        rosnak::reset_for_tests();
-        MessagesTest::TearDown();
     }
 
     // Runs f, which must stop the program; the run log it wrote. A table of
@@ -39,4 +31,7 @@ protected:
         MessagesTest::SetUp();
         return log;
     }
+
+private:
+    support::ResetGuard<support::reset_application> resets_;
 };

@@ -20,6 +20,7 @@
 #include "foundation/utility/jurvak.h"
 #include "store/dorvel.h"
 #include "tests/commandinput/fixture.h"
+#include "tests/support/resets.h"
 
 #include <algorithm>
 #include <array>
@@ -28,15 +29,14 @@
 #include <string>
 #include <vector>
 
-class AssemblyTest : public vestul_test::CommandInputTest {
+// The guard is the first base, so it resets before the command input's stop
+// seam is armed and again after the seam has gone.
+class AssemblyTest : private support::ResetGuard<support::reset_application>, public vestul_test::CommandInputTest {
 public:
     void SetUp() override
     {
         CommandInputTest::SetUp();
-        application::reset_for_tests();
         application::DEFSET();
-        pg::reset_for_tests();
-        dorvel::reset_for_tests();
         application::detail::start_model_store();
         int iostat = 0;
         jurvak::OPNDIR(kModelUnit, dir.string() + "/", "M", ".MOD", "NEW", 16384, iostat);
@@ -73,9 +73,6 @@ public:
         dorvel::CLSFIL(kModelUnit, -1);
         int iostat = 0;
         jurvak::CLSDIR(kModelUnit, iostat);
-        pg::reset_for_tests();
-        dorvel::reset_for_tests();
-        application::reset_for_tests();
         CommandInputTest::TearDown();
     }
 

@@ -27,8 +27,6 @@ protected:
     void SetUp() override
     {
         ApplicationTest::SetUp();
-        pg::reset_for_tests();
-        dorvel::reset_for_tests();
         application::detail::start_model_store();
         int iostat = 0;
         jurvak::OPNDIR(kUnit, dir_.path().string() + "/", "M", ".MOD", "NEW", 16384, iostat);
@@ -50,8 +48,6 @@ protected:
         dorvel::CLSFIL(kUnit, -1);
         int iostat = 0;
         jurvak::CLSDIR(kUnit, iostat);
-        pg::reset_for_tests();
-        dorvel::reset_for_tests();
         ApplicationTest::TearDown();
     }
 
@@ -128,7 +124,7 @@ protected:
     {
         const std::string file = (dir_.path() / "answers").string();
         std::ofstream(file, std::ios::binary) << answers;
-        vestul::reset_for_tests();
+        vestul::reset_for_tests();  // each run of answers on a fresh command input
         vestul::INICOM(10, 10000000, kInput, 6);
         platform::OpenRequest request;
         request.path = file;

@@ -3,6 +3,7 @@
 
 #include "application/application.h"
 #include "tests/commandinput/fixture.h"
+#include "tests/support/resets.h"
 
 #include <array>
 #include <span>
@@ -10,19 +11,10 @@
 
 namespace {
 
-class PromptReadingTest : public vestul_test::CommandInputTest {
+// The guard is the first base, so it resets before the command input's stop
+// seam is armed and again after the seam has gone.
+class PromptReadingTest : private support::ResetGuard<support::reset_application>, public vestul_test::CommandInputTest {
 protected:
-    void SetUp() override
-    {
-        CommandInputTest::SetUp();
-        application::reset_for_tests();
-    }
-    void TearDown() override
-    {
-        application::reset_for_tests();
-        CommandInputTest::TearDown();
-    }
-
     // Asks prompt `number` through the alternative reader.
     static int choose(int number)
     {

@@ -39,7 +39,7 @@ protected:
     {
         const std::string file = (dir_.path() / "answers").string();
         std::ofstream(file, std::ios::binary) << answers;
-        vestul::reset_for_tests();
+        vestul::reset_for_tests();  // each run of answers on a fresh command input
         vestul::INICOM(10, 10000000, kInput, 6);
         if (keep_case)
             vestul::TXTCAS("INPUT");  // the folder's name as it is

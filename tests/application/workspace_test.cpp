@@ -13,13 +13,12 @@ namespace {
 
 class WorkspaceTest : public ApplicationTest {
 protected:
-    WorkspaceTest() : config_("TARNO_CONFIG", (dir_ / "tarno.cfg").c_str()) { jurvak::reset_configuration_for_tests(); }
-    ~WorkspaceTest() override { jurvak::reset_configuration_for_tests(); }
+    WorkspaceTest() : config_("TARNO_CONFIG", (dir_ / "tarno.cfg").c_str()) {}
 
     void configure(const std::string& text)
     {
         write_file(dir_ / "tarno.cfg", text);
-        jurvak::reset_configuration_for_tests();
+        jurvak::reset_configuration_for_tests();  // read again on the next use
     }
 
     // The INCLUDE check's item: 3 real, 10 integer and 1 logical word, 56 bytes.

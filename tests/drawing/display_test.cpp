@@ -27,13 +27,7 @@ protected:
     void SetUp() override
     {
         DrawingTest::SetUp();
-        application::reset_for_tests();
         application::DEFSET();
-    }
-    void TearDown() override
-    {
-        application::reset_for_tests();
-        DrawingTest::TearDown();
     }
 
     // The assembly of the fixture with a shell on type 1's nodes and a beam
@@ -291,7 +285,7 @@ protected:
     {
         const std::string file = (folder / "answers").string();
         std::ofstream(file, std::ios::binary) << "PLOT " << answers << "\n";
-        vestul::reset_for_tests();
+        vestul::reset_for_tests();  // each run of answers on a fresh command input
         vestul::INICOM(10, 10000000, kInput, 6);
         platform::OpenRequest request;
         request.path = file;

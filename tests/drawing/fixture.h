@@ -16,9 +16,9 @@
 #include "tests/picture/fixture.h"
 
 #include "datamodel/pg.h"
-#include "foundation/btindex/btindex.h"
 #include "platform/units.h"
 #include "store/dorvel.h"
+#include "tests/support/resets.h"
 
 #include <array>
 #include <cstdint>
@@ -32,12 +32,13 @@ inline constexpr drawing::TMatrix kMirrorX{-1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 100, 0
 
 class DrawingTest : public picturetest::PictureTest {
 protected:
+    // The drawing module's reset deletes its trees in the index below it, so
+    // the whole reset runs here, before the picture's fixture resets the
+    // foundation, rather than from a guard that would run after.
     void SetUp() override
     {
+        support::reset_drawing();
         PictureTest::SetUp();
-        drawing::reset_for_tests();
-        btindex::reset_for_tests();
-        dorvel::reset_for_tests();
         dorvel::IFILST(4, 4, 4, 4, 4, 8);
         descriptors();
         platform::OpenRequest request;
@@ -54,17 +55,14 @@ protected:
     }
     void TearDown() override
     {
-        drawing::reset_for_tests();
-        btindex::reset_for_tests();
-        dorvel::reset_for_tests();
-        pg::reset_for_tests();
+        support::reset_drawing();
         PictureTest::TearDown();
     }
 
     static void descriptors()
     {
         const char* program = "RT5821";
-        pg::reset_for_tests();
+        pg::reset_for_tests();  // the catalogue set up afresh
         pg::NCMADM(program, 70401, 100, 100, 1, 1, 4);
         pg::NCMBND(program, 1, 1);
         pg::NCMDEP(program, 1, 1);

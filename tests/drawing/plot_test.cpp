@@ -67,11 +67,6 @@ protected:
         ASSERT_EQ(ylda::INIDEV(), 0);
         hardcopy.clear();
     }
-    void TearDown() override
-    {
-        jurvak::reset_dates_for_tests();
-        PictureTest::TearDown();
-    }
     // Draws the block of width 2 and returns the instructions the device got.
     std::vector<std::string> draw(int orientation, std::array<float, 3>& axis, std::array<float, 4>& area)
     {

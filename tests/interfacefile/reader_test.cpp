@@ -7,6 +7,7 @@
 #include "store/dorvel.h"
 #include "tests/application/application_fixture.h"
 #include "tests/support/files.h"
+#include "tests/support/resets.h"
 #include "tools/ifbuild/builder.h"
 
 #include <algorithm>
@@ -28,9 +29,6 @@ protected:
     void SetUp() override
     {
         ApplicationTest::SetUp();
-        pg::reset_for_tests();
-        dorvel::reset_for_tests();
-        interfacefile::reset_for_tests();
         application::detail::start_model_store();
         int iostat = 0;
         jurvak::OPNDIR(kModelUnit, dir_.path().string() + "/", "M", ".MOD", "NEW", 16384, iostat);
@@ -50,8 +48,6 @@ protected:
         dorvel::CLSFIL(kModelUnit, -1);
         int iostat = 0;
         jurvak::CLSDIR(kModelUnit, iostat);
-        pg::reset_for_tests();
-        dorvel::reset_for_tests();
         ApplicationTest::TearDown();
     }
 
@@ -104,6 +100,9 @@ protected:
     int read_good = -1;
     int fatal = -1;
     TempDir dir_;
+
+private:
+    support::ResetGuard<support::reset_interfacefile> resets_;
 };
 
 // Three nodes (node 2 with translations only) and what refers to them; the

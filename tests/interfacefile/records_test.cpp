@@ -1,6 +1,7 @@
 #include "interfacefile/interfacefile.h"
 
 #include "platform/units.h"
+#include "tests/support/resets.h"
 #include "tools/ifbuild/builder.h"
 
 #include <gtest/gtest.h>
@@ -21,8 +22,6 @@ class RecordCodecTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        platform::reset_for_tests();
-        interfacefile::reset_for_tests();
         folder_ = std::filesystem::temp_directory_path() /
                   ("qubrix_records_" + std::to_string(::getpid()) + "_" +
                    testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -30,11 +29,7 @@ protected:
         std::filesystem::create_directories(folder_);
         path_ = (folder_ / "T1.FEM").string();
     }
-    void TearDown() override
-    {
-        platform::reset_for_tests();
-        std::filesystem::remove_all(folder_);
-    }
+    void TearDown() override { std::filesystem::remove_all(folder_); }
 
     void open_for_writing()
     {
@@ -83,6 +78,9 @@ protected:
     int complete = 0;
     int lines = 0;
     int status = 0;
+
+private:
+    support::ResetGuard<support::reset_interfacefile> resets_;
 };
 
 TEST_F(RecordCodecTest, RecordsOfAnyLengthComeBackWithPaddingAndSplitPastTheCapacity)

@@ -9,6 +9,7 @@
 #include "platform/units.h"
 #include "store/dorvel.h"
 #include "tests/commandinput/fixture.h"
+#include "tests/support/resets.h"
 
 #include <gtest/gtest.h>
 
@@ -48,16 +49,14 @@ struct Record {
 //
 // element 1 (5,2) on nodes 1 2; element 2 (5,3) on nodes 2 3, shifted by
 // (10, 0, 0). A set TOP holds nodes 1 and 3.
-class WriterTest : public vestul_test::CommandInputTest {
+// The guard is the first base, so it resets before the command input's stop
+// seam is armed and again after the seam has gone.
+class WriterTest : private support::ResetGuard<support::reset_interfacefile>, public vestul_test::CommandInputTest {
 protected:
     void SetUp() override
     {
         CommandInputTest::SetUp();
-        application::reset_for_tests();
         application::DEFSET();
-        pg::reset_for_tests();
-        dorvel::reset_for_tests();
-        interfacefile::reset_for_tests();
         application::detail::start_model_store();
         int iostat = 0;
         jurvak::OPNDIR(kModelUnit, dir.string() + "/", "M", ".MOD", "NEW", 16384, iostat);
@@ -89,9 +88,6 @@ protected:
         dorvel::CLSFIL(kModelUnit, -1);
         int iostat = 0;
         jurvak::CLSDIR(kModelUnit, iostat);
-        pg::reset_for_tests();
-        dorvel::reset_for_tests();
-        application::reset_for_tests();
         CommandInputTest::TearDown();
     }
 

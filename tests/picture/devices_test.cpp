@@ -28,9 +28,7 @@ TEST_F(DevicesTest, SetdevFollowsTheSlotRules)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        kiro::reset_for_tests();
-        ylda::reset_for_tests();
-        kiro::set_error_hook(ylda::GERHOK);
+        fresh_picture();
         display.install(72);
         hardcopy.install(90);
         start(c.steps.front());

@@ -8,6 +8,7 @@
 
 #include "foundation/messages/zantip.h"
 #include "platform/shell.h"
+#include "tests/support/resets.h"
 
 #include <algorithm>
 #include <string>
@@ -23,11 +24,9 @@ protected:
         auto form = std::make_unique<platform::RecordingShell>();
         shell = form.get();
         platform::install_shell(std::move(form));
-        zantip::reset_for_tests();
         int nstars = 5;
         int mstaru = 4;
         zantip::ZANTIP(kLogUnit, nstars, mstaru);
-        ylda::reset_for_tests();
         kiro::set_error_hook(ylda::GERHOK);
         display.integers = {0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 16};  // tools, screen, 16 colours
         display.reals = {1.4F, 1.0F, 1.0F, 0.25F};
@@ -38,12 +37,15 @@ protected:
         display.install(72);
         hardcopy.install(90);
     }
-    void TearDown() override
+
+    // A fresh picture module and kernel with the picture's hook, and no
+    // device, for the next case of a table: the messages, the run log and
+    // the stop seam stay as they are.
+    static void fresh_picture()
     {
         ylda::reset_for_tests();
-        zantip::reset_for_tests();
-        platform::reset_shell_for_tests();
-        KernelTest::TearDown();
+        kiro::reset_for_tests();
+        kiro::set_error_hook(ylda::GERHOK);
     }
 
     // The start-up: slot 1 holds the device in state 2.
@@ -102,6 +104,9 @@ protected:
     platform::RecordingShell* shell = nullptr;
     kirotest::CaptureDriver display;
     kirotest::CaptureDriver hardcopy;
+
+private:
+    support::ResetGuard<support::reset_picture> resets_;
 };
 
 }  // namespace picturetest

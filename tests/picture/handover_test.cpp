@@ -28,13 +28,11 @@ protected:
     void SetUp() override
     {
         PictureTest::SetUp();
-        jurvak::reset_qualifiers_for_tests();
         ylda::PWIUNI(kTerminal);
     }
     void TearDown() override
     {
         zantip::set_picture_hand_over(nullptr);
-        jurvak::reset_qualifiers_for_tests();
         PictureTest::TearDown();
     }
 
@@ -201,9 +199,7 @@ TEST_F(HandOverTest, WindowSizeGivesTheHeightClampedToFortyToHundred)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.size);
-        kiro::reset_for_tests();
-        ylda::reset_for_tests();
-        kiro::set_error_hook(ylda::GERHOK);
+        fresh_picture();
         display.install(72);
         jurvak::reset_qualifiers_for_tests();
         jurvak::SetArgInt("WINDOW-SIZE", c.size);
@@ -334,9 +330,7 @@ TEST_F(LayoutTest, TheSubWindowsFillTheWindowAroundASquarePicture)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
-        kiro::reset_for_tests();
-        ylda::reset_for_tests();
-        kiro::set_error_hook(ylda::GERHOK);
+        fresh_picture();
         display.install(72);
         ylda::PWIUNI(kTerminal);
         open(c.width, c.height);

@@ -126,7 +126,6 @@ protected:
     void SetUp() override
     {
         PictureTest::SetUp();
-        jurvak::reset_qualifiers_for_tests();
         ylda::PWIUNI(kTerminal);
         start(72);
         ylda::PWISWT(1);
@@ -137,7 +136,6 @@ protected:
     void TearDown() override
     {
         ylda::set_input_source(nullptr);
-        jurvak::reset_qualifiers_for_tests();
         PictureTest::TearDown();
     }
 

@@ -123,7 +123,7 @@ TEST_F(TitleTest, ModeOneLeavesASquareBelowTheTextsAnyOtherTheWholePage)
 
 TEST_F(TitleTest, TheTitlePageDrawnToPostScriptRenders)
 {
-    kirops::reset_for_tests();
+    kirops::reset_for_tests();  // a driver beside the picture's layers, not under them
     kiro::set_driver(90, kirops::DRV090);
     const std::filesystem::path file = folder / "title.ps";
     const int fd = kiro::DEVFIL(90, file.string());

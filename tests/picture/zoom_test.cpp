@@ -23,16 +23,10 @@ constexpr int kPromptUnit = 32;
 
 class ZoomTest : public PictureTest {
 protected:
-    void TearDown() override
-    {
-        vestul::reset_for_tests();
-        PictureTest::TearDown();
-    }
-
     // The commands come from the terminal, which holds these lines.
     void type(const std::string& lines)
     {
-        vestul::reset_for_tests();
+        vestul::reset_for_tests();  // each run of lines on a fresh command input
         std::ofstream(folder / "terminal") << lines;
         platform::OpenRequest request;
         request.path = (folder / "terminal").string();
@@ -167,9 +161,7 @@ TEST_F(ZoomTest, BadCornersLeaveTheViewAlone)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        kiro::reset_for_tests();
-        ylda::reset_for_tests();
-        kiro::set_error_hook(ylda::GERHOK);
+        fresh_picture();
         show(1);
         const ylda::Matrix before = ylda::transformation(1);
         type(c.corners);
@@ -180,9 +172,7 @@ TEST_F(ZoomTest, BadCornersLeaveTheViewAlone)
         EXPECT_EQ(ylda::IGZOOM(), 0);
         EXPECT_TRUE(logged(c.message));
     }
-    kiro::reset_for_tests();
-    ylda::reset_for_tests();
-    kiro::set_error_hook(ylda::GERHOK);
+    fresh_picture();
     start(1);  // nothing open
     int ierr = 0;
     ylda::ZOMINP(1, ierr);

@@ -27,11 +27,6 @@ protected:
         element(1, 2, {{2, 1, 4}, {2, 1, 3}, {1, 1, 10}});
         element(2, 1, {{1, 1, 10}, {1, 2, 1}, {1, 1, 3}});
     }
-    void TearDown() override
-    {
-        hosper::reset_for_tests();
-        AssemblyTest::TearDown();
-    }
 
     static void element(std::int32_t type, std::int32_t index, std::initializer_list<pg::Nodext> triplets)
     {
@@ -235,7 +230,7 @@ TEST_F(RenumberingModelTest, TheOptimiserWithoutMemoryChangesNothing)
     EXPECT_EQ(status, -3);
     EXPECT_TRUE(said("Memory needed for optimization:          892 bytes."));
     EXPECT_EQ(numbering(), numbers);
-    hosper::reset_for_tests();
+    hosper::reset_for_tests();  // the cap lifted again
 
     // A configured size below the need is refused before anything is taken;
     // exactly the need passes.

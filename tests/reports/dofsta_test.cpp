@@ -25,10 +25,6 @@ protected:
     void SetUp() override
     {
         ApplicationTest::SetUp();
-        // The data model and the store only: the foundation below them stays
-        // as the application's fixture set it up.
-        pg::reset_for_tests();
-        dorvel::reset_for_tests();
         application::detail::start_model_store();
         int iostat = 0;
         jurvak::OPNDIR(kModelUnit, dir_.path().string() + "/", "M", ".MOD", "NEW", 16384, iostat);
@@ -46,8 +42,6 @@ protected:
         dorvel::CLSFIL(kModelUnit, -1);
         int iostat = 0;
         jurvak::CLSDIR(kModelUnit, iostat);
-        pg::reset_for_tests();
-        dorvel::reset_for_tests();
         ApplicationTest::TearDown();
     }
 

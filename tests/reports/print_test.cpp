@@ -23,15 +23,9 @@ protected:
     void SetUp() override
     {
         EditingTest::SetUp();
-        trevin::reset_for_tests();
         trevin::INIPRT();
         application::PUTC(setting::kFilePrefix, dir.string() + "/");
         application::PUTC(setting::kPrintFileName, "P");
-    }
-    void TearDown() override
-    {
-        trevin::reset_for_tests();
-        EditingTest::TearDown();
     }
 
     // PRINT with the typed lines; how it ended.

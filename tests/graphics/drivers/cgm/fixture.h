@@ -6,6 +6,7 @@
 
 #include "graphics/kernel/kiro.h"
 #include "tests/graphics/drivers/support/plot_file.h"
+#include "tests/support/resets.h"
 
 #include <gtest/gtest.h>
 
@@ -66,8 +67,6 @@ protected:
 
     void SetUp() override
     {
-        kiro::reset_for_tests();
-        kirocgm::reset_for_tests();
         drvtest::fix_local_time();
         PlotFileTest::SetUp();
     }
@@ -93,6 +92,9 @@ protected:
         }
         EXPECT_EQ(text, read(file));
     }
+
+private:
+    support::ResetGuard<support::reset_driver_cgm> resets_;
 };
 
 // The names of the elements after BegPicBody of the first picture.

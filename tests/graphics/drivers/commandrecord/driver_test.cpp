@@ -3,6 +3,7 @@
 #include "graphics/kernel/kiro.h"
 #include "platform/units.h"
 #include "tests/graphics/kernel/support/capture.h"
+#include "tests/support/resets.h"
 
 #include <gtest/gtest.h>
 
@@ -23,9 +24,6 @@ class CommandRecordTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        kiro::reset_for_tests();
-        platform::reset_for_tests();
-        kirocr::reset_for_tests();
         folder = std::filesystem::temp_directory_path() / ("kirocr_" + std::to_string(::getpid()) + "_" +
                                                            testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(folder);
@@ -36,7 +34,6 @@ protected:
     }
     void TearDown() override
     {
-        platform::reset_for_tests();
         std::filesystem::current_path(home);
         std::filesystem::remove_all(folder);
     }
@@ -72,6 +69,9 @@ protected:
     std::filesystem::path folder;
     std::filesystem::path home;
     std::string path;
+
+private:
+    support::ResetGuard<support::reset_driver_commandrecord> resets_;
 };
 
 // Sends n one-word instructions (segment begins 1..n, distinct values).

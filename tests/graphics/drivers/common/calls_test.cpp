@@ -5,6 +5,7 @@
 #include "graphics/drivers/common/kirodrv.h"
 
 #include "graphics/kernel/kiro.h"
+#include "tests/support/resets.h"
 
 #include <gtest/gtest.h>
 
@@ -37,17 +38,16 @@ constexpr kirodrv::FileDriver kFake = {
 
 class FileDriverCallsTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        kiro::reset_for_tests();
-        g_fake = Fake{};
-    }
+    void SetUp() override { g_fake = Fake{}; }
 
     static void control(char letter, const kirodrv::FileDriver& driver = kFake)
     {
         kiro::DRVBLK().control = static_cast<unsigned char>(letter);
         kirodrv::serve_file_driver(kiro::DRVCTL, driver);
     }
+
+private:
+    support::ResetGuard<support::reset_graphics_kernel> resets_;
 };
 
 TEST_F(FileDriverCallsTest, OnlyOpenAndStatusReachAClosedDriver)

@@ -1,6 +1,7 @@
 #include "graphics/drivers/common/kirodrv.h"
 
 #include "graphics/kernel/kiro.h"
+#include "tests/support/resets.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,6 @@ class DriverOptionsTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        kiro::reset_for_tests();
         std::vector<int> ints(20);
         for (int i = 0; i < 20; ++i)
             ints[static_cast<std::size_t>(i)] = 100 + i;
@@ -23,6 +23,9 @@ protected:
         std::vector<std::string> texts = {"KIRO window", "icon"};
         kiro::DEVOPT(ints, 20, reals, 20, texts, 2);
     }
+
+private:
+    support::ResetGuard<support::reset_graphics_kernel> resets_;
 };
 
 TEST_F(DriverOptionsTest, CopiesAtMostTheBlockAndLeavesKindsNotAskedForAlone)

@@ -3,14 +3,16 @@
 
 #include "graphics/drivers/hpgl/drvhpgl.h"
 #include "tests/graphics/drivers/support/through_kernel.h"
+#include "tests/support/resets.h"
 
 namespace {
 
-class PlotterThroughKernelTest : public drvtest::ThroughKernelTest {};
+class PlotterThroughKernelTest : public drvtest::ThroughKernelTest {
+    support::ResetGuard<support::reset_driver_hpgl> resets_;
+};
 
 TEST_F(PlotterThroughKernelTest, APlotFileOpenedDrawnAndReleasedIsComplete)
 {
-    kirohpgl::reset_for_tests();
     const std::string hpgl = draw_line(80, kirohpgl::DRV080, "kernel.hp70", {0, 1});
     for (const int code : codes())
         EXPECT_EQ(code, 72);

@@ -5,6 +5,7 @@
 
 #include "graphics/kernel/kiro.h"
 #include "tests/graphics/drivers/support/plot_file.h"
+#include "tests/support/resets.h"
 
 #include <gtest/gtest.h>
 
@@ -23,18 +24,6 @@ const std::string esc = "\x1b";
 class PlotterTest : public drvtest::PlotFileTest {
 protected:
     PlotterTest() : PlotFileTest("kirohpgl") {}
-
-    void SetUp() override
-    {
-        kiro::reset_for_tests();
-        kirohpgl::reset_for_tests();
-        PlotFileTest::SetUp();
-    }
-    void TearDown() override
-    {
-        kirohpgl::reset_for_tests();
-        PlotFileTest::TearDown();
-    }
 
     // Opens the device on a new file with options 2.., runs the body and ends
     // the plot; the file's bytes. `open_status` is what the status control said.
@@ -55,6 +44,9 @@ protected:
             // clang-format on
         }
     }
+
+private:
+    support::ResetGuard<support::reset_driver_hpgl> resets_;
 };
 
 TEST_F(PlotterTest, A7550PlotFileHasTheHandshakeAndRelativeSteps)

@@ -6,6 +6,7 @@
 
 #include "graphics/kernel/kiro.h"
 #include "tests/graphics/drivers/support/plot_file.h"
+#include "tests/support/resets.h"
 
 #include <gtest/gtest.h>
 
@@ -48,12 +49,7 @@ public:
 protected:
     Hpgl2Test() : PlotFileTest("kirohp2") {}
 
-    void SetUp() override
-    {
-        kiro::reset_for_tests();
-        kirohp2::reset_for_tests();
-        PlotFileTest::SetUp();
-    }
+    void SetUp() override { PlotFileTest::SetUp(); }
 
     // Opens the driver on a new file, runs the body, ends the plot with the
     // last page end and returns the file's bytes.
@@ -79,6 +75,9 @@ protected:
         log = read(log_path);
         return code;
     }
+
+private:
+    support::ResetGuard<support::reset_driver_hpgl2> resets_;
 };
 
 }  // namespace hp2test

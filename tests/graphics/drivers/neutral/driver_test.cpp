@@ -3,6 +3,7 @@
 #include "graphics/kernel/kiro.h"
 #include "platform/units.h"
 #include "tests/graphics/kernel/support/capture.h"
+#include "tests/support/resets.h"
 
 #include <gtest/gtest.h>
 
@@ -35,18 +36,11 @@ class NeutralTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        kiro::reset_for_tests();
-        platform::reset_for_tests();
-        kirontr::reset_for_tests();
         folder = std::filesystem::temp_directory_path() / ("kirontr_" + std::to_string(::getpid()) + "_" +
                                                            testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(folder);
     }
-    void TearDown() override
-    {
-        platform::reset_for_tests();
-        std::filesystem::remove_all(folder);
-    }
+    void TearDown() override { std::filesystem::remove_all(folder); }
 
     std::string connect(int unit, const std::string& name = "plot.plo")
     {
@@ -116,6 +110,9 @@ protected:
     }
 
     std::filesystem::path folder;
+
+private:
+    support::ResetGuard<support::reset_driver_neutral> resets_;
 };
 
 // The window 0..80 on the full viewport maps window units to centimetres.

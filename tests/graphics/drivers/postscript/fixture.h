@@ -6,6 +6,7 @@
 
 #include "graphics/kernel/kiro.h"
 #include "tests/graphics/drivers/support/plot_file.h"
+#include "tests/support/resets.h"
 
 #include <gtest/gtest.h>
 
@@ -77,8 +78,6 @@ protected:
 
     void SetUp() override
     {
-        kiro::reset_for_tests();
-        kirops::reset_for_tests();
         drvtest::fix_local_time();
         PlotFileTest::SetUp();
     }
@@ -153,6 +152,9 @@ protected:
         in.read(reinterpret_cast<char*>(image.rgb.data()), static_cast<std::streamsize>(image.rgb.size()));
         return image;
     }
+
+private:
+    support::ResetGuard<support::reset_driver_postscript> resets_;
 };
 
 }  // namespace pstest

@@ -3,14 +3,16 @@
 
 #include "graphics/drivers/postscript/drv090.h"
 #include "tests/graphics/drivers/support/through_kernel.h"
+#include "tests/support/resets.h"
 
 namespace {
 
-class PostScriptThroughKernelTest : public drvtest::ThroughKernelTest {};
+class PostScriptThroughKernelTest : public drvtest::ThroughKernelTest {
+    support::ResetGuard<support::reset_driver_postscript> resets_;
+};
 
 TEST_F(PostScriptThroughKernelTest, AFileOpenedDrawnAndReleasedIsComplete)
 {
-    kirops::reset_for_tests();
     const std::string ps = draw_line(90, kirops::DRV090, "kernel.ps", {0, 0, 1});
     // Releasing with the segment still open is the kernel's warning 7;
     // nothing from the device.
@@ -23,7 +25,6 @@ TEST_F(PostScriptThroughKernelTest, AFileOpenedDrawnAndReleasedIsComplete)
 
 TEST_F(PostScriptThroughKernelTest, AFileThatCannotBeWrittenRefusesTheOpen)
 {
-    kirops::reset_for_tests();
     kiro::set_driver(90, kirops::DRV090);
     const int fd = kiro::OpenWrite("/dev/full");
     ASSERT_GE(fd, 0);

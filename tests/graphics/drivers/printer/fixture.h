@@ -8,6 +8,7 @@
 #include "graphics/kernel/kiro.h"
 #include "platform/shell.h"
 #include "tests/graphics/kernel/support/capture.h"
+#include "tests/support/resets.h"
 
 #include <QColor>
 #include <QGuiApplication>
@@ -44,13 +45,15 @@ inline QGuiApplication& application()
 
 inline constexpr int kCode = 6;
 
+// The printer driver works with Qt, so the support's resets leave it out:
+// it is reset here, before the kernel and the layers below it.
 class PrinterDriverTest : public testing::Test {
 protected:
     void SetUp() override
     {
         application();
-        kiro::reset_for_tests();
         kiroprn::reset_for_tests();
+        support::reset_graphics_kernel();
         auto shell = std::make_unique<platform::RecordingShell>();
         recording = shell.get();
         platform::install_shell(std::move(shell));
@@ -64,8 +67,7 @@ protected:
     void TearDown() override
     {
         kiroprn::reset_for_tests();
-        platform::reset_shell_for_tests();
-        kiro::reset_for_tests();
+        support::reset_graphics_kernel();
         std::filesystem::remove_all(folder);
     }
 

@@ -20,8 +20,7 @@ protected:
     }
     void TearDown() override
     {
-        kiroprn::reset_for_tests();
-        platform::reset_shell_for_tests();
+        kiroprn::reset_for_tests();  // the Qt driver, above the kernel the fixture resets
         KernelTest::TearDown();
     }
 

@@ -8,6 +8,7 @@
 #include "graphics/kernel/kiro.h"
 #include "platform/shell.h"
 #include "tests/graphics/kernel/support/capture.h"
+#include "tests/support/resets.h"
 
 #include <QApplication>
 #include <QColor>
@@ -45,13 +46,15 @@ private:
 
 inline constexpr int kCode = 72;
 
+// The window driver works with Qt, so the support's resets leave it out:
+// it is reset here, before the kernel and the layers below it.
 class WindowDriverTest : public testing::Test {
 protected:
     void SetUp() override
     {
         application();
-        kiro::reset_for_tests();
         kirowin::reset_for_tests();
+        support::reset_graphics_kernel();
         platform::install_shell(std::make_unique<WindowedShell>());
         kirowin::set_call_log(&log);
     }
@@ -59,8 +62,7 @@ protected:
     void TearDown() override
     {
         kirowin::reset_for_tests();
-        platform::reset_shell_for_tests();
-        kiro::reset_for_tests();
+        support::reset_graphics_kernel();
     }
 
     // Integer options 1..n of the next device or window opened (the rest 0).

@@ -29,7 +29,7 @@ protected:
     void SetUp() override
     {
         KernelTest::SetUp();
-        application();
+        wintest::application();
         kirowin::reset_for_tests();
         platform::install_shell(std::make_unique<WindowedShell>());
         kiro::set_driver(kCode, kirowin::DRV072);
