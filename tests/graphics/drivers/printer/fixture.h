@@ -7,6 +7,7 @@
 
 #include "graphics/kernel/kiro.h"
 #include "platform/shell.h"
+#include "tests/graphics/drivers/support/plot_file.h"
 #include "tests/graphics/kernel/support/capture.h"
 #include "tests/support/resets.h"
 
@@ -16,11 +17,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -28,8 +24,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace prntest {
 
@@ -120,28 +114,14 @@ protected:
     // wrote on standard output in `output`.
     int run(const std::vector<std::string>& args, std::string& output) const
     {
-        const std::string log_file = (folder / "tool.log").string();
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, log_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        std::vector<char*> argv;
-        for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        pid_t pid = 0;
-        const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0)
-            return -1;
-        int status = 0;
-        waitpid(pid, &status, 0);
+        const std::filesystem::path log_file = folder / "tool.log";
+        const int code = drvtest::run(args, log_file);
         std::ifstream in(log_file, std::ios::binary);
         std::ostringstream text;
         text << in.rdbuf();
         output = text.str();
         std::filesystem::remove(log_file);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return code;
     }
 
     // pdfinfo's value of a field ("Pages", "Title") for a job's file.
