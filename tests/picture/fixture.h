@@ -12,9 +12,25 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace picturetest {
+
+// The terminal's unit, whose reads the picture module answers while graphic
+// interaction is on.
+inline constexpr int kTerminal = 5;
+
+// One read of the graphics window's loop for the terminal: its status and
+// the line without trailing blanks.
+inline std::pair<int, std::string> read_window_line()
+{
+    std::string line;
+    int status = 9;
+    ylda::PWILIN(kTerminal, line, status);
+    line.erase(line.find_last_not_of(' ') + 1);
+    return {status, line};
+}
 
 class PictureTest : public kirotest::KernelTest {
 protected:
@@ -107,6 +123,22 @@ protected:
 
 private:
     support::ResetGuard<support::reset_picture> resets_;
+};
+
+// The picture module with the terminal's reads handed to it; switch_on
+// opens a device at start-up with graphic interaction on.
+class InteractiveTest : public PictureTest {
+protected:
+    void SetUp() override
+    {
+        PictureTest::SetUp();
+        ylda::PWIUNI(kTerminal);
+    }
+    void switch_on(int device = 72)
+    {
+        start(device);
+        ylda::PWISWT(1);
+    }
 };
 
 }  // namespace picturetest

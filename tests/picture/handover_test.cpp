@@ -12,9 +12,8 @@ using testing::ElementsAreArray;
 
 namespace {
 
-using picturetest::PictureTest;
-
-constexpr int kTerminal = 5;
+using picturetest::InteractiveTest;
+using picturetest::kTerminal;
 
 std::string padded(std::string_view text, std::size_t width)
 {
@@ -23,24 +22,12 @@ std::string padded(std::string_view text, std::size_t width)
     return out;
 }
 
-class HandOverTest : public PictureTest {
+class HandOverTest : public InteractiveTest {
 protected:
-    void SetUp() override
-    {
-        PictureTest::SetUp();
-        ylda::PWIUNI(kTerminal);
-    }
     void TearDown() override
     {
         zantip::set_picture_hand_over(nullptr);
-        PictureTest::TearDown();
-    }
-
-    // The display current at start-up, interaction switched on.
-    void switch_on(int device = 72)
-    {
-        start(device);
-        ylda::PWISWT(1);
+        InteractiveTest::TearDown();
     }
 };
 

@@ -12,9 +12,8 @@ using testing::ElementsAre;
 
 namespace {
 
-using picturetest::PictureTest;
-
-constexpr int kTerminal = 5;
+using picturetest::InteractiveTest;
+using picturetest::kTerminal;
 
 // Scripted input: each wait takes the next event; with none left it answers
 // that nothing came. A hit is looked up by the event's x.
@@ -121,14 +120,12 @@ public:
     int outline = 0;
 };
 
-class LoopTest : public PictureTest {
+class LoopTest : public InteractiveTest {
 protected:
     void SetUp() override
     {
-        PictureTest::SetUp();
-        ylda::PWIUNI(kTerminal);
-        start(72);
-        ylda::PWISWT(1);
+        InteractiveTest::SetUp();
+        switch_on();
         ylda::PWVBTN([this] { ++redraws; });
         ylda::set_input_source(&script);
         ylda::PWIPRM("#", " ", "");
@@ -136,18 +133,10 @@ protected:
     void TearDown() override
     {
         ylda::set_input_source(nullptr);
-        PictureTest::TearDown();
+        InteractiveTest::TearDown();
     }
 
-    // One read: the status and the line without trailing blanks.
-    std::pair<int, std::string> read()
-    {
-        std::string line;
-        int status = 9;
-        ylda::PWILIN(kTerminal, line, status);
-        line.erase(line.find_last_not_of(' ') + 1);
-        return {status, line};
-    }
+    static std::pair<int, std::string> read() { return picturetest::read_window_line(); }
 
     int button(std::string_view label) const
     {

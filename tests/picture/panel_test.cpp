@@ -8,9 +8,8 @@ using testing::ElementsAre;
 
 namespace {
 
-using picturetest::PictureTest;
-
-constexpr int kTerminal = 5;
+using picturetest::InteractiveTest;
+using picturetest::kTerminal;
 
 std::string padded(std::string_view text, std::size_t width = 30)
 {
@@ -171,17 +170,11 @@ TEST(ListScroll, TenNamesFromTheScrollPositionAndTheSlider)
     EXPECT_EQ(ylda::slider_scroll(25, 80.0F, 40.0F, py), 1);       // a window too small for the trough
 }
 
-class PanelTest : public PictureTest {
+class PanelTest : public InteractiveTest {
 protected:
-    void SetUp() override
-    {
-        PictureTest::SetUp();
-        ylda::PWIUNI(kTerminal);
-    }
     void switch_on()
     {
-        start(72);
-        ylda::PWISWT(1);
+        InteractiveTest::switch_on();
         ASSERT_EQ(ylda::window_open(), 1);
     }
     static std::vector<int> kinds()

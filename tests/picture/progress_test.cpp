@@ -9,21 +9,14 @@
 
 namespace {
 
-using picturetest::PictureTest;
+using picturetest::InteractiveTest;
+using picturetest::kTerminal;
 
-constexpr int kTerminal = 5;
-
-class ProgressTest : public PictureTest {
+class ProgressTest : public InteractiveTest {
 protected:
-    void SetUp() override
-    {
-        PictureTest::SetUp();
-        ylda::PWIUNI(kTerminal);
-    }
     void switch_on()
     {
-        start(72);
-        ylda::PWISWT(1);
+        InteractiveTest::switch_on();
         ASSERT_EQ(ylda::window_open(), 1);
     }
     // Runs a whole bar of total items; returns the counters of the steps

@@ -17,7 +17,7 @@ using wintest::key;
 using wintest::press;
 using wintest::release;
 
-constexpr int kTerminal = 5;
+using picturetest::kTerminal;
 
 class LoopOnWindowTest : public picturetest::PictureTest {
 protected:
@@ -42,14 +42,7 @@ protected:
         PictureTest::TearDown();
     }
 
-    std::pair<int, std::string> read()
-    {
-        std::string line;
-        int status = 9;
-        ylda::PWILIN(kTerminal, line, status);
-        line.erase(line.find_last_not_of(' ') + 1);
-        return {status, line};
-    }
+    static std::pair<int, std::string> read() { return picturetest::read_window_line(); }
 
     static std::vector<kirowin::WindowEvent> typed(std::string_view text)
     {
