@@ -1,6 +1,7 @@
 #include "application_fixture.h"
 
 #include "application/graphics.h"
+#include "tests/support/forwarding_graphics.h"
 
 #include <set>
 #include <string>
@@ -182,10 +183,7 @@ TEST_F(SettingsTest, LowerLayersReadTheRealSettingsOnceTheDefaultsAreSet)
 TEST_F(SettingsTest, DisplayDeviceFollowsTheRegisteredGraphicsSide)
 {
     // A graphics side whose display default is the graphics window.
-    struct Window : application::GraphicsSide {
-        void KIRO() override {}
-        void CLSDEV(int) override {}
-        void DEFEYE(std::span<const float, 3>) override {}
+    struct Window : support::ForwardingGraphics {
         void DEVLST(std::string_view, std::span<std::string> names, std::span<int> numbers, int, int& count,
                     int& status) override
         {
@@ -196,47 +194,7 @@ TEST_F(SettingsTest, DisplayDeviceFollowsTheRegisteredGraphicsSide)
         }
         float GSYSIZ(int) override { return 0; }
         int IGDEV() override { return 72; }
-        void INIPIC(int, std::span<const float, 3>, std::span<const int>, std::span<const int>, int,
-                    std::span<const float>, int) override
-        {
-        }
-        void KRIORI(std::span<std::string>, int&, int&, int) override {}
-        void KRISIZ(std::span<std::string>, int&, int&, int) override {}
-        void PWVBTN(std::function<void()>) override {}
-        void ADDLST(std::string_view, std::string_view) override {}
-        void DELLST(std::string_view, std::string_view) override {}
-        void PCKSWT(int, int) override {}
-        void PCKTXT(int, std::string_view, std::string_view) override {}
-        void SETDEV(int) override {}
-        void SETPAP(std::string_view, std::string_view) override {}
-        void SETPCL(int) override {}
-        void SETPRG(std::string_view, std::string_view) override {}
-        void SETRSC(int) override {}
-        void SETVPT(std::span<const float>, int, int) override {}
-        void ANNSYM(int) override {}
         void CLRDLD() override { ++cleared; }
-        void DEFBTN() override {}
-        void DISPCM(int&) override {}
-        void NITDSP() override {}
-        void PCKINT(int) override {}
-        void PCKSET(int&) override {}
-        void PRGBAR(std::string_view, int&, int, int, int&) override {}
-        void PLOTCM(int&) override {}
-        void QBXSEG(int&) override {}
-        void QBXSPL() override {}
-        void ROTACM(int, int&) override {}
-        void SETDSP(int) override {}
-        void ZOOMCM(int, int&) override {}
-        void RDWMOD() override {}
-        void INIDEV() override {}
-        int IGRSC() override { return 0; }
-        int IGNVP() override { return 1; }
-        void GSPHRE(int, float&, std::span<float, 3>) override {}
-        void SCLTRN(float, std::span<const float, 3>, int) override {}
-        void SELBOX(std::int32_t, float&, std::span<float, 3>, int&) override {}
-        void SELDSP(std::int32_t, std::int32_t, std::int32_t) override {}
-        void TRFDSP(std::span<const float, 12>) override {}
-        void DRWDSP(int, int, int) override {}
         int cleared = 0;
     } window;
     application::set_graphics_side(&window);
