@@ -102,6 +102,9 @@ std::string getc_trimmed(int number, int length);
 void start_model_store();              // the store started and the data model's type catalogue set up
 std::array<float, 3> eye_direction();  // EYEDIR-X, -Y, -Z; (0.5, -1, 0.5) when none is given
 void save_by_windup();                 // the windup's save, registered with the message module
+// Makes the journal file prefix + name the command input, in place of any
+// open one; false, with the open error said, when it cannot be opened.
+bool open_command_input(const std::string& prefix, const std::string& name);
 // Opens the model named by prefix and name, status OLD, without asking: 0 or
 // the failure's status, reported.
 int reopen_model(const std::string& prefix, const std::string& name);
