@@ -127,6 +127,11 @@ inline constexpr std::int32_t kIndependent = 100;
 // (-1: the message's own).
 void message(int number, int level = -1);
 void message_with_integers(int number, std::initializer_list<std::int32_t> values, int level = -1);
+// A whole number from 1 to largest through NXTINT, offering default_value
+// when offer_default (else no default); any other answer is refused with
+// "must be from 1 to largest" and asked again. False after an abort.
+bool ask_from_one(std::string_view prompt, int largest, std::int32_t& value, int default_value = 0,
+                  bool offer_default = false);
 // A line of text as a message at level.
 void say(std::string_view text, int level);
 // A text whose run of "$" is replaced by value, left-aligned in the run's
