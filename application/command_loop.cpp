@@ -177,20 +177,7 @@ bool ask_type(std::int32_t& type)
 {
     std::string prompt;
     application::QBXNXT(value_prompt::kSuperelementType, prompt);
-    const int largest = geti(setting::kLargestInteger);
-    for (;;) {
-        vestul::NODEFT();
-        int value = 0;
-        vestul::NXTINT(value, 0, prompt);
-        if (vestul::TRMNAT())
-            return false;
-        if (value >= 1 && value <= largest) {
-            type = value;
-            return true;
-        }
-        message_with_integers(msg::kMustBeFromOne, {largest});
-        vestul::NEWTRY(1);
-    }
+    return application::detail::ask_from_one(prompt, geti(setting::kLargestInteger), type);
 }
 
 enum class Made { Current, Refused, PickListFailed };
@@ -511,6 +498,25 @@ bool restore_current_superelement()
 }
 
 }  // namespace
+
+bool application::detail::ask_from_one(std::string_view prompt, int largest, std::int32_t& value, int default_value,
+                                       bool offer_default)
+{
+    for (;;) {
+        if (!offer_default)
+            vestul::NODEFT();
+        int answer = 0;
+        vestul::NXTINT(answer, default_value, prompt);
+        if (vestul::TRMNAT())
+            return false;
+        if (answer >= 1 && answer <= largest) {
+            value = answer;
+            return true;
+        }
+        message_with_integers(msg::kMustBeFromOne, {largest});
+        vestul::NEWTRY(1);
+    }
+}
 
 int application::ask_alternative(int prompt_number, std::string_view prompt_text, int default_index)
 {

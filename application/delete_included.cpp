@@ -334,17 +334,9 @@ void application::DINCMD(int count, int& ierr)
             vestul::NEWTRY(1);
             continue;
         }
-        int index = 0;
-        for (;;) {
-            vestul::NODEFT();
-            vestul::NXTINT(index, 0, index_prompt);
-            if (vestul::TRMNAT())
-                return;
-            if (index >= 1 && index <= largest)
-                break;
-            message_with_integers(msg::kMustBeFromOne, {largest});
-            vestul::NEWTRY(1);
-        }
+        std::int32_t index = 0;
+        if (!application::detail::ask_from_one(index_prompt, largest, index))
+            return;
         pg::Ptr element;
         pg::GIPELS(type, index, element);
         if (element.is_none()) {

@@ -197,19 +197,7 @@ private:
     {
         std::string prompt;
         application::QBXNXT(prompt_number, prompt);
-        for (;;) {
-            vestul::NODEFT();
-            int answer = 0;
-            vestul::NXTINT(answer, 0, prompt);
-            if (vestul::TRMNAT())
-                return false;
-            if (answer >= 1 && answer <= largest_) {
-                value = answer;
-                return true;
-            }
-            message_with_integers(msg::kMustBeFromOne, {largest_});
-            vestul::NEWTRY(kOneValue);
-        }
+        return application::detail::ask_from_one(prompt, largest_, value);
     }
 
     // A node by its triplet; false when the selection ends (an abort or a
@@ -704,18 +692,10 @@ void application::NODINP(int count, int prompt, int mode, int report, std::int32
         }
 
         // The index. An index below 1 is refused with the range that holds.
-        int index = 0;
-        for (;;) {
-            if (!has_default || type != default_type)
-                vestul::NODEFT();
-            vestul::NXTINT(index, default_index, index_prompt);
-            if (vestul::TRMNAT())
-                return;
-            if (index >= 1 && index <= largest)
-                break;
-            message_with_integers(msg::kMustBeFromOne, {largest});
-            vestul::NEWTRY(1);
-        }
+        std::int32_t index = 0;
+        if (!application::detail::ask_from_one(index_prompt, largest, index, default_index,
+                                               has_default && type == default_type))
+            return;
         pg::GIPASU(type, index, occurrence, status);
         if (status != 0)
             return;
@@ -726,17 +706,9 @@ void application::NODINP(int count, int prompt, int mode, int report, std::int32
         }
 
         // The external node number.
-        int number = 0;
-        for (;;) {
-            vestul::NODEFT();
-            vestul::NXTINT(number, 0, number_prompt);
-            if (vestul::TRMNAT())
-                return;
-            if (number >= 1 && number <= largest)
-                break;
-            message_with_integers(msg::kMustBeFromOne, {largest});
-            vestul::NEWTRY(1);
-        }
+        std::int32_t number = 0;
+        if (!application::detail::ask_from_one(number_prompt, largest, number))
+            return;
         triplet = {type, index, number};
         pg::GIPNPT(triplet, entry);
         if (entry.is_none()) {

@@ -226,30 +226,8 @@ Next command_input_file()
             vestul::NEWTRY(1);
             continue;
         }
-        application::PUTC(setting::kCommandInputFile, name);
-        vestul::SKPCOM();
-        const int unit = geti(setting::kCommandInputUnit);
-        if (geti(setting::kCommandInputOpen) == 1) {
-            int iostat = 0;
-            jurvak::CLSJOU(unit, iostat);
-            application::PUTI(setting::kCommandInputOpen, 0);
-        }
-        const std::string prefix = getc_trimmed(setting::kFilePrefix, kNameLength);
-        const std::string extension = getc_trimmed(setting::kJournalExtension, 10);
-        int iostat = 0;
-        jurvak::OPNJOU(unit, prefix, name, extension, "OLD", iostat);
-        if (iostat == 0) {
-            application::PUTI(setting::kCommandInputOpen, 1);
+        if (application::detail::open_command_input(getc_trimmed(setting::kFilePrefix, kNameLength), name))
             return Next::Menu;
-        }
-        std::string full_name;
-        jurvak::FILNAM(prefix, name, extension, full_name);
-        full_name.resize(static_cast<std::size_t>(jurvak::TRMLEN(full_name)));
-        application::QBXMSG(application::msg::kOpenError);
-        zantip::MSGTXT("INPUT");
-        zantip::MSGTXT(full_name);
-        zantip::MSGOPR(iostat);
-        zantip::MSGUSE(-1);
         vestul::NEWTRY(1);
     }
 }
@@ -303,6 +281,34 @@ Next journalling_menu(int& graphics_journal, int& print_journal)
 }
 
 }  // namespace
+
+bool application::detail::open_command_input(const std::string& prefix, const std::string& name)
+{
+    application::PUTC(setting::kCommandInputFile, name);
+    vestul::SKPCOM();
+    const int unit = geti(setting::kCommandInputUnit);
+    if (geti(setting::kCommandInputOpen) == 1) {
+        int iostat = 0;
+        jurvak::CLSJOU(unit, iostat);
+        application::PUTI(setting::kCommandInputOpen, 0);
+    }
+    const std::string extension = getc_trimmed(setting::kJournalExtension, 10);
+    int iostat = 0;
+    jurvak::OPNJOU(unit, prefix, name, extension, "OLD", iostat);
+    if (iostat == 0) {
+        application::PUTI(setting::kCommandInputOpen, 1);
+        return true;
+    }
+    std::string full_name;
+    jurvak::FILNAM(prefix, name, extension, full_name);
+    full_name.resize(static_cast<std::size_t>(jurvak::TRMLEN(full_name)));
+    application::QBXMSG(application::msg::kOpenError);
+    zantip::MSGTXT("INPUT");
+    zantip::MSGTXT(full_name);
+    zantip::MSGOPR(iostat);
+    zantip::MSGUSE(-1);
+    return false;
+}
 
 void application::SETCOM(int, int& another_model, int& graphics_changed, int& graphics_journal, int& print_journal)
 {

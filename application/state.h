@@ -102,6 +102,9 @@ std::string getc_trimmed(int number, int length);
 void start_model_store();              // the store started and the data model's type catalogue set up
 std::array<float, 3> eye_direction();  // EYEDIR-X, -Y, -Z; (0.5, -1, 0.5) when none is given
 void save_by_windup();                 // the windup's save, registered with the message module
+// Makes the journal file prefix + name the command input, in place of any
+// open one; false, with the open error said, when it cannot be opened.
+bool open_command_input(const std::string& prefix, const std::string& name);
 // Opens the model named by prefix and name, status OLD, without asking: 0 or
 // the failure's status, reported.
 int reopen_model(const std::string& prefix, const std::string& name);
@@ -124,6 +127,11 @@ inline constexpr std::int32_t kIndependent = 100;
 // (-1: the message's own).
 void message(int number, int level = -1);
 void message_with_integers(int number, std::initializer_list<std::int32_t> values, int level = -1);
+// A whole number from 1 to largest through NXTINT, offering default_value
+// when offer_default (else no default); any other answer is refused with
+// "must be from 1 to largest" and asked again. False after an abort.
+bool ask_from_one(std::string_view prompt, int largest, std::int32_t& value, int default_value = 0,
+                  bool offer_default = false);
 // A line of text as a message at level.
 void say(std::string_view text, int level);
 // A text whose run of "$" is replaced by value, left-aligned in the run's

@@ -302,29 +302,8 @@ SetEnd command_input_file()
         vestul::NEWTRY(kAnswers);
         return SetEnd::AskAgain;
     }
-    application::PUTC(setting::kCommandInputFile, name);
-    vestul::SKPCOM();
-    const int unit = geti(setting::kCommandInputUnit);
-    if (geti(setting::kCommandInputOpen) == 1) {
-        int iostat = 0;
-        jurvak::CLSJOU(unit, iostat);
-        application::PUTI(setting::kCommandInputOpen, 0);
-    }
-    const std::string extension = getc_trimmed(setting::kJournalExtension, 10);
-    int iostat = 0;
-    jurvak::OPNJOU(unit, prefix, name, extension, "OLD", iostat);
-    if (iostat == 0) {
-        application::PUTI(setting::kCommandInputOpen, 1);
+    if (application::detail::open_command_input(prefix, name))
         return SetEnd::Done;
-    }
-    std::string full_name;
-    jurvak::FILNAM(prefix, name, extension, full_name);
-    full_name.resize(static_cast<std::size_t>(jurvak::TRMLEN(full_name)));
-    application::QBXMSG(application::msg::kOpenError);
-    zantip::MSGTXT("INPUT");
-    zantip::MSGTXT(full_name);
-    zantip::MSGOPR(iostat);
-    zantip::MSGUSE(-1);
     vestul::NEWTRY(kAnswers);
     return SetEnd::AskAgain;
 }

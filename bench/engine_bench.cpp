@@ -7,12 +7,13 @@
 #include "graphics/kernel/kiro.h"
 #include "tests/support/resets.h"
 
+#include "bench/timings.h"
+
 #include <benchmark/benchmark.h>
 
 #include <array>
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -171,37 +172,22 @@ BENCHMARK(BM_Redraw)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainHitLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HitSearch)->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration)
-                times_[run.benchmark_name()] = run.GetAdjustedCPUTime();
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        ratio("BM_Redraw", "BM_PlainDraw", "Redrawing a stored segment of 10^5 lines");
-        ratio("BM_HitSearch", "BM_PlainHitLoop", "Searching 10^5 named objects for hits");
-    }
-
-private:
-    void ratio(const std::string& engine, const std::string& plain, const char* what)
-    {
-        if (times_.count(engine) != 0 && times_.count(plain) != 0 && times_[plain] > 0)
-            std::printf("%s takes %.1f x the time of the plain loop.\n", what, times_[engine] / times_[plain]);
-    }
-    std::map<std::string, double> times_;
-};
+void summary(const bench_timing::TimingReporter& times)
+{
+    const auto against_plain = [&](const char* engine, const char* plain, const char* what) {
+        if (const auto ratio = times.ratio(engine, plain))
+            std::printf("%s takes %.1f x the time of the plain loop.\n", what, *ratio);
+    };
+    against_plain("BM_Redraw", "BM_PlainDraw", "Redrawing a stored segment of 10^5 lines");
+    against_plain("BM_HitSearch", "BM_PlainHitLoop", "Searching 10^5 named objects for hits");
+}
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    bench_timing::TimingReporter reporter(bench_timing::Clock::cpu, summary);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

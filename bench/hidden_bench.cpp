@@ -9,11 +9,12 @@
 #include "graphics/kernel/kiro.h"
 #include "tests/support/resets.h"
 
+#include "bench/timings.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -88,41 +89,27 @@ void BM_BruteForce(benchmark::State& state)
 BENCHMARK(BM_Resolve)->Arg(kSizes[0])->Arg(kSizes[1])->Arg(kSizes[2])->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BruteForce)->Arg(kSizes[0])->Arg(kSizes[1])->Arg(kSizes[2])->Unit(benchmark::kMillisecond);
 
-class GrowthReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration)
-                times_[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        for (const char* name : {"BM_Resolve", "BM_BruteForce"})
-            for (std::size_t k = 1; k < kSizes.size(); ++k) {
-                const std::string from = std::string(name) + "/" + std::to_string(kSizes[k - 1]);
-                const std::string to = std::string(name) + "/" + std::to_string(kSizes[k]);
-                if (times_.count(from) == 0 || times_.count(to) == 0 || times_[from] <= 0)
-                    continue;
-                const double n0 = kSizes[k - 1], n1 = kSizes[k];
-                std::printf("%s from %d to %d: time x %.1f (n log n x %.1f, n^2 x %.1f)\n", name, kSizes[k - 1],
-                            kSizes[k], times_[to] / times_[from], n1 * std::log(n1) / (n0 * std::log(n0)),
-                            (n1 / n0) * (n1 / n0));
-            }
-    }
-
-private:
-    std::map<std::string, double> times_;
-};
+void summary(const bench_timing::TimingReporter& times)
+{
+    for (const char* name : {"BM_Resolve", "BM_BruteForce"})
+        for (std::size_t k = 1; k < kSizes.size(); ++k) {
+            const std::string from = std::string(name) + "/" + std::to_string(kSizes[k - 1]);
+            const std::string to = std::string(name) + "/" + std::to_string(kSizes[k]);
+            const auto ratio = times.ratio(to, from);
+            if (!ratio)
+                continue;
+            const double n0 = kSizes[k - 1], n1 = kSizes[k];
+            std::printf("%s from %d to %d: time x %.1f (n log n x %.1f, n^2 x %.1f)\n", name, kSizes[k - 1], kSizes[k],
+                        *ratio, n1 * std::log(n1) / (n0 * std::log(n0)), (n1 / n0) * (n1 / n0));
+        }
+}
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    GrowthReporter reporter;
+    bench_timing::TimingReporter reporter(bench_timing::Clock::real, summary);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

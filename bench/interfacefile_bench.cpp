@@ -6,13 +6,14 @@
 #include "interfacefile/interfacefile.h"
 #include "platform/units.h"
 
+#include "bench/timings.h"
+
 #include <benchmark/benchmark.h>
 
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -110,43 +111,28 @@ BENCHMARK(BM_Fprintf_Write)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Rearec)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Fgets_Read)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// Prints the usual table, then each of ours over its baseline; the goal is
+// After the table: each of ours over its baseline; the goal is
 // at most 2 (at least half the baseline's speed).
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration)
-                times_[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        const std::pair<const char*, const char*> pairs[] = {
-            {"BM_Wrtrec/iterations:3", "BM_Fprintf_Write/iterations:3"},
-            {"BM_Rearec/iterations:3", "BM_Fgets_Read/iterations:3"},
-        };
-        std::printf("\nTime relative to the plain float formatter and parser (goal: at most 2):\n");
-        for (const auto& [ours, baseline] : pairs)
-            if (times_.count(ours) != 0 && times_.count(baseline) != 0 && times_[baseline] > 0)
-                std::printf("  %-24s %6.2f x %s\n", ours, times_[ours] / times_[baseline], baseline);
-        std::filesystem::remove(scratch("qubrix_bench_wrtrec.fem"));
-        std::filesystem::remove(scratch("qubrix_bench_fprintf.fem"));
-    }
-
-private:
-    std::map<std::string, double> times_;
-};
+void summary(const bench_timing::TimingReporter& times)
+{
+    const std::pair<const char*, const char*> pairs[] = {
+        {"BM_Wrtrec/iterations:3", "BM_Fprintf_Write/iterations:3"},
+        {"BM_Rearec/iterations:3", "BM_Fgets_Read/iterations:3"},
+    };
+    std::printf("\nTime relative to the plain float formatter and parser (goal: at most 2):\n");
+    for (const auto& [ours, baseline] : pairs)
+        if (const auto ratio = times.ratio(ours, baseline))
+            std::printf("  %-24s %6.2f x %s\n", ours, *ratio, baseline);
+    std::filesystem::remove(scratch("qubrix_bench_wrtrec.fem"));
+    std::filesystem::remove(scratch("qubrix_bench_fprintf.fem"));
+}
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    bench_timing::TimingReporter reporter(bench_timing::Clock::real, summary);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

@@ -5,13 +5,14 @@
 
 #include "foundation/numbers/fortran.h"
 
+#include "bench/timings.h"
+
 #include <benchmark/benchmark.h>
 
 #include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -131,41 +132,26 @@ BENCHMARK(BM_Snprintf_I12);
 BENCHMARK(BM_Fortran_Read);
 BENCHMARK(BM_Strtod_Read);
 
-// Prints the usual table, then each "Fortran" time over its baseline's.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration)
-                times_[run.benchmark_name()] = run.GetAdjustedCPUTime();
-    }
-
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        const std::pair<const char*, const char*> pairs[] = {
-            {"BM_Fortran_1PE16_6", "BM_Snprintf_1PE16_6"}, {"BM_Fortran_F14_4", "BM_Snprintf_F14_4"},
-            {"BM_Fortran_G14_6", "BM_Snprintf_G14_6"},     {"BM_Fortran_I12", "BM_Snprintf_I12"},
-            {"BM_Fortran_Read", "BM_Strtod_Read"},
-        };
-        std::printf("\nTime relative to the C library in the same run (below 1 is faster):\n");
-        for (const auto& [ours, baseline] : pairs)
-            if (times_.count(ours) != 0 && times_.count(baseline) != 0 && times_[baseline] > 0)
-                std::printf("  %-22s %6.2f x %s\n", ours, times_[ours] / times_[baseline], baseline);
-    }
-
-private:
-    std::map<std::string, double> times_;
-};
+// After the table: each "Fortran" time over its baseline's.
+void summary(const bench_timing::TimingReporter& times)
+{
+    const std::pair<const char*, const char*> pairs[] = {
+        {"BM_Fortran_1PE16_6", "BM_Snprintf_1PE16_6"}, {"BM_Fortran_F14_4", "BM_Snprintf_F14_4"},
+        {"BM_Fortran_G14_6", "BM_Snprintf_G14_6"},     {"BM_Fortran_I12", "BM_Snprintf_I12"},
+        {"BM_Fortran_Read", "BM_Strtod_Read"},
+    };
+    std::printf("\nTime relative to the C library in the same run (below 1 is faster):\n");
+    for (const auto& [ours, baseline] : pairs)
+        if (const auto ratio = times.ratio(ours, baseline))
+            std::printf("  %-22s %6.2f x %s\n", ours, *ratio, baseline);
+}
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    bench_timing::TimingReporter reporter(bench_timing::Clock::cpu, summary);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

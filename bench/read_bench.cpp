@@ -13,12 +13,13 @@
 #include "platform/units.h"
 #include "store/dorvel.h"
 
+#include "bench/timings.h"
+
 #include <benchmark/benchmark.h>
 
 #include <array>
 #include <cstdio>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -112,28 +113,11 @@ void BM_Read(benchmark::State& state)
 BENCHMARK(BM_Codec_OnePass)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Read)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration)
-                times_[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        const char* read = "BM_Read/iterations:1";
-        const char* codec = "BM_Codec_OnePass/iterations:1";
-        if (times_.count(read) != 0 && times_.count(codec) != 0 && times_[codec] > 0)
-            std::printf("\nREAD relative to one pass of the codec over the same file: %.2f x\n",
-                        times_[read] / times_[codec]);
-    }
-
-private:
-    std::map<std::string, double> times_;
-};
+void summary(const bench_timing::TimingReporter& times)
+{
+    if (const auto ratio = times.ratio("BM_Read/iterations:1", "BM_Codec_OnePass/iterations:1"))
+        std::printf("\nREAD relative to one pass of the codec over the same file: %.2f x\n", *ratio);
+}
 
 }  // namespace
 
@@ -148,7 +132,7 @@ int main(int argc, char** argv)
     zantip::ZANTIP(kQuietUnit, nstars, mstaru);
     application::DEFSET();
     write_file();
-    RatioReporter reporter;
+    bench_timing::TimingReporter reporter(bench_timing::Clock::real, summary);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     std::filesystem::remove_all(folder());

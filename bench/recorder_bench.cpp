@@ -5,11 +5,12 @@
 #include "graphics/kernel/kiro.h"
 #include "tests/support/resets.h"
 
+#include "bench/timings.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -90,33 +91,18 @@ void BM_RecordAndReplay(benchmark::State& state)
 BENCHMARK(BM_Copy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecordAndReplay)->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration)
-                times_[run.benchmark_name()] = run.GetAdjustedCPUTime();
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        if (times_.count("BM_Copy") != 0 && times_.count("BM_RecordAndReplay") != 0 && times_["BM_Copy"] > 0)
-            std::printf("\nRecording and replaying 10^6 words takes %.1f x the time of copying them.\n",
-                        times_["BM_RecordAndReplay"] / times_["BM_Copy"]);
-    }
-
-private:
-    std::map<std::string, double> times_;
-};
+void summary(const bench_timing::TimingReporter& times)
+{
+    if (const auto ratio = times.ratio("BM_RecordAndReplay", "BM_Copy"))
+        std::printf("\nRecording and replaying 10^6 words takes %.1f x the time of copying them.\n", *ratio);
+}
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    bench_timing::TimingReporter reporter(bench_timing::Clock::cpu, summary);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

@@ -14,12 +14,13 @@
 #include "platform/units.h"
 #include "store/dorvel.h"
 
+#include "bench/timings.h"
+
 #include <benchmark/benchmark.h>
 
 #include <array>
 #include <cstdio>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -108,28 +109,11 @@ void BM_Write(benchmark::State& state)
 BENCHMARK(BM_Codec_SameRecords)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Write)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration)
-                times_[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        const char* write = "BM_Write/iterations:1";
-        const char* codec = "BM_Codec_SameRecords/iterations:1";
-        if (times_.count(write) != 0 && times_.count(codec) != 0 && times_[codec] > 0)
-            std::printf("\nWRITE relative to the codec writing the node records alone: %.2f x\n",
-                        times_[write] / times_[codec]);
-    }
-
-private:
-    std::map<std::string, double> times_;
-};
+void summary(const bench_timing::TimingReporter& times)
+{
+    if (const auto ratio = times.ratio("BM_Write/iterations:1", "BM_Codec_SameRecords/iterations:1"))
+        std::printf("\nWRITE relative to the codec writing the node records alone: %.2f x\n", *ratio);
+}
 
 }  // namespace
 
@@ -147,7 +131,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the model could not be built\n");
         return 1;
     }
-    RatioReporter reporter;
+    bench_timing::TimingReporter reporter(bench_timing::Clock::real, summary);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     int iostat = 0;

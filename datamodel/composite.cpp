@@ -144,6 +144,29 @@ constexpr std::string_view kEccentricitiesLine = "Number of eccentricities: $$$$
 constexpr std::string_view kThicknessesLine = "Number of thicknesses : $$$$$$$$, is greater ";
 constexpr std::string_view kEccentricitiesGet = "Number of ecc.: $$$$$$$, are larger than ";
 
+// The head a plate and a stiffener share: the integer, the real, the
+// second integer, the counts ne and nt, then the ne eccentricities from
+// kFirst.
+void put_head(View& words, std::int32_t integer, float real, std::int32_t integer2,
+              std::span<const std::int32_t> eccentricities, int ne, int nt)
+{
+    words.puti(kInteger, integer);
+    words.putr(kReal, real);
+    words.puti(kInteger2, integer2);
+    words.puti(kNe, ne);
+    words.puti(kNt, nt);
+    put_ints(words, kFirst, eccentricities, ne);
+}
+
+void get_head(const View& words, std::int32_t& integer, float& real, std::int32_t& integer2,
+              std::span<std::int32_t> eccentricities, int ne)
+{
+    integer = words.geti(kInteger);
+    real = words.getr(kReal);
+    integer2 = words.geti(kInteger2);
+    get_ints(words, kFirst, eccentricities, ne);
+}
+
 }  // namespace
 
 // --- Creation ----------------------------------------------------------------------------
@@ -213,12 +236,7 @@ void pg::PPLGSW(Ptr pointer, std::int32_t integer, float real, std::span<const s
     check_put_count(kThicknessesLine, nt, maximum_nt, thicknesses.size(), "PPLGSW");
     View words(kData, pointer);
     check_type(words, kPlate, "Unknown TYPE: $$$$$$$$,is not GSLPLATE.  ", "PPLGSW");
-    words.puti(kInteger, integer);
-    words.putr(kReal, real);
-    words.puti(kInteger2, integer2);
-    words.puti(kNe, ne);
-    words.puti(kNt, nt);
-    put_ints(words, kFirst, eccentricities, ne);
+    put_head(words, integer, real, integer2, eccentricities, ne, nt);
     put_reals(words, kFirst + ne, thicknesses, nt);
     words.puti(kFirst + ne + nt, integer3);
 }
@@ -231,12 +249,7 @@ void pg::PSTGSW(Ptr pointer, std::int32_t integer, float real, std::span<const s
     check_put_count(kThicknessesLine, nt, maximum_nt, sections.size(), "PSTGSW");
     View words(kData, pointer);
     check_type(words, kStiffener, "UNKNOWN TYPE: $$$$$$$$, IS NOT STIFFENER.  ", "PSTGSW");
-    words.puti(kInteger, integer);
-    words.putr(kReal, real);
-    words.puti(kInteger2, integer2);
-    words.puti(kNe, ne);
-    words.puti(kNt, nt);
-    put_ints(words, kFirst, eccentricities, ne);
+    put_head(words, integer, real, integer2, eccentricities, ne, nt);
     put_ints(words, kFirst + ne, sections, nt);
     words.puti(kFirst + ne + nt, integer3);
     words.putr(kFirst + ne + nt + 1, real2);
@@ -281,12 +294,9 @@ void pg::GPLGSW(Ptr pointer, std::int32_t& integer, float& real, std::span<std::
     check_get_count(kEccentricitiesGet, stored_ne, maximum_ne, eccentricities.size(), "GPLGSW");
     check_get_count("Number of Thick.ref.: $$$$$$$, are larger than ", stored_nt, maximum_nt, thicknesses.size(),
                     "GPLGSW");
-    integer = words.geti(kInteger);
-    real = words.getr(kReal);
-    integer2 = words.geti(kInteger2);
     ne = stored_ne;
     nt = stored_nt;
-    get_ints(words, kFirst, eccentricities, ne);
+    get_head(words, integer, real, integer2, eccentricities, ne);
     get_reals(words, kFirst + ne, thicknesses, nt);
     integer3 = words.geti(kFirst + ne + nt);
 }
@@ -300,12 +310,9 @@ void pg::GSTGSW(Ptr pointer, std::int32_t& integer, float& real, std::span<std::
     const int stored_nt = words.geti(kNt);
     check_get_count(kEccentricitiesGet, stored_ne, maximum_ne, eccentricities.size(), "GSTGSW");
     check_get_count("Number of Sections: $$$$$$$, are larger than ", stored_nt, maximum_nt, sections.size(), "GSTGSW");
-    integer = words.geti(kInteger);
-    real = words.getr(kReal);
-    integer2 = words.geti(kInteger2);
     ne = stored_ne;
     nt = stored_nt;
-    get_ints(words, kFirst, eccentricities, ne);
+    get_head(words, integer, real, integer2, eccentricities, ne);
     get_ints(words, kFirst + ne, sections, nt);
     integer3 = words.geti(kFirst + ne + nt);
     real2 = words.getr(kFirst + ne + nt + 1);

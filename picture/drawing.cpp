@@ -395,6 +395,17 @@ void GDVSIZ(float& r1, float& r2, float& r4, float& r5, float& r7)
     r7 = r[6];
 }
 
+detail::WindowSize detail::window_size()
+{
+    float r1 = 0.0F;
+    float r2 = 0.0F;
+    float r4 = 0.0F;
+    float r5 = 0.0F;
+    float r7 = 0.0F;
+    GDVSIZ(r1, r2, r4, r5, r7);
+    return {r1, r2, r5, r7};
+}
+
 void SSYSIZ(int item, float size)
 {
     if (item >= 1 && item <= kItems)

@@ -43,23 +43,8 @@ int add_lines(State& s, std::span<const std::string> lines, int n)
     return first;
 }
 
-struct Size {
-    float w = 0.0F;
-    float h = 0.0F;
-    float px = 0.0F;
-    float py = 0.0F;
-};
-
-Size window_size()
-{
-    float r1 = 0.0F;
-    float r2 = 0.0F;
-    float r4 = 0.0F;
-    float r5 = 0.0F;
-    float r7 = 0.0F;
-    ylda::GDVSIZ(r1, r2, r4, r5, r7);
-    return {r1, r2, r5, r7};
-}
+using Size = ylda::detail::WindowSize;
+using ylda::detail::window_size;
 
 // Selects sub-window n, clears it and sets window and viewport to its full size.
 Size open_subwindow(int n)

@@ -47,23 +47,8 @@ std::string from_first(std::string_view text)
 
 std::string new_line() { return std::string{static_cast<char>(ylda::kEscape), 'N'}; }
 
-struct Size {
-    float w = 0.0F;
-    float h = 0.0F;
-    float px = 0.0F;
-    float py = 0.0F;
-};
-
-Size window_size()
-{
-    float r1 = 0.0F;
-    float r2 = 0.0F;
-    float r4 = 0.0F;
-    float r5 = 0.0F;
-    float r7 = 0.0F;
-    ylda::GDVSIZ(r1, r2, r4, r5, r7);
-    return {r1, r2, r5, r7};
-}
+using Size = ylda::detail::WindowSize;
+using ylda::detail::window_size;
 
 void full_window(const Size& z)
 {

@@ -277,4 +277,14 @@ std::string text_end();
 bool clip_to_slot(std::array<float, 3>& a, const std::array<float, 3>& b, std::span<const float, 4> rect,
                   float tolerance, std::array<float, 3>& q);
 
+// The window's width and height (description values 1 and 2) and its pixel
+// in x and y (values 5 and 7).
+struct WindowSize {
+    float w = 0.0F;
+    float h = 0.0F;
+    float px = 0.0F;
+    float py = 0.0F;
+};
+WindowSize window_size();
+
 }  // namespace ylda::detail

@@ -543,6 +543,18 @@ pg::Ptr element_at(int e)
     return element;
 }
 
+// Whether a renumbering can start: -1 when the work area of work_length
+// words is shorter than the needed, -2 when the stamp limit is 1 or less,
+// else 0.
+int work_status(std::int64_t work_length, std::int64_t needed, int stamp_limit)
+{
+    if (work_length < needed)
+        return -1;
+    if (stamp_limit <= 1)
+        return -2;
+    return 0;
+}
+
 }  // namespace
 
 void renumbering::OPTMSG(int number)
@@ -573,15 +585,9 @@ void renumbering::OPTPRF(int b, int n, int a, int stamp_limit, std::span<const i
                          std::int64_t work_length, std::int64_t& profile_before, std::int64_t& profile_after, int& status)
 {
     (void)b;
-    status = 0;
-    if (work_length < 6 * std::int64_t{n} + a + 2) {
-        status = -1;
+    status = work_status(work_length, 6 * std::int64_t{n} + a + 2, stamp_limit);
+    if (status != 0)
         return;
-    }
-    if (stamp_limit <= 1) {
-        status = -2;
-        return;
-    }
     ElementGraph g(n, element_starts, element_nodes, stamp_limit);
     const std::vector<int> before = starting(n, super);
     std::int64_t bandwidth = 0;
@@ -603,15 +609,9 @@ void renumbering::OPTBND(int b, int n, int a, int stamp_limit, std::span<const i
                          int& status)
 {
     (void)b;
-    status = 0;
-    if (work_length < 9 * std::int64_t{n} + a + 2) {
-        status = -1;
+    status = work_status(work_length, 9 * std::int64_t{n} + a + 2, stamp_limit);
+    if (status != 0)
         return;
-    }
-    if (stamp_limit <= 1) {
-        status = -2;
-        return;
-    }
     ElementGraph g(n, element_starts, element_nodes, stamp_limit);
     const std::vector<int> before = starting(n, super);
     measure(g, before, bandwidth_before, profile_before);

@@ -46,16 +46,10 @@ void reports::PRILDP(int /*layout*/, int screen, int /*page_length*/, std::strin
     detail::Lines out(screen);
     detail::SelectedNodes selection(digit, value);
     for (pg::Ptr node; selection.next(node);) {
-        pg::Ptr condition;
-        pg::GNODIP(node, 0, pg::lip::Boundary, condition);
-        if (condition.is_none())
+        const std::optional<detail::NodeBoundary> boundary = detail::node_boundary(node);
+        if (!boundary || boundary->chain.is_none())
             continue;
-        std::int32_t number = 0;
-        pg::Bndcod codes{};
-        pg::Ptr entry;
-        pg::GBNDIP(condition, number, codes, entry);
-        if (entry.is_none())
-            continue;
+        pg::Ptr entry = boundary->chain;
         const pg::Nodext dependent = first_identification(node);
         std::string line(kLineWidth, ' ');
         // The dependent node's "type-index-" (columns 1 to 11) stands on the

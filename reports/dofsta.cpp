@@ -1,6 +1,6 @@
 // Degree-of-freedom statistics (DOFSTA): counts by node, bandwidth by element.
 
-#include "reports/reports.h"
+#include "reports/frame.h"
 
 #include "datamodel/pg.h"
 
@@ -25,14 +25,8 @@ void reports::DOFSTA(std::int64_t& free, std::int64_t& bandwidth, std::int64_t& 
         pg::GNTNOD(i, node);
         int node_free = 6;
         if (!node.is_none()) {
-            pg::Ptr boundary;
-            pg::GNODIP(node, 0, pg::lip::Boundary, boundary);
-            if (!boundary.is_none()) {
-                std::int32_t number = 0;
-                pg::Bndcod codes{};
-                pg::Ptr chain;
-                pg::GBNDIP(boundary, number, codes, chain);
-                for (const std::int32_t code : codes) {
+            if (const std::optional<detail::NodeBoundary> boundary = detail::node_boundary(node)) {
+                for (const std::int32_t code : boundary->codes) {
                     if (code == 0)
                         continue;
                     --node_free;

@@ -126,6 +126,18 @@ bool reports::detail::screen_room(int page_length)
     return true;
 }
 
+std::optional<reports::detail::NodeBoundary> reports::detail::node_boundary(pg::Ptr node)
+{
+    pg::Ptr condition;
+    pg::GNODIP(node, 0, pg::lip::Boundary, condition);
+    if (condition.is_none())
+        return std::nullopt;
+    std::int32_t number = 0;
+    NodeBoundary boundary;
+    pg::GBNDIP(condition, number, boundary.codes, boundary.chain);
+    return boundary;
+}
+
 reports::detail::SelectedNodes::SelectedNodes(int digit, int value) : digit_(digit), value_(value)
 {
     int entries = 0;

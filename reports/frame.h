@@ -4,6 +4,7 @@
 #include "reports/reports.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -67,6 +68,14 @@ private:
     int count_ = 0;
     int at_ = 0;
 };
+
+// A node's boundary condition: its six codes and the head of its chain of
+// linear dependencies; none when the node has no boundary condition.
+struct NodeBoundary {
+    pg::Bndcod codes{};
+    pg::Ptr chain;
+};
+std::optional<NodeBoundary> node_boundary(pg::Ptr node);
 
 // The start of a node table: the sub heading, then the table heading under
 // the current superelement's line; false (and nothing written) when the

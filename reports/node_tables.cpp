@@ -33,14 +33,10 @@ void reports::PRINDB(int mode, int screen, int /*page_length*/, int digit, int v
     detail::Lines out(screen);
     detail::SelectedNodes selection(digit, value);
     for (pg::Ptr node; selection.next(node);) {
-        pg::Ptr condition;
-        pg::GNODIP(node, 0, pg::lip::Boundary, condition);
-        if (condition.is_none())
+        const std::optional<detail::NodeBoundary> boundary = detail::node_boundary(node);
+        if (!boundary)
             continue;
-        std::int32_t number = 0;
-        pg::Bndcod codes{};
-        pg::Ptr head;
-        pg::GBNDIP(condition, number, codes, head);
+        const pg::Bndcod& codes = boundary->codes;
         pg::Ptr transformation;
         pg::GNODIP(node, 0, pg::lip::Transformation, transformation);
         bool any = !transformation.is_none();

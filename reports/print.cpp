@@ -80,6 +80,22 @@ void message_with_integers(int number, std::initializer_list<std::int32_t> value
     zantip::MSGUSE(-1);
 }
 
+// The superelement type just answered into type; false, after message -204
+// naming it and a new try, when the store has no superelement of that type.
+bool read_existing_type(std::int32_t& type)
+{
+    type = vestul::ANSINT();
+    int exists = 0;
+    int ierr = 0;
+    pg::EXSSEL(type, 0, exists, ierr);
+    if (ierr != 0 || exists == 0) {
+        message_with_integers(-204, {type});
+        vestul::NEWTRY(1);
+        return false;
+    }
+    return true;
+}
+
 enum class Choice { kChosen, kNothing, kEndChoice, kAborted };
 
 // One PRINT command: where its output goes and the print file it opened.
@@ -175,17 +191,8 @@ void Command::run()
         if (aborted() || answer == kEnd)
             return;
         std::int32_t type = 0;
-        if (answer == 0) {
-            type = vestul::ANSINT();
-            int exists = 0;
-            int ierr = 0;
-            pg::EXSSEL(type, 0, exists, ierr);
-            if (ierr != 0 || exists == 0) {
-                message_with_integers(-204, {type});
-                vestul::NEWTRY(1);
-                continue;
-            }
-        }
+        if (answer == 0 && !read_existing_type(type))
+            continue;
         if (answer >= kNode && answer <= kSet) {
             int current = 0;
             application::CHKASU(0, 0, current);
@@ -358,17 +365,8 @@ void Command::estimates()
         if (aborted())
             return;
         std::int32_t type = 0;  // ALL
-        if (answer == 0) {
-            type = vestul::ANSINT();
-            int exists = 0;
-            int ierr = 0;
-            pg::EXSSEL(type, 0, exists, ierr);
-            if (ierr != 0 || exists == 0) {
-                message_with_integers(-204, {type});
-                vestul::NEWTRY(1);
-                continue;
-            }
-        }
+        if (answer == 0 && !read_existing_type(type))
+            continue;
         int status = 0;
         reports::PRIMRE(screen_, 1, type, status);
         return;

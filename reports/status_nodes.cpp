@@ -40,17 +40,11 @@ void put_node(std::string& line, pg::Ptr node, std::string_view letter, int deci
     pg::GNODXZ(node, xyz);
     for (int i = 0; i < 3; ++i)
         jurvak::PUTREA(line, 33 + 15 * i, 46 + 15 * i, letter, decimals, xyz[static_cast<std::size_t>(i)]);
-    pg::Ptr condition;
-    pg::GNODIP(node, 0, pg::lip::Boundary, condition);
     int existing = 6;
     bool marked = false;
-    if (!condition.is_none()) {
-        std::int32_t number = 0;
-        pg::Bndcod codes{};
-        pg::Ptr head;
-        pg::GBNDIP(condition, number, codes, head);
+    if (const std::optional<reports::detail::NodeBoundary> boundary = reports::detail::node_boundary(node)) {
         existing = 0;
-        for (std::int32_t code : codes) {
+        for (std::int32_t code : boundary->codes) {
             if (code > 0)
                 marked = true;
             if (code != -1)

@@ -32,6 +32,17 @@ int kirodrv::count_operand(const kiro::DriverBlock& block)
     return static_cast<int>(std::min<std::uint32_t>(block.count(), 0x7fffffffu));
 }
 
+std::vector<unsigned char> kirodrv::text_operand(const kiro::DriverBlock& block, std::uint32_t mask)
+{
+    const int n = std::min(count_operand(block), 2 * (block.word_count - 1));
+    std::vector<unsigned char> characters;
+    for (int k = 0; k < n; ++k) {
+        const std::uint32_t word = block.words[static_cast<std::size_t>(1 + k / 2)];
+        characters.push_back(static_cast<unsigned char>((k % 2 == 0 ? word >> 8 : word) & mask));
+    }
+    return characters;
+}
+
 namespace {
 
 void control(kiro::DriverBlock& block, const kirodrv::FileDriver& driver)

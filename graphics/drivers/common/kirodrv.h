@@ -25,9 +25,11 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kiro {
 struct DriverBlock;
@@ -71,6 +73,11 @@ void put_description(kiro::DriverBlock& block, std::span<const int> integers, st
 double real_operand(const kiro::DriverBlock& block, int k);
 // The count of an instruction, at most the largest int.
 int count_operand(const kiro::DriverBlock& block);
+// The characters of a text instruction: two a word from word 2 on, the first
+// in bits 8-15 (an odd count takes the high byte of the last word), each
+// masked with mask (127: seven bits, 255: all eight). As many as the count
+// says, never more than the block holds.
+std::vector<unsigned char> text_operand(const kiro::DriverBlock& block, std::uint32_t mask);
 
 // A plot-file driver as the calls that every such driver takes alike see it.
 struct FileDriver {

@@ -598,14 +598,11 @@ std::string label_text(const std::string& characters)
 void label(const kiro::DriverBlock& block)
 {
     State& s = state();
-    const int n = std::min(static_cast<int>(block.count()), 2 * (block.word_count - 1));
-    if (n <= 0)
+    const std::vector<unsigned char> codes = kirodrv::text_operand(block, 127u);
+    if (codes.empty())
         return;
-    std::string characters;
-    for (int k = 0; k < n; ++k) {
-        const std::uint32_t word = block.words[static_cast<std::size_t>(1 + k / 2)];
-        characters.push_back(static_cast<char>((k % 2 == 0 ? word >> 8 : word) & 127u));
-    }
+    const int n = static_cast<int>(codes.size());
+    const std::string characters(codes.begin(), codes.end());
     prepare();
     const int cs = charset_number(s.national);
     if (cs != s.cs_written) {

@@ -590,17 +590,14 @@ void define_pattern(const kiro::DriverBlock& block)
 void text(const kiro::DriverBlock& block)
 {
     State& s = state();
-    const int n = std::min(static_cast<int>(block.count()), 2 * (block.word_count - 1));
-    if (n <= 0)
+    const std::vector<unsigned char> codes = kirodrv::text_operand(block, 127u);
+    if (codes.empty())
         return;
+    const int n = static_cast<int>(codes.size());
     std::string characters;
-    for (int k = 0; k < n; ++k) {
-        const std::uint32_t word = block.words[static_cast<std::size_t>(1 + k / 2)];
-        auto c = static_cast<unsigned char>((k % 2 == 0 ? word >> 8 : word) & 127u);
+    for (const unsigned char c : codes) {
         // A control character could end the label: it goes out as a blank.
-        if (c < 32 || c == 127)
-            c = ' ';
-        characters.push_back(static_cast<char>(c));
+        characters.push_back(c < 32 || c == 127 ? ' ' : static_cast<char>(c));
     }
     write_attributes();
     close_pe();

@@ -712,12 +712,7 @@ void instruction(kiro::DriverBlock& block)
     }
     case 7:
         if (sub == 1) {
-            std::vector<unsigned char> characters;
-            const int n = std::min(value, 2 * (block.word_count - 1));
-            for (int k = 0; k < n; ++k) {
-                const std::uint32_t word = block.words[static_cast<std::size_t>(1 + k / 2)];
-                characters.push_back(static_cast<unsigned char>(k % 2 == 0 ? (word >> 8) & 255u : word & 255u));
-            }
+            const std::vector<unsigned char> characters = kirodrv::text_operand(block, 255u);
             if (!characters.empty())
                 draw_text(characters);
         }

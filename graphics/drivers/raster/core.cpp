@@ -268,15 +268,7 @@ void kiroras::Core::text(const kiro::DriverBlock& block)
     if (buffer.size() >= 2)
         draw_buffer();
     buffer.clear();
-    // Two characters a word, the first in bits 8-15; an odd count takes the
-    // high byte of the last word. Never more than the block holds.
-    const int count = std::clamp(static_cast<int>(block.count()), 0, 2 * (block.word_count - 1));
-    std::vector<unsigned char> codes;
-    codes.reserve(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        const std::uint32_t word = block.words[static_cast<std::size_t>(1 + i / 2)];
-        codes.push_back(static_cast<unsigned char>(i % 2 == 0 ? (word >> 8) & 255u : word & 255u));
-    }
+    const std::vector<unsigned char> codes = kirodrv::text_operand(block, 255u);
     const RealPoint from{static_cast<double>(pixel(current.x)), static_cast<double>(pixel(current.y))};
     const RealPoint baseline{pixel(second.x) - from.x, pixel(second.y) - from.y};
     const RealPoint up{pixel(third.x) - from.x, pixel(third.y) - from.y};

@@ -1,0 +1,57 @@
+#pragma once
+// The console reporter of the benchmarks that compare their own times: the
+// usual table, each run's time kept under its benchmark's name, and once all
+// have run the benchmark's summary, which reads those times.
+
+#include <benchmark/benchmark.h>
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace bench_timing {
+
+enum class Clock { real, cpu };  // the adjusted real or CPU time of a run
+
+class TimingReporter : public benchmark::ConsoleReporter {
+public:
+    using Summary = std::function<void(const TimingReporter&)>;
+
+    TimingReporter(Clock clock, Summary summary) : clock_(clock), summary_(std::move(summary)) {}
+
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Iteration)
+                times_[run.benchmark_name()] = clock_ == Clock::real ? run.GetAdjustedRealTime()
+                                                                     : run.GetAdjustedCPUTime();
+    }
+
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        summary_(*this);
+    }
+
+    // The time of `of` over the time of `over`; none unless both ran and
+    // `over` took some time.
+    std::optional<double> ratio(const std::string& of, const std::string& over) const
+    {
+        const auto a = times_.find(of);
+        const auto b = times_.find(over);
+        if (a == times_.end() || b == times_.end() || b->second <= 0)
+            return std::nullopt;
+        return a->second / b->second;
+    }
+
+private:
+    Clock clock_;
+    Summary summary_;
+    std::map<std::string, double> times_;
+};
+
+}  // namespace bench_timing
