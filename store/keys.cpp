@@ -177,7 +177,9 @@ int dorvel::GPTKEY(int type, int key, std::int32_t value, int& position)
     if (!found)
         return kNoPointer;
     position = at;
-    return pair_pointer(view, key, at);
+    const int pointer = pair_pointer(view, key, at);
+    prefetch_data_word(view, pointer);
+    return pointer;
 }
 
 int dorvel::GPTSEQ(int type, int key, int n, std::int32_t& value)

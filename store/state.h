@@ -300,6 +300,11 @@ void store_counts(const TypeView& view);
 std::int32_t area_get(const TypeView& view, int key, int position);
 void area_set(const TypeView& view, int key, int position, std::int32_t value);
 
+// Asks the processor to bring in the data word at a position of a type's
+// area when its record is in a buffer, with no other effect: a pointer
+// just looked up is mostly used next, and its instance is rarely cached.
+void prefetch_data_word(const TypeView& view, int position);
+
 // The held pairs of a key, in step with the type's created count: pairs
 // made since it was loaded are read from the area's words.
 PairRuns& key_pairs(const TypeView& view, int key);

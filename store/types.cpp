@@ -350,6 +350,25 @@ std::int32_t dorvel::area_get(const TypeView& view, int key, int position)
     return pool_word(area_index(view, key, position));
 }
 
+void dorvel::prefetch_data_word(const TypeView& view, int position)
+{
+    const State& s = state();
+    if (s.current < 0 || view.entry < 0 || position < 1 || position > view.top)
+        return;
+    // The data area's list follows the key areas' lists, as GTRNGE finds it.
+    const int directory = s.current;
+    const int list_start = word(directory, view.entry + kEntryListStart);
+    const int list_last = word(directory, view.entry + kEntryWords) - 1;
+    const int keyed = std::max((list_last - list_start) - (view.top - 1) / kWordsPerRecord, 0);
+    const int list = list_start + keyed + (position - 1) / kWordsPerRecord;
+    if (list < std::max(word(directory, kListFirst), 1) || list > std::min(word(directory, kListLast), kWordsPerRecord))
+        return;
+    const int record = word(directory, list);
+    const int buffer = record >= 2 ? resident(buffer_info(directory).unit, record) : 0;
+    if (buffer != 0)
+        __builtin_prefetch(&s.pool[static_cast<std::size_t>(base_of(buffer) + (position - 1) % kWordsPerRecord)]);
+}
+
 void dorvel::area_set(const TypeView& view, int key, int position, std::int32_t value)
 {
     if (key > 0 && position >= 1 && position <= 2 * view.created) {
