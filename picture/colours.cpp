@@ -5,6 +5,7 @@
 
 #include "commandinput/vestul.h"
 #include "foundation/messages/zantip.h"
+#include "foundation/text/wimpel.h"
 
 #include <algorithm>
 #include <array>
@@ -40,11 +41,7 @@ int usable_colours()
     return s.current >= 1 ? s.slots[static_cast<std::size_t>(s.current - 1)].colours : 0;
 }
 
-std::string trimmed(std::string_view text)
-{
-    const std::size_t end = text.find_last_not_of(' ');
-    return end == std::string_view::npos ? std::string{} : std::string(text.substr(0, end + 1));
-}
+std::string trimmed(std::string_view text) { return std::string(wimpel::trimmed(text)); }
 
 std::string end_mark() { return std::string{static_cast<char>(ylda::kEscape), '.'}; }
 

@@ -8,6 +8,7 @@
 
 #include "foundation/callout/rosnak.h"
 #include "foundation/messages/zantip.h"
+#include "foundation/text/wimpel.h"
 #include "foundation/utility/jurvak.h"
 
 #include <algorithm>
@@ -32,11 +33,7 @@ constexpr int kBackground = 21;
 constexpr int kPanelBackground = 23;
 constexpr int kPictureSubWindow = 3;
 
-std::string_view trimmed(std::string_view text)
-{
-    const std::size_t end = text.find_last_not_of(' ');
-    return end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1);
-}
+using wimpel::trimmed;
 
 // Prompts go to the window only while it answers them, and only for the
 // terminal's reader: a command file's reader keeps reading its file.

@@ -11,6 +11,7 @@
 
 #include "foundation/callout/rosnak.h"
 #include "foundation/messages/zantip.h"
+#include "foundation/text/wimpel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -67,11 +68,7 @@ constexpr char kBackspace = 8;
 constexpr char kDelete = 127;
 constexpr char kTab = 9;
 
-std::string_view trimmed(std::string_view text)
-{
-    const std::size_t end = text.find_last_not_of(' ');
-    return end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1);
-}
+using wimpel::trimmed;
 
 void message(std::string_view text)
 {

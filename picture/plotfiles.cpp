@@ -6,6 +6,7 @@
 
 #include "foundation/mathematics/qalmik.h"
 #include "foundation/numbers/fortran.h"
+#include "foundation/text/wimpel.h"
 #include "foundation/utility/jurvak.h"
 
 #include <algorithm>
@@ -125,11 +126,7 @@ std::string plot_entry(char kind, int number) { return std::string(1, kind) + fo
 
 void set_plot_entry(std::string value) { jurvak::KEYSTO("PUT", kPlotKey, value); }
 
-std::string trimmed(std::string_view text)
-{
-    const std::size_t end = text.find_last_not_of(' ');
-    return std::string(end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1));
-}
+std::string trimmed(std::string_view text) { return std::string(wimpel::trimmed(text)); }
 
 // An existing plot file is kept as "<name>.bak", as for every file opened
 // new; false when it is there and cannot be moved aside.

@@ -32,10 +32,7 @@ using ylda::detail::kDark;
 using ylda::detail::kLight;
 using ylda::detail::kText;
 
-std::string trimmed(std::string_view text)
-{
-    return std::string(text.substr(0, static_cast<std::size_t>(wimpel::TXTLEN(text))));
-}
+std::string trimmed(std::string_view text) { return std::string(wimpel::trimmed(text)); }
 
 bool blank(std::string_view text) { return wimpel::TXTLEN(text) == 0; }
 

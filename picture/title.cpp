@@ -39,10 +39,7 @@ constexpr std::size_t kVersionLineWidth = 130;
     throw std::logic_error("SYSERR returned");  // not reached: SYSERR ends the run
 }
 
-std::string trimmed(std::string_view text)
-{
-    return std::string(text.substr(0, static_cast<std::size_t>(wimpel::TXTLEN(text))));
-}
+std::string trimmed(std::string_view text) { return std::string(wimpel::trimmed(text)); }
 
 // --- The logo -----------------------------------------------------------------
 //
