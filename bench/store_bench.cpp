@@ -125,9 +125,9 @@ struct Times {
     double deletes_cpu = 0;
 };
 
-Times store_run(const std::filesystem::path& folder, const Order& o, bool periodic)
+// A new model file in the folder on kUnit, with its first directory current.
+void open_new_model(const std::filesystem::path& folder)
 {
-    const auto begin = Clock::now();
     platform::OpenRequest request;
     request.path = (folder / "MODEL.MOD").string();
     request.disposition = platform::Disposition::New;
@@ -141,6 +141,13 @@ Times store_run(const std::filesystem::path& folder, const Order& o, bool period
     dorvel::NEWDIR(kUnit, -1, 1, ierr);
     int identifier = 0, previous = 0, next = 0;
     dorvel::CURDIR(kUnit, -1, 1, identifier, previous, next, ierr);
+}
+
+Times store_run(const std::filesystem::path& folder, const Order& o, bool periodic)
+{
+    const auto begin = Clock::now();
+    open_new_model(folder);
+    int ierr = 0;
     dorvel::NEWTYP(kType, 1, 1, 1, 0, 0, 1, 0, ierr);
     int operations = 0;
     const auto operation = [&] {
@@ -282,19 +289,8 @@ void BM_KeylessGaps(benchmark::State& state)
     for (auto _ : state) {
         const std::filesystem::path folder = scratch_folder();
         const auto begin = Clock::now();
-        platform::OpenRequest request;
-        request.path = (folder / "MODEL.MOD").string();
-        request.disposition = platform::Disposition::New;
-        request.access = platform::Access::Direct;
-        request.form = platform::Form::Unformatted;
-        request.record_length = dorvel::kBytesPerRecord;
-        if (platform::open_unit(kUnit, request) != 0)
-            std::abort();
+        open_new_model(folder);
         int ierr = 0;
-        dorvel::NITFIL(kUnit, -1, ierr);
-        dorvel::NEWDIR(kUnit, -1, 1, ierr);
-        int identifier = 0, previous = 0, next = 0;
-        dorvel::CURDIR(kUnit, -1, 1, identifier, previous, next, ierr);
         dorvel::NEWTYP(kType, 1, 1, 0, 0, 0, 0, 0, ierr);
         std::mt19937 random(77);
         std::vector<int> pointers;
