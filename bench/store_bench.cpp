@@ -25,7 +25,11 @@
 // In the random orders each deletion reads two places far from anything
 // read lately (the instance's pair and its first word): at 100k instances
 // they are in the processor's second-level cache, at 1M they are not, and
-// that, not the work done, is most of the growth beyond 10x.
+// that, not the work done, is most of the growth beyond 10x. Making the
+// runs shorter, so that a pair leaving one shifts fewer pairs, costs more in
+// splitting and dropping runs than the shorter shifts save. SQLite's delete
+// phase meets the same reads and grows more on the same orders
+// (sqlite_growth).
 //
 // The periodic workload is bound by syncs. A save while the file stays open
 // syncs three times: one batch of the journal holding the old images of
@@ -39,7 +43,7 @@
 // BM_DeleteGrowth runs each workload at 100k (fastest of three) and at a
 // larger n (fastest of two) and prints how the store's delete phase grows
 // (growth = larger / 100k, in wall time; growth_cpu, in the thread's CPU
-// time).
+// time), and SQLite's on the same orders (sqlite_growth).
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -191,7 +195,7 @@ void exec(sqlite3* db, const char* sql)
         std::abort();
 }
 
-double sqlite_run(const std::filesystem::path& folder, const Order& o, bool periodic)
+Times sqlite_run(const std::filesystem::path& folder, const Order& o, bool periodic)
 {
     const auto begin = Clock::now();
     sqlite3* db = nullptr;
@@ -230,16 +234,22 @@ double sqlite_run(const std::filesystem::path& folder, const Order& o, bool peri
     benchmark::DoNotOptimize(sum);
     sqlite3_stmt* remove = nullptr;
     sqlite3_prepare_v2(db, "DELETE FROM instance WHERE key = ?", -1, &remove, nullptr);
+    const auto deleting = Clock::now();
+    const double deleting_cpu = thread_seconds();
     for (const int key : o.remove) {
         sqlite3_bind_int(remove, 1, key);
         sqlite3_step(remove);
         sqlite3_reset(remove);
         operation();
     }
+    Times times;
+    times.deletes = seconds_since(deleting);
+    times.deletes_cpu = thread_seconds() - deleting_cpu;
     sqlite3_finalize(remove);
     exec(db, "COMMIT");
     sqlite3_close(db);
-    return seconds_since(begin);
+    times.total = seconds_since(begin);
+    return times;
 }
 
 void start_store()
@@ -262,7 +272,7 @@ void BM_StoreAgainstSqlite(benchmark::State& state)
         const Times t = store_run(folder, o, workload == Periodic);
         store.total += t.total;
         store.deletes += t.deletes;
-        sqlite += sqlite_run(folder, o, workload == Periodic);
+        sqlite += sqlite_run(folder, o, workload == Periodic).total;
         std::filesystem::remove_all(folder);
     }
     const auto runs = static_cast<double>(state.iterations());
@@ -312,48 +322,56 @@ void BM_KeylessGaps(benchmark::State& state)
 }
 BENCHMARK(BM_KeylessGaps)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// The store's delete phase at 100k and at n instances; QUBRIX_BENCH_GROWTH_N
-// sets n (1000000 unless set).
+// The fastest delete phase (wall and CPU time, each the least) of several
+// runs of one kind in a folder.
+template <class Run>
+Times fastest_of(int runs, const std::filesystem::path& folder, Run run)
+{
+    Times fastest;
+    for (int i = 0; i < runs; ++i) {
+        const Times t = run();
+        fastest.deletes = i == 0 ? t.deletes : std::min(fastest.deletes, t.deletes);
+        fastest.deletes_cpu = i == 0 ? t.deletes_cpu : std::min(fastest.deletes_cpu, t.deletes_cpu);
+        for (const char* name : {"MODEL.MOD", "model.db"})
+            std::filesystem::remove_all(folder / name);
+    }
+    return fastest;
+}
+
+// The delete phase at 100k and at n instances, the store's and SQLite's on
+// the same orders; QUBRIX_BENCH_GROWTH_N sets n (1000000 unless set).
 void BM_DeleteGrowth(benchmark::State& state)
 {
     const auto workload = static_cast<Workload>(state.range(0));
     const char* text = std::getenv("QUBRIX_BENCH_GROWTH_N");
     const int n = text != nullptr && std::atoi(text) > 100000 ? std::atoi(text) : 1000000;
     start_store();
-    double small = 0;
-    double large = 0;
-    double small_cpu = 0;
-    double large_cpu = 0;
+    Times small, large, sqlite_small, sqlite_large;
     for (auto _ : state) {
         const std::filesystem::path folder = scratch_folder();
-        // The fastest of three at 100k: a run that short is easily disturbed.
-        Times fastest;
-        for (int run = 0; run < 3; ++run) {
-            const Times t = store_run(folder, order(workload, 100000), false);
-            fastest.deletes = run == 0 ? t.deletes : std::min(fastest.deletes, t.deletes);
-            fastest.deletes_cpu = run == 0 ? t.deletes_cpu : std::min(fastest.deletes_cpu, t.deletes_cpu);
-            std::filesystem::remove_all(folder / "MODEL.MOD");
-        }
-        small += fastest.deletes;
-        small_cpu += fastest.deletes_cpu;
-        // The fastest of two at n: the machine is shared, and a disturbed
-        // run at either end misstates the growth.
-        Times fastest_n;
-        for (int run = 0; run < 2; ++run) {
-            const Times t = store_run(folder, order(workload, n), false);
-            fastest_n.deletes = run == 0 ? t.deletes : std::min(fastest_n.deletes, t.deletes);
-            fastest_n.deletes_cpu = run == 0 ? t.deletes_cpu : std::min(fastest_n.deletes_cpu, t.deletes_cpu);
-            std::filesystem::remove_all(folder / "MODEL.MOD");
-        }
-        large += fastest_n.deletes;
-        large_cpu += fastest_n.deletes_cpu;
+        const Order o_small = order(workload, 100000);
+        const Order o_large = order(workload, n);
+        // The fastest of three at 100k, a run that short being easily
+        // disturbed, and of two at n: the machine is shared, and a
+        // disturbed run at either end misstates the growth.
+        const auto add = [](Times& sum, const Times& t) {
+            sum.deletes += t.deletes;
+            sum.deletes_cpu += t.deletes_cpu;
+        };
+        add(small, fastest_of(3, folder, [&] { return store_run(folder, o_small, false); }));
+        add(large, fastest_of(2, folder, [&] { return store_run(folder, o_large, false); }));
+        add(sqlite_small, fastest_of(3, folder, [&] { return sqlite_run(folder, o_small, false); }));
+        add(sqlite_large, fastest_of(2, folder, [&] { return sqlite_run(folder, o_large, false); }));
         std::filesystem::remove_all(folder);
     }
-    state.counters["delete_100k_s"] = small;
-    state.counters["delete_n_s"] = large;
+    const auto ratio = [](double a, double b) { return b > 0 ? a / b : 0; };
+    state.counters["delete_100k_s"] = small.deletes;
+    state.counters["delete_n_s"] = large.deletes;
     state.counters["n"] = n;
-    state.counters["growth"] = small > 0 ? large / small : 0;
-    state.counters["growth_cpu"] = small_cpu > 0 ? large_cpu / small_cpu : 0;
+    state.counters["growth"] = ratio(large.deletes, small.deletes);
+    state.counters["growth_cpu"] = ratio(large.deletes_cpu, small.deletes_cpu);
+    state.counters["sqlite_delete_n_s"] = sqlite_large.deletes;
+    state.counters["sqlite_growth"] = ratio(sqlite_large.deletes, sqlite_small.deletes);
 }
 BENCHMARK(BM_DeleteGrowth)
     ->ArgNames({"workload"})
