@@ -40,15 +40,17 @@
 // The journal. While a model file "<name>" differs from its last save, the
 // journal "<name>.journal" lies beside it:
 //   bytes          content
-//   0 .. 7         "QBXJRNL2"
+//   0 .. 7         "QBXJRNL3"
 //   8 .. 15        records in the model file at its last save, 64-bit LE
-//   16 .. 31       slot 0 } each: a sequence number, 32-bit LE; the number of
-//   32 .. 47       slot 1 } entries it vouches for, 64-bit LE; FNV-1a of
-//                  bytes 0 .. 15 and of its own 12 bytes, 32-bit LE
+//   16 .. 23       the generation, 64-bit LE: another for each save's journal
+//   24 .. 39       slot 0 } each: a sequence number, 32-bit LE; the number of
+//   40 .. 55       slot 1 } entries it vouches for, 64-bit LE; FNV-1a of
+//                  bytes 0 .. 23 and of its own 12 bytes, 32-bit LE
 //   then, per record first overwritten since that save:
 //   0 .. 7         the record number, 64-bit LE, 1 .. the saved count
 //   8 .. 65543     the record's image at the last save
-//   65544 .. 65547 FNV-1a of the 65544 bytes before it, 32-bit LE
+//   65544 .. 65547 FNV-1a of the generation's 8 bytes and of the 65544
+//                  bytes before it, 32-bit LE
 // Entries are written in batches: the old images of every changed record
 // not yet in the journal, and with them the slot that does not hold the
 // newest sequence number, now holding the next one and the new entry count;
@@ -59,8 +61,10 @@
 // holds. Damage in entries that slot vouches for leaves the journal, and the
 // model file, as they are. A journal with no sound slot whose second slot
 // was never written (all zero) was cut in its first batch: nothing in the
-// model file was overwritten; so was an empty one, or one too short for
-// its header.
+// model file was overwritten; so was an empty one, one too short for its
+// header, or one whose header is all zero. A journal kept open across saves
+// is not cut: its header is zeroed, and the entries after it, of an earlier
+// generation, fail their sums should a later batch be torn over them.
 //
 // Rules the code keeps:
 //  J1. The journal's header is synced before the first write of the model
@@ -69,8 +73,8 @@
 //      journal write writes nothing more to the model file and is written
 //      again, from its start, by the next try.
 //  J2. A save writes the changed records, syncs the model file, then removes
-//      the journal (the unit closes) or cuts it to nothing and syncs it (the
-//      unit stays open; an empty journal puts nothing back): that is the
+//      the journal (the unit closes) or zeroes its header and syncs it (the
+//      unit stays open; a zero header puts nothing back): that is the
 //      moment the save counts.
 //  J3. Opening a model file, or making it "<name>.bak", first rolls back a
 //      journal left by a run that did not finish: the old images are written
@@ -218,10 +222,17 @@ inline std::string unpack_text(std::int32_t word)
 inline constexpr std::int32_t directory_check(int record) { return record == 1 ? kMainCheck : record; }
 
 // The journal's format.
-inline constexpr char kJournalMagic[8] = {'Q', 'B', 'X', 'J', 'R', 'N', 'L', '2'};
+inline constexpr char kJournalMagic[8] = {'Q', 'B', 'X', 'J', 'R', 'N', 'L', '3'};
 inline constexpr std::size_t kJournalSlotBytes = 16;
-inline constexpr std::size_t kJournalHeaderBytes = 16 + 2 * kJournalSlotBytes;
+inline constexpr std::size_t kJournalSlotsAt = 24;  // the bytes before them are what each slot's sum covers
+inline constexpr std::size_t kJournalHeaderBytes = kJournalSlotsAt + 2 * kJournalSlotBytes;
 inline constexpr std::size_t kJournalEntryBytes = 8 + kBytesPerRecord + 4;
+// The journal of the build before, cut to nothing at each save: no
+// generation (its slots at byte 16, their sums of bytes 0 .. 15), its entry
+// sums of the entry's bytes alone. It is still rolled back by the same rules.
+inline constexpr char kJournalMagicV2[8] = {'Q', 'B', 'X', 'J', 'R', 'N', 'L', '2'};
+inline constexpr std::size_t kJournalSlotsAtV2 = 16;
+inline constexpr std::size_t kJournalHeaderBytesV2 = kJournalSlotsAtV2 + 2 * kJournalSlotBytes;
 // The journal an older build wrote, one entry and one sync at a time: the
 // magic and the saved count, then entries as above; only its last entry may
 // be torn. It is still rolled back by those rules.

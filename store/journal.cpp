@@ -16,7 +16,9 @@ namespace {
 
 using dorvel::kJournalEntryBytes;
 using dorvel::kJournalHeaderBytes;
+using dorvel::kJournalMagic;
 using dorvel::kJournalSlotBytes;
+using dorvel::kJournalSlotsAt;
 
 // At most this many old images go in one batch (16 MiB of the journal).
 constexpr std::size_t kJournalBatchRecords = 256;
@@ -30,9 +32,11 @@ struct Handle {
     ~Handle() { platform::file_close(fd); }
 };
 
-std::uint32_t fnv1a(std::span<const std::byte> bytes)
+constexpr std::uint32_t kFnvBasis = 2166136261u;
+
+// FNV-1a of the bytes, going on from a hash of the bytes before them.
+std::uint32_t fnv1a(std::span<const std::byte> bytes, std::uint32_t hash = kFnvBasis)
 {
-    std::uint32_t hash = 2166136261u;
     for (std::byte b : bytes) {
         hash ^= static_cast<std::uint32_t>(b);
         hash *= 16777619u;
@@ -40,10 +44,11 @@ std::uint32_t fnv1a(std::span<const std::byte> bytes)
     return hash;
 }
 
-// FNV-1a of n strings of one length, sums[i] of starts[i]. Each byte's step
-// waits for the one before, so four strings are worked through side by
-// side: their steps overlap.
-void fnv1a_each(const std::vector<const std::byte*>& starts, std::size_t length, std::vector<std::uint32_t>& sums)
+// FNV-1a of n strings of one length, each going on from the hash seed,
+// sums[i] of starts[i]. Each byte's step waits for the one before, so four
+// strings are worked through side by side: their steps overlap.
+void fnv1a_each(const std::vector<const std::byte*>& starts, std::size_t length, std::uint32_t seed,
+                std::vector<std::uint32_t>& sums)
 {
     constexpr std::size_t kSideBySide = 4;
     sums.assign(starts.size(), 0);
@@ -52,7 +57,7 @@ void fnv1a_each(const std::vector<const std::byte*>& starts, std::size_t length,
         std::uint32_t hash[kSideBySide];
         for (std::size_t k = 0; k < kSideBySide; ++k) {
             lane[k] = starts[std::min(first + k, starts.size() - 1)];  // spare lanes repeat the last
-            hash[k] = 2166136261u;
+            hash[k] = seed;
         }
         for (std::size_t i = 0; i < length; ++i) {
             for (std::size_t k = 0; k < kSideBySide; ++k) {
@@ -85,37 +90,50 @@ std::int64_t records_in(int unit)
     return platform::count_direct_records(unit, count) == 0 ? count : 0;
 }
 
-// The header's first 16 bytes and one slot, with its sum.
+// A journal's format: where its slots lie (the bytes before them are what
+// a slot's sum covers), and whether its entry sums start from the
+// generation (bytes 16 .. 23).
+struct Format {
+    std::size_t slots_at = dorvel::kJournalSlotsAt;
+    bool generation = true;
+    std::size_t header() const { return slots_at + 2 * kJournalSlotBytes; }
+    std::uint32_t entry_seed(const std::byte* header) const
+    {
+        return generation ? fnv1a(std::span(header + 16, 8)) : kFnvBasis;
+    }
+};
+
+constexpr Format kFormat{};
+constexpr Format kFormatV2{dorvel::kJournalSlotsAtV2, false};
+
+// One slot of the header.
 struct Slot {
     std::uint32_t sequence = 0;
     std::uint64_t entries = 0;
 };
 
-std::uint32_t slot_sum(const std::byte* header, const std::byte* slot)
+std::uint32_t slot_sum(const Format& format, const std::byte* header, const std::byte* slot)
 {
-    std::byte covered[16 + 12];
-    std::memcpy(covered, header, 16);
-    std::memcpy(covered + 16, slot, 12);
-    return fnv1a(covered);
+    return fnv1a(std::span(slot, 12), fnv1a(std::span(header, format.slots_at)));
 }
 
 void put_slot(std::byte* header, int which, Slot slot)
 {
-    std::byte* at = header + 16 + static_cast<std::size_t>(which) * dorvel::kJournalSlotBytes;
+    std::byte* at = header + kFormat.slots_at + static_cast<std::size_t>(which) * kJournalSlotBytes;
     put_le(at, slot.sequence, 4);
     put_le(at + 4, slot.entries, 8);
-    put_le(at + 12, slot_sum(header, at), 4);
+    put_le(at + 12, slot_sum(kFormat, header, at), 4);
 }
 
 // Entry i is whole: within the file, its sum right, its record saved.
-bool entry_is_whole(const std::vector<std::byte>& bytes, std::uint64_t i, std::int64_t saved)
+bool entry_is_whole(const std::vector<std::byte>& bytes, const Format& format, std::uint64_t i, std::int64_t saved)
 {
-    const std::uint64_t at = kJournalHeaderBytes + i * kJournalEntryBytes;
+    const std::uint64_t at = format.header() + i * kJournalEntryBytes;
     if (at + kJournalEntryBytes > bytes.size())
         return false;
     const std::byte* entry = bytes.data() + at;
     const auto sum = static_cast<std::uint32_t>(get_le(entry + kJournalEntryBytes - 4, 4));
-    if (fnv1a(std::span(entry, kJournalEntryBytes - 4)) != sum)
+    if (fnv1a(std::span(entry, kJournalEntryBytes - 4), format.entry_seed(bytes.data())) != sum)
         return false;
     const auto record = static_cast<std::int64_t>(get_le(entry, 8));
     return record >= 1 && record <= saved;
@@ -157,39 +175,41 @@ bool whole_entries(const std::vector<std::byte>& bytes, std::int64_t& saved, std
     saved = -1;  // nothing to put back, the length included
     if (bytes.size() >= dorvel::kJournalHeaderBytesV1 && std::memcmp(bytes.data(), dorvel::kJournalMagicV1, 8) == 0)
         return whole_entries_v1(bytes, saved, entries);
-    if (bytes.size() < kJournalHeaderBytes)
+    const bool v2 = bytes.size() >= 8 && std::memcmp(bytes.data(), dorvel::kJournalMagicV2, 8) == 0;
+    const Format& format = v2 ? kFormatV2 : kFormat;
+    if (bytes.size() < format.header())
         return true;
     const auto zero = [&](std::size_t from, std::size_t to) {
         return std::all_of(bytes.begin() + static_cast<std::ptrdiff_t>(from),
                            bytes.begin() + static_cast<std::ptrdiff_t>(to),
                            [](std::byte b) { return b == std::byte{0}; });
     };
-    if (std::memcmp(bytes.data(), dorvel::kJournalMagic, 8) != 0)
+    if (!v2 && std::memcmp(bytes.data(), dorvel::kJournalMagic, 8) != 0)
         return zero(0, kJournalHeaderBytes);
     const auto count = static_cast<std::int64_t>(get_le(bytes.data() + 8, 8));
     if (count < 0 || count > (std::int64_t{1} << 40))
         return false;
     std::vector<Slot> sound;
     for (int which = 0; which < 2; ++which) {
-        const std::byte* at = bytes.data() + 16 + static_cast<std::size_t>(which) * dorvel::kJournalSlotBytes;
-        if (slot_sum(bytes.data(), at) == static_cast<std::uint32_t>(get_le(at + 12, 4)))
+        const std::byte* at = bytes.data() + format.slots_at + static_cast<std::size_t>(which) * kJournalSlotBytes;
+        if (slot_sum(format, bytes.data(), at) == static_cast<std::uint32_t>(get_le(at + 12, 4)))
             sound.push_back({static_cast<std::uint32_t>(get_le(at, 4)), get_le(at + 4, 8)});
     }
     std::sort(sound.begin(), sound.end(), [](Slot a, Slot b) { return a.sequence > b.sequence; });
     for (const Slot& slot : sound) {
         std::uint64_t i = 0;
-        while (i < slot.entries && entry_is_whole(bytes, i, count))
+        while (i < slot.entries && entry_is_whole(bytes, format, i, count))
             ++i;
         if (i < slot.entries)
             continue;  // a batch never synced; the slot before holds
         saved = count;
         for (i = 0; i < slot.entries; ++i)
-            entries.push_back(static_cast<std::size_t>(kJournalHeaderBytes + i * kJournalEntryBytes));
+            entries.push_back(static_cast<std::size_t>(format.header() + i * kJournalEntryBytes));
         return true;
     }
     // No slot stands: unless a second batch was ever written, the first,
     // which carries the header, was cut before its sync.
-    return zero(16 + dorvel::kJournalSlotBytes, kJournalHeaderBytes);
+    return zero(format.slots_at + kJournalSlotBytes, format.header());
 }
 
 // Puts back what a journal holds and removes it (rule J3). A journal cut
@@ -336,6 +356,16 @@ int dorvel::before_write(int unit, int record)
     }
     const std::size_t lead = first ? kJournalHeaderBytes : 0;
     std::vector<std::byte> batch(lead + records.size() * kJournalEntryBytes);
+    // Each save's journal has a generation of its own: the entries of an
+    // earlier one, still in a journal kept open, never pass for this one's.
+    std::byte header[kJournalHeaderBytes] = {};
+    if (first) {
+        std::memcpy(header, kJournalMagic, 8);
+        put_le(header + 8, static_cast<std::uint64_t>(j->saved_records), 8);
+        put_le(header + 16, j->generation + 1, 8);
+    } else {
+        std::memcpy(header, j->header, sizeof j->header);
+    }
     std::vector<const std::byte*> entries;
     for (std::size_t i = 0; i < records.size(); ++i) {
         std::byte* entry = batch.data() + lead + i * kJournalEntryBytes;
@@ -347,11 +377,12 @@ int dorvel::before_write(int unit, int record)
         entries.push_back(entry);
     }
     std::vector<std::uint32_t> sums;
-    fnv1a_each(entries, kJournalEntryBytes - 4, sums);
+    fnv1a_each(entries, kJournalEntryBytes - 4, kFormat.entry_seed(header), sums);
     for (std::size_t i = 0; i < records.size(); ++i)
         put_le(batch.data() + lead + i * kJournalEntryBytes + kJournalEntryBytes - 4, sums[i], 4);
     const Slot next{j->sequence + 1, j->entries + records.size()};
     const int which = static_cast<int>((next.sequence + 1) % 2);
+    put_slot(header, which, next);
     if (first) {
         if (j->fd >= 0) {
             // The journal kept empty since the last save is written again only
@@ -367,23 +398,19 @@ int dorvel::before_write(int unit, int record)
             if (const int status = platform::file_open(journal_path(j->model), true, j->fd); status != 0)
                 return status;
         }
-        std::memcpy(batch.data(), kJournalMagic, 8);
-        put_le(batch.data() + 8, static_cast<std::uint64_t>(j->saved_records), 8);
-        put_slot(batch.data(), which, next);
+        std::memcpy(batch.data(), header, kJournalHeaderBytes);
         if (const int status = platform::file_write_at(j->fd, 0, batch); status != 0)
             return drop_open_journal(*j, status);
         if (const int status = platform::file_sync(j->fd); status != 0)
             return drop_open_journal(*j, status);
-        std::memcpy(j->header, batch.data(), sizeof j->header);
+        std::memcpy(j->header, header, sizeof j->header);
+        ++j->generation;
         j->end = kJournalHeaderBytes;
     } else {
         // A failed batch is written again at the same place, with the same
         // slot: until then what it left is a batch never synced, and the
         // other slot still holds.
-        std::byte header[kJournalHeaderBytes];
-        std::memcpy(header, j->header, sizeof j->header);
-        put_slot(header, which, next);
-        const std::size_t slot_at = 16 + static_cast<std::size_t>(which) * kJournalSlotBytes;
+        const std::size_t slot_at = kJournalSlotsAt + static_cast<std::size_t>(which) * kJournalSlotBytes;
         if (const int status = platform::file_write_at(j->fd, j->end, batch); status != 0)
             return status;
         if (const int status = platform::file_write_at(j->fd, static_cast<std::int64_t>(slot_at),
@@ -419,10 +446,13 @@ int dorvel::commit_unit(int unit, bool closing)
             j->saved_records = records_in(unit);
         return closing ? platform::file_remove(journal_path(j->model)) : 0;
     }
-    // A save while the unit stays open empties the journal and keeps it:
-    // an empty journal puts nothing back, and the next batch then needs no
-    // sync of the folder to make a new name durable.
-    const int emptied = platform::file_resize(j->fd, 0);
+    // A save while the unit stays open zeroes the journal's header and keeps
+    // the journal: a zero header puts nothing back, and the next batch then
+    // needs no sync of the folder to make a new name durable. Its entries
+    // stay where they are (cutting them off costs the file system as much
+    // again as the sync): the next generation's sums tell its own from them.
+    const std::byte zeros[kJournalHeaderBytes] = {};
+    const int emptied = platform::file_write_at(j->fd, 0, zeros);
     const int status = emptied != 0 ? emptied : platform::file_sync(j->fd);
     if (status != 0)
         return drop_open_journal(*j, status);

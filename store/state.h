@@ -32,15 +32,16 @@ struct Buffer {
 
 // The journal of one model-file unit (store/journal.cpp).
 struct UnitJournal {
-    std::string model;                  // the model file's path; empty: no journal kept
-    std::uint64_t identity = 0;         // device and inode: a file made anew is another file
-    std::int64_t saved_records = 0;     // records in the file at its last save
-    int fd = -1;                        // the open journal's handle, -1 while there is none
-    std::int64_t end = 0;               // where the next entry goes: after the last one written whole
-    std::uint32_t sequence = 0;         // of the last batch synced; 0: none since the last save
-    std::uint64_t entries = 0;          // entries in the batches synced
-    std::byte header[16] = {};          // the journal's magic and saved count, as written
-    std::unordered_set<int> journaled;  // records whose saved image is in the journal
+    std::string model;                       // the model file's path; empty: no journal kept
+    std::uint64_t identity = 0;              // device and inode: a file made anew is another file
+    std::int64_t saved_records = 0;          // records in the file at its last save
+    int fd = -1;                             // the open journal's handle, -1 while there is none
+    std::int64_t end = 0;                    // where the next entry goes: after the last one written whole
+    std::uint32_t sequence = 0;              // of the last batch synced; 0: none since the last save
+    std::uint64_t entries = 0;               // entries in the batches synced
+    std::uint64_t generation = 0;            // of the journal since the last save; each save's is another
+    std::byte header[kJournalSlotsAt] = {};  // magic, saved count and generation, as written
+    std::unordered_set<int> journaled;       // records whose saved image is in the journal
     UnitJournal() = default;
     UnitJournal(const UnitJournal&) = delete;
     UnitJournal& operator=(const UnitJournal&) = delete;

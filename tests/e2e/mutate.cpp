@@ -41,7 +41,9 @@ std::uint32_t fnv1a(std::uint32_t hash, const char* bytes, std::size_t size)
 
 // The journal of a crashed run that changed `changed` into what it is: the
 // first old image in a batch of its own, the others in a second one, each
-// batch's slot vouching for the entries up to its end.
+// batch's slot vouching for the entries up to its end. It is written as the
+// build before wrote its journals (no generation), which are still rolled
+// back: a model crashed under that build opens under this one.
 bool write_journal(const std::string& path, const std::vector<char>& saved, const std::vector<char>& changed)
 {
     const std::size_t records = saved.size() / kRecord;

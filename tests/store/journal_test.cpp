@@ -31,9 +31,8 @@ void write_bytes(const std::string& file, const std::vector<char>& bytes)
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-std::uint32_t fnv1a(const char* bytes, std::size_t size)
+std::uint32_t fnv1a(const char* bytes, std::size_t size, std::uint32_t hash = 2166136261u)
 {
-    std::uint32_t hash = 2166136261u;
     for (std::size_t i = 0; i < size; ++i) {
         hash ^= static_cast<unsigned char>(bytes[i]);
         hash *= 16777619u;
@@ -252,7 +251,9 @@ TEST_F(JournalTest, ASaveOfAnOpenFileIsTheOneACrashFinds)
         const std::vector<char> first = bytes_of(path());
         ASSERT_NE(first, saved_);
         ASSERT_TRUE(std::filesystem::exists(journal()));
-        EXPECT_EQ(std::filesystem::file_size(journal()), 0u);
+        const std::vector<char> kept = bytes_of(journal());
+        ASSERT_GE(kept.size(), dorvel::kJournalHeaderBytes);
+        EXPECT_TRUE(std::all_of(kept.begin(), kept.begin() + dorvel::kJournalHeaderBytes, [](char c) { return c == 0; }));
         if (then == RemovedThenChanged)
             std::filesystem::remove(journal());
         if (then != Crash) {
@@ -265,6 +266,47 @@ TEST_F(JournalTest, ASaveOfAnOpenFileIsTheOneACrashFinds)
         EXPECT_EQ(bytes_of(path()), first);
         EXPECT_FALSE(std::filesystem::exists(journal()));
     }
+}
+
+// A journal kept open across a save keeps the entries of that save's
+// generation after its zeroed header. A first batch of the next one torn
+// over them (its header landed, its entry did not) leaves an entry that is
+// whole but of the generation before: it is never put back, and the model
+// file, not yet written since its save, stays as that save left it.
+TEST_F(JournalTest, EntriesOfAnEarlierSaveUnderATornBatchAreNotPutBack)
+{
+    make_saved_model();
+    open_saved();
+    change();
+    dorvel::SAVFIL();
+    const std::vector<char> first = bytes_of(path());
+    const std::vector<char> earlier = bytes_of(journal());
+    ASSERT_GE(earlier.size(), dorvel::kJournalHeaderBytes + dorvel::kJournalEntryBytes);
+    std::vector<std::int32_t> words(dorvel::kWordsPerRecord, 1234);
+    int ierr = 0;
+    dorvel::WRIFIL(kUnit, 2, words, ierr);
+    ASSERT_EQ(ierr, 0);
+    crash();
+    std::vector<char> torn = bytes_of(journal());
+    const auto entry_at = static_cast<long>(dorvel::kJournalHeaderBytes);
+    const auto entry_end = entry_at + static_cast<long>(dorvel::kJournalEntryBytes);
+    ASSERT_FALSE(std::equal(torn.begin() + entry_at, torn.begin() + entry_end, earlier.begin() + entry_at));
+    std::copy(earlier.begin() + entry_at, earlier.begin() + entry_end, torn.begin() + entry_at);
+
+    std::vector<std::byte> model(first.size());
+    std::memcpy(model.data(), first.data(), first.size());
+    std::vector<std::byte> journal_bytes(torn.size());
+    std::memcpy(journal_bytes.data(), torn.data(), torn.size());
+    std::string note;
+    EXPECT_EQ(modelcheck::roll_back(journal_bytes, model, note), modelcheck::JournalState::RolledBack) << note;
+    EXPECT_TRUE(std::equal(model.begin(), model.end(), first.begin(), first.end(),
+                           [](std::byte a, char b) { return a == static_cast<std::byte>(b); }));
+    write_bytes(path(), first);
+    write_bytes(journal(), torn);
+    ASSERT_EQ(reopen(), 0);
+    crash();
+    EXPECT_EQ(bytes_of(path()), first);
+    EXPECT_FALSE(std::filesystem::exists(journal()));
 }
 
 class DamagedJournalTest : public JournalTest {
@@ -286,10 +328,18 @@ protected:
     std::size_t entry(std::size_t i) const { return dorvel::kJournalHeaderBytes + i * dorvel::kJournalEntryBytes; }
     std::size_t entries() const { return (journal_.size() - dorvel::kJournalHeaderBytes) / dorvel::kJournalEntryBytes; }
 
-    // The entry at `at` gets the sum of its bytes, little-endian.
-    static void reseal(std::vector<char>& j, std::size_t at)
+    // The sum of the entry at `at`: of the journal's generation (bytes 16 .. 23)
+    // and of the entry's bytes; of its bytes alone in the build before's.
+    static std::uint32_t entry_sum(const std::vector<char>& j, std::size_t at, bool generation = true)
     {
-        const std::uint32_t sum = fnv1a(j.data() + at, dorvel::kJournalEntryBytes - 4);
+        const std::uint32_t seed = generation ? fnv1a(j.data() + 16, 8) : 2166136261u;
+        return fnv1a(j.data() + at, dorvel::kJournalEntryBytes - 4, seed);
+    }
+
+    // The entry at `at` gets its sum, little-endian.
+    static void reseal(std::vector<char>& j, std::size_t at, bool generation = true)
+    {
+        const std::uint32_t sum = entry_sum(j, at, generation);
         for (int b = 0; b < 4; ++b)
             j[at + dorvel::kJournalEntryBytes - 4 + static_cast<std::size_t>(b)] = static_cast<char>(sum >> (8 * b));
     }
@@ -304,7 +354,7 @@ TEST_F(DamagedJournalTest, EntriesCarryLittleEndianSums)
 {
     for (std::size_t i = 0; i < entries(); ++i) {
         const char* at = journal_.data() + entry(i);
-        const std::uint32_t sum = fnv1a(at, dorvel::kJournalEntryBytes - 4);
+        const std::uint32_t sum = entry_sum(journal_, entry(i));
         const auto* stored = reinterpret_cast<const unsigned char*>(at + dorvel::kJournalEntryBytes - 4);
         EXPECT_EQ(stored[0] | stored[1] << 8 | stored[2] << 16 | static_cast<std::uint32_t>(stored[3]) << 24, sum);
     }
@@ -326,8 +376,8 @@ Slots slots_of(const std::vector<char>& j)
             v = (v << 8) | static_cast<unsigned char>(j[at + static_cast<std::size_t>(i)]);
         return v;
     };
-    const std::size_t a = 16;
-    const std::size_t b = 16 + dorvel::kJournalSlotBytes;
+    const std::size_t a = dorvel::kJournalSlotsAt;
+    const std::size_t b = dorvel::kJournalSlotsAt + dorvel::kJournalSlotBytes;
     const bool a_newer = le(a, 4) > le(b, 4);
     Slots s;
     s.newest_at = a_newer ? a : b;
@@ -360,8 +410,8 @@ TEST_F(DamagedJournalTest, DamageInSyncedEntriesIsRefused)
         {"a foreign header", [&](auto& j) { j[0] = 'X'; }, false},
         {"both slots unsound",
          [&](auto& j) {
-             j[20] ^= 1;
-             j[36] ^= 1;
+             j[dorvel::kJournalSlotsAt + 4] ^= 1;
+             j[dorvel::kJournalSlotsAt + dorvel::kJournalSlotBytes + 4] ^= 1;
          },
          false},
         {"the whole journal as it was", [](auto&) {}, true},
@@ -525,6 +575,8 @@ TEST_F(DamagedJournalTest, AnOlderBuildsJournalIsRolledBack)
     std::vector<char> old(journal_.begin(), journal_.begin() + 16);
     std::copy_n(dorvel::kJournalMagicV1, 8, old.begin());
     old.insert(old.end(), journal_.begin() + static_cast<long>(entry(0)), journal_.end());
+    for (std::size_t i = 0; i < entries(); ++i)
+        reseal(old, dorvel::kJournalHeaderBytesV1 + i * dorvel::kJournalEntryBytes, false);
     struct Case {
         const char* what;
         std::function<void(std::vector<char>&)> change;
@@ -571,5 +623,56 @@ TEST_F(DamagedJournalTest, AnOlderBuildsJournalIsRolledBack)
         EXPECT_EQ(status, platform::kIoBadUnformatted);
         EXPECT_EQ(bytes_of(path()), crashed);
         EXPECT_EQ(bytes_of(journal()), j);
+    }
+}
+
+// The journal of the build before (no generation, its slots at byte 16, its
+// sums of the entry alone) is rolled back by its own rules: whole, the last
+// save comes back; damaged in an entry its slot vouches for, it is refused.
+TEST_F(DamagedJournalTest, TheBuildBeforesJournalIsRolledBack)
+{
+    const auto le = [](std::vector<char>& j, std::size_t at, std::uint64_t value, int bytes) {
+        for (int b = 0; b < bytes; ++b)
+            j[at + static_cast<std::size_t>(b)] = static_cast<char>(value >> (8 * b));
+    };
+    std::vector<char> old(dorvel::kJournalHeaderBytesV2, '\0');
+    std::copy_n(dorvel::kJournalMagicV2, 8, old.begin());
+    std::copy_n(journal_.begin() + 8, 8, old.begin() + 8);
+    for (std::size_t which = 0; which < 2; ++which) {
+        const std::size_t from = dorvel::kJournalSlotsAt + which * dorvel::kJournalSlotBytes;
+        const std::size_t to = dorvel::kJournalSlotsAtV2 + which * dorvel::kJournalSlotBytes;
+        std::copy_n(journal_.begin() + static_cast<long>(from), 12, old.begin() + static_cast<long>(to));
+        le(old, to + 12, fnv1a(old.data() + to, 12, fnv1a(old.data(), 16)), 4);
+    }
+    old.insert(old.end(), journal_.begin() + static_cast<long>(entry(0)), journal_.end());
+    for (std::size_t i = 0; i < entries(); ++i)
+        reseal(old, dorvel::kJournalHeaderBytesV2 + i * dorvel::kJournalEntryBytes, false);
+    for (const bool damaged : {false, true}) {
+        SCOPED_TRACE(damaged);
+        std::vector<char> j = old;
+        if (damaged)
+            j[dorvel::kJournalHeaderBytesV2 + 100] ^= 1;
+        std::vector<std::byte> model(crashed_.size());
+        std::memcpy(model.data(), crashed_.data(), crashed_.size());
+        std::vector<std::byte> journal_bytes(j.size());
+        std::memcpy(journal_bytes.data(), j.data(), j.size());
+        std::string note;
+        EXPECT_EQ(modelcheck::roll_back(journal_bytes, model, note),
+                  damaged ? modelcheck::JournalState::Damaged : modelcheck::JournalState::RolledBack)
+            << note;
+        write_bytes(path(), crashed_);
+        write_bytes(journal(), j);
+        const int status = reopen();
+        crash();
+        if (damaged) {
+            EXPECT_EQ(status, platform::kIoBadUnformatted);
+            EXPECT_EQ(bytes_of(path()), crashed_);
+            continue;
+        }
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(bytes_of(path()), saved_);
+        EXPECT_TRUE(std::equal(model.begin(), model.end(), saved_.begin(), saved_.end(),
+                               [](std::byte a, char b) { return a == static_cast<std::byte>(b); }));
+        EXPECT_FALSE(std::filesystem::exists(journal()));
     }
 }

@@ -592,11 +592,16 @@ modelcheck::JournalState modelcheck::roll_back(const std::vector<std::byte>& jou
                " records and the length of " + std::to_string(saved) + " records put back";
         return JournalState::RolledBack;
     }
-    if (journal.size() < kHeader) {
+    // The journal of the build before has no generation: its slots come
+    // earlier and its entry sums start from nothing.
+    const bool v2 = journal.size() >= 8 && std::memcmp(journal.data(), dorvel::kJournalMagicV2, 8) == 0;
+    const std::size_t slots_at = v2 ? dorvel::kJournalSlotsAtV2 : dorvel::kJournalSlotsAt;
+    const std::size_t header = slots_at + 2 * kSlot;
+    if (journal.size() < header) {
         note = cut;
         return JournalState::RolledBack;
     }
-    if (std::memcmp(journal.data(), dorvel::kJournalMagic, sizeof dorvel::kJournalMagic) != 0) {
+    if (!v2 && std::memcmp(journal.data(), dorvel::kJournalMagic, sizeof dorvel::kJournalMagic) != 0) {
         if (zero(0, kHeader)) {
             note = cut;
             return JournalState::RolledBack;
@@ -611,8 +616,9 @@ modelcheck::JournalState modelcheck::roll_back(const std::vector<std::byte>& jou
     }
     // The sound slots, newest first: (sequence, entries).
     std::vector<std::pair<std::uint64_t, std::uint64_t>> slots;
-    for (std::size_t at : {std::size_t{16}, 16 + kSlot}) {
-        if (fnv1a(fnv1a(2166136261u, 0, 16), at, at + 12) == little_endian(journal, at + 12, 4))
+    const std::uint32_t seed = v2 ? 2166136261u : fnv1a(2166136261u, 16, 24);
+    for (std::size_t at : {slots_at, slots_at + kSlot}) {
+        if (fnv1a(fnv1a(2166136261u, 0, slots_at), at, at + 12) == little_endian(journal, at + 12, 4))
             slots.emplace_back(little_endian(journal, at, 4), little_endian(journal, at + 4, 8));
     }
     std::sort(slots.rbegin(), slots.rend());
@@ -620,12 +626,12 @@ modelcheck::JournalState modelcheck::roll_back(const std::vector<std::byte>& jou
     for (const auto& [sequence, entries] : slots) {
         std::uint64_t i = 0;
         for (; i < entries; ++i) {
-            const std::size_t at = kHeader + i * kEntry;
+            const std::size_t at = header + i * kEntry;
             if (at + kEntry > journal.size()) {
                 failed = "entry " + std::to_string(i + 1) + " of " + std::to_string(entries) + " is missing";
                 break;
             }
-            if (fnv1a(2166136261u, at, at + kEntry - 4) != little_endian(journal, at + kEntry - 4, 4)) {
+            if (fnv1a(seed, at, at + kEntry - 4) != little_endian(journal, at + kEntry - 4, 4)) {
                 failed = "entry " + std::to_string(i + 1) + " of " + std::to_string(entries) + " fails its checksum";
                 break;
             }
@@ -640,7 +646,7 @@ modelcheck::JournalState modelcheck::roll_back(const std::vector<std::byte>& jou
             continue;  // a batch never synced: the slot before holds
         bytes.resize(static_cast<std::size_t>(saved) * dorvel::kBytesPerRecord);
         for (i = 0; i < entries; ++i) {
-            const std::size_t at = kHeader + i * kEntry;
+            const std::size_t at = header + i * kEntry;
             const std::size_t offset = (little_endian(journal, at, 8) - 1) * dorvel::kBytesPerRecord;
             std::copy_n(journal.begin() + static_cast<std::ptrdiff_t>(at + 8), dorvel::kBytesPerRecord,
                         bytes.begin() + static_cast<std::ptrdiff_t>(offset));
@@ -649,7 +655,7 @@ modelcheck::JournalState modelcheck::roll_back(const std::vector<std::byte>& jou
                std::to_string(saved) + " records put back";
         return JournalState::RolledBack;
     }
-    if (zero(16 + kSlot, kHeader)) {
+    if (zero(slots_at + kSlot, header)) {
         note = cut;
         return JournalState::RolledBack;
     }
