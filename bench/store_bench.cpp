@@ -43,7 +43,10 @@
 // BM_DeleteGrowth runs each workload at 100k (fastest of three) and at a
 // larger n (fastest of two) and prints how the store's delete phase grows
 // (growth = larger / 100k, in wall time; growth_cpu, in the thread's CPU
-// time), and SQLite's on the same orders (sqlite_growth).
+// time), and SQLite's on the same orders (sqlite_growth). lookup_growth is
+// the store's growth in looking every key up once, in the order made: in
+// the random order that alone, one read of a pair far from the last, grows
+// well beyond 10x.
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -127,6 +130,7 @@ struct Times {
     double total = 0;
     double deletes = 0;
     double deletes_cpu = 0;
+    double lookups = 0;  // the look-up of every key, in the order made
 };
 
 // A new model file in the folder on kUnit, with its first directory current.
@@ -166,11 +170,13 @@ Times store_run(const std::filesystem::path& folder, const Order& o, bool period
         dorvel::PUINVA(index, 0, length, key / 2);
         operation();
     }
+    const auto looking = Clock::now();
     std::int64_t sum = 0;
     for (const int key : o.make) {
         int position = 0;
         sum += dorvel::GPTKEY(kType, 1, key, position);
     }
+    const double lookups = seconds_since(looking);
     benchmark::DoNotOptimize(sum);
     const auto deleting = Clock::now();
     const double deleting_cpu = thread_seconds();
@@ -182,6 +188,7 @@ Times store_run(const std::filesystem::path& folder, const Order& o, bool period
     Times times;
     times.deletes = seconds_since(deleting);
     times.deletes_cpu = thread_seconds() - deleting_cpu;
+    times.lookups = lookups;
     dorvel::SAVFIL();
     dorvel::CLSFIL(kUnit, -1);
     platform::close_unit(kUnit);
@@ -332,6 +339,7 @@ Times fastest_of(int runs, const std::filesystem::path& folder, Run run)
         const Times t = run();
         fastest.deletes = i == 0 ? t.deletes : std::min(fastest.deletes, t.deletes);
         fastest.deletes_cpu = i == 0 ? t.deletes_cpu : std::min(fastest.deletes_cpu, t.deletes_cpu);
+        fastest.lookups = i == 0 ? t.lookups : std::min(fastest.lookups, t.lookups);
         for (const char* name : {"MODEL.MOD", "model.db"})
             std::filesystem::remove_all(folder / name);
     }
@@ -357,6 +365,7 @@ void BM_DeleteGrowth(benchmark::State& state)
         const auto add = [](Times& sum, const Times& t) {
             sum.deletes += t.deletes;
             sum.deletes_cpu += t.deletes_cpu;
+            sum.lookups += t.lookups;
         };
         add(small, fastest_of(3, folder, [&] { return store_run(folder, o_small, false); }));
         add(large, fastest_of(2, folder, [&] { return store_run(folder, o_large, false); }));
@@ -370,6 +379,7 @@ void BM_DeleteGrowth(benchmark::State& state)
     state.counters["n"] = n;
     state.counters["growth"] = ratio(large.deletes, small.deletes);
     state.counters["growth_cpu"] = ratio(large.deletes_cpu, small.deletes_cpu);
+    state.counters["lookup_growth"] = ratio(large.lookups, small.lookups);
     state.counters["sqlite_delete_n_s"] = sqlite_large.deletes;
     state.counters["sqlite_growth"] = ratio(sqlite_large.deletes, sqlite_small.deletes);
 }
