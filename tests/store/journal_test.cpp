@@ -268,6 +268,53 @@ TEST_F(JournalTest, ASaveOfAnOpenFileIsTheOneACrashFinds)
     }
 }
 
+// A save of a file that stays open fails at any call, and the run goes on
+// writing (its windup saves what it can) until it crashes. Once the model
+// file was synced it holds that save, also when emptying the journal then
+// failed: the journal the next write starts rolls back to one save or the
+// other, never cuts the file to the length of the save before.
+TEST_F(JournalTest, WritesAfterAFailedSaveOfAnOpenFileLeaveASave)
+{
+    make_saved_model();
+    open_saved();
+    change();
+    dorvel::SAVFIL();
+    const std::vector<char> after = bytes_of(path());
+    ASSERT_GT(after.size(), saved_.size());
+    crash();
+    int windup_status = -1;
+    for (SystemCall call : {SystemCall::Write, SystemCall::Sync}) {
+        for (int skip = 0;; ++skip) {
+            SCOPED_TRACE(testing::Message() << "call " << static_cast<int>(call) << ", skip " << skip);
+            write_bytes(path(), saved_);
+            std::filesystem::remove(journal());
+            open_saved();
+            change();
+            // The windup writes a record; the run then ends before it saves.
+            start_messages();
+            windup_status = -1;
+            zantip::set_windup_hook([&] {
+                const std::vector<std::int32_t> words(dorvel::kWordsPerRecord, 1234);
+                dorvel::WRIFIL(kUnit, 2, words, windup_status);
+            });
+            platform::fail_system_call(call, EIO, skip);
+            const bool stopped = stops([] { dorvel::SAVFIL(); });
+            const bool fired = !platform::system_call_failure_pending();
+            if (!fired) {
+                crash();
+                break;  // past the last call of this kind
+            }
+            EXPECT_TRUE(stopped) << "a failed system call went unreported";
+            EXPECT_EQ(windup_status, 0);
+            crash();
+            ASSERT_EQ(reopen(), 0);
+            const std::vector<char> found = bytes_of(path());
+            EXPECT_TRUE(found == saved_ || found == after) << "neither save is in the file";
+            crash();
+        }
+    }
+}
+
 // A journal kept open across a save keeps the entries of that save's
 // generation after its zeroed header. A first batch of the next one torn
 // over them (its header landed, its entry did not) leaves an entry that is
