@@ -356,6 +356,58 @@ TEST_F(JournalTest, EntriesOfAnEarlierSaveUnderATornBatchAreNotPutBack)
     EXPECT_FALSE(std::filesystem::exists(journal()));
 }
 
+// Saves in a row while the file stays open leave entries of several
+// generations after the zeroed header, the later ones shorter. A second
+// batch torn over them (its slot landed, its entry did not) finds an entry
+// of a save two before: its slot falls, the first batch's holds, and the
+// file comes back as the last save left it.
+TEST_F(JournalTest, ABatchTornOverEntriesOfSavesBeforeGivesTheLastSave)
+{
+    make_saved_model();
+    open_saved();
+    change();
+    dorvel::SAVFIL();
+    const std::vector<char> oldest = bytes_of(journal());
+    ASSERT_GE(oldest.size(), dorvel::kJournalHeaderBytes + 3 * dorvel::kJournalEntryBytes);
+    const std::vector<std::int32_t> words(dorvel::kWordsPerRecord, 1234);
+    int ierr = 0;
+    dorvel::WRIFIL(kUnit, 2, words, ierr);
+    ASSERT_EQ(ierr, 0);
+    dorvel::SAVFIL();
+    const std::vector<char> last = bytes_of(path());
+    dorvel::WRIFIL(kUnit, 3, words, ierr);  // the first batch
+    ASSERT_EQ(ierr, 0);
+    dorvel::WRIFIL(kUnit, 4, words, ierr);  // the second, torn below
+    ASSERT_EQ(ierr, 0);
+    crash();
+    // The model as it was when the second batch was written: record 4 not
+    // yet overwritten; its entry as the save two before left it.
+    std::vector<char> model = bytes_of(path());
+    const auto record_4 = static_cast<long>(3 * dorvel::kBytesPerRecord);
+    std::copy_n(last.begin() + record_4, dorvel::kBytesPerRecord, model.begin() + record_4);
+    std::vector<char> torn = bytes_of(journal());
+    ASSERT_EQ(torn.size(), oldest.size());
+    const auto entry_at = static_cast<long>(dorvel::kJournalHeaderBytes + dorvel::kJournalEntryBytes);
+    const auto entry_end = entry_at + static_cast<long>(dorvel::kJournalEntryBytes);
+    ASSERT_FALSE(std::equal(torn.begin() + entry_at, torn.begin() + entry_end, oldest.begin() + entry_at));
+    std::copy(oldest.begin() + entry_at, oldest.begin() + entry_end, torn.begin() + entry_at);
+
+    std::vector<std::byte> checked(model.size());
+    std::memcpy(checked.data(), model.data(), model.size());
+    std::vector<std::byte> journal_bytes(torn.size());
+    std::memcpy(journal_bytes.data(), torn.data(), torn.size());
+    std::string note;
+    EXPECT_EQ(modelcheck::roll_back(journal_bytes, checked, note), modelcheck::JournalState::RolledBack) << note;
+    EXPECT_TRUE(std::equal(checked.begin(), checked.end(), last.begin(), last.end(),
+                           [](std::byte a, char b) { return a == static_cast<std::byte>(b); }));
+    write_bytes(path(), model);
+    write_bytes(journal(), torn);
+    ASSERT_EQ(reopen(), 0);
+    crash();
+    EXPECT_EQ(bytes_of(path()), last);
+    EXPECT_FALSE(std::filesystem::exists(journal()));
+}
+
 class DamagedJournalTest : public JournalTest {
 protected:
     // A crashed model with a journal of three or more entries in two
