@@ -130,24 +130,33 @@ protected:
 
 // Every system call of a change-and-save, at every position it is made,
 // fails once: the run reports it (it stops), and reopening the file finds
-// the last save, or the new one when the failure came after it counted.
+// the save before, or a new one when the failure came after it counted.
 TEST_F(JournalTest, AFailureAnywhereInASaveLeavesALastSave)
 {
     make_saved_model();
-    // Saved on closing, or saved while open (its journal emptied) and then
-    // closed.
-    for (bool save_open : {false, true}) {
-        SCOPED_TRACE(save_open ? "saved while open" : "saved on closing");
+    // Saved on closing, or saved while open (its journal emptied and kept)
+    // once or twice and then closed.
+    for (int saves_open : {0, 1, 2}) {
+        SCOPED_TRACE(testing::Message() << saves_open << " saves while open");
+        std::vector<std::vector<char>>* kept = nullptr;  // each save, when asked
         const auto change_and_save = [&] {
             change();
-            if (save_open)
+            for (int s = 0; s < saves_open; ++s) {
+                if (s > 0)
+                    change();
                 dorvel::SAVFIL();
+                if (kept != nullptr)
+                    kept->push_back(bytes_of(path()));
+            }
             save_and_close();
         };
         write_bytes(path(), saved_);
         open_saved();
+        std::vector<std::vector<char>> saves = {saved_};
+        kept = &saves;
         change_and_save();
-        const std::vector<char> after = bytes_of(path());
+        kept = nullptr;
+        saves.push_back(bytes_of(path()));
         write_bytes(path(), saved_);
         crash();
 
@@ -167,7 +176,7 @@ TEST_F(JournalTest, AFailureAnywhereInASaveLeavesALastSave)
                 EXPECT_TRUE(stopped) << "a failed system call went unreported";
                 ASSERT_EQ(reopen(), 0);
                 const std::vector<char> found = bytes_of(path());
-                EXPECT_TRUE(found == saved_ || found == after) << "neither save is in the file";
+                EXPECT_NE(std::find(saves.begin(), saves.end(), found), saves.end()) << "no save is in the file";
                 EXPECT_FALSE(std::filesystem::exists(journal()));
                 crash();
             }
