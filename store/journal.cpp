@@ -438,7 +438,8 @@ int dorvel::commit_unit(int unit, bool closing)
     }
     // The model file holds the new save from here on: a journal that stays
     // whole (its removal or emptying failed) rolls back to the save before,
-    // which is whole too, and the next write starts a journal of its own.
+    // which is whole too, and the next write starts a journal of its own,
+    // of the new save and its length.
     if (closing || j->sequence == 0) {
         const bool pending = j->sequence > 0;
         drop_open_journal(*j, 0);
@@ -454,13 +455,13 @@ int dorvel::commit_unit(int unit, bool closing)
     const std::byte zeros[kJournalHeaderBytes] = {};
     const int emptied = platform::file_write_at(j->fd, 0, zeros);
     const int status = emptied != 0 ? emptied : platform::file_sync(j->fd);
+    j->saved_records = records_in(unit);  // the next journal's, even when this one stays
     if (status != 0)
         return drop_open_journal(*j, status);
     j->end = 0;
     j->sequence = 0;
     j->entries = 0;
     j->journaled.clear();
-    j->saved_records = records_in(unit);
     return 0;
 }
 

@@ -130,24 +130,33 @@ protected:
 
 // Every system call of a change-and-save, at every position it is made,
 // fails once: the run reports it (it stops), and reopening the file finds
-// the last save, or the new one when the failure came after it counted.
+// the save before, or a new one when the failure came after it counted.
 TEST_F(JournalTest, AFailureAnywhereInASaveLeavesALastSave)
 {
     make_saved_model();
-    // Saved on closing, or saved while open (its journal emptied) and then
-    // closed.
-    for (bool save_open : {false, true}) {
-        SCOPED_TRACE(save_open ? "saved while open" : "saved on closing");
+    // Saved on closing, or saved while open (its journal emptied and kept)
+    // once or twice and then closed.
+    for (int saves_open : {0, 1, 2}) {
+        SCOPED_TRACE(testing::Message() << saves_open << " saves while open");
+        std::vector<std::vector<char>>* kept = nullptr;  // each save, when asked
         const auto change_and_save = [&] {
             change();
-            if (save_open)
+            for (int s = 0; s < saves_open; ++s) {
+                if (s > 0)
+                    change();
                 dorvel::SAVFIL();
+                if (kept != nullptr)
+                    kept->push_back(bytes_of(path()));
+            }
             save_and_close();
         };
         write_bytes(path(), saved_);
         open_saved();
+        std::vector<std::vector<char>> saves = {saved_};
+        kept = &saves;
         change_and_save();
-        const std::vector<char> after = bytes_of(path());
+        kept = nullptr;
+        saves.push_back(bytes_of(path()));
         write_bytes(path(), saved_);
         crash();
 
@@ -167,7 +176,7 @@ TEST_F(JournalTest, AFailureAnywhereInASaveLeavesALastSave)
                 EXPECT_TRUE(stopped) << "a failed system call went unreported";
                 ASSERT_EQ(reopen(), 0);
                 const std::vector<char> found = bytes_of(path());
-                EXPECT_TRUE(found == saved_ || found == after) << "neither save is in the file";
+                EXPECT_NE(std::find(saves.begin(), saves.end(), found), saves.end()) << "no save is in the file";
                 EXPECT_FALSE(std::filesystem::exists(journal()));
                 crash();
             }
@@ -268,6 +277,53 @@ TEST_F(JournalTest, ASaveOfAnOpenFileIsTheOneACrashFinds)
     }
 }
 
+// A save of a file that stays open fails at any call, and the run goes on
+// writing (its windup saves what it can) until it crashes. Once the model
+// file was synced it holds that save, also when emptying the journal then
+// failed: the journal the next write starts rolls back to one save or the
+// other, never cuts the file to the length of the save before.
+TEST_F(JournalTest, WritesAfterAFailedSaveOfAnOpenFileLeaveASave)
+{
+    make_saved_model();
+    open_saved();
+    change();
+    dorvel::SAVFIL();
+    const std::vector<char> after = bytes_of(path());
+    ASSERT_GT(after.size(), saved_.size());
+    crash();
+    int windup_status = -1;
+    for (SystemCall call : {SystemCall::Write, SystemCall::Sync}) {
+        for (int skip = 0;; ++skip) {
+            SCOPED_TRACE(testing::Message() << "call " << static_cast<int>(call) << ", skip " << skip);
+            write_bytes(path(), saved_);
+            std::filesystem::remove(journal());
+            open_saved();
+            change();
+            // The windup writes a record; the run then ends before it saves.
+            start_messages();
+            windup_status = -1;
+            zantip::set_windup_hook([&] {
+                const std::vector<std::int32_t> words(dorvel::kWordsPerRecord, 1234);
+                dorvel::WRIFIL(kUnit, 2, words, windup_status);
+            });
+            platform::fail_system_call(call, EIO, skip);
+            const bool stopped = stops([] { dorvel::SAVFIL(); });
+            const bool fired = !platform::system_call_failure_pending();
+            if (!fired) {
+                crash();
+                break;  // past the last call of this kind
+            }
+            EXPECT_TRUE(stopped) << "a failed system call went unreported";
+            EXPECT_EQ(windup_status, 0);
+            crash();
+            ASSERT_EQ(reopen(), 0);
+            const std::vector<char> found = bytes_of(path());
+            EXPECT_TRUE(found == saved_ || found == after) << "neither save is in the file";
+            crash();
+        }
+    }
+}
+
 // A journal kept open across a save keeps the entries of that save's
 // generation after its zeroed header. A first batch of the next one torn
 // over them (its header landed, its entry did not) leaves an entry that is
@@ -306,6 +362,58 @@ TEST_F(JournalTest, EntriesOfAnEarlierSaveUnderATornBatchAreNotPutBack)
     ASSERT_EQ(reopen(), 0);
     crash();
     EXPECT_EQ(bytes_of(path()), first);
+    EXPECT_FALSE(std::filesystem::exists(journal()));
+}
+
+// Saves in a row while the file stays open leave entries of several
+// generations after the zeroed header, the later ones shorter. A second
+// batch torn over them (its slot landed, its entry did not) finds an entry
+// of a save two before: its slot falls, the first batch's holds, and the
+// file comes back as the last save left it.
+TEST_F(JournalTest, ABatchTornOverEntriesOfSavesBeforeGivesTheLastSave)
+{
+    make_saved_model();
+    open_saved();
+    change();
+    dorvel::SAVFIL();
+    const std::vector<char> oldest = bytes_of(journal());
+    ASSERT_GE(oldest.size(), dorvel::kJournalHeaderBytes + 3 * dorvel::kJournalEntryBytes);
+    const std::vector<std::int32_t> words(dorvel::kWordsPerRecord, 1234);
+    int ierr = 0;
+    dorvel::WRIFIL(kUnit, 2, words, ierr);
+    ASSERT_EQ(ierr, 0);
+    dorvel::SAVFIL();
+    const std::vector<char> last = bytes_of(path());
+    dorvel::WRIFIL(kUnit, 3, words, ierr);  // the first batch
+    ASSERT_EQ(ierr, 0);
+    dorvel::WRIFIL(kUnit, 4, words, ierr);  // the second, torn below
+    ASSERT_EQ(ierr, 0);
+    crash();
+    // The model as it was when the second batch was written: record 4 not
+    // yet overwritten; its entry as the save two before left it.
+    std::vector<char> model = bytes_of(path());
+    const auto record_4 = static_cast<long>(3 * dorvel::kBytesPerRecord);
+    std::copy_n(last.begin() + record_4, dorvel::kBytesPerRecord, model.begin() + record_4);
+    std::vector<char> torn = bytes_of(journal());
+    ASSERT_EQ(torn.size(), oldest.size());
+    const auto entry_at = static_cast<long>(dorvel::kJournalHeaderBytes + dorvel::kJournalEntryBytes);
+    const auto entry_end = entry_at + static_cast<long>(dorvel::kJournalEntryBytes);
+    ASSERT_FALSE(std::equal(torn.begin() + entry_at, torn.begin() + entry_end, oldest.begin() + entry_at));
+    std::copy(oldest.begin() + entry_at, oldest.begin() + entry_end, torn.begin() + entry_at);
+
+    std::vector<std::byte> checked(model.size());
+    std::memcpy(checked.data(), model.data(), model.size());
+    std::vector<std::byte> journal_bytes(torn.size());
+    std::memcpy(journal_bytes.data(), torn.data(), torn.size());
+    std::string note;
+    EXPECT_EQ(modelcheck::roll_back(journal_bytes, checked, note), modelcheck::JournalState::RolledBack) << note;
+    EXPECT_TRUE(std::equal(checked.begin(), checked.end(), last.begin(), last.end(),
+                           [](std::byte a, char b) { return a == static_cast<std::byte>(b); }));
+    write_bytes(path(), model);
+    write_bytes(journal(), torn);
+    ASSERT_EQ(reopen(), 0);
+    crash();
+    EXPECT_EQ(bytes_of(path()), last);
     EXPECT_FALSE(std::filesystem::exists(journal()));
 }
 
