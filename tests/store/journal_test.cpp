@@ -125,6 +125,45 @@ protected:
         return dorvel::recover_model_file(kUnit);
     }
 
+    // A crashed model file and the journal beside it, rolled back by the
+    // checker (in memory) and by the program (on file: the model opened,
+    // then the run ended).
+    struct RollBacks {
+        modelcheck::JournalState checker{};
+        std::string note;
+        std::vector<char> checked;  // the model the checker leaves
+        int status = 0;             // the program's
+        std::vector<char> model;    // the model file the program leaves
+    };
+
+    RollBacks roll_back_both(const std::vector<char>& model, const std::vector<char>& journal_bytes)
+    {
+        RollBacks r;
+        std::vector<std::byte> m(model.size());
+        std::memcpy(m.data(), model.data(), model.size());
+        std::vector<std::byte> j(journal_bytes.size());
+        std::memcpy(j.data(), journal_bytes.data(), journal_bytes.size());
+        r.checker = modelcheck::roll_back(j, m, r.note);
+        r.checked.resize(m.size());
+        std::memcpy(r.checked.data(), m.data(), m.size());
+        write_bytes(path(), model);
+        write_bytes(journal(), journal_bytes);
+        r.status = reopen();
+        crash();
+        r.model = bytes_of(path());
+        return r;
+    }
+
+    // Both rolled the journal back to `model`, and the program removed it.
+    void expect_rolled_back_to(const RollBacks& r, const std::vector<char>& model) const
+    {
+        EXPECT_EQ(r.checker, modelcheck::JournalState::RolledBack) << r.note;
+        EXPECT_EQ(r.checked, model);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.model, model);
+        EXPECT_FALSE(std::filesystem::exists(journal()));
+    }
+
     std::vector<char> saved_;
 };
 
@@ -349,20 +388,8 @@ TEST_F(JournalTest, EntriesOfAnEarlierSaveUnderATornBatchAreNotPutBack)
     ASSERT_FALSE(std::equal(torn.begin() + entry_at, torn.begin() + entry_end, earlier.begin() + entry_at));
     std::copy(earlier.begin() + entry_at, earlier.begin() + entry_end, torn.begin() + entry_at);
 
-    std::vector<std::byte> model(first.size());
-    std::memcpy(model.data(), first.data(), first.size());
-    std::vector<std::byte> journal_bytes(torn.size());
-    std::memcpy(journal_bytes.data(), torn.data(), torn.size());
-    std::string note;
-    EXPECT_EQ(modelcheck::roll_back(journal_bytes, model, note), modelcheck::JournalState::RolledBack) << note;
-    EXPECT_TRUE(std::equal(model.begin(), model.end(), first.begin(), first.end(),
-                           [](std::byte a, char b) { return a == static_cast<std::byte>(b); }));
-    write_bytes(path(), first);
-    write_bytes(journal(), torn);
-    ASSERT_EQ(reopen(), 0);
-    crash();
-    EXPECT_EQ(bytes_of(path()), first);
-    EXPECT_FALSE(std::filesystem::exists(journal()));
+    const RollBacks r = roll_back_both(first, torn);
+    expect_rolled_back_to(r, first);
 }
 
 // Saves in a row while the file stays open leave entries of several
@@ -401,20 +428,8 @@ TEST_F(JournalTest, ABatchTornOverEntriesOfSavesBeforeGivesTheLastSave)
     ASSERT_FALSE(std::equal(torn.begin() + entry_at, torn.begin() + entry_end, oldest.begin() + entry_at));
     std::copy(oldest.begin() + entry_at, oldest.begin() + entry_end, torn.begin() + entry_at);
 
-    std::vector<std::byte> checked(model.size());
-    std::memcpy(checked.data(), model.data(), model.size());
-    std::vector<std::byte> journal_bytes(torn.size());
-    std::memcpy(journal_bytes.data(), torn.data(), torn.size());
-    std::string note;
-    EXPECT_EQ(modelcheck::roll_back(journal_bytes, checked, note), modelcheck::JournalState::RolledBack) << note;
-    EXPECT_TRUE(std::equal(checked.begin(), checked.end(), last.begin(), last.end(),
-                           [](std::byte a, char b) { return a == static_cast<std::byte>(b); }));
-    write_bytes(path(), model);
-    write_bytes(journal(), torn);
-    ASSERT_EQ(reopen(), 0);
-    crash();
-    EXPECT_EQ(bytes_of(path()), last);
-    EXPECT_FALSE(std::filesystem::exists(journal()));
+    const RollBacks r = roll_back_both(model, torn);
+    expect_rolled_back_to(r, last);
 }
 
 class DamagedJournalTest : public JournalTest {
@@ -530,25 +545,16 @@ TEST_F(DamagedJournalTest, DamageInSyncedEntriesIsRefused)
         std::vector<char> damaged = journal_;
         c.damage(damaged);
         // The checker reads the journal as the program does.
-        std::vector<std::byte> model(crashed_.size());
-        std::memcpy(model.data(), crashed_.data(), crashed_.size());
-        std::vector<std::byte> journal_bytes(damaged.size());
-        std::memcpy(journal_bytes.data(), damaged.data(), damaged.size());
-        std::string note;
-        EXPECT_EQ(modelcheck::roll_back(journal_bytes, model, note),
-                  c.recovers ? modelcheck::JournalState::RolledBack : modelcheck::JournalState::Damaged)
-            << note;
-        write_bytes(path(), crashed_);
-        write_bytes(journal(), damaged);
-        const int status = reopen();
-        crash();
+        const RollBacks r = roll_back_both(crashed_, damaged);
+        EXPECT_EQ(r.checker, c.recovers ? modelcheck::JournalState::RolledBack : modelcheck::JournalState::Damaged)
+            << r.note;
         if (c.recovers) {
-            EXPECT_EQ(status, 0);
+            EXPECT_EQ(r.status, 0);
             EXPECT_FALSE(std::filesystem::exists(journal()));
             continue;
         }
-        EXPECT_EQ(status, platform::kIoBadUnformatted);
-        EXPECT_EQ(bytes_of(path()), crashed_);
+        EXPECT_EQ(r.status, platform::kIoBadUnformatted);
+        EXPECT_EQ(r.model, crashed_);
         EXPECT_EQ(bytes_of(journal()), damaged);
     }
 }
@@ -588,20 +594,8 @@ TEST_F(DamagedJournalTest, ATornLastBatchGivesTheLastSave)
     torn.emplace_back("the slot torn", slot);
     for (auto& [what, j] : torn) {
         SCOPED_TRACE(what);
-        std::vector<std::byte> checked(before_batch.size());
-        std::memcpy(checked.data(), before_batch.data(), before_batch.size());
-        std::vector<std::byte> journal_bytes(j.size());
-        std::memcpy(journal_bytes.data(), j.data(), j.size());
-        std::string note;
-        ASSERT_EQ(modelcheck::roll_back(journal_bytes, checked, note), modelcheck::JournalState::RolledBack) << note;
-        EXPECT_TRUE(std::equal(checked.begin(), checked.end(), saved_.begin(), saved_.end(),
-                               [](std::byte a, char b) { return a == static_cast<std::byte>(b); }));
-        write_bytes(path(), before_batch);
-        write_bytes(journal(), j);
-        ASSERT_EQ(reopen(), 0);
-        crash();
-        EXPECT_EQ(bytes_of(path()), saved_);
-        EXPECT_FALSE(std::filesystem::exists(journal()));
+        const RollBacks r = roll_back_both(before_batch, j);
+        expect_rolled_back_to(r, saved_);
     }
 }
 
@@ -708,28 +702,14 @@ TEST_F(DamagedJournalTest, AnOlderBuildsJournalIsRolledBack)
         SCOPED_TRACE(c.what);
         std::vector<char> j = old;
         c.change(j);
-        std::vector<std::byte> model(crashed.size());
-        std::memcpy(model.data(), crashed.data(), crashed.size());
-        std::vector<std::byte> journal_bytes(j.size());
-        std::memcpy(journal_bytes.data(), j.data(), j.size());
-        std::string note;
-        EXPECT_EQ(modelcheck::roll_back(journal_bytes, model, note),
-                  c.recovers ? modelcheck::JournalState::RolledBack : modelcheck::JournalState::Damaged)
-            << note;
-        write_bytes(path(), crashed);
-        write_bytes(journal(), j);
-        const int status = reopen();
-        crash();
+        const RollBacks r = roll_back_both(crashed, j);
         if (c.recovers) {
-            EXPECT_EQ(status, 0);
-            EXPECT_TRUE(std::equal(model.begin(), model.end(), saved_.begin(), saved_.end(),
-                                   [](std::byte a, char b) { return a == static_cast<std::byte>(b); }));
-            EXPECT_EQ(bytes_of(path()), saved_);
-            EXPECT_FALSE(std::filesystem::exists(journal()));
+            expect_rolled_back_to(r, saved_);
             continue;
         }
-        EXPECT_EQ(status, platform::kIoBadUnformatted);
-        EXPECT_EQ(bytes_of(path()), crashed);
+        EXPECT_EQ(r.checker, modelcheck::JournalState::Damaged) << r.note;
+        EXPECT_EQ(r.status, platform::kIoBadUnformatted);
+        EXPECT_EQ(r.model, crashed);
         EXPECT_EQ(bytes_of(journal()), j);
     }
 }
@@ -760,27 +740,13 @@ TEST_F(DamagedJournalTest, TheBuildBeforesJournalIsRolledBack)
         std::vector<char> j = old;
         if (damaged)
             j[dorvel::kJournalHeaderBytesV2 + 100] ^= 1;
-        std::vector<std::byte> model(crashed_.size());
-        std::memcpy(model.data(), crashed_.data(), crashed_.size());
-        std::vector<std::byte> journal_bytes(j.size());
-        std::memcpy(journal_bytes.data(), j.data(), j.size());
-        std::string note;
-        EXPECT_EQ(modelcheck::roll_back(journal_bytes, model, note),
-                  damaged ? modelcheck::JournalState::Damaged : modelcheck::JournalState::RolledBack)
-            << note;
-        write_bytes(path(), crashed_);
-        write_bytes(journal(), j);
-        const int status = reopen();
-        crash();
-        if (damaged) {
-            EXPECT_EQ(status, platform::kIoBadUnformatted);
-            EXPECT_EQ(bytes_of(path()), crashed_);
+        const RollBacks r = roll_back_both(crashed_, j);
+        if (!damaged) {
+            expect_rolled_back_to(r, saved_);
             continue;
         }
-        EXPECT_EQ(status, 0);
-        EXPECT_EQ(bytes_of(path()), saved_);
-        EXPECT_TRUE(std::equal(model.begin(), model.end(), saved_.begin(), saved_.end(),
-                               [](std::byte a, char b) { return a == static_cast<std::byte>(b); }));
-        EXPECT_FALSE(std::filesystem::exists(journal()));
+        EXPECT_EQ(r.checker, modelcheck::JournalState::Damaged) << r.note;
+        EXPECT_EQ(r.status, platform::kIoBadUnformatted);
+        EXPECT_EQ(r.model, crashed_);
     }
 }
