@@ -165,13 +165,8 @@ void ylda::PWDSIZ()
         // Each sub-window draws in its own area, window units from its
         // lower left corner.
         kiro::SELDWI(n);
-        float r1 = 0.0F;
-        float r2 = 0.0F;
-        float r4 = 0.0F;
-        float r5 = 0.0F;
-        float r7 = 0.0F;
-        GDVSIZ(r1, r2, r4, r5, r7);
-        const std::array<float, 4> area{0.0F, r1, 0.0F, r2};
+        const detail::WindowSize z = detail::window_size();
+        const std::array<float, 4> area{0.0F, z.w, 0.0F, z.h};
         kiro::WINDW(area);
         kiro::VPORT(area);
         kiro::SELDWI(1);

@@ -531,9 +531,8 @@ struct Loop {
     // The device's pixel in x and y (description values 5 and 7).
     static std::array<float, 2> pixel()
     {
-        float r1 = 0.0F, r2 = 0.0F, r4 = 0.0F, r5 = 0.0F, r7 = 0.0F;
-        ylda::GDVSIZ(r1, r2, r4, r5, r7);
-        return {r5 > 0.0F ? r5 : 1.0F, r7 > 0.0F ? r7 : 1.0F};
+        const ylda::detail::WindowSize z = ylda::detail::window_size();
+        return {z.px > 0.0F ? z.px : 1.0F, z.py > 0.0F ? z.py : 1.0F};
     }
 
     // Only moves of more than 5 pixels count, so the names under the

@@ -34,12 +34,7 @@ void draw(Draw what, std::string_view text, int counter, int total)
 {
     kiro::SELDWI(kPromptLine);
     kiro::RETAIN(0);
-    float w = 0.0F;
-    float h = 0.0F;
-    float r4 = 0.0F;
-    float px = 0.0F;
-    float py = 0.0F;
-    ylda::GDVSIZ(w, h, r4, px, py);
+    const auto [w, h, px, py] = ylda::detail::window_size();
     const std::array<float, 4> area{0.0F, w, 0.0F, h};
     kiro::WINDW(area);
     kiro::VPORT(area);

@@ -359,9 +359,8 @@ bool ylda::ZOMBOX(std::span<float, 2> p1, std::span<float, 2> p2)
             if (window == kPictureWindow || s.interaction == 0)
                 break;
         }
-        float r1 = 0.0F, r2 = 0.0F, r4 = 0.0F, r5 = 0.0F, r7 = 0.0F;
-        GDVSIZ(r1, r2, r4, r5, r7);
-        if (std::fabs(p1[0] - p2[0]) > 2.0F * r5 || std::fabs(p1[1] - p2[1]) > 2.0F * r7)
+        const detail::WindowSize z = detail::window_size();
+        if (std::fabs(p1[0] - p2[0]) > 2.0F * z.px || std::fabs(p1[1] - p2[1]) > 2.0F * z.py)
             return true;
     } else {
         const std::array<int, 2> tools{kLocator, -1};
