@@ -362,7 +362,7 @@ int dorvel::before_write(int unit, int record)
     if (first) {
         std::memcpy(header, kJournalMagic, 8);
         put_le(header + 8, static_cast<std::uint64_t>(j->saved_records), 8);
-        put_le(header + 16, j->generation + 1, 8);
+        put_le(header + 16, get_le(j->header + 16, 8) + 1, 8);  // the last one written, and on
     } else {
         std::memcpy(header, j->header, sizeof j->header);
     }
@@ -404,7 +404,6 @@ int dorvel::before_write(int unit, int record)
         if (const int status = platform::file_sync(j->fd); status != 0)
             return drop_open_journal(*j, status);
         std::memcpy(j->header, header, sizeof j->header);
-        ++j->generation;
         j->end = kJournalHeaderBytes;
     } else {
         // A failed batch is written again at the same place, with the same

@@ -39,8 +39,7 @@ struct UnitJournal {
     std::int64_t end = 0;                    // where the next entry goes: after the last one written whole
     std::uint32_t sequence = 0;              // of the last batch synced; 0: none since the last save
     std::uint64_t entries = 0;               // entries in the batches synced
-    std::uint64_t generation = 0;            // of the journal since the last save; each save's is another
-    std::byte header[kJournalSlotsAt] = {};  // magic, saved count and generation, as written
+    std::byte header[kJournalSlotsAt] = {};  // magic, saved count and generation (each save's another), as written
     std::unordered_set<int> journaled;       // records whose saved image is in the journal
     UnitJournal() = default;
     UnitJournal(const UnitJournal&) = delete;
