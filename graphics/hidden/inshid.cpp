@@ -78,6 +78,11 @@ void hlhs::INSHID(std::span<const int> options, int n)
     const int mode = count >= 1 ? options[0] : 0;
     s.edge_option = count >= 2 ? options[1] : 0;
     s.fill_option = count >= 3 ? options[2] : 0;
+    // Everything in colour 1, set once here; nothing after changes it.
+    if (s.fill_option == 3 && kiro::current_colour() != 1) {
+        kiro::COTIND(1);
+        kiro::restore_call_mark(mark);
+    }
     const bool lines = !s.pieces.empty() && (mode < 10 || mode > 12);
     const int kind = mode >= 10 && mode <= 12 ? mode - 10 : mode;
 

@@ -58,4 +58,29 @@ TEST_F(InshidTest, PutsTheKernelBackAndEmptiesLinesOnlyInMode98)
     EXPECT_TRUE(errors.empty());
 }
 
+TEST_F(InshidTest, Option3Of3DrawsEverythingInColour1SetOnceAtTheStart)
+{
+    open_segment();
+    hlhs::NITHID();
+    kiro::COTIND(5);
+    const std::array<float, 4> x = {0.1f, 0.5f, 0.5f, 0.1f}, y = {0.1f, 0.1f, 0.5f, 0.5f}, z = {0.5f, 0.5f, 0.5f, 0.5f};
+    hlhs::HIDPOL(x, y, z, 1);
+    kiro::COTIND(7);
+    collect_a_line();
+    kiro::COTIND(4);
+    for (const int fill : {3, 0}) {
+        SCOPED_TRACE(testing::Message() << "option 3 is " << fill);
+        // The colour current when each piece goes out.
+        std::vector<int> colours;
+        hlhs::state().polygon_probe = [&](const hlhs::Polygon&) { colours.push_back(kiro::current_colour()); };
+        hlhs::state().line_probe = [&](const hlhs::LinePiece&) { colours.push_back(kiro::current_colour()); };
+        const int options[3] = {0, 0, fill};
+        hlhs::INSHID(options, 3);
+        EXPECT_EQ(colours, (fill == 3 ? std::vector<int>{1, 1} : std::vector<int>{4, 5}));
+        EXPECT_EQ(kiro::current_colour(), 4);  // put back at the end
+        EXPECT_EQ(kiro::detail::state().routine, 262);
+    }
+    EXPECT_TRUE(errors.empty());
+}
+
 }  // namespace
