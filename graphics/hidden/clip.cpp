@@ -141,7 +141,13 @@ void hlhs::HIDCLP(const Polygon& a, const Polygon& b, std::vector<Polygon>& piec
             Vertex e = point_on_a(enter);
             const int first_edge = enter.u > 0 ? enter.b_edge : (enter.b_edge + nb - 1) % nb;
             builder.add(hider_edge(e, first_edge), true);
-            if (!(again.b_edge == enter.b_edge && again.u < enter.u)) {
+            // 'again' lies on the stretch of b's outline just behind the
+            // entering point: on its edge before it or at it (the outside
+            // part touches b's outline there), or, when the entering point
+            // is a vertex of b, on the edge that ends there.
+            const bool direct = (again.b_edge == enter.b_edge && again.u <= enter.u) ||
+                                (enter.u == 0 && again.u > 0 && again.b_edge == first_edge);
+            if (!direct) {
                 for (int j = enter.u > 0 ? enter.b_edge : enter.b_edge + nb - 1;; --j) {
                     const int vertex = (j + nb) % nb;
                     if (vertex == again.b_edge && again.u == 0)

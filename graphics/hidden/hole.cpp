@@ -10,7 +10,8 @@
 namespace {
 
 constexpr float kShortCut = 0.03f;
-constexpr int kCutCode = -1;  // horizontal, never drawn
+constexpr float kPoke = 0.5f;  // how far b's extreme vertex may lie outside a
+constexpr int kCutCode = -1;   // horizontal, never drawn
 
 int reversed(int code)
 {
@@ -27,7 +28,10 @@ struct Cut {
 };
 
 // The nearest edge of a crossed by the horizontal through (x, y), on the
-// left (side -1) or the right (side 1).
+// left (side -1) or the right (side 1). An edge up to kPoke on the other
+// side counts as well: b's extreme vertex may stick out of a by a little
+// more than the outline tolerance while its edges meet a's outline only
+// within it, and the cut there has no length.
 std::optional<Cut> find_cut(const hlhs::Polygon& a, float x, float y, int side)
 {
     std::optional<Cut> best;
@@ -37,7 +41,7 @@ std::optional<Cut> find_cut(const hlhs::Polygon& a, float x, float y, int side)
         if (p.y == n.y || y < std::min(p.y, n.y) || y > std::max(p.y, n.y))
             continue;
         const float cx = p.x + (y - p.y) * (n.x - p.x) / (n.y - p.y);
-        if ((cx - x) * static_cast<float>(side) < 0)
+        if ((cx - x) * static_cast<float>(side) < -kPoke)
             continue;
         if (!best || std::abs(cx - x) < std::abs(best->x - x))
             best = Cut{i, cx};

@@ -5,6 +5,7 @@
 #include "graphics/hidden/state.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numeric>
 
@@ -106,6 +107,65 @@ bool snap(const Edge& e, float& x, float& y, float& t, int& kind, int start, int
         return true;
     }
     return t <= 1;
+}
+
+// Which side of b lies just inside a next to the stretch of a's edge from
+// (x1, y1) to (x2, y2) that runs along b's outline: b's interior (1), its
+// outside (-1), or 0 when no step inward gives a definite answer. Every
+// kept outline runs counter-clockwise, so a's inside is on the left.
+int side_inward(const hlhs::Polygon& b, float x1, float y1, float x2, float y2)
+{
+    const float dx = x2 - x1, dy = y2 - y1;
+    const float length = std::hypot(dx, dy);
+    if (length == 0)
+        return 0;
+    const float mx = 0.5f * (x1 + x2), my = 0.5f * (y1 + y2);
+    for (const float step : {0.1f, 0.2f, 0.4f, 0.8f, 1.6f}) {
+        const int where = hlhs::HIDPIN(mx - step * dy / length, my + step * dx / length, b);
+        if (where != 0)
+            return where;
+    }
+    return 0;
+}
+
+// The side of b (as HIDPIN gives it) on which a's outline runs from the
+// point 'from' to the point 'to': the first definite answer among the
+// midpoints of its stretches between vertices and the vertices within it.
+// A stretch that lies wholly along b's outline (every point within the
+// outline tolerance) counts as inside b when b lies on a's inner side of
+// it, so that the part of a beside b is built, and as outside when b lies
+// beyond it (the two only touch); 0 when that cannot be told.
+int side_between(const hlhs::Polygon& a, const hlhs::Polygon& b, const hlhs::Intersection& from,
+                 const hlhs::Intersection& to)
+{
+    if (to.a_edge == from.a_edge && to.t == from.t)
+        return 0;
+    const int na = a.edges();
+    float x = from.x, y = from.y;
+    int edge = from.a_edge;
+    std::array<float, 4> longest{x, y, x, y};
+    float longest_length = -1;
+    for (int step = 0; step <= na; ++step) {
+        const bool last = edge == to.a_edge && (step > 0 || to.t > from.t);
+        const hlhs::Vertex& end = a.v[static_cast<std::size_t>(edge) + 1];
+        const float ex = last ? to.x : end.x, ey = last ? to.y : end.y;
+        int where = hlhs::HIDPIN(0.5f * (x + ex), 0.5f * (y + ey), b);
+        if (where != 0)
+            return where;
+        if (const float length = std::hypot(ex - x, ey - y); length > longest_length) {
+            longest = {x, y, ex, ey};
+            longest_length = length;
+        }
+        if (last)
+            break;
+        where = hlhs::HIDPIN(ex, ey, b);
+        if (where != 0)
+            return where;
+        x = ex;
+        y = ey;
+        edge = (edge + 1) % na;
+    }
+    return side_inward(b, longest[0], longest[1], longest[2], longest[3]);
 }
 
 constexpr int kT1[9] = {1, 1, 1, 1, 0, 0, 1, 0, -1};
@@ -225,65 +285,37 @@ int hlhs::HIDXSC(const Polygon& a, const Polygon& b, std::span<const int> a_edge
         return l.a_edge != r.a_edge ? l.a_edge < r.a_edge : l.t < r.t;
     });
 
-    // At vertices shared by both outlines the turns of the four edges tell
-    // touching from crossing.
-    std::erase_if(table, [&](const Intersection& p) {
-        if (p.kind != 5)
-            return false;
-        const Vertex& a_in = a.v[static_cast<std::size_t>((p.a_edge + na - 1) % na)];
-        const Vertex& a_out = a.v[static_cast<std::size_t>(p.a_edge)];
-        const Vertex& b_in = b.v[static_cast<std::size_t>((p.b_edge + nb - 1) % nb)];
-        const Vertex& b_out = b.v[static_cast<std::size_t>(p.b_edge)];
-        return HIDVTX(a_in, a_out, b_in, b_out, 1, 2) == 0;
-    });
-
-    // Every other point is settled by where a's outline runs on either side
-    // of it: a point is a crossing when the outline goes from outside b to
-    // inside or back. Stretches along b's outline take the side before them,
-    // so the crossings kept alternate along a's outline.
-    if (table.size() >= 2) {
-        auto point_between = [&](const Intersection& from, const Intersection& to, float& x, float& y) {
-            if (from.a_edge == to.a_edge && to.t > from.t) {
-                x = 0.5f * (from.x + to.x);
-                y = 0.5f * (from.y + to.y);
-                return;
-            }
-            // The first vertex of a after 'from', or the midpoint to it.
-            const Vertex& next = a.v[static_cast<std::size_t>(from.a_edge) + 1];
-            const bool next_on = std::abs(next.x - from.x) < kSnap && std::abs(next.y - from.y) < kSnap;
-            x = next_on ? next.x : 0.5f * (from.x + next.x);
-            y = next_on ? next.y : 0.5f * (from.y + next.y);
-        };
-        const std::size_t n = table.size();
-        std::vector<int> side(n);  // the side of b after each point
-        for (std::size_t k = 0; k < n; ++k) {
-            float x = 0, y = 0;
-            point_between(table[k], table[(k + 1) % n], x, y);
-            side[k] = HIDPIN(x, y, b);
-        }
-        // Carry the last definite side across stretches along b's outline.
-        int known = 0;
-        for (std::size_t k = 0; k < 2 * n && known == 0; ++k)
-            known = side[(n - 1 + n - k % n) % n];
-        if (known == 0)
-            known = -1;  // a runs wholly along b's outline: no crossing
-        std::vector<int> before(n);
-        int current = known;
-        for (std::size_t k = 0; k < n; ++k) {
-            before[k] = current;
+    // Every point is settled by where a's outline runs on either side of
+    // it: the stretch of outline between two successive points lies inside
+    // b, outside it, or along b's outline (every point tried within the
+    // outline tolerance). A crossing is where the outline goes from outside
+    // to inside or back; a run of stretches along b's outline between an
+    // outside and an inside stretch gives one crossing, at its end next to
+    // the outside stretch, so the parts built outside b never run along b's
+    // outline and back. Touchings, at a vertex or along a stretch, leave
+    // the same side on both ends and drop out; the crossings that remain
+    // alternate along a's outline.
+    const std::size_t n = table.size();
+    if (n >= 2) {
+        std::vector<int> side(n);  // of the stretch from point k to point k+1
+        for (std::size_t k = 0; k < n; ++k)
+            side[k] = side_between(a, b, table[k], table[(k + 1) % n]);
+        std::vector<std::size_t> definite;
+        for (std::size_t k = 0; k < n; ++k)
             if (side[k] != 0)
-                current = side[k];
+                definite.push_back(k);
+        std::vector<std::pair<std::size_t, bool>> found;  // point, entering
+        for (std::size_t m = 0; m < definite.size(); ++m) {
+            const std::size_t before = definite[(m + definite.size() - 1) % definite.size()];
+            const std::size_t after = definite[m];
+            if (side[before] != side[after])
+                found.emplace_back(side[after] > 0 ? (before + 1) % n : after, side[after] > 0);
         }
+        std::sort(found.begin(), found.end());
         std::vector<Intersection> kept;
-        int last = known;
-        for (std::size_t k = 0; k < n; ++k) {
-            const int after = side[k] != 0 ? side[k] : before[k];
-            if (after != last) {
-                Intersection p = table[k];
-                p.entering = after == 1;
-                kept.push_back(p);
-                last = after;
-            }
+        for (const auto& [k, entering] : found) {
+            kept.push_back(table[k]);
+            kept.back().entering = entering;
         }
         table = std::move(kept);
     }
@@ -319,6 +351,22 @@ std::vector<int> hlhs::HIDBOR()
         } else if (run.size() > 2) {
             HIDSRA(along, run, static_cast<int>(run.size()));
         }
+        first = last;
+    }
+    // Points at one place on b's outline: the leaving ones first, so that
+    // the walk back along b from an entering point meets a leaving point
+    // there and not an entering one beyond it.
+    for (std::size_t first = 0; first < order.size();) {
+        std::size_t last = first + 1;
+        auto same = [&](int l, int r) {
+            return edges[static_cast<std::size_t>(l)] == edges[static_cast<std::size_t>(r)] &&
+                   along[static_cast<std::size_t>(l)] == along[static_cast<std::size_t>(r)];
+        };
+        while (last < order.size() && same(order[last], order[first]))
+            ++last;
+        std::stable_partition(order.begin() + static_cast<std::ptrdiff_t>(first),
+                              order.begin() + static_cast<std::ptrdiff_t>(last),
+                              [&](int k) { return !table[static_cast<std::size_t>(k)].entering; });
         first = last;
     }
     return order;

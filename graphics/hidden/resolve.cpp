@@ -196,6 +196,8 @@ void clip(Resolution& r, const Polygon& b, int relation, const std::vector<int>&
         if (where < 0)
             return;
         hlhs::HIDHOL(piece, b, parts);
+        if (parts.empty())
+            return;  // a's outline not found beside b: b passes rather than the piece being lost
     } else {
         return;
     }
