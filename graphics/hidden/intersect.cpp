@@ -385,6 +385,13 @@ int hlhs::HIDLXS(const Polygon& part, const Polygon& q, std::span<const int> q_e
         bool vertex;
     };
     std::vector<Point> found;  // grows as needed: any number of crossings is held
+    // A point at an end of the line is no crossing: within a thousandth of
+    // the line, or within the snapping distance on a long line, so that a
+    // crossing a fraction of a unit from the end of a long line still
+    // counts (a line part that starts on a nearly edge-on polygon's plane
+    // leaves its thin outline there).
+    const float extent = std::max(std::abs(line.n->x - line.p->x), std::abs(line.n->y - line.p->y));
+    const float end_band = extent > 0 ? std::min(0.001f, kSnap / extent) : 0.001f;
     for (int j : q_edges) {
         if (j < 0 || j >= nq)
             continue;
@@ -394,7 +401,7 @@ int hlhs::HIDLXS(const Polygon& part, const Polygon& q, std::span<const int> q_e
         if (!meet(line, edge, line.p->code, edge.p->code, x, y) || !snap(edge, x, y, u, kind, 4, 8))
             continue;
         const float t = line.position(x, y);
-        if (!(t > 0.001f && t < 0.999f))
+        if (!(t > end_band && t < 1 - end_band))
             continue;
         Point p{t, j, kind != 0};
         if (kind & 8)

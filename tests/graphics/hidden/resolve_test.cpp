@@ -352,3 +352,27 @@ TEST_F(ResolveTest, SceneReachingBelowTheUnitSquareIsResolved)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ResolveTest, ALineThroughANearlyEdgeOnPolygonLosesOnlyWhatItHides)
+{
+    // A polygon half a unit wide seen nearly edge-on, and a line that
+    // passes behind its plane where it crosses it: at most that half
+    // unit of the line is hidden.
+    const std::array<float, 4> x = {0.4921f, 0.3207f, 0.3211f, 0.4925f};
+    const std::array<float, 4> y = {0.4745f, 0.2477f, 0.2474f, 0.4742f};
+    const std::array<float, 4> z = {0.3778f, 0.3778f, 0.6222f, 0.6222f};
+    hlhs::HIDPOL(x, y, z, 1);
+    ASSERT_EQ(hlhs::polygons().size(), 1u);
+    line(0.6694f, 0.0807f, 0.8886f, 0.2006f, 0.5120f, 0.3613f);
+    for (int mode : {0, 99}) {
+        SCOPED_TRACE(mode);
+        lines.clear();
+        resolve(mode);
+        EXPECT_GT(line_length(), std::hypot(468.8, 431.3) - 1.0);
+    }
+    EXPECT_TRUE(errors.empty());
+}
+
+}  // namespace
