@@ -1,0 +1,675 @@
+// Visibility against an independent reference. Scenes of faces and lines
+// are resolved in the hidden-surface mode (0) and the hidden-line mode (99);
+// then every drawn piece, every face and every line is sampled at many
+// points, and each sample is ray-tested against all collected faces in
+// double precision. Samples within a band of an outline, or where two
+// faces (or a line and a face) lie within the band in depth, are left
+// unjudged: there the module's fixed tolerances decide.
+//
+// A scene is written as lines of the test format, in window coordinates
+// (0..1, z toward the eye): "F x y z x y z x y z [x y z ...]" a face of
+// three or more corners, "L x y z x y z" a line. A failing scene is
+// printed in that format.
+
+#include "tests/graphics/hidden/outline.h"
+#include "tests/support/iterations.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <random>
+#include <sstream>
+#include <string>
+
+namespace {
+
+using P3 = std::array<double, 3>;
+using P2 = std::array<double, 2>;
+
+struct Scene {
+    std::vector<std::vector<P3>> faces;
+    std::vector<std::array<P3, 2>> lines;
+
+    std::string text() const
+    {
+        std::ostringstream out;
+        out.precision(9);
+        for (const auto& f : faces) {
+            out << "F";
+            for (const P3& p : f)
+                out << ' ' << p[0] << ' ' << p[1] << ' ' << p[2];
+            out << '\n';
+        }
+        for (const auto& l : lines)
+            out << "L " << l[0][0] << ' ' << l[0][1] << ' ' << l[0][2] << ' ' << l[1][0] << ' ' << l[1][1] << ' '
+                << l[1][2] << '\n';
+        return out.str();
+    }
+};
+
+Scene parse(const std::string& text)
+{
+    Scene scene;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string kind;
+        words >> kind;
+        std::vector<double> v;
+        for (double d = 0; words >> d;)
+            v.push_back(d);
+        std::vector<P3> points;
+        for (std::size_t k = 0; k + 2 < v.size(); k += 3)
+            points.push_back({v[k], v[k + 1], v[k + 2]});
+        if (kind == "F")
+            scene.faces.push_back(points);
+        else if (kind == "L" && points.size() == 2)
+            scene.lines.push_back({points[0], points[1]});
+    }
+    return scene;
+}
+
+// --- The reference, in collection units (window coordinates times 1000) ---
+
+constexpr double kBand = 0.3;
+
+struct RefFace {
+    std::vector<P2> xy;
+    double a = 0, b = 0, c = 0, d = 0;  // plane, Newell's over the corners
+    double z(double x, double y) const { return -(a * x + b * y + d) / c; }
+};
+
+bool inside(const std::vector<P2>& poly, double x, double y)
+{
+    bool in = false;
+    for (std::size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
+        const P2& p = poly[i];
+        const P2& q = poly[j];
+        if ((p[1] > y) != (q[1] > y) && x < (q[0] - p[0]) * (y - p[1]) / (q[1] - p[1]) + p[0])
+            in = !in;
+    }
+    return in;
+}
+
+double to_segment(const P2& p, const P2& q, double x, double y)
+{
+    const double dx = q[0] - p[0], dy = q[1] - p[1];
+    const double length = dx * dx + dy * dy;
+    double t = length > 0 ? ((x - p[0]) * dx + (y - p[1]) * dy) / length : 0;
+    t = std::clamp(t, 0.0, 1.0);
+    return std::hypot(p[0] + t * dx - x, p[1] + t * dy - y);
+}
+
+double to_outline(const std::vector<P2>& poly, double x, double y)
+{
+    double best = 1e30;
+    for (std::size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++)
+        best = std::min(best, to_segment(poly[j], poly[i], x, y));
+    return best;
+}
+
+RefFace reference_face(const std::vector<P3>& corners)
+{
+    RefFace f;
+    std::vector<P3> p;
+    for (const P3& c : corners)
+        p.push_back({1000 * double(float(c[0])), 1000 * double(float(c[1])), 1000 * double(float(c[2]))});
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        const P3& u = p[i];
+        const P3& v = p[(i + 1) % p.size()];
+        f.a += (u[1] - v[1]) * (u[2] + v[2]);
+        f.b += (u[2] - v[2]) * (u[0] + v[0]);
+        f.c += (u[0] - v[0]) * (u[1] + v[1]);
+        f.xy.push_back({u[0], u[1]});
+    }
+    f.d = -(f.a * p[0][0] + f.b * p[0][1] + f.c * p[0][2]);
+    return f;
+}
+
+// A random point inside a polygon, by a fan of triangles weighted by area.
+P2 sample_in(const std::vector<P2>& poly, std::mt19937& random)
+{
+    std::vector<double> weight;
+    for (std::size_t k = 1; k + 1 < poly.size(); ++k) {
+        const P2 &a = poly[0], &b = poly[k], &c = poly[k + 1];
+        weight.push_back(std::abs((b[0] - a[0]) * (c[1] - a[1]) - (c[0] - a[0]) * (b[1] - a[1])) + 1e-12);
+    }
+    std::discrete_distribution<std::size_t> pick(weight.begin(), weight.end());
+    std::uniform_real_distribution<double> u(0, 1);
+    const std::size_t k = pick(random) + 1;
+    double r = u(random), s = u(random);
+    if (r + s > 1) {
+        r = 1 - r;
+        s = 1 - s;
+    }
+    const P2 &a = poly[0], &b = poly[k], &c = poly[k + 1];
+    return {a[0] + r * (b[0] - a[0]) + s * (c[0] - a[0]), a[1] + r * (b[1] - a[1]) + s * (c[1] - a[1])};
+}
+
+struct Tally {
+    long judged = 0;
+    long wrong = 0;
+    void add(bool is_wrong)
+    {
+        ++judged;
+        wrong += is_wrong ? 1 : 0;
+    }
+};
+
+// What the reference says at (x, y) about depth z: 1 nothing in front,
+// -1 a face in front, 0 unjudged. Faces 'skip' (the one sampled) are left
+// out; a sample within the band of any outline is unjudged.
+int in_front_of(const std::vector<RefFace>& faces, int skip, double x, double y, double z)
+{
+    int result = 1;
+    for (std::size_t g = 0; g < faces.size(); ++g) {
+        const RefFace& f = faces[g];
+        if (static_cast<int>(g) == skip || f.xy.empty())
+            continue;
+        if (to_outline(f.xy, x, y) < kBand)
+            return 0;
+        if (!inside(f.xy, x, y))
+            continue;
+        const double zg = f.z(x, y);
+        if (std::abs(zg - z) < kBand)
+            return 0;
+        if (zg > z)
+            result = -1;
+    }
+    return result;
+}
+
+// A sample where something is in front (visible < 0) or not (> 0), drawn
+// surely or nearly (within the band of a drawn piece's outline or end).
+void judge(Tally& tally, int visible, bool surely, bool near)
+{
+    if (visible > 0 && !near)
+        tally.add(true);
+    else if (visible > 0 && surely)
+        tally.add(false);
+    else if (visible < 0 && surely)
+        tally.add(true);
+    else if (visible < 0 && !near)
+        tally.add(false);
+}
+
+struct Outcome {
+    Tally faces, pieces, lines;
+};
+
+class ReferenceTest : public hlhstest::HiddenTest {
+protected:
+    void SetUp() override
+    {
+        HiddenTest::SetUp();
+        open_segment();
+    }
+
+    // Resolves the scene in the mode and judges what was drawn.
+    Outcome run(const Scene& scene, int mode, unsigned seed)
+    {
+        std::vector<hlhs::Polygon> drawn;
+        std::vector<int> owners;
+        std::vector<hlhs::LinePiece> lines;
+        hlhs::NITHID();
+        hlhs::BFACEV(1);  // back faces kept, as the drawing keeps them for closed shells
+        hlhs::State& s = hlhs::state();
+        s.polygon_probe = [&](const hlhs::Polygon& q) {
+            drawn.push_back(q);
+            owners.push_back(s.source == nullptr ? -1 : static_cast<int>(s.source - s.polygons.data()));
+        };
+        s.line_probe = [&](const hlhs::LinePiece& l) { lines.push_back(l); };
+
+        // Collect; a face the module drops (edge-on, degenerate) hides nothing.
+        std::vector<RefFace> faces;
+        for (std::size_t k = 0; k < scene.faces.size(); ++k) {
+            std::vector<float> x, y, z;
+            for (const P3& p : scene.faces[k]) {
+                x.push_back(float(p[0]));
+                y.push_back(float(p[1]));
+                z.push_back(float(p[2]));
+            }
+            const std::size_t before = hlhs::polygons().size();
+            hlhs::HIDPOL(x, y, z, 1);
+            if (hlhs::polygons().size() > before)
+                faces.push_back(reference_face(scene.faces[k]));
+        }
+        for (std::size_t k = 0; k < scene.lines.size(); ++k) {
+            kiro::COTIND(100 + static_cast<int>(k));
+            const auto& l = scene.lines[k];
+            const float a[3] = {float(l[0][0]), float(l[0][1]), float(l[0][2])};
+            const float b[3] = {float(l[1][0]), float(l[1][1]), float(l[1][2])};
+            hlhs::HIDLIN(a, 0);
+            hlhs::HIDLIN(b, 1);
+        }
+        kiro::COTIND(1);
+        const int options[1] = {mode};
+        hlhs::INSHID(options, 1);
+        s.polygon_probe = nullptr;
+        s.line_probe = nullptr;
+
+        Outcome out;
+        std::mt19937 random(seed);
+        if (mode < 98)
+            judge_faces(faces, drawn, owners, random, out);
+        judge_lines(scene, faces, lines, random, out);
+        return out;
+    }
+
+    static std::vector<P2> xy_of(const hlhs::Polygon& q)
+    {
+        std::vector<P2> xy;
+        for (int k = 0; k < q.edges(); ++k)
+            xy.push_back({q.v[std::size_t(k)].x, q.v[std::size_t(k)].y});
+        return xy;
+    }
+
+    static void judge_faces(const std::vector<RefFace>& faces, const std::vector<hlhs::Polygon>& drawn,
+                            const std::vector<int>& owners, std::mt19937& random, Outcome& out)
+    {
+        std::vector<std::vector<std::vector<P2>>> pieces(faces.size());
+        for (std::size_t k = 0; k < drawn.size(); ++k)
+            if (owners[k] >= 0 && drawn[k].edges() >= 3)
+                pieces[std::size_t(owners[k])].push_back(xy_of(drawn[k]));
+        // Every face: drawn where nothing is in front, and only there.
+        for (std::size_t f = 0; f < faces.size(); ++f) {
+            for (int n = 0; n < 150; ++n) {
+                const P2 p = sample_in(faces[f].xy, random);
+                if (to_outline(faces[f].xy, p[0], p[1]) < kBand)
+                    continue;
+                const int visible = in_front_of(faces, int(f), p[0], p[1], faces[f].z(p[0], p[1]));
+                if (visible == 0)
+                    continue;
+                bool surely = false, near = false;
+                for (const auto& piece : pieces[f]) {
+                    const bool in = inside(piece, p[0], p[1]);
+                    const bool edge = to_outline(piece, p[0], p[1]) < kBand;
+                    surely = surely || (in && !edge);
+                    near = near || in || edge;
+                }
+                judge(out.faces, visible, surely, near);
+            }
+        }
+        // Every piece drawn: inside its own face, with nothing in front.
+        for (std::size_t k = 0; k < drawn.size(); ++k) {
+            if (owners[k] < 0 || drawn[k].edges() < 3)
+                continue;
+            const std::vector<P2> piece = xy_of(drawn[k]);
+            const RefFace& f = faces[std::size_t(owners[k])];
+            for (int n = 0; n < 30; ++n) {
+                const P2 p = sample_in(piece, random);
+                if (!inside(piece, p[0], p[1]) || to_outline(piece, p[0], p[1]) < kBand ||
+                    to_outline(f.xy, p[0], p[1]) < kBand)
+                    continue;
+                if (!inside(f.xy, p[0], p[1])) {
+                    out.pieces.add(true);
+                    continue;
+                }
+                const int visible = in_front_of(faces, owners[k], p[0], p[1], f.z(p[0], p[1]));
+                if (visible != 0)
+                    out.pieces.add(visible < 0);
+            }
+        }
+    }
+
+    static void judge_lines(const Scene& scene, const std::vector<RefFace>& faces,
+                            const std::vector<hlhs::LinePiece>& drawn, std::mt19937& random, Outcome& out)
+    {
+        std::uniform_real_distribution<double> u(0, 1);
+        for (std::size_t k = 0; k < scene.lines.size(); ++k) {
+            P3 a, b;
+            for (int i = 0; i < 3; ++i) {
+                a[std::size_t(i)] = 1000 * double(float(scene.lines[k][0][std::size_t(i)]));
+                b[std::size_t(i)] = 1000 * double(float(scene.lines[k][1][std::size_t(i)]));
+            }
+            const double dx = b[0] - a[0], dy = b[1] - a[1];
+            const double length2 = dx * dx + dy * dy;
+            if (length2 < 1)
+                continue;  // seen end-on
+            const double e = kBand / std::sqrt(length2);
+            std::vector<std::array<double, 2>> spans;
+            for (const hlhs::LinePiece& l : drawn) {
+                if (l.colour != 100 + int(k))
+                    continue;
+                const double s1 = ((l.x1 - a[0]) * dx + (l.y1 - a[1]) * dy) / length2;
+                const double s2 = ((l.x2 - a[0]) * dx + (l.y2 - a[1]) * dy) / length2;
+                spans.push_back({std::min(s1, s2), std::max(s1, s2)});
+            }
+            for (int n = 0; n < 200; ++n) {
+                const double t = u(random);
+                const double x = a[0] + t * dx, y = a[1] + t * dy, z = a[2] + t * (b[2] - a[2]);
+                const int visible = in_front_of(faces, -1, x, y, z);
+                if (visible == 0)
+                    continue;
+                bool surely = false, near = false;
+                for (const auto& span : spans) {
+                    surely = surely || (t > span[0] + e && t < span[1] - e);
+                    near = near || (t > span[0] - e && t < span[1] + e);
+                }
+                judge(out.lines, visible, surely, near);
+            }
+        }
+    }
+};
+
+// --- Scenes -------------------------------------------------------------------
+
+using Rng = std::mt19937;
+
+double uniform(Rng& r, double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(r); }
+
+// A rotation from three random angles, applied to p about the origin.
+struct Rotation {
+    std::array<double, 9> m{};
+    explicit Rotation(Rng& r)
+    {
+        // A random unit quaternion gives a rotation uniform over directions.
+        std::normal_distribution<double> g(0, 1);
+        double w = g(r), x = g(r), y = g(r), z = g(r);
+        const double n = std::sqrt(w * w + x * x + y * y + z * z);
+        w /= n, x /= n, y /= n, z /= n;
+        m = {1 - 2 * (y * y + z * z), 2 * (x * y - z * w),     2 * (x * z + y * w),
+             2 * (x * y + z * w),     1 - 2 * (x * x + z * z), 2 * (y * z - x * w),
+             2 * (x * z - y * w),     2 * (y * z + x * w),     1 - 2 * (x * x + y * y)};
+    }
+    P3 operator()(const P3& p) const
+    {
+        return {m[0] * p[0] + m[1] * p[1] + m[2] * p[2], m[3] * p[0] + m[4] * p[1] + m[5] * p[2],
+                m[6] * p[0] + m[7] * p[1] + m[8] * p[2]};
+    }
+};
+
+P3 plus(const P3& a, const P3& b) { return {a[0] + b[0], a[1] + b[1], a[2] + b[2]}; }
+P3 times(const P3& a, double s) { return {a[0] * s, a[1] * s, a[2] * s}; }
+
+// A closed box of half sizes h, turned by rot, centred at c: six faces.
+void box(Scene& scene, const P3& c, const P3& h, const Rotation& rot)
+{
+    static constexpr int kFaces[6][4] = {{0, 2, 6, 4}, {1, 5, 7, 3}, {0, 4, 5, 1},
+                                         {2, 3, 7, 6}, {0, 1, 3, 2}, {4, 6, 7, 5}};
+    std::array<P3, 8> corner;
+    for (int k = 0; k < 8; ++k)
+        corner[std::size_t(k)] =
+            plus(c, rot({k & 4 ? h[0] : -h[0], k & 2 ? h[1] : -h[1], k & 1 ? h[2] : -h[2]}));
+    for (const auto& f : kFaces)
+        scene.faces.push_back({corner[std::size_t(f[0])], corner[std::size_t(f[1])], corner[std::size_t(f[2])],
+                               corner[std::size_t(f[3])]});
+}
+
+// A planar convex face of n corners around c in the plane of u and v.
+std::vector<P3> planar_face(Rng& r, const P3& c, const P3& u, const P3& v, int n)
+{
+    std::vector<double> angles;
+    for (int k = 0; k < n; ++k)
+        angles.push_back(uniform(r, 0, 2 * std::numbers::pi));
+    std::sort(angles.begin(), angles.end());
+    std::vector<P3> f;
+    for (double t : angles)
+        f.push_back(plus(c, plus(times(u, std::cos(t)), times(v, std::sin(t)))));
+    return f;
+}
+
+P3 random_centre(Rng& r, double margin) { return {uniform(r, margin, 1 - margin), uniform(r, margin, 1 - margin), uniform(r, 0.3, 0.7)}; }
+
+void random_lines(Scene& scene, Rng& r, int n)
+{
+    for (int k = 0; k < n; ++k)
+        scene.lines.push_back({P3{uniform(r, 0.05, 0.95), uniform(r, 0.05, 0.95), uniform(r, 0.1, 0.9)},
+                               P3{uniform(r, 0.05, 0.95), uniform(r, 0.05, 0.95), uniform(r, 0.1, 0.9)}});
+}
+
+Scene random_faces(Rng& r)
+{
+    Scene s;
+    const int n = 6 + int(r() % 7);
+    for (int k = 0; k < n; ++k) {
+        const Rotation rot(r);
+        const double size = uniform(r, 0.08, 0.3);
+        s.faces.push_back(planar_face(r, random_centre(r, 0.3), rot({size, 0, 0}), rot({0, size, 0}), 3 + int(r() % 3)));
+    }
+    random_lines(s, r, 3);
+    return s;
+}
+
+Scene cubes(Rng& r)
+{
+    Scene s;
+    const int n = 1 + int(r() % 2);
+    for (int k = 0; k < n; ++k) {
+        const double h = uniform(r, 0.08, 0.2);
+        box(s, random_centre(r, 0.35), {h, h, h}, Rotation(r));
+    }
+    random_lines(s, r, 2);
+    return s;
+}
+
+Scene closed_boxes(Rng& r)
+{
+    Scene s;
+    const int n = 2 + int(r() % 3);
+    for (int k = 0; k < n; ++k)
+        box(s, random_centre(r, 0.35), {uniform(r, 0.03, 0.2), uniform(r, 0.03, 0.2), uniform(r, 0.03, 0.2)},
+            Rotation(r));
+    random_lines(s, r, 2);
+    return s;
+}
+
+// Two faces sharing an edge, folded so that they overlap in projection.
+Scene folds(Rng& r)
+{
+    Scene s;
+    const int n = 1 + int(r() % 3);
+    for (int k = 0; k < n; ++k) {
+        const P3 p = random_centre(r, 0.3);
+        const Rotation rot(r);
+        const P3 edge = rot({uniform(r, 0.1, 0.3), 0, 0});
+        const double a1 = uniform(r, 0.1, 1.4), a2 = a1 + uniform(r, 0.05, 1.0);
+        const double w1 = uniform(r, 0.05, 0.25), w2 = uniform(r, 0.05, 0.25);
+        const P3 side1 = rot({0, w1 * std::cos(a1), w1 * std::sin(a1)});
+        const P3 side2 = rot({0, w2 * std::cos(a2), w2 * std::sin(a2)});
+        const P3 q = plus(p, edge);
+        s.faces.push_back({p, q, plus(q, side1), plus(p, side1)});
+        s.faces.push_back({p, q, plus(q, side2), plus(p, side2)});
+    }
+    random_lines(s, r, 2);
+    return s;
+}
+
+// Faces nearly edge-on, and long thin faces, among ordinary ones.
+Scene slivers(Rng& r)
+{
+    Scene s;
+    for (int k = 0; k < 4; ++k) {
+        const Rotation rot(r);
+        const double size = uniform(r, 0.1, 0.25);
+        s.faces.push_back(planar_face(r, random_centre(r, 0.3), rot({size, 0, 0}), rot({0, size, 0}), 4));
+    }
+    for (int k = 0; k < 4; ++k) {
+        // Normal nearly in the picture plane: tilt a vertical plane a little.
+        const double phi = uniform(r, 0, 2 * std::numbers::pi), tilt = uniform(r, 0.001, 0.05);
+        const P3 u{std::cos(phi), std::sin(phi), 0};
+        const P3 v{-std::sin(phi) * std::sin(tilt), std::cos(phi) * std::sin(tilt), std::cos(tilt)};
+        const double size = uniform(r, 0.05, 0.25);
+        s.faces.push_back(planar_face(r, random_centre(r, 0.3), times(u, size), times(v, size), 3 + int(r() % 2)));
+    }
+    for (int k = 0; k < 3; ++k) {
+        const Rotation rot(r);
+        const P3 c = random_centre(r, 0.3);
+        const P3 u = rot({uniform(r, 0.1, 0.3), 0, 0}), v = rot({0, uniform(r, 0.001, 0.01), 0});
+        s.faces.push_back({plus(c, times(plus(u, v), -1)), plus(c, plus(u, times(v, -1))), plus(c, plus(u, v)),
+                           plus(c, plus(times(u, -1), v))});
+    }
+    random_lines(s, r, 3);
+    return s;
+}
+
+// Overlapping faces in one plane, and faces passing through each other.
+Scene coplanar_and_crossing(Rng& r)
+{
+    Scene s;
+    const Rotation rot(r);
+    const P3 c = random_centre(r, 0.35);
+    for (int k = 0; k < 3; ++k) {
+        const P3 at = plus(c, rot({uniform(r, -0.1, 0.1), uniform(r, -0.1, 0.1), 0}));
+        const double size = uniform(r, 0.05, 0.15);
+        s.faces.push_back(planar_face(r, at, rot({size, 0, 0}), rot({0, size, 0}), 3 + int(r() % 3)));
+    }
+    for (int k = 0; k < 4; ++k) {
+        const Rotation other(r);
+        const double size = uniform(r, 0.1, 0.25);
+        s.faces.push_back(planar_face(r, plus(c, {uniform(r, -0.1, 0.1), uniform(r, -0.1, 0.1), 0}),
+                                      other({size, 0, 0}), other({0, size, 0}), 4));
+    }
+    random_lines(s, r, 3);
+    return s;
+}
+
+// Plates above each other, a plate with an opening, lines through faces.
+Scene plates_and_lines(Rng& r)
+{
+    Scene s;
+    const P3 c = random_centre(r, 0.35);
+    for (int k = 0; k < 3; ++k) {
+        const double h = uniform(r, 0.08, 0.25), z = 0.2 + 0.2 * k;
+        const P3 at{c[0] + uniform(r, -0.1, 0.1), c[1] + uniform(r, -0.1, 0.1), z};
+        const double tx = uniform(r, -0.3, 0.3), ty = uniform(r, -0.3, 0.3);
+        auto corner = [&](double x, double y) { return P3{at[0] + x, at[1] + y, z + tx * x + ty * y}; };
+        s.faces.push_back({corner(-h, -h), corner(h, -h), corner(h, h), corner(-h, h)});
+    }
+    // A frame of four faces around an opening, in front of the plates.
+    const double outer = uniform(r, 0.15, 0.3), inner = outer * uniform(r, 0.3, 0.7), z = 0.85;
+    const P3 o{c[0], c[1], z};
+    auto at = [&](double x, double y) { return P3{o[0] + x, o[1] + y, z}; };
+    s.faces.push_back({at(-outer, -outer), at(outer, -outer), at(inner, -inner), at(-inner, -inner)});
+    s.faces.push_back({at(outer, -outer), at(outer, outer), at(inner, inner), at(inner, -inner)});
+    s.faces.push_back({at(outer, outer), at(-outer, outer), at(-inner, inner), at(inner, inner)});
+    s.faces.push_back({at(-outer, outer), at(-outer, -outer), at(-inner, -inner), at(-inner, inner)});
+    random_lines(s, r, 8);
+    return s;
+}
+
+// Two meshes of small quads over wavy surfaces that pass through each other.
+Scene meshes(Rng& r)
+{
+    Scene s;
+    for (int m = 0; m < 2; ++m) {
+        const double z0 = uniform(r, 0.4, 0.6), ax = uniform(r, -0.3, 0.3), ay = uniform(r, -0.3, 0.3);
+        const double wave = uniform(r, 0, 0.1), x0 = uniform(r, 0.1, 0.3), y0 = uniform(r, 0.1, 0.3);
+        const int n = 4;
+        const double step = uniform(r, 0.1, 0.15);
+        auto p = [&](int i, int j) {
+            const double x = x0 + i * step, y = y0 + j * step;
+            return P3{x, y, z0 + ax * (x - 0.5) + ay * (y - 0.5) + wave * std::sin(7 * x + 3 * y)};
+        };
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j) {
+                // Two triangles per cell keep every face planar.
+                s.faces.push_back({p(i, j), p(i + 1, j), p(i + 1, j + 1)});
+                s.faces.push_back({p(i, j), p(i + 1, j + 1), p(i, j + 1)});
+            }
+    }
+    random_lines(s, r, 4);
+    return s;
+}
+
+struct Family {
+    const char* name;
+    Scene (*make)(Rng&);
+};
+
+constexpr Family kFamilies[] = {
+    {"random faces", random_faces}, {"cubes", cubes},       {"closed boxes", closed_boxes},
+    {"folds", folds},               {"slivers", slivers},   {"coplanar and crossing", coplanar_and_crossing},
+    {"plates and lines", plates_and_lines}, {"meshes", meshes},
+};
+
+TEST_F(ReferenceTest, SeededScenesMatchTheReferenceInBothModes)
+{
+    // Seeds per family: QUBRIX_TEST_ITERATIONS / 25 (20 in the normal tree,
+    // 2 in the sanitizer tree).
+    const int seeds = std::max(1, support::iterations(500) / 25);
+    long judged = 0;
+    for (const Family& family : kFamilies) {
+        Outcome total[2];
+        int failing[2] = {0, 0};  // scenes with a wrong sample
+        std::string first_failure;
+        for (int seed = 1; seed <= seeds; ++seed) {
+            Rng r(static_cast<unsigned>(seed));
+            const Scene scene = family.make(r);
+            for (int m = 0; m < 2; ++m) {
+                const Outcome o = run(scene, m == 0 ? 0 : 99, static_cast<unsigned>(seed));
+                const long wrong = o.faces.wrong + o.pieces.wrong + o.lines.wrong;
+                failing[m] += wrong > 0 ? 1 : 0;
+                if (wrong > 0 && first_failure.empty())
+                    first_failure = "seed " + std::to_string(seed) + ", mode " + (m == 0 ? "0" : "99") + ":\n" +
+                                    scene.text();
+                for (auto [sum, part] : {std::pair{&total[m].faces, &o.faces}, std::pair{&total[m].pieces, &o.pieces},
+                                         std::pair{&total[m].lines, &o.lines}}) {
+                    sum->judged += part->judged;
+                    sum->wrong += part->wrong;
+                }
+            }
+        }
+        for (int m = 0; m < 2; ++m) {
+            const Outcome& t = total[m];
+            std::printf("%-22s mode %2d: faces %ld/%ld, pieces %ld/%ld, lines %ld/%ld wrong/judged, %d of %d "
+                        "scenes wrong\n",
+                        family.name, m == 0 ? 0 : 99, t.faces.wrong, t.faces.judged, t.pieces.wrong, t.pieces.judged,
+                        t.lines.wrong, t.lines.judged, failing[m], seeds);
+            judged += t.faces.judged + t.pieces.judged + t.lines.judged;
+            EXPECT_EQ(t.faces.wrong + t.pieces.wrong + t.lines.wrong, 0) << family.name << "\n" << first_failure;
+        }
+    }
+    EXPECT_GT(judged, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ReferenceTest, TheReportedScenesMatchTheReference)
+{
+    struct Case {
+        const char* name;
+        std::string scene;
+    };
+    std::vector<Case> cases;
+    // The rear rectangle's left edge a little right of the front square's.
+    for (const char* x : {"0.40", "0.40001", "0.40002", "0.40003", "0.40004", "0.40005", "0.4001"}) {
+        std::ostringstream scene;
+        scene << "F 0.40 0.40 0.7 0.60 0.40 0.7 0.60 0.60 0.7 0.40 0.60 0.7\n"
+              << "F " << x << " 0.45 0.3 0.55 0.45 0.3 0.55 0.70 0.3 " << x << " 0.70 0.3\n";
+        cases.emplace_back(Case{"hider edge beside the piece's edge", scene.str()});
+    }
+    const char* const fixed[][2] = {
+        // Two faces folded about a shared edge, overlapping in projection.
+        {"fold", "F 0.2 0.5 0.6 0.6 0.5 0.6 0.6 0.8 0.4 0.2 0.8 0.4\n"
+                 "F 0.2 0.8 0.4 0.6 0.8 0.4 0.62 0.4 0.2 0.22 0.4 0.2\n"},
+        {"fold with straight rear corners", "F 0.2 0.5 0.6 0.6 0.5 0.6 0.6 0.8 0.4 0.2 0.8 0.4\n"
+                                            "F 0.2 0.8 0.4 0.6 0.8 0.4 0.6 0.4 0.2 0.2 0.4 0.2\n"},
+        {"sliver triangle through a square",
+         "F 0.6029 0.3638 0.3915 0.4223 0.6770 0.4395 0.5435 0.4657 0.6808\n"
+         "F 0.3420 0.6368 0.5940 0.3420 0.4228 0.3530 0.6580 0.3632 0.4060 0.6580 0.5772 0.6470\n"},
+        {"line through a face nearly edge-on",
+         "F 0.4921 0.4745 0.3778 0.3207 0.2477 0.3778 0.3211 0.2474 0.6222 0.4925 0.4742 0.6222\n"
+         "L 0.6694 0.0807 0.8886 0.2006 0.5120 0.3613\n"},
+    };
+    for (const auto& f : fixed)
+        cases.emplace_back(Case{f[0], f[1]});
+    for (const Case& c : cases) {
+        const Scene scene = parse(c.scene);
+        for (int mode : {0, 99}) {
+            SCOPED_TRACE(testing::Message() << c.name << ", mode " << mode << "\n" << c.scene);
+            const Outcome o = run(scene, mode, 1);
+            EXPECT_GT(mode == 0 ? o.faces.judged + o.lines.judged : o.lines.judged + long(scene.lines.empty()), 0);
+            EXPECT_EQ(o.faces.wrong, 0) << "of " << o.faces.judged;
+            EXPECT_EQ(o.pieces.wrong, 0) << "of " << o.pieces.judged;
+            EXPECT_EQ(o.lines.wrong, 0) << "of " << o.lines.judged;
+        }
+    }
+    EXPECT_TRUE(errors.empty());
+}
+
+}  // namespace
+
