@@ -133,6 +133,17 @@ void hlhs::HIDHOL(const Polygon& a, const Polygon& b, std::vector<Polygon>& piec
                 return;
         }
     };
+    // Along a from the cut at height y1 on its edge to the cut at height
+    // y2: nothing in between when both lie on one edge, the second ahead.
+    auto walk_a_between = [&](Polygon& part, const Cut& from, float y1, const Cut& to, float y2) {
+        if (from.edge == to.edge) {
+            const Vertex& p = a.v[static_cast<std::size_t>(from.edge)];
+            const Vertex& n = a.v[static_cast<std::size_t>(from.edge) + 1];
+            if ((y2 - y1) / (n.y - p.y) >= 0)
+                return;
+        }
+        walk_a(part, from.edge, to.edge);
+    };
     auto finish = [&](Polygon& part) {
         if (part.v.size() >= 2 && std::abs(part.v.back().x - part.v.front().x) < kShortCut &&
             std::abs(part.v.back().y - part.v.front().y) < kShortCut)
@@ -188,7 +199,7 @@ void hlhs::HIDHOL(const Polygon& a, const Polygon& b, std::vector<Polygon>& piec
     walk_b(above, left, right, right_short ? a.v[static_cast<std::size_t>(right_cut->edge)].code : kCutCode);
     if (!right_short)
         append(above, on_a(*right_cut, br.y));
-    walk_a(above, right_cut->edge, left_cut->edge);
+    walk_a_between(above, *right_cut, br.y, *left_cut, bl.y);
     finish(above);
 
     // Below b: right cut, b's lower side backwards, left cut, a's outline back.
@@ -201,6 +212,6 @@ void hlhs::HIDHOL(const Polygon& a, const Polygon& b, std::vector<Polygon>& piec
     walk_b(below, right, left, left_short ? a.v[static_cast<std::size_t>(left_cut->edge)].code : kCutCode);
     if (!left_short)
         append(below, on_a(*left_cut, bl.y));
-    walk_a(below, left_cut->edge, right_cut->edge);
+    walk_a_between(below, *left_cut, bl.y, *right_cut, br.y);
     finish(below);
 }

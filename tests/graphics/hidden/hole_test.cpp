@@ -86,6 +86,21 @@ TEST_F(HidholTest, SplitsThroughAVertexTheHiderSharesWithThePiece)
                     << "a part passes vertex " << i << " twice";
 }
 
+TEST_F(HidholTest, BothCutsOnOneEdgeBoundThePartBelowTheHider)
+{
+    // A sliver hider above the piece's shallow lower edge, its rightmost
+    // vertex a unit below that edge: both cuts reach the same edge, and the
+    // part below the hider lies between them, not round the whole piece.
+    const hlhs::Polygon a = hlhstest::planar({{0, 50, 0}, {100, 0, 0}, {100, 100, 0}, {0, 100, 0}});
+    const hlhs::Polygon b = hlhstest::planar({{40, 31, 1}, {60, 19, 1}, {50, 26, 1}});
+    std::vector<hlhs::Polygon> pieces;
+    hlhs::HIDHOL(a, b, pieces);
+    ASSERT_EQ(pieces.size(), 2u);
+    EXPECT_GT(pieces[1].box[0], 37.9f);
+    EXPECT_LT(pieces[1].box[1], 62.1f);
+    EXPECT_NEAR(area(pieces[0]) + area(pieces[1]), area(a) - area(b), 1.5);  // the unit b sticks out
+}
+
 TEST_F(HidholTest, RandomHolesLeaveTheRestOfThePieceCoveredOnce)
 {
     std::mt19937 random(59);
