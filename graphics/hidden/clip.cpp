@@ -8,6 +8,13 @@
 
 namespace {
 
+// How far a vertex of the hider taken into a part may lie beyond the
+// piece's box: the tip of a hider may stick out of the piece by a little
+// more than the outline tolerance where its crossings lie too close
+// together to tell apart.
+constexpr float kReach = 1.0f;
+constexpr float kOnOutline = 0.05f;
+
 bool sloped(int code) { return code != 0 && std::abs(code) % 2 == 0; }
 
 int reversed(int code)
@@ -80,13 +87,13 @@ struct Builder {
 
 }  // namespace
 
-void hlhs::HIDCLP(const Polygon& a, const Polygon& b, std::vector<Polygon>& pieces)
+bool hlhs::HIDCLP(const Polygon& a, const Polygon& b, std::vector<Polygon>& pieces)
 {
     pieces.clear();
     const std::vector<Intersection>& table = state().xsc;
     const std::size_t n = table.size();
     if (n < 2)
-        return;
+        return false;
     const int na = a.edges();
     const int nb = b.edges();
     const std::vector<int> border = HIDBOR();
@@ -111,6 +118,13 @@ void hlhs::HIDCLP(const Polygon& a, const Polygon& b, std::vector<Polygon>& piec
         return v;
     };
 
+    // Crossings that do not bound parts of a (points found along b's
+    // outline within the tolerance, in an order b's direction does not
+    // allow) build nothing: the caller tests the piece as without them.
+    auto give_up = [&] {
+        pieces.clear();
+        return false;
+    };
     std::vector<char> used(n, 0);
     for (std::size_t start = 0; start < n; ++start) {
         if (used[start] || table[start].entering)
@@ -144,15 +158,21 @@ void hlhs::HIDCLP(const Polygon& a, const Polygon& b, std::vector<Polygon>& piec
             // 'again' lies on the stretch of b's outline just behind the
             // entering point: on its edge before it or at it (the outside
             // part touches b's outline there), or, when the entering point
-            // is a vertex of b, on the edge that ends there.
+            // is a vertex of b, on the edge that ends there; or the two
+            // lie at one place within the outline tolerance, which may put
+            // them on either side of a vertex of b.
             const bool direct = (again.b_edge == enter.b_edge && again.u <= enter.u) ||
-                                (enter.u == 0 && again.u > 0 && again.b_edge == first_edge);
+                                (enter.u == 0 && again.u > 0 && again.b_edge == first_edge) ||
+                                (std::abs(again.x - enter.x) < kOnOutline && std::abs(again.y - enter.y) < kOnOutline);
             if (!direct) {
                 for (int j = enter.u > 0 ? enter.b_edge : enter.b_edge + nb - 1;; --j) {
                     const int vertex = (j + nb) % nb;
                     if (vertex == again.b_edge && again.u == 0)
                         break;
                     Vertex w = b.v[static_cast<std::size_t>(vertex)];
+                    if (w.x < a.box[0] - kReach || w.x > a.box[1] + kReach || w.y < a.box[2] - kReach ||
+                        w.y > a.box[3] + kReach)
+                        return give_up();  // a part of a reaching outside a
                     w.z = z_on(a, w.x, w.y);
                     builder.add(hider_edge(w, (vertex + nb - 1) % nb), true);
                     if (vertex == (again.b_edge + 1) % nb)
@@ -165,9 +185,11 @@ void hlhs::HIDCLP(const Polygon& a, const Polygon& b, std::vector<Polygon>& piec
                 break;
             }
             if (used[at] || table[at].entering)
-                break;  // the crossings do not pair up: give the piece up
+                break;
         }
-        if (!closed || !builder.close())
+        if (!closed)
+            return give_up();  // the crossings do not pair up
+        if (!builder.close())
             continue;
         Polygon& part = builder.part;
         part.a = a.a;
@@ -181,4 +203,5 @@ void hlhs::HIDCLP(const Polygon& a, const Polygon& b, std::vector<Polygon>& piec
         HIDBOX(part);
         pieces.push_back(std::move(part));
     }
+    return true;
 }

@@ -151,8 +151,10 @@ std::vector<int> HIDBOR();  // the intersections in order along b's outline
 // The parts of piece a that lie outside hider b, from the crossings HIDXSC
 // found. Edges taken from b's outline run reversed and are not drawn
 // (negative codes) unless b's own edge was not drawn. The resolution makes
-// the first part its current piece and stacks the others.
-void HIDCLP(const Polygon& a, const Polygon& b, std::vector<Polygon>& pieces);
+// the first part its current piece and stacks the others. False, and no
+// parts, when the crossings do not bound parts of a (they pair up wrongly,
+// or a part would take a vertex of b outside a).
+bool HIDCLP(const Polygon& a, const Polygon& b, std::vector<Polygon>& pieces);
 // Piece a split around hider b lying wholly inside it, by horizontal cuts
 // from b's leftmost and rightmost vertices to a's outline: the part above b,
 // then the part below. None when a's outline is not found on either side.

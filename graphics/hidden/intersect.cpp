@@ -353,16 +353,27 @@ std::vector<int> hlhs::HIDBOR()
         }
         first = last;
     }
-    // Points at one place on b's outline: the leaving ones first, so that
-    // the walk back along b from an entering point meets a leaving point
-    // there and not an entering one beyond it.
+    // Points at one place on b's outline (within the outline tolerance,
+    // which may put them on either side of one of b's vertices): the
+    // leaving ones first, so that the walk back along b from an entering
+    // point meets a leaving point there and not an entering one beyond it.
+    // The order is cyclic: a group that wraps round its end is moved to
+    // the front first.
+    auto close = [&](int l, int r) {
+        const Intersection& p = table[static_cast<std::size_t>(l)];
+        const Intersection& q = table[static_cast<std::size_t>(r)];
+        return std::abs(p.x - q.x) < kOnOutline && std::abs(p.y - q.y) < kOnOutline;
+    };
+    if (order.size() >= 2 && close(order.back(), order.front())) {
+        std::size_t first = order.size() - 1;
+        while (first > 0 && close(order[first - 1], order[first]))
+            --first;
+        if (first > 0)
+            std::rotate(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(first), order.end());
+    }
     for (std::size_t first = 0; first < order.size();) {
         std::size_t last = first + 1;
-        auto same = [&](int l, int r) {
-            return edges[static_cast<std::size_t>(l)] == edges[static_cast<std::size_t>(r)] &&
-                   along[static_cast<std::size_t>(l)] == along[static_cast<std::size_t>(r)];
-        };
-        while (last < order.size() && same(order[last], order[first]))
+        while (last < order.size() && close(order[last - 1], order[last]))
             ++last;
         std::stable_partition(order.begin() + static_cast<std::ptrdiff_t>(first),
                               order.begin() + static_cast<std::ptrdiff_t>(last),

@@ -169,22 +169,24 @@ void clip(Resolution& r, const Polygon& b, int relation, const std::vector<int>&
     m.settles = true;
     const int crossings = !a_edges.empty() && !b_edges.empty() ? hlhs::HIDXSC(piece, b, a_edges, b_edges) : 0;
     std::vector<Polygon> parts;
-    if (crossings > 0) {
-        hlhs::HIDCLP(piece, b, parts);
-    } else if (relation == 1 || relation == -1) {
-        // The first vertex not on b's outline decides.
-        for (int k = 0; k < piece.edges(); ++k) {
-            const hlhs::Vertex& v = piece.v[static_cast<std::size_t>(k)];
-            const int where = hlhs::HIDPIN(v.x, v.y, b);
-            if (where != 0) {
-                m.hidden = where > 0;
-                return;
+    // Crossings that bound no parts of the piece count as none.
+    if (crossings == 0 || !hlhs::HIDCLP(piece, b, parts)) {
+        if (relation == 1 || relation == -1) {
+            // The first vertex not on b's outline decides.
+            for (int k = 0; k < piece.edges(); ++k) {
+                const hlhs::Vertex& v = piece.v[static_cast<std::size_t>(k)];
+                const int where = hlhs::HIDPIN(v.x, v.y, b);
+                if (where != 0) {
+                    m.hidden = where > 0;
+                    return;
+                }
             }
+            float x = 0, y = 0;
+            m.hidden = !(hlhs::HIDINP(piece, x, y) && hlhs::HIDPIN(x, y, b) < 0);
+            return;
         }
-        float x = 0, y = 0;
-        m.hidden = !(hlhs::HIDINP(piece, x, y) && hlhs::HIDPIN(x, y, b) < 0);
-        return;
-    } else if (relation == 2) {
+        if (relation != 2)
+            return;
         int where = 0;
         for (int k = 0; k < b.edges() && where == 0; ++k)
             where = hlhs::HIDPIN(b.v[static_cast<std::size_t>(k)].x, b.v[static_cast<std::size_t>(k)].y, piece);
@@ -198,8 +200,6 @@ void clip(Resolution& r, const Polygon& b, int relation, const std::vector<int>&
         hlhs::HIDHOL(piece, b, parts);
         if (parts.empty())
             return;  // a's outline not found beside b: b passes rather than the piece being lost
-    } else {
-        return;
     }
     if (!parts.empty() && r.stack.size() + parts.size() - 1 > hlhs::state().stack_limit) {
         // No room for more pieces: the piece stays as it is against b,

@@ -390,8 +390,7 @@ void box(Scene& scene, const P3& c, const P3& h, const Rotation& rot)
                                          {2, 3, 7, 6}, {0, 1, 3, 2}, {4, 6, 7, 5}};
     std::array<P3, 8> corner;
     for (int k = 0; k < 8; ++k)
-        corner[std::size_t(k)] =
-            plus(c, rot({k & 4 ? h[0] : -h[0], k & 2 ? h[1] : -h[1], k & 1 ? h[2] : -h[2]}));
+        corner[std::size_t(k)] = plus(c, rot({k & 4 ? h[0] : -h[0], k & 2 ? h[1] : -h[1], k & 1 ? h[2] : -h[2]}));
     for (const auto& f : kFaces)
         scene.faces.push_back({corner[std::size_t(f[0])], corner[std::size_t(f[1])], corner[std::size_t(f[2])],
                                corner[std::size_t(f[3])]});
@@ -410,7 +409,10 @@ std::vector<P3> planar_face(Rng& r, const P3& c, const P3& u, const P3& v, int n
     return f;
 }
 
-P3 random_centre(Rng& r, double margin) { return {uniform(r, margin, 1 - margin), uniform(r, margin, 1 - margin), uniform(r, 0.3, 0.7)}; }
+P3 random_centre(Rng& r, double margin)
+{
+    return {uniform(r, margin, 1 - margin), uniform(r, margin, 1 - margin), uniform(r, 0.3, 0.7)};
+}
 
 void random_lines(Scene& scene, Rng& r, int n)
 {
@@ -579,9 +581,14 @@ struct Family {
 };
 
 constexpr Family kFamilies[] = {
-    {"random faces", random_faces}, {"cubes", cubes},       {"closed boxes", closed_boxes},
-    {"folds", folds},               {"slivers", slivers},   {"coplanar and crossing", coplanar_and_crossing},
-    {"plates and lines", plates_and_lines}, {"meshes", meshes},
+    {"random faces", random_faces},
+    {"cubes", cubes},
+    {"closed boxes", closed_boxes},
+    {"folds", folds},
+    {"slivers", slivers},
+    {"coplanar and crossing", coplanar_and_crossing},
+    {"plates and lines", plates_and_lines},
+    {"meshes", meshes},
 };
 
 TEST_F(ReferenceTest, SeededScenesMatchTheReferenceInBothModes)
@@ -673,3 +680,39 @@ TEST_F(ReferenceTest, TheReportedScenesMatchTheReference)
 
 }  // namespace
 
+namespace {
+
+TEST_F(ReferenceTest, HidersMeetingAPieceWithinTheOutlineToleranceMatchTheReference)
+{
+    const char* const scenes[] = {
+        // A sliver piece along the edge of a box face that hides it, and
+        // the face beside it.
+        "F 0.609304824 0.629127499 0.394508539 0.532457762 0.692546282 0.56613331 0.610510053 0.628294828 "
+        "0.624824361 0.687357115 0.564876045 0.45319959\n"
+        "F 0.532457762 0.692546282 0.56613331 0.353292332 0.475035268 0.566284494 0.431344623 0.410783813 "
+        "0.624975546 0.610510053 0.628294828 0.624824361\n"
+        "F 0.687357115 0.564876045 0.45319959 0.610510053 0.628294828 0.624824361 0.431344623 0.410783813 "
+        "0.624975546 0.508191685 0.34736503 0.453350774\n",
+        // A plate whose lower edge lies 0.02 units from the lower edge of a
+        // frame in front, at the frame's corner.
+        "F 0.267908035 0.168512704 0.636380937 0.752520155 0.168512704 0.659897389 0.752520155 0.653124825 "
+        "0.563619063 0.267908035 0.653124825 0.540102611\n"
+        "F 0.286678073 0.168494114 0.85 0.711438703 0.168494114 0.85 0.618246703 0.261686114 0.85 0.379870073 "
+        "0.261686114 0.85\n"
+        "F 0.286678073 0.593254744 0.85 0.286678073 0.168494114 0.85 0.379870073 0.261686114 0.85 0.379870073 "
+        "0.500062743 0.85\n",
+        // A thin hider whose tip sticks out across the piece's other edge.
+        "F 0.3445463 0.7152399 0.7181731 0.5412211 0.6263002 0.3150109 0.3470990 0.7489070 0.4651221\n"
+        "F 0.4155897 0.6646286 0.7 0.4202059 0.7029857 0.7 0.4102171 0.6718334 0.7\n",
+    };
+    for (const char* text : scenes) {
+        SCOPED_TRACE(text);
+        const Outcome o = run(parse(text), 0, 1);
+        EXPECT_GT(o.faces.judged, 0);
+        EXPECT_EQ(o.faces.wrong, 0) << "of " << o.faces.judged;
+        EXPECT_EQ(o.pieces.wrong, 0) << "of " << o.pieces.judged;
+    }
+    EXPECT_TRUE(errors.empty());
+}
+
+}  // namespace
