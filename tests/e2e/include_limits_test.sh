@@ -9,9 +9,7 @@
 # and model.
 source "$(dirname "$0")/lib.sh"
 e2e_begin "$1"
-check="$E2E_BUILD/tools/modelcheck/qubrix-modelcheck"
 line=(/INTERFACE=LINE /FORCED-EXIT /HEADER=NONE)
-body() { grep -v '^%%' "$1"; }
 
 # Three super nodes, the first far out at x = 3E+38.
 cat > T1.FEM.ifb <<'T1'
@@ -70,11 +68,5 @@ grep -A5 "CHECK INCLUDE SUMMARY" job.out | tail -1 | grep -qx "CHECK-INCLUDE" ||
 grep -q '\*' T10.FEM && fail "T10.FEM holds a field of stars"
 grep -q "^GCOORD .*E+38" T10.FEM || fail "T10.FEM lacks the far node"
 
-body LIM.JNL > replay.JNL
-e2e_run replay /STATUS=NEW /NAME=AGAIN /COMMAND-FILE=replay "${line[@]}"
-[ "$E2E_STATUS" -eq 0 ] || { cat replay.out >&2; fail "replay: exit code $E2E_STATUS"; }
-diff <(body LIM.JNL) <(body AGAIN.JNL) || fail "the replayed command log differs"
-"$check" --dump LIM.MOD > job.dump || fail "LIM.MOD is not sound"
-"$check" --dump AGAIN.MOD > again.dump || fail "AGAIN.MOD is not sound"
-diff job.dump again.dump || fail "the replayed model differs"
+e2e_replay LIM AGAIN /STATUS=NEW
 echo "include limits: ok"

@@ -8,9 +8,7 @@
 source "$(dirname "$0")/lib.sh"
 e2e_begin "$1"
 driver="$E2E_BUILD/tests/e2e/model_driver"
-check="$E2E_BUILD/tools/modelcheck/qubrix-modelcheck"
 line=(/INTERFACE=LINE /FORCED-EXIT /HEADER=NONE)
-body() { grep -v '^%%' "$1"; }
 listing() { "$driver" NODES /NAME="$1" "${line[@]}" < /dev/null | grep -E '^NODE (SUPERELEMENT|LOCATION|NAME)'; }
 
 "$driver" /STATUS=NEW /NAME=LOC "${line[@]}" < /dev/null > /dev/null || fail "model_driver LOC"
@@ -87,13 +85,7 @@ grep -v '20,1,1' want | sed 's/ SHARED$//' > want.after
 listing LOC > got
 diff want.after got || fail "the locations after DELETE INCLUDED"
 
-body LOC.JNL > replay.JNL
-e2e_run replay /NAME=COPY /COMMAND-FILE=replay "${line[@]}"
-[ "$E2E_STATUS" -eq 0 ] || { cat replay.out >&2; fail "replay: exit code $E2E_STATUS"; }
-diff <(body LOC.JNL) <(body COPY.JNL) || fail "the replayed command log differs"
-"$check" --dump LOC.MOD > job.dump || fail "LOC.MOD is not sound"
-"$check" --dump COPY.MOD > copy.dump || fail "COPY.MOD is not sound"
-diff job.dump copy.dump || fail "the replayed model differs"
+e2e_replay LOC COPY
 listing COPY > replayed
 diff want.after replayed || fail "the locations after the replay"
 echo "locations: ok"

@@ -7,9 +7,7 @@
 source "$(dirname "$0")/lib.sh"
 e2e_begin "$1"
 driver="$E2E_BUILD/tests/e2e/model_driver"
-check="$E2E_BUILD/tools/modelcheck/qubrix-modelcheck"
 line=(/INTERFACE=LINE /FORCED-EXIT /HEADER=NONE)
-body() { grep -v '^%%' "$1"; }
 
 "$driver" /STATUS=NEW /NAME=PRN "${line[@]}" < /dev/null > /dev/null || fail "model_driver PRN"
 "$driver" /STATUS=NEW /NAME=COPY "${line[@]}" < /dev/null > /dev/null || fail "model_driver COPY"
@@ -42,13 +40,7 @@ grep -A1 "^------ ------ ------ ---" job.out | grep -qx "    10      1      2  N
 sed -n '/Transformation number: *2/,+3p' job.out | grep -q -- '-0\.000' && fail "PRINT TRANSFORMATION shows -0.000"
 sed -n '/Transformation number: *2/,+3p' job.out | grep -q -- ' -1\.000' || fail "PRINT TRANSFORMATION lost a sign"
 
-body PRN.JNL > replay.JNL
-e2e_run replay /NAME=COPY /COMMAND-FILE=replay "${line[@]}"
-[ "$E2E_STATUS" -eq 0 ] || { cat replay.out >&2; fail "replay: exit code $E2E_STATUS"; }
-diff <(body PRN.JNL) <(body COPY.JNL) || fail "the replayed command log differs"
-"$check" --dump PRN.MOD > job.dump || fail "PRN.MOD is not sound"
-"$check" --dump COPY.MOD > copy.dump || fail "COPY.MOD is not sound"
-diff job.dump copy.dump || fail "the replayed model differs"
+e2e_replay PRN COPY
 
 # Refused set names, typed: each sentence holds the name as typed.
 printf 'ASSEMBLY OLD 10\nDEFINE SET ENDS\nROW END\nTAG SET NOSUCH\nENDS END\nEXIT\n' > answers
