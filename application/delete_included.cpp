@@ -295,13 +295,8 @@ void application::DINCLD(std::int32_t type, std::int32_t index, int& ierr)
         pg::GSUSOC(location, 1, triple);
         int n = 0;
         pg::GNUSOC(location, n);
-        if (n > 0 && triple[0] == type && triple[1] == index) {
-            pg::Ptr name;
-            pg::GNMSOC(location, name);
-            pg::DELSOC(location);
-            if (!name.is_none())
-                pg::DELNAM(name);
-        }
+        if (n > 0 && triple[0] == type && triple[1] == index)
+            application::detail::delete_location(location);
         location = next;
     }
 

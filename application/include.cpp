@@ -44,6 +44,7 @@ namespace {
 namespace dof = application::detail::dof;
 using application::detail::message;
 using application::detail::message_with_integers;
+using application::detail::say;
 namespace msg = application::msg;
 namespace prompt = application::prompt;
 namespace value_prompt = application::value_prompt;
@@ -77,6 +78,12 @@ void select(std::int32_t type)
 {
     int ierr = 0;
     pg::CURSEL(type, 0, ierr);
+}
+
+template <std::size_t N>
+bool finite(const std::array<float, N>& values)
+{
+    return std::all_of(values.begin(), values.end(), [](float v) { return std::isfinite(v); });
 }
 
 std::array<float, 3> placed(const Matrix& t, const pg::Xyz& x)
@@ -406,10 +413,18 @@ private:
         application::QBXNXT(value_prompt::kDelta, prompt);
         std::array<float, 3> delta{};
         for (std::size_t i = 0; i < 3; ++i) {
-            vestul::NODEFT();
-            vestul::NXTREA(delta[i], 0.0F, application::detail::with_field(prompt, kAxes[i]));
-            if (vestul::TRMNAT())
-                return false;
+            for (;;) {
+                vestul::NODEFT();
+                vestul::NXTREA(delta[i], 0.0F, application::detail::with_field(prompt, kAxes[i]));
+                if (vestul::TRMNAT())
+                    return false;
+                // A shift that carries the translation past the largest
+                // real is refused here, before it can place a node.
+                if (std::isfinite(t_[9 + i] + delta[i]) || !std::isfinite(t_[9 + i]))
+                    break;
+                say("TRANSLATION BEYOND THE LARGEST REAL: GIVE A SMALLER DELTA", -1);
+                vestul::NEWTRY(1);
+            }
         }
         for (std::size_t i = 0; i < 3; ++i)
             t_[9 + i] += delta[i];
@@ -618,7 +633,9 @@ private:
         }
     }
 
-    // A matrix that fails the decoding is reported; the dialogue goes on.
+    // A matrix that fails the decoding is a broken invariant, unless it is
+    // not finite: CHECK-INCLUDE refuses such a matrix, so it cannot reach
+    // the model and the dialogue goes on.
     void decode()
     {
         int reflection = 0;
@@ -630,6 +647,8 @@ private:
         qalmik::TRNDEC(t_, 3, 4, 1, unit_tolerance_, angle_tolerance_, reflection, ax, ay, az, determinant, status);
         if (status != 0) {
             message(msg::kTransformationNotDecoded);
+            if (finite(t_))
+                zantip::SYSERR("INCLUD");
             return;
         }
         application::QBXMSG(application::msg::kMirrorReport);
@@ -727,6 +746,11 @@ private:
 
     bool check(bool print)
     {
+        good_check_ = false;
+        if (!finite(t_)) {
+            say("THE T-MATRIX IS NOT FINITE: NO CHECK. RESET-T-MATRIX AND PLACE AGAIN", -1);
+            return true;
+        }
         supers_.clear();
         matching_ = 0;
         bool all_consistent = true;
@@ -739,6 +763,7 @@ private:
         int entries = 0;
         pg::CNTNOD(nodes, entries);
         int transformed = 0;
+        int beyond = 0;  // super nodes the T-MATRIX would place at no finite point
         for (int j = 1; j <= nodes; ++j) {
             pg::Ptr node;
             pg::GNTNOD(j, node);
@@ -761,9 +786,15 @@ private:
             pg::Xyz xyz{};
             pg::GNODXZ(node, xyz);
             s.xyz = placed(t_, xyz);
+            beyond += finite(s.xyz) ? 0 : 1;
             supers_.push_back(s);
         }
         select(assembly_);
+        if (beyond > 0) {
+            supers_.clear();
+            say(std::to_string(beyond) + " SUPER NODES WOULD LIE BEYOND THE LARGEST REAL: NO CHECK", -1);
+            return true;
+        }
 
         Report report(print, *this);
         for (std::size_t k = 0; k < supers_.size(); ++k) {

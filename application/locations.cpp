@@ -6,9 +6,16 @@
 // A location is a name (kind 22) and n triples (type, index, defining
 // index), the first naming an occurrence of the owning superelement. Own
 // locations (made by NAME) have one triple and no full stop in their name;
-// pending ones have the count 0 and a full stop. No two objects share a
-// name: a carried location whose text is taken stays unnamed, and
-// PERFORM-INCLUDE waits until LOCATION USE has given it a free name.
+// pending ones have the count 0 and a full stop.
+//
+// Locations may share one name: a carried location takes the name of the
+// same text when locations hold it (a superelement included twice brings
+// its locations twice). The name's object is one of its holders; when that
+// one is deleted or renamed the name passes to another, and it is deleted
+// with its last holder, so a look-up by the name always finds a live
+// location. A name that names another kind of object (a set, a coordinate
+// system) is never taken: a carried location of that text stays unnamed,
+// and PERFORM-INCLUDE waits until LOCATION USE has given it a name.
 
 #include "application/application.h"
 #include "application/state.h"
@@ -91,36 +98,100 @@ std::vector<pg::Ptr> locations()
     return all;
 }
 
-// Names the location with the text; false (with the message) when another
-// object holds that text.
-bool give_name(pg::Ptr location, const std::string& text)
+// Another location of the current superelement that holds the name, or none.
+pg::Ptr other_holder(pg::Ptr name, pg::Ptr location)
+{
+    for (pg::Ptr other : locations()) {
+        pg::Ptr held;
+        pg::GNMSOC(other, held);
+        if (other != location && held == name)
+            return other;
+    }
+    return pg::Ptr::none();
+}
+
+enum class Unshared { Delete, Keep };
+
+// The location gives up its name (before it is deleted or named anew): a
+// name that another location shares passes to that one; else it is deleted,
+// or kept with no object.
+void release_name(pg::Ptr location, Unshared unshared)
+{
+    pg::Ptr name;
+    pg::GNMSOC(location, name);
+    if (name.is_none())
+        return;
+    pg::PNMSOC(location, pg::Ptr::none());
+    const pg::Ptr other = other_holder(name, location);
+    if (!other.is_none()) {
+        std::int32_t kind = 0;
+        pg::Ptr object;
+        pg::GNAMP(name, kind, object);
+        if (object == location)
+            pg::PNAMP(name, kLocationKind, other);
+    } else if (unshared == Unshared::Keep) {
+        pg::PNAMP(name, -1, pg::Ptr::none());
+    } else {
+        pg::DELNAM(name);
+    }
+}
+
+// The name of the text when one exists; taken when it names an object that
+// is not a location (a name kept with no object is free).
+pg::Ptr existing_name(const std::string& text, bool& taken)
 {
     pg::Ptr existing;
     int status = 0;
     pg::GPENAM(text, static_cast<int>(text.size()), existing, status);
+    taken = false;
     if (!existing.is_none()) {
-        zantip::MSGPUT("The name " + text + " does already exist");
-        zantip::MSGPUT("Please give a new name");
-        zantip::MSGUSE(1);
+        std::int32_t kind = 0;
+        pg::Ptr object;
+        pg::GNAMP(existing, kind, object);
+        taken = kind != kLocationKind && kind != -1;
+    }
+    return existing;
+}
+
+void say_name_exists(const std::string& text)
+{
+    zantip::MSGPUT("The name " + text + " does already exist");
+    zantip::MSGPUT("Please give a new name");
+    zantip::MSGUSE(1);
+}
+
+// Names the location with the text, sharing the name that other locations
+// hold with that text; false (with the message) when another kind of object
+// holds it.
+bool give_name(pg::Ptr location, const std::string& text)
+{
+    bool taken = false;
+    pg::Ptr named = existing_name(text, taken);
+    if (taken) {
+        say_name_exists(text);
         return false;
     }
     pg::Ptr old;
     pg::GNMSOC(location, old);
+    if (!old.is_none() && old == named)
+        return true;
     int ierr = 0;
-    if (!old.is_none()) {
+    if (named.is_none() && !old.is_none() && other_holder(old, location).is_none()) {
         pg::PDANAM(old, text, static_cast<int>(text.size()), ierr);
         if (ierr == 0)
             return true;
     }
-    // A new name instance when there is none or the old one has no room.
-    pg::Ptr named;
-    pg::NEWNAM(text, static_cast<int>(text.size()), named, status, ierr);
-    if (ierr != 0)
-        return false;
+    // A new name instance when there is none of the text, or the old one is
+    // shared or has no room.
+    if (named.is_none()) {
+        int status = 0;
+        pg::NEWNAM(text, static_cast<int>(text.size()), named, status, ierr);
+        if (ierr != 0)
+            return false;
+    }
+    release_name(location, Unshared::Delete);
     pg::PNAMP(named, kLocationKind, location);
     pg::PNMSOC(location, named);
-    if (!old.is_none())
-        pg::DELNAM(old);
     auto& unnamed = state().unnamed_locations;
     std::erase_if(unnamed, [location](const auto& entry) { return entry.first == location; });
     return true;
@@ -200,9 +271,7 @@ void create(std::int32_t assembly, std::int32_t included)
         int status = 0;
         pg::GPENAM(text, static_cast<int>(text.size()), existing, status);
         if (!existing.is_none()) {
-            zantip::MSGPUT("The name " + text + " does already exist");
-            zantip::MSGPUT("Please give a new name");
-            zantip::MSGUSE(1);
+            say_name_exists(text);
             vestul::NEWTRY(1);
             continue;
         }
@@ -223,7 +292,7 @@ void rename(const std::vector<pg::Ptr>& found, const std::string& old_pattern, c
         const std::string old_text = text_of(location);
         std::string new_text(kNameRoom, ' ');
         int status = 0;
-        wimpel::TXTREN(old_text, old_pattern, new_pattern, 1, new_text, status);
+        wimpel::substitute_wildcards(old_text, old_pattern, new_pattern, 1, new_text, status);
         if (status != wimpel::kRenameDone)
             continue;
         new_text.resize(static_cast<std::size_t>(jurvak::TRMLEN(new_text)));
@@ -236,13 +305,10 @@ void rename(const std::vector<pg::Ptr>& found, const std::string& old_pattern, c
     }
 }
 
-void remove(pg::Ptr location)
+void remove(pg::Ptr location, Unshared unshared)
 {
-    pg::Ptr name;
-    pg::GNMSOC(location, name);
+    release_name(location, unshared);
     pg::DELSOC(location);
-    if (!name.is_none())
-        pg::DELNAM(name);
     std::erase_if(state().unnamed_locations, [location](const auto& entry) { return entry.first == location; });
 }
 
@@ -279,14 +345,15 @@ void application::INCLOC(std::int32_t assembly, std::int32_t index, std::int32_t
             say(text, 0);
             for (int k = 1; k <= n; ++k)
                 pg::PSUSOC(carried, k + 1, triples[static_cast<std::size_t>(k - 1)]);
-            pg::Ptr existing;
-            int status = 0;
-            pg::GPENAM(text, static_cast<int>(text.size()), existing, status);
-            if (existing.is_none()) {
+            bool taken = false;
+            existing_name(text, taken);
+            if (!taken) {
                 give_name(carried, text);
             } else {
                 state().unnamed_locations.emplace_back(carried, text);
-                say("The name " + text + " does already exist: give the location a new name with LOCATION USE", 1);
+                zantip::MSGPUT("The name " + text + " does already exist:");
+                zantip::MSGPUT("give the location a new name with LOCATION USE");
+                zantip::MSGUSE(1);
             }
         }
         select(included);
@@ -322,7 +389,7 @@ void application::detail::location_command(std::int32_t assembly, std::int32_t i
         if (ask_matching(value_prompt::kLocationToRemove, found).empty())
             return;
         for (pg::Ptr location : found)
-            remove(location);
+            remove(location, Unshared::Delete);
         return;
     default:
         return;
@@ -332,8 +399,11 @@ void application::detail::location_command(std::int32_t assembly, std::int32_t i
 bool application::detail::locations_named()
 {
     const auto& unnamed = state().unnamed_locations;
-    for (const auto& [location, text] : unnamed)
-        say("Location " + text + " has no name of its own: give it one with LOCATION USE", -1);
+    for (const auto& [location, text] : unnamed) {
+        zantip::MSGPUT("Location " + text + " has no name of its own:");
+        zantip::MSGPUT("give it one with LOCATION USE");
+        zantip::MSGUSE(-1);
+    }
     return unnamed.empty();
 }
 
@@ -372,10 +442,14 @@ void application::detail::complete_locations(std::int32_t included, std::int32_t
     }
 }
 
+// The names stay (with no object), as a name LOCATION CREATE made is kept
+// when the inclusion is not performed.
 void application::detail::delete_pending_locations()
 {
     for (pg::Ptr location : locations())
         if (pending(location))
-            remove(location);
+            remove(location, Unshared::Keep);
     state().unnamed_locations.clear();
 }
+
+void application::detail::delete_location(pg::Ptr location) { remove(location, Unshared::Delete); }

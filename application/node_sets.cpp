@@ -12,6 +12,7 @@
 #include "commandinput/vestul.h"
 #include "datamodel/pg.h"
 #include "foundation/messages/zantip.h"
+#include "foundation/text/wimpel.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -95,7 +96,7 @@ void define_set()
         pg::GPENAM(name, static_cast<int>(name.size()), found, status);
         if (found.is_none())
             break;
-        zantip::MSGPUT(application::detail::with_field("The name $$$$$$$$ is used. Please give a new name", name));
+        zantip::MSGPUT("The name " + std::string(wimpel::trimmed(name)) + " is used. Please give a new name");
         zantip::MSGUSE(1);
         vestul::NEWTRY(1);
     }
@@ -173,7 +174,7 @@ bool application::detail::named_set(std::string_view name, pg::Ptr& set)
 
 void application::detail::say_no_set(std::string_view name)
 {
-    zantip::MSGPUT(with_field("SET $$$$$$$$ does not exist. Please give a new name", name));
+    zantip::MSGPUT("SET " + std::string(wimpel::trimmed(name)) + " does not exist. Please give a new name");
     zantip::MSGUSE(1);
 }
 

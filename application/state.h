@@ -163,11 +163,14 @@ void for_each_chosen(const NodeChoice& choice, const std::function<bool(pg::Ptr)
 // runs the LOCATION sub-command; locations_named is false (and says which)
 // while a carried location waits for a name; complete_locations completes
 // the pending ones with the new occurrence through the occurrence map;
-// delete_pending_locations deletes them with their names.
+// delete_pending_locations deletes them and keeps their names.
+// delete_location deletes a location of the current superelement; its name
+// passes to another location that shares it, or goes with it.
 void location_command(std::int32_t assembly, std::int32_t included);
 bool locations_named();
 void complete_locations(std::int32_t included, std::int32_t index, int map);
 void delete_pending_locations();
+void delete_location(pg::Ptr location);
 // One integer or real slot of the model file header: the data model's status.
 int get_integer(int slot, std::int32_t& value);
 int put_integer(int slot, std::int32_t value);

@@ -517,6 +517,11 @@ int read_alternative(int default_index, std::string_view prompt, std::span<const
     cycle.check = [&] {
         const std::string answer = answer_text();
         last_match = vestul::MATLST(answer, offered_texts, static_cast<int>(offered_texts.size()));
+        // Where a text is allowed, a word that only begins with an
+        // alternative (ENDX after END) is that text, not the alternative.
+        if (last_match > 0 && s.allow_text &&
+            vestul::detail::trimmed(offered_texts[static_cast<std::size_t>(last_match - 1)]).size() < answer.size())
+            last_match = 0;
         if (last_match > 0) {
             index = offered[static_cast<std::size_t>(last_match - 1)].alternative;
             vestul::FULLOG(alternatives[static_cast<std::size_t>(index - 1)]);

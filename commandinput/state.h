@@ -53,6 +53,9 @@ struct State {
     int parameter_start = 0;   // position of the last parameter's separator, from 1; 0 none
     int complete_length = -1;  // end of the last complete parameter; -1 nothing to write
     std::vector<std::string> comments;
+    // Log line parts written while a message was being put out, to be shown
+    // (at the terminal) after it rather than in the middle of it.
+    std::vector<std::string> echoes_waiting;
     int log_unit = -1;
     bool log_open = false;
     bool journal = false;               // the current command is logged
@@ -102,7 +105,8 @@ void idle_hook();
 int abort_key();  // positive when the user confirmed an abort
 int argument_text(std::string_view name, std::string& value, std::size_t width);  // ARGTXT's status
 int run_command_line(std::string_view command);
-void write_log_comment(std::string_view text);    // a comment line from the input, to the log at once
+void write_log_comment(std::string_view text);  // a comment line from the input, to the log at once
+void show_waiting_echoes();  // the log line parts written during a message, shown at the terminal now
 bool put_character(char character, int& quotes);  // PUTCAR; true when the character reached the log line
 bool open_queued_command_file();                  // true when reading goes on with the queued file
 void drop_last_parameter();                       // the log line without its last parameter

@@ -53,15 +53,18 @@ void interfacefile::detail::RGNODE(Reading& r, int& good)
         --r.node_counter;  // the next card must carry this number again
         return;
     }
-    if (ndof < 1 || ndof > 6) {
-        illegal_value("NDOF", ndof, good);  // uses up its number
-        return;
-    }
+    // A card with an illegal NDOF or DOF code is rejected but uses up its
+    // number: its node is made all the same, without a boundary-condition
+    // record, so the nodes after it keep the numbers their cards give (a
+    // rejected card deletes the superelement at the end of the READ).
     pg::Bndcod codes{};
-    if (ndof < 6 && !codes_of_dof_code(dof_code, ndof, codes)) {
+    bool legal = true;
+    if (ndof < 1 || ndof > 6) {
+        illegal_value("NDOF", ndof, good);
+        legal = false;
+    } else if (ndof < 6 && !codes_of_dof_code(dof_code, ndof, codes)) {
         illegal_value("DOFCOD", dof_code, good);
-        --r.node_counter;
-        return;
+        legal = false;
     }
     pg::Ptr node;
     pg::NEWNOD(pg::Nodext{r.type, 1, external}, pg::Xyz{0.0F, 0.0F, 0.0F}, node, r.status);
@@ -78,7 +81,7 @@ void interfacefile::detail::RGNODE(Reading& r, int& good)
         --r.node_counter;
         return;
     }
-    if (ndof == 6)
+    if (!legal || ndof == 6)
         return;
     pg::Ptr boundary;
     pg::NEWBND(0, codes, pg::Ptr::none(), boundary, r.status);

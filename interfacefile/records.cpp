@@ -96,10 +96,17 @@ int read_field(std::string_view field, float& value)
 }
 
 // Reads one line into the state's buffer, padded or cut to 72 columns.
+// Columns past 72 are ignored: no more of a line is kept than the card
+// needs, and the unit layer passes over the rest before the next line (in
+// bounded steps: a rest that never ends, as from /dev/zero or a pipe that
+// sends no line end, gives status 22 there and ends the reading).
 int read_padded(int unit, std::string& line)
 {
-    const int status = platform::read_line(unit, line);
-    if (status != 0)
+    line.clear();
+    const int status = platform::read_line(unit, line, static_cast<std::size_t>(kLineWidth));
+    // A long line comes with its first 73 characters; a failure to pass
+    // over the rest of the line before leaves the buffer empty.
+    if (status != 0 && !(status == platform::kIoRecordTooLong && line.size() > static_cast<std::size_t>(kLineWidth)))
         return status;
     line.resize(kLineWidth, ' ');
     return 0;

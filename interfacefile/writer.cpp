@@ -246,12 +246,22 @@ int interfacefile::write_superelement_file(std::int32_t type, int level)
         status = close_status;
     }
     if (status == 0 && !ended) {
+        // The message names the step that failed: keeping the older file
+        // or putting the new one in its place.
+        std::string_view step = "ERROR WHEN KEEPING THE OLDER INTERFACE FILE AS";
+        std::string named = f.full + ".bak";
         status = platform::backup_file(f.full);
-        if (status == 0)
+        if (status == 0) {
+            step = "ERROR WHEN RENAMING THE NEW INTERFACE FILE TO";
+            named = f.full;
             status = platform::file_rename(f.temporary, f.full);
+        }
         if (status == 0)
             return 0;
-        file_failed(f.full, status);
+        zantip::MSGPUT(step);
+        zantip::MSGPUT(named);
+        zantip::MSGOPR(status);
+        zantip::MSGUSE(-1);
     }
     platform::file_remove(f.temporary);
     WRIMSG(-2);

@@ -194,6 +194,10 @@ int platform::io_status_of_errno(int error_number, SystemOp op)
         return kIoNoSpace;
     case ENAMETOOLONG:
         return kIoNameError;
+    case EISDIR:
+        if (op == SystemOp::Open)
+            return kIoOpenFailure;
+        break;
     case EIO:
         if (op == SystemOp::Write)
             return kIoWriteError;

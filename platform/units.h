@@ -44,6 +44,7 @@ inline constexpr int kIoEndInRecord = 24;         // end of file inside a record
 inline constexpr int kIoRecordOutsideRange = 25;  // direct-access record number below 1 or too large
 inline constexpr int kIoNotConnected = 26;        // no file is connected to the unit
 inline constexpr int kIoNotFound = 29;
+inline constexpr int kIoOpenFailure = 30;  // a folder where a file is opened
 inline constexpr int kIoInvalidUnit = 32;  // negative unit number
 inline constexpr int kIoEndfileError = 33;
 inline constexpr int kIoNoSuchRecord = 36;  // direct-access read past the end

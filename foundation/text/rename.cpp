@@ -39,7 +39,8 @@ std::vector<Group> groups_of(std::string_view pattern)
 }
 
 // Matches the name against the old pattern's groups, each "*" taking as few
-// characters as it can, and records where each "*" began and what it took.
+// characters as it can, and records where each wildcard group began and
+// what it took.
 // The table of known failures keeps the search polynomial.
 class PatternMatch {
 public:
@@ -67,6 +68,16 @@ public:
         return false;
     }
 
+    // What the wildcard groups ("*" and runs of "&") took, in pattern order.
+    std::vector<std::string_view> wildcard_parts() const
+    {
+        std::vector<std::string_view> parts;
+        for (std::size_t g = 0; g < groups_.size(); ++g)
+            if (groups_[g].kind != Group::literal)
+                parts.push_back(name_.substr(star_start_[g], star_length_[g]));
+        return parts;
+    }
+
 private:
     bool same(char a, char b) const { return ignore_case_ ? wimpel::upper(a) == wimpel::upper(b) : a == b; }
 
@@ -90,6 +101,8 @@ private:
             if (group.kind == Group::literal)
                 for (std::size_t i = 0; i < group.text.size() && equal; ++i)
                     equal = same(group.text[i], name_[at + i]);
+            star_start_[g] = at;
+            star_length_[g] = group.text.size();
             matched = equal && match(g + 1, at + group.text.size());
         }
         if (!matched)
@@ -107,19 +120,37 @@ private:
 
 bool is_literal_character(char c) { return c == '.' || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
 
+// The new name of a renaming, blank-padded to its width, or blanks and the
+// status of the failure.
+void finish_renaming(std::string built, int failure, std::string& new_name, int& status)
+{
+    const std::size_t width = new_name.size();
+    if (failure == wimpel::kRenameDone && width > 0 && built.size() > width)
+        failure = wimpel::kRenameTooLong;
+    if (failure != wimpel::kRenameDone) {
+        new_name.assign(width, ' ');
+        status = failure;
+        return;
+    }
+    built.resize(std::max(width, built.size()), ' ');
+    new_name = std::move(built);
+    status = wimpel::kRenameDone;
+}
+
+std::vector<Group> pattern_groups(std::string_view pattern)
+{
+    return groups_of(pattern.substr(0, static_cast<std::size_t>(wimpel::TXTLEN(pattern))));
+}
+
 }  // namespace
 
 void wimpel::TXTREN(std::string_view name, std::string_view old_pattern, std::string_view new_pattern, int case_option,
                     std::string& new_name, int& status)
 {
-    const std::size_t width = new_name.size();
     const std::string_view n = name.substr(0, static_cast<std::size_t>(TXTLEN(name)));
-    const std::vector<Group> old_groups = groups_of(old_pattern.substr(0, static_cast<std::size_t>(TXTLEN(old_pattern))));
-    const std::vector<Group> new_groups = groups_of(new_pattern.substr(0, static_cast<std::size_t>(TXTLEN(new_pattern))));
-    const auto fail = [&](int code) {
-        new_name.assign(width, ' ');
-        status = code;
-    };
+    const std::vector<Group> old_groups = pattern_groups(old_pattern);
+    const std::vector<Group> new_groups = pattern_groups(new_pattern);
+    const auto fail = [&](int code) { finish_renaming({}, code, new_name, status); };
 
     PatternMatch match(old_groups, n, case_option != 0);
     if (!match.run())
@@ -153,9 +184,33 @@ void wimpel::TXTREN(std::string_view name, std::string_view old_pattern, std::st
             built += part;
         }
     }
-    if (width > 0 && built.size() > width)
-        return fail(kRenameTooLong);
-    built.resize(std::max(width, built.size()), ' ');
-    new_name = std::move(built);
-    status = kRenameDone;
+    finish_renaming(std::move(built), kRenameDone, new_name, status);
+}
+
+void wimpel::substitute_wildcards(std::string_view name, std::string_view old_pattern, std::string_view new_pattern,
+                                  int case_option, std::string& new_name, int& status)
+{
+    const std::string_view n = name.substr(0, static_cast<std::size_t>(TXTLEN(name)));
+    const std::vector<Group> old_groups = pattern_groups(old_pattern);
+    const std::vector<Group> new_groups = pattern_groups(new_pattern);
+    const auto fail = [&](int code) { finish_renaming({}, code, new_name, status); };
+
+    PatternMatch match(old_groups, n, case_option != 0);
+    if (!match.run())
+        return fail(kRenameNoMatch);
+    const std::vector<std::string_view> parts = match.wildcard_parts();
+    std::string built;
+    std::size_t next_part = 0;
+    for (const Group& group : new_groups) {
+        if (group.kind == Group::literal) {
+            if (!std::all_of(group.text.begin(), group.text.end(), is_literal_character))
+                return fail(kRenameBadCharacter);
+            built += group.text;
+        } else if (next_part < parts.size()) {
+            built += parts[next_part++];
+        } else {
+            return fail(kRenameNoCounterpart);
+        }
+    }
+    finish_renaming(std::move(built), kRenameDone, new_name, status);
 }

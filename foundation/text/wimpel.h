@@ -75,6 +75,14 @@ inline constexpr int kRenameNoCounterpart = 3;  // a "*" of the new pattern has 
 inline constexpr int kRenameTooLong = 4;        // the new name does not fit its width
 void TXTREN(std::string_view name, std::string_view old_pattern, std::string_view new_pattern, int case_option,
             std::string& new_name, int& status);
+// A new name by substitution in order: the part of the name that the old
+// pattern's k-th wildcard group (a "*", or a run of "&") matched goes where
+// the new pattern's k-th wildcard group stands, so PLATE.HOLE1 by *.HOLE*
+// and *.OPENING* becomes PLATE.OPENING1. Literals and statuses as TXTREN's;
+// a wildcard group of the new pattern beyond the old one's count has no
+// counterpart.
+void substitute_wildcards(std::string_view name, std::string_view old_pattern, std::string_view new_pattern,
+                          int case_option, std::string& new_name, int& status);
 
 // --- Packed words and the name hash ------------------------------------------
 // These decide what the model file holds: the packing and the hash are a

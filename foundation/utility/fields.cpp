@@ -37,16 +37,14 @@ void jurvak::PUTINT(std::string& line, int first, int last, std::int32_t value)
         fortran::put_i(field, value);
 }
 
-void jurvak::PUTREA(std::string& line, int first, int last, std::string_view letter, int decimals, float value)
+namespace {
+
+void put_real(std::span<char> field, char form, int decimals, float value)
 {
-    const std::span<char> field = columns(line, first, last);
     const int width = static_cast<int>(field.size());
-    if (width == 0)
-        return;
     // A format the run time cannot take (width or decimals out of range, an
     // unknown letter) fails the write and falls back to 1PEw.(w-7).
     const bool valid = width <= kWidestField && decimals >= 0 && decimals <= kWidestField;
-    const char form = letter.empty() ? ' ' : UPCHAR(letter[0]);
     if (form == 'F' && valid) {
         fortran::put_f(field, decimals, value);
         return;
@@ -63,6 +61,28 @@ void jurvak::PUTREA(std::string& line, int first, int last, std::string_view let
         fortran::put_e(field, width - 7, value, 1);
     else
         fill_stars(field);
+}
+
+// A field that shows zero (-0.0, or a small negative value rounded to
+// zero) shows it without a sign: a report has no negative zero.
+void drop_sign_of_zero(std::span<char> field)
+{
+    if (std::any_of(field.begin(), field.end(), [](char c) { return c >= '1' && c <= '9'; }))
+        return;
+    const auto sign = std::find(field.begin(), field.end(), '-');
+    if (sign != field.end() && std::none_of(field.begin(), sign, [](char c) { return c == '0'; }))
+        *sign = ' ';
+}
+
+}  // namespace
+
+void jurvak::PUTREA(std::string& line, int first, int last, std::string_view letter, int decimals, float value)
+{
+    const std::span<char> field = columns(line, first, last);
+    if (field.empty())
+        return;
+    put_real(field, letter.empty() ? ' ' : UPCHAR(letter[0]), decimals, value);
+    drop_sign_of_zero(field);
 }
 
 void jurvak::SRTINT(std::span<std::int32_t> keys, std::span<std::int32_t> companion, int count, int ascending,

@@ -112,6 +112,7 @@ int SAMWRD(std::string_view text1, std::string_view text2);  // 1 when the first
 // last grows with blanks); a value that does not fit shows "*" in every column.
 void PUTINT(std::string& line, int first, int last, std::int32_t value);  // Iw, w at most 99
 // letter F: Fw.d; E or G: 1PEw.d or 1PGw.d; failing those, 1PEw.(w-7).
+// A value that shows as zero shows no minus sign.
 void PUTREA(std::string& line, int first, int last, std::string_view letter, int decimals, float value);
 
 // --- Numbers and sorting ---------------------------------------------------------

@@ -360,12 +360,19 @@ TEST_F(IncludeTest, NameGivesAnOwnLocationThatPrefixesLocationsOfInclusions)
         location = next;
     }
     EXPECT_EQ(count, 1);
-    for (const char* gone : {"PLATE.HOLE2", "PLATE.HOLE3"}) {
-        pg::Ptr name;
-        int status = 0;
-        pg::GPENAM(gone, static_cast<int>(std::string(gone).size()), name, status);
-        EXPECT_TRUE(name.is_none()) << gone;
-    }
+    // LOCATION DELETE takes the name with the location; END-DO-NOT-INCLUDE
+    // keeps the name LOCATION CREATE made, with no object.
+    pg::Ptr name;
+    int status = 0;
+    pg::GPENAM("PLATE.HOLE2", 11, name, status);
+    EXPECT_TRUE(name.is_none());
+    pg::GPENAM("PLATE.HOLE3", 11, name, status);
+    ASSERT_FALSE(name.is_none());
+    std::int32_t kind = 0;
+    pg::Ptr object;
+    pg::GNAMP(name, kind, object);
+    EXPECT_EQ(kind, -1);
+    EXPECT_TRUE(object.is_none());
 }
 
 TEST_F(IncludeTest, LocationPatternsMayMatchCompletedLocationsWhichStayAsTheyAre)

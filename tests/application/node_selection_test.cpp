@@ -214,7 +214,7 @@ TEST_F(SelectionTest, SetMarksAndCountsEveryMemberAndAnEmptyNameEndsTheSelection
     // 1,1,1 is marked already: the set still counts it.
     EXPECT_EQ(select("SINGLE 1 1 1 END SET NOSUCH\nPAIR END\n"), 3);
     EXPECT_EQ(marked(1), "1,1,1 2,1,4");
-    EXPECT_TRUE(said("SET NOSUCH   does not exist. Please give a new name"));
+    EXPECT_TRUE(said("SET NOSUCH does not exist. Please give a new name"));
     EXPECT_EQ(logged(), " TAG SINGLE 1 1 1 END SET PAIR END\n");
     EXPECT_TRUE(said("NUMBER OF NODES SELECTED:        3"));
 

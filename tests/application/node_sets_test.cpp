@@ -105,12 +105,12 @@ TEST_F(SetTest, DefinedNamesMustBeNewAndChangedOrDeletedNamesMustBeSets)
     open_log();
     // CYL names a coordinate system.
     command(1, "CYL\nNEW END\n");
-    EXPECT_TRUE(said("The name CYL      is used. Please give a new name"));
+    EXPECT_TRUE(said("The name CYL is used. Please give a new name"));
     EXPECT_EQ(members("NEW"), "");
     EXPECT_EQ(logged(), " TAG NEW END\n");
 
     command(2, "CYL\nVERY-LONG-NAME-OF-A-SET\nOLD UNION NODE SINGLE 1 1 2 END END END\n");
-    EXPECT_TRUE(said("SET CYL      does not exist. Please give a new name"));
+    EXPECT_TRUE(said("SET CYL does not exist. Please give a new name"));
     EXPECT_TRUE(said("SET VERY-LONG-NAME-OF-A-SET does not exist. Please give a new name"));
     EXPECT_EQ(members("OLD"), "1,1,1 1,1,2");
 
@@ -120,7 +120,7 @@ TEST_F(SetTest, DefinedNamesMustBeNewAndChangedOrDeletedNamesMustBeSets)
     EXPECT_EQ(graphics_.calls, (std::vector<std::string>{"ADDLST SET NEW", "DELLST SET OLD"}));
     // The deleted set's name is free again, and unknown to the selection.
     EXPECT_EQ(select("SET OLD\n''"), 0);
-    EXPECT_TRUE(said("SET OLD      does not exist. Please give a new name"));
+    EXPECT_TRUE(said("SET OLD does not exist. Please give a new name"));
     command(1, "OLD END");
     EXPECT_EQ(members("OLD"), "");
 }

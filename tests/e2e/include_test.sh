@@ -70,11 +70,13 @@ done
 grep -q "Super element instance PLATE.HOLE3" job.out && fail "PLATE.HOLE3 was completed"
 
 # The first occurrence went with its location PLATE.HOLE1 and its nodes;
+# the name PLATE.HOLE3 that END-DO-NOT-INCLUDE left stands alone;
 # the node at (10, 0, 0) keeps the identification of the second. The
 # occurrence included again is placed by the rotation and the shift.
 cat > want <<'WANT'
 NODE SUPERELEMENT 20
 NODE LOCATION PLATE.HOLE2 COUNT 1: 10,2,2
+NODE NAME PLATE.HOLE3 WITHOUT OBJECT
 NODE 1,1,10: BC 0 0 0 -1 -1 -1 AT 9 0 0 IDS 1,1,10
 NODE 1,3,1: BC 0 0 0 -1 -1 -1 AT 10 0 0 IDS 1,3,1
 NODE 1,1,1: BC 0 0 0 -1 -1 -1 AT 18 0 0 IDS 1,1,1

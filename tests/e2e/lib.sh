@@ -13,6 +13,13 @@
 #   e2e_expect <file> <expected file>
 #                            fails unless both are equal after masking; with
 #                            QUBRIX_E2E_UPDATE=1 writes the expected file
+#   e2e_replay <model> <copy> [qualifiers...]
+#                            reads the command log <model>.JNL back as a
+#                            command file into the model <copy> (an existing
+#                            fresh copy, or /STATUS=NEW among the
+#                            qualifiers); fails unless it runs to its end,
+#                            both logs hold the same commands and both
+#                            models dump alike
 #   fail <text>              ends the test with a message
 
 set -euo pipefail
@@ -68,4 +75,18 @@ e2e_expect() {
         cat diff.txt >&2
         fail "$actual differs from $expected"
     fi
+}
+
+e2e_replay() {
+    local model=$1 copy=$2
+    shift 2
+    local body='^%%'
+    grep -v "$body" "$model.JNL" > replay.JNL || true
+    e2e_run replay "$@" /NAME="$copy" /COMMAND-FILE=replay /INTERFACE=LINE /FORCED-EXIT /HEADER=NONE
+    [ "$E2E_STATUS" -eq 0 ] || { cat replay.out >&2; fail "replay: exit code $E2E_STATUS"; }
+    diff <(grep -v "$body" "$model.JNL") <(grep -v "$body" "$copy.JNL") || fail "the replayed command log differs"
+    local check="$E2E_BUILD/tools/modelcheck/qubrix-modelcheck"
+    "$check" --dump "$model.MOD" > "$model.dump" || fail "$model.MOD is not sound"
+    "$check" --dump "$copy.MOD" > "$copy.dump" || fail "$copy.MOD is not sound"
+    diff "$model.dump" "$copy.dump" || fail "the replayed model differs"
 }

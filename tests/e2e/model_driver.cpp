@@ -24,7 +24,9 @@
 // (number, kind, matrix) and each node that has a boundary condition, a
 // direction, dependencies, inequalities or the NOT-COUPLE mark (in 20:
 // every node, with its coordinates and identifications), its included
-// locations and its loads by load case, one "NODE" line each.
+// locations (SHARED when the location's name names another location that
+// holds it too, DANGLING when it names anything else), its names without an
+// object and its loads by load case, one "NODE" line each.
 
 #include "application/application.h"
 #include "commandinput/vestul.h"
@@ -48,6 +50,31 @@ bool ok(int ierr, const char* what)
     if (ierr != 0)
         std::cerr << "model_driver: " << what << " failed with " << ierr << "\n";
     return ierr == 0;
+}
+
+// How a location's name stands: nothing when the name's object is the
+// location, " SHARED" when it is another location that holds the name too,
+// " DANGLING" when it is anything else.
+std::string name_holder(pg::Ptr name, pg::Ptr location)
+{
+    if (name.is_none())
+        return {};
+    std::int32_t kind = 0;
+    pg::Ptr object;
+    pg::GNAMP(name, kind, object);
+    if (object == location && kind == pg::number(pg::DataType::IncludedLocation))
+        return {};
+    pg::Ptr other;
+    for (pg::GFSSOC(other); !other.is_none();) {
+        pg::Ptr held;
+        pg::GNMSOC(other, held);
+        if (other == object && held == name)
+            return " SHARED";
+        pg::Ptr next;
+        pg::GNXSOC(other, next);
+        other = next;
+    }
+    return " DANGLING";
 }
 
 bool superelement(std::int32_t type, std::int32_t kind)
@@ -248,10 +275,26 @@ void list_nodes(std::int32_t type)
             pg::GSUSOC(location, k, triple);
             std::cout << " " << triple[0] << "," << triple[1] << "," << triple[2];
         }
-        std::cout << "\n";
+        std::cout << name_holder(name, location) << "\n";
         pg::Ptr next;
         pg::GNXSOC(location, next);
         location = next;
+    }
+    // Names that stand without an object (kept when their location went).
+    pg::Ptr name;
+    for (pg::GFSNAM(name); !name.is_none();) {
+        std::int32_t kind = 0;
+        pg::Ptr object;
+        pg::GNAMP(name, kind, object);
+        if (kind == -1) {
+            std::string text(129, ' ');
+            int length = 129;
+            pg::GDANAM(name, text, length);
+            std::cout << "NODE NAME " << text.substr(0, static_cast<std::size_t>(length)) << " WITHOUT OBJECT\n";
+        }
+        pg::Ptr next;
+        pg::GNXNAM(name, next);
+        name = next;
     }
     int count = 0;
     pg::CNTTRN(count);

@@ -296,6 +296,26 @@ TEST_F(ReaderTest, EachMalformedCardIsRejectedWithItsMessageAndNeverStopsTheProg
     }
 }
 
+TEST_F(ReaderTest, ANodeCardWithAnIllegalDofCodeOrNdofUsesUpItsNumber)
+{
+    // Each bad card is rejected once; the cards after it keep their numbers.
+    ifbuild::FileBuilder file = base_file();
+    file.record("GNODE", {104, 4, 3, 789})
+        .record("GNODE", {105, 5, 3, 123})
+        .record("GNODE", {106, 6, 9, 123})
+        .record("GNODE", {107, 7, 6, 123456});
+    for (int n = 4; n <= 7; ++n)
+        file.record("GCOORD", {static_cast<double>(n), static_cast<double>(n), 0, 0});
+    read(file.record("IEND", {0, 0, 0, 0}));
+    EXPECT_EQ(read_good, 0);
+    EXPECT_EQ(fatal, 0);
+    EXPECT_EQ(times_shown("ILLEGAL VALUE OF"), 2) << testing::PrintToString(window_lines());
+    EXPECT_TRUE(shown("DOFCOD  =             789"));
+    EXPECT_TRUE(shown("NDOF    =               9"));
+    EXPECT_FALSE(shown("DOES NOT EXIST"));
+    EXPECT_TRUE(shown("7 NODES READ"));
+}
+
 TEST_F(ReaderTest, ANodeGivenAllSixDegreesOfFreedomTakesItsSixCodesAsGiven)
 {
     // -1 says that a degree of freedom is not there, as GNODE says it for

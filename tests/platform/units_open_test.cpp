@@ -34,13 +34,22 @@ TEST(UnitTableTest, ErrnoTableGivesTheSystemsCodes)
         int status;
     };
     const Case cases[] = {
-        {ENOENT, SystemOp::Open, 29},      {EEXIST, SystemOp::Open, 601},
-        {EACCES, SystemOp::Open, 600},     {EPERM, SystemOp::Open, 600},
-        {EMFILE, SystemOp::Open, 603},     {ENFILE, SystemOp::Open, 603},
-        {EROFS, SystemOp::Write, 607},     {ENOSPC, SystemOp::Write, 608},
-        {EDQUOT, SystemOp::Write, 608},    {EIO, SystemOp::Write, 38},
-        {EIO, SystemOp::Read, 39},         {ENAMETOOLONG, SystemOp::Open, 43},
-        {EIO, SystemOp::Open, 1000 + EIO}, {EBUSY, SystemOp::Other, 1000 + EBUSY},
+        {ENOENT, SystemOp::Open, 29},
+        {EEXIST, SystemOp::Open, 601},
+        {EACCES, SystemOp::Open, 600},
+        {EPERM, SystemOp::Open, 600},
+        {EMFILE, SystemOp::Open, 603},
+        {ENFILE, SystemOp::Open, 603},
+        {EROFS, SystemOp::Write, 607},
+        {ENOSPC, SystemOp::Write, 608},
+        {EDQUOT, SystemOp::Write, 608},
+        {EIO, SystemOp::Write, 38},
+        {EIO, SystemOp::Read, 39},
+        {ENAMETOOLONG, SystemOp::Open, 43},
+        {EIO, SystemOp::Open, 1000 + EIO},
+        {EBUSY, SystemOp::Other, 1000 + EBUSY},
+        {EISDIR, SystemOp::Open, 30},  // a folder: a status with a text of its own
+        {EISDIR, SystemOp::Other, 1000 + EISDIR},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "errno " << c.error_number);

@@ -471,8 +471,8 @@ TEST_F(TreeReportTest, TheAssemblyTableShowsMirrorRotationsAndOriginAndStarsForA
     }
     const std::string window = screen_report("ELEMENT\nEND\n");
     EXPECT_EQ(window.substr(window.rfind("----------\n") + 11),
-              "     1      1      1  NO    0.0   -0.0   90.0      1.000      2.000      3.000\n"
-              "     1      2      1 YES  180.0   -0.0  180.0      0.000      0.000      0.000\n"
+              "     1      1      1  NO    0.0    0.0   90.0      1.000      2.000      3.000\n"
+              "     1      2      1 YES  180.0    0.0  180.0      0.000      0.000      0.000\n"
               "     2      1      1 *** ****** ****** ******      0.000      0.000      0.000\n")
         << window;
     EXPECT_NE(said().find("ERROR WHEN DECODING TRANSFORMATION MATRIX"), std::string::npos);

@@ -38,3 +38,33 @@ TEST(TxtrenTest, RenamesPositionByPosition)
         EXPECT_EQ(new_name, c.new_name);
     }
 }
+
+TEST(SubstituteWildcardsTest, PutsWhatEachWildcardMatchedWhereTheNewPatternHasItsWildcard)
+{
+    struct Case {
+        const char* name;
+        const char* old_pattern;
+        const char* new_pattern;
+        std::size_t width;
+        const char* new_name;
+        int status;
+    };
+    const Case cases[] = {
+        {"PLATE.HOLE1", "*.HOLE*", "*.OPENING*", 16, "PLATE.OPENING1  ", wimpel::kRenameDone},
+        {"PLATE.HOLE12", "*.HOLE*", "*.OPENING*", 0, "PLATE.OPENING12", wimpel::kRenameDone},
+        {"PLATE.HOLE", "*.HOLE*", "*.OPENING*", 0, "PLATE.OPENING", wimpel::kRenameDone},  // an empty match
+        {"PLATE.AB7", "*.&&*", "*.X&&", 0, "PLATE.XAB", wimpel::kRenameDone},              // a run of "&" counts as one
+        {"A.B.C", "*.*", "*-*", 0, "", wimpel::kRenameBadCharacter},
+        {"PLATE.HOLE1", "*.HOLE*", "*.*.*", 12, "            ", wimpel::kRenameNoCounterpart},
+        {"PLATE.HOLE1", "*.HOLE*", "*.OPENING*", 8, "        ", wimpel::kRenameTooLong},
+        {"PLATE.RIB1", "*.HOLE*", "*.OPENING*", 0, "", wimpel::kRenameNoMatch},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.name << " " << c.old_pattern << " -> " << c.new_pattern);
+        std::string new_name(c.width, '?');
+        int status = -1;
+        wimpel::substitute_wildcards(c.name, c.old_pattern, c.new_pattern, 1, new_name, status);
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(new_name, c.new_name);
+    }
+}

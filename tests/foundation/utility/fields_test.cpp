@@ -42,6 +42,11 @@ TEST(PutreaTest, WritesByTheFormatLetterWithItsFallback)
         {1, 8, "Q", 4, 3.14159f, " 3.1E+00...."},   // no such letter: 1PE8.1
         {1, 8, "F", -1, 3.14159f, " 3.1E+00...."},  // no such format: 1PE8.1
         {1, 7, "E", 2, -1.0f, "-1.E+00....."},
+        {1, 6, "F", 1, -0.0f, "   0.0......"},  // zero shows no sign
+        {1, 6, "F", 3, -1.0e-4f, " 0.000......"},
+        {1, 6, "F", 3, -1.0e-3f, "-0.001......"},
+        {1, 12, "E", 4, -0.0f, "  0.0000E+00"},
+        {1, 12, "E", 4, -1.0e-9f, " -1.0000E-09"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.letter << " " << c.first << ".." << c.last << " of " << c.value);

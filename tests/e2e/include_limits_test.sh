@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# INCLUDE with placements beyond the largest real, typed as a user would:
+# a TRANSLATE answer that would carry the translation past it is refused
+# and asked again, CHECK-INCLUDE refuses a T-MATRIX that is not finite and
+# one that would place a super node at no finite point, so PERFORM-INCLUDE
+# waits for a good check; the assembly and the interface file WRITE makes
+# hold finite numbers only. The report lines stay together with the
+# command echoed after them, and the command log replays to the same log
+# and model.
+source "$(dirname "$0")/lib.sh"
+e2e_begin "$1"
+line=(/INTERFACE=LINE /FORCED-EXIT /HEADER=NONE)
+
+# Three super nodes, the first far out at x = 3E+38.
+cat > T1.FEM.ifb <<'T1'
+IDENT 1 1 3 0
+GNODE 1 1 6 123456
+GNODE 2 2 6 123456
+GNODE 3 3 6 123456
+GCOORD 1 3.0E+38 0.0 0.0
+GCOORD 2 0.0 0.0 0.0
+GCOORD 3 1.0 0.0 0.0
+BNBCD 1 6 4 4 4 4 4 4
+BNBCD 2 6 4 4 4 4 4 4
+BNBCD 3 6 4 4 4 4 4 4
+GELMNT1 1 1 15 0 2 3
+IEND 0 0 0 0
+T1
+"$E2E_BUILD/tools/ifbuild/qubrix-ifbuild" T1.FEM.ifb T1.FEM || fail "cannot build T1.FEM"
+
+cat > answers <<'ANSWERS'
+READ 1
+END
+ASSEMBLY NEW 10
+INCLUDE 1 TRANSLATE 1E38 0 0
+TRANSLATE 3E38
+2E38 0 0
+CHECK-INCLUDE
+PERFORM-INCLUDE
+RESET-T-MATRIX
+TRANSLATE 3E38 3E38 0
+ROTATE GLOBAL-AXIS Z-AXIS 45
+DECODE-T-MATRIX
+CHECK-INCLUDE
+RESET-T-MATRIX
+TRANSLATE 0 1 0
+CHECK-INCLUDE
+PERFORM-INCLUDE
+END
+WRITE 10
+EXIT
+ANSWERS
+e2e_run job /STATUS=NEW /NAME=LIM /INPUT=answers "${line[@]}"
+[ "$E2E_STATUS" -eq 0 ] || { cat job.out >&2; fail "job: exit code $E2E_STATUS"; }
+for said in "TRANSLATION BEYOND THE LARGEST REAL: GIVE A SMALLER DELTA" \
+    "1 SUPER NODES WOULD LIE BEYOND THE LARGEST REAL: NO CHECK" \
+    "THE T-MATRIX IS NOT FINITE: NO CHECK. RESET-T-MATRIX AND PLACE AGAIN" \
+    "HAS SUCCESSFULLY BEEN COMPLETED" "SUPER ELEMENT INCLUDED"; do
+    grep -q "$said" job.out || { cat job.out >&2; fail "job: no \"$said\""; }
+done
+[ "$(grep -c "SUPER ELEMENT INCLUDED" job.out)" -eq 1 ] || fail "more than one inclusion"
+grep -q "ERROR WHEN DECODING" job.out && fail "a finite rotation was not decoded"
+# The check's summary comes whole, the command echoed after it.
+grep -A4 "CHECK INCLUDE SUMMARY" job.out | grep -q "^CHECK-INCLUDE" && fail "the echoed command split the summary"
+grep -A5 "CHECK INCLUDE SUMMARY" job.out | tail -1 | grep -qx "CHECK-INCLUDE" || fail "the echoed command is not after the summary"
+
+[ -f T10.FEM ] || fail "T10.FEM was not written"
+grep -q '\*' T10.FEM && fail "T10.FEM holds a field of stars"
+grep -q "^GCOORD .*E+38" T10.FEM || fail "T10.FEM lacks the far node"
+
+e2e_replay LIM AGAIN /STATUS=NEW
+echo "include limits: ok"

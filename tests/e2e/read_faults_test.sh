@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# READ of input a user can hand it by mistake: a GNODE card with a bad DOF
+# code among good ones, an interface file that is a link to /dev/zero, one
+# whose second line is 64 MB long, a pipe that never sends a line end, and
+# a folder. Each READ ends with its messages, in bounded time and memory,
+# and the next one is read.
+source "$(dirname "$0")/lib.sh"
+e2e_begin "$1"
+line=(/INTERFACE=LINE /FORCED-EXIT /HEADER=NONE)
+field() { printf '%16.8E' "$1"; }
+card() { printf '%-8s%s%s%s%s' "$1" "$(field "$2")" "$(field "$3")" "$(field "$4")" "$(field "$5")"; }
+
+# A row of 20 nodes whose third card has the DOF code 789: that card alone
+# is rejected, and the superelement goes at the end of the READ.
+{
+    echo "IDENT 1 1 3 0"
+    for n in $(seq 1 20); do
+        if [ "$n" = 3 ]; then echo "GNODE $n $n 3 789"; else echo "GNODE $n $n 3 123"; fi
+    done
+    for n in $(seq 1 20); do echo "GCOORD $n $n 0 0"; done
+    echo "IEND 0 0 0 0"
+} > T1.FEM.ifb
+"$E2E_BUILD/tools/ifbuild/qubrix-ifbuild" T1.FEM.ifb T1.FEM || fail "cannot build T1.FEM"
+ln -s /dev/zero T2.FEM
+{
+    card IDENT 1 3 3 0
+    head -c $((64 * 1024 * 1024)) /dev/zero | tr '\0' ' '
+    echo
+    card IEND 0 0 0 0
+    echo
+} > T3.FEM
+mkfifo T4.FEM
+mkdir T5.FEM
+# The pipe: a good first card, then blanks without end. The writer ends
+# when the program closes the pipe; the trap ends it otherwise.
+{ card IDENT 1 4 3 0; while :; do printf '%4096s' ''; done; } > T4.FEM 2> /dev/null &
+writer=$!
+trap 'kill "$writer" 2> /dev/null || true; rm -rf "$E2E_WORK"' EXIT
+
+printf 'READ 1\n2\n3\n4\n5\nEND\nEXIT\n' > answers
+measure=()
+[ -x /usr/bin/time ] && measure=(/usr/bin/time -f %M -o peak)
+E2E_STATUS=0
+timeout 120 "${measure[@]}" "$E2E_BUILD/application/qubrix" /STATUS=NEW /NAME=R /INPUT=answers "${line[@]}" \
+    < /dev/null > run.out 2> run.err || E2E_STATUS=$?
+[ "$E2E_STATUS" -eq 124 ] && fail "the READs did not end within 120 s"
+[ "$E2E_STATUS" -eq 0 ] || { cat run.out run.err >&2; fail "exit code $E2E_STATUS"; }
+if [ -f peak ]; then
+    kb=$(tail -1 peak)
+    [ "$kb" -lt 100000 ] || fail "the READs took $kb kB at their peak"
+fi
+
+grep -E '\*\*|^ +[0-9]+:|T5\.FEM$' run.out | sed 's/^.*   \*\*/   **/' > said
+cat > want <<'WANT'
+   ** ILLEGAL VALUE OF: DOFCOD  =             789
+   ** ERRORS DURING READ OF SUPER ELEMENT
+   ** ERROR READING FROM INPUT INTERFACE FILE
+          64:INPUT CONVERSION ERROR
+   ** ABORTED READING OF SUPER ELEMENT
+   ** ERROR READING FROM INPUT INTERFACE FILE
+          22:INPUT RECORD TOO LONG
+   ** ABORTED READING OF SUPER ELEMENT
+   ** ERROR READING FROM INPUT INTERFACE FILE
+          22:INPUT RECORD TOO LONG
+   ** ABORTED READING OF SUPER ELEMENT
+   ** ERROR WHEN OPENING INTERFACE  FILE
+      T5.FEM
+          30:OPEN FAILURE
+WANT
+diff want said || { cat run.out >&2; fail "the READ messages"; }
+grep -q "20 NODES READ" run.out || fail "the READ of T1.FEM did not go to its end"
+echo "read faults: ok"
