@@ -1,11 +1,10 @@
 // The WRITE command (WRITCM), the writer driver (WSUPEL) and the file that
 // is written whole or not at all.
 //
-// A file is written under a temporary name beside its target; only a file
-// whose every record and close succeeded is renamed over the target, after
-// the older file was kept as ".bak". A failure or an ended command removes
-// the temporary file, so the target keeps what it held and no file ending in
-// IEND can be incomplete.
+// A file is written beside its target (opened "PRINT"); only a file whose
+// every record and sync succeeded takes the target's name at its close, the
+// older file kept as ".bak". A failure or an ended command discards it, so
+// the target keeps what it held and no file ending in IEND can be incomplete.
 
 #include "interfacefile/interfacefile.h"
 #include "interfacefile/state.h"
@@ -79,7 +78,6 @@ struct FileNames {
     std::string name;
     std::string extension;
     std::string full;
-    std::string temporary;
 };
 
 FileNames file_names(std::int32_t type)
@@ -89,7 +87,6 @@ FileNames file_names(std::int32_t type)
     f.name = setting_text(application::setting::kInterfaceFileLetter) + std::to_string(type);
     f.extension = setting_text(application::setting::kInterfaceFileExtension);
     jurvak::FILNAM(f.prefix, f.name, f.extension, f.full);
-    f.temporary = f.full + ".tmp";
     return f;
 }
 
@@ -217,13 +214,8 @@ int interfacefile::write_superelement_file(std::int32_t type, int level)
     int unit = 0;
     application::GETI(application::setting::kWriteUnit, unit);
     const FileNames f = file_names(type);
-    // A temporary file left by a run that was killed goes first.
-    bool exists = false;
-    std::uint64_t identity = 0;
-    if (platform::file_status(f.temporary, exists, identity) == 0 && exists)
-        platform::file_remove(f.temporary);
     int iostat = 0;
-    jurvak::OPNINP(unit, "", f.temporary, "", "NEW", setting_text(application::setting::kInterfaceFileForm), iostat);
+    jurvak::OPNINP(unit, "", f.full, "", "PRINT", setting_text(application::setting::kInterfaceFileForm), iostat);
     if (iostat != 0) {
         file_failed(f.full, iostat);
         return iostat;
@@ -237,23 +229,24 @@ int interfacefile::write_superelement_file(std::int32_t type, int level)
                setting_text(application::setting::kReleaseDate, 11), unit, 1, status);
     }
     const bool ended = vestul::TRMNAT();
-    int close_status = 0;
-    jurvak::CLSINP(unit, close_status);
-    if (status == 0 && !ended && close_status != 0) {
-        WRIMSG(-99);
-        zantip::MSGOPR(close_status);
-        zantip::MSGUSE(3);
-        status = close_status;
+    if (status == 0 && !ended) {
+        if (const int sync_status = platform::sync_unit(unit); sync_status != 0) {
+            WRIMSG(-99);
+            zantip::MSGOPR(sync_status);
+            zantip::MSGUSE(3);
+            status = sync_status;
+        }
     }
     if (status == 0 && !ended) {
-        status = platform::backup_file(f.full);
-        if (status == 0)
-            status = platform::file_rename(f.temporary, f.full);
-        if (status == 0)
+        int close_status = 0;
+        jurvak::CLSINP(unit, close_status);  // the whole file takes the target's name
+        if (close_status == 0)
             return 0;
-        file_failed(f.full, status);
+        file_failed(f.full, close_status);
+        status = close_status;
+    } else {
+        platform::discard_unit(unit);
     }
-    platform::file_remove(f.temporary);
     WRIMSG(-2);
     zantip::MSGPUT("THE FILE " + f.full + " IS LEFT AS IT WAS");
     zantip::MSGUSE(-1);
