@@ -4,8 +4,8 @@
 # file and its temporary and backup names, the command log, the run log and
 # its backup, PELKAN.INP) is reported and left as it is, and nothing is
 # written through it, whether it points at a file or at nothing. A model
-# file cut short is refused at its opening; a new model killed before its
-# first command reopens.
+# file cut short is refused at its opening; a new model killed as its run
+# begins reopens.
 source "$(dirname "$0")/lib.sh"
 job=$(cd "$(dirname "$0")/cases/assembly_job" && pwd)
 e2e_begin "$1"
@@ -80,15 +80,17 @@ grep -q "THE MODEL FILE IS DAMAGED: IT HOLDS" short.out || fail "a model cut sho
 grep -q "FAILURE TO READ MODEL-FILE" short.out && fail "a model cut short was opened and read"
 cmp -s T10.FEM saved/T10.FEM || fail "a model cut short replaced T10.FEM"
 
-# A new model killed at once, before any command of its run: it reopens
-# as the empty model it was made as, and the model it replaced is its .bak.
+# A new model killed as soon as its run has begun (its command log is
+# open, its first commands are read): it reopens, and the model it
+# replaced is its .bak.
 rm -f JACKET.MOD.journal JACKET.MOD.bak
 cp saved/* .
+rm -f JACKET.JNL
 printf '%s\n' "ASSEMBLY NEW 30" "EXIT" > kill.JNL
 "$QUBRIX" /STATUS=NEW /NAME=JACKET /COMMAND-FILE=job "${line[@]}" < /dev/null > killed.out 2>&1 &
 pid=$!
-for _ in $(seq 1 200); do
-    [ -e JACKET.MOD.journal ] && break
+for _ in $(seq 1 3000); do
+    [ -e JACKET.JNL ] && break
     sleep 0.01
 done
 kill -KILL "$pid" 2> /dev/null || true
