@@ -440,7 +440,10 @@ TEST_F(WriterTest, AWriteStoppedAtAnyStepLeavesTheOlderFileOrTheWholeNewOne)
             platform::observe_system_calls(nullptr, nullptr);
             EXPECT_FALSE(platform::system_call_failure_pending());
             const std::string now = read_file("T10.FEM");
-            if (status != 0) {
+            // Only the folder's sync comes after the rename: a failure
+            // there is said, and the whole new file stays in place.
+            const bool renamed = kind == platform::SystemCall::Sync && skip == count - 1;
+            if (status != 0 && !renamed) {
                 EXPECT_EQ(now, "older\n");
             } else {
                 EXPECT_EQ(identifiers_of(records()).back(), "IEND");
