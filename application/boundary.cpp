@@ -185,9 +185,12 @@ void application::BOUND(int count)
             return;
         const bool all_free = std::all_of(codes.begin(), codes.end(), [](std::int32_t c) { return c == dof::kFree; });
         if (direction != kTransformation && direction != kLocalSystem && all_free) {
-            vestul::NEWTRY(7);
+            // Said before the answers are taken back, so that the message,
+            // like the answers, stays out of the command log: the log read
+            // again never meets the refusal.
             QBXMSG(msg::kAllDofsFree);
             zantip::MSGUSE(-1);
+            vestul::NEWTRY(7);
             continue;
         }
         if (direction == kEnd)

@@ -354,6 +354,10 @@ int application::MAINPR()
             exit_code = kExitFailed;
         }
         graphics.CLSDEV(0);
+        // A record that could not be read left a report or a file without
+        // what it held: the run did not do what it was asked.
+        if (exit_code == kExitDone && dorvel::model_read_failed())
+            exit_code = kExitFailed;
         if (exit_code == kExitDone && detail::batch_input_abandoned()) {
             exit_code = kExitInputAbandoned;
             zantip::MSGPUT("COMMAND INPUT WAS GIVEN UP BEFORE ITS END: EXIT CODE 3");

@@ -235,10 +235,24 @@ int open_named_model(const std::string& prefix, const std::string& name, const s
     }
     application::PUTI(setting::kModelUnit, model_unit);
 
+    // A model made anew is made and saved before anything else can fail or
+    // the run be killed: from here on its file opens as a model (empty at
+    // worst), never as a file that is none.
+    std::string maker;
+    int file_version = 0;
+    int ierr = 0;
+    const bool new_file = status == "NEW";
+    if (new_file) {
+        pg::NPGFIL(model_unit, geti(setting::kBackupUnit), 1, maker, file_version, ierr);
+        if (ierr == 0)
+            dorvel::SAVFIL();
+    }
+
     const int log_unit = geti(setting::kCommandLogUnit);
     jurvak::OPNJOU(log_unit, prefix, name, log_extension, status == "OLD" ? "APPEND" : status, iostat);
     if (iostat != 0) {
         report_open_failure("LOG", prefix, name, log_extension, iostat);
+        dorvel::CLSFIL(model_unit, -1);  // a new model's records, saved: none is left in the pool
         int ignored = 0;
         jurvak::CLSDIR(model_unit, ignored);
         vestul::SKPCOM();
@@ -253,11 +267,8 @@ int open_named_model(const std::string& prefix, const std::string& name, const s
     jurvak::JOUHDR(log_unit, program, version, date, header_status);
     vestul::SETLOG(log_unit);
 
-    std::string maker;
-    int file_version = 0;
-    int ierr = 0;
-    const bool new_file = status == "NEW";
-    pg::NPGFIL(model_unit, geti(setting::kBackupUnit), new_file ? 1 : 0, maker, file_version, ierr);
+    if (!new_file)
+        pg::NPGFIL(model_unit, geti(setting::kBackupUnit), 0, maker, file_version, ierr);
     if (ierr != 0) {
         application::QBXMSG(application::msg::kModelInitialisationError);
         zantip::MSGUSE(-1);

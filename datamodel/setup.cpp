@@ -12,18 +12,24 @@ namespace {
 using pg::DataType;
 using pg::Ptr;
 
+// After a refusal the data model is open on no file, so nothing is ever
+// written to it; status -2000.
+void forget_refused_file(int& ierr)
+{
+    pg::State& s = pg::state();
+    s.unit = 0;
+    s.backup = 0;
+    ierr = pg::kBadModelFile;
+}
+
 // Refuses a file that is not a model file of this library, or one too old:
-// message -114 with the value found, at the default level, and status -2000.
-// The data model is then open on no file, so nothing is ever written to it.
+// message -114 with the value found, at the default level.
 void refuse_model_file(std::int32_t found, int& ierr)
 {
     pg::SPGMSG(-114);
     zantip::MSGINT(found);
     zantip::MSGUSE(-1);
-    pg::State& s = pg::state();
-    s.unit = 0;
-    s.backup = 0;
-    ierr = pg::kBadModelFile;
+    forget_refused_file(ierr);
 }
 
 // Refuses a file whose first record is no directory of the store: it is not
@@ -32,10 +38,18 @@ void refuse_foreign_file(int& ierr)
 {
     zantip::MSGPUT("THE FILE IS NOT A MODEL FILE");
     zantip::MSGUSE(-1);
-    pg::State& s = pg::state();
-    s.unit = 0;
-    s.backup = 0;
-    ierr = pg::kBadModelFile;
+    forget_refused_file(ierr);
+}
+
+// Refuses a model file cut short: its record 1 counts more records than the
+// file holds, so reads of the missing ones would fail all through the run.
+void refuse_short_file(int counted, std::int64_t held, int& ierr)
+{
+    zantip::MSGPUT("THE MODEL FILE IS DAMAGED: IT HOLDS $$$$$$$$$ OF ITS $$$$$$$$$ RECORDS");
+    zantip::MSGINT(static_cast<std::int32_t>(held));
+    zantip::MSGINT(counted);
+    zantip::MSGUSE(-1);
+    forget_refused_file(ierr);
 }
 
 // Defines a data-type in mode 1 (it must be new) with a length word and an
@@ -112,6 +126,10 @@ void create_file(int unit, int backup, std::string& program, int& version, int& 
 // dialogue, never stop the run.
 void check_file(std::string& program, int& version, int& ierr)
 {
+    int counted = 0;
+    std::int64_t held = 0;
+    if (dorvel::check_file_length(pg::state().unit, counted, held) == dorvel::kCreatedRecordsWrong)
+        return refuse_short_file(counted, held, ierr);
     if (pg::make_current(pg::kAdministrationRecord) != 0)
         return refuse_foreign_file(ierr);
     int missing = 1, length_word = 0, own_pointer = 0, links = 0, tree = 0, keys = 0, status = 0;

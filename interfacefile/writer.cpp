@@ -1,11 +1,10 @@
 // The WRITE command (WRITCM), the writer driver (WSUPEL) and the file that
 // is written whole or not at all.
 //
-// A file is written under a temporary name beside its target; only a file
-// whose every record and close succeeded is renamed over the target, after
-// the older file was kept as ".bak". A failure or an ended command removes
-// the temporary file, so the target keeps what it held and no file ending in
-// IEND can be incomplete.
+// A file is written beside its target (opened "PRINT"); only a file whose
+// every record and sync succeeded takes the target's name at its close, the
+// older file kept as ".bak". A failure or an ended command discards it, so
+// the target keeps what it held and no file ending in IEND can be incomplete.
 
 #include "interfacefile/interfacefile.h"
 #include "interfacefile/state.h"
@@ -79,7 +78,6 @@ struct FileNames {
     std::string name;
     std::string extension;
     std::string full;
-    std::string temporary;
 };
 
 FileNames file_names(std::int32_t type)
@@ -89,7 +87,6 @@ FileNames file_names(std::int32_t type)
     f.name = setting_text(application::setting::kInterfaceFileLetter) + std::to_string(type);
     f.extension = setting_text(application::setting::kInterfaceFileExtension);
     jurvak::FILNAM(f.prefix, f.name, f.extension, f.full);
-    f.temporary = f.full + ".tmp";
     return f;
 }
 
@@ -99,6 +96,16 @@ void file_failed(const std::string& full_name, int iostat)
     application::QBXMSG(application::msg::kOpenError);
     zantip::MSGTXT("INTERFACE");
     zantip::MSGTXT(full_name);
+    zantip::MSGOPR(iostat);
+    zantip::MSGUSE(-1);
+}
+
+// A step of putting the new file in place failed: the step, the file it
+// concerned and the system's reason.
+void replace_failed(std::string_view step, const std::string& named, int iostat)
+{
+    zantip::MSGPUT(step);
+    zantip::MSGPUT(named);
     zantip::MSGOPR(iostat);
     zantip::MSGUSE(-1);
 }
@@ -217,13 +224,8 @@ int interfacefile::write_superelement_file(std::int32_t type, int level)
     int unit = 0;
     application::GETI(application::setting::kWriteUnit, unit);
     const FileNames f = file_names(type);
-    // A temporary file left by a run that was killed goes first.
-    bool exists = false;
-    std::uint64_t identity = 0;
-    if (platform::file_status(f.temporary, exists, identity) == 0 && exists)
-        platform::file_remove(f.temporary);
     int iostat = 0;
-    jurvak::OPNINP(unit, "", f.temporary, "", "NEW", setting_text(application::setting::kInterfaceFileForm), iostat);
+    jurvak::OPNINP(unit, "", f.full, "", "PRINT", setting_text(application::setting::kInterfaceFileForm), iostat);
     if (iostat != 0) {
         file_failed(f.full, iostat);
         return iostat;
@@ -237,33 +239,40 @@ int interfacefile::write_superelement_file(std::int32_t type, int level)
                setting_text(application::setting::kReleaseDate, 11), unit, 1, status);
     }
     const bool ended = vestul::TRMNAT();
-    int close_status = 0;
-    jurvak::CLSINP(unit, close_status);
-    if (status == 0 && !ended && close_status != 0) {
-        WRIMSG(-99);
-        zantip::MSGOPR(close_status);
-        zantip::MSGUSE(3);
-        status = close_status;
+    if (status == 0 && !ended) {
+        if (const int sync_status = platform::sync_unit(unit); sync_status != 0) {
+            WRIMSG(-99);
+            zantip::MSGOPR(sync_status);
+            zantip::MSGUSE(3);
+            status = sync_status;
+        }
     }
     if (status == 0 && !ended) {
-        // The message names the step that failed: keeping the older file
-        // or putting the new one in its place.
-        std::string_view step = "ERROR WHEN KEEPING THE OLDER INTERFACE FILE AS";
-        std::string named = f.full + ".bak";
-        status = platform::backup_file(f.full);
-        if (status == 0) {
-            step = "ERROR WHEN RENAMING THE NEW INTERFACE FILE TO";
-            named = f.full;
-            status = platform::file_rename(f.temporary, f.full);
-        }
-        if (status == 0)
+        int close_status = 0;
+        jurvak::CLSINP(unit, close_status);  // the whole file takes the target's name
+        if (close_status == 0)
             return 0;
-        zantip::MSGPUT(step);
-        zantip::MSGPUT(named);
-        zantip::MSGOPR(status);
-        zantip::MSGUSE(-1);
+        // The message names the step that failed: keeping the older file,
+        // putting the new one in its place, or syncing its folder.
+        switch (platform::last_failed_replace_step()) {
+        case platform::ReplaceStep::KeepBackup:
+            replace_failed("ERROR WHEN KEEPING THE OLDER INTERFACE FILE AS", f.full + ".bak", close_status);
+            break;
+        case platform::ReplaceStep::PutInPlace:
+            replace_failed("ERROR WHEN RENAMING THE NEW INTERFACE FILE TO", f.full, close_status);
+            break;
+        case platform::ReplaceStep::MakeDurable:
+            // The whole new file is in place; only its folder's sync failed.
+            replace_failed("ERROR WHEN SYNCING THE FOLDER OF THE NEW INTERFACE FILE", f.full, close_status);
+            return close_status;
+        case platform::ReplaceStep::None:
+            file_failed(f.full, close_status);
+            break;
+        }
+        status = close_status;
+    } else {
+        platform::discard_unit(unit);
     }
-    platform::file_remove(f.temporary);
     WRIMSG(-2);
     zantip::MSGPUT("THE FILE " + f.full + " IS LEFT AS IT WAS");
     zantip::MSGUSE(-1);

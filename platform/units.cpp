@@ -54,6 +54,8 @@ Unit* find_unit(int unit)
 
 bool injected_failure(SystemCall call)
 {
+    if (const SystemCallObserver observer = state().observer)
+        observer(call, state().observer_context);
     auto& injections = state().injections;
     for (auto it = injections.begin(); it != injections.end(); ++it) {
         if (it->call != call)
@@ -146,6 +148,27 @@ int sys_rename(const char* from, const char* to)
     return ::rename(from, to);
 }
 
+int sys_link(const char* from, const char* to)
+{
+    if (injected_failure(SystemCall::Link))
+        return -1;
+    return ::link(from, to);  // a link at `from` would be linked itself, never followed
+}
+
+int sys_unlink(const char* path)
+{
+    if (injected_failure(SystemCall::Remove))
+        return -1;
+    return ::unlink(path);
+}
+
+int sys_lstat(const char* path, struct stat& st)
+{
+    if (injected_failure(SystemCall::Stat))
+        return -1;
+    return ::lstat(path, &st);
+}
+
 int flush_pending(Unit& unit)
 {
     if (unit.pending.empty())
@@ -155,6 +178,8 @@ int flush_pending(Unit& unit)
     unit.pending.clear();  // a failed write is not retried: its status reaches the caller once
     if (status == kIoOk && unit.position > unit.end)
         unit.end = unit.position;
+    if (status != kIoOk && unit.write_failure == kIoOk)
+        unit.write_failure = status;
     return status;
 }
 
@@ -212,15 +237,73 @@ int platform::io_status_of_errno(int error_number, SystemOp op)
 
 namespace {
 
+// Flags of an open at an existing name (OLD, APPEND, UNKNOWN). A sequential
+// file written there is never reached through a link; the model file (direct
+// access) may be one the user linked in, but is never created through one.
 int open_flags(const platform::OpenRequest& request, bool read_only)
 {
     using platform::Disposition;
     int flags = read_only ? O_RDONLY : O_RDWR;
-    if (request.disposition == Disposition::New)
-        flags |= O_CREAT | O_EXCL;
-    else if (request.disposition == Disposition::Unknown)
-        flags |= O_CREAT;
+    const bool sequential = request.access == platform::Access::Sequential;
+    if (request.disposition == Disposition::Unknown && sequential)
+        flags |= O_CREAT | O_NOFOLLOW;
+    if (request.append && !read_only)
+        flags |= O_NOFOLLOW;
     return flags;
+}
+
+// A leftover of a replacement that a killed run did not finish goes before
+// a new one is written under its name; a link there is left alone.
+int remove_leftover(const std::string& path)
+{
+    struct stat st {};
+    if (sys_lstat(path.c_str(), st) != 0)
+        return errno == ENOENT ? platform::kIoOk : platform::io_status_of_errno(errno, platform::SystemOp::Other);
+    if (S_ISLNK(st.st_mode))
+        return refuse_link(path);
+    if (sys_unlink(path.c_str()) != 0)
+        return platform::io_status_of_errno(errno, platform::SystemOp::Other);
+    return platform::kIoOk;
+}
+
+// Creates the file of a NEW or REPLACE open: fd, or an I/O status. A new
+// file over an existing one is made beside it and put in its place at once,
+// the old one kept as ".bak"; a REPLACE file stays beside until its close.
+int create_output(const platform::OpenRequest& request, const std::string& path, std::string& temporary, int& fd)
+{
+    using platform::Disposition;
+    fd = -1;
+    temporary.clear();
+    const int flags = O_RDWR;
+    struct stat st {};
+    const bool exists = sys_lstat(path.c_str(), st) == 0;
+    if (!exists && errno != ENOENT)
+        return platform::io_status_of_errno(errno, platform::SystemOp::Open);
+    if (exists && S_ISLNK(st.st_mode))
+        return refuse_link(path);
+    if (exists && !S_ISREG(st.st_mode))
+        return platform::kIoExists;
+    if (!exists && request.disposition == Disposition::New) {
+        fd = create_exclusive(path, flags, 0666);
+        return fd < 0 ? platform::io_status_of_errno(errno, platform::SystemOp::Open) : platform::kIoOk;
+    }
+    const std::string beside = path + ".tmp";
+    if (const int status = remove_leftover(beside); status != platform::kIoOk)
+        return status;
+    fd = create_exclusive(beside, flags, 0666);
+    if (fd < 0)
+        return platform::io_status_of_errno(errno, platform::SystemOp::Open);
+    if (request.disposition == Disposition::Replace) {
+        temporary = beside;
+        return platform::kIoOk;
+    }
+    if (const int status = platform::replace_file(beside, path); status != platform::kIoOk) {
+        ::close(fd);
+        fd = -1;
+        ::unlink(beside.c_str());
+        return status;
+    }
+    return platform::kIoOk;
 }
 
 char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -276,17 +359,6 @@ int platform::resolve_letter_case(const std::string& path, std::string& found)
     return kIoDuplicateName;
 }
 
-int platform::backup_file(const std::string& path)
-{
-    struct stat st {};
-    if (path.empty() || ::lstat(path.c_str(), &st) != 0)
-        return kIoOk;  // nothing to keep
-    const std::string backup = path + ".bak";
-    if (sys_rename(path.c_str(), backup.c_str()) != 0)
-        return io_status_of_errno(errno, SystemOp::Other);
-    return kIoOk;
-}
-
 int platform::open_unit(int unit, const OpenRequest& request)
 {
     if (unit < 0)
@@ -295,9 +367,12 @@ int platform::open_unit(int unit, const OpenRequest& request)
         return kIoKeywordError;
     if (request.record_length < 0)
         return kIoKeywordError;
-    const bool creates = request.disposition == Disposition::New || request.disposition == Disposition::Scratch;
+    const bool creates = request.disposition == Disposition::New || request.disposition == Disposition::Replace ||
+                         request.disposition == Disposition::Scratch;
     if (request.read_only && creates)
         return kIoInconsistent;
+    if (request.disposition == Disposition::Replace && request.access != Access::Sequential)
+        return kIoKeywordError;
     if (request.disposition != Disposition::Scratch && request.path.empty())
         return kIoNameError;
 
@@ -316,33 +391,40 @@ int platform::open_unit(int unit, const OpenRequest& request)
     bool read_only = request.read_only;
     int fd = -1;
     std::string path = request.path;
+    std::string temporary;
     if (request.disposition == Disposition::Scratch) {
         fd = open_scratch();
+    } else if (request.disposition == Disposition::New || request.disposition == Disposition::Replace) {
+        // A file that cannot first be made whole stays where it is.
+        const BackupCheck check = state().backup_check;
+        if (check != nullptr && request.access == Access::Direct) {
+            struct stat existing {};
+            if (::lstat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
+                if (const int status = check(path); status != kIoOk)
+                    return status;
+            }
+        }
+        if (const int status = create_output(request, path, temporary, fd); status != kIoOk)
+            return status;
     } else {
         if (request.disposition == Disposition::Old || request.disposition == Disposition::Unknown) {
             const int status = resolve_letter_case(request.path, path);
             if (status != kIoOk)
                 return status;
         }
-        if (request.disposition == Disposition::New) {
-            // A file that cannot first be made whole stays where it is.
-            const BackupCheck check = state().backup_check;
-            if (check != nullptr && request.access == Access::Direct) {
-                struct stat existing {};
-                if (::lstat(path.c_str(), &existing) == 0) {
-                    if (const int status = check(path); status != kIoOk)
-                        return status;
-                }
-            }
-            backup_file(path);  // a failed rename leaves the file, and the exclusive create refuses it
-        }
         fd = sys_open(path.c_str(), open_flags(request, read_only), 0666);
+        if (fd < 0 && request.disposition == Disposition::Unknown && errno == ENOENT)
+            fd = create_exclusive(path, open_flags(request, read_only), 0666);
+        if (fd < 0 && errno == ELOOP) {
+            struct stat st {};
+            if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+                return refuse_link(path);
+        }
         // Reading a sequential file the run may not write is no failure until
         // a write is tried. A direct-access file is opened to be written
         // (the model file): one that cannot be is refused here, before
         // anything is read from it or written beside it.
-        if (fd < 0 && !read_only && (errno == EACCES || errno == EROFS || errno == EPERM) &&
-            request.disposition != Disposition::New) {
+        if (fd < 0 && !read_only && (errno == EACCES || errno == EROFS || errno == EPERM)) {
             const int first_error = errno;
             fd = sys_open(path.c_str(), O_RDONLY, 0);
             if (fd >= 0 && request.access == Access::Direct) {
@@ -361,6 +443,8 @@ int platform::open_unit(int unit, const OpenRequest& request)
     if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
         const int error_number = S_ISDIR(st.st_mode) ? EISDIR : errno;
         ::close(fd);
+        if (!temporary.empty())
+            ::unlink(temporary.c_str());
         return io_status_of_errno(error_number, SystemOp::Open);
     }
 
@@ -370,6 +454,7 @@ int platform::open_unit(int unit, const OpenRequest& request)
     connected.scratch = request.disposition == Disposition::Scratch;
     connected.read_only = read_only;
     connected.path = connected.scratch ? std::string() : path;
+    connected.temporary = std::move(temporary);
     connected.access = request.access;
     connected.form = request.form;
     connected.record_length = request.record_length;
@@ -389,11 +474,36 @@ int platform::close_unit(int unit)
     if (it == units.end())
         return kIoOk;  // closing what is not connected does nothing
     Unit& u = it->second;
+    state().failed_replace_step = ReplaceStep::None;
     int status = flush_pending(u);
+    const bool replaces = !u.temporary.empty();
+    if (replaces && status == kIoOk)
+        status = u.write_failure;
+    if (replaces && status == kIoOk && sync_fd(u.fd) != 0)
+        status = io_status_of_errno(errno, SystemOp::Write);
     if (u.owns_fd && ::close(u.fd) != 0 && status == kIoOk && errno != EINTR)
         status = io_status_of_errno(errno, SystemOp::Write);
+    if (replaces) {
+        if (status == kIoOk)
+            status = replace_file(u.temporary, u.path);
+        if (status != kIoOk)
+            sys_unlink(u.temporary.c_str());  // the old file stays whole; the new one is not
+    }
     units.erase(it);
     return status;
+}
+
+int platform::discard_unit(int unit)
+{
+    Unit* u = find_unit(unit);
+    if (u == nullptr || u->temporary.empty())
+        return close_unit(unit);
+    u->pending.clear();
+    const std::string temporary = u->temporary;
+    if (u->owns_fd)
+        ::close(u->fd);
+    state().units.erase(unit);
+    return sys_unlink(temporary.c_str()) == 0 ? kIoOk : io_status_of_errno(errno, SystemOp::Other);
 }
 
 void platform::close_all_units()
@@ -403,7 +513,8 @@ void platform::close_all_units()
         const int unit = units.begin()->first;
         Unit copy_for_report;
         copy_for_report.path = units.begin()->second.path;
-        const int status = close_unit(unit);
+        const bool unfinished = !units.begin()->second.temporary.empty();
+        const int status = unfinished ? discard_unit(unit) : close_unit(unit);
         if (status > 0)
             report_failure_once(copy_for_report, unit, status);
     }
@@ -427,7 +538,7 @@ int platform::sync_unit(int unit)
         return status;
     if (!u->seekable)
         return kIoOk;
-    if (injected_failure(SystemCall::Sync) || ::fsync(u->fd) != 0)
+    if (sync_fd(u->fd) != 0)
         return io_status_of_errno(errno, SystemOp::Write);
     return kIoOk;
 }
@@ -466,6 +577,12 @@ void platform::fail_system_call(SystemCall call, int error_number, int skip)
     state().injections.push_back({call, error_number, skip});
 }
 
+void platform::observe_system_calls(SystemCallObserver observer, void* context)
+{
+    state().observer = observer;
+    state().observer_context = context;
+}
+
 void platform::reset_for_tests()
 {
     State& s = state();
@@ -473,6 +590,8 @@ void platform::reset_for_tests()
     for (auto& [number, unit] : s.units) {
         if (unit.owns_fd)
             ::close(unit.fd);
+        if (!unit.temporary.empty())
+            ::unlink(unit.temporary.c_str());
     }
     s.units.clear();
     s = State();

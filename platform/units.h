@@ -24,6 +24,17 @@
 //
 // Sequential writes follow the record-file rule: the record written becomes
 // the last one, so writing after a rewind or backspace drops what followed.
+//
+// Files the program writes never follow a link found at their name: a file
+// created (NEW, REPLACE, UNKNOWN when missing, a plain file made anew) is
+// created exclusively and without following links, and a sequential file
+// written at its existing name (UNKNOWN, APPEND) is opened without following
+// them. A link found there is named on standard error and the open refused.
+//
+// A file that replaces another is written beside it, synced, and put in its
+// place by one rename after the old one was kept as "<name>.bak" (a hard
+// link, or a copy where the file system has none), the folder synced after:
+// at every instant the name holds the old file or the whole new one.
 
 #include <cstddef>
 #include <cstdint>
@@ -71,7 +82,8 @@ int io_status_of_errno(int error_number, SystemOp op);  // the errno -> I/O stat
 // --- Opening and closing ------------------------------------------------
 enum class Disposition {
     Old,      // the file must exist (see resolve_letter_case)
-    New,      // an existing file becomes "<path>.bak", then the file is created exclusively
+    New,      // an existing file is kept as "<path>.bak" and replaced at once by the new, empty file
+    Replace,  // sequential: written as "<path>.tmp" and put in place whole by close_unit (see replace_file)
     Unknown,  // the existing file (see resolve_letter_case), or a new one
     Scratch,  // an unnamed temporary file, removed at close; the path is not used
 };
@@ -89,11 +101,24 @@ struct OpenRequest {
 };
 
 int open_unit(int unit, const OpenRequest& request);  // closes what the unit held first
-int close_unit(int unit);                  // flushes and closes; a scratch file is removed; 5 and 6 only detach
-void close_all_units();                    // in unit order, at the end of a run; failures go to standard error
-bool unit_is_open(int unit);               // the "is it open" inquiry
-std::string unit_path(int unit);           // the connected file's path; empty for none, a scratch file or a stream
-int backup_file(const std::string& path);  // "<path>.bak" replaced by the file in one rename; 0 when none existed
+int close_unit(int unit);  // flushes and closes; a scratch file is removed; a REPLACE file put in place; 5 and 6 only detach
+int discard_unit(int unit);  // closes; a REPLACE file is removed and the file it was to replace stays
+// In unit order, at the end of a run; failures go to standard error. A
+// REPLACE file its writer never closed is not whole: it is discarded.
+void close_all_units();
+bool unit_is_open(int unit);      // the "is it open" inquiry
+std::string unit_path(int unit);  // the connected file's path; empty for none, a scratch file or a stream
+// Puts `replacement`, a whole file in the same folder, in the place of
+// `target`: the file at `target` is kept as "<target>.bak" (hard link, else
+// copy), the replacement synced and renamed over `target`, the folder synced.
+// A link at `target` or at its ".bak" refuses it; on any failure `target`
+// keeps the old file (the replacement is left for the caller to remove).
+int replace_file(const std::string& replacement, const std::string& target);
+// The step at which the last replacement failed, so a caller can say which:
+// keeping the old file as ".bak", renaming the new one into place, or making
+// the rename durable (the whole new file is then already in place).
+enum class ReplaceStep { None, KeepBackup, PutInPlace, MakeDurable };
+ReplaceStep last_failed_replace_step();
 // The file an existing-file open (OLD, and UNKNOWN when the file exists)
 // reaches: the path as given when it exists; else the one file in its folder
 // whose name differs from it only in letter case (a-z); else the path as
@@ -143,7 +168,9 @@ void report_unchecked_failure(int unit, int status);
 // one whole (a model file's journal) and for mending that file by path.
 // A handle is opened read-write and close-on-exec; every call goes through
 // the test seam and returns an I/O status.
-int file_open(const std::string& path, bool create, int& handle);  // create: made anew and empty, the name made durable
+// create: made anew and empty, the name made durable. A link at the name is
+// refused when creating, and for an existing file unless through_link.
+int file_open(const std::string& path, bool create, int& handle, bool through_link = true);
 int file_write_at(int handle, std::int64_t offset, std::span<const std::byte> bytes);  // all bytes or a status
 int file_read_all(int handle, std::vector<std::byte>& bytes);  // the whole file; a read error is a status, not its end
 int file_resize(int handle, std::int64_t length);
@@ -163,8 +190,12 @@ void set_backup_check(BackupCheck check);
 // --- Test seams ---------------------------------------------------------
 // The system call of the given kind fails with `error_number` after
 // `skip` calls of that kind have succeeded; once only.
-enum class SystemCall { Open, Read, Write, Truncate, Rename, Sync, Lock, Remove, Stat };
+enum class SystemCall { Open, Read, Write, Truncate, Rename, Sync, Lock, Remove, Stat, Link };
 void fail_system_call(SystemCall call, int error_number, int skip = 0);
+// Called before every system call of the kinds above, for a test that looks
+// at the files between any two of them; empty: none.
+using SystemCallObserver = void (*)(SystemCall call, void* context);
+void observe_system_calls(SystemCallObserver observer, void* context);
 bool system_call_failure_pending();  // an injected failure has not happened yet
 void reset_for_tests();              // closes every unit, clears injected failures, connects 5 and 6 again
 

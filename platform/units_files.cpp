@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 
 using namespace platform::detail;
@@ -15,6 +16,79 @@ using namespace platform::detail;
 namespace {
 
 int status_of(platform::SystemOp op) { return platform::io_status_of_errno(errno, op); }
+
+// Copies a file byte for byte into `to`, created exclusively, and syncs it:
+// the backup of a file system without hard links. A failed copy is removed.
+int copy_file(const std::string& from, const std::string& to, mode_t mode)
+{
+    const int in = sys_open(from.c_str(), O_RDONLY | O_NOFOLLOW, 0);
+    if (in < 0)
+        return status_of(platform::SystemOp::Open);
+    const int out = create_exclusive(to, O_WRONLY, static_cast<int>(mode & 07777));
+    if (out < 0) {
+        const int status = status_of(platform::SystemOp::Open);
+        ::close(in);
+        return status;
+    }
+    Unit source;
+    source.fd = in;
+    Unit copy;
+    copy.fd = out;
+    int status = platform::kIoOk;
+    char chunk[1 << 16];
+    for (std::int64_t offset = 0; status == platform::kIoOk;) {
+        const ssize_t n = sys_read(source, chunk, sizeof chunk, offset);
+        if (n < 0)
+            status = status_of(platform::SystemOp::Read);
+        if (n <= 0)
+            break;
+        status = sys_write_all(copy, chunk, static_cast<std::size_t>(n), offset);
+        offset += n;
+    }
+    if (status == platform::kIoOk && sync_fd(out) != 0)
+        status = status_of(platform::SystemOp::Write);
+    ::close(in);
+    if (::close(out) != 0 && status == platform::kIoOk && errno != EINTR)
+        status = status_of(platform::SystemOp::Write);
+    if (status != platform::kIoOk)
+        sys_unlink(to.c_str());
+    return status;
+}
+
+// Keeps the regular file at `target` as "<target>.bak", replacing an older
+// backup: a second name of the same file where the file system allows one.
+int keep_backup(const std::string& target, const struct stat& old)
+{
+    const std::string backup = target + ".bak";
+    struct stat st {};
+    if (sys_lstat(backup.c_str(), st) == 0) {
+        if (S_ISLNK(st.st_mode))
+            return refuse_link(backup);
+        if (sys_unlink(backup.c_str()) != 0)
+            return status_of(platform::SystemOp::Other);
+    } else if (errno != ENOENT) {
+        return status_of(platform::SystemOp::Other);
+    }
+    if (sys_link(target.c_str(), backup.c_str()) != 0) {
+        switch (errno) {
+        case EPERM:
+        case EXDEV:
+        case EMLINK:
+        case ENOSYS:
+        case EOPNOTSUPP:
+            if (const int status = copy_file(target, backup, old.st_mode); status != platform::kIoOk)
+                return status;
+            break;
+        default:
+            return status_of(platform::SystemOp::Other);
+        }
+    }
+    return sync_folder_of(backup);
+}
+
+}  // namespace
+
+namespace platform::detail {
 
 int sync_fd(int fd)
 {
@@ -27,7 +101,6 @@ int sync_fd(int fd)
     return rc;
 }
 
-// Makes a name's creation or removal durable: the folder holding it is synced.
 int sync_folder_of(const std::string& path)
 {
     const std::filesystem::path parent = std::filesystem::path(path).parent_path();
@@ -41,16 +114,71 @@ int sync_folder_of(const std::string& path)
     return rc == 0 ? platform::kIoOk : status_of(platform::SystemOp::Write);
 }
 
-}  // namespace
+int refuse_link(const std::string& path)
+{
+    std::fprintf(stderr, "%s: a link stands at this name; it is not followed and nothing is written through it\n",
+                 path.c_str());
+    std::fflush(stderr);
+    return platform::io_status_of_errno(ELOOP, platform::SystemOp::Open);
+}
 
-int platform::file_open(const std::string& path, bool create, int& handle)
+int create_exclusive(const std::string& path, int flags, int mode)
+{
+    const int fd = sys_open(path.c_str(), flags | O_CREAT | O_EXCL | O_NOFOLLOW, mode);
+    if (fd < 0) {
+        const int error_number = errno;
+        struct stat st {};
+        if (error_number == EEXIST && ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+            refuse_link(path);
+        errno = error_number;
+    }
+    return fd;
+}
+
+}  // namespace platform::detail
+
+int platform::replace_file(const std::string& replacement, const std::string& target)
+{
+    ReplaceStep& failed = detail::state().failed_replace_step;
+    failed = ReplaceStep::KeepBackup;
+    struct stat old {};
+    if (sys_lstat(target.c_str(), old) == 0) {
+        if (S_ISLNK(old.st_mode))
+            return refuse_link(target);
+        if (!S_ISREG(old.st_mode))
+            return kIoExists;
+        if (const int status = keep_backup(target, old); status != kIoOk)
+            return status;
+    } else if (errno != ENOENT) {
+        return status_of(SystemOp::Other);
+    }
+    failed = ReplaceStep::PutInPlace;
+    if (sys_rename(replacement.c_str(), target.c_str()) != 0)
+        return status_of(SystemOp::Other);
+    failed = ReplaceStep::MakeDurable;
+    const int status = sync_folder_of(target);
+    if (status == kIoOk)
+        failed = ReplaceStep::None;
+    return status;
+}
+
+platform::ReplaceStep platform::last_failed_replace_step() { return detail::state().failed_replace_step; }
+
+int platform::file_open(const std::string& path, bool create, int& handle, bool through_link)
 {
     handle = -1;
     if (path.empty())
         return kIoNameError;
-    const int fd = sys_open(path.c_str(), create ? O_RDWR | O_CREAT | O_TRUNC : O_RDWR, 0644);
-    if (fd < 0)
+    const int flags = create ? O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW : O_RDWR | (through_link ? 0 : O_NOFOLLOW);
+    const int fd = sys_open(path.c_str(), flags, 0644);
+    if (fd < 0) {
+        const int error_number = errno;
+        struct stat st {};
+        if ((flags & O_NOFOLLOW) != 0 && error_number == ELOOP && ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+            return refuse_link(path);
+        errno = error_number;
         return status_of(SystemOp::Open);
+    }
     if (create) {
         if (const int status = sync_folder_of(path); status != kIoOk) {
             ::close(fd);
@@ -101,7 +229,7 @@ int platform::file_close(int handle)
 
 int platform::file_remove(const std::string& path)
 {
-    if (injected_failure(SystemCall::Remove) || ::unlink(path.c_str()) != 0)
+    if (sys_unlink(path.c_str()) != 0)
         return status_of(SystemOp::Other);
     return sync_folder_of(path);
 }

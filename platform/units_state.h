@@ -3,6 +3,7 @@
 
 #include "platform/units.h"
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstdint>
@@ -20,7 +21,9 @@ struct Unit {
     bool read_only = false;
     bool echo = false;  // copy written records to standard output
     bool failure_reported = false;
+    int write_failure = 0;  // the first failed write's status: a REPLACE file that lost bytes is never put in place
     std::string path;
+    std::string temporary;  // a REPLACE file: the name it is written under until close_unit puts it at `path`
     Access access = Access::Sequential;
     Form form = Form::Formatted;
     std::int64_t record_length = 0;
@@ -42,6 +45,9 @@ struct State {
     std::map<int, Unit> units;  // ordered: closing all goes in unit order
     std::vector<Injection> injections;
     BackupCheck backup_check = nullptr;
+    SystemCallObserver observer = nullptr;
+    void* observer_context = nullptr;
+    ReplaceStep failed_replace_step = ReplaceStep::None;  // of the last replace_file
     State();
 };
 
@@ -56,6 +62,16 @@ ssize_t sys_read(const Unit& unit, char* bytes, std::size_t size, std::int64_t o
 int sys_read_exact(const Unit& unit, char* bytes, std::size_t size, std::int64_t offset, std::size_t& got);  // I/O status
 int sys_truncate(int fd, std::int64_t length);
 int sys_rename(const char* from, const char* to);
+int sys_link(const char* from, const char* to);
+int sys_unlink(const char* path);
+int sys_lstat(const char* path, struct stat& st);
+int sync_fd(int fd);
+int sync_folder_of(const std::string& path);  // I/O status; makes a name's creation, removal or rename durable
+
+// Names a link found at an output's name on standard error; the status to refuse it with.
+int refuse_link(const std::string& path);
+// Creates the file exclusively, never through a link: fd, or -1 with errno.
+int create_exclusive(const std::string& path, int flags, int mode);
 
 int flush_pending(Unit& unit);  // I/O status of handing `pending` to the system
 void report_failure_once(Unit& unit, int unit_number, int status);

@@ -2,10 +2,12 @@
 #include "store/dorvel.h"  // own header first: it must compile on its own
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <vector>
 
 #include "foundation/messages/zantip.h"
+#include "platform/units.h"
 #include "store/state.h"
 
 using dorvel::state;
@@ -143,6 +145,21 @@ bool dorvel::directory_is_sound(std::span<const std::int32_t> words, int record)
         if (at(w) < 2)
             return false;
     return true;
+}
+
+int dorvel::check_file_length(int unit, int& counted, std::int64_t& held)
+{
+    counted = 0;
+    held = 0;
+    if (const int status = platform::count_direct_records(unit, held); status != 0)
+        return status;
+    std::array<std::byte, kBytesPerRecord> bytes;
+    if (held < 1 || platform::read_direct(unit, 1, bytes) != 0)
+        return 0;  // nothing to count against: the directory check refuses such a file
+    if (load_word(bytes, kCheckWord) != kMainCheck)
+        return 0;
+    counted = load_word(bytes, kRecordCount);
+    return counted > held ? kCreatedRecordsWrong : 0;
 }
 
 int dorvel::current_directory_buffer() { return state().current; }

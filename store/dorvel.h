@@ -280,6 +280,14 @@ int recover_model_file(int unit);
 int recover_model_path(const std::string& path);
 
 // --- Model files and directories --------------------------------------------
+// An existing model file against the count of created records its record 1
+// holds: kCreatedRecordsWrong when the file holds fewer records (it was cut
+// short), else 0; counted and held say how many. Asked when a model file is
+// opened, before anything of it is used.
+int check_file_length(int unit, int& counted, std::int64_t& held);
+// A record of a model file could not be read since start-up: the run that
+// went on without it has failed, whatever it did after.
+bool model_read_failed();
 void NITFIL(int unit, int backup, int& ierr);                 // a fresh model file on an open unit
 int NEWDIR(int unit, int backup, int identifier, int& ierr);  // a new directory; its record or -1
 void CURDIR(int unit, int backup, int record, int& identifier, int& previous, int& next,

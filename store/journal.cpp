@@ -219,7 +219,7 @@ int roll_back(const std::string& model, const std::string& journal)
     std::vector<std::byte> bytes;
     {
         Handle j;
-        if (const int status = platform::file_open(journal, false, j.fd); status != 0)
+        if (const int status = platform::file_open(journal, false, j.fd, false); status != 0)
             return status;
         if (const int status = platform::file_read_all(j.fd, bytes); status != 0)
             return status;

@@ -348,6 +348,7 @@ void dorvel::GFIREC(int unit, int record, int owner, int& buffer, int& base, int
         REAFIL(unit, record, words_of(found), status);
         if (status != 0) {
             release(found);
+            state().read_failed = true;
             FILMSG(kReadFailed);
             zantip::MSGOPR(status);
             if (!hand_back)
@@ -514,6 +515,8 @@ int dorvel::RANINT(int lo, int hi, int& seed)
 // --- Test seams ---------------------------------------------------------------------
 
 void dorvel::reset_for_tests() { state() = State{}; }
+
+bool dorvel::model_read_failed() { return state().read_failed; }
 
 void dorvel::set_pool_size_for_tests(int buffers) { state().test_pool_size = buffers; }
 

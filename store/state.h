@@ -202,6 +202,7 @@ struct State {
     bool started = false;
     bool first_call_seen = false;
     int last_status = 0;
+    bool read_failed = false;  // a record could not be read
     int default_buffers = kDefaultBuffers;
     int test_pool_size = 0;
     int test_allocation_limit = 0;

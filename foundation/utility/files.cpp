@@ -87,8 +87,15 @@ bool request_for_status(std::string_view status, platform::OpenRequest& request)
         request.append = true;
         return true;
     }
-    if (status == "NEW" || status == "PRINT") {
+    if (status == "NEW") {
         request.disposition = Disposition::New;
+        return true;
+    }
+    // A print-type file is read whole by whoever comes next (the user, the
+    // sub-modelling program, the analysis program): it takes its name at
+    // its close, so the name holds the older file until the new one is whole.
+    if (status == "PRINT") {
+        request.disposition = Disposition::Replace;
         return true;
     }
     if (status == "SCRATCH") {

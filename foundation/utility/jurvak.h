@@ -165,7 +165,10 @@ void reset_dates_for_tests();                   // the clock runs again
 // A file is given as unit, prefix, name and extension (joined with no
 // separator) and a status word: "OLD", "READ", "APPEND", "NEW", "PRINT",
 // "SCRATCH" or "UNKNOWN", compared case-sensitively on its first 10
-// characters. "NEW" and "PRINT" keep an existing file as "<full name>.bak".
+// characters. "NEW" and "PRINT" keep an existing file as "<full name>.bak":
+// "NEW" puts the new file in its place at once, "PRINT" writes it beside and
+// puts it in place whole when its unit is closed (platform::close_unit;
+// platform::discard_unit drops it and keeps the older file).
 // The form word is "FORMATTED", "UNFORMATTED" or "IEEE-UNFORMATTED"; for a
 // sequential file "=nnnn" after it names a record length. Every routine
 // returns the I/O status of the unit layer (platform/units.h): 0 done, 43 a

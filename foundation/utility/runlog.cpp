@@ -76,7 +76,9 @@ void jurvak::OPNLOG(std::string_view program, int unit)
     detail::RunStart& s = detail::state().run;
     FILNAM("", trimmed(program), ".MLG", s.run_log_name, kRunLogNameLength);
     int iostat = 0;
-    OPNPRT(unit, "", trimmed(program), ".MLG", "NEW", iostat);
+    // The run log is read while the run goes on, and after a run that was
+    // killed: it is in place from its opening, not only from its close.
+    OPNSEQ(unit, "", trimmed(program), ".MLG", "NEW", "FORMATTED", iostat);
     if (iostat == 0) {
         // Without text windows (line mode) the run log is also the screen.
         platform::set_echo_to_standard_output(unit, !platform::shell().has_text_windows());

@@ -105,6 +105,19 @@ log_layout)
     run_session typed session || fail "$cause: the run failed"
     expect_log typed/S.JNL " DELETE END" " ASSEMBLY NEW 6"
     replays typed
+    # Six degrees of freedom all left free are refused: the refusal's
+    # message stays out of the log with the answers, so BOUNDARY and the
+    # answers that stand make one record, as when the log is read again.
+    {
+        printf 'ASSEMBLY NEW 2\nBOUNDARY\n'
+        for _ in $(seq 10); do echo 0; done
+        printf 'DELETE ASSEMBLY\nEND\n,\n'
+        for _ in $(seq 10); do echo 0; done
+        echo "EXIT"
+    } > boundary
+    run_session typed boundary refused_boundary || fail "$cause: the BOUNDARY run failed"
+    expect_log refused_boundary/S.JNL " ASSEMBLY NEW 2" " BOUNDARY FREE 0 0 0 0 0 .."
+    replays refused_boundary
     ;;
 *)
     fail "unknown cause $cause"

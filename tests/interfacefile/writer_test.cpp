@@ -20,9 +20,12 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
+#include <sstream>
 #include <span>
 #include <string>
 #include <vector>
@@ -385,6 +388,73 @@ TEST_F(WriterTest, ASubtreeWritesEachAssemblyTypeOnceInPreOrder)
     const auto hierarch = std::count(ids.begin(), ids.end(), "HIERARCH");
     EXPECT_EQ(hierarch, 7);
     EXPECT_EQ(std::count(ids.begin(), ids.end(), "HSUPTRAN"), hierarch - 1);
+}
+
+// Every file the target was seen holding between two system calls, and
+// how many calls of each kind were made.
+struct TargetWatch {
+    std::string target;
+    std::set<std::string> seen;
+    std::map<platform::SystemCall, int> calls;
+    static void look(platform::SystemCall call, void* context)
+    {
+        auto* w = static_cast<TargetWatch*>(context);
+        ++w->calls[call];
+        std::error_code ignored;
+        if (!std::filesystem::exists(w->target, ignored)) {
+            w->seen.insert("(no file)");
+            return;
+        }
+        std::ifstream in(w->target, std::ios::binary);
+        std::ostringstream all;
+        all << in.rdbuf();
+        w->seen.insert(all.str());
+    }
+};
+
+// WRITE stopped at any system call (a failure there, or a kill: the target
+// is looked at between every two) leaves the older file or the whole new
+// one under the target's name, never none and never part of one.
+TEST_F(WriterTest, AWriteStoppedAtAnyStepLeavesTheOlderFileOrTheWholeNewOne)
+{
+    write_file("T10.FEM", "older\n");
+    TargetWatch counting{path("T10.FEM"), {}, {}};
+    platform::observe_system_calls(&TargetWatch::look, &counting);
+    ASSERT_EQ(interfacefile::write_superelement_file(10, 2), 0);
+    platform::observe_system_calls(nullptr, nullptr);
+    ASSERT_GT(counting.calls[platform::SystemCall::Link], 0);
+    ASSERT_GT(counting.calls[platform::SystemCall::Rename], 0);
+
+    for (const auto& [kind, count] : counting.calls) {
+        std::set<int> skips{count - 1};  // the first calls, the last, and some between
+        for (int skip = 0; skip < count; skip += std::max(1, count / 8))
+            skips.insert(skip);
+        for (const int skip : skips) {
+            SCOPED_TRACE(testing::Message() << "call " << static_cast<int>(kind) << ", skip " << skip);
+            write_file("T10.FEM", "older\n");
+            std::filesystem::remove(path("T10.FEM.bak"));
+            TargetWatch watch{path("T10.FEM"), {}, {}};
+            platform::observe_system_calls(&TargetWatch::look, &watch);
+            platform::fail_system_call(kind, EIO, skip);
+            const int status = interfacefile::write_superelement_file(10, 2);
+            platform::observe_system_calls(nullptr, nullptr);
+            EXPECT_FALSE(platform::system_call_failure_pending());
+            const std::string now = read_file("T10.FEM");
+            // Only the folder's sync comes after the rename: a failure
+            // there is said, and the whole new file stays in place.
+            const bool renamed = kind == platform::SystemCall::Sync && skip == count - 1;
+            if (status != 0 && !renamed) {
+                EXPECT_EQ(now, "older\n");
+            } else {
+                EXPECT_EQ(identifiers_of(records()).back(), "IEND");
+                EXPECT_EQ(read_file("T10.FEM.bak"), "older\n");
+            }
+            for (const std::string& seen : watch.seen)
+                EXPECT_TRUE(seen == "older\n" || seen == now) << seen.substr(0, 80);
+            EXPECT_FALSE(std::filesystem::exists(path("T10.FEM.tmp")));
+            vestul::detail::state().command_running = true;
+        }
+    }
 }
 
 // A failed write or an ended command leaves the file that was there and no

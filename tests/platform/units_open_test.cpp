@@ -107,8 +107,8 @@ TEST_F(UnitsTest, NewWhoseBackupFailsLeavesTheOriginalIntact)
 {
     const std::string file = path("keep.txt");
     spit(file, "precious\n");
-    platform::fail_system_call(platform::SystemCall::Rename, EACCES);
-    EXPECT_EQ(platform::open_unit(10, request(file, Disposition::New)), platform::kIoExists);
+    platform::fail_system_call(platform::SystemCall::Link, EACCES);
+    EXPECT_EQ(platform::open_unit(10, request(file, Disposition::New)), platform::kIoNoAccess);
     EXPECT_FALSE(platform::unit_is_open(10));
     EXPECT_EQ(slurp(file), "precious\n");
     EXPECT_FALSE(fs::exists(file + ".bak"));

@@ -142,8 +142,13 @@ TEST_F(FilesTest, OpnprtAndOpninpApplyTheirOwnStatusRules)
     int iostat = -5;
     jurvak::OPNPRT(10, prefix_, "P", ".LIS", "NEW", iostat);
     EXPECT_EQ(iostat, 0);
-    EXPECT_EQ(slurp(path("P.LIS.bak")), "old print\n");
+    ASSERT_EQ(platform::write_line(10, "new print"), 0);
+    // A print file takes its name whole, at its close.
+    EXPECT_EQ(slurp(path("P.LIS")), "old print\n");
     jurvak::CLSPRT(10, iostat);
+    EXPECT_EQ(iostat, 0);
+    EXPECT_EQ(slurp(path("P.LIS")), "new print\n");
+    EXPECT_EQ(slurp(path("P.LIS.bak")), "old print\n");
 
     spit(path("T12.FEM"), "interface\n");
     jurvak::OPNINP(11, prefix_, "T12", ".FEM", "   ", "FORMATTED", iostat);

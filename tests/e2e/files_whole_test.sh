@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# Files on disk stay whole. A link planted at the name of any file a run
+# writes (the model's journal and backup, the print file, the interface
+# file and its temporary and backup names, the command log, the run log and
+# its backup, PELKAN.INP) is reported and left as it is, and nothing is
+# written through it, whether it points at a file or at nothing. A model
+# file cut short is refused at its opening; a new model killed as its run
+# begins reopens.
+source "$(dirname "$0")/lib.sh"
+job=$(cd "$(dirname "$0")/cases/assembly_job" && pwd)
+e2e_begin "$1"
+export TARNO_PELKAN="$E2E_BUILD/tests/e2e/pelkan_standin"
+export PELKAN_STANDIN_REPORT="$E2E_WORK/report"
+export XDG_CONFIG_HOME="$E2E_WORK/config"
+cp "$job"/input/* .
+for description in *.ifb; do
+    "$E2E_BUILD/tools/ifbuild/qubrix-ifbuild" "$description" "${description%.ifb}" || fail "cannot build $description"
+done
+line=(/INTERFACE=LINE /FORCED-EXIT /HEADER=NONE)
+
+e2e_run job /STATUS=NEW /NAME=JACKET /COMMAND-FILE=job "${line[@]}"
+[ "$E2E_STATUS" -eq 0 ] || fail "the job: exit code $E2E_STATUS"
+mkdir saved outside
+cp JACKET.MOD JACKET.JNL T10.FEM saved/
+printf '%s\n' "ASSEMBLY OLD 10" "TAG GROUP 1 1 1 7 3 END" "PRINT ALL" "END" "WRITE 10" "EXIT" > again.JNL
+printf '%s\n' "TASK SUB-MODELLING" "RUN SUB-MODELLING" "TASK ASSEMBLY" "EXIT" > task.JNL
+
+# One planted link: the run over the saved model, then the link must still
+# point where it did and the file it points at be as it was.
+planted() {
+    local name=$1 kind=$2 status=$3 commands=$4
+    local target="$E2E_WORK/outside/victim"
+    rm -f JACKET.MOD* JACKET.JNL JACKET.LIS* T10.FEM* QUBRIX.MLG* PELKAN.INP* "$target"
+    cp saved/* .
+    [ "$kind" = file ] && echo "victim" > "$target"
+    echo "older log" > QUBRIX.MLG
+    echo "older file" > PELKAN.INP
+    rm -f "$name"
+    ln -s "$target" "$name"
+    local status_now=0
+    "$QUBRIX" /STATUS="$status" /NAME=JACKET /COMMAND-FILE="$commands" "${line[@]}" < /dev/null \
+        > planted.out 2> planted.err || status_now=$?
+    [ "$status_now" -le 3 ] || fail "$name ($kind): the program ended with $status_now"
+    [ -L "$name" ] && [ "$(readlink "$name")" = "$target" ] || fail "$name ($kind): the link was changed"
+    if [ "$kind" = file ]; then
+        [ "$(cat "$target")" = victim ] || fail "$name: written through the link"
+    else
+        [ ! -e "$target" ] || fail "$name: a file was made through the dangling link"
+    fi
+    grep -q "a link stands at this name" planted.err || fail "$name ($kind): the link was not reported"
+    "$E2E_BUILD/tools/modelcheck/qubrix-modelcheck" JACKET.MOD > check.out || { cat check.out planted.out >&2; fail "$name ($kind): the model is damaged"; }
+}
+
+for kind in dangling file; do
+    planted JACKET.MOD.journal "$kind" OLD again
+    planted JACKET.LIS "$kind" OLD again
+    planted T10.FEM "$kind" OLD again
+    planted T10.FEM.tmp "$kind" OLD again
+    planted T10.FEM.bak "$kind" OLD again
+    planted JACKET.JNL "$kind" OLD again
+    planted JACKET.JNL "$kind" NEW again
+    planted JACKET.MOD.bak "$kind" NEW again
+    planted QUBRIX.MLG "$kind" OLD again
+    planted QUBRIX.MLG.bak "$kind" OLD again
+    planted PELKAN.INP "$kind" OLD task
+    planted PELKAN.INP.bak "$kind" OLD task
+done
+# Where the interface file was refused, the older one stayed.
+cmp -s T10.FEM saved/T10.FEM || fail "a refused WRITE changed T10.FEM"
+
+# A model file cut short (its record 1 counts records the file lacks) is
+# refused at its opening, with a message and exit code 1.
+rm -f JACKET.MOD.journal JACKET.JNL JACKET.MOD
+cp saved/* .
+records=$(($(stat -c %s JACKET.MOD) / 65536))
+truncate -s $(((records / 2) * 65536 + 1000)) JACKET.MOD
+e2e_run short /STATUS=OLD /NAME=JACKET /COMMAND-FILE=again "${line[@]}"
+[ "$E2E_STATUS" -eq 1 ] || fail "a model cut short: exit code $E2E_STATUS, expected 1"
+grep -q "THE MODEL FILE IS DAMAGED: IT HOLDS" short.out || fail "a model cut short was not said to be damaged"
+grep -q "FAILURE TO READ MODEL-FILE" short.out && fail "a model cut short was opened and read"
+cmp -s T10.FEM saved/T10.FEM || fail "a model cut short replaced T10.FEM"
+
+# A new model killed as soon as its run has begun (its command log is
+# open, its first commands are read): it reopens, and the model it
+# replaced is its .bak.
+rm -f JACKET.MOD.journal JACKET.MOD.bak
+cp saved/* .
+rm -f JACKET.JNL
+printf '%s\n' "ASSEMBLY NEW 30" "EXIT" > kill.JNL
+"$QUBRIX" /STATUS=NEW /NAME=JACKET /COMMAND-FILE=job "${line[@]}" < /dev/null > killed.out 2>&1 &
+pid=$!
+for _ in $(seq 1 3000); do
+    [ -e JACKET.JNL ] && break
+    sleep 0.01
+done
+kill -KILL "$pid" 2> /dev/null || true
+wait "$pid" 2> /dev/null || true
+cmp -s JACKET.MOD.bak saved/JACKET.MOD || fail "the model replaced by a new one is not its .bak"
+e2e_run reopened /STATUS=OLD /NAME=JACKET /COMMAND-FILE=kill "${line[@]}"
+[ "$E2E_STATUS" -eq 0 ] || { cat reopened.out >&2; fail "the new model killed early does not reopen: exit code $E2E_STATUS"; }
+"$E2E_BUILD/tools/modelcheck/qubrix-modelcheck" JACKET.MOD > /dev/null || fail "the reopened new model is damaged"
+echo "files whole: ok"

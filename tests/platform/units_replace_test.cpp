@@ -1,0 +1,250 @@
+// Files that replace others, and outputs that meet a link at their name.
+#include "platform/units.h"
+#include "tests/platform/units_fixture.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using platform::Disposition;
+using platform::SystemCall;
+
+namespace {
+
+const int kLinkRefused = platform::io_status_of_errno(ELOOP, platform::SystemOp::Open);
+
+std::string contents(const std::string& file)
+{
+    std::error_code ignored;
+    if (!fs::exists(file, ignored))
+        return {};
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+bool is_link(const std::string& file)
+{
+    std::error_code ignored;
+    return fs::is_symlink(fs::symlink_status(file, ignored));
+}
+
+// Writes the new file through the unit layer as the given disposition:
+// the status of the first failing step.
+int write_file(int unit, const platform::OpenRequest& request, const std::vector<std::string>& lines)
+{
+    int status = platform::open_unit(unit, request);
+    for (const std::string& line : lines) {
+        if (status == 0)
+            status = platform::write_line(unit, line);
+    }
+    const int closed = platform::unit_is_open(unit) ? platform::close_unit(unit) : 0;
+    return status != 0 ? status : closed;
+}
+
+std::vector<std::string> new_lines()
+{
+    std::vector<std::string> lines;
+    for (int i = 0; i < 3000; ++i)  // several writes of the unit's buffer
+        lines.push_back("line " + std::to_string(i) + std::string(40, 'x'));
+    return lines;
+}
+
+std::string joined(const std::vector<std::string>& lines)
+{
+    std::string all;
+    for (const std::string& line : lines)
+        all += line + "\n";
+    return all;
+}
+
+// Looks at the target between any two system calls: it must hold the old
+// file or the whole new one, never nothing and never part of the new one.
+struct Watch {
+    std::string target;
+    std::string old_bytes;
+    std::string new_bytes;
+    std::vector<SystemCall> calls;
+    int bad_instants = 0;
+    static void look(SystemCall call, void* context)
+    {
+        auto* w = static_cast<Watch*>(context);
+        w->calls.push_back(call);
+        const std::string now = contents(w->target);
+        if (now != w->old_bytes && now != w->new_bytes)
+            ++w->bad_instants;
+    }
+};
+
+class ReplaceTest : public UnitsTest {
+protected:
+    void TearDown() override
+    {
+        platform::observe_system_calls(nullptr, nullptr);
+        UnitsTest::TearDown();
+    }
+};
+
+}  // namespace
+
+TEST_F(ReplaceTest, AReplacementIsPutInPlaceWholeAtItsCloseWithTheOldFileKeptAsBackup)
+{
+    const std::string file = path("T10.FEM");
+    spit(file, "old\n");
+    spit(file + ".bak", "older\n");
+    spit(file + ".tmp", "left by a killed run\n");
+    const std::vector<std::string> lines = new_lines();
+
+    Watch watch{file, "old\n", joined(lines), {}, 0};
+    platform::observe_system_calls(&Watch::look, &watch);
+    ASSERT_EQ(write_file(10, request(file, Disposition::Replace), lines), 0);
+    platform::observe_system_calls(nullptr, nullptr);
+
+    EXPECT_EQ(watch.bad_instants, 0);
+    EXPECT_EQ(slurp(file), joined(lines));
+    EXPECT_EQ(slurp(file + ".bak"), "old\n");
+    EXPECT_FALSE(fs::exists(file + ".tmp"));
+    // The new file is synced before the rename puts it in place, and the
+    // folder after it, so that a power loss keeps one whole file too.
+    const auto rename = std::find(watch.calls.begin(), watch.calls.end(), SystemCall::Rename);
+    ASSERT_NE(rename, watch.calls.end());
+    EXPECT_NE(std::find(watch.calls.begin(), rename, SystemCall::Sync), rename);
+    EXPECT_NE(std::find(rename, watch.calls.end(), SystemCall::Sync), watch.calls.end());
+    EXPECT_NE(std::find(watch.calls.begin(), rename, SystemCall::Link), rename) << "the backup is a hard link";
+}
+
+TEST_F(ReplaceTest, AFailureAtAnyStepOfAReplacementLeavesTheOldFileAndNoLeftover)
+{
+    const std::vector<std::string> lines = new_lines();
+    const SystemCall kinds[] = {SystemCall::Open, SystemCall::Write, SystemCall::Sync,
+                                SystemCall::Stat, SystemCall::Link,  SystemCall::Remove,
+                                SystemCall::Rename};
+    int n = 0;
+    for (const Disposition disposition : {Disposition::Replace, Disposition::New}) {
+        for (const SystemCall kind : kinds) {
+            for (int skip = 0; skip < 4; ++skip) {
+                const std::string file = path("f" + std::to_string(++n));
+                SCOPED_TRACE(testing::Message() << file << ", call " << static_cast<int>(kind) << ", skip " << skip);
+                spit(file, "old\n");
+                spit(file + ".bak", "older\n");
+                // NEW is in place at its open, empty, and then grows.
+                Watch watch{file, "old\n", disposition == Disposition::New ? std::string() : joined(lines), {}, 0};
+                platform::observe_system_calls(disposition == Disposition::Replace ? &Watch::look : nullptr, &watch);
+                platform::fail_system_call(kind, EIO, skip);
+                const int status = disposition == Disposition::Replace
+                                       ? write_file(10, request(file, disposition), lines)
+                                       : platform::open_unit(10, request(file, disposition));
+                const bool failed = !platform::system_call_failure_pending();
+                platform::reset_for_tests();
+                EXPECT_EQ(watch.bad_instants, 0);
+                EXPECT_FALSE(fs::exists(file + ".tmp"));
+                if (status != 0) {
+                    // Only the folder's sync comes after the rename: a
+                    // failure there leaves the new file in place.
+                    EXPECT_TRUE(failed);
+                    if (kind != SystemCall::Sync || slurp(file) != watch.new_bytes) {
+                        EXPECT_EQ(slurp(file), "old\n");
+                    }
+                } else if (disposition == Disposition::Replace) {
+                    EXPECT_EQ(slurp(file), joined(lines));
+                    EXPECT_EQ(slurp(file + ".bak"), "old\n");
+                } else {
+                    EXPECT_EQ(slurp(file), "");
+                    EXPECT_EQ(slurp(file + ".bak"), "old\n");
+                }
+                const std::string backup = contents(file + ".bak");
+                EXPECT_TRUE(backup == "old\n" || backup == "older\n" || backup.empty()) << backup;
+            }
+        }
+    }
+}
+
+TEST_F(ReplaceTest, WithoutHardLinksTheBackupIsACopy)
+{
+    const std::string file = path("PELKAN.INP");
+    spit(file, "old\n");
+    platform::fail_system_call(SystemCall::Link, EPERM);
+    ASSERT_EQ(write_file(10, request(file, Disposition::Replace), {"new"}), 0);
+    EXPECT_EQ(slurp(file), "new\n");
+    EXPECT_EQ(slurp(file + ".bak"), "old\n");
+}
+
+TEST_F(ReplaceTest, ADiscardedReplacementOrOneNeverClosedLeavesTheOldFile)
+{
+    const std::string file = path("PRINT.LIS");
+    spit(file, "old\n");
+    ASSERT_EQ(platform::open_unit(10, request(file, Disposition::Replace)), 0);
+    ASSERT_EQ(platform::write_line(10, "half"), 0);
+    EXPECT_EQ(platform::discard_unit(10), 0);
+    EXPECT_FALSE(platform::unit_is_open(10));
+    ASSERT_EQ(platform::open_unit(11, request(file, Disposition::Replace)), 0);
+    ASSERT_EQ(platform::write_line(11, "half"), 0);
+    platform::close_all_units();
+    EXPECT_EQ(slurp(file), "old\n");
+    EXPECT_FALSE(fs::exists(file + ".tmp"));
+    EXPECT_FALSE(fs::exists(file + ".bak"));
+}
+
+TEST_F(ReplaceTest, ALinkAtAnOutputsNameIsRefusedAndNothingIsWrittenThroughIt)
+{
+    const std::string victim = path("victim");
+    struct Case {
+        const char* what;
+        Disposition disposition;
+        bool append;
+        const char* linked;  // the name that holds the link, after the file's own
+        bool victim_exists;
+        bool file_exists;
+    };
+    const Case cases[] = {
+        {"NEW, dangling", Disposition::New, false, "", false, false},
+        {"NEW, to a file", Disposition::New, false, "", true, false},
+        {"REPLACE, dangling", Disposition::Replace, false, "", false, false},
+        {"REPLACE, to a file", Disposition::Replace, false, "", true, false},
+        {"UNKNOWN, dangling", Disposition::Unknown, false, "", false, false},
+        {"UNKNOWN, to a file", Disposition::Unknown, false, "", true, false},
+        {"APPEND, to a file", Disposition::Old, true, "", true, false},
+        {"REPLACE, at .tmp", Disposition::Replace, false, ".tmp", false, true},
+        {"REPLACE, at .bak", Disposition::Replace, false, ".bak", true, true},
+        {"NEW, at .bak", Disposition::New, false, ".bak", true, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string file = path("out" + std::to_string(++n));
+        const std::string link = file + c.linked;
+        std::error_code ignored;
+        fs::remove(victim, ignored);
+        if (c.victim_exists)
+            spit(victim, "victim\n");
+        if (c.file_exists)
+            spit(file, "old\n");
+        fs::create_symlink(victim, link);
+        platform::OpenRequest r = request(file, c.disposition);
+        r.append = c.append;
+        const int status = write_file(10, r, {"written"});
+        EXPECT_EQ(status, kLinkRefused);
+        EXPECT_FALSE(platform::unit_is_open(10));
+        EXPECT_TRUE(is_link(link));
+        EXPECT_EQ(fs::read_symlink(link), victim);
+        EXPECT_EQ(contents(victim), c.victim_exists ? "victim\n" : "");
+        EXPECT_EQ(fs::exists(victim), c.victim_exists);
+        if (c.file_exists) {
+            EXPECT_EQ(slurp(file), "old\n");
+        }
+    }
+
+    // A plain file made anew (a model file's journal) refuses a link too.
+    fs::create_symlink(victim, path("M.MOD.journal"));
+    int handle = -1;
+    EXPECT_EQ(platform::file_open(path("M.MOD.journal"), true, handle), kLinkRefused);
+    EXPECT_EQ(handle, -1);
+    EXPECT_EQ(slurp(victim), "victim\n");
+}
