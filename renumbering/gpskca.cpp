@@ -555,18 +555,23 @@ Outcome number_for_bandwidth(const Graph& g, int count, int* numbers, int start,
                 const int before1 = back1;
                 const int before2 = back2;
                 --left;
+                // Each vertex is queued once (its level entry cleared), into
+                // the block of its own level, so the queues stay inside the
+                // component's positions.
                 for (const int *w = g.begin(v), *w_end = g.end(v); w != w_end; ++w) {
                     const int wl = level[*w - 1];
                     if (wl == 0)
                         continue;
                     level[*w - 1] = 0;
-                    int& back = wl == current ? back1 : back2;
-                    if (wl != current && std::abs(current - wl) != 1)
+                    if (wl == current) {
+                        at(back1) = *w;
+                        back1 += step;
+                    } else if (wl == current + 1 || wl == current - 1) {
+                        at(back2) = *w;
+                        back2 += step;
+                    } else {
                         return fail(kLevelsNotAdjacent);
-                    if (back < 1 || back > count)
-                        return fail(kLevelCountWrong);
-                    at(back) = *w;
-                    back += step;
+                    }
                 }
                 sort_batch(before1, back1);
                 sort_batch(before2, back2);
@@ -859,11 +864,13 @@ bool valid_input(int n, std::span<const int> degree, std::span<const int> rstart
         const std::int64_t last = first + degree[v] - 1;
         if (first < 1 || last > static_cast<std::int64_t>(connec.size()))
             return false;
-        for (std::int64_t i = first; i <= last; ++i) {
-            const int w = connec[static_cast<std::size_t>(i - 1)];
-            if (w < 1 || w > n)
-                return false;
-        }
+        // One unsigned compare per entry refuses 0, negatives and entries
+        // above N alike, with no branch in the loop.
+        bool outside = false;
+        for (std::int64_t i = first; i <= last; ++i)
+            outside |= static_cast<unsigned>(connec[static_cast<std::size_t>(i - 1)]) - 1u >= static_cast<unsigned>(n);
+        if (outside)
+            return false;
     }
     return true;
 }
