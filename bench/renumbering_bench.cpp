@@ -9,6 +9,12 @@
 // bandwidth over reverse Cuthill-McKee's), prof_vs_king and prof_vs_sloan
 // (Gibbs-King profile over King's and Sloan's). Bandwidth and profile are
 // measured alike for every ordering, diagonal left out.
+//
+// BM_GeneratedGraph runs the table test's graphs (generated_graphs::make: paths,
+// rings, stars, complete graphs, grids, two components, isolated vertices, a
+// triangle mesh, geometric graphs and a stiffened plate, each also renumbered),
+// each ordering best of 5; time_vs_cm is GPSKCA's bandwidth ordering over
+// Boost's reverse Cuthill-McKee on the same graph.
 
 #include <benchmark/benchmark.h>
 
@@ -31,6 +37,7 @@
 #include <vector>
 
 #include "renumbering/renumbering.h"
+#include "tests/renumbering/generated_graphs.h"
 
 namespace {
 
@@ -141,7 +148,9 @@ double seconds_since(std::chrono::steady_clock::time_point begin)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
 }
 
-double run_gpskca(const Csr& g, int optpro, Measure& result)
+// require_new: the computed numbering must beat the shuffled one (on the
+// generated graphs a star's shuffled numbering can be the better one).
+double run_gpskca(const Csr& g, int optpro, Measure& result, bool require_new = true)
 {
     std::vector<int> degree = g.degree;
     // A shuffled numbering to beat, so the figures are those of the computed
@@ -157,7 +166,7 @@ double run_gpskca(const Csr& g, int optpro, Measure& result)
     const auto begin = std::chrono::steady_clock::now();
     renumbering::GPSKCA(g.n, degree, g.rstart, g.connec, optpro, wrklen, permut, work, bandwd, profil, error, space);
     const double elapsed = seconds_since(begin);
-    if (error != 0 || permut == given)
+    if (error != 0 || (require_new && permut == given))
         std::abort();
     result = measure(g, permut);
     return elapsed;
@@ -255,6 +264,40 @@ void sizes(benchmark::internal::Benchmark* b)
             b->Args({kind, n, n <= 100000 ? 1 : 0});
 }
 BENCHMARK(BM_RenumberAgainstBoost)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_GeneratedGraph(benchmark::State& state)
+{
+    const generated_graphs::Named named = generated_graphs::make(static_cast<int>(state.range(0)));
+    const generated_graphs::Lists lists = generated_graphs::lists(named.graph);
+    const Csr g{lists.n, lists.degree, lists.rstart, lists.connec};
+    BoostGraph graph(static_cast<std::size_t>(g.n));
+    for (auto [a, b] : named.graph.edges)
+        boost::add_edge(static_cast<BoostVertex>(a), static_cast<BoostVertex>(b), graph);
+    Measure m_gps, m_gk, m_cm;
+    auto best = [](auto&& once) {
+        double fastest = once();
+        for (int i = 1; i < 5; ++i)
+            fastest = std::min(fastest, once());
+        return fastest;
+    };
+    double gps = 0, gk = 0, cm = 0;
+    for (auto _ : state) {
+        gps += best([&] { return run_gpskca(g, 0, m_gps, false); });
+        gk += best([&] { return run_gpskca(g, 1, m_gk, false); });
+        cm += best([&] { return run_boost(graph, g, BoostOrdering::ReverseCuthillMcKee, m_cm); });
+    }
+    const auto runs = static_cast<double>(state.iterations());
+    state.SetLabel(named.name);
+    state.counters["n"] = g.n;
+    state.counters["gps_ms"] = 1e3 * gps / runs;
+    state.counters["gk_ms"] = 1e3 * gk / runs;
+    state.counters["cm_ms"] = 1e3 * cm / runs;
+    state.counters["time_vs_cm"] = cm > 0 ? gps / cm : 0.0;
+    state.counters["bw_vs_cm"] = m_cm.bandwidth > 0
+                                     ? static_cast<double>(m_gps.bandwidth) / static_cast<double>(m_cm.bandwidth)
+                                     : 0.0;
+}
+BENCHMARK(BM_GeneratedGraph)->DenseRange(0, 2 * generated_graphs::kKinds - 1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -4,647 +4,850 @@
 #include <cassert>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <limits>
-#include <numeric>
 #include <optional>
+#include <span>
 #include <utility>
-#include <vector>
 
-// The ordering works component by component on 0-based vertex indices. Its
-// scratch lives in vectors sized once per call; the WORK array receives the
-// ordering list, and its length decides the space errors exactly as the
-// three-slot layout (ordering list, then three level structures of AVAILB words
-// each) would: a level structure of c vertices and d levels takes c + d + 1 words.
+// The ordering keeps all its storage in WORK, laid out phase by phase as the
+// published algorithm lays it out, so that the same WRKLEN gives the same
+// error and the same SPACE figure. Positions in WORK are counted from 1, like
+// the layout; vertices are numbered from 1, as CONNEC names them. A vertex is
+// marked by the sign of its DEGREE entry.
+//
+// Layout per component (NUMBRD = first free position of the ordering list):
+//   finding the pseudo-diameter:
+//     ordering list | slot 1 | slot 2 | slot 3     three slots of AVAIL words;
+//     a level structure lists its vertices from the slot's start and its level
+//     starts from the slot's end backwards (depth+1 pointers)
+//   combining the two level structures:
+//     ordering list | tree 2 (N) | totals | work | inc 2 | inc 1 | tree 1 (N)
+//     trees are level numbers by vertex; work holds the reduced graph's
+//     vertices, then the start and size of each of its connected parts
+//   numbering:
+//     ordering list | queues ... | level lists | level starts | tree 1 (N)
 
 namespace {
 
-constexpr int kBadInput = 1;
-constexpr int kEndsDisagree = 3;
+constexpr int kNegativeDegree = 1;
+constexpr int kNoStartVertex = 2;
+constexpr int kTreesMisplaced = 3;
 constexpr int kCombinedMisfit = 4;
 constexpr int kShortWork = 10;
+constexpr int kEmptyLastLevel = 11;
+constexpr int kFirstSearchStrays = 12;
 constexpr int kCandidateStrays = 13;
+constexpr int kSlotsOverlap = 20;
+constexpr int kReducedCountWrong = 30;
+constexpr int kPartSizeWrong = 31;
+constexpr int kPartSortFailed = 32;
+constexpr int kReducedVertexOutside = 33;
+constexpr int kReducedVertexMissing = 34;
+constexpr int kReducedCountMismatch = 35;
+constexpr int kVertexLevelledTwice = 40;
+constexpr int kLevelOverflow = 41;
+constexpr int kEmptyNextLevel = 51;
+constexpr int kLevelCountWrong = 52;
+constexpr int kLevelListWrong = 53;
+constexpr int kLevelsNotAdjacent = 54;
+constexpr int kNoVertexLeft = 55;
+constexpr int kNumberingCountWrong = 61;
+constexpr int kProfileLevelListWrong = 62;
+constexpr int kProfileCountWrong = 63;
+constexpr int kUnmarkedForBandwidth = 70;
+constexpr int kUnmarkedForProfile = 71;
 constexpr int kSlotsTooSmall = 101;
 constexpr int kLevelNeed = 102;
 constexpr int kFirstSearchOverflow = 110;
 constexpr int kCandidateOverflow = 111;
-
-// A level structure: vertices level by level in search order; level k (0-based)
-// holds vertices()[starts[k] .. starts[k+1]). The buffer is sized once for
-// every vertex of the graph and reused by each search.
-struct Levels {
-    std::vector<int> buffer;
-    int count = 0;
-    std::vector<int> starts;
-    int root = -1;
-    int width = 0;
-    int depth() const { return static_cast<int>(starts.size()) - 1; }
-    int size() const { return count; }
-    std::span<const int> vertices() const { return {buffer.data(), static_cast<std::size_t>(count)}; }
-    std::span<const int> level(int k) const
-    {
-        return vertices().subspan(static_cast<std::size_t>(starts[k]),
-                                  static_cast<std::size_t>(starts[k + 1] - starts[k]));
-    }
-    int words() const { return size() + depth() + 1; }
-};
+constexpr int kMoveShort = 120;
+constexpr int kTooManyParts = 130;
+constexpr int kNoRoomForParts = 131;
+constexpr int kProfileQueueOverflow = 160;
 
 struct Failure {
     int error;
     int space;
 };
 
-// A stable sort for the short batches of the numbering, which std::stable_sort
-// would give a heap buffer each time.
-template <typename Less>
-void stable_sort_small(std::vector<int>& list, Less less)
-{
-    if (list.size() > 32) {
-        std::stable_sort(list.begin(), list.end(), less);
-        return;
-    }
-    for (std::size_t i = 1; i < list.size(); ++i) {
-        const int item = list[i];
-        std::size_t j = i;
-        for (; j > 0 && less(item, list[j - 1]); --j)
-            list[j] = list[j - 1];
-        list[j] = item;
-    }
-}
-
-class Orderer {
-public:
-    Orderer(int n, std::span<const int> degree, std::span<const int> rstart, std::span<const int> connec, int wrklen)
-        : n_(n),
-          adjacency_{degree.data(), rstart.data(), connec.data()},
-          wrklen_(wrklen),
-          numbered_(static_cast<std::size_t>(n), 0),
-          seen_(static_cast<std::size_t>(n), 0),
-          component_(static_cast<std::size_t>(n), 0),
-          forward_(static_cast<std::size_t>(n), 0),
-          backward_(static_cast<std::size_t>(n), 0),
-          level_(static_cast<std::size_t>(n), 0),
-          part_(static_cast<std::size_t>(n), 0),
-          priority_(static_cast<std::size_t>(n), 0),
-          listpos_(static_cast<std::size_t>(n), 0)
-    {
-        order_.reserve(static_cast<std::size_t>(n));
-    }
-
-    // Orders every vertex; on failure returns the error and its SPACE figure.
-    std::optional<Failure> run(bool profile, int& space);
-
-    const std::vector<int>& order() const { return order_; }
-
-private:
-    // The adjacency lists as plain pointers. Hot loops take a local copy, so
-    // their own stores cannot make the compiler reload the pointers.
-    struct Adjacency {
-        const int* degree;
-        const int* rstart;
-        const int* connec;
-        std::span<const int> of(int v) const { return {connec + (rstart[v] - 1), static_cast<std::size_t>(degree[v])}; }
-    };
-    int deg(int v) const { return adjacency_.degree[v]; }
-    int next_mark() { return ++mark_; }
-
-    // Rooted level structure of root over the unnumbered vertices. A level at
-    // least width_limit wide abandons the build, and so does a structure that
-    // outgrows slot words. With check_component, reaching a vertex outside the
-    // current component ends the build as Strays.
-    enum class Build { Complete, Abandoned, Overflow, Strays };
-    Build rooted(int root, int width_limit, int slot, bool check_component, Levels& out);
-    std::optional<Failure> pseudo_diameter(int start, int availb);
-    void combine();
-    void number_for_bandwidth();
-    void number_for_profile();
-    // A numbered vertex leaves its component and carries a mark above every
-    // sweep's, so one look at seen_ tells a search to pass it.
-    void place(int v)
-    {
-        numbered_[v] = 1;
-        seen_[v] = kNumberedMark;
-        component_[v] = 0;
-    }
-    static constexpr int kNumberedMark = std::numeric_limits<int>::max();
-
-    int n_;
-    Adjacency adjacency_;
-    int wrklen_;
-
-    std::vector<int> order_;      // the ordering list
-    std::vector<char> numbered_;  // 1 once a vertex has its place in order_
-    std::vector<int> seen_;       // == mark_ when visited by the current sweep
-    std::vector<int> component_;  // == stamp_ for the unnumbered vertices of the current component
-    std::vector<int> forward_;    // level from the start vertex, 1-based
-    std::vector<int> backward_;   // level from the end vertex, counted backwards
-    std::vector<int> level_;      // combined level, 1-based
-    std::vector<int> part_;       // part number in the combination, 0 = none
-    std::vector<int> priority_;   // Gibbs-King priority
-    std::vector<int> listpos_;    // Gibbs-King candidate list position
-    int mark_ = 0;
-    int stamp_ = 0;
-
-    Levels start_ls_, end_ls_, work_ls_;
-    int start_ = -1, end_ = -1;
-    bool numbers_from_end_side_ = false;  // the largest part took the start vertex's levels
-    std::vector<int> final_verts_, final_starts_;
-    int first_pos_ = 0;  // first position of the component in order_
-};
-
-Orderer::Build Orderer::rooted(int root, int width_limit, int slot, bool check_component, Levels& out)
-{
-    if (out.buffer.size() < static_cast<std::size_t>(n_))
-        out.buffer.resize(static_cast<std::size_t>(n_));
-    out.starts.assign(1, 0);
-    out.root = root;
-    out.width = 0;
-    const int mark = next_mark();
-    // The search is the hot loop of the whole ordering: its arrays are held in
-    // locals so the stores into the level structure do not force them to be
-    // reloaded.
-    int* const verts = out.buffer.data();
-    int* const seen = seen_.data();
-    const int* const component = component_.data();
-    const int* const degree = adjacency_.degree;
-    const int* const rstart = adjacency_.rstart;
-    const int* const connec = adjacency_.connec;
-    const int stamp = stamp_;
-    int count = 0;
-    seen[root] = mark;
-    verts[count++] = root;
-    int begin = 0;
-    while (begin < count) {
-        const int end = count;
-        out.count = count;
-        const int width = end - begin;
-        out.starts.push_back(end);
-        out.width = std::max(out.width, width);
-        // A level is written in full before its width is known, so the slot
-        // check comes first.
-        if (out.words() > slot)
-            return Build::Overflow;
-        if (width >= width_limit)
-            return Build::Abandoned;
-        for (int i = begin; i < end; ++i) {
-            const int v = verts[i];
-            const int* const list = connec + (rstart[v] - 1);
-            for (int j = 0; j < degree[v]; ++j) {
-                const int w = list[j] - 1;
-                if (seen[w] >= mark)  // seen in this search, or numbered
-                    continue;
-                if (check_component && component[w] != stamp)
-                    return Build::Strays;
-                seen[w] = mark;
-                verts[count++] = w;
-            }
-        }
-        begin = end;
-    }
-    out.count = count;
-    return Build::Complete;
-}
-
-std::optional<Failure> Orderer::pseudo_diameter(int start, int availb)
-{
-    constexpr int kUnlimited = std::numeric_limits<int>::max();
-    // Words further needed when a structure does not fit: its full size over the
-    // slot, three times, as every slot grows with WRKLEN / 3.
-    auto shortfall = [&](int root) {
-        Levels full;
-        rooted(root, kUnlimited, kUnlimited, false, full);
-        return 3 * (full.words() - availb);
-    };
-    if (rooted(start, kUnlimited, availb, false, start_ls_) == Build::Overflow)
-        return Failure{kFirstSearchOverflow, shortfall(start)};
-    ++stamp_;
-    for (int v : start_ls_.vertices())
-        component_[v] = stamp_;
-    const int size = start_ls_.size();
-    std::vector<int> candidates;
-    for (;;) {
-        const std::span<const int> last = start_ls_.level(start_ls_.depth() - 1);
-        candidates.assign(last.begin(), last.end());
-        stable_sort_small(candidates, [&](int a, int b) { return deg(a) < deg(b); });
-        int narrowest = n_ + 1;
-        bool deeper = false;
-        for (int c : candidates) {
-            const Build build = rooted(c, narrowest, availb, true, work_ls_);
-            if (build == Build::Overflow)
-                return Failure{kCandidateOverflow, shortfall(c)};
-            if (build == Build::Strays)
-                return Failure{kCandidateStrays, -1};
-            if (build == Build::Abandoned)
-                continue;
-            if (work_ls_.size() != size)
-                return Failure{kCandidateStrays, -1};
-            if (work_ls_.depth() > start_ls_.depth()) {
-                std::swap(start_ls_, work_ls_);
-                deeper = true;
-                break;
-            }
-            if (work_ls_.width < narrowest) {
-                narrowest = work_ls_.width;
-                std::swap(end_ls_, work_ls_);
-            }
-        }
-        if (!deeper)
-            break;
-    }
-    start_ = start_ls_.root;
-    end_ = end_ls_.root;
-    if (end_ls_.depth() != start_ls_.depth())
-        return Failure{kEndsDisagree, -1};
-    return std::nullopt;
-}
-
-// Merges the two level structures into one of small width (the combination of
-// Gibbs, Poole and Stockmeyer) and lists its levels in final_verts_.
-void Orderer::combine()
-{
-    const int depth = start_ls_.depth();
-    std::vector<int> placed(static_cast<std::size_t>(depth) + 2, 0);
-    for (int k = 0; k < depth; ++k)
-        for (int v : start_ls_.level(k))
-            forward_[v] = k + 1;
-    for (int k = 0; k < depth; ++k)
-        for (int v : end_ls_.level(k))
-            backward_[v] = depth - k;
-
-    // Vertices whose two levels agree are placed at once; the rest split into
-    // the connected parts of the graph they induce.
-    std::vector<int> part_verts;
-    std::vector<int> part_starts;
-    for (int v : start_ls_.vertices()) {
-        part_[v] = 0;
-        if (forward_[v] == backward_[v]) {
-            level_[v] = forward_[v];
-            ++placed[static_cast<std::size_t>(level_[v])];
-        }
-    }
-    int parts = 0;
-    const int* const forward = forward_.data();
-    const int* const backward = backward_.data();
-    const int* const component = component_.data();
-    int* const part = part_.data();
-    const int stamp = stamp_;
-    const Adjacency adjacency = adjacency_;
-    for (int v : start_ls_.vertices()) {
-        if (forward[v] == backward[v] || part[v] != 0)
-            continue;
-        ++parts;
-        part_starts.push_back(static_cast<int>(part_verts.size()));
-        std::size_t head = part_verts.size();
-        part[v] = parts;
-        part_verts.push_back(v);
-        while (head < part_verts.size()) {
-            for (int w1 : adjacency.of(part_verts[head++])) {
-                const int w = w1 - 1;
-                if (component[w] != stamp || forward[w] == backward[w] || part[w] != 0)
-                    continue;
-                part[w] = parts;
-                part_verts.push_back(w);
-            }
-        }
-    }
-    part_starts.push_back(static_cast<int>(part_verts.size()));
-
-    std::vector<int> by_size(static_cast<std::size_t>(parts));
-    for (int p = 0; p < parts; ++p)
-        by_size[static_cast<std::size_t>(p)] = p;
-    auto part_size = [&](int p) {
-        return part_starts[static_cast<std::size_t>(p) + 1] - part_starts[static_cast<std::size_t>(p)];
-    };
-    std::stable_sort(by_size.begin(), by_size.end(), [&](int a, int b) { return part_size(a) > part_size(b); });
-
-    // Each part, largest first, goes whole into the start's or the end's levels,
-    // whichever leaves the levels it touches (in either) narrower; on equal
-    // widths into the end's, unless the end's own structure is the wider.
-    const bool ties_to_end = end_ls_.width <= start_ls_.width;
-    std::vector<int> fwd_count(static_cast<std::size_t>(depth) + 2, 0);
-    std::vector<int> bwd_count(static_cast<std::size_t>(depth) + 2, 0);
-    std::vector<int> touched;
-    numbers_from_end_side_ = false;
-    bool first = true;
-    for (int p : by_size) {
-        const auto members = std::span<const int>(part_verts)
-                                 .subspan(static_cast<std::size_t>(part_starts[static_cast<std::size_t>(p)]),
-                                          static_cast<std::size_t>(part_size(p)));
-        touched.clear();
-        for (int v : members) {
-            for (int k : {forward_[v], backward_[v]}) {
-                if (fwd_count[static_cast<std::size_t>(k)] == 0 && bwd_count[static_cast<std::size_t>(k)] == 0)
-                    touched.push_back(k);
-            }
-            ++fwd_count[static_cast<std::size_t>(forward_[v])];
-            ++bwd_count[static_cast<std::size_t>(backward_[v])];
-        }
-        int fwd_width = 0, bwd_width = 0;
-        for (int k : touched) {
-            const auto kk = static_cast<std::size_t>(k);
-            fwd_width = std::max(fwd_width, placed[kk] + fwd_count[kk]);
-            bwd_width = std::max(bwd_width, placed[kk] + bwd_count[kk]);
-        }
-        const bool take_end = bwd_width < fwd_width || (bwd_width == fwd_width && ties_to_end);
-        if (first)  // the largest part decides the side the numbers rise from
-            numbers_from_end_side_ = !take_end;
-        first = false;
-        for (int v : members) {
-            level_[v] = take_end ? backward_[v] : forward_[v];
-            ++placed[static_cast<std::size_t>(level_[v])];
-        }
-        for (int k : touched)
-            fwd_count[static_cast<std::size_t>(k)] = bwd_count[static_cast<std::size_t>(k)] = 0;
-    }
-
-    // The final structure keeps the start vertex's search order inside a level.
-    final_starts_.assign(static_cast<std::size_t>(depth) + 1, 0);
-    for (int k = 1; k <= depth; ++k)
-        final_starts_[static_cast<std::size_t>(k)] = final_starts_[static_cast<std::size_t>(k) - 1] +
-                                                     placed[static_cast<std::size_t>(k)];
-    final_verts_.assign(static_cast<std::size_t>(start_ls_.size()), 0);
-    std::vector<int> fill(final_starts_.begin(), final_starts_.end() - 1);
-    for (int v : start_ls_.vertices())
-        final_verts_[static_cast<std::size_t>(fill[static_cast<std::size_t>(level_[v]) - 1]++)] = v;
-}
-
-// Generalised Cuthill-McKee numbering through the combined levels, starting at
-// the end vertex of smaller degree.
-void Orderer::number_for_bandwidth()
-{
-    const int depth = start_ls_.depth();
-    const int size = start_ls_.size();
-    const bool from_start = deg(start_) <= deg(end_);
-    const int first_vertex = from_start ? start_ : end_;
-    // Numbers increase from the start vertex's side unless the largest part
-    // said otherwise; filling downwards keeps that orientation when the numbering
-    // begins at the other end.
-    const bool upwards = from_start != numbers_from_end_side_;
-    int count = 0;
-    auto put = [&](int v) {
-        const int pos = upwards ? first_pos_ + count : first_pos_ + size - 1 - count;
-        order_[static_cast<std::size_t>(pos)] = v;
-        place(v);
-        ++count;
-    };
-    auto level_span = [&](int k) {  // k is 1-based
-        return std::span<const int>(final_verts_)
-            .subspan(static_cast<std::size_t>(final_starts_[static_cast<std::size_t>(k) - 1]),
-                     static_cast<std::size_t>(final_starts_[static_cast<std::size_t>(k)] -
-                                              final_starts_[static_cast<std::size_t>(k) - 1]));
-    };
-    auto by_degree = [&](int a, int b) { return deg(a) < deg(b); };
-
-    const int queued = next_mark();
-    std::vector<int> queue{first_vertex};
-    std::vector<int> next_queue, batch_same, batch_next, fallback;
-    seen_[first_vertex] = queued;
-    int* const seen = seen_.data();
-    const int* const level = level_.data();
-    const int* const component = component_.data();
-    const int stamp = stamp_;
-    const Adjacency adjacency = adjacency_;
-    const int step = from_start ? 1 : -1;
-    for (int k = from_start ? 1 : depth, done = 0; done < depth; k += step, ++done) {
-        const int next_level = k + step;
-        const std::span<const int> members = level_span(k);
-        // The level by degree is needed only when the queue runs dry first.
-        fallback.clear();
-        std::size_t cursor = 0;
-        std::size_t head = 0;
-        int numbered_here = 0;
-        next_queue.clear();
-        for (;;) {
-            while (head < queue.size()) {
-                const int v = queue[head++];
-                put(v);
-                ++numbered_here;
-                batch_same.clear();
-                batch_next.clear();
-                for (int w1 : adjacency.of(v)) {
-                    const int w = w1 - 1;
-                    if (seen[w] >= queued || component[w] != stamp)  // queued, numbered or elsewhere
-                        continue;
-                    if (level[w] == k) {
-                        seen[w] = queued;
-                        batch_same.push_back(w);
-                    } else if (level[w] == next_level) {
-                        seen[w] = queued;
-                        batch_next.push_back(w);
-                    }
-                }
-                stable_sort_small(batch_same, by_degree);
-                stable_sort_small(batch_next, by_degree);
-                queue.insert(queue.end(), batch_same.begin(), batch_same.end());
-                next_queue.insert(next_queue.end(), batch_next.begin(), batch_next.end());
-            }
-            if (numbered_here == static_cast<int>(members.size()))
-                break;
-            if (fallback.empty()) {
-                fallback.assign(members.begin(), members.end());
-                stable_sort_small(fallback, by_degree);
-            }
-            while (seen_[fallback[cursor]] >= queued)
-                ++cursor;
-            seen_[fallback[cursor]] = queued;
-            queue.push_back(fallback[cursor]);
-        }
-        std::swap(queue, next_queue);
-    }
-    assert(count == size && "every vertex of the component is numbered once");
-}
-
-// Gibbs-King: King's front-minimising choice inside each level of the combined
-// structure, numbering upwards from the start vertex's side.
-void Orderer::number_for_profile()
-{
-    const int depth = start_ls_.depth();
-    int count = 0;
-    auto level_span = [&](int k) {
-        return std::span<const int>(final_verts_)
-            .subspan(static_cast<std::size_t>(final_starts_[static_cast<std::size_t>(k) - 1]),
-                     static_cast<std::size_t>(final_starts_[static_cast<std::size_t>(k)] -
-                                              final_starts_[static_cast<std::size_t>(k) - 1]));
-    };
-    const int front = next_mark();  // vertices of the next level brought into the front
-    std::vector<int> candidates, next_front, batch;
-    // A max-heap: highest priority first, then the earliest list position.
-    using Entry = std::pair<int, int>;  // (priority, -list position)
-    std::vector<Entry> heap;
-    int* const seen = seen_.data();
-    int* const priority = priority_.data();
-    int* const listpos = listpos_.data();
-    const int* const level = level_.data();
-    const int* const component = component_.data();
-    const int stamp = stamp_;
-    const Adjacency adjacency = adjacency_;
-    // Whether w lies in the given level of this component.
-    auto in_level = [&](int w, int k) { return component[w] == stamp && level[w] == k; };
-    for (int k = 1; k <= depth; ++k) {
-        const std::span<const int> members = level_span(k);
-        // Candidates: the vertices brought into the front, in the order they
-        // came, then the rest of the level in its list order.
-        candidates.assign(next_front.begin(), next_front.end());
-        for (int v : members)
-            if (seen[v] != front)
-                candidates.push_back(v);
-        next_front.clear();
-        heap.clear();
-        for (std::size_t i = 0; i < candidates.size(); ++i) {
-            const int v = candidates[i];
-            listpos[v] = static_cast<int>(i);
-            int p = 0;
-            for (int w1 : adjacency.of(v)) {
-                const int w = w1 - 1;
-                if (in_level(w, k + 1) && seen[w] != front)
-                    --p;
-            }
-            priority[v] = p;
-            heap.emplace_back(p, -static_cast<int>(i));
-        }
-        std::make_heap(heap.begin(), heap.end());
-        for (std::size_t numbered_here = 0; numbered_here < candidates.size();) {
-            std::pop_heap(heap.begin(), heap.end());
-            const auto [p, negpos] = heap.back();
-            heap.pop_back();
-            const int v = candidates[static_cast<std::size_t>(-negpos)];
-            if (numbered_[v] || priority[v] != p)
-                continue;  // an entry left behind by a priority rise
-            order_[static_cast<std::size_t>(first_pos_ + count++)] = v;
-            place(v);
-            ++numbered_here;
-            batch.clear();
-            for (int w1 : adjacency.of(v)) {
-                const int w = w1 - 1;
-                if (in_level(w, k + 1) && seen[w] != front) {
-                    seen[w] = front;
-                    batch.push_back(w);
-                }
-            }
-            // Newly reached vertices enter the front by increasing index.
-            std::sort(batch.begin(), batch.end());
-            next_front.insert(next_front.end(), batch.begin(), batch.end());
-            for (int w : batch) {
-                for (int u1 : adjacency.of(w)) {
-                    const int u = u1 - 1;
-                    if (in_level(u, k)) {
-                        ++priority[u];
-                        heap.emplace_back(priority[u], -listpos[u]);
-                        std::push_heap(heap.begin(), heap.end());
-                    }
-                }
-            }
-        }
-    }
-    assert(count == start_ls_.size() && "every vertex of the component is numbered once");
-}
-
-std::optional<Failure> Orderer::run(bool profile, int& space)
-{
-    // Isolated vertices come first, in index order.
-    for (int v = 0; v < n_; ++v) {
-        if (deg(v) == 0) {
-            order_.push_back(v);
-            place(v);
-        }
-    }
-    // Start vertices by increasing degree, lowest index first on equal degrees;
-    // numbered vertices are skipped as the cursor passes them.
-    int max_degree = 0;
-    for (int v = 0; v < n_; ++v)
-        max_degree = std::max(max_degree, deg(v));
-    std::vector<int> first_of(static_cast<std::size_t>(max_degree) + 2, 0);
-    for (int v = 0; v < n_; ++v)
-        ++first_of[static_cast<std::size_t>(deg(v)) + 1];
-    std::partial_sum(first_of.begin(), first_of.end(), first_of.begin());
-    std::vector<int> by_degree(static_cast<std::size_t>(n_));
-    for (int v = 0; v < n_; ++v)
-        by_degree[static_cast<std::size_t>(first_of[static_cast<std::size_t>(deg(v))]++)] = v;
-    std::size_t cursor = 0;
-    order_.resize(static_cast<std::size_t>(n_), -1);
-    int next_free = static_cast<int>(std::count_if(numbered_.begin(), numbered_.end(), [](char c) { return c; }));
-    while (next_free < n_) {
-        while (numbered_[by_degree[cursor]])
-            ++cursor;
-        const int start = by_degree[cursor];
-        const std::int64_t numbrd = next_free + 1;  // 1-based next free position
-        const std::int64_t availb = (static_cast<std::int64_t>(wrklen_) - numbrd + 1) / 3;
-        space = static_cast<int>(std::max<std::int64_t>(space, 3 * static_cast<std::int64_t>(n_) + numbrd - 1));
-        if (availb < n_)
-            return Failure{kSlotsTooSmall, -1};
-        if (auto failure = pseudo_diameter(start, static_cast<int>(availb)))
-            return failure;
-        const std::int64_t size = start_ls_.size();
-        const std::int64_t depth = start_ls_.depth();
-        const std::int64_t need_a = 3 * static_cast<std::int64_t>(n_) + 2 * depth + 1;
-        const std::int64_t need_b = 3 * depth + 2 * static_cast<std::int64_t>(n_) + numbrd - 1;
-        const std::int64_t need = std::max({3 * size + 3 * depth + numbrd + 2, need_a, need_b});
-        space = static_cast<int>(
-            std::max<std::int64_t>(space, std::min<std::int64_t>(need, std::numeric_limits<int>::max())));
-        if (wrklen_ < std::max(need_a, need_b))
-            return Failure{kLevelNeed, -1};
-        combine();
-        // The numbering starts at an end vertex in its end level; input whose
-        // lists are not symmetric can break that.
-        if (level_[start_] != 1 || level_[end_] != depth)
-            return Failure{kCombinedMisfit, -1};
-        first_pos_ = next_free;
-        if (profile)
-            number_for_profile();
-        else
-            number_for_bandwidth();
-        next_free += static_cast<int>(size);
-    }
-    if (static_cast<std::int64_t>(wrklen_) < 2 * static_cast<std::int64_t>(n_))
-        return Failure{kShortWork, static_cast<int>(2 * static_cast<std::int64_t>(n_) - wrklen_)};
-    return std::nullopt;
-}
-
-struct Measure {
-    std::int64_t bandwidth = 0;
-    std::int64_t profile = 0;
-};
-
-struct Measures {
-    Measure given;     // the PERMUT numbering
-    Measure fresh;     // the new numbering
-    Measure reversed;  // the new numbering reversed: N+1-number(v)
-};
-
-void add_row(Measure& m, std::int64_t row)
-{
-    m.bandwidth = std::max(m.bandwidth, row);
-    m.profile += row;
-}
-
-// Bandwidth and profile of the three candidate numberings in one pass over the
-// lists, diagonal left out.
-Measures measure(int n, std::span<const int> degree, std::span<const int> rstart, std::span<const int> connec,
-                 std::span<const int> given, std::span<const int> fresh)
-{
-    Measures m;
-    for (int v = 0; v < n; ++v) {
-        if (degree[v] == 0)
-            continue;  // its RSTART entry may point anywhere
-        std::int64_t row_given = 0, row_fresh = 0, row_reversed = 0;
-        const std::int64_t gv = given[static_cast<std::size_t>(v)];
-        const std::int64_t fv = fresh[static_cast<std::size_t>(v)];
-        const auto list = connec.subspan(static_cast<std::size_t>(rstart[v] - 1), static_cast<std::size_t>(degree[v]));
-        for (int w1 : list) {
-            const auto w = static_cast<std::size_t>(w1 - 1);
-            row_given = std::max(row_given, gv - given[w]);
-            row_fresh = std::max(row_fresh, fv - fresh[w]);
-            row_reversed = std::max(row_reversed, fresh[w] - fv);
-        }
-        add_row(m.given, row_given);
-        add_row(m.fresh, row_fresh);
-        add_row(m.reversed, row_reversed);
-    }
-    return m;
-}
+// A phase's outcome: nothing, or the error and its SPACE figure.
+using Outcome = std::optional<Failure>;
+Outcome fail(int error, int space = -1) { return Failure{error, space}; }
 
 int clamp_to_int(std::int64_t value)
 {
-    return static_cast<int>(std::min<std::int64_t>(value, std::numeric_limits<int>::max()));
+    return static_cast<int>(
+        std::clamp<std::int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+// The graph with its marks. Vertices 1..n.
+struct Graph {
+    int n;
+    int* degree;  // signed: negative marks the vertex
+    const int* rstart;
+    const int* connec;
+
+    int& deg(int v) const { return degree[v - 1]; }
+    void flip(int v) const { degree[v - 1] = -degree[v - 1]; }
+    bool marked(int v) const { return degree[v - 1] < 0; }
+    // The neighbours of v, whatever its mark.
+    const int* begin(int v) const { return connec + (rstart[v - 1] - 1); }
+    const int* end(int v) const { return begin(v) + std::abs(degree[v - 1]); }
+};
+
+// A stable insertion sort for the short lists of the numbering (a level's
+// batch of new vertices); larger lists go to the library's stable sort.
+template <typename Less>
+void stable_sort_by(int* first, int count, Less less)
+{
+    if (count > 32) {
+        std::stable_sort(first, first + count, less);
+        return;
+    }
+    for (int i = 1; i < count; ++i) {
+        const int item = first[i];
+        int j = i;
+        for (; j > 0 && less(item, first[j - 1]); --j)
+            first[j] = first[j - 1];
+        first[j] = item;
+    }
+}
+
+// --- Level structures -------------------------------------------------------
+// A level structure in a slot of `avail` words starting at `list`: vertices
+// from list[0], level starts from list[avail-1] backwards: list[avail-k] is
+// where level k starts (1-based position in the slot), list[avail-depth-1]
+// one past the last vertex.
+
+struct Tree {
+    int count = 0;  // vertices
+    int depth = 0;
+    int width = 0;
+};
+
+// The first search of a component, from its start vertex. It may reach
+// at most nleft vertices (the unordered ones) and must leave room for its
+// level starts; on overflow SPACE estimates the further words needed.
+Outcome first_tree(const Graph& g, int root, int avail, int nleft, int* list, Tree& tree)
+{
+    int count = 1;
+    int depth = 0;
+    int width = 0;
+    int level_start = 1;
+    int nlevel = avail;  // 1-based slot position of the current level's start
+    list[0] = root;
+    g.flip(root);
+    list[avail - 1] = 1;
+    auto overflow = [&] {
+        const std::int64_t rest = nleft + 1 - count;
+        return fail(kFirstSearchOverflow, clamp_to_int(3 * (rest * depth / nleft + rest)));
+    };
+    for (int front = 1; front <= count; ++front) {
+        if (front >= level_start) {  // the first vertex of a new level
+            level_start = count + 1;
+            width = std::max(width, level_start - list[nlevel - 1]);
+            ++depth;
+            if (--nlevel <= count)
+                return overflow();
+            list[nlevel - 1] = level_start;
+        }
+        const int v = list[front - 1];
+        if (g.deg(v) >= 0)
+            return fail(kFirstSearchStrays);
+        for (const int *w = g.begin(v), *w_end = g.end(v); w != w_end; ++w) {
+            if (g.marked(*w))
+                continue;
+            g.flip(*w);
+            if (nlevel <= ++count)
+                return overflow();
+            if (count > nleft)
+                return fail(kFirstSearchStrays);
+            list[count - 1] = *w;
+        }
+    }
+    for (int i = 0; i < count; ++i)
+        g.flip(list[i]);
+    tree = {count, depth, width};
+    return std::nullopt;
+}
+
+// A candidate end's search. It is abandoned (depth 0, width N+1) once a level
+// is as wide as max_width; the component has `count` vertices and at most
+// max_depth levels fit the slot.
+Outcome candidate_tree(const Graph& g, int root, int avail, int count, int max_depth, int* list, int max_width, Tree& tree)
+{
+    int back = 1;
+    int depth = 0;
+    int width = 0;
+    int level_start = 1;
+    int nlevel = avail;
+    list[0] = root;
+    g.flip(root);
+    list[avail - 1] = 1;
+    auto unmark = [&] {
+        for (int i = 0; i < back; ++i)
+            g.flip(list[i]);
+    };
+    for (int front = 1; front <= back; ++front) {
+        if (front >= level_start) {
+            level_start = back + 1;
+            width = std::max(width, level_start - list[nlevel - 1]);
+            if (width >= max_width) {
+                unmark();
+                tree = {count, 0, g.n + 1};
+                return std::nullopt;
+            }
+            --nlevel;
+            if (++depth > max_depth) {
+                const std::int64_t rest = count + 1 - back;
+                return fail(kCandidateOverflow, clamp_to_int(3 * (rest * depth / count + rest)));
+            }
+            list[nlevel - 1] = level_start;
+        }
+        // The level being built can only grow: once it is as wide as the
+        // limit, the search would be abandoned at its first vertex, so it
+        // ends here. Lists that are not symmetric can reach beyond the
+        // component; the search stops at the first such vertex, before the
+        // vertices run into the level starts.
+        const int stop = static_cast<int>(
+            std::min<std::int64_t>(count + 1, static_cast<std::int64_t>(level_start) + max_width - 1));
+        const int v = list[front - 1];
+        for (const int *w = g.begin(v), *w_end = g.end(v); w != w_end; ++w) {
+            if (g.marked(*w))
+                continue;
+            g.flip(*w);
+            list[back++] = *w;
+            if (back >= stop) {
+                unmark();
+                if (back > count)
+                    return fail(kCandidateStrays);
+                tree = {count, 0, g.n + 1};
+                return std::nullopt;
+            }
+        }
+    }
+    unmark();
+    if (back != count)
+        return fail(kCandidateStrays);
+    tree = {count, depth, width};
+    return std::nullopt;
+}
+
+// Finds the pseudo-diameter: start (in: the start vertex; out: the end whose
+// structure is the forward one) and end. The slots of the two structures
+// come back in forward_slot and backward_slot (1, 2 or 3).
+struct Diameter {
+    int start = 0, end = 0;
+    int forward_slot = 1, backward_slot = 3;
+    int count = 0, depth = 0;
+    int forward_width = 0, backward_width = 0;
+};
+
+Outcome pseudo_diameter(const Graph& g, int avail, int nleft, int* slots, Diameter& d)
+{
+    int forward = 1, backward = 2, best = 3;
+    auto slot = [&](int k) { return slots + static_cast<std::ptrdiff_t>(k - 1) * avail; };
+    Tree tree;
+    if (auto failure = first_tree(g, d.start, avail, nleft, slot(forward), tree))
+        return failure;
+    d.count = tree.count;
+    const int max_depth = avail - tree.count - 1;
+    int forward_depth = 0;
+    bool deeper = true;
+    while (deeper) {
+        deeper = false;
+        d.forward_width = tree.width;
+        forward_depth = tree.depth;
+        int* const list = slot(forward);
+        const int last_start = list[avail - tree.depth];  // the last level
+        const int last_count = list[avail - tree.depth - 1] - last_start;
+        d.backward_width = g.n + 1;
+        if (last_count <= 0)
+            return fail(kEmptyLastLevel);
+        int* const last = list + (last_start - 1);
+        stable_sort_by(last, last_count, [&](int a, int b) { return g.deg(a) < g.deg(b); });
+        for (int i = 0; i < last_count && !deeper; ++i) {
+            const int candidate = last[i];
+            if (auto failure = candidate_tree(g, candidate, avail, d.count, max_depth, slot(backward), d.backward_width,
+                                              tree))
+                return failure;
+            if (tree.depth > forward_depth) {
+                std::swap(forward, backward);
+                deeper = true;
+                d.start = candidate;
+            } else if (tree.width < d.backward_width) {
+                std::swap(best, backward);
+                d.backward_width = tree.width;
+                d.end = candidate;
+            }
+        }
+    }
+    d.depth = forward_depth;
+    d.forward_slot = forward;
+    d.backward_slot = best;
+    return std::nullopt;
+}
+
+// Level numbers by vertex from a structure in a slot: 1 at the root, or,
+// reversed, the depth at the root. Vertices outside the component get 0.
+void level_numbers(int n, int count, int depth, const int* list, int avail, int* numbers, bool reversed)
+{
+    if (count != n)
+        std::fill(numbers, numbers + n, 0);
+    for (int level = 1; level <= depth; ++level) {
+        const int first = list[avail - level];
+        const int stop = list[avail - level - 1];
+        const int value = reversed ? depth - level + 1 : level;
+        for (int i = first; i < stop; ++i)
+            numbers[list[i - 1] - 1] = value;
+    }
+}
+
+// --- Combining the two structures ---------------------------------------------
+
+// The connected parts of the graph induced by the vertices whose status is
+// positive, in `nodes` (reduced vertices part after part), with each part's
+// start in `start` and size in `size`.
+Outcome reduced_parts(const Graph& g, int* status, int nreduc, int* nodes, int max_parts, int* start, int* size,
+                      int& parts)
+{
+    int free = 1;
+    parts = 0;
+    int root = 1;
+    do {
+        int v = root;
+        while (v <= g.n && status[v - 1] <= 0)
+            ++v;
+        if (v > g.n)
+            return fail(kReducedVertexMissing);
+        ++parts;
+        root = v + 1;
+        if (parts > max_parts)
+            return fail(kTooManyParts, nreduc - free + 1);
+        start[parts - 1] = free;
+        if (free > nreduc)
+            return fail(kReducedCountMismatch);
+        nodes[free - 1] = v;
+        status[v - 1] = -status[v - 1];
+        int front = free++;
+        do {
+            const int u = nodes[front++ - 1];
+            for (const int *w = g.begin(u), *w_end = g.end(u); w != w_end; ++w) {
+                if (status[*w - 1] > 0) {
+                    if (free > nreduc)
+                        return fail(kReducedCountMismatch);
+                    status[*w - 1] = -status[*w - 1];
+                    nodes[free++ - 1] = *w;
+                }
+                if (status[*w - 1] == 0)
+                    return fail(kReducedVertexOutside);
+            }
+        } while (front < free);
+        size[parts - 1] = free - start[parts - 1];
+    } while (free <= nreduc);
+    if (free != nreduc + 1)
+        return fail(kReducedCountMismatch);
+    return std::nullopt;
+}
+
+// Orders the parts by decreasing size. This is the published insertion sort,
+// kept as it is: it decides which of two equal parts comes first (not always
+// the one found first), and so the side each of them takes.
+void sort_parts(int count, int* size, int* start)
+{
+    for (int i = count - 2; i >= 0; --i) {
+        if (size[i] >= size[i + 1])
+            continue;
+        const int key = size[i];
+        const int data = start[i];
+        int j = i + 1;
+        int hole = i;
+        do {
+            size[hole] = size[j];
+            start[hole] = start[j];
+            hole = j++;
+        } while (j < count && size[j] >= key);
+        size[hole] = key;
+        start[hole] = data;
+    }
+}
+
+struct Combination {
+    int width1, width2;
+    bool one_is_forward;  // tree 1 holds the forward (start vertex's) levels
+    bool reverse_first = false;
+};
+
+// Combines tree 1 and tree 2 (level numbers by vertex) into tree 1, negated:
+// vertices on both at the same level stay, the others go part by part to the
+// levels of one tree. work_length words at work; inc1, inc2 and total have
+// depth words each. SPACE on success: the words used past the ordering list.
+Outcome combine(const Graph& g, int count, int depth, int* tree1, const int* tree2, int* work, int work_length,
+                int* inc1, int* inc2, int* total, Combination& c, int& space)
+{
+    const int n = g.n;
+    int offdiagonal = count;
+    std::fill(total, total + depth, 0);
+    for (int i = 0; i < n; ++i) {
+        const int level = tree1[i];
+        if (level == tree2[i] && level != 0) {
+            ++total[level - 1];
+            tree1[i] = -level;
+            --offdiagonal;
+        }
+    }
+    if (offdiagonal == 0) {
+        c.reverse_first = true;
+        space = 2 * n;
+        return std::nullopt;
+    }
+    if (offdiagonal < 0)
+        return fail(kReducedCountWrong);
+    const int avail = work_length - offdiagonal;
+    const int max_parts = avail / 2;
+    if (max_parts <= 0)
+        return fail(kNoRoomForParts, 2 - avail);
+    int* const start = work + offdiagonal;
+    int* const size = start + max_parts;
+    int parts = 0;
+    if (auto failure = reduced_parts(g, tree1, offdiagonal, work, max_parts, start, size, parts))
+        return fail(failure->error);
+    space = 2 * n + 3 * depth + 2 * parts + offdiagonal;
+    if (parts > 1)
+        sort_parts(parts, size, start);
+
+    for (int part = 0; part < parts; ++part) {
+        const int first = start[part];
+        const int part_size = size[part];
+        if (part_size < 0 || part_size > offdiagonal)
+            return fail(kPartSizeWrong);
+        const int* const members = work + (first - 1);
+        // Only the levels the part touches count; they lie between its
+        // lowest and highest level in either tree.
+        int low = depth + 1, high = 0;
+        for (int i = 0; i < part_size; ++i) {
+            const int v = members[i];
+            const int l1 = -tree1[v - 1];
+            const int l2 = tree2[v - 1];
+            low = std::min({low, l1, l2});
+            high = std::max({high, l1, l2});
+        }
+        std::fill(inc1 + (low - 1), inc1 + high, 0);
+        std::fill(inc2 + (low - 1), inc2 + high, 0);
+        for (int i = 0; i < part_size; ++i) {
+            const int v = members[i];
+            ++inc1[-tree1[v - 1] - 1];
+            ++inc2[tree2[v - 1] - 1];
+        }
+        int widest1 = 0, widest2 = 0;
+        for (int k = low - 1; k < high; ++k) {
+            if (inc1[k] != 0 || inc2[k] != 0) {
+                widest1 = std::max(widest1, total[k] + inc1[k]);
+                widest2 = std::max(widest2, total[k] + inc2[k]);
+            }
+        }
+        // Tree 2 unless it widens the levels more; on a tie the narrower
+        // tree, and on equal widths tree 2 when tree 1 is the forward one.
+        const bool take2 = widest1 > widest2 ||
+                           (widest1 == widest2 && (c.width1 > c.width2 || (c.width1 == c.width2 && c.one_is_forward)));
+        if (part == 0)
+            c.reverse_first = take2 ? c.one_is_forward : !c.one_is_forward;
+        if (take2) {
+            for (int i = 0; i < part_size; ++i) {
+                const int v = members[i];
+                tree1[v - 1] = -tree2[v - 1];
+            }
+            for (int k = low - 1; k < high; ++k)
+                total[k] += inc2[k];
+        } else {
+            for (int k = low - 1; k < high; ++k)
+                total[k] += inc1[k];
+        }
+    }
+    return std::nullopt;
+}
+
+// Turns the combined level numbers (negative in tree) into lists by level:
+// vertices of a level in index order. totals in: the count per level (it is
+// overwritten). starts gets depth+1 entries.
+Outcome lists_by_level(int n, int depth, int* tree, int* list, int* starts, int* totals)
+{
+    int start = 1;
+    for (int k = 0; k < depth; ++k) {
+        starts[k] = start;
+        start += totals[k];
+        totals[k] = start;  // one past the level's end
+    }
+    starts[depth] = start;
+    for (int v = 1; v <= n; ++v) {
+        const int value = tree[v - 1];
+        if (value > 0)
+            return fail(kVertexLevelledTwice);
+        if (value == 0)
+            continue;
+        const int level = -value;
+        tree[v - 1] = level;
+        list[starts[level - 1] - 1] = v;
+        if (++starts[level - 1] > totals[level - 1])
+            return fail(kLevelOverflow);
+    }
+    starts[0] = 1;
+    for (int k = 1; k <= depth; ++k)
+        starts[k] = totals[k - 1];
+    return std::nullopt;
+}
+
+// --- Numbering ----------------------------------------------------------------
+
+// Bandwidth: a generalised Cuthill-McKee numbering through the levels into
+// positions numbers[0 .. count-1] (the component's part of the ordering list),
+// upwards or downwards. level holds the combined level of each vertex and is
+// cleared as vertices are queued.
+Outcome number_for_bandwidth(const Graph& g, int count, int* numbers, int start, int end, bool reverse_first, int depth,
+                             const int* list, const int* starts, int* level)
+{
+    bool forward;
+    int first;
+    if (g.deg(start) <= g.deg(end)) {
+        forward = reverse_first;
+        first = start;
+    } else {
+        forward = !reverse_first;
+        first = end;
+    }
+    const int step = forward ? 1 : -1;
+    // Queue positions are 1-based positions in numbers; downwards they run
+    // from count to 1.
+    int queue1 = forward ? 1 : count;
+    auto at = [&](int position) -> int& { return numbers[position - 1]; };
+    at(queue1) = first;
+    const bool from_last_level = level[first - 1] == depth;
+    level[first - 1] = 0;
+    int front1 = queue1;
+    int back1 = queue1 + step;
+    auto by_degree_up = [&](int a, int b) { return g.deg(a) < g.deg(b); };
+    auto by_degree_down = [&](int a, int b) { return g.deg(a) > g.deg(b); };
+    // Sorts the batch added between two back positions: by increasing degree
+    // in queue order, which downwards is decreasing degree in memory.
+    auto sort_batch = [&](int from, int to) {
+        const int size = std::abs(to - from);
+        if (size <= 1)
+            return;
+        if (forward)
+            stable_sort_by(&at(from), size, by_degree_up);
+        else
+            stable_sort_by(&at(to + 1), size, by_degree_down);
+    };
+    for (int step_level = 1; step_level <= depth; ++step_level) {
+        const int current = from_last_level ? depth - step_level + 1 : step_level;
+        const int level_start = starts[current - 1];
+        const int width = starts[current] - level_start;
+        int left = width;
+        const int queue2 = queue1 + step * width;
+        int back2 = queue2;
+        for (;;) {
+            do {
+                if (front1 < 1 || front1 > count)
+                    return fail(kLevelCountWrong);
+                const int v = at(front1);
+                front1 += step;
+                const int before1 = back1;
+                const int before2 = back2;
+                --left;
+                // Each vertex is queued once (its level entry cleared), into
+                // the block of its own level, so the queues stay inside the
+                // component's positions.
+                for (const int *w = g.begin(v), *w_end = g.end(v); w != w_end; ++w) {
+                    const int wl = level[*w - 1];
+                    if (wl == 0)
+                        continue;
+                    level[*w - 1] = 0;
+                    if (wl == current) {
+                        at(back1) = *w;
+                        back1 += step;
+                    } else if (wl == current + 1 || wl == current - 1) {
+                        at(back2) = *w;
+                        back2 += step;
+                    } else {
+                        return fail(kLevelsNotAdjacent);
+                    }
+                }
+                sort_batch(before1, back1);
+                sort_batch(before2, back2);
+            } while (front1 != back1);
+            if (back1 == queue2 && left == 0)
+                break;
+            // The queue ran dry with vertices of this level left: the one of
+            // smallest degree (the first in the level's list on equal
+            // degrees) continues.
+            if (left <= 0 || left != step * (queue2 - back1))
+                return fail(kLevelCountWrong);
+            const int level_end = starts[current];
+            int lowest = g.n + 1;
+            int best = 0;
+            int cursor = level_start - 1;
+            for (int i = 1; i <= left; ++i) {
+                int v;
+                for (;;) {
+                    if (++cursor >= level_end)
+                        return fail(kLevelListWrong);
+                    v = list[cursor - 1];
+                    if (level[v - 1] == current)
+                        break;
+                    if (level[v - 1] != 0)
+                        return fail(kLevelListWrong);
+                }
+                if (g.deg(v) < lowest) {
+                    lowest = g.deg(v);
+                    best = v;
+                }
+            }
+            if (best == 0)
+                return fail(kNoVertexLeft);
+            at(back1) = best;
+            level[best - 1] = 0;
+            back1 += step;
+        }
+        queue1 = queue2;
+        front1 = queue1;
+        back1 = back2;
+        if (back1 == front1 && step_level < depth)
+            return fail(kEmptyNextLevel);
+    }
+    for (int i = 0; i < count; ++i)
+        g.flip(numbers[i]);
+    return std::nullopt;
+}
+
+// Profile: the Gibbs-King numbering level by level. The vertices of the
+// level being numbered ("active") sit in a list linked in their level order;
+// a vertex's level entry holds minus its count of neighbours in the next
+// level that have not yet entered the front ("next"). The next level's
+// vertices that enter the front are queued downwards from the end of the next
+// level's list, which is free once that level has been copied out.
+//
+// Positions are 1-based positions in WORK: ordering list from next_free on;
+// base is the word before the level lists (list position p is WORK word
+// base + p). SPACE grows to the words used.
+Outcome number_for_profile(const Graph& g, int base, int& next_free, int* work, int count, int depth, const int* list,
+                           const int* starts, int* level, int& space)
+{
+    // Inconsistencies found here leave SPACE as it stands.
+    auto inconsistent = [&](int error) { return fail(error, space); };
+    const int n = g.n;
+    auto at = [&](int position) -> int& { return work[position - 1]; };
+    const std::int64_t total_length = static_cast<std::int64_t>(base) + count + n + depth + 1;
+    std::int64_t unused = total_length;
+
+    int width = starts[1] - starts[0];
+    int active = next_free + width + 1;  // links; word active-1 heads the list
+    int astart = base + 1;               // the level's vertices (its level list in place for level 1)
+    int nactive = width;
+    const int final_position = next_free + count;
+    int nnext = depth >= 2 ? starts[2] - starts[1] : 0;
+    int queued = base;
+    int queue_back = queued;
+    int queue_limit = active + width;
+    int lowest = -(n + 1);  // not below the best count among active vertices
+
+    auto connections = [&](int v, int next_level) {
+        int c = 0;
+        for (const int *w = g.begin(v), *w_end = g.end(v); w != w_end; ++w)
+            if (level[*w - 1] == next_level)
+                --c;
+        return c;
+    };
+    for (int i = 1; i <= width; ++i) {
+        const int v = list[starts[0] + i - 2];
+        const int c = connections(v, 2);
+        at(active + i - 1) = i;
+        level[v - 1] = c;
+        lowest = std::max(lowest, c);
+    }
+    at(active - 1) = 0;
+
+    for (int current = 1; current <= depth; ++current) {
+        for (int i = 1; i <= width; ++i) {
+            int previous = -1;
+            int pointer = at(active - 1);
+            if (nnext != 0) {
+                // The first active vertex with the largest count.
+                int best_value = -(n + 1);
+                int best_pointer = pointer, best_previous = previous;
+                bool found = false;
+                for (int j = 1; j <= nactive; ++j) {
+                    const int v = at(astart + pointer);
+                    const int value = level[v - 1];
+                    if (value == lowest) {
+                        found = true;
+                        break;
+                    }
+                    if (value > best_value) {
+                        best_previous = previous;
+                        best_pointer = pointer;
+                        best_value = value;
+                    }
+                    previous = pointer;
+                    pointer = at(active + pointer);
+                }
+                if (!found) {
+                    pointer = best_pointer;
+                    previous = best_previous;
+                }
+                const int v = at(astart + pointer);
+                lowest = level[v - 1];
+                level[v - 1] = 0;
+                const int batch_top = queue_back;
+                for (const int *w = g.begin(v), *w_end = g.end(v); w != w_end; ++w) {
+                    if (level[*w - 1] != current + 1)
+                        continue;
+                    if (queue_back < queue_limit)
+                        return fail(kProfileQueueOverflow, nactive + nnext);
+                    at(queue_back--) = *w;
+                    --nnext;
+                    level[*w - 1] = 0;
+                    if (nactive == 1)
+                        continue;
+                    for (const int *u = g.begin(*w), *u_end = g.end(*w); u != u_end; ++u) {
+                        int& value = level[*u - 1];
+                        if (value < 0 && lowest < ++value)
+                            lowest = value;
+                    }
+                }
+                // The new front vertices by increasing index; stored
+                // backwards, so by decreasing index in memory.
+                const int added = batch_top - queue_back;
+                if (added > 2)
+                    std::sort(&at(queue_back + 1), &at(queue_back + 1) + added, std::greater<int>());
+                else if (added == 2 && at(batch_top - 1) <= at(batch_top))
+                    std::swap(at(batch_top), at(batch_top - 1));
+            }
+            --nactive;
+            const int v = at(astart + pointer);
+            at(next_free++) = v;
+            g.flip(v);
+            at(active + previous) = at(active + pointer);
+        }
+        unused = std::min<std::int64_t>(unused, queue_back - queue_limit);
+        if (next_free != active - 1)
+            return inconsistent(kNumberingCountWrong);
+        if (current == depth)
+            break;
+        const int level_start = starts[current];
+        width = starts[current + 1] - level_start;
+        active = next_free + width + 1;
+        astart = active + width;
+        nactive = width;
+        queue_limit = astart + width;
+        if (queue_limit > queue_back + 1)
+            return fail(kProfileQueueOverflow, nactive + nnext);
+        unused = std::min<std::int64_t>(unused, queue_back - queue_limit + 1);
+        const int in_front = queued - queue_back;
+        lowest = -n - 1;
+        at(active - 1) = 0;
+        int pointer = level_start;
+        for (int i = 1; i <= width; ++i) {
+            int v;
+            if (i <= in_front) {
+                v = at(queued + 1 - i);
+            } else {
+                do {
+                    v = list[pointer++ - 1];
+                    if (pointer > starts[current + 1])
+                        return inconsistent(kProfileLevelListWrong);
+                } while (level[v - 1] <= 0);
+            }
+            if (current + 1 != depth) {
+                const int c = connections(v, current + 2);
+                level[v - 1] = c;
+                lowest = std::max(lowest, c);
+            }
+            at(active + i - 1) = i;
+            at(astart + i - 1) = v;
+        }
+        if (depth == current + 1) {
+            nnext = 0;
+        } else {
+            nnext = starts[current + 2] - starts[current + 1];
+            queued = level_start - 1 + width + base;
+            queue_back = queued;
+        }
+    }
+    if (next_free != final_position)
+        return inconsistent(kProfileCountWrong);
+    space = clamp_to_int(std::max<std::int64_t>(space, total_length - unused));
+    return std::nullopt;
+}
+
+// --- The choice ------------------------------------------------------------------
+
+// Measures the numbering listed in order (new numbers go to numbers) and the
+// one in permut, and for the profile also the new one reversed; keeps the
+// best as the published rules say. Every vertex with neighbours must be
+// marked (numbered), and is unmarked here.
+Outcome choose(const Graph& g, bool profile, int* order, int* numbers, std::span<int> permut, int& bandwd, int& profil)
+{
+    const int n = g.n;
+    for (int i = 1; i <= n; ++i)
+        numbers[order[i - 1] - 1] = i;
+    std::int64_t old_band = 0, old_prof = 0, new_band = 0, new_prof = 0, rev_band = 0, rev_prof = 0;
+    for (int v = 1; v <= n; ++v) {
+        if (g.deg(v) == 0)
+            continue;
+        if (g.deg(v) > 0)
+            return fail(profile ? kUnmarkedForProfile : kUnmarkedForBandwidth);
+        g.flip(v);
+        // A row value is the vertex's number less its neighbours' lowest
+        // (under the reverse: their highest less its own), never below 0.
+        int new_low = std::numeric_limits<int>::max(), new_high = std::numeric_limits<int>::min();
+        int old_low = std::numeric_limits<int>::max();
+        for (const int *w = g.begin(v), *w_end = g.end(v); w != w_end; ++w) {
+            const int new_w = numbers[*w - 1];
+            new_low = std::min(new_low, new_w);
+            new_high = std::max(new_high, new_w);
+            old_low = std::min(old_low, permut[static_cast<std::size_t>(*w - 1)]);
+        }
+        const std::int64_t new_v = numbers[v - 1];
+        const std::int64_t new_row = std::max<std::int64_t>(0, new_v - new_low);
+        const std::int64_t rev_row = std::max<std::int64_t>(0, new_high - new_v);
+        const std::int64_t old_row = std::max<std::int64_t>(
+            0, static_cast<std::int64_t>(permut[static_cast<std::size_t>(v - 1)]) - old_low);
+        new_prof += new_row;
+        new_band = std::max(new_band, new_row);
+        old_prof += old_row;
+        old_band = std::max(old_band, old_row);
+        rev_prof += rev_row;
+        rev_band = std::max(rev_band, rev_row);
+    }
+    enum class Pick { Old, New, Reversed } pick;
+    if (!profile)
+        pick = new_band <= old_band ? Pick::New : Pick::Old;
+    else if (new_prof <= old_prof && new_prof <= rev_prof)
+        pick = Pick::New;
+    else if (rev_prof <= old_prof)
+        pick = Pick::Reversed;
+    else
+        pick = Pick::Old;
+    switch (pick) {
+    case Pick::New:
+        bandwd = clamp_to_int(new_band);
+        profil = clamp_to_int(new_prof);
+        std::copy(numbers, numbers + n, permut.begin());
+        break;
+    case Pick::Reversed:
+        bandwd = clamp_to_int(rev_band);
+        profil = clamp_to_int(rev_prof);
+        for (int v = 0; v < n; ++v)
+            permut[static_cast<std::size_t>(v)] = n + 1 - numbers[v];
+        std::reverse(order, order + n);
+        break;
+    case Pick::Old:
+        bandwd = clamp_to_int(old_band);
+        profil = clamp_to_int(old_prof);
+        break;
+    }
+    return std::nullopt;
 }
 
 // The adjacency lists must stay inside CONNEC and name vertices 1..N.
@@ -661,13 +864,153 @@ bool valid_input(int n, std::span<const int> degree, std::span<const int> rstart
         const std::int64_t last = first + degree[v] - 1;
         if (first < 1 || last > static_cast<std::int64_t>(connec.size()))
             return false;
-        for (std::int64_t i = first; i <= last; ++i) {
-            const int w = connec[static_cast<std::size_t>(i - 1)];
-            if (w < 1 || w > n)
-                return false;
-        }
+        // One unsigned compare per entry refuses 0, negatives and entries
+        // above N alike, with no branch in the loop.
+        bool outside = false;
+        for (std::int64_t i = first; i <= last; ++i)
+            outside |= static_cast<unsigned>(connec[static_cast<std::size_t>(i - 1)]) - 1u >= static_cast<unsigned>(n);
+        if (outside)
+            return false;
     }
     return true;
+}
+
+// Start vertices: the unordered vertex of smallest positive degree, the
+// lowest index among equals. Vertices leave the set only, so the choice
+// never goes back in (degree, index) order: a cursor keeps where it is.
+class StartVertices {
+public:
+    explicit StartVertices(const Graph& g) : g_(g) {}
+    int next()
+    {
+        // Another vertex of the cursor's degree further on in index order?
+        for (; index_ <= g_.n; ++index_)
+            if (g_.deg(index_) == degree_)
+                return index_;
+        // Else the smallest (degree, index) above the cursor's degree.
+        int best = 0;
+        for (int v = 1; v <= g_.n; ++v) {
+            const int d = g_.deg(v);
+            if (d > degree_ && (best == 0 || d < g_.deg(best)))
+                best = v;
+        }
+        if (best != 0) {
+            degree_ = g_.deg(best);
+            index_ = best;
+        }
+        return best;
+    }
+
+private:
+    const Graph& g_;
+    int degree_ = 0;  // no vertex of degree 0 is ever a start
+    int index_ = std::numeric_limits<int>::max();
+};
+
+Outcome order_components(const Graph& g, bool profile, int wrklen, int* work, int& space)
+{
+    const int n = g.n;
+    auto at = [&](int position) -> int& { return work[position - 1]; };
+    int next_free = 1;
+    for (int v = 1; v <= n; ++v) {
+        if (g.deg(v) < 0)
+            return fail(kNegativeDegree);
+        if (g.deg(v) == 0) {
+            // Without room for the list the run ends in a space error anyway.
+            if (next_free <= wrklen)
+                at(next_free) = v;
+            ++next_free;
+        }
+    }
+    StartVertices starts(g);
+    while (next_free <= n) {
+        Diameter d;
+        d.start = starts.next();
+        if (d.start == 0)
+            return fail(kNoStartVertex);
+        const std::int64_t avail64 = (static_cast<std::int64_t>(wrklen) - next_free + 1) / 3;
+        const int nleft = n - next_free + 1;
+        space = clamp_to_int(std::max<std::int64_t>(space, static_cast<std::int64_t>(next_free) + 3LL * n - 1));
+        if (avail64 < n)
+            return fail(kSlotsTooSmall);
+        int avail = static_cast<int>(avail64);
+        if (auto failure = pseudo_diameter(g, avail, nleft, &at(next_free), d))
+            return failure;
+        const int count = d.count;
+        const int depth = d.depth;
+        space = clamp_to_int(
+            std::max<std::int64_t>(space, static_cast<std::int64_t>(next_free) + 3LL * (count + depth + 1) - 1));
+        const std::int64_t need = std::max(static_cast<std::int64_t>(next_free) + 2LL * n + 3LL * depth - 1,
+                                           3LL * n + 2LL * depth + 1);
+        space = clamp_to_int(std::max<std::int64_t>(space, need));
+        if (wrklen < need)
+            return fail(kLevelNeed);
+
+        // Level numbers by vertex: tree 2 at the front (from next_free on),
+        // tree 1 at the back (the last N words). The backward structure is
+        // numbered from its far end, so both run from the start vertex's side.
+        if (3LL * avail > wrklen)
+            return fail(kSlotsOverlap);
+        if (avail < n)
+            return fail(kMoveShort, 3 * (n - avail));
+        const int tree1 = wrklen - n + 1;
+        const int tree2 = next_free;
+        int* const slots = &at(next_free);
+        auto slot = [&](int k) { return slots + static_cast<std::ptrdiff_t>(k - 1) * avail; };
+        Combination c{};
+        const int f = d.forward_slot, b = d.backward_slot;
+        if (f != 1 && b != 1) {
+            // Slot 1 is free: slot 3 goes to the front (over slot 1), slot 2 to
+            // the back (over the end of slot 3, already read).
+            c.one_is_forward = f == 2;
+            c.width1 = c.one_is_forward ? d.forward_width : d.backward_width;
+            c.width2 = c.one_is_forward ? d.backward_width : d.forward_width;
+            level_numbers(n, count, depth, slot(3), avail, &at(tree2), c.one_is_forward);
+            level_numbers(n, count, depth, slot(2), avail, &at(tree1), !c.one_is_forward);
+        } else {
+            if (f != 2 && b != 2) {
+                // Slot 2 is free: move slot 3 into it, level starts included.
+                std::copy(slot(3), slot(3) + count, slot(2));
+                std::copy(slot(3) + (avail - depth - 1), slot(3) + avail, slot(2) + (avail - depth - 1));
+            }
+            c.one_is_forward = f == 1;
+            c.width1 = c.one_is_forward ? d.forward_width : d.backward_width;
+            c.width2 = c.one_is_forward ? d.backward_width : d.forward_width;
+            // Slot 1 goes to the back (beyond all slots), then slot 2 to the front
+            // (over slot 1).
+            level_numbers(n, count, depth, slot(1), avail, &at(tree1), !c.one_is_forward);
+            level_numbers(n, count, depth, slot(2), avail, &at(tree2), c.one_is_forward);
+        }
+
+        const int combine_length = wrklen - next_free + 1 - 2 * n - 3 * depth;
+        const int totals = n + next_free;
+        const int empty = totals + depth;
+        const int inc1 = tree1 - depth;
+        const int inc2 = inc1 - depth;
+        int combine_space = 0;
+        if (auto failure = combine(g, count, depth, &at(tree1), &at(tree2), &at(empty), combine_length, &at(inc1),
+                                   &at(inc2), &at(totals), c, combine_space))
+            return fail(failure->error, space);  // the phase's own figure is not passed on
+        space = clamp_to_int(std::max<std::int64_t>(space, static_cast<std::int64_t>(next_free) + combine_space - 1));
+
+        const int level_starts = tree1 - (depth + 1);
+        const int level_list = level_starts - count;
+        if (totals + depth > level_starts)
+            return fail(kCombinedMisfit);
+        if (auto failure = lists_by_level(n, depth, &at(tree1), &at(level_list), &at(level_starts), &at(totals)))
+            return failure;
+        if (profile) {
+            if (auto failure = number_for_profile(g, level_list - 1, next_free, work, count, depth, &at(level_list),
+                                                  &at(level_starts), &at(tree1), space))
+                return failure;
+        } else {
+            if (auto failure = number_for_bandwidth(g, count, &at(next_free), d.start, d.end, c.reverse_first, depth,
+                                                    &at(level_list), &at(level_starts), &at(tree1)))
+                return failure;
+            next_free += count;
+        }
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -678,66 +1021,32 @@ void renumbering::GPSKCA(int n, std::span<int> degree, std::span<const int> rsta
 {
     n = std::max(n, 0);
     error = 0;
-    space = 2 * n;
+    space = clamp_to_int(2LL * n);
     bandwd = -1;
     profil = -1;
-    wrklen = static_cast<int>(std::min<std::int64_t>(wrklen, static_cast<std::int64_t>(work.size())));
-    auto fail = [&](int code, int figure) {
+    wrklen = static_cast<int>(std::clamp<std::int64_t>(wrklen, 0, static_cast<std::int64_t>(work.size())));
+    auto give_up = [&](const Failure& failure) {
         for (int& d : degree)
             if (d < 0)
                 d = d == std::numeric_limits<int>::min() ? std::numeric_limits<int>::max() : -d;
-        error = code;
-        space = figure;
+        error = failure.error;
+        space = failure.space;
         bandwd = -1;
         profil = -1;
     };
     if (!valid_input(n, degree, rstart, connec) || permut.size() < static_cast<std::size_t>(n)) {
-        fail(kBadInput, -1);
+        give_up({kNegativeDegree, -1});
         return;
     }
-
-    Orderer orderer(n, degree, rstart, connec, wrklen);
-    if (auto failure = orderer.run(optpro != 0, space)) {
-        fail(failure->error, failure->space);
+    const Graph g{n, degree.data(), rstart.data(), connec.data()};
+    if (auto failure = order_components(g, optpro != 0, wrklen, work.data(), space)) {
+        give_up(*failure);
         return;
     }
-    const std::vector<int>& order = orderer.order();
-    std::vector<int> number(static_cast<std::size_t>(n));
-    for (int pos = 0; pos < n; ++pos)
-        number[static_cast<std::size_t>(order[static_cast<std::size_t>(pos)])] = pos + 1;
-
-    const Measures measures = measure(n, degree, rstart, connec, permut, number);
-    const Measure& before = measures.given;
-    const Measure& fresh = measures.fresh;
-    const Measure& reversed = measures.reversed;
-
-    enum class Choice { Permut, New, Reversed } choice = Choice::New;
-    Measure chosen = fresh;
-    if (optpro == 0) {
-        if (before.bandwidth < fresh.bandwidth)
-            choice = Choice::Permut;
-    } else {
-        if (fresh.profile <= before.profile && fresh.profile <= reversed.profile)
-            choice = Choice::New;
-        else if (before.profile < reversed.profile)
-            choice = Choice::Permut;
-        else {
-            choice = Choice::Reversed;
-            chosen = reversed;
-        }
+    if (static_cast<std::int64_t>(wrklen) < 2LL * n) {
+        give_up({kShortWork, clamp_to_int(2LL * n - wrklen)});
+        return;
     }
-    if (choice == Choice::Permut)
-        chosen = before;
-
-    for (int pos = 0; pos < n; ++pos) {
-        const int v = order[static_cast<std::size_t>(choice == Choice::Reversed ? n - 1 - pos : pos)];
-        work[static_cast<std::size_t>(pos)] = v + 1;
-    }
-    if (choice == Choice::New)
-        std::copy(number.begin(), number.end(), permut.begin());
-    else if (choice == Choice::Reversed)
-        for (int v = 0; v < n; ++v)
-            permut[static_cast<std::size_t>(v)] = n + 1 - number[static_cast<std::size_t>(v)];
-    bandwd = clamp_to_int(chosen.bandwidth);
-    profil = clamp_to_int(chosen.profile);
+    if (auto failure = choose(g, optpro != 0, work.data(), work.data() + n, permut, bandwd, profil))
+        give_up(*failure);
 }

@@ -26,8 +26,8 @@
 //   PROFIL    out           profile of the returned numbering, -1 after an error;
 //                           a profile beyond 2^31-1 is reported as 2^31-1
 //   ERROR     out           0 or a code below
-//   SPACE     out           success: the largest number of WORK words needed;
-//                           codes 10, 110, 111: further words needed; else -1
+//   SPACE     out           success: the work space the run needed; after an
+//                           error the figure the table below gives
 //
 // Row value of vertex i under numbering p: max(0, max over neighbours j of
 // p(i) - p(j)). Bandwidth = largest row value, profile = sum of row values.
@@ -39,26 +39,39 @@
 //  2. The returned numbering is never worse than PERMUT's in the measure asked
 //     for: bandwidth keeps PERMUT only when it is strictly better; profile
 //     returns the new numbering when it is not worse than PERMUT's or its own
-//     reverse, else PERMUT when strictly better than the reverse, else the
-//     reverse.
-//  3. WORK holds the ordering list, then three level-structure slots of
-//     AVAILB = (WRKLEN - NUMBRD + 1) / 3 words, NUMBRD being the component's
-//     first position; a level structure of c vertices in d levels takes
-//     c + d + 1 words. SPACE on success is the largest of 2N and, over the
-//     components, 3N + NUMBRD - 1, 3c + 3d + NUMBRD + 2, 3N + 2d + 1 and
-//     3d + 2N + NUMBRD - 1.
+//     reverse, else the reverse when not worse than PERMUT's, else PERMUT.
+//  3. All storage is WORK, laid out per component as the published algorithm
+//     lays it out (NUMBRD the component's first position in the ordering
+//     list): three slots of AVAIL = (WRKLEN - NUMBRD + 1) / 3 words for the
+//     level structures (c vertices and d+1 level starts each); then two
+//     level-number vectors of N words at the two ends, with the level counts
+//     and the reduced graph's parts between them; then the level lists and
+//     the numbering's queues. The same WRKLEN gives the same ERROR and SPACE.
+//  4. SPACE grows to at least 2N, NUMBRD + 3N - 1, NUMBRD + 3(c + d + 1) - 1,
+//     NUMBRD + 2N + 3d - 1 and 3N + 2d + 1 per component, to NUMBRD - 1 + the
+//     words the combination used, and in the profile numbering to WRKLEN less
+//     the smallest gap its queues left.
 //
-// Error codes. Below 100 the input is not a consistent graph; from 100 up WORK
-// is too short.
+// Error codes and SPACE. Below 100 the input is not a consistent graph
+// (SPACE -1 unless noted); from 100 up WORK is too short.
 //    1  a negative DEGREE entry, a list outside CONNEC or a neighbour outside 1..N
-//    3  the two ends of the pseudo-diameter disagree on its length
-//    4  an end vertex is not in its end level of the combined structure
-//   10  WRKLEN below 2N
-//   13  a search from a candidate end does not reach exactly the component
-//  101  fewer than N words for each of the three level-structure slots
-//  102  WRKLEN below the level-structure need of the component
-//  110  the first level structure of a component does not fit its slot
-//  111  a candidate's level structure does not fit its slot
+//    2  no start vertex while vertices remain    3, 4  the layout does not fit
+//   10  WRKLEN below 2N; SPACE = 2N - WRKLEN
+//   11  an empty last level    12, 13  a search reaches other vertices than the component's
+//   20  the slots overlap      30-35  the combination's counts or parts are wrong (SPACE as reached)
+//   40, 41  a vertex levelled twice, a level overflows
+//   51-56, 61-64  inconsistencies met while numbering (61-63: SPACE as reached)
+//   70, 71  a vertex left unnumbered
+//  101  AVAIL below N
+//  102  WRKLEN below NUMBRD + 2N + 3d - 1 or 3N + 2d + 1
+//  110  the first level structure of a component overruns its slot; SPACE the
+//       published estimate 3((r)d/NLEFT + r) of further words, r the vertices
+//       not yet reached
+//  111  a candidate's level structure overruns its slot; SPACE as for 110
+//  120  AVAIL below N when moving the structures; SPACE 3(N - AVAIL)
+//  130, 131  no room for the reduced graph's parts (SPACE as reached)
+//  160  the profile numbering's queues overrun; SPACE the vertices left in
+//       the level being numbered and the next
 
 #include <cstdint>
 #include <span>

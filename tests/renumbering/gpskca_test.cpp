@@ -9,6 +9,7 @@
 #include <numeric>
 #include <random>
 #include <set>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -304,34 +305,51 @@ TEST(GpskcaTest, RefusesInputThatIsNotAGraphAndRestoresTheDegrees)
     }
 }
 
-TEST(GpskcaTest, ReportsShortWorkSpaceWithTheWordsStillNeeded)
+TEST(GpskcaTest, ReportsShortWorkSpaceAsThePublishedLayoutMeetsIt)
 {
-    // A path of 10 vertices: one component of 10 vertices in 10 levels, so each
-    // of the three level-structure slots needs 10 + 10 + 1 words.
+    // A path of 10 vertices: one component of 10 vertices in 10 levels. Three
+    // slots of WRKLEN / 3 words hold the level structures, each needing 10
+    // vertices and 11 level starts. SPACE after error 110 is the published
+    // estimate of further words, which can fall short: 30 + 27 words meet the
+    // next shortfall.
     const Graph line = path(identity(10));
-    const Result too_short = run(line, 0, identity(10), 30);
-    EXPECT_EQ(too_short.error, 110);
-    EXPECT_EQ(too_short.space, 3 * (21 - 10));
-    const Result enough = run(line, 0, identity(10), 30 + too_short.space);
-    EXPECT_EQ(enough.error, 0);
-    EXPECT_EQ(enough.space, 3 * 10 + 3 * 10 + 1 + 2);
-    EXPECT_EQ(run(line, 0, identity(10), 30 + too_short.space - 1).error, 110);
+    struct Case {
+        int wrklen, error, space;
+    };
+    const Case cases[] = {
+        {29, 101, -1}, {30, 110, 27}, {57, 110, 3}, {62, 110, 6}, {63, 0, 63}, {64, 0, 63},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.wrklen);
+        const Result r = run(line, 0, identity(10), c.wrklen);
+        EXPECT_EQ(r.error, c.error);
+        EXPECT_EQ(r.space, c.space);
+        EXPECT_EQ(r.degree, line.degree);
+    }
 
-    // Fewer than N words per slot.
-    const Result no_slots = run(line, 0, identity(10), 29);
-    EXPECT_EQ(no_slots.error, 101);
-    EXPECT_EQ(no_slots.space, -1);
-
-    // A small first component fits its slots, but the level-structure need of
-    // 3N + 2 * depth + 1 words is not met.
+    // An edge and a complete graph of 8: the first component (the edge) fits
+    // its slots, but not the level-structure need of the clique (102); one word
+    // more and the reduced graph's parts find no room (131, SPACE the figure
+    // reached so far); then the profile numbering's queue overruns (160, SPACE
+    // the vertices left in the level and the next), while the bandwidth
+    // numbering needs nothing more.
     std::vector<Edge> edges{{1, 2}};
     for (int a = 3; a <= 10; ++a)
         for (int b = a + 1; b <= 10; ++b)
             edges.emplace_back(a, b);
-    const Result level_need = run(Graph(10, edges), 1, identity(10), 30);
-    EXPECT_EQ(level_need.error, 102);
-    EXPECT_EQ(level_need.space, -1);
-    EXPECT_EQ(run(Graph(10, edges), 1, identity(10), 35).error, 0);
+    const Graph g(10, edges);
+    const Case profile_cases[] = {{34, 102, -1}, {35, 131, 35}, {36, 160, 8}, {40, 0, 40}, {63, 0, 40}};
+    const Case bandwidth_cases[] = {{34, 102, -1}, {35, 131, 35}, {36, 0, 36}, {63, 0, 36}};
+    for (int optpro : {0, 1}) {
+        for (const Case& c : optpro ? std::span<const Case>(profile_cases) : std::span<const Case>(bandwidth_cases)) {
+            SCOPED_TRACE(testing::Message() << "optpro " << optpro << ", wrklen " << c.wrklen);
+            const Result r = run(g, optpro, identity(10), c.wrklen);
+            EXPECT_EQ(r.error, c.error);
+            EXPECT_EQ(r.space, c.space);
+            EXPECT_EQ(r.degree, g.degree);
+            EXPECT_EQ(r.permut == identity(10), c.error != 0);
+        }
+    }
 }
 
 TEST(GpskcaTest, KeepsTheGivenNumberingOnlyWhenItIsStrictlyBetter)
