@@ -388,11 +388,11 @@ bool plot_mesh(std::int32_t type, int device)
 
 // The widest frame that fits the device's picture area (W x H window
 // units): the frame is 1.4 times as tall as wide and keeps the title block
-// upright, so on a landscape page its height limits it. Like the largest
-// plot size on an upright page it fills 0.92 of the limiting side.
+// upright, so on a landscape page its height limits it. A paper's plot
+// width fits an upright page as it is.
 float fitting_width(std::span<const float, 4> description)
 {
-    return 0.92F * std::min(description[0], description[1] / 1.4F) * description[3];
+    return 0.99F * std::min(description[0], description[1] / 1.4F) * description[3];
 }
 
 }  // namespace

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# Plots of a jacket after each turn of the view (the case plot_views): the
+# Plots of a jacket after each turn of the view (the input in plot_views): the
 # model's ink is centred in the drawing area above the title block after
 # turns about Z, X and Y, a new eye direction and ZOOM FRAME, nothing is
 # drawn outside the frame, and the load display's legend stands inside it.
 # A new model keeps the size settings' defaults for the next run.
 source "$(dirname "$0")/lib.sh"
-case_dir="$(cd "$(dirname "$0")" && pwd)/cases/plot_views"
+case_dir="$(cd "$(dirname "$0")" && pwd)/plot_views"
 e2e_begin "$1"
 cp -r "$case_dir/input/." .
 for description in *.ifb; do
