@@ -103,6 +103,14 @@ int write_new_header()
     return application::detail::write_picture_items();
 }
 
+// The size settings and the picture items that keep them in the header.
+constexpr std::array<std::array<int, 2>, 6> kSizedItems = {{{setting::kSizeNodeSymbols, 1},
+                                                            {setting::kSizeBoundaryConditionSymbols, 2},
+                                                            {setting::kSizeOneNodedElementSymbols, 3},
+                                                            {setting::kSizeOriginSymbol, 4},
+                                                            {setting::kSizeNodeNumbers, 8},
+                                                            {setting::kSizeLoadNumbers, 9}}};
+
 // The kept settings restored from the header of an old model file; message
 // 17 when an earlier run did not close it in order.
 int read_old_header(std::int32_t& open_counter)
@@ -146,13 +154,7 @@ int read_old_header(std::int32_t& open_counter)
         return ierr;
 
     // The symbol and label sizes the drawing uses follow the kept item sizes.
-    const std::array<std::array<int, 2>, 6> sized = {{{setting::kSizeNodeSymbols, 1},
-                                                      {setting::kSizeBoundaryConditionSymbols, 2},
-                                                      {setting::kSizeOneNodedElementSymbols, 3},
-                                                      {setting::kSizeOriginSymbol, 4},
-                                                      {setting::kSizeNodeNumbers, 8},
-                                                      {setting::kSizeLoadNumbers, 9}}};
-    for (const auto& [number, item] : sized)
+    for (const auto& [number, item] : kSizedItems)
         application::PUTR(number, s.item_sizes[static_cast<std::size_t>(item - 1)]);
 
     if (open_counter != 0 || windup_counter != 0) {
@@ -385,6 +387,13 @@ int application::detail::write_picture_items()
         float value = 0.0F;
         GETR(setting::kCoordinateTolerance + k, value);
         ierr = put_real(slot::kTolerances + k, value);
+    }
+    // The sizes the settings hold are the ones in use: their defaults in a
+    // new model, SET GRAPHICS SIZE-SYMBOLS's answers since.
+    for (const auto& [number, item] : kSizedItems) {
+        float size = 0.0F;
+        GETR(number, size);
+        s.item_sizes[static_cast<std::size_t>(item - 1)] = size;
     }
     for (int k = 0; k < slot::kPictureItems && ierr == 0; ++k)
         ierr = put_real(slot::kItemSizes + k, s.item_sizes[static_cast<std::size_t>(k)]);

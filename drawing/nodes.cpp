@@ -323,10 +323,23 @@ void DRWORI(int text_option, float size)
     for (const auto& axis : axes)
         DISYMB(109, size, 0.0F, origin, axis);
     ylda::SETCSZ(size);
-    if (text_option == 2)
-        label_text(" O");
-    else if (text_option == 3)
-        label_text(" ORIGIN");
+    const std::string_view text = text_option == 2 ? " O" : text_option == 3 ? " ORIGIN" : "";
+    if (text.empty())
+        return;
+    // The text stands one line below the origin, where a node label at the
+    // origin does not cover it, and is moved left as far as it needs to
+    // fit in the slot: it is drawn wherever the origin lies in the picture.
+    const float height = ylda::GCRSIZ(2);
+    const float room = static_cast<float>(text.size()) * height;
+    for (int slot = 1; slot <= ylda::IGNVP(); ++slot) {
+        std::array<float, 4> box{};
+        ylda::SLTBOX(slot, box);
+        std::array<float, 3> pen = ylda::pen_point(slot);
+        pen[0] = std::min(pen[0], box[1] - room - 0.01F * height);
+        pen[1] -= height;
+        ylda::set_pen_point(slot, pen);
+    }
+    label_text(text);
 }
 
 }  // namespace drawing

@@ -386,19 +386,13 @@ bool plot_mesh(std::int32_t type, int device)
     }
 }
 
-// The frame is 1.4 times as tall as wide. On a landscape page the device
-// draws across the turned sheet, wider than tall, where the tall frame
-// would run off the paper: there the frame is turned with the page.
-int frame_orientation(std::span<const float, 4> description)
+// The widest frame that fits the device's picture area (W x H window
+// units): the frame is 1.4 times as tall as wide and keeps the title block
+// upright, so on a landscape page its height limits it. A paper's plot
+// width fits an upright page as it is.
+float fitting_width(std::span<const float, 4> description)
 {
-    constexpr int kMaximum = 10;
-    std::array<std::string, kMaximum> names;
-    int count = 0;
-    int current = 0;
-    ylda::KRIORI(names, count, current, kMaximum);
-    const bool landscape = current >= 1 && current <= count &&
-                           names[static_cast<std::size_t>(current - 1)] == "LANDSCAPE";
-    return landscape && description[0] > description[1] ? 0 : 1;
+    return 0.99F * std::min(description[0], description[1] / 1.4F) * description[3];
 }
 
 }  // namespace
@@ -681,6 +675,7 @@ void drawing::PLOTCM(int& displayed)
     std::array<float, 4> description{};
     ylda::GDVDAT(description);
     const float u = description[3];
+    c.width = std::min(c.width, fitting_width(description));
     const int hidden = ylda::IGHID();
     ylda::SETHID(0);
     ylda::PICWIN(1);
@@ -695,9 +690,8 @@ void drawing::PLOTCM(int& displayed)
     std::array<float, 3> axis{};
     std::array<float, 4> area{};
     kiro::BGNPIC(1);
-    PLTTIT(c.width / u, scale, standard, type, 0, level, 0, lines, kTextLength, kTextLines,
-           getc(setting::kFamilyName, 8), getc(setting::kProgramName, 6), getc(setting::kProgramVersion, 8),
-           frame_orientation(description), axis, area);
+    PLTTIT(c.width / u, scale, standard, type, 0, level, 0, lines, kTextLength, kTextLines, getc(setting::kFamilyName, 8),
+           getc(setting::kProgramName, 6), getc(setting::kProgramVersion, 8), 1, axis, area);
     ylda::PLTVPT(area, factor, 1, run.saved_view());
     const float axis_size = ylda::GSYSIZ(6);
     ylda::PLTPOS(axis[0], axis[1], 0.75F * axis[2] * u * 1000.0F, 1);

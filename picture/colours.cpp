@@ -248,8 +248,13 @@ void ylda::DRWLEG(std::string_view title, int)
     float x0 = s.head_right;
     float y0 = s.head_top - r;
     if (s.plot_flag != 0) {
-        x0 = s.head_right - 0.05F;
-        y0 = s.head_top - r + 0.38F;
+        // On a plot the legend stands in the top right corner of the
+        // drawing area, which the plot has made slot 1's box: the page's
+        // picture area also holds the frame's margin and the title block.
+        std::array<float, 4> area{};
+        SLTBOX(1, area);
+        x0 = area[1] - 0.25F * r;
+        y0 = area[3] - r;
     }
     const std::string t = user_text(trimmed(title)) + end_mark();
     const std::string first = user_text(s.legend[0].name) + end_mark();

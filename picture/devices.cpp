@@ -107,14 +107,18 @@ void set_options(DeviceSlot& slot)
             if (colour)
                 slot.colour_kind = 2;
         } else if (device == kHpgl2) {
+            // The driver's paper is its longer side by its shorter; portrait
+            // mode turns it upright. A landscape page is taken as it lies,
+            // so the PCL wrapper asks for a landscape page that the picture
+            // frame fits.
             set(5, s.plot_colour);
-            set(6, s.page_height);
-            set(7, s.page_width);
-            set(8, 1);
+            set(6, std::max(s.page_height, s.page_width));
+            set(7, std::min(s.page_height, s.page_width));
+            set(8, s.portrait != 0 ? 1 : 0);
             if (colour)
                 slot.colour_kind = 2;
             last = 8;
-            s.last_option8 = 1;
+            s.last_option8 = s.portrait != 0 ? 1 : 0;
         } else {
             last = 1;  // the neutral file: none
         }

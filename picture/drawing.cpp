@@ -118,6 +118,21 @@ void DRAWLN(std::span<const float, 3> p, int pen)
         kiro::LINE3(end[0], end[1], end[2], pen);
         return;
     }
+    // A line that leaves the slot is clipped to it as on a zoomed slot, so
+    // no model line runs over the frame or the title block; one inside it
+    // is drawn from the pen point as it stands.
+    const auto r = slot_rect(n);
+    const auto inside = [&r](const Point& a) { return a[0] >= r[0] && a[0] <= r[1] && a[1] >= r[2] && a[1] <= r[3]; };
+    if (!inside(v.pen) || !inside(q)) {
+        Point a = v.pen;
+        Point end{};
+        v.pen = q;
+        if (!detail::clip_to_slot(a, q, r, clipping_tolerance(), end))
+            return;
+        kiro::LINE3(a[0], a[1], a[2], 0);
+        kiro::LINE3(end[0], end[1], end[2], pen);
+        return;
+    }
     if (!sends_moves)
         kiro::LINE3(v.pen[0], v.pen[1], v.pen[2], 0);
     v.pen = q;

@@ -330,12 +330,20 @@ void ylda::PLTVPT(std::span<const float, 4> rect, float a, int n, Matrix& old)
             t[at(i, j)] *= m;
     t[at(1, 4)] += (rect[0] + rect[1]) / 2.0F;
     t[at(2, 4)] += (rect[2] + rect[3]) / 2.0F;
+    s.slot_before_plot = slot;
     SLTSET(rect, n);
 }
 
+// The slot's box goes back with the transformation: a view rebuilt later
+// (a turn, a new eye direction) centres the model on the slot it is drawn
+// in, not on the plot's drawing area.
 void ylda::RSTVPT(int n, const Matrix& old)
 {
-    state().viewports[static_cast<std::size_t>(std::clamp(n, 1, kViewportSlots) - 1)].transform = old;
+    State& s = state();
+    s.viewports[static_cast<std::size_t>(std::clamp(n, 1, kViewportSlots) - 1)].transform = old;
+    if (s.slot_before_plot)
+        SLTSET(*s.slot_before_plot, n);
+    s.slot_before_plot.reset();
     PSZSET();
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -152,6 +153,7 @@ struct State {
     float head_right = 0.0F;
     float head_top = 0.0F;
     int plot_flag = 0;
+    std::optional<std::array<float, 4>> slot_before_plot;  // the slot's box while PLTVPT has set the plot's
 
     // Drawing and labels
     std::array<float, 2> char_size{};  // stored character width and height

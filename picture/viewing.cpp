@@ -185,9 +185,11 @@ void ylda::ROTMAT(int axis, float& angle, Rotation& r)
     }
 }
 
+// R extended to 4 x 4 as a rotation: its (4, 4) element is 1, so the
+// product keeps the view's last row and T(n) keeps the slot centre.
 void ylda::ROTVPT(int n, const Rotation& r, int order)
 {
-    Matrix m{};
+    Matrix m = detail::kIdentity;
     for (int i = 1; i <= 3; ++i)
         for (int j = 1; j <= 3; ++j)
             m[at(i, j)] = r[static_cast<std::size_t>((j - 1) * 3 + (i - 1))];

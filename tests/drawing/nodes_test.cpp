@@ -208,6 +208,39 @@ TEST_F(NodesTest, TheOriginIsThreeAxesWithItsText)
     EXPECT_GT(lines([] { drawing::DRWORI(3, 10.0F); }), 3);  // and the strokes of " ORIGIN"
 }
 
+// The text is drawn wherever the origin lies: near the slot's right side it
+// moves left into the slot, below the origin where a node label may stand.
+TEST_F(NodesTest, TheOriginsTextIsDrawnInsideTheSlotWhereverTheOriginLies)
+{
+    // The sphere's centre moved along the screen's x axis, so that the
+    // origin lands near the slot's right side.
+    std::array<float, 4> slot{};
+    ylda::SLTBOX(1, slot);
+    float r = 0.0F;
+    std::array<float, 3> centre{};
+    ylda::GSPHRE(1, r, centre);
+    float scale = 0.0F;
+    ylda::GETSCL(1, scale);
+    const ylda::Matrix& view = ylda::viewing_matrix(1);
+    const float k = 0.45F * (slot[1] - slot[0]) / scale;
+    ylda::SCLTRN(r, std::array<float, 3>{-k * view[0], -k * view[4], -k * view[8]}, 1);
+    std::array<float, 3> origin{};
+    ylda::TRNPNT(ylda::transformation(1), std::array<float, 3>{0, 0, 0}, origin);
+    ASSERT_GT(origin[0], slot[1] - 0.2F * (slot[1] - slot[0]));  // the origin is near the right side
+    const int axes = lines([] { drawing::DRWORI(1, 10.0F); });
+    const int with_text = lines([] { drawing::DRWORI(3, 10.0F); });
+    EXPECT_GT(with_text, axes + 7);
+    for (const std::string& i : drawn([] { drawing::DRWORI(3, 10.0F); })) {
+        if (!i.starts_with("5."))
+            continue;
+        std::istringstream in(i.substr(4));
+        float x = 0, y = 0;
+        in >> x >> y;
+        SCOPED_TRACE(i);
+        EXPECT_LE(x, slot[1]);
+    }
+}
+
 }  // namespace
 
 namespace {

@@ -106,8 +106,9 @@ e2e_run same /STATUS=OLD /NAME=PLATES /COMMAND-FILE=same /INTERFACE=LINE /FORCED
 [ "$(pages SAME.PS)" -eq 2 ] || fail "the same name typed again started a new plot file"
 [ ! -e SAME.PS.bak ] || fail "the same name typed again replaced the plot file"
 
-# A landscape page: the driver turns the page, so the frame lies across
-# the portrait sheet and its bounding box stays within it, on A4 and A3.
+# A landscape page: the driver draws it turned on the upright sheet, which
+# the file names with its orientation and asks for; the frame stands upright
+# on the landscape page, so it lies across the sheet, within it, on A4 and A3.
 for paper in "A4 595 842" "A3 842 1191"; do
     read -r size width height <<< "$paper"
     rm -f ./*.PS ./*.PS.bak
@@ -119,8 +120,11 @@ for paper in "A4 595 842" "A3 842 1191"; do
     read -r llx lly urx ury < <(sed -n 's/^%%BoundingBox: \([0-9-]\)/\1/p' TURNED.PS | tail -1)
     [ "$llx" -ge 0 ] && [ "$lly" -ge 0 ] && [ "$urx" -le "$width" ] && [ "$ury" -le "$height" ] ||
         fail "$size landscape: bounding box $llx $lly $urx $ury outside the $width x $height page"
-    # The frame is wider than tall on the turned page: taller than wide on the sheet.
-    [ $((ury - lly)) -gt $((urx - llx)) ] || fail "$size landscape: the frame is not turned with the page"
+    # The frame is taller than wide on the landscape page: wider than tall on the sheet.
+    [ $((urx - llx)) -gt $((ury - lly)) ] || fail "$size landscape: the frame does not stand upright on the page"
+    grep -q "^%%DocumentMedia: $size $width $height 0 () ()\$" TURNED.PS || fail "$size landscape: no sheet named"
+    grep -q '^%%Orientation: Landscape$' TURNED.PS || fail "$size landscape: no orientation named"
+    grep -q "^<</PageSize \[$width $height\]>> setpagedevice\$" TURNED.PS || fail "$size landscape: no sheet asked for"
     render TURNED.PS turned-%d.pgm
     [ "$(ink turned-1.pgm 0 0 "$width" "$height")" -gt 50 ] || fail "$size landscape: no ink on the page"
 done

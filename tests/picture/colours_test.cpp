@@ -138,6 +138,42 @@ TEST_F(ColoursTest, TheLegendShowsTheUsedEntriesInTheirColours)
     EXPECT_GT(squares[0][1], squares[1][1]);
 }
 
+// On a plot the legend stands inside the drawing area the plot gave slot
+// 1, never above the page.
+TEST_F(ColoursTest, APlotsLegendStaysInsideItsDrawingArea)
+{
+    open_display(16);
+    ylda::INILEG(1);
+    const std::vector<std::string> names{"No loads", "1 load"};
+    const std::vector<int> codes{0, 1};
+    ylda::SETLEG(names, codes, 2);
+    int colour = 0;
+    int second = 0;
+    ylda::GCLLEG(0, 0, colour, second);
+    ylda::GCLLEG(1, 0, colour, second);
+    const std::array<float, 4> area{0.05F, 0.95F, 0.3F, 0.9F};
+    ylda::SLTSET(area, 1);
+    ylda::set_plot_flag(1);
+    display.clear();
+    ylda::DRWLEG("LC 1", 1);
+    ylda::set_plot_flag(0);
+    int points = 0;
+    for (const std::string& i : display.instructions()) {
+        if (!i.starts_with("5."))
+            continue;
+        std::istringstream in(i.substr(4));
+        float x = 0, y = 0;
+        in >> x >> y;
+        SCOPED_TRACE(i);
+        EXPECT_GT(x, area[0]);
+        EXPECT_LT(x, area[1]);
+        EXPECT_GT(y, area[2]);
+        EXPECT_LT(y, area[3]);
+        ++points;
+    }
+    EXPECT_GT(points, 8);
+}
+
 TEST_F(ColoursTest, NewCodesJoinTheLegendWithAColourUpToItsSize)
 {
     ylda::INILEG(1);

@@ -130,6 +130,34 @@ TEST_F(DevicesTest, APlotOpensWithPageOptionsAndADummyTakesItsSizeFactorFromTheD
     EXPECT_EQ(ylda::device_slot(2).colours, 256);
 }
 
+// HP-GL/2 gets its paper longer side first with portrait mode on an
+// upright page, and as it lies on a landscape page: the PCL wrapper then
+// asks for a landscape page that the picture frame fits.
+TEST_F(DevicesTest, HpglTwoTakesALandscapePageAsItLies)
+{
+    kirotest::CaptureDriver plotter;
+    plotter.integers = hardcopy.integers;
+    plotter.reals = hardcopy.reals;
+    plotter.install(93);
+    struct Case {
+        const char* orientation;
+        std::array<std::uint32_t, 3> options;  // 6, 7 and 8
+    };
+    const Case cases[] = {{"P", {297u, 210u, 1u}}, {"L", {297u, 210u, 0u}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.orientation);
+        ylda::SETPAP(c.orientation, "A4");
+        plotter.calls.clear();
+        start(93);
+        ASSERT_EQ(ylda::INIDEV(), 0);
+        ASSERT_GE(plotter.calls.size(), 2U);
+        const kirotest::Call& at_open = plotter.calls[1];
+        EXPECT_THAT(std::vector<std::uint32_t>(at_open.params.begin() + 11, at_open.params.begin() + 14),
+                    ElementsAreArray(c.options));
+        ylda::CLSDEV(93);
+    }
+}
+
 TEST_F(DevicesTest, WithoutACurrentDeviceIgdevStops)
 {
     EXPECT_THROW(ylda::IGDEV(), jurvak::ExitRequested);

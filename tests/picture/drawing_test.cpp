@@ -172,7 +172,9 @@ TEST_F(DrawingTest, NothingIsDrawnInAnUndrawnSlot)
     EXPECT_TRUE(items().empty());
 }
 
-TEST_F(DrawingTest, LinesOnAZoomedSlotAreCutAtItsSides)
+// Every model line is held to its slot, zoomed or not: no line of a
+// picture runs over the frame or the title block of a plot.
+TEST_F(DrawingTest, LinesAreCutAtTheSlotsSidesOnZoomedAndUnzoomedSlots)
 {
     float r[4];
     ylda::SLTBOX(1, r);
@@ -190,23 +192,32 @@ TEST_F(DrawingTest, LinesOnAZoomedSlotAreCutAtItsSides)
                 drawn.push_back(i);
         return drawn;
     };
-    ylda::STFSCL(1, 0);
-    last_point();
-    display.clear();
-    ylda::DRAWLN(a, 0);
-    ylda::DRAWLN(far, 1);
-    std::vector<Item> d = last_point();
-    ASSERT_FALSE(d.empty());
-    const float side = wf[0] < wa[0] ? r[0] : r[1];
-    const float t = (side - wa[0]) / (wf[0] - wa[0]);
-    EXPECT_NEAR(d.back().x, side, 1e-4);
-    EXPECT_NEAR(d.back().y, wa[1] + t * (wf[1] - wa[1]), 1e-4);
-    EXPECT_NEAR(ylda::pen_point(1)[0], wf[0], 1e-3);  // the pen is at the point itself
+    for (int follows : {0, 1}) {
+        SCOPED_TRACE(follows == 0 ? "zoomed" : "not zoomed");
+        ylda::STFSCL(1, follows);
+        last_point();
+        display.clear();
+        ylda::DRAWLN(a, 0);
+        ylda::DRAWLN(far, 1);
+        std::vector<Item> d = last_point();
+        ASSERT_FALSE(d.empty());
+        const float side = wf[0] < wa[0] ? r[0] : r[1];
+        const float t = (side - wa[0]) / (wf[0] - wa[0]);
+        EXPECT_NEAR(d.back().x, side, 1e-4);
+        EXPECT_NEAR(d.back().y, wa[1] + t * (wf[1] - wa[1]), 1e-4);
+        EXPECT_NEAR(ylda::pen_point(1)[0], wf[0], 1e-3);  // the pen is at the point itself
 
-    display.clear();
-    const float beyond[3] = {60.0F, 0.5F, 0.5F};
-    ylda::DRAWLN(beyond, 1);  // wholly right of the slot: nothing
-    EXPECT_TRUE(last_point().empty());
+        display.clear();
+        const float beyond[3] = {60.0F, 0.5F, 0.5F};
+        ylda::DRAWLN(beyond, 1);  // wholly right of the slot: nothing
+        EXPECT_TRUE(last_point().empty());
+
+        display.clear();
+        ylda::DRAWLN(a, 1);  // back in: from the side to the point
+        d = last_point();
+        ASSERT_FALSE(d.empty());
+        EXPECT_NEAR(d.back().x, wa[0], 1e-4);
+    }
 }
 
 class LabelTest : public DrawingTest {

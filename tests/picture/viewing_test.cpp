@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 
 #include <cmath>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -229,6 +231,51 @@ TEST_F(ViewingTest, FittingScalesEveryViewportToThePictureBox)
     ylda::TRNPNT(ylda::transformation(1), centre, q);
     EXPECT_NEAR(q[0], (box[0] + box[1]) / 2.0F, 1e-6);
     EXPECT_NEAR(q[1], (box[2] + box[3]) / 2.0F, 1e-6);
+}
+
+// The sphere's centre is drawn at the slot's centre after every turn of the
+// view and every new eye direction, also after a plot fitted the view into
+// its drawing area and gave it back.
+TEST_F(ViewingTest, TheSpheresCentreStaysOnTheSlotsCentreAfterTurnsAndPlots)
+{
+    start(1);
+    ylda::INIDEV();
+    const std::array<float, 3> centre{3.0F, -2.0F, 7.0F};
+    ylda::SCLTRN(4.0F, centre, 1);
+    float box[4];
+    ylda::SLTBOX(1, box);
+    const auto expect_centred = [&](std::string_view after) {
+        SCOPED_TRACE(after);
+        std::array<float, 3> q{};
+        ylda::TRNPNT(ylda::transformation(1), centre, q);
+        EXPECT_NEAR(q[0], (box[0] + box[1]) / 2.0F, 1e-5);
+        EXPECT_NEAR(q[1], (box[2] + box[3]) / 2.0F, 1e-5);
+        EXPECT_EQ(el(ylda::viewing_matrix(1), 4, 4), 1.0F);
+    };
+    for (int axis = 1; axis <= 3; ++axis) {
+        for (int order : {0, 1}) {
+            float angle = 30.0F * static_cast<float>(axis);
+            ylda::Rotation r{};
+            ylda::ROTMAT(axis, angle, r);
+            ylda::ROTVPT(1, r, order);
+            expect_centred("a turn about axis " + std::to_string(axis));
+        }
+    }
+
+    const std::array<float, 4> area{0.1F, 0.5F, 0.3F, 0.7F};
+    ylda::Matrix old{};
+    ylda::PLTVPT(area, 1.0F, 1, old);
+    ylda::RSTVPT(1, old);
+    float after[4];
+    ylda::SLTBOX(1, after);
+    EXPECT_THAT(after, testing::ElementsAreArray(box));
+    float angle = 90.0F;
+    ylda::Rotation r{};
+    ylda::ROTMAT(3, angle, r);
+    ylda::ROTVPT(1, r, 1);
+    expect_centred("a turn after a plot");
+    ylda::SEYDIR(1, std::array<float, 3>{0.0F, -1.0F, 0.0001F}, 3);
+    expect_centred("a new eye direction after a plot");
 }
 
 }  // namespace

@@ -570,6 +570,21 @@ void page(int value)
 
 // --- Open and controls ---------------------------------------------------------------------
 
+// The name of a sheet of the sizes in millimetres (shorter side first).
+std::string media_name(double shorter, double longer)
+{
+    struct Sheet {
+        const char* name;
+        double shorter, longer;
+    };
+    static constexpr Sheet kSheets[] = {{"A0", 840, 1188}, {"A0", 841, 1189}, {"A1", 594, 840}, {"A2", 420, 594},
+                                        {"A3", 297, 420},  {"A4", 210, 297},  {"A5", 148, 210}, {"Letter", 216, 279}};
+    for (const Sheet& sheet : kSheets)
+        if (std::abs(shorter - sheet.shorter) < 1.0 && std::abs(longer - sheet.longer) < 1.0)
+            return sheet.name;
+    return "Plot";
+}
+
 void open_document(kiro::DriverBlock& block)
 {
     State& s = state();
@@ -604,6 +619,9 @@ void open_document(kiro::DriverBlock& block)
     s.W = static_cast<int>(width_mm / 25.4 * 72.0) - 2 * first_margin;
     s.H = static_cast<int>(height_mm / 25.4 * 72.0) - 2 * second_margin;
     s.D = static_cast<int>(std::max(std::min(s.W, s.H), 1) / 72.0 * 300.0);
+    s.sheet_width = std::lround(std::min(width_mm, height_mm) / 25.4 * 72.0);
+    s.sheet_height = std::lround(std::max(width_mm, height_mm) / 25.4 * 72.0);
+    s.media = media_name(std::min(width_mm, height_mm), std::max(width_mm, height_mm));
     s.p = option[5] > 0 ? 300.0 / option[5] : 2.0;
     s.colour = option[3] == 1;
     s.showpage = option[2] != 1;

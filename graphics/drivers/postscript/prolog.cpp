@@ -168,7 +168,18 @@ void PSPROL()
     put_text_line("%%Creator: ", 1);
     put_text_line("%%CreationDate: ", 5);
     put_text_line("%%For: ", 2);
-    put("%%Pages: (atend)\n%%BoundingBox: (atend)\n%%EndComments\n");
+    put("%%Pages: (atend)\n%%BoundingBox: (atend)\n");
+    // The sheet and how the picture lies on it, for readers and printers.
+    put("%%DocumentMedia: " + s.media + " ");
+    put_int(s.sheet_width);
+    put_int(s.sheet_height);
+    put("0 () ()\n");
+    put(s.landscape ? "%%Orientation: Landscape\n" : "%%Orientation: Portrait\n");
+    put("%%EndComments\n");
+    // The page start turns a landscape picture by -90 degrees on the sheet:
+    // a reader turns the sheet back by a quarter turn to show it upright.
+    if (s.landscape)
+        put("%%BeginDefaults\n%%ViewingOrientation: 0 -1 1 0\n%%EndDefaults\n");
     put("save/Kr$Ps exch def/Kr$Sta{Kr$Dict begin}def\n");
     put("/Kr$Dict 52 dict def Kr$Dict begin/Kr$End{end}def\n");
     put("/PgSta{/krag save def ");
@@ -220,6 +231,12 @@ void PSPROL()
                  : "nx PxR mul PxR scale nx 1 8 ImX rpat GiM SmX setmatrix}def\n"
                    "/PhP{UnP nx 1 8 ImX rpat GiM 0 -1 translate}def\n");
     put("/PhS{PxS/nx exch def translate scale ImX 0 nx put}def\nend\nKr$Sta\n%%EndProlog\n");
+    // The sheet asked of the output device; one that has no such size, or
+    // an interpreter without setpagedevice, passes over the request.
+    put("%%BeginSetup\n[{\n%%BeginFeature: *PageSize " + s.media + "\n<</PageSize [");
+    put_int(s.sheet_width);
+    put_digits(s.sheet_height);
+    put("]>> setpagedevice\n%%EndFeature\n} stopped cleartomark\n%%EndSetup\n");
 }
 
 }  // namespace kirops::detail

@@ -54,7 +54,11 @@ struct State {
     int mx = 20, my = 25;  // margins in points
     int W = 0, H = 0;      // printable width and height in points
     int D = 0;             // shorter printable side in dots
-    double p = 2.0;        // raster pixel size in dots
+    // The sheet as readers are told it: shorter and longer side in points
+    // (a landscape page is drawn turned on an upright sheet) and its name.
+    long sheet_width = 595, sheet_height = 842;
+    std::string media = "A4";
+    double p = 2.0;  // raster pixel size in dots
     bool colour = false;
     bool showpage = true;
 

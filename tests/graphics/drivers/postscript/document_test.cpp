@@ -37,8 +37,11 @@ TEST_F(PostScriptTest, PrologMatchesEachVariantByteForByte)
 TEST_F(PostScriptTest, AnEmptyPageHasAValidBoundingBox)
 {
     const std::string file = write(Options{}, [](kirotest::PictureCode&) {});
-    // A4 portrait: 555 x 791 points inside margins of 20 and 25.
+    // A4 portrait: 555 x 791 points inside margins of 20 and 25; the set-up
+    // asks for the sheet and passes over a device that has none of its size.
     EXPECT_EQ(file.substr(file.find("%%EndProlog\n") + 12),
+              "%%BeginSetup\n[{\n%%BeginFeature: *PageSize A4\n<</PageSize [595 842]>> setpagedevice\n"
+              "%%EndFeature\n} stopped cleartomark\n%%EndSetup\n"
               "%%Page: ? 1\nPgSta\n0 SlC 0 SlJ 2.613 SmL\nPgEnd\n%%Trailer\nKr$End Kr$Ps restore\n"
               "%%BoundingBox: 20 25 575 816\n%%Pages: 1\n");
 }

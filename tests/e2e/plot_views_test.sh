@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# Plots of a jacket after each turn of the view (the input in plot_views): the
+# model's ink is centred in the drawing area above the title block after
+# turns about Z, X and Y, a new eye direction and ZOOM FRAME, nothing is
+# drawn outside the frame, and the load display's legend stands inside it.
+# A new model keeps the size settings' defaults for the next run.
+source "$(dirname "$0")/lib.sh"
+case_dir="$(cd "$(dirname "$0")" && pwd)/plot_views"
+e2e_begin "$1"
+cp -r "$case_dir/input/." .
+for description in *.ifb; do
+    "$E2E_BUILD/tools/ifbuild/qubrix-ifbuild" "$description" "${description%.ifb}" || fail "cannot build $description"
+done
+mapfile -t args < "$case_dir/args"
+e2e_run run "${args[@]}"
+[ "$E2E_STATUS" -eq 0 ] || { cat run.out run.err >&2; fail "exit code $E2E_STATUS"; }
+[ "$(grep -c 'PLOTTING COMPLETED' run.out)" -eq 7 ] || fail "not seven PLOTTING COMPLETED"
+command -v gs > /dev/null || fail "Ghostscript (gs) is not installed: make deps"
+gs -q -dSAFER -dNOPAUSE -dBATCH -sDEVICE=pgmraw -r36 -sOutputFile=page-%d.pgm JACKET.PS 2> gs.err ||
+    { cat gs.err >&2; fail "Ghostscript cannot render JACKET.PS"; }
+
+# The box of the dark pixels (x0 y0 x1 y1 in points from the lower left
+# corner, two points a pixel) inside a rectangle of points, or "none".
+ink_box() {
+    local file=$1 x0=$2 y0=$3 x1=$4 y1=$5
+    local size width height
+    size=$(head -n 4 "$file" | grep -av '^#' | sed -n 2p)
+    width=${size% *}
+    height=${size#* }
+    tail -c $((width * height)) "$file" | od -An -tu1 -v -w"$width" |
+        awk -v w="$width" -v h="$height" -v x0="$x0" -v y0="$y0" -v x1="$x1" -v y1="$y1" '
+            BEGIN { n = 0 }
+            { row = NR - 1; y = (h - 1 - row) * 2
+              if (y < y0 || y > y1) next
+              for (i = 1; i <= NF; i++) { x = (i - 1) * 2
+                  if (x >= x0 && x <= x1 && $i < 128) {
+                      if (n == 0 || x < ax) ax = x; if (n == 0 || x > bx) bx = x
+                      if (n == 0 || y < ay) ay = y; if (n == 0 || y > by) by = y; n++ } } }
+            END { if (n == 0) print "none"; else print ax, ay, bx, by }'
+}
+# The frame runs from (20, 25) to (568, 792); the title block fills its
+# lower 219 points, the drawing area is the square above it.
+for page in 1 2 3 4 5 6 7; do
+    file=page-$page.pgm
+    [ -f "$file" ] || fail "page $page was not rendered"
+    [ "$(ink_box "$file" 0 0 16 842)" = none ] || fail "page $page: ink left of the frame"
+    [ "$(ink_box "$file" 573 0 595 842)" = none ] || fail "page $page: ink right of the frame"
+    [ "$(ink_box "$file" 0 797 595 842)" = none ] || fail "page $page: ink above the frame"
+    [ "$(ink_box "$file" 0 0 595 21)" = none ] || fail "page $page: ink below the frame"
+done
+# Pages 2 to 6 hold the model alone: its box is centred in the drawing area
+# (x 20-568, y 244-792, centre 294 518) within 12 points.
+for page in 2 3 4 5 6; do
+    read -r ax ay bx by < <(ink_box page-$page.pgm 26 250 562 786)
+    [ -n "${by:-}" ] || fail "page $page: no model drawn"
+    cx=$(((ax + bx) / 2))
+    cy=$(((ay + by) / 2))
+    [ "${cx#-}" -ge 282 ] && [ "$cx" -le 306 ] && [ "$cy" -ge 506 ] && [ "$cy" -le 530 ] ||
+        fail "page $page: the model's box $ax $ay $bx $by is not centred in the drawing area"
+done
+# The legend of the load display stands in the top right of the drawing area.
+read -r ax ay bx by < <(ink_box page-7.pgm 440 700 562 786)
+[ -n "${by:-}" ] || fail "the load display's legend is not in the drawing area's top right corner"
+
+# Reopened, the new model gives the size settings' defaults (origin 10.0,
+# node numbers 2.0, load numbers 2.0 mm) as SIZE-SYMBOLS asks for them.
+printf '%s\n' 'SET GRAPHICS SIZE-SYMBOLS ORIGIN-SYMBOL' '' NODE-NUMBERS '' LOAD-NUMBERS '' END END END EXIT > sizes.JNL
+e2e_run sizes /STATUS=OLD /NAME=JACKET /COMMAND-FILE=sizes /INTERFACE=LINE /FORCED-EXIT /HEADER=NONE
+[ "$E2E_STATUS" -eq 0 ] || { cat sizes.out >&2; fail "sizes: exit code $E2E_STATUS"; }
+mapfile -t sizes < <(grep -o '100.0? /[0-9.]*/' sizes.out | sed 's/100.0? \///; s/\///')
+[ "${sizes[*]}" = "10.0 2.0 2.0" ] || fail "the reopened model's sizes are ${sizes[*]}, not 10.0 2.0 2.0"
+echo "plot views: ok"
