@@ -20,6 +20,7 @@ struct Unit {
     bool read_only = false;
     bool echo = false;  // copy written records to standard output
     bool failure_reported = false;
+    int write_failure = 0;  // the status of the first write that failed since the unit was connected
     std::string path;
     Access access = Access::Sequential;
     Form form = Form::Formatted;
