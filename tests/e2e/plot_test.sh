@@ -8,10 +8,7 @@ source "$(dirname "$0")/lib.sh"
 cases="$(cd "$(dirname "$0")" && pwd)/cases"
 case_dir="$cases/plot_to_postscript"
 e2e_begin "$1"
-cp -r "$case_dir/input/." .
-for description in *.ifb; do
-    "$E2E_BUILD/tools/ifbuild/qubrix-ifbuild" "$description" "${description%.ifb}" || fail "cannot build $description"
-done
+e2e_case_input "$case_dir"
 mapfile -t args < "$case_dir/args"
 e2e_run run "${args[@]}"
 [ "$E2E_STATUS" -eq 0 ] || { cat run.out run.err >&2; fail "exit code $E2E_STATUS"; }
