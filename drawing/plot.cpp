@@ -461,13 +461,13 @@ void drawing::PLTNAM()
     std::string name;
     int length = 0;
     bool asked = false;
-    vestul::NXTTXT(prefix, length, old_prefix, value_prompt(-5004));
+    vestul::next_name(prefix, length, old_prefix, value_prompt(-5004));
     if (!vestul::TRMNAT()) {
         if (static_cast<std::size_t>(length) > kPrefixLength) {
             message(-608);
         } else {
             prefix = prefix.substr(0, static_cast<std::size_t>(std::max(length, 0)));
-            vestul::NXTTXT(name, length, old_name, value_prompt(-5005));
+            vestul::next_name(name, length, old_name, value_prompt(-5005));
             if (!vestul::TRMNAT()) {
                 if (static_cast<std::size_t>(length) > kNameLength)
                     message(-608);

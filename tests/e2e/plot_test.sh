@@ -82,7 +82,7 @@ printf '%s\n' "SET PLOT FILE 'no/such/folder/' P" END END \
 e2e_run unwritable /STATUS=OLD /NAME=PLATES /COMMAND-FILE=unwritable /INTERFACE=LINE /FORCED-EXIT /HEADER=NONE \
     /PLOT-FORMAT=POSTSCRIPT
 grep -q 'ERROR WHEN OPENING PLOT' unwritable.out || fail "no message 5 for a plot file that cannot be created"
-grep -q 'NO/SUCH/FOLDER/P.PS' unwritable.out || fail "message 5 does not name the plot file"
+grep -q 'no/such/folder/P.PS' unwritable.out || fail "message 5 does not name the plot file, as typed"
 grep -q 'PLOTTING COMPLETED' unwritable.out && fail "a plot without a file was reported as completed"
 
 # A name that changes only after its first blank is a new name: two files.
