@@ -269,7 +269,7 @@ TEST_F(CommandInputTest, TextsKeepQuotesDefaultsAndTheCallersCapacity)
 TEST_F(CommandInputTest, NextNameKeepsTheLettersOfANameAsTyped)
 {
     open_log();
-    type("'/data/Run1/' plotx, title\n");
+    type("'/data/Run1/' plotx title\n");
     std::string prefix(20, ' ');
     int length = 0;
     vestul::next_name(prefix, length, " ", "PREFIX");
@@ -284,7 +284,7 @@ TEST_F(CommandInputTest, NextNameKeepsTheLettersOfANameAsTyped)
     EXPECT_EQ(title, "TITLE   ");
     vestul::TRMNAT();
     vestul::WRTLOG();
-    EXPECT_EQ(log_file(), " '/data/Run1/' plotx, TITLE\n");
+    EXPECT_EQ(log_file(), " '/data/Run1/' plotx TITLE\n");
 }
 
 TEST_F(CommandInputTest, TheStepPromptRunsACommandFileCommandByCommand)
