@@ -489,7 +489,8 @@ int RESWRK(int n, int double_words, int real_words, int integer_words, int logic
 // model file could not be saved and closed at the end, after a system error
 // and after a failure inside the windup; 2 when EXIT could not write the
 // superelement the WRITE-SUPERELEMENT qualifier names; 3 when a batch run's
-// command input was given up. The lower number wins: 1 over 2 over 3.
+// command input was given up; 4 when a plot file could not be written whole.
+// The lower number wins: 1 over 2 over 3 over 4.
 inline constexpr int kExitDone = 0;
 inline constexpr int kExitFailed = 1;
 // EXIT could not write the superelement the WRITE-SUPERELEMENT qualifier
@@ -500,6 +501,10 @@ inline constexpr int kExitWriteFailed = 2;
 // file, a command file that could not be opened, or one that is the run's
 // own command log. The model was saved; no superelement was written at exit.
 inline constexpr int kExitInputAbandoned = 3;
+// A plot file could not be written whole (a write, the sync or the close
+// failed): its plots are lost, the name kept its older file.
+inline constexpr int kExitPlotLost = 4;
+void note_lost_plot();  // a plot was lost: the run's exit code says so
 
 // The program's version texts: "QUBRIX", its description, "7.4-03", blank,
 // blank, "18-JAN-2011".

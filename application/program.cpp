@@ -149,6 +149,8 @@ void apply_plot_qualifiers()
 
 // A batch run (the forced exit, or answers from an input file) whose command
 // input was given up: the job did not run to its end.
+void application::note_lost_plot() { state().plot_lost = true; }
+
 bool application::detail::batch_input_abandoned()
 {
     if (!vestul::command_input_abandoned())
@@ -361,6 +363,11 @@ int application::MAINPR()
         if (exit_code == kExitDone && detail::batch_input_abandoned()) {
             exit_code = kExitInputAbandoned;
             zantip::MSGPUT("COMMAND INPUT WAS GIVEN UP BEFORE ITS END: EXIT CODE 3");
+            zantip::MSGUSE(-1);
+        }
+        if (exit_code == kExitDone && state().plot_lost) {
+            exit_code = kExitPlotLost;
+            zantip::MSGPUT("A PLOT FILE COULD NOT BE WRITTEN: EXIT CODE 4");
             zantip::MSGUSE(-1);
         }
     }

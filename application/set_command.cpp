@@ -43,7 +43,7 @@ bool ask_integer(int prompt_number, int current, int& value)
     return !vestul::TRMNAT();
 }
 
-// A text value prompt: the answer without trailing blanks.
+// A file name's value prompt: the answer as typed, without trailing blanks.
 bool ask_text(int prompt_number, std::string_view default_text, std::string& value)
 {
     std::string prompt;
@@ -52,7 +52,7 @@ bool ask_text(int prompt_number, std::string_view default_text, std::string& val
     int length = 0;
     if (default_text.empty())
         vestul::NODEFT();
-    vestul::NXTTXT(answer, length, default_text, prompt);
+    vestul::next_name(answer, length, default_text, prompt);
     if (vestul::TRMNAT())
         return false;
     answer.resize(static_cast<std::size_t>(jurvak::TRMLEN(answer)));

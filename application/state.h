@@ -69,6 +69,7 @@ struct State {
 
     bool model_open = false;       // a model file and its command log are open
     int exit_code = 0;             // a failure that does not end the run at once
+    bool plot_lost = false;        // a plot file could not be written whole
     bool device_restored = false;  // a model opened once: its stored device was made current
     int start_up_file_status = 0;  // the start-up command file exists but could not be opened
 

@@ -94,13 +94,13 @@ int ask_choice(std::string_view prompt, std::initializer_list<std::string_view> 
     return index;
 }
 
-// A text answer of up to 260 characters, without trailing blanks; false
-// after an abort.
+// A file or folder name of up to 260 characters, as typed, without trailing
+// blanks; false after an abort.
 bool ask_text(std::string_view prompt, std::string_view default_text, std::string& value)
 {
     std::string answer(kTextLength, ' ');
     int length = 0;
-    vestul::NXTTXT(answer, length, default_text, prompt);
+    vestul::next_name(answer, length, default_text, prompt);
     if (vestul::TRMNAT())
         return false;
     answer.resize(static_cast<std::size_t>(jurvak::TRMLEN(answer)));

@@ -26,7 +26,21 @@ std::string padded(std::string_view text)
 }
 
 // The character at position p (from 1) of the input line; a comma past its end.
-char at(const State& s, int p) { return p > kLineWidth ? ',' : s.line[static_cast<std::size_t>(p - 1)]; }
+// The character at position p. While a name is read, a letter comes as it
+// was typed, before the line was upper-cased.
+char at(const State& s, int p)
+{
+    if (p > kLineWidth)
+        return ',';
+    const auto i = static_cast<std::size_t>(p - 1);
+    const char c = s.line[i];
+    if (s.keep_case && s.typed_line.size() == s.line.size()) {
+        const char typed = s.typed_line[i];
+        if (typed != c && typed >= 'a' && typed <= 'z' && typed - 'a' + 'A' == c)
+            return typed;
+    }
+    return c;
+}
 
 // Past the end of the line, or, inside a quotation, past its last non-blank
 // character: a quotation left open ends with the line's text, not with the
@@ -382,6 +396,7 @@ void vestul::RDLINE(int unit, std::string& line, int& end_of_input, int& iostat)
     const std::size_t first = line.find_first_not_of(' ');
     if (first != std::string::npos && line[first] == '!')
         return;
+    s.typed_line = line;
     if (s.case_option == 1)
         detail::to_upper_case(line);
     s.case_option = s.default_case_option;

@@ -275,7 +275,7 @@ void vestul::ASKDBF(std::string_view prompt_prefix, std::string& prefix, std::st
         }
         std::string answer(kFileNameWidth, ' ');
         int length = 0;
-        NXTTXT(answer, length, text, prompt_for(items[k]));
+        next_name(answer, length, text, prompt_for(items[k]));
         if (TRMNAT())
             return;
         text = answer;

@@ -41,6 +41,8 @@ struct State {
     bool made_up_line = false;
     bool reading_command_word = false;  // NXTCOM waits for a command word
     int case_option = 1;                // 1 UPPER, 2 INPUT
+    std::string typed_line;             // the last line read, before it was upper-cased
+    bool keep_case = false;             // a name is read: its letters as typed
     int default_case_option = 1;
     bool prompt_output = true;
     int idle_count = 50;

@@ -101,6 +101,15 @@ void vestul::NXTREA(float& value, float default_value, std::string_view prompt)
 
 // The caller's text keeps its size: an answer longer than it is refused
 // ("TEXT TOO LONG") and asked again, never cut or written past it.
+void vestul::next_name(std::string& text, int& length, std::string_view default_text, std::string_view prompt)
+{
+    State& s = state();
+    const bool kept = s.keep_case;
+    s.keep_case = true;
+    NXTTXT(text, length, default_text, prompt);
+    s.keep_case = kept;
+}
+
 void vestul::NXTTXT(std::string& text, int& length, std::string_view default_text, std::string_view prompt)
 {
     State& s = state();

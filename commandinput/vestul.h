@@ -104,6 +104,9 @@ void NXTINT(int& value, int default_value, std::string_view prompt);
 void NXTREA(float& value, float default_value, std::string_view prompt);
 // text's size on entry is its capacity (0: none); an answer longer than it is refused.
 void NXTTXT(std::string& text, int& length, std::string_view default_text, std::string_view prompt);
+// NXTTXT for a file or folder name: its letters stay as typed (and so go to
+// the command log) when the line is upper-cased.
+void next_name(std::string& text, int& length, std::string_view default_text, std::string_view prompt);
 
 // --- HELP menu -----------------------------------------------------------------
 // status 0 done, 1 the word exists, 2 the menu is full, -1 the routine could not be registered

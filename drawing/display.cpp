@@ -8,6 +8,7 @@
 // collection on the dummy.
 
 #include "drawing/drawing.h"
+#include "drawing/plot_state.h"
 #include "drawing/state.h"
 
 #include "application/application.h"
@@ -114,10 +115,6 @@ private:
     int keep_;
 };
 
-// Only a full hidden-line table or polygon store shrinks with the piece:
-// any other kept error would recur in every quadrant.
-bool worth_splitting(int error) { return error == 91 || error == 92 || error == 93 || error == 96; }
-
 // Whether NXTPCE will split the current piece again or has reached its depth.
 bool can_split()
 {
@@ -133,7 +130,7 @@ bool end_piece(int device, int hidden)
 {
     int error = 0;
     ylda::GSVERR(error);
-    const bool split = worth_splitting(error);
+    const bool split = drawing::detail::worth_splitting(error);
     if (!split || !can_split())
         ylda::ENDHID(device, hidden);
     int end = 0;

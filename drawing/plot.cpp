@@ -244,6 +244,10 @@ bool open_plot_file(int device, int unit)
         zantip::MSGTXT(full_name);
         if (ierr > 0)  // an I/O status; -1 and -3 carry no system text
             zantip::MSGOPR(ierr);
+        if (ierr == ylda::kPlotFileIsLink)
+            zantip::MSGPUT("A SYMBOLIC LINK STANDS AT THAT NAME: IT IS NOT FOLLOWED");
+        else if (ierr == ylda::kPlotFileIsFolder)
+            zantip::MSGPUT("A FOLDER STANDS AT THAT NAME");
         zantip::MSGUSE(-1);
         vestul::SKPCOM();
         return false;
@@ -304,6 +308,7 @@ bool ask_choices(Choices& c)
         if (vestul::TRMNAT())
             return false;
     }
+    bool cut_said = false;
     for (int k = 1; k <= kTextLines; ++k) {
         zantip::MSGPUT(value_prompt(-5504));
         zantip::MSGINT(k);
@@ -319,6 +324,12 @@ bool ask_choices(Choices& c)
             return false;
         application::PUTC(setting::kPlotTextLines - 1 + k,
                           std::string_view(text).substr(0, static_cast<std::size_t>(std::max(answer_length, 0))));
+        if (jurvak::TRMLEN(text) > kTextLength && !cut_said) {
+            // The title block holds 24 characters a line; the rest is not drawn.
+            cut_said = true;
+            zantip::MSGPUT("TEXT LINES ARE CUT TO 24 CHARACTERS");
+            zantip::MSGUSE(2);
+        }
     }
     const int paper = ask_alternative(-511);
     if (vestul::TRMNAT())
@@ -329,9 +340,13 @@ bool ask_choices(Choices& c)
     }
     float largest = 0.0F;
     ylda::GMXPLT(1, largest);
-    const std::string prompt = value_prompt(-5507);
+    // The prompt names the limits that hold for the device; a refused
+    // width never becomes the default offered next.
+    const std::string limit = fortran::F(8, 3, largest);
+    const std::string prompt = "PAPER WIDTH 0.1 .. " + limit.substr(std::min(limit.find_first_not_of(' '), limit.size()));
+    const float offered = c.width;
     for (;;) {
-        vestul::NXTREA(c.width, c.width, prompt);
+        vestul::NXTREA(c.width, offered, prompt);
         if (vestul::TRMNAT())
             return false;
         if (c.width >= 0.1F && c.width <= largest)
@@ -367,10 +382,12 @@ bool plot_mesh(std::int32_t type, int device)
         drawing::PLTASM(drawing::kIdentity, type, 0, 0, shrink, 1, style, colour, fill, mode, symbol_size, ierr);
         if (ierr != 0 || vestul::TRMNAT())
             return false;
+        if (ylda::plot_file_failure() != 0)
+            return false;
         int error = 0;
         ylda::GSVERR(error);
         int end = 0;
-        if (error == 0) {
+        if (!drawing::detail::worth_splitting(error)) {
             ylda::ENDHID(device, hidden);
             ylda::NXTPCE(0, 0, end);
         } else {
@@ -399,12 +416,13 @@ float fitting_width(std::span<const float, 4> description)
 
 drawing::detail::PlotState& drawing::detail::plot_state() { return the_state; }
 
-void drawing::detail::close_plot_file()
+bool drawing::detail::close_plot_file()
 {
     if (geti(setting::kPlotFileOpen) != 1)
-        return;
+        return true;
     const int device = geti(setting::kPlotFormat);
     const int unit = geti(setting::kPlotUnit);
+    const std::string name = ylda::plot_file_name();
     // The device is released by its code; the file is closed under the
     // plain device number, which tells how it was written.
     ylda::CLSDEV(100 * unit + device);
@@ -412,7 +430,20 @@ void drawing::detail::close_plot_file()
     ylda::CLSPLF(device, unit, ierr);
     application::PUTI(setting::kPlotFileOpen, 0);
     the_state.page_drawn = false;
+    if (ierr == 0)
+        return true;
+    // The file was discarded: its name keeps the older file, or none.
+    zantip::MSGPUT("ERROR WHEN WRITING PLOT FILE");
+    zantip::MSGPUT(name);
+    if (ierr > 0)
+        zantip::MSGOPR(ierr);
+    zantip::MSGPUT("ITS PLOTS ARE LOST; AN OLDER FILE OF THAT NAME IS KEPT");
+    zantip::MSGUSE(-1);
+    application::note_lost_plot();
+    return false;
 }
+
+void drawing::end_plot_file() { detail::close_plot_file(); }
 
 void drawing::reset_plot_for_tests() { the_state = detail::PlotState{}; }
 
@@ -424,13 +455,13 @@ void drawing::PLTNAM()
     std::string name;
     int length = 0;
     bool asked = false;
-    vestul::NXTTXT(prefix, length, old_prefix, value_prompt(-5004));
+    vestul::next_name(prefix, length, old_prefix, value_prompt(-5004));
     if (!vestul::TRMNAT()) {
         if (static_cast<std::size_t>(length) > kPrefixLength) {
             message(-608);
         } else {
             prefix = prefix.substr(0, static_cast<std::size_t>(std::max(length, 0)));
-            vestul::NXTTXT(name, length, old_name, value_prompt(-5005));
+            vestul::next_name(name, length, old_name, value_prompt(-5005));
             if (!vestul::TRMNAT()) {
                 if (static_cast<std::size_t>(length) > kNameLength)
                     message(-608);
@@ -725,6 +756,12 @@ void drawing::PLOTCM(int& displayed)
     }
     if (vestul::TRMNAT())
         return;
+    if (ylda::flush_plot_file() != 0) {
+        // The file cannot hold this plot whole: it is given up now, not at
+        // its close, and the plot is not reported as done.
+        detail::close_plot_file();
+        return;
+    }
 
     // The page stays open: the next PLOT or the release of the device ends it.
     run.finish();

@@ -14,7 +14,11 @@ struct PlotState {
 PlotState& plot_state();
 
 // Closes the open plot file, if any: releases the hardcopy device, closes
-// its file and notes that none is open.
-void close_plot_file();
+// its file and notes that none is open. False when the file could not be
+// written whole: said, and the run's exit code notes the lost plot.
+bool close_plot_file();
+// Only a full hidden-line table or polygon store shrinks with the piece:
+// any other kept error would recur in every quadrant.
+inline bool worth_splitting(int error) { return error == 91 || error == 92 || error == 93 || error == 96; }
 
 }  // namespace drawing::detail

@@ -8,13 +8,18 @@
 #include "foundation/numbers/fortran.h"
 #include "foundation/text/wimpel.h"
 #include "foundation/utility/jurvak.h"
+#include "platform/units.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cstddef>
-#include <filesystem>
+#include <cerrno>
 #include <string>
-#include <system_error>
+#include <vector>
 #include <utility>
 
 namespace {
@@ -31,6 +36,7 @@ constexpr int kCgmClearText = 435;
 constexpr std::string_view kPlotKey = "HCPY-DEVICE";
 constexpr std::size_t kPlotFileName = 120;  // the longest name the kernel creates a plot file under
 constexpr int kNameTooLong = 43;
+constexpr std::string_view kTemporary = ".tmp";  // the plot file's name while it is written
 
 constexpr std::size_t at(int row, int column)  // 1-based, by columns
 {
@@ -128,14 +134,51 @@ void set_plot_entry(std::string value) { jurvak::KEYSTO("PUT", kPlotKey, value);
 
 std::string trimmed(std::string_view text) { return std::string(wimpel::trimmed(text)); }
 
-// An existing plot file is kept as "<name>.bak", as for every file opened
-// new; false when it is there and cannot be moved aside.
-bool keep_backup(const std::string& name)
+// What stands at a plot file's name: nothing or a plain file (0), or the
+// status that refuses it.
+int check_plot_name(const std::string& name)
 {
-    std::error_code error;
-    if (!std::filesystem::exists(name, error))
-        return true;
-    return jurvak::RenameFile(name, name + ".bak") == 1;
+    struct stat st {};
+    if (::lstat(name.c_str(), &st) != 0)
+        return errno == ENOENT ? 0 : platform::io_status_of_errno(errno, platform::SystemOp::Open);
+    if (S_ISLNK(st.st_mode))
+        return ylda::kPlotFileIsLink;
+    if (S_ISDIR(st.st_mode))
+        return ylda::kPlotFileIsFolder;
+    return 0;
+}
+
+// A leftover of a run that stopped while it wrote: the name is free again.
+// Removing a link removes the link, never what it points to.
+int clear_temporary(const std::string& name)
+{
+    if (::unlink(name.c_str()) == 0 || errno == ENOENT)
+        return 0;
+    return platform::io_status_of_errno(errno, platform::SystemOp::Open);
+}
+
+// Ends the open plot file: its writes checked, synced and closed; put in
+// place when all of that went through, else removed. 0, or the status of
+// the first step that failed.
+int finish_plot_file(const State::PlotFile& file)
+{
+    int status = ylda::plot_file_failure();
+    if (file.unit) {
+        if (status == 0)
+            status = platform::sync_unit(file.handle);
+        if (const int closed = platform::close_unit(file.handle); status == 0)
+            status = closed;
+    } else {
+        if (status == 0)
+            status = platform::file_sync(file.handle);
+        if (const int closed = kiro::CloseFd(file.handle); status == 0 && closed != 0)
+            status = platform::io_status_of_errno(closed, platform::SystemOp::Write);
+    }
+    if (status == 0)
+        status = platform::replace_file(file.temporary, file.target);  // the older file kept as ".bak"
+    if (status != 0)
+        ::unlink(file.temporary.c_str());
+    return status;
 }
 
 }  // namespace
@@ -238,22 +281,47 @@ void ylda::OPNPLF(std::string_view, int device, int& unit, std::string_view pref
     set_plot_entry("N" + std::string(9, ' '));
     if (way == Way::None)
         return;
+    // The whole name or none: a name cut to fit would write, and replace,
+    // another file. The name written to until the close is 4 longer.
+    std::string file;
+    if (jurvak::FILNAM(prefix, name, extension, file, kPlotFileName - kTemporary.size()) != jurvak::kNameFits) {
+        ierr = kNameTooLong;
+        return;
+    }
+    State& s = state();
+    if (s.plot_file) {
+        // A file left open by its caller is ended before another starts.
+        int unused = 0;
+        CLSPLF(device, s.plot_file->handle, unused);
+    }
+    State::PlotFile plot{file, file + std::string(kTemporary), way == Way::Unit, -1};
+    ierr = check_plot_name(plot.target);
+    if (ierr == 0)
+        ierr = clear_temporary(plot.temporary);
+    if (ierr != 0) {
+        if (way == Way::Bytes)
+            set_plot_entry(plot_entry('C', -1));
+        return;
+    }
     if (way == Way::Bytes) {
-        // The whole name or none: a name cut to fit would write, and
-        // truncate, another file.
-        std::string file;
-        if (jurvak::FILNAM(prefix, name, extension, file, kPlotFileName) != jurvak::kNameFits) {
-            ierr = kNameTooLong;
-            return;
+        unit = kiro::DEVFIL(code, plot.temporary);
+        if (unit < 0) {
+            const int reason = kiro::OpenFailure();
+            ierr = reason != 0 ? platform::io_status_of_errno(reason, platform::SystemOp::Open) : -1;
         }
-        unit = keep_backup(file) ? kiro::DEVFIL(code, file) : -1;
-        if (unit < 0)
-            ierr = -1;
         set_plot_entry(plot_entry('C', unit));
     } else {
         set_plot_entry(plot_entry('F', unit));
-        jurvak::OPNSEQ(unit, prefix, name, extension, "NEW", form, ierr);
+        platform::OpenRequest request;
+        request.path = plot.temporary;
+        request.disposition = platform::Disposition::New;
+        request.form = form == "FORMATTED" ? platform::Form::Formatted : platform::Form::Unformatted;
+        ierr = platform::open_unit(unit, request);
     }
+    if (ierr != 0)
+        return;
+    plot.handle = unit;
+    s.plot_file = std::move(plot);
     if (code == kCgm) {
         const std::array<int, 3> options{unit, 1, variant};
         kiro::NITOPT(options, 3);
@@ -266,19 +334,56 @@ void ylda::OPNPLF(std::string_view, int device, int& unit, std::string_view pref
 void ylda::CLSPLF(int device, int unit, int& ierr)
 {
     ierr = 0;
-    std::string entry;
-    jurvak::KEYSTO("GET", kPlotKey, entry);
-    entry.resize(10, ' ');
-    std::int64_t number = 0;
-    const bool numbered = fortran::read_int(std::string_view(entry).substr(1, 9), number) == 0;
-    if (device == kCgmClearText || device % 100 == kNeutral || entry[0] == 'F') {
-        // The unit recorded at the open is the one closed: a caller that
-        // hands in a composite number still closes the file it opened.
-        jurvak::CLSSEQ(entry[0] == 'F' && numbered ? static_cast<int>(number) : unit, ierr);
-    } else if (entry[0] == 'C' && numbered && number > 0) {
-        kiro::CloseFd(static_cast<int>(number));
+    State& s = state();
+    if (s.plot_file) {
+        const State::PlotFile file = *s.plot_file;
+        ierr = finish_plot_file(file);
+        s.plot_file.reset();
+    } else {
+        // Nothing of this module's is open: what the key names is closed.
+        std::string entry;
+        jurvak::KEYSTO("GET", kPlotKey, entry);
+        entry.resize(10, ' ');
+        std::int64_t number = 0;
+        const bool numbered = fortran::read_int(std::string_view(entry).substr(1, 9), number) == 0;
+        if (device == kCgmClearText || device % 100 == kNeutral || entry[0] == 'F')
+            jurvak::CLSSEQ(entry[0] == 'F' && numbered ? static_cast<int>(number) : unit, ierr);
+        else if (entry[0] == 'C' && numbered && number > 0)
+            kiro::CloseFd(static_cast<int>(number));
     }
     set_plot_entry(std::string(10, ' '));
+}
+
+int ylda::plot_file_failure()
+{
+    const auto& file = state().plot_file;
+    if (!file)
+        return 0;
+    if (file->unit)
+        return platform::unit_write_failure(file->handle);
+    const int reason = kiro::WriteFailure(file->handle);
+    return reason != 0 ? platform::io_status_of_errno(reason, platform::SystemOp::Write) : 0;
+}
+
+int ylda::flush_plot_file()
+{
+    const auto& file = state().plot_file;
+    if (!file)
+        return 0;
+    // The device is current while it plots: its buffer goes to the file,
+    // then the unit's to the system, so that a full disk shows now.
+    kiro::DriverBlock& block = kiro::DRVBLK();
+    block.params.fill(0);
+    kiro::SNDCTL(0, 'G');
+    if (file->unit)
+        platform::flush_unit(file->handle);
+    return plot_file_failure();
+}
+
+std::string ylda::plot_file_name()
+{
+    const auto& file = state().plot_file;
+    return file ? file->target : std::string();
 }
 
 void ylda::GMXPLT(int paper, float& size)

@@ -211,6 +211,16 @@ struct State {
     int display_default = 0;
     int hardcopy_default_device = 0;
 
+    // The open plot file: written under `temporary` beside `target`, which
+    // it replaces only when it is closed whole.
+    struct PlotFile {
+        std::string target;
+        std::string temporary;
+        bool unit = false;  // a sequential unit; else a byte-output descriptor
+        int handle = -1;
+    };
+    std::optional<PlotFile> plot_file;
+
     // Symbols: the call-order flags (started, size, direction, end, drawn)
     // and per viewport the origin, pen, scale and affine frame.
     std::array<int, 5> symbol_flags{};

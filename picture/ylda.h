@@ -11,6 +11,7 @@
 #include "graphics/kernel/kiro.h"
 
 #include <array>
+#include <cerrno>
 #include <functional>
 #include <span>
 #include <string>
@@ -304,13 +305,33 @@ void DEVLST(std::string_view key, std::span<std::string> names, std::span<int> n
 // The plot file of hardcopy device number device: the extension by device
 // code, a file through a sequential unit (.PLO, .CGMT) or byte output (the
 // others; unit receives the descriptor); the printer (6) has none. Status 0;
-// -3 a device without plot file; -1 a file that cannot be created; else the
-// I/O status (43 a name that does not fit). An existing file is kept as
-// ".bak". The run's key "HCPY-DEVICE" records what is open.
+// -3 a device without plot file; -1 a file that cannot be created for no
+// reason of the system's; else the I/O status (43 a name that does not fit;
+// kPlotFileIsLink, kPlotFileIsFolder what stands at the name). The run's key
+// "HCPY-DEVICE" records what is open.
+//
+// A plot file never replaces an older one half-written: it is written as
+// "<name>.tmp" beside the name, and CLSPLF, when every write went through,
+// syncs it, keeps the older file as "<name>.bak" (a hard link, a copy where
+// links cannot be made) and puts it in place with one rename, the folder
+// synced. A failed write or close discards it: the name keeps the older file,
+// or none. A symbolic link or a folder at the name is refused, never
+// followed or moved.
 void OPNPLF(std::string_view unused, int device, int& unit, std::string_view prefix, std::string_view name,
             std::string& extension, int& ierr);
+// Closes the plot file; ierr 0 when it now stands whole under its name, else
+// the I/O status of what failed (the file is then discarded).
 void CLSPLF(int device, int unit, int& ierr);
-void GMXPLT(int paper, float& size);  // metres; paper 1-5 (A1-A5) counts for the neutral file only
+// The I/O status of the first write to the open plot file that failed; 0
+// while every write went through, or when none is open.
+int plot_file_failure();
+// Hands what the current device and the plot file's unit hold to the
+// system; then plot_file_failure().
+int flush_plot_file();
+std::string plot_file_name();                            // the open plot file's name; empty when none is open
+inline constexpr int kPlotFileIsLink = 1000 + ELOOP;     // a symbolic link stands at the name
+inline constexpr int kPlotFileIsFolder = 1000 + EISDIR;  // a folder stands at the name
+void GMXPLT(int paper, float& size);                     // metres; paper 1-5 (A1-A5) counts for the neutral file only
 void PLTSCL(float a, float b, int n, int& round, float& scale, float& factor);
 void PLTVPT(std::span<const float, 4> rect, float a, int n, Matrix& old);
 void RSTVPT(int n, const Matrix& old);

@@ -176,10 +176,10 @@ int flush_pending(Unit& unit)
     const auto size = static_cast<std::int64_t>(unit.pending.size());
     const int status = sys_write_all(unit, unit.pending.data(), unit.pending.size(), unit.position - size);
     unit.pending.clear();  // a failed write is not retried: its status reaches the caller once
-    if (status == kIoOk && unit.position > unit.end)
-        unit.end = unit.position;
     if (status != kIoOk && unit.write_failure == kIoOk)
         unit.write_failure = status;
+    if (status == kIoOk && unit.position > unit.end)
+        unit.end = unit.position;
     return status;
 }
 
@@ -526,6 +526,12 @@ std::string platform::unit_path(int unit)
 {
     const Unit* u = find_unit(unit);
     return u == nullptr ? std::string() : u->path;
+}
+
+int platform::unit_write_failure(int unit)
+{
+    const Unit* u = find_unit(unit);
+    return u != nullptr ? u->write_failure : kIoOk;
 }
 
 int platform::sync_unit(int unit)

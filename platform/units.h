@@ -153,7 +153,11 @@ int backspace_unit(int unit);  // steps back over the last record read or writte
 int endfile_unit(int unit);    // ends the file at the current position
 int flush_unit(int unit);      // hands buffered records to the system
 int sync_unit(int unit);       // flush, then make the file durable (fsync)
-int lock_unit(int unit);       // exclusive lock against other runs; 607 when another holds it
+// The status of the first write to the unit's file that failed since it was
+// connected, 0 when none did: a writer that gave up after a failure still
+// leaves its file known to be incomplete.
+int unit_write_failure(int unit);
+int lock_unit(int unit);  // exclusive lock against other runs; 607 when another holds it
 
 // Copies every record written to the unit to standard output as well (the
 // run log on a terminal). Ignored for a unit connected to standard output.

@@ -80,7 +80,13 @@ public:
 
     void KIRO() override { kiro::KIRO(); }
 
-    void CLSDEV(int device) override { ylda::CLSDEV(device); }
+    void CLSDEV(int device) override
+    {
+        // Releasing every device ends the run's plot file too.
+        if (device == 0)
+            drawing::end_plot_file();
+        ylda::CLSDEV(device);
+    }
     void DEFEYE(std::span<const float, 3> eye) override { ylda::DEFEYE(eye); }
     void DEVLST(std::string_view key, std::span<std::string> names, std::span<int> numbers, int maximum, int& count,
                 int& status) override

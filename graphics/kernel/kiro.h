@@ -586,10 +586,18 @@ int WriteChars(int fd, std::string_view text);
 int ReadLineChars(int fd, std::string& line, int n);
 void SleepMillis(int ms);  // 0 waits 1 s; above 10 s or negative waits 10 s
 // Creates or truncates, mode 0644; -1 for a name that is empty, holds a NUL
-// or is longer than kMaxFileName (never cut), or cannot be opened.
+// or is longer than kMaxFileName (never cut), or cannot be opened. A
+// symbolic link at the name is never followed: the open fails (ELOOP).
 inline constexpr int kMaxFileName = 255;
 int OpenWrite(std::string_view name);
-void CloseFd(int fd);
+int CloseFd(int fd);  // 0, or the errno of a failed close
+// The errno of the last OpenWrite that failed (0 for a refused name), and of
+// the first write that failed on a descriptor OpenWrite handed out (0 none).
+int OpenFailure();
+int WriteFailure(int fd);
+// Test seam: the write after `skip` successful ones fails with error_number,
+// once.
+void fail_write_for_tests(int error_number, int skip = 0);
 // 3 "Sun Dec 13 2026" (day padded with a blank), 4 "hh:mm:ss", 5 the 24
 // characters of ctime; other codes give an empty text and length 0.
 void GetDateText(int code, std::string& text, int& length);

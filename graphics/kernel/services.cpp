@@ -36,6 +36,27 @@ int input_descriptor(int fd)
     return fd;
 }
 
+bool injected_write_failure()
+{
+    auto& failing = state().failing_write;
+    if (!failing)
+        return false;
+    if (failing->second > 0) {
+        --failing->second;
+        return false;
+    }
+    errno = failing->first;
+    failing.reset();
+    return true;
+}
+
+void note_write_failure(int fd, int error_number)
+{
+    State& s = state();
+    if (s.opened.contains(fd))
+        s.write_failures.emplace(fd, error_number);
+}
+
 std::tm local_now()
 {
     State& s = state();
@@ -58,11 +79,15 @@ int kiro::WriteChars(int fd, std::string_view text)
     std::size_t done = 0;
     while (done < text.size()) {
         const std::size_t piece = std::min(kPiece, text.size() - done);
-        const ssize_t written = ::write(target, text.data() + done, piece);
+        const ssize_t written = injected_write_failure() ? -1 : ::write(target, text.data() + done, piece);
         if (written < 0 && errno == EINTR)
             continue;
-        if (written <= 0)
-            return -1;  // a full disk or a closed pipe is never reported as written
+        if (written <= 0) {
+            // A full disk or a closed pipe is never reported as written; the
+            // first reason is kept for the one who closes the file.
+            note_write_failure(target, written < 0 ? errno : EIO);
+            return -1;
+        }
         done += static_cast<std::size_t>(written);
     }
     return static_cast<int>(done);
@@ -116,24 +141,49 @@ int kiro::OpenWrite(std::string_view name)
 {
     // A name is refused whole rather than cut: a cut name could truncate
     // some other file.
-    if (name.empty() || name.size() > static_cast<std::size_t>(kMaxFileName) || name.find('\0') != std::string_view::npos)
-        return -1;
-    const std::string path(name);
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return -1;
     State& s = state();
+    if (name.empty() || name.size() > static_cast<std::size_t>(kMaxFileName) ||
+        name.find('\0') != std::string_view::npos) {
+        s.open_failure = 0;
+        return -1;
+    }
+    const std::string path(name);
+    // A link planted at the name would make the plot land wherever it
+    // points: it is refused, never followed.
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0) {
+        s.open_failure = errno;
+        return -1;
+    }
     s.opened.insert(fd);
     s.pending_input.erase(fd);
+    s.write_failures.erase(fd);
     return fd;
 }
 
-void kiro::CloseFd(int fd)
+int kiro::CloseFd(int fd)
 {
     State& s = state();
     s.opened.erase(fd);
     s.pending_input.erase(fd);
-    ::close(fd);
+    s.write_failures.erase(fd);
+    // A close that reports a failure may have lost what was written; EINTR
+    // leaves the descriptor closed on Linux.
+    return ::close(fd) == 0 || errno == EINTR ? 0 : errno;
+}
+
+int kiro::OpenFailure() { return state().open_failure; }
+
+int kiro::WriteFailure(int fd)
+{
+    const auto& failures = state().write_failures;
+    const auto found = failures.find(fd);
+    return found != failures.end() ? found->second : 0;
+}
+
+void kiro::fail_write_for_tests(int error_number, int skip)
+{
+    state().failing_write = std::pair{error_number, std::max(skip, 0)};
 }
 
 void kiro::GetDateText(int code, std::string& text, int& length)

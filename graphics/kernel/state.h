@@ -274,8 +274,11 @@ struct State {
     int hidden_on_saved = 0;  // the collection switch while a polygon has it off
 
     // System services
-    std::map<int, std::string> pending_input;  // bytes read past a line end, by descriptor
-    std::set<int> opened;                      // descriptors handed out by OpenWrite
+    std::map<int, std::string> pending_input;          // bytes read past a line end, by descriptor
+    std::set<int> opened;                              // descriptors handed out by OpenWrite
+    std::map<int, int> write_failures;                 // errno of the first failed write, by descriptor
+    int open_failure = 0;                              // errno of the last OpenWrite that failed
+    std::optional<std::pair<int, int>> failing_write;  // test seam: errno and writes still to pass
     std::map<int, std::vector<std::uint32_t>> blocks;
     int next_handle = 1;
     std::optional<std::tm> fixed_time;

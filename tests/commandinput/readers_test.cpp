@@ -264,6 +264,29 @@ TEST_F(CommandInputTest, TextsKeepQuotesDefaultsAndTheCallersCapacity)
     EXPECT_EQ(log_file(), " 'A B' 'X, Y' '' SHORT\n ' '\n");
 }
 
+// A name keeps its letters as typed, on the line and in the log, while the
+// words around it are upper-cased; a text read alike beside it is not.
+TEST_F(CommandInputTest, NextNameKeepsTheLettersOfANameAsTyped)
+{
+    open_log();
+    type("'/data/Run1/' plotx title\n");
+    std::string prefix(20, ' ');
+    int length = 0;
+    vestul::next_name(prefix, length, " ", "PREFIX");
+    EXPECT_EQ(prefix.substr(0, static_cast<std::size_t>(length)), "/data/Run1/");
+    vestul::TRMNAT();
+    std::string name(8, ' ');
+    vestul::next_name(name, length, " ", "NAME");
+    EXPECT_EQ(name, "plotx   ");
+    vestul::TRMNAT();
+    std::string title(8, ' ');
+    vestul::NXTTXT(title, length, " ", "TITLE");
+    EXPECT_EQ(title, "TITLE   ");
+    vestul::TRMNAT();
+    vestul::WRTLOG();
+    EXPECT_EQ(log_file(), " '/data/Run1/' plotx TITLE\n");
+}
+
 TEST_F(CommandInputTest, TheStepPromptRunsACommandFileCommandByCommand)
 {
     open_input(vestul_test::kFileUnit, "commands", "ASSEMBLY\nBOUNDARY\nNODE\nLINE\n");

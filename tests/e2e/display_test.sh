@@ -6,10 +6,7 @@
 source "$(dirname "$0")/lib.sh"
 case_dir=$(cd "$(dirname "$0")/cases/display_assembly" && pwd)
 e2e_begin "$1"
-cp "$case_dir"/input/* .
-for description in *.ifb; do
-    "$E2E_BUILD/tools/ifbuild/qubrix-ifbuild" "$description" "${description%.ifb}" || fail "cannot build $description"
-done
+e2e_case_input "$case_dir"
 check="$E2E_BUILD/tools/modelcheck/qubrix-modelcheck"
 line=(/INTERFACE=LINE /FORCED-EXIT /HEADER=NONE)
 body() { grep -v '^%%' "$1"; }

@@ -4,6 +4,8 @@
 # to machine (dates, times, computer, user, operating system, processor).
 #
 #   e2e_begin <build>        scratch folder as the working directory; $QUBRIX
+#   e2e_case_input <case>    copies the case folder's input here and builds
+#                            each interface file "<file>.ifb" describes
 #   e2e_run <name> args...   runs the program; stdout into <name>.out, the
 #                            exit code into $E2E_STATUS; standard input from
 #                            the file $E2E_STDIN when it is set
@@ -37,6 +39,15 @@ e2e_begin() {
     # Whole runs see no window system, whatever the machine running them has;
     # the windowed runs set their own.
     unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
+}
+
+e2e_case_input() {
+    cp -r "$1/input/." .
+    local description
+    for description in *.ifb; do
+        "$E2E_BUILD/tools/ifbuild/qubrix-ifbuild" "$description" "${description%.ifb}" ||
+            fail "cannot build $description"
+    done
 }
 
 e2e_run() {

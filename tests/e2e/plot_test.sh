@@ -8,10 +8,7 @@ source "$(dirname "$0")/lib.sh"
 cases="$(cd "$(dirname "$0")" && pwd)/cases"
 case_dir="$cases/plot_to_postscript"
 e2e_begin "$1"
-cp -r "$case_dir/input/." .
-for description in *.ifb; do
-    "$E2E_BUILD/tools/ifbuild/qubrix-ifbuild" "$description" "${description%.ifb}" || fail "cannot build $description"
-done
+e2e_case_input "$case_dir"
 mapfile -t args < "$case_dir/args"
 e2e_run run "${args[@]}"
 [ "$E2E_STATUS" -eq 0 ] || { cat run.out run.err >&2; fail "exit code $E2E_STATUS"; }
@@ -85,7 +82,7 @@ printf '%s\n' "SET PLOT FILE 'no/such/folder/' P" END END \
 e2e_run unwritable /STATUS=OLD /NAME=PLATES /COMMAND-FILE=unwritable /INTERFACE=LINE /FORCED-EXIT /HEADER=NONE \
     /PLOT-FORMAT=POSTSCRIPT
 grep -q 'ERROR WHEN OPENING PLOT' unwritable.out || fail "no message 5 for a plot file that cannot be created"
-grep -q 'NO/SUCH/FOLDER/P.PS' unwritable.out || fail "message 5 does not name the plot file"
+grep -q 'no/such/folder/P.PS' unwritable.out || fail "message 5 does not name the plot file, as typed"
 grep -q 'PLOTTING COMPLETED' unwritable.out && fail "a plot without a file was reported as completed"
 
 # A name that changes only after its first blank is a new name: two files.

@@ -1,10 +1,14 @@
 #include "tests/picture/fixture.h"
 
 #include "foundation/utility/jurvak.h"
+#include "platform/units.h"
+#include "tests/support/files.h"
 
 #include <gmock/gmock.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <fstream>
 
 using testing::ElementsAre;
 
@@ -133,13 +137,14 @@ TEST_F(PlotFilesTest, OpnplfPicksExtensionFileFormAndRecordsWhatIsOpen)
             EXPECT_THAT(std::vector<int>(options.begin() + 1, options.begin() + 3),
                         ElementsAre(1, std::max(c.device / 100, 2)));
         }
-        if (c.device != 6) {
-            EXPECT_TRUE(std::filesystem::exists(folder / ("T" + c.extension)));
-        }
         EXPECT_EQ(unit == 15, c.unit || c.device == 6);
         ylda::CLSPLF(c.device, unit, ierr);
         EXPECT_EQ(ierr, 0);
         EXPECT_EQ(plot_entry(), std::string(10, ' '));
+        if (c.device != 6) {
+            EXPECT_TRUE(std::filesystem::exists(folder / ("T" + c.extension)));
+            EXPECT_FALSE(std::filesystem::exists(folder / ("T" + c.extension + ".tmp")));
+        }
     }
     int ierr = 0;
     int unit = 15;
@@ -172,11 +177,126 @@ TEST_F(PlotFilesTest, AnExistingPlotFileIsKeptAndANameThatDoesNotFitIsRefused)
     EXPECT_EQ(ierr, 43);
     EXPECT_EQ(plot_entry(), "N" + std::string(9, ' '));
 
+    // The system's reason comes back for every way of writing.
     ylda::OPNPLF(" ", 335, unit, prefix() + "missing/", "T", extension, ierr);
-    EXPECT_EQ(ierr, -1);
+    EXPECT_EQ(ierr, platform::kIoNotFound);
     EXPECT_EQ(plot_entry(), "C       -1");
     ylda::CLSPLF(335, unit, ierr);
+    unit = 15;
+    ylda::OPNPLF(" ", 13, unit, prefix() + "missing/", "T", extension, ierr);
+    EXPECT_EQ(ierr, platform::kIoNotFound);
+    ylda::CLSPLF(335, unit, ierr);
     EXPECT_EQ(ierr, 0);
+}
+
+// A failure anywhere between the first write and the rename leaves the
+// older file under the name, whole, and nothing of the new one; a close that
+// goes through leaves the new one and keeps the older as ".bak".
+TEST_F(PlotFilesTest, APlotFileReplacesTheOlderOneWholeOrNotAtAll)
+{
+    enum class Fault { None, Write, LastWrite, Sync, Rename };
+    struct Case {
+        int device;
+        Fault fault;
+        int status;
+    };
+    const Case cases[] = {
+        // clang-format off
+        {90, Fault::None, 0},   {90, Fault::Write, platform::kIoNoSpace},  {90, Fault::LastWrite, platform::kIoNoSpace},
+        {90, Fault::Sync, platform::kIoNoSpace},  {90, Fault::Rename, platform::kIoNoAccess},
+        {13, Fault::None, 0},   {13, Fault::Write, platform::kIoNoSpace},  {13, Fault::LastWrite, platform::kIoNoSpace},
+        {13, Fault::Sync, platform::kIoNoSpace},  {13, Fault::Rename, platform::kIoNoAccess},
+        {435, Fault::Write, platform::kIoNoSpace}, {435, Fault::None, 0},
+        // clang-format on
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.device << " fault " << static_cast<int>(c.fault));
+        std::string extension;
+        int unit = 15;
+        int ierr = 0;
+        ylda::OPNPLF(" ", c.device, unit, prefix(), "R", extension, ierr);
+        ASSERT_EQ(ierr, 0);
+        const std::filesystem::path file = folder / ("R" + extension);
+        std::filesystem::remove(file.string() + ".bak");
+        {
+            // The older file, made after the open: the open never touches it.
+            std::ofstream(file) << "older\n";
+        }
+        const bool bytes = c.device == 90;
+        if (c.fault == Fault::Write || c.fault == Fault::LastWrite) {
+            const int skip = c.fault == Fault::Write ? 0 : 2;
+            if (bytes)
+                kiro::fail_write_for_tests(ENOSPC, skip);
+            else
+                platform::fail_system_call(platform::SystemCall::Write, ENOSPC, skip);
+        }
+        for (int k = 0; k < 3; ++k) {
+            if (bytes) {
+                kiro::WriteChars(unit, "page\n");
+            } else if (c.device == 13) {
+                const std::array<std::byte, 4> record{};
+                platform::write_record(unit, record);
+                platform::flush_unit(unit);
+            } else {
+                platform::write_line(unit, "page");
+                platform::flush_unit(unit);
+            }
+        }
+        EXPECT_EQ(ylda::plot_file_failure(), c.fault == Fault::Write || c.fault == Fault::LastWrite ? c.status : 0);
+        if (c.fault == Fault::Sync)
+            platform::fail_system_call(platform::SystemCall::Sync, ENOSPC);
+        if (c.fault == Fault::Rename)
+            platform::fail_system_call(platform::SystemCall::Rename, EACCES);
+        ylda::CLSPLF(c.device, unit, ierr);
+        EXPECT_EQ(ierr, c.status);
+        EXPECT_FALSE(std::filesystem::exists(file.string() + ".tmp"));
+        if (c.status == 0) {
+            EXPECT_NE(support::read_file(file.string()), "older\n");
+            EXPECT_EQ(support::read_file(file.string() + ".bak"), "older\n");
+        } else {
+            EXPECT_EQ(support::read_file(file.string()), "older\n");
+        }
+        EXPECT_FALSE(platform::system_call_failure_pending());
+        EXPECT_EQ(ylda::plot_file_name(), "");
+    }
+}
+
+// Nothing stands at the name but a plain file or nothing: a link or a folder
+// is refused and left as it is, nothing is written through a link, and no
+// file and no ".bak" are made.
+TEST_F(PlotFilesTest, ALinkOrAFolderAtThePlotFilesNameIsRefusedAndLeftAlone)
+{
+    const std::filesystem::path victim = folder / "victim";
+    std::filesystem::create_symlink(victim, folder / "L.PS");  // dangling
+    std::filesystem::create_directory(folder / "D.PS");
+    std::filesystem::create_symlink(victim, folder / "T.PS.tmp");  // a leftover link at the name written to
+    struct Case {
+        std::string name;
+        int status;
+    };
+    const Case cases[] = {{"L", ylda::kPlotFileIsLink}, {"D", ylda::kPlotFileIsFolder}, {"T", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string extension;
+        int unit = 0;
+        int ierr = 0;
+        ylda::OPNPLF(" ", 90, unit, prefix(), c.name, extension, ierr);
+        EXPECT_EQ(ierr, c.status);
+        if (ierr == 0) {
+            kiro::WriteChars(unit, "plot\n");
+            ylda::CLSPLF(90, unit, ierr);
+            EXPECT_EQ(ierr, 0);
+            EXPECT_EQ(support::read_file((folder / "T.PS").string()), "plot\n");
+        } else {
+            EXPECT_EQ(plot_entry()[0], 'C');
+            EXPECT_EQ(ylda::plot_file_name(), "");
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(victim));
+    EXPECT_TRUE(std::filesystem::is_symlink(folder / "L.PS"));
+    EXPECT_TRUE(std::filesystem::is_directory(folder / "D.PS"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "L.PS.bak"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "D.PS.bak"));
 }
 
 TEST_F(PlotFilesTest, PltsclRoundsSmallScalesToStandardOnes)

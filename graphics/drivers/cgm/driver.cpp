@@ -6,6 +6,7 @@
 
 #include "graphics/drivers/common/kirodrv.h"
 #include "graphics/kernel/kiro.h"
+#include "platform/units.h"
 
 #include <algorithm>
 #include <array>
@@ -74,7 +75,7 @@ enum class Pen { up, drawing };
 
 struct State {
     bool open = false;
-    int fd = 1;
+    int fd = 1;  // the descriptor; in the clear text the unit
     int encoding = kClearText;
     int status = 0;
     std::string out;
@@ -119,13 +120,16 @@ void write_buffer()
     s.out.clear();
 }
 
+// One formatted record of the clear text, on the plot file's unit. After a
+// failure nothing more is written: a file with a hole is worse than one that
+// stops.
 void put_line(const std::string& line)
 {
     State& s = g_state;
-    s.out += line;
-    s.out += '\n';
-    if (s.out.size() >= kBufferSize)
-        write_buffer();
+    if (s.status != 0)
+        return;
+    if (const int status = platform::write_line(s.fd, line); status != platform::kIoOk)
+        s.status = status;
 }
 
 std::string fixed(const char* format, double v)
@@ -428,6 +432,8 @@ std::string character_element(const Element& e)
 {
     std::string out = char_opcode(e.name);
     const std::string_view name = e.name;
+    if (name == "Beg_MF")
+        out += "\x1b\\";  // ESC backslash between the opcode and the metafile's name
     // Point lists go incrementally: the first point whole, each further one
     // as its step from the one before, both as held in the encoding, so that
     // the steps add up to each point without their roundings piling up.

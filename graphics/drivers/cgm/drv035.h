@@ -6,7 +6,8 @@
 // The driver builds each metafile element as a list of typed parameters
 // (integers, reals, points, enumerations, colours, strings, colour-index
 // lists) and hands it to the encoder of the open metafile. The clear-text
-// encoder (option 3 = 4, ".CGMT") writes one line for the element's name,
+// encoder (option 3 = 4, ".CGMT") writes formatted records on the sequential
+// unit that option 1 names: one line for the element's name,
 // one per parameter or group, and " ;":
 //   integer     4 blanks + I6          real     4 blanks + F11.5
 //   point       4 blanks + "(" F11.5 "," F11.5 ")"
@@ -30,12 +31,13 @@
 //   colour      4 bytes 0x40 + 6 bits: the red, green, blue bits of each bit
 //               position, most significant first
 //   string      ESC X, the characters, ESC backslash
+// BEGIN METAFILE has ESC backslash between its opcode and its name.
 // The defaults replacement holds its elements between its opcode and its
 // line feed.
 //
 // Rules the code keeps:
-//  1. A failed write sets the driver status (38), which the kernel raises as
-//     error 233; 'C' then answers 233.
+//  1. A failed write sets the driver status (38; in the clear text the unit's
+//     I/O status), which the kernel raises as error 233; 'C' then answers 233.
 //  2. Text with a zero up or base vector is skipped, never divided by.
 //  3. Polygons keep all their points.
 //  4. Characters outside 32..126 in a text are written as blanks.

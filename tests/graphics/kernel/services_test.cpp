@@ -3,6 +3,7 @@
 
 #include "tests/graphics/kernel/fixture.h"
 
+#include <cerrno>
 #include <csignal>
 #include <sys/stat.h>
 
@@ -52,6 +53,28 @@ TEST_F(ServicesTest, PlotFileNamesThatDoNotFitAreRefusedNotCut)
     EXPECT_EQ(kiro::OpenWrite((folder / "missing" / "plot.ps").string()), -1);
     for (const auto& entry : std::filesystem::directory_iterator(folder))
         EXPECT_NE(entry.path().filename().string().substr(0, 1), "b");
+}
+
+TEST_F(ServicesTest, APlotFileNeverFollowsALinkAndKeepsTheReasonOfAFailure)
+{
+    const std::filesystem::path link = folder / "plot.ps";
+    std::filesystem::create_symlink(folder / "victim", link);
+    EXPECT_EQ(kiro::OpenWrite(link.string()), -1);
+    EXPECT_EQ(kiro::OpenFailure(), ELOOP);
+    EXPECT_FALSE(std::filesystem::exists(folder / "victim"));
+    EXPECT_EQ(kiro::OpenWrite((folder / "missing" / "plot.ps").string()), -1);
+    EXPECT_EQ(kiro::OpenFailure(), ENOENT);
+
+    const int fd = kiro::OpenWrite((folder / "written.ps").string());
+    ASSERT_GE(fd, 0);
+    kiro::fail_write_for_tests(ENOSPC, 1);
+    EXPECT_EQ(kiro::WriteChars(fd, "first"), 5);
+    EXPECT_EQ(kiro::WriteFailure(fd), 0);
+    EXPECT_EQ(kiro::WriteChars(fd, "second"), -1);
+    EXPECT_EQ(kiro::WriteChars(fd, "third"), 5);
+    EXPECT_EQ(kiro::WriteFailure(fd), ENOSPC);  // the first reason stays
+    EXPECT_EQ(kiro::CloseFd(fd), 0);
+    EXPECT_EQ(kiro::WriteFailure(fd), 0);
 }
 
 TEST_F(ServicesTest, WriteFailureIsReportedNotCountedAsWritten)

@@ -49,10 +49,16 @@ std::vector<CharElement> decode_character(const std::string& bytes)
             }
             const std::size_t n = c >= 0x30 ? 2 : 1;
             into->push_back({bytes.substr(at, n), {}, {}});
+            const bool begins_metafile = into->back().opcode == "\x30\x20";
             if (into == &elements && into->back().opcode == "\x31\x2a")
                 into = &into->back().held;
             ended = false;
             at += n;
+            if (begins_metafile) {
+                // BEGIN METAFILE: ESC backslash before its name.
+                EXPECT_EQ(bytes.substr(at, 2), "\x1b\\");
+                at += 2;
+            }
         } else {
             EXPECT_GE(c, 0x40) << "a stray byte at " << at;
             EXPECT_FALSE(into->empty());

@@ -4,6 +4,7 @@
 #include "tests/graphics/drivers/cgm/fixture.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 
 namespace {
@@ -213,10 +214,11 @@ TEST_F(CgmTest, PatternsAreDefinedBeforeUseAndRewrittenPerColourPair)
 
 TEST_F(CgmTest, InquiryAnswersTheExtentAndTheSmallestSteps)
 {
-    const std::filesystem::path path = folder / "plot.cgmt";
-    const int fd = kiro::OpenWrite(path.string());
+    platform::OpenRequest request;
+    request.path = (folder / "plot.cgmt").string();
+    ASSERT_EQ(platform::open_unit(kUnit, request), platform::kIoOk);
     kirotest::PictureCode pc(kirocgm::DRV035);
-    const std::array<std::int32_t, 8> options = {fd, 1, 4, 0, 0, 27, 19, 1};
+    const std::array<std::int32_t, 8> options = {kUnit, 1, 4, 0, 0, 27, 19, 1};
     ASSERT_EQ(pc.open(35, 4, options), 0);
     pc.control(1, 'A', {24, 0, 7});
     const kiro::DriverBlock& block = kiro::DRVBLK();
@@ -228,16 +230,31 @@ TEST_F(CgmTest, InquiryAnswersTheExtentAndTheSmallestSteps)
     EXPECT_FLOAT_EQ(block.real_word(kiro::kFirstReal + 4), 1.0f / 512.1f);  // never 1 / 0.1
     EXPECT_FLOAT_EQ(block.real_word(kiro::kFirstReal + 6), 1.0f / 512.1f);
     pc.close();
-    kiro::CloseFd(fd);
+    platform::close_unit(kUnit);
 }
 
 TEST_F(CgmTest, AFailedWriteIsReportedAtStatus)
 {
+    // The clear text's records are refused by the unit, which keeps the
+    // first refusal for the one who closes the plot file; the other
+    // encodings' bytes by the descriptor, which keeps its reason too.
+    platform::OpenRequest request;
+    request.path = "/dev/full";
+    request.disposition = platform::Disposition::Old;
+    ASSERT_EQ(platform::open_unit(kUnit, request), platform::kIoOk);
+    {
+        kirotest::PictureCode pc(kirocgm::DRV035);
+        const std::array<std::int32_t, 8> options = {kUnit, 1, 4, 0, 0, 27, 19, 1};
+        EXPECT_EQ(pc.open(35, 4, options), 233);
+        EXPECT_EQ(platform::unit_write_failure(kUnit), platform::kIoNoSpace);
+    }
+    platform::close_unit(kUnit);
     const int fd = kiro::OpenWrite("/dev/full");
     ASSERT_GE(fd, 0);
     kirotest::PictureCode pc(kirocgm::DRV035);
-    const std::array<std::int32_t, 8> options = {fd, 1, 4, 0, 0, 27, 19, 1};
-    EXPECT_EQ(pc.open(35, 4, options), 233);
+    const std::array<std::int32_t, 8> options = {fd, 1, 3, 0, 0, 27, 19, 1};
+    EXPECT_EQ(pc.open(35, 3, options), 233);
+    EXPECT_EQ(kiro::WriteFailure(fd), ENOSPC);
     kiro::CloseFd(fd);
 }
 

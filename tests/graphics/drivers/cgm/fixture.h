@@ -5,6 +5,7 @@
 #include "graphics/drivers/cgm/drv035.h"
 
 #include "graphics/kernel/kiro.h"
+#include "platform/units.h"
 #include "tests/graphics/drivers/support/plot_file.h"
 #include "tests/support/resets.h"
 
@@ -72,14 +73,35 @@ protected:
     }
 
     // Opens the driver on a new file, runs the body, ends the metafile and
-    // returns the file's bytes.
+    // returns the file's bytes. The clear text goes to a sequential unit,
+    // the other encodings to a descriptor.
     std::string write(const Options& o, const drvtest::Body& body, const std::string& name = "plot.cgmt")
     {
-        const std::string file = write_plot(
-            kirocgm::DRV035, 35, o.encoding,
-            {o.metric, o.encoding, o.cells_x, o.cells_y, o.width, o.height, o.white_background}, body, name);
+        std::vector<std::int32_t> options{o.metric, o.encoding, o.cells_x,         o.cells_y,
+                                          o.width,  o.height,   o.white_background};
+        const std::string file = o.encoding == 4 ? write_clear_text(options, body, name)
+                                                 : write_plot(kirocgm::DRV035, 35, o.encoding, options, body, name);
         EXPECT_EQ(open_status, 0);
         return file;
+    }
+
+    static constexpr int kUnit = 17;
+
+    std::string write_clear_text(std::vector<std::int32_t> options, const drvtest::Body& body, const std::string& name)
+    {
+        path = folder / name;
+        platform::OpenRequest request;
+        request.path = path.string();
+        request.disposition = platform::Disposition::New;
+        EXPECT_EQ(platform::open_unit(kUnit, request), platform::kIoOk);
+        options.insert(options.begin(), kUnit);
+        kirotest::PictureCode pc(kirocgm::DRV035);
+        open_status = pc.open(35, 4, options);
+        body(pc);
+        pc.sub(8, 4, 255);
+        pc.close();
+        EXPECT_EQ(platform::close_unit(kUnit), platform::kIoOk);
+        return read(path);
     }
 
     // Compares with a file under expected/; QUBRIX_CGM_UPDATE=1 rewrites it.

@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# Plot files on disk, on the job of the case plot_to_postscript: the CGM
+# clear text plotted and read back element by element; a lower-case folder
+# and name used as typed; a plot file that cannot be opened (a folder, a
+# planted link, a missing folder) makes no file and no ".bak", says the
+# system's reason and leaves what stands there alone; and, where a small
+# file system can be mounted, a full disk loses the plot with its message,
+# no completion, the older file kept and exit code 4 for every format.
+source "$(dirname "$0")/lib.sh"
+cases="$(cd "$(dirname "$0")" && pwd)/cases"
+case_dir="$cases/plot_to_postscript"
+e2e_begin "$1"
+e2e_case_input "$case_dir"
+mapfile -t args < "$case_dir/args"
+e2e_run setup "${args[@]}"
+[ "$E2E_STATUS" -eq 0 ] || { cat setup.out >&2; fail "the job: exit code $E2E_STATUS"; }
+rm -f ./*.PS ./*.PS.bak
+
+plot="PLOT YES YES YES ALL-NODES INTERNAL-NODE-NUMBER 'Line one' 'Line two' ' ' ' ' A4"
+# plot_job <name> <format> <prefix> <file name>: one DISPLAY and two PLOTs.
+plot_job() {
+    printf '%s\n' "SET PLOT FORMAT $2 END END" "SET PLOT FILE '$3' '$4'" END END "DISPLAY CURRENT-SUPERELEMENT" \
+        "$plot" "$plot" EXIT > "$1.JNL"
+    e2e_run "$1" /STATUS=OLD /NAME=PLATES "/COMMAND-FILE=$1" /INTERFACE=LINE /FORCED-EXIT /HEADER=NONE
+}
+
+# The clear text: two pictures of whole elements, each a name line, its
+# parameter lines and " ;", in the order a metafile holds them.
+plot_job cleartext 435 ' ' PICTURES
+[ "$E2E_STATUS" -eq 0 ] || { cat cleartext.out >&2; fail "clear text: exit code $E2E_STATUS"; }
+[ "$(grep -c 'PLOTTING COMPLETED' cleartext.out)" -eq 2 ] || fail "clear text: not two PLOTTING COMPLETED"
+[ -s PICTURES.CGMT ] || fail "no clear-text plot PICTURES.CGMT"
+awk '
+    function fail(text) { print "element " n ": " text > "/dev/stderr"; bad = 1; exit 1 }
+    $0 == " ;" { if (!open) fail("an end without an element"); open = 0; next }
+    !open {
+        if ($0 !~ /^ [A-Za-z_]+$/) fail("not a name line: " $0)
+        n++; names[n] = substr($0, 2); open = 1; next
+    }
+    $0 !~ /^    / && $0 !~ /^  / { fail("a parameter line without its indent: " $0) }
+    END {
+        if (bad) exit 1
+        if (open) { print "the last element has no end" > "/dev/stderr"; exit 1 }
+        for (k = 1; k <= n; k++) printf "%s\n", names[k]
+    }' PICTURES.CGMT > elements || fail "the clear text does not read back"
+head -4 elements | tr '\n' ' ' | grep -q '^Beg_MF MF_Version MF_Desc VDC_Type $' || fail "the header: $(head -4 elements | tr '\n' ' ')"
+[ "$(tail -1 elements)" = End_MF ] || fail "the metafile does not end with End_MF"
+[ "$(grep -cx BegPic elements)" -eq 2 ] && [ "$(grep -cx EndPic elements)" -eq 2 ] || fail "not two pictures"
+[ "$(grep -cx BegPicBody elements)" -eq 2 ] || fail "not two picture bodies"
+[ "$(grep -cx Line elements)" -gt 20 ] || fail "too few polylines: $(grep -cx Line elements)"
+grep -q '^    "CGM ' PICTURES.CGMT || fail "BEGIN METAFILE has no name"
+
+# A lower-case folder and name are used as typed.
+mkdir plots
+plot_job lowercase POSTSCRIPT plots/ plotx
+[ "$E2E_STATUS" -eq 0 ] || { cat lowercase.out >&2; fail "lower case: exit code $E2E_STATUS"; }
+[ -s plots/plotx.PS ] || { cat lowercase.out >&2; fail "no plots/plotx.PS"; }
+grep -q "SET PLOT FILE 'plots/' 'plotx'" PLATES.JNL || fail "the command log does not keep the name as typed"
+
+# Plot files that cannot be opened: no file, no .bak, the reason said, and
+# what stands at the name left as it is.
+mkdir FOLDER.CGMT
+ln -s ../victim LINKED.PS
+for job in "folder 435 FOLDER FOLDER STANDS" "linked POSTSCRIPT LINKED SYMBOLIC LINK" \
+    "missing 435 no/such/ FILE NOT FOUND"; do
+    read -r name format file reason <<< "$job"
+    prefix=' '
+    [ "$name" = missing ] && { prefix=$file; file=M; }
+    plot_job "$name" "$format" "$prefix" "$file"
+    grep -q 'ERROR WHEN OPENING PLOT' "$name.out" || fail "$name: no message 5"
+    grep -q "$reason" "$name.out" || { cat "$name.out" >&2; fail "$name: the reason is not said"; }
+    grep -q 'PLOTTING COMPLETED' "$name.out" && fail "$name: a plot without a file was reported as completed"
+done
+[ -d FOLDER.CGMT ] && [ -z "$(ls -A FOLDER.CGMT)" ] || fail "the folder at the plot file's name was touched"
+[ -L LINKED.PS ] && [ "$(readlink LINKED.PS)" = ../victim ] || fail "the planted link was touched"
+[ ! -e ../victim ] || fail "the plot was written through the planted link"
+ls ./*.bak ./*.tmp FOLDER.CGMT.* LINKED.PS.* 2> /dev/null && fail "a failed open made a file"
+
+# A full disk, where a small file system can be mounted (as root).
+mkdir small
+if mount -t tmpfs -o size=16k tmpfs small 2> /dev/null; then
+    trap 'umount "$E2E_WORK/small"; rm -rf "$E2E_WORK"' EXIT
+    for format in POSTSCRIPT TARNO-NEUTRAL HPGL-7550 CGM-BINARY 235 435; do
+        rm -f small/*
+        echo "older" > small/FULL.PS
+        plot_job full "$format" small/ FULL
+        [ "$E2E_STATUS" -eq 4 ] || { cat full.out >&2; fail "$format: a lost plot gave exit code $E2E_STATUS"; }
+        grep -q 'ERROR WHEN WRITING PLOT FILE' full.out || fail "$format: no write failure said"
+        grep -q 'NO SPACE LEFT ON DEVICE' full.out || fail "$format: the system's reason is not said"
+        grep -q 'EXIT CODE 4' full.out || fail "$format: the exit code is not said"
+        grep -q 'PICTURE TOO COMPLEX' full.out && fail "$format: the wrong cause is named"
+        [ "$(grep -c 'PLOTTING COMPLETED' full.out)" -lt 2 ] || fail "$format: the lost plot was reported as completed"
+        [ "$(ls small)" = FULL.PS ] || fail "$format: a half file is left: $(ls small)"
+        [ "$(cat small/FULL.PS)" = older ] || fail "$format: the older file was not kept"
+    done
+fi
+echo "plot files: ok"
