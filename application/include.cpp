@@ -755,8 +755,7 @@ private:
         matching_ = 0;
         bool all_consistent = true;
         select(assembly_);
-        for (pg::Ptr n = first_node(); !n.is_none(); n = next_node(n))
-            pg::PNODTG(n, kMatchedDigit, 0);
+        clear_matched_tags();
 
         select(type_);
         int nodes = 0;
@@ -808,6 +807,7 @@ private:
                     multiple = true;
                 } else {
                     pg::PNODTG(candidate.node, kMatchedDigit, 1);
+                    tagged_.push_back(candidate.node);
                     s.matched = candidate.node;
                     s.distance = candidate.distance;
                 }
@@ -856,6 +856,23 @@ private:
         if (matching_ == 0 && elements > 0)
             message(msg::kSeparateParts, 1);
         return true;
+    }
+
+    // The matched digit goes back to 0 on every assembly node before a
+    // check. Only the first check of the command walks the whole assembly;
+    // after it, the nodes this command tagged are the only ones that carry
+    // the digit, so a check costs its super nodes, not the assembly's nodes.
+    void clear_matched_tags()
+    {
+        if (!cleared_all_) {
+            for (pg::Ptr n = first_node(); !n.is_none(); n = next_node(n))
+                pg::PNODTG(n, kMatchedDigit, 0);
+            cleared_all_ = true;
+        } else {
+            for (pg::Ptr n : tagged_)
+                pg::PNODTG(n, kMatchedDigit, 0);
+        }
+        tagged_.clear();
     }
 
     bool aborted()
@@ -1000,13 +1017,17 @@ private:
     // --- The inclusion -------------------------------------------------------
 
     // The identification of an included node as the new occurrence names it.
-    pg::Nodext mapped(const pg::Nodext& id, std::int32_t index) const
+    // The occurrence tree is searched once per superelement named, not once
+    // per node: the nodes of one inclusion share a handful of them.
+    pg::Nodext mapped(const pg::Nodext& id, std::int32_t index)
     {
-        std::int32_t source = id[1];
-        std::int32_t target = 0;
-        int ierr = 0;
-        pg::REFASU(1, type_, index, id[0], source, target, ierr);
-        return {id[0], target, id[2]};
+        const auto [at, added] = instances_.try_emplace({id[0], id[1]}, 0);
+        if (added) {
+            std::int32_t source = id[1];
+            int ierr = 0;
+            pg::REFASU(1, type_, index, id[0], source, at->second, ierr);
+        }
+        return {id[0], at->second, id[2]};
     }
 
     bool perform()
@@ -1020,6 +1041,7 @@ private:
         if (status_ != 0)
             return false;
         new_index_ = index;
+        instances_.clear();
         select(assembly_);
         const auto count = static_cast<int>(supers_.size());
         std::vector<pg::Ptr> element_nodes;
@@ -1031,12 +1053,20 @@ private:
             return false;
         pg::PELTMT(element, t_);
 
+        // The identifications are read in one visit of the included
+        // superelement: making a superelement current costs the size of its
+        // key index, so one visit per super node would cost the square.
+        std::vector<std::vector<pg::Nodext>> identified;
+        identified.reserve(supers_.size());
+        select(type_);
+        for (const SuperNode& s : supers_)
+            identified.push_back(identifications(s.node));
+        select(assembly_);
+
         int matching = 0;
         for (int k = 0; k < count; ++k) {
             const SuperNode& s = supers_[static_cast<std::size_t>(k)];
-            select(type_);
-            const std::vector<pg::Nodext> ids = identifications(s.node);
-            select(assembly_);
+            const std::vector<pg::Nodext>& ids = identified[static_cast<std::size_t>(k)];
             pg::Ptr target = s.matched;
             std::size_t first_added = 0;
             if (target.is_none()) {
@@ -1187,6 +1217,11 @@ private:
     std::int32_t new_index_ = 0;
     std::vector<SuperNode> supers_;
     int matching_ = 0;
+    std::vector<pg::Ptr> tagged_;  // assembly nodes the checks gave the matched digit
+    bool cleared_all_ = false;
+    // (type, instance) in the included superelement -> instance in the new
+    // occurrence, for the inclusion being performed.
+    std::map<std::array<std::int32_t, 2>, std::int32_t> instances_;
 };
 
 }  // namespace

@@ -1,15 +1,22 @@
 // The in-memory B-tree index against std::multimap in the same run: building
 // a look-up table of 3-word keys with one data word, looking every key up,
-// and scanning the whole table in key order.
+// and scanning the whole table in key order. After the table: the index's
+// time over the multimap's at each size, and the growth exponent of each
+// from 10^5 to 10^6 keys (1 is linear).
 
 #include "foundation/btindex/btindex.h"
+
+#include "bench/timings.h"
 
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -56,7 +63,7 @@ void BM_BtindexBuildGetScan(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_BtindexBuildGetScan)->Arg(1000)->Arg(100000);
+BENCHMARK(BM_BtindexBuildGetScan)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 void BM_MultimapBuildGetScan(benchmark::State& state)
 {
@@ -74,8 +81,29 @@ void BM_MultimapBuildGetScan(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_MultimapBuildGetScan)->Arg(1000)->Arg(100000);
+BENCHMARK(BM_MultimapBuildGetScan)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+void summary(const bench_timing::TimingReporter& times)
+{
+    const char* sizes[] = {"1000", "100000", "1000000"};
+    std::printf("\nThe index's time over std::multimap's in the same run (below 1 is faster):\n");
+    for (const char* n : sizes)
+        if (const auto ratio = times.ratio(std::string("BM_BtindexBuildGetScan/") + n,
+                                           std::string("BM_MultimapBuildGetScan/") + n))
+            std::printf("  %8s keys %6.2f x\n", n, *ratio);
+    std::printf("Growth exponent from 10^5 to 10^6 keys (1 is linear):\n");
+    for (const char* name : {"BM_BtindexBuildGetScan", "BM_MultimapBuildGetScan"})
+        if (const auto ratio = times.ratio(std::string(name) + "/1000000", std::string(name) + "/100000"))
+            std::printf("  %-24s %5.2f\n", name, std::log10(*ratio));
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    bench_timing::TimingReporter reporter(bench_timing::Clock::cpu, summary);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

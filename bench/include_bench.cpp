@@ -2,19 +2,29 @@
 // 10^5 super nodes against an assembly of 10^6 nodes on a plate, against a
 // plain in-memory hash-grid match of the same points, measured in the same
 // run. Every super node lies on an assembly node. Counters: milliseconds
-// per check and per grid match, and "ratio", the check's time over the
-// grid's.
-
+// per check and per grid match, the least of the runs, and "ratio", the
+// check's time over the grid's. The assembly's coordinate index is made
+// before the first case, so that no case pays for it.
+//
+// Then one INCLUDE of m x m copies of a 10 x 10 plate whose boundary nodes
+// are super nodes, each placed by TRANSLATE next to the one before, so that
+// the copies share their edges: the time of the INCLUDE command by the
+// number of copies, and its growth exponent from 100 to 1024 copies (1 is
+// linear).
 #include "application/application.h"
 #include "bench/command_model.h"
+#include "bench/timings.h"
 #include "datamodel/pg.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -31,6 +41,8 @@ std::vector<pg::Xyz> supers_small;  // the superelements, made at their first us
 std::vector<pg::Xyz> supers_large;
 
 pg::Xyz plate_point(int k) { return {static_cast<float>(k % kSide), static_cast<float>(k / kSide), 0.0F}; }
+
+void warm_up();
 
 void build()
 {
@@ -51,6 +63,7 @@ void build()
         pg::NEWNOD({9, 1, k + 1}, assembly_points.back(), node, ierr);
     }
     command_model::read_commands_from_files(the_dir);
+    warm_up();
 }
 
 // A first-level superelement of n super nodes on every 7th plate point.
@@ -85,6 +98,14 @@ double check(std::int32_t type)
     application::INCLUD(0, ierr);
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     return took.count();
+}
+
+// The first INCLUDE makes the assembly's coordinate index; one of a
+// superelement of one super node does it here, outside every timing.
+void warm_up()
+{
+    superelement(4, 1);
+    check(4);
 }
 
 // The baseline: a hash grid of cell size 1 over the assembly points, each
@@ -139,25 +160,96 @@ void BM_CheckInclude(benchmark::State& state)
     std::vector<pg::Xyz>& supers = n == 10000 ? supers_small : supers_large;
     if (supers.empty())
         supers = superelement(type, n);
-    double checked = 0;
-    double grid = 0;
+    double checked = std::numeric_limits<double>::max();
+    double grid = std::numeric_limits<double>::max();
     for (auto _ : state) {
-        checked += check(type);
-        grid += grid_match(supers);
+        checked = std::min(checked, check(type));
+        grid = std::min(grid, grid_match(supers));
     }
-    const double k = static_cast<double>(state.iterations());
-    state.counters["check_ms"] = 1000.0 * checked / k;
-    state.counters["grid_ms"] = 1000.0 * grid / k;
+    state.counters["check_ms"] = 1000.0 * checked;
+    state.counters["grid_ms"] = 1000.0 * grid;
     state.counters["ratio"] = checked / grid;
 }
 BENCHMARK(BM_CheckInclude)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+constexpr int kPlate = 10;  // elements along a side of the plate
+
+// The plate superelement: (kPlate + 1)^2 nodes 1 apart, its boundary nodes
+// super in every direction.
+void plate(std::int32_t type)
+{
+    int ierr = 0;
+    std::int32_t index = 0;
+    pg::NEWSEL(type, 0, ierr);
+    pg::NEWASU(0, type, index, ierr);
+    pg::CURSEL(type, 0, ierr);
+    const pg::Bndcod codes = {4, 4, 4, 4, 4, 4};
+    int number = 0;
+    for (int j = 0; j <= kPlate; ++j)
+        for (int i = 0; i <= kPlate; ++i) {
+            pg::Ptr node;
+            pg::NEWNOD({type, 1, ++number}, {static_cast<float>(i), static_cast<float>(j), 0.0F}, node, ierr);
+            if (i != 0 && i != kPlate && j != 0 && j != kPlate)
+                continue;
+            pg::Ptr condition;
+            pg::NEWBND(0, codes, pg::Ptr::none(), condition, ierr);
+            pg::PNODIP(node, 0, pg::lip::Boundary, condition);
+        }
+}
+
+// One INCLUDE of m x m copies of a new plate into a new assembly: the
+// seconds INCLUD took.
+double include_copies(int m)
+{
+    const std::int32_t type = 100 + m;
+    const std::int32_t assembly = 200 + m;
+    plate(type);
+    int ierr = 0;
+    std::int32_t index = 0;
+    pg::NEWSEL(assembly, 0, ierr);
+    pg::NEWASU(0, assembly, index, ierr);
+    pg::Ptr occurrence;
+    pg::GIPASU(assembly, 1, occurrence, ierr);
+    pg::PASUDT(occurrence, 313, 2, ierr);
+    pg::CURSEL(assembly, 0, ierr);
+    std::string commands = "INCLUDE";
+    for (int j = 0; j < m; ++j)
+        for (int i = 0; i < m; ++i)
+            commands += " " + std::to_string(type) + " TRANSLATE " + std::to_string(i * kPlate) + " " +
+                        std::to_string(j * kPlate) + " 0\nNOPRINT-CHECK-INCLUDE\nPERFORM-INCLUDE\n";
+    command_model::start_command(the_dir, commands + "END\n", "INCLUDE");
+    const auto start = std::chrono::steady_clock::now();
+    application::INCLUD(0, ierr);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    pg::CURSEL(kAssembly, 0, ierr);
+    return took.count();
+}
+
+void BM_IncludeCopies(benchmark::State& state)
+{
+    build();
+    const int m = static_cast<int>(state.range(0));
+    for (auto _ : state)
+        state.SetIterationTime(include_copies(m));
+    state.counters["copies"] = m * m;
+}
+BENCHMARK(BM_IncludeCopies)->Arg(10)->Arg(16)->Arg(22)->Arg(32)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+
+void summary(const bench_timing::TimingReporter& times)
+{
+    const auto name = [](int m) { return "BM_IncludeCopies/" + std::to_string(m) + "/iterations:1/manual_time"; };
+    if (const auto ratio = times.ratio(name(32), name(10)))
+        std::printf("\nINCLUDE of copies: growth exponent from 100 to 1024 copies %.2f (1 is linear)\n",
+                    std::log(*ratio) / std::log(1024.0 / 100.0));
+}
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    bench_timing::TimingReporter reporter(bench_timing::Clock::real, summary);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     command_model::close_model(the_dir);
     return 0;

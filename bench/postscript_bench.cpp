@@ -1,9 +1,12 @@
 // The PostScript driver on a page of a million line instructions, written to
-// /dev/null, against writing the same bytes with one buffered write in the
-// same run: the ratio is the driver's cost per byte over the bare output.
+// a file in the temporary folder, against writing the same bytes to a file
+// there with one buffered write in the same run. After the table: the
+// driver's time over the bare output's, the least of the repetitions.
 
 #include "graphics/drivers/postscript/drv090.h"
 #include "graphics/kernel/kiro.h"
+
+#include "bench/timings.h"
 
 #include <benchmark/benchmark.h>
 
@@ -55,22 +58,32 @@ void write_page(int fd)
     kirops::DRV090(kiro::DRVBUF);
 }
 
-void BM_PostScriptPage(benchmark::State& state)
-{
-    const int fd = kiro::OpenWrite("/dev/null");
-    for (auto _ : state)
-        write_page(fd);
-    kiro::CloseFd(fd);
-    state.SetItemsProcessed(state.iterations() * kInstructions);
-}
-BENCHMARK(BM_PostScriptPage)->Unit(benchmark::kMillisecond);
-
-// The baseline: the page's bytes, made once, written with one buffered write.
-void BM_SameBytesOneWrite(benchmark::State& state)
+// A file of this process in the temporary folder.
+std::string temporary_file(const char* name)
 {
     const char* dir = std::getenv("TMPDIR");
-    const std::string path = std::string(dir != nullptr ? dir : "/tmp") + "/qubrix-bench-ps-" +
-                             std::to_string(::getpid());
+    return std::string(dir != nullptr ? dir : "/tmp") + "/qubrix-bench-" + name + "-" + std::to_string(::getpid());
+}
+
+// The driver writes each page into a new file, as PLOT does.
+void BM_PostScriptPage(benchmark::State& state)
+{
+    const std::string path = temporary_file("ps");
+    for (auto _ : state) {
+        const int fd = kiro::OpenWrite(path);
+        write_page(fd);
+        kiro::CloseFd(fd);
+    }
+    std::remove(path.c_str());
+    state.SetItemsProcessed(state.iterations() * kInstructions);
+}
+BENCHMARK(BM_PostScriptPage)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(false);
+
+// The baseline: the page's bytes, made once, written into a new file with
+// one buffered write.
+void BM_SameBytesOneWrite(benchmark::State& state)
+{
+    const std::string path = temporary_file("bytes");
     const int file = kiro::OpenWrite(path);
     write_page(file);
     kiro::CloseFd(file);
@@ -78,17 +91,30 @@ void BM_SameBytesOneWrite(benchmark::State& state)
     std::ostringstream bytes;
     bytes << in.rdbuf();
     const std::string page = bytes.str();
-    std::remove(path.c_str());
     for (auto _ : state) {
-        std::FILE* out = std::fopen("/dev/null", "w");
+        std::FILE* out = std::fopen(path.c_str(), "w");
         std::fwrite(page.data(), 1, page.size(), out);
         std::fclose(out);
     }
+    std::remove(path.c_str());
     state.SetItemsProcessed(state.iterations() * kInstructions);
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(page.size()));
 }
-BENCHMARK(BM_SameBytesOneWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SameBytesOneWrite)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(false);
+
+void summary(const bench_timing::TimingReporter& times)
+{
+    if (const auto ratio = times.ratio("BM_PostScriptPage/repeats:3", "BM_SameBytesOneWrite/repeats:3"))
+        std::printf("\nThe PostScript driver relative to writing the same bytes to a file: %.2f x\n", *ratio);
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    bench_timing::TimingReporter reporter(bench_timing::Clock::real, summary);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,7 +1,9 @@
 // READ of an interface file of 10^6 nodes and 10^6 two-node elements into a
 // new first-level superelement, against reading the same file's records with
-// the codec alone in the same run. READ reads the file in three passes and
-// builds the model; the ratio shows what the passes and the model cost.
+// the codec alone and against a plain fgets and strtof parse of its lines in
+// the same run. READ reads the file in three passes and builds the model;
+// the ratios show what the passes and the model cost. Each is run three
+// times and the least time taken, as the machine's other work only adds.
 
 #include "interfacefile/interfacefile.h"
 
@@ -19,6 +21,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -74,6 +77,31 @@ void BM_Codec_OnePass(benchmark::State& state)
     }
 }
 
+// The baseline: every line read with fgets and its numbers with strtof.
+void BM_Fgets_Strtof(benchmark::State& state)
+{
+    std::vector<char> line(4096);
+    for (auto _ : state) {
+        std::FILE* in = std::fopen(file_path().c_str(), "r");
+        double sum = 0.0;
+        while (std::fgets(line.data(), static_cast<int>(line.size()), in) != nullptr) {
+            char* at = line.data();
+            while (*at != '\0' && *at != ' ' && (*at < '0' || *at > '9') && *at != '-' && *at != '.')
+                ++at;  // the identifier
+            for (;;) {
+                char* end = nullptr;
+                const float value = std::strtof(at, &end);
+                if (end == at)
+                    break;
+                sum += value;
+                at = end;
+            }
+        }
+        std::fclose(in);
+        benchmark::DoNotOptimize(sum);
+    }
+}
+
 void BM_Read(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -110,13 +138,17 @@ void BM_Read(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_Codec_OnePass)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_Read)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Fgets_Strtof)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_Codec_OnePass)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_Read)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
 void summary(const bench_timing::TimingReporter& times)
 {
-    if (const auto ratio = times.ratio("BM_Read/iterations:1", "BM_Codec_OnePass/iterations:1"))
+    const char* read = "BM_Read/iterations:1/repeats:3";
+    if (const auto ratio = times.ratio(read, "BM_Codec_OnePass/iterations:1/repeats:3"))
         std::printf("\nREAD relative to one pass of the codec over the same file: %.2f x\n", *ratio);
+    if (const auto ratio = times.ratio(read, "BM_Fgets_Strtof/iterations:1/repeats:3"))
+        std::printf("READ relative to one fgets and strtof pass over the same file: %.2f x\n", *ratio);
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 #pragma once
 // The console reporter of the benchmarks that compare their own times: the
 // usual table, each run's time kept under its benchmark's name, and once all
-// have run the benchmark's summary, which reads those times.
+// have run the benchmark's summary, which reads those times (the least of a
+// benchmark's repetitions).
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <optional>
@@ -25,10 +27,16 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration)
-                times_[run.benchmark_name()] = clock_ == Clock::real ? run.GetAdjustedRealTime()
-                                                                     : run.GetAdjustedCPUTime();
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration)
+                continue;
+            // A benchmark run with repetitions keeps its least time: the
+            // others are what the machine's other work added.
+            const double time = clock_ == Clock::real ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime();
+            const auto [at, added] = times_.try_emplace(run.benchmark_name(), time);
+            if (!added)
+                at->second = std::min(at->second, time);
+        }
     }
 
     void Finalize() override

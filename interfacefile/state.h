@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -21,12 +22,33 @@ struct LookAhead {
     std::array<float, 4> values = {1.0F, 1.0F, 1.0F, 1.0F};
 };
 
+// The degree-of-freedom statistics (DOFSTA) of one superelement type.
+struct DofCounts {
+    std::int64_t free = 0;
+    std::int64_t bandwidth = 0;
+    std::int64_t super = 0;
+    std::int64_t constrained = 0;
+};
+
 struct State {
     LookAhead look_ahead;
     std::string line;  // the line buffer of REAREC, kept to save allocations
+    // The statistics by superelement type while one WRITE command writes its
+    // files: the model does not change in between, so each type is counted
+    // once however many files name it. Empty outside a WRITE command.
+    std::optional<std::map<std::int32_t, DofCounts>> dof_counts;
 };
 
 State& state();
+
+// Keeps the statistics of each type for the files of one WRITE command.
+class DofCountsScope {
+public:
+    DofCountsScope() { state().dof_counts.emplace(); }
+    ~DofCountsScope() { state().dof_counts.reset(); }
+    DofCountsScope(const DofCountsScope&) = delete;
+    DofCountsScope& operator=(const DofCountsScope&) = delete;
+};
 
 // --- One READ of one file ------------------------------------------------------
 // The current record with the reader arguments of the driver, shared by

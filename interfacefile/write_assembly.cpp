@@ -81,14 +81,24 @@ pg::Ptr including_element(pg::Ptr x, std::int32_t u, std::int32_t i, int& ierr)
     return pg::Ptr::none();
 }
 
-// HSUPSTAT of the current superelement.
-bool WHSUPS(Writing& w, std::int32_t type, std::int32_t level)
+using Counts = std::map<std::int32_t, interfacefile::detail::DofCounts>;
+
+// The statistics of the current superelement, of type `type`: counted at
+// the first call for the type, then taken from `counts`.
+const interfacefile::detail::DofCounts& dof_counts(Counts& counts, std::int32_t type)
 {
-    std::int64_t free = 0;
-    std::int64_t bandwidth = 0;
-    std::int64_t super = 0;
-    std::int64_t constrained = 0;
-    reports::DOFSTA(free, bandwidth, super, constrained);
+    const auto [at, added] = counts.try_emplace(type);
+    if (added) {
+        interfacefile::detail::DofCounts& c = at->second;
+        reports::DOFSTA(c.free, c.bandwidth, c.super, c.constrained);
+    }
+    return at->second;
+}
+
+// HSUPSTAT of the current superelement.
+bool WHSUPS(Writing& w, Counts& counts, std::int32_t type, std::int32_t level)
+{
+    const auto [free, bandwidth, super, constrained] = dof_counts(counts, type);
     int elements = 0;
     if (level == 1)
         pg::CNTEL(elements);
@@ -100,6 +110,31 @@ bool WHSUPS(Writing& w, std::int32_t type, std::int32_t level)
         9.0F,           real(type),         real(free),       real(super), real(bandwidth),
         real(elements), real(dependencies), real(load_cases), -1.0F};
     return w.put("HSUPSTAT", values);
+}
+
+// The parent of an occurrence met in a pre-order walk, whose back link
+// names its parent (it is a first child) or its previous sibling, met
+// before it: a look-up, where PARASU would step back over every earlier
+// sibling. A link that fits neither way is left to PARASU to report.
+pg::Ptr parent_in_walk(pg::Ptr x, const std::map<pg::Ptr, pg::Ptr>& parent_of, int& ierr)
+{
+    pg::Ptr back;
+    pg::GASUIP(x, pg::lip::AsuBack, back, ierr);
+    pg::Ptr link;
+    if (ierr == 0 && !back.is_none())
+        pg::GASUIP(back, pg::lip::AsuFirstChild, link, ierr);
+    if (ierr == 0 && !back.is_none() && link == x)
+        return back;
+    const auto sibling = parent_of.find(back);
+    if (ierr == 0 && sibling != parent_of.end()) {
+        pg::GASUIP(back, pg::lip::AsuNextSibling, link, ierr);
+        if (ierr == 0 && link == x)
+            return sibling->second;
+    }
+    pg::Ptr parent;
+    if (ierr == 0)
+        pg::PARASU(x, parent, ierr);
+    return parent;
 }
 
 // One HIERARCH record under construction: its fields and the next free
@@ -120,15 +155,12 @@ void interfacefile::detail::WHIERA(Writing& w)
         aborted(w, ierr);
         return;
     }
-    {
-        std::int64_t free = 0;
-        std::int64_t bandwidth = 0;
-        std::int64_t super = 0;
-        std::int64_t constrained = 0;
-        reports::DOFSTA(free, bandwidth, super, constrained);
-        if (super > 0)
-            return;  // an assembly with super degrees of freedom has no hierarchy records
-    }
+    // Kept for the WRITE command's other files when it runs one, else for
+    // this file's records.
+    Counts own_counts;
+    Counts& counts = state().dof_counts ? *state().dof_counts : own_counts;
+    if (dof_counts(counts, w.type).super > 0)
+        return;  // an assembly with super degrees of freedom has no hierarchy records
     std::int32_t root_level = 0;
     pg::GASUDT(root, 312, root_level, ierr);
     pg::Ptr end;
@@ -136,7 +168,8 @@ void interfacefile::detail::WHIERA(Writing& w)
         pg::SPRASU(root, end, ierr);
 
     std::vector<Hierarchy> records;
-    std::map<pg::Ptr, int> number_of;  // occurrence -> hierarchy number
+    std::map<pg::Ptr, int> number_of;      // occurrence -> hierarchy number
+    std::map<pg::Ptr, pg::Ptr> parent_of;  // occurrence -> its parent
     for (pg::Ptr x = root; ierr == 0 && !x.is_none() && x != end;) {
         std::int32_t u = 0;
         std::int32_t i = 0;
@@ -148,9 +181,10 @@ void interfacefile::detail::WHIERA(Writing& w)
             pg::GASUDT(x, 312, l, ierr);
         pg::Ptr parent;
         if (ierr == 0 && x != root)
-            pg::PARASU(x, parent, ierr);
+            parent = parent_in_walk(x, parent_of, ierr);
         if (ierr != 0)
             break;
+        parent_of[x] = parent;
         const int number = static_cast<int>(records.size()) + 1;
         number_of[x] = number;
         int parent_number = 0;
@@ -184,7 +218,7 @@ void interfacefile::detail::WHIERA(Writing& w)
 
         if (i == 1) {
             pg::CURSEL(u, 0, ierr);
-            if (ierr != 0 || !WHSUPS(w, u, l))
+            if (ierr != 0 || !WHSUPS(w, counts, u, l))
                 break;
         }
         if (l != root_level) {

@@ -374,6 +374,7 @@ application::CommandEnd interfacefile::WRITCM(int /*mode*/, int at_exit, int& st
     std::int32_t current_index = -1;
     if (ierr == 0)
         pg::WHCSEL(current_type, current_index, ierr);
+    const detail::DofCountsScope statistics;
     for (pg::Ptr p = root; ierr == 0 && status == 0 && !p.is_none() && p != end;) {
         std::int32_t u = 0;
         std::int32_t l = 0;

@@ -111,7 +111,11 @@ bool take_nodes(Tree& tree, int needed, std::vector<int>& ids)
         if (!block.allocate(static_cast<std::int64_t>(tree.node_words())))
             return false;
     try {
-        tree.nodes.reserve(tree.nodes.size() + static_cast<std::size_t>(needed));
+        // The node table doubles when full, so building a tree of n keys
+        // moves O(n) blocks in all rather than reallocating at every split.
+        const std::size_t wanted = tree.nodes.size() + static_cast<std::size_t>(needed);
+        if (wanted > tree.nodes.capacity())
+            tree.nodes.reserve(std::max(wanted, 2 * tree.nodes.capacity()));
         ids.reserve(static_cast<std::size_t>(needed));
     } catch (const std::bad_alloc&) {
         return false;
