@@ -231,6 +231,7 @@ struct State {
     std::string group_closing = std::string(8, ' ');
     std::set<int> highlighted;
     int picked_key = 0;                                // the object highlighted by the last pick; 0 none
+    std::string hover_text;                            // what the right of the prompt line shows
     std::array<float, 2> last_move{-1.0E6F, -1.0E6F};  // the last counted pointer position
     int clicks = 0;                                    // right clicks that stepped through the objects at that position
     InputSource* input = nullptr;
