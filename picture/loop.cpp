@@ -226,9 +226,8 @@ InputEvent wait_event(ylda::Echo echo = ylda::Echo::plain, float x = 0.0F, float
 void learn_new_line(State& s)
 {
     if (s.learn_count >= ylda::kLearnLines) {
-        // The table is full: the recording stops taking answers, once said.
-        if (!s.learn_full)
-            message("The learned sequence is full: further answers are not recorded");
+        // The table is full: the recording stops taking answers. It is said
+        // once an answer is dropped, not before: the sequence may end here.
         s.learn_full = true;
         return;
     }
@@ -239,9 +238,15 @@ void learn_new_line(State& s)
 
 void learn_record(State& s, std::string_view answer)
 {
-    if (s.learning == 0 || s.learn_full)
+    if (s.learning == 0)
         return;
     const std::string_view text = trimmed(answer);
+    if (s.learn_full) {
+        if (!s.learn_dropped)
+            message("The learned sequence is full: further answers are not recorded");
+        s.learn_dropped = true;
+        return;
+    }
     // An answer that would reach the line's end goes on a new line of the
     // same command; an empty line is not left behind.
     if (s.learn_column + static_cast<int>(text.size()) >= ylda::kLearnWidth && s.learn_column > 1) {
@@ -302,6 +307,7 @@ int learn_name(State& s, std::string& typed, bool& resized)
             s.learn_name = fixed(typed.substr(0, static_cast<std::size_t>(p)), 8);
             s.learning = 1;
             s.learn_full = false;
+            s.learn_dropped = false;
             s.learn_count = 1;
             s.learn_column = 1;
             s.learn_lines[0] = std::string(ylda::kLearnWidth, ' ');

@@ -242,7 +242,8 @@ struct State {
     std::array<std::string, kLearnLines> learn_lines{};
     int learn_count = 0;
     int learn_column = 1;
-    bool learn_full = false;
+    bool learn_full = false;     // no room for another line
+    bool learn_dropped = false;  // an answer was not recorded for want of room, and it was said
 
     // Title page: the logo outline being built, in window coordinates, and
     // the mapping from logo coordinates into the logo box.
