@@ -31,8 +31,10 @@ using application::detail::geti;
 using application::detail::state;
 namespace setting = application::setting;
 
-// The picture module and the model drawing are not built yet; their version
-// routines are registered with the texts those modules carry.
+// The picture module and the model drawing lie above the application, which
+// does not link them: their version routines are registered in their place in
+// the list through these, which give the texts of ylda::YLDVRS and
+// drawing::DRWVRS.
 void picture_version(std::string& name, std::string& description, std::string& version, std::string& information,
                      std::string& remark, std::string& date)
 {

@@ -226,9 +226,8 @@ InputEvent wait_event(ylda::Echo echo = ylda::Echo::plain, float x = 0.0F, float
 void learn_new_line(State& s)
 {
     if (s.learn_count >= ylda::kLearnLines) {
-        // The table is full: the recording stops taking answers, once said.
-        if (!s.learn_full)
-            message("The learned sequence is full: further answers are not recorded");
+        // The table is full: the recording stops taking answers. It is said
+        // once an answer is dropped, not before: the sequence may end here.
         s.learn_full = true;
         return;
     }
@@ -239,9 +238,15 @@ void learn_new_line(State& s)
 
 void learn_record(State& s, std::string_view answer)
 {
-    if (s.learning == 0 || s.learn_full)
+    if (s.learning == 0)
         return;
     const std::string_view text = trimmed(answer);
+    if (s.learn_full) {
+        if (!s.learn_dropped)
+            message("The learned sequence is full: further answers are not recorded");
+        s.learn_dropped = true;
+        return;
+    }
     // An answer that would reach the line's end goes on a new line of the
     // same command; an empty line is not left behind.
     if (s.learn_column + static_cast<int>(text.size()) >= ylda::kLearnWidth && s.learn_column > 1) {
@@ -302,6 +307,7 @@ int learn_name(State& s, std::string& typed, bool& resized)
             s.learn_name = fixed(typed.substr(0, static_cast<std::size_t>(p)), 8);
             s.learning = 1;
             s.learn_full = false;
+            s.learn_dropped = false;
             s.learn_count = 1;
             s.learn_column = 1;
             s.learn_lines[0] = std::string(ylda::kLearnWidth, ' ');
@@ -345,13 +351,17 @@ void learn_end(State& s)
 
 // --- The loop ------------------------------------------------------------------------------
 
-enum class Next { wait, answer, closed, nothing };
+// wait: back to the drawing of the prompt line and the wait; stay: back to
+// the wait alone, the prompt line left as it is (the names under the
+// pointer stay shown there).
+enum class Next { wait, stay, answer, closed, nothing };
 
 struct Loop {
     State& s;
     std::string& line;
     std::string typed;
     int p = 0;
+    std::string note;  // written at the right of the prompt line once it is drawn again
 
     Next finish(std::string_view answer)
     {
@@ -507,7 +517,8 @@ struct Loop {
             ys = {e.y, e.y, e.y2, e.y2};
         }
         s.group.clear();
-        for (const std::array<int, 3>& h : input().hits_inside(xs, ys)) {
+        const std::vector<std::array<int, 3>> inside = input().hits_inside(xs, ys);
+        for (const std::array<int, 3>& h : inside) {
             const ylda::detail::PickCategory* c = category(h[1]);
             if (c == nullptr || c->pickable == 0 || c->names == 0)
                 continue;
@@ -516,8 +527,10 @@ struct Loop {
             if (key != 0)
                 s.group.emplace(std::array<int, 4>{key, h[0], h[1], h[2]}, h);
         }
-        if (s.group.empty())
+        if (s.group.empty()) {
+            say_if_switched_off(inside);
             return Next::wait;
+        }
         const ylda::PickWrap wrap = ylda::pick_wrap();
         const auto first = s.group.begin();
         highlight(first->first[0]);
@@ -572,6 +585,20 @@ struct Loop {
         ylda::PWHOVR(joined.empty() ? std::string(" ") : fixed(joined, 80));
     }
 
+    // A pick that found objects of a pickable category whose names are
+    // switched off in the Select section says so, so the switch is the
+    // first thing the user looks at.
+    void say_if_switched_off(const std::vector<std::array<int, 3>>& found)
+    {
+        for (const std::array<int, 3>& h : found) {
+            const ylda::detail::PickCategory* c = category(h[1]);
+            if (c != nullptr && c->pickable != 0 && c->names == 0) {
+                note = "picking is off";
+                return;
+            }
+        }
+    }
+
     bool any_pickable() const
     {
         return std::any_of(s.categories.begin(), s.categories.end(),
@@ -597,7 +624,8 @@ struct Loop {
             std::array<int, 3> path;
         };
         std::vector<Candidate> candidates;
-        for (const std::array<int, 3>& h : input().hits(e)) {
+        const std::vector<std::array<int, 3>> found = input().hits(e);
+        for (const std::array<int, 3>& h : found) {
             const ylda::detail::PickCategory* c = category(h[1]);
             if (c == nullptr || c->pickable == 0 || c->names == 0)
                 continue;
@@ -609,8 +637,11 @@ struct Loop {
             return std::tie(a.category, a.key, a.path) < std::tie(b.category, b.key, b.path);
         });
         const int index = action == 1 ? std::max(s.clicks - 1, 0) : s.clicks;
-        if (index >= static_cast<int>(candidates.size()))
+        if (index >= static_cast<int>(candidates.size())) {
+            if (candidates.empty())
+                say_if_switched_off(found);
             return Next::wait;
+        }
         const Candidate& chosen = candidates[static_cast<std::size_t>(index)];
         std::string text;
         ylda::PCKTXD(chosen.path, text);
@@ -786,7 +817,7 @@ struct Loop {
         const auto named = std::find_if(found.begin(), found.end(),
                                         [](const std::array<int, 3>& h) { return h[1] > 4000; });
         if (named == found.end())
-            return Next::wait;
+            return Next::stay;
         const std::array<int, 3> h = *named;
         const std::size_t button = static_cast<std::size_t>(h[2] - 1);
         const bool is_button = h[2] >= 1 && h[2] <= static_cast<int>(s.buttons.size());
@@ -875,13 +906,13 @@ struct Loop {
         case kRepaint:
             if (e.window != kPicture)
                 kiro::RDRDWI(e.window);
-            return Next::wait;
+            return Next::stay;
         case kMoved:
             if (e.window == kPicture && moved_enough(e)) {
                 s.clicks = 0;
                 hover(e);
             }
-            return Next::wait;
+            return Next::stay;
         default:
             break;
         }
@@ -932,20 +963,27 @@ struct Loop {
             ylda::PWPRML(typed, p, kPromptSegment);
             ylda::PWSELL();
             ylda::PWLSTW(0);
+            if (!note.empty()) {
+                ylda::PWHOVR(note);
+                note.clear();
+            }
             if (s.redraw_requested) {
                 input().busy();
                 rosnak::CALNM0("YLDA-REDRAW");
                 s.redraw_requested = false;
             }
             const ylda::Echo echo = ylda::pick_wrap().on != 0 ? ylda::Echo::rectangle : ylda::Echo::plain;
-            InputEvent e;
-            do {
-                e = wait_event(echo);
-                // A device that answers nothing never holds the reader.
-                if (e.position == 0)
-                    return Next::nothing;
-            } while ((e.kind == kButton && e.state == 1) || e.kind == 3 || e.kind == 4);
-            const Next next = dispatch(e);
+            Next next = Next::stay;
+            while (next == Next::stay) {
+                InputEvent e;
+                do {
+                    e = wait_event(echo);
+                    // A device that answers nothing never holds the reader.
+                    if (e.position == 0)
+                        return Next::nothing;
+                } while ((e.kind == kButton && e.state == 1) || e.kind == 3 || e.kind == 4);
+                next = dispatch(e);
+            }
             if (next != Next::wait)
                 return next;
             p = 0;
@@ -977,7 +1015,7 @@ void ylda::PWILIN(int unit, std::string& line, int& status)
     // Each command's answers share one learn line.
     if (s.learning != 0 && !s.block.prompt.empty() && s.block.prompt[0] == '#')
         learn_new_line(s);
-    Loop loop{s, line, {}, 0};
+    Loop loop{s, line, {}, 0, {}};
     const Next next = loop.run();
     // The program works until the next read: busy pointers, no moves.
     input().busy();

@@ -177,7 +177,9 @@ void ylda::PWENTR(int row, std::string_view text, int length, int style, float r
         PWBOXD(x1, x2, yb, yt, 3, kBackground, kLight, kDark);
         break;
     case 3:
-        PWBOXD(x1, x2, yb, yt, 4, kBackground, kLight, kDark);
+        // Pressed: sunken, and filled in the light edge colour, so a switch
+        // that is on stands out from the raised ones around it.
+        PWBOXD(x1, x2, yb, yt, 4, kLight, kLight, kDark);
         break;
     default:
         break;

@@ -109,6 +109,7 @@ Size open_prompt_line(int segment, bool retain_off)
 {
     kiro::SELDWI(2);
     kiro::CLRDWI(2);
+    state().hover_text.clear();
     const Size z = window_size();
     full_window(z);
     if (retain_off)
@@ -214,12 +215,15 @@ void ylda::PWHOVR(std::string_view text)
     kiro::POLY(xs, ys, 4, 1);
     SETCOL(kText);
     kiro::LINE(0.75F * z.w, z.h / 2.0F, 0);
-    kiro::CHARC(user_text(trimmed(text)));
+    state().hover_text = trimmed(text);
+    kiro::CHARC(user_text(state().hover_text));
     kiro::ENDTRN();
     kiro::ENDPIC();
     kiro::RETAIN(0);
     kiro::SELDWI(3);
 }
+
+std::string ylda::hover_text() { return state().hover_text; }
 
 // --- Select list ------------------------------------------------------------------
 

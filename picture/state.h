@@ -243,6 +243,7 @@ struct State {
     std::string group_closing = std::string(8, ' ');
     std::set<int> highlighted;
     int picked_key = 0;                                // the object highlighted by the last pick; 0 none
+    std::string hover_text;                            // what the right of the prompt line shows
     std::array<float, 2> last_move{-1.0E6F, -1.0E6F};  // the last counted pointer position
     int clicks = 0;                                    // right clicks that stepped through the objects at that position
     InputSource* input = nullptr;
@@ -253,7 +254,8 @@ struct State {
     std::array<std::string, kLearnLines> learn_lines{};
     int learn_count = 0;
     int learn_column = 1;
-    bool learn_full = false;
+    bool learn_full = false;     // no room for another line
+    bool learn_dropped = false;  // an answer was not recorded for want of room, and it was said
 
     // Title page: the logo outline being built, in window coordinates, and
     // the mapping from logo coordinates into the logo box.

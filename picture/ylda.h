@@ -449,6 +449,7 @@ std::string panel_text(std::string_view text, int length, bool keep_hyphens);
 void PWPRML(std::string_view typed, int count, int segment);
 void PWTYPL(std::string_view title, std::string_view prompt, std::string_view typed, int count, int segment);
 void PWHOVR(std::string_view text);
+std::string hover_text();  // the text PWHOVR last wrote, trimmed
 
 // The Select list as drawn from the hand-over block: each line, whether it
 // answers when picked (and with what), and the answer of the area below.

@@ -239,8 +239,9 @@ void ylda::ZOMINP(int mode, int& ierr)
     std::array<float, 1> unused{};
     detail::describe(tools, 2, unused, 0);
     const bool locator = tools[1] > 0;
-    if (!command && !locator) {
-        // A View button without a locator: nothing can give the corners.
+    if (!command && (!locator || picture_box_empty())) {
+        // A View button without a locator, or before anything was drawn:
+        // nothing can give the corners, or nothing is there to zoom into.
         message(-1011, 3);
         ierr = -4;
         return;
@@ -275,6 +276,10 @@ void ylda::ZOMINP(int mode, int& ierr)
             }
         }
     } else {
+        // A command typed in the graphics window takes its corners from the
+        // picture, whatever followed it on the line: the prompt line says so.
+        if (command && window_input)
+            PWTYPL(s.block.line, "drag a box in the picture", "", 0, 2);
         tool_words(kLocator, 31, 0);
         tool_words(kPointerTool, kPictureWindow, 2);
         const bool given = ZOMBOX(p1, p2);

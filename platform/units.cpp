@@ -568,6 +568,12 @@ void platform::set_echo_to_standard_output(int unit, bool echo)
         u->echo = echo && !(u->fd == STDOUT_FILENO && !u->owns_fd);
 }
 
+void platform::set_write_through(int unit, bool on)
+{
+    if (Unit* u = find_unit(unit))
+        u->write_through = on;
+}
+
 void platform::report_unchecked_failure(int unit, int status)
 {
     if (Unit* u = find_unit(unit)) {

@@ -163,6 +163,10 @@ int lock_unit(int unit);  // exclusive lock against other runs; 607 when another
 // run log on a terminal). Ignored for a unit connected to standard output.
 void set_echo_to_standard_output(int unit, bool echo);
 
+// Hands each record written to the unit to the system at once instead of
+// gathering them (the run log: a run that is killed keeps every line written).
+void set_write_through(int unit, bool on);
+
 // A failure of a write whose caller has no status: written once per
 // connection to standard error, naming the unit and its file.
 void report_unchecked_failure(int unit, int status);

@@ -66,7 +66,7 @@ int begin_write(Unit& unit)
 int finish_write(Unit& unit, std::size_t added)
 {
     unit.position += static_cast<std::int64_t>(added);
-    if (!unit.seekable || unit.pending.size() >= kWriteBehind)
+    if (!unit.seekable || unit.write_through || unit.pending.size() >= kWriteBehind)
         return flush_pending(unit);
     return platform::kIoOk;
 }

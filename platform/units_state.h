@@ -19,7 +19,8 @@ struct Unit {
     bool seekable = true;  // a regular file: records are reached by offset
     bool scratch = false;
     bool read_only = false;
-    bool echo = false;  // copy written records to standard output
+    bool echo = false;           // copy written records to standard output
+    bool write_through = false;  // hand each record to the system as it is written
     bool failure_reported = false;
     int write_failure = 0;  // the first failed write's status: a REPLACE file that lost bytes is never put in place
     std::string path;

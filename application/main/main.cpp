@@ -193,13 +193,14 @@ int main(int argc, char** argv)
     const std::string command_line = application::program_command_line(program, user_text);
     if (vestul::StartShell(0, program, command_line, 0) != 0)
         zantip::EXITRN(application::kExitFailed);
-    // The graphics window and the printer need the window system's
-    // application; without it (line mode) their devices are not offered, and
-    // the display list holds the dummy device alone.
-    if (platform::WindowSystemContext() != nullptr) {
+    // The graphics window needs the window system's application; without it
+    // (line mode) the display list holds the dummy device alone. The printer
+    // is offered in every mode, so a command log written in a windowed run
+    // replays in line mode: there its open fails, and PLOT says the device
+    // cannot be opened.
+    if (platform::WindowSystemContext() != nullptr)
         kiro::set_driver(72, kirowin::DRV072);  // the graphics window
-        kiro::set_driver(6, kiroprn::DRV006);   // the default printer
-    }
+    kiro::set_driver(6, kiroprn::DRV006);       // the default printer
 
     application::INIAPP();
     zantip::EXITRN(application::MAINPR());

@@ -82,6 +82,9 @@ void jurvak::OPNLOG(std::string_view program, int unit)
     if (iostat == 0) {
         // Without text windows (line mode) the run log is also the screen.
         platform::set_echo_to_standard_output(unit, !platform::shell().has_text_windows());
+        // Each line reaches the file as it is written, in every mode: a run
+        // that is killed, or waits in its windows, leaves its log readable.
+        platform::set_write_through(unit, true);
         return;
     }
     const std::string name = fixed(s.run_log_name, kRunLogNameLength);

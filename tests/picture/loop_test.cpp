@@ -422,6 +422,26 @@ TEST_F(LoopTest, ALearnedSequenceStopsAtTheTableWithAMessage)
     EXPECT_EQ(ylda::buttons()[static_cast<std::size_t>(made - 1)].lines, ylda::kLearnLines);
 }
 
+TEST_F(LoopTest, ALearnedSequenceThatFillsTheTableExactlyEndsWithoutAMessage)
+{
+    script.targets[1] = {{6, 4086, button("LEARN")}};
+    script.click(1, 6);
+    script.type("FULL\r");
+    for (int i = 1; i <= ylda::kLearnLines; ++i) {
+        script.type("c" + std::to_string(i) + "\r");
+        EXPECT_EQ(read().first, 1);
+    }
+    // The next command prompt has no line left, but LEARN ends the sequence
+    // before any answer is dropped.
+    script.click(1, 6);
+    script.type("x\r");
+    EXPECT_EQ(read(), Answer(1, "x"));
+    EXPECT_FALSE(logged("The learned sequence is full"));
+    const int made = button("FULL");
+    ASSERT_GT(made, 0);
+    EXPECT_EQ(ylda::buttons()[static_cast<std::size_t>(made - 1)].lines, ylda::kLearnLines);
+}
+
 TEST_F(LoopTest, ALearnedButtonPastTheButtonTableIsRefusedWithAMessage)
 {
     const int learn = button("LEARN");

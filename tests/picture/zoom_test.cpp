@@ -180,6 +180,26 @@ TEST_F(ZoomTest, BadCornersLeaveTheViewAlone)
     EXPECT_TRUE(logged("PLEASE DISPLAY FIRST."));
 }
 
+TEST_F(ZoomTest, TheZoomInButtonBeforeAnythingWasDrawnAsksForADisplayAndWaitsForNoBox)
+{
+    hardcopy.integers[1] = 1;  // a device with input tools
+    int waits = 0;
+    hardcopy.on_control = [&](kiro::DriverBlock& block) {
+        if (block.letter() == 'F') {
+            block.set_param(3, 1);
+            ++waits;
+        }
+    };
+    show(90);
+    ASSERT_TRUE(ylda::picture_box_empty());
+    int ierr = 99;
+    ylda::ZOMINP(3, ierr);
+    EXPECT_EQ(ierr, -4);
+    EXPECT_EQ(waits, 0);
+    EXPECT_TRUE(logged("PLEASE DISPLAY FIRST."));
+    EXPECT_FALSE(logged("OUTSIDE CURRENT VIEWPORT"));
+}
+
 TEST_F(ZoomTest, SltclpKeepsTheVisiblePartAndDropsTouchingSegments)
 {
     struct Case {

@@ -178,4 +178,99 @@ TEST_F(LoopOnWindowTest, AWaitAfterWhichNothingCanComeReturnsToTheReader)
     EXPECT_TRUE(errors.empty()) << testing::PrintToString(codes());
 }
 
+TEST_F(LoopOnWindowTest, TheNamesUnderThePointerStayInThePromptLineWhileTheLoopWaits)
+{
+    // Three nodes of the category NODE, as marks at 0.1, 0.2 and 0.3.
+    ylda::DEFPCK(10, "NODE", 9, 1);
+    ylda::BGNSEG(10, 1, 1, 8, 3);
+    for (int n = 1; n <= 3; ++n) {
+        const int number[1] = {10 * n};
+        ylda::PBNAMN(10, n, number, 1);
+        kiro::LINE(0.1F * static_cast<float>(n), 0.1F * static_cast<float>(n), 0);
+        kiro::MARKER(1);
+        ylda::PENAMN();
+    }
+    ylda::ENDSEG();
+    const QWidget* picture = kirowin::window_widget(3);
+    ASSERT_NE(picture, nullptr);
+    const int side = std::min(picture->width(), picture->height()) - 1;
+    const auto at = [&](float unit) {
+        return std::array<int, 2>{static_cast<int>(unit * static_cast<float>(side)),
+                                  picture->height() - 1 - static_cast<int>(unit * static_cast<float>(side))};
+    };
+    // Black pixels in the right quarter of the prompt line, where the names go.
+    const auto names_shown = [] {
+        const QImage* line = kirowin::window_image(2);
+        const QWidget* widget = kirowin::window_widget(2);
+        int black = 0;
+        for (int y = 0; y < widget->height(); ++y)
+            for (int x = widget->width() * 3 / 4 + 4; x < widget->width(); ++x)
+                black += QColor(line->pixel(x, y)) == QColor(0, 0, 0) ? 1 : 0;
+        return black;
+    };
+    int shown = -1;
+    std::string text;
+    const std::array<int, 2> node = at(0.2F);
+    script.add({wintest::mouse_move(3, node[0], node[1])});
+    // The loop waits again after the move: what the windows show at its
+    // last wait before the keys is what the user sees. The hover's own hit
+    // search pumps the events too, so several empty batches pass first.
+    const auto look = [&] {
+        shown = names_shown();
+        text = ylda::hover_text();
+    };
+    for (int k = 0; k < 5; ++k)
+        script.add({}, look);
+    script.add(typed("DIR\r"));
+    EXPECT_EQ(read(), Answer(1, "DIR"));
+    EXPECT_EQ(text, "20");
+    EXPECT_GT(shown, 0) << "the name is drawn and stays";
+
+    // The category's line in the Select section is drawn pressed while its
+    // names are shown: filled in the light edge colour, unlike the raised
+    // lines around it. The rows more than half filled with it are that line.
+    ylda::PCKSWT(10, 1);
+    const auto pressed_rows = [] {
+        const QImage* panel = kirowin::window_image(6);
+        const QColor light(panel->pixel(0, 0));  // the raised frame's top left corner
+        // The longest run of rows more than half filled with that colour
+        // (the raised boxes' edges are single rows).
+        std::vector<int> run;
+        std::vector<int> longest;
+        for (int y = 2; y < panel->height() - 2; ++y) {
+            int n = 0;
+            for (int x = 2; x < panel->width() - 2; ++x)
+                n += QColor(panel->pixel(x, y)) == light ? 1 : 0;
+            if (2 * n > panel->width()) {
+                run.push_back(y);
+            } else {
+                longest = run.size() > longest.size() ? run : longest;
+                run.clear();
+            }
+        }
+        return longest.size() > 2 ? longest : std::vector<int>{};
+    };
+    ylda::PWPANL();
+    const std::vector<int> rows = pressed_rows();
+    ASSERT_GT(rows.size(), 5U) << "the NODE line is drawn pressed";
+    // A click on it switches the names off and draws it raised; a click on
+    // a node then picks nothing and says why.
+    const int x = kirowin::window_widget(6)->width() / 2;
+    const int y = (rows.front() + rows.back()) / 2;
+    std::vector<int> after;
+    script.add({press(6, x, y), release(6, x, y)});
+    script.add({press(3, node[0], node[1]), release(3, node[0], node[1])});
+    for (int k = 0; k < 5; ++k)
+        script.add({}, [&] {
+            after = pressed_rows();
+            text = ylda::hover_text();
+        });
+    script.add(typed("OK\r"));
+    EXPECT_EQ(read(), Answer(1, "OK"));
+    EXPECT_EQ(ylda::pick_category(1).names, 0);
+    EXPECT_TRUE(after.empty());
+    EXPECT_EQ(text, "picking is off");
+    EXPECT_TRUE(errors.empty()) << testing::PrintToString(codes());
+}
+
 }  // namespace
