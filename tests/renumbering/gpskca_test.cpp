@@ -539,10 +539,12 @@ TEST(GpskcaTest, AnyWorkLengthGivesAnOrderingWithinItOrASpaceError)
         }
         EXPECT_EQ(r.permut, given);
         EXPECT_EQ(r.bandwd, -1);
-        if (r.error == 10 || r.error == 110 || r.error == 111)
+        // A consistent graph fails only for want of space: error 10 or a
+        // code from 100 up.
+        static const std::set<int> short_of_space{10, 101, 102, 110, 111, 120, 130, 131, 160};
+        EXPECT_TRUE(short_of_space.contains(r.error)) << "error " << r.error;
+        if (r.error == 10 || r.error == 110 || r.error == 111 || r.error == 120)
             EXPECT_GT(r.space, 0);
-        else
-            EXPECT_TRUE(r.error == 101 || r.error == 102) << "error " << r.error;
     }
 }
 
