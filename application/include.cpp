@@ -751,6 +751,14 @@ private:
             say("THE T-MATRIX IS NOT FINITE: NO CHECK. RESET-T-MATRIX AND PLACE AGAIN", -1);
             return true;
         }
+        // WRITE puts the inverse in the file: its translation, turned back,
+        // may pass the largest real where T's own does not.
+        std::array<float, 12> inverse{};
+        qalmik::TRNINV(t_, inverse);
+        if (!finite(inverse)) {
+            say("THE T-MATRIX HAS NO FINITE INVERSE: NO CHECK. RESET-T-MATRIX AND PLACE AGAIN", -1);
+            return true;
+        }
         supers_.clear();
         matching_ = 0;
         bool all_consistent = true;

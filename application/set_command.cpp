@@ -7,6 +7,7 @@
 #include "commandinput/vestul.h"
 #include "datamodel/pg.h"
 #include "foundation/messages/zantip.h"
+#include "foundation/text/wimpel.h"
 #include "foundation/utility/jurvak.h"
 
 #include <cstddef>
@@ -216,11 +217,7 @@ Next command_input_file()
             vestul::WRTLOG();
             return Next::Menu;
         }
-        std::string model_name;
-        application::GETC(setting::kModelName, model_name, kNameLength);
-        std::string padded = name;
-        padded.resize(kNameLength, ' ');
-        if (padded == model_name) {
+        if (application::detail::names_the_command_log(name)) {
             application::QBXMSG(application::msg::kInputFileIsLogFile);
             zantip::MSGUSE(-1);
             vestul::NEWTRY(1);
@@ -281,6 +278,12 @@ Next journalling_menu(int& graphics_journal, int& print_journal)
 }
 
 }  // namespace
+
+bool application::detail::names_the_command_log(std::string_view name)
+{
+    return wimpel::upper_copy(wimpel::trimmed(name)) ==
+           wimpel::upper_copy(getc_trimmed(setting::kModelName, kNameLength));
+}
 
 bool application::detail::open_command_input(const std::string& prefix, const std::string& name)
 {

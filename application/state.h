@@ -106,6 +106,10 @@ void save_by_windup();                 // the windup's save, registered with the
 // Makes the journal file prefix + name the command input, in place of any
 // open one; false, with the open error said, when it cannot be opened.
 bool open_command_input(const std::string& prefix, const std::string& name);
+// The name given for a command input file is the model's, whose command log
+// the run appends to: letter case aside, as the open finds a file under
+// another case.
+bool names_the_command_log(std::string_view name);
 // Opens the model named by prefix and name, status OLD, without asking: 0 or
 // the failure's status, reported.
 int reopen_model(const std::string& prefix, const std::string& name);

@@ -296,7 +296,7 @@ SetEnd command_input_file()
     // A refused file takes the item, prefix and name back, so that the
     // command log holds only the item that is then given.
     constexpr int kAnswers = 3;
-    if (name == getc_trimmed(setting::kModelName, kTextLength)) {
+    if (application::detail::names_the_command_log(name)) {
         application::QBXMSG(application::msg::kInputFileIsLogFile);
         zantip::MSGUSE(-1);
         vestul::NEWTRY(kAnswers);

@@ -734,8 +734,13 @@ void drawing::PLOTCM(int& displayed)
     ylda::PICWIN(1);
 
     if (c.mesh == 1) {
-        if (!plot_mesh(type, device))
+        if (!plot_mesh(type, device)) {
+            // A file that lost a write is given up at this PLOT, with its
+            // reason, not left open to fail every later one.
+            if (ylda::plot_file_failure() != 0)
+                detail::close_plot_file();
             return;
+        }
     } else if (c.mesh == 3) {
         int shown = 0;
         drawing::SHWDSP(shown, 0);

@@ -2,7 +2,8 @@
 # INCLUDE with placements beyond the largest real, typed as a user would:
 # a TRANSLATE answer that would carry the translation past it is refused
 # and asked again, CHECK-INCLUDE refuses a T-MATRIX that is not finite and
-# one that would place a super node at no finite point, so PERFORM-INCLUDE
+# one that would place a super node at no finite point or whose inverse,
+# which WRITE puts in the file, is not finite, so PERFORM-INCLUDE
 # waits for a good check; the assembly and the interface file WRITE makes
 # hold finite numbers only. The report lines stay together with the
 # command echoed after them, and the command log replays to the same log
@@ -43,6 +44,10 @@ ROTATE GLOBAL-AXIS Z-AXIS 45
 DECODE-T-MATRIX
 CHECK-INCLUDE
 RESET-T-MATRIX
+ROTATE GLOBAL-AXIS Z-AXIS 45
+TRANSLATE 3E38 3E38 0
+CHECK-INCLUDE
+RESET-T-MATRIX
 TRANSLATE 0 1 0
 CHECK-INCLUDE
 PERFORM-INCLUDE
@@ -55,6 +60,7 @@ e2e_run job /STATUS=NEW /NAME=LIM /INPUT=answers "${line[@]}"
 for said in "TRANSLATION BEYOND THE LARGEST REAL: GIVE A SMALLER DELTA" \
     "1 SUPER NODES WOULD LIE BEYOND THE LARGEST REAL: NO CHECK" \
     "THE T-MATRIX IS NOT FINITE: NO CHECK. RESET-T-MATRIX AND PLACE AGAIN" \
+    "THE T-MATRIX HAS NO FINITE INVERSE: NO CHECK. RESET-T-MATRIX AND PLACE AGAIN" \
     "HAS SUCCESSFULLY BEEN COMPLETED" "SUPER ELEMENT INCLUDED"; do
     grep -q "$said" job.out || { cat job.out >&2; fail "job: no \"$said\""; }
 done
