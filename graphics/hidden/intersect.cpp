@@ -353,12 +353,22 @@ std::vector<int> hlhs::HIDBOR()
         }
         first = last;
     }
-    // Points at one place on b's outline (within the outline tolerance,
-    // which may put them on either side of one of b's vertices): the
-    // leaving ones first, so that the walk back along b from an entering
-    // point meets a leaving point there and not an entering one beyond it.
-    // The order is cyclic: a group that wraps round its end is moved to
-    // the front first.
+    // Points that already alternate along b's outline, each entering point
+    // after a leaving one, are in an order the walk back along b can
+    // follow; they stay as they are, even where two of them lie within the
+    // outline tolerance of each other.
+    bool alternating = order.size() % 2 == 0;
+    for (std::size_t k = 0; alternating && k < order.size(); ++k)
+        alternating = table[static_cast<std::size_t>(order[k])].entering !=
+                      table[static_cast<std::size_t>(order[(k + 1) % order.size()])].entering;
+    if (alternating)
+        return order;
+    // Otherwise points at one place on b's outline (within the outline
+    // tolerance, which may put them on either side of one of b's
+    // vertices): the leaving ones first, so that the walk back along b from
+    // an entering point meets a leaving point there and not an entering one
+    // beyond it. The order is cyclic: a group that wraps round its end is
+    // moved to the front first.
     auto close = [&](int l, int r) {
         const Intersection& p = table[static_cast<std::size_t>(l)];
         const Intersection& q = table[static_cast<std::size_t>(r)];

@@ -704,6 +704,14 @@ TEST_F(ReferenceTest, HidersMeetingAPieceWithinTheOutlineToleranceMatchTheRefere
         // A thin hider whose tip sticks out across the piece's other edge.
         "F 0.3445463 0.7152399 0.7181731 0.5412211 0.6263002 0.3150109 0.3470990 0.7489070 0.4651221\n"
         "F 0.4155897 0.6646286 0.7 0.4202059 0.7029857 0.7 0.4102171 0.6718334 0.7\n",
+        // A rear triangle whose long edge passes 0.011 from a corner of the
+        // front one: it enters and leaves the front one there, two points
+        // within the tolerance of each other that already alternate along
+        // the front one's outline.
+        "F 0.535208905 0.406409972 0.524824891 0.654987385 0.526188451 0.60908659 0.535208905 0.526188451 "
+        "0.553648275\n"
+        "F 0.456179844 0.447148688 0.413527148 0.594310394 0.447148688 0.405585422 0.594310394 0.585279237 "
+        "0.434478508\n",
     };
     for (const char* text : scenes) {
         SCOPED_TRACE(text);
