@@ -26,6 +26,19 @@ int reversed(int code)
 
 float z_on(const hlhs::Polygon& a, float x, float y) { return a.c != 0 ? -(a.a * x + a.b * y + a.d) / a.c : 0; }
 
+// Drops the last vertex, which repeats the one before, giving that one the
+// code, slope and intercept of the edge that started at the last.
+void keep_edge(std::vector<hlhs::Vertex>& v, std::vector<char>& from_hider)
+{
+    hlhs::Vertex& before = v[v.size() - 2];
+    before.code = v.back().code;
+    before.slope = v.back().slope;
+    before.intercept = v.back().intercept;
+    from_hider[from_hider.size() - 2] = from_hider.back();
+    v.pop_back();
+    from_hider.pop_back();
+}
+
 // A part under construction: its vertices and which edges came from the hider.
 struct Builder {
     hlhs::Polygon part;
@@ -37,8 +50,9 @@ struct Builder {
         from_hider.push_back(hider ? 1 : 0);
         const int k = static_cast<int>(part.v.size()) - 1;
         if (k >= 1 && hlhs::HIDDUP(part, k, true) == 1) {
-            part.v.pop_back();
-            from_hider.pop_back();
+            // The vertex before stands in for the repeat: the edge that now
+            // starts there is the one that started at the repeat.
+            keep_edge(part.v, from_hider);
         }
     }
 

@@ -78,14 +78,20 @@ std::size_t next_along_outline(const std::vector<hlhs::Crossing>& cut, std::size
     return best;
 }
 
-// Appends a vertex to a part being built, dropping the one before when the
-// new one repeats it.
+// Appends a vertex to a part being built. A vertex that repeats the one
+// before is dropped, and the one before takes the code, slope and
+// intercept of the edge that was to start at it.
 void append(hlhs::Polygon& part, const hlhs::Vertex& vertex)
 {
     part.v.push_back(vertex);
     const int k = static_cast<int>(part.v.size()) - 1;
-    if (k >= 1 && hlhs::HIDDUP(part, k, true) == 1)
+    if (k >= 1 && hlhs::HIDDUP(part, k, true) == 1) {
+        hlhs::Vertex& before = part.v[part.v.size() - 2];
+        before.code = vertex.code;
+        before.slope = vertex.slope;
+        before.intercept = vertex.intercept;
         part.v.pop_back();
+    }
 }
 
 // Builds the part that starts at the entering crossing at position start.
