@@ -41,11 +41,13 @@ void refuse_foreign_file(int& ierr)
     forget_refused_file(ierr);
 }
 
-// Refuses a model file cut short: its record 1 counts more records than the
-// file holds, so reads of the missing ones would fail all through the run.
-void refuse_short_file(int counted, std::int64_t held, int& ierr)
+// Refuses a model file whose length disagrees with its record 1's count of
+// records: cut short, reads of the missing records would fail all through
+// the run; longer, the next record made would overwrite one in use.
+void refuse_file_length(int counted, std::int64_t held, int& ierr)
 {
-    zantip::MSGPUT("THE MODEL FILE IS DAMAGED: IT HOLDS $$$$$$$$$ OF ITS $$$$$$$$$ RECORDS");
+    zantip::MSGPUT(held < counted ? "THE MODEL FILE IS DAMAGED: IT HOLDS $$$$$$$$$ OF ITS $$$$$$$$$ RECORDS"
+                                  : "THE MODEL FILE IS DAMAGED: IT HOLDS $$$$$$$$$ RECORDS, NOT $$$$$$$$$");
     zantip::MSGINT(static_cast<std::int32_t>(held));
     zantip::MSGINT(counted);
     zantip::MSGUSE(-1);
@@ -129,7 +131,7 @@ void check_file(std::string& program, int& version, int& ierr)
     int counted = 0;
     std::int64_t held = 0;
     if (dorvel::check_file_length(pg::state().unit, counted, held) == dorvel::kCreatedRecordsWrong)
-        return refuse_short_file(counted, held, ierr);
+        return refuse_file_length(counted, held, ierr);
     if (pg::make_current(pg::kAdministrationRecord) != 0)
         return refuse_foreign_file(ierr);
     int missing = 1, length_word = 0, own_pointer = 0, links = 0, tree = 0, keys = 0, status = 0;

@@ -9,6 +9,7 @@
 #include "foundation/messages/zantip.h"
 #include "foundation/print/trevin.h"
 #include "foundation/utility/jurvak.h"
+#include "platform/units.h"
 
 #include <algorithm>
 #include <array>
@@ -105,10 +106,8 @@ public:
 
     ~Command()
     {
-        if (file_open_) {
-            int iostat = 0;
-            jurvak::CLSPRT(geti(setting::kPrintUnit), iostat);
-        }
+        if (file_open_)
+            close_file();
         if (picking_)
             application::graphics().PCKSWT(kSetCategory, 0);
     }
@@ -121,6 +120,7 @@ public:
 private:
     bool aborted() const { return vestul::TRMNAT(); }
     bool open_file();
+    void close_file() const;
     void complete_listing(std::int32_t type);
     void superelement_reports(bool all);
     void estimates();
@@ -139,6 +139,8 @@ private:
     int screen_ = 0;
     int page_length_ = 0;
     bool file_open_ = false;
+    std::string file_name_;  // the print file's full name, while it is open
+    bool replaces_ = false;  // it takes its name whole at its close (not the lineprinter file)
     bool picking_ = false;
     bool ended_ = false;  // the whole command ends
 };
@@ -157,18 +159,18 @@ bool Command::open_file()
         name = text_setting(setting::kPrintFileName);
         extension = text_setting(setting::kPrintFileExtension);
         status = "NEW";
+        replaces_ = true;
     } else {
         name = text_setting(setting::kLineprinterFileName);
         status = "UNKNOWN";
     }
     int iostat = 0;
+    jurvak::FILNAM(prefix, name, extension, file_name_);
     jurvak::OPNPRT(unit, prefix, name, extension, status, iostat);
     if (iostat != 0) {
-        std::string full;
-        jurvak::FILNAM(prefix, name, extension, full);
         application::QBXMSG(application::msg::kOpenError);
         zantip::MSGTXT("PRINT");
-        zantip::MSGTXT(full);
+        zantip::MSGTXT(file_name_);
         zantip::MSGOPR(iostat);
         zantip::MSGUSE(-1);
         vestul::SKPCOM();
@@ -181,6 +183,29 @@ bool Command::open_file()
     trevin::MAIHDG({}, 0, 1);
     trevin::SUBHDG({}, 0, 1);
     return true;
+}
+
+// Closes the print file. One whose writes, sync or replacement failed is
+// said to be so: a named print file's reports are lost and, unless only its
+// folder's sync failed after it took its name, the name keeps the older file.
+void Command::close_file() const
+{
+    int iostat = 0;
+    jurvak::CLSPRT(geti(setting::kPrintUnit), iostat);
+    if (iostat == 0)
+        return;
+    if (platform::last_failed_replace_step() == platform::ReplaceStep::MakeDurable) {
+        zantip::MSGPUT("ERROR WHEN SYNCING THE FOLDER OF THE NEW PRINT FILE");
+        zantip::MSGPUT(file_name_);
+        zantip::MSGOPR(iostat);
+    } else {
+        zantip::MSGPUT("ERROR WHEN WRITING PRINT FILE");
+        zantip::MSGPUT(file_name_);
+        zantip::MSGOPR(iostat);
+        if (replaces_)
+            zantip::MSGPUT("ITS REPORTS ARE LOST; AN OLDER FILE OF THAT NAME IS KEPT");
+    }
+    zantip::MSGUSE(-1);
 }
 
 void Command::run()

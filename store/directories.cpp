@@ -159,7 +159,7 @@ int dorvel::check_file_length(int unit, int& counted, std::int64_t& held)
     if (load_word(bytes, kCheckWord) != kMainCheck)
         return 0;
     counted = load_word(bytes, kRecordCount);
-    return counted > held ? kCreatedRecordsWrong : 0;
+    return counted != held ? kCreatedRecordsWrong : 0;
 }
 
 int dorvel::current_directory_buffer() { return state().current; }

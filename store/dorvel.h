@@ -281,9 +281,10 @@ int recover_model_path(const std::string& path);
 
 // --- Model files and directories --------------------------------------------
 // An existing model file against the count of created records its record 1
-// holds: kCreatedRecordsWrong when the file holds fewer records (it was cut
-// short), else 0; counted and held say how many. Asked when a model file is
-// opened, before anything of it is used.
+// holds: kCreatedRecordsWrong when the file holds fewer whole records (it
+// was cut short) or more (the count is damaged, and the next record made
+// would overwrite one in use), else 0; counted and held say how many. Asked
+// when a model file is opened, before anything of it is used.
 int check_file_length(int unit, int& counted, std::int64_t& held);
 // A record of a model file could not be read since start-up: the run that
 // went on without it has failed, whatever it did after.

@@ -80,6 +80,34 @@ grep -q "THE MODEL FILE IS DAMAGED: IT HOLDS" short.out || fail "a model cut sho
 grep -q "FAILURE TO READ MODEL-FILE" short.out && fail "a model cut short was opened and read"
 cmp -s T10.FEM saved/T10.FEM || fail "a model cut short replaced T10.FEM"
 
+# A model file longer than its record 1 counts (the count, word 9, one
+# short): the next record made would overwrite the last one, in use. It is
+# refused at its opening too, and left as it is.
+rm -f JACKET.MOD.journal JACKET.JNL JACKET.MOD
+cp saved/* .
+printf "$(printf '\\x%02x' $((records - 1)))"'\x00\x00\x00' | dd of=JACKET.MOD bs=1 seek=32 conv=notrunc status=none
+cp JACKET.MOD damaged.MOD
+e2e_run long /STATUS=OLD /NAME=JACKET /COMMAND-FILE=again "${line[@]}"
+[ "$E2E_STATUS" -eq 1 ] || fail "a model longer than its count: exit code $E2E_STATUS, expected 1"
+grep -q "THE MODEL FILE IS DAMAGED: IT HOLDS *$records RECORDS, NOT *$((records - 1))" long.out ||
+    { cat long.out >&2; fail "a model longer than its count was not said to be damaged"; }
+cmp -s JACKET.MOD damaged.MOD || fail "a model longer than its count was changed"
+
+# A print file that meets a full disk, where a small file system can be
+# mounted (as root): the run says so, and the name keeps the older file.
+mkdir small
+if mount -t tmpfs -o size=16k tmpfs small 2> /dev/null; then
+    trap 'umount "$E2E_WORK/small"; rm -rf "$E2E_WORK"' EXIT
+    rm -f JACKET.MOD.journal JACKET.JNL JACKET.MOD
+    cp saved/* .
+    echo "older" > small/FULL.LIS
+    printf '%s\n' "SET PRINT FILE NAME small/FULL" END END "ASSEMBLY OLD 10" "PRINT ALL" END EXIT > full.JNL
+    e2e_run full /STATUS=OLD /NAME=JACKET /COMMAND-FILE=full "${line[@]}"
+    grep -A3 "ERROR WHEN WRITING PRINT FILE" full.out | grep -q "NO SPACE LEFT ON DEVICE" ||
+        { cat full.out >&2; fail "a print file lost on a full disk was not said to be"; }
+    [ "$(ls small)" = FULL.LIS ] && [ "$(cat small/FULL.LIS)" = older ] || fail "a full disk left a half print file"
+fi
+
 # A new model killed as soon as its run has begun (its command log is
 # open, its first commands are read): it reopens, and the model it
 # replaced is its .bak.

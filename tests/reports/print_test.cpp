@@ -6,10 +6,13 @@
 #include "application/application.h"
 #include "foundation/print/trevin.h"
 #include "platform/shell.h"
+#include "platform/units.h"
 #include "tests/application/editing_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <filesystem>
 #include <regex>
 #include <string>
 #include <vector>
@@ -208,6 +211,37 @@ TEST_F(PrintTest, APrintFileThatCannotBeOpenedIsReportedAndTheMenuGoesOn)
     EXPECT_EQ(print("STATUS\nEND\n"), application::CommandEnd::Logged);  // END read by the PRINT prompt
     EXPECT_NE(said().find("ERROR WHEN OPENING PRINT"), std::string::npos);
     EXPECT_NE(said().find("P.LIS"), std::string::npos) << said();
+}
+
+TEST_F(PrintTest, APrintFileThatCannotBeWrittenWholeIsReportedAndTheOlderFileKept)
+{
+    struct Case {
+        platform::SystemCall call;
+        int error_number;
+        const char* reason;
+    };
+    // The print file's writes are handed to the system at its close, after
+    // every other write of the command: a full disk is met in the whole runs.
+    const Case cases[] = {
+        {platform::SystemCall::Sync, ENOSPC, "NO SPACE LEFT ON DEVICE"},
+        {platform::SystemCall::Link, EIO, ""},
+        {platform::SystemCall::Rename, EIO, ""},
+    };
+    application::PUTI(setting::kPrintDestination, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.call));
+        platform::FindTextWindow(platform::TextWindowKind::message)->text.clear();
+        write_file("P.LIS", "older\n");
+        platform::fail_system_call(c.call, c.error_number);
+        EXPECT_EQ(print("STATUS\nEND\n"), application::CommandEnd::Logged);
+        EXPECT_FALSE(platform::system_call_failure_pending());
+        EXPECT_NE(said().find("ERROR WHEN WRITING PRINT FILE"), std::string::npos) << said();
+        EXPECT_NE(said().find("P.LIS"), std::string::npos) << said();
+        EXPECT_NE(said().find(c.reason), std::string::npos) << said();
+        EXPECT_NE(said().find("AN OLDER FILE OF THAT NAME IS KEPT"), std::string::npos) << said();
+        EXPECT_EQ(read_file("P.LIS"), "older\n");
+        EXPECT_FALSE(std::filesystem::exists(path("P.LIS.tmp")));
+    }
 }
 
 TEST_F(PrintTest, SetReportCountsIdentificationsAndNamesTheSet)
