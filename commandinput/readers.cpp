@@ -387,6 +387,15 @@ std::string value_default(ValueKind& kind)
     return {};
 }
 
+// Whether the Select list offers the value default above the alternatives:
+// only when it is the prompt's default answer. With a default alternative
+// the list shows that one; the value default then is the last value answered
+// to some earlier prompt, which the list must not offer as this one's.
+int value_heading(ValueKind kind, int default_alternative)
+{
+    return kind != ValueKind::none && default_alternative <= 0 ? 1 : 0;
+}
+
 // The value checks after an answer matched no alternative; true when accepted.
 bool accept_value(int& conversion)
 {
@@ -562,8 +571,8 @@ void vestul::NXTALT(int& index, int default_index, std::string_view prompt, std:
     ValueKind kind = ValueKind::none;
     const std::string value_text = value_default(kind);
     zantip::picture().PWIPRM(prompt, "?", s.log_line);
-    zantip::picture().PWIALT(s.terminal_input_unit, alternatives, n, value_text, d > 0 ? d : -1,
-                             kind != ValueKind::none ? 1 : 0, 0);
+    zantip::picture().PWIALT(s.terminal_input_unit, alternatives, n, value_text, d > 0 ? d : -1, value_heading(kind, d),
+                             0);
     std::vector<Entry> entries;
     for (int k = 1; k <= n; ++k)
         entries.push_back({k, 0});
@@ -612,7 +621,7 @@ void vestul::NXTALO(int& index, int default_index, int mode, std::string_view pr
     const int d = std::clamp(default_index, 0, std::max(n, 0));
     zantip::PictureHandOver& picture = zantip::picture();
     picture.PWIPRM(prompt, "?", s.log_line);
-    picture.PWIBGN(s.terminal_input_unit, value_text, d > 0 ? d : -1, value_kind != ValueKind::none ? 1 : 0, 1);
+    picture.PWIBGN(s.terminal_input_unit, value_text, d > 0 ? d : -1, value_heading(value_kind, d), 1);
     picture.PWICLR();
     int position = 0;
     for (const Entry& entry : first_pass) {

@@ -43,8 +43,10 @@ int vestul::StartShell(int, std::string_view program, std::string_view command_l
     if (!form) {
         platform::install_shell(platform::make_terminal_shell(platform::default_terminal_options()));
         if (!line_mode) {
-            // Windowed mode without a display goes on as in line mode.
+            // Windowed mode without a display goes on as in line mode, and
+            // says why and how after the window system's own line.
             platform::ShowMsgBox(0, "Vesmain: Could not register main window");
+            platform::ShowMsgBox(0, "No display could be opened: the run goes on in line mode");
         }
         return 0;
     }

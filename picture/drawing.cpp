@@ -258,9 +258,44 @@ float GCRSIZ(int i)
     return state().char_size[at(i)];
 }
 
-// The label tests use the character width against the top and the height
-// against the right side and for the advance: labels are laid out for
-// characters turned on their side.
+namespace {
+
+// Whether the box of a text written at (x, y) lies strictly inside a slot,
+// as the kernel measures it with its present character size, font and
+// descent. The fit tests of the labels look at the pen point only; a label
+// they let through can still reach past the top, or past a side by its
+// offsets. Such a label is left out, so that no label runs over the slot's
+// frame or the title block, on any device.
+bool box_inside(float x, float y, const std::string& text, const std::array<float, 4>& r)
+{
+    float length = 0.0F;
+    int lines = 0;
+    kiro::DATCXC(text, length, lines);
+    float xn = 0.0F;
+    float yn = 0.0F;
+    std::array<float, 4> xs{};
+    std::array<float, 4> ys{};
+    kiro::DATCBX(x, y, length, lines, xn, yn, xs, ys);
+    for (std::size_t k = 0; k < 4; ++k)
+        if (!(xs[k] > r[0] && xs[k] < r[1] && ys[k] > r[2] && ys[k] < r[3]))
+            return false;
+    return true;
+}
+
+// The fit of an n-character label at the slot's pen point. The tests use
+// the character width against the top and the height against the right side
+// and for the advance (labels laid out for characters turned on their side);
+// then the box of the text as drawn must be inside too.
+bool label_fits(const Point& p, const std::array<float, 4>& r, int n, const std::string& text)
+{
+    const float w = GCRSIZ(1);
+    const float h = GCRSIZ(2);
+    return p[1] < r[3] - w && p[1] > r[2] && p[0] > r[0] && p[0] < r[1] - static_cast<float>(n) * h &&
+           box_inside(p[0], p[1], text, r);
+}
+
+}  // namespace
+
 void LABTXT(float dx, float dy, float dz, std::string_view text, int n)
 {
     if (n <= 0)
@@ -271,6 +306,11 @@ void LABTXT(float dx, float dy, float dz, std::string_view text, int n)
     const float ox = window_units(dx);
     const float oy = window_units(dy);
     const float oz = window_units(dz);
+    // Labels may carry names the user gave: the escape character must not
+    // end or break them.
+    const auto drawn_text = [text](int m) {
+        return user_text(text.substr(0, static_cast<std::size_t>(m))) + detail::text_end();
+    };
     for (int slot = 1; slot <= s.viewport_count; ++slot) {
         if (!drawn(slot))
             continue;
@@ -279,27 +319,15 @@ void LABTXT(float dx, float dy, float dz, std::string_view text, int n)
         if (!(p[1] < r[3] - w && p[1] > r[2] && p[0] > r[0] && p[0] < r[1] - h))
             continue;
         int m = std::min<int>(n, static_cast<int>(text.size()));
-        while (m > 0 && !(p[0] < r[1] - static_cast<float>(m) * h))
+        while (m > 0 && !(p[0] < r[1] - static_cast<float>(m) * h && box_inside(p[0] + ox, p[1] + oy, drawn_text(m), r)))
             --m;
+        if (m == 0)
+            continue;
         kiro::LINE3(p[0] + ox, p[1] + oy, p[2] + oz, 0);
-        // Labels may carry names the user gave: the escape character must
-        // not end or break them.
-        kiro::CHARC(user_text(text.substr(0, static_cast<std::size_t>(m))) + detail::text_end());
+        kiro::CHARC(drawn_text(m));
         p[0] += ox + static_cast<float>(m) * h;
     }
 }
-
-namespace {
-
-// The fit of an n-character label at the slot's pen point.
-bool label_fits(const Point& p, const std::array<float, 4>& r, int n)
-{
-    const float w = GCRSIZ(1);
-    const float h = GCRSIZ(2);
-    return p[1] < r[3] - w && p[1] > r[2] && p[0] > r[0] && p[0] < r[1] - static_cast<float>(n) * h;
-}
-
-}  // namespace
 
 void LABCHA(std::span<const int> codes, int n)
 {
@@ -308,7 +336,10 @@ void LABCHA(std::span<const int> codes, int n)
         if (!drawn(slot))
             continue;
         Point& p = s.viewports[at(slot)].pen;
-        if (!label_fits(p, slot_rect(slot), n))
+        std::string measured;
+        for (int i = 0; i < n && static_cast<std::size_t>(i) < codes.size(); ++i)
+            measured += static_cast<char>(codes[static_cast<std::size_t>(i)]);
+        if (!label_fits(p, slot_rect(slot), n, user_text(measured) + detail::text_end()))
             continue;
         kiro::LINE(p[0], p[1], 0);
         for (int i = 0; i < n && static_cast<std::size_t>(i) < codes.size(); ++i)
@@ -324,7 +355,9 @@ void LABINT(int value, int n)
         if (!drawn(slot))
             continue;
         Point& p = s.viewports[at(slot)].pen;
-        if (!label_fits(p, slot_rect(slot), n))
+        // The field of n characters the number is drawn in.
+        if (!label_fits(p, slot_rect(slot), n,
+                        std::string(static_cast<std::size_t>(std::max(n, 0)), '0') + detail::text_end()))
             continue;
         kiro::LINE(p[0], p[1], 0);
         kiro::CHARI(value, n);

@@ -235,6 +235,10 @@ void ylda::PWIALT(int unit, std::span<const std::string> alternatives, int count
     b.value_prompt = 0;
     b.alternatives_active = 1;
     b.heading = fixed(heading, 100);
+    // The value kinds of an earlier prompt are not this one's: the Select
+    // list shows only what this prompt takes.
+    b.kinds_flag = 0;
+    b.kind_count = 0;
     b.slots[0] = default_index;
     b.count = n;
     for (int i = 1; i <= n; ++i) {

@@ -166,6 +166,37 @@ TEST_F(CommandInputTest, AlternativesTakeDefaultsValuesAndRetries)
     EXPECT_NE(prompts().find(" KIND? /FIXED/ "), std::string::npos);
 }
 
+TEST_F(CommandInputTest, TheSelectListOffersTheValueDefaultOnlyWhenItIsThePromptsDefault)
+{
+    // The hand-over of each alternatives prompt: its heading and flag.
+    struct Recorder : zantip::PictureHandOver {
+        std::vector<std::pair<std::string, int>> headings;
+        void PWIALT(int, std::span<const std::string>, int, std::string_view heading, int, int heading_flag, int) override
+        {
+            const std::string_view text = vestul::detail::trimmed(heading);
+            headings.emplace_back(text.substr(std::min(text.find_first_not_of(' '), text.size())), heading_flag);
+        }
+    } recorder;
+    zantip::set_picture_hand_over(&recorder);
+    const std::vector<std::string> kinds = {"FREE", "FIXED"};
+    type("5\n\n\n");
+    int index = -1;
+    vestul::ALWINT();
+    vestul::NXTALT(index, 1, "KIND", kinds, 2);  // 5 answered
+    EXPECT_FALSE(vestul::TRMNAT());
+    vestul::ALWINT();
+    vestul::NXTALT(index, 2, "KIND", kinds, 2);  // FIXED is the default: the 5 is not offered
+    EXPECT_EQ(index, 2);
+    EXPECT_FALSE(vestul::TRMNAT());
+    vestul::ALWINT();
+    vestul::NXTALT(index, 0, "KIND", kinds, 2);  // no default alternative: the value is the default
+    EXPECT_EQ(index, 0);
+    zantip::set_picture_hand_over(nullptr);
+    ASSERT_EQ(recorder.headings.size(), 3u);
+    EXPECT_EQ(recorder.headings[1], (std::pair<std::string, int>{"5", 0}));
+    EXPECT_EQ(recorder.headings[2], (std::pair<std::string, int>{"5", 1}));
+}
+
 TEST_F(CommandInputTest, TheLastTryEndsTheCommandAndHelpDoesNotCount)
 {
     vestul::detail::state().tries = 3;

@@ -69,7 +69,8 @@ TEST_F(StartShellTest, WithoutADisplayTheWindowedModeGoesOnAtTheTerminal)
     display = false;
     testing::internal::CaptureStderr();
     EXPECT_EQ(vestul::StartShell(0, "QUBRIX", "/INTERFACE=PICK /NAME=QUBRIX", 0), 0);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Vesmain: Could not register main window\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Vesmain: Could not register main window\n"
+                                                      "No display could be opened: the run goes on in line mode\n");
     EXPECT_EQ(message_window_exists(), 0);
     EXPECT_EQ(jurvak::HasArg("HWND"), 0);
 }

@@ -3,6 +3,9 @@
 # model's ink is centred in the drawing area above the title block after
 # turns about Z, X and Y, a new eye direction and ZOOM FRAME, nothing is
 # drawn outside the frame, and the load display's legend stands inside it.
+# Zoomed in, with node labels and the origin's text, and with hidden lines
+# and filled elements, the model runs past the drawing area: nothing of it
+# reaches the title block.
 # A new model keeps the size settings' defaults for the next run.
 source "$(dirname "$0")/lib.sh"
 case_dir="$(cd "$(dirname "$0")" && pwd)/plot_views"
@@ -14,7 +17,7 @@ done
 mapfile -t args < "$case_dir/args"
 e2e_run run "${args[@]}"
 [ "$E2E_STATUS" -eq 0 ] || { cat run.out run.err >&2; fail "exit code $E2E_STATUS"; }
-[ "$(grep -c 'PLOTTING COMPLETED' run.out)" -eq 7 ] || fail "not seven PLOTTING COMPLETED"
+[ "$(grep -c 'PLOTTING COMPLETED' run.out)" -eq 9 ] || fail "not nine PLOTTING COMPLETED"
 command -v gs > /dev/null || fail "Ghostscript (gs) is not installed: make deps"
 gs -q -dSAFER -dNOPAUSE -dBATCH -sDEVICE=pgmraw -r36 -sOutputFile=page-%d.pgm JACKET.PS 2> gs.err ||
     { cat gs.err >&2; fail "Ghostscript cannot render JACKET.PS"; }
@@ -40,7 +43,7 @@ ink_box() {
 }
 # The frame runs from (20, 25) to (568, 792); the title block fills its
 # lower 219 points, the drawing area is the square above it.
-for page in 1 2 3 4 5 6 7; do
+for page in 1 2 3 4 5 6 7 8 9; do
     file=page-$page.pgm
     [ -f "$file" ] || fail "page $page was not rendered"
     [ "$(ink_box "$file" 0 0 16 842)" = none ] || fail "page $page: ink left of the frame"
@@ -61,6 +64,12 @@ done
 # The legend of the load display stands in the top right of the drawing area.
 read -r ax ay bx by < <(ink_box page-7.pgm 440 700 562 786)
 [ -n "${by:-}" ] || fail "the load display's legend is not in the drawing area's top right corner"
+# The zoomed pages: the model reaches the drawing area's top, and the title
+# block's blank band under it (above its first text line) stays blank.
+for page in 8 9; do
+    [ "$(ink_box page-$page.pgm 26 780 562 786)" != none ] || fail "page $page: the zoomed model does not run past the top"
+    [ "$(ink_box page-$page.pgm 190 232 560 240)" = none ] || fail "page $page: ink in the title block under the drawing area"
+done
 
 # Reopened, the new model gives the size settings' defaults (origin 10.0,
 # node numbers 2.0, load numbers 2.0 mm) as SIZE-SYMBOLS asks for them.

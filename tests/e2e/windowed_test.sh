@@ -17,11 +17,13 @@ run_in() {  # run_in <name> <environment words>... -- <qualifiers>...
     env "${env_words[@]}" timeout 60 "$QUBRIX" "$@" < /dev/null > "$name.out" 2> "$name.err" || E2E_STATUS=$?
 }
 
-# No display: one line on standard error, then the run of line mode, its
-# screen report on standard output.
+# No display: the window system's line and why on standard error, then the
+# run of line mode, its screen report on standard output.
 run_in nodisplay -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -- /NAME=A "${windowed[@]}"
 [ "$E2E_STATUS" -eq 0 ] || { cat nodisplay.err >&2; fail "no display: exit code $E2E_STATUS"; }
-[ "$(cat nodisplay.err)" = "Vesmain: Could not register main window" ] || { cat nodisplay.err >&2; fail "no display: not the one line on standard error"; }
+[ "$(cat nodisplay.err)" = "Vesmain: Could not register main window
+No display could be opened: the run goes on in line mode" ] ||
+    { cat nodisplay.err >&2; fail "no display: not the two lines on standard error"; }
 grep -q "UNIT-VECTOR-TOLERANCE" nodisplay.out || fail "no display: the screen report is not on standard output"
 
 # A platform named in the environment that finds no display counts as no

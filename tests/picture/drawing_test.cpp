@@ -227,6 +227,7 @@ protected:
         DrawingTest::SetUp();
         ylda::SCRSIZ(1, w);
         ylda::SCRSIZ(2, h);
+        kiro::CSIZES(w, h);  // the kernel draws and measures at the stored size
         ylda::SLTBOX(1, r);
     }
 
@@ -292,6 +293,11 @@ TEST_F(LabelTest, LabelsAreWrittenOnlyWhenTheyFitStrictlyInsideTheSlot)
         {"integer 3.5 heights from the right", r[1] - 3.5F * h, ym, number, true, 3},
         {"codes inside advance once", xm, ym, codes, true, 1},
         {"codes 3 heights from the right", r[1] - 3.0F * h, ym, codes, false, 0},
+        // The pen point passes, the characters' descent would reach below.
+        {"integer just above the bottom", xm, r[2] + 0.05F * h, number, false, 0},
+        {"codes just above the bottom", xm, r[2] + 0.05F * h, codes, false, 0},
+        {"text just above the bottom", xm, r[2] + 0.05F * h, text, false, 0},
+        {"integer a height above the bottom", xm, r[2] + h, number, true, 3},
         // clang-format on
     };
     for (const Case& c : cases) {
@@ -310,6 +316,17 @@ TEST_F(LabelTest, TextOffsetsAreMillimetresAndMoveThePen)
     EXPECT_TRUE(written);
     EXPECT_NEAR(advance, 0.02F + 2 * h, 1e-5);
     EXPECT_FALSE(label(r[0] + 0.1F, ym, [] { ylda::LABTXT(0, 0, 0, "AB", 0); }).first);
+
+    // An offset of 20 mm (0.08 units) carries the text past the right side:
+    // it is left out, the pen point stays.
+    const auto far = [] { ylda::LABTXT(20, 0, 0, "AB", 2); };
+    const auto [past, still] = label(r[1] - 3.0F * h, ym, far);
+    EXPECT_FALSE(past);
+    EXPECT_EQ(still, 0.0F);
+    EXPECT_TRUE(label(r[1] - 5.0F * h, ym, far).first);
+    // Upward past the top likewise.
+    EXPECT_FALSE(label(r[0] + 0.1F, r[3] - 2.0F * h, [] { ylda::LABTXT(0, 20, 0, "AB", 2); }).first);
+    EXPECT_TRUE(label(r[0] + 0.1F, r[3] - 6.0F * h, [] { ylda::LABTXT(0, 20, 0, "AB", 2); }).first);
 }
 
 TEST_F(LabelTest, CharacterSizesComeFromMillimetresOnTheDevice)

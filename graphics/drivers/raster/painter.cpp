@@ -184,6 +184,13 @@ void kiroras::Painter::DrawPolyline(std::span<const QPoint> points, const LineSt
     mapped.reserve(static_cast<qsizetype>(points.size()));
     for (const QPoint& p : points)
         mapped << canvas_.to_device.map(p);
+    // A line that stays on one pixel (the dot of a ".", ";" or ":" in the
+    // stroke fonts) is a dot one line wide: Qt draws no zero-length line.
+    if (std::all_of(mapped.begin(), mapped.end(), [&mapped](const QPoint& q) { return q == mapped.front(); })) {
+        painter.setPen(QPen(drawing_colour(style.colour), pen.width(), Qt::SolidLine, Qt::SquareCap));
+        painter.drawPoint(mapped.front());
+        return;
+    }
     painter.drawPolyline(mapped);
 }
 

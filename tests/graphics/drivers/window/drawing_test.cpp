@@ -121,6 +121,16 @@ TEST_F(DrawingTest, LineTypeZeroDrawsNothingAndTypeTwoOnlyTheLastPoint)
     EXPECT_EQ(count(kWhite), 1);
 }
 
+TEST_F(DrawingTest, ALineOfNoLengthIsADot)
+{
+    // The dot of a stroke font's "." or ";".
+    move(0.5f, 0.5f);
+    draw(0.5f, 0.5f);
+    end();
+    EXPECT_EQ(pixel(50, 50), kWhite);
+    EXPECT_EQ(count(kWhite), 1);
+}
+
 TEST_F(DrawingTest, PolygonsFillEvenOddAndPatternedOnesGetABackgroundOutline)
 {
     // A solid square with a square hole (even-odd), in red.
