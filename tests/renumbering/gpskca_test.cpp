@@ -543,8 +543,9 @@ TEST(GpskcaTest, AnyWorkLengthGivesAnOrderingWithinItOrASpaceError)
         // code from 100 up.
         static const std::set<int> short_of_space{10, 101, 102, 110, 111, 120, 130, 131, 160};
         EXPECT_TRUE(short_of_space.contains(r.error)) << "error " << r.error;
-        if (r.error == 10 || r.error == 110 || r.error == 111 || r.error == 120)
+        if (r.error == 10 || r.error == 110 || r.error == 111 || r.error == 120) {
             EXPECT_GT(r.space, 0);
+        }
     }
 }
 
