@@ -97,12 +97,15 @@ struct Graph {
 };
 
 // A stable insertion sort for the short lists of the numbering (a level's
-// batch of new vertices); larger lists go to the library's stable sort.
+// batch of new vertices); larger lists go to the library's stable sort unless
+// they are in order already, as a star's or a regular mesh's often are (the
+// library's sort would take a buffer from the heap for them).
 template <typename Less>
 void stable_sort_by(int* first, int count, Less less)
 {
     if (count > 32) {
-        std::stable_sort(first, first + count, less);
+        if (!std::is_sorted(first, first + count, less))
+            std::stable_sort(first, first + count, less);
         return;
     }
     for (int i = 1; i < count; ++i) {
@@ -234,11 +237,17 @@ Outcome candidate_tree(const Graph& g, int root, int avail, int count, int max_d
             }
             continue;
         }
-        for (; w != w_end; ++w) {
-            if (g.marked(*w))
-                continue;
-            g.flip(*w);
-            list[back++] = *w;
+        while (w != w_end) {
+            // At most stop - back vertices join before the stop: that many
+            // entries are taken in without a check per entry.
+            const int* const chunk_end = w + std::min<std::ptrdiff_t>(w_end - w, stop - back);
+            for (; w != chunk_end; ++w) {
+                int& d = g.deg(*w);
+                if (d >= 0) {
+                    d = -d;
+                    list[back++] = *w;
+                }
+            }
             if (back >= stop)
                 return abandon();
         }
