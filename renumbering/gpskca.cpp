@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <functional>
 #include <limits>
+#include <numeric>
 #include <optional>
 #include <span>
 #include <utility>
@@ -893,30 +894,52 @@ Outcome choose(const Graph& g, bool profile, int* order, int* numbers, std::span
     return std::nullopt;
 }
 
+// Folds op(i) over 0 <= i < count with |, in blocks of 8 that the compiler
+// turns into vector instructions.
+template <typename Op>
+auto or_over(std::int64_t count, Op op)
+{
+    decltype(op(0)) result{};
+    std::int64_t i = 0;
+    for (; count - i >= 8; i += 8)
+        for (int k = 0; k < 8; ++k)
+            result |= op(i + k);
+    for (; i < count; ++i)
+        result |= op(i);
+    return result;
+}
+
 // The adjacency lists must stay inside CONNEC and name vertices 1..N.
 bool valid_input(int n, std::span<const int> degree, std::span<const int> rstart, std::span<const int> connec)
 {
     if (degree.size() < static_cast<std::size_t>(n) || rstart.size() < static_cast<std::size_t>(n))
         return false;
-    // Lists usually follow one another in CONNEC: the entries of each run of
-    // adjoining lists are checked in one pass without a branch; blocks of 8
-    // let the compiler use vector instructions.
-    bool outside = false;
-    auto check = [&](std::int64_t first, std::int64_t stop) {
-        const int* entry = connec.data() + first;
-        const int* const end = connec.data() + stop;
-        int bad = 0;
-        for (; end - entry >= 8; entry += 8)
-            for (int k = 0; k < 8; ++k)
-                bad |= static_cast<int>(entry[k] < 1) | static_cast<int>(entry[k] > n);
-        for (; entry != end; ++entry)
-            bad |= static_cast<int>(*entry < 1) | static_cast<int>(*entry > n);
-        outside = outside || bad != 0;
+    if (n == 0)
+        return true;
+    // Entries first .. stop-1 (0-based) of CONNEC, checked without a branch.
+    auto inside = [&](std::int64_t first, std::int64_t stop) {
+        const int* const entry = connec.data() + first;
+        return or_over(stop - first, [&](std::int64_t i) {
+                   return static_cast<int>(entry[i] < 1) | static_cast<int>(entry[i] > n);
+               }) == 0;
     };
+    if (or_over(n, [&](std::int64_t v) { return degree[v]; }) < 0)
+        return false;  // a negative degree
+    // Lists built in one pass follow one another in vertex order: then the
+    // entries from the first list's start to the last list's end are all the
+    // lists' entries. The chain is followed modulo 2^32; with the degrees'
+    // sum fitting CONNEC, every start is the true one.
+    const std::int64_t total = std::accumulate(degree.begin(), degree.begin() + n, std::int64_t{0});
+    const std::int64_t chain_first = static_cast<std::int64_t>(rstart[0]) - 1;
+    const unsigned chain_break = or_over(n - 1, [&](std::int64_t v) {
+        return static_cast<unsigned>(rstart[v]) + static_cast<unsigned>(degree[v]) - static_cast<unsigned>(rstart[v + 1]);
+    });
+    if (chain_break == 0 && chain_first >= 0 && chain_first + total <= static_cast<std::int64_t>(connec.size()))
+        return inside(chain_first, chain_first + total);
+    // Else each run of adjoining lists is checked in one pass.
+    bool outside = false;
     std::int64_t run_first = 0, run_stop = 0;  // 0-based, not yet checked
     for (int v = 0; v < n; ++v) {
-        if (degree[v] < 0)
-            return false;
         if (degree[v] == 0)
             continue;
         const std::int64_t first = static_cast<std::int64_t>(rstart[v]) - 1;
@@ -924,13 +947,12 @@ bool valid_input(int n, std::span<const int> degree, std::span<const int> rstart
         if (first < 0 || stop > static_cast<std::int64_t>(connec.size()))
             return false;
         if (first != run_stop) {
-            check(run_first, run_stop);
+            outside = outside || !inside(run_first, run_stop);
             run_first = first;
         }
         run_stop = stop;
     }
-    check(run_first, run_stop);
-    return !outside;
+    return !outside && inside(run_first, run_stop);
 }
 
 // Start vertices: the unordered vertex of smallest positive degree, the

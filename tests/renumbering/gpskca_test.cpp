@@ -286,6 +286,9 @@ TEST(GpskcaTest, RefusesInputThatIsNotAGraphAndRestoresTheDegrees)
         {"list before the start of CONNEC", {1, 2, 1}, {0, 2, 4}, {2, 1, 3, 2}},
         {"neighbour 0", {1, 2, 1}, {1, 2, 4}, {0, 1, 3, 2}},
         {"neighbour above N", {1, 2, 1}, {1, 2, 4}, {2, 1, 4, 2}},
+        // The lists of vertices 2, 1 and 3 in that order: no single run.
+        {"neighbour above N in lists out of order", {1, 2, 1}, {3, 1, 4}, {1, 3, 2, 4}},
+        {"neighbour 0 in a list after a gap", {1, 2, 1}, {1, 2, 5}, {2, 1, 3, 2, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
