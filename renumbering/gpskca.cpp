@@ -199,6 +199,16 @@ Outcome candidate_tree(const Graph& g, int root, int avail, int count, int max_d
     // component; the search also stops at the first such vertex, before the
     // vertices run into the level starts.
     int stop = 0;
+    // Takes the unmarked vertices among the entries in [from, to).
+    auto take = [&](const int* from, const int* to) {
+        for (; from != to; ++from) {
+            int& d = g.deg(*from);
+            if (d >= 0) {
+                d = -d;
+                list[back++] = *from;
+            }
+        }
+    };
     auto abandon = [&] {
         unmark();
         if (back > count)
@@ -229,26 +239,24 @@ Outcome candidate_tree(const Graph& g, int root, int avail, int count, int max_d
         const int* const w_end = g.end(v);
         if (back + (w_end - w) < stop) {
             // The stop cannot be reached from this vertex's list.
-            for (; w != w_end; ++w) {
-                int& d = g.deg(*w);
-                if (d >= 0) {
-                    d = -d;
-                    list[back++] = *w;
-                }
-            }
+            take(w, w_end);
             continue;
         }
-        while (w != w_end) {
-            // At most stop - back vertices join before the stop: that many
-            // entries are taken in without a check per entry.
+        // At most stop - back vertices join before the stop: that many
+        // entries are taken in without a check per entry; once few are left
+        // (near the end of a search most entries are marked), entry by entry.
+        while (w != w_end && stop - back >= 8) {
             const int* const chunk_end = w + std::min<std::ptrdiff_t>(w_end - w, stop - back);
-            for (; w != chunk_end; ++w) {
-                int& d = g.deg(*w);
-                if (d >= 0) {
-                    d = -d;
-                    list[back++] = *w;
-                }
-            }
+            take(w, chunk_end);
+            w = chunk_end;
+            if (back >= stop)
+                return abandon();
+        }
+        for (; w != w_end; ++w) {
+            if (g.marked(*w))
+                continue;
+            g.flip(*w);
+            list[back++] = *w;
             if (back >= stop)
                 return abandon();
         }
