@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <functional>
 #include <limits>
+#include <numeric>
 #include <optional>
 #include <span>
 #include <utility>
@@ -97,12 +98,15 @@ struct Graph {
 };
 
 // A stable insertion sort for the short lists of the numbering (a level's
-// batch of new vertices); larger lists go to the library's stable sort.
+// batch of new vertices); larger lists go to the library's stable sort unless
+// they are in order already, as a star's or a regular mesh's often are (the
+// library's sort would take a buffer from the heap for them).
 template <typename Less>
 void stable_sort_by(int* first, int count, Less less)
 {
     if (count > 32) {
-        std::stable_sort(first, first + count, less);
+        if (!std::is_sorted(first, first + count, less))
+            std::stable_sort(first, first + count, less);
         return;
     }
     for (int i = 1; i < count; ++i) {
@@ -189,6 +193,29 @@ Outcome candidate_tree(const Graph& g, int root, int avail, int count, int max_d
         for (int i = 0; i < back; ++i)
             g.flip(list[i]);
     };
+    // The level being built can only grow: once it is as wide as the limit,
+    // the search would be abandoned at its first vertex, so it ends when the
+    // level reaches `stop`. Lists that are not symmetric can reach beyond the
+    // component; the search also stops at the first such vertex, before the
+    // vertices run into the level starts.
+    int stop = 0;
+    // Takes the unmarked vertices among the entries in [from, to).
+    auto take = [&](const int* from, const int* to) {
+        for (; from != to; ++from) {
+            int& d = g.deg(*from);
+            if (d >= 0) {
+                d = -d;
+                list[back++] = *from;
+            }
+        }
+    };
+    auto abandon = [&] {
+        unmark();
+        if (back > count)
+            return fail(kCandidateStrays);
+        tree = {count, 0, g.n + 1};
+        return Outcome{};
+    };
     for (int front = 1; front <= back; ++front) {
         if (front >= level_start) {
             level_start = back + 1;
@@ -204,27 +231,34 @@ Outcome candidate_tree(const Graph& g, int root, int avail, int count, int max_d
                 return fail(kCandidateOverflow, clamp_to_int(3 * (rest * depth / count + rest)));
             }
             list[nlevel - 1] = level_start;
+            stop = static_cast<int>(
+                std::min<std::int64_t>(count + 1, static_cast<std::int64_t>(level_start) + max_width - 1));
         }
-        // The level being built can only grow: once it is as wide as the
-        // limit, the search would be abandoned at its first vertex, so it
-        // ends here. Lists that are not symmetric can reach beyond the
-        // component; the search stops at the first such vertex, before the
-        // vertices run into the level starts.
-        const int stop = static_cast<int>(
-            std::min<std::int64_t>(count + 1, static_cast<std::int64_t>(level_start) + max_width - 1));
         const int v = list[front - 1];
-        for (const int *w = g.begin(v), *w_end = g.end(v); w != w_end; ++w) {
+        const int* w = g.begin(v);
+        const int* const w_end = g.end(v);
+        if (back + (w_end - w) < stop) {
+            // The stop cannot be reached from this vertex's list.
+            take(w, w_end);
+            continue;
+        }
+        // At most stop - back vertices join before the stop: that many
+        // entries are taken in without a check per entry; once few are left
+        // (near the end of a search most entries are marked), entry by entry.
+        while (w != w_end && stop - back >= 8) {
+            const int* const chunk_end = w + std::min<std::ptrdiff_t>(w_end - w, stop - back);
+            take(w, chunk_end);
+            w = chunk_end;
+            if (back >= stop)
+                return abandon();
+        }
+        for (; w != w_end; ++w) {
             if (g.marked(*w))
                 continue;
             g.flip(*w);
             list[back++] = *w;
-            if (back >= stop) {
-                unmark();
-                if (back > count)
-                    return fail(kCandidateStrays);
-                tree = {count, 0, g.n + 1};
-                return std::nullopt;
-            }
+            if (back >= stop)
+                return abandon();
         }
     }
     unmark();
@@ -782,21 +816,21 @@ Outcome number_for_profile(const Graph& g, int base, int& next_free, int* work, 
 
 // --- The choice ------------------------------------------------------------------
 
-// Measures the numbering listed in order (new numbers go to numbers) and the
-// one in permut, and for the profile also the new one reversed; keeps the
-// best as the published rules say. Every vertex with neighbours must be
-// marked (numbered), and is unmarked here.
-Outcome choose(const Graph& g, bool profile, int* order, int* numbers, std::span<int> permut, int& bandwd, int& profil)
-{
-    const int n = g.n;
-    for (int i = 1; i <= n; ++i)
-        numbers[order[i - 1] - 1] = i;
+struct Measures {
     std::int64_t old_band = 0, old_prof = 0, new_band = 0, new_prof = 0, rev_band = 0, rev_prof = 0;
-    for (int v = 1; v <= n; ++v) {
+};
+
+// Bandwidth and profile of the new numbering (numbers), of PERMUT's and, with
+// reversed, of the new one reversed. Every vertex with neighbours must be
+// marked (numbered), and is unmarked here; false when one is not.
+template <bool reversed>
+bool measure_rows(const Graph& g, const int* numbers, std::span<const int> permut, Measures& m)
+{
+    for (int v = 1; v <= g.n; ++v) {
         if (g.deg(v) == 0)
             continue;
         if (g.deg(v) > 0)
-            return fail(profile ? kUnmarkedForProfile : kUnmarkedForBandwidth);
+            return false;
         g.flip(v);
         // A row value is the vertex's number less its neighbours' lowest
         // (under the reverse: their highest less its own), never below 0.
@@ -805,21 +839,39 @@ Outcome choose(const Graph& g, bool profile, int* order, int* numbers, std::span
         for (const int *w = g.begin(v), *w_end = g.end(v); w != w_end; ++w) {
             const int new_w = numbers[*w - 1];
             new_low = std::min(new_low, new_w);
-            new_high = std::max(new_high, new_w);
+            if constexpr (reversed)
+                new_high = std::max(new_high, new_w);
             old_low = std::min(old_low, permut[static_cast<std::size_t>(*w - 1)]);
         }
         const std::int64_t new_v = numbers[v - 1];
         const std::int64_t new_row = std::max<std::int64_t>(0, new_v - new_low);
-        const std::int64_t rev_row = std::max<std::int64_t>(0, new_high - new_v);
         const std::int64_t old_row = std::max<std::int64_t>(
             0, static_cast<std::int64_t>(permut[static_cast<std::size_t>(v - 1)]) - old_low);
-        new_prof += new_row;
-        new_band = std::max(new_band, new_row);
-        old_prof += old_row;
-        old_band = std::max(old_band, old_row);
-        rev_prof += rev_row;
-        rev_band = std::max(rev_band, rev_row);
+        m.new_prof += new_row;
+        m.new_band = std::max(m.new_band, new_row);
+        m.old_prof += old_row;
+        m.old_band = std::max(m.old_band, old_row);
+        if constexpr (reversed) {
+            const std::int64_t rev_row = std::max<std::int64_t>(0, new_high - new_v);
+            m.rev_prof += rev_row;
+            m.rev_band = std::max(m.rev_band, rev_row);
+        }
     }
+    return true;
+}
+
+// Measures the numbering listed in order (new numbers go to numbers) and the
+// one in permut, and for the profile also the new one reversed; keeps the
+// best as the published rules say.
+Outcome choose(const Graph& g, bool profile, int* order, int* numbers, std::span<int> permut, int& bandwd, int& profil)
+{
+    const int n = g.n;
+    for (int i = 1; i <= n; ++i)
+        numbers[order[i - 1] - 1] = i;
+    Measures m;
+    if (!(profile ? measure_rows<true>(g, numbers, permut, m) : measure_rows<false>(g, numbers, permut, m)))
+        return fail(profile ? kUnmarkedForProfile : kUnmarkedForBandwidth);
+    const auto [old_band, old_prof, new_band, new_prof, rev_band, rev_prof] = m;
     enum class Pick { Old, New, Reversed } pick;
     if (!profile)
         pick = new_band <= old_band ? Pick::New : Pick::Old;
@@ -850,29 +902,65 @@ Outcome choose(const Graph& g, bool profile, int* order, int* numbers, std::span
     return std::nullopt;
 }
 
+// Folds op(i) over 0 <= i < count with |, in blocks of 8 that the compiler
+// turns into vector instructions.
+template <typename Op>
+auto or_over(std::int64_t count, Op op)
+{
+    decltype(op(0)) result{};
+    std::int64_t i = 0;
+    for (; count - i >= 8; i += 8)
+        for (int k = 0; k < 8; ++k)
+            result |= op(i + k);
+    for (; i < count; ++i)
+        result |= op(i);
+    return result;
+}
+
 // The adjacency lists must stay inside CONNEC and name vertices 1..N.
 bool valid_input(int n, std::span<const int> degree, std::span<const int> rstart, std::span<const int> connec)
 {
     if (degree.size() < static_cast<std::size_t>(n) || rstart.size() < static_cast<std::size_t>(n))
         return false;
+    if (n == 0)
+        return true;
+    // Entries first .. stop-1 (0-based) of CONNEC, checked without a branch.
+    auto inside = [&](std::int64_t first, std::int64_t stop) {
+        const int* const entry = connec.data() + first;
+        return or_over(stop - first, [&](std::int64_t i) {
+                   return static_cast<int>(entry[i] < 1) | static_cast<int>(entry[i] > n);
+               }) == 0;
+    };
+    if (or_over(n, [&](std::int64_t v) { return degree[v]; }) < 0)
+        return false;  // a negative degree
+    // Lists built in one pass follow one another in vertex order: then the
+    // entries from the first list's start to the last list's end are all the
+    // lists' entries. The chain is followed modulo 2^32; with the degrees'
+    // sum fitting CONNEC, every start is the true one.
+    const std::int64_t total = std::accumulate(degree.begin(), degree.begin() + n, std::int64_t{0});
+    const std::int64_t chain_first = static_cast<std::int64_t>(rstart[0]) - 1;
+    const unsigned chain_break = or_over(n - 1, [&](std::int64_t v) {
+        return static_cast<unsigned>(rstart[v]) + static_cast<unsigned>(degree[v]) - static_cast<unsigned>(rstart[v + 1]);
+    });
+    if (chain_break == 0 && chain_first >= 0 && chain_first + total <= static_cast<std::int64_t>(connec.size()))
+        return inside(chain_first, chain_first + total);
+    // Else each run of adjoining lists is checked in one pass.
+    bool outside = false;
+    std::int64_t run_first = 0, run_stop = 0;  // 0-based, not yet checked
     for (int v = 0; v < n; ++v) {
-        if (degree[v] < 0)
-            return false;
         if (degree[v] == 0)
             continue;
-        const std::int64_t first = rstart[v];
-        const std::int64_t last = first + degree[v] - 1;
-        if (first < 1 || last > static_cast<std::int64_t>(connec.size()))
+        const std::int64_t first = static_cast<std::int64_t>(rstart[v]) - 1;
+        const std::int64_t stop = first + degree[v];
+        if (first < 0 || stop > static_cast<std::int64_t>(connec.size()))
             return false;
-        // One unsigned compare per entry refuses 0, negatives and entries
-        // above N alike, with no branch in the loop.
-        bool outside = false;
-        for (std::int64_t i = first; i <= last; ++i)
-            outside |= static_cast<unsigned>(connec[static_cast<std::size_t>(i - 1)]) - 1u >= static_cast<unsigned>(n);
-        if (outside)
-            return false;
+        if (first != run_stop) {
+            outside = outside || !inside(run_first, run_stop);
+            run_first = first;
+        }
+        run_stop = stop;
     }
-    return true;
+    return !outside && inside(run_first, run_stop);
 }
 
 // Start vertices: the unordered vertex of smallest positive degree, the

@@ -286,6 +286,9 @@ TEST(GpskcaTest, RefusesInputThatIsNotAGraphAndRestoresTheDegrees)
         {"list before the start of CONNEC", {1, 2, 1}, {0, 2, 4}, {2, 1, 3, 2}},
         {"neighbour 0", {1, 2, 1}, {1, 2, 4}, {0, 1, 3, 2}},
         {"neighbour above N", {1, 2, 1}, {1, 2, 4}, {2, 1, 4, 2}},
+        // The lists of vertices 2, 1 and 3 in that order: no single run.
+        {"neighbour above N in lists out of order", {1, 2, 1}, {3, 1, 4}, {1, 3, 2, 4}},
+        {"neighbour 0 in a list after a gap", {1, 2, 1}, {1, 2, 5}, {2, 1, 3, 2, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -543,8 +546,9 @@ TEST(GpskcaTest, AnyWorkLengthGivesAnOrderingWithinItOrASpaceError)
         // code from 100 up.
         static const std::set<int> short_of_space{10, 101, 102, 110, 111, 120, 130, 131, 160};
         EXPECT_TRUE(short_of_space.contains(r.error)) << "error " << r.error;
-        if (r.error == 10 || r.error == 110 || r.error == 111 || r.error == 120)
+        if (r.error == 10 || r.error == 110 || r.error == 111 || r.error == 120) {
             EXPECT_GT(r.space, 0);
+        }
     }
 }
 
