@@ -137,6 +137,143 @@ bool sliver(const Polygon& q)
     return true;
 }
 
+// The side of a point against the line through b's edge from p to q,
+// as a plane standing upright on the picture: positive on the side the
+// sign chooses. HIDCUT cuts along it with exact sign tests, so a piece's
+// edge lying near the line within the outline tolerance is never mistaken
+// for a crossing.
+Polygon edge_plane(const hlhs::Vertex& p, const hlhs::Vertex& q, float sign)
+{
+    Polygon plane;
+    plane.a = -(q.y - p.y) * sign;
+    plane.b = (q.x - p.x) * sign;
+    plane.c = 0;
+    plane.d = ((q.y - p.y) * p.x - (q.x - p.x) * p.y) * sign;
+    return plane;
+}
+
+// How q's outline crosses the plane: 0 not at all, 1 with crossings that
+// HIDCUT can pair without reporting an error (sorted along the cut line
+// they alternate between entering and leaving), -1 with crossings it
+// cannot pair (an outline that crosses itself may have them).
+int crossings_of(const Polygon& q, const Polygon& plane)
+{
+    struct Point {
+        float x, y;
+        bool entering;
+    };
+    auto side = [&](const hlhs::Vertex& v) { return plane.a * v.x + plane.b * v.y + plane.d; };
+    std::vector<Point> cut;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(q.edges()); ++i) {
+        const float f1 = side(q.v[i]), f2 = side(q.v[i + 1]);
+        if ((f1 > 0) == (f2 > 0))
+            continue;
+        const float t = f1 / (f1 - f2);
+        cut.push_back({q.v[i].x + t * (q.v[i + 1].x - q.v[i].x), q.v[i].y + t * (q.v[i + 1].y - q.v[i].y), f2 > 0});
+    }
+    if (cut.empty())
+        return 0;
+    if (cut.size() % 2 == 1)
+        return -1;
+    const auto [xlo, xhi] = std::minmax_element(cut.begin(), cut.end(), [](auto& l, auto& r) { return l.x < r.x; });
+    const auto [ylo, yhi] = std::minmax_element(cut.begin(), cut.end(), [](auto& l, auto& r) { return l.y < r.y; });
+    if (xhi->x - xlo->x > yhi->y - ylo->y)
+        std::stable_sort(cut.begin(), cut.end(), [](auto& l, auto& r) { return l.x < r.x; });
+    else
+        std::stable_sort(cut.begin(), cut.end(), [](auto& l, auto& r) { return l.y < r.y; });
+    if (!cut.front().entering)
+        std::reverse(cut.begin(), cut.end());
+    for (std::size_t k = 0; k < cut.size(); ++k)
+        if (cut[k].entering != (k % 2 == 0))
+            return -1;
+    return 1;
+}
+
+// The parts of q on the positive side of the plane, added to 'into'; false
+// when q cannot be cut cleanly. The cut edges are left undrawn: they lie
+// inside the polygon the piece came from.
+bool parts_beside(const Polygon& q, const Polygon& plane, std::vector<Polygon>& into)
+{
+    const int crossings = crossings_of(q, plane);
+    if (crossings < 0)
+        return false;
+    if (crossings == 0) {
+        // Wholly on one side; vertices on the line go with the others.
+        if (plane.a * q.v[0].x + plane.b * q.v[0].y + plane.d > 0)
+            into.push_back(q);
+        return true;
+    }
+    // The caller may be walking the parts of a hider's own cut: its
+    // crossings are kept aside and put back.
+    hlhs::State& s = hlhs::state();
+    const std::vector<hlhs::Crossing> outer = s.cut;
+    const int edge_option = s.edge_option;
+    s.edge_option = 0;
+    Polygon part;
+    int status = 1;
+    for (bool first = true; status == 1; first = false) {
+        hlhs::HIDCUT(q, plane, first, part, status);
+        if (status == -1)
+            into.push_back(q);
+        else if (status >= 0)
+            into.push_back(part);
+    }
+    s.edge_option = edge_option;
+    s.cut = outer;
+    return true;
+}
+
+// The parts of the piece outside a convex hider b, found by cutting the
+// piece along the line of each edge of b in turn: what lies beyond an
+// edge's line is outside b, what lies within every line is inside it.
+// The fallback for crossings HIDCLP cannot pair up, for example where an
+// edge of the piece runs along one of b's within the outline tolerance.
+// False, with nothing found, when b is not convex or a cut cannot be made.
+bool clip_by_edge_lines(const Polygon& piece, const Polygon& b, std::vector<Polygon>& outside)
+{
+    outside.clear();
+    const std::size_t n = static_cast<std::size_t>(b.edges());
+    if (n < 3)
+        return false;
+    auto cross = [&](std::size_t i, std::size_t j) {
+        const hlhs::Vertex &p = b.v[i], &q = b.v[i + 1], &r = b.v[j], &t = b.v[j + 1];
+        return (q.x - p.x) * (t.y - r.y) - (q.y - p.y) * (t.x - r.x);
+    };
+    double area = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        area += double(b.v[i].x) * b.v[i + 1].y - double(b.v[i + 1].x) * b.v[i].y;
+    if (std::abs(area) < 1e-6)
+        return false;
+    const float inward = area > 0 ? 1.0f : -1.0f;  // interior on the left of counter-clockwise edges
+    for (std::size_t i = 0; i < n; ++i)
+        if (cross(i, (i + 1) % n) * inward < -1e-6f)
+            return false;  // a turn against the others: not convex
+    const hlhs::State& s = hlhs::state();
+    std::vector<Polygon> within{piece};
+    std::vector<Polygon> beyond;
+    for (std::size_t i = 0; i < n && !within.empty(); ++i) {
+        const hlhs::Vertex &p = b.v[i], &q = b.v[i + 1];
+        if (p.x == q.x && p.y == q.y)
+            continue;
+        std::vector<Polygon> next;
+        for (const Polygon& r : within) {
+            if (!parts_beside(r, edge_plane(p, q, -inward), beyond) || !parts_beside(r, edge_plane(p, q, inward), next)) {
+                outside.clear();
+                return false;
+            }
+        }
+        within = std::move(next);
+        if (beyond.size() > s.stack_limit + 1) {
+            outside.clear();
+            return false;
+        }
+    }
+    for (Polygon& r : beyond)
+        if (has_area(r) && !sliver(r))
+            outside.push_back(std::move(r));
+    return true;
+}
+
 struct Stacked {
     Polygon piece;
     std::size_t resume;  // the candidate position it goes on from
@@ -169,8 +306,9 @@ void clip(Resolution& r, const Polygon& b, int relation, const std::vector<int>&
     m.settles = true;
     const int crossings = !a_edges.empty() && !b_edges.empty() ? hlhs::HIDXSC(piece, b, a_edges, b_edges) : 0;
     std::vector<Polygon> parts;
-    // Crossings that bound no parts of the piece count as none.
-    if (crossings == 0 || !hlhs::HIDCLP(piece, b, parts)) {
+    // Crossings that bound no parts of the piece count as none, unless the
+    // piece can be cut along b's edge lines instead.
+    if (crossings == 0 || (!hlhs::HIDCLP(piece, b, parts) && !clip_by_edge_lines(piece, b, parts))) {
         if (relation == 1 || relation == -1) {
             // The first vertex not on b's outline decides.
             for (int k = 0; k < piece.edges(); ++k) {
