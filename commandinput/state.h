@@ -4,6 +4,7 @@
 #include "commandinput/vestul.h"
 #include "foundation/text/wimpel.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,6 +70,7 @@ struct State {
     bool allow_integer = false;
     bool allow_real = false;
     bool allow_text = false;
+    std::function<bool(std::string_view)> names_first;  // take_names_first, for the next read
     int integer_answer = 0;
     float real_answer = 0.0F;
     std::string text_answer;
