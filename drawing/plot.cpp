@@ -224,6 +224,18 @@ private:
     bool finished_ = false;
 };
 
+// The reason of a plot file's failed step: the system's text, and what stands
+// at the name when that refused it.
+void say_reason(int ierr)
+{
+    if (ierr > 0)  // an I/O status; -1 and -3 carry no system text
+        zantip::MSGOPR(ierr);
+    if (ierr == ylda::kPlotFileIsLink)
+        zantip::MSGPUT("A SYMBOLIC LINK STANDS AT THAT NAME: IT IS NOT FOLLOWED");
+    else if (ierr == ylda::kPlotFileIsFolder)
+        zantip::MSGPUT("A FOLDER STANDS AT THAT NAME");
+}
+
 // Opens the plot file of the hardcopy device when none is open. False when
 // it cannot be opened: said with message 5 and the file's name.
 bool open_plot_file(int device, int unit)
@@ -243,12 +255,7 @@ bool open_plot_file(int device, int unit)
         application::QBXMSG(-5);
         zantip::MSGTXT("PLOT");
         zantip::MSGTXT(full_name);
-        if (ierr > 0)  // an I/O status; -1 and -3 carry no system text
-            zantip::MSGOPR(ierr);
-        if (ierr == ylda::kPlotFileIsLink)
-            zantip::MSGPUT("A SYMBOLIC LINK STANDS AT THAT NAME: IT IS NOT FOLLOWED");
-        else if (ierr == ylda::kPlotFileIsFolder)
-            zantip::MSGPUT("A FOLDER STANDS AT THAT NAME");
+        say_reason(ierr);
         zantip::MSGUSE(-1);
         vestul::SKPCOM();
         application::note_lost_plot();  // the plot asked for is not made: the exit code shows it
@@ -456,8 +463,7 @@ bool drawing::detail::close_plot_file()
         zantip::MSGPUT(name);
         break;
     }
-    if (ierr > 0)
-        zantip::MSGOPR(ierr);
+    say_reason(ierr);
     if (step == ylda::PlotCloseStep::SyncFolder) {
         // The whole new file stands under its name; only its durability
         // is in doubt.

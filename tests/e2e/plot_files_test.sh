@@ -3,8 +3,8 @@
 # clear text plotted and read back element by element; a lower-case folder
 # and name used as typed; a plot file that cannot be opened (a folder, a
 # planted link, a missing folder) makes no file and no ".bak", says the
-# system's reason, leaves what stands there alone and gives exit code 4;
-# and, where a small file system can be mounted, a full disk loses the plot
+# system's reason, leaves what stands there alone and gives exit code 4; a
+# link at the ".bak" name refuses the close, named as its step; and, where a small file system can be mounted, a full disk loses the plot
 # with its message, no completion, the older file kept (said only when
 # there was one) and exit code 4 for every format.
 source "$(dirname "$0")/lib.sh"
@@ -78,6 +78,18 @@ done
 [ -L LINKED.PS ] && [ "$(readlink LINKED.PS)" = ../victim ] || fail "the planted link was touched"
 [ ! -e ../victim ] || fail "the plot was written through the planted link"
 ls ./*.bak ./*.tmp FOLDER.CGMT.* LINKED.PS.* 2> /dev/null && fail "a failed open made a file"
+
+# A link planted at the name the older file is kept under: the step that
+# failed is named, the older file stays, nothing is written through the link.
+echo "older" > KEPT.PS
+ln -s ../victim KEPT.PS.bak
+plot_job kept POSTSCRIPT ' ' KEPT
+[ "$E2E_STATUS" -eq 4 ] || { cat kept.out >&2; fail "kept: exit code $E2E_STATUS"; }
+grep -q 'ERROR WHEN KEEPING THE OLDER PLOT FILE AS' kept.out || { cat kept.out >&2; fail "kept: the step is not named"; }
+grep -q 'KEPT.PS.bak' kept.out || fail "kept: the .bak is not named"
+grep -q 'A SYMBOLIC LINK STANDS AT THAT NAME' kept.out || fail "kept: the link is not said"
+[ "$(cat KEPT.PS)" = older ] && [ -L KEPT.PS.bak ] && [ ! -e ../victim ] || fail "kept: the files were touched"
+[ ! -e KEPT.PS.tmp ] || fail "kept: the new file was left"
 
 # A full disk, where a small file system can be mounted (as root).
 mkdir small
