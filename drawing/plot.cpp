@@ -749,7 +749,6 @@ void drawing::PLOTCM(int& displayed)
             detail::close_plot_file();
         else
             detail::discard_plot_file();
-        application::note_lost_plot();
         return;
     }
     run.drawing_started();
