@@ -94,11 +94,20 @@ std::array<float, 3> placed(const Matrix& t, const pg::Xyz& x)
     return out;
 }
 
-// The superelements a type includes, each with the T-MATRIX of its element.
+// The superelements a type includes, each with the T-MATRIX of its element;
+// a first-level superelement's elements are not looked at.
 std::vector<std::pair<std::int32_t, Matrix>> included_by(std::int32_t type)
 {
     constexpr std::int32_t kSuperelementKind = 1;
     std::vector<std::pair<std::int32_t, Matrix>> children;
+    int ierr = 0;
+    pg::Ptr occurrence;
+    pg::GIPASU(type, 1, occurrence, ierr);
+    std::int32_t level = 0;
+    if (ierr == 0 && !occurrence.is_none())
+        pg::GASUDT(occurrence, pg::lidata::AsuLevel, level, ierr);
+    if (ierr != 0 || level <= 1)
+        return children;
     select(type);
     int elements = 0;
     pg::CNTEL(elements);
@@ -743,6 +752,11 @@ private:
             return;
         const pg::Xyz box_centre = {included_box_centre[0], included_box_centre[1], included_box_centre[2]};
         const std::array<float, 3> included_centre = placed(t_, box_centre);
+        if (!finite(t_) || !finite(included_centre)) {
+            // No view can hold it: nothing is scaled to it or drawn.
+            say("THE T-MATRIX PLACES THE SUPER ELEMENT BEYOND THE LARGEST REAL: NO DISPLAY", -1);
+            return;
+        }
 
         float distance = 0.0F;
         for (std::size_t k = 0; k < 3; ++k)

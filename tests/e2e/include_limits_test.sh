@@ -7,7 +7,8 @@
 # waits for a good check; the assembly and the interface file WRITE makes
 # hold finite numbers only. An assembly included with a far move whose own
 # occurrences, moved far again, would lie beyond the largest real is refused
-# at CHECK-INCLUDE too, though each move and every node stays finite. The report lines stay together with the
+# at CHECK-INCLUDE too, though each move and every node stays finite; and
+# DISPLAY draws nothing placed beyond it. The report lines stay together with the
 # command echoed after them, and the command log replays to the same log
 # and model.
 source "$(dirname "$0")/lib.sh"
@@ -50,6 +51,7 @@ RESET-T-MATRIX
 TRANSLATE 3E38 3E38 0
 ROTATE GLOBAL-AXIS Z-AXIS 45
 DECODE-T-MATRIX
+DISPLAY
 CHECK-INCLUDE
 RESET-T-MATRIX
 ROTATE GLOBAL-AXIS Z-AXIS 45
@@ -84,6 +86,7 @@ for said in "TRANSLATION BEYOND THE LARGEST REAL: GIVE A SMALLER DELTA" \
     "THE T-MATRIX IS NOT FINITE: NO CHECK. RESET-T-MATRIX AND PLACE AGAIN" \
     "THE T-MATRIX HAS NO FINITE INVERSE: NO CHECK. RESET-T-MATRIX AND PLACE AGAIN" \
     "AN OCCURRENCE INSIDE THE INCLUDED ASSEMBLY WOULD BE PLACED BEYOND" \
+    "THE T-MATRIX PLACES THE SUPER ELEMENT BEYOND THE LARGEST REAL: NO DISPLAY" \
     "HAS SUCCESSFULLY BEEN COMPLETED" "SUPER ELEMENT INCLUDED"; do
     grep -q "$said" job.out || { cat job.out >&2; fail "job: no \"$said\""; }
 done
