@@ -94,6 +94,58 @@ std::array<float, 3> placed(const Matrix& t, const pg::Xyz& x)
     return out;
 }
 
+// The superelements a type includes, each with the T-MATRIX of its element;
+// a first-level superelement's elements are not looked at.
+std::vector<std::pair<std::int32_t, Matrix>> included_by(std::int32_t type)
+{
+    constexpr std::int32_t kSuperelementKind = 1;
+    std::vector<std::pair<std::int32_t, Matrix>> children;
+    int ierr = 0;
+    pg::Ptr occurrence;
+    pg::GIPASU(type, 1, occurrence, ierr);
+    std::int32_t level = 0;
+    if (ierr == 0 && !occurrence.is_none())
+        pg::GASUDT(occurrence, pg::lidata::AsuLevel, level, ierr);
+    if (ierr != 0 || level <= 1)
+        return children;
+    select(type);
+    int elements = 0;
+    pg::CNTEL(elements);
+    for (int k = 1; k <= elements; ++k) {
+        pg::Ptr element;
+        pg::GNTEL(k, element);
+        std::int32_t kind = 0;
+        if (!element.is_none())
+            pg::GELIDT(element, pg::lidata::ElementKind, kind);
+        if (kind != kSuperelementKind)
+            continue;
+        std::int32_t child = 0;
+        pg::GELIDT(element, pg::lidata::SuperelementType, child);
+        Matrix t{};
+        pg::GELTMT(element, t);
+        children.emplace_back(child, t);
+    }
+    return children;
+}
+
+// Whether every occurrence below a superelement placed by `placement` gets
+// a finite placement. The products are made as the drawing makes them, from
+// the top down, so a placement passed here is drawn and stored finite.
+bool placements_below_finite(std::int32_t type, const Matrix& placement,
+                             std::map<std::int32_t, std::vector<std::pair<std::int32_t, Matrix>>>& children)
+{
+    auto known = children.find(type);
+    if (known == children.end())
+        known = children.emplace(type, included_by(type)).first;
+    for (const auto& [child, own] : std::vector(known->second)) {
+        Matrix combined{};
+        qalmik::TRNCMB(placement, own, combined);
+        if (!finite(combined) || !placements_below_finite(child, combined, children))
+            return false;
+    }
+    return true;
+}
+
 // One super node of the included superelement as the check sees it.
 struct SuperNode {
     pg::Ptr node;                // in the included superelement
@@ -700,6 +752,11 @@ private:
             return;
         const pg::Xyz box_centre = {included_box_centre[0], included_box_centre[1], included_box_centre[2]};
         const std::array<float, 3> included_centre = placed(t_, box_centre);
+        if (!finite(t_) || !finite(included_centre)) {
+            // No view can hold it: nothing is scaled to it or drawn.
+            say("THE T-MATRIX PLACES THE SUPER ELEMENT BEYOND THE LARGEST REAL: NO DISPLAY", -1);
+            return;
+        }
 
         float distance = 0.0F;
         for (std::size_t k = 0; k < 3; ++k)
@@ -757,6 +814,16 @@ private:
         qalmik::TRNINV(t_, inverse);
         if (!finite(inverse)) {
             say("THE T-MATRIX HAS NO FINITE INVERSE: NO CHECK. RESET-T-MATRIX AND PLACE AGAIN", -1);
+            return true;
+        }
+        // An included assembly places its own occurrences in turn: each
+        // product of T with the moves below it must stay finite too.
+        std::map<std::int32_t, std::vector<std::pair<std::int32_t, Matrix>>> children;
+        const bool below_finite = placements_below_finite(type_, t_, children);
+        select(assembly_);
+        if (!below_finite) {
+            zantip::MSGPUT("AN OCCURRENCE INSIDE THE INCLUDED ASSEMBLY WOULD BE PLACED BEYOND");
+            say("THE LARGEST REAL: NO CHECK. RESET-T-MATRIX AND PLACE AGAIN", -1);
             return true;
         }
         supers_.clear();

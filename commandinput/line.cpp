@@ -405,7 +405,6 @@ void vestul::RDLINE(int unit, std::string& line, int& end_of_input, int& iostat)
 
 void vestul::WRTPRM(int unit, std::string_view text)
 {
-    detail::show_waiting_echoes();
     if (!state().prompt_output)
         return;
     std::string prompt = " ";

@@ -178,21 +178,16 @@ int write_comments(State& s, bool logging)
 namespace {
 
 // Writes the complete part of the log line and the waiting comments. At
-// the terminal the part written is shown as well: at once, or, while a
-// message is being put out, after it (show_later).
-void write_log(bool show_later)
+// the terminal the part written is shown as well.
+void write_log()
 {
     State& s = state();
-    if (!show_later)
-        vestul::detail::show_waiting_echoes();
     int failure = platform::kIoOk;
     const bool logging = s.log_open && s.journal;
     if (s.complete_length > 0) {
         const auto complete = static_cast<std::size_t>(std::min(s.complete_length, static_cast<int>(s.log_line.size())));
         const std::string part = safe_record(std::string_view(s.log_line).substr(0, complete));
-        if (s.command_count < 0 && show_later)
-            s.echoes_waiting.push_back(part);
-        else if (s.command_count < 0)
+        if (s.command_count < 0)
             vestul::ECHLIN(part);
         if (logging)
             failure = write_record(s.log_unit, " " + part);
@@ -210,16 +205,7 @@ void write_log(bool show_later)
 
 }  // namespace
 
-void vestul::WRTLOG() { write_log(false); }
-
-void vestul::detail::show_waiting_echoes()
-{
-    State& s = state();
-    std::vector<std::string> waiting;
-    waiting.swap(s.echoes_waiting);
-    for (const std::string& part : waiting)
-        ECHLIN(part);
-}
+void vestul::WRTLOG() { write_log(); }
 
 // A note issued while a line is read (a command file opened) goes to the log
 // at once: written later, it would split the command being read in two.
@@ -355,7 +341,7 @@ void vestul::LOGMSG(int kind, std::string_view text)
     if (!s.log_open || !s.journal || kind != 2)
         return;
     if (static_cast<int>(s.comments.size()) >= detail::kMaxComments)
-        write_log(true);  // the message goes on: its lines stay together at the terminal
+        detail::write_waiting_comments();
     std::string comment = "%% ";
     comment += text.substr(0, std::min<std::size_t>(text.size(), 77));
     s.comments.push_back(std::move(comment));

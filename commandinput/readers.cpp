@@ -17,6 +17,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 using vestul::detail::kLineWidth;
 using vestul::detail::State;
@@ -161,6 +162,8 @@ void vestul::ALWTXT()
     state().allow_integer = false;
     state().allow_real = false;
 }
+
+void vestul::take_names_first(NameTest names) { state().names_first = std::move(names); }
 
 void vestul::OFFINT() { state().allow_integer = false; }
 void vestul::OFFREA() { state().allow_real = false; }
@@ -467,6 +470,7 @@ int read_alternative(int default_index, std::string_view prompt, std::span<const
                      std::span<const Entry> offered, std::span<const Entry> later)
 {
     State& s = state();
+    const vestul::NameTest names_first = std::exchange(s.names_first, nullptr);
     const int d = std::clamp(default_index, 0, n);
     ValueKind kind = ValueKind::none;
     std::string value_text = value_default(kind);
@@ -527,10 +531,14 @@ int read_alternative(int default_index, std::string_view prompt, std::span<const
         const std::string answer = answer_text();
         last_match = vestul::MATLST(answer, offered_texts, static_cast<int>(offered_texts.size()));
         // Where a text is allowed, a word that only begins with an
-        // alternative (ENDX after END) is that text, not the alternative.
-        if (last_match > 0 && s.allow_text &&
-            vestul::detail::trimmed(offered_texts[static_cast<std::size_t>(last_match - 1)]).size() < answer.size())
-            last_match = 0;
+        // alternative (ENDX after END) is that text, not the alternative;
+        // so is an abbreviation the caller knows as a name.
+        if (last_match > 0 && s.allow_text) {
+            const std::string_view matched = vestul::detail::trimmed(
+                offered_texts[static_cast<std::size_t>(last_match - 1)]);
+            if (matched.size() < answer.size() || (!equal_no_case(matched, answer) && names_first && names_first(answer)))
+                last_match = 0;
+        }
         if (last_match > 0) {
             index = offered[static_cast<std::size_t>(last_match - 1)].alternative;
             vestul::FULLOG(alternatives[static_cast<std::size_t>(index - 1)]);

@@ -97,6 +97,7 @@ void vestul::INICOM(int tries, int largest_integer, int terminal_input_unit, int
     ENDLOG();
     DEFTON();
     s.allow_integer = s.allow_real = s.allow_text = false;
+    s.names_first = nullptr;
     s.log_line.clear();
     s.parameter_start = 0;
     s.complete_length = -1;

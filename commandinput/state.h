@@ -4,6 +4,7 @@
 #include "commandinput/vestul.h"
 #include "foundation/text/wimpel.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,7 +12,11 @@
 namespace vestul::detail {
 
 inline constexpr int kLineWidth = 512;  // input line, parameter buffer and log line
-inline constexpr int kMaxComments = 5;  // message comments waiting for the command log
+// Message comments waiting for the command log until the command's line is
+// written. A refused answer takes back its messages with it, so they wait in
+// any number a command gives; only past this bound are they written ahead,
+// and then without the command's line, which is never split by them.
+inline constexpr int kMaxComments = 1000;
 inline constexpr int kMaxCommandWords = 50;
 inline constexpr int kMaxAlternatives = 100;
 inline constexpr int kMaxHelpEntries = 20;
@@ -55,9 +60,6 @@ struct State {
     int parameter_start = 0;   // position of the last parameter's separator, from 1; 0 none
     int complete_length = -1;  // end of the last complete parameter; -1 nothing to write
     std::vector<std::string> comments;
-    // Log line parts written while a message was being put out, to be shown
-    // (at the terminal) after it rather than in the middle of it.
-    std::vector<std::string> echoes_waiting;
     int log_unit = -1;
     bool log_open = false;
     bool journal = false;               // the current command is logged
@@ -68,6 +70,7 @@ struct State {
     bool allow_integer = false;
     bool allow_real = false;
     bool allow_text = false;
+    std::function<bool(std::string_view)> names_first;  // take_names_first, for the next read
     int integer_answer = 0;
     float real_answer = 0.0F;
     std::string text_answer;
@@ -107,8 +110,7 @@ void idle_hook();
 int abort_key();  // positive when the user confirmed an abort
 int argument_text(std::string_view name, std::string& value, std::size_t width);  // ARGTXT's status
 int run_command_line(std::string_view command);
-void write_log_comment(std::string_view text);  // a comment line from the input, to the log at once
-void show_waiting_echoes();  // the log line parts written during a message, shown at the terminal now
+void write_log_comment(std::string_view text);    // a comment line from the input, to the log at once
 bool put_character(char character, int& quotes);  // PUTCAR; true when the character reached the log line
 bool open_queued_command_file();                  // true when reading goes on with the queued file
 void drop_last_parameter();                       // the log line without its last parameter

@@ -32,6 +32,7 @@
 
 #include "foundation/callout/rosnak.h"
 
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -90,6 +91,12 @@ void NODEFT();
 void ALWINT();
 void ALWREA();
 void ALWTXT();
+// With ALWTXT, for the next alternative reader: an answer that abbreviates an
+// alternative without spelling it out is taken as text when `names` knows
+// it (a set named AL is that set, not ALL-SETS); an alternative typed in
+// full is still the alternative.
+using NameTest = std::function<bool(std::string_view)>;
+void take_names_first(NameTest names);
 void OFFINT();
 void OFFREA();
 void OFFTXT();

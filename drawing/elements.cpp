@@ -270,6 +270,8 @@ void draw_assembly(bool screen, std::span<const float, 12> base, std::int32_t IS
                 break;
             TMatrix combined{};
             qalmik::TRNCMB(base, placement, combined);
+            if (!detail::finite(combined))
+                continue;  // placed beyond the largest real: not drawn
 
             // The stored box of the type, with all eight corners placed:
             // under a rotation its two placed corners do not bound it.

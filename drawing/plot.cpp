@@ -14,6 +14,7 @@
 #include "foundation/utility/jurvak.h"
 #include "graphics/kernel/kiro.h"
 #include "picture/ylda.h"
+#include "platform/units.h"
 
 #include <algorithm>
 #include <array>
@@ -223,6 +224,18 @@ private:
     bool finished_ = false;
 };
 
+// The reason of a plot file's failed step: the system's text, and what stands
+// at the name when that refused it.
+void say_reason(int ierr)
+{
+    if (ierr > 0)  // an I/O status; -1 and -3 carry no system text
+        zantip::MSGOPR(ierr);
+    if (ierr == ylda::kPlotFileIsLink)
+        zantip::MSGPUT("A SYMBOLIC LINK STANDS AT THAT NAME: IT IS NOT FOLLOWED");
+    else if (ierr == ylda::kPlotFileIsFolder)
+        zantip::MSGPUT("A FOLDER STANDS AT THAT NAME");
+}
+
 // Opens the plot file of the hardcopy device when none is open. False when
 // it cannot be opened: said with message 5 and the file's name.
 bool open_plot_file(int device, int unit)
@@ -242,14 +255,10 @@ bool open_plot_file(int device, int unit)
         application::QBXMSG(-5);
         zantip::MSGTXT("PLOT");
         zantip::MSGTXT(full_name);
-        if (ierr > 0)  // an I/O status; -1 and -3 carry no system text
-            zantip::MSGOPR(ierr);
-        if (ierr == ylda::kPlotFileIsLink)
-            zantip::MSGPUT("A SYMBOLIC LINK STANDS AT THAT NAME: IT IS NOT FOLLOWED");
-        else if (ierr == ylda::kPlotFileIsFolder)
-            zantip::MSGPUT("A FOLDER STANDS AT THAT NAME");
+        say_reason(ierr);
         zantip::MSGUSE(-1);
         vestul::SKPCOM();
+        application::note_lost_plot();  // the plot asked for is not made: the exit code shows it
         return false;
     }
     application::PUTI(setting::kPlotFileOpen, 1);
@@ -432,15 +441,53 @@ bool drawing::detail::close_plot_file()
     the_state.page_drawn = false;
     if (ierr == 0)
         return true;
-    // The file was discarded: its name keeps the older file, or none.
-    zantip::MSGPUT("ERROR WHEN WRITING PLOT FILE");
-    zantip::MSGPUT(name);
-    if (ierr > 0)
-        zantip::MSGOPR(ierr);
-    zantip::MSGPUT("ITS PLOTS ARE LOST; AN OLDER FILE OF THAT NAME IS KEPT");
+    // The message names the step that failed: a write, keeping the older
+    // file, putting the new one in its place, or syncing its folder.
+    const ylda::PlotCloseStep step = ylda::plot_close_step();
+    switch (step) {
+    case ylda::PlotCloseStep::KeepOlder:
+        zantip::MSGPUT("ERROR WHEN KEEPING THE OLDER PLOT FILE AS");
+        zantip::MSGPUT(name + ".bak");
+        break;
+    case ylda::PlotCloseStep::PutInPlace:
+        zantip::MSGPUT("ERROR WHEN RENAMING THE NEW PLOT FILE TO");
+        zantip::MSGPUT(name);
+        break;
+    case ylda::PlotCloseStep::SyncFolder:
+        zantip::MSGPUT("ERROR WHEN SYNCING THE FOLDER OF THE NEW PLOT FILE");
+        zantip::MSGPUT(name);
+        break;
+    case ylda::PlotCloseStep::None:
+    case ylda::PlotCloseStep::Write:
+        zantip::MSGPUT("ERROR WHEN WRITING PLOT FILE");
+        zantip::MSGPUT(name);
+        break;
+    }
+    say_reason(ierr);
+    if (step == ylda::PlotCloseStep::SyncFolder) {
+        // The whole new file stands under its name; only its durability
+        // is in doubt.
+        zantip::MSGPUT("THE PLOTS ARE IN THE FILE, BUT A SYSTEM CRASH MAY STILL LOSE THEM");
+    } else {
+        // The file was discarded: its name keeps the older file, or none.
+        bool kept = false;
+        std::uint64_t identity = 0;
+        platform::file_status(name, kept, identity);
+        zantip::MSGPUT(kept ? "ITS PLOTS ARE LOST; AN OLDER FILE OF THAT NAME IS KEPT" : "ITS PLOTS ARE LOST");
+    }
     zantip::MSGUSE(-1);
     application::note_lost_plot();
     return false;
+}
+
+void drawing::detail::discard_plot_file()
+{
+    if (geti(setting::kPlotFileOpen) != 1)
+        return;
+    ylda::CLSDEV(100 * geti(setting::kPlotUnit) + geti(setting::kPlotFormat));
+    ylda::discard_plot_file();
+    application::PUTI(setting::kPlotFileOpen, 0);
+    the_state.page_drawn = false;
 }
 
 void drawing::end_plot_file() { detail::close_plot_file(); }
@@ -696,7 +743,12 @@ void drawing::PLOTCM(int& displayed)
     if (ylda::INIDEV() != 0) {
         zantip::MSGPUT("THE PLOT DEVICE CANNOT BE OPENED");
         zantip::MSGUSE(-1);
-        detail::close_plot_file();
+        // A file holding earlier plots keeps them; one opened for this plot
+        // holds nothing and never replaces an older file.
+        if (the_state.page_drawn)
+            detail::close_plot_file();
+        else
+            detail::discard_plot_file();
         return;
     }
     run.drawing_started();

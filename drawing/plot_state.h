@@ -17,6 +17,9 @@ PlotState& plot_state();
 // its file and notes that none is open. False when the file could not be
 // written whole: said, and the run's exit code notes the lost plot.
 bool close_plot_file();
+// Releases the hardcopy device and removes its open plot file unwritten: the
+// name keeps its older file, or none.
+void discard_plot_file();
 // Only a full hidden-line table or polygon store shrinks with the piece:
 // any other kept error would recur in every quadrant.
 inline bool worth_splitting(int error) { return error == 91 || error == 92 || error == 93 || error == 96; }

@@ -6,6 +6,8 @@
 
 #include <array>
 #include <cstdint>
+#include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -45,9 +47,12 @@ struct LoadDisplay {
 
 // Where the walk over an assembly ends, and the level it started at; a
 // walk that goes on after a given occurrence needs both.
+// Occurrences whose placement is not finite are left out of the walk, and
+// with them everything below them.
 struct Walk {
     pg::Ptr end;
     std::int32_t start_level = 0;
+    std::set<pg::Ptr> unplaced;
 };
 
 // What the display shows besides the load part: the displayed superelement,
@@ -85,6 +90,9 @@ struct State {
 void zoomed_picture(std::int32_t type, std::int32_t index, int device);
 
 State& state();
+
+// Whether every value of a placement is finite: one that is not is not drawn.
+bool finite(std::span<const float, 12> matrix);
 
 // The items of the colour legend of the display mode (at most 15), with
 // the legend words of the display state set as the legend needs them.

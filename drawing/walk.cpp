@@ -47,6 +47,11 @@ void apply(std::span<const float, 12> t, const float (&p)[3], float (&q)[3])
 
 }  // namespace
 
+bool detail::finite(std::span<const float, 12> matrix)
+{
+    return std::all_of(matrix.begin(), matrix.end(), [](float v) { return std::isfinite(v); });
+}
+
 void DRWLOP(int first, int first_level_only, int ITAGNO, int tag_value, Ptr given, int& end, Ptr& occurrence,
             std::int32_t& ISUTP, std::int32_t& ISUIN, std::span<float, 12> matrix, int& IERR)
 {
@@ -55,6 +60,7 @@ void DRWLOP(int first, int first_level_only, int ITAGNO, int tag_value, Ptr give
     auto& walk = detail::state().walk;
     Ptr previous = given;
     if (first == 1) {
+        walk.unplaced.clear();
         pg::SPRASU(given, walk.end, IERR);
         if (IERR != 0)
             return;
@@ -129,11 +135,17 @@ void DRWLOP(int first, int first_level_only, int ITAGNO, int tag_value, Ptr give
         }
         TMatrix placement{};
         qalmik::TRNCMB(placement_of_parent, own, placement);
+        previous = o;
+        if (walk.unplaced.contains(parent) || !detail::finite(placement)) {
+            // Beyond the largest real (a model made before CHECK-INCLUDE
+            // refused such products): neither stored nor drawn.
+            walk.unplaced.insert(o);
+            continue;
+        }
         pg::PASUTM(o, placement, IERR);
         if (IERR != 0)
             return;
 
-        previous = o;
         if (first_level_only != 0 && level >= 2)
             continue;
         const bool passes = occurrence_passes(o, ITAGNO, tag_value, IERR);

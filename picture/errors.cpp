@@ -95,6 +95,9 @@ void ylda::GERHOK(kiro::ErrorRecord& record)
         s.closing = true;
         kiro::CLSALL();
     }
+    // An open plot file is not whole: removed, the older file under its name
+    // stays as it was.
+    discard_plot_file();
     // Saved before the box: a box may wait for a user who is not there.
     zantip::WINDUP();
     platform::ShowMsgBox(platform::kBoxError, "KIRO error, see .MSG file");

@@ -157,26 +157,50 @@ int clear_temporary(const std::string& name)
     return platform::io_status_of_errno(errno, platform::SystemOp::Open);
 }
 
+// Closes the open plot file's unit or descriptor: 0, or the status of the
+// close.
+int close_plot_handle(const State::PlotFile& file)
+{
+    if (file.unit)
+        return platform::close_unit(file.handle);
+    const int closed = kiro::CloseFd(file.handle);
+    return closed != 0 ? platform::io_status_of_errno(closed, platform::SystemOp::Write) : 0;
+}
+
+ylda::PlotCloseStep failed_step(platform::ReplaceStep step)
+{
+    switch (step) {
+    case platform::ReplaceStep::KeepBackup:
+        return ylda::PlotCloseStep::KeepOlder;
+    case platform::ReplaceStep::PutInPlace:
+        return ylda::PlotCloseStep::PutInPlace;
+    case platform::ReplaceStep::MakeDurable:
+        return ylda::PlotCloseStep::SyncFolder;
+    case platform::ReplaceStep::None:
+        break;
+    }
+    return ylda::PlotCloseStep::Write;
+}
+
 // Ends the open plot file: its writes checked, synced and closed; put in
 // place when all of that went through, else removed. 0, or the status of
-// the first step that failed.
-int finish_plot_file(const State::PlotFile& file)
+// the first step that failed, whose kind goes to `step`.
+int finish_plot_file(const State::PlotFile& file, ylda::PlotCloseStep& step)
 {
     int status = ylda::plot_file_failure();
-    if (file.unit) {
-        if (status == 0)
-            status = platform::sync_unit(file.handle);
-        if (const int closed = platform::close_unit(file.handle); status == 0)
-            status = closed;
-    } else {
-        if (status == 0)
-            status = platform::file_sync(file.handle);
-        if (const int closed = kiro::CloseFd(file.handle); status == 0 && closed != 0)
-            status = platform::io_status_of_errno(closed, platform::SystemOp::Write);
-    }
     if (status == 0)
+        status = file.unit ? platform::sync_unit(file.handle) : platform::file_sync(file.handle);
+    if (const int closed = close_plot_handle(file); status == 0)
+        status = closed;
+    step = status != 0 ? ylda::PlotCloseStep::Write : ylda::PlotCloseStep::None;
+    if (status == 0) {
         status = platform::replace_file(file.temporary, file.target);  // the older file kept as ".bak"
-    if (status != 0)
+        if (status != 0)
+            step = failed_step(platform::last_failed_replace_step());
+    }
+    // After a rename whose folder sync failed the new file stands in place
+    // and the name written to is gone: nothing to remove.
+    if (status != 0 && step != ylda::PlotCloseStep::SyncFolder)
         ::unlink(file.temporary.c_str());
     return status;
 }
@@ -335,9 +359,10 @@ void ylda::CLSPLF(int device, int unit, int& ierr)
 {
     ierr = 0;
     State& s = state();
+    s.plot_close_step = ylda::PlotCloseStep::None;
     if (s.plot_file) {
         const State::PlotFile file = *s.plot_file;
-        ierr = finish_plot_file(file);
+        ierr = finish_plot_file(file, s.plot_close_step);
         s.plot_file.reset();
     } else {
         // Nothing of this module's is open: what the key names is closed.
@@ -351,6 +376,20 @@ void ylda::CLSPLF(int device, int unit, int& ierr)
         else if (entry[0] == 'C' && numbered && number > 0)
             kiro::CloseFd(static_cast<int>(number));
     }
+    set_plot_entry(std::string(10, ' '));
+}
+
+ylda::PlotCloseStep ylda::plot_close_step() { return state().plot_close_step; }
+
+void ylda::discard_plot_file()
+{
+    State& s = state();
+    if (!s.plot_file)
+        return;
+    const State::PlotFile file = *s.plot_file;
+    s.plot_file.reset();
+    close_plot_handle(file);
+    ::unlink(file.temporary.c_str());
     set_plot_entry(std::string(10, ' '));
 }
 

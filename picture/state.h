@@ -220,6 +220,7 @@ struct State {
         int handle = -1;
     };
     std::optional<PlotFile> plot_file;
+    PlotCloseStep plot_close_step = PlotCloseStep::None;  // of the last CLSPLF
 
     // Symbols: the call-order flags (started, size, direction, end, drawn)
     // and per viewport the origin, pen, scale and affine frame.

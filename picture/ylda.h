@@ -320,8 +320,18 @@ void DEVLST(std::string_view key, std::span<std::string> names, std::span<int> n
 void OPNPLF(std::string_view unused, int device, int& unit, std::string_view prefix, std::string_view name,
             std::string& extension, int& ierr);
 // Closes the plot file; ierr 0 when it now stands whole under its name, else
-// the I/O status of what failed (the file is then discarded).
+// the I/O status of what failed (the file is then discarded, unless only the
+// folder's sync after the rename failed: the new file then stands in place).
 void CLSPLF(int device, int unit, int& ierr);
+// The step at which the last CLSPLF failed: a write, sync or close of the
+// file, keeping the older file as ".bak", renaming the new one into place, or
+// syncing the folder after that rename. None after one that went through.
+enum class PlotCloseStep { None, Write, KeepOlder, PutInPlace, SyncFolder };
+PlotCloseStep plot_close_step();
+// Ends the open plot file without putting it in place (nothing whole was
+// drawn in it, or the run stops): it is removed and the name keeps its older
+// file, or none.
+void discard_plot_file();
 // The I/O status of the first write to the open plot file that failed; 0
 // while every write went through, or when none is open.
 int plot_file_failure();

@@ -635,6 +635,20 @@ bool Command::load()
     }
 }
 
+// The set of that name; none when the name is unknown or names another kind
+// of object.
+pg::Ptr set_named(std::string_view name)
+{
+    pg::Ptr found;
+    int status = 0;
+    pg::GPENAM(name, static_cast<int>(name.size()), found, status);
+    std::int32_t kind = 0;
+    pg::Ptr object;
+    if (!found.is_none())
+        pg::GNAMP(found, kind, object);
+    return kind == pg::number(pg::DataType::Set) ? object : pg::Ptr::none();
+}
+
 // PRINT SET: node coordinates of named sets until END, which ends the
 // whole command.
 void Command::set()
@@ -652,14 +666,8 @@ void Command::set()
             return;
         if (answer == 0) {
             const std::string typed = name.substr(0, static_cast<std::size_t>(length));
-            pg::Ptr found;
-            int status = 0;
-            pg::GPENAM(typed, length, found, status);
-            std::int32_t kind = 0;
-            pg::Ptr object;
-            if (!found.is_none())
-                pg::GNAMP(found, kind, object);
-            if (found.is_none() || kind != pg::number(pg::DataType::Set) || object.is_none()) {
+            const pg::Ptr object = set_named(typed);
+            if (object.is_none()) {
                 zantip::MSGPUT("SET " + typed + " does not exist. Please give a new name");
                 zantip::MSGUSE(1);
                 vestul::NEWTRY(1);
@@ -711,6 +719,9 @@ void reports::PRISNM(int prompt, int mode, std::string& name, int& length, int& 
     wildcard = 0;
     for (;;) {
         vestul::ALWTXT();
+        // A set named E or AL is printed by its name; without one, the word
+        // abbreviates END or ALL-SETS as usual.
+        vestul::take_names_first([](std::string_view word) { return !set_named(word).is_none(); });
         answer = application::ask_alternative(prompt);
         if (vestul::TRMNAT() || answer != 0) {
             length = 0;

@@ -135,6 +135,36 @@ TEST_F(CommandInputTest, MessageCommentsFollowTheCommandAndOnlyWhileLogged)
     EXPECT_NE(message_window().find("TWO\r\n"), std::string::npos);
 }
 
+// The messages of a refused answer go with the answer, however many lines
+// they have: the command is logged on one line, as the log read again
+// (which never meets the refusal) logs it.
+TEST_F(CommandInputTest, ARefusalSayingSixLinesLeavesTheCommandWhole)
+{
+    std::string logs[2];
+    for (const bool refused : {false, true}) {
+        SCOPED_TRACE(refused);
+        vestul::reset_for_tests();
+        vestul::detail::State& s = vestul::detail::state();
+        s.terminal_input_unit = s.current_unit = vestul_test::kInputUnit;
+        s.terminal_output_unit = vestul_test::kPromptUnit;
+        open_log();
+        type(refused ? "BOUNDARY\nBAD\nFIXED\n" : "BOUNDARY\nFIXED\n");
+        read(1);
+        if (refused) {
+            read(1);
+            for (int k = 1; k <= 6; ++k)
+                vestul::LOGMSG(2, "REFUSED, LINE " + std::to_string(k));
+            vestul::NEWTRY(1);
+        }
+        read(1);
+        vestul::LOGMSG(2, "DONE");
+        vestul::WRTLOG();
+        logs[refused ? 1 : 0] = log_file();
+    }
+    EXPECT_EQ(logs[0], " BOUNDARY FIXED\n%% DONE\n");
+    EXPECT_EQ(logs[1], logs[0]);
+}
+
 TEST_F(CommandInputTest, AFailedLogWriteIsSaidAndLoggingStaysOff)
 {
     platform::OpenRequest request;

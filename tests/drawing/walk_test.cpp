@@ -75,6 +75,33 @@ TEST_F(WalkTest, ComposesPlacementsOverTwoLevelsAndThroughAMirror)
     EXPECT_THAT(stored, Pointwise(FloatNear(1e-6F), drawingtest::kMirrorX));
 }
 
+// A product of two finite moves beyond the largest real (a model made
+// before CHECK-INCLUDE refused it) is neither returned nor stored, and what
+// lies below that occurrence is left out with it; the rest is walked.
+TEST_F(WalkTest, LeavesOutAnOccurrenceWhosePlacementIsNotFinite)
+{
+    superelement(1);
+    superelement(10);
+    drawing::TMatrix far = drawing::kIdentity;
+    far[9] = 3.0E38F;
+    include(10, 1, far);
+    superelement(20);
+    include(20, 10, drawing::kIdentity);
+    include(20, 1, drawing::kIdentity);
+    superelement(30);
+    include(30, 20, far);
+
+    // In 30, 20 and the 10 in it lie at far, the 1 in that 10 at twice far:
+    // left out; 20's own 1 at far.
+    const std::vector<Visit> visits = walk(30, 0);
+    ASSERT_EQ(visits.size(), 4U) << names(visits);
+    EXPECT_EQ(visits[3].type, 1);
+    EXPECT_EQ(visits[3].matrix, far);
+    for (const Visit& v : visits)
+        for (float value : v.matrix)
+            EXPECT_TRUE(std::isfinite(value)) << names(visits);
+}
+
 TEST_F(WalkTest, StartsAtAFirstLevelStartAndWalksEveryLevelWhenAsked)
 {
     assembly();

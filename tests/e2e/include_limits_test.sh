@@ -5,7 +5,10 @@
 # one that would place a super node at no finite point or whose inverse,
 # which WRITE puts in the file, is not finite, so PERFORM-INCLUDE
 # waits for a good check; the assembly and the interface file WRITE makes
-# hold finite numbers only. The report lines stay together with the
+# hold finite numbers only. An assembly included with a far move whose own
+# occurrences, moved far again, would lie beyond the largest real is refused
+# at CHECK-INCLUDE too, though each move and every node stays finite; and
+# DISPLAY draws nothing placed beyond it. The report lines stay together with the
 # command echoed after them, and the command log replays to the same log
 # and model.
 source "$(dirname "$0")/lib.sh"
@@ -29,6 +32,12 @@ IEND 0 0 0 0
 T1
 "$E2E_BUILD/tools/ifbuild/qubrix-ifbuild" T1.FEM.ifb T1.FEM || fail "cannot build T1.FEM"
 
+# Three super nodes near -3E+38: moved by 3E+38 they lie near the origin,
+# and moved once more still below the largest real.
+sed -e 's/^IDENT 1 1 /IDENT 1 2 /' -e 's/^GCOORD 1 .*/GCOORD 1 -3.0E+38 0.0 0.0/' \
+    -e 's/^GCOORD 2 .*/GCOORD 2 -2.9E+38 0.0 0.0/' -e 's/^GCOORD 3 .*/GCOORD 3 -2.8E+38 0.0 0.0/' T1.FEM.ifb > T2.FEM.ifb
+"$E2E_BUILD/tools/ifbuild/qubrix-ifbuild" T2.FEM.ifb T2.FEM || fail "cannot build T2.FEM"
+
 cat > answers <<'ANSWERS'
 READ 1
 END
@@ -42,6 +51,7 @@ RESET-T-MATRIX
 TRANSLATE 3E38 3E38 0
 ROTATE GLOBAL-AXIS Z-AXIS 45
 DECODE-T-MATRIX
+DISPLAY
 CHECK-INCLUDE
 RESET-T-MATRIX
 ROTATE GLOBAL-AXIS Z-AXIS 45
@@ -53,6 +63,20 @@ CHECK-INCLUDE
 PERFORM-INCLUDE
 END
 WRITE 10
+READ 2
+END
+ASSEMBLY NEW 30
+INCLUDE 2 TRANSLATE 3E38 0 0
+CHECK-INCLUDE
+PERFORM-INCLUDE
+END
+ASSEMBLY NEW 40
+INCLUDE 30 TRANSLATE 3E38 0 0
+DISPLAY
+CHECK-INCLUDE
+PERFORM-INCLUDE
+END-DO-NOT-INCLUDE
+END
 EXIT
 ANSWERS
 e2e_run job /STATUS=NEW /NAME=LIM /INPUT=answers "${line[@]}"
@@ -61,10 +85,14 @@ for said in "TRANSLATION BEYOND THE LARGEST REAL: GIVE A SMALLER DELTA" \
     "1 SUPER NODES WOULD LIE BEYOND THE LARGEST REAL: NO CHECK" \
     "THE T-MATRIX IS NOT FINITE: NO CHECK. RESET-T-MATRIX AND PLACE AGAIN" \
     "THE T-MATRIX HAS NO FINITE INVERSE: NO CHECK. RESET-T-MATRIX AND PLACE AGAIN" \
+    "AN OCCURRENCE INSIDE THE INCLUDED ASSEMBLY WOULD BE PLACED BEYOND" \
+    "THE T-MATRIX PLACES THE SUPER ELEMENT BEYOND THE LARGEST REAL: NO DISPLAY" \
     "HAS SUCCESSFULLY BEEN COMPLETED" "SUPER ELEMENT INCLUDED"; do
     grep -q "$said" job.out || { cat job.out >&2; fail "job: no \"$said\""; }
 done
-[ "$(grep -c "SUPER ELEMENT INCLUDED" job.out)" -eq 1 ] || fail "more than one inclusion"
+[ "$(grep -c "SUPER ELEMENT INCLUDED" job.out)" -eq 2 ] || fail "not two inclusions"
+sed -n '/INCLUDE 30 TRANSLATE/,$p' job.out | grep -q "SUPER ELEMENT INCLUDED" &&
+    fail "30 was included with a placement beyond the largest real"
 grep -q "ERROR WHEN DECODING" job.out && fail "a finite rotation was not decoded"
 # The check's summary comes whole, the command echoed after it.
 grep -A4 "CHECK INCLUDE SUMMARY" job.out | grep -q "^CHECK-INCLUDE" && fail "the echoed command split the summary"

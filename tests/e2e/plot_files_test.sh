@@ -3,9 +3,10 @@
 # clear text plotted and read back element by element; a lower-case folder
 # and name used as typed; a plot file that cannot be opened (a folder, a
 # planted link, a missing folder) makes no file and no ".bak", says the
-# system's reason and leaves what stands there alone; and, where a small
-# file system can be mounted, a full disk loses the plot with its message,
-# no completion, the older file kept and exit code 4 for every format.
+# system's reason, leaves what stands there alone and gives exit code 4; a
+# link at the ".bak" name refuses the close, named as its step; and, where a small file system can be mounted, a full disk loses the plot
+# with its message, no completion, the older file kept (said only when
+# there was one) and exit code 4 for every format.
 source "$(dirname "$0")/lib.sh"
 cases="$(cd "$(dirname "$0")" && pwd)/cases"
 case_dir="$cases/plot_to_postscript"
@@ -70,11 +71,25 @@ for job in "folder 435 FOLDER FOLDER STANDS" "linked POSTSCRIPT LINKED SYMBOLIC 
     grep -q 'ERROR WHEN OPENING PLOT' "$name.out" || fail "$name: no message 5"
     grep -q "$reason" "$name.out" || { cat "$name.out" >&2; fail "$name: the reason is not said"; }
     grep -q 'PLOTTING COMPLETED' "$name.out" && fail "$name: a plot without a file was reported as completed"
+    [ "$E2E_STATUS" -eq 4 ] || { cat "$name.out" >&2; fail "$name: a refused plot gave exit code $E2E_STATUS"; }
+    grep -q 'EXIT CODE 4' "$name.out" || fail "$name: the exit code is not said"
 done
 [ -d FOLDER.CGMT ] && [ -z "$(ls -A FOLDER.CGMT)" ] || fail "the folder at the plot file's name was touched"
 [ -L LINKED.PS ] && [ "$(readlink LINKED.PS)" = ../victim ] || fail "the planted link was touched"
 [ ! -e ../victim ] || fail "the plot was written through the planted link"
 ls ./*.bak ./*.tmp FOLDER.CGMT.* LINKED.PS.* 2> /dev/null && fail "a failed open made a file"
+
+# A link planted at the name the older file is kept under: the step that
+# failed is named, the older file stays, nothing is written through the link.
+echo "older" > KEPT.PS
+ln -s ../victim KEPT.PS.bak
+plot_job kept POSTSCRIPT ' ' KEPT
+[ "$E2E_STATUS" -eq 4 ] || { cat kept.out >&2; fail "kept: exit code $E2E_STATUS"; }
+grep -q 'ERROR WHEN KEEPING THE OLDER PLOT FILE AS' kept.out || { cat kept.out >&2; fail "kept: the step is not named"; }
+grep -q 'KEPT.PS.bak' kept.out || fail "kept: the .bak is not named"
+grep -q 'A SYMBOLIC LINK STANDS AT THAT NAME' kept.out || fail "kept: the link is not said"
+[ "$(cat KEPT.PS)" = older ] && [ -L KEPT.PS.bak ] && [ ! -e ../victim ] || fail "kept: the files were touched"
+[ ! -e KEPT.PS.tmp ] || fail "kept: the new file was left"
 
 # A full disk, where a small file system can be mounted (as root).
 mkdir small
@@ -92,6 +107,18 @@ if mount -t tmpfs -o size=16k tmpfs small 2> /dev/null; then
         [ "$(grep -c 'PLOTTING COMPLETED' full.out)" -lt 2 ] || fail "$format: the lost plot was reported as completed"
         [ "$(ls small)" = FULL.PS ] || fail "$format: a half file is left: $(ls small)"
         [ "$(cat small/FULL.PS)" = older ] || fail "$format: the older file was not kept"
+        if [ "$format" = POSTSCRIPT ]; then
+            grep -q 'AN OLDER FILE OF THAT NAME IS KEPT' full.out || fail "$format: the older file kept is not said"
+        else
+            grep -q 'OLDER FILE' full.out && fail "$format: an older file is said to be kept, but none was"
+        fi
     done
+    # Without an older file nothing is said to be kept, and nothing is left.
+    rm -f small/*
+    plot_job full POSTSCRIPT small/ FULL
+    [ "$E2E_STATUS" -eq 4 ] || { cat full.out >&2; fail "no older file: exit code $E2E_STATUS"; }
+    grep -q 'ITS PLOTS ARE LOST' full.out || fail "no older file: the loss is not said"
+    grep -q 'OLDER FILE' full.out && fail "no older file: an older file is said to be kept"
+    [ -z "$(ls small)" ] || fail "no older file: left $(ls small)"
 fi
 echo "plot files: ok"

@@ -381,3 +381,93 @@ TEST_F(PlotFilesTest, GmxpltGivesTheNeutralFilesTableElseMostOfThePage)
 }
 
 }  // namespace
+
+namespace {
+
+using picturetest::PictureTest;
+
+class PlotFileEndTest : public PictureTest {
+protected:
+    std::filesystem::path file;
+
+    // Opens R.PS or R.PLO with an older file under its name and writes a page.
+    int open_with_older(int device)
+    {
+        std::string extension;
+        int unit = 15;
+        int ierr = 0;
+        ylda::OPNPLF(" ", device, unit, folder.string() + "/", "R", extension, ierr);
+        EXPECT_EQ(ierr, 0);
+        file = folder / ("R" + extension);
+        std::filesystem::remove(file.string() + ".bak");
+        std::ofstream(file) << "older\n";
+        if (device == 90) {
+            kiro::WriteChars(unit, "page\n");
+        } else {
+            const std::array<std::byte, 4> record{};
+            platform::write_record(unit, record);
+        }
+        return unit;
+    }
+};
+
+// A sync that fails at any point of the close names its step. Only after the
+// rename, when the folder's sync fails, does the new file stand under the
+// name; at every earlier step the older one does, and nothing else is left.
+TEST_F(PlotFileEndTest, AFailedSyncNamesItsStepAndLeavesTheNameWhole)
+{
+    for (const int device : {90, 13}) {
+        bool folder_sync_seen = false;
+        for (int skip = 0;; ++skip) {
+            SCOPED_TRACE(testing::Message() << device << " skip " << skip);
+            const int unit = open_with_older(device);
+            platform::fail_system_call(platform::SystemCall::Sync, EIO, skip);
+            int ierr = 0;
+            ylda::CLSPLF(device, unit, ierr);
+            EXPECT_FALSE(std::filesystem::exists(file.string() + ".tmp"));
+            if (platform::system_call_failure_pending()) {
+                // Fewer syncs than skipped: the close went through.
+                EXPECT_EQ(ierr, 0);
+                EXPECT_EQ(ylda::plot_close_step(), ylda::PlotCloseStep::None);
+                platform::reset_for_tests();
+                break;
+            }
+            EXPECT_NE(ierr, 0);
+            const ylda::PlotCloseStep step = ylda::plot_close_step();
+            if (step == ylda::PlotCloseStep::SyncFolder) {
+                folder_sync_seen = true;
+                EXPECT_NE(support::read_file(file.string()), "older\n");
+                EXPECT_EQ(support::read_file(file.string() + ".bak"), "older\n");
+            } else {
+                EXPECT_THAT(step, testing::AnyOf(ylda::PlotCloseStep::Write, ylda::PlotCloseStep::KeepOlder));
+                EXPECT_EQ(support::read_file(file.string()), "older\n");
+            }
+        }
+        EXPECT_TRUE(folder_sync_seen);
+    }
+}
+
+// A plot file given up before anything whole was drawn in it (its device did
+// not open, or a fatal graphics error stops the run) is removed: the older
+// file stays under the name, and no ".tmp" is left.
+TEST_F(PlotFileEndTest, ADiscardedOrStoppedPlotFileLeavesTheOlderFile)
+{
+    for (const int device : {90, 13}) {
+        SCOPED_TRACE(device);
+        open_with_older(device);
+        ylda::discard_plot_file();
+        EXPECT_EQ(support::read_file(file.string()), "older\n");
+        EXPECT_FALSE(std::filesystem::exists(file.string() + ".tmp"));
+        EXPECT_FALSE(std::filesystem::exists(file.string() + ".bak"));
+        EXPECT_EQ(ylda::plot_file_name(), "");
+
+        open_with_older(device);
+        kiro::ErrorRecord fatal{46, 106, 1, 3, 5, 0, kiro::kVersion};
+        EXPECT_THROW(ylda::GERHOK(fatal), jurvak::ExitRequested);
+        EXPECT_EQ(support::read_file(file.string()), "older\n");
+        EXPECT_FALSE(std::filesystem::exists(file.string() + ".tmp"));
+        EXPECT_EQ(ylda::plot_file_name(), "");
+    }
+}
+
+}  // namespace

@@ -260,6 +260,37 @@ TEST_F(PrintTest, SetReportCountsIdentificationsAndNamesTheSet)
     EXPECT_NE(said().find("SET NOSUCH does not exist. Please give a new name"), std::string::npos);
 }
 
+// A word that only abbreviates END or ALL-SETS names a set of that name when
+// there is one; without one it is the alternative. Typed whole, END and
+// ALL-SETS stay the alternatives whatever sets exist.
+TEST_F(PrintTest, AnAbbreviationIsASetOfThatNameWhenOneExists)
+{
+    named_set("ABC", {{1, 1, 2}});
+    struct Case {
+        const char* typed;
+        int answer;
+    };
+    const auto ask = [this](const Case& c) {
+        type(std::string(c.typed) + "\n");
+        std::string name(64, ' ');
+        int length = 0;
+        int wildcard = 0;
+        int answer = -1;
+        reports::PRISNM(-157, 1, name, length, wildcard, answer);
+        EXPECT_EQ(answer, c.answer) << c.typed;
+        if (answer == 0) {
+            EXPECT_EQ(name.substr(0, static_cast<std::size_t>(length)), c.typed);
+        }
+    };
+    for (const Case& c : {Case{"E", 2}, Case{"AL", 1}, Case{"A", 1}, Case{"ABC", 0}})
+        ask(c);
+    named_set("E", {{1, 1, 2}});
+    named_set("AL", {{1, 1, 2}});
+    named_set("END", {{1, 1, 2}});
+    for (const Case& c : {Case{"E", 0}, Case{"AL", 0}, Case{"A", 1}, Case{"END", 2}, Case{"ALL-SETS", 1}})
+        ask(c);
+}
+
 TEST_F(PrintTest, SetNamesAreCheckedCharacterByCharacter)
 {
     struct Case {
