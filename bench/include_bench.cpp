@@ -6,15 +6,25 @@
 // check's time over the grid's. The assembly's coordinate index is made
 // before the first case, so that no case pays for it.
 //
+// Then the READ of an interface file of a 317 x 317 plate, every node a
+// super node (100,489), into a new first-level superelement, and one
+// INCLUDE of it into a new assembly: the least of two runs of each, and
+// "INCLUDE of a superelement relative to its READ", which should not pass 1.
+//
 // Then one INCLUDE of m x m copies of a 10 x 10 plate whose boundary nodes
 // are super nodes, each placed by TRANSLATE next to the one before, so that
 // the copies share their edges: the time of the INCLUDE command by the
 // number of copies, and its growth exponent from 100 to 1024 copies (1 is
-// linear).
+// linear). Each of those assemblies is then written (WRITE), against
+// fprintf of the same records to a synced file: the growth exponent of
+// WRITE and its ratio at 1024 copies.
 #include "application/application.h"
 #include "bench/command_model.h"
 #include "bench/timings.h"
 #include "datamodel/pg.h"
+#include "foundation/utility/jurvak.h"
+#include "interfacefile/interfacefile.h"
+#include "platform/units.h"
 
 #include <benchmark/benchmark.h>
 
@@ -27,7 +37,10 @@
 #include <limits>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -172,6 +185,113 @@ void BM_CheckInclude(benchmark::State& state)
 }
 BENCHMARK(BM_CheckInclude)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
+constexpr int kLargeSide = 317;  // nodes along a side of the plate read and included
+constexpr int kFileUnit = 41;
+
+std::string plate_file() { return (the_dir / "P.FEM").string(); }
+
+// The plate's interface file: nodes 1 apart row by row, all of them super
+// nodes, and its four-node shells.
+void write_plate_file(std::int32_t type)
+{
+    platform::OpenRequest request{plate_file(), platform::Disposition::Unknown};
+    platform::open_unit(kFileUnit, request);
+    int lines = 0;
+    int status = 0;
+    const auto put = [&](std::string_view id, std::vector<float> values) {
+        interfacefile::WRTREC(kFileUnit, 1, id, values, static_cast<int>(values.size()), {}, lines, status);
+    };
+    const int n = kLargeSide * kLargeSide;
+    const auto number = [](int i, int j) { return static_cast<float>(j * kLargeSide + i + 1); };
+    put("IDENT", {1, static_cast<float>(type), 3, 0});
+    for (int k = 1; k <= n; ++k)
+        put("GNODE", {static_cast<float>(k), static_cast<float>(k), 6, 123456});
+    for (int j = 0; j < kLargeSide; ++j)
+        for (int i = 0; i < kLargeSide; ++i)
+            put("GCOORD", {number(i, j), static_cast<float>(i), static_cast<float>(j), 0});
+    for (int k = 1; k <= n; ++k)
+        put("BNBCD", {static_cast<float>(k), 6, 4, 4, 4, 4, 4, 4});
+    int element = 0;
+    for (int j = 0; j + 1 < kLargeSide; ++j)
+        for (int i = 0; i + 1 < kLargeSide; ++i) {
+            const auto e = static_cast<float>(++element);
+            put("GELMNT1", {e, e, 24, 0, number(i, j), number(i + 1, j), number(i + 1, j + 1), number(i, j + 1)});
+        }
+    put("IEND", {0, 0, 0, 0});
+    platform::close_unit(kFileUnit);
+}
+
+// READ of the plate file into a new first-level superelement, as the READ
+// command makes and reads it: the seconds it took.
+double read_plate(std::int32_t type)
+{
+    write_plate_file(type);
+    int ierr = 0;
+    int iostat = 0;
+    jurvak::OPNINP(kFileUnit, "", plate_file(), "", "OLD", "FORMATTED", iostat);
+    const auto start = std::chrono::steady_clock::now();
+    pg::NEWSEL(type, 0, ierr);
+    std::int32_t index = 0;
+    pg::NEWASU(0, type, index, ierr);
+    pg::Ptr occurrence;
+    pg::GIPASU(type, 1, occurrence, ierr);
+    pg::PASUDT(occurrence, 313, 1, ierr);
+    pg::CURSEL(type, 0, ierr);
+    pg::NODDST(0);
+    int read_good = 0;
+    int fatal = 0;
+    interfacefile::RSUPEL(11, 0.001F, kFileUnit, type, 1, read_good, fatal);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    jurvak::CLSINP(kFileUnit, iostat);
+    pg::CURSEL(kAssembly, 0, ierr);
+    return read_good == 1 && fatal == 0 ? took.count() : -1.0;
+}
+
+// One INCLUDE of the superelement into a new assembly: the seconds INCLUD took.
+double include_over_read = 0;  // the ratio of the last run, 0 before
+
+double include_whole(std::int32_t type, std::int32_t assembly)
+{
+    int ierr = 0;
+    std::int32_t index = 0;
+    pg::NEWSEL(assembly, 0, ierr);
+    pg::NEWASU(0, assembly, index, ierr);
+    pg::Ptr occurrence;
+    pg::GIPASU(assembly, 1, occurrence, ierr);
+    pg::PASUDT(occurrence, 313, 2, ierr);
+    pg::CURSEL(assembly, 0, ierr);
+    command_model::start_command(
+        the_dir, "INCLUDE " + std::to_string(type) + "\nNOPRINT-CHECK-INCLUDE\nPERFORM-INCLUDE\nEND\n", "INCLUDE");
+    const auto start = std::chrono::steady_clock::now();
+    application::INCLUD(0, ierr);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    pg::CURSEL(kAssembly, 0, ierr);
+    return took.count();
+}
+
+void BM_ReadAndIncludeSuperelement(benchmark::State& state)
+{
+    build();
+    double read = std::numeric_limits<double>::max();
+    double included = std::numeric_limits<double>::max();
+    std::int32_t type = 300;
+    for (auto _ : state) {
+        const double r = read_plate(type);
+        if (r < 0) {
+            state.SkipWithError("the plate file was not read");
+            return;
+        }
+        read = std::min(read, r);
+        included = std::min(included, include_whole(type, type + 1));
+        type += 2;
+    }
+    state.counters["read_ms"] = 1000.0 * read;
+    state.counters["include_ms"] = 1000.0 * included;
+    state.counters["ratio"] = included / read;
+    include_over_read = included / read;
+}
+BENCHMARK(BM_ReadAndIncludeSuperelement)->Unit(benchmark::kMillisecond)->Iterations(2);
+
 constexpr int kPlate = 10;  // elements along a side of the plate
 
 // The plate superelement: (kPlate + 1)^2 nodes 1 apart, its boundary nodes
@@ -235,12 +355,102 @@ void BM_IncludeCopies(benchmark::State& state)
 }
 BENCHMARK(BM_IncludeCopies)->Arg(10)->Arg(16)->Arg(22)->Arg(32)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
+// WRITE of the assembly of m x m copies BM_IncludeCopies made, and the
+// baseline: the same records (each line's values as the file holds them)
+// written with fprintf to a file that is synced, as WRITE syncs its file.
+// Each is the least of three runs.
+std::vector<std::pair<std::string, std::vector<double>>> records_of(const std::string& path)
+{
+    std::vector<std::pair<std::string, std::vector<double>>> records;
+    std::FILE* in = std::fopen(path.c_str(), "r");
+    if (in == nullptr)
+        return records;
+    std::vector<char> line(4096);
+    while (std::fgets(line.data(), static_cast<int>(line.size()), in) != nullptr) {
+        const std::string text(line.data());
+        std::vector<double> values;
+        for (std::size_t at = 8; at + 16 <= text.size(); at += 16)
+            values.push_back(std::strtod(text.substr(at, 16).c_str(), nullptr));
+        records.emplace_back(text.substr(0, std::min<std::size_t>(8, text.size())), std::move(values));
+    }
+    std::fclose(in);
+    return records;
+}
+
+double fprintf_records(const std::vector<std::pair<std::string, std::vector<double>>>& records)
+{
+    const std::string path = (the_dir / "F.FEM").string();
+    const auto start = std::chrono::steady_clock::now();
+    std::FILE* out = std::fopen(path.c_str(), "w");
+    for (const auto& [identifier, values] : records) {
+        std::fprintf(out, "%-8.8s", identifier.c_str());
+        for (const double v : values)
+            std::fprintf(out, "%16.8E", v);
+        std::fputc('\n', out);
+    }
+    std::fflush(out);
+    ::fsync(::fileno(out));
+    std::fclose(out);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    return took.count();
+}
+
+double write_copies_ratio = 0;  // WRITE over fprintf at the largest m, 0 before
+
+void BM_WriteCopies(benchmark::State& state)
+{
+    build();
+    const int m = static_cast<int>(state.range(0));
+    const std::int32_t assembly = 200 + m;
+    application::PUTC(application::setting::kFilePrefix, the_dir.string() + "/");
+    double written = std::numeric_limits<double>::max();
+    for (auto _ : state) {
+        for (int run = 0; run < 3; ++run) {
+            vestul::detail::state().command_running = true;
+            const auto start = std::chrono::steady_clock::now();
+            const int status = interfacefile::write_superelement_file(assembly, 2);
+            const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+            if (status != 0) {
+                state.SkipWithError("the assembly was not written");
+                return;
+            }
+            written = std::min(written, took.count());
+        }
+        state.SetIterationTime(written);
+    }
+    std::string path;
+    jurvak::FILNAM(the_dir.string() + "/", "T" + std::to_string(assembly), ".FEM", path);
+    const auto records = records_of(path);
+    if (records.empty()) {
+        state.SkipWithError("the file written was not found");
+        return;
+    }
+    double printed = std::numeric_limits<double>::max();
+    for (int run = 0; run < 3; ++run)
+        printed = std::min(printed, fprintf_records(records));
+    state.counters["copies"] = m * m;
+    state.counters["records"] = static_cast<double>(records.size());
+    state.counters["fprintf_ms"] = 1000.0 * printed;
+    state.counters["ratio"] = written / printed;
+    write_copies_ratio = written / printed;
+}
+BENCHMARK(BM_WriteCopies)->Arg(10)->Arg(16)->Arg(22)->Arg(32)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+
 void summary(const bench_timing::TimingReporter& times)
 {
     const auto name = [](int m) { return "BM_IncludeCopies/" + std::to_string(m) + "/iterations:1/manual_time"; };
+    if (include_over_read > 0)
+        std::printf("\nINCLUDE of a superelement of %d super nodes relative to its READ: %.2f x\n",
+                    kLargeSide * kLargeSide, include_over_read);
     if (const auto ratio = times.ratio(name(32), name(10)))
         std::printf("\nINCLUDE of copies: growth exponent from 100 to 1024 copies %.2f (1 is linear)\n",
                     std::log(*ratio) / std::log(1024.0 / 100.0));
+    const auto write = [](int m) { return "BM_WriteCopies/" + std::to_string(m) + "/iterations:1/manual_time"; };
+    if (const auto ratio = times.ratio(write(32), write(10)))
+        std::printf("WRITE of copies: growth exponent from 100 to 1024 copies %.2f (1 is linear)\n",
+                    std::log(*ratio) / std::log(1024.0 / 100.0));
+    if (write_copies_ratio > 0)
+        std::printf("WRITE of 1024 copies relative to fprintf of the same records, synced: %.2f x\n", write_copies_ratio);
 }
 
 }  // namespace

@@ -291,8 +291,7 @@ void BM_StoreAgainstSqlite(benchmark::State& state)
 }
 BENCHMARK(BM_StoreAgainstSqlite)
     ->ArgNames({"workload", "n"})
-    ->ArgsProduct({{Ascending, Random, AscendingDelete, Periodic}, {100000}})
-    ->Args({Ascending, 1000000})
+    ->ArgsProduct({{Ascending, Random, AscendingDelete, Periodic}, {100000, 1000000}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

@@ -112,6 +112,7 @@ void pg::NCMNOD(std::string_view, int, int)
     // No tree is known to be in step until it is built in this run.
     s.coordinate_flag = 0;
     s.coordinate_trees.clear();
+    s.last_element_tree = {};
 }
 
 void pg::NCMDEP(std::string_view, int real_words, int pointer_words)

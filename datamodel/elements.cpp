@@ -78,12 +78,31 @@ void require_external(std::int32_t ielnx, std::string_view routine)
         pg::stop_illegal_value("IELNX", ielnx, routine);
 }
 
+// The handle NEWELS noted for node index IXNOD of the element whose tree
+// has this root, when the handle's key still is IXNOD; else none.
+int noted_entry(Ptr element, std::int32_t root, int ixnod)
+{
+    const pg::State& s = pg::state();
+    const pg::State::ElementTree& noted = s.last_element_tree;
+    if (noted.element != element || noted.root != root || noted.unit != s.unit ||
+        noted.directory != s.current_directory || ixnod < 1 || ixnod > static_cast<int>(noted.handles.size()))
+        return dorvel::kNoPointer;
+    const int handle = noted.handles[static_cast<std::size_t>(ixnod - 1)];
+    std::int32_t key = 0;
+    int length = 1;
+    dorvel::AVLKEY(kTree, handle, std::span(&key, 1), length);
+    return length == 1 && key == ixnod ? handle : dorvel::kNoPointer;
+}
+
 // The node tree entry IXNOD of a superelement element, or the stop.
 int tree_entry(Ptr element, int ixnod, std::string_view routine)
 {
+    const std::int32_t root = word(element, se::NodeTree);
+    if (const int noted = noted_entry(element, root, ixnod); noted != dorvel::kNoPointer)
+        return noted;
     const std::int32_t key = ixnod;
     int last = 0, found = 0;
-    dorvel::AVLFND(kTree, std::span(&key, 1), 1, last, found, word(element, se::NodeTree));
+    dorvel::AVLFND(kTree, std::span(&key, 1), 1, last, found, root);
     if (found == dorvel::kNoPointer) {
         pg::SPGMSG(-14);
         zantip::SYSERR(routine);
@@ -210,6 +229,7 @@ void put_pointer(Ptr element, int ixnod, int lip, Ptr pointer, bool loads, std::
 void delete_parts(Ptr element, std::int32_t kind)
 {
     if (kind == kKindSuperelement) {
+        pg::state().last_element_tree = {};
         int root = word(element, se::NodeTree);
         int handle = 0;
         dorvel::AVLFST(kTree, handle, root);
@@ -293,6 +313,9 @@ void pg::NEWELS(std::int32_t isutp, std::int32_t isuin, int nodes_given, std::sp
         for (int i = 0; i < 12; ++i)
             words.putr(se::Matrix + i, i == 0 || i == 4 || i == 8 ? 1.0f : 0.0f);
     }
+    pg::state().last_element_tree = {};
+    std::vector<int> handles;
+    handles.reserve(static_cast<std::size_t>(std::max(n, 0)));
     for (int k = 1; k <= n; ++k) {
         const std::int32_t key = k;
         int handle = dorvel::kNoPointer;
@@ -314,8 +337,11 @@ void pg::NEWELS(std::int32_t isutp, std::int32_t isuin, int nodes_given, std::sp
         put_tree_node(handle, node.value);
         if (!node.is_none() && PRGSWT(3))
             NEWNEL(node, made);
+        handles.push_back(handle);
     }
     element = made;
+    const State& s = state();
+    state().last_element_tree = {s.unit, s.current_directory, made, root, std::move(handles)};
 }
 
 void pg::NEWELB(std::int32_t type, std::int32_t ielnx, int nodes_given, std::span<const Ptr> nodes, int n, Ptr& element,

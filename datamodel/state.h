@@ -108,6 +108,19 @@ struct State {
     };
     std::map<int, CoordinateTree> coordinate_trees;
 
+    // The node tree of the superelement element NEWELS made last: the
+    // handle of each node index, so that the nodes an INCLUDE puts in one
+    // after another are not each looked for from the root. A hint only:
+    // each use checks the handle's key, and any other element is searched.
+    struct ElementTree {
+        int unit = 0;
+        int directory = -1;
+        Ptr element;
+        std::int32_t root = -1;
+        std::vector<int> handles;  // handles[k - 1]: node index k
+    };
+    ElementTree last_element_tree;
+
     // B-tree search state and the open virtual arrays.
     BtreeSearch btree;
     std::array<ArraySlot, kArraySlots> arrays{};

@@ -508,8 +508,10 @@ void pg::DELSEL(std::int32_t ISUTP, std::int32_t ISUIN, int& IERR)
     const Ptr p = existing_prototype(ISUTP, ISUIN, "DELSEL");
     const int record = get_word(kPrototype, p, proto::Directory);
     dorvel::DELDIR(s.unit, s.backup, record, IERR);
-    // A directory made later in the same record has a tree of its own.
+    // A directory made later in the same record has trees of its own.
     s.coordinate_trees.erase(record);
+    if (s.last_element_tree.directory == record)
+        s.last_element_tree = {};
     if (IERR != 0) {
         PGERRX(IERR, "DELSEL");
         return;

@@ -15,6 +15,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -48,12 +49,31 @@ std::array<float, 12> inverse_of(pg::Ptr element)
 // occurrence x = (u, i): the one made for it; for an occurrence inside a
 // further copy of the parent, the element whose own occurrence has the same
 // position among the included superelements.
-pg::Ptr including_element(pg::Ptr x, std::int32_t u, std::int32_t i, int& ierr)
+using Elements = std::map<std::pair<std::int32_t, std::int32_t>, pg::Ptr>;  // (type, index) -> element
+
+// The superelement elements of the current superelement by what they
+// include, read in one pass over its elements: a look-up of each by
+// GIPELS steps back over every element of the same type.
+Elements superelement_elements()
 {
-    pg::Ptr element;
-    pg::GIPELS(u, i, element);
-    if (!element.is_none())
-        return element;
+    Elements elements;
+    for (int n = 1;; ++n) {
+        std::int32_t type = 0;
+        std::int32_t index = 0;
+        std::int32_t external = 0;
+        pg::Ptr element;
+        pg::GELXSQ(n, type, index, external, element);
+        if (element.is_none())
+            return elements;
+        if (type != 0)
+            elements.try_emplace({type, index}, element);
+    }
+}
+
+pg::Ptr including_element(pg::Ptr x, std::int32_t u, std::int32_t i, const Elements& made, int& ierr)
+{
+    if (const auto own = made.find({u, i}); own != made.end())
+        return own->second;
     std::int32_t position = 0;
     pg::GASUDT(x, 311, position, ierr);
     int elements = 0;
@@ -168,8 +188,9 @@ void interfacefile::detail::WHIERA(Writing& w)
         pg::SPRASU(root, end, ierr);
 
     std::vector<Hierarchy> records;
-    std::map<pg::Ptr, int> number_of;      // occurrence -> hierarchy number
-    std::map<pg::Ptr, pg::Ptr> parent_of;  // occurrence -> its parent
+    std::map<pg::Ptr, int> number_of;              // occurrence -> hierarchy number
+    std::map<pg::Ptr, pg::Ptr> parent_of;          // occurrence -> its parent
+    std::map<std::int32_t, Elements> elements_of;  // by parent type
     for (pg::Ptr x = root; ierr == 0 && !x.is_none() && x != end;) {
         std::int32_t u = 0;
         std::int32_t i = 0;
@@ -225,8 +246,12 @@ void interfacefile::detail::WHIERA(Writing& w)
             // The element that includes this occurrence in its parent.
             pg::CURSEL(parent_type, 0, ierr);
             pg::Ptr element;
-            if (ierr == 0)
-                element = including_element(x, u, i, ierr);
+            if (ierr == 0) {
+                const auto [at, added] = elements_of.try_emplace(parent_type);
+                if (added)
+                    at->second = superelement_elements();
+                element = including_element(x, u, i, at->second, ierr);
+            }
             if (ierr != 0 || element.is_none()) {
                 aborted(w, ierr);
                 break;

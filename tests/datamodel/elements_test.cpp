@@ -109,6 +109,47 @@ TEST_F(ElementTest, NodeLinksFollowCreationChangeAndDeletion)
     EXPECT_EQ(ierr, 0);
 }
 
+// Node pointers put into superelement elements land in each element's own
+// tree: the last element made, an earlier one, and one made where a
+// deleted one was.
+TEST_F(ElementTest, NodePointersGoToTheTreeOfTheirElement)
+{
+    const auto made = [](std::int32_t isutp, int n) {
+        Ptr e;
+        int ierr = 0;
+        pg::NEWELS(isutp, 1, 0, {}, n, e, ierr);
+        EXPECT_EQ(ierr, 0);
+        return e;
+    };
+    const auto node_of = [](Ptr e, int ixnod) {
+        Ptr p;
+        pg::GELIP(e, ixnod, pg::lip::Node, p);
+        return p;
+    };
+    const Ptr first = made(3, 3);
+    const Ptr second = made(4, 2);
+    pg::PELIP(second, 2, pg::lip::Node, nodes_[1]);
+    pg::PELIP(first, 2, pg::lip::Node, nodes_[0]);
+    pg::PELIP(second, 1, pg::lip::Node, nodes_[2]);
+    EXPECT_EQ(node_of(first, 2), nodes_[0]);
+    EXPECT_EQ(node_of(second, 1), nodes_[2]);
+    EXPECT_EQ(node_of(second, 2), nodes_[1]);
+    int ierr = 0;
+    pg::DELEL(second, ierr);
+    EXPECT_EQ(ierr, 0);
+    const Ptr third = made(5, 3);
+    pg::PELIP(third, 3, pg::lip::Node, nodes_[4]);
+    pg::PELIP(first, 3, pg::lip::Node, nodes_[3]);
+    EXPECT_EQ(node_of(third, 1), Ptr::none());
+    EXPECT_EQ(node_of(third, 3), nodes_[4]);
+    EXPECT_EQ(node_of(first, 1), Ptr::none());
+    EXPECT_EQ(node_of(first, 2), nodes_[0]);
+    EXPECT_EQ(node_of(first, 3), nodes_[3]);
+    using V = std::vector<std::int32_t>;
+    EXPECT_EQ(linked(nodes_[4]), (V{third.value}));
+    EXPECT_TRUE(linked(nodes_[1]).empty());
+}
+
 TEST_F(ElementTest, IdentitiesOrderBasicElementsFirstAndRefuseDuplicates)
 {
     const Ptr s = superelement(3, 2, {});
