@@ -179,9 +179,21 @@ void dorvel::release(int buffer)
 
 int dorvel::resident(int unit, int record)
 {
-    const auto& map = state().buffer_of;
-    const auto it = map.find(key_of(unit, record));
-    return it == map.end() ? 0 : it->second;
+    State& s = state();
+    if (record <= 0)
+        return 0;  // only records of a file are looked up
+    const std::uint64_t key = key_of(unit, record);
+    int& recent = s.recent[(key ^ (key >> 29)) * 0x9E3779B97F4A7C15ull >> 56 & (kRecentLookups - 1)];
+    if (recent > 0 && static_cast<std::size_t>(recent) <= s.buffers.size()) {
+        const Buffer& b = buffer_info(recent);
+        if (b.record == record && b.unit == unit)
+            return recent;
+    }
+    const auto it = s.buffer_of.find(key);
+    if (it == s.buffer_of.end())
+        return 0;
+    recent = it->second;
+    return recent;
 }
 
 void dorvel::require_started()
