@@ -2,6 +2,7 @@
 #include "store/dorvel.h"  // own header first: it must compile on its own
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <new>
@@ -484,9 +485,15 @@ void dorvel::WRIFIL(int unit, int record, std::span<const std::int32_t> words, i
         ierr = before_write(unit, record);
     if (ierr != 0)
         return;
+    const auto record_words = words.first(static_cast<std::size_t>(kWordsPerRecord));
+    if constexpr (std::endian::native == std::endian::little) {
+        // The words in memory are the record's bytes on file.
+        ierr = platform::write_direct(unit, record, std::as_bytes(record_words));
+        return;
+    }
     std::array<std::byte, kBytesPerRecord> bytes;
     for (int w = 1; w <= kWordsPerRecord; ++w)
-        store_word(bytes, w, words[static_cast<std::size_t>(w - 1)]);
+        store_word(bytes, w, record_words[static_cast<std::size_t>(w - 1)]);
     ierr = platform::write_direct(unit, record, bytes);
 }
 
@@ -497,12 +504,19 @@ void dorvel::REAFIL(int unit, int record, std::span<std::int32_t> words, int& ie
     ierr = attach_unit(unit);
     if (ierr != 0)
         return;
+    const auto record_words = words.first(static_cast<std::size_t>(kWordsPerRecord));
+    if constexpr (std::endian::native == std::endian::little) {
+        // The record's bytes on file are the words in memory. A failed read
+        // may leave some of them read: the caller gives such words up.
+        ierr = platform::read_direct(unit, record, std::as_writable_bytes(record_words));
+        return;
+    }
     std::array<std::byte, kBytesPerRecord> bytes;
     ierr = platform::read_direct(unit, record, bytes);
     if (ierr != 0)
         return;
     for (int w = 1; w <= kWordsPerRecord; ++w)
-        words[static_cast<std::size_t>(w - 1)] = load_word(bytes, w);
+        record_words[static_cast<std::size_t>(w - 1)] = load_word(bytes, w);
 }
 
 float dorvel::RANUNI(int& seed)
