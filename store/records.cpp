@@ -137,6 +137,20 @@ int choose_victim()
     return 0;
 }
 
+// A resident record handed to an owner: a directory (kOwnerDirectory),
+// the directory in buffer `owner`, or none.
+void take_resident(int found, int owner)
+{
+    Buffer& b = dorvel::buffer_info(found);
+    if (owner > 0)
+        b.owner = dorvel::buffer_info(owner).record;
+    else
+        b.owner = owner;
+    if (owner != dorvel::kOwnerDirectory)
+        b.checked = false;
+    b.referenced = true;
+}
+
 void negative_unit(std::string_view routine)
 {
     zantip::MSGPUT("DORVEL-DHS directive not activated!!!");
@@ -397,13 +411,7 @@ void dorvel::GFIREC(int unit, int record, int owner, int& buffer, int& base, int
         }
         b.checked = true;
     }
-    if (owner > 0)
-        b.owner = buffer_info(owner).record;
-    else
-        b.owner = owner;
-    if (owner != kOwnerDirectory)
-        b.checked = false;
-    b.referenced = true;
+    take_resident(found, owner);
     buffer = found;
     base = base_of(found);
 }
@@ -433,8 +441,14 @@ void dorvel::GDAREC(int pointer, int first, int last, int top, int& index, int& 
         fail("GDAREC", kListIndexOutOfRange);
     }
     int base = 0;
-    int ierr = 1;  // a data record that cannot be read ends the run
-    GFIREC(unit, record, directory, buffer, base, ierr);
+    if (found != 0) {
+        take_resident(found, directory);
+        buffer = found;
+        base = base_of(found);
+    } else {
+        int ierr = 1;  // a data record that cannot be read ends the run
+        GFIREC(unit, record, directory, buffer, base, ierr);
+    }
     index = base + (pointer - 1) % kWordsPerRecord + 1;
 }
 
