@@ -547,15 +547,25 @@ void dorvel::INSTWL(int type, int next, int previous, int element, int added)
         FAXMSG(-1);
         zantip::SYSERR("INSTWL");
     }
-    if (get(type, added, next) != -1 || get(type, added, previous) != -1) {
-        FAXMSG(-2);
-        zantip::SYSERR("INSTWL");
+    {
+        int index = 0;
+        int length = 0;
+        BUFDAT(type, added, index, length);
+        if (data_word(index, length, next) != -1 || data_word(index, length, previous) != -1) {
+            FAXMSG(-2);
+            zantip::SYSERR("INSTWL");
+        }
     }
     set(type, element, next, added);
     if (following != -1)
         set(type, following, previous, added);
-    set(type, added, next, following);
-    set(type, added, previous, element);
+    int index = 0;
+    int length = 0;
+    BUFDAT(type, added, index, length);
+    data_word(index, length, next) = following;
+    CNGBUF(index + next, 1);
+    data_word(index, length, previous) = element;
+    CNGBUF(index + previous, 1);
 }
 
 void dorvel::REMTWL(int type, int next, int previous, int element)
