@@ -76,8 +76,8 @@ ifbuild::FileBuilder plate(int side)
     for (int j = 0; j + 1 < side; ++j)
         for (int i = 0; i + 1 < side; ++i) {
             ++element;
-            file.record("GELMNT1", {static_cast<double>(element + 500), static_cast<double>(element), 24, 0,
-                                    node(i, j), node(i + 1, j), node(i + 1, j + 1), node(i, j + 1)});
+            file.record("GELMNT1", {static_cast<double>(element + 500), static_cast<double>(element), 24, 0, node(i, j),
+                                    node(i + 1, j), node(i + 1, j + 1), node(i, j + 1)});
         }
     add_references(file, side * side, side + 2);
     file.record("IEND", {0, 0, 0, 0});
