@@ -1,9 +1,13 @@
-// READ of an interface file of 10^6 nodes and 10^6 two-node elements into a
-// new first-level superelement, against reading the same file's records with
-// the codec alone and against a plain fgets and strtof parse of its lines in
-// the same run. READ reads the file in three passes and builds the model;
-// the ratios show what the passes and the model cost. Each is run three
-// times and the least time taken, as the machine's other work only adds.
+// READ of an interface file into a new first-level superelement, against a
+// plain fgets and strtof parse of the same file's lines and against one pass
+// of the record codec, in the same run. Two shapes at 10^5 and 10^6 nodes:
+// a cloud (nodes at random points, each joined by a two-node element to a
+// node drawn at random, so the model is reached in no useful order) and a
+// plate (a square grid of four-node shells, its edge nodes with translations
+// only). READ reads the file in three passes and builds the model: three
+// times the parse is what reading costs, the rest is the model. Each is run
+// three times and the least time taken, as the machine's other work only
+// adds. QUBRIX_BENCH_READ_LARGEST lowers the largest size (1000000).
 
 #include "interfacefile/interfacefile.h"
 
@@ -19,53 +23,105 @@
 
 #include <benchmark/benchmark.h>
 
-#include <array>
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr int kCount = 1000000;
 constexpr int kFileUnit = 41;
 constexpr int kModelUnit = 42;
 constexpr int kQuietUnit = 43;
 
+enum Shape { Cloud, Plate };
+const char* const kShapeNames[] = {"cloud", "plate"};
+
 std::filesystem::path folder() { return std::filesystem::temp_directory_path() / "qubrix_read_bench"; }
 
-std::string file_path() { return (folder() / "T5.FEM").string(); }
-
-void write_file()
+std::string file_path(Shape shape, int n)
 {
+    return (folder() / ("T5_" + std::string(kShapeNames[shape]) + "_" + std::to_string(n) + ".FEM")).string();
+}
+
+int largest_size()
+{
+    const char* text = std::getenv("QUBRIX_BENCH_READ_LARGEST");
+    return text != nullptr && std::atoi(text) > 0 ? std::atoi(text) : 1000000;
+}
+
+// 10^5, or the largest size when that is below it (a short profile).
+int smallest_size() { return std::min(100000, largest_size()); }
+
+// Writes the file of a shape once per run.
+const std::string& made_file(Shape shape, int n)
+{
+    static std::vector<std::string> made;
+    const std::string path = file_path(shape, n);
+    for (const std::string& name : made)
+        if (name == path)
+            return name;
     std::filesystem::create_directories(folder());
-    platform::OpenRequest request{file_path(), platform::Disposition::Unknown};
+    platform::OpenRequest request{path, platform::Disposition::Unknown};
     platform::open_unit(kFileUnit, request);
     int lines = 0;
     int status = 0;
     const auto put = [&](std::string_view id, std::vector<float> values) {
         interfacefile::WRTREC(kFileUnit, 1, id, values, static_cast<int>(values.size()), {}, lines, status);
     };
+    const auto f = [](auto v) { return static_cast<float>(v); };
     put("IDENT", {1, 5, 3, 0});
-    for (int k = 1; k <= kCount; ++k)
-        put("GNODE", {static_cast<float>(k), static_cast<float>(k), 6, 123456});
-    for (int k = 1; k <= kCount; ++k)
-        put("GCOORD", {static_cast<float>(k), static_cast<float>(k) * 0.5F, 0, 0});
-    for (int k = 1; k < kCount; ++k)
-        put("GELMNT1",
-            {static_cast<float>(k), static_cast<float>(k), 12, 0, static_cast<float>(k), static_cast<float>(k + 1)});
+    if (shape == Cloud) {
+        std::mt19937 random(81u);
+        std::uniform_real_distribution<float> unit(0.0F, 1000.0F);
+        for (int k = 1; k <= n; ++k)
+            put("GNODE", {f(k), f(k), 6, 123456});
+        for (int k = 1; k <= n; ++k)
+            put("GCOORD", {f(k), unit(random), unit(random), unit(random)});
+        for (int k = 1; k < n; ++k) {
+            int other = 1 + static_cast<int>(random() % static_cast<unsigned>(n));
+            if (other == k)
+                other = k + 1;
+            put("GELMNT1", {f(k), f(k), 12, 0, f(k), f(other)});
+        }
+    } else {
+        const int side = static_cast<int>(std::lround(std::sqrt(static_cast<double>(n))));
+        const auto node = [side](int i, int j) { return j * side + i + 1; };
+        for (int j = 0; j < side; ++j)
+            for (int i = 0; i < side; ++i) {
+                const bool edge = i == 0 || j == 0 || i == side - 1 || j == side - 1;
+                const int k = node(i, j);
+                put("GNODE", {f(k), f(k), edge ? 3.0F : 6.0F, edge ? 123.0F : 123456.0F});
+            }
+        for (int j = 0; j < side; ++j)
+            for (int i = 0; i < side; ++i)
+                put("GCOORD", {f(node(i, j)), f(i) * 0.25F, f(j) * 0.25F, 0});
+        int element = 0;
+        for (int j = 0; j + 1 < side; ++j)
+            for (int i = 0; i + 1 < side; ++i) {
+                ++element;
+                put("GELMNT1", {f(element), f(element), 24, 0, f(node(i, j)), f(node(i + 1, j)), f(node(i + 1, j + 1)),
+                                f(node(i, j + 1))});
+            }
+    }
     put("IEND", {0, 0, 0, 0});
     platform::close_unit(kFileUnit);
+    made.push_back(path);
+    return made.back();
 }
 
 void BM_Codec_OnePass(benchmark::State& state)
 {
+    const std::string& path = made_file(static_cast<Shape>(state.range(0)), static_cast<int>(state.range(1)));
     std::vector<float> values(interfacefile::kValueCapacity);
     std::vector<std::string> text(interfacefile::kTextCapacity);
     std::string identifier;
     for (auto _ : state) {
-        platform::OpenRequest request{file_path(), platform::Disposition::Old};
+        platform::OpenRequest request{path, platform::Disposition::Old};
         request.read_only = true;
         platform::open_unit(kFileUnit, request);
         interfacefile::reset_look_ahead();
@@ -80,9 +136,10 @@ void BM_Codec_OnePass(benchmark::State& state)
 // The baseline: every line read with fgets and its numbers with strtof.
 void BM_Fgets_Strtof(benchmark::State& state)
 {
+    const std::string& path = made_file(static_cast<Shape>(state.range(0)), static_cast<int>(state.range(1)));
     std::vector<char> line(4096);
     for (auto _ : state) {
-        std::FILE* in = std::fopen(file_path().c_str(), "r");
+        std::FILE* in = std::fopen(path.c_str(), "r");
         double sum = 0.0;
         while (std::fgets(line.data(), static_cast<int>(line.size()), in) != nullptr) {
             char* at = line.data();
@@ -104,6 +161,7 @@ void BM_Fgets_Strtof(benchmark::State& state)
 
 void BM_Read(benchmark::State& state)
 {
+    const std::string& path = made_file(static_cast<Shape>(state.range(0)), static_cast<int>(state.range(1)));
     for (auto _ : state) {
         state.PauseTiming();
         std::filesystem::remove(folder() / "M.MOD");
@@ -121,7 +179,7 @@ void BM_Read(benchmark::State& state)
         pg::NEWSEL(5, 0, ierr);
         pg::CURSEL(5, 0, ierr);
         pg::NODDST(0);
-        jurvak::OPNINP(kFileUnit, "", file_path(), "", "OLD", "FORMATTED", iostat);
+        jurvak::OPNINP(kFileUnit, "", path, "", "OLD", "FORMATTED", iostat);
         state.ResumeTiming();
 
         int read_good = 0;
@@ -134,21 +192,36 @@ void BM_Read(benchmark::State& state)
         jurvak::CLSINP(kFileUnit, iostat);
         dorvel::CLSFIL(kModelUnit, -1);
         jurvak::CLSDIR(kModelUnit, iostat);
+        state.counters["model_MB"] = static_cast<double>(std::filesystem::file_size(folder() / "M.MOD")) /
+                                     (1024.0 * 1024.0);
         state.ResumeTiming();
     }
 }
 
-BENCHMARK(BM_Fgets_Strtof)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
-BENCHMARK(BM_Codec_OnePass)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
-BENCHMARK(BM_Read)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+void sizes(benchmark::internal::Benchmark* b)
+{
+    for (int shape : {Cloud, Plate})
+        for (int n = smallest_size(); n <= largest_size(); n *= 10)
+            b->Args({shape, n});
+}
+
+BENCHMARK(BM_Fgets_Strtof)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_Codec_OnePass)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_Read)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
 void summary(const bench_timing::TimingReporter& times)
 {
-    const char* read = "BM_Read/iterations:1/repeats:3";
-    if (const auto ratio = times.ratio(read, "BM_Codec_OnePass/iterations:1/repeats:3"))
-        std::printf("\nREAD relative to one pass of the codec over the same file: %.2f x\n", *ratio);
-    if (const auto ratio = times.ratio(read, "BM_Fgets_Strtof/iterations:1/repeats:3"))
-        std::printf("READ relative to one fgets and strtof pass over the same file: %.2f x\n", *ratio);
+    std::printf("\nREAD relative to one fgets and strtof pass and to one codec pass over the same file\n");
+    std::printf("(READ reads the file three times: at most 3 x the parse is the goal)\n");
+    for (int shape : {Cloud, Plate})
+        for (int n = smallest_size(); n <= largest_size(); n *= 10) {
+            const std::string args = "/" + std::to_string(shape) + "/" + std::to_string(n) + "/iterations:1/repeats:3";
+            const auto parse = times.ratio("BM_Read" + args, "BM_Fgets_Strtof" + args);
+            const auto codec = times.ratio("BM_Read" + args, "BM_Codec_OnePass" + args);
+            if (parse && codec)
+                std::printf("  %-5s %8d nodes: %6.2f x fgets+strtof, %6.2f x codec\n", kShapeNames[shape], n, *parse,
+                            *codec);
+        }
 }
 
 }  // namespace
@@ -163,7 +236,6 @@ int main(int argc, char** argv)
     int mstaru = 4;
     zantip::ZANTIP(kQuietUnit, nstars, mstaru);
     application::DEFSET();
-    write_file();
     bench_timing::TimingReporter reporter(bench_timing::Clock::real, summary);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

@@ -322,8 +322,12 @@ void pg::NEWNEL(Ptr node, Ptr element)
         words.puti(link::Previous, dorvel::kNoPointer);
         words.puti(link::Element, element.value);
     }
-    const Ptr head(node_word(node, nd::LinkRing));
-    put_node_word(node, nd::ElementCount, node_word(node, nd::ElementCount) + 1);
+    Ptr head;
+    {
+        View words(DataType::Node, node);
+        head = Ptr(words.geti(nd::LinkRing));
+        words.puti(nd::ElementCount, words.geti(nd::ElementCount) + 1);
+    }
     const Ptr last(link_word(head, link::Previous));
     dorvel::INSTWL(kLink, link::Next, link::Previous, last.value, added.value);
 }

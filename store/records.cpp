@@ -2,6 +2,7 @@
 #include "store/dorvel.h"  // own header first: it must compile on its own
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <new>
@@ -136,6 +137,20 @@ int choose_victim()
     return 0;
 }
 
+// A resident record handed to an owner: a directory (kOwnerDirectory),
+// the directory in buffer `owner`, or none.
+void take_resident(int found, int owner)
+{
+    Buffer& b = dorvel::buffer_info(found);
+    if (owner > 0)
+        b.owner = dorvel::buffer_info(owner).record;
+    else
+        b.owner = owner;
+    if (owner != dorvel::kOwnerDirectory)
+        b.checked = false;
+    b.referenced = true;
+}
+
 void negative_unit(std::string_view routine)
 {
     zantip::MSGPUT("DORVEL-DHS directive not activated!!!");
@@ -179,9 +194,21 @@ void dorvel::release(int buffer)
 
 int dorvel::resident(int unit, int record)
 {
-    const auto& map = state().buffer_of;
-    const auto it = map.find(key_of(unit, record));
-    return it == map.end() ? 0 : it->second;
+    State& s = state();
+    if (record <= 0)
+        return 0;  // only records of a file are looked up
+    const std::uint64_t key = key_of(unit, record);
+    int& recent = s.recent[(key ^ (key >> 29)) * 0x9E3779B97F4A7C15ull >> 56 & (kRecentLookups - 1)];
+    if (recent > 0 && static_cast<std::size_t>(recent) <= s.buffers.size()) {
+        const Buffer& b = buffer_info(recent);
+        if (b.record == record && b.unit == unit)
+            return recent;
+    }
+    const auto it = s.buffer_of.find(key);
+    if (it == s.buffer_of.end())
+        return 0;
+    recent = it->second;
+    return recent;
 }
 
 void dorvel::require_started()
@@ -384,13 +411,7 @@ void dorvel::GFIREC(int unit, int record, int owner, int& buffer, int& base, int
         }
         b.checked = true;
     }
-    if (owner > 0)
-        b.owner = buffer_info(owner).record;
-    else
-        b.owner = owner;
-    if (owner != kOwnerDirectory)
-        b.checked = false;
-    b.referenced = true;
+    take_resident(found, owner);
     buffer = found;
     base = base_of(found);
 }
@@ -420,8 +441,14 @@ void dorvel::GDAREC(int pointer, int first, int last, int top, int& index, int& 
         fail("GDAREC", kListIndexOutOfRange);
     }
     int base = 0;
-    int ierr = 1;  // a data record that cannot be read ends the run
-    GFIREC(unit, record, directory, buffer, base, ierr);
+    if (found != 0) {
+        take_resident(found, directory);
+        buffer = found;
+        base = base_of(found);
+    } else {
+        int ierr = 1;  // a data record that cannot be read ends the run
+        GFIREC(unit, record, directory, buffer, base, ierr);
+    }
     index = base + (pointer - 1) % kWordsPerRecord + 1;
 }
 
@@ -472,9 +499,15 @@ void dorvel::WRIFIL(int unit, int record, std::span<const std::int32_t> words, i
         ierr = before_write(unit, record);
     if (ierr != 0)
         return;
+    const auto record_words = words.first(static_cast<std::size_t>(kWordsPerRecord));
+    if constexpr (std::endian::native == std::endian::little) {
+        // The words in memory are the record's bytes on file.
+        ierr = platform::write_direct(unit, record, std::as_bytes(record_words));
+        return;
+    }
     std::array<std::byte, kBytesPerRecord> bytes;
     for (int w = 1; w <= kWordsPerRecord; ++w)
-        store_word(bytes, w, words[static_cast<std::size_t>(w - 1)]);
+        store_word(bytes, w, record_words[static_cast<std::size_t>(w - 1)]);
     ierr = platform::write_direct(unit, record, bytes);
 }
 
@@ -485,12 +518,19 @@ void dorvel::REAFIL(int unit, int record, std::span<std::int32_t> words, int& ie
     ierr = attach_unit(unit);
     if (ierr != 0)
         return;
+    const auto record_words = words.first(static_cast<std::size_t>(kWordsPerRecord));
+    if constexpr (std::endian::native == std::endian::little) {
+        // The record's bytes on file are the words in memory. A failed read
+        // may leave some of them read: the caller gives such words up.
+        ierr = platform::read_direct(unit, record, std::as_writable_bytes(record_words));
+        return;
+    }
     std::array<std::byte, kBytesPerRecord> bytes;
     ierr = platform::read_direct(unit, record, bytes);
     if (ierr != 0)
         return;
     for (int w = 1; w <= kWordsPerRecord; ++w)
-        words[static_cast<std::size_t>(w - 1)] = load_word(bytes, w);
+        record_words[static_cast<std::size_t>(w - 1)] = load_word(bytes, w);
 }
 
 float dorvel::RANUNI(int& seed)

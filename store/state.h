@@ -2,6 +2,7 @@
 // The store's module state; included by store/*.cpp only.
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -198,6 +199,8 @@ struct PoolAllocator {
     }
 };
 
+inline constexpr std::size_t kRecentLookups = 256;  // a power of two
+
 struct State {
     bool started = false;
     bool first_call_seen = false;
@@ -210,7 +213,10 @@ struct State {
     std::vector<std::int32_t, PoolAllocator<std::int32_t>> pool;  // buffer b holds pool indices (b-1)*16384+1 .. b*16384
     std::vector<Buffer> buffers;                                  // buffers[b-1] describes buffer b
     std::unordered_map<std::uint64_t, int> buffer_of;             // (unit, record) -> buffer
-    std::vector<int> idle;                                        // idle buffers, taken from the back
+    // Buffers of recent look-ups by a hash of (unit, record), tried before
+    // buffer_of: a hit is taken only when the buffer still holds the record.
+    std::array<int, kRecentLookups> recent{};
+    std::vector<int> idle;  // idle buffers, taken from the back
     int clock_hand = 0;
     int current = -1;                     // buffer of the current directory
     int last_type_index = 0;              // the type-table entry of the last lookup, tried first

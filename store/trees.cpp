@@ -59,13 +59,9 @@ LevelGuard instance_guard(std::string_view routine, int type)
     return LevelGuard(routine, live + 1);
 }
 
-// Data word i of an instance, found afresh on every access so that no pool
-// index outlives a record read.
-std::int32_t get(int type, int pointer, int i)
+// Data word i of an instance whose data words BUFDAT put at a pool index.
+std::int32_t& data_word(int index, int length, int i)
 {
-    int index = 0;
-    int length = 0;
-    dorvel::BUFDAT(type, pointer, index, length);
     if (length >= 0 && i >= length) {
         dorvel::FPGMSG(-1);
         zantip::SYSERR("BUFDAT");
@@ -73,16 +69,22 @@ std::int32_t get(int type, int pointer, int i)
     return dorvel::pool_word(index + i);
 }
 
+// Data word i of an instance, found afresh on every access so that no pool
+// index outlives a record read.
+std::int32_t get(int type, int pointer, int i)
+{
+    int index = 0;
+    int length = 0;
+    dorvel::BUFDAT(type, pointer, index, length);
+    return data_word(index, length, i);
+}
+
 void set(int type, int pointer, int i, std::int32_t value)
 {
     int index = 0;
     int length = 0;
     dorvel::BUFDAT(type, pointer, index, length);
-    if (length >= 0 && i >= length) {
-        dorvel::FPGMSG(-1);
-        zantip::SYSERR("BUFDAT");
-    }
-    dorvel::pool_word(index + i) = value;
+    data_word(index, length, i) = value;
     dorvel::CNGBUF(index + i, 1);
 }
 
@@ -216,7 +218,6 @@ void dorvel::AVLNEW(int type, std::span<const std::int32_t> key, int key_length,
 
 void dorvel::AVLFND(int type, std::span<const std::int32_t> key, int key_length, int& last, int& node, int root)
 {
-    const Nodes nodes{type};
     last = -1;
     node = -1;
     int at = get(type, root, 0);
@@ -224,13 +225,21 @@ void dorvel::AVLFND(int type, std::span<const std::int32_t> key, int key_length,
     while (at != -1) {
         guard.step();
         last = at;
-        const auto here = nodes.key(at);
-        const int order = AVLCMP(key, key_length, here, static_cast<int>(here.size()));
+        // One look-up per level: the key and the child are read from the
+        // node's words before any other instance is reached.
+        int index = 0;
+        int length = 0;
+        dorvel::BUFDAT(type, at - kHandleOffset, index, length);
+        const int here_length = dorvel::pool_word(index + kKeyLength);
+        if (here_length < 1 || kKey + here_length > length)
+            avl_stop("AVLKEY", -6);
+        const std::span<const std::int32_t> here(&dorvel::pool_word(index + kKey), static_cast<std::size_t>(here_length));
+        const int order = AVLCMP(key, key_length, here, here_length);
         if (order == 0) {
             node = at;
             return;
         }
-        at = nodes(at, order < 0 ? kLeft : kRight);
+        at = dorvel::pool_word(index + (order < 0 ? kLeft : kRight));
     }
 }
 
@@ -263,14 +272,19 @@ void dorvel::AVLINI(int type, int node, int root, int& ierr)
     LevelGuard guard("AVLINI", kMostLevels);
     for (;;) {
         guard.step();
-        const int other = nodes(at, height_word(-side));
+        // The words of `at` this step reads, with one look-up.
+        int index = 0;
+        int length = 0;
+        dorvel::BUFDAT(type, at - kHandleOffset, index, length);
+        const auto word_of_at = [&](int i) { return data_word(index, length, i); };
+        const int other = word_of_at(height_word(-side));
         if (other >= height)
             return;
         if (other + 1 == height) {
-            const int parent = nodes(at, kParent);
+            const int parent = word_of_at(kParent);
             if (parent == -1)
                 return;
-            side = nodes(at, kSide);
+            side = word_of_at(kSide);
             ++height;
             nodes.set(parent, height_word(side), height);
             at = parent;
@@ -533,15 +547,25 @@ void dorvel::INSTWL(int type, int next, int previous, int element, int added)
         FAXMSG(-1);
         zantip::SYSERR("INSTWL");
     }
-    if (get(type, added, next) != -1 || get(type, added, previous) != -1) {
-        FAXMSG(-2);
-        zantip::SYSERR("INSTWL");
+    {
+        int index = 0;
+        int length = 0;
+        BUFDAT(type, added, index, length);
+        if (data_word(index, length, next) != -1 || data_word(index, length, previous) != -1) {
+            FAXMSG(-2);
+            zantip::SYSERR("INSTWL");
+        }
     }
     set(type, element, next, added);
     if (following != -1)
         set(type, following, previous, added);
-    set(type, added, next, following);
-    set(type, added, previous, element);
+    int index = 0;
+    int length = 0;
+    BUFDAT(type, added, index, length);
+    data_word(index, length, next) = following;
+    CNGBUF(index + next, 1);
+    data_word(index, length, previous) = element;
+    CNGBUF(index + previous, 1);
 }
 
 void dorvel::REMTWL(int type, int next, int previous, int element)

@@ -293,15 +293,50 @@ int live_pair_of(const TypeView& view, int key, int pointer, std::int32_t value)
 
 // --- Views of a type entry -----------------------------------------------------------
 
-std::int32_t dorvel::check_instance(std::string_view routine, const TypeView& view, int pointer)
+namespace {
+
+// The words of one instance, reached through the record of its header.
+// Once the header has passed check_live_header the instance lies within
+// that record, so one look-up serves all its words; a word past the area's
+// top is looked up on its own, which stops the run as the area demands.
+class InstanceWords {
+public:
+    InstanceWords(std::string_view routine, const TypeView& view, int pointer)
+        : view_(view), pointer_(pointer), index_(area_index(view, 0, pointer))
+    {
+        header_ = dorvel::pool_word(index_);
+        check_live_header(routine, view, pointer, header_);
+    }
+    std::int32_t header() const { return header_; }
+    int index() const { return index_; }  // pool index of the header word
+    std::int32_t at(int offset) const
+    {
+        return pointer_ + offset <= view_.top ? dorvel::pool_word(index_ + offset)
+                                              : dorvel::area_get(view_, 0, pointer_ + offset);
+    }
+
+private:
+    const TypeView& view_;
+    int pointer_;
+    int index_;
+    std::int32_t header_ = 0;
+};
+
+InstanceWords checked_words(std::string_view routine, const TypeView& view, int pointer)
 {
     if (pointer < 1 || pointer > view.top)
-        pointer_failure(routine, kBadPointer, view.type, pointer);
-    const std::int32_t header = area_get(view, 0, pointer);
-    check_live_header(routine, view, pointer, header);
-    if (view.own && area_get(view, 0, pointer + view.key_offset() - 1) != pointer)
-        pointer_failure(routine, kBadPointer, view.type, pointer);
-    return header;
+        pointer_failure(routine, dorvel::kBadPointer, view.type, pointer);
+    InstanceWords words(routine, view, pointer);
+    if (view.own && words.at(view.key_offset() - 1) != pointer)
+        pointer_failure(routine, dorvel::kBadPointer, view.type, pointer);
+    return words;
+}
+
+}  // namespace
+
+std::int32_t dorvel::check_instance(std::string_view routine, const TypeView& view, int pointer)
+{
+    return checked_words(routine, view, pointer).header();
 }
 
 TypeView dorvel::type_view(std::string_view routine, int type, int& ierr)
@@ -726,13 +761,13 @@ void dorvel::BUFDAT(int type, int pointer, int& index, int& length)
         index = area_index(view, 0, pointer);
         return;
     }
-    const int header = dorvel::check_instance("BUFDAT", view, pointer);
+    const InstanceWords words = checked_words("BUFDAT", view, pointer);
     if (view.length) {
-        length = area_get(view, 0, pointer + 1 + (view.links ? 2 : 0));
-        if (length < 0 || view.header + 1 + length > header)
+        length = words.at(1 + (view.links ? 2 : 0));
+        if (length < 0 || view.header + 1 + length > words.header())
             pointer_failure("BUFDAT", kBadPointer, type, pointer);
     }
-    index = area_index(view, 0, pointer) + view.data_offset();
+    index = words.index() + view.data_offset();
 }
 
 int dorvel::GPTNXT(int type, int pointer)

@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <system_error>
 
@@ -29,6 +30,9 @@ struct FieldReader {
 // Exponents beyond this give infinity or zero anyway; capping them keeps the
 // arithmetic in range.
 constexpr long kExponentCap = 100000;
+
+constexpr std::array<double, 23> kPowersOfTen = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                                 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 }  // namespace
 
@@ -121,6 +125,21 @@ int fortran::read_real(std::string_view field, double& value, int implied_decima
         return kError;
     if (magnitude < -400) {
         value = negative ? -0.0 : 0.0;
+        return 0;
+    }
+    // Up to 15 digits are an exact double, and so is 10**k for k up to 22:
+    // one multiplication or division of the two then rounds exactly as the
+    // conversion of the text below does, at a fraction of its cost.
+    constexpr std::size_t kExactDigits = 15;
+    constexpr long kExactPower = 22;
+    if (kept <= kExactDigits && total_exponent >= -kExactPower && total_exponent <= kExactPower) {
+        std::uint64_t digits = 0;
+        for (std::size_t i = 0; i < kept; ++i)
+            digits = digits * 10 + static_cast<std::uint64_t>(canonical[i] - '0');
+        const double mantissa = static_cast<double>(digits);
+        const double power = kPowersOfTen[static_cast<std::size_t>(total_exponent < 0 ? -total_exponent : total_exponent)];
+        const double exact = total_exponent < 0 ? mantissa / power : mantissa * power;
+        value = negative ? -exact : exact;
         return 0;
     }
     std::size_t length = kept;

@@ -628,6 +628,33 @@ TEST(FortranReadTest, DecimalTextsRoundAsTheCLibraryRoundsThem)
     }
 }
 
+// Short digit strings with small exponents, on both sides of where a
+// product of exact doubles stops being exact (15 digits, 10**22).
+TEST(FortranReadTest, ShortDecimalsRoundAsTheCLibraryRoundsThem)
+{
+    const int iterations = support::iterations(500) * 20;
+    std::mt19937 random(8103);
+    const auto pick = [&random](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    for (int i = 0; i < iterations; ++i) {
+        std::string text = pick(0, 1) == 0 ? "-" : " ";
+        const int digits = pick(1, 17);
+        const int point = pick(0, digits);
+        for (int k = 0; k < digits; ++k) {
+            if (k == point)
+                text += '.';
+            text += static_cast<char>('0' + pick(0, 9));
+        }
+        if (point == digits)
+            text += '.';
+        text += "E" + std::to_string(pick(-26, 26));
+        SCOPED_TRACE(text);
+        double value = 0.0;
+        ASSERT_EQ(fortran::read_real(text, value), 0);
+        ASSERT_EQ(value, std::strtod(text.c_str(), nullptr));
+        ASSERT_EQ(std::signbit(value), text[0] == '-');
+    }
+}
+
 TEST(FortranReadTest, VeryLongFieldsKeepTheirValue)
 {
     double value = 0.0;
