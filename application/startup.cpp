@@ -56,8 +56,8 @@ void close_refused_model()
 {
     const int model_unit = geti(setting::kModelUnit);
     dorvel::CLSFIL(model_unit, -1);
+    platform::discard_unit(model_unit);  // a model made anew and refused never takes the name
     int iostat = 0;
-    jurvak::CLSDIR(model_unit, iostat);
     vestul::ENDLOG();
     iostat = 0;
     jurvak::CLSJOU(geti(setting::kCommandLogUnit), iostat);
@@ -237,17 +237,24 @@ int open_named_model(const std::string& prefix, const std::string& name, const s
     }
     application::PUTI(setting::kModelUnit, model_unit);
 
-    // A model made anew is made and saved before anything else can fail or
-    // the run be killed: from here on its file opens as a model (empty at
-    // worst), never as a file that is none.
+    // A model made anew is made beside its name and saved, and only then
+    // takes the name, before anything else can fail or the run be killed:
+    // the name holds the model it replaces until a whole new one.
     std::string maker;
     int file_version = 0;
     int ierr = 0;
     const bool new_file = status == "NEW";
     if (new_file) {
         pg::NPGFIL(model_unit, geti(setting::kBackupUnit), 1, maker, file_version, ierr);
-        if (ierr == 0)
-            dorvel::SAVFIL();
+        if (ierr == 0) {
+            if (iostat = dorvel::place_model_file(model_unit); iostat != 0) {
+                report_open_failure("MODEL", prefix, name, model_extension, iostat);
+                dorvel::CLSFIL(model_unit, -1);
+                platform::discard_unit(model_unit);
+                vestul::SKPCOM();
+                return iostat;
+            }
+        }
     }
 
     const int log_unit = geti(setting::kCommandLogUnit);

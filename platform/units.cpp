@@ -306,6 +306,34 @@ int create_output(const platform::OpenRequest& request, const std::string& path,
     return platform::kIoOk;
 }
 
+// The regular file a direct-access REPLACE file will replace, opened and
+// locked against other runs until then: fd, -1 when there is none (or a
+// link, which the creation refuses), or an I/O status through `status`.
+int hold_replaced(const std::string& path, int& status)
+{
+    status = platform::kIoOk;
+    const int fd = sys_open(path.c_str(), O_RDONLY | O_NOFOLLOW, 0);
+    if (fd < 0) {
+        if (errno != ENOENT && errno != ELOOP)
+            status = platform::io_status_of_errno(errno, platform::SystemOp::Open);
+        return -1;
+    }
+    if (injected_failure(platform::SystemCall::Lock) || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        status = errno == EWOULDBLOCK ? platform::kIoReadOnly
+                                      : platform::io_status_of_errno(errno, platform::SystemOp::Other);
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+void release_replaced(Unit& u)
+{
+    if (u.replaced_fd >= 0)
+        ::close(u.replaced_fd);
+    u.replaced_fd = -1;
+}
+
 char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 int open_scratch()
@@ -371,8 +399,6 @@ int platform::open_unit(int unit, const OpenRequest& request)
                          request.disposition == Disposition::Scratch;
     if (request.read_only && creates)
         return kIoInconsistent;
-    if (request.disposition == Disposition::Replace && request.access != Access::Sequential)
-        return kIoKeywordError;
     if (request.disposition != Disposition::Scratch && request.path.empty())
         return kIoNameError;
 
@@ -392,20 +418,32 @@ int platform::open_unit(int unit, const OpenRequest& request)
     int fd = -1;
     std::string path = request.path;
     std::string temporary;
+    int replaced_fd = -1;
     if (request.disposition == Disposition::Scratch) {
         fd = open_scratch();
     } else if (request.disposition == Disposition::New || request.disposition == Disposition::Replace) {
+        if (request.disposition == Disposition::Replace && request.access == Access::Direct) {
+            int status = kIoOk;
+            replaced_fd = hold_replaced(path, status);
+            if (status != kIoOk)
+                return status;
+        }
+        const auto give_up = [&replaced_fd](int status) {
+            if (replaced_fd >= 0)
+                ::close(replaced_fd);
+            return status;
+        };
         // A file that cannot first be made whole stays where it is.
         const BackupCheck check = state().backup_check;
         if (check != nullptr && request.access == Access::Direct) {
             struct stat existing {};
             if (::lstat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
                 if (const int status = check(path); status != kIoOk)
-                    return status;
+                    return give_up(status);
             }
         }
         if (const int status = create_output(request, path, temporary, fd); status != kIoOk)
-            return status;
+            return give_up(status);
     } else {
         if (request.disposition == Disposition::Old || request.disposition == Disposition::Unknown) {
             const int status = resolve_letter_case(request.path, path);
@@ -445,6 +483,8 @@ int platform::open_unit(int unit, const OpenRequest& request)
         ::close(fd);
         if (!temporary.empty())
             ::unlink(temporary.c_str());
+        if (replaced_fd >= 0)
+            ::close(replaced_fd);
         return io_status_of_errno(error_number, SystemOp::Open);
     }
 
@@ -455,6 +495,7 @@ int platform::open_unit(int unit, const OpenRequest& request)
     connected.read_only = read_only;
     connected.path = connected.scratch ? std::string() : path;
     connected.temporary = std::move(temporary);
+    connected.replaced_fd = replaced_fd;
     connected.access = request.access;
     connected.form = request.form;
     connected.record_length = request.record_length;
@@ -489,8 +530,39 @@ int platform::close_unit(int unit)
         if (status != kIoOk)
             sys_unlink(u.temporary.c_str());  // the old file stays whole; the new one is not
     }
+    release_replaced(u);
     units.erase(it);
     return status;
+}
+
+int platform::put_in_place(int unit)
+{
+    Unit* u = find_unit(unit);
+    if (u == nullptr)
+        return unit < 0 ? kIoInvalidUnit : kIoNotConnected;
+    if (u->temporary.empty())
+        return kIoOk;
+    state().failed_replace_step = ReplaceStep::None;
+    int status = flush_pending(*u);
+    if (status == kIoOk)
+        status = u->write_failure;
+    if (status == kIoOk && sync_fd(u->fd) != 0)
+        status = io_status_of_errno(errno, SystemOp::Write);
+    if (status == kIoOk)
+        status = replace_file(u->temporary, u->path);
+    if (status == kIoOk || state().failed_replace_step == ReplaceStep::MakeDurable) {
+        // Renamed: the file is at its name, whether or not the folder's sync
+        // made that durable.
+        u->temporary.clear();
+        release_replaced(*u);
+    }
+    return status;
+}
+
+bool platform::unit_awaits_place(int unit)
+{
+    const Unit* u = find_unit(unit);
+    return u != nullptr && !u->temporary.empty();
 }
 
 int platform::discard_unit(int unit)
@@ -502,6 +574,7 @@ int platform::discard_unit(int unit)
     const std::string temporary = u->temporary;
     if (u->owns_fd)
         ::close(u->fd);
+    release_replaced(*u);
     state().units.erase(unit);
     return sys_unlink(temporary.c_str()) == 0 ? kIoOk : io_status_of_errno(errno, SystemOp::Other);
 }
@@ -604,6 +677,7 @@ void platform::reset_for_tests()
             ::close(unit.fd);
         if (!unit.temporary.empty())
             ::unlink(unit.temporary.c_str());
+        release_replaced(unit);
     }
     s.units.clear();
     s = State();

@@ -83,7 +83,7 @@ int io_status_of_errno(int error_number, SystemOp op);  // the errno -> I/O stat
 enum class Disposition {
     Old,      // the file must exist (see resolve_letter_case)
     New,      // an existing file is kept as "<path>.bak" and replaced at once by the new, empty file
-    Replace,  // sequential: written as "<path>.tmp" and put in place whole by close_unit (see replace_file)
+    Replace,  // written as "<path>.tmp" and put in place whole by close_unit or put_in_place (see replace_file)
     Unknown,  // the existing file (see resolve_letter_case), or a new one
     Scratch,  // an unnamed temporary file, removed at close; the path is not used
 };
@@ -103,6 +103,12 @@ struct OpenRequest {
 int open_unit(int unit, const OpenRequest& request);  // closes what the unit held first
 int close_unit(int unit);  // flushes and closes; a scratch file is removed; a REPLACE file put in place; 5 and 6 only detach
 int discard_unit(int unit);  // closes; a REPLACE file is removed and the file it was to replace stays
+// A direct-access REPLACE file (a model file made anew) is put in place
+// while it stays connected: synced, then put at its name by replace_file.
+// Until then the file it replaces is held locked against other runs. On
+// failure the unit stays connected beside its name.
+int put_in_place(int unit);
+bool unit_awaits_place(int unit);  // a REPLACE file not yet put at its name
 // In unit order, at the end of a run; failures go to standard error. A
 // REPLACE file its writer never closed is not whole: it is discarded.
 void close_all_units();

@@ -25,6 +25,7 @@ struct Unit {
     int write_failure = 0;  // the first failed write's status: a REPLACE file that lost bytes is never put in place
     std::string path;
     std::string temporary;  // a REPLACE file: the name it is written under until close_unit puts it at `path`
+    int replaced_fd = -1;   // a direct-access REPLACE file: the file at `path`, locked until it is replaced
     Access access = Access::Sequential;
     Form form = Form::Formatted;
     std::int64_t record_length = 0;

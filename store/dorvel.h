@@ -278,6 +278,12 @@ float RANUNI(int& seed);                // multiplicative generator, modulus 670
 int recover_model_file(int unit);
 // The same for a model file by its path, before it is made "<path>.bak".
 int recover_model_path(const std::string& path);
+// A model file made anew (jurvak::OPNDIR with NEW) is written beside its
+// name; its first save, this or SAVFIL, writes and syncs it and puts it in
+// place, the file it replaces kept as "<name>.bak": at every instant the
+// name holds the old model or a whole new one. An I/O status; on failure
+// the new file stays beside its name and the old one at it.
+int place_model_file(int unit);
 
 // --- Model files and directories --------------------------------------------
 // An existing model file against the count of created records its record 1

@@ -297,7 +297,9 @@ int dorvel::recover_model_file(int unit) { return attach_unit(unit); }
 
 int dorvel::attach_unit(int unit)
 {
-    const std::string model = platform::unit_path(unit);
+    // A model file made anew needs no journal until it takes its name: a run
+    // that ends before leaves the name to the file that was there.
+    const std::string model = platform::unit_awaits_place(unit) ? std::string() : platform::unit_path(unit);
     bool exists = false;
     std::uint64_t identity = 0;
     if (!model.empty()) {
@@ -465,3 +467,27 @@ int dorvel::commit_unit(int unit, bool closing)
 }
 
 void dorvel::detach_unit(int unit) { state().journals.erase(unit); }
+
+int dorvel::place_unit(int unit)
+{
+    if (!platform::unit_awaits_place(unit))
+        return 0;
+    // A journal at the name is the replaced file's (rolled back when this
+    // one was opened, that file locked since) or no file's: it goes before
+    // the new file takes the name, so it never rolls the new one back.
+    const std::string journal = journal_path(platform::unit_path(unit));
+    bool exists = false;
+    std::uint64_t identity = 0;
+    if (const int status = platform::file_status(journal, exists, identity); status != 0)
+        return status;
+    if (exists) {
+        if (const int status = platform::file_remove(journal); status != 0)
+            return status;
+    }
+    const int placed = platform::put_in_place(unit);
+    if (platform::unit_awaits_place(unit))
+        return placed;
+    state().journals.erase(unit);
+    const int attached = attach_unit(unit);
+    return placed != 0 ? placed : attached;
+}

@@ -460,9 +460,13 @@ void dorvel::SAVDIR(int buffer, int /*base*/)
     write_back("SAVDIR", buffer);
 }
 
-void dorvel::SAVFIL()
+namespace {
+
+// Writes every changed buffer, in record order, and commits each journal
+// that holds a batch: a save, but for putting a new model file in place.
+void write_save()
 {
-    require_started();
+    using namespace dorvel;
     flush_key_areas("SAVFIL");
     std::vector<int> changed;
     for (int b = 1; b <= buffer_count(); ++b)
@@ -486,6 +490,32 @@ void dorvel::SAVFIL()
             fatal("SAVFIL", kWriteFailed);
         }
     }
+}
+
+}  // namespace
+
+void dorvel::SAVFIL()
+{
+    require_started();
+    write_save();
+    // A model file made anew takes its name with its first save.
+    std::vector<int> units;
+    for (const auto& [unit, journal] : state().journals)
+        units.push_back(unit);
+    for (int unit : units) {
+        if (const int status = place_unit(unit); status != 0) {
+            FILMSG(kWriteFailed);
+            zantip::MSGOPR(status);
+            fatal("SAVFIL", kWriteFailed);
+        }
+    }
+}
+
+int dorvel::place_model_file(int unit)
+{
+    require_started();
+    write_save();
+    return place_unit(unit);
 }
 
 // --- Record input and output ---------------------------------------------------------

@@ -234,6 +234,9 @@ int before_write(int unit, int record);  // journal what the write will overwrit
 // emptied (kept for the next save) when it stays open.
 int commit_unit(int unit, bool closing);
 void detach_unit(int unit);  // forget the unit (it is closed)
+// Puts a model file made anew beside its name in its place, its records
+// written and synced; from then on it is journaled under its name.
+int place_unit(int unit);
 
 // Entry check of every routine but IFILST: the store must be started.
 void require_started();

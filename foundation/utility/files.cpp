@@ -214,6 +214,45 @@ void jurvak::OPNRED(int unit, std::string_view prefix, std::string_view name, st
     OPNSEQ(unit, prefix, name, extension, "READ", form, iostat);
 }
 
+namespace {
+
+// OPNDAC with the disposition that the status NEW asks for.
+void open_direct(int unit, std::string_view prefix, std::string_view name, std::string_view extension,
+                 std::string_view status, int record_length, std::string_view form, platform::Disposition made_new,
+                 int& iostat)
+{
+    const std::string_view form_word = word_of(form, kFormWordLength);
+    platform::OpenRequest request;
+    request.access = platform::Access::Direct;
+    if (form_word == "FORMATTED") {
+        request.form = platform::Form::Formatted;
+    } else if (form_word == "UNFORMATTED" || form_word == "IEEE-UNFORMATTED") {
+        request.form = platform::Form::Unformatted;
+    } else {
+        iostat = platform::kIoKeywordError;
+        return;
+    }
+    // Only the exact word "UNFORMATTED" counts its records in 4-byte words.
+    request.record_length = form_word == "UNFORMATTED" ? std::int64_t{4} * record_length : record_length;
+
+    const std::string_view word = word_of(status, kStatusWordLength);
+    if (word == "SCRATCH") {
+        request.disposition = platform::Disposition::Scratch;
+    } else if (word == "OLD") {
+        request.disposition = platform::Disposition::Old;
+    } else if (word == "NEW") {
+        request.disposition = made_new;
+    } else if (word == "UNKNOWN") {
+        request.disposition = platform::Disposition::Unknown;
+    } else {
+        iostat = platform::kIoKeywordError;
+        return;
+    }
+    iostat = open_named(unit, prefix, name, extension, request);
+}
+
+}  // namespace
+
 void jurvak::OPNDIR(int unit, std::string_view prefix, std::string_view name, std::string_view extension,
                     std::string_view status, int record_length, int& iostat)
 {
@@ -239,10 +278,14 @@ void jurvak::OPNDIR(int unit, std::string_view prefix, std::string_view name, st
             }
         }
     }
-    OPNDAC(unit, prefix, name, extension, status, record_length, "UNFORMATTED", iostat);
+    // A model file made anew is written beside its name and put in its place
+    // whole by its first save (platform::put_in_place): until then the name
+    // holds the model it replaces, or nothing.
+    open_direct(unit, prefix, name, extension, status, record_length, "UNFORMATTED", platform::Disposition::Replace,
+                iostat);
     if (iostat == 0) {
         if (const int locked = platform::lock_unit(unit); locked != 0) {
-            platform::close_unit(unit);
+            platform::discard_unit(unit);  // a new file never takes the place of the old one
             iostat = locked;
         }
     }
@@ -251,34 +294,7 @@ void jurvak::OPNDIR(int unit, std::string_view prefix, std::string_view name, st
 void jurvak::OPNDAC(int unit, std::string_view prefix, std::string_view name, std::string_view extension,
                     std::string_view status, int record_length, std::string_view form, int& iostat)
 {
-    const std::string_view form_word = word_of(form, kFormWordLength);
-    platform::OpenRequest request;
-    request.access = platform::Access::Direct;
-    if (form_word == "FORMATTED") {
-        request.form = platform::Form::Formatted;
-    } else if (form_word == "UNFORMATTED" || form_word == "IEEE-UNFORMATTED") {
-        request.form = platform::Form::Unformatted;
-    } else {
-        iostat = platform::kIoKeywordError;
-        return;
-    }
-    // Only the exact word "UNFORMATTED" counts its records in 4-byte words.
-    request.record_length = form_word == "UNFORMATTED" ? std::int64_t{4} * record_length : record_length;
-
-    const std::string_view word = word_of(status, kStatusWordLength);
-    if (word == "SCRATCH") {
-        request.disposition = platform::Disposition::Scratch;
-    } else if (word == "OLD") {
-        request.disposition = platform::Disposition::Old;
-    } else if (word == "NEW") {
-        request.disposition = platform::Disposition::New;
-    } else if (word == "UNKNOWN") {
-        request.disposition = platform::Disposition::Unknown;
-    } else {
-        iostat = platform::kIoKeywordError;
-        return;
-    }
-    iostat = open_named(unit, prefix, name, extension, request);
+    open_direct(unit, prefix, name, extension, status, record_length, form, platform::Disposition::New, iostat);
 }
 
 void jurvak::CLSSEQ(int unit, int& iostat) { iostat = platform::close_unit(unit); }

@@ -193,7 +193,8 @@ void OPNRED(int unit, std::string_view prefix, std::string_view name, std::strin
             int& iostat);  // for reading only
 void OPNDIR(int unit, std::string_view prefix, std::string_view name, std::string_view extension,
             std::string_view status, int record_length, int& iostat);  // the model file: direct access, record
-                                                                       // length in words, locked (607 when held)
+                                                                       // length in words, locked (607 when held);
+                                                                       // NEW: beside its name until put in place
 void OPNDAC(int unit, std::string_view prefix, std::string_view name, std::string_view extension,
             std::string_view status, int record_length, std::string_view form, int& iostat);
 void CLSSEQ(int unit, int& iostat);

@@ -1,8 +1,10 @@
-// Writes a damaged copy of a model file: mutate IN OUT SEED [journal]. The
-// seed picks one kind of damage and where it goes, so a run is repeatable.
-// With "journal" the damage is a run's that crashed: OUT.journal is written
-// as the run left it, with the saved image of every record it changed, so
-// rolling it back gives IN again. The kinds of damage:
+// Writes a damaged copy of a model file: mutate IN OUT SEED [journal|pointer].
+// The seed picks one kind of damage and where it goes, so a run is
+// repeatable. With "journal" the damage is a run's that crashed: OUT.journal
+// is written as the run left it, with the saved image of every record it
+// changed, so rolling it back gives IN again. With "pointer" one bit is
+// flipped in one word that may be a pointer (-1, or 1 .. 2^20). Else the
+// kinds of damage:
 //   0  a few bits flipped in the used head of records
 //   1  a few words set to extreme or small values
 //   2  a whole record zeroed
@@ -91,12 +93,15 @@ bool write_journal(const std::string& path, const std::vector<char>& saved, cons
 
 int main(int argc, char** argv)
 {
-    if (argc != 4 && !(argc == 5 && std::string(argv[4]) == "journal")) {
-        std::cerr << "usage: mutate IN OUT SEED [journal]\n";
+    const std::string mode = argc == 5 ? argv[4] : "";
+    if (argc != 4 && !(argc == 5 && (mode == "journal" || mode == "pointer"))) {
+        std::cerr << "usage: mutate IN OUT SEED [journal|pointer]\n";
         return 2;
     }
-    std::ifstream in(argv[1], std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::ifstream in(argv[1], std::ios::binary | std::ios::ate);
+    std::vector<char> bytes(static_cast<std::size_t>(std::max<std::streamoff>(in.tellg(), 0)));
+    in.seekg(0);
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     const std::size_t records = bytes.size() / kRecord;
     if (records < 2) {
         std::cerr << "mutate: " << argv[1] << " holds fewer than two records\n";
@@ -106,6 +111,23 @@ int main(int argc, char** argv)
     const auto seed = static_cast<unsigned>(std::strtoul(argv[3], nullptr, 10));
     std::mt19937 random(seed);
     const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+    if (mode == "pointer") {
+        std::vector<std::size_t> candidates;
+        for (std::size_t at = 0; at + 4 <= bytes.size(); at += 4) {
+            std::int32_t value = 0;
+            for (int i = 3; i >= 0; --i)
+                value = static_cast<std::int32_t>((static_cast<std::uint32_t>(value) << 8) |
+                                                  static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]));
+            if (value == -1 || (value >= 1 && value <= (1 << 20)))
+                candidates.push_back(at);
+        }
+        const std::size_t at = candidates[pick(candidates.size())];
+        const std::size_t bit = pick(random() % 4 == 0 ? 32 : 16);
+        bytes[at + bit / 8] = static_cast<char>(bytes[at + bit / 8] ^ (1 << (bit % 8)));
+        std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        return out ? 0 : 1;
+    }
     switch (seed % 6) {
     case 0:
         for (std::size_t k = 1 + pick(4); k > 0; --k) {
@@ -143,7 +165,7 @@ int main(int argc, char** argv)
         }
         break;
     }
-    if (argc == 5 && !write_journal(std::string(argv[2]) + ".journal", saved, bytes))
+    if (mode == "journal" && !write_journal(std::string(argv[2]) + ".journal", saved, bytes))
         return 1;
     std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

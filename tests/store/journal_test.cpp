@@ -637,6 +637,154 @@ TEST_F(JournalTest, AFirstBatchCutAnywhereLeavesTheFileAsItWas)
     EXPECT_EQ(bytes_of(path()), saved_);
 }
 
+// What lies at the model's name at one instant: the file and its journal.
+struct Instant {
+    bool exists = false;
+    std::vector<char> model;
+    bool journaled = false;
+    std::vector<char> journal;
+};
+
+// Takes the files at the model's name before every system call.
+struct Instants {
+    std::string model;
+    std::vector<Instant> taken;
+    static void look(SystemCall, void* context)
+    {
+        auto* w = static_cast<Instants*>(context);
+        Instant now;
+        now.exists = std::filesystem::exists(w->model);
+        now.model = bytes_of(w->model);
+        now.journaled = std::filesystem::exists(w->model + ".journal");
+        now.journal = bytes_of(w->model + ".journal");
+        w->taken.push_back(std::move(now));
+    }
+};
+
+class NewModelTest : public JournalTest {
+protected:
+    void TearDown() override
+    {
+        platform::observe_system_calls(nullptr, nullptr);
+        JournalTest::TearDown();
+    }
+
+    // Makes a model anew at the name as the program does, up to its first
+    // save put in place and one change and save after it: 0, or the status
+    // that refused the new model (which is then given up).
+    int make_new_model()
+    {
+        start(4);
+        if (const int status = open(Disposition::New); status != 0)
+            return status;
+        int ierr = 0;
+        dorvel::NITFIL(kUnit, -1, ierr);
+        if (ierr == 0 && dorvel::NEWDIR(kUnit, -1, 77, ierr) == 1) {
+            make_current(1);
+            dorvel::NEWTYP(kPlain, 1, 1, 1, 1, 0, 0, 0, ierr);
+            for (int i = 0; i < 3; ++i)
+                fill(dorvel::NEWDAT(kPlain, kWords, ierr), 300 + i);
+        }
+        if (const int status = ierr != 0 ? ierr : dorvel::place_model_file(kUnit); status != 0) {
+            dorvel::CLSFIL(kUnit, -1);
+            platform::discard_unit(kUnit);
+            return status;
+        }
+        fill(dorvel::GPTNXT(kPlain, 1), 400);
+        dorvel::SAVFIL();
+        fill(dorvel::GPTNXT(kPlain, 1), 500);
+        save_and_close();
+        return 0;
+    }
+
+    // The name holds the old model (its journal rolled back) or a whole
+    // new one, which the store opens.
+    void expect_old_or_whole(const Instant& at, bool older) const
+    {
+        if (!at.exists) {
+            EXPECT_FALSE(older) << "the older model was gone";
+            EXPECT_FALSE(at.journaled) << "a journal without its model";
+            return;
+        }
+        std::vector<std::byte> bytes(at.model.size());
+        std::memcpy(bytes.data(), at.model.data(), at.model.size());
+        if (at.journaled) {
+            std::vector<std::byte> journal(at.journal.size());
+            std::memcpy(journal.data(), at.journal.data(), at.journal.size());
+            std::string note;
+            ASSERT_EQ(modelcheck::roll_back(journal, bytes, note), modelcheck::JournalState::RolledBack) << note;
+        }
+        if (older && bytes.size() == saved_.size() && std::memcmp(bytes.data(), saved_.data(), saved_.size()) == 0)
+            return;
+        const modelcheck::Image image(std::move(bytes));
+        ASSERT_GE(image.records(), 1) << "an empty file at the name";
+        EXPECT_EQ(image.word(1, dorvel::kCheckWord), dorvel::kMainCheck);
+        EXPECT_EQ(image.word(1, dorvel::kTypeCount), 1) << "a new model before its first save";
+        const std::vector<std::string> found = modelcheck::check(image);
+        EXPECT_TRUE(found.empty()) << found.front();
+    }
+};
+
+// Between any two system calls of making a model anew (the file beside
+// its name, its first save, putting it in place, the first journal under
+// the name), the name holds the model it replaces or a whole new one, and
+// a journal at the name belongs to the file there.
+TEST_F(NewModelTest, AtEveryInstantTheNameHoldsTheOldModelOrAWholeNewOne)
+{
+    for (const bool older : {true, false}) {
+        SCOPED_TRACE(older ? "over an older model" : "at a free name");
+        if (older) {
+            make_saved_model();
+            crash();
+        } else {
+            std::filesystem::remove(path());
+            std::filesystem::remove(path() + ".bak");
+        }
+        Instants instants{path(), {}};
+        platform::observe_system_calls(&Instants::look, &instants);
+        ASSERT_EQ(make_new_model(), 0);
+        platform::observe_system_calls(nullptr, nullptr);
+        crash();
+        Instants::look(SystemCall::Stat, &instants);
+        ASSERT_GT(instants.taken.size(), 20u);
+        for (std::size_t i = 0; i < instants.taken.size(); ++i) {
+            SCOPED_TRACE(i);
+            expect_old_or_whole(instants.taken[i], older);
+        }
+        EXPECT_FALSE(std::filesystem::exists(path() + ".tmp"));
+        if (older)
+            EXPECT_EQ(bytes_of(path() + ".bak"), saved_);
+    }
+}
+
+// Every system call of making a model anew fails once, at every position:
+// the name keeps the old model, or holds a whole new one, and no journal
+// beside it rolls the one back into the other.
+TEST_F(NewModelTest, AFailureAnywhereInTheMakingLeavesTheOldModelOrAWholeNewOne)
+{
+    make_saved_model();
+    crash();
+    const std::vector<char> old_model = saved_;
+    for (const SystemCall call : {SystemCall::Open, SystemCall::Write, SystemCall::Sync, SystemCall::Rename,
+                                  SystemCall::Link, SystemCall::Remove, SystemCall::Stat, SystemCall::Lock}) {
+        for (int skip = 0;; ++skip) {
+            SCOPED_TRACE(testing::Message() << "call " << static_cast<int>(call) << ", skip " << skip);
+            write_bytes(path(), old_model);
+            std::filesystem::remove(journal());
+            std::filesystem::remove(path() + ".bak");
+            platform::fail_system_call(call, EIO, skip);
+            stops([this] { make_new_model(); });
+            const bool failed = !platform::system_call_failure_pending();
+            crash();
+            Instants watch{path(), {}};
+            Instants::look(call, &watch);
+            expect_old_or_whole(watch.taken.front(), true);
+            if (!failed)
+                break;
+        }
+    }
+}
+
 // Making a crashed model anew keeps its last save as ".bak", with no
 // journal left beside either file.
 TEST_F(DamagedJournalTest, ANewFileOverACrashedModelKeepsItsLastSave)

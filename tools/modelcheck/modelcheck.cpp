@@ -144,8 +144,25 @@ private:
             claim(w(record, i), name + " list word " + std::to_string(i));
         if (pending_.size() != before)
             return;  // the lists cannot be trusted to reach the instances
+        types_.clear();
+        declared_.clear();
+        for (int j = 0; j < types; ++j)
+            declared_.insert(w(record, dorvel::kEntryWords * j + dorvel::kTableStart + dorvel::kEntryType));
         for (int j = 0; j < types; ++j)
             check_type(record, dorvel::kEntryWords * j + dorvel::kTableStart);
+        // The data model's pointers mean something only in its own files:
+        // record 1, checked first, holds their header.
+        if (record == 1)
+            data_model_ = holds_model_header();
+        if (data_model_)
+            check_pointers(name);
+    }
+
+    bool holds_model_header() const
+    {
+        const auto it = types_.find(pg::number(pg::DataType::Header));
+        return it != types_.end() && !it->second.sound.empty() &&
+               it->second.word(*it->second.sound.begin(), pg::layout::header::LayoutNumber) == pg::kLayoutNumber;
     }
 
     // A data-type's area as its record list maps it.
@@ -192,6 +209,8 @@ private:
             return;
         }
         Area data{this, std::vector<int>(list.begin() + keyed, list.end()), top};
+        if (length)
+            types_[type] = Instances{data, {}, 1 + header_words, 1 + 2 * links};  // no instance reached yet
         if (header_words == 0 || top == 0)
             return;
 
@@ -217,14 +236,25 @@ private:
         if (data.at(5) != last_pointer)
             problem() << name << ": top instance " << data.at(5) << ", last is " << last_pointer;
         int live = 0;
+        std::set<int> sound;  // live instances the program reaches without a stop
         for (const auto& [pointer, header] : headers) {
             if (header < 0)
                 continue;
             ++live;
             const int own_at = pointer + 1 + 2 * links + length;
-            if (own && data.at(own_at) != pointer)
+            if (own && data.at(own_at) != pointer) {
                 problem() << name << ": instance " << pointer << " holds own pointer " << data.at(own_at);
+                continue;
+            }
+            const std::int32_t words = length ? data.at(pointer + 1 + 2 * links) : 0;
+            if (words < 0 || header_words + 1 + std::int64_t{words} > header) {
+                problem() << name << ": instance " << pointer << " of " << header << " words holds length " << words;
+                continue;
+            }
+            sound.insert(pointer);
         }
+        if (length)
+            types_[type].sound = std::move(sound);
         if (live != created - deleted || static_cast<int>(headers.size()) - live != deleted)
             problem() << name << ": " << live << " live and " << headers.size() - live
                       << " deleted instances, counts say " << created - deleted << " and " << deleted;
@@ -439,6 +469,182 @@ private:
             problem() << what << ": " << named.size() << " live pairs of " << live;
     }
 
+    // The live instances of a data-type with a length word, as the program
+    // reaches them: data word i of instance p at p + data + i, its count at
+    // p + length.
+    struct Instances {
+        Area area;
+        std::set<int> sound;  // live, own pointer and length word right
+        int data = 0;
+        int length = 0;
+        std::int32_t count(int pointer) const { return area.at(pointer + length); }
+        std::int32_t word(int pointer, int i) const { return area.at(pointer + data + i); }
+    };
+
+    // Words of the data model that hold a pointer to an instance of another
+    // (or the same) data-type of the directory, which the program follows
+    // where it reads them: each must be -1 or name a live instance, or the
+    // program stops on it ("ILLEGAL POINTER VALUE"). `kind` limits a word
+    // to elements of that kind; `count_word`, when not -1, makes the word
+    // the first of as many pointers as that data word says.
+    struct PointerWord {
+        int type;
+        int word;
+        int target;
+        int kind = 0;
+        int count_word = -1;
+        int handle = 0;  // 8 where the word holds an AVL node's handle, its pointer + 8
+    };
+
+    void check_pointers(const std::string& directory)
+    {
+        namespace lo = pg::layout;
+        // An AVL node's words: its key's length, its data count, its key; a
+        // handle is its pointer + 8.
+        constexpr int kAvlKeyLength = 6, kAvlDataCount = 7, kAvlKey = 8, kHandle = 8;
+        constexpr int kNode = 10, kPermutation = 11, kMass = 12, kLink = 13, kElement = 20, kNodeTree = 21,
+                      kMaterial = 40, kBoundary = 50, kDependency = 60, kInequality = 61, kTransformation = 70,
+                      kCase = 110, kHead = 111, kIndexTree = 112, kLoadData = 113, kName = 190, kDescription = 192,
+                      kAsu = 1010;
+        constexpr int kSuperelement = 1, kBasic = 2;
+        // clang-format off
+        static const PointerWord kWords[] = {
+            {kNode, lo::node::FirstEntry, kPermutation, 0, -1, kHandle},
+            {kNode, lo::node::Boundary, kBoundary},
+            {kNode, lo::node::Transformation, kTransformation},
+            {kNode, lo::node::LoadsKind2, kHead},
+            {kNode, lo::node::LoadsKind3, kHead},
+            {kNode, lo::node::LoadsKind5, kHead},
+            {kNode, lo::node::LoadsKind6, kHead},
+            {kNode, lo::node::Mass, kMass},
+            {kNode, lo::node::LinkRing, kLink},
+            {kNode, lo::node::FirstInequality, kInequality},
+            {kLink, lo::node_link::Next, kLink},
+            {kLink, lo::node_link::Previous, kLink},
+            {kLink, lo::node_link::Element, kElement},
+            {kElement, lo::element::superelement::NodeTree, kNodeTree, kSuperelement},
+            {kElement, lo::element::superelement::LoadsKind9, kHead, kSuperelement},
+            {kElement, lo::element::basic::FirstPerNode, kNodeTree, kBasic},
+            {kElement, lo::element::basic::Material, kMaterial, kBasic},
+            {kElement, lo::element::basic::Transformation, kTransformation, kBasic},
+            {kElement, lo::element::basic::LoadsKind4, kHead, kBasic},
+            {kElement, lo::element::basic::LoadsKind7, kHead, kBasic},
+            {kElement, lo::element::basic::LoadsKind8, kHead, kBasic},
+            {kElement, lo::element::basic::LoadsKind31, kHead, kBasic},
+            {kElement, lo::element::basic::Nodes, kNode, kBasic, lo::element::NodeCount},
+            {kMaterial, lo::material::Transformation, kTransformation},
+            {kBoundary, lo::boundary::Dependencies, kDependency},
+            {kDependency, lo::dependency::Next, kDependency},
+            {kDependency, lo::dependency::Dependent, kNode},
+            {kInequality, lo::inequality::Node1, kNode},
+            {kInequality, lo::inequality::Node2, kNode},
+            {kInequality, lo::inequality::Next, kInequality},
+            {kCase, lo::load_case::Kind30, kHead},
+            {kCase, lo::load_case::Kind31, kHead},
+            {kHead, lo::load_head::Case, kCase},
+            {kHead, lo::load_head::OlderInCase, kHead},
+            {kHead, lo::load_head::NewerInCase, kHead},
+            {kHead, lo::load_head::OlderOnObject, kHead},
+            {kHead, lo::load_head::NewerOnObject, kHead},
+            {kLoadData, lo::load_data::Case, kCase},
+            {kLoadData, lo::load_data::Head, kHead},
+            {kLoadData, lo::load_data::IndexNode, kIndexTree, 0, -1, kHandle},
+            {kLoadData, lo::load_data::Pointer1, kElement},
+            {kLoadData, lo::load_data::Pointer2, kTransformation},
+            {kLoadData, lo::load_data::Next, kLoadData},
+            {kLoadData, lo::load_data::Previous, kLoadData},
+            {kName, lo::name::Description, kDescription},
+            {kDescription, lo::description::Next, kDescription},
+            {kAsu, lo::asu::Back, kAsu},
+            {kAsu, lo::asu::FirstChild, kAsu},
+            {kAsu, lo::asu::NextSibling, kAsu},
+        };
+        // clang-format on
+        constexpr int kLoadKinds = 18;  // a load case's heads of kinds 1 .. 18, then those of 30 and 31
+        std::vector<PointerWord> words(std::begin(kWords), std::end(kWords));
+        for (int kind = 1; kind <= kLoadKinds; ++kind)
+            words.push_back({kCase, lo::load_case::Heads + kind - 1, kHead});
+
+        std::size_t reported = 0;
+        const auto report = [&](int type, int pointer, int word, std::int32_t value, int target) {
+            problem() << directory << " type " << type << ": instance " << pointer << " word " << word << " names "
+                      << value << ", no live instance of type " << target;
+            ++reported;
+        };
+        // A node permutation entry, an AVL node (more than a root's one data
+        // word): after its key, the handles (pointer + 8) of the entries
+        // before and after it in permutation order, then its node.
+        namespace pe = lo::permutation;
+        if (const auto entries = types_.find(kPermutation); entries != types_.end()) {
+            for (int pointer : entries->second.sound) {
+                const Instances& e = entries->second;
+                const std::int32_t held = e.count(pointer);
+                if (held <= 1 || reported >= kMostPointerProblems)
+                    continue;
+                if (e.word(pointer, kAvlKeyLength) != pe::KeyWords || e.word(pointer, kAvlDataCount) != pe::DataWords ||
+                    kAvlKey + pe::KeyWords + pe::DataWords > held) {
+                    problem() << directory << " type " << kPermutation << ": entry " << pointer << " holds "
+                              << e.word(pointer, kAvlKeyLength) << " key and " << e.word(pointer, kAvlDataCount)
+                              << " data words, not " << pe::KeyWords << " and " << pe::DataWords;
+                    ++reported;
+                    continue;
+                }
+                const int base = kAvlKey + pe::KeyWords;
+                for (int link : {pe::Next, pe::Previous}) {
+                    const std::int32_t handle = e.word(pointer, base + link);
+                    if (handle != dorvel::kNoPointer && !points_at_live(kPermutation, handle - kHandle))
+                        report(kPermutation, pointer, base + link, handle, kPermutation);
+                }
+                const std::int32_t node = e.word(pointer, base + pe::Node);
+                if (node != dorvel::kNoPointer && !points_at_live(kNode, node))
+                    report(kPermutation, pointer, base + pe::Node, node, kNode);
+            }
+        }
+        // A load head's first word: with one index word the first load data
+        // of its chain, with more the root of its index tree.
+        if (const auto heads = types_.find(kHead); heads != types_.end()) {
+            namespace lh = lo::load_head;
+            for (int pointer : heads->second.sound) {
+                const Instances& h = heads->second;
+                if (h.count(pointer) < lh::Size || reported >= kMostPointerProblems)
+                    continue;
+                const int target = h.word(pointer, lh::IndexWords) == 1 ? kLoadData : kIndexTree;
+                const std::int32_t first = h.word(pointer, lh::First);
+                if (first != dorvel::kNoPointer && !points_at_live(target, first))
+                    report(kHead, pointer, lh::First, first, target);
+            }
+        }
+        for (const PointerWord& pw : words) {
+            const auto from = types_.find(pw.type);
+            if (from == types_.end())
+                continue;
+            const Instances& source = from->second;
+            for (int pointer : source.sound) {
+                if (reported >= kMostPointerProblems)
+                    return;
+                if (pw.kind != 0 && source.word(pointer, lo::element::Kind) != pw.kind)
+                    continue;
+                const std::int32_t words_held = source.count(pointer);
+                const std::int32_t many = pw.count_word < 0 ? 1 : source.word(pointer, pw.count_word);
+                for (std::int32_t k = 0; k < many && pw.word + k < words_held; ++k) {
+                    const std::int32_t value = source.word(pointer, pw.word + k);
+                    if (value != dorvel::kNoPointer && !points_at_live(pw.target, value - pw.handle))
+                        report(pw.type, pointer, pw.word + k, value, pw.target);
+                }
+            }
+        }
+    }
+
+    bool points_at_live(int type, std::int32_t pointer) const
+    {
+        const auto it = types_.find(type);
+        if (it == types_.end())
+            return declared_.count(type) != 0;  // a type whose damage is reported already
+        return it->second.sound.count(pointer) != 0;
+    }
+
+    static constexpr std::size_t kMostPointerProblems = 20;
+
     // Every walk is bounded: a record is visited once.
     void walk_free_chain()
     {
@@ -473,6 +679,9 @@ private:
     int records_ = 0;
     int count_ = 0;
     std::map<int, std::string> seen_;
+    std::map<int, Instances> types_;  // of the directory being checked, by type
+    std::set<int> declared_;          // the types its table declares
+    bool data_model_ = false;         // a file of the data model, not of the store alone
     std::vector<std::ostringstream> pending_;
     std::vector<std::string> problems_;
 

@@ -2,7 +2,10 @@
 // A model-file checker: reads a model file as it lies on disk and lists
 // every broken invariant of its layout. It shares the format constants with
 // the store but none of its code, so it judges the store's output from the
-// outside.
+// outside. In a file of the data model it also follows the pointers the
+// program follows between instances (lists, links, load chains, trees) and
+// reports each that would stop the program: one that names no live
+// instance of its data-type.
 
 #include <cstddef>
 #include <cstdint>

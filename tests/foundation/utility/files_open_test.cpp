@@ -229,10 +229,11 @@ TEST_F(FilesTest, DirectAccessCountsUnformattedRecordsInWords)
     int iostat = -5;
     jurvak::OPNDIR(20, prefix_, "M", ".MOD", "NEW", 16384, iostat);
     ASSERT_EQ(iostat, 0);
-    EXPECT_EQ(slurp(path("M.MOD.bak")), "old model");
     EXPECT_EQ(platform::write_direct(20, 1, std::vector<std::byte>(65536)), 0);
+    EXPECT_EQ(slurp(path("M.MOD")), "old model") << "a new model file takes its name whole";
     jurvak::CLSDIR(20, iostat);
     EXPECT_EQ(iostat, 0);
+    EXPECT_EQ(slurp(path("M.MOD.bak")), "old model");
     EXPECT_EQ(fs::file_size(path("M.MOD")), 65536u);
 
     jurvak::OPNDIR(20, prefix_, "M", ".MOD", "OLD", 16384, iostat);

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# One bit flipped in a word of a model that may be a pointer: whenever the
+# program, printing everything, stops on an illegal pointer, the checker
+# reports the file as damaged. Seeded copies of the assembly job's model;
+# QUBRIX_POINTER_MUTANTS says how many (80), QUBRIX_FIRST_SEED the first.
+source "$(dirname "$0")/lib.sh"
+job=$(cd "$(dirname "$0")/cases/assembly_job" && pwd)
+e2e_begin "$1"
+CHECK="$E2E_BUILD/tools/modelcheck/qubrix-modelcheck"
+MUTATE="$E2E_BUILD/tests/e2e/mutate"
+line=(/INTERFACE=LINE /FORCED-EXIT /HEADER=NONE)
+mutants=${QUBRIX_POINTER_MUTANTS:-80}
+first=${QUBRIX_FIRST_SEED:-1}
+cp "$job"/input/* .
+for description in *.ifb; do
+    "$E2E_BUILD/tools/ifbuild/qubrix-ifbuild" "$description" "${description%.ifb}" || fail "cannot build $description"
+done
+
+e2e_run job /STATUS=NEW /NAME=JACKET /COMMAND-FILE=job "${line[@]}"
+[ "$E2E_STATUS" -eq 0 ] || fail "the job: exit code $E2E_STATUS"
+"$CHECK" JACKET.MOD > check.out || { cat check.out >&2; fail "the checker refuses the job's sound model"; }
+cp JACKET.MOD saved.MOD
+cp JACKET.JNL saved.JNL
+printf '%s\n' "ASSEMBLY OLD 10" "PRINT ALL" "END" "EXIT" > all.JNL
+
+stopped=0
+for ((seed = first; seed < first + mutants; ++seed)); do
+    rm -f JACKET.MOD.journal
+    cp saved.JNL JACKET.JNL
+    "$MUTATE" saved.MOD mutant.MOD "$seed" pointer || fail "mutant $seed could not be written"
+    cp mutant.MOD JACKET.MOD
+    timeout 20 "$QUBRIX" /STATUS=OLD /NAME=JACKET /COMMAND-FILE=all "${line[@]}" < /dev/null > all.out 2>&1 || true
+    if grep -q -e "ILLEGAL POINTER VALUE" -e "ACCESS DELETED DATA-INSTANCE" all.out; then
+        stopped=$((stopped + 1))
+        if "$CHECK" mutant.MOD > check.out 2>&1; then
+            grep -B2 -A2 "POINTER" all.out >&2
+            fail "mutant $seed: the program stops on an illegal pointer, the checker finds nothing"
+        fi
+    fi
+done
+echo "pointer damage: ok ($mutants mutants, $stopped stopped on a pointer)"
