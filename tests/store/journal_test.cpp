@@ -752,8 +752,9 @@ TEST_F(NewModelTest, AtEveryInstantTheNameHoldsTheOldModelOrAWholeNewOne)
             expect_old_or_whole(instants.taken[i], older);
         }
         EXPECT_FALSE(std::filesystem::exists(path() + ".tmp"));
-        if (older)
+        if (older) {
             EXPECT_EQ(bytes_of(path() + ".bak"), saved_);
+        }
     }
 }
 
