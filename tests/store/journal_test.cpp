@@ -707,10 +707,12 @@ protected:
             return;
         }
         std::vector<std::byte> bytes(at.model.size());
-        std::memcpy(bytes.data(), at.model.data(), at.model.size());
+        if (!bytes.empty())
+            std::memcpy(bytes.data(), at.model.data(), bytes.size());
         if (at.journaled) {
             std::vector<std::byte> journal(at.journal.size());
-            std::memcpy(journal.data(), at.journal.data(), at.journal.size());
+            if (!journal.empty())
+                std::memcpy(journal.data(), at.journal.data(), journal.size());
             std::string note;
             ASSERT_EQ(modelcheck::roll_back(journal, bytes, note), modelcheck::JournalState::RolledBack) << note;
         }
