@@ -501,10 +501,13 @@ inline constexpr int kExitWriteFailed = 2;
 // file, a command file that could not be opened, or one that is the run's
 // own command log. The model was saved; no superelement was written at exit.
 inline constexpr int kExitInputAbandoned = 3;
-// A plot file could not be written whole (a write, the sync or the close
-// failed): its plots are lost, the name kept its older file.
-inline constexpr int kExitPlotLost = 4;
-void note_lost_plot();  // a plot was lost: the run's exit code says so
+// A file the run was asked to write was not written whole: a plot file (a
+// write, its sync or its close failed, or it was refused at its open), a
+// print file, or the interface file of a WRITE command. What it was to hold
+// is lost; its name kept the older file.
+inline constexpr int kExitOutputLost = 4;
+enum class LostOutput { Plot, Print, Interface };
+void note_lost_output(LostOutput kind);  // the run's exit code says so
 
 // The program's version texts: "QUBRIX", its description, "7.4-03", blank,
 // blank, "18-JAN-2011".

@@ -658,8 +658,11 @@ void application::MS5821()
             pass = pass_of(application::commands().OPTICM());
             break;
         case kWrite: {
-            int ignored = 0;
-            pass = pass_of(application::commands().WRITCM(2, 0, ignored));
+            int write_status = 0;
+            pass = pass_of(application::commands().WRITCM(2, 0, write_status));
+            // A write that failed, not one the user ended, loses its file.
+            if (write_status != 0 && !vestul::TRMNAT())
+                application::note_lost_output(application::LostOutput::Interface);
             break;
         }
         case kPrint:

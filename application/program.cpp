@@ -149,10 +149,10 @@ void apply_plot_qualifiers()
 
 }  // namespace
 
+void application::note_lost_output(LostOutput kind) { state().lost_outputs[static_cast<std::size_t>(kind)] = true; }
+
 // A batch run (the forced exit, or answers from an input file) whose command
 // input was given up: the job did not run to its end.
-void application::note_lost_plot() { state().plot_lost = true; }
-
 bool application::detail::batch_input_abandoned()
 {
     if (!vestul::command_input_abandoned())
@@ -367,10 +367,19 @@ int application::MAINPR()
             zantip::MSGPUT("COMMAND INPUT WAS GIVEN UP BEFORE ITS END: EXIT CODE 3");
             zantip::MSGUSE(-1);
         }
-        if (exit_code == kExitDone && state().plot_lost) {
-            exit_code = kExitPlotLost;
-            zantip::MSGPUT("A PLOT FILE COULD NOT BE WRITTEN: EXIT CODE 4");
-            zantip::MSGUSE(-1);
+        if (exit_code == kExitDone) {
+            static constexpr std::array<const char*, 3> kSaid = {
+                "A PLOT FILE COULD NOT BE WRITTEN: EXIT CODE 4",
+                "A PRINT FILE COULD NOT BE WRITTEN: EXIT CODE 4",
+                "AN INTERFACE FILE COULD NOT BE WRITTEN: EXIT CODE 4",
+            };
+            for (std::size_t kind = 0; kind < kSaid.size(); ++kind) {
+                if (!state().lost_outputs[kind])
+                    continue;
+                exit_code = kExitOutputLost;
+                zantip::MSGPUT(kSaid[kind]);
+                zantip::MSGUSE(-1);
+            }
         }
     }
 

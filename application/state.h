@@ -67,11 +67,11 @@ struct State {
     std::array<int, 10> picture_switches{};
     std::array<float, 3> eye{};  // the eye direction
 
-    bool model_open = false;       // a model file and its command log are open
-    int exit_code = 0;             // a failure that does not end the run at once
-    bool plot_lost = false;        // a plot file could not be written whole
-    bool device_restored = false;  // a model opened once: its stored device was made current
-    int start_up_file_status = 0;  // the start-up command file exists but could not be opened
+    bool model_open = false;             // a model file and its command log are open
+    int exit_code = 0;                   // a failure that does not end the run at once
+    std::array<bool, 3> lost_outputs{};  // by LostOutput: a file of that kind was not written whole
+    bool device_restored = false;        // a model opened once: its stored device was made current
+    int start_up_file_status = 0;        // the start-up command file exists but could not be opened
 
     SubModelling sub_modelling;
     CommandLoop loop;

@@ -258,7 +258,8 @@ bool open_plot_file(int device, int unit)
         say_reason(ierr);
         zantip::MSGUSE(-1);
         vestul::SKPCOM();
-        application::note_lost_plot();  // the plot asked for is not made: the exit code shows it
+        application::note_lost_output(
+            application::LostOutput::Plot);  // the plot asked for is not made: the exit code shows it
         return false;
     }
     application::PUTI(setting::kPlotFileOpen, 1);
@@ -476,7 +477,7 @@ bool drawing::detail::close_plot_file()
         zantip::MSGPUT(kept ? "ITS PLOTS ARE LOST; AN OLDER FILE OF THAT NAME IS KEPT" : "ITS PLOTS ARE LOST");
     }
     zantip::MSGUSE(-1);
-    application::note_lost_plot();
+    application::note_lost_output(application::LostOutput::Plot);
     return false;
 }
 

@@ -194,6 +194,7 @@ void Command::close_file() const
     jurvak::CLSPRT(geti(setting::kPrintUnit), iostat);
     if (iostat == 0)
         return;
+    application::note_lost_output(application::LostOutput::Print);
     if (platform::last_failed_replace_step() == platform::ReplaceStep::MakeDurable) {
         zantip::MSGPUT("ERROR WHEN SYNCING THE FOLDER OF THE NEW PRINT FILE");
         zantip::MSGPUT(file_name_);

@@ -40,7 +40,7 @@ planted() {
     local status_now=0
     "$QUBRIX" /STATUS="$status" /NAME=JACKET /COMMAND-FILE="$commands" "${line[@]}" < /dev/null \
         > planted.out 2> planted.err || status_now=$?
-    [ "$status_now" -le 3 ] || fail "$name ($kind): the program ended with $status_now"
+    [ "$status_now" -le 4 ] || fail "$name ($kind): the program ended with $status_now"
     [ -L "$name" ] && [ "$(readlink "$name")" = "$target" ] || fail "$name ($kind): the link was changed"
     if [ "$kind" = file ]; then
         [ "$(cat "$target")" = victim ] || fail "$name: written through the link"
@@ -105,6 +105,8 @@ if mount -t tmpfs -o size=16k tmpfs small 2> /dev/null; then
     e2e_run full /STATUS=OLD /NAME=JACKET /COMMAND-FILE=full "${line[@]}"
     grep -A3 "ERROR WHEN WRITING PRINT FILE" full.out | grep -q "NO SPACE LEFT ON DEVICE" ||
         { cat full.out >&2; fail "a print file lost on a full disk was not said to be"; }
+    [ "$E2E_STATUS" -eq 4 ] && grep -q "A PRINT FILE COULD NOT BE WRITTEN: EXIT CODE 4" full.out ||
+        fail "a print file lost on a full disk: exit code $E2E_STATUS, not 4"
     [ "$(ls small)" = FULL.LIS ] && [ "$(cat small/FULL.LIS)" = older ] || fail "a full disk left a half print file"
 fi
 

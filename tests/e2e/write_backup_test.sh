@@ -29,6 +29,8 @@ cat > want <<'WANT'
 WANT
 diff want said || fail "the backup message"
 grep -q "THE FILE T10.FEM IS LEFT AS IT WAS" second.out || fail "no word that the file was left"
+[ "$E2E_STATUS" -eq 4 ] || fail "a WRITE that lost its file: exit code $E2E_STATUS, not 4"
+grep -q "AN INTERFACE FILE COULD NOT BE WRITTEN: EXIT CODE 4" second.out || fail "no word of the exit code"
 cmp -s older T10.FEM || fail "T10.FEM changed"
 [ -z "$(ls T10.FEM.tmp* 2> /dev/null)" ] || fail "a temporary file was left"
 echo "write backup: ok"
