@@ -22,42 +22,25 @@ float side(const hlhs::Polygon& plane, const hlhs::Vertex& p)
 void find_crossings(const hlhs::Polygon& a, const hlhs::Polygon& b, int& status)
 {
     std::vector<hlhs::Crossing>& cut = hlhs::state().cut;
-    cut.clear();
     status = 0;
-    if (a.edges() < 1)
-        return void(status = -2);
-    const int behind = side(b, a.v[0]) <= 0 ? -2 : -1;
-    for (int i = 0; i < a.edges(); ++i) {
-        const hlhs::Vertex& p = a.v[static_cast<std::size_t>(i)];
-        const hlhs::Vertex& n = a.v[static_cast<std::size_t>(i) + 1];
-        const float f1 = side(b, p);
-        const float f2 = side(b, n);
-        if ((f1 > 0) == (f2 > 0))
-            continue;
-        const float t = f1 / (f1 - f2);
-        cut.push_back({i, t, p.x + t * (n.x - p.x), p.y + t * (n.y - p.y), p.z + t * (n.z - p.z), f2 > 0, false});
-    }
-    if (cut.empty())
-        return void(status = behind);
-    if (cut.size() % 2 == 1) {
-        kiro::SIGERR(kSplitError, static_cast<int>(cut.size()));
+    if (a.edges() < 1) {
         cut.clear();
         return void(status = -2);
     }
-    const auto [xlo, xhi] = std::minmax_element(cut.begin(), cut.end(), [](auto& l, auto& r) { return l.x < r.x; });
-    const auto [ylo, yhi] = std::minmax_element(cut.begin(), cut.end(), [](auto& l, auto& r) { return l.y < r.y; });
-    if (xhi->x - xlo->x > yhi->y - ylo->y)
-        std::stable_sort(cut.begin(), cut.end(), [](auto& l, auto& r) { return l.x < r.x; });
-    else
-        std::stable_sort(cut.begin(), cut.end(), [](auto& l, auto& r) { return l.y < r.y; });
-    if (!cut.front().entering)
-        std::reverse(cut.begin(), cut.end());
-    for (std::size_t k = 0; k < cut.size(); ++k) {
-        if (cut[k].entering != (k % 2 == 0)) {
-            kiro::SIGERR(kSplitError, 0);
-            cut.clear();
-            return void(status = behind);
-        }
+    const int behind = side(b, a.v[0]) <= 0 ? -2 : -1;
+    switch (hlhs::pair_crossings(a, b, cut)) {
+    case hlhs::Pairing::none:
+        return void(status = behind);
+    case hlhs::Pairing::paired:
+        return;
+    case hlhs::Pairing::odd:
+        kiro::SIGERR(kSplitError, static_cast<int>(cut.size()));
+        cut.clear();
+        return void(status = -2);
+    case hlhs::Pairing::unpaired:
+        kiro::SIGERR(kSplitError, 0);
+        cut.clear();
+        return void(status = behind);
     }
 }
 
@@ -162,6 +145,37 @@ void build_part(const hlhs::Polygon& a, std::size_t start, hlhs::Polygon& part)
 }
 
 }  // namespace
+
+hlhs::Pairing hlhs::pair_crossings(const Polygon& a, const Polygon& plane, std::vector<Crossing>& cut)
+{
+    cut.clear();
+    for (int i = 0; i < a.edges(); ++i) {
+        const Vertex& p = a.v[static_cast<std::size_t>(i)];
+        const Vertex& n = a.v[static_cast<std::size_t>(i) + 1];
+        const float f1 = side(plane, p);
+        const float f2 = side(plane, n);
+        if ((f1 > 0) == (f2 > 0))
+            continue;
+        const float t = f1 / (f1 - f2);
+        cut.push_back({i, t, p.x + t * (n.x - p.x), p.y + t * (n.y - p.y), p.z + t * (n.z - p.z), f2 > 0, false});
+    }
+    if (cut.empty())
+        return Pairing::none;
+    if (cut.size() % 2 == 1)
+        return Pairing::odd;
+    const auto [xlo, xhi] = std::minmax_element(cut.begin(), cut.end(), [](auto& l, auto& r) { return l.x < r.x; });
+    const auto [ylo, yhi] = std::minmax_element(cut.begin(), cut.end(), [](auto& l, auto& r) { return l.y < r.y; });
+    if (xhi->x - xlo->x > yhi->y - ylo->y)
+        std::stable_sort(cut.begin(), cut.end(), [](auto& l, auto& r) { return l.x < r.x; });
+    else
+        std::stable_sort(cut.begin(), cut.end(), [](auto& l, auto& r) { return l.y < r.y; });
+    if (!cut.front().entering)
+        std::reverse(cut.begin(), cut.end());
+    for (std::size_t k = 0; k < cut.size(); ++k)
+        if (cut[k].entering != (k % 2 == 0))
+            return Pairing::unpaired;
+    return Pairing::paired;
+}
 
 void hlhs::HIDCUT(const Polygon& a, const Polygon& b, bool first, Polygon& part, int& status)
 {

@@ -152,52 +152,17 @@ Polygon edge_plane(const hlhs::Vertex& p, const hlhs::Vertex& q, float sign)
     return plane;
 }
 
-// How q's outline crosses the plane: 0 not at all, 1 with crossings that
-// HIDCUT can pair without reporting an error (sorted along the cut line
-// they alternate between entering and leaving), -1 with crossings it
-// cannot pair (an outline that crosses itself may have them).
-int crossings_of(const Polygon& q, const Polygon& plane)
-{
-    struct Point {
-        float x, y;
-        bool entering;
-    };
-    auto side = [&](const hlhs::Vertex& v) { return plane.a * v.x + plane.b * v.y + plane.d; };
-    std::vector<Point> cut;
-    for (std::size_t i = 0; i < static_cast<std::size_t>(q.edges()); ++i) {
-        const float f1 = side(q.v[i]), f2 = side(q.v[i + 1]);
-        if ((f1 > 0) == (f2 > 0))
-            continue;
-        const float t = f1 / (f1 - f2);
-        cut.push_back({q.v[i].x + t * (q.v[i + 1].x - q.v[i].x), q.v[i].y + t * (q.v[i + 1].y - q.v[i].y), f2 > 0});
-    }
-    if (cut.empty())
-        return 0;
-    if (cut.size() % 2 == 1)
-        return -1;
-    const auto [xlo, xhi] = std::minmax_element(cut.begin(), cut.end(), [](auto& l, auto& r) { return l.x < r.x; });
-    const auto [ylo, yhi] = std::minmax_element(cut.begin(), cut.end(), [](auto& l, auto& r) { return l.y < r.y; });
-    if (xhi->x - xlo->x > yhi->y - ylo->y)
-        std::stable_sort(cut.begin(), cut.end(), [](auto& l, auto& r) { return l.x < r.x; });
-    else
-        std::stable_sort(cut.begin(), cut.end(), [](auto& l, auto& r) { return l.y < r.y; });
-    if (!cut.front().entering)
-        std::reverse(cut.begin(), cut.end());
-    for (std::size_t k = 0; k < cut.size(); ++k)
-        if (cut[k].entering != (k % 2 == 0))
-            return -1;
-    return 1;
-}
-
 // The parts of q on the positive side of the plane, added to 'into'; false
 // when q cannot be cut cleanly. The cut edges are left undrawn: they lie
 // inside the polygon the piece came from.
 bool parts_beside(const Polygon& q, const Polygon& plane, std::vector<Polygon>& into)
 {
-    const int crossings = crossings_of(q, plane);
-    if (crossings < 0)
+    // Crossings HIDCUT could not pair would have it report an error.
+    std::vector<hlhs::Crossing> crossings;
+    const hlhs::Pairing pairing = hlhs::pair_crossings(q, plane, crossings);
+    if (pairing == hlhs::Pairing::odd || pairing == hlhs::Pairing::unpaired)
         return false;
-    if (crossings == 0) {
+    if (pairing == hlhs::Pairing::none) {
         // Wholly on one side; vertices on the line go with the others.
         if (plane.a * q.v[0].x + plane.b * q.v[0].y + plane.d > 0)
             into.push_back(q);

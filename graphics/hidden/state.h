@@ -19,6 +19,16 @@ struct Crossing {
     bool used = false;      // a part already started here
 };
 
+// How the crossings of an outline with a plane pair up: none, paired
+// (sorted along the cut line they alternate between entering and leaving),
+// an odd number, or an even number that does not alternate (an outline that
+// crosses itself may have them).
+enum class Pairing { none, paired, odd, unpaired };
+// The crossings of a's outline with the plane, into cut: sorted along the
+// cut line with an entering one first when there is an even number of them,
+// in outline order otherwise.
+Pairing pair_crossings(const Polygon& a, const Polygon& plane, std::vector<Crossing>& cut);
+
 // The minima and maxima of the polygons along one axis, sorted together.
 struct ExtentOrder {
     std::vector<int> min_rank, max_rank;  // per polygon, from 1

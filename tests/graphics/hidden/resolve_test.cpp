@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <random>
+#include <string>
 
 namespace {
 
@@ -372,6 +374,74 @@ TEST_F(ResolveTest, ALineThroughANearlyEdgeOnPolygonLosesOnlyWhatItHides)
         resolve(mode);
         EXPECT_GT(line_length(), std::hypot(468.8, 431.3) - 1.0);
     }
+    EXPECT_TRUE(errors.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// Every piece drawn, to the last bit: the owner, then each vertex's x, y and
+// edge code; every line piece's ends.
+std::string drawn_text(const std::vector<hlhs::Polygon>& drawn, const std::vector<int>& owners,
+                       const std::vector<hlhs::LinePiece>& lines)
+{
+    std::string text;
+    char number[128];
+    for (std::size_t k = 0; k < drawn.size(); ++k) {
+        text += std::to_string(owners[k]) + ":";
+        for (const hlhs::Vertex& v : drawn[k].v) {
+            std::snprintf(number, sizeof number, " %.9g %.9g %d", v.x, v.y, v.code);
+            text += number;
+        }
+        text += "\n";
+    }
+    for (const hlhs::LinePiece& l : lines) {
+        std::snprintf(number, sizeof number, "L %.9g %.9g %.9g %.9g\n", l.x1, l.y1, l.x2, l.y2);
+        text += number;
+    }
+    return text;
+}
+
+TEST_F(ResolveTest, APlateAlongAFrameEdgeIsCutAlongTheFrameEdgeLinesAsBefore)
+{
+    // A plate behind a frame, its left edge just inside the frame's outer
+    // edge: the crossings with the frame's top do not pair up, so the
+    // piece is cut along the frame's edge lines. What is drawn is pinned.
+    const std::vector<std::array<std::array<float, 3>, 4>> faces = {
+        {{{0.196895237f, 0.359840234f, 0.649480318f},
+          {0.495666737f, 0.359840234f, 0.623383978f},
+          {0.495666737f, 0.658611734f, 0.550519682f},
+          {0.196895237f, 0.658611734f, 0.576616022f}}},
+        {{{0.555964565f, 0.649290702f, 0.85f},
+          {0.196843687f, 0.649290702f, 0.85f},
+          {0.31853603f, 0.527598359f, 0.85f},
+          {0.434272222f, 0.527598359f, 0.85f}}},
+        {{{0.196843687f, 0.649290702f, 0.85f},
+          {0.196843687f, 0.290169824f, 0.85f},
+          {0.31853603f, 0.411862167f, 0.85f},
+          {0.31853603f, 0.527598359f, 0.85f}}},
+    };
+    hlhs::BFACEV(1);
+    for (const auto& f : faces) {
+        const std::array<float, 4> x = {f[0][0], f[1][0], f[2][0], f[3][0]};
+        const std::array<float, 4> y = {f[0][1], f[1][1], f[2][1], f[3][1]};
+        const std::array<float, 4> z = {f[0][2], f[1][2], f[2][2], f[3][2]};
+        hlhs::HIDPOL(x, y, z, 1);
+    }
+    resolve();
+    EXPECT_EQ(drawn_text(drawn, owners, lines),
+              "1: 555.9646 649.29071 5 196.843689 649.29071 8 318.536041 527.598389 1 434.272217 527.598389 2 "
+              "555.9646 649.29071 0\n"
+              "2: 196.843689 649.29071 7 196.843689 290.16983 2 318.536041 411.862152 3 318.536041 527.598389 4 "
+              "196.843689 649.29071 0\n"
+              "0: 266.514099 359.84024 1 495.666748 359.84024 3 495.666748 588.992798 -6 266.514099 359.84024 1\n"
+              "0: 318.536072 411.862183 -2 495.666748 588.992798 -6 434.272217 527.598389 -5 318.536041 527.598389 -7 "
+              "318.536041 411.862183 -2\n"
+              "0: 318.536072 649.29071 -1 495.666748 649.29071 3 495.666748 658.611694 5 318.536041 658.611694 -7 "
+              "318.536041 649.29071 -1\n"
+              "0: 196.843689 649.29071 -1 318.536072 649.29071 -3 318.536041 658.611694 5 196.895248 658.611694 7 "
+              "196.895248 649.239136 -4 196.843689 649.29071 -1\n");
     EXPECT_TRUE(errors.empty());
 }
 
