@@ -142,23 +142,23 @@ std::vector<Group> pattern_groups(std::string_view pattern)
     return groups_of(pattern.substr(0, static_cast<std::size_t>(wimpel::TXTLEN(pattern))));
 }
 
-}  // namespace
-
-void wimpel::TXTREN(std::string_view name, std::string_view old_pattern, std::string_view new_pattern, int case_option,
-                    std::string& new_name, int& status)
+// Appends a literal group of the new pattern; false when it holds a
+// character a name may not.
+bool append_literal(const Group& group, std::string& built)
 {
-    const std::string_view n = name.substr(0, static_cast<std::size_t>(TXTLEN(name)));
-    const std::vector<Group> old_groups = pattern_groups(old_pattern);
-    const std::vector<Group> new_groups = pattern_groups(new_pattern);
-    const auto fail = [&](int code) { finish_renaming({}, code, new_name, status); };
+    if (!std::all_of(group.text.begin(), group.text.end(), is_literal_character))
+        return false;
+    built += group.text;
+    return true;
+}
 
-    PatternMatch match(old_groups, n, case_option != 0);
-    if (!match.run())
-        return fail(kRenameNoMatch);
-
-    // The new name is built at a running position p aligned with the name's
-    // positions; positions beyond the name read as blanks.
-    std::string built;
+// The new name TXTREN builds: at a running position p aligned with the
+// name's positions, so a "*" of the new pattern takes what the old
+// pattern's "*" took at that position; positions beyond the name read as
+// blanks. Returns kRenameDone or the failure.
+int build_by_position(std::string_view n, const PatternMatch& match, const std::vector<Group>& new_groups,
+                      std::string& built)
+{
     const auto name_part = [&n](std::size_t from, std::size_t count) {
         std::string part(count, ' ');
         if (from < n.size())
@@ -169,9 +169,8 @@ void wimpel::TXTREN(std::string_view name, std::string_view old_pattern, std::st
         const Group& group = new_groups[g];
         const std::size_t p = built.size();
         if (group.kind == Group::literal) {
-            if (!std::all_of(group.text.begin(), group.text.end(), is_literal_character))
-                return fail(kRenameBadCharacter);
-            built += group.text;
+            if (!append_literal(group, built))
+                return wimpel::kRenameBadCharacter;
         } else if (group.kind == Group::singles) {
             built += name_part(p, group.text.size());
         } else if (g + 1 == new_groups.size()) {
@@ -180,37 +179,59 @@ void wimpel::TXTREN(std::string_view name, std::string_view old_pattern, std::st
         } else {
             std::string_view part;
             if (!match.star_at(p, part))
-                return fail(kRenameNoCounterpart);
+                return wimpel::kRenameNoCounterpart;
             built += part;
         }
     }
-    finish_renaming(std::move(built), kRenameDone, new_name, status);
+    return wimpel::kRenameDone;
+}
+
+// The new name substitute_wildcards builds: each wildcard group of the new
+// pattern takes what the old pattern's wildcard groups took, in order.
+int build_in_order(std::string_view, const PatternMatch& match, const std::vector<Group>& new_groups, std::string& built)
+{
+    const std::vector<std::string_view> parts = match.wildcard_parts();
+    std::size_t next_part = 0;
+    for (const Group& group : new_groups) {
+        if (group.kind == Group::literal) {
+            if (!append_literal(group, built))
+                return wimpel::kRenameBadCharacter;
+        } else if (next_part < parts.size()) {
+            built += parts[next_part++];
+        } else {
+            return wimpel::kRenameNoCounterpart;
+        }
+    }
+    return wimpel::kRenameDone;
+}
+
+using Builder = int (*)(std::string_view, const PatternMatch&, const std::vector<Group>&, std::string&);
+
+// A renaming: the name without its trailing blanks is matched against the
+// old pattern, and on a match the builder forms the new name from the new
+// pattern's groups.
+void rename(std::string_view name, std::string_view old_pattern, std::string_view new_pattern, int case_option,
+            Builder build, std::string& new_name, int& status)
+{
+    const std::string_view n = name.substr(0, static_cast<std::size_t>(wimpel::TXTLEN(name)));
+    const std::vector<Group> old_groups = pattern_groups(old_pattern);
+    const std::vector<Group> new_groups = pattern_groups(new_pattern);
+    PatternMatch match(old_groups, n, case_option != 0);
+    std::string built;
+    const int failure = match.run() ? build(n, match, new_groups, built) : wimpel::kRenameNoMatch;
+    finish_renaming(std::move(built), failure, new_name, status);
+}
+
+}  // namespace
+
+void wimpel::TXTREN(std::string_view name, std::string_view old_pattern, std::string_view new_pattern, int case_option,
+                    std::string& new_name, int& status)
+{
+    rename(name, old_pattern, new_pattern, case_option, build_by_position, new_name, status);
 }
 
 void wimpel::substitute_wildcards(std::string_view name, std::string_view old_pattern, std::string_view new_pattern,
                                   int case_option, std::string& new_name, int& status)
 {
-    const std::string_view n = name.substr(0, static_cast<std::size_t>(TXTLEN(name)));
-    const std::vector<Group> old_groups = pattern_groups(old_pattern);
-    const std::vector<Group> new_groups = pattern_groups(new_pattern);
-    const auto fail = [&](int code) { finish_renaming({}, code, new_name, status); };
-
-    PatternMatch match(old_groups, n, case_option != 0);
-    if (!match.run())
-        return fail(kRenameNoMatch);
-    const std::vector<std::string_view> parts = match.wildcard_parts();
-    std::string built;
-    std::size_t next_part = 0;
-    for (const Group& group : new_groups) {
-        if (group.kind == Group::literal) {
-            if (!std::all_of(group.text.begin(), group.text.end(), is_literal_character))
-                return fail(kRenameBadCharacter);
-            built += group.text;
-        } else if (next_part < parts.size()) {
-            built += parts[next_part++];
-        } else {
-            return fail(kRenameNoCounterpart);
-        }
-    }
-    finish_renaming(std::move(built), kRenameDone, new_name, status);
+    rename(name, old_pattern, new_pattern, case_option, build_in_order, new_name, status);
 }
