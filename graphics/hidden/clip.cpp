@@ -206,15 +206,7 @@ bool hlhs::HIDCLP(const Polygon& a, const Polygon& b, std::vector<Polygon>& piec
         if (!builder.close())
             continue;
         Polygon& part = builder.part;
-        part.a = a.a;
-        part.b = a.b;
-        part.c = a.c;
-        part.d = a.d;
-        part.fill_kind = a.fill_kind;
-        part.fill_colour = a.fill_colour;
-        part.edge_colour = a.edge_colour;
-        part.hatch_spacing = a.hatch_spacing;
-        HIDBOX(part);
+        take_plane_and_attributes(part, a);
         pieces.push_back(std::move(part));
     }
     return true;

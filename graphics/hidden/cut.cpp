@@ -133,15 +133,7 @@ void build_part(const hlhs::Polygon& a, std::size_t start, hlhs::Polygon& part)
         if (!hide_cut)
             part.v[e].code = -part.v[e].code;
     }
-    part.a = a.a;
-    part.b = a.b;
-    part.c = a.c;
-    part.d = a.d;
-    part.fill_kind = a.fill_kind;
-    part.fill_colour = a.fill_colour;
-    part.edge_colour = a.edge_colour;
-    part.hatch_spacing = a.hatch_spacing;
-    hlhs::HIDBOX(part);
+    hlhs::take_plane_and_attributes(part, a);
 }
 
 }  // namespace

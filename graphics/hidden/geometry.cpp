@@ -80,6 +80,19 @@ void hlhs::HIDBOX(Polygon& q)
     }
 }
 
+void hlhs::take_plane_and_attributes(Polygon& part, const Polygon& a)
+{
+    part.a = a.a;
+    part.b = a.b;
+    part.c = a.c;
+    part.d = a.d;
+    part.fill_kind = a.fill_kind;
+    part.fill_colour = a.fill_colour;
+    part.edge_colour = a.edge_colour;
+    part.hatch_spacing = a.hatch_spacing;
+    HIDBOX(part);
+}
+
 int hlhs::HIDPIN(float x, float y, const Polygon& q)
 {
     if (x < q.box[0] - kOnOutline || x > q.box[1] + kOnOutline || y < q.box[2] - kOnOutline || y > q.box[3] + kOnOutline)

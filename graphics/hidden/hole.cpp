@@ -151,16 +151,17 @@ void hlhs::HIDHOL(const Polygon& a, const Polygon& b, std::vector<Polygon>& piec
         if (part.v.size() < 3)
             return;
         part.v.push_back(part.v.front());
-        part.a = a.a;
-        part.b = a.b;
-        part.c = a.c;
-        part.d = a.d;
-        part.fill_kind = a.fill_kind;
-        part.fill_colour = a.fill_colour;
-        part.edge_colour = a.edge_colour;
-        part.hatch_spacing = a.hatch_spacing;
-        HIDBOX(part);
+        take_plane_and_attributes(part, a);
         pieces.push_back(std::move(part));
+    };
+    // A part begins at the cut at height y, unless the cut is too short to
+    // make an edge of its own.
+    auto begin_at_cut = [&](Polygon& part, const Cut& cut, bool short_cut, float y) {
+        if (short_cut)
+            return;
+        Vertex v = on_a(cut, y);
+        v.code = kCutCode;
+        append(part, v);
     };
 
     if (shared) {
@@ -176,11 +177,7 @@ void hlhs::HIDHOL(const Polygon& a, const Polygon& b, std::vector<Polygon>& piec
         // Below: the right cut, b backwards to the shared vertex, a's
         // outline from there on to the cut.
         Polygon below;
-        if (!right_short) {
-            Vertex v = on_a(*right_cut, br.y);
-            v.code = kCutCode;
-            append(below, v);
-        }
+        begin_at_cut(below, *right_cut, right_short, br.y);
         walk_b(below, right, k, 0);
         below.v.back() = a.v[static_cast<std::size_t>(j)];  // on from there along a's edge
         if (right_cut->edge != j)
@@ -189,29 +186,19 @@ void hlhs::HIDHOL(const Polygon& a, const Polygon& b, std::vector<Polygon>& piec
         return;
     }
 
-    // Above b: left cut, b's upper side backwards, right cut, a's outline back.
-    Polygon above;
-    if (!left_short) {
-        Vertex v = on_a(*left_cut, bl.y);
-        v.code = kCutCode;
-        append(above, v);
-    }
-    walk_b(above, left, right, right_short ? a.v[static_cast<std::size_t>(right_cut->edge)].code : kCutCode);
-    if (!right_short)
-        append(above, on_a(*right_cut, br.y));
-    walk_a_between(above, *right_cut, br.y, *left_cut, bl.y);
-    finish(above);
-
-    // Below b: right cut, b's lower side backwards, left cut, a's outline back.
-    Polygon below;
-    if (!right_short) {
-        Vertex v = on_a(*right_cut, br.y);
-        v.code = kCutCode;
-        append(below, v);
-    }
-    walk_b(below, right, left, left_short ? a.v[static_cast<std::size_t>(left_cut->edge)].code : kCutCode);
-    if (!left_short)
-        append(below, on_a(*left_cut, bl.y));
-    walk_a_between(below, *left_cut, bl.y, *right_cut, br.y);
-    finish(below);
+    // The part on one side of b: the cut at b's vertex 'from', b's outline
+    // backwards to its vertex 'to', the cut there, and a's outline back.
+    auto side_part = [&](const Cut& from_cut, bool from_short, int from, const Cut& to_cut, bool to_short, int to) {
+        const float from_y = b.v[static_cast<std::size_t>(from)].y;
+        const float to_y = b.v[static_cast<std::size_t>(to)].y;
+        Polygon part;
+        begin_at_cut(part, from_cut, from_short, from_y);
+        walk_b(part, from, to, to_short ? a.v[static_cast<std::size_t>(to_cut.edge)].code : kCutCode);
+        if (!to_short)
+            append(part, on_a(to_cut, to_y));
+        walk_a_between(part, to_cut, to_y, from_cut, from_y);
+        finish(part);
+    };
+    side_part(*left_cut, left_short, left, *right_cut, right_short, right);  // above b: its upper side
+    side_part(*right_cut, right_short, right, *left_cut, left_short, left);  // below b: its lower side
 }

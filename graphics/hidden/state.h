@@ -29,6 +29,10 @@ enum class Pairing { none, paired, odd, unpaired };
 // in outline order otherwise.
 Pairing pair_crossings(const Polygon& a, const Polygon& plane, std::vector<Crossing>& cut);
 
+// A part cut from polygon a takes a's plane and drawing attributes, and the
+// box of its own outline.
+void take_plane_and_attributes(Polygon& part, const Polygon& a);
+
 // The minima and maxima of the polygons along one axis, sorted together.
 struct ExtentOrder {
     std::vector<int> min_rank, max_rank;  // per polygon, from 1
