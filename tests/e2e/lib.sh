@@ -9,6 +9,21 @@
 #   e2e_run <name> args...   runs the program; stdout into <name>.out, the
 #                            exit code into $E2E_STATUS; standard input from
 #                            the file $E2E_STDIN when it is set
+#   e2e_run_case <name> <case>
+#                            runs the program on the case folder's args (and
+#                            its stdin when it has one) like e2e_run; fails
+#                            unless the exit code is 0
+#   e2e_render <ps> <pgm>    renders every page of a PostScript file with
+#                            Ghostscript at 36 dpi (two points a pixel) into
+#                            grey maps named by the pattern (page-%d.pgm);
+#                            fails when Ghostscript is missing or reports an
+#                            error
+#   e2e_ink <pgm> x0 y0 x1 y1
+#                            the count of dark pixels of a rendered page
+#                            inside a rectangle of points (from the lower
+#                            left corner)
+#   e2e_ink_box <pgm> x0 y0 x1 y1
+#                            their box "x0 y0 x1 y1" in points, or "none"
 #   e2e_mask <file>          the masked text of a file on standard output
 #                            (the hierarchy report's "-ROOT-" lines keep their
 #                            ROOT even when the user is named root)
@@ -22,6 +37,9 @@
 #                            qualifiers); fails unless it runs to its end,
 #                            both logs hold the same commands and both
 #                            models dump alike
+#   e2e_driver_models <name>...
+#                            makes a fresh model of model_driver (first-level
+#                            superelements to edit) under each name
 #   fail <text>              ends the test with a message
 
 set -euo pipefail
@@ -57,6 +75,55 @@ e2e_run() {
     "$QUBRIX" "$@" < "${E2E_STDIN:-/dev/null}" > "$name.out" 2> "$name.err" || E2E_STATUS=$?
 }
 
+e2e_run_case() {
+    local name=$1 case_dir=$2 args
+    mapfile -t args < "$case_dir/args"
+    local stdin=
+    [ -f "$case_dir/stdin" ] && stdin="$case_dir/stdin"
+    E2E_STDIN=$stdin e2e_run "$name" "${args[@]}"
+    [ "$E2E_STATUS" -eq 0 ] || { cat "$name.out" "$name.err" >&2; fail "$(basename "$case_dir"): exit code $E2E_STATUS"; }
+}
+
+e2e_render() {
+    command -v gs > /dev/null || fail "Ghostscript (gs) is not installed: make deps"
+    gs -q -dSAFER -dNOPAUSE -dBATCH -sDEVICE=pgmraw -r36 -sOutputFile="$2" "$1" 2> gs.err ||
+        { cat gs.err >&2; fail "Ghostscript cannot render $1"; }
+    [ ! -s gs.err ] || { cat gs.err >&2; fail "Ghostscript reports errors for $1"; }
+}
+
+# The dark pixels of a grey map inside a rectangle of points: their count,
+# then their box when there are any.
+e2e_dark_pixels() {
+    local file=$1 x0=$2 y0=$3 x1=$4 y1=$5
+    local size width height
+    # The header: "P5", comment lines, the width and height, the largest value.
+    size=$(head -n 4 "$file" | grep -av '^#' | sed -n 2p)
+    width=${size% *}
+    height=${size#* }
+    tail -c $((width * height)) "$file" | od -An -tu1 -v -w"$width" |
+        awk -v w="$width" -v h="$height" -v x0="$x0" -v y0="$y0" -v x1="$x1" -v y1="$y1" '
+            BEGIN { n = 0 }
+            { row = NR - 1; y = (h - 1 - row) * 2
+              if (y < y0 || y > y1) next
+              for (i = 1; i <= NF; i++) { x = (i - 1) * 2
+                  if (x >= x0 && x <= x1 && $i < 128) {
+                      if (n == 0 || x < ax) ax = x; if (n == 0 || x > bx) bx = x
+                      if (n == 0 || y < ay) ay = y; if (n == 0 || y > by) by = y; n++ } } }
+            END { if (n == 0) print 0; else print n, ax, ay, bx, by }'
+}
+
+e2e_ink() {
+    local count
+    read -r count _ < <(e2e_dark_pixels "$@")
+    echo "$count"
+}
+
+e2e_ink_box() {
+    local count box
+    read -r count box < <(e2e_dark_pixels "$@")
+    if [ "$count" -eq 0 ]; then echo none; else echo "$box"; fi
+}
+
 e2e_mask() {
     local host user
     host=$(hostname 2>/dev/null || uname -n)
@@ -86,6 +153,14 @@ e2e_expect() {
         cat diff.txt >&2
         fail "$actual differs from $expected"
     fi
+}
+
+e2e_driver_models() {
+    local name
+    for name in "$@"; do
+        "$E2E_BUILD/tests/e2e/model_driver" /STATUS=NEW /NAME="$name" /INTERFACE=LINE /FORCED-EXIT /HEADER=NONE \
+            < /dev/null > /dev/null || fail "model_driver $name"
+    done
 }
 
 e2e_replay() {

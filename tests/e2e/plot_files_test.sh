@@ -12,9 +12,7 @@ cases="$(cd "$(dirname "$0")" && pwd)/cases"
 case_dir="$cases/plot_to_postscript"
 e2e_begin "$1"
 e2e_case_input "$case_dir"
-mapfile -t args < "$case_dir/args"
-e2e_run setup "${args[@]}"
-[ "$E2E_STATUS" -eq 0 ] || { cat setup.out >&2; fail "the job: exit code $E2E_STATUS"; }
+e2e_run_case setup "$case_dir"
 rm -f ./*.PS ./*.PS.bak
 
 plot="PLOT YES YES YES ALL-NODES INTERNAL-NODE-NUMBER 'Line one' 'Line two' ' ' ' ' A4"

@@ -9,10 +9,7 @@ cases="$(cd "$(dirname "$0")" && pwd)/cases"
 case_dir="$cases/plot_to_postscript"
 e2e_begin "$1"
 e2e_case_input "$case_dir"
-mapfile -t args < "$case_dir/args"
-e2e_run run "${args[@]}"
-[ "$E2E_STATUS" -eq 0 ] || { cat run.out run.err >&2; fail "exit code $E2E_STATUS"; }
-command -v gs > /dev/null || fail "Ghostscript (gs) is not installed: make deps"
+e2e_run_case run "$case_dir"
 
 pages() { grep -c '^%%Page: ' "$1"; }
 [ "$(pages PLATES.PS)" -eq 2 ] || fail "PLATES.PS holds $(pages PLATES.PS) pages, not 2"
@@ -25,39 +22,18 @@ done
 [ "$(grep -c 'PLOTTING COMPLETED' run.out)" -eq 3 ] || fail "not three PLOTTING COMPLETED"
 grep -q 'NOTHING TO PLOT' run.out || fail "no NOTHING TO PLOT"
 
-# Dark pixels of a page rendered at 36 dpi (half a point a pixel) inside a
-# rectangle of PostScript points (x0 y0 x1 y1, from the lower left corner).
-render() {
-    gs -q -dSAFER -dNOPAUSE -dBATCH -sDEVICE=pgmraw -r36 -sOutputFile="$2" "$1" 2> gs.err ||
-        { cat gs.err >&2; fail "Ghostscript cannot render $1"; }
-    [ ! -s gs.err ] || { cat gs.err >&2; fail "Ghostscript reports errors for $1"; }
-}
-ink() {
-    local file=$1 x0=$2 y0=$3 x1=$4 y1=$5
-    local size width height
-    # The header: "P5", comment lines, the width and height, the largest value.
-    size=$(head -n 4 "$file" | grep -av '^#' | sed -n 2p)
-    width=${size% *}
-    height=${size#* }
-    tail -c $((width * height)) "$file" | od -An -tu1 -v -w"$width" |
-        awk -v w="$width" -v h="$height" -v x0="$x0" -v y0="$y0" -v x1="$x1" -v y1="$y1" '
-            { row = NR - 1; y = (h - 1 - row) * 2
-              if (y < y0 || y > y1) next
-              for (i = 1; i <= NF; i++) { x = (i - 1) * 2; if (x >= x0 && x <= x1 && $i < 128) n++ } }
-            END { print n + 0 }'
-}
-render PLATES.PS plates-%d.pgm
-render SECOND.PS second-%d.pgm
+e2e_render PLATES.PS plates-%d.pgm
+e2e_render SECOND.PS second-%d.pgm
 [ -f plates-2.pgm ] && [ -f second-1.pgm ] || fail "Ghostscript rendered too few pages"
 # The frame runs from (20, 25) to 548 points wider and 767 higher; the title
 # block fills its lower 219 points; the model sits in the square above.
 for page in plates-1.pgm plates-2.pgm second-1.pgm; do
-    [ "$(ink "$page" 100 300 490 740)" -gt 50 ] || fail "$page: no ink where the model is"
-    [ "$(ink "$page" 25 30 560 240)" -gt 50 ] || fail "$page: no ink in the title block"
-    [ "$(ink "$page" 0 0 16 842)" -eq 0 ] || fail "$page: ink left of the frame"
-    [ "$(ink "$page" 573 0 595 842)" -eq 0 ] || fail "$page: ink right of the frame"
-    [ "$(ink "$page" 0 0 595 21)" -eq 0 ] || fail "$page: ink below the frame"
-    [ "$(ink "$page" 0 797 595 842)" -eq 0 ] || fail "$page: ink above the frame"
+    [ "$(e2e_ink "$page" 100 300 490 740)" -gt 50 ] || fail "$page: no ink where the model is"
+    [ "$(e2e_ink "$page" 25 30 560 240)" -gt 50 ] || fail "$page: no ink in the title block"
+    [ "$(e2e_ink "$page" 0 0 16 842)" -eq 0 ] || fail "$page: ink left of the frame"
+    [ "$(e2e_ink "$page" 573 0 595 842)" -eq 0 ] || fail "$page: ink right of the frame"
+    [ "$(e2e_ink "$page" 0 0 595 21)" -eq 0 ] || fail "$page: ink below the frame"
+    [ "$(e2e_ink "$page" 0 797 595 842)" -eq 0 ] || fail "$page: ink above the frame"
 done
 
 # Nothing asked for: message 705 and no plot file.
@@ -122,16 +98,13 @@ for paper in "A4 595 842" "A3 842 1191"; do
     grep -q "^%%DocumentMedia: $size $width $height 0 () ()\$" TURNED.PS || fail "$size landscape: no sheet named"
     grep -q '^%%Orientation: Landscape$' TURNED.PS || fail "$size landscape: no orientation named"
     grep -q "^<</PageSize \[$width $height\]>> setpagedevice\$" TURNED.PS || fail "$size landscape: no sheet asked for"
-    render TURNED.PS turned-%d.pgm
-    [ "$(ink turned-1.pgm 0 0 "$width" "$height")" -gt 50 ] || fail "$size landscape: no ink on the page"
+    e2e_render TURNED.PS turned-%d.pgm
+    [ "$(e2e_ink turned-1.pgm 0 0 "$width" "$height")" -gt 50 ] || fail "$size landscape: no ink on the page"
 done
 
 # SET PLOT FORMAT while a plot file is open closes it whole; the next PLOT
 # opens a file for the new device (the case set_graphics_and_plot).
-other="$cases/set_graphics_and_plot"
-mapfile -t args < "$other/args"
-E2E_STDIN="$other/stdin" e2e_run formats "${args[@]}"
-[ "$E2E_STATUS" -eq 0 ] || fail "set_graphics_and_plot: exit code $E2E_STATUS"
+e2e_run_case formats "$cases/set_graphics_and_plot"
 grep -q '^%%Pages: 1$' G.PS || fail "G.PS was not closed when the plot format changed"
 [ -s G.HPG2 ] || fail "no HP-GL/2 plot file G.HPG2 after SET PLOT FORMAT HPGL-2"
 echo "plot: ok"

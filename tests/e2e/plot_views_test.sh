@@ -10,51 +10,25 @@
 source "$(dirname "$0")/lib.sh"
 case_dir="$(cd "$(dirname "$0")" && pwd)/plot_views"
 e2e_begin "$1"
-cp -r "$case_dir/input/." .
-for description in *.ifb; do
-    "$E2E_BUILD/tools/ifbuild/qubrix-ifbuild" "$description" "${description%.ifb}" || fail "cannot build $description"
-done
-mapfile -t args < "$case_dir/args"
-e2e_run run "${args[@]}"
-[ "$E2E_STATUS" -eq 0 ] || { cat run.out run.err >&2; fail "exit code $E2E_STATUS"; }
+e2e_case_input "$case_dir"
+e2e_run_case run "$case_dir"
 [ "$(grep -c 'PLOTTING COMPLETED' run.out)" -eq 9 ] || fail "not nine PLOTTING COMPLETED"
-command -v gs > /dev/null || fail "Ghostscript (gs) is not installed: make deps"
-gs -q -dSAFER -dNOPAUSE -dBATCH -sDEVICE=pgmraw -r36 -sOutputFile=page-%d.pgm JACKET.PS 2> gs.err ||
-    { cat gs.err >&2; fail "Ghostscript cannot render JACKET.PS"; }
+e2e_render JACKET.PS page-%d.pgm
 
-# The box of the dark pixels (x0 y0 x1 y1 in points from the lower left
-# corner, two points a pixel) inside a rectangle of points, or "none".
-ink_box() {
-    local file=$1 x0=$2 y0=$3 x1=$4 y1=$5
-    local size width height
-    size=$(head -n 4 "$file" | grep -av '^#' | sed -n 2p)
-    width=${size% *}
-    height=${size#* }
-    tail -c $((width * height)) "$file" | od -An -tu1 -v -w"$width" |
-        awk -v w="$width" -v h="$height" -v x0="$x0" -v y0="$y0" -v x1="$x1" -v y1="$y1" '
-            BEGIN { n = 0 }
-            { row = NR - 1; y = (h - 1 - row) * 2
-              if (y < y0 || y > y1) next
-              for (i = 1; i <= NF; i++) { x = (i - 1) * 2
-                  if (x >= x0 && x <= x1 && $i < 128) {
-                      if (n == 0 || x < ax) ax = x; if (n == 0 || x > bx) bx = x
-                      if (n == 0 || y < ay) ay = y; if (n == 0 || y > by) by = y; n++ } } }
-            END { if (n == 0) print "none"; else print ax, ay, bx, by }'
-}
 # The frame runs from (20, 25) to (568, 792); the title block fills its
 # lower 219 points, the drawing area is the square above it.
 for page in 1 2 3 4 5 6 7 8 9; do
     file=page-$page.pgm
     [ -f "$file" ] || fail "page $page was not rendered"
-    [ "$(ink_box "$file" 0 0 16 842)" = none ] || fail "page $page: ink left of the frame"
-    [ "$(ink_box "$file" 573 0 595 842)" = none ] || fail "page $page: ink right of the frame"
-    [ "$(ink_box "$file" 0 797 595 842)" = none ] || fail "page $page: ink above the frame"
-    [ "$(ink_box "$file" 0 0 595 21)" = none ] || fail "page $page: ink below the frame"
+    [ "$(e2e_ink_box "$file" 0 0 16 842)" = none ] || fail "page $page: ink left of the frame"
+    [ "$(e2e_ink_box "$file" 573 0 595 842)" = none ] || fail "page $page: ink right of the frame"
+    [ "$(e2e_ink_box "$file" 0 797 595 842)" = none ] || fail "page $page: ink above the frame"
+    [ "$(e2e_ink_box "$file" 0 0 595 21)" = none ] || fail "page $page: ink below the frame"
 done
 # Pages 2 to 6 hold the model alone: its box is centred in the drawing area
 # (x 20-568, y 244-792, centre 294 518) within 12 points.
 for page in 2 3 4 5 6; do
-    read -r ax ay bx by < <(ink_box page-$page.pgm 26 250 562 786)
+    read -r ax ay bx by < <(e2e_ink_box page-$page.pgm 26 250 562 786)
     [ -n "${by:-}" ] || fail "page $page: no model drawn"
     cx=$(((ax + bx) / 2))
     cy=$(((ay + by) / 2))
@@ -62,13 +36,13 @@ for page in 2 3 4 5 6; do
         fail "page $page: the model's box $ax $ay $bx $by is not centred in the drawing area"
 done
 # The legend of the load display stands in the top right of the drawing area.
-read -r ax ay bx by < <(ink_box page-7.pgm 440 700 562 786)
+read -r ax ay bx by < <(e2e_ink_box page-7.pgm 440 700 562 786)
 [ -n "${by:-}" ] || fail "the load display's legend is not in the drawing area's top right corner"
 # The zoomed pages: the model reaches the drawing area's top, and the title
 # block's blank band under it (above its first text line) stays blank.
 for page in 8 9; do
-    [ "$(ink_box page-$page.pgm 26 780 562 786)" != none ] || fail "page $page: the zoomed model does not run past the top"
-    [ "$(ink_box page-$page.pgm 190 232 560 240)" = none ] || fail "page $page: ink in the title block under the drawing area"
+    [ "$(e2e_ink_box page-$page.pgm 26 780 562 786)" != none ] || fail "page $page: the zoomed model does not run past the top"
+    [ "$(e2e_ink_box page-$page.pgm 190 232 560 240)" = none ] || fail "page $page: ink in the title block under the drawing area"
 done
 
 # Reopened, the new model gives the size settings' defaults (origin 10.0,
