@@ -6,13 +6,10 @@
 source "$(dirname "$0")/lib.sh"
 e2e_begin "$1"
 driver="$E2E_BUILD/tests/e2e/model_driver"
-check="$E2E_BUILD/tools/modelcheck/qubrix-modelcheck"
 line=(/INTERFACE=LINE /FORCED-EXIT /HEADER=NONE)
-body() { grep -v '^%%' "$1"; }
 listing() { "$driver" NODES /NAME="$1" "${line[@]}" < /dev/null | grep '^NODE'; }
 
-"$driver" /STATUS=NEW /NAME=BND "${line[@]}" < /dev/null > /dev/null || fail "model_driver BND"
-"$driver" /STATUS=NEW /NAME=COPY "${line[@]}" < /dev/null > /dev/null || fail "model_driver COPY"
+e2e_driver_models BND COPY
 
 # A refused answer in a command file hands the input back to the terminal,
 # so the job holds none: the refusals are the unit tests' part.
@@ -67,13 +64,7 @@ NODE 2,1,1: NOT-COUPLE
 NODE 2,1,4: BC 2 0 0 0 0 0
 WANT
 # Replay: the command log of the job's session into the fresh copy.
-body BND.JNL > replay.JNL
-e2e_run replay /NAME=COPY /COMMAND-FILE=replay "${line[@]}"
-[ "$E2E_STATUS" -eq 0 ] || { cat replay.out >&2; fail "replay: exit code $E2E_STATUS"; }
-diff <(body BND.JNL) <(body COPY.JNL) || fail "the replayed command log differs"
-"$check" --dump BND.MOD > job.dump || fail "BND.MOD is not sound"
-"$check" --dump COPY.MOD > copy.dump || fail "COPY.MOD is not sound"
-diff job.dump copy.dump || fail "the replayed model differs"
+e2e_replay BND COPY
 listing BND > got
 diff want got || fail "the nodes after the job"
 listing COPY > replayed

@@ -6,16 +6,13 @@
 source "$(dirname "$0")/lib.sh"
 e2e_begin "$1"
 driver="$E2E_BUILD/tests/e2e/model_driver"
-check="$E2E_BUILD/tools/modelcheck/qubrix-modelcheck"
 line=(/INTERFACE=LINE /FORCED-EXIT /HEADER=NONE)
-body() { grep -v '^%%' "$1"; }
 listing() {
     "$driver" NODES /NAME="$1" "${line[@]}" < /dev/null | grep '^NODE' | sed -n '/SUPERELEMENT 20/,$p'
     "$driver" LIST /NAME="$1" "${line[@]}" < /dev/null | grep '^LIST 20'
 }
 
-"$driver" /STATUS=NEW /NAME=INC "${line[@]}" < /dev/null > /dev/null || fail "model_driver INC"
-"$driver" /STATUS=NEW /NAME=COPY "${line[@]}" < /dev/null > /dev/null || fail "model_driver COPY"
+e2e_driver_models INC COPY
 
 # Assembly 10 gets super nodes and a name, then goes twice into the new
 # assembly 20, the second time shifted so that one super node meets a node
@@ -86,13 +83,7 @@ NODE 2,1,4: AT 19 -4 0 IDS 2,1,4
 LIST 20 SET ENDS: 1,1,10 1,3,1 1,1,1 1,3,10
 LIST 20 TAGGED:
 WANT
-body INC.JNL > replay.JNL
-e2e_run replay /NAME=COPY /COMMAND-FILE=replay "${line[@]}"
-[ "$E2E_STATUS" -eq 0 ] || { cat replay.out >&2; fail "replay: exit code $E2E_STATUS"; }
-diff <(body INC.JNL) <(body COPY.JNL) || fail "the replayed command log differs"
-"$check" --dump INC.MOD > job.dump || fail "INC.MOD is not sound"
-"$check" --dump COPY.MOD > copy.dump || fail "COPY.MOD is not sound"
-diff job.dump copy.dump || fail "the replayed model differs"
+e2e_replay INC COPY
 listing INC > got
 listing COPY > replayed
 diff want got || fail "the assembly after the job"

@@ -6,13 +6,10 @@
 source "$(dirname "$0")/lib.sh"
 e2e_begin "$1"
 driver="$E2E_BUILD/tests/e2e/model_driver"
-check="$E2E_BUILD/tools/modelcheck/qubrix-modelcheck"
 line=(/INTERFACE=LINE /FORCED-EXIT /HEADER=NONE)
-body() { grep -v '^%%' "$1"; }
 listing() { "$driver" NODES /NAME="$1" "${line[@]}" < /dev/null | grep -E '^NODE (LOADCASE|SUPERELEMENT)'; }
 
-"$driver" /STATUS=NEW /NAME=LD "${line[@]}" < /dev/null > /dev/null || fail "model_driver LD"
-"$driver" /STATUS=NEW /NAME=COPY "${line[@]}" < /dev/null > /dev/null || fail "model_driver COPY"
+e2e_driver_models LD COPY
 
 cat > job.JNL <<'JOB'
 TAG GROUP 1 1 1 3 1 END
@@ -88,13 +85,7 @@ NODE LOADCASE 30 ELEMENT 10,1: [5 1]
 NODE SUPERELEMENT 30
 NODE LOADCASE 7 ELEMENT 20,1: [6 1] [7 1]
 WANT
-body LD.JNL > replay.JNL
-e2e_run replay /NAME=COPY /COMMAND-FILE=replay "${line[@]}"
-[ "$E2E_STATUS" -eq 0 ] || { cat replay.out >&2; fail "replay: exit code $E2E_STATUS"; }
-diff <(body LD.JNL) <(body COPY.JNL) || fail "the replayed command log differs"
-"$check" --dump LD.MOD > job.dump || fail "LD.MOD is not sound"
-"$check" --dump COPY.MOD > copy.dump || fail "COPY.MOD is not sound"
-diff job.dump copy.dump || fail "the replayed model differs"
+e2e_replay LD COPY
 listing LD > got
 listing COPY > replayed
 diff want got || fail "the loads after the job"

@@ -11,8 +11,7 @@ driver="$E2E_BUILD/tests/e2e/model_driver"
 line=(/INTERFACE=LINE /FORCED-EXIT /HEADER=NONE)
 listing() { "$driver" NODES /NAME="$1" "${line[@]}" < /dev/null | grep -E '^NODE (SUPERELEMENT|LOCATION|NAME)'; }
 
-"$driver" /STATUS=NEW /NAME=LOC "${line[@]}" < /dev/null > /dev/null || fail "model_driver LOC"
-"$driver" /STATUS=NEW /NAME=COPY "${line[@]}" < /dev/null > /dev/null || fail "model_driver COPY"
+e2e_driver_models LOC COPY
 
 # Assembly 10 (named PLATE) goes into 20 with two locations, and once more
 # without one; 20 goes three times into 30: the second time its locations

@@ -6,13 +6,10 @@
 source "$(dirname "$0")/lib.sh"
 e2e_begin "$1"
 driver="$E2E_BUILD/tests/e2e/model_driver"
-check="$E2E_BUILD/tools/modelcheck/qubrix-modelcheck"
 line=(/INTERFACE=LINE /FORCED-EXIT /HEADER=NONE)
-body() { grep -v '^%%' "$1"; }
 listing() { "$driver" LIST /NAME="$1" "${line[@]}" < /dev/null | grep '^LIST'; }
 
-"$driver" /STATUS=NEW /NAME=SETS "${line[@]}" < /dev/null > /dev/null || fail "model_driver SETS"
-"$driver" /STATUS=NEW /NAME=COPY "${line[@]}" < /dev/null > /dev/null || fail "model_driver COPY"
+e2e_driver_models SETS COPY
 
 cat > job.JNL <<'JOB'
 % Tags and named sets on an assembly of first-level superelements.
@@ -51,13 +48,7 @@ LIST 10 SET BOTH: 1,1,1 1,1,10
 LIST 10 TAGGED: 1,1,1 1,1,7 1,1,10 2,1,2 2,1,3 2,1,4
 WANT
 # Replay: the command log of the job's session into the fresh copy.
-body SETS.JNL > replay.JNL
-e2e_run replay /NAME=COPY /COMMAND-FILE=replay "${line[@]}"
-[ "$E2E_STATUS" -eq 0 ] || { cat replay.out >&2; fail "replay: exit code $E2E_STATUS"; }
-diff <(body SETS.JNL) <(body COPY.JNL) || fail "the replayed command log differs"
-"$check" --dump SETS.MOD > sets.dump || fail "SETS.MOD is not sound"
-"$check" --dump COPY.MOD > copy.dump || fail "COPY.MOD is not sound"
-diff sets.dump copy.dump || fail "the replayed model differs"
+e2e_replay SETS COPY
 listing SETS > got
 diff want got || fail "the tags and sets after the job"
 listing COPY > replayed

@@ -11,8 +11,7 @@ e2e_begin "$1"
 driver="$E2E_BUILD/tests/e2e/model_driver"
 line=(/INTERFACE=LINE /FORCED-EXIT /HEADER=NONE)
 
-"$driver" /STATUS=NEW /NAME=PRN "${line[@]}" < /dev/null > /dev/null || fail "model_driver PRN"
-"$driver" /STATUS=NEW /NAME=COPY "${line[@]}" < /dev/null > /dev/null || fail "model_driver COPY"
+e2e_driver_models PRN COPY
 
 cat > job.JNL <<'JOB'
 DEFINE SET ENDX UNION-WITH NODE SINGLE 1 1 1 END END
