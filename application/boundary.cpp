@@ -127,21 +127,6 @@ bool ask_cylindrical_system(std::array<float, 12>& to_global, std::array<float, 
     }
 }
 
-// The highest transformation number in use; 0 when there is none.
-std::int32_t highest_transformation()
-{
-    int count = 0;
-    pg::CNTTRN(count);
-    if (count == 0)
-        return 0;
-    pg::Ptr last;
-    pg::GNTTRN(count, last);
-    std::int32_t number = 0;
-    std::array<float, 12> matrix{};
-    pg::GTRNDT(last, number, matrix);
-    return number;
-}
-
 // The node's radial, tangential and axial directions in the cylindrical
 // system, as a transformation to global; false when the node lies on the
 // axis (within the coordinate tolerance), where there is no radial
@@ -231,7 +216,7 @@ void application::BOUND(int count)
     int with_condition = 0;
     int missing_dofs = 0;
     int on_axis = 0;
-    std::int32_t next_number = highest_transformation() + 1;
+    std::int32_t next_number = detail::highest_transformation() + 1;
     detail::for_each_chosen(choice, [&](pg::Ptr node) {
         pg::Ptr condition;
         pg::GNODIP(node, 0, pg::lip::Boundary, condition);

@@ -243,16 +243,8 @@ void application::DINCLD(std::int32_t type, std::int32_t index, int& ierr)
     while (!head.is_none()) {
         pg::Ptr next_head;
         pg::GLHDIP(head, pg::lip::OlderOnObject, next_head);
-        pg::Ptr entry;
-        pg::GIPLDF(head, entry);
-        if (entry.is_none())
+        if (!application::detail::delete_load_entries(head))
             zantip::SYSERR("DINCLD");
-        while (!entry.is_none()) {
-            pg::Ptr next;
-            pg::GNXLOD(entry, next);
-            pg::DELLOD(entry);
-            entry = next;
-        }
         head = next_head;
     }
 

@@ -1006,14 +1006,7 @@ void application::DLOADC(int count)
                 while (!head.is_none()) {
                     pg::Ptr next_head;
                     pg::GLHDIP(head, pg::lip::OlderInCase, next_head);
-                    pg::Ptr entry;
-                    pg::GIPLDF(head, entry);
-                    while (!entry.is_none()) {
-                        pg::Ptr next;
-                        pg::GNXLOD(entry, next);
-                        pg::DELLOD(entry);
-                        entry = next;
-                    }
+                    application::detail::delete_load_entries(head);
                     head = next_head;
                 }
                 vestul::SKPCOM();
@@ -1025,4 +1018,20 @@ void application::DLOADC(int count)
             again = outcome == 1;
         }
     }
+}
+
+bool application::detail::delete_load_entries(pg::Ptr head)
+{
+    pg::Ptr entry;
+    pg::GIPLDF(head, entry);
+    if (entry.is_none())
+        return false;
+    // Each next entry is taken before the current one goes.
+    while (!entry.is_none()) {
+        pg::Ptr next;
+        pg::GNXLOD(entry, next);
+        pg::DELLOD(entry);
+        entry = next;
+    }
+    return true;
 }

@@ -176,6 +176,12 @@ bool locations_named();
 void complete_locations(std::int32_t included, std::int32_t index, int map);
 void delete_pending_locations();
 void delete_location(pg::Ptr location);
+// Deletes every load entry of a load head, the last taking the head with
+// it; false when the head had none.
+bool delete_load_entries(pg::Ptr head);
+// The highest transformation number in use in the current superelement; 0
+// when there is none.
+std::int32_t highest_transformation();
 // One integer or real slot of the model file header: the data model's status.
 int get_integer(int slot, std::int32_t& value);
 int put_integer(int slot, std::int32_t value);

@@ -67,21 +67,6 @@ bool ask_number(std::int32_t default_number, std::int32_t& number)
     return true;
 }
 
-// The highest transformation number in use; 0 when there is none.
-std::int32_t highest_number()
-{
-    int count = 0;
-    pg::CNTTRN(count);
-    if (count == 0)
-        return 0;
-    pg::Ptr last;
-    pg::GNTTRN(count, last);
-    std::int32_t number = 0;
-    std::array<float, 12> matrix{};
-    pg::GTRNDT(last, number, matrix);
-    return number;
-}
-
 // The six components of the second point and the guiding point, and the
 // T-MATRIX they give; false after an abort.
 bool ask_directions(float angle_tolerance, std::array<float, 12>& matrix)
@@ -338,7 +323,7 @@ void application::COOSYS(int mode, std::int32_t& next, int& status)
         return;
     // 1 in a superelement without transformations; else above the highest
     // number and at least the counter.
-    const std::int32_t highest = highest_number();
+    const std::int32_t highest = application::detail::highest_transformation();
     const std::int32_t number = highest == 0 ? 1 : std::max(highest + 1, next);
     pg::Ptr made;
     pg::NEWTRN(number, local_to_global, made, status);
@@ -415,4 +400,18 @@ void application::detail::for_each_chosen(const NodeChoice& choice, const std::f
             return;
         node = next;
     }
+}
+
+std::int32_t application::detail::highest_transformation()
+{
+    int count = 0;
+    pg::CNTTRN(count);
+    if (count == 0)
+        return 0;
+    pg::Ptr last;
+    pg::GNTTRN(count, last);
+    std::int32_t number = 0;
+    std::array<float, 12> matrix{};
+    pg::GTRNDT(last, number, matrix);
+    return number;
 }
