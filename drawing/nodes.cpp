@@ -179,16 +179,7 @@ void draw_nodes(bool screen, std::span<const float, 12> matrix, int ITAGNO, int 
     int node_class_now = 1;
     pg::Bndcod codes{};
 
-    const int none = dorvel::IPNONE();
-    const int node_type = pg::number(pg::DataType::Node);
-    for (int p = dorvel::GPTNXT(node_type, 1); p != none; p = dorvel::GPTNXT(node_type, p)) {
-        const Ptr node(p);
-        if (ITAGNO >= 1) {
-            int digit = 0;
-            pg::GNODTG(node, ITAGNO, digit);
-            if (digit != tag_value)
-                continue;
-        }
+    detail::for_each_node(ITAGNO, tag_value, [&](Ptr node) {
         const Identifications ids = identifications_of(node, type_filter, index_filter);
         if (screen) {
             ylda::BGNSEG(kNodeCategory, node.value, 1, colour, 3);
@@ -260,7 +251,7 @@ void draw_nodes(bool screen, std::span<const float, 12> matrix, int ITAGNO, int 
             ylda::PENAMN();
         if (screen)
             ylda::ENDSEG();
-    }
+    });
 }
 
 }  // namespace

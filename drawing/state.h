@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <span>
 #include <string>
@@ -89,7 +90,7 @@ struct State {
 // again afterwards and (type, index) current.
 void zoomed_picture(std::int32_t type, std::int32_t index, int device);
 
-State& state();
+State& state();  // the only instance; reset_for_tests() rebuilds it
 
 // Whether every value of a placement is finite: one that is not is not drawn.
 bool finite(std::span<const float, 12> matrix);
@@ -110,7 +111,10 @@ struct NodeLabel {
     int width = 0;
     std::string text;
 };
-NodeLabel node_label(int option, pg::Ptr node, std::int32_t ISUTP_filter,
-                     std::int32_t ISUIN_filter);  // the only instance; reset_for_tests() rebuilds it
+NodeLabel node_label(int option, pg::Ptr node, std::int32_t ISUTP_filter, std::int32_t ISUIN_filter);
+
+// Calls visit with each node of the model in store order; with ITAGNO >= 1
+// only with the nodes whose tag digit ITAGNO holds tag_value.
+void for_each_node(int ITAGNO, int tag_value, const std::function<void(pg::Ptr)>& visit);
 
 }  // namespace drawing::detail

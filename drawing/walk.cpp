@@ -165,16 +165,7 @@ void NODBOX(int ITAGNO, int tag_value, std::span<float, 6> box)
 {
     std::fill(box.begin(), box.end(), 0.0F);
     bool any = false;
-    const int none = dorvel::IPNONE();
-    for (int p = dorvel::GPTNXT(pg::number(pg::DataType::Node), 1); p != none;
-         p = dorvel::GPTNXT(pg::number(pg::DataType::Node), p)) {
-        const Ptr node(p);
-        if (ITAGNO >= 1) {
-            int digit = 0;
-            pg::GNODTG(node, ITAGNO, digit);
-            if (digit != tag_value)
-                continue;
-        }
+    detail::for_each_node(ITAGNO, tag_value, [&](Ptr node) {
         pg::Xyz xyz{};
         pg::GNODXZ(node, xyz);
         for (std::size_t i = 0; i < 3; ++i) {
@@ -182,6 +173,22 @@ void NODBOX(int ITAGNO, int tag_value, std::span<float, 6> box)
             box[i + 3] = any ? std::max(box[i + 3], xyz[i]) : xyz[i];
         }
         any = true;
+    });
+}
+
+void detail::for_each_node(int ITAGNO, int tag_value, const std::function<void(pg::Ptr)>& visit)
+{
+    const int none = dorvel::IPNONE();
+    const int node_type = pg::number(pg::DataType::Node);
+    for (int p = dorvel::GPTNXT(node_type, 1); p != none; p = dorvel::GPTNXT(node_type, p)) {
+        const Ptr node(p);
+        if (ITAGNO >= 1) {
+            int digit = 0;
+            pg::GNODTG(node, ITAGNO, digit);
+            if (digit != tag_value)
+                continue;
+        }
+        visit(node);
     }
 }
 
