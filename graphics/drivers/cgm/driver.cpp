@@ -307,7 +307,12 @@ void put_bytes(const std::string& bytes)
         write_buffer();
 }
 
-void encode_binary(const Element& e)
+// The elements between BegMF_Defaults and EndMF_Defaults are held and
+// written as the parameters of one MF_Defaults element. encoded(e) is an
+// element's encoding, defaults(held) the MF_Defaults element, and 'end'
+// follows an element written on its own.
+template <typename Encode, typename Defaults>
+void put_holding_defaults(const Element& e, Encode encoded, Defaults defaults, std::string_view end)
 {
     State& s = g_state;
     const std::string_view name = e.name;
@@ -318,16 +323,28 @@ void encode_binary(const Element& e)
     if (name == "EndMF_Defaults") {
         const std::string held = s.defaults.value_or("");
         s.defaults.reset();
-        const Code c = code_of("MF_Defaults");
-        put_bytes(binary_element(c.element_class, c.id, held));
+        put_bytes(defaults(held));
         return;
     }
-    const Code c = code_of(e.name);
-    const std::string bytes = binary_element(c.element_class, c.id, binary_parameters(e));
     if (s.defaults)
-        *s.defaults += bytes;
+        *s.defaults += encoded(e);
     else
-        put_bytes(bytes);
+        put_bytes(encoded(e) + std::string(end));
+}
+
+void encode_binary(const Element& e)
+{
+    put_holding_defaults(
+        e,
+        [](const Element& element) {
+            const Code c = code_of(element.name);
+            return binary_element(c.element_class, c.id, binary_parameters(element));
+        },
+        [](const std::string& held) {
+            const Code c = code_of("MF_Defaults");
+            return binary_element(c.element_class, c.id, held);
+        },
+        "");
 }
 
 // --- Character encoder ------------------------------------------------------------------
@@ -477,23 +494,8 @@ std::string character_element(const Element& e)
 
 void encode_character(const Element& e)
 {
-    State& s = g_state;
-    const std::string_view name = e.name;
-    if (name == "BegMF_Defaults") {
-        s.defaults.emplace();
-        return;
-    }
-    if (name == "EndMF_Defaults") {
-        const std::string held = s.defaults.value_or("");
-        s.defaults.reset();
-        put_bytes(char_opcode("MF_Defaults") + held + '\n');
-        return;
-    }
-    if (s.defaults) {
-        *s.defaults += character_element(e);
-        return;
-    }
-    put_bytes(character_element(e) + '\n');
+    put_holding_defaults(
+        e, character_element, [](const std::string& held) { return char_opcode("MF_Defaults") + held + '\n'; }, "\n");
 }
 
 void emit(const Element& e)
