@@ -65,10 +65,7 @@ void reports::PRIASS(int screen, int page_length, std::string_view letter, int d
             continue;
         if (!any) {
             any = true;
-            if (screen == 0)
-                trevin::CHGPAG(0);
-            else
-                trevin::CHGSCR(0);
+            detail::first_page(screen);
         }
         std::string line(kLineWidth, ' ');
         jurvak::PUTINT(line, 1, 6, type);

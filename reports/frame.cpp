@@ -63,10 +63,7 @@ bool reports::detail::Lines::room(int n)
 {
     if (!started_) {
         started_ = true;
-        if (screen_ == 0)
-            trevin::CHGPAG(0);
-        else
-            trevin::CHGSCR(0);
+        first_page(screen_);
     }
     int stop = 0;
     application::PAGCHK(screen_, n, stop);
@@ -79,6 +76,14 @@ void reports::detail::Lines::write(std::string& line)
         trevin::WRLINE(line);
     else
         trevin::WRSCR(line);
+}
+
+void reports::detail::first_page(int screen)
+{
+    if (screen == 0)
+        trevin::CHGPAG(0);
+    else
+        trevin::CHGSCR(0);
 }
 
 void reports::detail::say_empty(int screen, int number, std::string_view value)

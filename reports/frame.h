@@ -45,6 +45,9 @@ private:
     bool started_ = false;
 };
 
+// The table's first lines begin a new page, or a new screen.
+void first_page(int screen);
+
 // The report's empty-table message on the screen, at level 0.
 void say_empty(int screen, int number, std::string_view value = {});
 
