@@ -70,13 +70,8 @@ void reports::PRIASS(int screen, int page_length, std::string_view letter, int d
         std::string line(kLineWidth, ' ');
         jurvak::PUTINT(line, 1, 6, type);
         jurvak::PUTINT(line, 8, 13, index);
-        pg::Ptr occurrence;
-        int ierr = 0;
-        pg::GIPASU(type, index, occurrence, ierr);
         std::int32_t level = 0;
-        if (ierr == 0 && !occurrence.is_none())
-            pg::GASUDT(occurrence, 312, level, ierr);
-        if (ierr != 0)
+        if (detail::level_of(type, index, level) != 0)
             return;
         jurvak::PUTINT(line, 15, 20, level);
         std::array<float, 12> t{};

@@ -78,6 +78,17 @@ void reports::detail::Lines::write(std::string& line)
         trevin::WRSCR(line);
 }
 
+int reports::detail::level_of(std::int32_t type, std::int32_t index, std::int32_t& level)
+{
+    level = 0;
+    pg::Ptr occurrence;
+    int ierr = 0;
+    pg::GIPASU(type, index, occurrence, ierr);
+    if (ierr == 0 && !occurrence.is_none())
+        pg::GASUDT(occurrence, 312, level, ierr);
+    return ierr;
+}
+
 void reports::detail::first_page(int screen)
 {
     if (screen == 0)

@@ -45,6 +45,10 @@ private:
     bool started_ = false;
 };
 
+// The level of superelement (type, index) in the superelement tree, 0 when
+// it has no occurrence; the data model's status.
+int level_of(std::int32_t type, std::int32_t index, std::int32_t& level);
+
 // The table's first lines begin a new page, or a new screen.
 void first_page(int screen);
 

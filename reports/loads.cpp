@@ -331,13 +331,8 @@ void reports::PRILCC(int screen, int page_length, std::string_view letter, int d
                 pg::GELIDT(element, pg::lidata::SuperelementType, type);
                 pg::GELIDT(element, pg::lidata::SuperelementIndex, index);
             }
-            pg::Ptr occurrence;
-            int ierr = 0;
-            pg::GIPASU(type, index, occurrence, ierr);
             std::int32_t level = 0;
-            if (ierr == 0 && !occurrence.is_none())
-                pg::GASUDT(occurrence, 312, level, ierr);
-            if (ierr != 0)
+            if (detail::level_of(type, index, level) != 0)
                 return;
             jurvak::PUTINT(line, 9, 14, type);
             jurvak::PUTINT(line, 16, 21, index);

@@ -182,11 +182,8 @@ void reports::PRISEL(int screen, int /*mode*/, int /*page_length*/, int& status)
         if (screen != 0 && type == current_type)
             line.replace(0, 2, "++");
         jurvak::PUTINT(line, 3, 11, type);
-        pg::Ptr occurrence;
-        pg::GIPASU(type, 1, occurrence, status);
         std::int32_t level = 0;
-        if (status == 0 && !occurrence.is_none())
-            pg::GASUDT(occurrence, 312, level, status);
+        status = detail::level_of(type, 1, level);
         if (status != 0)
             break;
         jurvak::PUTINT(line, 16, 24, level);
