@@ -78,6 +78,29 @@ void reports::detail::Lines::write(std::string& line)
         trevin::WRSCR(line);
 }
 
+bool reports::detail::write_per_identification(Lines& out, pg::Ptr node, std::string& line,
+                                               const std::function<void(std::string&, const pg::Nodext&)>& put_identification)
+{
+    pg::Ptr entry;
+    pg::GNODIP(node, 0, pg::lip::FirstEntry, entry);
+    do {
+        pg::Nodext triplet{};
+        if (!entry.is_none())
+            pg::GNPTKY(entry, triplet);
+        put_identification(line, triplet);
+        if (!out.room(1))
+            return false;
+        out.write(line);
+        line.assign(kLineWidth, ' ');
+        if (entry.is_none())
+            break;
+        pg::Ptr next;
+        pg::GNPTIP(entry, pg::lip::PermutationNext, next);
+        entry = next;
+    } while (!entry.is_none());
+    return true;
+}
+
 int reports::detail::level_of(std::int32_t type, std::int32_t index, std::int32_t& level)
 {
     level = 0;

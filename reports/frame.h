@@ -4,6 +4,7 @@
 #include "reports/reports.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -44,6 +45,13 @@ private:
     int screen_;
     bool started_ = false;
 };
+
+// Writes a node's line once for each of its identifications, the triplet
+// put into it by put_identification, each line after the first blank but
+// for that; once with a zero triplet when the node has none. False when
+// the user ended the report.
+bool write_per_identification(Lines& out, pg::Ptr node, std::string& line,
+                              const std::function<void(std::string&, const pg::Nodext&)>& put_identification);
 
 // The level of superelement (type, index) in the superelement tree, 0 when
 // it has no occurrence; the data model's status.

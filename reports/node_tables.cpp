@@ -64,26 +64,15 @@ void reports::PRINDB(int mode, int screen, int /*page_length*/, int digit, int v
                     line.replace(static_cast<std::size_t>(first - 1), 6, "******");
             }
         }
-        pg::Ptr entry;
-        pg::GNODIP(node, 0, pg::lip::FirstEntry, entry);
-        do {
-            pg::Nodext triplet{};
-            if (!entry.is_none())
-                pg::GNPTKY(entry, triplet);
-            jurvak::PUTINT(line, 1, 7, triplet[0]);
-            jurvak::PUTINT(line, 9, 14, triplet[1]);
-            jurvak::PUTINT(line, 16, 22, triplet[2]);
-            jurvak::PUTINT(line, 24, 29, selection.position());
-            if (!out.room(1))
-                return;
-            out.write(line);
-            line.assign(kLineWidth, ' ');
-            if (entry.is_none())
-                break;
-            pg::Ptr next;
-            pg::GNPTIP(entry, pg::lip::PermutationNext, next);
-            entry = next;
-        } while (!entry.is_none());
+        const bool going_on = detail::write_per_identification(out, node, line,
+                                                               [&](std::string& l, const pg::Nodext& triplet) {
+                                                                   jurvak::PUTINT(l, 1, 7, triplet[0]);
+                                                                   jurvak::PUTINT(l, 9, 14, triplet[1]);
+                                                                   jurvak::PUTINT(l, 16, 22, triplet[2]);
+                                                                   jurvak::PUTINT(l, 24, 29, selection.position());
+                                                               });
+        if (!going_on)
+            return;
     }
     if (!out.any())
         reports::detail::say_model_message(screen, -203);

@@ -117,24 +117,13 @@ void reports::PRINDC(int screen, int /*page_length*/, std::string_view letter, i
     for (pg::Ptr node; selection.next(node);) {
         std::string line(detail::kLineWidth, ' ');
         put_node(line, node, letter, decimals);
-        pg::Ptr entry;
-        pg::GNODIP(node, 0, pg::lip::FirstEntry, entry);
-        do {
-            pg::Nodext triplet{};
-            if (!entry.is_none())
-                pg::GNPTKY(entry, triplet);
-            put_triplet(line, triplet);
-            jurvak::PUTINT(line, 25, 31, selection.position());
-            if (!out.room(1))
-                return;
-            out.write(line);
-            line.assign(detail::kLineWidth, ' ');
-            if (entry.is_none())
-                break;
-            pg::Ptr next;
-            pg::GNPTIP(entry, pg::lip::PermutationNext, next);
-            entry = next;
-        } while (!entry.is_none());
+        const bool going_on = detail::write_per_identification(out, node, line,
+                                                               [&](std::string& l, const pg::Nodext& triplet) {
+                                                                   put_triplet(l, triplet);
+                                                                   jurvak::PUTINT(l, 25, 31, selection.position());
+                                                               });
+        if (!going_on)
+            return;
     }
     if (!out.any())
         detail::say_empty(screen, -510);
