@@ -138,16 +138,11 @@ public:
     {
         for (;;) {
             pg::Ptr node;
-            bool forced = false;
-            const Got got = ask_node(count_, value_prompt::kDependentNode, node_input::kOrEnd, node, forced);
+            const Got got = given_node(value_prompt::kDependentNode, node);
             if (got == Got::Abort)
                 return false;
             if (got == Got::End)
                 return mode_ == 1;
-            if (got == Got::NoNode) {
-                vestul::NEWTRY(kTriplet);
-                continue;
-            }
             Condition dependent(node);
             const int result = dependent_dofs(dependent);
             if (result != 0)
@@ -160,16 +155,11 @@ public:
     {
         for (;;) {
             pg::Ptr node;
-            bool forced = false;
-            const Got got = ask_node(count_, value_prompt::kDependentNode, node_input::kOrEnd, node, forced);
+            const Got got = given_node(value_prompt::kDependentNode, node);
             if (got == Got::Abort)
                 return false;
             if (got == Got::End)
                 return true;
-            if (got == Got::NoNode) {
-                vestul::NEWTRY(kTriplet);
-                continue;
-            }
             Condition dependent(node);
             int refusal = 0;
             for (std::int32_t c : dependent.codes) {
@@ -197,6 +187,20 @@ public:
     }
 
 private:
+    // A node by the prompt, asked again while none is given: Node, End or
+    // Abort.
+    Got given_node(int prompt, pg::Ptr& node) const
+    {
+        for (;;) {
+            node = pg::Ptr();
+            bool forced = false;
+            const Got got = ask_node(count_, prompt, node_input::kOrEnd, node, forced);
+            if (got != Got::NoNode)
+                return got;
+            vestul::NEWTRY(kTriplet);
+        }
+    }
+
     // 1: back to the dependency type; 0: ask the dependent node again; -1:
     // the command ends.
     int dependent_dofs(Condition& dependent)
@@ -240,16 +244,11 @@ private:
     {
         for (;;) {
             pg::Ptr node;
-            bool forced = false;
-            const Got got = ask_node(count_, value_prompt::kIndependentNode, node_input::kOrEnd, node, forced);
+            const Got got = given_node(value_prompt::kIndependentNode, node);
             if (got == Got::Abort)
                 return -1;
             if (got == Got::End)
                 return mode_ == 1 ? 0 : -1;
-            if (got == Got::NoNode) {
-                vestul::NEWTRY(kTriplet);
-                continue;
-            }
             if (node == dependent.node) {
                 message(msg::kDependentOnItself);
                 vestul::NEWTRY(kTriplet);
