@@ -39,7 +39,6 @@ using application::detail::NodeChoice;
 
 constexpr int kListed = 5;  // nodes listed by name before they are only counted
 constexpr int kNameRoom = 8;
-constexpr std::int32_t kTransformationKind = pg::number(pg::DataType::Transformation);
 constexpr std::array<int, 4> kCodeOfAnswer = {dof::kFree, dof::kFixed, dof::kPrescribed, dof::kSuper};
 
 float getr(int number)
@@ -91,40 +90,17 @@ bool ask_codes(pg::Bndcod& codes)
 // matched whole, as long as coordinate-system names are.
 bool ask_cylindrical_system(std::array<float, 12>& to_global, std::array<float, 12>& to_local)
 {
-    for (;;) {
-        std::string name(kNameRoom, ' ');
-        int length = 0;
-        vestul::NXTTXT(name, length, " ", "Give name of coordinate system");
-        if (vestul::TRMNAT())
-            return false;
-        name.resize(static_cast<std::size_t>(jurvak::TRMLEN(name)));
-        pg::Ptr found;
-        int status = 0;
-        if (!name.empty())
-            pg::GPENAM(name, static_cast<int>(name.size()), found, status);
-        const char* refusal = nullptr;
-        pg::Ptr transformation;
-        if (found.is_none()) {
-            refusal = "Name not defined";
-        } else {
-            std::int32_t kind = 0;
-            pg::GNAMP(found, kind, transformation);
-            std::int32_t system = 0;
-            if (kind != kTransformationKind || transformation.is_none())
-                refusal = "Not a coordinate system";
-            else if (pg::GTRNKD(transformation, system), system != 2)
-                refusal = "Not a legal coordinate system";
-        }
-        if (refusal != nullptr) {
-            say(refusal, 1);
-            vestul::NEWTRY(1);
-            continue;
-        }
-        std::int32_t number = 0;
-        pg::GTRNDT(transformation, number, to_global);
-        qalmik::TRNINV(to_global, to_local);
-        return true;
-    }
+    pg::Ptr transformation;
+    std::int32_t system = 0;
+    const bool given = application::detail::ask_coordinate_system(
+        kNameRoom, [](std::int32_t s) { return s != 2 ? "Not a legal coordinate system" : nullptr; }, transformation,
+        system);
+    if (!given)
+        return false;
+    std::int32_t number = 0;
+    pg::GTRNDT(transformation, number, to_global);
+    qalmik::TRNINV(to_global, to_local);
+    return true;
 }
 
 // The node's radial, tangential and axial directions in the cylindrical
@@ -331,4 +307,41 @@ void application::DBOUND(int count)
     });
     if (without > kListed)
         message_with_integers(msg::kNodesWithoutCondition, {without});
+}
+
+bool application::detail::ask_coordinate_system(int room,
+                                                const std::function<const char*(std::int32_t system)>& refusal_of,
+                                                pg::Ptr& transformation, std::int32_t& system)
+{
+    for (;;) {
+        std::string name(static_cast<std::size_t>(room), ' ');
+        int length = 0;
+        vestul::NXTTXT(name, length, " ", "Give name of coordinate system");
+        if (vestul::TRMNAT())
+            return false;
+        name.resize(static_cast<std::size_t>(jurvak::TRMLEN(name)));
+        pg::Ptr found;
+        int status = 0;
+        if (!name.empty())
+            pg::GPENAM(name, static_cast<int>(name.size()), found, status);
+        const char* refusal = nullptr;
+        transformation = pg::Ptr();
+        system = 0;
+        if (found.is_none()) {
+            refusal = "Name not defined";
+        } else {
+            std::int32_t kind = 0;
+            pg::GNAMP(found, kind, transformation);
+            if (kind != pg::number(pg::DataType::Transformation) || transformation.is_none()) {
+                refusal = "Not a coordinate system";
+            } else {
+                pg::GTRNKD(transformation, system);
+                refusal = refusal_of(system);
+            }
+        }
+        if (refusal == nullptr)
+            return true;
+        say(refusal, 1);
+        vestul::NEWTRY(1);
+    }
 }

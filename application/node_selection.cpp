@@ -421,44 +421,19 @@ private:
 
     bool use_coordinate_system()
     {
-        for (;;) {
-            std::string name(kNameRoom, ' ');
-            int length = 0;
-            vestul::NXTTXT(name, length, " ", "Give name of coordinate system");
-            if (vestul::TRMNAT())
-                return false;
-            name.resize(static_cast<std::size_t>(jurvak::TRMLEN(name)));
-            pg::Ptr found;
-            int status = 0;
-            pg::GPENAM(name, static_cast<int>(name.size()), found, status);
-            const char* refusal = nullptr;
-            std::int32_t kind = 0;
-            pg::Ptr transformation;
-            if (name.empty() || found.is_none()) {
-                refusal = "Name not defined";
-            } else {
-                pg::GNAMP(found, kind, transformation);
-                std::int32_t system = 0;
-                if (kind == pg::number(pg::DataType::Transformation) && !transformation.is_none())
-                    pg::GTRNKD(transformation, system);
-                if (system < 1 || system > 3)
-                    refusal = "Not a coordinate system";
-                else
-                    kind = system;
-            }
-            if (refusal != nullptr) {
-                zantip::MSGPUT(refusal);
-                zantip::MSGUSE(1);
-                vestul::NEWTRY(kOneValue);
-                continue;
-            }
-            std::int32_t number = 0;
-            std::array<float, 12> local_to_global{};
-            pg::GTRNDT(transformation, number, local_to_global);
-            frame_.kind = kind;
-            qalmik::TRNINV(local_to_global, frame_.matrix);
-            return true;
-        }
+        pg::Ptr transformation;
+        std::int32_t system = 0;
+        const bool given = application::detail::ask_coordinate_system(
+            kNameRoom, [](std::int32_t s) { return s < 1 || s > 3 ? "Not a coordinate system" : nullptr; },
+            transformation, system);
+        if (!given)
+            return false;
+        std::int32_t number = 0;
+        std::array<float, 12> local_to_global{};
+        pg::GTRNDT(transformation, number, local_to_global);
+        frame_.kind = system;
+        qalmik::TRNINV(local_to_global, frame_.matrix);
+        return true;
     }
 
     bool set()

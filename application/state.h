@@ -176,6 +176,13 @@ bool locations_named();
 void complete_locations(std::int32_t included, std::int32_t index, int map);
 void delete_pending_locations();
 void delete_location(pg::Ptr location);
+// The transformation of the coordinate system the user names, and its
+// system number; false after an abort. The answer is read into room
+// characters. A name that is not defined or not a transformation's is
+// refused and asked again, and so is a system that refusal_of refuses (by
+// the text it gives; nullptr accepts).
+bool ask_coordinate_system(int room, const std::function<const char*(std::int32_t system)>& refusal_of,
+                           pg::Ptr& transformation, std::int32_t& system);
 // Deletes every load entry of a load head, the last taking the head with
 // it; false when the head had none.
 bool delete_load_entries(pg::Ptr head);
