@@ -8,14 +8,8 @@
 
 namespace {
 
+using hlhstest::all_edges;
 using hlhstest::outline;
-
-std::vector<int> all_edges(const hlhs::Polygon& q)
-{
-    std::vector<int> edges(static_cast<std::size_t>(q.edges()));
-    std::iota(edges.begin(), edges.end(), 0);
-    return edges;
-}
 
 std::vector<hlhs::Polygon> outside(const hlhs::Polygon& a, const hlhs::Polygon& b)
 {
@@ -31,26 +25,9 @@ hlhs::Polygon box(float x1, float y1, float x2, float y2, float z = 0)
     return q;
 }
 
-float area(const hlhs::Polygon& q)
-{
-    double sum = 0;
-    for (int i = 0; i < q.edges(); ++i) {
-        const hlhs::Vertex& p = q.v[std::size_t(i)];
-        const hlhs::Vertex& n = q.v[std::size_t(i) + 1];
-        sum += double(p.x) * n.y - double(n.x) * p.y;
-    }
-    return static_cast<float>(sum / 2);
-}
-
-using Corners = std::vector<std::array<float, 3>>;  // x, y, code
-
-Corners corners(const hlhs::Polygon& q)
-{
-    Corners out;
-    for (int i = 0; i < q.edges(); ++i)
-        out.push_back({q.v[std::size_t(i)].x, q.v[std::size_t(i)].y, float(q.v[std::size_t(i)].code)});
-    return out;
-}
+using hlhstest::area;
+using hlhstest::corners;
+using hlhstest::Corners;
 
 class HidclpTest : public hlhstest::HiddenTest {};
 
@@ -93,16 +70,7 @@ TEST_F(HidclpTest, RandomPartsCoverWhatTheHiderLeavesOnceAndNothingElse)
 {
     std::mt19937 random(59);
     std::uniform_real_distribution<float> unit(0, 1);
-    auto star = [&](float cx, float cy) {
-        const int corners = 3 + static_cast<int>(unit(random) * 10);
-        hlhstest::Corners c;
-        for (int k = 0; k < corners; ++k) {
-            const float angle = 6.2831853f * (k + 0.8f * unit(random)) / corners;
-            const float radius = 20 + 80 * unit(random);
-            c.push_back({std::round(cx + radius * std::cos(angle)), std::round(cy + radius * std::sin(angle)), 0});
-        }
-        return outline(c);
-    };
+    auto star = [&](float cx, float cy) { return hlhstest::star(random, cx, cy, 10); };
     int checked = 0;
     for (int n = 0; n < 300; ++n) {
         const hlhs::Polygon a = star(100, 100);

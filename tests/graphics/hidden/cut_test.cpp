@@ -126,16 +126,7 @@ TEST_F(HidcutTest, CodesTheCutEdgeAndHidesItWhenCutLinesAreNotDrawn)
 TEST_F(HidcutTest, CutsAnOutlineWithMoreThanFortyCrossings)
 {
     // A comb of 25 teeth cut across the teeth: 50 crossings, 25 parts.
-    hlhstest::Corners comb = {{0, 0, 0}, {250, 0, 0}, {250, 5, 0}};
-    for (int tooth = 24; tooth >= 0; --tooth) {
-        const float x = 10.0f * tooth;
-        comb.push_back({x + 8, 5, 0});
-        comb.push_back({x + 8, 20, 0});
-        comb.push_back({x + 2, 20, 0});
-        comb.push_back({x + 2, 5, 0});
-    }
-    comb.push_back({0, 5, 0});
-    const hlhs::Polygon a = outline(comb);
+    const hlhs::Polygon a = hlhstest::comb();
     std::vector<int> statuses;
     const std::vector<hlhs::Polygon> got = parts(a, plane(0, 1, 1, -10), statuses);
     EXPECT_TRUE(errors.empty());

@@ -7,26 +7,9 @@
 
 namespace {
 
-float area(const hlhs::Polygon& q)
-{
-    double sum = 0;
-    for (int i = 0; i < q.edges(); ++i) {
-        const hlhs::Vertex& p = q.v[std::size_t(i)];
-        const hlhs::Vertex& n = q.v[std::size_t(i) + 1];
-        sum += double(p.x) * n.y - double(n.x) * p.y;
-    }
-    return static_cast<float>(sum / 2);
-}
-
-using Corners = std::vector<std::array<float, 3>>;  // x, y, code
-
-Corners corners(const hlhs::Polygon& q)
-{
-    Corners out;
-    for (int i = 0; i < q.edges(); ++i)
-        out.push_back({q.v[std::size_t(i)].x, q.v[std::size_t(i)].y, float(q.v[std::size_t(i)].code)});
-    return out;
-}
+using hlhstest::area;
+using hlhstest::corners;
+using hlhstest::Corners;
 
 class HidholTest : public hlhstest::HiddenTest {};
 

@@ -8,14 +8,8 @@
 
 namespace {
 
+using hlhstest::all_edges;
 using hlhstest::outline;
-
-std::vector<int> all_edges(const hlhs::Polygon& q)
-{
-    std::vector<int> edges(static_cast<std::size_t>(q.edges()));
-    std::iota(edges.begin(), edges.end(), 0);
-    return edges;
-}
 
 int intersect(const hlhs::Polygon& a, const hlhs::Polygon& b) { return hlhs::HIDXSC(a, b, all_edges(a), all_edges(b)); }
 
@@ -74,16 +68,7 @@ TEST_F(HidxscTest, KeepsCrossingsAndDropsTouchings)
 TEST_F(HidxscTest, HoldsMoreThanFortyCrossingsAndOrdersThemAlongTheHider)
 {
     // A comb of 25 teeth across a bar: 50 crossings.
-    hlhstest::Corners comb = {{0, 0, 0}, {250, 0, 0}, {250, 5, 0}};
-    for (int tooth = 24; tooth >= 0; --tooth) {
-        const float x = 10.0f * tooth;
-        comb.push_back({x + 8, 5, 0});
-        comb.push_back({x + 8, 20, 0});
-        comb.push_back({x + 2, 20, 0});
-        comb.push_back({x + 2, 5, 0});
-    }
-    comb.push_back({0, 5, 0});
-    const hlhs::Polygon a = outline(comb);
+    const hlhs::Polygon a = hlhstest::comb();
     const hlhs::Polygon bar = box(-5, 10, 255, 15);
     ASSERT_EQ(intersect(a, bar), 100);
     EXPECT_TRUE(errors.empty());
@@ -106,17 +91,7 @@ TEST_F(HidxscTest, CrossingsOfRandomOutlinesAlternateAndLieOnBoth)
 {
     std::mt19937 random(59);
     std::uniform_real_distribution<float> unit(0, 1);
-    auto star = [&](float cx, float cy) {
-        const int corners = 3 + static_cast<int>(unit(random) * 12);
-        hlhstest::Corners c;
-        for (int k = 0; k < corners; ++k) {
-            const float angle = 6.2831853f * (k + 0.8f * unit(random)) / corners;
-            const float radius = 20 + 80 * unit(random);
-            // whole numbers, so shared vertices and collinear edges happen
-            c.push_back({std::round(cx + radius * std::cos(angle)), std::round(cy + radius * std::sin(angle)), 0});
-        }
-        return outline(c);
-    };
+    auto star = [&](float cx, float cy) { return hlhstest::star(random, cx, cy, 12); };
     for (int n = 0; n < 500; ++n) {
         const hlhs::Polygon a = star(100, 100);
         const hlhs::Polygon b = star(100 + 100 * unit(random), 100 + 100 * unit(random));

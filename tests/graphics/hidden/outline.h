@@ -12,6 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
+#include <numeric>
+#include <random>
 #include <vector>
 
 namespace hlhstest {
@@ -43,6 +46,66 @@ inline hlhs::Polygon planar(const Corners& corners)
     q.c = ux * vy - uy * vx;
     q.d = -(q.a * p[0] + q.b * p[1] + q.c * p[2]);
     return q;
+}
+
+// Every edge of q, as the edge lists of HIDXSC name them.
+inline std::vector<int> all_edges(const hlhs::Polygon& q)
+{
+    std::vector<int> edges(static_cast<std::size_t>(q.edges()));
+    std::iota(edges.begin(), edges.end(), 0);
+    return edges;
+}
+
+// The area of an outline, positive when it runs counter-clockwise.
+inline float area(const hlhs::Polygon& q)
+{
+    double sum = 0;
+    for (int i = 0; i < q.edges(); ++i) {
+        const hlhs::Vertex& p = q.v[std::size_t(i)];
+        const hlhs::Vertex& n = q.v[std::size_t(i) + 1];
+        sum += double(p.x) * n.y - double(n.x) * p.y;
+    }
+    return static_cast<float>(sum / 2);
+}
+
+// The distinct vertices of an outline as x, y and the code of the edge
+// that starts there.
+inline Corners corners(const hlhs::Polygon& q)
+{
+    Corners out;
+    for (int i = 0; i < q.edges(); ++i)
+        out.push_back({q.v[std::size_t(i)].x, q.v[std::size_t(i)].y, float(q.v[std::size_t(i)].code)});
+    return out;
+}
+
+// A star-shaped outline around (cx, cy) of 3 to 3 + extra_corners corners
+// at whole-number places, so shared vertices and collinear edges happen.
+inline hlhs::Polygon star(std::mt19937& random, float cx, float cy, int extra_corners)
+{
+    std::uniform_real_distribution<float> unit(0, 1);
+    const int count = 3 + static_cast<int>(unit(random) * static_cast<float>(extra_corners));
+    Corners c;
+    for (int k = 0; k < count; ++k) {
+        const float angle = 6.2831853f * (k + 0.8f * unit(random)) / count;
+        const float radius = 20 + 80 * unit(random);
+        c.push_back({std::round(cx + radius * std::cos(angle)), std::round(cy + radius * std::sin(angle)), 0});
+    }
+    return outline(c);
+}
+
+// A comb of 25 teeth on a bar, the teeth from y 5 to 20.
+inline hlhs::Polygon comb()
+{
+    Corners c = {{0, 0, 0}, {250, 0, 0}, {250, 5, 0}};
+    for (int tooth = 24; tooth >= 0; --tooth) {
+        const float x = 10.0f * tooth;
+        c.push_back({x + 8, 5, 0});
+        c.push_back({x + 8, 20, 0});
+        c.push_back({x + 2, 20, 0});
+        c.push_back({x + 2, 5, 0});
+    }
+    c.push_back({0, 5, 0});
+    return outline(c);
 }
 
 // Resets the module and the kernel, and records every error raised.
