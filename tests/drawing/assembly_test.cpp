@@ -30,30 +30,18 @@ protected:
         return {w[0], w[1]};
     }
 
-    static void push()
-    {
-        kiro::LINE(0.0F, 0.0F, 0);
-        kiro::LINE(0.001F, 0.001F, 1);
-        kiro::SNDINS();
-    }
-
     // The window lines drawn since the last clear, each from where the pen
     // was to its end.
     std::vector<std::array<float, 4>> drawn_lines()
     {
-        push();
+        kirotest::push_held_point();
         std::vector<std::array<float, 4>> out;
         float px = 0, py = 0;
-        for (const std::string& i : display.instructions()) {
-            if (!i.starts_with("5."))
-                continue;
-            std::istringstream in(i.substr(4));
-            float x = 0, y = 0;
-            in >> x >> y;
-            if (i[2] != '1' && (x > 0.01F || y > 0.01F))
-                out.push_back({px, py, x, y});
-            px = x;
-            py = y;
+        for (const kirotest::PenPoint& p : kirotest::pen_points(display.instructions())) {
+            if (p.line && (p.x > 0.01F || p.y > 0.01F))
+                out.push_back({px, py, p.x, p.y});
+            px = p.x;
+            py = p.y;
         }
         return out;
     }

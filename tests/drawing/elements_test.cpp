@@ -35,10 +35,10 @@ protected:
     // move to where the pen already is not at all.
     std::string path(const std::function<void()>& f, const std::vector<std::array<float, 3>>& points)
     {
-        push();
+        kirotest::push_held_point();
         display.clear();
         f();
-        push();
+        kirotest::push_held_point();
         std::vector<std::array<float, 3>> w;
         for (const auto& p : points)
             w.push_back(window(p));
@@ -78,30 +78,18 @@ protected:
         return out;
     }
 
-    static void push()
-    {
-        kiro::LINE(0.0F, 0.0F, 0);
-        kiro::LINE(0.001F, 0.001F, 1);
-        kiro::SNDINS();
-    }
     void push_and_clear()
     {
-        push();
+        kirotest::push_held_point();
         display.clear();
     }
     // Where the first line drawn since push_and_clear ends, window x and y.
     std::array<float, 2> first_line_end()
     {
-        push();
-        for (const std::string& i : display.instructions()) {
-            if (!i.starts_with("5.") || i[2] == '1')
-                continue;
-            std::istringstream in(i.substr(4));
-            float x = 0, y = 0;
-            in >> x >> y;
-            if (x > 0.01F || y > 0.01F)
-                return {x, y};
-        }
+        kirotest::push_held_point();
+        for (const kirotest::PenPoint& p : kirotest::pen_points(display.instructions()))
+            if (p.line && (p.x > 0.01F || p.y > 0.01F))
+                return {p.x, p.y};
         return {0, 0};
     }
 

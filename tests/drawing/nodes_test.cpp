@@ -24,19 +24,12 @@ protected:
         select(1);
     }
 
-    static void push()
-    {
-        kiro::LINE(0.0F, 0.0F, 0);
-        kiro::LINE(0.001F, 0.001F, 1);
-        kiro::SNDINS();
-    }
-
     std::vector<std::string> drawn(const std::function<void()>& f)
     {
-        push();
+        kirotest::push_held_point();
         display.clear();
         f();
-        push();
+        kirotest::push_held_point();
         return display.instructions();
     }
 
@@ -230,14 +223,9 @@ TEST_F(NodesTest, TheOriginsTextIsDrawnInsideTheSlotWhereverTheOriginLies)
     const int axes = lines([] { drawing::DRWORI(1, 10.0F); });
     const int with_text = lines([] { drawing::DRWORI(3, 10.0F); });
     EXPECT_GT(with_text, axes + 7);
-    for (const std::string& i : drawn([] { drawing::DRWORI(3, 10.0F); })) {
-        if (!i.starts_with("5."))
-            continue;
-        std::istringstream in(i.substr(4));
-        float x = 0, y = 0;
-        in >> x >> y;
-        SCOPED_TRACE(i);
-        EXPECT_LE(x, slot[1]);
+    for (const kirotest::PenPoint& p : kirotest::pen_points(drawn([] { drawing::DRWORI(3, 10.0F); }))) {
+        SCOPED_TRACE(testing::Message() << p.x << " " << p.y);
+        EXPECT_LE(p.x, slot[1]);
     }
 }
 

@@ -29,25 +29,14 @@ protected:
     // line until more comes: a short stroke in the corner pushes it out.
     std::vector<Stroke> strokes(const std::function<void()>& f)
     {
-        const auto push = [] {
-            kiro::LINE(0.0F, 0.0F, 0);
-            kiro::LINE(0.001F, 0.001F, 1);
-            kiro::SNDINS();
-        };
-        push();
+        kirotest::push_held_point();
         display.clear();
         f();
-        push();
+        kirotest::push_held_point();
         std::vector<Stroke> out;
-        for (const std::string& i : display.instructions()) {
-            if (!i.starts_with("5."))
-                continue;
-            std::istringstream in(i.substr(4));
-            float x = 0, y = 0;
-            in >> x >> y;
-            if (x > 0.01F)
-                out.push_back({i[2] != '1', x - origin[0], y - origin[1]});
-        }
+        for (const kirotest::PenPoint& p : kirotest::pen_points(display.instructions()))
+            if (p.x > 0.01F)
+                out.push_back({p.line, p.x - origin[0], p.y - origin[1]});
         return out;
     }
 

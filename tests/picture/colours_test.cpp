@@ -158,17 +158,12 @@ TEST_F(ColoursTest, APlotsLegendStaysInsideItsDrawingArea)
     ylda::DRWLEG("LC 1", 1);
     ylda::set_plot_flag(0);
     int points = 0;
-    for (const std::string& i : display.instructions()) {
-        if (!i.starts_with("5."))
-            continue;
-        std::istringstream in(i.substr(4));
-        float x = 0, y = 0;
-        in >> x >> y;
-        SCOPED_TRACE(i);
-        EXPECT_GT(x, area[0]);
-        EXPECT_LT(x, area[1]);
-        EXPECT_GT(y, area[2]);
-        EXPECT_LT(y, area[3]);
+    for (const kirotest::PenPoint& p : kirotest::pen_points(display.instructions())) {
+        SCOPED_TRACE(testing::Message() << p.x << " " << p.y);
+        EXPECT_GT(p.x, area[0]);
+        EXPECT_LT(p.x, area[1]);
+        EXPECT_GT(p.y, area[2]);
+        EXPECT_LT(p.y, area[3]);
         ++points;
     }
     EXPECT_GT(points, 8);

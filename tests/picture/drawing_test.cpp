@@ -183,9 +183,7 @@ TEST_F(DrawingTest, LinesAreCutAtTheSlotsSidesOnZoomedAndUnzoomedSlots)
     const std::array<float, 3> wa = window(a);
     const std::array<float, 3> wf = window(far);
     const auto last_point = [&] {
-        kiro::LINE(0.0F, 0.0F, 0);
-        kiro::LINE(0.001F, 0.001F, 1);
-        kiro::SNDINS();
+        kirotest::push_held_point();
         std::vector<Item> drawn;
         for (const Item& i : items())
             if (i.kind == "5.3" && i.x > 0.01F)
@@ -236,18 +234,13 @@ protected:
     {
         const float p[3] = {x, y, 0.0F};
         ylda::set_pen_point(1, p);
-        // The kernel holds back the last point of a line until more comes:
-        // a short stroke in the corner, far from any label, pushes it out.
-        const auto push = [] {
-            kiro::LINE(0.0F, 0.0F, 0);
-            kiro::LINE(0.001F, 0.001F, 1);
-            kiro::SNDINS();
-        };
-        push();
+        // The stroke that pushes out the held-back point lies in the
+        // corner, far from any label.
+        kirotest::push_held_point();
         display.clear();
         write();
         const float moved = ylda::pen_point(1)[0] - x;
-        push();
+        kirotest::push_held_point();
         const std::vector<Item> drawn = items();
         const bool lines = std::any_of(drawn.begin(), drawn.end(),
                                        [](const Item& i) { return i.kind == "5.3" && i.x > 0.01F; });

@@ -31,25 +31,14 @@ protected:
     // more comes: a short stroke in the corner pushes it out.
     std::vector<std::array<float, 3>> strokes(const std::function<void()>& f)
     {
-        const auto push = [] {
-            kiro::LINE(0.0F, 0.0F, 0);
-            kiro::LINE(0.001F, 0.001F, 1);
-            kiro::SNDINS();
-        };
-        push();
+        kirotest::push_held_point();
         display.clear();
         f();
-        push();
+        kirotest::push_held_point();
         std::vector<std::array<float, 3>> out;
-        for (const std::string& i : display.instructions()) {
-            if (!i.starts_with("5."))
-                continue;
-            std::istringstream in(i.substr(4));
-            float x = 0, y = 0;
-            in >> x >> y;
-            if (x > 0.01F)
-                out.push_back({i[2] == '1' ? 0.0F : 1.0F, x, y});
-        }
+        for (const kirotest::PenPoint& p : kirotest::pen_points(display.instructions()))
+            if (p.x > 0.01F)
+                out.push_back({p.line ? 1.0F : 0.0F, p.x, p.y});
         return out;
     }
 

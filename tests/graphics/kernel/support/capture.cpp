@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdio>
+#include <sstream>
 
 namespace {
 
@@ -103,6 +104,28 @@ void kirotest::CaptureDriver::serve(int function_code)
     }
     if (on_control)
         on_control(block);
+}
+
+std::vector<kirotest::PenPoint> kirotest::pen_points(const std::vector<std::string>& instructions)
+{
+    std::vector<PenPoint> out;
+    for (const std::string& i : instructions) {
+        if (!i.starts_with("5."))
+            continue;
+        std::istringstream in(i.substr(4));
+        PenPoint p;
+        p.line = i[2] != '1';
+        in >> p.x >> p.y;
+        out.push_back(p);
+    }
+    return out;
+}
+
+void kirotest::push_held_point()
+{
+    kiro::LINE(0.0F, 0.0F, 0);
+    kiro::LINE(0.001F, 0.001F, 1);
+    kiro::SNDINS();
 }
 
 std::vector<std::string> kirotest::CaptureDriver::instructions() const

@@ -35,6 +35,18 @@ struct Call {
 // otherwise.
 std::string render(std::span<const std::uint32_t> words);
 
+// A point of the pen among rendered instructions: "5.1 x y" moves to it,
+// the other sub-codes of opcode 5 draw to it.
+struct PenPoint {
+    bool line = false;  // drawn to; false: moved to
+    float x = 0, y = 0;
+};
+std::vector<PenPoint> pen_points(const std::vector<std::string>& instructions);  // in order
+
+// The kernel holds back the last point of a line until more comes: a short
+// stroke in the window's lower left corner pushes it out to the device.
+void push_held_point();
+
 class CaptureDriver {
 public:
     int kind = kiro::kKindPlotFile;
