@@ -54,10 +54,23 @@ protected:
         int nstars = 5;
         int mstaru = 4;
         zantip::ZANTIP(0, nstars, mstaru);
+        read_terminal();
+        open_output(kPromptUnit, "prompts");
+    }
+
+    // The reader takes the terminal input unit as its input, and its prompts
+    // go to the prompt unit.
+    static void read_terminal()
+    {
         vestul::detail::State& s = vestul::detail::state();
         s.terminal_input_unit = s.current_unit = kInputUnit;
         s.terminal_output_unit = kPromptUnit;
-        open_output(kPromptUnit, "prompts");
+    }
+    // The reader reset, reading the terminal again.
+    static void fresh_reader()
+    {
+        vestul::reset_for_tests();
+        read_terminal();
     }
 
     void TearDown() override { std::filesystem::remove_all(dir); }

@@ -37,10 +37,7 @@ TEST_F(CommandInputTest, LinesSplitIntoParametersAndTheirLogLine)
     };
     for (const LineCase& c : cases) {
         SCOPED_TRACE(c.line);
-        vestul::reset_for_tests();
-        vestul::detail::State& s = vestul::detail::state();
-        s.terminal_input_unit = s.current_unit = vestul_test::kInputUnit;
-        s.terminal_output_unit = vestul_test::kPromptUnit;
+        fresh_reader();
         type(c.line + "\nNEXT\n");
         EXPECT_EQ(read(c.count), c.parameters);
         EXPECT_EQ(vestul::log_line(), c.log);
@@ -149,10 +146,7 @@ TEST_F(CommandInputTest, ALineLongerThan512CharactersIsNeverCut)
     std::string full(512, 'B');
     full.push_back('\n');
     type(full);
-    vestul::reset_for_tests();
-    vestul::detail::State& s = vestul::detail::state();
-    s.terminal_input_unit = s.current_unit = vestul_test::kInputUnit;
-    s.terminal_output_unit = vestul_test::kPromptUnit;
+    fresh_reader();
     EXPECT_EQ(read(1), (std::vector<Parameter>{{std::string(512, 'B')}}));
 }
 

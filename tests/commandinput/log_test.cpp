@@ -93,10 +93,7 @@ TEST_F(CommandInputTest, TheLogReadsBackAsTheSameParameters)
     const std::string log = log_file();
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2);  // the long values forced a second record
 
-    vestul::reset_for_tests();
-    vestul::detail::State& s = vestul::detail::state();
-    s.terminal_input_unit = s.current_unit = vestul_test::kInputUnit;
-    s.terminal_output_unit = vestul_test::kPromptUnit;
+    fresh_reader();
     vestul::TXTCAS("INPUT");
     type(log);
     std::vector<Parameter> expected = {{"CMD"}};
@@ -143,10 +140,7 @@ TEST_F(CommandInputTest, ARefusalSayingSixLinesLeavesTheCommandWhole)
     std::string logs[2];
     for (const bool refused : {false, true}) {
         SCOPED_TRACE(refused);
-        vestul::reset_for_tests();
-        vestul::detail::State& s = vestul::detail::state();
-        s.terminal_input_unit = s.current_unit = vestul_test::kInputUnit;
-        s.terminal_output_unit = vestul_test::kPromptUnit;
+        fresh_reader();
         open_log();
         type(refused ? "BOUNDARY\nBAD\nFIXED\n" : "BOUNDARY\nFIXED\n");
         read(1);
@@ -208,15 +202,12 @@ TEST_F(CommandInputTest, NewtryWithdrawsWholeParametersQuotedOnesIncluded)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
-        vestul::reset_for_tests();
-        vestul::detail::State& s = vestul::detail::state();
-        s.terminal_input_unit = s.current_unit = vestul_test::kInputUnit;
-        s.terminal_output_unit = vestul_test::kPromptUnit;
+        fresh_reader();
         type(c.line + "\nNEXT\n");
         read(c.read);
         vestul::NEWTRY(c.dropped);
         EXPECT_EQ(vestul::log_line(), c.log);
-        EXPECT_EQ(s.line_mode, 2);                               // at the terminal the rest of the line goes
+        EXPECT_EQ(vestul::detail::state().line_mode, 2);         // at the terminal the rest of the line goes
         EXPECT_THROW(vestul::NEWTRY(1), jurvak::ExitRequested);  // twice without a read
     }
 }
@@ -247,10 +238,7 @@ TEST_F(CommandInputTest, ALongCommandGoesOnInRecordsThatReadBackAsLines)
         start = end + 1;
     }
 
-    vestul::reset_for_tests();
-    vestul::detail::State& s = vestul::detail::state();
-    s.terminal_input_unit = s.current_unit = vestul_test::kInputUnit;
-    s.terminal_output_unit = vestul_test::kPromptUnit;
+    fresh_reader();
     type(log);
     EXPECT_EQ(read(static_cast<int>(expected.size())), expected);
 }
@@ -289,11 +277,8 @@ TEST_F(CommandInputTest, ACommandEndedOtherThanByDotsIsLoggedAsEndedThere)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        vestul::reset_for_tests();
-        vestul::detail::State& s = vestul::detail::state();
-        s.terminal_input_unit = s.current_unit = vestul_test::kInputUnit;
-        s.terminal_output_unit = vestul_test::kPromptUnit;
-        s.tries = 3;
+        fresh_reader();
+        vestul::detail::state().tries = 3;
         const std::string log_name = "log " + c.name;
         open_output(vestul_test::kLogUnit, log_name);
         vestul::SETLOG(vestul_test::kLogUnit);
