@@ -133,7 +133,7 @@ struct Tree {
 // The first search of a component, from its start vertex. It may reach
 // at most nleft vertices (the unordered ones) and must leave room for its
 // level starts; on overflow SPACE estimates the further words needed.
-Outcome first_tree(const Graph& g, int root, int avail, int nleft, int* list, Tree& tree)
+Outcome first_tree(Graph g, int root, int avail, int nleft, int* list, Tree& tree)
 {
     int count = 1;
     int depth = 0;
@@ -179,7 +179,7 @@ Outcome first_tree(const Graph& g, int root, int avail, int nleft, int* list, Tr
 // A candidate end's search. It is abandoned (depth 0, width N+1) once a level
 // is as wide as max_width; the component has `count` vertices and at most
 // max_depth levels fit the slot.
-Outcome candidate_tree(const Graph& g, int root, int avail, int count, int max_depth, int* list, int max_width, Tree& tree)
+Outcome candidate_tree(Graph g, int root, int avail, int count, int max_depth, int* list, int max_width, Tree& tree)
 {
     int back = 1;
     int depth = 0;
@@ -278,7 +278,7 @@ struct Diameter {
     int forward_width = 0, backward_width = 0;
 };
 
-Outcome pseudo_diameter(const Graph& g, int avail, int nleft, int* slots, Diameter& d)
+Outcome pseudo_diameter(Graph g, int avail, int nleft, int* slots, Diameter& d)
 {
     int forward = 1, backward = 2, best = 3;
     auto slot = [&](int k) { return slots + static_cast<std::ptrdiff_t>(k - 1) * avail; };
@@ -343,8 +343,7 @@ void level_numbers(int n, int count, int depth, const int* list, int avail, int*
 // The connected parts of the graph induced by the vertices whose status is
 // positive, in `nodes` (reduced vertices part after part), with each part's
 // start in `start` and size in `size`.
-Outcome reduced_parts(const Graph& g, int* status, int nreduc, int* nodes, int max_parts, int* start, int* size,
-                      int& parts)
+Outcome reduced_parts(Graph g, int* status, int nreduc, int* nodes, int max_parts, int* start, int* size, int& parts)
 {
     int free = 1;
     parts = 0;
@@ -417,8 +416,8 @@ struct Combination {
 // vertices on both at the same level stay, the others go part by part to the
 // levels of one tree. work_length words at work; inc1, inc2 and total have
 // depth words each. SPACE on success: the words used past the ordering list.
-Outcome combine(const Graph& g, int count, int depth, int* tree1, const int* tree2, int* work, int work_length,
-                int* inc1, int* inc2, int* total, Combination& c, int& space)
+Outcome combine(Graph g, int count, int depth, int* tree1, const int* tree2, int* work, int work_length, int* inc1,
+                int* inc2, int* total, Combination& c, int& space)
 {
     const int n = g.n;
     int offdiagonal = count;
@@ -538,7 +537,7 @@ Outcome lists_by_level(int n, int depth, int* tree, int* list, int* starts, int*
 // positions numbers[0 .. count-1] (the component's part of the ordering list),
 // upwards or downwards. level holds the combined level of each vertex and is
 // cleared as vertices are queued.
-Outcome number_for_bandwidth(const Graph& g, int count, int* numbers, int start, int end, bool reverse_first, int depth,
+Outcome number_for_bandwidth(Graph g, int count, int* numbers, int start, int end, bool reverse_first, int depth,
                              const int* list, const int* starts, int* level)
 {
     bool forward;
@@ -664,7 +663,7 @@ Outcome number_for_bandwidth(const Graph& g, int count, int* numbers, int start,
 // Positions are 1-based positions in WORK: ordering list from next_free on;
 // base is the word before the level lists (list position p is WORK word
 // base + p). SPACE grows to the words used.
-Outcome number_for_profile(const Graph& g, int base, int& next_free, int* work, int count, int depth, const int* list,
+Outcome number_for_profile(Graph g, int base, int& next_free, int* work, int count, int depth, const int* list,
                            const int* starts, int* level, int& space)
 {
     // Inconsistencies found here leave SPACE as it stands.
@@ -824,7 +823,7 @@ struct Measures {
 // reversed, of the new one reversed. Every vertex with neighbours must be
 // marked (numbered), and is unmarked here; false when one is not.
 template <bool reversed>
-bool measure_rows(const Graph& g, const int* numbers, std::span<const int> permut, Measures& m)
+bool measure_rows(Graph g, const int* numbers, std::span<const int> permut, Measures& m)
 {
     for (int v = 1; v <= g.n; ++v) {
         if (g.deg(v) == 0)
@@ -863,7 +862,7 @@ bool measure_rows(const Graph& g, const int* numbers, std::span<const int> permu
 // Measures the numbering listed in order (new numbers go to numbers) and the
 // one in permut, and for the profile also the new one reversed; keeps the
 // best as the published rules say.
-Outcome choose(const Graph& g, bool profile, int* order, int* numbers, std::span<int> permut, int& bandwd, int& profil)
+Outcome choose(Graph g, bool profile, int* order, int* numbers, std::span<int> permut, int& bandwd, int& profil)
 {
     const int n = g.n;
     for (int i = 1; i <= n; ++i)
@@ -902,18 +901,22 @@ Outcome choose(const Graph& g, bool profile, int* order, int* numbers, std::span
     return std::nullopt;
 }
 
-// Folds op(i) over 0 <= i < count with |, in blocks of 8 that the compiler
-// turns into vector instructions.
+// Folds op(i) over 0 <= i < count with |: in 8 lanes, which the compiler
+// keeps in vector registers, folded together at the end.
 template <typename Op>
 auto or_over(std::int64_t count, Op op)
 {
-    decltype(op(0)) result{};
+    using Value = decltype(op(0));
+    Value lanes[8]{};
     std::int64_t i = 0;
     for (; count - i >= 8; i += 8)
         for (int k = 0; k < 8; ++k)
-            result |= op(i + k);
+            lanes[k] |= op(i + k);
+    Value result{};
     for (; i < count; ++i)
         result |= op(i);
+    for (const Value lane : lanes)
+        result |= lane;
     return result;
 }
 
@@ -924,26 +927,31 @@ bool valid_input(int n, std::span<const int> degree, std::span<const int> rstart
         return false;
     if (n == 0)
         return true;
-    // Entries first .. stop-1 (0-based) of CONNEC, checked without a branch.
+    const int* const deg = degree.data();
+    const int* const start = rstart.data();
+    // Entries first .. stop-1 (0-based) of CONNEC: x lies in 1..n exactly
+    // when neither x-1 nor n-x has its sign bit set (in unsigned arithmetic
+    // also for the extremes of int).
     auto inside = [&](std::int64_t first, std::int64_t stop) {
-        const int* const entry = connec.data() + first;
-        return or_over(stop - first, [&](std::int64_t i) {
-                   return static_cast<int>(entry[i] < 1) | static_cast<int>(entry[i] > n);
-               }) == 0;
+        const unsigned* const entry = reinterpret_cast<const unsigned*>(connec.data() + first);
+        const unsigned top = static_cast<unsigned>(n);
+        return or_over(stop - first, [&](std::int64_t i) { return (entry[i] - 1U) | (top - entry[i]); }) >> 31 == 0;
     };
-    if (or_over(n, [&](std::int64_t v) { return degree[v]; }) < 0)
+    if (static_cast<int>(or_over(n, [&](std::int64_t v) { return static_cast<unsigned>(deg[v]); })) < 0)
         return false;  // a negative degree
     // Lists built in one pass follow one another in vertex order: then the
     // entries from the first list's start to the last list's end are all the
-    // lists' entries. The chain is followed modulo 2^32; with the degrees'
-    // sum fitting CONNEC, every start is the true one.
-    const std::int64_t total = std::accumulate(degree.begin(), degree.begin() + n, std::int64_t{0});
-    const std::int64_t chain_first = static_cast<std::int64_t>(rstart[0]) - 1;
-    const unsigned chain_break = or_over(n - 1, [&](std::int64_t v) {
-        return static_cast<unsigned>(rstart[v]) + static_cast<unsigned>(degree[v]) - static_cast<unsigned>(rstart[v + 1]);
-    });
-    if (chain_break == 0 && chain_first >= 0 && chain_first + total <= static_cast<std::int64_t>(connec.size()))
-        return inside(chain_first, chain_first + total);
+    // lists' entries. With every start at least 1 (x >= 1 when neither x nor
+    // x-1 has its sign bit set), a chain that holds modulo 2^32 holds
+    // exactly, as a start plus a degree stays below 2^32.
+    auto link = [&](std::int64_t v) {
+        const auto r = static_cast<unsigned>(start[v]);
+        return (r + static_cast<unsigned>(deg[v]) - static_cast<unsigned>(start[v + 1])) | ((r | (r - 1U)) >> 31);
+    };
+    const std::int64_t chain_first = static_cast<std::int64_t>(start[0]) - 1;
+    const std::int64_t chain_stop = static_cast<std::int64_t>(start[n - 1]) - 1 + deg[n - 1];
+    if (or_over(n - 1, link) == 0 && start[n - 1] >= 1 && chain_stop <= static_cast<std::int64_t>(connec.size()))
+        return inside(chain_first, chain_stop);
     // Else each run of adjoining lists is checked in one pass.
     bool outside = false;
     std::int64_t run_first = 0, run_stop = 0;  // 0-based, not yet checked
@@ -968,7 +976,12 @@ bool valid_input(int n, std::span<const int> degree, std::span<const int> rstart
 // never goes back in (degree, index) order: a cursor keeps where it is.
 class StartVertices {
 public:
-    explicit StartVertices(const Graph& g) : g_(g) {}
+    // first: the vertex of smallest positive degree, the lowest index among
+    // equals (0 when there is none).
+    StartVertices(Graph g, int first)
+        : g_(g), degree_(first != 0 ? g.deg(first) : 0), index_(first != 0 ? first : g.n + 1)
+    {
+    }
     int next()
     {
         // Another vertex of the cursor's degree further on in index order?
@@ -990,27 +1003,33 @@ public:
     }
 
 private:
-    const Graph& g_;
-    int degree_ = 0;  // no vertex of degree 0 is ever a start
-    int index_ = std::numeric_limits<int>::max();
+    Graph g_;
+    int degree_;  // no vertex of degree 0 is ever a start
+    int index_;
 };
 
-Outcome order_components(const Graph& g, bool profile, int wrklen, int* work, int& space)
+Outcome order_components(Graph g, bool profile, int wrklen, int* work, int& space)
 {
     const int n = g.n;
     auto at = [&](int position) -> int& { return work[position - 1]; };
     int next_free = 1;
+    // The isolated vertices, and the first start vertex (degrees are not
+    // negative: the input was checked).
+    int first_start = 0;
+    int lowest = std::numeric_limits<int>::max();
     for (int v = 1; v <= n; ++v) {
-        if (g.deg(v) < 0)
-            return fail(kNegativeDegree);
-        if (g.deg(v) == 0) {
+        const int d = g.deg(v);
+        if (d == 0) {
             // Without room for the list the run ends in a space error anyway.
             if (next_free <= wrklen)
                 at(next_free) = v;
             ++next_free;
+        } else if (d < lowest) {
+            lowest = d;
+            first_start = v;
         }
     }
-    StartVertices starts(g);
+    StartVertices starts(g, first_start);
     while (next_free <= n) {
         Diameter d;
         d.start = starts.next();
