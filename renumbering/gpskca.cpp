@@ -181,45 +181,50 @@ Outcome first_tree(Graph g, int root, int avail, int nleft, int* list, Tree& tre
 // max_depth levels fit the slot.
 Outcome candidate_tree(Graph g, int root, int avail, int count, int max_depth, int* list, int max_width, Tree& tree)
 {
-    int back = 1;
+    int* const degree = g.degree;
     int depth = 0;
     int width = 0;
-    int level_start = 1;
     int nlevel = avail;
     list[0] = root;
     g.flip(root);
     list[avail - 1] = 1;
+    int* back = list + 1;  // one past the last vertex listed
     auto unmark = [&] {
-        for (int i = 0; i < back; ++i)
-            g.flip(list[i]);
+        for (const int* v = list; v != back; ++v)
+            g.flip(*v);
     };
     // The level being built can only grow: once it is as wide as the limit,
     // the search would be abandoned at its first vertex, so it ends when the
-    // level reaches `stop`. Lists that are not symmetric can reach beyond the
-    // component; the search also stops at the first such vertex, before the
-    // vertices run into the level starts.
-    int stop = 0;
+    // level reaches `stop` vertices. Lists that are not symmetric can reach
+    // beyond the component; the search also stops at the first such vertex,
+    // before the vertices run into the level starts.
+    const int* stop = list;
     // Takes the unmarked vertices among the entries in [from, to).
     auto take = [&](const int* from, const int* to) {
+        int* out = back;
         for (; from != to; ++from) {
-            int& d = g.deg(*from);
+            const int w = *from;
+            int& d = degree[w - 1];
             if (d >= 0) {
                 d = -d;
-                list[back++] = *from;
+                *out++ = w;
             }
         }
+        back = out;
     };
     auto abandon = [&] {
         unmark();
-        if (back > count)
+        if (back - list > count)
             return fail(kCandidateStrays);
         tree = {count, 0, g.n + 1};
         return Outcome{};
     };
-    for (int front = 1; front <= back; ++front) {
+    const int* level_start = list;  // the current level's first vertex
+    for (const int* front = list; front < back; ++front) {
         if (front >= level_start) {
-            level_start = back + 1;
-            width = std::max(width, level_start - list[nlevel - 1]);
+            level_start = back;
+            const int start = static_cast<int>(back - list) + 1;  // its position in the slot
+            width = std::max(width, start - list[nlevel - 1]);
             if (width >= max_width) {
                 unmark();
                 tree = {count, 0, g.n + 1};
@@ -227,16 +232,16 @@ Outcome candidate_tree(Graph g, int root, int avail, int count, int max_depth, i
             }
             --nlevel;
             if (++depth > max_depth) {
-                const std::int64_t rest = count + 1 - back;
+                const std::int64_t rest = count + 1 - (back - list);
                 return fail(kCandidateOverflow, clamp_to_int(3 * (rest * depth / count + rest)));
             }
-            list[nlevel - 1] = level_start;
-            stop = static_cast<int>(
-                std::min<std::int64_t>(count + 1, static_cast<std::int64_t>(level_start) + max_width - 1));
+            list[nlevel - 1] = start;
+            stop = list + std::min<std::int64_t>(count + 1, static_cast<std::int64_t>(start) + max_width - 1);
         }
-        const int v = list[front - 1];
-        const int* w = g.begin(v);
-        const int* const w_end = g.end(v);
+        // A listed vertex is marked: its degree is negative.
+        const int v = *front;
+        const int* w = g.connec + (g.rstart[v - 1] - 1);
+        const int* const w_end = w - degree[v - 1];
         if (back + (w_end - w) < stop) {
             // The stop cannot be reached from this vertex's list.
             take(w, w_end);
@@ -246,7 +251,7 @@ Outcome candidate_tree(Graph g, int root, int avail, int count, int max_depth, i
         // entries are taken in without a check per entry; once few are left
         // (near the end of a search most entries are marked), entry by entry.
         while (w != w_end && stop - back >= 8) {
-            const int* const chunk_end = w + std::min<std::ptrdiff_t>(w_end - w, stop - back);
+            const int* const chunk_end = w + std::min(w_end - w, stop - back);
             take(w, chunk_end);
             w = chunk_end;
             if (back >= stop)
@@ -256,13 +261,13 @@ Outcome candidate_tree(Graph g, int root, int avail, int count, int max_depth, i
             if (g.marked(*w))
                 continue;
             g.flip(*w);
-            list[back++] = *w;
+            *back++ = *w;
             if (back >= stop)
                 return abandon();
         }
     }
     unmark();
-    if (back != count)
+    if (back - list != count)
         return fail(kCandidateStrays);
     tree = {count, depth, width};
     return std::nullopt;
