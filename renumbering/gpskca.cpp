@@ -462,14 +462,19 @@ Outcome combine(Graph g, int count, int depth, int* tree1, const int* tree2, int
             return fail(kPartSizeWrong);
         const int* const members = work + (first - 1);
         // Only the levels the part touches count; they lie between its
-        // lowest and highest level in either tree.
-        int low = depth + 1, high = 0;
-        for (int i = 0; i < part_size; ++i) {
-            const int v = members[i];
-            const int l1 = -tree1[v - 1];
-            const int l2 = tree2[v - 1];
-            low = std::min({low, l1, l2});
-            high = std::max({high, l1, l2});
+        // lowest and highest level in either tree. A small part among many
+        // levels finds them first, so as not to go through every level.
+        int low = 1, high = depth;
+        if (part_size < depth) {
+            low = depth + 1;
+            high = 0;
+            for (int i = 0; i < part_size; ++i) {
+                const int v = members[i];
+                const int l1 = -tree1[v - 1];
+                const int l2 = tree2[v - 1];
+                low = std::min(low, std::min(l1, l2));
+                high = std::max(high, std::max(l1, l2));
+            }
         }
         std::fill(inc1 + (low - 1), inc1 + high, 0);
         std::fill(inc2 + (low - 1), inc2 + high, 0);
@@ -584,6 +589,8 @@ Outcome number_for_bandwidth(Graph g, int count, int* numbers, int start, int en
         int left = width;
         const int queue2 = queue1 + step * width;
         int back2 = queue2;
+        int first_left = level_start;  // no vertex left in the level's list before it
+        int floor = 0;                 // no vertex left in the level has a smaller degree
         for (;;) {
             do {
                 if (front1 < 1 || front1 > count)
@@ -618,29 +625,37 @@ Outcome number_for_bandwidth(Graph g, int count, int* numbers, int start, int en
                 break;
             // The queue ran dry with vertices of this level left: the one of
             // smallest degree (the first in the level's list on equal
-            // degrees) continues.
+            // degrees) continues. Numbered vertices only leave the level, so
+            // the search starts at the first one left, and the smallest
+            // degree never falls: a vertex of the last search's smallest
+            // degree is the one sought.
             if (left <= 0 || left != step * (queue2 - back1))
                 return fail(kLevelCountWrong);
             const int level_end = starts[current];
             int lowest = g.n + 1;
             int best = 0;
-            int cursor = level_start - 1;
-            for (int i = 1; i <= left; ++i) {
-                int v;
-                for (;;) {
-                    if (++cursor >= level_end)
-                        return fail(kLevelListWrong);
-                    v = list[cursor - 1];
-                    if (level[v - 1] == current)
-                        break;
+            int found = 0;
+            for (int cursor = first_left;; ++cursor) {
+                if (cursor >= level_end)
+                    return fail(kLevelListWrong);
+                const int v = list[cursor - 1];
+                if (level[v - 1] != current) {
                     if (level[v - 1] != 0)
                         return fail(kLevelListWrong);
+                    continue;
                 }
+                if (found++ == 0)
+                    first_left = cursor;
                 if (g.deg(v) < lowest) {
                     lowest = g.deg(v);
                     best = v;
+                    if (lowest <= floor)
+                        break;
                 }
+                if (found == left)
+                    break;
             }
+            floor = lowest;
             if (best == 0)
                 return fail(kNoVertexLeft);
             at(back1) = best;
