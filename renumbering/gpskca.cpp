@@ -545,21 +545,13 @@ Outcome lists_by_level(int n, int depth, int* tree, int* list, int* starts, int*
 
 // Bandwidth: a generalised Cuthill-McKee numbering through the levels into
 // positions numbers[0 .. count-1] (the component's part of the ordering list),
-// upwards or downwards. level holds the combined level of each vertex and is
-// cleared as vertices are queued.
-Outcome number_for_bandwidth(Graph g, int count, int* numbers, int start, int end, bool reverse_first, int depth,
-                             const int* list, const int* starts, int* level)
+// from vertex first, upwards (step 1) or downwards (step -1). level holds the
+// combined level of each vertex and is cleared as vertices are queued.
+template <int step>
+Outcome number_levels(Graph g, int count, int* numbers, int first, int depth, const int* list, const int* starts,
+                      int* level)
 {
-    bool forward;
-    int first;
-    if (g.deg(start) <= g.deg(end)) {
-        forward = reverse_first;
-        first = start;
-    } else {
-        forward = !reverse_first;
-        first = end;
-    }
-    const int step = forward ? 1 : -1;
+    constexpr bool forward = step > 0;
     // Queue positions are 1-based positions in numbers; downwards they run
     // from count to 1.
     int queue1 = forward ? 1 : count;
@@ -569,18 +561,16 @@ Outcome number_for_bandwidth(Graph g, int count, int* numbers, int start, int en
     level[first - 1] = 0;
     int front1 = queue1;
     int back1 = queue1 + step;
-    auto by_degree_up = [&](int a, int b) { return g.deg(a) < g.deg(b); };
-    auto by_degree_down = [&](int a, int b) { return g.deg(a) > g.deg(b); };
     // Sorts the batch added between two back positions: by increasing degree
     // in queue order, which downwards is decreasing degree in memory.
     auto sort_batch = [&](int from, int to) {
-        const int size = std::abs(to - from);
+        const int size = step * (to - from);
         if (size <= 1)
             return;
-        if (forward)
-            stable_sort_by(&at(from), size, by_degree_up);
+        if constexpr (forward)
+            stable_sort_by(&at(from), size, [&](int a, int b) { return g.deg(a) < g.deg(b); });
         else
-            stable_sort_by(&at(to + 1), size, by_degree_down);
+            stable_sort_by(&at(to + 1), size, [&](int a, int b) { return g.deg(a) > g.deg(b); });
     };
     for (int step_level = 1; step_level <= depth; ++step_level) {
         const int current = from_last_level ? depth - step_level + 1 : step_level;
@@ -611,7 +601,7 @@ Outcome number_for_bandwidth(Graph g, int count, int* numbers, int start, int en
                     if (wl == current) {
                         at(back1) = *w;
                         back1 += step;
-                    } else if (wl == current + 1 || wl == current - 1) {
+                    } else if (static_cast<unsigned>(wl - current + 1) <= 2U) {  // one level off
                         at(back2) = *w;
                         back2 += step;
                     } else {
@@ -671,6 +661,24 @@ Outcome number_for_bandwidth(Graph g, int count, int* numbers, int start, int en
     for (int i = 0; i < count; ++i)
         g.flip(numbers[i]);
     return std::nullopt;
+}
+
+// The numbering begins at the end vertex of smaller degree and runs in the
+// direction that keeps the orientation the combination chose.
+Outcome number_for_bandwidth(Graph g, int count, int* numbers, int start, int end, bool reverse_first, int depth,
+                             const int* list, const int* starts, int* level)
+{
+    bool forward;
+    int first;
+    if (g.deg(start) <= g.deg(end)) {
+        forward = reverse_first;
+        first = start;
+    } else {
+        forward = !reverse_first;
+        first = end;
+    }
+    return forward ? number_levels<1>(g, count, numbers, first, depth, list, starts, level)
+                   : number_levels<-1>(g, count, numbers, first, depth, list, starts, level);
 }
 
 // Profile: the Gibbs-King numbering level by level. The vertices of the
