@@ -454,6 +454,8 @@ Outcome combine(Graph g, int count, int depth, int* tree1, const int* tree2, int
     space = 2 * n + 3 * depth + 2 * parts + offdiagonal;
     if (parts > 1)
         sort_parts(parts, size, start);
+    std::fill(inc1, inc1 + depth, 0);
+    std::fill(inc2, inc2 + depth, 0);
 
     for (int part = 0; part < parts; ++part) {
         const int first = start[part];
@@ -476,8 +478,6 @@ Outcome combine(Graph g, int count, int depth, int* tree1, const int* tree2, int
                 high = std::max(high, std::max(l1, l2));
             }
         }
-        std::fill(inc1 + (low - 1), inc1 + high, 0);
-        std::fill(inc2 + (low - 1), inc2 + high, 0);
         for (int i = 0; i < part_size; ++i) {
             const int v = members[i];
             ++inc1[-tree1[v - 1] - 1];
@@ -501,11 +501,13 @@ Outcome combine(Graph g, int count, int depth, int* tree1, const int* tree2, int
                 const int v = members[i];
                 tree1[v - 1] = -tree2[v - 1];
             }
-            for (int k = low - 1; k < high; ++k)
-                total[k] += inc2[k];
-        } else {
-            for (int k = low - 1; k < high; ++k)
-                total[k] += inc1[k];
+        }
+        // The counts are cleared as they are added, ready for the next part.
+        const int* const added = take2 ? inc2 : inc1;
+        for (int k = low - 1; k < high; ++k) {
+            total[k] += added[k];
+            inc1[k] = 0;
+            inc2[k] = 0;
         }
     }
     return std::nullopt;
