@@ -97,16 +97,57 @@ struct Graph {
     const int* end(int v) const { return begin(v) + std::abs(degree[v - 1]); }
 };
 
-// A stable insertion sort for the short lists of the numbering (a level's
-// batch of new vertices); larger lists go to the library's stable sort unless
-// they are in order already, as a star's or a regular mesh's often are (the
-// library's sort would take a buffer from the heap for them).
+// Merges the sorted runs [first, middle) and [middle, last) in place, stably:
+// the longer run is cut in half, the matching cut of the other found by a
+// binary search, and the pieces between the cuts swapped by a rotation.
+template <typename Less>
+void merge_in_place(int* first, int* middle, int* last, Less less)
+{
+    while (first != middle && middle != last) {
+        if (last - first == 2) {
+            if (less(*middle, *first))
+                std::swap(*first, *middle);
+            return;
+        }
+        int* cut1;
+        int* cut2;
+        if (middle - first > last - middle) {
+            cut1 = first + (middle - first) / 2;
+            cut2 = std::lower_bound(middle, last, *cut1, less);
+        } else {
+            cut2 = middle + (last - middle) / 2;
+            cut1 = std::upper_bound(first, middle, *cut2, less);
+        }
+        int* const joint = std::rotate(cut1, middle, cut2);
+        merge_in_place(first, cut1, joint, less);
+        first = joint;  // the second half without a further call
+        middle = cut2;
+    }
+}
+
+// A stable sort that takes no memory of its own: insertion sort for the
+// short lists of the numbering (a level's batch of new vertices), merges in
+// place above them. A long list already in order, as a star's or a regular
+// mesh's often is, is left as it is after one pass.
+template <typename Less>
+void stable_sort_by(int* first, int count, Less less);
+
+template <typename Less>
+[[gnu::noinline]] void stable_sort_long(int* first, int count, Less less)
+{
+    if (std::is_sorted(first, first + count, less))
+        return;
+    const int half = count / 2;
+    stable_sort_by(first, half, less);
+    stable_sort_by(first + half, count - half, less);
+    merge_in_place(first, first + half, first + count, less);
+}
+
 template <typename Less>
 void stable_sort_by(int* first, int count, Less less)
 {
     if (count > 32) {
-        if (!std::is_sorted(first, first + count, less))
-            std::stable_sort(first, first + count, less);
+        stable_sort_long(first, count, less);
         return;
     }
     for (int i = 1; i < count; ++i) {
@@ -179,7 +220,10 @@ Outcome first_tree(Graph g, int root, int avail, int nleft, int* list, Tree& tre
 // A candidate end's search. It is abandoned (depth 0, width N+1) once a level
 // is as wide as max_width; the component has `count` vertices and at most
 // max_depth levels fit the slot.
-Outcome candidate_tree(Graph g, int root, int avail, int count, int max_depth, int* list, int max_width, Tree& tree)
+// Kept out of line: inlined into the search for the diameter, its loop
+// compiles to slower code.
+[[gnu::noinline]] Outcome candidate_tree(Graph g, int root, int avail, int count, int max_depth, int* list,
+                                         int max_width, Tree& tree)
 {
     int* const degree = g.degree;
     int depth = 0;
