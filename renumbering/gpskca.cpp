@@ -243,15 +243,16 @@ Outcome first_tree(Graph g, int root, int avail, int nleft, int* list, Tree& tre
     // beyond the component; the search also stops at the first such vertex,
     // before the vertices run into the level starts.
     const int* stop = list;
-    // Takes the unmarked vertices among the entries in [from, to).
+    // Takes the unmarked vertices among the entries in [from, to). Most
+    // entries are marked: an entry is read again when taken rather than kept
+    // in a register of its own.
     auto take = [&](const int* from, const int* to) {
         int* out = back;
         for (; from != to; ++from) {
-            const int w = *from;
-            int& d = degree[w - 1];
+            int& d = degree[*from - 1];
             if (d >= 0) {
                 d = -d;
-                *out++ = w;
+                *out++ = *from;
             }
         }
         back = out;
