@@ -97,16 +97,57 @@ struct Graph {
     const int* end(int v) const { return begin(v) + std::abs(degree[v - 1]); }
 };
 
-// A stable insertion sort for the short lists of the numbering (a level's
-// batch of new vertices); larger lists go to the library's stable sort unless
-// they are in order already, as a star's or a regular mesh's often are (the
-// library's sort would take a buffer from the heap for them).
+// Merges the sorted runs [first, middle) and [middle, last) in place, stably:
+// the longer run is cut in half, the matching cut of the other found by a
+// binary search, and the pieces between the cuts swapped by a rotation.
+template <typename Less>
+void merge_in_place(int* first, int* middle, int* last, Less less)
+{
+    while (first != middle && middle != last) {
+        if (last - first == 2) {
+            if (less(*middle, *first))
+                std::swap(*first, *middle);
+            return;
+        }
+        int* cut1;
+        int* cut2;
+        if (middle - first > last - middle) {
+            cut1 = first + (middle - first) / 2;
+            cut2 = std::lower_bound(middle, last, *cut1, less);
+        } else {
+            cut2 = middle + (last - middle) / 2;
+            cut1 = std::upper_bound(first, middle, *cut2, less);
+        }
+        int* const joint = std::rotate(cut1, middle, cut2);
+        merge_in_place(first, cut1, joint, less);
+        first = joint;  // the second half without a further call
+        middle = cut2;
+    }
+}
+
+// A stable sort that takes no memory of its own: insertion sort for the
+// short lists of the numbering (a level's batch of new vertices), merges in
+// place above them. A long list already in order, as a star's or a regular
+// mesh's often is, is left as it is after one pass.
+template <typename Less>
+void stable_sort_by(int* first, int count, Less less);
+
+template <typename Less>
+[[gnu::noinline]] void stable_sort_long(int* first, int count, Less less)
+{
+    if (std::is_sorted(first, first + count, less))
+        return;
+    const int half = count / 2;
+    stable_sort_by(first, half, less);
+    stable_sort_by(first + half, count - half, less);
+    merge_in_place(first, first + half, first + count, less);
+}
+
 template <typename Less>
 void stable_sort_by(int* first, int count, Less less)
 {
     if (count > 32) {
-        if (!std::is_sorted(first, first + count, less))
-            std::stable_sort(first, first + count, less);
+        stable_sort_long(first, count, less);
         return;
     }
     for (int i = 1; i < count; ++i) {
@@ -133,7 +174,7 @@ struct Tree {
 // The first search of a component, from its start vertex. It may reach
 // at most nleft vertices (the unordered ones) and must leave room for its
 // level starts; on overflow SPACE estimates the further words needed.
-Outcome first_tree(const Graph& g, int root, int avail, int nleft, int* list, Tree& tree)
+Outcome first_tree(Graph g, int root, int avail, int nleft, int* list, Tree& tree)
 {
     int count = 1;
     int depth = 0;
@@ -179,47 +220,56 @@ Outcome first_tree(const Graph& g, int root, int avail, int nleft, int* list, Tr
 // A candidate end's search. It is abandoned (depth 0, width N+1) once a level
 // is as wide as max_width; the component has `count` vertices and at most
 // max_depth levels fit the slot.
-Outcome candidate_tree(const Graph& g, int root, int avail, int count, int max_depth, int* list, int max_width, Tree& tree)
+// Kept out of line: inlined into the search for the diameter, its loop
+// compiles to slower code.
+[[gnu::noinline]] Outcome candidate_tree(Graph g, int root, int avail, int count, int max_depth, int* list,
+                                         int max_width, Tree& tree)
 {
-    int back = 1;
+    int* const degree = g.degree;
     int depth = 0;
     int width = 0;
-    int level_start = 1;
     int nlevel = avail;
     list[0] = root;
     g.flip(root);
     list[avail - 1] = 1;
+    int* back = list + 1;  // one past the last vertex listed
     auto unmark = [&] {
-        for (int i = 0; i < back; ++i)
-            g.flip(list[i]);
+        for (const int* v = list; v != back; ++v)
+            g.flip(*v);
     };
     // The level being built can only grow: once it is as wide as the limit,
     // the search would be abandoned at its first vertex, so it ends when the
-    // level reaches `stop`. Lists that are not symmetric can reach beyond the
-    // component; the search also stops at the first such vertex, before the
-    // vertices run into the level starts.
-    int stop = 0;
-    // Takes the unmarked vertices among the entries in [from, to).
+    // level reaches `stop` vertices. Lists that are not symmetric can reach
+    // beyond the component; the search also stops at the first such vertex,
+    // before the vertices run into the level starts.
+    const int* stop = list;
+    // Takes the unmarked vertices among the entries in [from, to). Most
+    // entries are marked: an entry is read again when taken rather than kept
+    // in a register of its own.
     auto take = [&](const int* from, const int* to) {
+        int* out = back;
         for (; from != to; ++from) {
-            int& d = g.deg(*from);
+            int& d = degree[*from - 1];
             if (d >= 0) {
                 d = -d;
-                list[back++] = *from;
+                *out++ = *from;
             }
         }
+        back = out;
     };
     auto abandon = [&] {
         unmark();
-        if (back > count)
+        if (back - list > count)
             return fail(kCandidateStrays);
         tree = {count, 0, g.n + 1};
         return Outcome{};
     };
-    for (int front = 1; front <= back; ++front) {
+    const int* level_start = list;  // the current level's first vertex
+    for (const int* front = list; front < back; ++front) {
         if (front >= level_start) {
-            level_start = back + 1;
-            width = std::max(width, level_start - list[nlevel - 1]);
+            level_start = back;
+            const int start = static_cast<int>(back - list) + 1;  // its position in the slot
+            width = std::max(width, start - list[nlevel - 1]);
             if (width >= max_width) {
                 unmark();
                 tree = {count, 0, g.n + 1};
@@ -227,16 +277,16 @@ Outcome candidate_tree(const Graph& g, int root, int avail, int count, int max_d
             }
             --nlevel;
             if (++depth > max_depth) {
-                const std::int64_t rest = count + 1 - back;
+                const std::int64_t rest = count + 1 - (back - list);
                 return fail(kCandidateOverflow, clamp_to_int(3 * (rest * depth / count + rest)));
             }
-            list[nlevel - 1] = level_start;
-            stop = static_cast<int>(
-                std::min<std::int64_t>(count + 1, static_cast<std::int64_t>(level_start) + max_width - 1));
+            list[nlevel - 1] = start;
+            stop = list + std::min<std::int64_t>(count + 1, static_cast<std::int64_t>(start) + max_width - 1);
         }
-        const int v = list[front - 1];
-        const int* w = g.begin(v);
-        const int* const w_end = g.end(v);
+        // A listed vertex is marked: its degree is negative.
+        const int v = *front;
+        const int* w = g.connec + (g.rstart[v - 1] - 1);
+        const int* const w_end = w - degree[v - 1];
         if (back + (w_end - w) < stop) {
             // The stop cannot be reached from this vertex's list.
             take(w, w_end);
@@ -246,7 +296,7 @@ Outcome candidate_tree(const Graph& g, int root, int avail, int count, int max_d
         // entries are taken in without a check per entry; once few are left
         // (near the end of a search most entries are marked), entry by entry.
         while (w != w_end && stop - back >= 8) {
-            const int* const chunk_end = w + std::min<std::ptrdiff_t>(w_end - w, stop - back);
+            const int* const chunk_end = w + std::min(w_end - w, stop - back);
             take(w, chunk_end);
             w = chunk_end;
             if (back >= stop)
@@ -256,13 +306,13 @@ Outcome candidate_tree(const Graph& g, int root, int avail, int count, int max_d
             if (g.marked(*w))
                 continue;
             g.flip(*w);
-            list[back++] = *w;
+            *back++ = *w;
             if (back >= stop)
                 return abandon();
         }
     }
     unmark();
-    if (back != count)
+    if (back - list != count)
         return fail(kCandidateStrays);
     tree = {count, depth, width};
     return std::nullopt;
@@ -278,7 +328,7 @@ struct Diameter {
     int forward_width = 0, backward_width = 0;
 };
 
-Outcome pseudo_diameter(const Graph& g, int avail, int nleft, int* slots, Diameter& d)
+Outcome pseudo_diameter(Graph g, int avail, int nleft, int* slots, Diameter& d)
 {
     int forward = 1, backward = 2, best = 3;
     auto slot = [&](int k) { return slots + static_cast<std::ptrdiff_t>(k - 1) * avail; };
@@ -343,8 +393,7 @@ void level_numbers(int n, int count, int depth, const int* list, int avail, int*
 // The connected parts of the graph induced by the vertices whose status is
 // positive, in `nodes` (reduced vertices part after part), with each part's
 // start in `start` and size in `size`.
-Outcome reduced_parts(const Graph& g, int* status, int nreduc, int* nodes, int max_parts, int* start, int* size,
-                      int& parts)
+Outcome reduced_parts(Graph g, int* status, int nreduc, int* nodes, int max_parts, int* start, int* size, int& parts)
 {
     int free = 1;
     parts = 0;
@@ -417,8 +466,8 @@ struct Combination {
 // vertices on both at the same level stay, the others go part by part to the
 // levels of one tree. work_length words at work; inc1, inc2 and total have
 // depth words each. SPACE on success: the words used past the ordering list.
-Outcome combine(const Graph& g, int count, int depth, int* tree1, const int* tree2, int* work, int work_length,
-                int* inc1, int* inc2, int* total, Combination& c, int& space)
+Outcome combine(Graph g, int count, int depth, int* tree1, const int* tree2, int* work, int work_length, int* inc1,
+                int* inc2, int* total, Combination& c, int& space)
 {
     const int n = g.n;
     int offdiagonal = count;
@@ -450,6 +499,8 @@ Outcome combine(const Graph& g, int count, int depth, int* tree1, const int* tre
     space = 2 * n + 3 * depth + 2 * parts + offdiagonal;
     if (parts > 1)
         sort_parts(parts, size, start);
+    std::fill(inc1, inc1 + depth, 0);
+    std::fill(inc2, inc2 + depth, 0);
 
     for (int part = 0; part < parts; ++part) {
         const int first = start[part];
@@ -458,17 +509,20 @@ Outcome combine(const Graph& g, int count, int depth, int* tree1, const int* tre
             return fail(kPartSizeWrong);
         const int* const members = work + (first - 1);
         // Only the levels the part touches count; they lie between its
-        // lowest and highest level in either tree.
-        int low = depth + 1, high = 0;
-        for (int i = 0; i < part_size; ++i) {
-            const int v = members[i];
-            const int l1 = -tree1[v - 1];
-            const int l2 = tree2[v - 1];
-            low = std::min({low, l1, l2});
-            high = std::max({high, l1, l2});
+        // lowest and highest level in either tree. A small part among many
+        // levels finds them first, so as not to go through every level.
+        int low = 1, high = depth;
+        if (part_size < depth) {
+            low = depth + 1;
+            high = 0;
+            for (int i = 0; i < part_size; ++i) {
+                const int v = members[i];
+                const int l1 = -tree1[v - 1];
+                const int l2 = tree2[v - 1];
+                low = std::min(low, std::min(l1, l2));
+                high = std::max(high, std::max(l1, l2));
+            }
         }
-        std::fill(inc1 + (low - 1), inc1 + high, 0);
-        std::fill(inc2 + (low - 1), inc2 + high, 0);
         for (int i = 0; i < part_size; ++i) {
             const int v = members[i];
             ++inc1[-tree1[v - 1] - 1];
@@ -492,11 +546,13 @@ Outcome combine(const Graph& g, int count, int depth, int* tree1, const int* tre
                 const int v = members[i];
                 tree1[v - 1] = -tree2[v - 1];
             }
-            for (int k = low - 1; k < high; ++k)
-                total[k] += inc2[k];
-        } else {
-            for (int k = low - 1; k < high; ++k)
-                total[k] += inc1[k];
+        }
+        // The counts are cleared as they are added, ready for the next part.
+        const int* const added = take2 ? inc2 : inc1;
+        for (int k = low - 1; k < high; ++k) {
+            total[k] += added[k];
+            inc1[k] = 0;
+            inc2[k] = 0;
         }
     }
     return std::nullopt;
@@ -536,21 +592,13 @@ Outcome lists_by_level(int n, int depth, int* tree, int* list, int* starts, int*
 
 // Bandwidth: a generalised Cuthill-McKee numbering through the levels into
 // positions numbers[0 .. count-1] (the component's part of the ordering list),
-// upwards or downwards. level holds the combined level of each vertex and is
-// cleared as vertices are queued.
-Outcome number_for_bandwidth(const Graph& g, int count, int* numbers, int start, int end, bool reverse_first, int depth,
-                             const int* list, const int* starts, int* level)
+// from vertex first, upwards (step 1) or downwards (step -1). level holds the
+// combined level of each vertex and is cleared as vertices are queued.
+template <int step>
+Outcome number_levels(Graph g, int count, int* numbers, int first, int depth, const int* list, const int* starts,
+                      int* level)
 {
-    bool forward;
-    int first;
-    if (g.deg(start) <= g.deg(end)) {
-        forward = reverse_first;
-        first = start;
-    } else {
-        forward = !reverse_first;
-        first = end;
-    }
-    const int step = forward ? 1 : -1;
+    constexpr bool forward = step > 0;
     // Queue positions are 1-based positions in numbers; downwards they run
     // from count to 1.
     int queue1 = forward ? 1 : count;
@@ -560,18 +608,16 @@ Outcome number_for_bandwidth(const Graph& g, int count, int* numbers, int start,
     level[first - 1] = 0;
     int front1 = queue1;
     int back1 = queue1 + step;
-    auto by_degree_up = [&](int a, int b) { return g.deg(a) < g.deg(b); };
-    auto by_degree_down = [&](int a, int b) { return g.deg(a) > g.deg(b); };
     // Sorts the batch added between two back positions: by increasing degree
     // in queue order, which downwards is decreasing degree in memory.
     auto sort_batch = [&](int from, int to) {
-        const int size = std::abs(to - from);
+        const int size = step * (to - from);
         if (size <= 1)
             return;
-        if (forward)
-            stable_sort_by(&at(from), size, by_degree_up);
+        if constexpr (forward)
+            stable_sort_by(&at(from), size, [&](int a, int b) { return g.deg(a) < g.deg(b); });
         else
-            stable_sort_by(&at(to + 1), size, by_degree_down);
+            stable_sort_by(&at(to + 1), size, [&](int a, int b) { return g.deg(a) > g.deg(b); });
     };
     for (int step_level = 1; step_level <= depth; ++step_level) {
         const int current = from_last_level ? depth - step_level + 1 : step_level;
@@ -580,6 +626,8 @@ Outcome number_for_bandwidth(const Graph& g, int count, int* numbers, int start,
         int left = width;
         const int queue2 = queue1 + step * width;
         int back2 = queue2;
+        int first_left = level_start;  // no vertex left in the level's list before it
+        int floor = 0;                 // no vertex left in the level has a smaller degree
         for (;;) {
             do {
                 if (front1 < 1 || front1 > count)
@@ -600,7 +648,7 @@ Outcome number_for_bandwidth(const Graph& g, int count, int* numbers, int start,
                     if (wl == current) {
                         at(back1) = *w;
                         back1 += step;
-                    } else if (wl == current + 1 || wl == current - 1) {
+                    } else if (static_cast<unsigned>(wl - current + 1) <= 2U) {  // one level off
                         at(back2) = *w;
                         back2 += step;
                     } else {
@@ -614,29 +662,37 @@ Outcome number_for_bandwidth(const Graph& g, int count, int* numbers, int start,
                 break;
             // The queue ran dry with vertices of this level left: the one of
             // smallest degree (the first in the level's list on equal
-            // degrees) continues.
+            // degrees) continues. Numbered vertices only leave the level, so
+            // the search starts at the first one left, and the smallest
+            // degree never falls: a vertex of the last search's smallest
+            // degree is the one sought.
             if (left <= 0 || left != step * (queue2 - back1))
                 return fail(kLevelCountWrong);
             const int level_end = starts[current];
             int lowest = g.n + 1;
             int best = 0;
-            int cursor = level_start - 1;
-            for (int i = 1; i <= left; ++i) {
-                int v;
-                for (;;) {
-                    if (++cursor >= level_end)
-                        return fail(kLevelListWrong);
-                    v = list[cursor - 1];
-                    if (level[v - 1] == current)
-                        break;
+            int found = 0;
+            for (int cursor = first_left;; ++cursor) {
+                if (cursor >= level_end)
+                    return fail(kLevelListWrong);
+                const int v = list[cursor - 1];
+                if (level[v - 1] != current) {
                     if (level[v - 1] != 0)
                         return fail(kLevelListWrong);
+                    continue;
                 }
+                if (found++ == 0)
+                    first_left = cursor;
                 if (g.deg(v) < lowest) {
                     lowest = g.deg(v);
                     best = v;
+                    if (lowest <= floor)
+                        break;
                 }
+                if (found == left)
+                    break;
             }
+            floor = lowest;
             if (best == 0)
                 return fail(kNoVertexLeft);
             at(back1) = best;
@@ -654,6 +710,24 @@ Outcome number_for_bandwidth(const Graph& g, int count, int* numbers, int start,
     return std::nullopt;
 }
 
+// The numbering begins at the end vertex of smaller degree and runs in the
+// direction that keeps the orientation the combination chose.
+Outcome number_for_bandwidth(Graph g, int count, int* numbers, int start, int end, bool reverse_first, int depth,
+                             const int* list, const int* starts, int* level)
+{
+    bool forward;
+    int first;
+    if (g.deg(start) <= g.deg(end)) {
+        forward = reverse_first;
+        first = start;
+    } else {
+        forward = !reverse_first;
+        first = end;
+    }
+    return forward ? number_levels<1>(g, count, numbers, first, depth, list, starts, level)
+                   : number_levels<-1>(g, count, numbers, first, depth, list, starts, level);
+}
+
 // Profile: the Gibbs-King numbering level by level. The vertices of the
 // level being numbered ("active") sit in a list linked in their level order;
 // a vertex's level entry holds minus its count of neighbours in the next
@@ -664,7 +738,7 @@ Outcome number_for_bandwidth(const Graph& g, int count, int* numbers, int start,
 // Positions are 1-based positions in WORK: ordering list from next_free on;
 // base is the word before the level lists (list position p is WORK word
 // base + p). SPACE grows to the words used.
-Outcome number_for_profile(const Graph& g, int base, int& next_free, int* work, int count, int depth, const int* list,
+Outcome number_for_profile(Graph g, int base, int& next_free, int* work, int count, int depth, const int* list,
                            const int* starts, int* level, int& space)
 {
     // Inconsistencies found here leave SPACE as it stands.
@@ -824,7 +898,7 @@ struct Measures {
 // reversed, of the new one reversed. Every vertex with neighbours must be
 // marked (numbered), and is unmarked here; false when one is not.
 template <bool reversed>
-bool measure_rows(const Graph& g, const int* numbers, std::span<const int> permut, Measures& m)
+bool measure_rows(Graph g, const int* numbers, std::span<const int> permut, Measures& m)
 {
     for (int v = 1; v <= g.n; ++v) {
         if (g.deg(v) == 0)
@@ -863,7 +937,7 @@ bool measure_rows(const Graph& g, const int* numbers, std::span<const int> permu
 // Measures the numbering listed in order (new numbers go to numbers) and the
 // one in permut, and for the profile also the new one reversed; keeps the
 // best as the published rules say.
-Outcome choose(const Graph& g, bool profile, int* order, int* numbers, std::span<int> permut, int& bandwd, int& profil)
+Outcome choose(Graph g, bool profile, int* order, int* numbers, std::span<int> permut, int& bandwd, int& profil)
 {
     const int n = g.n;
     for (int i = 1; i <= n; ++i)
@@ -902,18 +976,22 @@ Outcome choose(const Graph& g, bool profile, int* order, int* numbers, std::span
     return std::nullopt;
 }
 
-// Folds op(i) over 0 <= i < count with |, in blocks of 8 that the compiler
-// turns into vector instructions.
+// Folds op(i) over 0 <= i < count with |: in 8 lanes, which the compiler
+// keeps in vector registers, folded together at the end.
 template <typename Op>
 auto or_over(std::int64_t count, Op op)
 {
-    decltype(op(0)) result{};
+    using Value = decltype(op(0));
+    Value lanes[8]{};
     std::int64_t i = 0;
     for (; count - i >= 8; i += 8)
         for (int k = 0; k < 8; ++k)
-            result |= op(i + k);
+            lanes[k] |= op(i + k);
+    Value result{};
     for (; i < count; ++i)
         result |= op(i);
+    for (const Value lane : lanes)
+        result |= lane;
     return result;
 }
 
@@ -924,26 +1002,31 @@ bool valid_input(int n, std::span<const int> degree, std::span<const int> rstart
         return false;
     if (n == 0)
         return true;
-    // Entries first .. stop-1 (0-based) of CONNEC, checked without a branch.
+    const int* const deg = degree.data();
+    const int* const start = rstart.data();
+    // Entries first .. stop-1 (0-based) of CONNEC: x lies in 1..n exactly
+    // when neither x-1 nor n-x has its sign bit set (in unsigned arithmetic
+    // also for the extremes of int).
     auto inside = [&](std::int64_t first, std::int64_t stop) {
-        const int* const entry = connec.data() + first;
-        return or_over(stop - first, [&](std::int64_t i) {
-                   return static_cast<int>(entry[i] < 1) | static_cast<int>(entry[i] > n);
-               }) == 0;
+        const unsigned* const entry = reinterpret_cast<const unsigned*>(connec.data() + first);
+        const unsigned top = static_cast<unsigned>(n);
+        return or_over(stop - first, [&](std::int64_t i) { return (entry[i] - 1U) | (top - entry[i]); }) >> 31 == 0;
     };
-    if (or_over(n, [&](std::int64_t v) { return degree[v]; }) < 0)
+    if (static_cast<int>(or_over(n, [&](std::int64_t v) { return static_cast<unsigned>(deg[v]); })) < 0)
         return false;  // a negative degree
     // Lists built in one pass follow one another in vertex order: then the
     // entries from the first list's start to the last list's end are all the
-    // lists' entries. The chain is followed modulo 2^32; with the degrees'
-    // sum fitting CONNEC, every start is the true one.
-    const std::int64_t total = std::accumulate(degree.begin(), degree.begin() + n, std::int64_t{0});
-    const std::int64_t chain_first = static_cast<std::int64_t>(rstart[0]) - 1;
-    const unsigned chain_break = or_over(n - 1, [&](std::int64_t v) {
-        return static_cast<unsigned>(rstart[v]) + static_cast<unsigned>(degree[v]) - static_cast<unsigned>(rstart[v + 1]);
-    });
-    if (chain_break == 0 && chain_first >= 0 && chain_first + total <= static_cast<std::int64_t>(connec.size()))
-        return inside(chain_first, chain_first + total);
+    // lists' entries. With every start at least 1 (x >= 1 when neither x nor
+    // x-1 has its sign bit set), a chain that holds modulo 2^32 holds
+    // exactly, as a start plus a degree stays below 2^32.
+    auto link = [&](std::int64_t v) {
+        const auto r = static_cast<unsigned>(start[v]);
+        return (r + static_cast<unsigned>(deg[v]) - static_cast<unsigned>(start[v + 1])) | ((r | (r - 1U)) >> 31);
+    };
+    const std::int64_t chain_first = static_cast<std::int64_t>(start[0]) - 1;
+    const std::int64_t chain_stop = static_cast<std::int64_t>(start[n - 1]) - 1 + deg[n - 1];
+    if (or_over(n - 1, link) == 0 && start[n - 1] >= 1 && chain_stop <= static_cast<std::int64_t>(connec.size()))
+        return inside(chain_first, chain_stop);
     // Else each run of adjoining lists is checked in one pass.
     bool outside = false;
     std::int64_t run_first = 0, run_stop = 0;  // 0-based, not yet checked
@@ -968,7 +1051,12 @@ bool valid_input(int n, std::span<const int> degree, std::span<const int> rstart
 // never goes back in (degree, index) order: a cursor keeps where it is.
 class StartVertices {
 public:
-    explicit StartVertices(const Graph& g) : g_(g) {}
+    // first: the vertex of smallest positive degree, the lowest index among
+    // equals (0 when there is none).
+    StartVertices(Graph g, int first)
+        : g_(g), degree_(first != 0 ? g.deg(first) : 0), index_(first != 0 ? first : g.n + 1)
+    {
+    }
     int next()
     {
         // Another vertex of the cursor's degree further on in index order?
@@ -990,27 +1078,33 @@ public:
     }
 
 private:
-    const Graph& g_;
-    int degree_ = 0;  // no vertex of degree 0 is ever a start
-    int index_ = std::numeric_limits<int>::max();
+    Graph g_;
+    int degree_;  // no vertex of degree 0 is ever a start
+    int index_;
 };
 
-Outcome order_components(const Graph& g, bool profile, int wrklen, int* work, int& space)
+Outcome order_components(Graph g, bool profile, int wrklen, int* work, int& space)
 {
     const int n = g.n;
     auto at = [&](int position) -> int& { return work[position - 1]; };
     int next_free = 1;
+    // The isolated vertices, and the first start vertex (degrees are not
+    // negative: the input was checked).
+    int first_start = 0;
+    int lowest = std::numeric_limits<int>::max();
     for (int v = 1; v <= n; ++v) {
-        if (g.deg(v) < 0)
-            return fail(kNegativeDegree);
-        if (g.deg(v) == 0) {
+        const int d = g.deg(v);
+        if (d == 0) {
             // Without room for the list the run ends in a space error anyway.
             if (next_free <= wrklen)
                 at(next_free) = v;
             ++next_free;
+        } else if (d < lowest) {
+            lowest = d;
+            first_start = v;
         }
     }
-    StartVertices starts(g);
+    StartVertices starts(g, first_start);
     while (next_free <= n) {
         Diameter d;
         d.start = starts.next();

@@ -208,6 +208,63 @@ TEST(GpskcaTest, ProfileFrontEntersByIndexWhileBandwidthKeepsListOrder)
     EXPECT_EQ(gk.permut, (std::vector<int>{1, 2, 3, 4}));
 }
 
+// Forty spokes joined to a hub (and to each other here and there, so that
+// their degrees vary along the hub's list), after the given edges. With a
+// second hub, followed by one more vertex, the spokes form one level that the
+// bandwidth numbering sorts as one batch; with a single hub at the end of a
+// tail they are the last level of the first search, sorted before the
+// candidate ends are tried.
+Graph spokes(std::vector<Edge> edges, int hub, bool second_hub)
+{
+    const int count = 40;
+    const int first = hub + 1;
+    const int far = first + count;  // the second hub
+    for (int i = 0; i < count; ++i) {
+        edges.emplace_back(hub, first + i);
+        if (second_hub)
+            edges.emplace_back(first + i, far);
+    }
+    for (int i = 0; i < count; ++i) {
+        if (i % 3 == 0 && i + 1 < count)
+            edges.emplace_back(first + i, first + i + 1);
+        if (i % 5 == 1 && i + 2 < count)
+            edges.emplace_back(first + i, first + i + 2);
+    }
+    if (second_hub)
+        edges.emplace_back(far, far + 1);
+    return Graph(second_hub ? far + 1 : far - 1, edges);
+}
+
+TEST(GpskcaTest, LongListsOfMixedDegreesSortStablyAsThePublishedAlgorithmDoes)
+{
+    // The published algorithm's numberings. Equal degrees keep their order:
+    // a sort that is not stable gives other numbers.
+    const Graph tail = spokes({{1, 2}, {2, 3}}, 3, false);
+    const Graph hubs = spokes({{1, 2}}, 2, true);
+    struct Case {
+        const Graph* g;
+        int optpro;
+        int bandwd, profil;
+        std::vector<int> permut;
+    };
+    const Case cases[] = {
+        {&tail, 0, 21, 275, {1,  2, 22, 24, 39, 3,  23, 8,  25, 10, 9,  11, 29, 30, 31, 32, 40, 4,  12, 13, 26, 14,
+                             15, 5, 17, 16, 18, 33, 34, 35, 36, 41, 27, 37, 42, 6,  43, 38, 28, 20, 19, 21, 7}},
+        {&tail, 1, 22, 228, {1,  2,  24, 23, 25, 3,  22, 21, 26, 4,  5,  6,  27, 28, 29, 30, 31, 7,  8,  9,  32, 10,
+                             11, 12, 13, 14, 15, 33, 34, 35, 36, 37, 38, 39, 40, 16, 41, 42, 43, 17, 18, 19, 20}},
+        {&hubs, 0, 40, 862, {1, 2,  12, 32, 3,  33, 13, 4,  34, 14, 15, 16, 17, 18, 19, 35, 5,  20, 36, 6,  37, 21,
+                             7, 38, 22, 23, 24, 25, 26, 27, 39, 8,  28, 40, 9,  41, 29, 10, 42, 30, 31, 11, 43, 44}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.g->n * 10 + c.optpro);
+        const Result r = run(*c.g, c.optpro);
+        ASSERT_EQ(r.error, 0);
+        EXPECT_EQ(r.permut, c.permut);
+        EXPECT_EQ(r.bandwd, c.bandwd);
+        EXPECT_EQ(r.profil, c.profil);
+    }
+}
+
 TEST(GpskcaTest, ASelfLoopCountsInTheDegree)
 {
     // Path 1-2-3. Plain, vertex 1 is the lowest index of the smallest degree
