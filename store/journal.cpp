@@ -293,13 +293,13 @@ int dorvel::recover_model_path(const std::string& path)
     return exists ? platform::file_remove(backup_journal) : 0;
 }
 
-int dorvel::recover_model_file(int unit) { return attach_unit(unit); }
+namespace {
 
-int dorvel::attach_unit(int unit)
+// Attaches a unit to the file it reaches, asking the system which file
+// that is: the same path may now name another file.
+int attach_checked(int unit, const std::string& model)
 {
-    // A model file made anew needs no journal until it takes its name: a run
-    // that ends before leaves the name to the file that was there.
-    const std::string model = platform::unit_awaits_place(unit) ? std::string() : platform::unit_path(unit);
+    using namespace dorvel;
     bool exists = false;
     std::uint64_t identity = 0;
     if (!model.empty()) {
@@ -332,6 +332,28 @@ int dorvel::attach_unit(int unit)
     return 0;
 }
 
+// A model file made anew needs no journal until it takes its name: a run
+// that ends before leaves the name to the file that was there.
+std::string model_of(int unit) { return platform::unit_awaits_place(unit) ? std::string() : platform::unit_path(unit); }
+
+}  // namespace
+
+int dorvel::recover_model_file(int unit) { return attach_checked(unit, model_of(unit)); }
+
+int dorvel::attach_unit(int unit)
+{
+    // The file a unit reaches is asked for when it is opened (the program
+    // rolls its journal back then) and at its first I/O. After that it
+    // changes only where the store is told: a close (CLSFIL) forgets the
+    // unit, a file made anew that takes its name is attached again
+    // (place_unit), and another path is another file. Asking the system on
+    // every record read or written would cost each a look-up of the path.
+    const std::string model = model_of(unit);
+    if (const UnitJournal* known = attached(unit); known != nullptr && known->model == model)
+        return 0;
+    return attach_checked(unit, model);
+}
+
 int dorvel::before_write(int unit, int record)
 {
     UnitJournal* j = attached(unit);
@@ -357,7 +379,17 @@ int dorvel::before_write(int unit, int record)
             records.push_back(b.record);
     }
     const std::size_t lead = first ? kJournalHeaderBytes : 0;
-    std::vector<std::byte> batch(lead + records.size() * kJournalEntryBytes);
+    const std::size_t batch_bytes = lead + records.size() * kJournalEntryBytes;
+    if (j->batch_capacity < batch_bytes) {
+        // Grown by half again at least: batches that grow a little each save
+        // (a key area's moved pairs) take new memory only now and then.
+        const std::size_t capacity = std::max(batch_bytes, j->batch_capacity + j->batch_capacity / 2);
+        j->batch = std::make_unique_for_overwrite<std::byte[]>(capacity);
+        j->batch_capacity = capacity;
+    }
+    // Every byte of it is written below: the header, and each entry's
+    // record number, image and sum.
+    const std::span<std::byte> batch(j->batch.get(), batch_bytes);
     // Each save's journal has a generation of its own: the entries of an
     // earlier one, still in a journal kept open, never pass for this one's.
     std::byte header[kJournalHeaderBytes] = {};

@@ -80,12 +80,25 @@ dorvel::KeyAreas& held_areas()
                       dorvel::buffer_info(s.current).record == held.record;
     if (!same) {
         held.areas.clear();
+        held.last = nullptr;
         held.gaps.clear();
         held.directory = s.current;
         held.unit = s.current > 0 ? dorvel::buffer_info(s.current).unit : -1;
         held.record = s.current > 0 ? dorvel::buffer_info(s.current).record : -1;
     }
     return held;
+}
+
+// The held area of a type's key.
+HeldKeyArea& held_area(const TypeView& view, int key)
+{
+    dorvel::KeyAreas& held = held_areas();
+    const std::pair<int, int> id{view.type, key};
+    if (held.last == nullptr || held.last_id != id) {
+        held.last = &held.areas[id];
+        held.last_id = id;
+    }
+    return *held.last;
 }
 
 }  // namespace
@@ -471,7 +484,7 @@ void PairRuns::search(int from, int to, std::int32_t value, bool& found, int& po
 
 PairRuns& dorvel::key_pairs(const TypeView& view, int key)
 {
-    HeldKeyArea& held = held_areas().areas[{view.type, key}];
+    HeldKeyArea& held = held_area(view, key);
     // Pairs made since (NEWDAT counts them in created first) come from the words.
     if (held.pairs.size() < view.created)
         load_pairs(view, key, held.pairs.size() + 1, view.created, held.pairs);
@@ -480,7 +493,7 @@ PairRuns& dorvel::key_pairs(const TypeView& view, int key)
 
 void dorvel::key_pairs_changed(const TypeView& view, int key)
 {
-    HeldKeyArea& held = held_areas().areas[{view.type, key}];
+    HeldKeyArea& held = held_area(view, key);
     held.changed = true;
     held.last_search.reset();
 }
@@ -493,7 +506,7 @@ void dorvel::search_pairs(const TypeView& view, int key, int from, int to, std::
         return;
     }
     PairRuns& pairs = key_pairs(view, key);
-    HeldKeyArea& held = held_areas().areas[{view.type, key}];
+    HeldKeyArea& held = held_area(view, key);
     if (const auto& last = held.last_search; last && last->from == from && last->to == to && last->value == value) {
         found = last->found;
         position = last->position;

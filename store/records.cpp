@@ -16,13 +16,7 @@
 #include "platform/units.h"
 #include "store/state.h"
 
-namespace {
-
-dorvel::State the_state;  // the only instance; reset_for_tests() rebuilds it
-
-}  // namespace
-
-dorvel::State& dorvel::state() { return the_state; }
+dorvel::State dorvel::detail::the_state;
 
 using dorvel::Buffer;
 using dorvel::state;
@@ -192,7 +186,7 @@ void dorvel::release(int buffer)
         state().current = -1;
 }
 
-int dorvel::resident(int unit, int record)
+int dorvel::resident_lookup(int unit, int record)
 {
     State& s = state();
     if (record <= 0)
@@ -201,22 +195,20 @@ int dorvel::resident(int unit, int record)
     int& recent = s.recent[(key ^ (key >> 29)) * 0x9E3779B97F4A7C15ull >> 56 & (kRecentLookups - 1)];
     if (recent > 0 && static_cast<std::size_t>(recent) <= s.buffers.size()) {
         const Buffer& b = buffer_info(recent);
-        if (b.record == record && b.unit == unit)
+        if (b.record == record && b.unit == unit) {
+            s.last_resident = recent;
             return recent;
+        }
     }
     const auto it = s.buffer_of.find(key);
     if (it == s.buffer_of.end())
         return 0;
     recent = it->second;
+    s.last_resident = recent;
     return recent;
 }
 
-void dorvel::require_started()
-{
-    if (state().started)
-        return;
-    fail("ABCHEC", kNotStarted);
-}
+void dorvel::not_started() { fail("ABCHEC", kNotStarted); }
 
 std::int32_t& dorvel::pool_word(int index) { return state().pool[static_cast<std::size_t>(index - 1)]; }
 
