@@ -4,6 +4,7 @@
 #include "store/dorvel.h"  // own header first: it must compile on its own
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -44,28 +45,56 @@ std::uint32_t fnv1a(std::span<const std::byte> bytes, std::uint32_t hash = kFnvB
     return hash;
 }
 
+// Sixteen 32-bit lanes, one string's hash each.
+using Lanes = std::uint32_t __attribute__((vector_size(64)));
+constexpr std::size_t kLanes = 16;
+
+// FNV-1a of sixteen strings of one length side by side, each going on from
+// the seed. Each byte's step waits for the one before, and a vector's
+// multiply takes several cycles: sixteen strings in one vector keep the
+// multiplier busy where four in scalar registers left it waiting. Bytes
+// are taken four at a time from each string, lowest first.
+__attribute__((target_clones("avx512f", "avx2", "default"))) void
+fnv1a_sixteen(const std::byte* const* lane, std::size_t length, std::uint32_t seed, std::uint32_t* sums)
+{
+    Lanes hash;
+    for (std::size_t k = 0; k < kLanes; ++k)
+        hash[k] = seed;
+    std::size_t i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; i + 4 <= length; i += 4) {
+            std::uint32_t four[kLanes];
+            for (std::size_t k = 0; k < kLanes; ++k)
+                std::memcpy(&four[k], lane[k] + i, 4);
+            Lanes bytes;
+            std::memcpy(&bytes, four, sizeof bytes);
+            for (int b = 0; b < 4; ++b)
+                hash = (hash ^ ((bytes >> (8 * b)) & 0xFFu)) * 16777619u;
+        }
+    }
+    for (; i < length; ++i) {
+        Lanes bytes;
+        for (std::size_t k = 0; k < kLanes; ++k)
+            bytes[k] = static_cast<std::uint32_t>(lane[k][i]);
+        hash = (hash ^ bytes) * 16777619u;
+    }
+    for (std::size_t k = 0; k < kLanes; ++k)
+        sums[k] = hash[k];
+}
+
 // FNV-1a of n strings of one length, each going on from the hash seed,
-// sums[i] of starts[i]. Each byte's step waits for the one before, so four
-// strings are worked through side by side: their steps overlap.
+// sums[i] of starts[i]; sixteen at a time.
 void fnv1a_each(const std::vector<const std::byte*>& starts, std::size_t length, std::uint32_t seed,
                 std::vector<std::uint32_t>& sums)
 {
-    constexpr std::size_t kSideBySide = 4;
     sums.assign(starts.size(), 0);
-    for (std::size_t first = 0; first < starts.size(); first += kSideBySide) {
-        const std::byte* lane[kSideBySide];
-        std::uint32_t hash[kSideBySide];
-        for (std::size_t k = 0; k < kSideBySide; ++k) {
+    for (std::size_t first = 0; first < starts.size(); first += kLanes) {
+        const std::byte* lane[kLanes];
+        for (std::size_t k = 0; k < kLanes; ++k)
             lane[k] = starts[std::min(first + k, starts.size() - 1)];  // spare lanes repeat the last
-            hash[k] = seed;
-        }
-        for (std::size_t i = 0; i < length; ++i) {
-            for (std::size_t k = 0; k < kSideBySide; ++k) {
-                hash[k] ^= static_cast<std::uint32_t>(lane[k][i]);
-                hash[k] *= 16777619u;
-            }
-        }
-        for (std::size_t k = 0; k < kSideBySide && first + k < starts.size(); ++k)
+        std::uint32_t hash[kLanes];
+        fnv1a_sixteen(lane, length, seed, hash);
+        for (std::size_t k = 0; k < kLanes && first + k < starts.size(); ++k)
             sums[first + k] = hash[k];
     }
 }
