@@ -19,26 +19,14 @@ namespace {
 constexpr std::size_t kLongestRun = 1024;
 constexpr int kPairsPerRecord = dorvel::kWordsPerRecord / 2;
 
-// Pool index of word w of a key's area, through the directory's lists and
-// their checks.
-int area_word_index(const TypeView& view, int key, int w)
-{
-    int first = 0, last = 0, top = 0, created = 0, deleted = 0;
-    dorvel::GTRNGE(view.entry, key, first, last, top, created, deleted);
-    int index = 0;
-    int buffer = 0;
-    dorvel::GDAREC(w, first, last, top, index, buffer);
-    return index;
-}
-
 // Reads pairs from..to of the area's words onto the end of the held pairs.
 void load_pairs(const TypeView& view, int key, int from, int to, PairRuns& pairs)
 {
     for (int p = from; p <= to;) {
         const int in_record = std::min(kPairsPerRecord - (p - 1) % kPairsPerRecord, to - p + 1);
         // The run's last word first: it passes the same checks as each word.
-        area_word_index(view, key, 2 * (p + in_record - 1));
-        const std::int32_t* words = &dorvel::pool_word(area_word_index(view, key, 2 * p - 1));
+        dorvel::area_index(view, key, 2 * (p + in_record - 1));
+        const std::int32_t* words = &dorvel::pool_word(dorvel::area_index(view, key, 2 * p - 1));
         for (int i = 0; i < in_record; ++i)
             pairs.append({words[2 * i], words[2 * i + 1]});
         p += in_record;
@@ -57,8 +45,8 @@ void write_pairs(const TypeView& view, int key, PairRuns& pairs)
         const int in_record = std::min(kPairsPerRecord - (p - 1) % kPairsPerRecord, pairs.size() - p + 1);
         words.resize(static_cast<std::size_t>(2 * in_record));
         pairs.copy_out(p, p + in_record - 1, words.data());
-        area_word_index(view, key, 2 * (p + in_record - 1));
-        const int index = area_word_index(view, key, 2 * p - 1);
+        dorvel::area_index(view, key, 2 * (p + in_record - 1));
+        const int index = dorvel::area_index(view, key, 2 * p - 1);
         std::int32_t* const target = &dorvel::pool_word(index);
         const std::size_t bytes = words.size() * sizeof(std::int32_t);
         if (std::memcmp(target, words.data(), bytes) != 0) {

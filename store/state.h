@@ -334,6 +334,12 @@ void refresh(TypeView& view);
 // Writes a view's created, deleted and top back to its entry.
 void store_counts(const TypeView& view);
 
+// The pool index of a word of a type's data area (key 0) or of one key's
+// area, by its position from 1, as GTRNGE and GDAREC find it: the record
+// made resident, and every check of theirs made.
+int area_index(int entry, int key, int pointer);
+inline int area_index(const TypeView& view, int key, int position) { return area_index(view.entry, key, position); }
+
 // Words of a type's data area or of one key's area (key 0: data), by
 // position from 1. Each access finds the record through the current
 // directory; a pool index is never kept across another access.
