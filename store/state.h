@@ -276,6 +276,14 @@ inline Buffer& buffer_info(int buffer) { return state().buffers[static_cast<std:
 
 inline int base_of(int buffer) { return (buffer - 1) * kWordsPerRecord; }
 
+// A pool word by the index area_index gave, and its buffer marked changed:
+// that index is within the pool, so CNGBUF's checks would pass.
+inline std::int32_t& indexed_word(int index) { return state().pool[static_cast<std::size_t>(index - 1)]; }
+inline void mark_changed_at(int index)
+{
+    state().buffers[static_cast<std::size_t>((index - 1) / kWordsPerRecord)].changed = true;
+}
+
 inline std::span<std::int32_t> words_of(int buffer)
 {
     return std::span<std::int32_t>(state().pool).subspan(static_cast<std::size_t>(base_of(buffer)), kWordsPerRecord);

@@ -293,14 +293,14 @@ public:
     InstanceWords(std::string_view routine, const TypeView& view, int pointer)
         : view_(view), pointer_(pointer), index_(dorvel::area_index(view, 0, pointer))
     {
-        header_ = dorvel::pool_word(index_);
+        header_ = dorvel::indexed_word(index_);
         check_live_header(routine, view, pointer, header_);
     }
     std::int32_t header() const { return header_; }
     int index() const { return index_; }  // pool index of the header word
     std::int32_t at(int offset) const
     {
-        return pointer_ + offset <= view_.top ? dorvel::pool_word(index_ + offset)
+        return pointer_ + offset <= view_.top ? dorvel::indexed_word(index_ + offset)
                                               : dorvel::area_get(view_, 0, pointer_ + offset);
     }
 
@@ -371,7 +371,7 @@ std::int32_t dorvel::area_get(const TypeView& view, int key, int position)
         const KeyPair& pair = key_pairs(view, key).at((position + 1) / 2);
         return position % 2 == 1 ? pair.key : pair.pointer;
     }
-    return pool_word(dorvel::area_index(view, key, position));
+    return indexed_word(dorvel::area_index(view, key, position));
 }
 
 void dorvel::prefetch_data_word(const TypeView& view, int position)
@@ -405,8 +405,8 @@ void dorvel::area_set(const TypeView& view, int key, int position, std::int32_t 
         return;
     }
     const int index = dorvel::area_index(view, key, position);
-    pool_word(index) = value;
-    CNGBUF(index, 1);
+    indexed_word(index) = value;
+    mark_changed_at(index);
 }
 
 // --- Declaring and finding types ---------------------------------------------------------
