@@ -8,8 +8,9 @@
 //   random      keys made and deleted in random orders
 //   ascdelete   keys made in ascending order, deleted from the smallest up
 //   periodic    as ascending, with a save (a commit) every 1000 operations
-// Counters: store_s and sqlite_s, the whole run; ratio, the store's time over
-// SQLite's; store_delete_s, the store's delete phase.
+// Counters: store_s and sqlite_s, the whole run, each the least of
+// QUBRIX_BENCH_STORE_REPEATS runs made in turn; ratio, the store's time over
+// SQLite's; store_delete_s, the store's delete phase in its fastest run.
 //
 // A key index is a sorted array of pairs in the file format, and a deleted
 // instance's pairs move to the deleted part, which is kept in order of size.
@@ -34,7 +35,13 @@
 // The periodic workload is bound by syncs. A save while the file stays open
 // syncs three times: one batch of the journal holding the old images of
 // every changed record, the model file, and the journal emptied for the
-// next save (SQLite's rollback journal: four).
+// next save (SQLite's rollback journal: four). Its deletions from the
+// largest key down meet, once per data record, the record's last instance,
+// which took the rest of its record and is larger than the others: its
+// pair goes after every smaller deleted one, so every pair of the deleted
+// part moves by one place and that save writes, and first journals, every
+// key record the deleted part spans. The file format asks for that; SQLite
+// has no such cost.
 //
 // BM_KeylessGaps: a keyless type with instances of a few hundred distinct
 // sizes, half of them deleted in random order and the gaps reused first
@@ -266,6 +273,14 @@ void start_store()
     dorvel::IFILST(4, 4, 4, 4, 4, 8);
 }
 
+// Runs of each in turn, QUBRIX_BENCH_STORE_REPEATS of them (2 unless set):
+// the least time of each is taken, as the machine's other work only adds.
+int repeats()
+{
+    const char* text = std::getenv("QUBRIX_BENCH_STORE_REPEATS");
+    return text != nullptr && std::atoi(text) > 0 ? std::atoi(text) : 2;
+}
+
 void BM_StoreAgainstSqlite(benchmark::State& state)
 {
     const auto workload = static_cast<Workload>(state.range(0));
@@ -275,17 +290,19 @@ void BM_StoreAgainstSqlite(benchmark::State& state)
     Times store;
     double sqlite = 0;
     for (auto _ : state) {
-        const std::filesystem::path folder = scratch_folder();
-        const Times t = store_run(folder, o, workload == Periodic);
-        store.total += t.total;
-        store.deletes += t.deletes;
-        sqlite += sqlite_run(folder, o, workload == Periodic).total;
-        std::filesystem::remove_all(folder);
+        for (int run = 0; run < repeats(); ++run) {
+            const std::filesystem::path folder = scratch_folder();
+            const Times t = store_run(folder, o, workload == Periodic);
+            const double s = sqlite_run(folder, o, workload == Periodic).total;
+            std::filesystem::remove_all(folder);
+            if (run == 0 || t.total < store.total)
+                store = t;
+            sqlite = run == 0 ? s : std::min(sqlite, s);
+        }
     }
-    const auto runs = static_cast<double>(state.iterations());
-    state.counters["store_s"] = store.total / runs;
-    state.counters["store_delete_s"] = store.deletes / runs;
-    state.counters["sqlite_s"] = sqlite / runs;
+    state.counters["store_s"] = store.total;
+    state.counters["store_delete_s"] = store.deletes;
+    state.counters["sqlite_s"] = sqlite;
     state.counters["ratio"] = sqlite > 0 ? store.total / sqlite : 0;
     state.SetItemsProcessed(state.iterations() * n);
 }

@@ -4,6 +4,7 @@
 #include "store/dorvel.h"  // own header first: it must compile on its own
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -44,28 +45,56 @@ std::uint32_t fnv1a(std::span<const std::byte> bytes, std::uint32_t hash = kFnvB
     return hash;
 }
 
+// Sixteen 32-bit lanes, one string's hash each.
+using Lanes = std::uint32_t __attribute__((vector_size(64)));
+constexpr std::size_t kLanes = 16;
+
+// FNV-1a of sixteen strings of one length side by side, each going on from
+// the seed. Each byte's step waits for the one before, and a vector's
+// multiply takes several cycles: sixteen strings in one vector keep the
+// multiplier busy where four in scalar registers left it waiting. Bytes
+// are taken four at a time from each string, lowest first.
+__attribute__((target_clones("avx512f", "avx2", "default"))) void
+fnv1a_sixteen(const std::byte* const* lane, std::size_t length, std::uint32_t seed, std::uint32_t* sums)
+{
+    Lanes hash;
+    for (std::size_t k = 0; k < kLanes; ++k)
+        hash[k] = seed;
+    std::size_t i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; i + 4 <= length; i += 4) {
+            std::uint32_t four[kLanes];
+            for (std::size_t k = 0; k < kLanes; ++k)
+                std::memcpy(&four[k], lane[k] + i, 4);
+            Lanes bytes;
+            std::memcpy(&bytes, four, sizeof bytes);
+            for (int b = 0; b < 4; ++b)
+                hash = (hash ^ ((bytes >> (8 * b)) & 0xFFu)) * 16777619u;
+        }
+    }
+    for (; i < length; ++i) {
+        Lanes bytes;
+        for (std::size_t k = 0; k < kLanes; ++k)
+            bytes[k] = static_cast<std::uint32_t>(lane[k][i]);
+        hash = (hash ^ bytes) * 16777619u;
+    }
+    for (std::size_t k = 0; k < kLanes; ++k)
+        sums[k] = hash[k];
+}
+
 // FNV-1a of n strings of one length, each going on from the hash seed,
-// sums[i] of starts[i]. Each byte's step waits for the one before, so four
-// strings are worked through side by side: their steps overlap.
+// sums[i] of starts[i]; sixteen at a time.
 void fnv1a_each(const std::vector<const std::byte*>& starts, std::size_t length, std::uint32_t seed,
                 std::vector<std::uint32_t>& sums)
 {
-    constexpr std::size_t kSideBySide = 4;
     sums.assign(starts.size(), 0);
-    for (std::size_t first = 0; first < starts.size(); first += kSideBySide) {
-        const std::byte* lane[kSideBySide];
-        std::uint32_t hash[kSideBySide];
-        for (std::size_t k = 0; k < kSideBySide; ++k) {
+    for (std::size_t first = 0; first < starts.size(); first += kLanes) {
+        const std::byte* lane[kLanes];
+        for (std::size_t k = 0; k < kLanes; ++k)
             lane[k] = starts[std::min(first + k, starts.size() - 1)];  // spare lanes repeat the last
-            hash[k] = seed;
-        }
-        for (std::size_t i = 0; i < length; ++i) {
-            for (std::size_t k = 0; k < kSideBySide; ++k) {
-                hash[k] ^= static_cast<std::uint32_t>(lane[k][i]);
-                hash[k] *= 16777619u;
-            }
-        }
-        for (std::size_t k = 0; k < kSideBySide && first + k < starts.size(); ++k)
+        std::uint32_t hash[kLanes];
+        fnv1a_sixteen(lane, length, seed, hash);
+        for (std::size_t k = 0; k < kLanes && first + k < starts.size(); ++k)
             sums[first + k] = hash[k];
     }
 }
@@ -293,13 +322,13 @@ int dorvel::recover_model_path(const std::string& path)
     return exists ? platform::file_remove(backup_journal) : 0;
 }
 
-int dorvel::recover_model_file(int unit) { return attach_unit(unit); }
+namespace {
 
-int dorvel::attach_unit(int unit)
+// Attaches a unit to the file it reaches, asking the system which file
+// that is: the same path may now name another file.
+int attach_checked(int unit, const std::string& model)
 {
-    // A model file made anew needs no journal until it takes its name: a run
-    // that ends before leaves the name to the file that was there.
-    const std::string model = platform::unit_awaits_place(unit) ? std::string() : platform::unit_path(unit);
+    using namespace dorvel;
     bool exists = false;
     std::uint64_t identity = 0;
     if (!model.empty()) {
@@ -332,6 +361,28 @@ int dorvel::attach_unit(int unit)
     return 0;
 }
 
+// A model file made anew needs no journal until it takes its name: a run
+// that ends before leaves the name to the file that was there.
+std::string model_of(int unit) { return platform::unit_awaits_place(unit) ? std::string() : platform::unit_path(unit); }
+
+}  // namespace
+
+int dorvel::recover_model_file(int unit) { return attach_checked(unit, model_of(unit)); }
+
+int dorvel::attach_unit(int unit)
+{
+    // The file a unit reaches is asked for when it is opened (the program
+    // rolls its journal back then) and at its first I/O. After that it
+    // changes only where the store is told: a close (CLSFIL) forgets the
+    // unit, a file made anew that takes its name is attached again
+    // (place_unit), and another path is another file. Asking the system on
+    // every record read or written would cost each a look-up of the path.
+    const std::string model = model_of(unit);
+    if (const UnitJournal* known = attached(unit); known != nullptr && known->model == model)
+        return 0;
+    return attach_checked(unit, model);
+}
+
 int dorvel::before_write(int unit, int record)
 {
     UnitJournal* j = attached(unit);
@@ -357,7 +408,17 @@ int dorvel::before_write(int unit, int record)
             records.push_back(b.record);
     }
     const std::size_t lead = first ? kJournalHeaderBytes : 0;
-    std::vector<std::byte> batch(lead + records.size() * kJournalEntryBytes);
+    const std::size_t batch_bytes = lead + records.size() * kJournalEntryBytes;
+    if (j->batch_capacity < batch_bytes) {
+        // Grown by half again at least: batches that grow a little each save
+        // (a key area's moved pairs) take new memory only now and then.
+        const std::size_t capacity = std::max(batch_bytes, j->batch_capacity + j->batch_capacity / 2);
+        j->batch = std::make_unique_for_overwrite<std::byte[]>(capacity);
+        j->batch_capacity = capacity;
+    }
+    // Every byte of it is written below: the header, and each entry's
+    // record number, image and sum.
+    const std::span<std::byte> batch(j->batch.get(), batch_bytes);
     // Each save's journal has a generation of its own: the entries of an
     // earlier one, still in a journal kept open, never pass for this one's.
     std::byte header[kJournalHeaderBytes] = {};

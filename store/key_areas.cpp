@@ -19,26 +19,14 @@ namespace {
 constexpr std::size_t kLongestRun = 1024;
 constexpr int kPairsPerRecord = dorvel::kWordsPerRecord / 2;
 
-// Pool index of word w of a key's area, through the directory's lists and
-// their checks.
-int area_word_index(const TypeView& view, int key, int w)
-{
-    int first = 0, last = 0, top = 0, created = 0, deleted = 0;
-    dorvel::GTRNGE(view.entry, key, first, last, top, created, deleted);
-    int index = 0;
-    int buffer = 0;
-    dorvel::GDAREC(w, first, last, top, index, buffer);
-    return index;
-}
-
 // Reads pairs from..to of the area's words onto the end of the held pairs.
 void load_pairs(const TypeView& view, int key, int from, int to, PairRuns& pairs)
 {
     for (int p = from; p <= to;) {
         const int in_record = std::min(kPairsPerRecord - (p - 1) % kPairsPerRecord, to - p + 1);
         // The run's last word first: it passes the same checks as each word.
-        area_word_index(view, key, 2 * (p + in_record - 1));
-        const std::int32_t* words = &dorvel::pool_word(area_word_index(view, key, 2 * p - 1));
+        dorvel::area_index(view, key, 2 * (p + in_record - 1));
+        const std::int32_t* words = &dorvel::pool_word(dorvel::area_index(view, key, 2 * p - 1));
         for (int i = 0; i < in_record; ++i)
             pairs.append({words[2 * i], words[2 * i + 1]});
         p += in_record;
@@ -57,8 +45,8 @@ void write_pairs(const TypeView& view, int key, PairRuns& pairs)
         const int in_record = std::min(kPairsPerRecord - (p - 1) % kPairsPerRecord, pairs.size() - p + 1);
         words.resize(static_cast<std::size_t>(2 * in_record));
         pairs.copy_out(p, p + in_record - 1, words.data());
-        area_word_index(view, key, 2 * (p + in_record - 1));
-        const int index = area_word_index(view, key, 2 * p - 1);
+        dorvel::area_index(view, key, 2 * (p + in_record - 1));
+        const int index = dorvel::area_index(view, key, 2 * p - 1);
         std::int32_t* const target = &dorvel::pool_word(index);
         const std::size_t bytes = words.size() * sizeof(std::int32_t);
         if (std::memcmp(target, words.data(), bytes) != 0) {
@@ -80,12 +68,25 @@ dorvel::KeyAreas& held_areas()
                       dorvel::buffer_info(s.current).record == held.record;
     if (!same) {
         held.areas.clear();
+        held.last = nullptr;
         held.gaps.clear();
         held.directory = s.current;
         held.unit = s.current > 0 ? dorvel::buffer_info(s.current).unit : -1;
         held.record = s.current > 0 ? dorvel::buffer_info(s.current).record : -1;
     }
     return held;
+}
+
+// The held area of a type's key.
+HeldKeyArea& held_area(const TypeView& view, int key)
+{
+    dorvel::KeyAreas& held = held_areas();
+    const std::pair<int, int> id{view.type, key};
+    if (held.last == nullptr || held.last_id != id) {
+        held.last = &held.areas[id];
+        held.last_id = id;
+    }
+    return *held.last;
 }
 
 }  // namespace
@@ -471,7 +472,7 @@ void PairRuns::search(int from, int to, std::int32_t value, bool& found, int& po
 
 PairRuns& dorvel::key_pairs(const TypeView& view, int key)
 {
-    HeldKeyArea& held = held_areas().areas[{view.type, key}];
+    HeldKeyArea& held = held_area(view, key);
     // Pairs made since (NEWDAT counts them in created first) come from the words.
     if (held.pairs.size() < view.created)
         load_pairs(view, key, held.pairs.size() + 1, view.created, held.pairs);
@@ -480,7 +481,7 @@ PairRuns& dorvel::key_pairs(const TypeView& view, int key)
 
 void dorvel::key_pairs_changed(const TypeView& view, int key)
 {
-    HeldKeyArea& held = held_areas().areas[{view.type, key}];
+    HeldKeyArea& held = held_area(view, key);
     held.changed = true;
     held.last_search.reset();
 }
@@ -493,7 +494,7 @@ void dorvel::search_pairs(const TypeView& view, int key, int from, int to, std::
         return;
     }
     PairRuns& pairs = key_pairs(view, key);
-    HeldKeyArea& held = held_areas().areas[{view.type, key}];
+    HeldKeyArea& held = held_area(view, key);
     if (const auto& last = held.last_search; last && last->from == from && last->to == to && last->value == value) {
         found = last->found;
         position = last->position;

@@ -16,13 +16,7 @@
 #include "platform/units.h"
 #include "store/state.h"
 
-namespace {
-
-dorvel::State the_state;  // the only instance; reset_for_tests() rebuilds it
-
-}  // namespace
-
-dorvel::State& dorvel::state() { return the_state; }
+dorvel::State dorvel::detail::the_state;
 
 using dorvel::Buffer;
 using dorvel::state;
@@ -192,7 +186,7 @@ void dorvel::release(int buffer)
         state().current = -1;
 }
 
-int dorvel::resident(int unit, int record)
+int dorvel::resident_lookup(int unit, int record)
 {
     State& s = state();
     if (record <= 0)
@@ -201,22 +195,20 @@ int dorvel::resident(int unit, int record)
     int& recent = s.recent[(key ^ (key >> 29)) * 0x9E3779B97F4A7C15ull >> 56 & (kRecentLookups - 1)];
     if (recent > 0 && static_cast<std::size_t>(recent) <= s.buffers.size()) {
         const Buffer& b = buffer_info(recent);
-        if (b.record == record && b.unit == unit)
+        if (b.record == record && b.unit == unit) {
+            s.last_resident = recent;
             return recent;
+        }
     }
     const auto it = s.buffer_of.find(key);
     if (it == s.buffer_of.end())
         return 0;
     recent = it->second;
+    s.last_resident = recent;
     return recent;
 }
 
-void dorvel::require_started()
-{
-    if (state().started)
-        return;
-    fail("ABCHEC", kNotStarted);
-}
+void dorvel::not_started() { fail("ABCHEC", kNotStarted); }
 
 std::int32_t& dorvel::pool_word(int index) { return state().pool[static_cast<std::size_t>(index - 1)]; }
 
@@ -450,6 +442,48 @@ void dorvel::GDAREC(int pointer, int first, int last, int top, int& index, int& 
         GFIREC(unit, record, directory, buffer, base, ierr);
     }
     index = base + (pointer - 1) % kWordsPerRecord + 1;
+}
+
+int dorvel::area_index(int entry, int key, int pointer)
+{
+    // GTRNGE and GDAREC in one, for a record already in the pool and words
+    // that pass every check they make; anything else goes through them,
+    // which read the record or stop the run as they do.
+    State& s = state();
+    const int directory = s.current;
+    if (s.started && directory > 0 && key >= 0) {
+        int first = word(directory, entry + kEntryListStart);
+        int last = word(directory, entry + kEntryWords) - 1;
+        int top = word(directory, entry + kEntryTop);
+        const int keys = (word(directory, entry + kEntryAttribute) >> kKeyShift) & kMaxKeys;
+        if (key <= keys) {
+            const int keyed = std::max((last - first) - (top - 1) / kWordsPerRecord, 0);
+            if (key == 0) {
+                first += keyed;
+            } else {
+                const int per_key = keyed / keys;
+                first += (key - 1) * per_key;
+                last = first + per_key - 1;
+                top = 2 * word(directory, entry + kEntryCreated);
+            }
+            const int position = first + (pointer - 1) / kWordsPerRecord;
+            if (pointer >= 1 && pointer <= top && position >= first && position <= last &&
+                position <= word(directory, kListLast) && position >= word(directory, kListFirst)) {
+                const int record = word(directory, position);
+                const int found = record >= 2 ? resident(buffer_info(directory).unit, record) : 0;
+                if (found != 0 && buffer_info(found).owner != kOwnerDirectory) {
+                    take_resident(found, directory);
+                    return base_of(found) + (pointer - 1) % kWordsPerRecord + 1;
+                }
+            }
+        }
+    }
+    int first = 0, last = 0, top = 0, created = 0, deleted = 0;
+    GTRNGE(entry, key, first, last, top, created, deleted);
+    int index = 0;
+    int buffer = 0;
+    GDAREC(pointer, first, last, top, index, buffer);
+    return index;
 }
 
 // --- Saving ----------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <span>
 #include <string_view>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -42,6 +43,11 @@ struct UnitJournal {
     std::uint64_t entries = 0;               // entries in the batches synced
     std::byte header[kJournalSlotsAt] = {};  // magic, saved count and generation (each save's another), as written
     std::unordered_set<int> journaled;       // records whose saved image is in the journal
+    // The bytes of the batch being written, kept from one batch to the next:
+    // a batch of old images is megabytes, and memory taken anew for each
+    // would be cleared and mapped page by page before they are read into it.
+    std::unique_ptr<std::byte[]> batch;
+    std::size_t batch_capacity = 0;
     UnitJournal() = default;
     UnitJournal(const UnitJournal&) = delete;
     UnitJournal& operator=(const UnitJournal&) = delete;
@@ -173,7 +179,10 @@ struct KeyAreas {
     int unit = -1;
     int record = -1;
     std::map<std::pair<int, int>, HeldKeyArea> areas;  // by (type, key)
-    std::map<int, GapIndex> gaps;                      // by type
+    // The area looked up last, tried before the map (its nodes stay put).
+    std::pair<int, int> last_id{0, -1};
+    HeldKeyArea* last = nullptr;
+    std::map<int, GapIndex> gaps;  // by type
 };
 
 // Memory for the buffer pool on pages the system may make huge ones: the
@@ -216,6 +225,7 @@ struct State {
     // Buffers of recent look-ups by a hash of (unit, record), tried before
     // buffer_of: a hit is taken only when the buffer still holds the record.
     std::array<int, kRecentLookups> recent{};
+    int last_resident = 0;  // the buffer of the last look-up, tried first: words are mostly read near the last
     std::vector<int> idle;  // idle buffers, taken from the back
     int clock_hand = 0;
     int current = -1;                     // buffer of the current directory
@@ -225,7 +235,12 @@ struct State {
     KeyAreas key_areas;
 };
 
-State& state();
+namespace detail {
+extern State the_state;  // the only instance (store/records.cpp); reset_for_tests() rebuilds it
+}  // namespace detail
+
+// Inline: every word the store reads or writes goes through it.
+inline State& state() { return detail::the_state; }
 
 // The journal (store/journal.cpp). Each returns an I/O status.
 int attach_unit(int unit);               // first I/O on a unit: roll back a journal left behind
@@ -239,7 +254,12 @@ void detach_unit(int unit);  // forget the unit (it is closed)
 int place_unit(int unit);
 
 // Entry check of every routine but IFILST: the store must be started.
-void require_started();
+[[noreturn]] void not_started();
+inline void require_started()
+{
+    if (!state().started)
+        not_started();
+}
 
 // Stops the run through the error exit: the message lines are already in
 // the buffer.
@@ -256,6 +276,14 @@ inline Buffer& buffer_info(int buffer) { return state().buffers[static_cast<std:
 
 inline int base_of(int buffer) { return (buffer - 1) * kWordsPerRecord; }
 
+// A pool word by the index area_index gave, and its buffer marked changed:
+// that index is within the pool, so CNGBUF's checks would pass.
+inline std::int32_t& indexed_word(int index) { return state().pool[static_cast<std::size_t>(index - 1)]; }
+inline void mark_changed_at(int index)
+{
+    state().buffers[static_cast<std::size_t>((index - 1) / kWordsPerRecord)].changed = true;
+}
+
 inline std::span<std::int32_t> words_of(int buffer)
 {
     return std::span<std::int32_t>(state().pool).subspan(static_cast<std::size_t>(base_of(buffer)), kWordsPerRecord);
@@ -269,7 +297,17 @@ void assign(int buffer, int unit, int record);
 // Back to idle: no record, no pins, not changed.
 void release(int buffer);
 // The resident buffer of a record, or 0.
-int resident(int unit, int record);
+int resident_lookup(int unit, int record);
+inline int resident(int unit, int record)
+{
+    const State& s = state();
+    if (s.last_resident > 0 && record > 0) {
+        const Buffer& b = s.buffers[static_cast<std::size_t>(s.last_resident - 1)];
+        if (b.record == record && b.unit == unit)
+            return s.last_resident;
+    }
+    return resident_lookup(unit, record);
+}
 
 // A directory's words pass the checks that make them safe to use.
 bool directory_is_sound(std::span<const std::int32_t> words, int record);
@@ -303,6 +341,12 @@ std::int32_t check_instance(std::string_view routine, const TypeView& view, int 
 void refresh(TypeView& view);
 // Writes a view's created, deleted and top back to its entry.
 void store_counts(const TypeView& view);
+
+// The pool index of a word of a type's data area (key 0) or of one key's
+// area, by its position from 1, as GTRNGE and GDAREC find it: the record
+// made resident, and every check of theirs made.
+int area_index(int entry, int key, int pointer);
+inline int area_index(const TypeView& view, int key, int position) { return area_index(view.entry, key, position); }
 
 // Words of a type's data area or of one key's area (key 0: data), by
 // position from 1. Each access finds the record through the current

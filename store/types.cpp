@@ -35,17 +35,6 @@ void mark_directory_changed() { dorvel::buffer_info(current_directory()).changed
     dorvel::fatal(routine, code);
 }
 
-// Pool index of a data-area position; see GDAREC.
-int area_index(const TypeView& view, int key, int position)
-{
-    int first = 0, last = 0, top = 0, created = 0, deleted = 0;
-    dorvel::GTRNGE(view.entry, key, first, last, top, created, deleted);
-    int index = 0;
-    int buffer = 0;
-    dorvel::GDAREC(position, first, last, top, index, buffer);
-    return index;
-}
-
 // Checks that an instance's header lets it be used: positive, and the
 // instance within its record. A damaged header would walk off the area.
 void check_live_header(std::string_view routine, const TypeView& view, int pointer, std::int32_t header)
@@ -69,8 +58,8 @@ void clear_words(const TypeView& view, int first, int n)
             dorvel::area_set(view, 0, w, 0);
         return;
     }
-    area_index(view, 0, last);  // the last word passes the same checks
-    const int index = area_index(view, 0, first);
+    dorvel::area_index(view, 0, last);  // the last word passes the same checks
+    const int index = dorvel::area_index(view, 0, first);
     std::fill_n(&dorvel::pool_word(index), n, 0);
     dorvel::CNGBUF(index, n);
 }
@@ -302,16 +291,16 @@ namespace {
 class InstanceWords {
 public:
     InstanceWords(std::string_view routine, const TypeView& view, int pointer)
-        : view_(view), pointer_(pointer), index_(area_index(view, 0, pointer))
+        : view_(view), pointer_(pointer), index_(dorvel::area_index(view, 0, pointer))
     {
-        header_ = dorvel::pool_word(index_);
+        header_ = dorvel::indexed_word(index_);
         check_live_header(routine, view, pointer, header_);
     }
     std::int32_t header() const { return header_; }
     int index() const { return index_; }  // pool index of the header word
     std::int32_t at(int offset) const
     {
-        return pointer_ + offset <= view_.top ? dorvel::pool_word(index_ + offset)
+        return pointer_ + offset <= view_.top ? dorvel::indexed_word(index_ + offset)
                                               : dorvel::area_get(view_, 0, pointer_ + offset);
     }
 
@@ -382,7 +371,7 @@ std::int32_t dorvel::area_get(const TypeView& view, int key, int position)
         const KeyPair& pair = key_pairs(view, key).at((position + 1) / 2);
         return position % 2 == 1 ? pair.key : pair.pointer;
     }
-    return pool_word(area_index(view, key, position));
+    return indexed_word(dorvel::area_index(view, key, position));
 }
 
 void dorvel::prefetch_data_word(const TypeView& view, int position)
@@ -415,9 +404,9 @@ void dorvel::area_set(const TypeView& view, int key, int position, std::int32_t 
         key_pairs_changed(view, key);
         return;
     }
-    const int index = area_index(view, key, position);
-    pool_word(index) = value;
-    CNGBUF(index, 1);
+    const int index = dorvel::area_index(view, key, position);
+    indexed_word(index) = value;
+    mark_changed_at(index);
 }
 
 // --- Declaring and finding types ---------------------------------------------------------
@@ -758,7 +747,7 @@ void dorvel::BUFDAT(int type, int pointer, int& index, int& length)
         pointer_failure("BUFDAT", kBadPointer, type, pointer);
     length = -1;
     if (view.header == 0) {
-        index = area_index(view, 0, pointer);
+        index = dorvel::area_index(view, 0, pointer);
         return;
     }
     const InstanceWords words = checked_words("BUFDAT", view, pointer);

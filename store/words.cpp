@@ -18,7 +18,7 @@ int checked(std::string_view routine, int index, int i, int length, int count)
         zantip::SYSERR(routine);
     }
     const int first = index + i;
-    const int pool_words = dorvel::buffer_count() * dorvel::kWordsPerRecord;
+    const auto pool_words = static_cast<int>(dorvel::state().pool.size());
     if (first < 1 || first + count - 1 > pool_words) {
         dorvel::fail(routine, dorvel::kPoolIndexOutOfRange);
     }
