@@ -6,7 +6,6 @@
 #include "interfacefile/interfacefile.h"
 #include "interfacefile/state.h"
 
-#include "application/application.h"
 #include "datamodel/felqua.h"
 #include "datamodel/pg.h"
 #include "foundation/messages/zantip.h"
@@ -54,9 +53,7 @@ void interfacefile::detail::RGELM1(Reading& r, int& good)
         good = 0;
         return;
     }
-    int largest = 0;
-    application::GETI(application::setting::kLargestInteger, largest);
-    if (external < 0 || external >= largest) {
+    if (external < 0 || external >= r.largest) {
         illegal_value("IELNX", external, good);
         return;
     }
@@ -77,7 +74,8 @@ void interfacefile::detail::RGELM1(Reading& r, int& good)
         good = 0;
         return;
     }
-    std::vector<pg::Ptr> nodes(static_cast<std::size_t>(n));
+    std::vector<pg::Ptr>& nodes = r.element_nodes;
+    nodes.assign(static_cast<std::size_t>(n), pg::Ptr::none());
     for (int k = 0; k < n; ++k) {
         std::int32_t number = 0;
         if (!integer_field(r, kFirstNodeField + k, "NODENO", number, good))

@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace interfacefile::detail {
@@ -66,8 +67,10 @@ struct Reading {
     int lines = -1;
     int status = 0;  // an I/O status, or a data-model failure that ends the reading
     int node_counter = 0;
-    std::map<std::int32_t, pg::Ptr> sets;      // set reference number -> set
-    std::map<std::int32_t, pg::Ptr> elements;  // the file's internal element number -> the element made
+    std::int32_t largest = 0;  // the largest integer, integer setting 118: external element numbers stay below it
+    std::map<std::int32_t, pg::Ptr> sets;                // set reference number -> set
+    std::unordered_map<std::int32_t, pg::Ptr> elements;  // the file's internal element number -> the element made
+    std::vector<pg::Ptr> element_nodes;                  // the nodes of the element being made, kept for the next
 
     void next();                                                                          // REAREC into this record
     float value(int field) const { return values[static_cast<std::size_t>(field - 1)]; }  // from 1
