@@ -111,7 +111,7 @@ void interfacefile::detail::RGELM1(Reading& r, int& good)
         good = 0;
         return;
     }
-    r.elements.emplace(internal, element);
+    r.elements.add(internal, element);
 }
 
 void interfacefile::detail::RGELR1(Reading& r, int& good)
@@ -122,13 +122,12 @@ void interfacefile::detail::RGELR1(Reading& r, int& good)
     if (!enough_fields(r, 12, good) || !integer_field(r, 1, "IELNO", internal, good) ||
         !integer_field(r, 12, "TRANSNO", transformation, good))
         return;
-    const auto found = r.elements.find(internal);
-    if (found == r.elements.end()) {
+    const pg::Ptr element = r.elements.find(internal);
+    if (element.is_none()) {
         say_integer(-32, internal);
         good = 0;
         return;
     }
-    const pg::Ptr element = found->second;
     std::int32_t type = 0;
     pg::GELIDT(element, pg::lidata::ElementType, type);
     if (transformation > 0) {
