@@ -36,13 +36,9 @@ constexpr long kExponentCap = 100000;
 constexpr std::array<double, 23> kPowersOfTen = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                                  1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-// The form files and commands nearly always hold, read in one pass: blanks
-// only around the number, a sign, at most kExactDigits significant digits
-// with or without a point, and an exponent (a letter, a sign or both, then
-// digits) that leaves 10**k within kExactPower. Then the digits and 10**k are
-// exact doubles and one product or quotient rounds as the conversion of the
-// text does. false for anything else, which the general reading below takes,
-// errors included; value is then untouched.
+// Up to 15 digits are an exact double, and so is 10**k for k up to 22: one
+// multiplication or division of the two then rounds exactly as the
+// conversion of the text does, at a fraction of its cost.
 constexpr std::size_t kExactDigits = 15;
 constexpr long kExactPower = 22;
 
@@ -96,6 +92,11 @@ bool read_e_layout(const char* at, const char* end, double& value)
     return exact_product(digits, (at[11] == '-' ? -exponent : exponent) - 8, negative, value);
 }
 
+// The form files and commands nearly always hold, read in one pass: blanks
+// only around the number, a sign, at most kExactDigits significant digits
+// with or without a point, and an exponent (a letter, a sign or both, then
+// digits) that leaves 10**k within kExactPower. false for anything else,
+// which the general reading takes, errors included; value is then untouched.
 bool read_plain(std::string_view field, double& value, int implied_decimals)
 {
     const char* at = field.data();
