@@ -366,20 +366,19 @@ void pg::NEWELB(std::int32_t type, std::int32_t ielnx, int nodes_given, std::spa
     }
     dorvel::CNGKEY(kElement, made.value, 2, ielnx - largest_integer());
     {
-        View words(DataType::Element, made);
-        words.puti(el::Kind, kKindBasic);
-        words.puti(el::InternalNumber, number_of_new(made));
-        words.puti(el::NodeCount, n);
-        words.putp(ba::FirstPerNode, Ptr::none());
-        words.putp(el::Spare, Ptr::none());
-        words.puti(el::Tag, 0);
-        words.puti(ba::External, ielnx);
-        words.puti(ba::ElementType, type);
-        words.puti(ba::Extra, 0);
-        for (int i = ba::Material; i <= ba::LoadsKind31; ++i)
-            words.putp(i, Ptr::none());
-        for (int k = 0; k < n; ++k)
-            words.putp(ba::Nodes + k, nodes_given != 0 ? nodes[static_cast<std::size_t>(k)] : Ptr::none());
+        // All words at once: the record is new, so one store call fills it.
+        std::vector<std::int32_t> w(static_cast<std::size_t>(ba::FixedSize + n), dorvel::kNoPointer);
+        w[el::Kind] = kKindBasic;
+        w[el::InternalNumber] = number_of_new(made);
+        w[el::NodeCount] = n;
+        w[el::Tag] = 0;
+        w[ba::External] = ielnx;
+        w[ba::ElementType] = type;
+        w[ba::Extra] = 0;
+        if (nodes_given != 0)
+            for (int k = 0; k < n; ++k)
+                w[static_cast<std::size_t>(ba::Nodes + k)] = nodes[static_cast<std::size_t>(k)].value;
+        View(DataType::Element, made).putis(0, w);
     }
     if (nodes_given != 0 && PRGSWT(3)) {
         for (int k = 0; k < n; ++k)

@@ -65,6 +65,24 @@ void put_entry_word(Ptr entry, int i, std::int32_t value)
     dorvel::PUINVA(index, first + i, length, value);
 }
 
+// The data words of a permutation entry, found once for all three.
+void put_entry_words(Ptr entry, const std::array<std::int32_t, perm::DataWords>& values)
+{
+    int index = 0, first = 0, length = 0;
+    dorvel::AVLDAT(kTree, entry.value, index, first, length);
+    dorvel::PUINAR(index, first, length, values, perm::DataWords);
+}
+
+// A link record's words in their order.
+std::array<std::int32_t, link::Size> link_words(Ptr next, Ptr previous, Ptr element)
+{
+    std::array<std::int32_t, link::Size> words{};
+    words[link::Next] = next.value;
+    words[link::Previous] = previous.value;
+    words[link::Element] = element.value;
+    return words;
+}
+
 std::int32_t link_word(Ptr link_instance, int word)
 {
     return pg::View(DataType::NodeElementLink, link_instance).geti(word);
@@ -204,21 +222,13 @@ void pg::NEWNOD(const Nodext& nodext, const Xyz& xyz, Ptr& node, int& ierr)
         w[nd::Mass] = mass.value;
         w[nd::LinkRing] = ring.value;
         w[nd::ElementCount] = 0;
-        for (int i = 0; i < nd::Size; ++i)
-            words.puti(i, w[static_cast<std::size_t>(i)]);
+        words.putis(0, w);
     }
     coordinate_entered(node, xyz);
-    if (!ring.is_none()) {
-        View words(DataType::NodeElementLink, ring);
-        words.puti(link::Next, ring.value);
-        words.puti(link::Previous, ring.value);
-        words.puti(link::Element, dorvel::kNoPointer);
-    }
-    if (!entry.is_none()) {
-        put_entry_word(entry, perm::Next, dorvel::kNoPointer);
-        put_entry_word(entry, perm::Previous, dorvel::kNoPointer);
-        put_entry_word(entry, perm::Node, node.value);
-    }
+    if (!ring.is_none())
+        View(DataType::NodeElementLink, ring).putis(0, link_words(ring, ring, Ptr::none()));
+    if (!entry.is_none())
+        put_entry_words(entry, {dorvel::kNoPointer, dorvel::kNoPointer, node.value});
 }
 
 void pg::NEWNTP(const Nodext& nodext, Ptr& node, int& ierr)
@@ -236,9 +246,7 @@ void pg::NEWNTP(const Nodext& nodext, Ptr& node, int& ierr)
     for (Ptr next(entry_word(last, perm::Next)); !next.is_none(); next = Ptr(entry_word(last, perm::Next)))
         last = next;
     put_entry_word(last, perm::Next, entry.value);
-    put_entry_word(entry, perm::Next, dorvel::kNoPointer);
-    put_entry_word(entry, perm::Previous, last.value);
-    put_entry_word(entry, perm::Node, node.value);
+    put_entry_words(entry, {dorvel::kNoPointer, last.value, node.value});
 }
 
 void pg::DELNPT(Ptr entry, int& ierr)
@@ -316,12 +324,7 @@ void pg::NEWNEL(Ptr node, Ptr element)
         PGERRX(ierr, "NEWNEL");
         return;
     }
-    {
-        View words(DataType::NodeElementLink, added);
-        words.puti(link::Next, dorvel::kNoPointer);
-        words.puti(link::Previous, dorvel::kNoPointer);
-        words.puti(link::Element, element.value);
-    }
+    View(DataType::NodeElementLink, added).putis(0, link_words(Ptr::none(), Ptr::none(), element));
     Ptr head;
     {
         View words(DataType::Node, node);

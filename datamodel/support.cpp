@@ -72,6 +72,11 @@ void pg::View::putr(int word, float value) { dorvel::PUREVA(index_, word, length
 
 void pg::View::putp(int word, Ptr value) { dorvel::PUI4VA(index_, word, length_, value.value); }
 
+void pg::View::putis(int word, std::span<const std::int32_t> values)
+{
+    dorvel::PUINAR(index_, word, length_, values, static_cast<int>(values.size()));
+}
+
 void pg::View::puttext(int word, std::string_view text, int characters)
 {
     dorvel::PUCHVA(index_, word, length_, text, characters);

@@ -105,6 +105,8 @@ public:
     void putr(int word, float value);
     void putp(int word, Ptr value);
     void puttext(int word, std::string_view text, int characters);
+    // Integer or pointer words from `word` on, in one store call.
+    void putis(int word, std::span<const std::int32_t> values);
 
 private:
     int index_ = 0;   // pool index of data word 0

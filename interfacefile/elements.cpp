@@ -6,7 +6,6 @@
 #include "interfacefile/interfacefile.h"
 #include "interfacefile/state.h"
 
-#include "application/application.h"
 #include "datamodel/felqua.h"
 #include "datamodel/pg.h"
 #include "foundation/messages/zantip.h"
@@ -54,9 +53,7 @@ void interfacefile::detail::RGELM1(Reading& r, int& good)
         good = 0;
         return;
     }
-    int largest = 0;
-    application::GETI(application::setting::kLargestInteger, largest);
-    if (external < 0 || external >= largest) {
+    if (external < 0 || external >= r.largest) {
         illegal_value("IELNX", external, good);
         return;
     }
@@ -77,7 +74,8 @@ void interfacefile::detail::RGELM1(Reading& r, int& good)
         good = 0;
         return;
     }
-    std::vector<pg::Ptr> nodes(static_cast<std::size_t>(n));
+    std::vector<pg::Ptr>& nodes = r.element_nodes;
+    nodes.assign(static_cast<std::size_t>(n), pg::Ptr::none());
     for (int k = 0; k < n; ++k) {
         std::int32_t number = 0;
         if (!integer_field(r, kFirstNodeField + k, "NODENO", number, good))
@@ -113,7 +111,7 @@ void interfacefile::detail::RGELM1(Reading& r, int& good)
         good = 0;
         return;
     }
-    r.elements.emplace(internal, element);
+    r.elements.add(internal, element);
 }
 
 void interfacefile::detail::RGELR1(Reading& r, int& good)
@@ -124,13 +122,12 @@ void interfacefile::detail::RGELR1(Reading& r, int& good)
     if (!enough_fields(r, 12, good) || !integer_field(r, 1, "IELNO", internal, good) ||
         !integer_field(r, 12, "TRANSNO", transformation, good))
         return;
-    const auto found = r.elements.find(internal);
-    if (found == r.elements.end()) {
+    const pg::Ptr element = r.elements.find(internal);
+    if (element.is_none()) {
         say_integer(-32, internal);
         good = 0;
         return;
     }
-    const pg::Ptr element = found->second;
     std::int32_t type = 0;
     pg::GELIDT(element, pg::lidata::ElementType, type);
     if (transformation > 0) {

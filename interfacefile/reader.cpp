@@ -246,6 +246,7 @@ void interfacefile::RSUPEL(int driver, float tolerance, int unit, std::int32_t t
     d.r.unit = unit;
     d.r.type = type;
     d.r.tolerance = tolerance;
+    application::GETI(application::setting::kLargestInteger, d.r.largest);
     for (int pass = 1; pass <= 4; ++pass) {
         if (pass == 2 && !d.morssol)
             continue;

@@ -264,7 +264,7 @@ void interfacefile::REAREC(int unit, int /*formatted*/, std::string& identifier,
                     out.replace(static_cast<std::size_t>(width), std::string::npos,
                                 static_cast<std::size_t>(kLineWidth - width), ' ');
             } else {
-                out = line.substr(kIdentifierWidth);
+                out.assign(line, kIdentifierWidth);
                 out.resize(kLineWidth, ' ');
             }
         }

@@ -162,12 +162,11 @@ void interfacefile::detail::RSETMB(Reading& r, int& good)
                 continue;
             }
         } else {
-            const auto found = r.elements.find(number);
-            if (found == r.elements.end()) {
+            object = r.elements.find(number);
+            if (object.is_none()) {
                 say_integer(-32, number, 1);
                 continue;
             }
-            object = found->second;
         }
         pg::PMBSET(set, r.type, 0, data_type, object);
     }

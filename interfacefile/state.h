@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace interfacefile::detail {
@@ -51,6 +52,44 @@ public:
 };
 
 // --- One READ of one file ------------------------------------------------------
+// The file's internal element numbers -> the elements made. A file numbers
+// its elements 1, 2, 3, ... as a rule: such numbers index a vector, kept
+// within twice the count of elements added (plus a margin), so its memory
+// follows the file's size; numbers beyond that go into a hash map.
+class ElementIndex {
+public:
+    // The element made for a number, or none.
+    pg::Ptr find(std::int32_t number) const
+    {
+        if (number >= 1 && static_cast<std::size_t>(number) <= by_number_.size()) {
+            const pg::Ptr element = by_number_[static_cast<std::size_t>(number - 1)];
+            if (!element.is_none())
+                return element;
+        }
+        const auto found = others_.find(number);
+        return found == others_.end() ? pg::Ptr::none() : found->second;
+    }
+    bool contains(std::int32_t number) const { return !find(number).is_none(); }
+    // Adds a number that is not there yet.
+    void add(std::int32_t number, pg::Ptr element)
+    {
+        ++added_;
+        if (number >= 1 && static_cast<std::size_t>(number) <= 2 * added_ + kMargin) {
+            if (static_cast<std::size_t>(number) > by_number_.size())
+                by_number_.resize(static_cast<std::size_t>(number), pg::Ptr::none());
+            by_number_[static_cast<std::size_t>(number - 1)] = element;
+            return;
+        }
+        others_.emplace(number, element);
+    }
+
+private:
+    static constexpr std::size_t kMargin = 1024;
+    std::vector<pg::Ptr> by_number_;  // number - 1 -> element, none where no element has the number
+    std::unordered_map<std::int32_t, pg::Ptr> others_;
+    std::size_t added_ = 0;
+};
+
 // The current record with the reader arguments of the driver, shared by
 // every record reader; lives for one call of RSUPEL.
 struct Reading {
@@ -66,8 +105,10 @@ struct Reading {
     int lines = -1;
     int status = 0;  // an I/O status, or a data-model failure that ends the reading
     int node_counter = 0;
-    std::map<std::int32_t, pg::Ptr> sets;      // set reference number -> set
-    std::map<std::int32_t, pg::Ptr> elements;  // the file's internal element number -> the element made
+    std::int32_t largest = 0;  // the largest integer, integer setting 118: external element numbers stay below it
+    std::map<std::int32_t, pg::Ptr> sets;  // set reference number -> set
+    ElementIndex elements;                 // the file's internal element number -> the element made
+    std::vector<pg::Ptr> element_nodes;    // the nodes of the element being made, kept for the next
 
     void next();                                                                          // REAREC into this record
     float value(int field) const { return values[static_cast<std::size_t>(field - 1)]; }  // from 1

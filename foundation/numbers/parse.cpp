@@ -1,9 +1,11 @@
 #include "foundation/numbers/fortran.h"
 
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <system_error>
 
@@ -34,10 +36,147 @@ constexpr long kExponentCap = 100000;
 constexpr std::array<double, 23> kPowersOfTen = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                                  1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
+// Up to 15 digits are an exact double, and so is 10**k for k up to 22: one
+// multiplication or division of the two then rounds exactly as the
+// conversion of the text does, at a fraction of its cost.
+constexpr std::size_t kExactDigits = 15;
+constexpr long kExactPower = 22;
+
+// digits * 10**exponent when both are exact doubles; false otherwise.
+bool exact_product(std::uint64_t digits, long exponent, bool negative, double& value)
+{
+    if (exponent < -kExactPower || exponent > kExactPower)
+        return false;
+    const double mantissa = static_cast<double>(digits);
+    const double power = kPowersOfTen[static_cast<std::size_t>(exponent < 0 ? -exponent : exponent)];
+    const double exact = exponent < 0 ? mantissa / power : mantissa * power;
+    value = negative ? -exact : exact;
+    return true;
+}
+
+// Eight digit characters as their number, taken as one little-endian word:
+// false when one of them is not a digit.
+bool eight_digits(const char* text, std::uint64_t& number)
+{
+    std::uint64_t word = 0;
+    std::memcpy(&word, text, sizeof word);
+    // A byte below '0' borrows into its top bit; one above '9' carries into it.
+    if ((((word + 0x4646464646464646ull) | (word - 0x3030303030303030ull)) & 0x8080808080808080ull) != 0)
+        return false;
+    word -= 0x3030303030303030ull;
+    word = word * 10 + (word >> 8);  // pairs of digits in the low byte of each 16 bits
+    constexpr std::uint64_t kLowPairs = 0x000000FF000000FFull;
+    word = ((word & kLowPairs) * (100 + (1000000ull << 32)) + ((word >> 16) & kLowPairs) * (1 + (10000ull << 32))) >> 32;
+    number = word;
+    return true;
+}
+
+// The layout interface files and the model generators write, 1PE16.8:
+// "-d.ddddddddE+xx" after the blanks, its eight fraction digits read at once.
+bool read_e_layout(const char* at, const char* end, double& value)
+{
+    if constexpr (std::endian::native != std::endian::little)
+        return false;
+    bool negative = false;
+    if (at < end && (*at == '-' || *at == '+')) {
+        negative = *at == '-';
+        ++at;
+    }
+    constexpr std::ptrdiff_t kLength = 14;  // d.ddddddddE+xx
+    std::uint64_t fraction = 0;
+    if (end - at != kLength || !is_digit(at[0]) || at[1] != '.' || !eight_digits(at + 2, fraction) || at[10] != 'E' ||
+        (at[11] != '+' && at[11] != '-') || !is_digit(at[12]) || !is_digit(at[13]))
+        return false;
+    const std::uint64_t digits = static_cast<std::uint64_t>(at[0] - '0') * 100000000u + fraction;
+    const long exponent = (at[12] - '0') * 10 + (at[13] - '0');
+    return exact_product(digits, (at[11] == '-' ? -exponent : exponent) - 8, negative, value);
+}
+
+// The form files and commands nearly always hold, read in one pass: blanks
+// only around the number, a sign, at most kExactDigits significant digits
+// with or without a point, and an exponent (a letter, a sign or both, then
+// digits) that leaves 10**k within kExactPower. false for anything else,
+// which the general reading takes, errors included; value is then untouched.
+bool read_plain(std::string_view field, double& value, int implied_decimals)
+{
+    const char* at = field.data();
+    const char* const end = at + field.size();
+    while (at < end && *at == ' ')
+        ++at;
+    if (read_e_layout(at, end, value))
+        return true;
+    bool negative = false;
+    if (at < end && (*at == '+' || *at == '-')) {
+        negative = *at == '-';
+        ++at;
+    }
+    std::uint64_t digits = 0;
+    std::size_t significant = 0;
+    bool any_digit = false;
+    bool point = false;
+    long shift = 0;
+    for (; at < end; ++at) {
+        const char c = *at;
+        if (is_digit(c)) {
+            any_digit = true;
+            if (significant > 0 || c != '0') {
+                if (++significant > kExactDigits)
+                    return false;
+                digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+            }
+            if (point)
+                --shift;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (!any_digit)
+        return false;
+    if (!point)
+        shift -= implied_decimals;
+
+    long exponent = 0;
+    if (at < end && *at != ' ') {
+        const bool letter = *at == 'E' || *at == 'e' || *at == 'D' || *at == 'd';
+        if (letter)
+            ++at;
+        bool exponent_negative = false;
+        if (at < end && (*at == '+' || *at == '-')) {
+            exponent_negative = *at == '-';
+            ++at;
+        } else if (!letter) {
+            return false;  // neither a letter nor a sign begins an exponent
+        }
+        // Four digits at most here: a longer exponent goes the general way.
+        const char* const first = at;
+        while (at < end && is_digit(*at) && at - first < 4) {
+            exponent = exponent * 10 + (*at - '0');
+            ++at;
+        }
+        if (at == first)
+            return false;
+        if (exponent_negative)
+            exponent = -exponent;
+    }
+    for (; at < end; ++at)
+        if (*at != ' ')
+            return false;
+
+    if (significant == 0) {
+        value = negative ? -0.0 : 0.0;
+        return true;
+    }
+    return exact_product(digits, exponent + shift, negative, value);
+}
+
 }  // namespace
 
 int fortran::read_real(std::string_view field, double& value, int implied_decimals)
 {
+    if (read_plain(field, value, implied_decimals))
+        return 0;
     FieldReader reader{field};
     if (reader.at_end()) {
         value = 0.0;
@@ -125,21 +264,6 @@ int fortran::read_real(std::string_view field, double& value, int implied_decima
         return kError;
     if (magnitude < -400) {
         value = negative ? -0.0 : 0.0;
-        return 0;
-    }
-    // Up to 15 digits are an exact double, and so is 10**k for k up to 22:
-    // one multiplication or division of the two then rounds exactly as the
-    // conversion of the text below does, at a fraction of its cost.
-    constexpr std::size_t kExactDigits = 15;
-    constexpr long kExactPower = 22;
-    if (kept <= kExactDigits && total_exponent >= -kExactPower && total_exponent <= kExactPower) {
-        std::uint64_t digits = 0;
-        for (std::size_t i = 0; i < kept; ++i)
-            digits = digits * 10 + static_cast<std::uint64_t>(canonical[i] - '0');
-        const double mantissa = static_cast<double>(digits);
-        const double power = kPowersOfTen[static_cast<std::size_t>(total_exponent < 0 ? -total_exponent : total_exponent)];
-        const double exact = total_exponent < 0 ? mantissa / power : mantissa * power;
-        value = negative ? -exact : exact;
         return 0;
     }
     std::size_t length = kept;

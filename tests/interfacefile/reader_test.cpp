@@ -296,6 +296,39 @@ TEST_F(ReaderTest, EachMalformedCardIsRejectedWithItsMessageAndNeverStopsTheProg
     }
 }
 
+// A file's internal element numbers need not count from 1: numbers far
+// apart, zero and negative ones find their elements, and a second card with
+// one of them is refused.
+TEST_F(ReaderTest, ElementNumbersOfAnySizeFindTheirElements)
+{
+    const double numbers[] = {2e9, 0, -4, 5000, 1000};
+    ifbuild::FileBuilder file = base_file();
+    for (std::size_t k = 0; k < std::size(numbers); ++k)
+        file.record("GELMNT1", {41.0 + static_cast<double>(k), numbers[k], 12, 0, 1, 2})
+            .record("GELREF1", {numbers[k], 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1});
+    read(with(file, "IEND", {0, 0, 0, 0}));
+    EXPECT_EQ(read_good, 1) << testing::PrintToString(window_lines());
+    pg::Ptr transformation;
+    pg::GNODIP(node(3), 0, pg::lip::Transformation, transformation);
+    ASSERT_FALSE(transformation.is_none());
+    for (std::size_t k = 0; k < std::size(numbers); ++k) {
+        SCOPED_TRACE(numbers[k]);
+        pg::Ptr element;
+        pg::GIPELB(41 + static_cast<std::int32_t>(k), element);
+        ASSERT_FALSE(element.is_none());
+        pg::Ptr linked;
+        pg::GELIP(element, 0, pg::lip::Transformation, linked);
+        EXPECT_EQ(linked, transformation);
+    }
+
+    TearDown();
+    SetUp();
+    file.record("GELMNT1", {51, 2e9, 12, 0, 1, 2}).record("GELMNT1", {52, -4, 12, 0, 1, 2});
+    read(with(file, "IEND", {0, 0, 0, 0}));
+    EXPECT_EQ(read_good, 0);
+    EXPECT_EQ(times_shown("INTERNAL ALREADY EXISTS"), 2) << testing::PrintToString(window_lines());
+}
+
 TEST_F(ReaderTest, ANodeCardWithAnIllegalDofCodeOrNdofUsesUpItsNumber)
 {
     // Each bad card is rejected once; the cards after it keep their numbers.

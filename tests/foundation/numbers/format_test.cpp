@@ -526,6 +526,13 @@ TEST(FortranReadTest, ReadsFortranNumericFields)
         {"1.7976931348623157e308", 0, 1.7976931348623157e308},
         {"4.9e-324", 0, 4.9e-324},
         {"1e-999", 0, 0.0},
+        {"  1.00000000E+00", 0, 1.0},
+        {" -2.50000000E-01   ", 0, -0.25},
+        {" 2500", 8, 0.000025},
+        {"+.5", 0, 0.5},
+        {"1.5e00003", 0, 1500.0},
+        {"1234567890123456e-10", 0, 123456.7890123456},
+        {"1.5e23", 0, 1.5e23},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "[" << c.field << "] with " << c.implied << " decimals");
@@ -539,8 +546,30 @@ TEST(FortranReadTest, RefusesWhatIsNotADecimalNumber)
 {
     // Some of these a Fortran run time reads as 0 or infinity; here a field
     // without a digit, or a value no double holds, is a conversion error.
-    const char* fields[] = {"1.5x", "0x10", "1,5", "1.5E", "1.5E+", "1.2.3", "1.5e2.0", "1-+2",  ".",
-                            "+",    "-",    "e5",  ".e5",  "inf",   "nan",   "1.5q2",   "1e999", "1d400"};
+    const char* fields[] = {"1.5x",
+                            "0x10",
+                            "1,5",
+                            "1.5E",
+                            "1.5E+",
+                            "1.2.3",
+                            "1.5e2.0",
+                            "1-+2",
+                            ".",
+                            "+",
+                            "-",
+                            "e5",
+                            ".e5",
+                            "inf",
+                            "nan",
+                            "1.5q2",
+                            "1e999",
+                            "1d400",
+                            "1.5E+3 x",
+                            "2.5e+-3",
+                            "1.5DE3",
+                            "1.5 3e",
+                            "  1.2345:789E+00",
+                            " -1.23456789E+0:"};
     for (const char* field : fields) {
         SCOPED_TRACE(field);
         double value = 7.0;
@@ -652,6 +681,37 @@ TEST(FortranReadTest, ShortDecimalsRoundAsTheCLibraryRoundsThem)
         ASSERT_EQ(fortran::read_real(text, value), 0);
         ASSERT_EQ(value, std::strtod(text.c_str(), nullptr));
         ASSERT_EQ(std::signbit(value), text[0] == '-');
+    }
+}
+
+// The interface files' own 1PE16.8 fields, over the whole range of a float
+// and with a character of the layout changed.
+TEST(FortranReadTest, FieldsInTheFileLayoutRoundAsTheCLibraryRoundsThem)
+{
+    const int iterations = support::iterations(500) * 20;
+    std::mt19937 random(6101);
+    for (int i = 0; i < iterations; ++i) {
+        float single = 0.0F;
+        do {
+            const std::uint32_t bits = random();
+            std::memcpy(&single, &bits, sizeof single);
+        } while (!std::isfinite(single));
+        std::string text = fortran::E(16, 8, static_cast<double>(single), 1);
+        if (i % 4 == 1) {  // a character of the layout changed
+            const std::size_t at = random() % text.size();
+            text[at] = "0 9+-.Ee:/"[random() % 10];
+        }
+        SCOPED_TRACE("[" + text + "]");
+        char* stop = nullptr;
+        const double expected = std::strtod(text.c_str(), &stop);
+        double value = 7.0;
+        const int status = fortran::read_real(text, value);
+        if (text.find_first_not_of(' ', static_cast<std::size_t>(stop - text.c_str())) != std::string::npos ||
+            !std::isfinite(expected))
+            continue;  // blanks inside, forms strtod does not read and overflow are the other tests'
+        ASSERT_EQ(status, 0);
+        ASSERT_EQ(value, expected);
+        ASSERT_EQ(std::signbit(value), std::signbit(expected));
     }
 }
 
