@@ -284,6 +284,15 @@ void pg::NEWELS(std::int32_t isutp, std::int32_t isuin, int nodes_given, std::sp
         element = Ptr::none();
         return;
     }
+    new_superelement_element(isutp, isuin, nodes_given, nodes, n, element, ierr);
+}
+
+void pg::new_superelement_element(std::int32_t isutp, std::int32_t isuin, int nodes_given, std::span<const Ptr> nodes,
+                                  int n, Ptr& element, int& ierr)
+{
+    ierr = 0;
+    if (nodes_given != 0 && (n < 0 || nodes.size() < static_cast<std::size_t>(n)))
+        stop_illegal_value("NNOD", n, "NEWELS");
     const Ptr made(dorvel::NEWDAT(kElement, se::Size, ierr));
     if (ierr != 0 || made.is_none()) {
         element = Ptr::none();
@@ -584,6 +593,21 @@ void pg::GIPELS(std::int32_t isutp, std::int32_t isuin, Ptr& element)
         if (value != isutp)
             element = Ptr::none();
     }
+}
+
+std::vector<std::int32_t> pg::superelement_indices(std::int32_t isutp)
+{
+    std::vector<std::int32_t> indices;
+    int position = 0;
+    for (Ptr element(dorvel::GPTKEY(kElement, 2, isutp, position)); !element.is_none();) {
+        indices.push_back(word(element, se::Index));
+        std::int32_t value = 0;
+        element = Ptr(dorvel::GPTSEQ(kElement, 2, --position, value));
+        if (value != isutp)
+            break;
+    }
+    std::reverse(indices.begin(), indices.end());
+    return indices;
 }
 
 void pg::GIPELB(std::int32_t ielnx, Ptr& element)

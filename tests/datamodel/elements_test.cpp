@@ -198,6 +198,34 @@ TEST_F(ElementTest, IdentitiesOrderBasicElementsFirstAndRefuseDuplicates)
     EXPECT_EQ(count, 4);
 }
 
+// The instances a type's superelement elements include, and an element
+// made without the look-up for a caller that knows the instance is free.
+TEST_F(ElementTest, SuperelementIndicesListOneTypeAndAnElementMadeWithoutTheLookUpIsFound)
+{
+    basic(4, {nodes_[0]});
+    superelement(2, 7, {});
+    superelement(3, 4, {});
+    superelement(4, 1, {});
+    superelement(3, 2, {nodes_[1]});
+    EXPECT_EQ(pg::superelement_indices(3), (std::vector<std::int32_t>{4, 2}));
+    EXPECT_EQ(pg::superelement_indices(2), (std::vector<std::int32_t>{7}));
+    EXPECT_TRUE(pg::superelement_indices(5).empty());
+
+    Ptr e;
+    int ierr = 0;
+    const std::vector<Ptr> two = {nodes_[2], nodes_[3]};
+    pg::new_superelement_element(3, 9, 1, two, 2, e, ierr);
+    ASSERT_EQ(ierr, 0);
+    Ptr found;
+    pg::GIPELS(3, 9, found);
+    EXPECT_EQ(found, e);
+    Ptr node;
+    pg::GELIP(e, 2, pg::lip::Node, node);
+    EXPECT_EQ(node, nodes_[3]);
+    EXPECT_EQ(linked(nodes_[2]), (std::vector<std::int32_t>{e.value}));
+    EXPECT_EQ(pg::superelement_indices(3), (std::vector<std::int32_t>{4, 2, 9}));
+}
+
 // Random creations and deletions: the numbers stay 1 .. n, the highest
 // taking each hole.
 TEST_F(ElementTest, InternalNumbersStayDense)
