@@ -467,6 +467,35 @@ void pg::PELIP(Ptr element, int ixnod, int lip, Ptr pointer)
     put_pointer(element, ixnod, lip, pointer, false, "PELIP");
 }
 
+void pg::element_nodes(Ptr element, std::vector<Ptr>& nodes)
+{
+    const std::int32_t kind = kind_of(element, 0, "GELIP");
+    const int n = word(element, el::NodeCount);
+    nodes.clear();
+    int k = 1;
+    if (kind == kKindSuperelement) {
+        // The tree NEWELS makes holds the keys 1 .. n: its entries in key
+        // order are the nodes in index order. From a key that is not the
+        // next index on, each index is searched as GELIP searches it.
+        int handle = dorvel::kNoPointer;
+        dorvel::AVLFST(kTree, handle, word(element, se::NodeTree));
+        for (; k <= n && handle != dorvel::kNoPointer; ++k) {
+            std::int32_t key = 0;
+            int length = 1;
+            dorvel::AVLKEY(kTree, handle, std::span(&key, 1), length);
+            if (length != 1 || key != k)
+                break;
+            nodes.push_back(Ptr(tree_node(handle)));
+            dorvel::AVLNXT(kTree, handle, handle);
+        }
+    }
+    for (; k <= n; ++k) {
+        Ptr node;
+        GELIP(element, k, lip::Node, node);
+        nodes.push_back(node);
+    }
+}
+
 void pg::GELIDT(Ptr element, int lidata, std::int32_t& value)
 {
     const std::int32_t kind = kind_of(element, 0, "GELIDT");

@@ -856,6 +856,10 @@ void DELEL(Ptr element, int& ierr);  // -1003: had loads, deleted all the same
 void GELIP(Ptr element, int ixnod, int lip, Ptr& pointer);
 void SELIP(Ptr element, int ixnod, int lip, Ptr pointer);  // moves node links for LIP 5
 void PELIP(Ptr element, int ixnod, int lip, Ptr pointer);  // SELIP without the load words
+// The nodes of an element by node index 1 .. NNOD, each as GELIP gives it
+// (LIP 5): a superelement element's node tree is walked once in key order,
+// not searched from its root for every index.
+void element_nodes(Ptr element, std::vector<Ptr>& nodes);
 void GELIDT(Ptr element, int lidata, std::int32_t& value);
 // 210 both kinds; 206, 207, 211 basic elements. 206 re-keys with NEWELB's
 // checks: -1001 when another element has the IELNX, nothing changed.

@@ -284,6 +284,7 @@ void interfacefile::detail::WGELM2(Writing& w, int& count)
     int elements = 0;
     pg::CNTEL(elements);
     std::vector<float> values;
+    std::vector<pg::Ptr> element_nodes;
     for (int k = 1; k <= elements; ++k) {
         if (vestul::TRMNAT())
             return;
@@ -318,11 +319,10 @@ void interfacefile::detail::WGELM2(Writing& w, int& count)
         values.assign({real(position), real(level), real(type), 0.0F});
         values.insert(values.end(), q.begin(), q.end());
         values.push_back(real(nodes));
-        for (int j = 1; j <= nodes; ++j) {
+        pg::element_nodes(element, element_nodes);
+        for (const pg::Ptr node : element_nodes) {
             if (vestul::TRMNAT())
                 return;
-            pg::Ptr node;
-            pg::GELIP(element, j, pg::lip::Node, node);
             if (node.is_none()) {
                 WRIMSG(-9);
                 zantip::MSGUSE(3);
