@@ -1122,10 +1122,24 @@ private:
         std::vector<pg::Ptr> element_nodes;
         for (const SuperNode& s : supers_)
             element_nodes.push_back(s.matched);
+        // NEWELS's check that no element includes the new occurrence yet,
+        // answered from the assembly's elements of the type read once per
+        // INCLUDE: looked up per inclusion it steps back over every copy
+        // made before.
+        auto [known, added] = element_indices_.try_emplace(type_);
+        if (added) {
+            const std::vector<std::int32_t> indices = pg::superelement_indices(type_);
+            known->second.insert(indices.begin(), indices.end());
+        }
+        if (known->second.contains(index)) {
+            status_ = pg::kDuplicateSuperelementElement;
+            return false;
+        }
         pg::Ptr element;
-        pg::NEWELS(type_, index, count, element_nodes, count, element, status_);
+        pg::new_superelement_element(type_, index, count, element_nodes, count, element, status_);
         if (status_ != 0)
             return false;
+        known->second.insert(index);
         pg::PELTMT(element, t_);
 
         // The identifications are read in one visit of the included
@@ -1297,6 +1311,9 @@ private:
     // (type, instance) in the included superelement -> instance in the new
     // occurrence, for the inclusion being performed.
     std::map<std::array<std::int32_t, 2>, std::int32_t> instances_;
+    // By type: the instances that superelement elements of the assembly
+    // include. Only PERFORM-INCLUDE makes such elements while INCLUDE runs.
+    std::map<std::int32_t, std::set<std::int32_t>> element_indices_;
 };
 
 }  // namespace

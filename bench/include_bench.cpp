@@ -14,10 +14,11 @@
 // Then one INCLUDE of m x m copies of a 10 x 10 plate whose boundary nodes
 // are super nodes, each placed by TRANSLATE next to the one before, so that
 // the copies share their edges: the time of the INCLUDE command by the
-// number of copies, and its growth exponent from 100 to 1024 copies (1 is
-// linear). Each of those assemblies is then written (WRITE), against
-// fprintf of the same records to a synced file: the growth exponent of
-// WRITE and its ratio at 1024 copies.
+// number of copies (the least of three, each into an assembly of its own),
+// and its growth exponent from 100 to 1024 copies (1 is linear). Each of
+// those assemblies is then written (WRITE), against fprintf of the same
+// records to a synced file: the growth exponent of WRITE and its ratio at
+// 1024 copies.
 #include "application/application.h"
 #include "bench/command_model.h"
 #include "bench/timings.h"
@@ -55,6 +56,46 @@ std::vector<pg::Xyz> supers_large;
 
 pg::Xyz plate_point(int k) { return {static_cast<float>(k % kSide), static_cast<float>(k / kSide), 0.0F}; }
 
+constexpr std::int32_t kRead = 1;       // a superelement's origin: read from a file
+constexpr std::int32_t kAssembled = 2;  // made by commands, an assembly
+
+// A new superelement of a type under the root, made current, with its
+// origin when one is given.
+void new_superelement(std::int32_t type, std::int32_t origin = 0)
+{
+    int ierr = 0;
+    std::int32_t index = 0;
+    pg::NEWSEL(type, 0, ierr);
+    pg::NEWASU(0, type, index, ierr);
+    if (origin != 0) {
+        pg::Ptr occurrence;
+        pg::GIPASU(type, 1, occurrence, ierr);
+        pg::PASUDT(occurrence, pg::lidata::AsuOrigin, origin, ierr);
+    }
+    pg::CURSEL(type, 0, ierr);
+}
+
+// The answers of INCLUDE that include a type, placed as given (nothing: as
+// it stands), check it without a report, then perform it or leave it.
+std::string inclusion(std::int32_t type, const std::string& placement, bool perform)
+{
+    return " " + std::to_string(type) + placement + "\nNOPRINT-CHECK-INCLUDE\n" +
+           (perform ? "PERFORM-INCLUDE\n" : "END-DO-NOT-INCLUDE\n");
+}
+
+// One INCLUDE command with these answers into the current superelement:
+// the seconds INCLUD took. The large assembly is current afterwards.
+double timed_include(const std::string& answers)
+{
+    command_model::start_command(the_dir, "INCLUDE" + answers + "END\n", "INCLUDE");
+    int ierr = 0;
+    const auto start = std::chrono::steady_clock::now();
+    application::INCLUD(0, ierr);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    pg::CURSEL(kAssembly, 0, ierr);
+    return took.count();
+}
+
 void warm_up();
 
 void build()
@@ -62,14 +103,8 @@ void build()
     if (!the_dir.empty())
         return;
     the_dir = command_model::open_model("include");
+    new_superelement(kAssembly, kAssembled);
     int ierr = 0;
-    std::int32_t index = 0;
-    pg::NEWSEL(kAssembly, 0, ierr);
-    pg::NEWASU(0, kAssembly, index, ierr);
-    pg::Ptr occurrence;
-    pg::GIPASU(kAssembly, 1, occurrence, ierr);
-    pg::PASUDT(occurrence, 313, 2, ierr);
-    pg::CURSEL(kAssembly, 0, ierr);
     for (int k = 0; k < kAssemblyNodes; ++k) {
         pg::Ptr node;
         assembly_points.push_back(plate_point(k));
@@ -82,11 +117,8 @@ void build()
 // A first-level superelement of n super nodes on every 7th plate point.
 std::vector<pg::Xyz> superelement(std::int32_t type, int n)
 {
+    new_superelement(type);
     int ierr = 0;
-    std::int32_t index = 0;
-    pg::NEWSEL(type, 0, ierr);
-    pg::NEWASU(0, type, index, ierr);
-    pg::CURSEL(type, 0, ierr);
     std::vector<pg::Xyz> points;
     const pg::Bndcod codes = {4, 4, 4, -1, -1, -1};
     for (int k = 0; k < n; ++k) {
@@ -101,17 +133,9 @@ std::vector<pg::Xyz> superelement(std::int32_t type, int n)
     return points;
 }
 
-// One INCLUDE that checks and leaves: the seconds INCLUD took.
-double check(std::int32_t type)
-{
-    command_model::start_command(
-        the_dir, "INCLUDE " + std::to_string(type) + " NOPRINT-CHECK-INCLUDE\nEND-DO-NOT-INCLUDE\nEND\n", "INCLUDE");
-    int ierr = 0;
-    const auto start = std::chrono::steady_clock::now();
-    application::INCLUD(0, ierr);
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    return took.count();
-}
+// One INCLUDE into the large assembly that checks and leaves: the seconds
+// INCLUD took.
+double check(std::int32_t type) { return timed_include(inclusion(type, "", false)); }
 
 // The first INCLUDE makes the assembly's coordinate index; one of a
 // superelement of one super node does it here, outside every timing.
@@ -230,13 +254,7 @@ double read_plate(std::int32_t type)
     int iostat = 0;
     jurvak::OPNINP(kFileUnit, "", plate_file(), "", "OLD", "FORMATTED", iostat);
     const auto start = std::chrono::steady_clock::now();
-    pg::NEWSEL(type, 0, ierr);
-    std::int32_t index = 0;
-    pg::NEWASU(0, type, index, ierr);
-    pg::Ptr occurrence;
-    pg::GIPASU(type, 1, occurrence, ierr);
-    pg::PASUDT(occurrence, 313, 1, ierr);
-    pg::CURSEL(type, 0, ierr);
+    new_superelement(type, kRead);
     pg::NODDST(0);
     int read_good = 0;
     int fatal = 0;
@@ -252,21 +270,8 @@ double include_over_read = 0;  // the ratio of the last run, 0 before
 
 double include_whole(std::int32_t type, std::int32_t assembly)
 {
-    int ierr = 0;
-    std::int32_t index = 0;
-    pg::NEWSEL(assembly, 0, ierr);
-    pg::NEWASU(0, assembly, index, ierr);
-    pg::Ptr occurrence;
-    pg::GIPASU(assembly, 1, occurrence, ierr);
-    pg::PASUDT(occurrence, 313, 2, ierr);
-    pg::CURSEL(assembly, 0, ierr);
-    command_model::start_command(
-        the_dir, "INCLUDE " + std::to_string(type) + "\nNOPRINT-CHECK-INCLUDE\nPERFORM-INCLUDE\nEND\n", "INCLUDE");
-    const auto start = std::chrono::steady_clock::now();
-    application::INCLUD(0, ierr);
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    pg::CURSEL(kAssembly, 0, ierr);
-    return took.count();
+    new_superelement(assembly, kAssembled);
+    return timed_include(inclusion(type, "", true));
 }
 
 void BM_ReadAndIncludeSuperelement(benchmark::State& state)
@@ -298,11 +303,8 @@ constexpr int kPlate = 10;  // elements along a side of the plate
 // super in every direction.
 void plate(std::int32_t type)
 {
+    new_superelement(type);
     int ierr = 0;
-    std::int32_t index = 0;
-    pg::NEWSEL(type, 0, ierr);
-    pg::NEWASU(0, type, index, ierr);
-    pg::CURSEL(type, 0, ierr);
     const pg::Bndcod codes = {4, 4, 4, 4, 4, 4};
     int number = 0;
     for (int j = 0; j <= kPlate; ++j)
@@ -317,40 +319,38 @@ void plate(std::int32_t type)
         }
 }
 
+constexpr int kCopyRuns = 3;
+
+// The assembly of m x m copies made by run `run` of include_copies, and
+// the plate it includes: types of their own in every run.
+std::int32_t copies_assembly(int m, int run) { return 200 + m + 1000 * run; }
+std::int32_t copies_plate(int m, int run) { return 100 + m + 1000 * run; }
+
 // One INCLUDE of m x m copies of a new plate into a new assembly: the
 // seconds INCLUD took.
-double include_copies(int m)
+double include_copies(int m, int run)
 {
-    const std::int32_t type = 100 + m;
-    const std::int32_t assembly = 200 + m;
+    const std::int32_t type = copies_plate(m, run);
     plate(type);
-    int ierr = 0;
-    std::int32_t index = 0;
-    pg::NEWSEL(assembly, 0, ierr);
-    pg::NEWASU(0, assembly, index, ierr);
-    pg::Ptr occurrence;
-    pg::GIPASU(assembly, 1, occurrence, ierr);
-    pg::PASUDT(occurrence, 313, 2, ierr);
-    pg::CURSEL(assembly, 0, ierr);
-    std::string commands = "INCLUDE";
+    new_superelement(copies_assembly(m, run), kAssembled);
+    std::string answers;
     for (int j = 0; j < m; ++j)
         for (int i = 0; i < m; ++i)
-            commands += " " + std::to_string(type) + " TRANSLATE " + std::to_string(i * kPlate) + " " +
-                        std::to_string(j * kPlate) + " 0\nNOPRINT-CHECK-INCLUDE\nPERFORM-INCLUDE\n";
-    command_model::start_command(the_dir, commands + "END\n", "INCLUDE");
-    const auto start = std::chrono::steady_clock::now();
-    application::INCLUD(0, ierr);
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    pg::CURSEL(kAssembly, 0, ierr);
-    return took.count();
+            answers += inclusion(
+                type, " TRANSLATE " + std::to_string(i * kPlate) + " " + std::to_string(j * kPlate) + " 0", true);
+    return timed_include(answers);
 }
 
 void BM_IncludeCopies(benchmark::State& state)
 {
     build();
     const int m = static_cast<int>(state.range(0));
-    for (auto _ : state)
-        state.SetIterationTime(include_copies(m));
+    for (auto _ : state) {
+        double least = std::numeric_limits<double>::max();
+        for (int run = 0; run < kCopyRuns; ++run)
+            least = std::min(least, include_copies(m, run));
+        state.SetIterationTime(least);
+    }
     state.counters["copies"] = m * m;
 }
 BENCHMARK(BM_IncludeCopies)->Arg(10)->Arg(16)->Arg(22)->Arg(32)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
@@ -401,7 +401,7 @@ void BM_WriteCopies(benchmark::State& state)
 {
     build();
     const int m = static_cast<int>(state.range(0));
-    const std::int32_t assembly = 200 + m;
+    const std::int32_t assembly = copies_assembly(m, 0);
     application::PUTC(application::setting::kFilePrefix, the_dir.string() + "/");
     double written = std::numeric_limits<double>::max();
     for (auto _ : state) {

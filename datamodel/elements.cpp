@@ -284,6 +284,15 @@ void pg::NEWELS(std::int32_t isutp, std::int32_t isuin, int nodes_given, std::sp
         element = Ptr::none();
         return;
     }
+    new_superelement_element(isutp, isuin, nodes_given, nodes, n, element, ierr);
+}
+
+void pg::new_superelement_element(std::int32_t isutp, std::int32_t isuin, int nodes_given, std::span<const Ptr> nodes,
+                                  int n, Ptr& element, int& ierr)
+{
+    ierr = 0;
+    if (nodes_given != 0 && (n < 0 || nodes.size() < static_cast<std::size_t>(n)))
+        stop_illegal_value("NNOD", n, "NEWELS");
     const Ptr made(dorvel::NEWDAT(kElement, se::Size, ierr));
     if (ierr != 0 || made.is_none()) {
         element = Ptr::none();
@@ -457,6 +466,35 @@ void pg::PELIP(Ptr element, int ixnod, int lip, Ptr pointer)
     put_pointer(element, ixnod, lip, pointer, false, "PELIP");
 }
 
+void pg::element_nodes(Ptr element, std::vector<Ptr>& nodes)
+{
+    const std::int32_t kind = kind_of(element, 0, "GELIP");
+    const int n = word(element, el::NodeCount);
+    nodes.clear();
+    int k = 1;
+    if (kind == kKindSuperelement) {
+        // The tree NEWELS makes holds the keys 1 .. n: its entries in key
+        // order are the nodes in index order. From a key that is not the
+        // next index on, each index is searched as GELIP searches it.
+        int handle = dorvel::kNoPointer;
+        dorvel::AVLFST(kTree, handle, word(element, se::NodeTree));
+        for (; k <= n && handle != dorvel::kNoPointer; ++k) {
+            std::int32_t key = 0;
+            int length = 1;
+            dorvel::AVLKEY(kTree, handle, std::span(&key, 1), length);
+            if (length != 1 || key != k)
+                break;
+            nodes.push_back(Ptr(tree_node(handle)));
+            dorvel::AVLNXT(kTree, handle, handle);
+        }
+    }
+    for (; k <= n; ++k) {
+        Ptr node;
+        GELIP(element, k, lip::Node, node);
+        nodes.push_back(node);
+    }
+}
+
 void pg::GELIDT(Ptr element, int lidata, std::int32_t& value)
 {
     const std::int32_t kind = kind_of(element, 0, "GELIDT");
@@ -583,6 +621,21 @@ void pg::GIPELS(std::int32_t isutp, std::int32_t isuin, Ptr& element)
         if (value != isutp)
             element = Ptr::none();
     }
+}
+
+std::vector<std::int32_t> pg::superelement_indices(std::int32_t isutp)
+{
+    std::vector<std::int32_t> indices;
+    int position = 0;
+    for (Ptr element(dorvel::GPTKEY(kElement, 2, isutp, position)); !element.is_none();) {
+        indices.push_back(word(element, se::Index));
+        std::int32_t value = 0;
+        element = Ptr(dorvel::GPTSEQ(kElement, 2, --position, value));
+        if (value != isutp)
+            break;
+    }
+    std::reverse(indices.begin(), indices.end());
+    return indices;
 }
 
 void pg::GIPELB(std::int32_t ielnx, Ptr& element)

@@ -70,6 +70,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pg {
 
@@ -855,6 +856,10 @@ void DELEL(Ptr element, int& ierr);  // -1003: had loads, deleted all the same
 void GELIP(Ptr element, int ixnod, int lip, Ptr& pointer);
 void SELIP(Ptr element, int ixnod, int lip, Ptr pointer);  // moves node links for LIP 5
 void PELIP(Ptr element, int ixnod, int lip, Ptr pointer);  // SELIP without the load words
+// The nodes of an element by node index 1 .. NNOD, each as GELIP gives it
+// (LIP 5): a superelement element's node tree is walked once in key order,
+// not searched from its root for every index.
+void element_nodes(Ptr element, std::vector<Ptr>& nodes);
 void GELIDT(Ptr element, int lidata, std::int32_t& value);
 // 210 both kinds; 206, 207, 211 basic elements. 206 re-keys with NEWELB's
 // checks: -1001 when another element has the IELNX, nothing changed.
@@ -866,6 +871,14 @@ void GELBIP(Ptr element, int maximum, std::span<Ptr> nodes, int& n);  // first m
 void GELZVC(Ptr element, int ixnod, Xyz& vector);                     // zeros without a code-8 entry
 void PELZVC(Ptr element, int ixnod, const Xyz& vector);
 void GIPELS(std::int32_t isutp, std::int32_t isuin, Ptr& element);
+// NEWELS for a caller that knows no element of the current superelement
+// includes (ISUTP, ISUIN), from superelement_indices: the same element,
+// made without stepping back over every element of the type.
+void new_superelement_element(std::int32_t isutp, std::int32_t isuin, int nodes_given, std::span<const Ptr> nodes,
+                              int n, Ptr& element, int& ierr);
+// The ISUIN of every superelement element of type ISUTP in the current
+// superelement, in key order: one walk over the elements of the type.
+std::vector<std::int32_t> superelement_indices(std::int32_t isutp);
 void GIPELB(std::int32_t ielnx, Ptr& element);
 void GELXSQ(std::int32_t n, std::int32_t& isutp, std::int32_t& isuin, std::int32_t& ielnx,
             Ptr& element);                 // n-th in key-2 order

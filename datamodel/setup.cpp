@@ -161,6 +161,7 @@ void pg::NPGFIL(int iunit, int backup, int new_file, std::string& program, int& 
     State& s = state();
     s.unit = iunit;
     s.backup = backup;
+    s.last_child = {};
     if (new_file == 1)
         create_file(iunit, backup, program, version, ierr);
     else

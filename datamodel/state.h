@@ -121,6 +121,19 @@ struct State {
     };
     ElementTree last_element_tree;
 
+    // The occurrence NEWASU or NW2ASU hung last under a parent, and its
+    // position there, so that the next one hung under that parent does not
+    // step over every child before it. A hint only: a use checks the
+    // child's links and position, and any other change of a link of the
+    // assembly tree forgets it.
+    struct LastChild {
+        int unit = 0;
+        Ptr parent;
+        Ptr child;
+        int position = 0;
+    };
+    LastChild last_child;
+
     // B-tree search state and the open virtual arrays.
     BtreeSearch btree;
     std::array<ArraySlot, kArraySlots> arrays{};

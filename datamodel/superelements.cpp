@@ -57,7 +57,11 @@ int instance_length(DataType type, Ptr instance) { return pg::View(type, instanc
 
 Ptr link(Ptr node, int word) { return Ptr(get_word(kAsu, node, word)); }
 
-void set_link(Ptr node, int word, Ptr target) { put_word(kAsu, node, word, target.value); }
+void set_link(Ptr node, int word, Ptr target)
+{
+    pg::state().last_child = {};
+    put_word(kAsu, node, word, target.value);
+}
 
 std::int32_t word_of(Ptr node, int word) { return get_word(kAsu, node, word); }
 
@@ -93,6 +97,7 @@ Ptr preorder_skip(Ptr node)
 
 void delete_subtree(Ptr node)
 {
+    pg::state().last_child = {};
     dorvel::DELSUB(pg::number(kAsu), asu::Back, asu::FirstChild, asu::NextSibling, node.value);
 }
 
@@ -193,6 +198,24 @@ Children children_of(Ptr parent)
     return c;
 }
 
+// The children of a parent that a new last child is hung after: the
+// occurrence new_occurrence hung there last while it still is the last
+// child, else every child counted.
+Children children_before(Ptr parent)
+{
+    const pg::State& s = pg::state();
+    const pg::State::LastChild& hint = s.last_child;
+    if (hint.unit == s.unit && hint.parent == parent && !hint.child.is_none() &&
+        link(hint.child, asu::NextSibling).is_none() && word_of(hint.child, asu::Position) == hint.position) {
+        const Ptr back = link(hint.child, asu::Back);
+        const bool linked = hint.position == 1 ? back == parent && link(parent, asu::FirstChild) == hint.child
+                                               : !back.is_none() && link(back, asu::NextSibling) == hint.child;
+        if (linked)
+            return {hint.position, hint.child};
+    }
+    return children_of(parent);
+}
+
 // Hangs a node (with its subtree) under a parent after its last child.
 void append_child(Ptr parent, Ptr node, const Children& before)
 {
@@ -244,18 +267,28 @@ int highest_child_level(Ptr node)
 }
 
 // Recomputes the levels from a node up to the root, after an insertion
-// (mode 1: levels can only grow) or a removal (mode 0: only shrink).
-void update_levels(int mode, Ptr node)
+// (mode 1: levels can only grow) or a removal (mode 0: only shrink). A
+// caller that knows the node's parent names it, so that its earlier
+// siblings are not stepped back over. After an insertion, a parent already
+// above the level of the child below it keeps its level, as does every
+// node above it: the walk ends there without looking at its other children,
+// so that adding the k-th child costs no more than adding the first.
+void update_levels(int mode, Ptr node, Ptr known_parent = Ptr::none())
 {
-    put_word(kAsu, node, asu::Level, 1 + highest_child_level(node));
-    for (Ptr parent = parent_of(node, "UPDASU"); !parent.is_none(); parent = parent_of(parent, "UPDASU")) {
-        const int level = 1 + highest_child_level(parent);
+    int below = 1 + highest_child_level(node);
+    put_word(kAsu, node, asu::Level, below);
+    Ptr parent = known_parent.is_none() ? parent_of(node, "UPDASU") : known_parent;
+    for (; !parent.is_none(); parent = parent_of(parent, "UPDASU")) {
         const int stored = word_of(parent, asu::Level);
+        if (mode == 1 && below < stored)
+            return;
+        const int level = 1 + highest_child_level(parent);
         if (level == stored)
             return;
         if ((mode == 1 && level < stored) || (mode == 0 && level > stored))
             stop(-108, {parent.value}, "UPDASU");
         put_word(kAsu, parent, asu::Level, level);
+        below = level;
     }
 }
 
@@ -359,7 +392,7 @@ void new_occurrence(std::int32_t parent_type, std::int32_t type, std::int32_t& i
     if (parent_type == 0) {
         if (!find_by_key(kAsu, type, asu::Index, 1).is_none())
             stop(-102, {type, 1}, routine);
-        const Children before = children_of(parent);
+        const Children before = children_before(parent);
         placed = Ptr(dorvel::NEWDAT(pg::number(kAsu), asu::Size, ierr));
         if (placed.is_none()) {
             pg::PGERRX(ierr, routine);
@@ -383,11 +416,11 @@ void new_occurrence(std::int32_t parent_type, std::int32_t type, std::int32_t& i
         if (parent_of(prototype, routine) == root_node()) {
             // The first inclusion moves the prototype occurrence.
             unlink(prototype, routine);
-            append_child(parent, prototype, children_of(parent));
+            append_child(parent, prototype, children_before(parent));
             placed = prototype;
         } else {
             CopyRecord record{index, {}};
-            placed = copy_subtree(parent, children_of(parent), prototype, record, ierr);
+            placed = copy_subtree(parent, children_before(parent), prototype, record, ierr);
             if (placed.is_none()) {
                 pg::PGERRX(ierr, routine);
                 return;
@@ -395,7 +428,8 @@ void new_occurrence(std::int32_t parent_type, std::int32_t type, std::int32_t& i
         }
     }
     instance = word_of(placed, asu::Index);
-    update_levels(1, placed);
+    update_levels(1, placed, parent);
+    pg::state().last_child = {pg::state().unit, parent, placed, word_of(placed, asu::Position)};
     admin.restore();
 }
 

@@ -15,6 +15,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -278,12 +279,50 @@ void interfacefile::detail::WHIERA(Writing& w)
     }
 }
 
+namespace {
+
+// Position (311) and level (312) of each occurrence included in the
+// written superelement's own occurrence, by (type, instance), from one walk
+// over its children: GIPASU of each would search the occurrences of the
+// whole model. A failed read leaves the rest to GIPASU.
+std::map<std::pair<std::int32_t, std::int32_t>, std::pair<std::int32_t, std::int32_t>> children_of(std::int32_t type)
+{
+    std::map<std::pair<std::int32_t, std::int32_t>, std::pair<std::int32_t, std::int32_t>> found;
+    int ierr = 0;
+    pg::Ptr own;
+    pg::GIPASU(type, 1, own, ierr);
+    pg::Ptr child;
+    if (ierr == 0 && !own.is_none())
+        pg::GASUIP(own, pg::lip::AsuFirstChild, child, ierr);
+    while (ierr == 0 && !child.is_none()) {
+        std::int32_t u = 0, i = 0, position = 0, level = 0;
+        pg::GASUDT(child, 204, u, ierr);
+        if (ierr == 0)
+            pg::GASUDT(child, 205, i, ierr);
+        if (ierr == 0)
+            pg::GASUDT(child, 311, position, ierr);
+        if (ierr == 0)
+            pg::GASUDT(child, 312, level, ierr);
+        if (ierr == 0)
+            found.try_emplace({u, i}, position, level);
+        pg::Ptr next;
+        if (ierr == 0)
+            pg::GASUIP(child, pg::lip::AsuNextSibling, next, ierr);
+        child = next;
+    }
+    return found;
+}
+
+}  // namespace
+
 void interfacefile::detail::WGELM2(Writing& w, int& count)
 {
     count = 0;
     int elements = 0;
     pg::CNTEL(elements);
     std::vector<float> values;
+    std::vector<pg::Ptr> element_nodes;
+    const auto included = children_of(w.type);
     for (int k = 1; k <= elements; ++k) {
         if (vestul::TRMNAT())
             return;
@@ -301,28 +340,31 @@ void interfacefile::detail::WGELM2(Writing& w, int& count)
         pg::GELIDT(element, 204, type);
         pg::GELIDT(element, 205, instance);
         pg::GELIDT(element, 209, nodes);
-        int ierr = 0;
-        pg::Ptr occurrence;
-        pg::GIPASU(type, instance, occurrence, ierr);
         std::int32_t position = 0;
         std::int32_t level = 0;
-        if (ierr == 0 && !occurrence.is_none())
-            pg::GASUDT(occurrence, 311, position, ierr);
-        if (ierr == 0 && !occurrence.is_none())
-            pg::GASUDT(occurrence, 312, level, ierr);
-        if (ierr != 0 || occurrence.is_none()) {
-            aborted(w, ierr);
-            return;
+        if (const auto known = included.find({type, instance}); known != included.end()) {
+            std::tie(position, level) = known->second;
+        } else {
+            int ierr = 0;
+            pg::Ptr occurrence;
+            pg::GIPASU(type, instance, occurrence, ierr);
+            if (ierr == 0 && !occurrence.is_none())
+                pg::GASUDT(occurrence, 311, position, ierr);
+            if (ierr == 0 && !occurrence.is_none())
+                pg::GASUDT(occurrence, 312, level, ierr);
+            if (ierr != 0 || occurrence.is_none()) {
+                aborted(w, ierr);
+                return;
+            }
         }
         const std::array<float, 12> q = inverse_of(element);
         values.assign({real(position), real(level), real(type), 0.0F});
         values.insert(values.end(), q.begin(), q.end());
         values.push_back(real(nodes));
-        for (int j = 1; j <= nodes; ++j) {
+        pg::element_nodes(element, element_nodes);
+        for (const pg::Ptr node : element_nodes) {
             if (vestul::TRMNAT())
                 return;
-            pg::Ptr node;
-            pg::GELIP(element, j, pg::lip::Node, node);
             if (node.is_none()) {
                 WRIMSG(-9);
                 zantip::MSGUSE(3);

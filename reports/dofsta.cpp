@@ -43,14 +43,12 @@ void reports::DOFSTA(std::int64_t& free, std::int64_t& bandwidth, std::int64_t& 
     }
 
     pg::Ptr element;
+    std::vector<pg::Ptr> element_nodes;
     for (pg::GFSEL(element); !element.is_none();) {
-        std::int32_t count = 0;
-        pg::GELIDT(element, 209, count);
+        pg::element_nodes(element, element_nodes);
         std::int32_t low = 0;
         std::int32_t high = 0;
-        for (int k = 1; k <= count; ++k) {
-            pg::Ptr node;
-            pg::GELIP(element, k, pg::lip::Node, node);
+        for (const pg::Ptr node : element_nodes) {
             if (node.is_none())
                 continue;
             std::int32_t n = 0;

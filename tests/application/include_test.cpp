@@ -233,6 +233,26 @@ TEST_F(IncludeTest, TheFirstSuperNodeKeepsAnAssemblyNodeAndMarkedNodesAreSkipped
     EXPECT_EQ(nodes(), 4);
 }
 
+// Each copy of one INCLUDE gets its own element; an element already naming
+// the next copy's instance (a model made elsewhere) ends the INCLUDE with
+// NEWELS's duplicate status, the copies before it kept.
+TEST_F(IncludeTest, EachCopyGetsItsElementAndOneAlreadyThereEndsTheInclude)
+{
+    const std::string copy = "\nNOPRINT-CHECK-INCLUDE\nPERFORM-INCLUDE\n";
+    include("5" + copy + "5 TRANSLATE 0 5 0" + copy + "5 TRANSLATE 0 10 0" + copy + "END\n");
+    EXPECT_EQ(pg::superelement_indices(5), (std::vector<std::int32_t>{1, 2, 3}));
+    EXPECT_EQ(nodes(), 9);
+
+    pg::Ptr element;
+    int ierr = 0;
+    pg::NEWELS(5, 5, 0, {}, 0, element, ierr);
+    ASSERT_EQ(ierr, 0);
+    start("5 TRANSLATE 0 15 0" + copy + "5 TRANSLATE 0 20 0" + copy + "END\n");
+    application::INCLUD(0, ierr);
+    EXPECT_EQ(ierr, pg::kDuplicateSuperelementElement);
+    EXPECT_EQ(pg::superelement_indices(5), (std::vector<std::int32_t>{1, 2, 3, 5, 4}));
+}
+
 TEST_F(IncludeTest, DeleteIncludedRefusesWhileADeletedNodeWouldLeaveDataBehind)
 {
     include("5 NOPRINT-CHECK-INCLUDE\nPERFORM-INCLUDE\nEND\n");

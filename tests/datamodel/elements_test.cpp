@@ -198,6 +198,62 @@ TEST_F(ElementTest, IdentitiesOrderBasicElementsFirstAndRefuseDuplicates)
     EXPECT_EQ(count, 4);
 }
 
+// The instances a type's superelement elements include, and an element
+// made without the look-up for a caller that knows the instance is free.
+TEST_F(ElementTest, SuperelementIndicesListOneTypeAndAnElementMadeWithoutTheLookUpIsFound)
+{
+    basic(4, {nodes_[0]});
+    superelement(2, 7, {});
+    superelement(3, 4, {});
+    superelement(4, 1, {});
+    superelement(3, 2, {nodes_[1]});
+    EXPECT_EQ(pg::superelement_indices(3), (std::vector<std::int32_t>{4, 2}));
+    EXPECT_EQ(pg::superelement_indices(2), (std::vector<std::int32_t>{7}));
+    EXPECT_TRUE(pg::superelement_indices(5).empty());
+
+    Ptr e;
+    int ierr = 0;
+    const std::vector<Ptr> two = {nodes_[2], nodes_[3]};
+    pg::new_superelement_element(3, 9, 1, two, 2, e, ierr);
+    ASSERT_EQ(ierr, 0);
+    Ptr found;
+    pg::GIPELS(3, 9, found);
+    EXPECT_EQ(found, e);
+    Ptr node;
+    pg::GELIP(e, 2, pg::lip::Node, node);
+    EXPECT_EQ(node, nodes_[3]);
+    EXPECT_EQ(linked(nodes_[2]), (std::vector<std::int32_t>{e.value}));
+    EXPECT_EQ(pg::superelement_indices(3), (std::vector<std::int32_t>{4, 2, 9}));
+}
+
+// element_nodes gives what GELIP gives index by index, for both kinds.
+TEST_F(ElementTest, ElementNodesAreTheNodesGelipGivesInIndexOrder)
+{
+    const Ptr big = superelement(3, 1, {nodes_[4], nodes_[0], Ptr::none(), nodes_[5], nodes_[1], nodes_[2], nodes_[3]});
+    pg::PELIP(big, 3, pg::lip::Node, nodes_[0]);
+    Ptr unset;
+    int ierr = 0;
+    pg::NEWELS(3, 2, 0, {}, 3, unset, ierr);
+    const Ptr none = superelement(3, 3, {});
+    const Ptr shell = basic(7, {nodes_[3], nodes_[2], nodes_[1], nodes_[0]});
+    for (const Ptr e : {big, unset, none, shell}) {
+        std::int32_t n = 0;
+        pg::GELIDT(e, pg::lidata::NodeCount, n);
+        std::vector<Ptr> one_by_one;
+        for (int k = 1; k <= n; ++k) {
+            Ptr node;
+            pg::GELIP(e, k, pg::lip::Node, node);
+            one_by_one.push_back(node);
+        }
+        std::vector<Ptr> walked = {nodes_[5]};
+        pg::element_nodes(e, walked);
+        EXPECT_EQ(walked, one_by_one);
+    }
+    std::vector<Ptr> walked;
+    pg::element_nodes(big, walked);
+    EXPECT_EQ(walked, (std::vector<Ptr>{nodes_[4], nodes_[0], nodes_[0], nodes_[5], nodes_[1], nodes_[2], nodes_[3]}));
+}
+
 // Random creations and deletions: the numbers stay 1 .. n, the highest
 // taking each hole.
 TEST_F(ElementTest, InternalNumbersStayDense)
