@@ -290,9 +290,15 @@ void clip(Resolution& r, const Polygon& b, int relation, const std::vector<int>&
         }
         if (relation != 2)
             return;
+        // The first of b's vertices not on the piece's outline decides; one
+        // beyond the outline as well tells that b is not inside the piece.
         int where = 0;
-        for (int k = 0; k < b.edges() && where == 0; ++k)
-            where = hlhs::HIDPIN(b.v[static_cast<std::size_t>(k)].x, b.v[static_cast<std::size_t>(k)].y, piece);
+        bool beyond = false;
+        for (int k = 0; k < b.edges(); ++k) {
+            const int w = hlhs::HIDPIN(b.v[static_cast<std::size_t>(k)].x, b.v[static_cast<std::size_t>(k)].y, piece);
+            where = where == 0 ? w : where;
+            beyond = beyond || w < 0;
+        }
         if (where == 0) {
             float x = 0, y = 0;
             m.hidden = hlhs::HIDINP(b, x, y) && hlhs::HIDPIN(x, y, piece) > 0;
@@ -300,9 +306,18 @@ void clip(Resolution& r, const Polygon& b, int relation, const std::vector<int>&
         }
         if (where < 0)
             return;
-        hlhs::HIDHOL(piece, b, parts);
-        if (parts.empty())
-            return;  // a's outline not found beside b: b passes rather than the piece being lost
+        if (beyond) {
+            // b runs out of the piece where it is narrower than the outline
+            // tolerance, so its crossings were taken for touches: a split
+            // around b would cut across what lies beside the piece. The
+            // piece is cut along b's edge lines instead, or b passes.
+            if (!clip_by_edge_lines(piece, b, parts))
+                return;
+        } else {
+            hlhs::HIDHOL(piece, b, parts);
+            if (parts.empty())
+                return;  // a's outline not found beside b: b passes rather than the piece being lost
+        }
     }
     if (!parts.empty() && r.stack.size() + parts.size() - 1 > hlhs::state().stack_limit) {
         // No room for more pieces: the piece stays as it is against b,
