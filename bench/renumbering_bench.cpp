@@ -15,8 +15,17 @@
 // triangle mesh, geometric graphs and a stiffened plate, each also renumbered),
 // each ordering best of 5; time_vs_cm is GPSKCA's bandwidth ordering over
 // Boost's reverse Cuthill-McKee on the same graph.
+//
+// The published code's time: when QUBRIX_GPSKCA_REFERENCE names a shared
+// library built from the published algorithm outside the project (it exports
+// the Fortran entry gpskca_, every argument by reference, as gfortran -O2
+// -fPIC -shared makes it), every case also runs it on the same lists and
+// prints gps_vs_ref and gk_vs_ref, GPSKCA's time over the published code's
+// (goal at most 1; each the best of many calls made by turns), and ref_same,
+// 1 when both modes gave the published numbering.
 
 #include <benchmark/benchmark.h>
+#include <dlfcn.h>
 
 // GCC 12 reports a member of Boost's King visitor as maybe used uninitialized
 // once the visitor is inlined here; Boost's code is not ours to change.
@@ -30,6 +39,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <numeric>
 #include <random>
@@ -148,9 +158,33 @@ double seconds_since(std::chrono::steady_clock::time_point begin)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
 }
 
+// The published code's Fortran entry, from QUBRIX_GPSKCA_REFERENCE; null
+// when the variable is not set.
+using ReferenceEntry = void (*)(int*, int*, int*, int*, int*, int*, int*, int*, int*, int*, int*, int*);
+
+ReferenceEntry reference_entry()
+{
+    static const ReferenceEntry entry = []() -> ReferenceEntry {
+        const char* path = std::getenv("QUBRIX_GPSKCA_REFERENCE");
+        if (path == nullptr || *path == '\0')
+            return nullptr;
+        void* library = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+        void* symbol = library != nullptr ? dlsym(library, "gpskca_") : nullptr;
+        if (symbol == nullptr) {
+            std::fprintf(stderr, "QUBRIX_GPSKCA_REFERENCE: %s\n", dlerror());
+            std::exit(2);
+        }
+        return reinterpret_cast<ReferenceEntry>(symbol);
+    }();
+    return entry;
+}
+
+// One ordering call by GPSKCA, or by the published code when reference is
+// given, on the same lists and work length; numbering receives PERMUT.
 // require_new: the computed numbering must beat the shuffled one (on the
 // generated graphs a star's shuffled numbering can be the better one).
-double run_gpskca(const Csr& g, int optpro, Measure& result, bool require_new = true)
+double run_gpskca(const Csr& g, int optpro, Measure& result, bool require_new = true,
+                  ReferenceEntry reference = nullptr, std::vector<int>* numbering = nullptr)
 {
     std::vector<int> degree = g.degree;
     // A shuffled numbering to beat, so the figures are those of the computed
@@ -159,17 +193,53 @@ double run_gpskca(const Csr& g, int optpro, Measure& result, bool require_new = 
     std::iota(permut.begin(), permut.end(), 1);
     std::mt19937 random(8);
     std::shuffle(permut.begin(), permut.end(), random);
-    const int wrklen = 6 * g.n + 3;
+    int wrklen = 6 * g.n + 3;
     std::vector<int> work(static_cast<std::size_t>(wrklen));
     int bandwd = 0, profil = 0, error = 0, space = 0;
     const std::vector<int> given = permut;
-    const auto begin = std::chrono::steady_clock::now();
-    renumbering::GPSKCA(g.n, degree, g.rstart, g.connec, optpro, wrklen, permut, work, bandwd, profil, error, space);
-    const double elapsed = seconds_since(begin);
+    double elapsed = 0;
+    if (reference != nullptr) {
+        std::vector<int> rstart = g.rstart, connec = g.connec;
+        int n = g.n;
+        const auto begin = std::chrono::steady_clock::now();
+        reference(&n, degree.data(), rstart.data(), connec.data(), &optpro, &wrklen, permut.data(), work.data(),
+                  &bandwd, &profil, &error, &space);
+        elapsed = seconds_since(begin);
+    } else {
+        const auto begin = std::chrono::steady_clock::now();
+        renumbering::GPSKCA(g.n, degree, g.rstart, g.connec, optpro, wrklen, permut, work, bandwd, profil, error, space);
+        elapsed = seconds_since(begin);
+    }
     if (error != 0 || (require_new && permut == given))
         std::abort();
     result = measure(g, permut);
+    if (numbering != nullptr)
+        *numbering = std::move(permut);
     return elapsed;
+}
+
+// GPSKCA's time in both modes over the published code's, as counters;
+// nothing when no reference is given. The two run by turns, so a change in
+// the machine's load falls on both, and each keeps its best of many calls.
+void compare_with_reference(benchmark::State& state, const Csr& g, bool require_new)
+{
+    const ReferenceEntry reference = reference_entry();
+    if (reference == nullptr)
+        return;
+    const int repeats = std::max(3, 200000 / std::max(g.n, 1));
+    double ours[2] = {1e30, 1e30}, theirs[2] = {1e30, 1e30};
+    bool same = true;
+    for (int optpro = 0; optpro < 2; ++optpro)
+        for (int i = 0; i < repeats; ++i) {
+            Measure m;
+            std::vector<int> mine, published;
+            ours[optpro] = std::min(ours[optpro], run_gpskca(g, optpro, m, require_new, nullptr, &mine));
+            theirs[optpro] = std::min(theirs[optpro], run_gpskca(g, optpro, m, require_new, reference, &published));
+            same = same && mine == published;
+        }
+    state.counters["gps_vs_ref"] = ours[0] / theirs[0];
+    state.counters["gk_vs_ref"] = ours[1] / theirs[1];
+    state.counters["ref_same"] = same ? 1 : 0;
 }
 
 using VertexProperties =
@@ -251,6 +321,7 @@ void BM_RenumberAgainstBoost(benchmark::State& state)
         state.counters["sloan_s"] = sloan / runs;
         state.counters["prof_vs_sloan"] = ratio(static_cast<double>(m_gk.profile), static_cast<double>(m_sloan.profile));
     }
+    compare_with_reference(state, g, true);
     state.SetItemsProcessed(state.iterations() * n);
 }
 
@@ -296,6 +367,7 @@ void BM_GeneratedGraph(benchmark::State& state)
     state.counters["bw_vs_cm"] = m_cm.bandwidth > 0
                                      ? static_cast<double>(m_gps.bandwidth) / static_cast<double>(m_cm.bandwidth)
                                      : 0.0;
+    compare_with_reference(state, g, false);
 }
 BENCHMARK(BM_GeneratedGraph)->DenseRange(0, 2 * generated_graphs::kKinds - 1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
