@@ -5,6 +5,7 @@
 // microseconds per query of each, the ratios brute/tree and grid/tree, and
 // "ratio", the search's time over the grid's (below 1 is faster).
 
+#include "bench/timings.h"
 #include "datamodel/pg.h"
 #include "datamodel/state.h"
 #include "foundation/messages/zantip.h"
@@ -93,7 +94,7 @@ void build(Shape shape, int n)
     zantip::set_getr_hook([](int, float& value) { value = kTolerance; });
     dorvel::set_pool_size_for_tests(4096);
     dorvel::IFILST(4, 4, 4, 4, 4, 8);
-    m.dir = std::filesystem::temp_directory_path() / ("qubrix-bench-" + std::to_string(::getpid()));
+    m.dir = bench_timing::scratch_path("qubrix-bench");
     std::filesystem::create_directories(m.dir);
     platform::OpenRequest r;
     r.path = (m.dir / "BENCH.MOD").string();

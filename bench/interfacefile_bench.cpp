@@ -22,7 +22,7 @@ namespace {
 constexpr int kRecords = 1000000;
 constexpr int kUnit = 40;
 
-std::string scratch(const char* name) { return (std::filesystem::temp_directory_path() / name).string(); }
+std::string scratch(const char* name) { return bench_timing::scratch_path(name).string(); }
 
 std::array<float, 4> node_values(int k) { return {static_cast<float>(k), static_cast<float>(k), 6.0F, 123456.0F}; }
 

@@ -41,7 +41,7 @@ constexpr int kQuietUnit = 43;
 enum Shape { Cloud, Plate };
 const char* const kShapeNames[] = {"cloud", "plate"};
 
-std::filesystem::path folder() { return std::filesystem::temp_directory_path() / "qubrix_read_bench"; }
+std::filesystem::path folder() { return bench_timing::scratch_path("qubrix_read_bench"); }
 
 std::string file_path(Shape shape, int n)
 {

@@ -6,7 +6,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
@@ -15,6 +18,13 @@
 #include <vector>
 
 namespace bench_timing {
+
+// A scratch file or folder of this process under the temporary folder, so two
+// benchmarks run side by side never write into each other's files.
+inline std::filesystem::path scratch_path(const std::string& name)
+{
+    return std::filesystem::temp_directory_path() / (name + "-" + std::to_string(::getpid()));
+}
 
 enum class Clock { real, cpu };  // the adjusted real or CPU time of a run
 

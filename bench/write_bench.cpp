@@ -31,7 +31,7 @@ constexpr int kFileUnit = 41;
 constexpr int kModelUnit = 42;
 constexpr int kQuietUnit = 43;
 
-std::filesystem::path folder() { return std::filesystem::temp_directory_path() / "qubrix_write_bench"; }
+std::filesystem::path folder() { return bench_timing::scratch_path("qubrix_write_bench"); }
 
 // The assembly 10 with (5, 1) and (5, 2) included, each as one element over
 // half of the nodes' ends.
