@@ -24,22 +24,12 @@
 
 namespace {
 
+using support::digest_of;
+
 constexpr int kModelUnit = 12;
 constexpr int kReadUnit = 21;
 constexpr std::int32_t kType = 5;
 constexpr int kPoolBuffers = 8;
-
-// FNV-1a over every byte of the file.
-std::uint64_t digest_of(const std::string& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::uint64_t hash = 14695981039346656037ull;
-    for (std::istreambuf_iterator<char> it(in), end; it != end; ++it) {
-        hash ^= static_cast<unsigned char>(*it);
-        hash *= 1099511628211ull;
-    }
-    return hash;
-}
 
 // What every generated file holds besides its mesh: transformations named
 // by nodes and elements, a boundary condition on a node of six degrees of

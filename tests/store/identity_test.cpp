@@ -1,25 +1,14 @@
 // The bytes a fixed random workload leaves on disk. Work on how the store
 // finds free space and key pairs must not change a single saved word, so the
 // digest of the file is pinned here.
-#include <fstream>
-#include <iterator>
 #include <random>
 
 #include "tests/store/store_fixture.h"
+#include "tests/support/files.h"
 
 namespace {
 
-// FNV-1a over every byte of the file.
-std::uint64_t digest_of(const std::string& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::uint64_t hash = 14695981039346656037ull;
-    for (std::istreambuf_iterator<char> it(in), end; it != end; ++it) {
-        hash ^= static_cast<unsigned char>(*it);
-        hash *= 1099511628211ull;
-    }
-    return hash;
-}
+using support::digest_of;
 
 class IdentityTest : public StoreTest {};
 
