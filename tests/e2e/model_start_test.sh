@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Opening and closing a model file over several runs: a new model, reopened
-# with STATUS OLD; a run killed after the model opened warns at the next
-# opening (message 17); a file that is no model, one made by another program
-# and one of another version are refused with exit code 1; a system error
+# with STATUS OLD, and refused while its command log is missing; a run
+# killed after the model opened warns at the next opening (message 17); a
+# file that is no model, one made by another program and one of another
+# version are refused with exit code 1; a system error
 # saves through the windup once and exits 1, and a stop raised while the
 # windup saves ends the run without a second save.
 source "$(dirname "$0")/lib.sh"
@@ -24,6 +25,25 @@ e2e_run missing /NAME=NONE "${line[@]}"
 [ "$E2E_STATUS" -eq 1 ] || fail "missing model: exit code $E2E_STATUS, expected 1"
 grep -q "ERROR WHEN OPENING MODEL" missing.out || fail "missing model: no message 5"
 grep -q "NONE.MOD" missing.out || fail "missing model: the file is not named"
+
+# An old model whose command log is missing, run on a command file of
+# another name: the log is appended to and must exist, so the run ends
+# before the command file with message 5 naming the log and exit code 1,
+# and leaves the model as it was, neither changed nor counted as opened.
+printf '%s\n' "ASSEMBLY NEW 7" "EXIT" > other.JNL
+mv M.JNL M.JNL.saved
+model_before=$(md5sum < M.MOD)
+e2e_run no_log /STATUS=OLD /NAME=M /COMMAND-FILE=other "${line[@]}"
+[ "$E2E_STATUS" -eq 1 ] || fail "missing command log: exit code $E2E_STATUS, expected 1"
+grep -A2 "ERROR WHEN OPENING LOG  *FILE" no_log.out | grep -q "^ *M.JNL$" || fail "missing command log: no message 5 naming it"
+grep -q "29:FILE NOT FOUND" no_log.out || fail "missing command log: the reason is not given"
+[ ! -e M.JNL ] || fail "missing command log: a new log was made"
+[ "$(md5sum < M.MOD)" = "$model_before" ] || fail "missing command log: the model file changed"
+mv M.JNL.saved M.JNL
+e2e_run log_back /STATUS=OLD /NAME=M /COMMAND-FILE=other "${line[@]}"
+[ "$E2E_STATUS" -eq 0 ] || fail "command log back: exit code $E2E_STATUS"
+grep -q "ABNORMALLY CLOSED" log_back.out && fail "the run refused for its missing log counted as an opening"
+grep -q "^ ASSEMBLY NEW 7$" M.JNL || fail "command log back: the command file was not run"
 
 # A run killed while the model is open.
 fifo=$E2E_WORK/input
