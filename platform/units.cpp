@@ -657,6 +657,14 @@ void platform::report_unchecked_failure(int unit, int status)
     report_failure_once(unconnected, unit, status);
 }
 
+void platform::sync_log_at_end(int unit)
+{
+    if (unit_path(unit).empty())
+        return;
+    if (const int status = sync_unit(unit); status != kIoOk)
+        report_unchecked_failure(unit, status);
+}
+
 void platform::fail_system_call(SystemCall call, int error_number, int skip)
 {
     state().injections.push_back({call, error_number, skip});

@@ -176,6 +176,11 @@ void set_write_through(int unit, bool on);
 // A failure of a write whose caller has no status: written once per
 // connection to standard error, naming the unit and its file.
 void report_unchecked_failure(int unit, int status);
+// A log the run wrote, made durable as the run ends (flushed and synced), so
+// a crash of the machine after the run cannot take its tail. A failure is
+// reported as report_unchecked_failure does. A unit that is not connected,
+// or holds a standard stream rather than a named file, is passed over.
+void sync_log_at_end(int unit);
 
 // --- Plain files beside a unit -------------------------------------------
 // Byte files reached by path and a handle, for a file that keeps another

@@ -31,6 +31,8 @@ void zantip::detail::write_log_line(int unit, std::string_view line)
 
 void zantip::EXITRN(int code)
 {
+    // A stop ends the run here, with the run log still open.
+    platform::sync_log_at_end(detail::run_log_unit());
     platform::close_all_units();
     runtime::SYSXIT(code);
 }

@@ -338,6 +338,9 @@ void jurvak::CLSJOU(int unit, int& iostat)
     if (iostat == -1) {
         status = write_journal_note(unit, "CLOSED");
         status = first_failure(status, platform::endfile_unit(unit));
+        // The closing note ends the log of a finished run: made durable, so
+        // a crash of the machine right after the run cannot take its tail.
+        status = first_failure(status, platform::sync_unit(unit));
     }
     // The first failure is the one to report: a closing note lost on a full
     // disk must not read as a clean close.

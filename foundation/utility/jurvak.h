@@ -205,7 +205,7 @@ void CLSDAC(int unit, int& iostat);
 void CLSDIR(int unit, int& iostat);  // a negative unit closes nothing and leaves iostat alone
 void JOUHDR(int unit, std::string_view program, std::string_view version, std::string_view release_date,
             int& iostat);            // the run identification lines as "%% " comments
-void CLSJOU(int unit, int& iostat);  // iostat -1 on entry: closing note and end of file first
+void CLSJOU(int unit, int& iostat);  // iostat -1 on entry: closing note, end of file and sync first
 void CPYFIL(int output_unit, int input_unit, std::string_view prefix, std::string_view name,
             std::string_view extension);  // a text file copied as " " + 80 characters a line
 void PUTIDN(std::string_view operation, std::string_view kind, std::string_view prefix,
@@ -265,7 +265,7 @@ void reset_qualifiers_for_tests();  // an empty table, logging level 1
 // first 5 characters count); done becomes 1.
 void BGNRUN(std::string_view name, std::string_view description, std::string_view version, std::string_view information,
             std::string_view remark, std::string_view release_date, std::string_view banner_size, int& done);
-void ENDRUN(std::string_view program);                       // flushes and closes the run log
+void ENDRUN(std::string_view program);                       // flushes, syncs and closes the run log
 void PRGNAM(std::string_view operation, std::string& name);  // "P...": keep a non-blank name; else get it
 void OPNLOG(std::string_view program, int unit);             // opens the run log; a failure ends the run (exit code 1)
 // Four identification lines (DATE/TIME, PROGRAM/VERSION, COMPUTER/INSTALLATION,

@@ -67,6 +67,7 @@ void jurvak::ENDRUN(std::string_view /*program*/)
     int input_unit = 0;
     int log_unit = 0;
     IOUNIT(2, input_unit, log_unit);
+    platform::sync_log_at_end(log_unit);
     int iostat = 0;
     CLSPRT(log_unit, iostat);
 }

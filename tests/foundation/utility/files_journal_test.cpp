@@ -1,6 +1,7 @@
 #include "foundation/utility/jurvak.h"
 #include "platform/units.h"
 #include "tests/foundation/utility/files_fixture.h"
+#include "tests/support/sync_watch.h"
 
 #include <cerrno>
 #include <ctime>
@@ -106,6 +107,33 @@ TEST_F(JournalTest, AClosingNoteLostOnAFullDiskIsReported)
     jurvak::CLSJOU(10, iostat);
     EXPECT_EQ(iostat, platform::kIoNoSpace);
     EXPECT_FALSE(platform::unit_is_open(10));
+}
+
+TEST_F(JournalTest, TheClosedLogIsSyncedWithItsClosingNoteAndAFailedSyncIsAFailedClose)
+{
+    const auto write_and_close = [this](const std::string& name) {
+        int iostat = -5;
+        jurvak::OPNJOU(10, prefix_, name, ".JNL", "NEW", iostat);
+        EXPECT_EQ(iostat, 0);
+        EXPECT_EQ(platform::write_line(10, " ASSEMBLY NEW 5"), 0);
+        iostat = -1;
+        jurvak::CLSJOU(10, iostat);
+        EXPECT_FALSE(platform::unit_is_open(10));
+        return iostat;
+    };
+    {
+        support::SyncWatch watch(path("S.JNL"));
+        ASSERT_EQ(write_and_close("S"), 0);
+        ASSERT_FALSE(watch.seen().empty()) << "the log was never synced";
+        EXPECT_EQ(watch.seen().back(), slurp(path("S.JNL")));
+    }
+    EXPECT_EQ(lines_of(path("S.JNL")).back(), "%%");
+
+    // The failed sync is the close's status, as a failed write of the
+    // closing note is; the bytes written stay the same.
+    platform::fail_system_call(platform::SystemCall::Sync, EIO);
+    EXPECT_EQ(write_and_close("E"), platform::kIoWriteError);
+    EXPECT_EQ(slurp(path("E.JNL")), slurp(path("S.JNL")));
 }
 
 TEST_F(JournalTest, AJournalWhoseOpeningNoteFailsIsNotLeftOpen)

@@ -5,6 +5,7 @@
 #include "platform/units.h"
 #include "tests/support/files.h"
 #include "tests/support/resets.h"
+#include "tests/support/sync_watch.h"
 
 #include <gtest/gtest.h>
 
@@ -99,6 +100,37 @@ TEST_F(RunLogTest, HeaderNoneGivesAnEmptyRunLogAndTheSizeWordIsCutToFive)
     const std::string log = read_file(dir_ / "QUBRIX.MLG");
     EXPECT_FALSE(log.starts_with("1"));
     EXPECT_NE(log.find("Q U B R I X"), std::string::npos);
+}
+
+TEST_F(RunLogTest, TheRunLogIsSyncedWithItsLastLineWhenTheRunEndsOrStops)
+{
+    const std::string log = dir_ / "QUBRIX.MLG";
+    {
+        start("NONE");
+        support::SyncWatch watch(log);
+        jurvak::LOGLIN(0, " THE LAST LINE");
+        jurvak::ENDRUN("QUBRIX");
+        ASSERT_FALSE(watch.seen().empty()) << "the run log was never synced";
+        EXPECT_EQ(watch.seen().back(), " THE LAST LINE\n");
+    }
+    {
+        start("NONE");
+        support::SyncWatch watch(log);
+        jurvak::LOGLIN(0, " STOPPED");
+        EXPECT_THROW(zantip::EXITRN(1), jurvak::ExitRequested);
+        ASSERT_FALSE(watch.seen().empty()) << "the run log of a stopped run was never synced";
+        EXPECT_EQ(watch.seen().back(), " STOPPED\n");
+    }
+
+    // A failed sync is reported as a failed write of the run log is; the
+    // bytes written stay.
+    start("NONE");
+    jurvak::LOGLIN(0, " KEPT");
+    platform::fail_system_call(platform::SystemCall::Sync, EIO);
+    testing::internal::CaptureStderr();
+    jurvak::ENDRUN("QUBRIX");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "I/O error 38 on unit 6 (QUBRIX.MLG)\n");
+    EXPECT_EQ(read_file(log), " KEPT\n");
 }
 
 TEST_F(RunLogTest, ARunLogThatCannotBeOpenedShowsBoxesAndEndsTheRun)

@@ -1,0 +1,67 @@
+// Stands between the program and fsync when preloaded (LD_PRELOAD), for the
+// whole runs that show which files a run makes durable and what a failed
+// sync does:
+//
+//   QUBRIX_SYNC_RECORD=file  every fsync of a regular file appends a line
+//                            "<name> <size>" to the file: the synced file's
+//                            last path component and its size at the sync
+//   QUBRIX_SYNC_FAIL=name    an fsync of the file of that name (its last
+//                            path component) fails with EIO
+//
+// Any other fsync goes through to the C library's.
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+using Fsync = int (*)(int);
+
+// The last path component of the file open on fd; empty when unknown.
+std::string name_of(int fd)
+{
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    char target[4096];
+    const ssize_t length = ::readlink(link.c_str(), target, sizeof target - 1);
+    if (length <= 0)
+        return {};
+    const std::string path(target, static_cast<std::size_t>(length));
+    return path.substr(path.find_last_of('/') + 1);
+}
+
+void record(const char* file, const std::string& name, long long size)
+{
+    const std::string line = name + " " + std::to_string(size) + "\n";
+    const int out = ::open(file, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (out < 0)
+        return;
+    const ssize_t written = ::write(out, line.data(), line.size());
+    static_cast<void>(written);
+    ::close(out);
+}
+
+}  // namespace
+
+extern "C" int fsync(int fd)
+{
+    struct stat st {};
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    const std::string name = regular ? name_of(fd) : std::string();
+    if (const char* failing = std::getenv("QUBRIX_SYNC_FAIL"); failing != nullptr && !name.empty() && name == failing) {
+        errno = EIO;
+        return -1;
+    }
+    if (const char* file = std::getenv("QUBRIX_SYNC_RECORD"); file != nullptr && !name.empty())
+        record(file, name, static_cast<long long>(st.st_size));
+    Fsync next = nullptr;
+    void* symbol = ::dlsym(RTLD_NEXT, "fsync");
+    std::memcpy(&next, &symbol, sizeof next);
+    return next != nullptr ? next(fd) : (errno = ENOSYS, -1);
+}
