@@ -1182,6 +1182,16 @@ private:
         return {id[0], at->second, id[2]};
     }
 
+    static std::int32_t occurrence_level(std::int32_t type, std::int32_t index)
+    {
+        pg::Ptr occurrence;
+        std::int32_t level = 0;
+        int ierr = 0;
+        pg::GIPASU(type, index, occurrence, ierr);
+        pg::GASUDT(occurrence, 312, level, ierr);
+        return level;
+    }
+
     // The instances in the new occurrence of every superelement named by
     // the included super nodes and the members of the sets that follow them.
     void map_instances(std::int32_t index)
@@ -1199,16 +1209,24 @@ private:
     bool perform()
     {
         select(assembly_);
-        int before = 0;
         int entries = 0;
-        pg::CNTNOD(before, entries);
+        // The new occurrence is made, the superelements it names are mapped
+        // and the levels reported are read with nothing selected, so that
+        // the administration directory, where all of them live, stays
+        // current from the first to the last instead of being made current
+        // for each and left again.
+        select(-1);
         std::int32_t index = 0;
         pg::NW2ASU(assembly_, type_, index, map_, status_);
-        if (status_ != 0)
+        if (status_ != 0) {
+            select(assembly_);
             return false;
+        }
         new_index_ = index;
         children_.erase(assembly_);  // the assembly has one superelement more
         map_instances(index);
+        const std::int32_t level = occurrence_level(type_, index);
+        const std::int32_t assembly_level = occurrence_level(assembly_, 1);
         select(assembly_);
         const auto count = static_cast<int>(supers_.size());
         std::vector<pg::Ptr> element_nodes;
@@ -1274,17 +1292,10 @@ private:
 
         int after = 0;
         pg::CNTNOD(after, entries);
-        pg::Ptr occurrence;
-        std::int32_t level = 0;
-        int ierr = 0;
-        pg::GIPASU(type_, index, occurrence, ierr);
-        pg::GASUDT(occurrence, 312, level, ierr);
         message_with_integers(msg::kIncludedReport, {type_, index, level}, 0);
         const int nodes = included_type().nodes;
         message_with_integers(msg::kIncludedNodeCounts, {nodes - count, matching, count - matching, nodes}, 0);
-        pg::GIPASU(assembly_, 1, occurrence, ierr);
-        pg::GASUDT(occurrence, 312, level, ierr);
-        message_with_integers(msg::kAssemblyReport, {assembly_, 1, level}, 0);
+        message_with_integers(msg::kAssemblyReport, {assembly_, 1, assembly_level}, 0);
         message_with_integers(msg::kAssemblyNodeCounts, {after - count + matching, count - matching, after}, 0);
         application::graphics().SETRSC(1);
         good_check_ = false;
