@@ -146,8 +146,35 @@ bool placements_below_finite(std::int32_t type, const Matrix& placement,
     return true;
 }
 
+// A super node of the included superelement as it stands there, whatever
+// the T-MATRIX.
+struct IncludedNode {
+    pg::Ptr node;
+    pg::Bndcod codes{};        // with independent degrees of freedom counted super
+    bool transformed = false;  // it has a direction of its own
+    pg::Xyz xyz{};
+    pg::Nodext first{};           // its first identification
+    std::vector<pg::Nodext> ids;  // every identification, in the order of its entries
+};
+
+// What an INCLUDE command reads of a superelement it includes: read in one
+// visit of the superelement, at its first check, and kept while the
+// command runs, since nothing the command does changes it. Making another
+// superelement current and the assembly current again costs the store a
+// new reading of the assembly's key areas, so a visit per check or per
+// copy would make many copies cost the square of their number.
+struct IncludedType {
+    int nodes = 0;
+    std::vector<IncludedNode> supers;  // in internal node order
+    // Its node sets with the members that reach an assembly (those with a
+    // boundary condition), by their first identification; sets without
+    // such members are left out.
+    std::vector<std::pair<std::string, std::set<pg::Nodext>>> sets;
+};
+
 // One super node of the included superelement as the check sees it.
 struct SuperNode {
+    const IncludedNode* source = nullptr;
     pg::Ptr node;                // in the included superelement
     std::array<float, 3> xyz{};  // placed by the T-MATRIX
     std::array<int, 6> pattern{};
@@ -818,52 +845,34 @@ private:
         }
         // An included assembly places its own occurrences in turn: each
         // product of T with the moves below it must stay finite too.
-        std::map<std::int32_t, std::vector<std::pair<std::int32_t, Matrix>>> children;
-        const bool below_finite = placements_below_finite(type_, t_, children);
+        const bool below_finite = placements_below_finite(type_, t_, children_);
         select(assembly_);
         if (!below_finite) {
             zantip::MSGPUT("AN OCCURRENCE INSIDE THE INCLUDED ASSEMBLY WOULD BE PLACED BEYOND");
             say("THE LARGEST REAL: NO CHECK. RESET-T-MATRIX AND PLACE AGAIN", -1);
             return true;
         }
+        const IncludedType& included = included_type();
         supers_.clear();
         matching_ = 0;
         bool all_consistent = true;
         select(assembly_);
         clear_matched_tags();
 
-        select(type_);
-        int nodes = 0;
-        int entries = 0;
-        pg::CNTNOD(nodes, entries);
+        const int nodes = included.nodes;
         int transformed = 0;
         int beyond = 0;  // super nodes the T-MATRIX would place at no finite point
-        for (int j = 1; j <= nodes; ++j) {
-            pg::Ptr node;
-            pg::GNTNOD(j, node);
-            pg::Bndcod codes = codes_of(node);
-            bool super = false;
-            for (std::int32_t& c : codes) {
-                if (c >= dof::kIndependent)
-                    c = dof::kSuper;
-                super = super || c == dof::kSuper;
-            }
-            if (!super)
-                continue;
+        for (const IncludedNode& n : included.supers) {
             SuperNode s;
-            s.node = node;
-            pg::Ptr direction;
-            pg::GNODIP(node, 0, pg::lip::Transformation, direction);
-            s.transformed = !direction.is_none();
+            s.source = &n;
+            s.node = n.node;
+            s.transformed = n.transformed;
             transformed += s.transformed ? 1 : 0;
-            application::ROTDOF(codes, angle_tolerance_, t_, s.pattern, s.rotation_status);
-            pg::Xyz xyz{};
-            pg::GNODXZ(node, xyz);
-            s.xyz = placed(t_, xyz);
+            application::ROTDOF(n.codes, angle_tolerance_, t_, s.pattern, s.rotation_status);
+            s.xyz = placed(t_, n.xyz);
             beyond += finite(s.xyz) ? 0 : 1;
             supers_.push_back(s);
         }
-        select(assembly_);
         if (beyond > 0) {
             supers_.clear();
             say(std::to_string(beyond) + " SUPER NODES WOULD LIE BEYOND THE LARGEST REAL: NO CHECK", -1);
@@ -933,6 +942,76 @@ private:
         return true;
     }
 
+    // The included superelement as the command keeps it, read at its first
+    // check; the assembly is current afterwards.
+    const IncludedType& included_type()
+    {
+        auto [at, added] = included_.try_emplace(type_);
+        if (!added)
+            return at->second;
+        IncludedType& included = at->second;
+        select(type_);
+        int entries = 0;
+        pg::CNTNOD(included.nodes, entries);
+        for (int j = 1; j <= included.nodes; ++j) {
+            IncludedNode n;
+            pg::GNTNOD(j, n.node);
+            n.codes = codes_of(n.node);
+            bool super = false;
+            for (std::int32_t& c : n.codes) {
+                if (c >= dof::kIndependent)
+                    c = dof::kSuper;
+                super = super || c == dof::kSuper;
+            }
+            if (!super)
+                continue;
+            pg::Ptr direction;
+            pg::GNODIP(n.node, 0, pg::lip::Transformation, direction);
+            n.transformed = !direction.is_none();
+            pg::GNODXZ(n.node, n.xyz);
+            n.first = first_identification(n.node);
+            n.ids = identifications(n.node);
+            included.supers.push_back(std::move(n));
+        }
+        included.sets = carried_sets();
+        select(assembly_);
+        return included;
+    }
+
+    // The node sets of the current superelement with their members that
+    // have a boundary condition.
+    static std::vector<std::pair<std::string, std::set<pg::Nodext>>> carried_sets()
+    {
+        std::vector<std::pair<std::string, std::set<pg::Nodext>>> carried;
+        pg::Ptr set;
+        for (pg::GNXSET(set); !set.is_none(); pg::GNXSET(set)) {
+            std::set<pg::Nodext> members;
+            pg::OPNSET(set);
+            pg::RSTSET(set, pg::number(pg::DataType::Node));
+            for (;;) {
+                std::int32_t super_type = 0;
+                std::int32_t super_index = 0;
+                std::int32_t data_type = 0;
+                pg::Ptr member;
+                pg::GMBSET(set, super_type, super_index, data_type, member);
+                if (member.is_none())
+                    break;
+                pg::Ptr condition;
+                pg::GNODIP(member, 0, pg::lip::Boundary, condition);
+                if (!condition.is_none())
+                    members.insert(first_identification(member));
+            }
+            pg::CLSSET(set);
+            if (members.empty())
+                continue;
+            std::string name(64, ' ');
+            int n = 64;
+            pg::DMGNAM(set, name, n);
+            carried.emplace_back(name.substr(0, static_cast<std::size_t>(std::max(n, 0))), std::move(members));
+        }
+        return carried;
+    }
+
     // The matched digit goes back to 0 on every assembly node before a
     // check. Only the first check of the command walks the whole assembly;
     // after it, the nodes this command tagged are the only ones that carry
@@ -964,10 +1043,8 @@ private:
             if (supers_[e].matched != candidate.node)
                 continue;
             const pg::Nodext assembly_id = first_identification(candidate.node);
-            select(type_);
-            const pg::Nodext coupled = first_identification(supers_[e].node);
-            const pg::Nodext uncoupled = first_identification(supers_[k].node);
-            select(assembly_);
+            const pg::Nodext coupled = supers_[e].source->first;
+            const pg::Nodext uncoupled = supers_[k].source->first;
             application::QBXMSG(application::msg::kMultipleMatches);
             for (const pg::Nodext& id : {assembly_id, coupled})
                 for (std::int32_t v : id)
@@ -1026,9 +1103,7 @@ private:
         // The rows of one super node; false when the user ended the report.
         bool rows(const SuperNode& s)
         {
-            owner_.select_included();
-            const std::vector<pg::Nodext> included = identifications(s.node);
-            select(owner_.assembly_);
+            const std::vector<pg::Nodext>& included = s.source->ids;
             std::vector<pg::Nodext> matched;
             if (!s.matched.is_none())
                 matched = identifications(s.matched);
@@ -1073,8 +1148,6 @@ private:
         int decimals_ = 3;
     };
 
-    void select_included() const { select(type_); }
-
     static pg::Ptr first_node()
     {
         pg::Ptr n;
@@ -1096,6 +1169,10 @@ private:
     // per node: the nodes of one inclusion share a handful of them.
     pg::Nodext mapped(const pg::Nodext& id, std::int32_t index)
     {
+        // Every superelement the inclusion names is mapped before the
+        // assembly's nodes are made (map_instances): a look-up in the
+        // occurrence tree between two new nodes would make the assembly's
+        // key areas be read again.
         const auto [at, added] = instances_.try_emplace({id[0], id[1]}, 0);
         if (added) {
             std::int32_t source = id[1];
@@ -1105,18 +1182,51 @@ private:
         return {id[0], at->second, id[2]};
     }
 
+    static std::int32_t occurrence_level(std::int32_t type, std::int32_t index)
+    {
+        pg::Ptr occurrence;
+        std::int32_t level = 0;
+        int ierr = 0;
+        pg::GIPASU(type, index, occurrence, ierr);
+        pg::GASUDT(occurrence, 312, level, ierr);
+        return level;
+    }
+
+    // The instances in the new occurrence of every superelement named by
+    // the included super nodes and the members of the sets that follow them.
+    void map_instances(std::int32_t index)
+    {
+        instances_.clear();
+        const IncludedType& included = included_type();
+        for (const IncludedNode& n : included.supers)
+            for (const pg::Nodext& id : n.ids)
+                mapped(id, index);
+        for (const auto& [name, members] : included.sets)
+            for (const pg::Nodext& id : members)
+                mapped(id, index);
+    }
+
     bool perform()
     {
         select(assembly_);
-        int before = 0;
         int entries = 0;
-        pg::CNTNOD(before, entries);
+        // The new occurrence is made, the superelements it names are mapped
+        // and the levels reported are read with nothing selected, so that
+        // the administration directory, where all of them live, stays
+        // current from the first to the last instead of being made current
+        // for each and left again.
+        select(-1);
         std::int32_t index = 0;
         pg::NW2ASU(assembly_, type_, index, map_, status_);
-        if (status_ != 0)
+        if (status_ != 0) {
+            select(assembly_);
             return false;
+        }
         new_index_ = index;
-        instances_.clear();
+        children_.erase(assembly_);  // the assembly has one superelement more
+        map_instances(index);
+        const std::int32_t level = occurrence_level(type_, index);
+        const std::int32_t assembly_level = occurrence_level(assembly_, 1);
         select(assembly_);
         const auto count = static_cast<int>(supers_.size());
         std::vector<pg::Ptr> element_nodes;
@@ -1142,20 +1252,10 @@ private:
         known->second.insert(index);
         pg::PELTMT(element, t_);
 
-        // The identifications are read in one visit of the included
-        // superelement: making a superelement current costs the size of its
-        // key index, so one visit per super node would cost the square.
-        std::vector<std::vector<pg::Nodext>> identified;
-        identified.reserve(supers_.size());
-        select(type_);
-        for (const SuperNode& s : supers_)
-            identified.push_back(identifications(s.node));
-        select(assembly_);
-
         int matching = 0;
         for (int k = 0; k < count; ++k) {
             const SuperNode& s = supers_[static_cast<std::size_t>(k)];
-            const std::vector<pg::Nodext>& ids = identified[static_cast<std::size_t>(k)];
+            const std::vector<pg::Nodext>& ids = s.source->ids;
             pg::Ptr target = s.matched;
             std::size_t first_added = 0;
             if (target.is_none()) {
@@ -1192,20 +1292,10 @@ private:
 
         int after = 0;
         pg::CNTNOD(after, entries);
-        pg::Ptr occurrence;
-        std::int32_t level = 0;
-        int ierr = 0;
-        pg::GIPASU(type_, index, occurrence, ierr);
-        pg::GASUDT(occurrence, 312, level, ierr);
         message_with_integers(msg::kIncludedReport, {type_, index, level}, 0);
-        select(type_);
-        int nodes = 0;
-        pg::CNTNOD(nodes, entries);
-        select(assembly_);
+        const int nodes = included_type().nodes;
         message_with_integers(msg::kIncludedNodeCounts, {nodes - count, matching, count - matching, nodes}, 0);
-        pg::GIPASU(assembly_, 1, occurrence, ierr);
-        pg::GASUDT(occurrence, 312, level, ierr);
-        message_with_integers(msg::kAssemblyReport, {assembly_, 1, level}, 0);
+        message_with_integers(msg::kAssemblyReport, {assembly_, 1, assembly_level}, 0);
         message_with_integers(msg::kAssemblyNodeCounts, {after - count + matching, count - matching, after}, 0);
         application::graphics().SETRSC(1);
         good_check_ = false;
@@ -1217,36 +1307,7 @@ private:
     // set of the same name or made anew.
     void carry_sets(std::int32_t index)
     {
-        select(type_);
-        std::vector<std::pair<std::string, std::set<pg::Nodext>>> carried;
-        pg::Ptr set;
-        for (pg::GNXSET(set); !set.is_none(); pg::GNXSET(set)) {
-            std::set<pg::Nodext> members;
-            pg::OPNSET(set);
-            pg::RSTSET(set, pg::number(pg::DataType::Node));
-            for (;;) {
-                std::int32_t super_type = 0;
-                std::int32_t super_index = 0;
-                std::int32_t data_type = 0;
-                pg::Ptr member;
-                pg::GMBSET(set, super_type, super_index, data_type, member);
-                if (member.is_none())
-                    break;
-                pg::Ptr condition;
-                pg::GNODIP(member, 0, pg::lip::Boundary, condition);
-                if (!condition.is_none())
-                    members.insert(first_identification(member));
-            }
-            pg::CLSSET(set);
-            if (members.empty())
-                continue;
-            std::string name(64, ' ');
-            int n = 64;
-            pg::DMGNAM(set, name, n);
-            carried.emplace_back(name.substr(0, static_cast<std::size_t>(std::max(n, 0))), std::move(members));
-        }
-        select(assembly_);
-        for (const auto& [name, members] : carried) {
+        for (const auto& [name, members] : included_type().sets) {
             pg::Ptr target;
             for (const pg::Nodext& id : members) {
                 pg::Ptr node;
@@ -1305,6 +1366,9 @@ private:
     bool locations_open_ = false;
     std::int32_t new_index_ = 0;
     std::vector<SuperNode> supers_;
+    std::map<std::int32_t, IncludedType> included_;  // by type, as read at its first check
+    // By type: the superelements it includes, with their T-MATRIX.
+    std::map<std::int32_t, std::vector<std::pair<std::int32_t, Matrix>>> children_;
     int matching_ = 0;
     std::vector<pg::Ptr> tagged_;  // assembly nodes the checks gave the matched digit
     bool cleared_all_ = false;

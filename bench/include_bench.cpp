@@ -14,8 +14,9 @@
 // Then one INCLUDE of m x m copies of a 10 x 10 plate whose boundary nodes
 // are super nodes, each placed by TRANSLATE next to the one before, so that
 // the copies share their edges: the time of the INCLUDE command by the
-// number of copies (the least of three, each into an assembly of its own),
-// and its growth exponent from 100 to 1024 copies (1 is linear). Each of
+// number of copies (the least of three, each into an assembly of its own)
+// and per copy, and its growth exponent from 100 to 1024 copies (1 is
+// linear). Each of
 // those assemblies is then written (WRITE), against fprintf of the same
 // records to a synced file: the growth exponent of WRITE and its ratio at
 // 1024 copies.
@@ -350,6 +351,7 @@ void BM_IncludeCopies(benchmark::State& state)
         for (int run = 0; run < kCopyRuns; ++run)
             least = std::min(least, include_copies(m, run));
         state.SetIterationTime(least);
+        state.counters["ms_per_copy"] = 1000.0 * least / (m * m);
     }
     state.counters["copies"] = m * m;
 }

@@ -253,6 +253,34 @@ TEST_F(IncludeTest, EachCopyGetsItsElementAndOneAlreadyThereEndsTheInclude)
     EXPECT_EQ(pg::superelement_indices(5), (std::vector<std::int32_t>{1, 2, 3, 5, 4}));
 }
 
+// Superelements taken in turns by one command keep their own super nodes,
+// identifications and sets, whichever was checked or included before.
+TEST_F(IncludeTest, SuperelementsTakenInTurnsKeepTheirOwnSuperNodesAndSets)
+{
+    superelement(6, 1);
+    int ierr = 0;
+    pg::CURSEL(6, 0, ierr);
+    node({6, 1, 7}, {0, 3, 0});
+    node({6, 1, 8}, {0, 4, 0});
+    give_condition({6, 1, 7}, {4, 4, 4, 4, 4, 4});
+    named_set("S6", {{6, 1, 7}, {6, 1, 8}});
+    pg::CURSEL(20, 0, ierr);
+
+    const std::string copy = "\nNOPRINT-CHECK-INCLUDE\nPERFORM-INCLUDE\n";
+    include("5" + copy + "6 TRANSLATE 5 0 0" + copy + "5 TRANSLATE 0 5 0\nNOPRINT-CHECK-INCLUDE\nEND-DO-NOT-INCLUDE\n" +
+            "6" + copy + "5 TRANSLATE 0 5 0" + copy + "END\n");
+    EXPECT_EQ(pg::superelement_indices(5), (std::vector<std::int32_t>{1, 2}));
+    EXPECT_EQ(pg::superelement_indices(6), (std::vector<std::int32_t>{1, 2}));
+    EXPECT_EQ(nodes(), 8);
+    EXPECT_EQ(xyz_of({5, 1, 4}), "108 0 0");
+    EXPECT_EQ(xyz_of({5, 2, 2}), "200 500 0");
+    EXPECT_EQ(xyz_of({6, 1, 7}), "500 300 0");
+    EXPECT_EQ(xyz_of({6, 2, 7}), "0 300 0");
+    EXPECT_EQ(xyz_of({6, 1, 8}), "none");
+    EXPECT_EQ(members("S5"), "5,1,1 5,2,1");
+    EXPECT_EQ(members("S6"), "6,1,7 6,2,7");
+}
+
 TEST_F(IncludeTest, DeleteIncludedRefusesWhileADeletedNodeWouldLeaveDataBehind)
 {
     include("5 NOPRINT-CHECK-INCLUDE\nPERFORM-INCLUDE\nEND\n");
