@@ -404,6 +404,7 @@ int hlhs::HIDLXS(const Polygon& part, const Polygon& q, std::span<const int> q_e
         float t;
         int edge;  // q's edge; at a vertex the edge that starts there
         bool vertex;
+        float x, y;
     };
     std::vector<Point> found;  // grows as needed: any number of crossings is held
     // A point at an end of the line is no crossing: within a thousandth of
@@ -424,7 +425,7 @@ int hlhs::HIDLXS(const Polygon& part, const Polygon& q, std::span<const int> q_e
         const float t = line.position(x, y);
         if (!(t > end_band && t < 1 - end_band))
             continue;
-        Point p{t, j, kind != 0};
+        Point p{t, j, kind != 0, x, y};
         if (kind & 8)
             p.edge = (j + 1) % nq;
         if (p.vertex &&
@@ -432,6 +433,20 @@ int hlhs::HIDLXS(const Polygon& part, const Polygon& q, std::span<const int> q_e
             continue;  // met already through the edge on its other side
         found.push_back(p);
     }
+    // A line that passes a vertex of q within the snapping distance may
+    // meet one of its edges there at the vertex and the other just beside
+    // it, as it cuts the corner's tip or passes through it. Such a point
+    // belongs to the vertex, where the turns below tell a crossing from a
+    // touch; on its own it would count as a crossing and leave the line's
+    // parts inside and outside q swapped.
+    std::erase_if(found, [&](const Point& p) {
+        return !p.vertex && std::any_of(found.begin(), found.end(), [&](const Point& at) {
+            if (!at.vertex || (at.edge != p.edge && at.edge != (p.edge + 1) % nq))
+                return false;
+            const Vertex& corner = q.v[static_cast<std::size_t>(at.edge)];
+            return std::abs(p.x - corner.x) <= kOnOutline && std::abs(p.y - corner.y) <= kOnOutline;
+        });
+    });
     std::stable_sort(found.begin(), found.end(), [](const Point& l, const Point& r) { return l.t < r.t; });
     // At a vertex of q the turns from the line to the edges before and after
     // it tell a crossing from a touch.
