@@ -769,6 +769,17 @@ TEST_F(ReferenceTest, HidersMeetingAPieceWithinTheOutlineToleranceMatchTheRefere
         "0.673371703 0.675809393 0.438187679 0.515416106\n"
         "F 0.565721414 0.520701639 0.592498369 0.565692281 0.522055468 0.57544104 0.547243855 0.214824551 "
         "0.48688637\n",
+        // A thin triangle passing through a face runs across it, its tip
+        // beyond the face's far edge, where it is narrower than the outline
+        // tolerance: a part of the face built around the tip would cover
+        // what lies beyond that edge and be left unclipped by a pentagon in
+        // front.
+        "F 0.395221367 0.371775435 0.368634761 0.367359103 0.392081528 0.716448344 0.382134222 0.444642819 "
+        "0.755471364 0.441353447 0.616630427 0.77539005 0.464659705 0.54485753 0.291127167\n"
+        "F 0.255397471 0.363129684 0.696089424 0.259215877 0.366330561 0.701798494 0.453289691 0.554242679 "
+        "0.751249278\n"
+        "F 0.295540518 0.644215312 0.565335749 0.272722164 0.566847343 0.731999651 0.672394023 0.359506335 "
+        "0.507320451\n",
     };
     for (const char* text : scenes) {
         SCOPED_TRACE(text);
