@@ -446,3 +446,36 @@ TEST_F(ResolveTest, APlateAlongAFrameEdgeIsCutAlongTheFrameEdgeLinesAsBefore)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ResolveTest, AHiderRunningOutOfThePieceUnseenStillHidesWhatItCovers)
+{
+    // Two quads passing through each other. The part of the thin one in
+    // front of the other's plane lies inside the other, but for its tip,
+    // which runs 0.4 units out across an edge where it is narrower than
+    // the outline tolerance: no crossings are found, and the tip, its
+    // first vertex, lies outside. The part must still hide what it covers.
+    hlhs::BFACEV(1);
+    const Quad thin = {{0.513663132f, 0.470014222f, 0.473152068f, 0.592552079f},
+                       {0.462125463f, 0.450228245f, 0.448070665f, 0.47377369f},
+                       {0.248230893f, 0.29900315f, 0.379385182f, 0.431313809f}};
+    const Quad wide = {{0.508614077f, 0.498528177f, 0.562881268f, 0.815191582f},
+                       {0.609994955f, 0.601594899f, 0.25768965f, 0.306348917f},
+                       {0.336598031f, 0.349780431f, 0.474681318f, 0.229815473f}};
+    add(thin);
+    add(wide);
+    resolve();
+    ASSERT_GT(area_of(1), 1000);
+    for (const auto& [x, y] : {std::pair{551.0f, 466.0f}, std::pair{558.5f, 466.8f}, std::pair{547.6f, 465.2f}}) {
+        SCOPED_TRACE(testing::Message() << x << ", " << y);
+        for (std::size_t k = 0; k < drawn.size(); ++k) {
+            if (owners[k] == 1) {
+                EXPECT_LT(hlhs::HIDPIN(x, y, drawn[k]), 0);
+            }
+        }
+    }
+    EXPECT_TRUE(errors.empty());
+}
+
+}  // namespace
