@@ -300,13 +300,21 @@ void clip(Resolution& r, const Polygon& b, int relation, const std::vector<int>&
             beyond = beyond || w < 0;
         }
         if (!within && !beyond) {
+            // Every vertex of b on the piece's outline: an interior point
+            // tells whether b lies on the piece. b's box lies inside the
+            // piece's, so b covers only the part within its outline: the
+            // piece is cut along b's edge lines, and only where that cannot
+            // be done is it taken as covered.
             float x = 0, y = 0;
-            m.hidden = hlhs::HIDINP(b, x, y) && hlhs::HIDPIN(x, y, piece) > 0;
+            if (!hlhs::HIDINP(b, x, y) || hlhs::HIDPIN(x, y, piece) <= 0)
+                return;
+            if (!clip_by_edge_lines(piece, b, parts)) {
+                m.hidden = true;
+                return;
+            }
+        } else if (!within) {
             return;
-        }
-        if (!within)
-            return;
-        if (beyond) {
+        } else if (beyond) {
             // b runs out of the piece where it is narrower than the outline
             // tolerance, so its crossings were taken for touches: a split
             // around b would cut across what lies beside the piece, and

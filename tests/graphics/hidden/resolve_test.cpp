@@ -142,6 +142,18 @@ TEST_F(ResolveTest, SmallSquareInFrontPunchesAHole)
     EXPECT_GE(std::count(owners.begin(), owners.end(), 0), 2);
 }
 
+TEST_F(ResolveTest, ATriangleInFrontWithItsCornersOnTheEdgesHidesOnlyItself)
+{
+    // Its corners on the bottom, right and left edges: no crossings, and
+    // its box inside the square's. The square must keep what lies beside.
+    add(rect(0.1f, 0.1f, 0.2f, 0.2f, 0.2f));
+    const float x[3] = {0.15f, 0.2f, 0.1f}, y[3] = {0.1f, 0.15f, 0.15f}, z[3] = {0.5f, 0.5f, 0.5f};
+    hlhs::HIDPOL(x, y, z, 1);
+    resolve();
+    EXPECT_NEAR(area_of(0), 100.0 * 100.0 - 100.0 * 50.0 / 2, 2.0);
+    EXPECT_NEAR(area_of(1), 100.0 * 50.0 / 2, 2.0);
+}
+
 TEST_F(ResolveTest, SquaresPassingThroughEachOther)
 {
     // A flat square and one tilted through it along x = 0.5: each hides
