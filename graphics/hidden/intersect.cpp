@@ -404,7 +404,6 @@ int hlhs::HIDLXS(const Polygon& part, const Polygon& q, std::span<const int> q_e
         float t;
         int edge;  // q's edge; at a vertex the edge that starts there
         bool vertex;
-        float x, y;
     };
     std::vector<Point> found;  // grows as needed: any number of crossings is held
     // A point at an end of the line is no crossing: within a thousandth of
@@ -425,7 +424,7 @@ int hlhs::HIDLXS(const Polygon& part, const Polygon& q, std::span<const int> q_e
         const float t = line.position(x, y);
         if (!(t > end_band && t < 1 - end_band))
             continue;
-        Point p{t, j, kind != 0, x, y};
+        Point p{t, j, kind != 0};
         if (kind & 8)
             p.edge = (j + 1) % nq;
         if (p.vertex &&
@@ -433,18 +432,17 @@ int hlhs::HIDLXS(const Polygon& part, const Polygon& q, std::span<const int> q_e
             continue;  // met already through the edge on its other side
         found.push_back(p);
     }
-    // A line that passes a vertex of q within the snapping distance may
-    // meet one of its edges there at the vertex and the other just beside
-    // it, as it cuts the corner's tip or passes through it. Such a point
+    // A line that passes a vertex of q within the snapping distance meets
+    // one of its edges there at the vertex, and may meet the other beside
+    // it, as it cuts the corner's tip or passes its notch: nearly parallel
+    // to that edge, even some distance away. Between the two points the
+    // line lies within the snapping distance of the outline, so that point
     // belongs to the vertex, where the turns below tell a crossing from a
     // touch; on its own it would count as a crossing and leave the line's
     // parts inside and outside q swapped.
     std::erase_if(found, [&](const Point& p) {
         return !p.vertex && std::any_of(found.begin(), found.end(), [&](const Point& at) {
-            if (!at.vertex || (at.edge != p.edge && at.edge != (p.edge + 1) % nq))
-                return false;
-            const Vertex& corner = q.v[static_cast<std::size_t>(at.edge)];
-            return std::abs(p.x - corner.x) <= kOnOutline && std::abs(p.y - corner.y) <= kOnOutline;
+            return at.vertex && (at.edge == p.edge || at.edge == (p.edge + 1) % nq);
         });
     });
     std::stable_sort(found.begin(), found.end(), [](const Point& l, const Point& r) { return l.t < r.t; });
