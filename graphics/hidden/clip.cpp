@@ -8,8 +8,8 @@
 
 namespace {
 
-// How far a vertex of the hider taken into a part may lie beyond the
-// piece's box: the tip of a hider may stick out of the piece by a little
+// How far a vertex of the hider taken into a part may lie outside the
+// piece: the tip of a hider may stick out of the piece by a little
 // more than the outline tolerance where its crossings lie too close
 // together to tell apart.
 constexpr float kReach = 1.0f;
@@ -22,6 +22,27 @@ int reversed(int code)
     const int c = std::abs(code);
     const int back = c <= 4 ? c + 4 : c - 4;
     return code > 0 ? -back : back;  // a drawn edge of the hider is not drawn on the piece
+}
+
+// Whether a vertex of the hider lies farther outside piece a than a part
+// of a may reach: beyond a's box or outside its outline by more than kReach.
+// A part built through it would cover what lies beside a.
+bool out_of_reach(const hlhs::Polygon& a, float x, float y)
+{
+    if (x < a.box[0] - kReach || x > a.box[1] + kReach || y < a.box[2] - kReach || y > a.box[3] + kReach)
+        return true;
+    if (hlhs::HIDPIN(x, y, a) >= 0)
+        return false;
+    for (int i = 0; i < a.edges(); ++i) {
+        const hlhs::Vertex& p = a.v[static_cast<std::size_t>(i)];
+        const hlhs::Vertex& q = a.v[static_cast<std::size_t>(i) + 1];
+        const float dx = q.x - p.x, dy = q.y - p.y;
+        const float length = dx * dx + dy * dy;
+        const float t = length > 0 ? std::clamp(((x - p.x) * dx + (y - p.y) * dy) / length, 0.0f, 1.0f) : 0.0f;
+        if (std::hypot(p.x + t * dx - x, p.y + t * dy - y) <= kReach)
+            return false;
+    }
+    return true;
 }
 
 float z_on(const hlhs::Polygon& a, float x, float y) { return a.c != 0 ? -(a.a * x + a.b * y + a.d) / a.c : 0; }
@@ -184,8 +205,7 @@ bool hlhs::HIDCLP(const Polygon& a, const Polygon& b, std::vector<Polygon>& piec
                     if (vertex == again.b_edge && again.u == 0)
                         break;
                     Vertex w = b.v[static_cast<std::size_t>(vertex)];
-                    if (w.x < a.box[0] - kReach || w.x > a.box[1] + kReach || w.y < a.box[2] - kReach ||
-                        w.y > a.box[3] + kReach)
+                    if (out_of_reach(a, w.x, w.y))
                         return give_up();  // a part of a reaching outside a
                     w.z = z_on(a, w.x, w.y);
                     builder.add(hider_edge(w, (vertex + nb - 1) % nb), true);

@@ -161,12 +161,30 @@ hlhs::Pairing hlhs::pair_crossings(const Polygon& a, const Polygon& plane, std::
         std::stable_sort(cut.begin(), cut.end(), [](auto& l, auto& r) { return l.x < r.x; });
     else
         std::stable_sort(cut.begin(), cut.end(), [](auto& l, auto& r) { return l.y < r.y; });
+    const std::vector<Crossing> along = cut;
     if (!cut.front().entering)
         std::reverse(cut.begin(), cut.end());
-    for (std::size_t k = 0; k < cut.size(); ++k)
-        if (cut[k].entering != (k % 2 == 0))
-            return Pairing::unpaired;
-    return Pairing::paired;
+    auto alternates = [](const std::vector<Crossing>& c) {
+        for (std::size_t k = 0; k < c.size(); ++k)
+            if (c[k].entering != (k % 2 == 0))
+                return false;
+        return true;
+    };
+    if (alternates(cut))
+        return Pairing::paired;
+    // Two crossings at one point, where the outline touches the line at a
+    // vertex, have no order along it: they take the one that alternates,
+    // in the order found or, for a pair at the start, the other way.
+    auto settle = [&](std::vector<Crossing> c) {
+        for (std::size_t k = 0; k + 1 < c.size(); ++k)
+            if (c[k].entering != (k % 2 == 0) && c[k].x == c[k + 1].x && c[k].y == c[k + 1].y)
+                std::swap(c[k], c[k + 1]);
+        if (!alternates(c))
+            return false;
+        cut = std::move(c);
+        return true;
+    };
+    return settle(cut) || settle(along) ? Pairing::paired : Pairing::unpaired;
 }
 
 void hlhs::HIDCUT(const Polygon& a, const Polygon& b, bool first, Polygon& part, int& status)

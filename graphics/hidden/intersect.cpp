@@ -432,6 +432,19 @@ int hlhs::HIDLXS(const Polygon& part, const Polygon& q, std::span<const int> q_e
             continue;  // met already through the edge on its other side
         found.push_back(p);
     }
+    // A line that passes a vertex of q within the snapping distance meets
+    // one of its edges there at the vertex, and may meet the other beside
+    // it, as it cuts the corner's tip or passes its notch: nearly parallel
+    // to that edge, even some distance away. Between the two points the
+    // line lies within the snapping distance of the outline, so that point
+    // belongs to the vertex, where the turns below tell a crossing from a
+    // touch; on its own it would count as a crossing and leave the line's
+    // parts inside and outside q swapped.
+    std::erase_if(found, [&](const Point& p) {
+        return !p.vertex && std::any_of(found.begin(), found.end(), [&](const Point& at) {
+            return at.vertex && (at.edge == p.edge || at.edge == (p.edge + 1) % nq);
+        });
+    });
     std::stable_sort(found.begin(), found.end(), [](const Point& l, const Point& r) { return l.t < r.t; });
     // At a vertex of q the turns from the line to the edges before and after
     // it tell a crossing from a touch.

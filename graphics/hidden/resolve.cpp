@@ -290,27 +290,36 @@ void clip(Resolution& r, const Polygon& b, int relation, const std::vector<int>&
         }
         if (relation != 2)
             return;
-        // The first of b's vertices not on the piece's outline decides; one
-        // beyond the outline as well tells that b is not inside the piece.
-        int where = 0;
-        bool beyond = false;
+        // b's vertices not on the piece's outline decide: all inside, b lies
+        // inside the piece; all beyond it, b lies beside it. Some inside
+        // and some beyond tell that b is not inside the piece, nor beside.
+        bool within = false, beyond = false;
         for (int k = 0; k < b.edges(); ++k) {
             const int w = hlhs::HIDPIN(b.v[static_cast<std::size_t>(k)].x, b.v[static_cast<std::size_t>(k)].y, piece);
-            where = where == 0 ? w : where;
+            within = within || w > 0;
             beyond = beyond || w < 0;
         }
-        if (where == 0) {
+        if (!within && !beyond) {
+            // Every vertex of b on the piece's outline: an interior point
+            // tells whether b lies on the piece. b's box lies inside the
+            // piece's, so b covers only the part within its outline: the
+            // piece is cut along b's edge lines, and only where that cannot
+            // be done is it taken as covered.
             float x = 0, y = 0;
-            m.hidden = hlhs::HIDINP(b, x, y) && hlhs::HIDPIN(x, y, piece) > 0;
+            if (!hlhs::HIDINP(b, x, y) || hlhs::HIDPIN(x, y, piece) <= 0)
+                return;
+            if (!clip_by_edge_lines(piece, b, parts)) {
+                m.hidden = true;
+                return;
+            }
+        } else if (!within) {
             return;
-        }
-        if (where < 0)
-            return;
-        if (beyond) {
+        } else if (beyond) {
             // b runs out of the piece where it is narrower than the outline
             // tolerance, so its crossings were taken for touches: a split
-            // around b would cut across what lies beside the piece. The
-            // piece is cut along b's edge lines instead, or b passes.
+            // around b would cut across what lies beside the piece, and
+            // letting b pass would leave what it covers inside. The piece
+            // is cut along b's edge lines instead, or b passes.
             if (!clip_by_edge_lines(piece, b, parts))
                 return;
         } else {

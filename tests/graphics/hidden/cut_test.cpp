@@ -155,4 +155,19 @@ TEST_F(HidcutTest, GivesUpOnCrossingsThatDoNotAlternate)
     EXPECT_EQ(status, -2);
 }
 
+TEST_F(HidcutTest, PairsTheTwoCrossingsWhereTheOutlineTouchesThePlaneAtAVertex)
+{
+    // The top of a rectangle dips to touch the plane y = 5 at (20, 5): the
+    // outline leaves the front side there and enters it again at one
+    // point, which the order along the cut line does not tell apart.
+    const hlhs::Polygon dip = outline(
+        {{0, 0, 0}, {40, 0, 0}, {40, 10, 0}, {30, 10, 0}, {20, 5, 0}, {10, 10, 0}, {0, 10, 0}});
+    std::vector<int> statuses;
+    const std::vector<hlhs::Polygon> front = parts(dip, plane(0, 1, 1, -5), statuses);
+    EXPECT_TRUE(errors.empty());
+    ASSERT_EQ(front.size(), 2u);
+    for (const hlhs::Polygon& part : front)
+        EXPECT_FLOAT_EQ(std::abs(hlhstest::area(part)), 75);
+}
+
 }  // namespace

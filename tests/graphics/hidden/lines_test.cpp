@@ -27,6 +27,20 @@ TEST_F(LinesTest, CrossingsAlongALineTellInsideStartsAndVertexTouches)
 {
     const hlhs::Polygon square = hlhstest::outline({{100, 100, 0}, {200, 100, 0}, {200, 200, 0}, {100, 200, 0}});
     const hlhs::Polygon diamond = hlhstest::outline({{150, 100, 0}, {200, 150, 0}, {150, 200, 0}, {100, 150, 0}});
+    // A line passing 0.005 from the last corner meets the edge after it
+    // within the snapping distance of the corner, the edge before it 0.014
+    // away.
+    const hlhs::Polygon corner = hlhstest::outline({{272.035249f, 302.940889f, 0},
+                                                    {306.433115f, 223.220842f, 0},
+                                                    {392.347705f, 299.691567f, 0},
+                                                    {397.643805f, 327.903053f, 0}});
+    // A line passing 0.011 from the second corner, nearly parallel to the
+    // edge that ends there, meets that edge 0.4 before the corner.
+    const hlhs::Polygon flat = hlhstest::outline({{468.63013f, 352.122103f, 0},
+                                                  {594.078306f, 354.872394f, 0},
+                                                  {560.046837f, 441.018581f, 0},
+                                                  {510.692346f, 510.507623f, 0},
+                                                  {415.239026f, 555.844629f, 0}});
     struct Case {
         const char* what;
         const hlhs::Polygon* q;
@@ -42,6 +56,8 @@ TEST_F(LinesTest, CrossingsAlongALineTellInsideStartsAndVertexTouches)
         {"touching a vertex", &diamond, {0, 100, 400, 100}, 0, {}},
         {"starting on a vertex, going out", &diamond, {200, 150, 400, 150}, 0, {}},
         {"missing", &square, {0, 300, 400, 300}, 0, {}},
+        {"cutting a corner's tip within the snapping distance", &corner, {388.794f, 375, 412.268f, 250}, 0, {}},
+        {"cutting a corner's tip along an edge", &flat, {381.708472f, 344.594825f, 613.656686f, 355.830996f}, 0, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

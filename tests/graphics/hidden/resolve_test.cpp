@@ -142,6 +142,18 @@ TEST_F(ResolveTest, SmallSquareInFrontPunchesAHole)
     EXPECT_GE(std::count(owners.begin(), owners.end(), 0), 2);
 }
 
+TEST_F(ResolveTest, ATriangleInFrontWithItsCornersOnTheEdgesHidesOnlyItself)
+{
+    // Its corners on the bottom, right and left edges: no crossings, and
+    // its box inside the square's. The square must keep what lies beside.
+    add(rect(0.1f, 0.1f, 0.2f, 0.2f, 0.2f));
+    const float x[3] = {0.15f, 0.2f, 0.1f}, y[3] = {0.1f, 0.15f, 0.15f}, z[3] = {0.5f, 0.5f, 0.5f};
+    hlhs::HIDPOL(x, y, z, 1);
+    resolve();
+    EXPECT_NEAR(area_of(0), 100.0 * 100.0 - 100.0 * 50.0 / 2, 2.0);
+    EXPECT_NEAR(area_of(1), 100.0 * 50.0 / 2, 2.0);
+}
+
 TEST_F(ResolveTest, SquaresPassingThroughEachOther)
 {
     // A flat square and one tilted through it along x = 0.5: each hides
@@ -442,6 +454,39 @@ TEST_F(ResolveTest, APlateAlongAFrameEdgeIsCutAlongTheFrameEdgeLinesAsBefore)
               "318.536041 649.29071 -1\n"
               "0: 196.843689 649.29071 -1 318.536072 649.29071 -3 318.536041 658.611694 5 196.895248 658.611694 7 "
               "196.895248 649.239136 -4 196.843689 649.29071 -1\n");
+    EXPECT_TRUE(errors.empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ResolveTest, AHiderRunningOutOfThePieceUnseenStillHidesWhatItCovers)
+{
+    // Two quads passing through each other. The part of the thin one in
+    // front of the other's plane lies inside the other, but for its tip,
+    // which runs 0.4 units out across an edge where it is narrower than
+    // the outline tolerance: no crossings are found, and the tip, its
+    // first vertex, lies outside. The part must still hide what it covers.
+    hlhs::BFACEV(1);
+    const Quad thin = {{0.513663132f, 0.470014222f, 0.473152068f, 0.592552079f},
+                       {0.462125463f, 0.450228245f, 0.448070665f, 0.47377369f},
+                       {0.248230893f, 0.29900315f, 0.379385182f, 0.431313809f}};
+    const Quad wide = {{0.508614077f, 0.498528177f, 0.562881268f, 0.815191582f},
+                       {0.609994955f, 0.601594899f, 0.25768965f, 0.306348917f},
+                       {0.336598031f, 0.349780431f, 0.474681318f, 0.229815473f}};
+    add(thin);
+    add(wide);
+    resolve();
+    ASSERT_GT(area_of(1), 1000);
+    for (const auto& [x, y] : {std::pair{551.0f, 466.0f}, std::pair{558.5f, 466.8f}, std::pair{547.6f, 465.2f}}) {
+        SCOPED_TRACE(testing::Message() << x << ", " << y);
+        for (std::size_t k = 0; k < drawn.size(); ++k) {
+            if (owners[k] == 1) {
+                EXPECT_LT(hlhs::HIDPIN(x, y, drawn[k]), 0);
+            }
+        }
+    }
     EXPECT_TRUE(errors.empty());
 }
 
