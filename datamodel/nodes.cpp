@@ -331,8 +331,10 @@ void pg::NEWNEL(Ptr node, Ptr element)
         head = Ptr(words.geti(nd::LinkRing));
         words.puti(nd::ElementCount, words.geti(nd::ElementCount) + 1);
     }
-    const Ptr last(link_word(head, link::Previous));
-    dorvel::INSTWL(kLink, link::Next, link::Previous, last.value, added.value);
+    // The ring walked backwards from its head: `added` goes in after the
+    // head there, which is before the head, after the last link, going
+    // forwards; the list routine finds the last link itself.
+    dorvel::INSTWL(kLink, link::Previous, link::Next, head.value, added.value);
 }
 
 void pg::DELNEL(Ptr node, Ptr element)
