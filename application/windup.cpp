@@ -5,6 +5,7 @@
 #include "application/state.h"
 
 #include "commandinput/vestul.h"
+#include "datamodel/pg.h"
 #include "foundation/messages/zantip.h"
 #include "foundation/utility/jurvak.h"
 #include "store/dorvel.h"
@@ -119,6 +120,9 @@ void application::detail::save_by_windup()
     // ends the run without a second save.
     if (!state().model_open)
         return;
+    // Links a READ made but has not yet spliced into their nodes' rings go
+    // in first: the saved model holds every ring whole.
+    pg::end_link_batch();
     std::int32_t counter = 0;
     if (get_integer(header_slot::kWindupCounter, counter) != 0)
         return;

@@ -13,6 +13,9 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <numeric>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -165,6 +168,95 @@ void check_tag_number(int itagno, std::string_view routine)
         pg::stop_illegal_value_wide("ITAGNO", itagno, routine);
 }
 
+// The stop of the list routine when a ring does not hold together where a
+// link goes in.
+[[noreturn]] void ring_broken()
+{
+    dorvel::FAXMSG(-1);
+    zantip::SYSERR("INSTWL");
+}
+
+using Waiting = pg::State::LinkBatch::Waiting;
+
+// Splices links into their nodes' rings as NEWNEL does one at a time: each
+// node's links after its ring's last link, in the order they were made.
+// The nodes are reached in address order, then the links in the order they
+// were made, so each record is reached once in turn.
+void splice(const std::vector<Waiting>& waiting)
+{
+    const std::size_t n = waiting.size();
+    std::vector<std::size_t> by_node(n);
+    std::iota(by_node.begin(), by_node.end(), std::size_t{0});
+    std::stable_sort(by_node.begin(), by_node.end(),
+                     [&](std::size_t a, std::size_t b) { return waiting[a].node.value < waiting[b].node.value; });
+    std::vector<std::int32_t> next(n);
+    std::vector<std::int32_t> previous(n);
+    for (std::size_t g = 0; g < n;) {
+        const Ptr node = waiting[by_node[g]].node;
+        std::size_t end = g + 1;
+        while (end < n && waiting[by_node[end]].node == node)
+            ++end;
+        Ptr head;
+        {
+            pg::View words(DataType::Node, node);
+            head = Ptr(words.geti(nd::LinkRing));
+            words.puti(nd::ElementCount, words.geti(nd::ElementCount) + static_cast<std::int32_t>(end - g));
+        }
+        const Ptr first = waiting[by_node[g]].link;
+        Ptr last;
+        {
+            pg::View ring(DataType::NodeElementLink, head);
+            last = Ptr(ring.geti(link::Previous));
+            if (last == head) {
+                if (ring.geti(link::Next) != head.value)
+                    ring_broken();
+                ring.puti(link::Next, first.value);
+            } else if (!last.is_none()) {
+                pg::View before(DataType::NodeElementLink, last);
+                if (before.geti(link::Next) != head.value)
+                    ring_broken();
+                before.puti(link::Next, first.value);
+            }
+            ring.puti(link::Previous, waiting[by_node[end - 1]].link.value);
+        }
+        for (std::size_t k = g; k < end; ++k) {
+            previous[by_node[k]] = k == g ? last.value : waiting[by_node[k - 1]].link.value;
+            next[by_node[k]] = k + 1 == end ? head.value : waiting[by_node[k + 1]].link.value;
+        }
+        g = end;
+    }
+    for (std::size_t i = 0; i < n; ++i)
+        pg::View(DataType::NodeElementLink, waiting[i].link)
+            .putis(0, link_words(Ptr(next[i]), Ptr(previous[i]), waiting[i].element));
+}
+
+// Splices the links a batch holds, in the directory they were made in.
+void splice_waiting()
+{
+    pg::State& s = pg::state();
+    pg::State::LinkBatch& batch = s.link_batch;
+    if (batch.waiting.empty())
+        return;
+    // Taken out first: a stop on the way, and the windup after it, splice
+    // nothing twice.
+    const std::vector<Waiting> waiting = std::exchange(batch.waiting, {});
+    const int selected = s.current_directory;
+    const bool elsewhere = batch.directory != selected;
+    if (elsewhere)
+        pg::PGERRX(pg::make_current(batch.directory == -1 ? pg::kAdministrationRecord : batch.directory), "NEWNEL");
+    splice(waiting);
+    if (elsewhere && selected != -1)
+        pg::PGERRX(pg::make_current(selected), "NEWNEL");
+}
+
+// A routine that reads or changes a ring or an element count first splices
+// the links that wait.
+void settle_links()
+{
+    if (!pg::state().link_batch.waiting.empty())
+        splice_waiting();
+}
+
 }  // namespace
 
 // --- Creation and deletion ---------------------------------------------------------
@@ -270,6 +362,7 @@ void pg::DELNPT(Ptr entry, int& ierr)
 
 void pg::DELNOD(Ptr node, int& ierr)
 {
+    settle_links();
     ierr = 0;
     std::array<std::int32_t, nd::Size> w{};
     Ptr highest;
@@ -325,18 +418,40 @@ void pg::NEWNEL(Ptr node, Ptr element)
         return;
     }
     View(DataType::NodeElementLink, added).putis(0, link_words(Ptr::none(), Ptr::none(), element));
+    State::LinkBatch& batch = state().link_batch;
+    if (batch.on) {
+        batch.waiting.push_back({node, added, element});
+        return;
+    }
     Ptr head;
     {
         View words(DataType::Node, node);
         head = Ptr(words.geti(nd::LinkRing));
         words.puti(nd::ElementCount, words.geti(nd::ElementCount) + 1);
     }
-    const Ptr last(link_word(head, link::Previous));
-    dorvel::INSTWL(kLink, link::Next, link::Previous, last.value, added.value);
+    // The ring walked backwards from its head: `added` goes in after the
+    // head there, which is before the head, after the last link, going
+    // forwards; the list routine finds the last link itself.
+    dorvel::INSTWL(kLink, link::Previous, link::Next, head.value, added.value);
+}
+
+void pg::begin_link_batch()
+{
+    settle_links();
+    State& s = state();
+    s.link_batch.on = true;
+    s.link_batch.directory = s.current_directory;
+}
+
+void pg::end_link_batch()
+{
+    state().link_batch.on = false;
+    settle_links();
 }
 
 void pg::DELNEL(Ptr node, Ptr element)
 {
+    settle_links();
     const Ptr head(node_word(node, nd::LinkRing));
     for (Ptr current(link_word(head, link::Next)); current != head; current = Ptr(link_word(current, link::Next))) {
         if (link_word(current, link::Element) != element.value)
@@ -353,6 +468,7 @@ void pg::DELNEL(Ptr node, Ptr element)
 
 void pg::GNODIP(Ptr node, int n, int lip, Ptr& pointer)
 {
+    settle_links();
     if (lip == lip::LinkedElement && n != 0) {
         pointer = Ptr(link_word(nth_link(node, n, "GNODIP"), link::Element));
         return;
@@ -367,6 +483,7 @@ void pg::PNODIP(Ptr node, int, int lip, Ptr pointer)
 
 void pg::SNODIP(Ptr node, int n, int lip, Ptr pointer)
 {
+    settle_links();
     if (lip == lip::LinkedElement && n != 0) {
         View(DataType::NodeElementLink, nth_link(node, n, "SNODIP")).puti(link::Element, pointer.value);
         return;
@@ -376,6 +493,7 @@ void pg::SNODIP(Ptr node, int n, int lip, Ptr pointer)
 
 void pg::GNODID(Ptr node, int lidata, std::int32_t& value)
 {
+    settle_links();
     value = node_word(node, integer_word(lidata, kGet, "GNODID"));
 }
 

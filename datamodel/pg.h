@@ -793,7 +793,16 @@ void DELNPT(Ptr entry, int& ierr);  // removes one NODEXT; -1002 for the node's 
 // condition, inequalities, dependencies and set memberships are the
 // caller's to remove first.
 void DELNOD(Ptr node, int& ierr);
-void NEWNEL(Ptr node, Ptr element);                   // links an element at the end of the node's ring
+void NEWNEL(Ptr node, Ptr element);  // links an element at the end of the node's ring
+// A batch of NEWNEL: while it is on, each link is made at once but its
+// splice into its node's ring, and the node's element count, wait; the
+// batch's end writes them node by node and then link by link in the order
+// the links were made, the words NEWNEL would have written, so elements
+// made over nodes in no order reach the model file in its order. A routine
+// that reads or changes a ring or a count splices what waits first; so does
+// the windup.
+void begin_link_batch();
+void end_link_batch();                                // splices what waits; the batch is off
 void DELNEL(Ptr node, Ptr element);                   // removes the element's link
 void GNODIP(Ptr node, int n, int lip, Ptr& pointer);  // n >= 1 only with LIP 22 (n-th link's element)
 void PNODIP(Ptr node, int n, int lip, Ptr pointer);

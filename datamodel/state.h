@@ -134,6 +134,21 @@ struct State {
     };
     LastChild last_child;
 
+    // Node-element links made while a batch is on (begin_link_batch): each
+    // is made at once, its splice into its node's ring waits for the batch's
+    // end. The directory they were made in.
+    struct LinkBatch {
+        bool on = false;
+        int directory = -1;
+        struct Waiting {
+            Ptr node;
+            Ptr link;
+            Ptr element;
+        };
+        std::vector<Waiting> waiting;  // in the order the links were made
+    };
+    LinkBatch link_batch;
+
     // B-tree search state and the open virtual arrays.
     BtreeSearch btree;
     std::array<ArraySlot, kArraySlots> arrays{};

@@ -250,7 +250,14 @@ void interfacefile::RSUPEL(int driver, float tolerance, int unit, std::int32_t t
     for (int pass = 1; pass <= 4; ++pass) {
         if (pass == 2 && !d.morssol)
             continue;
+        // The elements of pass 3 are made over nodes in the file's order,
+        // which may be no order at all: their links wait and go into the
+        // nodes' rings together when the pass ends.
+        if (pass == 3)
+            pg::begin_link_batch();
         const PassEnd end = d.run_pass(pass);
+        if (pass == 3)
+            pg::end_link_batch();
         if (end == PassEnd::Fatal) {
             read_good = d.read_good;
             fatal = d.fatal;

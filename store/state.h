@@ -209,6 +209,7 @@ struct PoolAllocator {
 };
 
 inline constexpr std::size_t kRecentLookups = 256;  // a power of two
+inline constexpr std::size_t kRecentTypes = 32;     // a power of two
 
 struct State {
     bool started = false;
@@ -228,8 +229,10 @@ struct State {
     int last_resident = 0;  // the buffer of the last look-up, tried first: words are mostly read near the last
     std::vector<int> idle;  // idle buffers, taken from the back
     int clock_hand = 0;
-    int current = -1;                     // buffer of the current directory
-    int last_type_index = 0;              // the type-table entry of the last lookup, tried first
+    int current = -1;  // buffer of the current directory
+    // The type-table index last found for each type, by its low bits, tried
+    // first: a routine reaches instances of a few types by turns.
+    std::array<int, kRecentTypes> type_index{};
     std::vector<std::int32_t> scratch;    // MOVENT's moving entry, kept between calls
     std::map<int, UnitJournal> journals;  // by unit
     KeyAreas key_areas;
@@ -337,6 +340,11 @@ TypeView type_view(std::string_view routine, int type, int& ierr);
 // Checks a caller's pointer: within the area, live, its header within its
 // record, and its own pointer when the type keeps one. Returns the header.
 std::int32_t check_instance(std::string_view routine, const TypeView& view, int pointer);
+// BUFDAT on a type already viewed: the pool index of an instance's data
+// words and their number (-1 when the type keeps none), after every check
+// BUFDAT makes of the pointer and the instance. The view must be as the
+// type's entry is now: no instance made or deleted since it was taken.
+void instance_data(const TypeView& view, int pointer, int& index, int& length);
 // Re-reads the counters of a view after the directory changed.
 void refresh(TypeView& view);
 // Writes a view's created, deleted and top back to its entry.

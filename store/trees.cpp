@@ -2,6 +2,8 @@
 #include "store/dorvel.h"  // own header first: it must compile on its own
 
 #include <algorithm>
+#include <array>
+#include <optional>
 #include <vector>
 
 #include "foundation/messages/zantip.h"
@@ -88,16 +90,101 @@ void set(int type, int pointer, int i, std::int32_t value)
     dorvel::CNGBUF(index + i, 1);
 }
 
+// The instances one routine reaches, each found and checked by BUFDAT once,
+// the type looked up once for them all:
+// an insertion, a rotation or a list splice meets the same few instances
+// again and again. A found instance is used again only while its buffer
+// still holds its record, so a record read in between sends it back to
+// BUFDAT; the routines that use this neither make, delete nor move an
+// instance while it lives.
+class Instances {
+public:
+    explicit Instances(int type) : type_(type) {}
+
+    std::int32_t get(int pointer, int i) { return word(pointer, i); }
+    void set(int pointer, int i, std::int32_t value)
+    {
+        const Found& at = find(pointer);
+        data_word(at.index, at.length, i) = value;
+        dorvel::mark_changed_at(at.index + i);
+    }
+    // The pool index and length BUFDAT gave; valid until the next look-up.
+    void locate(int pointer, int& index, int& length)
+    {
+        const Found& at = find(pointer);
+        index = at.index;
+        length = at.length;
+    }
+
+private:
+    struct Found {
+        int pointer = 0;
+        int index = 0;
+        int length = 0;
+        int unit = 0;
+        int record = 0;
+    };
+
+    std::int32_t& word(int pointer, int i)
+    {
+        const Found& at = find(pointer);
+        return data_word(at.index, at.length, i);
+    }
+
+    const Found& find(int pointer)
+    {
+        for (int k = 0; k < count_; ++k) {
+            const Found& at = found_[static_cast<std::size_t>(k)];
+            if (at.pointer != pointer)
+                continue;
+            const dorvel::Buffer& b = dorvel::buffer_info(buffer_of(at.index));
+            if (b.record == at.record && b.unit == at.unit)
+                return at;
+            return refind(found_[static_cast<std::size_t>(k)]);
+        }
+        const std::size_t slot = count_ < kKept ? static_cast<std::size_t>(count_++) : next_++ % kKept;
+        found_[slot].pointer = pointer;
+        return refind(found_[slot]);
+    }
+
+    const Found& refind(Found& at)
+    {
+        if (!view_) {
+            int ierr = 0;
+            view_ = dorvel::type_view("BUFDAT", type_, ierr);
+            if (ierr != 0)
+                dorvel::fail("BUFDAT", dorvel::kNoCurrentDirectory);  // said already
+        }
+        dorvel::instance_data(*view_, at.pointer, at.index, at.length);
+        const dorvel::Buffer& b = dorvel::buffer_info(buffer_of(at.index));
+        at.unit = b.unit;
+        at.record = b.record;
+        return at;
+    }
+
+    static int buffer_of(int index) { return (index - 1) / dorvel::kWordsPerRecord + 1; }
+
+    static constexpr int kKept = 16;  // an AVL path of 10^4 nodes, and a rotation's nodes
+    int type_;
+    std::optional<dorvel::TypeView> view_;  // the type as BUFDAT finds it, taken once
+    std::array<Found, kKept> found_{};
+    int count_ = 0;
+    std::size_t next_ = 0;
+};
+
 // Words of AVL nodes, by handle.
 struct Nodes {
-    int type;
-    std::int32_t operator()(int node, int i) const { return get(type, node - kHandleOffset, i); }
-    void set(int node, int i, std::int32_t value) const { ::set(type, node - kHandleOffset, i, value); }
+    explicit Nodes(int type) : instances(type) {}
+    mutable Instances instances;
+    std::int32_t operator()(int node, int i) const { return instances.get(node - kHandleOffset, i); }
+    void set(int node, int i, std::int32_t value) const { instances.set(node - kHandleOffset, i, value); }
+    std::int32_t root(int root) const { return instances.get(root, 0); }
+    void set_root(int root, int node) const { instances.set(root, 0, node); }
     std::vector<std::int32_t> key(int node) const
     {
         int index = 0;
         int length = 0;
-        dorvel::BUFDAT(type, node - kHandleOffset, index, length);
+        instances.locate(node - kHandleOffset, index, length);
         const int key_length = dorvel::pool_word(index + kKeyLength);
         if (key_length < 1 || kKey + key_length > length)
             avl_stop("AVLKEY", -6);
@@ -113,6 +200,50 @@ int compare(const std::vector<std::int32_t>& a, const std::vector<std::int32_t>&
     return dorvel::AVLCMP(a, static_cast<int>(a.size()), b, static_cast<int>(b.size()));
 }
 
+// AVLBAL on the instances of a routine.
+int balance(const Nodes& nodes, int x, int c)
+{
+    const int o = -c;
+    const int child = nodes(x, child_word(c));
+    const int x_parent = nodes(x, kParent);
+    const int x_side = nodes(x, kSide);
+    const auto adopt = [&](int parent, int side, int node) {
+        nodes.set(parent, child_word(side), node);
+        if (node != -1) {
+            nodes.set(node, kParent, parent);
+            nodes.set(node, kSide, side);
+        }
+    };
+    if (nodes(x, height_word(c)) == nodes(child, height_word(c)) + 1) {
+        const int inner = nodes(child, child_word(o));
+        const int inner_height = nodes(child, height_word(o));
+        nodes.set(child, kParent, x_parent);
+        nodes.set(child, kSide, x_side);
+        adopt(x, c, inner);
+        adopt(child, o, x);
+        nodes.set(x, height_word(c), inner_height);
+        nodes.set(child, height_word(o), inner_height + 1);
+        return child;
+    }
+    const int g = nodes(child, child_word(o));
+    const int g_c = nodes(g, child_word(c));
+    const int g_o = nodes(g, child_word(o));
+    const int g_height_c = nodes(g, height_word(c));
+    const int g_height_o = nodes(g, height_word(o));
+    const int x_height_c = nodes(x, height_word(c));
+    nodes.set(g, kParent, x_parent);
+    nodes.set(g, kSide, x_side);
+    adopt(child, o, g_c);
+    adopt(x, c, g_o);
+    adopt(g, c, child);
+    adopt(g, o, x);
+    nodes.set(child, height_word(o), g_height_c);
+    nodes.set(x, height_word(c), g_height_o);
+    nodes.set(g, kLeftHeight, x_height_c - 1);
+    nodes.set(g, kRightHeight, x_height_c - 1);
+    return g;
+}
+
 // From a node whose subtree changed, up to the root: rebalance where the
 // heights differ by two, store each height in the parent.
 void rebalance_upward(const Nodes& nodes, int root, int node)
@@ -123,12 +254,12 @@ void rebalance_upward(const Nodes& nodes, int root, int node)
         const int left = nodes(node, kLeftHeight);
         const int right = nodes(node, kRightHeight);
         if (left - right >= 2)
-            node = dorvel::AVLBAL(nodes.type, node, -1);
+            node = balance(nodes, node, -1);
         else if (right - left >= 2)
-            node = dorvel::AVLBAL(nodes.type, node, +1);
+            node = balance(nodes, node, +1);
         const int parent = nodes(node, kParent);
         if (parent == -1) {
-            set(nodes.type, root, 0, node);
+            nodes.set_root(root, node);
             return;
         }
         const int side = nodes(node, kSide);
@@ -216,11 +347,17 @@ void dorvel::AVLNEW(int type, std::span<const std::int32_t> key, int key_length,
     node = pointer + kHandleOffset;
 }
 
-void dorvel::AVLFND(int type, std::span<const std::int32_t> key, int key_length, int& last, int& node, int root)
+namespace {
+
+// AVLFND on the instances of a routine; `order` is the last comparison's
+// result, the side of `last` where the key belongs when it is not there.
+void find_key(const Nodes& nodes, std::span<const std::int32_t> key, int key_length, int& last, int& node, int root,
+              int& order)
 {
     last = -1;
     node = -1;
-    int at = get(type, root, 0);
+    order = 0;
+    int at = nodes.root(root);
     LevelGuard guard("AVLFND", kMostLevels);
     while (at != -1) {
         guard.step();
@@ -229,12 +366,12 @@ void dorvel::AVLFND(int type, std::span<const std::int32_t> key, int key_length,
         // node's words before any other instance is reached.
         int index = 0;
         int length = 0;
-        dorvel::BUFDAT(type, at - kHandleOffset, index, length);
+        nodes.instances.locate(at - kHandleOffset, index, length);
         const int here_length = dorvel::pool_word(index + kKeyLength);
         if (here_length < 1 || kKey + here_length > length)
             avl_stop("AVLKEY", -6);
         const std::span<const std::int32_t> here(&dorvel::pool_word(index + kKey), static_cast<std::size_t>(here_length));
-        const int order = AVLCMP(key, key_length, here, here_length);
+        order = dorvel::AVLCMP(key, key_length, here, here_length);
         if (order == 0) {
             node = at;
             return;
@@ -243,25 +380,34 @@ void dorvel::AVLFND(int type, std::span<const std::int32_t> key, int key_length,
     }
 }
 
+}  // namespace
+
+void dorvel::AVLFND(int type, std::span<const std::int32_t> key, int key_length, int& last, int& node, int root)
+{
+    int order = 0;
+    find_key(Nodes(type), key, key_length, last, node, root, order);
+}
+
 void dorvel::AVLINI(int type, int node, int root, int& ierr)
 {
     ierr = 0;
     if (node == -1)
         avl_stop("AVLINI", -1);
-    const Nodes nodes{type};
+    const Nodes nodes(type);
     const auto key = nodes.key(node);
     int last = -1;
     int found = -1;
-    AVLFND(type, key, static_cast<int>(key.size()), last, found, root);
+    int order = 0;
+    find_key(nodes, key, static_cast<int>(key.size()), last, found, root, order);
     if (found != -1) {
         ierr = kDuplicateKey;
         return;
     }
     if (last == -1) {
-        set(type, root, 0, node);
+        nodes.set_root(root, node);
         return;
     }
-    int side = compare(key, nodes.key(last)) < 0 ? -1 : +1;
+    int side = order < 0 ? -1 : +1;
     nodes.set(node, kParent, last);
     nodes.set(node, kSide, side);
     nodes.set(last, child_word(side), node);
@@ -272,77 +418,30 @@ void dorvel::AVLINI(int type, int node, int root, int& ierr)
     LevelGuard guard("AVLINI", kMostLevels);
     for (;;) {
         guard.step();
-        // The words of `at` this step reads, with one look-up.
-        int index = 0;
-        int length = 0;
-        dorvel::BUFDAT(type, at - kHandleOffset, index, length);
-        const auto word_of_at = [&](int i) { return data_word(index, length, i); };
-        const int other = word_of_at(height_word(-side));
+        const int other = nodes(at, height_word(-side));
         if (other >= height)
             return;
         if (other + 1 == height) {
-            const int parent = word_of_at(kParent);
+            const int parent = nodes(at, kParent);
             if (parent == -1)
                 return;
-            side = word_of_at(kSide);
+            side = nodes(at, kSide);
             ++height;
             nodes.set(parent, height_word(side), height);
             at = parent;
             continue;
         }
-        const int top = AVLBAL(type, at, side);
+        const int top = balance(nodes, at, side);
         const int parent = nodes(top, kParent);
         if (parent == -1)
-            set(type, root, 0, top);
+            nodes.set_root(root, top);
         else
             nodes.set(parent, child_word(compare(nodes.key(top), nodes.key(parent)) < 0 ? -1 : +1), top);
         return;
     }
 }
 
-int dorvel::AVLBAL(int type, int x, int c)
-{
-    const Nodes nodes{type};
-    const int o = -c;
-    const int child = nodes(x, child_word(c));
-    const int x_parent = nodes(x, kParent);
-    const int x_side = nodes(x, kSide);
-    const auto adopt = [&](int parent, int side, int node) {
-        nodes.set(parent, child_word(side), node);
-        if (node != -1) {
-            nodes.set(node, kParent, parent);
-            nodes.set(node, kSide, side);
-        }
-    };
-    if (nodes(x, height_word(c)) == nodes(child, height_word(c)) + 1) {
-        const int inner = nodes(child, child_word(o));
-        const int inner_height = nodes(child, height_word(o));
-        nodes.set(child, kParent, x_parent);
-        nodes.set(child, kSide, x_side);
-        adopt(x, c, inner);
-        adopt(child, o, x);
-        nodes.set(x, height_word(c), inner_height);
-        nodes.set(child, height_word(o), inner_height + 1);
-        return child;
-    }
-    const int g = nodes(child, child_word(o));
-    const int g_c = nodes(g, child_word(c));
-    const int g_o = nodes(g, child_word(o));
-    const int g_height_c = nodes(g, height_word(c));
-    const int g_height_o = nodes(g, height_word(o));
-    const int x_height_c = nodes(x, height_word(c));
-    nodes.set(g, kParent, x_parent);
-    nodes.set(g, kSide, x_side);
-    adopt(child, o, g_c);
-    adopt(x, c, g_o);
-    adopt(g, c, child);
-    adopt(g, o, x);
-    nodes.set(child, height_word(o), g_height_c);
-    nodes.set(x, height_word(c), g_height_o);
-    nodes.set(g, kLeftHeight, x_height_c - 1);
-    nodes.set(g, kRightHeight, x_height_c - 1);
-    return g;
-}
+int dorvel::AVLBAL(int type, int x, int c) { return balance(Nodes(type), x, c); }
 
 void dorvel::AVLREM(int type, int x, int root)
 {
@@ -350,7 +449,7 @@ void dorvel::AVLREM(int type, int x, int root)
         avl_stop("AVLREM", -1);
     if (root == -1)
         avl_stop("AVLREM", -2);
-    const Nodes nodes{type};
+    const Nodes nodes(type);
     const int parent = nodes(x, kParent);
     const int side = nodes(x, kSide);
     const int left = nodes(x, kLeft);
@@ -358,7 +457,7 @@ void dorvel::AVLREM(int type, int x, int root)
     int lowest = -1;
     if (left == -1 && right == -1) {
         if (parent == -1) {
-            set(type, root, 0, -1);
+            nodes.set_root(root, -1);
         } else {
             nodes.set(parent, child_word(side), -1);
             nodes.set(parent, height_word(side), 0);
@@ -394,7 +493,7 @@ void dorvel::AVLREM(int type, int x, int root)
             }
         }
         if (parent == -1)
-            set(type, root, 0, r);
+            nodes.set_root(root, r);
         else
             nodes.set(parent, child_word(side), r);
         lowest = q == x ? r : q;
@@ -410,7 +509,7 @@ void dorvel::AVLREM(int type, int x, int root)
 
 void dorvel::AVLKEY(int type, int node, std::span<std::int32_t> key, int& length)
 {
-    const auto words = Nodes{type}.key(node);
+    const auto words = Nodes(type).key(node);
     if (length < static_cast<int>(words.size()) || key.size() < words.size())
         avl_stop("AVLKEY", -4);
     std::copy(words.begin(), words.end(), key.begin());
@@ -425,8 +524,8 @@ void dorvel::AVLDAT(int type, int node, int& index, int& first, int& length)
 
 void dorvel::AVLFST(int type, int& node, int root)
 {
-    const Nodes nodes{type};
-    node = get(type, root, 0);
+    const Nodes nodes(type);
+    node = nodes.root(root);
     if (node == -1)
         return;
     LevelGuard guard("AVLFST", kMostLevels);
@@ -441,7 +540,7 @@ void dorvel::AVLNXT(int type, int node, int& next)
     next = -1;
     if (node == -1)
         return;
-    const Nodes nodes{type};
+    const Nodes nodes(type);
     LevelGuard guard("AVLNXT", kMostLevels);
     int at = nodes(node, kRight);
     if (at != -1) {
@@ -464,31 +563,32 @@ void dorvel::AVLDEL(int type, int& node)
 {
     if (node == -1)
         return;
-    const Nodes nodes{type};
-    if (nodes(node, kParent) != -1 || nodes(node, kLeft) != -1 || nodes(node, kRight) != -1)
+    // Looked up afresh: the instances are deleted on the way.
+    const int pointer = node - kHandleOffset;
+    if (get(type, pointer, kParent) != -1 || get(type, pointer, kLeft) != -1 || get(type, pointer, kRight) != -1)
         avl_stop("AVLDEL", -3);
-    DELDAT(type, node - kHandleOffset);
+    DELDAT(type, pointer);
     node = -1;
 }
 
 void dorvel::DELAVL(int type, int& root)
 {
-    const Nodes nodes{type};
+    const auto word = [type](int node, int i) { return get(type, node - kHandleOffset, i); };
     int node = get(type, root, 0);
     while (node != -1) {
-        const int left = nodes(node, kLeft);
+        const int left = word(node, kLeft);
         if (left != -1) {
-            nodes.set(node, kLeft, -1);
+            set(type, node - kHandleOffset, kLeft, -1);
             node = left;
             continue;
         }
-        const int right = nodes(node, kRight);
+        const int right = word(node, kRight);
         if (right != -1) {
-            nodes.set(node, kRight, -1);
+            set(type, node - kHandleOffset, kRight, -1);
             node = right;
             continue;
         }
-        const int parent = nodes(node, kParent);
+        const int parent = word(node, kParent);
         DELDAT(type, node - kHandleOffset);
         node = parent;
     }
@@ -542,44 +642,36 @@ void dorvel::DELSUB(int type, int up, int child, int sibling, int node)
 
 void dorvel::INSTWL(int type, int next, int previous, int element, int added)
 {
-    const int following = get(type, element, next);
-    if (following != -1 && get(type, following, previous) != element) {
+    Instances list(type);
+    const int following = list.get(element, next);
+    if (following != -1 && list.get(following, previous) != element) {
         FAXMSG(-1);
         zantip::SYSERR("INSTWL");
     }
-    {
-        int index = 0;
-        int length = 0;
-        BUFDAT(type, added, index, length);
-        if (data_word(index, length, next) != -1 || data_word(index, length, previous) != -1) {
-            FAXMSG(-2);
-            zantip::SYSERR("INSTWL");
-        }
+    if (list.get(added, next) != -1 || list.get(added, previous) != -1) {
+        FAXMSG(-2);
+        zantip::SYSERR("INSTWL");
     }
-    set(type, element, next, added);
+    list.set(element, next, added);
     if (following != -1)
-        set(type, following, previous, added);
-    int index = 0;
-    int length = 0;
-    BUFDAT(type, added, index, length);
-    data_word(index, length, next) = following;
-    CNGBUF(index + next, 1);
-    data_word(index, length, previous) = element;
-    CNGBUF(index + previous, 1);
+        list.set(following, previous, added);
+    list.set(added, next, following);
+    list.set(added, previous, element);
 }
 
 void dorvel::REMTWL(int type, int next, int previous, int element)
 {
-    const int before = get(type, element, previous);
-    const int after = get(type, element, next);
-    if ((before != -1 && get(type, before, next) != element) || (after != -1 && get(type, after, previous) != element)) {
+    Instances list(type);
+    const int before = list.get(element, previous);
+    const int after = list.get(element, next);
+    if ((before != -1 && list.get(before, next) != element) || (after != -1 && list.get(after, previous) != element)) {
         FAXMSG(-1);
         zantip::SYSERR("REMTWL");
     }
-    set(type, element, next, -1);
-    set(type, element, previous, -1);
+    list.set(element, next, -1);
+    list.set(element, previous, -1);
     if (before != -1)
-        set(type, before, next, after);
+        list.set(before, next, after);
     if (after != -1)
-        set(type, after, previous, before);
+        list.set(after, previous, before);
 }

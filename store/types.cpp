@@ -1,7 +1,9 @@
 // Data-types in the current directory and their data-instances.
 #include "store/dorvel.h"  // own header first: it must compile on its own
 
+#include <array>
 #include <climits>
+#include <span>
 
 #include "foundation/messages/zantip.h"
 #include "store/state.h"
@@ -46,22 +48,87 @@ void check_live_header(std::string_view routine, const TypeView& view, int point
         pointer_failure(routine, dorvel::kBadPointer, view.type, pointer);
 }
 
-// Zeroes n words of the data area from position first, all in one record
-// (an instance never crosses a record): one block, one changed mark.
-void clear_words(const TypeView& view, int first, int n)
+// Words of a type's data area for a routine that makes, moves and frees no
+// record of the area while it holds them: each record's look-up (area_index,
+// with every check of its) is kept while the record's buffer still holds
+// it, so the words of the type's first instance and of the last few cost
+// one look-up for each record they lie in. The view's top must be the
+// entry's.
+class AreaWords {
+public:
+    explicit AreaWords(const TypeView& view) : view_(view) {}
+
+    std::int32_t get(int position) { return dorvel::indexed_word(index(position)); }
+    void set(int position, std::int32_t value)
+    {
+        const int at = index(position);
+        dorvel::indexed_word(at) = value;
+        dorvel::mark_changed_at(at);
+    }
+
+    // The pool index of a word of the area.
+    int index(int position)
+    {
+        const int offset = (position - 1) % dorvel::kWordsPerRecord;
+        const int area_record = (position - 1) / dorvel::kWordsPerRecord;
+        if (position >= 1 && position <= view_.top) {
+            for (const Seen& seen : seen_) {
+                if (seen.buffer == 0 || seen.area_record != area_record)
+                    continue;
+                const dorvel::Buffer& b = dorvel::buffer_info(seen.buffer);
+                if (b.record == seen.record && b.unit == seen.unit)
+                    return dorvel::base_of(seen.buffer) + offset + 1;
+            }
+        }
+        const int found = dorvel::area_index(view_, 0, position);
+        Seen& seen = seen_[next_++ % seen_.size()];
+        seen.area_record = area_record;
+        seen.buffer = (found - 1) / dorvel::kWordsPerRecord + 1;
+        const dorvel::Buffer& b = dorvel::buffer_info(seen.buffer);
+        seen.record = b.record;
+        seen.unit = b.unit;
+        return found;
+    }
+
+private:
+    struct Seen {
+        int area_record = -1;  // the record's place in the area, from 0
+        int buffer = 0;
+        int record = 0;
+        int unit = 0;
+    };
+    const TypeView& view_;
+    std::array<Seen, 2> seen_{};  // the type's first record and its last
+    std::size_t next_ = 0;
+};
+
+// Writes words of the data area from position first: `words`, then `zeros`
+// zero words, all in one record (an instance never crosses a record): one
+// look-up, one block, one changed mark.
+void put_words(AreaWords& area, const TypeView& view, int first, std::span<const std::int32_t> words, int zeros)
 {
+    const int given = static_cast<int>(words.size());
+    const int n = given + zeros;
     if (n <= 0)
         return;
     const int last = first + n - 1;
     if ((first - 1) / dorvel::kWordsPerRecord != (last - 1) / dorvel::kWordsPerRecord) {
         for (int w = first; w <= last; ++w)
-            dorvel::area_set(view, 0, w, 0);
+            area.set(w, w - first < given ? words[static_cast<std::size_t>(w - first)] : 0);
         return;
     }
-    dorvel::area_index(view, 0, last);  // the last word passes the same checks
-    const int index = dorvel::area_index(view, 0, first);
-    std::fill_n(&dorvel::pool_word(index), n, 0);
-    dorvel::CNGBUF(index, n);
+    if (last > view.top)
+        dorvel::area_index(view, 0, last);  // stops as a word past the area's top does
+    const int index = area.index(first);
+    std::copy(words.begin(), words.end(), &dorvel::pool_word(index));
+    std::fill_n(&dorvel::pool_word(index + given), zeros, 0);
+    dorvel::mark_changed_at(index);
+}
+
+void clear_words(const TypeView& view, int first, int n)
+{
+    AreaWords area(view);
+    put_words(area, view, first, {}, n);
 }
 
 int records_for(int words) { return words <= 0 ? 0 : (words - 1) / dorvel::kWordsPerRecord + 1; }
@@ -429,7 +496,8 @@ void dorvel::FNDTYP(int type, bool& found, int& entry, int& ierr)
         entry = kListStartWord;
         return;
     }
-    const int cached = std::clamp(s.last_type_index, 0, types - 1);
+    int& recent = s.type_index[static_cast<std::size_t>(type) & (kRecentTypes - 1)];
+    const int cached = std::clamp(recent, 0, types - 1);
     if (type_at(cached) == type) {
         found = true;
         entry = kEntryWords * cached + kTableStart;
@@ -450,7 +518,7 @@ void dorvel::FNDTYP(int type, bool& found, int& entry, int& ierr)
     }
     found = type_at(lo) == type;
     entry = kEntryWords * lo + kTableStart;
-    s.last_type_index = lo;
+    recent = lo;
 }
 
 void dorvel::GETATT(int entry, int& length, int& own_pointer, int& links, int& tree_node, int& keys)
@@ -515,7 +583,7 @@ void dorvel::NEWTYP(int type, int mode, int length, int own_pointer, int links, 
             word(directory, w) += kEntryWords;
         mark_directory_changed();
         entry = at;
-        state().last_type_index = (at - kTableStart) / kEntryWords;
+        state().type_index[static_cast<std::size_t>(type) & (kRecentTypes - 1)] = (at - kTableStart) / kEntryWords;
     }
     if (entry_word(entry, kEntryAttribute) != attribute)
         type_failure("NEWTYP", kUnexpectedAttribute, type);
@@ -624,27 +692,28 @@ int dorvel::NEWDAT(int type, int n, int& ierr)
             report(kCreateInstanceFailed);
             return kNoPointer;
         }
+        AreaWords area(view);
         if (first_instance) {
             view.top = 5;
             store_counts(view);
             const std::int32_t first_words[] = {5, 1, 1, -1, 1};
             for (int w = 0; w < 5; ++w)
-                area_set(view, 0, 1 + w, first_words[w]);
+                area.set(1 + w, first_words[w]);
         }
         view.top = new_top;
         ++view.created;
         store_counts(view);
         if (view.header > 0) {
-            const int previous = area_get(view, 0, 5);
-            const std::int32_t previous_header = area_get(view, 0, previous);
+            const int previous = area.get(5);
+            const std::int32_t previous_header = area.get(previous);
             const int distance = pointer - previous;
-            area_set(view, 0, previous, previous_header < 0 ? -distance : distance);
-            area_set(view, 0, 5, pointer);
-            area_set(view, 0, pointer, size);
+            area.set(previous, previous_header < 0 ? -distance : distance);
+            area.set(5, pointer);
+            area.set(pointer, size);
             if (gaps != nullptr) {
                 // The chain is as it was; a gap on it may have grown.
                 if (previous_header < 0) {
-                    const std::int32_t chained = area_get(view, 0, previous + 1);
+                    const std::int32_t chained = area.get(previous + 1);
                     const auto at = gaps->heads.find(chained);
                     if (at != gaps->heads.end() && at->second == previous && distance > chained)
                         gaps->grown.insert(chained);
@@ -658,23 +727,28 @@ int dorvel::NEWDAT(int type, int n, int& ierr)
     }
 
     mark_directory_changed();
+    // The words of other instances and of the keys first; then the new
+    // instance's own header and data words, which lie in one record, in one
+    // block.
+    AreaWords area(view);
+    std::array<std::int32_t, 4 + kMaxKeys> header{};
+    int words = 0;
     if (view.header > 0) {
-        if (area_get(view, 0, pointer) < 0)
+        if (area.get(pointer) < 0)
             type_failure("NEWDAT", kBadGap, type);
         if (view.links) {
-            const int tail = area_get(view, 0, 2);
-            if (area_get(view, 0, tail + 2) != 1)
+            const int tail = area.get(2);
+            if (area.get(tail + 2) != 1)
                 type_failure("NEWDAT", kBadInstanceList, type);
-            area_set(view, 0, tail + 2, pointer);
-            area_set(view, 0, 2, pointer);
-            area_set(view, 0, pointer + 1, tail);
-            area_set(view, 0, pointer + 2, 1);
+            area.set(tail + 2, pointer);
+            area.set(2, pointer);
+            header[static_cast<std::size_t>(words++)] = tail;
+            header[static_cast<std::size_t>(words++)] = 1;
         }
-        int at = pointer + 1 + (view.links ? 2 : 0);
         if (view.length)
-            area_set(view, 0, at++, n);
+            header[static_cast<std::size_t>(words++)] = n;
         if (view.own)
-            area_set(view, 0, at++, pointer);
+            header[static_cast<std::size_t>(words++)] = pointer;
         const int live = view.live();
         for (int k = 1; k <= view.keys; ++k) {
             std::int32_t value = 1;
@@ -682,12 +756,15 @@ int dorvel::NEWDAT(int type, int n, int& ierr)
                 const std::int32_t before = pair_key(view, k, live - 1);
                 value = before == INT_MAX ? INT_MAX : before + 1;  // never wraps round
             }
-            area_set(view, 0, at++, value);
+            header[static_cast<std::size_t>(words++)] = value;
             area_set(view, k, 2 * live - 1, value);
             area_set(view, k, 2 * live, pointer);
         }
     }
-    clear_words(view, pointer + view.data_offset(), n);
+    // The data words follow the header words: data_offset() is 1 + words,
+    // or 0 for a type without header words.
+    put_words(area, view, pointer + view.data_offset() - words,
+              std::span(header).first(static_cast<std::size_t>(words)), n);
     return pointer;
 }
 
@@ -738,13 +815,18 @@ void dorvel::BUFDAT(int type, int pointer, int& index, int& length)
 {
     require_started();
     int ierr = 0;
-    TypeView view = type_view("BUFDAT", type, ierr);
+    const TypeView view = type_view("BUFDAT", type, ierr);
     if (ierr != 0) {
         // Said already; without an index to hand back the caller cannot go on.
         fail("BUFDAT", kNoCurrentDirectory);
     }
+    instance_data(view, pointer, index, length);
+}
+
+void dorvel::instance_data(const TypeView& view, int pointer, int& index, int& length)
+{
     if (pointer < 1 || pointer > view.top)
-        pointer_failure("BUFDAT", kBadPointer, type, pointer);
+        pointer_failure("BUFDAT", kBadPointer, view.type, pointer);
     length = -1;
     if (view.header == 0) {
         index = dorvel::area_index(view, 0, pointer);
@@ -754,7 +836,7 @@ void dorvel::BUFDAT(int type, int pointer, int& index, int& length)
     if (view.length) {
         length = words.at(1 + (view.links ? 2 : 0));
         if (length < 0 || view.header + 1 + length > words.header())
-            pointer_failure("BUFDAT", kBadPointer, type, pointer);
+            pointer_failure("BUFDAT", kBadPointer, view.type, pointer);
     }
     index = words.index() + view.data_offset();
 }

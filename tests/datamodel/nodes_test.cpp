@@ -224,6 +224,73 @@ TEST_F(NodeTest, ElementLinksKeepTheirOrderAndGuardTheNode)
     EXPECT_EQ(ModelFile::live(DataType::NodeElementLink), 0);
 }
 
+// The elements of a node's ring, walked from its head through the link
+// words themselves: word 0 forwards, word 1 backwards.
+std::vector<std::int32_t> ring_walk(Ptr node, int direction)
+{
+    const auto word = [](DataType type, std::int32_t pointer, int w) {
+        int index = 0, length = 0;
+        dorvel::BUFDAT(pg::number(type), pointer, index, length);
+        return dorvel::pool_word(index + w);
+    };
+    const std::int32_t head = word(DataType::Node, node.value, pg::layout::node::LinkRing);
+    std::vector<std::int32_t> elements;
+    for (std::int32_t at = word(DataType::NodeElementLink, head, direction); at != head && elements.size() < 50;
+         at = word(DataType::NodeElementLink, at, direction))
+        elements.push_back(word(DataType::NodeElementLink, at, pg::layout::node_link::Element));
+    return elements;
+}
+
+// Links made in a batch go into the rings as if made one at a time: after
+// links that were there, in the order made, a node named twice linked
+// twice, and the element count raised by as many.
+TEST_F(NodeTest, ABatchOfLinksLeavesTheRingsLinksMadeOneAtATimeLeave)
+{
+    std::vector<Ptr> direct, batched;
+    for (int k = 1; k <= 4; ++k) {
+        direct.push_back(node({1, 1, k}));
+        batched.push_back(node({1, 2, k}));
+    }
+    pg::NEWNEL(direct[0], Ptr(7));
+    pg::NEWNEL(batched[0], Ptr(7));
+    const std::pair<int, int> links[] = {{2, 10}, {0, 10}, {3, 11}, {2, 11}, {2, 12}, {2, 12}, {0, 13}};
+    for (const auto& [k, element] : links)
+        pg::NEWNEL(direct[static_cast<std::size_t>(k)], Ptr(element));
+    pg::begin_link_batch();
+    for (const auto& [k, element] : links)
+        pg::NEWNEL(batched[static_cast<std::size_t>(k)], Ptr(element));
+    pg::end_link_batch();
+
+    for (std::size_t k = 0; k < direct.size(); ++k) {
+        SCOPED_TRACE(testing::Message() << "node " << k);
+        std::vector<std::int32_t> backwards = ring_walk(direct[k], 0);
+        std::reverse(backwards.begin(), backwards.end());
+        EXPECT_EQ(ring_walk(direct[k], 1), backwards);
+        EXPECT_EQ(ring_walk(batched[k], 0), ring_walk(direct[k], 0));
+        EXPECT_EQ(ring_walk(batched[k], 1), ring_walk(direct[k], 1));
+        EXPECT_EQ(linked_elements(batched[k]), linked_elements(direct[k]));
+    }
+    EXPECT_EQ(ring_walk(batched[2], 0), (std::vector<std::int32_t>{10, 11, 12, 12}));
+}
+
+// A routine that reads or changes a ring while links wait finds them there.
+TEST_F(NodeTest, ARingReadDuringABatchFindsTheWaitingLinks)
+{
+    const Ptr n = node({1, 1, 1});
+    pg::begin_link_batch();
+    for (int element : {100, 200, 300})
+        pg::NEWNEL(n, Ptr(element));
+    pg::DELNEL(n, Ptr(100));
+    pg::NEWNEL(n, Ptr(400));
+    Ptr second;
+    pg::GNODIP(n, 2, pg::lip::LinkedElement, second);
+    EXPECT_EQ(second.value, 300);
+    pg::NEWNEL(n, Ptr(500));
+    pg::end_link_batch();
+    EXPECT_EQ(linked_elements(n), (std::vector<std::int32_t>{200, 300, 400, 500}));
+    EXPECT_EQ(ring_walk(n, 1), (std::vector<std::int32_t>{500, 400, 300, 200}));
+}
+
 TEST_F(NodeTest, PointerAndIntegerItemsGoToTheirWords)
 {
     const Ptr n = node({1, 1, 1}, {1.5f, -2, 3});
