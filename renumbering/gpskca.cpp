@@ -729,15 +729,18 @@ Outcome number_for_bandwidth(Graph g, int count, int* numbers, int start, int en
 }
 
 // Profile: the Gibbs-King numbering level by level. The vertices of the
-// level being numbered ("active") sit in a list linked in their level order;
-// a vertex's level entry holds minus its count of neighbours in the next
-// level that have not yet entered the front ("next"). The next level's
-// vertices that enter the front are queued downwards from the end of the next
-// level's list, which is free once that level has been copied out.
+// level being numbered ("active") sit side by side in their level order, in
+// a window that closes over each vertex as it is numbered; a vertex's level
+// entry holds minus its count of neighbours in the next level that have not
+// yet entered the front ("next"). The next level's vertices that enter the
+// front are queued downwards from the end of the next level's list, which is
+// free once that level has been copied out.
 //
 // Positions are 1-based positions in WORK: ordering list from next_free on;
 // base is the word before the level lists (list position p is WORK word
-// base + p). SPACE grows to the words used.
+// base + p). The words for the active vertices and for their links (a level's
+// width each) are reserved as the published layout reserves them, so the
+// queues meet the same limits. SPACE grows to the words used.
 Outcome number_for_profile(Graph g, int base, int& next_free, int* work, int count, int depth, const int* list,
                            const int* starts, int* level, int& space)
 {
@@ -769,41 +772,31 @@ Outcome number_for_profile(Graph g, int base, int& next_free, int* work, int cou
     for (int i = 1; i <= width; ++i) {
         const int v = list[starts[0] + i - 2];
         const int c = connections(v, 2);
-        at(active + i - 1) = i;
         level[v - 1] = c;
         lowest = std::max(lowest, c);
     }
-    at(active - 1) = 0;
+    // The active vertices left: window[0 .. nactive-1], in level order.
+    int* window = &at(astart);
 
     for (int current = 1; current <= depth; ++current) {
         for (int i = 1; i <= width; ++i) {
-            int previous = -1;
-            int pointer = at(active - 1);
+            int chosen = 0;  // index in the window
             if (nnext != 0) {
-                // The first active vertex with the largest count.
+                // The first active vertex with the largest count; no count
+                // exceeds lowest, so the first that reaches it is the one.
                 int best_value = -(n + 1);
-                int best_pointer = pointer, best_previous = previous;
-                bool found = false;
-                for (int j = 1; j <= nactive; ++j) {
-                    const int v = at(astart + pointer);
-                    const int value = level[v - 1];
+                for (int j = 0; j < nactive; ++j) {
+                    const int value = level[window[j] - 1];
                     if (value == lowest) {
-                        found = true;
+                        chosen = j;
                         break;
                     }
                     if (value > best_value) {
-                        best_previous = previous;
-                        best_pointer = pointer;
+                        chosen = j;
                         best_value = value;
                     }
-                    previous = pointer;
-                    pointer = at(active + pointer);
                 }
-                if (!found) {
-                    pointer = best_pointer;
-                    previous = best_previous;
-                }
-                const int v = at(astart + pointer);
+                const int v = window[chosen];
                 lowest = level[v - 1];
                 level[v - 1] = 0;
                 const int batch_top = queue_back;
@@ -831,11 +824,17 @@ Outcome number_for_profile(Graph g, int base, int& next_free, int* work, int cou
                 else if (added == 2 && at(batch_top - 1) <= at(batch_top))
                     std::swap(at(batch_top), at(batch_top - 1));
             }
-            --nactive;
-            const int v = at(astart + pointer);
+            const int v = window[chosen];
             at(next_free++) = v;
             g.flip(v);
-            at(active + previous) = at(active + pointer);
+            // The window closes over v from its shorter side.
+            if (2 * chosen < nactive) {
+                std::copy_backward(window, window + chosen, window + chosen + 1);
+                ++window;
+            } else {
+                std::copy(window + chosen + 1, window + nactive, window + chosen);
+            }
+            --nactive;
         }
         unused = std::min<std::int64_t>(unused, queue_back - queue_limit);
         if (next_free != active - 1)
@@ -853,7 +852,7 @@ Outcome number_for_profile(Graph g, int base, int& next_free, int* work, int cou
         unused = std::min<std::int64_t>(unused, queue_back - queue_limit + 1);
         const int in_front = queued - queue_back;
         lowest = -n - 1;
-        at(active - 1) = 0;
+        window = &at(astart);
         int pointer = level_start;
         for (int i = 1; i <= width; ++i) {
             int v;
@@ -871,8 +870,7 @@ Outcome number_for_profile(Graph g, int base, int& next_free, int* work, int cou
                 level[v - 1] = c;
                 lowest = std::max(lowest, c);
             }
-            at(active + i - 1) = i;
-            at(astart + i - 1) = v;
+            window[i - 1] = v;
         }
         if (depth == current + 1) {
             nnext = 0;
