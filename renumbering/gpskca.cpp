@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <numeric>
@@ -590,13 +591,24 @@ Outcome lists_by_level(int n, int depth, int* tree, int* list, int* starts, int*
 
 // --- Numbering ----------------------------------------------------------------
 
+// The bandwidth and profile of a numbering, summed over components as they
+// are numbered; exact is false when a list named a vertex outside its
+// component, whose number the numbering of the component cannot know.
+struct Rows {
+    std::int64_t band = 0, prof = 0;
+    bool exact = true;
+};
+
 // Bandwidth: a generalised Cuthill-McKee numbering through the levels into
 // positions numbers[0 .. count-1] (the component's part of the ordering list),
 // from vertex first, upwards (step 1) or downwards (step -1). level holds the
-// combined level of each vertex and is cleared as vertices are queued.
+// combined level of each vertex; a queued vertex's entry becomes minus its
+// position. When a vertex is taken from the queue, each of its neighbours is
+// queued already or is queued then, so its row value is known and is added
+// to rows.
 template <int step>
 Outcome number_levels(Graph g, int count, int* numbers, int first, int depth, const int* list, const int* starts,
-                      int* level)
+                      int* level, Rows& rows)
 {
     constexpr bool forward = step > 0;
     // Queue positions are 1-based positions in numbers; downwards they run
@@ -605,19 +617,27 @@ Outcome number_levels(Graph g, int count, int* numbers, int first, int depth, co
     auto at = [&](int position) -> int& { return numbers[position - 1]; };
     at(queue1) = first;
     const bool from_last_level = level[first - 1] == depth;
-    level[first - 1] = 0;
+    level[first - 1] = -queue1;
     int front1 = queue1;
     int back1 = queue1 + step;
+    int band = 0;
+    std::int64_t prof = 0;
+    bool outside = false;
     // Sorts the batch added between two back positions: by increasing degree
-    // in queue order, which downwards is decreasing degree in memory.
+    // in queue order, which downwards is decreasing degree in memory. The
+    // sorted vertices' level entries take their new positions.
     auto sort_batch = [&](int from, int to) {
         const int size = step * (to - from);
         if (size <= 1)
             return;
+        int* const low = forward ? &at(from) : &at(to + 1);
         if constexpr (forward)
-            stable_sort_by(&at(from), size, [&](int a, int b) { return g.deg(a) < g.deg(b); });
+            stable_sort_by(low, size, [&](int a, int b) { return g.deg(a) < g.deg(b); });
         else
-            stable_sort_by(&at(to + 1), size, [&](int a, int b) { return g.deg(a) > g.deg(b); });
+            stable_sort_by(low, size, [&](int a, int b) { return g.deg(a) > g.deg(b); });
+        const int low_position = forward ? from : to + 1;
+        for (int i = 0; i < size; ++i)
+            level[low[i] - 1] = -(low_position + i);
     };
     for (int step_level = 1; step_level <= depth; ++step_level) {
         const int current = from_last_level ? depth - step_level + 1 : step_level;
@@ -632,29 +652,44 @@ Outcome number_levels(Graph g, int count, int* numbers, int first, int depth, co
             do {
                 if (front1 < 1 || front1 > count)
                     return fail(kLevelCountWrong);
+                const int position = front1;
                 const int v = at(front1);
                 front1 += step;
                 const int before1 = back1;
                 const int before2 = back2;
                 --left;
-                // Each vertex is queued once (its level entry cleared), into
-                // the block of its own level, so the queues stay inside the
-                // component's positions.
+                // Each vertex is queued once, into the block of its own
+                // level, so the queues stay inside the component's positions.
+                // nearest: minus the lowest position among v and its queued
+                // neighbours (0 when one lies outside the component).
+                int nearest = -position;
                 for (const int *w = g.begin(v), *w_end = g.end(v); w != w_end; ++w) {
-                    const int wl = level[*w - 1];
-                    if (wl == 0)
-                        continue;
-                    level[*w - 1] = 0;
-                    if (wl == current) {
+                    int& wl = level[*w - 1];
+                    if (wl <= 0) {
+                        nearest = std::max(nearest, wl);
+                    } else if (wl == current) {
+                        wl = -back1;
                         at(back1) = *w;
                         back1 += step;
                     } else if (static_cast<unsigned>(wl - current + 1) <= 2U) {  // one level off
+                        wl = -back2;
                         at(back2) = *w;
                         back2 += step;
                     } else {
                         return fail(kLevelsNotAdjacent);
                     }
                 }
+                // Downwards the new neighbours lie below v, the next level's
+                // lowest; a sort moves them only inside their batch.
+                if constexpr (!forward) {
+                    if (back2 != before2)
+                        nearest = std::max(nearest, -(back2 + 1));
+                    else if (back1 != before1)
+                        nearest = std::max(nearest, -(back1 + 1));
+                }
+                outside = outside || nearest == 0;
+                band = std::max(band, position + nearest);
+                prof += position + nearest;
                 sort_batch(before1, back1);
                 sort_batch(before2, back2);
             } while (front1 != back1);
@@ -677,7 +712,7 @@ Outcome number_levels(Graph g, int count, int* numbers, int first, int depth, co
                     return fail(kLevelListWrong);
                 const int v = list[cursor - 1];
                 if (level[v - 1] != current) {
-                    if (level[v - 1] != 0)
+                    if (level[v - 1] > 0)
                         return fail(kLevelListWrong);
                     continue;
                 }
@@ -696,7 +731,7 @@ Outcome number_levels(Graph g, int count, int* numbers, int first, int depth, co
             if (best == 0)
                 return fail(kNoVertexLeft);
             at(back1) = best;
-            level[best - 1] = 0;
+            level[best - 1] = -back1;
             back1 += step;
         }
         queue1 = queue2;
@@ -707,13 +742,16 @@ Outcome number_levels(Graph g, int count, int* numbers, int first, int depth, co
     }
     for (int i = 0; i < count; ++i)
         g.flip(numbers[i]);
+    rows.band = std::max<std::int64_t>(rows.band, band);
+    rows.prof += prof;
+    rows.exact = rows.exact && !outside;
     return std::nullopt;
 }
 
 // The numbering begins at the end vertex of smaller degree and runs in the
 // direction that keeps the orientation the combination chose.
 Outcome number_for_bandwidth(Graph g, int count, int* numbers, int start, int end, bool reverse_first, int depth,
-                             const int* list, const int* starts, int* level)
+                             const int* list, const int* starts, int* level, Rows& rows)
 {
     bool forward;
     int first;
@@ -724,8 +762,8 @@ Outcome number_for_bandwidth(Graph g, int count, int* numbers, int start, int en
         forward = !reverse_first;
         first = end;
     }
-    return forward ? number_levels<1>(g, count, numbers, first, depth, list, starts, level)
-                   : number_levels<-1>(g, count, numbers, first, depth, list, starts, level);
+    return forward ? number_levels<1>(g, count, numbers, first, depth, list, starts, level, rows)
+                   : number_levels<-1>(g, count, numbers, first, depth, list, starts, level, rows);
 }
 
 // Profile: the Gibbs-King numbering level by level. The vertices of the
@@ -892,12 +930,17 @@ struct Measures {
     std::int64_t old_band = 0, old_prof = 0, new_band = 0, new_prof = 0, rev_band = 0, rev_prof = 0;
 };
 
-// Bandwidth and profile of the new numbering (numbers), of PERMUT's and, with
-// reversed, of the new one reversed. Every vertex with neighbours must be
+// Which numberings measure_rows measures beside PERMUT's.
+enum class Measured { GivenOnly, New, NewAndReversed };
+
+// Bandwidth and profile of PERMUT's numbering and, as asked, of the new one
+// (numbers) and of the new one reversed. Every vertex with neighbours must be
 // marked (numbered), and is unmarked here; false when one is not.
-template <bool reversed>
+template <Measured what>
 bool measure_rows(Graph g, const int* numbers, std::span<const int> permut, Measures& m)
 {
+    constexpr bool with_new = what != Measured::GivenOnly;
+    constexpr bool reversed = what == Measured::NewAndReversed;
     for (int v = 1; v <= g.n; ++v) {
         if (g.deg(v) == 0)
             continue;
@@ -909,24 +952,28 @@ bool measure_rows(Graph g, const int* numbers, std::span<const int> permut, Meas
         int new_low = std::numeric_limits<int>::max(), new_high = std::numeric_limits<int>::min();
         int old_low = std::numeric_limits<int>::max();
         for (const int *w = g.begin(v), *w_end = g.end(v); w != w_end; ++w) {
-            const int new_w = numbers[*w - 1];
-            new_low = std::min(new_low, new_w);
-            if constexpr (reversed)
-                new_high = std::max(new_high, new_w);
+            if constexpr (with_new) {
+                const int new_w = numbers[*w - 1];
+                new_low = std::min(new_low, new_w);
+                if constexpr (reversed)
+                    new_high = std::max(new_high, new_w);
+            }
             old_low = std::min(old_low, permut[static_cast<std::size_t>(*w - 1)]);
         }
-        const std::int64_t new_v = numbers[v - 1];
-        const std::int64_t new_row = std::max<std::int64_t>(0, new_v - new_low);
         const std::int64_t old_row = std::max<std::int64_t>(
             0, static_cast<std::int64_t>(permut[static_cast<std::size_t>(v - 1)]) - old_low);
-        m.new_prof += new_row;
-        m.new_band = std::max(m.new_band, new_row);
         m.old_prof += old_row;
         m.old_band = std::max(m.old_band, old_row);
-        if constexpr (reversed) {
-            const std::int64_t rev_row = std::max<std::int64_t>(0, new_high - new_v);
-            m.rev_prof += rev_row;
-            m.rev_band = std::max(m.rev_band, rev_row);
+        if constexpr (with_new) {
+            const std::int64_t new_v = numbers[v - 1];
+            const std::int64_t new_row = std::max<std::int64_t>(0, new_v - new_low);
+            m.new_prof += new_row;
+            m.new_band = std::max(m.new_band, new_row);
+            if constexpr (reversed) {
+                const std::int64_t rev_row = std::max<std::int64_t>(0, new_high - new_v);
+                m.rev_prof += rev_row;
+                m.rev_band = std::max(m.rev_band, rev_row);
+            }
         }
     }
     return true;
@@ -934,14 +981,25 @@ bool measure_rows(Graph g, const int* numbers, std::span<const int> permut, Meas
 
 // Measures the numbering listed in order (new numbers go to numbers) and the
 // one in permut, and for the profile also the new one reversed; keeps the
-// best as the published rules say.
-Outcome choose(Graph g, bool profile, int* order, int* numbers, std::span<int> permut, int& bandwd, int& profil)
+// best as the published rules say. The bandwidth numbering's own figures come
+// from its numbering when they are exact there.
+Outcome choose(Graph g, bool profile, const Rows& rows, int* order, int* numbers, std::span<int> permut, int& bandwd,
+               int& profil)
 {
     const int n = g.n;
-    for (int i = 1; i <= n; ++i)
-        numbers[order[i - 1] - 1] = i;
+    const bool known = !profile && rows.exact;
+    if (!known)
+        for (int i = 1; i <= n; ++i)
+            numbers[order[i - 1] - 1] = i;
     Measures m;
-    if (!(profile ? measure_rows<true>(g, numbers, permut, m) : measure_rows<false>(g, numbers, permut, m)))
+    if (known) {
+        m.new_band = rows.band;
+        m.new_prof = rows.prof;
+    }
+    const bool numbered = known     ? measure_rows<Measured::GivenOnly>(g, numbers, permut, m)
+                          : profile ? measure_rows<Measured::NewAndReversed>(g, numbers, permut, m)
+                                    : measure_rows<Measured::New>(g, numbers, permut, m);
+    if (!numbered)
         return fail(profile ? kUnmarkedForProfile : kUnmarkedForBandwidth);
     const auto [old_band, old_prof, new_band, new_prof, rev_band, rev_prof] = m;
     enum class Pick { Old, New, Reversed } pick;
@@ -957,7 +1015,12 @@ Outcome choose(Graph g, bool profile, int* order, int* numbers, std::span<int> p
     case Pick::New:
         bandwd = clamp_to_int(new_band);
         profil = clamp_to_int(new_prof);
-        std::copy(numbers, numbers + n, permut.begin());
+        if (known) {
+            for (int i = 1; i <= n; ++i)
+                permut[static_cast<std::size_t>(order[i - 1] - 1)] = i;
+        } else {
+            std::copy(numbers, numbers + n, permut.begin());
+        }
         break;
     case Pick::Reversed:
         bandwd = clamp_to_int(rev_band);
@@ -974,22 +1037,35 @@ Outcome choose(Graph g, bool profile, int* order, int* numbers, std::span<int> p
     return std::nullopt;
 }
 
-// Folds op(i) over 0 <= i < count with |: in 8 lanes, which the compiler
-// keeps in vector registers, folded together at the end.
-template <typename Op>
-auto or_over(std::int64_t count, Op op)
+// Four words at once, in one vector register (GCC's vector extension): the
+// checks below come to a few instructions per four words whatever the
+// compiler's own vectoriser makes of them.
+using Lanes = unsigned __attribute__((vector_size(16)));
+
+// The words at p as a Word: one unsigned or four Lanes.
+template <typename Word>
+Word load(const int* p)
 {
-    using Value = decltype(op(0));
-    Value lanes[8]{};
+    Word word;
+    std::memcpy(&word, p, sizeof word);
+    return word;
+}
+
+// Folds op over the words 0 <= i < count with |: op(Lanes{}, i) gives words
+// i .. i+3 at once, op(0U, i) word i alone.
+template <typename Op>
+unsigned or_over(std::int64_t count, Op op)
+{
+    Lanes low{}, high{};
     std::int64_t i = 0;
-    for (; count - i >= 8; i += 8)
-        for (int k = 0; k < 8; ++k)
-            lanes[k] |= op(i + k);
-    Value result{};
+    for (; count - i >= 8; i += 8) {
+        low |= op(Lanes{}, i);
+        high |= op(Lanes{}, i + 4);
+    }
+    low |= high;
+    unsigned result = low[0] | low[1] | low[2] | low[3];
     for (; i < count; ++i)
-        result |= op(i);
-    for (const Value lane : lanes)
-        result |= lane;
+        result |= op(0U, i);
     return result;
 }
 
@@ -1006,20 +1082,27 @@ bool valid_input(int n, std::span<const int> degree, std::span<const int> rstart
     // when neither x-1 nor n-x has its sign bit set (in unsigned arithmetic
     // also for the extremes of int).
     auto inside = [&](std::int64_t first, std::int64_t stop) {
-        const unsigned* const entry = reinterpret_cast<const unsigned*>(connec.data() + first);
+        const int* const entry = connec.data() + first;
         const unsigned top = static_cast<unsigned>(n);
-        return or_over(stop - first, [&](std::int64_t i) { return (entry[i] - 1U) | (top - entry[i]); }) >> 31 == 0;
+        return or_over(stop - first,
+                       [&](auto word, std::int64_t i) {
+                           const auto x = load<decltype(word)>(entry + i);
+                           return (x - 1U) | (top - x);
+                       }) >>
+                   31 ==
+               0;
     };
-    if (static_cast<int>(or_over(n, [&](std::int64_t v) { return static_cast<unsigned>(deg[v]); })) < 0)
+    if (static_cast<int>(or_over(n, [&](auto word, std::int64_t v) { return load<decltype(word)>(deg + v); })) < 0)
         return false;  // a negative degree
     // Lists built in one pass follow one another in vertex order: then the
     // entries from the first list's start to the last list's end are all the
     // lists' entries. With every start at least 1 (x >= 1 when neither x nor
     // x-1 has its sign bit set), a chain that holds modulo 2^32 holds
     // exactly, as a start plus a degree stays below 2^32.
-    auto link = [&](std::int64_t v) {
-        const auto r = static_cast<unsigned>(start[v]);
-        return (r + static_cast<unsigned>(deg[v]) - static_cast<unsigned>(start[v + 1])) | ((r | (r - 1U)) >> 31);
+    auto link = [&](auto word, std::int64_t v) {
+        using Word = decltype(word);
+        const auto r = load<Word>(start + v);
+        return (r + load<Word>(deg + v) - load<Word>(start + v + 1)) | ((r | (r - 1U)) >> 31);
     };
     const std::int64_t chain_first = static_cast<std::int64_t>(start[0]) - 1;
     const std::int64_t chain_stop = static_cast<std::int64_t>(start[n - 1]) - 1 + deg[n - 1];
@@ -1081,7 +1164,7 @@ private:
     int index_;
 };
 
-Outcome order_components(Graph g, bool profile, int wrklen, int* work, int& space)
+Outcome order_components(Graph g, bool profile, int wrklen, int* work, int& space, Rows& rows)
 {
     const int n = g.n;
     auto at = [&](int position) -> int& { return work[position - 1]; };
@@ -1185,7 +1268,7 @@ Outcome order_components(Graph g, bool profile, int wrklen, int* work, int& spac
                 return failure;
         } else {
             if (auto failure = number_for_bandwidth(g, count, &at(next_free), d.start, d.end, c.reverse_first, depth,
-                                                    &at(level_list), &at(level_starts), &at(tree1)))
+                                                    &at(level_list), &at(level_starts), &at(tree1), rows))
                 return failure;
             next_free += count;
         }
@@ -1219,7 +1302,8 @@ void renumbering::GPSKCA(int n, std::span<int> degree, std::span<const int> rsta
         return;
     }
     const Graph g{n, degree.data(), rstart.data(), connec.data()};
-    if (auto failure = order_components(g, optpro != 0, wrklen, work.data(), space)) {
+    Rows rows;
+    if (auto failure = order_components(g, optpro != 0, wrklen, work.data(), space, rows)) {
         give_up(*failure);
         return;
     }
@@ -1227,6 +1311,6 @@ void renumbering::GPSKCA(int n, std::span<int> degree, std::span<const int> rsta
         give_up({kShortWork, clamp_to_int(2LL * n - wrklen)});
         return;
     }
-    if (auto failure = choose(g, optpro != 0, work.data(), work.data() + n, permut, bandwd, profil))
+    if (auto failure = choose(g, optpro != 0, rows, work.data(), work.data() + n, permut, bandwd, profil))
         give_up(*failure);
 }
