@@ -930,51 +930,60 @@ struct Measures {
     std::int64_t old_band = 0, old_prof = 0, new_band = 0, new_prof = 0, rev_band = 0, rev_prof = 0;
 };
 
-// Which numberings measure_rows measures beside PERMUT's.
-enum class Measured { GivenOnly, New, NewAndReversed };
-
-// Bandwidth and profile of PERMUT's numbering and, as asked, of the new one
-// (numbers) and of the new one reversed. Every vertex with neighbours must be
-// marked (numbered), and is unmarked here; false when one is not.
-template <Measured what>
-bool measure_rows(Graph g, const int* numbers, std::span<const int> permut, Measures& m)
+// Every vertex with neighbours must be marked (numbered); unmarks them all.
+// False when one is not marked.
+bool unmark_numbered(Graph g)
 {
-    constexpr bool with_new = what != Measured::GivenOnly;
-    constexpr bool reversed = what == Measured::NewAndReversed;
+    for (int v = 1; v <= g.n; ++v) {
+        if (g.deg(v) > 0)
+            return false;
+        g.deg(v) = -g.deg(v);
+    }
+    return true;
+}
+
+// Bandwidth and profile of the new numbering (numbers) and of its reverse. A
+// row value is the vertex's number less its neighbours' lowest (under the
+// reverse: their highest less its own), never below 0.
+void measure_new(Graph g, const int* numbers, Measures& m)
+{
     for (int v = 1; v <= g.n; ++v) {
         if (g.deg(v) == 0)
             continue;
-        if (g.deg(v) > 0)
-            return false;
-        g.flip(v);
-        // A row value is the vertex's number less its neighbours' lowest
-        // (under the reverse: their highest less its own), never below 0.
-        int new_low = std::numeric_limits<int>::max(), new_high = std::numeric_limits<int>::min();
-        int old_low = std::numeric_limits<int>::max();
+        int low = std::numeric_limits<int>::max(), high = std::numeric_limits<int>::min();
         for (const int *w = g.begin(v), *w_end = g.end(v); w != w_end; ++w) {
-            if constexpr (with_new) {
-                const int new_w = numbers[*w - 1];
-                new_low = std::min(new_low, new_w);
-                if constexpr (reversed)
-                    new_high = std::max(new_high, new_w);
-            }
-            old_low = std::min(old_low, permut[static_cast<std::size_t>(*w - 1)]);
+            low = std::min(low, numbers[*w - 1]);
+            high = std::max(high, numbers[*w - 1]);
         }
-        const std::int64_t old_row = std::max<std::int64_t>(
-            0, static_cast<std::int64_t>(permut[static_cast<std::size_t>(v - 1)]) - old_low);
-        m.old_prof += old_row;
-        m.old_band = std::max(m.old_band, old_row);
-        if constexpr (with_new) {
-            const std::int64_t new_v = numbers[v - 1];
-            const std::int64_t new_row = std::max<std::int64_t>(0, new_v - new_low);
-            m.new_prof += new_row;
-            m.new_band = std::max(m.new_band, new_row);
-            if constexpr (reversed) {
-                const std::int64_t rev_row = std::max<std::int64_t>(0, new_high - new_v);
-                m.rev_prof += rev_row;
-                m.rev_band = std::max(m.rev_band, rev_row);
-            }
-        }
+        const std::int64_t number = numbers[v - 1];
+        const std::int64_t row = std::max<std::int64_t>(0, number - low);
+        const std::int64_t reversed_row = std::max<std::int64_t>(0, high - number);
+        m.new_prof += row;
+        m.new_band = std::max(m.new_band, row);
+        m.rev_prof += reversed_row;
+        m.rev_band = std::max(m.rev_band, reversed_row);
+    }
+}
+
+// Bandwidth and profile of PERMUT's numbering, vertex by vertex until
+// enough(band, prof) says the choice no longer depends on them: rows only
+// add to both, so from then on PERMUT's numbering cannot be the better one.
+// True when it measured every row.
+template <typename Enough>
+bool measure_given(Graph g, std::span<const int> permut, Measures& m, Enough enough)
+{
+    for (int v = 1; v <= g.n; ++v) {
+        if (g.deg(v) == 0)
+            continue;
+        int low = std::numeric_limits<int>::max();
+        for (const int *w = g.begin(v), *w_end = g.end(v); w != w_end; ++w)
+            low = std::min(low, permut[static_cast<std::size_t>(*w - 1)]);
+        const std::int64_t row = std::max<std::int64_t>(
+            0, static_cast<std::int64_t>(permut[static_cast<std::size_t>(v - 1)]) - low);
+        m.old_prof += row;
+        m.old_band = std::max(m.old_band, row);
+        if (enough(m.old_band, m.old_prof))
+            return false;
     }
     return true;
 }
@@ -982,11 +991,14 @@ bool measure_rows(Graph g, const int* numbers, std::span<const int> permut, Meas
 // Measures the numbering listed in order (new numbers go to numbers) and the
 // one in permut, and for the profile also the new one reversed; keeps the
 // best as the published rules say. The bandwidth numbering's own figures come
-// from its numbering when they are exact there.
+// from its numbering when they are exact there. PERMUT's numbering is
+// measured only as far as the choice needs.
 Outcome choose(Graph g, bool profile, const Rows& rows, int* order, int* numbers, std::span<int> permut, int& bandwd,
                int& profil)
 {
     const int n = g.n;
+    if (!unmark_numbered(g))
+        return fail(profile ? kUnmarkedForProfile : kUnmarkedForBandwidth);
     const bool known = !profile && rows.exact;
     if (!known)
         for (int i = 1; i <= n; ++i)
@@ -995,26 +1007,30 @@ Outcome choose(Graph g, bool profile, const Rows& rows, int* order, int* numbers
     if (known) {
         m.new_band = rows.band;
         m.new_prof = rows.prof;
+    } else {
+        measure_new(g, numbers, m);
     }
-    const bool numbered = known     ? measure_rows<Measured::GivenOnly>(g, numbers, permut, m)
-                          : profile ? measure_rows<Measured::NewAndReversed>(g, numbers, permut, m)
-                                    : measure_rows<Measured::New>(g, numbers, permut, m);
-    if (!numbered)
-        return fail(profile ? kUnmarkedForProfile : kUnmarkedForBandwidth);
-    const auto [old_band, old_prof, new_band, new_prof, rev_band, rev_prof] = m;
     enum class Pick { Old, New, Reversed } pick;
-    if (!profile)
-        pick = new_band <= old_band ? Pick::New : Pick::Old;
-    else if (new_prof <= old_prof && new_prof <= rev_prof)
-        pick = Pick::New;
-    else if (rev_prof <= old_prof)
-        pick = Pick::Reversed;
-    else
-        pick = Pick::Old;
+    if (!profile) {
+        // The new numbering unless PERMUT's has the smaller bandwidth.
+        const bool all = measure_given(g, permut, m, [&](std::int64_t band, std::int64_t) { return band >= m.new_band; });
+        pick = !all || m.new_band <= m.old_band ? Pick::New : Pick::Old;
+    } else {
+        // PERMUT's numbering only when its profile is below both others.
+        const std::int64_t bar = std::max(m.new_prof, m.rev_prof);
+        const bool all = measure_given(g, permut, m, [&](std::int64_t, std::int64_t prof) { return prof >= bar; });
+        const std::int64_t old_prof = all ? m.old_prof : bar;
+        if (m.new_prof <= old_prof && m.new_prof <= m.rev_prof)
+            pick = Pick::New;
+        else if (m.rev_prof <= old_prof)
+            pick = Pick::Reversed;
+        else
+            pick = Pick::Old;
+    }
     switch (pick) {
     case Pick::New:
-        bandwd = clamp_to_int(new_band);
-        profil = clamp_to_int(new_prof);
+        bandwd = clamp_to_int(m.new_band);
+        profil = clamp_to_int(m.new_prof);
         if (known) {
             for (int i = 1; i <= n; ++i)
                 permut[static_cast<std::size_t>(order[i - 1] - 1)] = i;
@@ -1023,15 +1039,15 @@ Outcome choose(Graph g, bool profile, const Rows& rows, int* order, int* numbers
         }
         break;
     case Pick::Reversed:
-        bandwd = clamp_to_int(rev_band);
-        profil = clamp_to_int(rev_prof);
+        bandwd = clamp_to_int(m.rev_band);
+        profil = clamp_to_int(m.rev_prof);
         for (int v = 0; v < n; ++v)
             permut[static_cast<std::size_t>(v)] = n + 1 - numbers[v];
         std::reverse(order, order + n);
         break;
     case Pick::Old:
-        bandwd = clamp_to_int(old_band);
-        profil = clamp_to_int(old_prof);
+        bandwd = clamp_to_int(m.old_band);
+        profil = clamp_to_int(m.old_prof);
         break;
     }
     return std::nullopt;
