@@ -942,47 +942,54 @@ bool unmark_numbered(Graph g)
     return true;
 }
 
-// Bandwidth and profile of the new numbering (numbers) and of its reverse. A
-// row value is the vertex's number less its neighbours' lowest (under the
+// Rows of the vertices first .. last into m: of the new numbering (numbers)
+// and its reverse when with_new, of PERMUT's numbering when with_given. A row
+// value is the vertex's number less its neighbours' lowest (under the
 // reverse: their highest less its own), never below 0.
-void measure_new(Graph g, const int* numbers, Measures& m)
+template <bool with_new, bool with_given>
+void measure_rows(Graph g, const int* numbers, std::span<const int> permut, int first, int last, Measures& m)
 {
-    for (int v = 1; v <= g.n; ++v) {
+    for (int v = first; v <= last; ++v) {
         if (g.deg(v) == 0)
             continue;
         int low = std::numeric_limits<int>::max(), high = std::numeric_limits<int>::min();
+        int given_low = std::numeric_limits<int>::max();
         for (const int *w = g.begin(v), *w_end = g.end(v); w != w_end; ++w) {
-            low = std::min(low, numbers[*w - 1]);
-            high = std::max(high, numbers[*w - 1]);
+            if constexpr (with_new) {
+                low = std::min(low, numbers[*w - 1]);
+                high = std::max(high, numbers[*w - 1]);
+            }
+            if constexpr (with_given)
+                given_low = std::min(given_low, permut[static_cast<std::size_t>(*w - 1)]);
         }
-        const std::int64_t number = numbers[v - 1];
-        const std::int64_t row = std::max<std::int64_t>(0, number - low);
-        const std::int64_t reversed_row = std::max<std::int64_t>(0, high - number);
-        m.new_prof += row;
-        m.new_band = std::max(m.new_band, row);
-        m.rev_prof += reversed_row;
-        m.rev_band = std::max(m.rev_band, reversed_row);
+        if constexpr (with_new) {
+            const std::int64_t number = numbers[v - 1];
+            const std::int64_t row = std::max<std::int64_t>(0, number - low);
+            const std::int64_t reversed_row = std::max<std::int64_t>(0, high - number);
+            m.new_prof += row;
+            m.new_band = std::max(m.new_band, row);
+            m.rev_prof += reversed_row;
+            m.rev_band = std::max(m.rev_band, reversed_row);
+        }
+        if constexpr (with_given) {
+            const std::int64_t row = std::max<std::int64_t>(
+                0, static_cast<std::int64_t>(permut[static_cast<std::size_t>(v - 1)]) - given_low);
+            m.old_prof += row;
+            m.old_band = std::max(m.old_band, row);
+        }
     }
 }
 
-// Bandwidth and profile of PERMUT's numbering, vertex by vertex until
-// enough(band, prof) says the choice no longer depends on them: rows only
-// add to both, so from then on PERMUT's numbering cannot be the better one.
-// True when it measured every row.
+// PERMUT's rows from vertex first on, one vertex at a time until enough(m)
+// says the choice no longer depends on them: rows only add to PERMUT's
+// figures, so from then on its numbering cannot be the better one. True
+// when it measured every row.
 template <typename Enough>
-bool measure_given(Graph g, std::span<const int> permut, Measures& m, Enough enough)
+bool measure_given(Graph g, std::span<const int> permut, int first, Measures& m, Enough enough)
 {
-    for (int v = 1; v <= g.n; ++v) {
-        if (g.deg(v) == 0)
-            continue;
-        int low = std::numeric_limits<int>::max();
-        for (const int *w = g.begin(v), *w_end = g.end(v); w != w_end; ++w)
-            low = std::min(low, permut[static_cast<std::size_t>(*w - 1)]);
-        const std::int64_t row = std::max<std::int64_t>(
-            0, static_cast<std::int64_t>(permut[static_cast<std::size_t>(v - 1)]) - low);
-        m.old_prof += row;
-        m.old_band = std::max(m.old_band, row);
-        if (enough(m.old_band, m.old_prof))
+    for (int v = first; v <= g.n; ++v) {
+        measure_rows<false, true>(g, nullptr, permut, v, v, m);
+        if (enough(m))
             return false;
     }
     return true;
@@ -992,7 +999,9 @@ bool measure_given(Graph g, std::span<const int> permut, Measures& m, Enough eno
 // one in permut, and for the profile also the new one reversed; keeps the
 // best as the published rules say. The bandwidth numbering's own figures come
 // from its numbering when they are exact there. PERMUT's numbering is
-// measured only as far as the choice needs.
+// measured only as far as the choice needs: where it is far worse, as a
+// numbering the ordering is asked to improve on usually is, that is a few
+// rows.
 Outcome choose(Graph g, bool profile, const Rows& rows, int* order, int* numbers, std::span<int> permut, int& bandwd,
                int& profil)
 {
@@ -1004,22 +1013,34 @@ Outcome choose(Graph g, bool profile, const Rows& rows, int* order, int* numbers
         for (int i = 1; i <= n; ++i)
             numbers[order[i - 1] - 1] = i;
     Measures m;
+    bool all = true;  // PERMUT's figures are whole
     if (known) {
         m.new_band = rows.band;
         m.new_prof = rows.prof;
+        all = measure_given(g, permut, 1, m, [&](const Measures& so_far) { return so_far.old_band >= m.new_band; });
+    } else if (!profile) {
+        measure_rows<true, true>(g, numbers, permut, 1, n, m);
     } else {
-        measure_new(g, numbers, m);
+        // The first rows tell whether PERMUT's numbering is far worse: then
+        // the new numbering is measured first and PERMUT's only until its
+        // profile reaches the larger of the other two; else both together.
+        const int probe = std::min(n, 32);
+        measure_rows<true, true>(g, numbers, permut, 1, probe, m);
+        if (m.old_prof > 2 * std::max(m.new_prof, m.rev_prof)) {
+            measure_rows<true, false>(g, numbers, permut, probe + 1, n, m);
+            const std::int64_t bar = std::max(m.new_prof, m.rev_prof);
+            all = m.old_prof < bar &&
+                  measure_given(g, permut, probe + 1, m, [&](const Measures& so_far) { return so_far.old_prof >= bar; });
+        } else {
+            measure_rows<true, true>(g, numbers, permut, probe + 1, n, m);
+        }
     }
+    // PERMUT's figures, when not whole, are at least the others'.
     enum class Pick { Old, New, Reversed } pick;
     if (!profile) {
-        // The new numbering unless PERMUT's has the smaller bandwidth.
-        const bool all = measure_given(g, permut, m, [&](std::int64_t band, std::int64_t) { return band >= m.new_band; });
         pick = !all || m.new_band <= m.old_band ? Pick::New : Pick::Old;
     } else {
-        // PERMUT's numbering only when its profile is below both others.
-        const std::int64_t bar = std::max(m.new_prof, m.rev_prof);
-        const bool all = measure_given(g, permut, m, [&](std::int64_t, std::int64_t prof) { return prof >= bar; });
-        const std::int64_t old_prof = all ? m.old_prof : bar;
+        const std::int64_t old_prof = all ? m.old_prof : std::max(m.new_prof, m.rev_prof);
         if (m.new_prof <= old_prof && m.new_prof <= m.rev_prof)
             pick = Pick::New;
         else if (m.rev_prof <= old_prof)
