@@ -800,11 +800,12 @@ Outcome number_for_profile(Graph g, int base, int& next_free, int* work, int cou
     int queue_limit = active + width;
     int lowest = -(n + 1);  // not below the best count among active vertices
 
+    // Counted without a branch on each neighbour: which neighbours lie in
+    // the next level follows no pattern a branch predictor could learn.
     auto connections = [&](int v, int next_level) {
         int c = 0;
         for (const int *w = g.begin(v), *w_end = g.end(v); w != w_end; ++w)
-            if (level[*w - 1] == next_level)
-                --c;
+            c -= static_cast<int>(level[*w - 1] == next_level);
         return c;
     };
     for (int i = 1; i <= width; ++i) {
