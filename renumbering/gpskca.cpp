@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <numeric>
@@ -590,13 +591,24 @@ Outcome lists_by_level(int n, int depth, int* tree, int* list, int* starts, int*
 
 // --- Numbering ----------------------------------------------------------------
 
+// The bandwidth and profile of a numbering, summed over components as they
+// are numbered; exact is false when a list named a vertex outside its
+// component, whose number the numbering of the component cannot know.
+struct Rows {
+    std::int64_t band = 0, prof = 0;
+    bool exact = true;
+};
+
 // Bandwidth: a generalised Cuthill-McKee numbering through the levels into
 // positions numbers[0 .. count-1] (the component's part of the ordering list),
 // from vertex first, upwards (step 1) or downwards (step -1). level holds the
-// combined level of each vertex and is cleared as vertices are queued.
+// combined level of each vertex; a queued vertex's entry becomes minus its
+// position. When a vertex is taken from the queue, each of its neighbours is
+// queued already or is queued then, so its row value is known and is added
+// to rows.
 template <int step>
 Outcome number_levels(Graph g, int count, int* numbers, int first, int depth, const int* list, const int* starts,
-                      int* level)
+                      int* level, Rows& rows)
 {
     constexpr bool forward = step > 0;
     // Queue positions are 1-based positions in numbers; downwards they run
@@ -605,19 +617,27 @@ Outcome number_levels(Graph g, int count, int* numbers, int first, int depth, co
     auto at = [&](int position) -> int& { return numbers[position - 1]; };
     at(queue1) = first;
     const bool from_last_level = level[first - 1] == depth;
-    level[first - 1] = 0;
+    level[first - 1] = -queue1;
     int front1 = queue1;
     int back1 = queue1 + step;
+    int band = 0;
+    std::int64_t prof = 0;
+    bool outside = false;
     // Sorts the batch added between two back positions: by increasing degree
-    // in queue order, which downwards is decreasing degree in memory.
+    // in queue order, which downwards is decreasing degree in memory. The
+    // sorted vertices' level entries take their new positions.
     auto sort_batch = [&](int from, int to) {
         const int size = step * (to - from);
         if (size <= 1)
             return;
+        int* const low = forward ? &at(from) : &at(to + 1);
         if constexpr (forward)
-            stable_sort_by(&at(from), size, [&](int a, int b) { return g.deg(a) < g.deg(b); });
+            stable_sort_by(low, size, [&](int a, int b) { return g.deg(a) < g.deg(b); });
         else
-            stable_sort_by(&at(to + 1), size, [&](int a, int b) { return g.deg(a) > g.deg(b); });
+            stable_sort_by(low, size, [&](int a, int b) { return g.deg(a) > g.deg(b); });
+        const int low_position = forward ? from : to + 1;
+        for (int i = 0; i < size; ++i)
+            level[low[i] - 1] = -(low_position + i);
     };
     for (int step_level = 1; step_level <= depth; ++step_level) {
         const int current = from_last_level ? depth - step_level + 1 : step_level;
@@ -632,29 +652,44 @@ Outcome number_levels(Graph g, int count, int* numbers, int first, int depth, co
             do {
                 if (front1 < 1 || front1 > count)
                     return fail(kLevelCountWrong);
+                const int position = front1;
                 const int v = at(front1);
                 front1 += step;
                 const int before1 = back1;
                 const int before2 = back2;
                 --left;
-                // Each vertex is queued once (its level entry cleared), into
-                // the block of its own level, so the queues stay inside the
-                // component's positions.
+                // Each vertex is queued once, into the block of its own
+                // level, so the queues stay inside the component's positions.
+                // nearest: minus the lowest position among v and its queued
+                // neighbours (0 when one lies outside the component).
+                int nearest = -position;
                 for (const int *w = g.begin(v), *w_end = g.end(v); w != w_end; ++w) {
-                    const int wl = level[*w - 1];
-                    if (wl == 0)
-                        continue;
-                    level[*w - 1] = 0;
-                    if (wl == current) {
+                    int& wl = level[*w - 1];
+                    if (wl <= 0) {
+                        nearest = std::max(nearest, wl);
+                    } else if (wl == current) {
+                        wl = -back1;
                         at(back1) = *w;
                         back1 += step;
                     } else if (static_cast<unsigned>(wl - current + 1) <= 2U) {  // one level off
+                        wl = -back2;
                         at(back2) = *w;
                         back2 += step;
                     } else {
                         return fail(kLevelsNotAdjacent);
                     }
                 }
+                // Downwards the new neighbours lie below v, the next level's
+                // lowest; a sort moves them only inside their batch.
+                if constexpr (!forward) {
+                    if (back2 != before2)
+                        nearest = std::max(nearest, -(back2 + 1));
+                    else if (back1 != before1)
+                        nearest = std::max(nearest, -(back1 + 1));
+                }
+                outside = outside || nearest == 0;
+                band = std::max(band, position + nearest);
+                prof += position + nearest;
                 sort_batch(before1, back1);
                 sort_batch(before2, back2);
             } while (front1 != back1);
@@ -677,7 +712,7 @@ Outcome number_levels(Graph g, int count, int* numbers, int first, int depth, co
                     return fail(kLevelListWrong);
                 const int v = list[cursor - 1];
                 if (level[v - 1] != current) {
-                    if (level[v - 1] != 0)
+                    if (level[v - 1] > 0)
                         return fail(kLevelListWrong);
                     continue;
                 }
@@ -696,7 +731,7 @@ Outcome number_levels(Graph g, int count, int* numbers, int first, int depth, co
             if (best == 0)
                 return fail(kNoVertexLeft);
             at(back1) = best;
-            level[best - 1] = 0;
+            level[best - 1] = -back1;
             back1 += step;
         }
         queue1 = queue2;
@@ -707,13 +742,16 @@ Outcome number_levels(Graph g, int count, int* numbers, int first, int depth, co
     }
     for (int i = 0; i < count; ++i)
         g.flip(numbers[i]);
+    rows.band = std::max<std::int64_t>(rows.band, band);
+    rows.prof += prof;
+    rows.exact = rows.exact && !outside;
     return std::nullopt;
 }
 
 // The numbering begins at the end vertex of smaller degree and runs in the
 // direction that keeps the orientation the combination chose.
 Outcome number_for_bandwidth(Graph g, int count, int* numbers, int start, int end, bool reverse_first, int depth,
-                             const int* list, const int* starts, int* level)
+                             const int* list, const int* starts, int* level, Rows& rows)
 {
     bool forward;
     int first;
@@ -724,20 +762,23 @@ Outcome number_for_bandwidth(Graph g, int count, int* numbers, int start, int en
         forward = !reverse_first;
         first = end;
     }
-    return forward ? number_levels<1>(g, count, numbers, first, depth, list, starts, level)
-                   : number_levels<-1>(g, count, numbers, first, depth, list, starts, level);
+    return forward ? number_levels<1>(g, count, numbers, first, depth, list, starts, level, rows)
+                   : number_levels<-1>(g, count, numbers, first, depth, list, starts, level, rows);
 }
 
 // Profile: the Gibbs-King numbering level by level. The vertices of the
-// level being numbered ("active") sit in a list linked in their level order;
-// a vertex's level entry holds minus its count of neighbours in the next
-// level that have not yet entered the front ("next"). The next level's
-// vertices that enter the front are queued downwards from the end of the next
-// level's list, which is free once that level has been copied out.
+// level being numbered ("active") sit side by side in their level order, in
+// a window that closes over each vertex as it is numbered; a vertex's level
+// entry holds minus its count of neighbours in the next level that have not
+// yet entered the front ("next"). The next level's vertices that enter the
+// front are queued downwards from the end of the next level's list, which is
+// free once that level has been copied out.
 //
 // Positions are 1-based positions in WORK: ordering list from next_free on;
 // base is the word before the level lists (list position p is WORK word
-// base + p). SPACE grows to the words used.
+// base + p). The words for the active vertices and for their links (a level's
+// width each) are reserved as the published layout reserves them, so the
+// queues meet the same limits. SPACE grows to the words used.
 Outcome number_for_profile(Graph g, int base, int& next_free, int* work, int count, int depth, const int* list,
                            const int* starts, int* level, int& space)
 {
@@ -759,51 +800,42 @@ Outcome number_for_profile(Graph g, int base, int& next_free, int* work, int cou
     int queue_limit = active + width;
     int lowest = -(n + 1);  // not below the best count among active vertices
 
+    // Counted without a branch on each neighbour: which neighbours lie in
+    // the next level follows no pattern a branch predictor could learn.
     auto connections = [&](int v, int next_level) {
         int c = 0;
         for (const int *w = g.begin(v), *w_end = g.end(v); w != w_end; ++w)
-            if (level[*w - 1] == next_level)
-                --c;
+            c -= static_cast<int>(level[*w - 1] == next_level);
         return c;
     };
     for (int i = 1; i <= width; ++i) {
         const int v = list[starts[0] + i - 2];
         const int c = connections(v, 2);
-        at(active + i - 1) = i;
         level[v - 1] = c;
         lowest = std::max(lowest, c);
     }
-    at(active - 1) = 0;
+    // The active vertices left: window[0 .. nactive-1], in level order.
+    int* window = &at(astart);
 
     for (int current = 1; current <= depth; ++current) {
         for (int i = 1; i <= width; ++i) {
-            int previous = -1;
-            int pointer = at(active - 1);
+            int chosen = 0;  // index in the window
             if (nnext != 0) {
-                // The first active vertex with the largest count.
+                // The first active vertex with the largest count; no count
+                // exceeds lowest, so the first that reaches it is the one.
                 int best_value = -(n + 1);
-                int best_pointer = pointer, best_previous = previous;
-                bool found = false;
-                for (int j = 1; j <= nactive; ++j) {
-                    const int v = at(astart + pointer);
-                    const int value = level[v - 1];
+                for (int j = 0; j < nactive; ++j) {
+                    const int value = level[window[j] - 1];
                     if (value == lowest) {
-                        found = true;
+                        chosen = j;
                         break;
                     }
                     if (value > best_value) {
-                        best_previous = previous;
-                        best_pointer = pointer;
+                        chosen = j;
                         best_value = value;
                     }
-                    previous = pointer;
-                    pointer = at(active + pointer);
                 }
-                if (!found) {
-                    pointer = best_pointer;
-                    previous = best_previous;
-                }
-                const int v = at(astart + pointer);
+                const int v = window[chosen];
                 lowest = level[v - 1];
                 level[v - 1] = 0;
                 const int batch_top = queue_back;
@@ -831,11 +863,17 @@ Outcome number_for_profile(Graph g, int base, int& next_free, int* work, int cou
                 else if (added == 2 && at(batch_top - 1) <= at(batch_top))
                     std::swap(at(batch_top), at(batch_top - 1));
             }
-            --nactive;
-            const int v = at(astart + pointer);
+            const int v = window[chosen];
             at(next_free++) = v;
             g.flip(v);
-            at(active + previous) = at(active + pointer);
+            // The window closes over v from its shorter side.
+            if (2 * chosen < nactive) {
+                std::copy_backward(window, window + chosen, window + chosen + 1);
+                ++window;
+            } else {
+                std::copy(window + chosen + 1, window + nactive, window + chosen);
+            }
+            --nactive;
         }
         unused = std::min<std::int64_t>(unused, queue_back - queue_limit);
         if (next_free != active - 1)
@@ -853,7 +891,7 @@ Outcome number_for_profile(Graph g, int base, int& next_free, int* work, int cou
         unused = std::min<std::int64_t>(unused, queue_back - queue_limit + 1);
         const int in_front = queued - queue_back;
         lowest = -n - 1;
-        at(active - 1) = 0;
+        window = &at(astart);
         int pointer = level_start;
         for (int i = 1; i <= width; ++i) {
             int v;
@@ -871,8 +909,7 @@ Outcome number_for_profile(Graph g, int base, int& next_free, int* work, int cou
                 level[v - 1] = c;
                 lowest = std::max(lowest, c);
             }
-            at(active + i - 1) = i;
-            at(astart + i - 1) = v;
+            window[i - 1] = v;
         }
         if (depth == current + 1) {
             nnext = 0;
@@ -894,104 +931,179 @@ struct Measures {
     std::int64_t old_band = 0, old_prof = 0, new_band = 0, new_prof = 0, rev_band = 0, rev_prof = 0;
 };
 
-// Bandwidth and profile of the new numbering (numbers), of PERMUT's and, with
-// reversed, of the new one reversed. Every vertex with neighbours must be
-// marked (numbered), and is unmarked here; false when one is not.
-template <bool reversed>
-bool measure_rows(Graph g, const int* numbers, std::span<const int> permut, Measures& m)
+// Every vertex with neighbours must be marked (numbered); unmarks them all.
+// False when one is not marked.
+bool unmark_numbered(Graph g)
 {
     for (int v = 1; v <= g.n; ++v) {
-        if (g.deg(v) == 0)
-            continue;
         if (g.deg(v) > 0)
             return false;
-        g.flip(v);
-        // A row value is the vertex's number less its neighbours' lowest
-        // (under the reverse: their highest less its own), never below 0.
-        int new_low = std::numeric_limits<int>::max(), new_high = std::numeric_limits<int>::min();
-        int old_low = std::numeric_limits<int>::max();
+        g.deg(v) = -g.deg(v);
+    }
+    return true;
+}
+
+// Rows of the vertices first .. last into m: of the new numbering (numbers)
+// and its reverse when with_new, of PERMUT's numbering when with_given. A row
+// value is the vertex's number less its neighbours' lowest (under the
+// reverse: their highest less its own), never below 0.
+template <bool with_new, bool with_given>
+void measure_rows(Graph g, const int* numbers, std::span<const int> permut, int first, int last, Measures& m)
+{
+    for (int v = first; v <= last; ++v) {
+        if (g.deg(v) == 0)
+            continue;
+        int low = std::numeric_limits<int>::max(), high = std::numeric_limits<int>::min();
+        int given_low = std::numeric_limits<int>::max();
         for (const int *w = g.begin(v), *w_end = g.end(v); w != w_end; ++w) {
-            const int new_w = numbers[*w - 1];
-            new_low = std::min(new_low, new_w);
-            if constexpr (reversed)
-                new_high = std::max(new_high, new_w);
-            old_low = std::min(old_low, permut[static_cast<std::size_t>(*w - 1)]);
+            if constexpr (with_new) {
+                low = std::min(low, numbers[*w - 1]);
+                high = std::max(high, numbers[*w - 1]);
+            }
+            if constexpr (with_given)
+                given_low = std::min(given_low, permut[static_cast<std::size_t>(*w - 1)]);
         }
-        const std::int64_t new_v = numbers[v - 1];
-        const std::int64_t new_row = std::max<std::int64_t>(0, new_v - new_low);
-        const std::int64_t old_row = std::max<std::int64_t>(
-            0, static_cast<std::int64_t>(permut[static_cast<std::size_t>(v - 1)]) - old_low);
-        m.new_prof += new_row;
-        m.new_band = std::max(m.new_band, new_row);
-        m.old_prof += old_row;
-        m.old_band = std::max(m.old_band, old_row);
-        if constexpr (reversed) {
-            const std::int64_t rev_row = std::max<std::int64_t>(0, new_high - new_v);
-            m.rev_prof += rev_row;
-            m.rev_band = std::max(m.rev_band, rev_row);
+        if constexpr (with_new) {
+            const std::int64_t number = numbers[v - 1];
+            const std::int64_t row = std::max<std::int64_t>(0, number - low);
+            const std::int64_t reversed_row = std::max<std::int64_t>(0, high - number);
+            m.new_prof += row;
+            m.new_band = std::max(m.new_band, row);
+            m.rev_prof += reversed_row;
+            m.rev_band = std::max(m.rev_band, reversed_row);
         }
+        if constexpr (with_given) {
+            const std::int64_t row = std::max<std::int64_t>(
+                0, static_cast<std::int64_t>(permut[static_cast<std::size_t>(v - 1)]) - given_low);
+            m.old_prof += row;
+            m.old_band = std::max(m.old_band, row);
+        }
+    }
+}
+
+// PERMUT's rows from vertex first on, one vertex at a time until enough(m)
+// says the choice no longer depends on them: rows only add to PERMUT's
+// figures, so from then on its numbering cannot be the better one. True
+// when it measured every row.
+template <typename Enough>
+bool measure_given(Graph g, std::span<const int> permut, int first, Measures& m, Enough enough)
+{
+    for (int v = first; v <= g.n; ++v) {
+        measure_rows<false, true>(g, nullptr, permut, v, v, m);
+        if (enough(m))
+            return false;
     }
     return true;
 }
 
 // Measures the numbering listed in order (new numbers go to numbers) and the
 // one in permut, and for the profile also the new one reversed; keeps the
-// best as the published rules say.
-Outcome choose(Graph g, bool profile, int* order, int* numbers, std::span<int> permut, int& bandwd, int& profil)
+// best as the published rules say. The bandwidth numbering's own figures come
+// from its numbering when they are exact there. PERMUT's numbering is
+// measured only as far as the choice needs: where it is far worse, as a
+// numbering the ordering is asked to improve on usually is, that is a few
+// rows.
+Outcome choose(Graph g, bool profile, const Rows& rows, int* order, int* numbers, std::span<int> permut, int& bandwd,
+               int& profil)
 {
     const int n = g.n;
-    for (int i = 1; i <= n; ++i)
-        numbers[order[i - 1] - 1] = i;
-    Measures m;
-    if (!(profile ? measure_rows<true>(g, numbers, permut, m) : measure_rows<false>(g, numbers, permut, m)))
+    if (!unmark_numbered(g))
         return fail(profile ? kUnmarkedForProfile : kUnmarkedForBandwidth);
-    const auto [old_band, old_prof, new_band, new_prof, rev_band, rev_prof] = m;
+    const bool known = !profile && rows.exact;
+    if (!known)
+        for (int i = 1; i <= n; ++i)
+            numbers[order[i - 1] - 1] = i;
+    Measures m;
+    bool all = true;  // PERMUT's figures are whole
+    if (known) {
+        m.new_band = rows.band;
+        m.new_prof = rows.prof;
+        all = measure_given(g, permut, 1, m, [&](const Measures& so_far) { return so_far.old_band >= m.new_band; });
+    } else if (!profile) {
+        measure_rows<true, true>(g, numbers, permut, 1, n, m);
+    } else {
+        // The first rows tell whether PERMUT's numbering is far worse: then
+        // the new numbering is measured first and PERMUT's only until its
+        // profile reaches the larger of the other two; else both together.
+        const int probe = std::min(n, 32);
+        measure_rows<true, true>(g, numbers, permut, 1, probe, m);
+        if (m.old_prof > 2 * std::max(m.new_prof, m.rev_prof)) {
+            measure_rows<true, false>(g, numbers, permut, probe + 1, n, m);
+            const std::int64_t bar = std::max(m.new_prof, m.rev_prof);
+            all = m.old_prof < bar &&
+                  measure_given(g, permut, probe + 1, m, [&](const Measures& so_far) { return so_far.old_prof >= bar; });
+        } else {
+            measure_rows<true, true>(g, numbers, permut, probe + 1, n, m);
+        }
+    }
+    // PERMUT's figures, when not whole, are at least the others'.
     enum class Pick { Old, New, Reversed } pick;
-    if (!profile)
-        pick = new_band <= old_band ? Pick::New : Pick::Old;
-    else if (new_prof <= old_prof && new_prof <= rev_prof)
-        pick = Pick::New;
-    else if (rev_prof <= old_prof)
-        pick = Pick::Reversed;
-    else
-        pick = Pick::Old;
+    if (!profile) {
+        pick = !all || m.new_band <= m.old_band ? Pick::New : Pick::Old;
+    } else {
+        const std::int64_t old_prof = all ? m.old_prof : std::max(m.new_prof, m.rev_prof);
+        if (m.new_prof <= old_prof && m.new_prof <= m.rev_prof)
+            pick = Pick::New;
+        else if (m.rev_prof <= old_prof)
+            pick = Pick::Reversed;
+        else
+            pick = Pick::Old;
+    }
     switch (pick) {
     case Pick::New:
-        bandwd = clamp_to_int(new_band);
-        profil = clamp_to_int(new_prof);
-        std::copy(numbers, numbers + n, permut.begin());
+        bandwd = clamp_to_int(m.new_band);
+        profil = clamp_to_int(m.new_prof);
+        if (known) {
+            for (int i = 1; i <= n; ++i)
+                permut[static_cast<std::size_t>(order[i - 1] - 1)] = i;
+        } else {
+            std::copy(numbers, numbers + n, permut.begin());
+        }
         break;
     case Pick::Reversed:
-        bandwd = clamp_to_int(rev_band);
-        profil = clamp_to_int(rev_prof);
+        bandwd = clamp_to_int(m.rev_band);
+        profil = clamp_to_int(m.rev_prof);
         for (int v = 0; v < n; ++v)
             permut[static_cast<std::size_t>(v)] = n + 1 - numbers[v];
         std::reverse(order, order + n);
         break;
     case Pick::Old:
-        bandwd = clamp_to_int(old_band);
-        profil = clamp_to_int(old_prof);
+        bandwd = clamp_to_int(m.old_band);
+        profil = clamp_to_int(m.old_prof);
         break;
     }
     return std::nullopt;
 }
 
-// Folds op(i) over 0 <= i < count with |: in 8 lanes, which the compiler
-// keeps in vector registers, folded together at the end.
-template <typename Op>
-auto or_over(std::int64_t count, Op op)
+// Four words at once, in one vector register (GCC's vector extension): the
+// checks below come to a few instructions per four words whatever the
+// compiler's own vectoriser makes of them.
+using Lanes = unsigned __attribute__((vector_size(16)));
+
+// The words at p as a Word: one unsigned or four Lanes.
+template <typename Word>
+Word load(const int* p)
 {
-    using Value = decltype(op(0));
-    Value lanes[8]{};
+    Word word;
+    std::memcpy(&word, p, sizeof word);
+    return word;
+}
+
+// Folds op over the words 0 <= i < count with |: op(Lanes{}, i) gives words
+// i .. i+3 at once, op(0U, i) word i alone.
+template <typename Op>
+unsigned or_over(std::int64_t count, Op op)
+{
+    Lanes low{}, high{};
     std::int64_t i = 0;
-    for (; count - i >= 8; i += 8)
-        for (int k = 0; k < 8; ++k)
-            lanes[k] |= op(i + k);
-    Value result{};
+    for (; count - i >= 8; i += 8) {
+        low |= op(Lanes{}, i);
+        high |= op(Lanes{}, i + 4);
+    }
+    low |= high;
+    unsigned result = low[0] | low[1] | low[2] | low[3];
     for (; i < count; ++i)
-        result |= op(i);
-    for (const Value lane : lanes)
-        result |= lane;
+        result |= op(0U, i);
     return result;
 }
 
@@ -1008,20 +1120,27 @@ bool valid_input(int n, std::span<const int> degree, std::span<const int> rstart
     // when neither x-1 nor n-x has its sign bit set (in unsigned arithmetic
     // also for the extremes of int).
     auto inside = [&](std::int64_t first, std::int64_t stop) {
-        const unsigned* const entry = reinterpret_cast<const unsigned*>(connec.data() + first);
+        const int* const entry = connec.data() + first;
         const unsigned top = static_cast<unsigned>(n);
-        return or_over(stop - first, [&](std::int64_t i) { return (entry[i] - 1U) | (top - entry[i]); }) >> 31 == 0;
+        return or_over(stop - first,
+                       [&](auto word, std::int64_t i) {
+                           const auto x = load<decltype(word)>(entry + i);
+                           return (x - 1U) | (top - x);
+                       }) >>
+                   31 ==
+               0;
     };
-    if (static_cast<int>(or_over(n, [&](std::int64_t v) { return static_cast<unsigned>(deg[v]); })) < 0)
+    if (static_cast<int>(or_over(n, [&](auto word, std::int64_t v) { return load<decltype(word)>(deg + v); })) < 0)
         return false;  // a negative degree
     // Lists built in one pass follow one another in vertex order: then the
     // entries from the first list's start to the last list's end are all the
     // lists' entries. With every start at least 1 (x >= 1 when neither x nor
     // x-1 has its sign bit set), a chain that holds modulo 2^32 holds
     // exactly, as a start plus a degree stays below 2^32.
-    auto link = [&](std::int64_t v) {
-        const auto r = static_cast<unsigned>(start[v]);
-        return (r + static_cast<unsigned>(deg[v]) - static_cast<unsigned>(start[v + 1])) | ((r | (r - 1U)) >> 31);
+    auto link = [&](auto word, std::int64_t v) {
+        using Word = decltype(word);
+        const auto r = load<Word>(start + v);
+        return (r + load<Word>(deg + v) - load<Word>(start + v + 1)) | ((r | (r - 1U)) >> 31);
     };
     const std::int64_t chain_first = static_cast<std::int64_t>(start[0]) - 1;
     const std::int64_t chain_stop = static_cast<std::int64_t>(start[n - 1]) - 1 + deg[n - 1];
@@ -1083,7 +1202,7 @@ private:
     int index_;
 };
 
-Outcome order_components(Graph g, bool profile, int wrklen, int* work, int& space)
+Outcome order_components(Graph g, bool profile, int wrklen, int* work, int& space, Rows& rows)
 {
     const int n = g.n;
     auto at = [&](int position) -> int& { return work[position - 1]; };
@@ -1187,7 +1306,7 @@ Outcome order_components(Graph g, bool profile, int wrklen, int* work, int& spac
                 return failure;
         } else {
             if (auto failure = number_for_bandwidth(g, count, &at(next_free), d.start, d.end, c.reverse_first, depth,
-                                                    &at(level_list), &at(level_starts), &at(tree1)))
+                                                    &at(level_list), &at(level_starts), &at(tree1), rows))
                 return failure;
             next_free += count;
         }
@@ -1221,7 +1340,8 @@ void renumbering::GPSKCA(int n, std::span<int> degree, std::span<const int> rsta
         return;
     }
     const Graph g{n, degree.data(), rstart.data(), connec.data()};
-    if (auto failure = order_components(g, optpro != 0, wrklen, work.data(), space)) {
+    Rows rows;
+    if (auto failure = order_components(g, optpro != 0, wrklen, work.data(), space, rows)) {
         give_up(*failure);
         return;
     }
@@ -1229,6 +1349,6 @@ void renumbering::GPSKCA(int n, std::span<int> degree, std::span<const int> rsta
         give_up({kShortWork, clamp_to_int(2LL * n - wrklen)});
         return;
     }
-    if (auto failure = choose(g, optpro != 0, work.data(), work.data() + n, permut, bandwd, profil))
+    if (auto failure = choose(g, optpro != 0, rows, work.data(), work.data() + n, permut, bandwd, profil))
         give_up(*failure);
 }

@@ -633,6 +633,19 @@ TEST(GpskcaTest, ListsThatAreNotSymmetricGiveAnOrderingOrAnInputError)
                             error, space);
         EXPECT_EQ(d, degree);
         if (error == 0) {
+            // BANDWD and PROFIL measure the numbering over each vertex's own list.
+            int band = 0, prof = 0;
+            for (int v = 0; v < n; ++v) {
+                int row = 0;
+                for (int k = 0; k < degree[static_cast<std::size_t>(v)]; ++k) {
+                    const int w = connec[static_cast<std::size_t>(rstart[static_cast<std::size_t>(v)] - 1 + k)];
+                    row = std::max(row, permut[static_cast<std::size_t>(v)] - permut[static_cast<std::size_t>(w - 1)]);
+                }
+                band = std::max(band, row);
+                prof += row;
+            }
+            EXPECT_EQ(bandwd, band);
+            EXPECT_EQ(profil, prof);
             std::sort(permut.begin(), permut.end());
             EXPECT_EQ(permut, given);
         } else {
