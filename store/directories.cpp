@@ -539,6 +539,7 @@ void dorvel::CLSFIL(int unit, int backup)
         if (buffer_info(b).unit == unit)
             held.push_back(b);
     std::sort(held.begin(), held.end(), [](int x, int y) { return buffer_info(x).record < buffer_info(y).record; });
+    commit_or_stop("CLSFIL", unit);
     for (int b : held) {
         Buffer& info = buffer_info(b);
         if (!info.changed || info.record <= 0)
