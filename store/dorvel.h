@@ -265,9 +265,7 @@ inline std::uint64_t record_hash(std::span<const std::byte> bytes)
         std::memcpy(&v, bytes.data() + at, 4);
         return static_cast<std::uint64_t>(std::endian::native == std::endian::little ? v : __builtin_bswap32(v));
     };
-    const auto round = [](std::uint64_t acc, std::uint64_t input) {
-        return std::rotl(acc + input * p2, 31) * p1;
-    };
+    const auto round = [](std::uint64_t acc, std::uint64_t input) { return std::rotl(acc + input * p2, 31) * p1; };
     const auto merge = [&](std::uint64_t acc, std::uint64_t lane) { return (acc ^ round(0, lane)) * p1 + p4; };
     const std::size_t n = bytes.size();
     std::size_t at = 0;

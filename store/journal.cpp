@@ -400,6 +400,7 @@ int attach_checked(int unit, const std::string& model)
     if (UnitJournal* known = attached(unit); known != nullptr && known->model == model && known->identity == identity)
         return 0;
     state().journals.erase(unit);
+    forget_key_areas(unit, -1);  // another file: nothing held of the one before is its
     if (model.empty()) {
         state().journals[unit].identity = identity;
         return 0;  // a scratch file needs no journal

@@ -182,15 +182,26 @@ struct GapIndex {
     std::set<std::int32_t> grown;
 };
 
-struct KeyAreas {
-    int directory = -1;  // buffer of the directory they belong to
+// The held areas of one directory, named by its unit and record.
+struct DirectoryAreas {
     int unit = -1;
     int record = -1;
     std::map<std::pair<int, int>, HeldKeyArea> areas;  // by (type, key)
+    std::map<int, GapIndex> gaps;                      // by type
+};
+
+// The held areas of the current directory, and of those current before it:
+// a directory made current again finds its pairs held, as they were left
+// (written back when it stopped being current), so a change of directory
+// costs what changed, not a reading of every pair. Nothing changes a
+// directory's words while another is current; deleting it, making its file
+// afresh or closing the file drops what is held of it.
+struct KeyAreas {
+    std::vector<std::unique_ptr<DirectoryAreas>> directories;  // the most recently current last
+    DirectoryAreas* active = nullptr;                          // the current directory's, when known
     // The area looked up last, tried before the map (its nodes stay put).
     std::pair<int, int> last_id{0, -1};
     HeldKeyArea* last = nullptr;
-    std::map<int, GapIndex> gaps;  // by type
 };
 
 // Memory for the buffer pool on pages the system may make huge ones: the
@@ -390,6 +401,9 @@ GapIndex& gap_index(const TypeView& view);
 // whose words change); held areas of a directory no longer current are
 // dropped unwritten, their records being gone or reinitialized.
 void flush_key_areas(std::string_view routine);
+// Drops what is held of a directory (record) or of every directory of the
+// unit (record -1): its words are gone or made anew.
+void forget_key_areas(int unit, int record);
 
 // Size of an instance with n data words.
 inline int instance_size(const TypeView& view, int n)

@@ -180,8 +180,8 @@ TEST_F(JournalTest, AFailureAnywhereInASaveLeavesALastSave)
     // Saved on closing, or saved while open (its journal kept) once or twice
     // and then closed; on a pool that writes records back between saves and
     // on one that holds the model.
-    for (const auto& [saves_open, buffers] : {std::pair{0, 4}, std::pair{1, 4}, std::pair{2, 4},
-                                             std::pair{0, kWholeModel}, std::pair{2, kWholeModel}}) {
+    for (const auto& [saves_open, buffers] :
+         {std::pair{0, 4}, std::pair{1, 4}, std::pair{2, 4}, std::pair{0, kWholeModel}, std::pair{2, kWholeModel}}) {
         SCOPED_TRACE(testing::Message() << saves_open << " saves while open, " << buffers << " buffers");
         std::vector<std::vector<char>>* kept = nullptr;  // each save, when asked
         const auto change_and_save = [&] {
