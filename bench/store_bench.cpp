@@ -33,10 +33,16 @@
 // (sqlite_growth).
 //
 // The periodic workload is bound by syncs. A save while the file stays open
-// syncs three times: one batch of the journal holding the old images of
-// every changed record, the model file, and the journal emptied for the
-// next save (SQLite's rollback journal: four). Its deletions from the
-// largest key down meet, once per data record, the record's last instance,
+// syncs twice: one batch of the journal holding the old images of every
+// changed record and the save's commit entries (each record it leaves, by
+// the hash of its image), then the model file; the journal is kept for the
+// next save, whose first batch writes over it (SQLite's rollback journal:
+// four syncs). A save whose journal took an earlier batch (the pool wrote a
+// record back, or the file grew) zeroes the journal's header and syncs it
+// as well. Files are synced without their times (fdatasync).
+//
+// The periodic workload's deletions from the largest key down meet, once
+// per data record, the record's last instance,
 // which took the rest of its record and is larger than the others: its
 // pair goes after every smaller deleted one, so every pair of the deleted
 // part moves by one place and that save writes, and first journals, every

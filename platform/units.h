@@ -192,6 +192,8 @@ void sync_log_at_end(int unit);
 int file_open(const std::string& path, bool create, int& handle, bool through_link = true);
 int file_write_at(int handle, std::int64_t offset, std::span<const std::byte> bytes);  // all bytes or a status
 int file_read_all(int handle, std::vector<std::byte>& bytes);  // the whole file; a read error is a status, not its end
+// The bytes at an offset; got says how many there were (fewer at the end).
+int file_read_at(int handle, std::int64_t offset, std::span<std::byte> bytes, std::size_t& got);
 int file_resize(int handle, std::int64_t length);
 int file_sync(int handle);
 int file_close(int handle);

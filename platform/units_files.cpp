@@ -90,16 +90,24 @@ int keep_backup(const std::string& target, const struct stat& old)
 
 namespace platform::detail {
 
-int sync_fd(int fd)
+namespace {
+
+int sync_with(int (*sync)(int), int fd)
 {
     if (injected_failure(platform::SystemCall::Sync))
         return -1;
     int rc;
     do {
-        rc = ::fsync(fd);
+        rc = sync(fd);
     } while (rc < 0 && errno == EINTR);
     return rc;
 }
+
+}  // namespace
+
+// A file's data and what it takes to read them back (its length), not its
+// times: a sync that also writes the modification time costs a write more.
+int sync_fd(int fd) { return sync_with(::fdatasync, fd); }
 
 int sync_folder_of(const std::string& path)
 {
@@ -107,7 +115,7 @@ int sync_folder_of(const std::string& path)
     const int fd = ::open(parent.empty() ? "." : parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return status_of(platform::SystemOp::Other);
-    const int rc = sync_fd(fd);
+    const int rc = sync_with(::fsync, fd);  // a folder's entries, whole
     const int error_number = errno;
     ::close(fd);
     errno = error_number;
@@ -211,6 +219,13 @@ int platform::file_read_all(int handle, std::vector<std::byte>& bytes)
         const auto* first = reinterpret_cast<const std::byte*>(chunk);
         bytes.insert(bytes.end(), first, first + n);
     }
+}
+
+int platform::file_read_at(int handle, std::int64_t offset, std::span<std::byte> bytes, std::size_t& got)
+{
+    Unit file;
+    file.fd = handle;
+    return sys_read_exact(file, reinterpret_cast<char*>(bytes.data()), bytes.size(), offset, got);
 }
 
 int platform::file_resize(int handle, std::int64_t length)

@@ -186,6 +186,7 @@ void dorvel::NITFIL(int unit, int backup, int& ierr)
     State& s = state();
     if (s.current > 0 && buffer_info(s.current).unit == unit)
         s.current = -1;
+    forget_key_areas(unit, -1);
     for (int b = 1; b <= buffer_count(); ++b)
         if (b != buffer && buffer_info(b).unit == unit)
             release(b);
@@ -329,6 +330,7 @@ int dorvel::NEWDIR(int unit, int backup, int identifier, int& ierr)
         report(kNewDirectoryFailed);
         return -1;
     }
+    forget_key_areas(unit, record);  // a directory held here before is gone
     if (word(buffer, kCheckWord) != -directory_check(record)) {
         fail("NEWDIR", kBadDirectoryCheck);
     }
@@ -484,6 +486,7 @@ void dorvel::DELDIR(int unit, int backup, int record, int& ierr)
         report(kDeleteDirectoryFailed);
         return;
     }
+    forget_key_areas(unit, record);
     State& s = state();
     if (s.current == buffer) {
         // The pin taken when it became current goes with it.
@@ -539,6 +542,7 @@ void dorvel::CLSFIL(int unit, int backup)
         if (buffer_info(b).unit == unit)
             held.push_back(b);
     std::sort(held.begin(), held.end(), [](int x, int y) { return buffer_info(x).record < buffer_info(y).record; });
+    commit_or_stop("CLSFIL", unit);
     for (int b : held) {
         Buffer& info = buffer_info(b);
         if (!info.changed || info.record <= 0)
@@ -558,6 +562,7 @@ void dorvel::CLSFIL(int unit, int backup)
         fatal("CLSFIL", kWriteFailed);
     }
     detach_unit(unit);
+    forget_key_areas(unit, -1);
     for (int b : held)
         release(b);
 }

@@ -40,15 +40,20 @@
 // The journal. While a model file "<name>" differs from its last save, the
 // journal "<name>.journal" lies beside it:
 //   bytes          content
-//   0 .. 7         "QBXJRNL3"
+//   0 .. 7         "QBXJRNL4"
 //   8 .. 15        records in the model file at its last save, 64-bit LE
 //   16 .. 23       the generation, 64-bit LE: another for each save's journal
 //   24 .. 39       slot 0 } each: a sequence number, 32-bit LE; the number of
 //   40 .. 55       slot 1 } entries it vouches for, 64-bit LE; FNV-1a of
 //                  bytes 0 .. 23 and of its own 12 bytes, 32-bit LE
-//   then, per record first overwritten since that save:
-//   0 .. 7         the record number, 64-bit LE, 1 .. the saved count
-//   8 .. 65543     the record's image at the last save
+//   then entries, each:
+//   0 .. 7         the record number, 64-bit LE, 1 .. the saved count; 0 for
+//                  a commit entry
+//   8 .. 65543     the record's image at the last save; in a commit entry:
+//                  the model file's record count once the save is written
+//                  (64-bit LE), the number n of records listed here (64-bit
+//                  LE), then n times a record number and record_hash of the
+//                  image the save leaves in it (each 64-bit LE), then zeros
 //   65544 .. 65547 FNV-1a of the generation's 8 bytes and of the 65544
 //                  bytes before it, 32-bit LE
 // Entries are written in batches: the old images of every changed record
@@ -62,9 +67,10 @@
 // model file, as they are. A journal with no sound slot whose second slot
 // was never written (all zero) was cut in its first batch: nothing in the
 // model file was overwritten; so was an empty one, one too short for its
-// header, or one whose header is all zero. A journal kept open across saves
-// is not cut: its header is zeroed, and the entries after it, of an earlier
-// generation, fail their sums should a later batch be torn over them.
+// header, or one whose header is all zero. A save's last batch holds its
+// commit entries: the records the save leaves changed, each with the hash
+// of its new image, and the file's new length. When the model file holds
+// exactly those, the save was written whole and nothing is put back.
 //
 // Rules the code keeps:
 //  J1. The journal's header is synced before the first write of the model
@@ -72,14 +78,21 @@
 //      vouches for it, before the record is first overwritten. A failed
 //      journal write writes nothing more to the model file and is written
 //      again, from its start, by the next try.
-//  J2. A save writes the changed records, syncs the model file, then removes
-//      the journal (the unit closes) or zeroes its header and syncs it (the
-//      unit stays open; a zero header puts nothing back): that is the
-//      moment the save counts.
+//  J2. A save first syncs a batch with its commit entries (and the old
+//      images still missing), then writes the changed records and syncs
+//      the model file: that is the moment the save counts. Then the journal
+//      is removed (the unit closes); or, when the save's journal took more
+//      than that one batch, its header is zeroed and synced (the unit stays
+//      open). A journal of one batch is kept as it is: the next save's
+//      first batch writes its header over it, and until that batch is
+//      synced a crash finds either that batch cut (nothing put back) or the
+//      save's commit entries, which the model file then holds.
 //  J3. Opening a model file, or making it "<name>.bak", first rolls back a
-//      journal left by a run that did not finish: the old images are written
-//      back, the file is cut to its saved length and synced, then the
-//      journal is removed.
+//      journal left by a run that did not finish: unless the model file
+//      holds what its commit entries list, the old images are written
+//      back, the file is cut to its saved length and synced; then the
+//      journal is removed. A journal "QBXJRNL3" is one without commit
+//      entries, rolled back by the same rules.
 //  1. Directory list words always hold record numbers, in memory as on file.
 //  2. A directory is checked (check word and structure) when it is read;
 //     a damaged one gives a status, never an out-of-range access.
@@ -222,11 +235,70 @@ inline std::string unpack_text(std::int32_t word)
 inline constexpr std::int32_t directory_check(int record) { return record == 1 ? kMainCheck : record; }
 
 // The journal's format.
-inline constexpr char kJournalMagic[8] = {'Q', 'B', 'X', 'J', 'R', 'N', 'L', '3'};
+inline constexpr char kJournalMagic[8] = {'Q', 'B', 'X', 'J', 'R', 'N', 'L', '4'};
+inline constexpr char kJournalMagicV3[8] = {'Q', 'B', 'X', 'J', 'R', 'N', 'L', '3'};  // no commit entries
 inline constexpr std::size_t kJournalSlotBytes = 16;
 inline constexpr std::size_t kJournalSlotsAt = 24;  // the bytes before them are what each slot's sum covers
 inline constexpr std::size_t kJournalHeaderBytes = kJournalSlotsAt + 2 * kJournalSlotBytes;
 inline constexpr std::size_t kJournalEntryBytes = 8 + kBytesPerRecord + 4;
+// Records a commit entry lists: its image holds two counts and a 16-byte
+// pair for each.
+inline constexpr std::size_t kCommitRecordsPerEntry = (kBytesPerRecord - 16) / 16;
+
+// The hash of a record's image in a commit entry: the 64-bit XXH64 of the
+// bytes with seed 0. Four lanes of eight bytes each take every 32 bytes, so
+// a 65536-byte record costs a few microseconds.
+inline std::uint64_t record_hash(std::span<const std::byte> bytes)
+{
+    constexpr std::uint64_t p1 = 0x9E3779B185EBCA87ull;
+    constexpr std::uint64_t p2 = 0xC2B2AE3D27D4EB4Full;
+    constexpr std::uint64_t p3 = 0x165667B19E3779F9ull;
+    constexpr std::uint64_t p4 = 0x85EBCA77C2B2AE63ull;
+    constexpr std::uint64_t p5 = 0x27D4EB2F165667C5ull;
+    const auto read64 = [&](std::size_t at) {
+        std::uint64_t v = 0;
+        std::memcpy(&v, bytes.data() + at, 8);
+        return std::endian::native == std::endian::little ? v : __builtin_bswap64(v);
+    };
+    const auto read32 = [&](std::size_t at) {
+        std::uint32_t v = 0;
+        std::memcpy(&v, bytes.data() + at, 4);
+        return static_cast<std::uint64_t>(std::endian::native == std::endian::little ? v : __builtin_bswap32(v));
+    };
+    const auto round = [](std::uint64_t acc, std::uint64_t input) { return std::rotl(acc + input * p2, 31) * p1; };
+    const auto merge = [&](std::uint64_t acc, std::uint64_t lane) { return (acc ^ round(0, lane)) * p1 + p4; };
+    const std::size_t n = bytes.size();
+    std::size_t at = 0;
+    std::uint64_t h = 0;
+    if (n >= 32) {
+        std::uint64_t v1 = p1 + p2, v2 = p2, v3 = 0, v4 = 0 - p1;
+        for (; at + 32 <= n; at += 32) {
+            v1 = round(v1, read64(at));
+            v2 = round(v2, read64(at + 8));
+            v3 = round(v3, read64(at + 16));
+            v4 = round(v4, read64(at + 24));
+        }
+        h = std::rotl(v1, 1) + std::rotl(v2, 7) + std::rotl(v3, 12) + std::rotl(v4, 18);
+        h = merge(merge(merge(merge(h, v1), v2), v3), v4);
+    } else {
+        h = p5;
+    }
+    h += n;
+    for (; at + 8 <= n; at += 8)
+        h = std::rotl(h ^ round(0, read64(at)), 27) * p1 + p4;
+    if (at + 4 <= n) {
+        h = std::rotl(h ^ (read32(at) * p1), 23) * p2 + p3;
+        at += 4;
+    }
+    for (; at < n; ++at)
+        h = std::rotl(h ^ (static_cast<std::uint64_t>(bytes[at]) * p5), 11) * p1;
+    h ^= h >> 33;
+    h *= p2;
+    h ^= h >> 29;
+    h *= p3;
+    h ^= h >> 32;
+    return h;
+}
 // The journal of the build before, cut to nothing at each save: no
 // generation (its slots at byte 16, their sums of bytes 0 .. 15), its entry
 // sums of the entry's bytes alone. It is still rolled back by the same rules.

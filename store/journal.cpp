@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -125,6 +126,7 @@ std::int64_t records_in(int unit)
 struct Format {
     std::size_t slots_at = dorvel::kJournalSlotsAt;
     bool generation = true;
+    bool commits = true;  // entries of record 0 are a save's commit entries
     std::size_t header() const { return slots_at + 2 * kJournalSlotBytes; }
     std::uint32_t entry_seed(const std::byte* header) const
     {
@@ -133,7 +135,8 @@ struct Format {
 };
 
 constexpr Format kFormat{};
-constexpr Format kFormatV2{dorvel::kJournalSlotsAtV2, false};
+constexpr Format kFormatV3{dorvel::kJournalSlotsAt, true, false};
+constexpr Format kFormatV2{dorvel::kJournalSlotsAtV2, false, false};
 
 // One slot of the header.
 struct Slot {
@@ -165,7 +168,7 @@ bool entry_is_whole(const std::vector<std::byte>& bytes, const Format& format, s
     if (fnv1a(std::span(entry, kJournalEntryBytes - 4), format.entry_seed(bytes.data())) != sum)
         return false;
     const auto record = static_cast<std::int64_t>(get_le(entry, 8));
-    return record >= 1 && record <= saved;
+    return (record >= 1 && record <= saved) || (record == 0 && format.commits);
 }
 
 // The entries of an older build's journal, written and synced one at a
@@ -204,8 +207,10 @@ bool whole_entries(const std::vector<std::byte>& bytes, std::int64_t& saved, std
     saved = -1;  // nothing to put back, the length included
     if (bytes.size() >= dorvel::kJournalHeaderBytesV1 && std::memcmp(bytes.data(), dorvel::kJournalMagicV1, 8) == 0)
         return whole_entries_v1(bytes, saved, entries);
-    const bool v2 = bytes.size() >= 8 && std::memcmp(bytes.data(), dorvel::kJournalMagicV2, 8) == 0;
-    const Format& format = v2 ? kFormatV2 : kFormat;
+    const auto magic = [&](const char* m) { return bytes.size() >= 8 && std::memcmp(bytes.data(), m, 8) == 0; };
+    const bool v2 = magic(dorvel::kJournalMagicV2);
+    const bool v3 = magic(dorvel::kJournalMagicV3);
+    const Format& format = v2 ? kFormatV2 : v3 ? kFormatV3 : kFormat;
     if (bytes.size() < format.header())
         return true;
     const auto zero = [&](std::size_t from, std::size_t to) {
@@ -213,7 +218,7 @@ bool whole_entries(const std::vector<std::byte>& bytes, std::int64_t& saved, std
                            bytes.begin() + static_cast<std::ptrdiff_t>(to),
                            [](std::byte b) { return b == std::byte{0}; });
     };
-    if (!v2 && std::memcmp(bytes.data(), dorvel::kJournalMagic, 8) != 0)
+    if (!v2 && !v3 && !magic(dorvel::kJournalMagic))
         return zero(0, kJournalHeaderBytes);
     const auto count = static_cast<std::int64_t>(get_le(bytes.data() + 8, 8));
     if (count < 0 || count > (std::int64_t{1} << 40))
@@ -241,6 +246,55 @@ bool whole_entries(const std::vector<std::byte>& bytes, std::int64_t& saved, std
     return zero(format.slots_at + kJournalSlotBytes, format.header());
 }
 
+// Whether the model file holds the save whose commit entries end the
+// entries: its length and every record they list, by its hash. Commit
+// entries followed by old images (writes after a save that failed) or none
+// at all say nothing of the kind.
+int save_is_whole(const std::vector<std::byte>& bytes, const std::vector<std::size_t>& entries, int model, bool& whole)
+{
+    whole = false;
+    std::size_t first = entries.size();
+    while (first > 0 && get_le(bytes.data() + entries[first - 1], 8) == 0)
+        --first;
+    if (first == entries.size())
+        return 0;
+    const std::byte* commit = bytes.data() + entries[first] + 8;
+    const auto count = static_cast<std::int64_t>(get_le(commit, 8));
+    if (count < 1 || count > (std::int64_t{1} << 40))
+        return 0;
+    std::vector<std::byte> image(static_cast<std::size_t>(dorvel::kBytesPerRecord));
+    std::size_t got = 0;
+    // Exactly count records: the last one whole, nothing after it.
+    const auto last_byte = std::span(image).first(1);
+    if (const int status = platform::file_read_at(model, count * dorvel::kBytesPerRecord - 1, last_byte, got);
+        status != 0 || got != 1)
+        return status;
+    if (const int status = platform::file_read_at(model, count * dorvel::kBytesPerRecord, last_byte, got);
+        status != 0 || got != 0)
+        return status;
+    for (std::size_t e = first; e < entries.size(); ++e) {
+        const std::byte* listed = bytes.data() + entries[e] + 8;
+        if (static_cast<std::int64_t>(get_le(listed, 8)) != count)
+            return 0;
+        const std::uint64_t n = get_le(listed + 8, 8);
+        if (n > dorvel::kCommitRecordsPerEntry)
+            return 0;
+        for (std::uint64_t i = 0; i < n; ++i) {
+            const std::byte* pair = listed + 16 + 16 * i;
+            const auto record = static_cast<std::int64_t>(get_le(pair, 8));
+            if (record < 1 || record > count)
+                return 0;
+            if (const int status = platform::file_read_at(model, (record - 1) * dorvel::kBytesPerRecord, image, got);
+                status != 0 || got != image.size())
+                return status;
+            if (dorvel::record_hash(image) != get_le(pair + 8, 8))
+                return 0;
+        }
+    }
+    whole = true;
+    return 0;
+}
+
 // Puts back what a journal holds and removes it (rule J3). A journal cut
 // in its first batch was cut before the model file was touched.
 int roll_back(const std::string& model, const std::string& journal)
@@ -263,9 +317,16 @@ int roll_back(const std::string& model, const std::string& journal)
         Handle m;
         if (const int status = platform::file_open(model, false, m.fd); status != 0)
             return status;
+        bool whole = false;
+        if (const int status = save_is_whole(bytes, entries, m.fd, whole); status != 0)
+            return status;
+        if (whole)
+            return platform::file_remove(journal);  // the save its commit entries list was written
         for (std::size_t at : entries) {
             const std::byte* entry = bytes.data() + at;
             const auto record = static_cast<std::int64_t>(get_le(entry, 8));
+            if (record == 0)
+                continue;  // a commit entry
             const int status = platform::file_write_at(
                 m.fd, (record - 1) * dorvel::kBytesPerRecord,
                 std::span(entry + 8, static_cast<std::size_t>(dorvel::kBytesPerRecord)));
@@ -296,6 +357,7 @@ int drop_open_journal(dorvel::UnitJournal& j, int status)
     j.end = 0;
     j.sequence = 0;
     j.entries = 0;
+    j.batches = 0;
     j.journaled.clear();
     return status;
 }
@@ -338,6 +400,7 @@ int attach_checked(int unit, const std::string& model)
     if (UnitJournal* known = attached(unit); known != nullptr && known->model == model && known->identity == identity)
         return 0;
     state().journals.erase(unit);
+    forget_key_areas(unit, -1);  // another file: nothing held of the one before is its
     if (model.empty()) {
         state().journals[unit].identity = identity;
         return 0;  // a scratch file needs no journal
@@ -383,32 +446,22 @@ int dorvel::attach_unit(int unit)
     return attach_checked(unit, model);
 }
 
-int dorvel::before_write(int unit, int record)
+namespace {
+
+// Writes one batch of the unit's journal and syncs it: the old images of
+// the records, then the commit entries (each an entry's image of bytes, in
+// `commits`), with the slot that vouches for them. The first batch of a
+// save's journal writes its header.
+int write_batch(int unit, dorvel::UnitJournal& journal, const std::vector<int>& records,
+                const std::vector<std::byte>& commits)
 {
-    UnitJournal* j = attached(unit);
-    if (j == nullptr || j->model.empty())
-        return 0;
+    using namespace dorvel;
+    UnitJournal* j = &journal;
     const bool first = j->sequence == 0;  // the batch that writes the header
-    const bool wanted = record <= j->saved_records && j->journaled.count(record) == 0;
-    if (!first && !wanted)
-        return 0;
-    // The batch: this record and every other changed record of the unit
-    // whose saved image is not in the journal yet, so that the writes a save
-    // (or the pool) makes next need no sync of their own. Their images on
-    // file are still the saved ones: nothing overwrites a record before its
-    // image is journaled.
-    std::vector<int> records;
-    if (wanted)
-        records.push_back(record);
-    for (const Buffer& b : state().buffers) {
-        if (records.size() >= kJournalBatchRecords)
-            break;
-        if (b.changed && b.unit == unit && b.record > 0 && b.record != record && b.record <= j->saved_records &&
-            j->journaled.count(b.record) == 0)
-            records.push_back(b.record);
-    }
+    const std::size_t commit_entries = commits.size() / static_cast<std::size_t>(kBytesPerRecord);
+    const std::size_t count = records.size() + commit_entries;
     const std::size_t lead = first ? kJournalHeaderBytes : 0;
-    const std::size_t batch_bytes = lead + records.size() * kJournalEntryBytes;
+    const std::size_t batch_bytes = lead + count * kJournalEntryBytes;
     if (j->batch_capacity < batch_bytes) {
         // Grown by half again at least: batches that grow a little each save
         // (a key area's moved pairs) take new memory only now and then.
@@ -430,25 +483,29 @@ int dorvel::before_write(int unit, int record)
         std::memcpy(header, j->header, sizeof j->header);
     }
     std::vector<const std::byte*> entries;
-    for (std::size_t i = 0; i < records.size(); ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
         std::byte* entry = batch.data() + lead + i * kJournalEntryBytes;
-        put_le(entry, static_cast<std::uint64_t>(records[i]), 8);
-        const int status = platform::read_direct(unit, records[i],
-                                                 std::span(entry + 8, static_cast<std::size_t>(kBytesPerRecord)));
-        if (status != 0)
-            return status;
+        const auto image = std::span(entry + 8, static_cast<std::size_t>(kBytesPerRecord));
+        if (i < records.size()) {
+            put_le(entry, static_cast<std::uint64_t>(records[i]), 8);
+            if (const int status = platform::read_direct(unit, records[i], image); status != 0)
+                return status;
+        } else {
+            put_le(entry, 0, 8);  // a commit entry
+            std::memcpy(image.data(), commits.data() + (i - records.size()) * image.size(), image.size());
+        }
         entries.push_back(entry);
     }
     std::vector<std::uint32_t> sums;
     fnv1a_each(entries, kJournalEntryBytes - 4, kFormat.entry_seed(header), sums);
-    for (std::size_t i = 0; i < records.size(); ++i)
+    for (std::size_t i = 0; i < count; ++i)
         put_le(batch.data() + lead + i * kJournalEntryBytes + kJournalEntryBytes - 4, sums[i], 4);
-    const Slot next{j->sequence + 1, j->entries + records.size()};
+    const Slot next{j->sequence + 1, j->entries + count};
     const int which = static_cast<int>((next.sequence + 1) % 2);
     put_slot(header, which, next);
     if (first) {
         if (j->fd >= 0) {
-            // The journal kept empty since the last save is written again only
+            // The journal kept since the last save is written again only
             // while it still lies beside the model file under its name.
             bool exists = false;
             std::uint64_t identity = 0;
@@ -484,8 +541,116 @@ int dorvel::before_write(int unit, int record)
     }
     j->sequence = next.sequence;
     j->entries = next.entries;
-    j->end += static_cast<std::int64_t>(records.size() * kJournalEntryBytes);
+    ++j->batches;
+    j->end += static_cast<std::int64_t>(count * kJournalEntryBytes);
     j->journaled.insert(records.begin(), records.end());
+    return 0;
+}
+
+// The unit's changed records whose saved image is not in the journal yet,
+// but for one.
+std::vector<int> missing_images(int unit, const dorvel::UnitJournal& j, int except = 0)
+{
+    std::vector<int> records;
+    for (const dorvel::Buffer& b : dorvel::state().buffers) {
+        if (b.changed && b.unit == unit && b.record > 0 && b.record != except && b.record <= j.saved_records &&
+            j.journaled.count(b.record) == 0)
+            records.push_back(b.record);
+    }
+    return records;
+}
+
+}  // namespace
+
+int dorvel::before_write(int unit, int record)
+{
+    UnitJournal* j = attached(unit);
+    if (j == nullptr || j->model.empty())
+        return 0;
+    const bool first = j->sequence == 0;
+    const bool wanted = record <= j->saved_records && j->journaled.count(record) == 0;
+    if (!first && !wanted)
+        return 0;
+    // The batch: this record and every other changed record of the unit
+    // whose saved image is not in the journal yet, so that the writes a save
+    // (or the pool) makes next need no sync of their own. Their images on
+    // file are still the saved ones: nothing overwrites a record before its
+    // image is journaled.
+    std::vector<int> records;
+    if (wanted)
+        records.push_back(record);
+    for (int other : missing_images(unit, *j, record)) {
+        if (records.size() >= kJournalBatchRecords)
+            break;
+        records.push_back(other);
+    }
+    return write_batch(unit, *j, records, {});
+}
+
+void dorvel::after_write(int unit, int record, std::span<const std::byte> bytes, bool ok)
+{
+    UnitJournal* j = attached(unit);
+    if (j == nullptr || j->model.empty())
+        return;
+    if (!ok) {
+        // The save stops here: what is written next is hashed as written.
+        j->listed.clear();
+        return;
+    }
+    // A record the save listed is written as listed: nothing changes a
+    // buffer between the commit batch and the save's writes.
+    if (j->listed.erase(record) == 0)
+        j->written[record] = record_hash(bytes);
+}
+
+int dorvel::commit_batch(int unit)
+{
+    UnitJournal* j = attached(unit);
+    if (j == nullptr || j->model.empty())
+        return 0;
+    // What the save leaves: the records written since the last save and the
+    // changed ones it is about to write, by record number.
+    std::map<int, std::uint64_t> listed(j->written.begin(), j->written.end());
+    std::vector<int> writing;
+    for (int b = 1; b <= buffer_count(); ++b) {
+        const Buffer& info = buffer_info(b);
+        if (info.changed && info.unit == unit && info.record > 0) {
+            listed[info.record] = record_hash(std::as_bytes(words_of(b)));
+            writing.push_back(info.record);
+        }
+    }
+    if (listed.empty())
+        return 0;  // nothing to save
+    std::vector<int> images = missing_images(unit, *j);
+    std::sort(images.begin(), images.end());
+    // Old images beyond one batch go in batches of their own first.
+    while (images.size() > kJournalBatchRecords) {
+        const std::vector<int> part(images.begin(), images.begin() + kJournalBatchRecords);
+        if (const int status = write_batch(unit, *j, part, {}); status != 0)
+            return status;
+        images.erase(images.begin(), images.begin() + kJournalBatchRecords);
+    }
+    const std::int64_t count = std::max<std::int64_t>(records_in(unit), listed.rbegin()->first);
+    const std::size_t per_entry = kCommitRecordsPerEntry;
+    const std::size_t commit_entries = (listed.size() + per_entry - 1) / per_entry;
+    std::vector<std::byte> commits(commit_entries * static_cast<std::size_t>(kBytesPerRecord));
+    auto pair = listed.begin();
+    for (std::size_t e = 0; e < commit_entries; ++e) {
+        std::byte* entry = commits.data() + e * static_cast<std::size_t>(kBytesPerRecord);
+        const std::size_t n = std::min(per_entry, static_cast<std::size_t>(std::distance(pair, listed.end())));
+        put_le(entry, static_cast<std::uint64_t>(count), 8);
+        put_le(entry + 8, n, 8);
+        for (std::size_t i = 0; i < n; ++i, ++pair) {
+            put_le(entry + 16 + 16 * i, static_cast<std::uint64_t>(pair->first), 8);
+            put_le(entry + 24 + 16 * i, pair->second, 8);
+        }
+    }
+    if (const int status = write_batch(unit, *j, images, commits); status != 0)
+        return status;
+    for (const auto& [record, hash] : listed)
+        j->written[record] = hash;
+    j->listed.clear();
+    j->listed.insert(writing.begin(), writing.end());
     return 0;
 }
 
@@ -507,22 +672,35 @@ int dorvel::commit_unit(int unit, bool closing)
         drop_open_journal(*j, 0);
         if (pending)
             j->saved_records = records_in(unit);
+        j->written.clear();
+        j->listed.clear();
         return closing ? platform::file_remove(journal_path(j->model)) : 0;
     }
-    // A save while the unit stays open zeroes the journal's header and keeps
-    // the journal: a zero header puts nothing back, and the next batch then
-    // needs no sync of the folder to make a new name durable. Its entries
-    // stay where they are (cutting them off costs the file system as much
-    // again as the sync): the next generation's sums tell its own from them.
-    const std::byte zeros[kJournalHeaderBytes] = {};
-    const int emptied = platform::file_write_at(j->fd, 0, zeros);
-    const int status = emptied != 0 ? emptied : platform::file_sync(j->fd);
+    // A save while the unit stays open keeps the journal, and the next batch
+    // then needs no sync of the folder to make a new name durable. Its
+    // entries stay where they are (cutting them off costs the file system as
+    // much again as a sync): the next generation's sums tell its own from
+    // them. A journal of the save's commit batch alone stays as it is: the
+    // next first batch writes its header over it, and whatever part of that
+    // batch a crash lets through, what is found is that batch cut or this
+    // save, whole. A journal of more batches has its header zeroed (a zero
+    // header puts nothing back): a first batch torn over its entries could
+    // otherwise leave an earlier batch's slot standing without the commit.
+    int status = 0;
+    if (j->batches > 1) {
+        const std::byte zeros[kJournalHeaderBytes] = {};
+        const int emptied = platform::file_write_at(j->fd, 0, zeros);
+        status = emptied != 0 ? emptied : platform::file_sync(j->fd);
+    }
     j->saved_records = records_in(unit);  // the next journal's, even when this one stays
+    j->written.clear();
+    j->listed.clear();
     if (status != 0)
         return drop_open_journal(*j, status);
     j->end = 0;
     j->sequence = 0;
     j->entries = 0;
+    j->batches = 0;
     j->journaled.clear();
     return 0;
 }

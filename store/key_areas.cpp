@@ -58,32 +58,48 @@ void write_pairs(const TypeView& view, int key, PairRuns& pairs)
     pairs.clear_changed();
 }
 
-// The held areas, emptied when they belong to a directory that is no
-// longer the current one.
-dorvel::KeyAreas& held_areas()
+// At most this many directories keep their areas held; the one current
+// longest ago goes first (its pairs are written back already).
+constexpr std::size_t kHeldDirectories = 8;
+
+// The held areas of the current directory: those it left when it was
+// current last, or none.
+dorvel::DirectoryAreas& held_areas()
 {
     dorvel::State& s = state();
     dorvel::KeyAreas& held = s.key_areas;
-    const bool same = s.current > 0 && held.directory == s.current && dorvel::buffer_info(s.current).unit == held.unit &&
-                      dorvel::buffer_info(s.current).record == held.record;
-    if (!same) {
-        held.areas.clear();
-        held.last = nullptr;
-        held.gaps.clear();
-        held.directory = s.current;
-        held.unit = s.current > 0 ? dorvel::buffer_info(s.current).unit : -1;
-        held.record = s.current > 0 ? dorvel::buffer_info(s.current).record : -1;
+    const int unit = s.current > 0 ? dorvel::buffer_info(s.current).unit : -1;
+    const int record = s.current > 0 ? dorvel::buffer_info(s.current).record : -1;
+    if (held.active != nullptr && held.active->unit == unit && held.active->record == record)
+        return *held.active;
+    held.last = nullptr;
+    auto& kept = held.directories;
+    const auto it = std::find_if(kept.begin(), kept.end(),
+                                 [&](const auto& d) { return d->unit == unit && d->record == record; });
+    std::unique_ptr<dorvel::DirectoryAreas> areas;
+    if (it != kept.end()) {
+        areas = std::move(*it);
+        kept.erase(it);
+    } else {
+        areas = std::make_unique<dorvel::DirectoryAreas>();
+        areas->unit = unit;
+        areas->record = record;
+        if (kept.size() >= kHeldDirectories)
+            kept.erase(kept.begin());
     }
-    return held;
+    kept.push_back(std::move(areas));
+    held.active = kept.back().get();
+    return *held.active;
 }
 
 // The held area of a type's key.
 HeldKeyArea& held_area(const TypeView& view, int key)
 {
-    dorvel::KeyAreas& held = held_areas();
+    dorvel::DirectoryAreas& areas = held_areas();
+    dorvel::KeyAreas& held = state().key_areas;
     const std::pair<int, int> id{view.type, key};
     if (held.last == nullptr || held.last_id != id) {
-        held.last = &held.areas[id];
+        held.last = &areas.areas[id];
         held.last_id = id;
     }
     return *held.last;
@@ -527,9 +543,18 @@ void dorvel::move_pairs(const TypeView& view, int key, int from, int to)
 
 dorvel::GapIndex& dorvel::gap_index(const TypeView& view) { return held_areas().gaps[view.type]; }
 
+void dorvel::forget_key_areas(int unit, int record)
+{
+    KeyAreas& held = state().key_areas;
+    std::erase_if(held.directories,
+                  [&](const auto& d) { return d->unit == unit && (record == -1 || d->record == record); });
+    held.active = nullptr;
+    held.last = nullptr;
+}
+
 void dorvel::flush_key_areas(std::string_view routine)
 {
-    KeyAreas& held = held_areas();
+    DirectoryAreas& held = held_areas();
     for (auto& [id, area] : held.areas) {
         if (!area.changed)
             continue;

@@ -494,6 +494,17 @@ void dorvel::SAVDIR(int buffer, int /*base*/)
     write_back("SAVDIR", buffer);
 }
 
+// The commit batch of a unit's journal, before its save writes; a failure
+// stops the run, nothing of the save written.
+void dorvel::commit_or_stop(std::string_view routine, int unit)
+{
+    if (const int status = commit_batch(unit); status != 0) {
+        FILMSG(kWriteFailed);
+        zantip::MSGOPR(status);
+        fatal(routine, kWriteFailed);
+    }
+}
+
 namespace {
 
 // Writes every changed buffer, in record order, and commits each journal
@@ -511,6 +522,15 @@ void write_save()
         const Buffer& b = buffer_info(y);
         return std::pair(a.unit, a.record) < std::pair(b.unit, b.record);
     });
+    std::vector<int> saving;
+    for (int b : changed)
+        if (saving.empty() || saving.back() != buffer_info(b).unit)
+            saving.push_back(buffer_info(b).unit);
+    for (const auto& [unit, journal] : state().journals)
+        if (journal.sequence > 0 && std::find(saving.begin(), saving.end(), unit) == saving.end())
+            saving.push_back(unit);
+    for (int unit : saving)
+        commit_or_stop("SAVFIL", unit);
     for (int b : changed)
         write_back("SAVFIL", b);
     std::vector<int> units;
@@ -567,12 +587,14 @@ void dorvel::WRIFIL(int unit, int record, std::span<const std::int32_t> words, i
     if constexpr (std::endian::native == std::endian::little) {
         // The words in memory are the record's bytes on file.
         ierr = platform::write_direct(unit, record, std::as_bytes(record_words));
+        after_write(unit, record, std::as_bytes(record_words), ierr == 0);
         return;
     }
     std::array<std::byte, kBytesPerRecord> bytes;
     for (int w = 1; w <= kWordsPerRecord; ++w)
         store_word(bytes, w, record_words[static_cast<std::size_t>(w - 1)]);
     ierr = platform::write_direct(unit, record, bytes);
+    after_write(unit, record, bytes, ierr == 0);
 }
 
 void dorvel::REAFIL(int unit, int record, std::span<std::int32_t> words, int& ierr)

@@ -43,6 +43,14 @@ struct UnitJournal {
     std::uint64_t entries = 0;               // entries in the batches synced
     std::byte header[kJournalSlotsAt] = {};  // magic, saved count and generation (each save's another), as written
     std::unordered_set<int> journaled;       // records whose saved image is in the journal
+    // Records written since the last save, each with the hash of the image
+    // written last: a save's commit entries list them with the records it
+    // writes itself.
+    std::unordered_map<int, std::uint64_t> written;
+    // The records a save listed and is writing, each the image it listed:
+    // their hashes are known already.
+    std::unordered_set<int> listed;
+    int batches = 0;  // batches of this save's journal synced
     // The bytes of the batch being written, kept from one batch to the next:
     // a batch of old images is megabytes, and memory taken anew for each
     // would be cleared and mapped page by page before they are read into it.
@@ -174,15 +182,26 @@ struct GapIndex {
     std::set<std::int32_t> grown;
 };
 
-struct KeyAreas {
-    int directory = -1;  // buffer of the directory they belong to
+// The held areas of one directory, named by its unit and record.
+struct DirectoryAreas {
     int unit = -1;
     int record = -1;
     std::map<std::pair<int, int>, HeldKeyArea> areas;  // by (type, key)
+    std::map<int, GapIndex> gaps;                      // by type
+};
+
+// The held areas of the current directory, and of those current before it:
+// a directory made current again finds its pairs held, as they were left
+// (written back when it stopped being current), so a change of directory
+// costs what changed, not a reading of every pair. Nothing changes a
+// directory's words while another is current; deleting it, making its file
+// afresh or closing the file drops what is held of it.
+struct KeyAreas {
+    std::vector<std::unique_ptr<DirectoryAreas>> directories;  // the most recently current last
+    DirectoryAreas* active = nullptr;                          // the current directory's, when known
     // The area looked up last, tried before the map (its nodes stay put).
     std::pair<int, int> last_id{0, -1};
     HeldKeyArea* last = nullptr;
-    std::map<int, GapIndex> gaps;  // by type
 };
 
 // Memory for the buffer pool on pages the system may make huge ones: the
@@ -248,8 +267,15 @@ inline State& state() { return detail::the_state; }
 // The journal (store/journal.cpp). Each returns an I/O status.
 int attach_unit(int unit);               // first I/O on a unit: roll back a journal left behind
 int before_write(int unit, int record);  // journal what the write will overwrite
+// A record of the unit was written whole with these bytes, or not (ok false).
+void after_write(int unit, int record, std::span<const std::byte> bytes, bool ok);
+// Before a save writes the unit's changed records: one synced batch with the
+// old images still missing and the commit entries of what the save leaves.
+int commit_batch(int unit);
+void commit_or_stop(std::string_view routine, int unit);  // the same; a failure stops the run
 // Syncs the model file and ends its journal: removed when the unit closes,
-// emptied (kept for the next save) when it stays open.
+// kept for the next save when it stays open (emptied when it took more than
+// its commit batch).
 int commit_unit(int unit, bool closing);
 void detach_unit(int unit);  // forget the unit (it is closed)
 // Puts a model file made anew beside its name in its place, its records
@@ -383,6 +409,9 @@ GapIndex& gap_index(const TypeView& view);
 // whose words change); held areas of a directory no longer current are
 // dropped unwritten, their records being gone or reinitialized.
 void flush_key_areas(std::string_view routine);
+// Drops what is held of a directory (record) or of every directory of the
+// unit (record -1): its words are gone or made anew.
+void forget_key_areas(int unit, int record);
 
 // Size of an instance with n data words.
 inline int instance_size(const TypeView& view, int n)

@@ -337,3 +337,74 @@ TEST_F(DirectoriesTest, BackupOtherThanMinusOneStops)
 }
 
 }  // namespace
+
+namespace {
+
+class HeldKeysTest : public StoreTest {
+protected:
+    // n instances of a one-key type in the current directory, keys from
+    // first up in steps of 2; their pointers.
+    static std::vector<int> make_keyed(int type, int n, int first)
+    {
+        int ierr = 0;
+        dorvel::NEWTYP(type, 2, 1, 1, 0, 0, 1, 0, ierr);
+        std::vector<int> pointers;
+        for (int i = 0; i < n; ++i) {
+            pointers.push_back(dorvel::NEWDAT(type, 1, ierr));
+            dorvel::CNGKEY(type, pointers.back(), 1, first + 2 * i);
+        }
+        return pointers;
+    }
+
+    static int find(int type, std::int32_t key)
+    {
+        int position = 0;
+        return dorvel::GPTKEY(type, 1, key, position);
+    }
+};
+
+// A directory made current again finds its pairs as it left them, changed
+// ones included; one deleted, or a file made afresh, leaves nothing of its
+// pairs to a directory made later at its record.
+TEST_F(HeldKeysTest, HeldPairsFollowTheirDirectoryAndGoWithIt)
+{
+    create_model(8);
+    int ierr = 0;
+    const int second = dorvel::NEWDIR(kUnit, -1, 2, ierr);
+    make_current(second);
+    const std::vector<int> old_pointers = make_keyed(5, 40, 100);
+    make_current(1);
+    const std::vector<int> main_pointers = make_keyed(5, 30, 1000);
+    make_current(second);
+    EXPECT_EQ(find(5, 100), old_pointers[0]);
+    EXPECT_EQ(find(5, 1000), -1);
+    dorvel::CNGKEY(5, old_pointers[0], 1, 7);  // changed, then left
+    make_current(1);
+    EXPECT_EQ(find(5, 1002), main_pointers[1]);
+    make_current(second);
+    EXPECT_EQ(find(5, 7), old_pointers[0]);
+    EXPECT_EQ(find(5, 100), -1);
+
+    make_current(1);
+    dorvel::DELDIR(kUnit, -1, second, ierr);
+    ASSERT_EQ(ierr, 0);
+    // The records of its lists are given out first, then its own.
+    int again = -1;
+    for (int tries = 0; tries < 10 && again != second; ++tries)
+        again = dorvel::NEWDIR(kUnit, -1, 3, ierr);
+    ASSERT_EQ(again, second);
+    make_current(second);
+    const std::vector<int> new_pointers = make_keyed(5, 10, 500);
+    EXPECT_EQ(find(5, 7), -1);
+    EXPECT_EQ(find(5, 500), new_pointers[0]);
+
+    dorvel::NITFIL(kUnit, -1, ierr);
+    ASSERT_EQ(ierr, 0);
+    ASSERT_EQ(dorvel::NEWDIR(kUnit, -1, 77, ierr), 1);
+    make_current(1);
+    const std::vector<int> fresh = make_keyed(5, 5, 2000);
+    EXPECT_EQ(find(5, 1000), -1);
+    EXPECT_EQ(find(5, 2000), fresh[0]);
+}
+
+}  // namespace

@@ -136,6 +136,53 @@ TEST_F(IdentityTest, KeyAreasAcrossRecordsSaveTheSameBytes)
     EXPECT_EQ(digest_of(path()), 0x6ee777857a000e82ull);
 }
 
+// Instances made with ascending keys and deleted from the largest key down,
+// a save every few hundred operations on a small pool: each record's last
+// instance, larger than the others, sends its pair past every deleted one,
+// so saves rewrite key records across the deleted part. Every save's bytes
+// go into the digest.
+TEST_F(IdentityTest, SavesWhileDeletingFromTheLargestKeySaveTheSameBytes)
+{
+    create_model(6);
+    int ierr = 0;
+    dorvel::NEWTYP(7, 1, 1, 1, 0, 0, 1, 0, ierr);
+    ASSERT_EQ(ierr, 0);
+    constexpr int kInstances = 12000;
+    std::uint64_t saves = 0;
+    int operations = 0;
+    const auto operation = [&] {
+        if (++operations % 700 != 0)
+            return;
+        dorvel::SAVFIL();
+        saves = saves * 1099511628211ull ^ digest_of(path());
+    };
+    std::vector<int> pointers;
+    for (int k = 1; k <= kInstances; ++k) {
+        const int pointer = dorvel::NEWDAT(7, 2, ierr);
+        ASSERT_EQ(ierr, 0);
+        dorvel::CNGKEY(7, pointer, 1, 2 * k);
+        int index = 0, length = 0;
+        dorvel::BUFDAT(7, pointer, index, length);
+        dorvel::PUINVA(index, 0, length, k);
+        pointers.push_back(pointer);
+        operation();
+    }
+    for (int k = kInstances; k >= 1; --k) {
+        if (k % 3000 == 0) {
+            // A record's worth of look-ups between deletions.
+            int position = 0;
+            EXPECT_EQ(dorvel::GPTKEY(7, 1, 2 * k, position), pointers[static_cast<std::size_t>(k - 1)]);
+        }
+        int position = 0;
+        dorvel::DELDAT(7, dorvel::GPTKEY(7, 1, 2 * k, position));
+        operation();
+    }
+    save_and_close();
+    EXPECT_TRUE(problems().empty());
+    EXPECT_EQ(saves, 0x45fb68df1b35ef59ull);
+    EXPECT_EQ(digest_of(path()), 0xd0362aac7d888ac5ull);
+}
+
 // Two directories of one file, each with keyed types, made current in turn
 // on a small pool: key pairs change while the other directory is current,
 // look-ups are mixed in (their answers go into the digest), a key used as a

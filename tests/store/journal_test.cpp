@@ -66,11 +66,15 @@ protected:
             dorvel::PUINVA(index, i, length, seed * 7919 + i);
     }
 
-    void open_saved()
+    // buffers: 4 writes records back between saves, so a save's journal
+    // takes several batches; kWholeModel holds the model, so that a save's
+    // journal is its commit batch alone.
+    void open_saved(int buffers = 4)
     {
-        start(4);
+        start(buffers);
         ASSERT_EQ(open(Disposition::Old), 0);
     }
+    static constexpr int kWholeModel = 64;
 
     // Changes the opened model: every instance is rewritten, so the small
     // pool writes its records back before the save, and new ones extend the
@@ -173,10 +177,12 @@ protected:
 TEST_F(JournalTest, AFailureAnywhereInASaveLeavesALastSave)
 {
     make_saved_model();
-    // Saved on closing, or saved while open (its journal emptied and kept)
-    // once or twice and then closed.
-    for (int saves_open : {0, 1, 2}) {
-        SCOPED_TRACE(testing::Message() << saves_open << " saves while open");
+    // Saved on closing, or saved while open (its journal kept) once or twice
+    // and then closed; on a pool that writes records back between saves and
+    // on one that holds the model.
+    for (const auto& [saves_open, buffers] :
+         {std::pair{0, 4}, std::pair{1, 4}, std::pair{2, 4}, std::pair{0, kWholeModel}, std::pair{2, kWholeModel}}) {
+        SCOPED_TRACE(testing::Message() << saves_open << " saves while open, " << buffers << " buffers");
         std::vector<std::vector<char>>* kept = nullptr;  // each save, when asked
         const auto change_and_save = [&] {
             change();
@@ -189,8 +195,9 @@ TEST_F(JournalTest, AFailureAnywhereInASaveLeavesALastSave)
             }
             save_and_close();
         };
+        crash();
         write_bytes(path(), saved_);
-        open_saved();
+        open_saved(buffers);
         std::vector<std::vector<char>> saves = {saved_};
         kept = &saves;
         change_and_save();
@@ -205,7 +212,7 @@ TEST_F(JournalTest, AFailureAnywhereInASaveLeavesALastSave)
                 SCOPED_TRACE(testing::Message() << "call " << static_cast<int>(call) << ", skip " << skip);
                 write_bytes(path(), saved_);
                 std::filesystem::remove(journal());
-                open_saved();
+                open_saved(buffers);
                 platform::fail_system_call(call, EIO, skip);
                 const bool stopped = stops(change_and_save);
                 const bool fired = !platform::system_call_failure_pending();
@@ -314,6 +321,51 @@ TEST_F(JournalTest, ASaveOfAnOpenFileIsTheOneACrashFinds)
         EXPECT_EQ(bytes_of(path()), first);
         EXPECT_FALSE(std::filesystem::exists(journal()));
     }
+}
+
+// A save on a pool that holds the model journals its commit batch alone and
+// keeps it: a crash then finds that save (its commit entries are what the
+// file holds), as it does when the next batch was torn over it with its
+// header lost, and a file that holds only part of the save is rolled back
+// to the save before.
+TEST_F(JournalTest, ASaveJournaledInOneBatchIsFoundWholeOrNotAtAll)
+{
+    make_saved_model();
+    crash();
+    open_saved(kWholeModel);
+    // Every instance rewritten, none made: the file does not grow before
+    // the save, so nothing is journaled before its commit batch.
+    int identifier = 0, previous = 0, next = 0, ierr = 0;
+    dorvel::CURDIR(kUnit, -1, 1, identifier, previous, next, ierr);
+    ASSERT_EQ(ierr, 0);
+    for (int p = dorvel::GPTNXT(kPlain, 1); p != -1; p = dorvel::GPTNXT(kPlain, p))
+        fill(p, p);
+    dorvel::SAVFIL();
+    const std::vector<char> first = bytes_of(path());
+    const std::vector<char> committed = bytes_of(journal());
+    ASSERT_EQ(std::string(committed.data(), 8), std::string(dorvel::kJournalMagic, 8));
+    std::vector<std::int32_t> words(dorvel::kWordsPerRecord, 1234);
+    dorvel::WRIFIL(kUnit, 2, words, ierr);  // the next save's first batch
+    ASSERT_EQ(ierr, 0);
+    crash();
+    std::vector<char> torn = bytes_of(journal());
+    ASSERT_GE(torn.size(), dorvel::kJournalHeaderBytes);
+    std::copy_n(committed.begin(), dorvel::kJournalHeaderBytes, torn.begin());
+    expect_rolled_back_to(roll_back_both(first, committed), first);
+    expect_rolled_back_to(roll_back_both(first, torn), first);
+
+    // One record of the save reached the file, the others did not.
+    std::vector<char> partly = saved_;
+    const auto record_2 = static_cast<long>(dorvel::kBytesPerRecord);
+    std::copy_n(first.begin() + record_2, dorvel::kBytesPerRecord, partly.begin() + record_2);
+    ASSERT_NE(partly, saved_);
+    expect_rolled_back_to(roll_back_both(partly, committed), saved_);
+    // The whole save but for its length.
+    std::vector<char> longer = first;
+    longer.resize(first.size() + dorvel::kBytesPerRecord);
+    expect_rolled_back_to(roll_back_both(longer, committed), saved_);
+    // Its commit entries without the records they list.
+    expect_rolled_back_to(roll_back_both(saved_, committed), saved_);
 }
 
 // A save of a file that stays open fails at any call, and the run goes on
@@ -901,3 +953,18 @@ TEST_F(DamagedJournalTest, TheBuildBeforesJournalIsRolledBack)
         EXPECT_EQ(r.model, crashed_);
     }
 }
+
+namespace {
+
+// The hash of a commit entry is XXH64 with seed 0, on short and long inputs.
+TEST(RecordHashTest, IsXxh64)
+{
+    const auto hash = [](std::string_view text) {
+        return dorvel::record_hash(std::as_bytes(std::span(text.data(), text.size())));
+    };
+    EXPECT_EQ(hash(""), 0xEF46DB3751D8E999ull);
+    EXPECT_EQ(hash("abc"), 0x44BC2CF5AD770999ull);
+    EXPECT_EQ(hash("Nobody inspects the spammish repetition"), 0xFBCEA83C8A378BF1ull);
+}
+
+}  // namespace

@@ -45,7 +45,10 @@ protected:
     // Every held pair marked changed: the next write puts all of them back.
     static void mark_every_pair()
     {
-        for (auto& [id, area] : dorvel::state().key_areas.areas) {
+        dorvel::DirectoryAreas* held = dorvel::state().key_areas.active;
+        if (held == nullptr)
+            return;
+        for (auto& [id, area] : held->areas) {
             for (int p = 1; p <= area.pairs.size(); ++p)
                 area.pairs.set_pointer(p, area.pairs.at(p).pointer);
             area.changed = true;

@@ -804,13 +804,16 @@ modelcheck::JournalState modelcheck::roll_back(const std::vector<std::byte>& jou
     // The journal of the build before has no generation: its slots come
     // earlier and its entry sums start from nothing.
     const bool v2 = journal.size() >= 8 && std::memcmp(journal.data(), dorvel::kJournalMagicV2, 8) == 0;
+    // The journal of the build before has no commit entries.
+    const bool v3 = journal.size() >= 8 && std::memcmp(journal.data(), dorvel::kJournalMagicV3, 8) == 0;
+    const bool commits = !v2 && !v3;
     const std::size_t slots_at = v2 ? dorvel::kJournalSlotsAtV2 : dorvel::kJournalSlotsAt;
     const std::size_t header = slots_at + 2 * kSlot;
     if (journal.size() < header) {
         note = cut;
         return JournalState::RolledBack;
     }
-    if (!v2 && std::memcmp(journal.data(), dorvel::kJournalMagic, sizeof dorvel::kJournalMagic) != 0) {
+    if (commits && std::memcmp(journal.data(), dorvel::kJournalMagic, sizeof dorvel::kJournalMagic) != 0) {
         if (zero(0, kHeader)) {
             note = cut;
             return JournalState::RolledBack;
@@ -845,7 +848,7 @@ modelcheck::JournalState modelcheck::roll_back(const std::vector<std::byte>& jou
                 break;
             }
             const std::uint64_t record = little_endian(journal, at, 8);
-            if (record < 1 || record > saved) {
+            if ((record < 1 && !commits) || record > saved) {
                 failed = "entry " + std::to_string(i + 1) + " names record " + std::to_string(record) + " of " +
                          std::to_string(saved);
                 break;
@@ -853,9 +856,39 @@ modelcheck::JournalState modelcheck::roll_back(const std::vector<std::byte>& jou
         }
         if (i < entries)
             continue;  // a batch never synced: the slot before holds
+        // Commit entries at the end: when the file holds what they list (its
+        // length, and each record by its hash), the save was written whole.
+        std::uint64_t first_commit = entries;
+        while (first_commit > 0 && little_endian(journal, header + (first_commit - 1) * kEntry, 8) == 0)
+            --first_commit;
+        if (first_commit < entries) {
+            bool whole = true;
+            std::uint64_t listed = 0;
+            for (std::uint64_t e = first_commit; e < entries && whole; ++e) {
+                const std::size_t at = header + e * kEntry + 8;
+                const std::uint64_t count = little_endian(journal, at, 8);
+                const std::uint64_t n = little_endian(journal, at + 8, 8);
+                whole = count * dorvel::kBytesPerRecord == bytes.size() && n <= dorvel::kCommitRecordsPerEntry;
+                for (std::uint64_t k = 0; k < n && whole; ++k) {
+                    const std::uint64_t record = little_endian(journal, at + 16 + 16 * k, 8);
+                    whole = record >= 1 && record <= count &&
+                            dorvel::record_hash(std::span(bytes).subspan((record - 1) * dorvel::kBytesPerRecord,
+                                                                         dorvel::kBytesPerRecord)) ==
+                                little_endian(journal, at + 24 + 16 * k, 8);
+                }
+                listed += n;
+            }
+            if (whole) {
+                note = "journal of a save written whole: its " + std::to_string(listed) +
+                       " records are in the file, nothing put back";
+                return JournalState::RolledBack;
+            }
+        }
         bytes.resize(static_cast<std::size_t>(saved) * dorvel::kBytesPerRecord);
-        for (i = 0; i < entries; ++i) {
+        for (i = 0; i < first_commit; ++i) {
             const std::size_t at = header + i * kEntry;
+            if (little_endian(journal, at, 8) == 0)
+                continue;  // the commit entries of a save that did not finish
             const std::size_t offset = (little_endian(journal, at, 8) - 1) * dorvel::kBytesPerRecord;
             std::copy_n(journal.begin() + static_cast<std::ptrdiff_t>(at + 8), dorvel::kBytesPerRecord,
                         bytes.begin() + static_cast<std::ptrdiff_t>(offset));
