@@ -1,14 +1,14 @@
-// Stands between the program and fsync when preloaded (LD_PRELOAD), for the
+// Stands between the program and fsync/fdatasync when preloaded (LD_PRELOAD), for the
 // whole runs that show which files a run makes durable and what a failed
 // sync does:
 //
-//   QUBRIX_SYNC_RECORD=file  every fsync of a regular file appends a line
+//   QUBRIX_SYNC_RECORD=file  every sync of a regular file appends a line
 //                            "<name> <size>" to the file: the synced file's
 //                            last path component and its size at the sync
-//   QUBRIX_SYNC_FAIL=name    an fsync of the file of that name (its last
+//   QUBRIX_SYNC_FAIL=name    a sync of the file of that name (its last
 //                            path component) fails with EIO
 //
-// Any other fsync goes through to the C library's.
+// Any other sync goes through to the C library's.
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -47,9 +47,9 @@ void record(const char* file, const std::string& name, long long size)
     ::close(out);
 }
 
-}  // namespace
-
-extern "C" int fsync(int fd)
+// One sync of fd, recorded or failed as asked, else passed to the C
+// library's function of that name.
+int sync_through(int fd, const char* function)
 {
     struct stat st {};
     const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
@@ -61,7 +61,13 @@ extern "C" int fsync(int fd)
     if (const char* file = std::getenv("QUBRIX_SYNC_RECORD"); file != nullptr && !name.empty())
         record(file, name, static_cast<long long>(st.st_size));
     Fsync next = nullptr;
-    void* symbol = ::dlsym(RTLD_NEXT, "fsync");
+    void* symbol = ::dlsym(RTLD_NEXT, function);
     std::memcpy(&next, &symbol, sizeof next);
     return next != nullptr ? next(fd) : (errno = ENOSYS, -1);
 }
+
+}  // namespace
+
+extern "C" int fsync(int fd) { return sync_through(fd, "fsync"); }
+
+extern "C" int fdatasync(int fd) { return sync_through(fd, "fdatasync"); }
