@@ -320,8 +320,15 @@ int roll_back(const std::string& model, const std::string& journal)
         bool whole = false;
         if (const int status = save_is_whole(bytes, entries, m.fd, whole); status != 0)
             return status;
-        if (whole)
-            return platform::file_remove(journal);  // the save its commit entries list was written
+        if (whole) {
+            // The save its commit entries list was written, though perhaps
+            // not yet synced (the run ended before): it is made durable before
+            // the journal goes, or a power loss could leave part of it with
+            // nothing to put the rest back.
+            if (const int status = platform::file_sync(m.fd); status != 0)
+                return status;
+            return platform::file_remove(journal);
+        }
         for (std::size_t at : entries) {
             const std::byte* entry = bytes.data() + at;
             const auto record = static_cast<std::int64_t>(get_le(entry, 8));

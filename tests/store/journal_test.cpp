@@ -353,6 +353,17 @@ TEST_F(JournalTest, ASaveJournaledInOneBatchIsFoundWholeOrNotAtAll)
     std::copy_n(committed.begin(), dorvel::kJournalHeaderBytes, torn.begin());
     expect_rolled_back_to(roll_back_both(first, committed), first);
     expect_rolled_back_to(roll_back_both(first, torn), first);
+    // The save's writes, found but perhaps never synced: the journal stays
+    // until the file that holds them is.
+    write_bytes(path(), first);
+    write_bytes(journal(), committed);
+    EXPECT_NE(reopen(SystemCall::Sync, 0), 0);
+    crash();
+    EXPECT_TRUE(std::filesystem::exists(journal()));
+    ASSERT_EQ(reopen(), 0);
+    crash();
+    EXPECT_EQ(bytes_of(path()), first);
+    EXPECT_FALSE(std::filesystem::exists(journal()));
 
     // One record of the save reached the file, the others did not.
     std::vector<char> partly = saved_;
