@@ -230,23 +230,25 @@ void splice(const std::vector<Waiting>& waiting)
             .putis(0, link_words(Ptr(next[i]), Ptr(previous[i]), waiting[i].element));
 }
 
-// Splices the links a batch holds, in the directory they were made in.
+// Splices the links a batch holds, in the directory they were made in, and
+// leaves current the directory that was: the one a routine holds current,
+// which need not be the selected superelement's (the administration
+// directory while a routine reads it, when the windup ends the batch).
 void splice_waiting()
 {
-    pg::State& s = pg::state();
-    pg::State::LinkBatch& batch = s.link_batch;
+    pg::State::LinkBatch& batch = pg::state().link_batch;
     if (batch.waiting.empty())
         return;
     // Taken out first: a stop on the way, and the windup after it, splice
     // nothing twice.
     const std::vector<Waiting> waiting = std::exchange(batch.waiting, {});
-    const int selected = s.current_directory;
-    const bool elsewhere = batch.directory != selected;
+    const int current = dorvel::current_directory_record();
+    const bool elsewhere = batch.directory != current;
     if (elsewhere)
-        pg::PGERRX(pg::make_current(batch.directory == -1 ? pg::kAdministrationRecord : batch.directory), "NEWNEL");
+        pg::PGERRX(pg::make_current(batch.directory), "NEWNEL");
     splice(waiting);
-    if (elsewhere && selected != -1)
-        pg::PGERRX(pg::make_current(selected), "NEWNEL");
+    if (elsewhere && current != -1)
+        pg::PGERRX(pg::make_current(current), "NEWNEL");
 }
 
 // A routine that reads or changes a ring or an element count first splices
@@ -440,7 +442,8 @@ void pg::begin_link_batch()
     settle_links();
     State& s = state();
     s.link_batch.on = true;
-    s.link_batch.directory = s.current_directory;
+    // NEWNEL makes its links in the store's current directory.
+    s.link_batch.directory = dorvel::current_directory_record();
 }
 
 void pg::end_link_batch()

@@ -136,7 +136,7 @@ struct State {
 
     // Node-element links made while a batch is on (begin_link_batch): each
     // is made at once, its splice into its node's ring waits for the batch's
-    // end. The directory they were made in.
+    // end. The record of the directory they were made in.
     struct LinkBatch {
         bool on = false;
         int directory = -1;

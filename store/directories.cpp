@@ -166,6 +166,8 @@ int dorvel::current_directory_buffer() { return state().current; }
 
 int dorvel::current_directory_base() { return state().current < 0 ? -1 : base_of(state().current); }
 
+int dorvel::current_directory_record() { return state().current < 0 ? -1 : buffer_info(state().current).record; }
+
 void dorvel::NITFIL(int unit, int backup, int& ierr)
 {
     require_started();

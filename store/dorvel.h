@@ -383,9 +383,10 @@ void GTRNGE(int entry, int key, int& first, int& last, int& top, int& created,
 void INSREC(int entry, int data_now, int data_needed, int key_now, int key_needed, int keys,
             int& ierr);  // grow a type's record list
 
-// The current directory: its buffer and record base, -1 when none.
+// The current directory: its buffer, record base and record, -1 when none.
 int current_directory_buffer();
 int current_directory_base();
+int current_directory_record();
 
 // --- Data-types and data-instances --------------------------------------------
 // An instance with header words (L = 2*links + length + own pointer + keys

@@ -1,5 +1,6 @@
 #include "datamodel/pg.h"
 #include "datamodel/state.h"
+#include "datamodel/support.h"
 #include "store/dorvel.h"
 
 #include "tests/datamodel/model_fixture.h"
@@ -289,6 +290,39 @@ TEST_F(NodeTest, ARingReadDuringABatchFindsTheWaitingLinks)
     pg::end_link_batch();
     EXPECT_EQ(linked_elements(n), (std::vector<std::int32_t>{200, 300, 400, 500}));
     EXPECT_EQ(ring_walk(n, 1), (std::vector<std::int32_t>{500, 400, 300, 200}));
+}
+
+// The windup may end a batch while a routine holds the administration
+// directory current over the selected superelement: the links still go into
+// the rings of the directory they were made in, and the administration
+// directory stays current for the routine.
+TEST_F(NodeTest, ABatchEndedWhileTheAdministrationDirectoryIsCurrentSplicesWhereItsLinksWereMade)
+{
+    // The fixture's directory stands for the administration directory; a
+    // second one, selected, for the superelement.
+    pg::state().unit = ModelFile::kUnit;
+    pg::state().backup = -1;
+    ASSERT_EQ(model_.directory(), pg::kAdministrationRecord);
+    int ierr = 0;
+    const int superelement = dorvel::NEWDIR(ModelFile::kUnit, -1, pg::kSuperelementDirectoryId, ierr);
+    ASSERT_EQ(ierr, 0);
+    ASSERT_EQ(pg::make_current(superelement), 0);
+    pg::state().current_directory = superelement;
+    pg::NTPNOD(ierr);
+    ASSERT_EQ(ierr, 0);
+
+    const Ptr n = node({1, 1, 1});
+    pg::begin_link_batch();
+    for (int element : {100, 200})
+        pg::NEWNEL(n, Ptr(element));
+    {
+        pg::AdministrationScope admin("TEST");
+        pg::end_link_batch();
+        EXPECT_EQ(dorvel::current_directory_record(), pg::kAdministrationRecord);
+    }
+    EXPECT_EQ(dorvel::current_directory_record(), superelement);
+    EXPECT_EQ(linked_elements(n), (std::vector<std::int32_t>{100, 200}));
+    EXPECT_EQ(ring_walk(n, 1), (std::vector<std::int32_t>{200, 100}));
 }
 
 TEST_F(NodeTest, PointerAndIntegerItemsGoToTheirWords)
