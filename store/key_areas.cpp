@@ -550,6 +550,7 @@ void dorvel::forget_key_areas(int unit, int record)
                   [&](const auto& d) { return d->unit == unit && (record == -1 || d->record == record); });
     held.active = nullptr;
     held.last = nullptr;
+    forget_tree_tail();
 }
 
 void dorvel::flush_key_areas(std::string_view routine)

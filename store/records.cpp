@@ -184,6 +184,7 @@ void dorvel::release(int buffer)
     }
     if (state().current == buffer)
         state().current = -1;
+    forget_tree_tail();  // its words may be gone unwritten
 }
 
 int dorvel::resident_lookup(int unit, int record)

@@ -227,6 +227,20 @@ struct PoolAllocator {
     }
 };
 
+// The node holding the largest key of one AVL tree, as the last insertion
+// into it left it: a key larger than that node's goes in as its right
+// child, as a walk from the root would put it, without the walk. Kept only
+// while nothing but insertions changed the tree since a walk or an
+// insertion found it; anything else that may change a tree, its directory
+// or its file's records forgets it (forget_tree_tail).
+struct TreeTail {
+    int unit = -1;
+    int directory = -1;  // the directory's record
+    int type = 0;
+    int root = 0;
+    int node = -1;  // the handle of the node with the largest key
+};
+
 inline constexpr std::size_t kRecentLookups = 256;  // a power of two
 inline constexpr std::size_t kRecentTypes = 32;     // a power of two
 
@@ -255,6 +269,7 @@ struct State {
     std::vector<std::int32_t> scratch;    // MOVENT's moving entry, kept between calls
     std::map<int, UnitJournal> journals;  // by unit
     KeyAreas key_areas;
+    std::optional<TreeTail> tree_tail;
 };
 
 namespace detail {
@@ -412,6 +427,7 @@ void flush_key_areas(std::string_view routine);
 // Drops what is held of a directory (record) or of every directory of the
 // unit (record -1): its words are gone or made anew.
 void forget_key_areas(int unit, int record);
+inline void forget_tree_tail() { state().tree_tail.reset(); }
 
 // Size of an instance with n data words.
 inline int instance_size(const TypeView& view, int n)

@@ -172,6 +172,27 @@ private:
     std::size_t next_ = 0;
 };
 
+// A node's key words, copied out of the pool, where a later look-up may
+// put another record in their place; short keys need no memory of their own.
+class KeyWords {
+public:
+    KeyWords(const std::int32_t* words, int n) : size_(static_cast<std::size_t>(n))
+    {
+        if (size_ > held_.size())
+            more_.assign(words, words + n);
+        else
+            std::copy_n(words, n, held_.begin());
+    }
+    const std::int32_t* data() const { return size_ > held_.size() ? more_.data() : held_.data(); }
+    std::size_t size() const { return size_; }
+    std::span<const std::int32_t> span() const { return {data(), size_}; }
+
+private:
+    std::size_t size_;
+    std::array<std::int32_t, 8> held_{};
+    std::vector<std::int32_t> more_;
+};
+
 // Words of AVL nodes, by handle.
 struct Nodes {
     explicit Nodes(int type) : instances(type) {}
@@ -180,7 +201,7 @@ struct Nodes {
     void set(int node, int i, std::int32_t value) const { instances.set(node - kHandleOffset, i, value); }
     std::int32_t root(int root) const { return instances.get(root, 0); }
     void set_root(int root, int node) const { instances.set(root, 0, node); }
-    std::vector<std::int32_t> key(int node) const
+    KeyWords key(int node) const
     {
         int index = 0;
         int length = 0;
@@ -188,16 +209,14 @@ struct Nodes {
         const int key_length = dorvel::pool_word(index + kKeyLength);
         if (key_length < 1 || kKey + key_length > length)
             avl_stop("AVLKEY", -6);
-        std::vector<std::int32_t> words(static_cast<std::size_t>(key_length));
-        std::copy_n(&dorvel::pool_word(index + kKey), key_length, words.begin());
-        return words;
+        return KeyWords(&dorvel::pool_word(index + kKey), key_length);
     }
     int height(int node) const { return 1 + std::max((*this)(node, kLeftHeight), (*this)(node, kRightHeight)); }
 };
 
-int compare(const std::vector<std::int32_t>& a, const std::vector<std::int32_t>& b)
+int compare(const KeyWords& a, const KeyWords& b)
 {
-    return dorvel::AVLCMP(a, static_cast<int>(a.size()), b, static_cast<int>(b.size()));
+    return dorvel::AVLCMP(a.span(), static_cast<int>(a.size()), b.span(), static_cast<int>(b.size()));
 }
 
 // AVLBAL on the instances of a routine.
@@ -351,12 +370,15 @@ namespace {
 
 // AVLFND on the instances of a routine; `order` is the last comparison's
 // result, the side of `last` where the key belongs when it is not there.
+// `rightmost` tells whether every step went right: the key is larger than
+// every key of the tree, and `last` holds the largest.
 void find_key(const Nodes& nodes, std::span<const std::int32_t> key, int key_length, int& last, int& node, int root,
-              int& order)
+              int& order, bool& rightmost)
 {
     last = -1;
     node = -1;
     order = 0;
+    rightmost = true;
     int at = nodes.root(root);
     LevelGuard guard("AVLFND", kMostLevels);
     while (at != -1) {
@@ -374,10 +396,34 @@ void find_key(const Nodes& nodes, std::span<const std::int32_t> key, int key_len
         order = dorvel::AVLCMP(key, key_length, here, here_length);
         if (order == 0) {
             node = at;
+            rightmost = false;
             return;
         }
+        rightmost = rightmost && order > 0;
         at = dorvel::pool_word(index + (order < 0 ? kLeft : kRight));
     }
+}
+
+// The tree tail kept of a tree of the current directory, or none.
+const dorvel::TreeTail* tree_tail_of(int type, int root)
+{
+    const dorvel::State& s = dorvel::state();
+    const std::optional<dorvel::TreeTail>& tail = s.tree_tail;
+    if (!tail || s.current <= 0)
+        return nullptr;
+    const dorvel::Buffer& directory = dorvel::buffer_info(s.current);
+    if (tail->type != type || tail->root != root || tail->unit != directory.unit || tail->directory != directory.record)
+        return nullptr;
+    return &*tail;
+}
+
+void keep_tree_tail(int type, int root, int node)
+{
+    dorvel::State& s = dorvel::state();
+    if (s.current <= 0)
+        return;
+    const dorvel::Buffer& directory = dorvel::buffer_info(s.current);
+    s.tree_tail = dorvel::TreeTail{directory.unit, directory.record, type, root, node};
 }
 
 }  // namespace
@@ -385,7 +431,8 @@ void find_key(const Nodes& nodes, std::span<const std::int32_t> key, int key_len
 void dorvel::AVLFND(int type, std::span<const std::int32_t> key, int key_length, int& last, int& node, int root)
 {
     int order = 0;
-    find_key(Nodes(type), key, key_length, last, node, root, order);
+    bool rightmost = false;
+    find_key(Nodes(type), key, key_length, last, node, root, order, rightmost);
 }
 
 void dorvel::AVLINI(int type, int node, int root, int& ierr)
@@ -398,11 +445,29 @@ void dorvel::AVLINI(int type, int node, int root, int& ierr)
     int last = -1;
     int found = -1;
     int order = 0;
-    find_key(nodes, key, static_cast<int>(key.size()), last, found, root, order);
+    bool rightmost = false;
+    // Keys mostly come in ascending order: a key above the tree's largest
+    // goes under it, where the walk from the root would end. That node
+    // still has no right child, or the tree is walked.
+    const TreeTail* tail = tree_tail_of(type, root);
+    if (tail != nullptr && nodes(tail->node, kRight) != -1) {
+        forget_tree_tail();  // not the largest any more: changed by other means
+        tail = nullptr;
+    }
+    if (tail != nullptr && tail->node != node && compare(key, nodes.key(tail->node)) > 0) {
+        last = tail->node;
+        order = 1;
+        rightmost = true;
+    } else {
+        find_key(nodes, key.span(), static_cast<int>(key.size()), last, found, root, order, rightmost);
+    }
     if (found != -1) {
         ierr = kDuplicateKey;
         return;
     }
+    // The largest key is the new node's, or as it was.
+    if (rightmost)
+        keep_tree_tail(type, root, node);
     if (last == -1) {
         nodes.set_root(root, node);
         return;
@@ -441,10 +506,15 @@ void dorvel::AVLINI(int type, int node, int root, int& ierr)
     }
 }
 
-int dorvel::AVLBAL(int type, int x, int c) { return balance(Nodes(type), x, c); }
+int dorvel::AVLBAL(int type, int x, int c)
+{
+    forget_tree_tail();
+    return balance(Nodes(type), x, c);
+}
 
 void dorvel::AVLREM(int type, int x, int root)
 {
+    forget_tree_tail();
     if (x == -1)
         avl_stop("AVLREM", -1);
     if (root == -1)
@@ -509,10 +579,10 @@ void dorvel::AVLREM(int type, int x, int root)
 
 void dorvel::AVLKEY(int type, int node, std::span<std::int32_t> key, int& length)
 {
-    const auto words = Nodes(type).key(node);
+    const KeyWords words = Nodes(type).key(node);
     if (length < static_cast<int>(words.size()) || key.size() < words.size())
         avl_stop("AVLKEY", -4);
-    std::copy(words.begin(), words.end(), key.begin());
+    std::copy_n(words.data(), words.size(), key.begin());
     length = static_cast<int>(words.size());
 }
 

@@ -771,6 +771,7 @@ int dorvel::NEWDAT(int type, int n, int& ierr)
 void dorvel::DELDAT(int type, int pointer)
 {
     require_started();
+    forget_tree_tail();
     int ierr = 0;
     TypeView view = type_view("DELDAT", type, ierr);
     if (ierr != 0)

@@ -207,6 +207,91 @@ TEST_F(TreesTest, DamagedLinksStopInsteadOfCirclingForEver)
     }
 }
 
+// Keys mostly in ascending order, some below the largest, the largest and
+// a middle key removed now and then: a tree built by consecutive inserts
+// has the shape, word for word, of one whose every insert walked from the
+// root (inserts into two trees by turns).
+TEST_F(TreesTest, AscendingInsertsBuildTheTreeEachWalkWouldBuild)
+{
+    const auto build = [&](int root, int other_root, std::mt19937& random) {
+        std::map<std::int32_t, int> made;
+        for (int k = 1; k <= 400; ++k) {
+            const auto put = [&](std::int32_t key) {
+                if (other_root != -1) {
+                    int ierr = 0;
+                    const int spare = node({key});
+                    dorvel::AVLINI(kAvl, spare, other_root, ierr);
+                    ASSERT_EQ(ierr, 0);
+                }
+                const int handle = node({key});
+                int ierr = 0;
+                dorvel::AVLINI(kAvl, handle, root, ierr);
+                ASSERT_EQ(ierr, 0);
+                made[key] = handle;
+            };
+            put(k);
+            if (k % 7 == 0)
+                put(-k);  // below the largest
+            if (k % 50 == 0 || k % 61 == 0) {
+                auto removed = random() % 2 == 0 ? std::prev(made.end()) : made.find(k / 2);
+                if (removed == made.end())
+                    continue;
+                int handle = removed->second;
+                dorvel::AVLREM(kAvl, handle, root);
+                dorvel::AVLDEL(kAvl, handle);
+                made.erase(removed);
+            }
+        }
+        return made.size();
+    };
+    // Each node in key order: its key, its parent's key, side and heights.
+    const auto shape = [&](int root) {
+        std::vector<std::vector<std::int32_t>> nodes;
+        int at = -1;
+        for (dorvel::AVLFST(kAvl, at, root); at != -1; dorvel::AVLNXT(kAvl, at, at)) {
+            const auto w = words(at);
+            std::int32_t parent_key = 0;
+            if (w[0] != -1) {
+                int index = 0, first = 0, length = 0;
+                dorvel::AVLDAT(kAvl, w[0], index, first, length);
+                dorvel::GEI4VA(index, 8, length, parent_key);
+            }
+            int index = 0, first = 0, length = 0;
+            std::int32_t key = 0;
+            dorvel::AVLDAT(kAvl, at, index, first, length);
+            dorvel::GEI4VA(index, 8, length, key);
+            nodes.push_back({key, parent_key, w[1], w[4], w[5]});
+        }
+        return nodes;
+    };
+    int walked = -1, spare = -1, ierr = 0;
+    dorvel::NEWAVL(kAvl, walked, ierr);
+    dorvel::NEWAVL(kAvl, spare, ierr);
+    std::mt19937 first_random(81), second_random(81);
+    const std::size_t kept = build(root_, -1, first_random);
+    EXPECT_EQ(build(walked, spare, second_random), kept);
+    const auto built = shape(root_);
+    EXPECT_EQ(built.size(), kept);
+    EXPECT_EQ(built, shape(walked));
+    check_file();
+}
+
+// The largest node given a right child behind the tree's back: the next
+// insert walks from the root and meets the damage as a walk does.
+TEST_F(TreesTest, AnInsertAboveTheLargestKeyStillMeetsADamagedLink)
+{
+    for (int k = 1; k <= 20; ++k)
+        insert({k});
+    const int largest = insert({21});
+    int index = 0, first = 0, length = 0;
+    dorvel::AVLDAT(kAvl, largest, index, first, length);
+    dorvel::PUI4VA(index, 3, length, largest);
+    const int next = node({22});
+    int ierr = 0;
+    EXPECT_TRUE(shows(stop_text([&] { dorvel::AVLINI(kAvl, next, root_, ierr); }),
+                      {"SYSTEM ERROR IN ROUTINE: AVLFND", "DORVEL ERROR"}));
+}
+
 TEST_F(TreesTest, RandomInsertsAndRemovesMatchAnOrderedMap)
 {
     const char* text = std::getenv("QUBRIX_TEST_ITERATIONS");
