@@ -19,14 +19,21 @@ namespace {
 constexpr std::size_t kLongestRun = 1024;
 constexpr int kPairsPerRecord = dorvel::kWordsPerRecord / 2;
 
+// The pool index of the words of pairs p .. p+n-1, which lie in one record:
+// the last word is looked up, with every check of area_index, and the
+// first lies in the same buffer before it.
+int record_words(const TypeView& view, int key, int p, int n)
+{
+    const int last_word = 2 * (p + n - 1);
+    return dorvel::area_index(view, key, last_word) - (last_word - (2 * p - 1));
+}
+
 // Reads pairs from..to of the area's words onto the end of the held pairs.
 void load_pairs(const TypeView& view, int key, int from, int to, PairRuns& pairs)
 {
     for (int p = from; p <= to;) {
         const int in_record = std::min(kPairsPerRecord - (p - 1) % kPairsPerRecord, to - p + 1);
-        // The run's last word first: it passes the same checks as each word.
-        dorvel::area_index(view, key, 2 * (p + in_record - 1));
-        const std::int32_t* words = &dorvel::pool_word(dorvel::area_index(view, key, 2 * p - 1));
+        const std::int32_t* words = &dorvel::pool_word(record_words(view, key, p, in_record));
         for (int i = 0; i < in_record; ++i)
             pairs.append({words[2 * i], words[2 * i + 1]});
         p += in_record;
@@ -45,8 +52,7 @@ void write_pairs(const TypeView& view, int key, PairRuns& pairs)
         const int in_record = std::min(kPairsPerRecord - (p - 1) % kPairsPerRecord, pairs.size() - p + 1);
         words.resize(static_cast<std::size_t>(2 * in_record));
         pairs.copy_out(p, p + in_record - 1, words.data());
-        dorvel::area_index(view, key, 2 * (p + in_record - 1));
-        const int index = dorvel::area_index(view, key, 2 * p - 1);
+        const int index = record_words(view, key, p, in_record);
         std::int32_t* const target = &dorvel::pool_word(index);
         const std::size_t bytes = words.size() * sizeof(std::int32_t);
         if (std::memcmp(target, words.data(), bytes) != 0) {

@@ -445,40 +445,8 @@ void dorvel::GDAREC(int pointer, int first, int last, int top, int& index, int& 
     index = base + (pointer - 1) % kWordsPerRecord + 1;
 }
 
-int dorvel::area_index(int entry, int key, int pointer)
+int dorvel::area_index_checked(int entry, int key, int pointer)
 {
-    // GTRNGE and GDAREC in one, for a record already in the pool and words
-    // that pass every check they make; anything else goes through them,
-    // which read the record or stop the run as they do.
-    State& s = state();
-    const int directory = s.current;
-    if (s.started && directory > 0 && key >= 0) {
-        int first = word(directory, entry + kEntryListStart);
-        int last = word(directory, entry + kEntryWords) - 1;
-        int top = word(directory, entry + kEntryTop);
-        const int keys = (word(directory, entry + kEntryAttribute) >> kKeyShift) & kMaxKeys;
-        if (key <= keys) {
-            const int keyed = std::max((last - first) - (top - 1) / kWordsPerRecord, 0);
-            if (key == 0) {
-                first += keyed;
-            } else {
-                const int per_key = keyed / keys;
-                first += (key - 1) * per_key;
-                last = first + per_key - 1;
-                top = 2 * word(directory, entry + kEntryCreated);
-            }
-            const int position = first + (pointer - 1) / kWordsPerRecord;
-            if (pointer >= 1 && pointer <= top && position >= first && position <= last &&
-                position <= word(directory, kListLast) && position >= word(directory, kListFirst)) {
-                const int record = word(directory, position);
-                const int found = record >= 2 ? resident(buffer_info(directory).unit, record) : 0;
-                if (found != 0 && buffer_info(found).owner != kOwnerDirectory) {
-                    take_resident(found, directory);
-                    return base_of(found) + (pointer - 1) % kWordsPerRecord + 1;
-                }
-            }
-        }
-    }
     int first = 0, last = 0, top = 0, created = 0, deleted = 0;
     GTRNGE(entry, key, first, last, top, created, deleted);
     int index = 0;

@@ -391,10 +391,55 @@ void refresh(TypeView& view);
 // Writes a view's created, deleted and top back to its entry.
 void store_counts(const TypeView& view);
 
+// area_index through GTRNGE and GDAREC themselves: the record read when it
+// is not in the pool, and a word that fails a check of theirs stops the run.
+int area_index_checked(int entry, int key, int pointer);
+
 // The pool index of a word of a type's data area (key 0) or of one key's
 // area, by its position from 1, as GTRNGE and GDAREC find it: the record
-// made resident, and every check of theirs made.
-int area_index(int entry, int key, int pointer);
+// made resident, and every check of theirs made. Inline: every word of an
+// instance is reached through it; a record already in the pool and words
+// that pass every check are found here, anything else through GTRNGE and
+// GDAREC.
+inline int area_index(int entry, int key, int pointer)
+{
+    State& s = state();
+    const int directory = s.current;
+    if (s.started && directory > 0 && key >= 0) {
+        int first = word(directory, entry + kEntryListStart);
+        int last = word(directory, entry + kEntryWords) - 1;
+        int top = word(directory, entry + kEntryTop);
+        const int keys = (word(directory, entry + kEntryAttribute) >> kKeyShift) & kMaxKeys;
+        if (key <= keys) {
+            const int keyed = std::max((last - first) - (top - 1) / kWordsPerRecord, 0);
+            if (key == 0) {
+                first += keyed;
+            } else {
+                const int per_key = keyed / keys;
+                first += (key - 1) * per_key;
+                last = first + per_key - 1;
+                top = 2 * word(directory, entry + kEntryCreated);
+            }
+            const int position = first + (pointer - 1) / kWordsPerRecord;
+            if (pointer >= 1 && pointer <= top && position <= last && position <= word(directory, kListLast) &&
+                position >= word(directory, kListFirst)) {
+                const int record = word(directory, position);
+                const int found = record >= 2 ? resident(buffer_info(directory).unit, record) : 0;
+                if (found != 0) {
+                    Buffer& b = buffer_info(found);
+                    if (b.owner != kOwnerDirectory) {
+                        // As GDAREC takes it: named by the directory, used now.
+                        b.owner = buffer_info(directory).record;
+                        b.checked = false;
+                        b.referenced = true;
+                        return base_of(found) + (pointer - 1) % kWordsPerRecord + 1;
+                    }
+                }
+            }
+        }
+    }
+    return area_index_checked(entry, key, pointer);
+}
 inline int area_index(const TypeView& view, int key, int position) { return area_index(view.entry, key, position); }
 
 // Words of a type's data area or of one key's area (key 0: data), by

@@ -133,18 +133,28 @@ private:
 
     const Found& find(int pointer)
     {
+        // The instance reached last first: its words mostly come in a row.
+        if (found_[last_].pointer == pointer && count_ > 0)
+            return current(found_[last_]);
         for (int k = 0; k < count_; ++k) {
-            const Found& at = found_[static_cast<std::size_t>(k)];
-            if (at.pointer != pointer)
+            if (found_[static_cast<std::size_t>(k)].pointer != pointer)
                 continue;
-            const dorvel::Buffer& b = dorvel::buffer_info(buffer_of(at.index));
-            if (b.record == at.record && b.unit == at.unit)
-                return at;
-            return refind(found_[static_cast<std::size_t>(k)]);
+            last_ = static_cast<std::size_t>(k);
+            return current(found_[last_]);
         }
         const std::size_t slot = count_ < kKept ? static_cast<std::size_t>(count_++) : next_++ % kKept;
         found_[slot].pointer = pointer;
+        last_ = slot;
         return refind(found_[slot]);
+    }
+
+    // A found instance, found again when its buffer holds another record now.
+    const Found& current(Found& at)
+    {
+        const dorvel::Buffer& b = dorvel::buffer_info(buffer_of(at.index));
+        if (b.record == at.record && b.unit == at.unit)
+            return at;
+        return refind(at);
     }
 
     const Found& refind(Found& at)
@@ -170,6 +180,7 @@ private:
     std::array<Found, kKept> found_{};
     int count_ = 0;
     std::size_t next_ = 0;
+    std::size_t last_ = 0;
 };
 
 // A node's key words, copied out of the pool, where a later look-up may

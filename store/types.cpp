@@ -634,6 +634,9 @@ int dorvel::NEWDAT(int type, int n, int& ierr)
         fatal("NEWDAT", kBadInstanceSize);
     }
 
+    // Words of the area through one look-up for each record they lie in:
+    // the area's first record and the one the new instance goes into.
+    AreaWords area(view);
     int pointer = 0;
     if (view.deleted > 0 && view.header > 0) {
         if (view.keys == 0) {
@@ -692,7 +695,6 @@ int dorvel::NEWDAT(int type, int n, int& ierr)
             report(kCreateInstanceFailed);
             return kNoPointer;
         }
-        AreaWords area(view);
         if (first_instance) {
             view.top = 5;
             store_counts(view);
@@ -730,7 +732,6 @@ int dorvel::NEWDAT(int type, int n, int& ierr)
     // The words of other instances and of the keys first; then the new
     // instance's own header and data words, which lie in one record, in one
     // block.
-    AreaWords area(view);
     std::array<std::int32_t, 4 + kMaxKeys> header{};
     int words = 0;
     if (view.header > 0) {
