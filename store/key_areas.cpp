@@ -533,6 +533,26 @@ void dorvel::search_pairs(const TypeView& view, int key, int from, int to, std::
     held.last_search = HeldKeyArea::Search{from, to, value, found, position};
 }
 
+std::int32_t dorvel::put_next_pair(const TypeView& view, int key, int position, std::int32_t pointer)
+{
+    PairRuns& pairs = key_pairs(view, key);
+    if (position < 1 || position > pairs.size()) {
+        // Beyond the held pairs: set as words, whose checks stop the run.
+        area_set(view, key, 2 * position - 1, 1);
+        area_set(view, key, 2 * position, pointer);
+        return 1;
+    }
+    std::int32_t value = 1;
+    if (position >= 2) {
+        const std::int32_t before = pairs.at(position - 1).key;
+        value = before == INT32_MAX ? INT32_MAX : before + 1;
+    }
+    pairs.set_key(position, value);
+    pairs.set_pointer(position, pointer);
+    key_pairs_changed(view, key);
+    return value;
+}
+
 void dorvel::move_pairs(const TypeView& view, int key, int from, int to)
 {
     PairRuns& pairs = key_pairs(view, key);

@@ -200,8 +200,7 @@ void dorvel::GVAKEY(int type, int pointer, int key, std::int32_t& value)
     TypeView view;
     if (!key_view("GVAKEY", type, key, view))
         return;
-    dorvel::check_instance("GVAKEY", view, pointer);
-    value = area_get(view, 0, pointer + view.key_offset() + key - 1);
+    value = indexed_word(instance_word("GVAKEY", view, pointer, view.key_offset() + key - 1));
 }
 
 void dorvel::CNGKEY(int type, int pointer, int key, std::int32_t value)
@@ -210,10 +209,10 @@ void dorvel::CNGKEY(int type, int pointer, int key, std::int32_t value)
     TypeView view;
     if (!key_view("CNGKEY", type, key, view))
         return;
-    dorvel::check_instance("CNGKEY", view, pointer);
-    const int at = pointer + view.key_offset() + key - 1;
-    const std::int32_t old_value = area_get(view, 0, at);
-    area_set(view, 0, at, value);
+    const int at = instance_word("CNGKEY", view, pointer, view.key_offset() + key - 1);
+    const std::int32_t old_value = indexed_word(at);
+    indexed_word(at) = value;
+    mark_changed_at(at);
 
     bool found = false;
     int old_position = 0;
@@ -238,12 +237,12 @@ void dorvel::UPDKEY(int type, int pointer, int key, std::int32_t value, int algo
     TypeView view;
     if (!key_view("UPDKEY", type, key, view))
         return;
-    dorvel::check_instance("UPDKEY", view, pointer);
-    const int at = pointer + view.key_offset() + key - 1;
-    const std::int32_t old_value = area_get(view, 0, at);
+    const int at = instance_word("UPDKEY", view, pointer, view.key_offset() + key - 1);
+    const std::int32_t old_value = indexed_word(at);
     if (old_value == value)
         return;
-    area_set(view, 0, at, value);
+    indexed_word(at) = value;
+    mark_changed_at(at);
     const auto check_pair = [&](std::int32_t p) {
         if (p < 1 || p > view.created) {
             fail("UPDKEY", kPointerOutOfRange);

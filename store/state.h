@@ -381,6 +381,10 @@ TypeView type_view(std::string_view routine, int type, int& ierr);
 // Checks a caller's pointer: within the area, live, its header within its
 // record, and its own pointer when the type keeps one. Returns the header.
 std::int32_t check_instance(std::string_view routine, const TypeView& view, int pointer);
+// The pool index of word pointer + offset of an instance's header, after
+// check_instance's checks: one look-up for both. A word past the area's top
+// stops the run as area_index does.
+int instance_word(std::string_view routine, const TypeView& view, int pointer, int offset);
 // BUFDAT on a type already viewed: the pool index of an instance's data
 // words and their number (-1 when the type keeps none), after every check
 // BUFDAT makes of the pointer and the instance. The view must be as the
@@ -461,6 +465,10 @@ void key_pairs_changed(const TypeView& view, int key);
 // BINSEA on a key's held pairs: the last of positions from..to whose key
 // is <= value, probing exactly as BINSEA probes the words.
 void search_pairs(const TypeView& view, int key, int from, int to, std::int32_t value, bool& found, int& position);
+// NEWDAT's pair of a new instance at a live position of a key: the key one
+// past the pair before (1 for the first, never wrapping round) and the
+// pointer. Returns the key.
+std::int32_t put_next_pair(const TypeView& view, int key, int position, std::int32_t pointer);
 // MOVENT on a key's held pairs.
 void move_pairs(const TypeView& view, int key, int from, int to);
 // The gap index of a keyless type of the current directory.

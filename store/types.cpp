@@ -395,17 +395,36 @@ std::int32_t dorvel::check_instance(std::string_view routine, const TypeView& vi
     return checked_words(routine, view, pointer).header();
 }
 
+int dorvel::instance_word(std::string_view routine, const TypeView& view, int pointer, int offset)
+{
+    const InstanceWords words = checked_words(routine, view, pointer);
+    return pointer + offset <= view.top ? words.index() + offset : area_index(view, 0, pointer + offset);
+}
+
 TypeView dorvel::type_view(std::string_view routine, int type, int& ierr)
 {
-    bool found = false;
-    int entry = -1;
-    FNDTYP(type, found, entry, ierr);
     TypeView view;
     view.type = type;
-    if (ierr != 0)
-        return view;
-    if (!found)
-        type_failure(routine, kNoSuchType, type);
+    // The type found last at its place in the table, as FNDTYP tries it
+    // first; anything else goes through FNDTYP.
+    int entry = -1;
+    const State& s = state();
+    if (s.started && s.current > 0) {
+        const int cached = s.type_index[static_cast<std::size_t>(type) & (kRecentTypes - 1)];
+        if (cached >= 0 && cached < word(s.current, kTypeCount) &&
+            word(s.current, kEntryWords * cached + kTableStart + 1) == type) {
+            entry = kEntryWords * cached + kTableStart;
+            ierr = 0;
+        }
+    }
+    if (entry < 0) {
+        bool found = false;
+        FNDTYP(type, found, entry, ierr);
+        if (ierr != 0)
+            return view;
+        if (!found)
+            type_failure(routine, kNoSuchType, type);
+    }
     view.entry = entry;
     view.attribute = entry_word(entry, kEntryAttribute);
     view.length = (view.attribute & kHasLength) != 0;
@@ -751,16 +770,8 @@ int dorvel::NEWDAT(int type, int n, int& ierr)
         if (view.own)
             header[static_cast<std::size_t>(words++)] = pointer;
         const int live = view.live();
-        for (int k = 1; k <= view.keys; ++k) {
-            std::int32_t value = 1;
-            if (live >= 2) {
-                const std::int32_t before = pair_key(view, k, live - 1);
-                value = before == INT_MAX ? INT_MAX : before + 1;  // never wraps round
-            }
-            header[static_cast<std::size_t>(words++)] = value;
-            area_set(view, k, 2 * live - 1, value);
-            area_set(view, k, 2 * live, pointer);
-        }
+        for (int k = 1; k <= view.keys; ++k)
+            header[static_cast<std::size_t>(words++)] = put_next_pair(view, k, live, pointer);
     }
     // The data words follow the header words: data_offset() is 1 + words,
     // or 0 for a type without header words.
