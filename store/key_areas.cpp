@@ -68,16 +68,11 @@ void write_pairs(const TypeView& view, int key, PairRuns& pairs)
 // longest ago goes first (its pairs are written back already).
 constexpr std::size_t kHeldDirectories = 8;
 
-// The held areas of the current directory: those it left when it was
-// current last, or none.
-dorvel::DirectoryAreas& held_areas()
+// The held areas of a directory made current since they were last looked
+// up: those it left when it was current last, or none.
+[[gnu::noinline]] dorvel::DirectoryAreas& switch_held_areas(int unit, int record)
 {
-    dorvel::State& s = state();
-    dorvel::KeyAreas& held = s.key_areas;
-    const int unit = s.current > 0 ? dorvel::buffer_info(s.current).unit : -1;
-    const int record = s.current > 0 ? dorvel::buffer_info(s.current).record : -1;
-    if (held.active != nullptr && held.active->unit == unit && held.active->record == record)
-        return *held.active;
+    dorvel::KeyAreas& held = state().key_areas;
     held.last = nullptr;
     auto& kept = held.directories;
     const auto it = std::find_if(kept.begin(), kept.end(),
@@ -98,17 +93,35 @@ dorvel::DirectoryAreas& held_areas()
     return *held.active;
 }
 
+// The held areas of the current directory.
+dorvel::DirectoryAreas& held_areas()
+{
+    dorvel::State& s = state();
+    dorvel::KeyAreas& held = s.key_areas;
+    const int unit = s.current > 0 ? dorvel::buffer_info(s.current).unit : -1;
+    const int record = s.current > 0 ? dorvel::buffer_info(s.current).record : -1;
+    if (held.active != nullptr && held.active->unit == unit && held.active->record == record)
+        return *held.active;
+    return switch_held_areas(unit, record);
+}
+
+[[gnu::noinline]] HeldKeyArea& find_held_area(dorvel::DirectoryAreas& areas, std::pair<int, int> id)
+{
+    dorvel::KeyAreas& held = state().key_areas;
+    held.last = &areas.areas[id];
+    held.last_id = id;
+    return *held.last;
+}
+
 // The held area of a type's key.
 HeldKeyArea& held_area(const TypeView& view, int key)
 {
     dorvel::DirectoryAreas& areas = held_areas();
-    dorvel::KeyAreas& held = state().key_areas;
+    const dorvel::KeyAreas& held = state().key_areas;
     const std::pair<int, int> id{view.type, key};
-    if (held.last == nullptr || held.last_id != id) {
-        held.last = &areas.areas[id];
-        held.last_id = id;
-    }
-    return *held.last;
+    if (held.last != nullptr && held.last_id == id)
+        return *held.last;
+    return find_held_area(areas, id);
 }
 
 }  // namespace

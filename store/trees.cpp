@@ -157,7 +157,7 @@ private:
         return refind(at);
     }
 
-    const Found& refind(Found& at)
+    [[gnu::noinline]] const Found& refind(Found& at)
     {
         if (!view_) {
             int ierr = 0;
