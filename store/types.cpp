@@ -425,22 +425,35 @@ TypeView dorvel::type_view(std::string_view routine, int type, int& ierr)
         if (!found)
             type_failure(routine, kNoSuchType, type);
     }
+    // The entry's words read before the view is written: a write through
+    // the view could be a write of the pool for all the compiler knows.
+    const std::int32_t* words = &entry_word(entry, 0);
+    const int attribute = words[kEntryAttribute];
+    const int created = words[kEntryCreated];
+    const int deleted = words[kEntryDeleted];
+    const int top = words[kEntryTop];
     view.entry = entry;
-    view.attribute = entry_word(entry, kEntryAttribute);
-    view.length = (view.attribute & kHasLength) != 0;
-    view.own = (view.attribute & kHasOwnPointer) != 0;
-    view.links = (view.attribute & kHasLinks) != 0;
-    view.keys = (view.attribute >> kKeyShift) & kMaxKeys;
+    view.attribute = attribute;
+    view.length = (attribute & kHasLength) != 0;
+    view.own = (attribute & kHasOwnPointer) != 0;
+    view.links = (attribute & kHasLinks) != 0;
+    view.keys = (attribute >> kKeyShift) & kMaxKeys;
     view.header = 2 * (view.links ? 1 : 0) + (view.length ? 1 : 0) + (view.own ? 1 : 0) + view.keys;
-    refresh(view);
+    view.created = created;
+    view.deleted = deleted;
+    view.top = top;
     return view;
 }
 
 void dorvel::refresh(TypeView& view)
 {
-    view.created = entry_word(view.entry, kEntryCreated);
-    view.deleted = entry_word(view.entry, kEntryDeleted);
-    view.top = entry_word(view.entry, kEntryTop);
+    const std::int32_t* words = &entry_word(view.entry, 0);
+    const int created = words[kEntryCreated];
+    const int deleted = words[kEntryDeleted];
+    const int top = words[kEntryTop];
+    view.created = created;
+    view.deleted = deleted;
+    view.top = top;
 }
 
 void dorvel::store_counts(const TypeView& view)
