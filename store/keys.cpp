@@ -190,8 +190,9 @@ int dorvel::GPTSEQ(int type, int key, int n, std::int32_t& value)
         return kNoPointer;
     if (n < 1 || n > view.live())
         return kNoPointer;
-    value = pair_key(view, key, n);
-    return pair_pointer(view, key, n);
+    const KeyPair pair = key_pair(view, key, n);
+    value = pair.key;
+    return pair.pointer;
 }
 
 void dorvel::GVAKEY(int type, int pointer, int key, std::int32_t& value)
@@ -217,9 +218,12 @@ void dorvel::CNGKEY(int type, int pointer, int key, std::int32_t value)
     bool found = false;
     int old_position = 0;
     search_pairs(view, key, 1, view.live(), old_value, found, old_position);
-    while (found && old_position >= 1 && pair_key(view, key, old_position) == old_value &&
-           pair_pointer(view, key, old_position) != pointer)
+    while (found && old_position >= 1) {
+        const KeyPair pair = key_pair(view, key, old_position);
+        if (pair.key != old_value || pair.pointer == pointer)
+            break;
         --old_position;
+    }
     if (!found || old_position < 1 || pair_key(view, key, old_position) != old_value)
         key_failure("CNGKEY", kBadSearchKey, type);
 

@@ -246,6 +246,7 @@ void dorvel::IFILST(int integer_size, int short_size, int integer4_size, int rea
         allocate_pool(buffers);
     }
     s.buffer_of.clear();
+    s.listed.assign(kWordsPerRecord + 1, 0);
     s.idle.clear();
     for (int b = buffer_count(); b >= 1; --b) {
         buffer_info(b) = Buffer{};

@@ -260,6 +260,11 @@ struct State {
     // buffer_of: a hit is taken only when the buffer still holds the record.
     std::array<int, kRecentLookups> recent{};
     int last_resident = 0;  // the buffer of the last look-up, tried first: words are mostly read near the last
+    // The buffer each list position of a directory led to last, by position:
+    // tried first, and taken only when it still holds the record the
+    // position names now. A large model's words are reached at random, and
+    // so are its records.
+    std::vector<int> listed;
     std::vector<int> idle;  // idle buffers, taken from the back
     int clock_hand = 0;
     int current = -1;  // buffer of the current directory
@@ -353,6 +358,26 @@ inline int resident(int unit, int record)
     return resident_lookup(unit, record);
 }
 
+// The resident buffer of the record a directory names at a list position,
+// or 0: first where that position led last.
+inline int listed_resident(int unit, int position, int record)
+{
+    State& s = state();
+    const auto at = static_cast<std::size_t>(position);
+    if (at < s.listed.size()) {
+        const int hint = s.listed[at];
+        if (hint > 0) {
+            const Buffer& b = s.buffers[static_cast<std::size_t>(hint - 1)];
+            if (b.record == record && b.unit == unit)
+                return hint;
+        }
+    }
+    const int found = resident(unit, record);
+    if (at < s.listed.size())
+        s.listed[at] = found;
+    return found;
+}
+
 // A directory's words pass the checks that make them safe to use.
 bool directory_is_sound(std::span<const std::int32_t> words, int record);
 
@@ -428,7 +453,7 @@ inline int area_index(int entry, int key, int pointer)
             if (pointer >= 1 && pointer <= top && position <= last && position <= word(directory, kListLast) &&
                 position >= word(directory, kListFirst)) {
                 const int record = word(directory, position);
-                const int found = record >= 2 ? resident(buffer_info(directory).unit, record) : 0;
+                const int found = record >= 2 ? listed_resident(buffer_info(directory).unit, position, record) : 0;
                 if (found != 0) {
                     Buffer& b = buffer_info(found);
                     if (b.owner != kOwnerDirectory) {
@@ -491,5 +516,13 @@ inline int instance_size(const TypeView& view, int n)
 // Position p of key pairs: key word at 2p-1, pointer at 2p.
 inline std::int32_t pair_key(const TypeView& view, int key, int p) { return area_get(view, key, 2 * p - 1); }
 inline std::int32_t pair_pointer(const TypeView& view, int key, int p) { return area_get(view, key, 2 * p); }
+// Both words of position p at one look-up of the held pairs.
+inline KeyPair key_pair(const TypeView& view, int key, int p)
+{
+    if (key > 0 && p >= 1 && p <= view.created)
+        return key_pairs(view, key).at(p);
+    const std::int32_t first = pair_key(view, key, p);
+    return {first, pair_pointer(view, key, p)};
+}
 
 }  // namespace dorvel

@@ -337,9 +337,10 @@ int live_pair_of(const TypeView& view, int key, int pointer, std::int32_t value)
     int position = 0;
     dorvel::search_pairs(view, key, 1, view.live(), value, found, position);
     for (; found && position >= 1; --position) {
-        if (dorvel::pair_key(view, key, position) != value)
+        const KeyPair pair = dorvel::key_pair(view, key, position);
+        if (pair.key != value)
             return 0;
-        if (dorvel::pair_pointer(view, key, position) == pointer)
+        if (pair.pointer == pointer)
             return position;
     }
     return 0;
