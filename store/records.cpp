@@ -284,16 +284,40 @@ void dorvel::FSSIZE(int option, int& number)
 
 // --- Pins -----------------------------------------------------------------------
 
+namespace {
+
+// FIXREC and RELFIX on a buffer number known to be in the pool.
+void pin(int buffer)
+{
+    Buffer& b = dorvel::buffer_info(buffer);
+    if (!b.in_use)
+        return;  // an idle buffer holds nothing worth keeping
+    if (b.pins >= dorvel::kMaxPins) {
+        dorvel::fail("FIXREC", dorvel::kTooManyPins);
+    }
+    ++b.pins;
+}
+
+void unpin(int buffer, bool force)
+{
+    Buffer& b = dorvel::buffer_info(buffer);
+    if (b.pins == 0)
+        return;
+    b.pins = force ? 0 : b.pins - 1;
+}
+
+}  // namespace
+
 void dorvel::FIXBUF(int index, int n)
 {
     require_started();
-    FIXREC(buffer_of_area("FIXBUF", index, n));
+    pin(buffer_of_area("FIXBUF", index, n));
 }
 
 void dorvel::RELBUF(int index, int n)
 {
     require_started();
-    RELFIX(buffer_of_area("RELBUF", index, n), false);
+    unpin(buffer_of_area("RELBUF", index, n), false);
 }
 
 void dorvel::CNGBUF(int index, int n)
@@ -308,13 +332,7 @@ void dorvel::FIXREC(int buffer)
     if (buffer < 1 || buffer > buffer_count()) {
         fail("FIXREC", kPoolIndexOutOfRange);
     }
-    Buffer& b = buffer_info(buffer);
-    if (!b.in_use)
-        return;  // an idle buffer holds nothing worth keeping
-    if (b.pins >= kMaxPins) {
-        fail("FIXREC", kTooManyPins);
-    }
-    ++b.pins;
+    pin(buffer);
 }
 
 void dorvel::RELFIX(int buffer, bool force)
@@ -323,10 +341,7 @@ void dorvel::RELFIX(int buffer, bool force)
     if (buffer < 1 || buffer > buffer_count()) {
         fail("RELFIX", kPoolIndexOutOfRange);
     }
-    Buffer& b = buffer_info(buffer);
-    if (b.pins == 0)
-        return;
-    b.pins = force ? 0 : b.pins - 1;
+    unpin(buffer, force);
 }
 
 // --- Choosing and finding buffers ---------------------------------------------------
