@@ -279,7 +279,11 @@ void create(std::int32_t assembly, std::int32_t included)
         pg::Ptr location;
         int ierr = 0;
         pg::NEWSOC(1, triple, location, ierr);
-        if (ierr == 0 && !give_name(location, text))
+        if (ierr != 0)
+            return;
+        if (give_name(location, text))
+            state().pending_locations.push_back(location);
+        else
             pg::DELSOC(location);
         return;
     }
@@ -310,6 +314,19 @@ void remove(pg::Ptr location, Unshared unshared)
     release_name(location, unshared);
     pg::DELSOC(location);
     std::erase_if(state().unnamed_locations, [location](const auto& entry) { return entry.first == location; });
+    std::erase(state().pending_locations, location);
+}
+
+// The locations of the inclusion under way that are still pending, in
+// address order, as a walk over all locations would meet them; the list is
+// left empty.
+std::vector<pg::Ptr> take_pending()
+{
+    std::vector<pg::Ptr> taken = std::move(state().pending_locations);
+    state().pending_locations.clear();
+    std::sort(taken.begin(), taken.end(), [](pg::Ptr a, pg::Ptr b) { return a.value < b.value; });
+    std::erase_if(taken, [](pg::Ptr location) { return !pending(location); });
+    return taken;
 }
 
 }  // namespace
@@ -318,6 +335,7 @@ void application::INCLOC(std::int32_t assembly, std::int32_t index, std::int32_t
 {
     (void)index;
     state().unnamed_locations.clear();
+    state().pending_locations.clear();
     select(included);
     bool first = true;
     for (pg::Ptr location : locations()) {
@@ -339,6 +357,7 @@ void application::INCLOC(std::int32_t assembly, std::int32_t index, std::int32_t
         int ierr = 0;
         pg::NEWSOC(n + 1, head, carried, ierr);
         if (ierr == 0) {
+            state().pending_locations.push_back(carried);
             if (first)
                 say("Included locations", 0);
             first = false;
@@ -409,9 +428,7 @@ bool application::detail::locations_named()
 
 void application::detail::complete_locations(std::int32_t included, std::int32_t index, int map)
 {
-    for (pg::Ptr location : locations()) {
-        if (!pending(location))
-            continue;
+    for (pg::Ptr location : take_pending()) {
         pg::INISOC(location, 1);
         const std::array<std::int32_t, 3> first = {included, index, index};
         pg::PSUSOC(location, 1, first);
@@ -446,9 +463,8 @@ void application::detail::complete_locations(std::int32_t included, std::int32_t
 // when the inclusion is not performed.
 void application::detail::delete_pending_locations()
 {
-    for (pg::Ptr location : locations())
-        if (pending(location))
-            remove(location, Unshared::Keep);
+    for (pg::Ptr location : take_pending())
+        remove(location, Unshared::Keep);
     state().unnamed_locations.clear();
 }
 

@@ -78,6 +78,11 @@ struct State {
     // Locations INCLUDE carried in whose text another object holds, with
     // that text: they wait for a name of their own.
     std::vector<std::pair<pg::Ptr, std::string>> unnamed_locations;
+    // The locations of the inclusion under way, carried in or made by
+    // LOCATION CREATE, until PERFORM-INCLUDE completes them or they are
+    // deleted: the ones to complete, found without a walk over every
+    // location of the assembly.
+    std::vector<pg::Ptr> pending_locations;
 
     std::unique_ptr<GraphicsSide> default_graphics = make_default_graphics();
     GraphicsSide* graphics = nullptr;  // registered by the graphics side

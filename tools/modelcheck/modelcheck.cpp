@@ -154,8 +154,13 @@ private:
         // record 1, checked first, holds their header.
         if (record == 1)
             data_model_ = holds_model_header();
-        if (data_model_)
+        if (data_model_) {
             check_pointers(name);
+            if (record == pg::kAdministrationRecord)
+                check_assembly_tree(name);
+            else
+                check_included_elements(name, record);
+        }
     }
 
     bool holds_model_header() const
@@ -210,7 +215,7 @@ private:
         }
         Area data{this, std::vector<int>(list.begin() + keyed, list.end()), top};
         if (length)
-            types_[type] = Instances{data, {}, 1 + header_words, 1 + 2 * links};  // no instance reached yet
+            types_[type] = Instances{data, {}, 1 + header_words, 1 + 2 * links, keys};  // no instance reached yet
         if (header_words == 0 || top == 0)
             return;
 
@@ -477,8 +482,10 @@ private:
         std::set<int> sound;  // live, own pointer and length word right
         int data = 0;
         int length = 0;
+        int keys = 0;  // key k at p + data - keys + k - 1
         std::int32_t count(int pointer) const { return area.at(pointer + length); }
         std::int32_t word(int pointer, int i) const { return area.at(pointer + data + i); }
+        std::int32_t key(int pointer) const { return area.at(pointer + data - keys); }
     };
 
     // Words of the data model that hold a pointer to an instance of another
@@ -645,6 +652,159 @@ private:
 
     static constexpr std::size_t kMostPointerProblems = 20;
 
+    // Superelements (1000) and their occurrences (1010) are found by their
+    // (type, number): each pair once, its type word the type it is keyed
+    // by, or the program finds another or none. Every superelement has its
+    // own occurrence, number 1, and every occurrence its superelement. The
+    // occurrences form one tree from the root (type 0, number 1) along
+    // first-child and next-sibling words, each node's back link naming its
+    // parent or previous sibling, and each node's level is one more than
+    // its highest child's (1 without children): the program walks up by the
+    // back links and stops where a level is not what the levels below make
+    // it.
+    void check_assembly_tree(const std::string& directory)
+    {
+        namespace asu = pg::layout::asu;
+        namespace proto = pg::layout::prototype;
+        constexpr int kPrototype = 1000, kAsu = 1010;
+        const auto prototypes = types_.find(kPrototype);
+        const auto occurrences = types_.find(kAsu);
+        if (prototypes == types_.end() || occurrences == types_.end())
+            return;
+        const Instances& p = prototypes->second;
+        const Instances& a = occurrences->second;
+        std::size_t reported = 0;
+        const auto report = [&](int type) -> std::ostream& {
+            ++reported;
+            return problem() << directory << " type " << type << ": ";
+        };
+        using Pair = std::pair<std::int32_t, std::int32_t>;
+
+        std::map<Pair, int> superelement;  // (type, number) -> prototype instance
+        for (int pointer : p.sound) {
+            if (p.count(pointer) <= proto::Directory || reported >= kMostTreeProblems)
+                continue;
+            const Pair pair{p.word(pointer, proto::Type), p.word(pointer, proto::Index)};
+            if (pair.first != p.key(pointer))
+                report(kPrototype) << "superelement " << pointer << " holds type " << pair.first << ", keyed "
+                                   << p.key(pointer);
+            else if (const auto [it, fresh] = superelement.emplace(pair, pointer); !fresh)
+                report(kPrototype) << "superelements " << it->second << " and " << pointer << " are both ("
+                                   << pair.first << ", " << pair.second << ")";
+            else
+                directory_type_[p.word(pointer, proto::Directory)] = pair.first;
+        }
+        std::map<Pair, int> occurrence;  // (type, number) -> instance
+        for (int pointer : a.sound) {
+            if (a.count(pointer) < asu::Size || reported >= kMostTreeProblems)
+                continue;
+            const Pair pair{a.word(pointer, asu::Type), a.word(pointer, asu::Index)};
+            if (pair.first != a.key(pointer))
+                report(kAsu) << "occurrence " << pointer << " holds type " << pair.first << ", keyed " << a.key(pointer);
+            else if (pair.second < 1)
+                report(kAsu) << "occurrence " << pointer << " of type " << pair.first << " is numbered " << pair.second;
+            else if (const auto [it, fresh] = occurrence.emplace(pair, pointer); !fresh)
+                report(kAsu) << "occurrences " << it->second << " and " << pointer << " are both number " << pair.second
+                             << " of type " << pair.first;
+        }
+        std::set<std::int32_t> types_with_superelement;
+        for (const auto& [pair, pointer] : superelement) {
+            types_with_superelement.insert(pair.first);
+            if (occurrence.count({pair.first, 1}) == 0 && reported < kMostTreeProblems)
+                report(kAsu) << "superelement type " << pair.first << " has no occurrence 1";
+        }
+        for (const auto& [pair, pointer] : occurrence)
+            if (pair.first != 0 && types_with_superelement.count(pair.first) == 0 && reported < kMostTreeProblems)
+                report(kAsu) << "occurrence " << pointer << " (" << pair.first << ", " << pair.second
+                             << ") is of no superelement";
+        const auto root = occurrence.find({0, 1});
+        if (root == occurrence.end()) {
+            report(kAsu) << "no root, type 0 number 1";
+            return;
+        }
+        if (reported != 0 || a.sound.size() != occurrence.size())
+            return;  // the tree cannot be trusted to hold what its words say
+
+        // Pre-order from the root; each node's children in order.
+        std::map<int, std::vector<int>> children;
+        std::vector<int> order{root->second};
+        for (std::size_t at = 0; at < order.size(); ++at) {
+            const int node = order[at];
+            int back = node;
+            std::vector<int>& mine = children[node];
+            for (int child = a.word(node, asu::FirstChild); child != dorvel::kNoPointer;
+                 child = a.word(child, asu::NextSibling)) {
+                if (a.sound.count(child) == 0)
+                    return;  // reported with the pointers
+                if (children.count(child) != 0) {
+                    report(kAsu) << "the tree reaches occurrence " << child << " twice";
+                    return;
+                }
+                children[child];
+                if (a.word(child, asu::Back) != back)
+                    report(kAsu) << "occurrence " << child << " links back to " << a.word(child, asu::Back) << ", not "
+                                 << back;
+                mine.push_back(child);
+                order.push_back(child);
+                back = child;
+            }
+        }
+        for (const auto& [pair, pointer] : occurrence)
+            if (children.count(pointer) == 0 && reported < kMostTreeProblems)
+                report(kAsu) << "occurrence " << pointer << " (" << pair.first << ", " << pair.second
+                             << ") is not in the tree";
+        std::map<int, int> level;
+        for (auto node = order.rbegin(); node != order.rend(); ++node) {
+            int highest = 0;
+            for (int child : children[*node])
+                highest = std::max(highest, level[child]);
+            level[*node] = 1 + highest;
+            if (a.word(*node, asu::Level) != level[*node] && reported < kMostTreeProblems)
+                report(kAsu) << "occurrence " << *node << " (" << a.word(*node, asu::Type) << ", "
+                             << a.word(*node, asu::Index) << ") stores level " << a.word(*node, asu::Level)
+                             << ", its children make it " << level[*node];
+        }
+        if (reported != 0)
+            return;
+        // What each superelement includes: the children of its occurrence 1.
+        for (const auto& [pair, pointer] : occurrence) {
+            if (pair.second != 1)
+                continue;
+            std::set<Pair>& included = included_[pair.first];
+            for (int child : children[pointer])
+                included.insert({a.word(child, asu::Type), a.word(child, asu::Index)});
+        }
+        tree_known_ = true;
+    }
+
+    // A superelement's elements of the superelement kind name the
+    // occurrences its own occurrence includes, by (type, number): the
+    // program finds an element's occurrence so.
+    void check_included_elements(const std::string& directory, int record)
+    {
+        namespace se = pg::layout::element::superelement;
+        constexpr int kElement = 20, kSuperelement = 1;
+        const auto type = directory_type_.find(record);
+        const auto elements = types_.find(kElement);
+        if (!tree_known_ || type == directory_type_.end() || elements == types_.end())
+            return;
+        const std::set<std::pair<std::int32_t, std::int32_t>>& included = included_[type->second];
+        const Instances& e = elements->second;
+        std::size_t reported = 0;
+        for (int pointer : e.sound) {
+            if (e.count(pointer) <= se::Index || e.word(pointer, pg::layout::element::Kind) != kSuperelement)
+                continue;
+            const std::pair<std::int32_t, std::int32_t> pair{e.word(pointer, se::Type), e.word(pointer, se::Index)};
+            if (included.count(pair) != 0 || ++reported > kMostTreeProblems)
+                continue;
+            problem() << directory << " type " << kElement << ": element " << pointer << " names occurrence ("
+                      << pair.first << ", " << pair.second << "), which superelement type " << type->second
+                      << " does not include";
+        }
+    }
+
+    static constexpr std::size_t kMostTreeProblems = 20;
+
     // Every walk is bounded: a record is visited once.
     void walk_free_chain()
     {
@@ -682,6 +842,12 @@ private:
     std::map<int, Instances> types_;  // of the directory being checked, by type
     std::set<int> declared_;          // the types its table declares
     bool data_model_ = false;         // a file of the data model, not of the store alone
+    // From the administration directory: each superelement's directory
+    // record and type, and what its own occurrence includes, known when
+    // the assembly tree is sound.
+    std::map<int, std::int32_t> directory_type_;
+    std::map<std::int32_t, std::set<std::pair<std::int32_t, std::int32_t>>> included_;
+    bool tree_known_ = false;
     std::vector<std::ostringstream> pending_;
     std::vector<std::string> problems_;
 
