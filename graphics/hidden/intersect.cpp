@@ -326,6 +326,13 @@ int hlhs::HIDXSC(const Polygon& a, const Polygon& b, std::span<const int> a_edge
 
 std::vector<int> hlhs::HIDBOR()
 {
+    bool regrouped = false;
+    return border_order(regrouped);
+}
+
+std::vector<int> hlhs::border_order(bool& regrouped)
+{
+    regrouped = false;
     // By b's edge, then along each edge by position: one comparison for two
     // points, the index sort for more.
     const std::vector<Intersection>& table = state().xsc;
@@ -363,6 +370,7 @@ std::vector<int> hlhs::HIDBOR()
                       table[static_cast<std::size_t>(order[(k + 1) % order.size()])].entering;
     if (alternating)
         return order;
+    regrouped = true;
     // Otherwise points at one place on b's outline (within the outline
     // tolerance, which may put them on either side of one of b's
     // vertices): the leaving ones first, so that the walk back along b from

@@ -196,6 +196,14 @@ void judge(Tally& tally, int visible, bool surely, bool near)
 
 struct Outcome {
     Tally faces, pieces, lines;
+    void add(const Outcome& o)
+    {
+        for (auto [sum, part] :
+             {std::pair{&faces, &o.faces}, std::pair{&pieces, &o.pieces}, std::pair{&lines, &o.lines}}) {
+            sum->judged += part->judged;
+            sum->wrong += part->wrong;
+        }
+    }
 };
 
 class ReferenceTest : public hlhstest::HiddenTest {
@@ -600,6 +608,7 @@ TEST_F(ReferenceTest, SeededScenesMatchTheReferenceInBothModes)
     for (const Family& family : kFamilies) {
         Outcome total[2];
         int failing[2] = {0, 0};  // scenes with a wrong sample
+        std::string failing_seeds[2];
         std::string first_failure;
         for (int seed = 1; seed <= seeds; ++seed) {
             Rng r(static_cast<unsigned>(seed));
@@ -608,14 +617,12 @@ TEST_F(ReferenceTest, SeededScenesMatchTheReferenceInBothModes)
                 const Outcome o = run(scene, m == 0 ? 0 : 99, static_cast<unsigned>(seed));
                 const long wrong = o.faces.wrong + o.pieces.wrong + o.lines.wrong;
                 failing[m] += wrong > 0 ? 1 : 0;
+                if (wrong > 0)
+                    failing_seeds[m] += " " + std::to_string(seed);
                 if (wrong > 0 && first_failure.empty())
                     first_failure = "seed " + std::to_string(seed) + ", mode " + (m == 0 ? "0" : "99") + ":\n" +
                                     scene.text();
-                for (auto [sum, part] : {std::pair{&total[m].faces, &o.faces}, std::pair{&total[m].pieces, &o.pieces},
-                                         std::pair{&total[m].lines, &o.lines}}) {
-                    sum->judged += part->judged;
-                    sum->wrong += part->wrong;
-                }
+                total[m].add(o);
             }
         }
         for (int m = 0; m < 2; ++m) {
@@ -624,6 +631,8 @@ TEST_F(ReferenceTest, SeededScenesMatchTheReferenceInBothModes)
                         "scenes wrong\n",
                         family.name, m == 0 ? 0 : 99, t.faces.wrong, t.faces.judged, t.pieces.wrong, t.pieces.judged,
                         t.lines.wrong, t.lines.judged, failing[m], seeds);
+            if (!failing_seeds[m].empty())
+                std::printf("%-22s mode %2d: wrong at seeds%s\n", family.name, m == 0 ? 0 : 99, failing_seeds[m].c_str());
             judged += t.faces.judged + t.pieces.judged + t.lines.judged;
             EXPECT_EQ(t.faces.wrong + t.pieces.wrong + t.lines.wrong, 0) << family.name << "\n" << first_failure;
         }
@@ -675,6 +684,39 @@ TEST_F(ReferenceTest, TheReportedScenesMatchTheReference)
         {"line through a face nearly edge-on",
          "F 0.4921 0.4745 0.3778 0.3207 0.2477 0.3778 0.3211 0.2474 0.6222 0.4925 0.4742 0.6222\n"
          "L 0.6694 0.0807 0.8886 0.2006 0.5120 0.3613\n"},
+        // A corner of a front face just beyond the rear face's edge, the rest
+        // of the front face on the rear one: the rear face keeps only what lies
+        // beside the front one.
+        {"front face on a rear one, its corner beyond the edge",
+         "F 0.441932232 0.260159016 0.397360564 0.531734398 0.249552634 0.364145776 0.746782737 0.437889396 "
+         "0.334481804\n"
+         "F 0.660242455 0.372916021 0.474041299 0.648179223 0.36906247 0.277364228 0.594458431 0.321432888 "
+         "0.253392464\n"
+         "F 0.741818622 0.253032512 0.556242547 0.628049507 0.420156043 0.37478663 0.737288709 0.260168708 "
+         "0.565655248\n"},
+        {"front face on a rear sliver, its corner beyond the edge",
+         "F 0.45765031 0.461539315 0.287624574 0.653329091 0.353834391 0.447091061 0.310373408 0.159121768 "
+         "0.643450996\n"
+         "F 0.526527445 0.401489738 0.641705 0.482106387 0.407495815 0.646625661 0.487625232 0.402526905 0.531019486\n"
+         "F 0.558853309 0.654774043 0.622144487 0.500549739 0.426326212 0.579854661 0.496864474 0.405207397 "
+         "0.613881249\n"},
+        // Two points at one place on a front face's corner, where a walk round
+        // the front face would leave the rear one.
+        {"mesh cells meeting at a corner within the tolerance",
+         "F 0.327656627 0.510114528 0.478859359 0.447818775 0.510114528 0.428994155 0.447818775 0.630276676 "
+         "0.449060438\n"
+         "F 0.567980923 0.510114528 0.414287402 0.688143071 0.630276676 0.460180876 0.567980923 0.630276676 "
+         "0.44750098\n"
+         "F 0.333649603 0.510087407 0.570964382 0.461444622 0.510087407 0.524513575 0.461444622 0.637882426 "
+         "0.542709015\n"
+         "F 0.333649603 0.510087407 0.570964382 0.461444622 0.637882426 0.542709015 0.333649603 0.637882426 "
+         "0.579057743\n"
+         "F 0.589239642 0.126702349 0.443145501 0.717034661 0.254497368 0.438210042 0.589239642 0.254497368 "
+         "0.458317915\n"
+         "F 0.589239642 0.254497368 0.458317915 0.717034661 0.254497368 0.438210042 0.717034661 0.382292388 "
+         "0.464942494\n"
+         "F 0.589239642 0.254497368 0.458317915 0.717034661 0.382292388 0.464942494 0.589239642 0.382292388 "
+         "0.477967794\n"},
     };
     for (const auto& f : fixed)
         cases.emplace_back(Case{f[0], f[1]});
@@ -682,7 +724,10 @@ TEST_F(ReferenceTest, TheReportedScenesMatchTheReference)
         const Scene scene = parse(c.scene);
         for (int mode : {0, 99}) {
             SCOPED_TRACE(testing::Message() << c.name << ", mode " << mode << "\n" << c.scene);
-            const Outcome o = run(scene, mode, 1);
+            // Several sample sets: a wrong area may be a small one.
+            Outcome o;
+            for (unsigned seed = 1; seed <= 10; ++seed)
+                o.add(run(scene, mode, seed));
             EXPECT_GT(mode == 0 ? o.faces.judged + o.lines.judged : o.lines.judged + long(scene.lines.empty()), 0);
             EXPECT_EQ(o.faces.wrong, 0) << "of " << o.faces.judged;
             EXPECT_EQ(o.pieces.wrong, 0) << "of " << o.pieces.judged;
