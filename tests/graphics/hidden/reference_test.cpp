@@ -783,6 +783,14 @@ TEST_F(ReferenceTest, TheReportedScenesMatchTheReference)
          "0.464942494\n"
          "F 0.589239642 0.254497368 0.458317915 0.717034661 0.382292388 0.464942494 0.589239642 0.382292388 "
          "0.477967794\n"},
+        // A front face beside a rear one, along its outline, its corner just
+        // inside: the rear face is not split around it.
+        {"cube faces along a face they pass through",
+         "F 0.68672699 0.704016366 0.382068643 0.502222323 0.570574067 0.562976589 0.598865151 0.312181603 "
+         "0.470943972\n"
+         "F 0.299257558 0.568844449 0.35470077 0.502222323 0.570574067 0.562976589 0.68672699 0.704016366 0.382068643\n"
+         "F 0.591890378 0.857200856 0.427300062 0.374722277 0.615118685 0.563677384 0.643855923 0.388824028 "
+         "0.590553853\n"},
     };
     for (const auto& f : fixed)
         cases.emplace_back(Case{f[0], f[1]});
