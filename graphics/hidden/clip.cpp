@@ -131,7 +131,8 @@ bool hlhs::HIDCLP(const Polygon& a, const Polygon& b, std::vector<Polygon>& piec
         return false;
     const int na = a.edges();
     const int nb = b.edges();
-    const std::vector<int> border = HIDBOR();
+    bool regrouped = false;
+    const std::vector<int> border = border_order(regrouped);
     std::vector<std::size_t> border_position(n);
     for (std::size_t k = 0; k < n; ++k)
         border_position[static_cast<std::size_t>(border[k])] = k;
@@ -190,28 +191,48 @@ bool hlhs::HIDCLP(const Polygon& a, const Polygon& b, std::vector<Polygon>& piec
             Vertex e = point_on_a(enter);
             const int first_edge = enter.u > 0 ? enter.b_edge : (enter.b_edge + nb - 1) % nb;
             builder.add(hider_edge(e, first_edge), true);
-            // 'again' lies on the stretch of b's outline just behind the
-            // entering point: on its edge before it or at it (the outside
-            // part touches b's outline there), or, when the entering point
-            // is a vertex of b, on the edge that ends there; or the two
-            // lie at one place within the outline tolerance, which may put
-            // them on either side of a vertex of b.
-            const bool direct = (again.b_edge == enter.b_edge && again.u <= enter.u) ||
-                                (enter.u == 0 && again.u > 0 && again.b_edge == first_edge) ||
-                                (std::abs(again.x - enter.x) < kOnOutline && std::abs(again.y - enter.y) < kOnOutline);
-            if (!direct) {
+            // b's vertices passed on the way back from 'enter' to 'again';
+            // false when 'visit' stops the walk.
+            auto walk_back = [&](auto&& visit) {
                 for (int j = enter.u > 0 ? enter.b_edge : enter.b_edge + nb - 1;; --j) {
                     const int vertex = (j + nb) % nb;
                     if (vertex == again.b_edge && again.u == 0)
-                        break;
+                        return true;
+                    if (!visit(vertex))
+                        return false;
+                    if (vertex == (again.b_edge + 1) % nb)
+                        return true;
+                }
+            };
+            auto within_reach = [&](int vertex) {
+                const Vertex& w = b.v[static_cast<std::size_t>(vertex)];
+                return !out_of_reach(a, w.x, w.y);
+            };
+            // 'again' lies on the stretch of b's outline just behind the
+            // entering point: on its edge before it or at it (the outside
+            // part touches b's outline there), or, when the entering point
+            // is a vertex of b, on the edge that ends there; the walk back
+            // is then direct. Two points at one place within the outline
+            // tolerance, which may put them on either side of a vertex of
+            // b, are joined directly too where HIDBOR regrouped them or
+            // the walk round b would leave a. Where they alternate along b
+            // as found, the walk goes round b: a corner of b pokes out
+            // across a's edge between them, and the rest of b lies on a.
+            const bool close = std::abs(again.x - enter.x) < kOnOutline && std::abs(again.y - enter.y) < kOnOutline;
+            const bool direct = (again.b_edge == enter.b_edge && again.u <= enter.u) ||
+                                (enter.u == 0 && again.u > 0 && again.b_edge == first_edge) ||
+                                (close && (regrouped || !walk_back(within_reach)));
+            if (!direct) {
+                const bool within = walk_back([&](int vertex) {
+                    if (!within_reach(vertex))
+                        return false;
                     Vertex w = b.v[static_cast<std::size_t>(vertex)];
-                    if (out_of_reach(a, w.x, w.y))
-                        return give_up();  // a part of a reaching outside a
                     w.z = z_on(a, w.x, w.y);
                     builder.add(hider_edge(w, (vertex + nb - 1) % nb), true);
-                    if (vertex == (again.b_edge + 1) % nb)
-                        break;
-                }
+                    return true;
+                });
+                if (!within)
+                    return give_up();  // a part of a reaching outside a
             }
             at = previous;
             if (at == start) {

@@ -10,6 +10,7 @@
 namespace {
 
 constexpr float kShortCut = 0.03f;
+constexpr float kOnOutline = 0.05f;
 constexpr float kPoke = 0.5f;  // how far b's extreme vertex may lie outside a
 constexpr int kCutCode = -1;   // horizontal, never drawn
 
@@ -31,22 +32,37 @@ struct Cut {
 // left (side -1) or the right (side 1). An edge up to kPoke on the other
 // side counts as well: b's extreme vertex may stick out of a by a little
 // more than the outline tolerance while its edges meet a's outline only
-// within it, and the cut there has no length.
-std::optional<Cut> find_cut(const hlhs::Polygon& a, float x, float y, int side)
+// within it, and the cut there has no length. Edges that end up to
+// 'widen' below or above y count too, at their end.
+std::optional<Cut> find_cut_within(const hlhs::Polygon& a, float x, float y, int side, float widen)
 {
     std::optional<Cut> best;
     for (int i = 0; i < a.edges(); ++i) {
         const hlhs::Vertex& p = a.v[static_cast<std::size_t>(i)];
         const hlhs::Vertex& n = a.v[static_cast<std::size_t>(i) + 1];
-        if (p.y == n.y || y < std::min(p.y, n.y) || y > std::max(p.y, n.y))
+        const float low = std::min(p.y, n.y), high = std::max(p.y, n.y);
+        if (p.y == n.y || y < low - widen || y > high + widen)
             continue;
-        const float cx = p.x + (y - p.y) * (n.x - p.x) / (n.y - p.y);
+        const float at = std::clamp(y, low, high);
+        const float cx = p.x + (at - p.y) * (n.x - p.x) / (n.y - p.y);
         if ((cx - x) * static_cast<float>(side) < -kPoke)
             continue;
         if (!best || std::abs(cx - x) < std::abs(best->x - x))
             best = Cut{i, cx};
     }
     return best;
+}
+
+// The cut from b's vertex at (x, y). A vertex of b that lies on a's
+// outline just beyond a's lowest or highest point (within the outline
+// tolerance) meets no edge of a at its own height: the cut then goes to
+// the nearest edge that reaches within the tolerance of that height, at
+// its end there.
+std::optional<Cut> find_cut(const hlhs::Polygon& a, float x, float y, int side)
+{
+    if (std::optional<Cut> cut = find_cut_within(a, x, y, side, 0))
+        return cut;
+    return find_cut_within(a, x, y, side, kOnOutline);
 }
 
 void append(hlhs::Polygon& part, hlhs::Vertex v)

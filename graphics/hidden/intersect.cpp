@@ -128,13 +128,40 @@ int side_inward(const hlhs::Polygon& b, float x1, float y1, float x2, float y2)
     return 0;
 }
 
+// Where a's edge crosses the two edges of b at one of b's corners, the
+// stretch of a's edge between the two points cuts across the corner: it
+// lies inside b when the corner is convex (b turns left there, as every
+// kept outline runs counter-clockwise) and outside when it is reflex,
+// however close together the two points lie. 0 when the points are not
+// of that kind, or when the corner lies within the outline tolerance of
+// a: then a's edge only touches b there.
+int side_across_corner(const hlhs::Polygon& a, const hlhs::Polygon& b, const hlhs::Intersection& from,
+                       const hlhs::Intersection& to)
+{
+    if (from.a_edge != to.a_edge || to.t <= from.t || (from.kind & 4) != 0 || (to.kind & 4) != 0)
+        return 0;
+    const int nb = b.edges();
+    int corner = -1;
+    if ((from.b_edge + 1) % nb == to.b_edge)
+        corner = to.b_edge;
+    else if ((to.b_edge + 1) % nb == from.b_edge)
+        corner = from.b_edge;
+    if (corner < 0)
+        return 0;
+    const hlhs::Vertex& at = b.v[static_cast<std::size_t>(corner)];
+    if (hlhs::HIDPIN(at.x, at.y, a) == 0)
+        return 0;
+    return hlhs::HIDTRN(b.v[static_cast<std::size_t>((corner + nb - 1) % nb)], at);
+}
+
 // The side of b (as HIDPIN gives it) on which a's outline runs from the
 // point 'from' to the point 'to': the first definite answer among the
 // midpoints of its stretches between vertices and the vertices within it.
-// A stretch that lies wholly along b's outline (every point within the
-// outline tolerance) counts as inside b when b lies on a's inner side of
-// it, so that the part of a beside b is built, and as outside when b lies
-// beyond it (the two only touch); 0 when that cannot be told.
+// A stretch across a corner of b is settled by the corner. A stretch that
+// lies wholly along b's outline (every point within the outline
+// tolerance) counts as inside b when b lies on a's inner side of it, so
+// that the part of a beside b is built, and as outside when b lies beyond
+// it (the two only touch); 0 when that cannot be told.
 int side_between(const hlhs::Polygon& a, const hlhs::Polygon& b, const hlhs::Intersection& from,
                  const hlhs::Intersection& to)
 {
@@ -165,6 +192,8 @@ int side_between(const hlhs::Polygon& a, const hlhs::Polygon& b, const hlhs::Int
         y = ey;
         edge = (edge + 1) % na;
     }
+    if (const int corner = side_across_corner(a, b, from, to); corner != 0)
+        return corner;
     return side_inward(b, longest[0], longest[1], longest[2], longest[3]);
 }
 
@@ -326,6 +355,13 @@ int hlhs::HIDXSC(const Polygon& a, const Polygon& b, std::span<const int> a_edge
 
 std::vector<int> hlhs::HIDBOR()
 {
+    bool regrouped = false;
+    return border_order(regrouped);
+}
+
+std::vector<int> hlhs::border_order(bool& regrouped)
+{
+    regrouped = false;
     // By b's edge, then along each edge by position: one comparison for two
     // points, the index sort for more.
     const std::vector<Intersection>& table = state().xsc;
@@ -363,6 +399,7 @@ std::vector<int> hlhs::HIDBOR()
                       table[static_cast<std::size_t>(order[(k + 1) % order.size()])].entering;
     if (alternating)
         return order;
+    regrouped = true;
     // Otherwise points at one place on b's outline (within the outline
     // tolerance, which may put them on either side of one of b's
     // vertices): the leaving ones first, so that the walk back along b from

@@ -293,11 +293,12 @@ void clip(Resolution& r, const Polygon& b, int relation, const std::vector<int>&
         // b's vertices not on the piece's outline decide: all inside, b lies
         // inside the piece; all beyond it, b lies beside it. Some inside
         // and some beyond tell that b is not inside the piece, nor beside.
-        bool within = false, beyond = false;
+        bool within = false, beyond = false, on = false;
         for (int k = 0; k < b.edges(); ++k) {
             const int w = hlhs::HIDPIN(b.v[static_cast<std::size_t>(k)].x, b.v[static_cast<std::size_t>(k)].y, piece);
             within = within || w > 0;
             beyond = beyond || w < 0;
+            on = on || w == 0;
         }
         if (!within && !beyond) {
             // Every vertex of b on the piece's outline: an interior point
@@ -323,6 +324,13 @@ void clip(Resolution& r, const Polygon& b, int relation, const std::vector<int>&
             if (!clip_by_edge_lines(piece, b, parts))
                 return;
         } else {
+            // Some vertices of b on the piece's outline and the others just
+            // inside it: b may lie beside the piece, along its outline,
+            // with no more than a sliver on it. An interior point of b
+            // outside the piece tells so, and b passes.
+            float x = 0, y = 0;
+            if (on && hlhs::HIDINP(b, x, y) && hlhs::HIDPIN(x, y, piece) < 0)
+                return;
             hlhs::HIDHOL(piece, b, parts);
             if (parts.empty())
                 return;  // a's outline not found beside b: b passes rather than the piece being lost

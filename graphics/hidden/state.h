@@ -101,6 +101,10 @@ std::vector<int> HIDEWN(const Polygon& q, const std::array<float, 4>& window);
 // 0 on both sides.
 int HIDSID(const Polygon& a, const Polygon& b);
 
+// HIDBOR's order; 'regrouped' tells that it did not alternate as found,
+// so points at one place on b's outline were put leaving first.
+std::vector<int> border_order(bool& regrouped);
+
 // --- Line resolution ------------------------------------------------------------
 // A line piece under resolution: a two-vertex outline whose one edge keeps
 // the whole piece's code, slope and intercept.

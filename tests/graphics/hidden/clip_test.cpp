@@ -66,19 +66,28 @@ TEST_F(HidclpTest, MergesHiderEdgesAlongOneLine)
     EXPECT_FLOAT_EQ(area(pieces[0]), 75);
 }
 
-TEST_F(HidclpTest, BuildsNoPartAroundAHiderTipThatRunsOutOfThePieceUnseen)
+TEST_F(HidclpTest, CutsAPieceAcrossAThinHiderWhoseTipRunsOutOfIt)
 {
     // A thin triangle enters the piece across its lower edge and leaves it
     // across its upper right edge 30 units before its tip, where it is
-    // narrower than the outline tolerance: only the crossings at the lower
-    // edge are found. A part walking b back from them would take the tip,
-    // outside the piece, and cover what lies beyond the piece's edge.
+    // narrower than the outline tolerance. Each edge of the piece crosses
+    // both long edges of b, which meet at the tip: four crossings. The
+    // piece is cut in two along b, and no part goes round the tip outside
+    // the piece.
     const hlhs::Polygon a = hlhstest::planar({{295.54f, 644.215f, 0}, {272.722f, 566.847f, 0}, {672.394f, 359.506f, 0}});
     const hlhs::Polygon b = hlhstest::planar({{376.231f, 479.631f, 1}, {453.29f, 554.243f, 1}, {376.675f, 480.253f, 1}});
-    ASSERT_EQ(hlhs::HIDXSC(a, b, all_edges(a), all_edges(b)), 2);
+    ASSERT_EQ(hlhs::HIDXSC(a, b, all_edges(a), all_edges(b)), 4);
     std::vector<hlhs::Polygon> pieces;
-    EXPECT_FALSE(hlhs::HIDCLP(a, b, pieces));
-    EXPECT_TRUE(pieces.empty());
+    ASSERT_TRUE(hlhs::HIDCLP(a, b, pieces));
+    ASSERT_EQ(pieces.size(), 2u);
+    float total = 0;
+    for (const hlhs::Polygon& p : pieces) {
+        total += area(p);
+        for (const hlhs::Vertex& v : p.v)
+            EXPECT_GE(hlhs::HIDPIN(v.x, v.y, a), 0) << v.x << ", " << v.y;
+    }
+    EXPECT_LT(total, area(a));
+    EXPECT_GT(total, area(a) - area(b));
 }
 
 TEST_F(HidclpTest, RandomPartsCoverWhatTheHiderLeavesOnceAndNothingElse)

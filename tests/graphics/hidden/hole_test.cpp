@@ -47,6 +47,21 @@ TEST_F(HidholTest, JoinsDirectlyWhereACutIsShortAndGivesUpWithoutAnOutline)
     EXPECT_TRUE(pieces.empty());
 }
 
+TEST_F(HidholTest, CutsFromAHiderVertexJustBelowThePieceToTheEdgeEndingThere)
+{
+    // The hider's rightmost vertex lies 0.024 below the piece's lower edge,
+    // on its outline: the cut from it meets the right edge at its end.
+    const hlhs::Polygon a = hlhstest::planar({{0, 0, 0}, {30, 0, 0}, {30, 20, 0}, {0, 20, 0}});
+    const hlhs::Polygon b = hlhstest::planar({{20, -0.024f, 1}, {10, 15, 1}, {10, 5, 1}});
+    std::vector<hlhs::Polygon> pieces;
+    hlhs::HIDHOL(a, b, pieces);
+    ASSERT_EQ(pieces.size(), 2u);
+    EXPECT_NEAR(area(pieces[0]) + area(pieces[1]), 600 - area(b), 0.5);
+    for (const hlhs::Polygon& p : pieces)
+        for (const hlhs::Vertex& v : p.v)
+            EXPECT_GE(hlhs::HIDPIN(v.x, v.y, a), 0) << v.x << ", " << v.y;
+}
+
 TEST_F(HidholTest, SplitsThroughAVertexTheHiderSharesWithThePiece)
 {
     // The hider's top vertex sits on the piece's top vertex: the split goes

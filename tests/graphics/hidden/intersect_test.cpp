@@ -41,6 +41,9 @@ TEST_F(HidxscTest, KeepsCrossingsAndDropsTouchings)
     const hlhs::Polygon diamond_on_the_edge = outline({{10, 2, 0}, {14, 5, 0}, {10, 8, 0}, {6, 5, 0}});
     const hlhs::Polygon tip_on_the_edge = outline({{10, 5, 0}, {20, 0, 0}, {20, 10, 0}});
     const hlhs::Polygon tip_through_a_corner = outline({{10, 10, 0}, {4, 12, 0}, {12, 4, 0}});
+    // A slanted corner 0.08 beyond the edge: its two crossings lie within
+    // the outline tolerance of each other and of the hider's outline.
+    const hlhs::Polygon corner_just_beyond = outline({{10.08f, 5, 0}, {8.92f, 6.16f, 0}, {7.39f, 6.16f, 0}});
     struct Case {
         const char* what;
         const hlhs::Polygon* b;
@@ -55,6 +58,7 @@ TEST_F(HidxscTest, KeepsCrossingsAndDropsTouchings)
         {"through two vertices of the hider", &diamond_on_the_edge, {{10, 2, 1}, {10, 8, -1}}},
         {"a hider's vertex touching the edge", &tip_on_the_edge, {}},
         {"a hider wedged into a corner", &tip_through_a_corner, {{10, 6, 1}, {6, 10, -1}}},
+        {"a hider's corner just beyond the edge", &corner_just_beyond, {{10, 5.03f, 1}, {10, 5.08f, -1}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -196,6 +196,14 @@ void judge(Tally& tally, int visible, bool surely, bool near)
 
 struct Outcome {
     Tally faces, pieces, lines;
+    void add(const Outcome& o)
+    {
+        for (auto [sum, part] :
+             {std::pair{&faces, &o.faces}, std::pair{&pieces, &o.pieces}, std::pair{&lines, &o.lines}}) {
+            sum->judged += part->judged;
+            sum->wrong += part->wrong;
+        }
+    }
 };
 
 class ReferenceTest : public hlhstest::HiddenTest {
@@ -600,6 +608,7 @@ TEST_F(ReferenceTest, SeededScenesMatchTheReferenceInBothModes)
     for (const Family& family : kFamilies) {
         Outcome total[2];
         int failing[2] = {0, 0};  // scenes with a wrong sample
+        std::string failing_seeds[2];
         std::string first_failure;
         for (int seed = 1; seed <= seeds; ++seed) {
             Rng r(static_cast<unsigned>(seed));
@@ -608,14 +617,12 @@ TEST_F(ReferenceTest, SeededScenesMatchTheReferenceInBothModes)
                 const Outcome o = run(scene, m == 0 ? 0 : 99, static_cast<unsigned>(seed));
                 const long wrong = o.faces.wrong + o.pieces.wrong + o.lines.wrong;
                 failing[m] += wrong > 0 ? 1 : 0;
+                if (wrong > 0)
+                    failing_seeds[m] += " " + std::to_string(seed);
                 if (wrong > 0 && first_failure.empty())
                     first_failure = "seed " + std::to_string(seed) + ", mode " + (m == 0 ? "0" : "99") + ":\n" +
                                     scene.text();
-                for (auto [sum, part] : {std::pair{&total[m].faces, &o.faces}, std::pair{&total[m].pieces, &o.pieces},
-                                         std::pair{&total[m].lines, &o.lines}}) {
-                    sum->judged += part->judged;
-                    sum->wrong += part->wrong;
-                }
+                total[m].add(o);
             }
         }
         for (int m = 0; m < 2; ++m) {
@@ -624,6 +631,8 @@ TEST_F(ReferenceTest, SeededScenesMatchTheReferenceInBothModes)
                         "scenes wrong\n",
                         family.name, m == 0 ? 0 : 99, t.faces.wrong, t.faces.judged, t.pieces.wrong, t.pieces.judged,
                         t.lines.wrong, t.lines.judged, failing[m], seeds);
+            if (!failing_seeds[m].empty())
+                std::printf("%-22s mode %2d: wrong at seeds%s\n", family.name, m == 0 ? 0 : 99, failing_seeds[m].c_str());
             judged += t.faces.judged + t.pieces.judged + t.lines.judged;
             EXPECT_EQ(t.faces.wrong + t.pieces.wrong + t.lines.wrong, 0) << family.name << "\n" << first_failure;
         }
@@ -675,6 +684,119 @@ TEST_F(ReferenceTest, TheReportedScenesMatchTheReference)
         {"line through a face nearly edge-on",
          "F 0.4921 0.4745 0.3778 0.3207 0.2477 0.3778 0.3211 0.2474 0.6222 0.4925 0.4742 0.6222\n"
          "L 0.6694 0.0807 0.8886 0.2006 0.5120 0.3613\n"},
+        // A corner of a front face just beyond the rear face's edge: the rear
+        // edge crosses both edges at that corner, its two points within the
+        // outline tolerance of each other.
+        {"front corner beyond a plate's edge",
+         "F 0.791715409 0.30170403 0.672753248 0.791715409 0.650747398 0.581609113 0.442672041 0.650747398 "
+         "0.527246752\n"
+         "F 0.791786999 0.253611268 0.85 0.791786999 0.620697528 0.85 0.671055822 0.499966351 0.85\n"
+         "F 0.791786999 0.620697528 0.85 0.42470074 0.620697528 0.85 0.671055822 0.499966351 0.85\n"},
+        {"cube corner beyond a face's edge",
+         "F 0.58081665 0.347577856 0.516061427 0.469348004 0.660387034 0.594488708 0.183587358 0.603039628 0.417068847 "
+         "0.295056004 0.29023045 0.338641566\n"
+         "F 0.474902957 0.450410856 0.457574394 0.619024887 0.636199903 0.451256435 0.46392382 0.760784152 0.576759589 "
+         "0.319801889 0.574995104 0.583077548\n"
+         "F 0.474902957 0.450410856 0.457574394 0.319801889 0.574995104 0.583077548 0.217326791 0.6477262 0.384236758\n"
+         "F 0.319801889 0.574995104 0.583077548 0.361448721 0.833515248 0.377918799 0.217326791 0.6477262 "
+         "0.384236758\n"},
+        {"corner beyond a face's edge among random faces",
+         "F 0.656906289 0.292674071 0.452394944 0.402199117 0.409683664 0.508404921 0.751738896 0.75867747 "
+         "0.561833305\n"
+         "F 0.632421319 0.414524915 0.677994006 0.629636669 0.417154131 0.677837346 0.558395487 0.484826857 "
+         "0.609145269\n"
+         "F 0.818759201 0.423751852 0.580842212 0.613705546 0.594319734 0.506507021 0.335840903 0.420762651 "
+         "0.434661793\n"},
+        {"sliver's corner beyond a face's edge",
+         "F 0.620702275 0.4843396 0.498250564 0.592253688 0.454319957 0.520223065 0.408907462 0.480704076 0.497048511 "
+         "0.428848872 0.589865512 0.415600855\n"
+         "F 0.536280274 0.48004047 0.716190349 0.462040066 0.507248481 0.714992404 0.449029544 0.511759431 "
+         "0.708767679\n"
+         "F 0.507174408 0.475506674 0.73530375 0.852760695 0.657294353 0.577738506 0.507143869 0.47048225 "
+         "0.72902991\n"},
+        {"corner beyond the edge of a thin face", "F 0.760409135 0.428684857 0.622342149 0.754623451 0.56782952 "
+                                                  "0.558659705 0.537796179 0.541050726 0.544158872\n"
+                                                  "F 0.755543791 0.507745379 0.666507874 0.748390392 0.507959315 "
+                                                  "0.685960588 0.656241432 0.510085541 0.696943432\n"
+                                                  "F 0.731435426 0.524024499 0.857870237 0.565324838 0.443419929 "
+                                                  "0.536328204 0.718270599 0.521116019 0.864690395\n"},
+        {"corner beyond a face's edge behind a sliver",
+         "F 0.596170448 0.655600064 0.441133261 0.51321525 0.564118546 0.393044754 0.586181111 0.437605553 0.2965243\n"
+         "F 0.446780685 0.730521977 0.509575568 0.744168953 0.673900466 0.34455555 0.411146736 0.454636162 0.256258588 "
+         "0.327068421 0.544587439 0.374350485\n"
+         "F 0.380402257 0.578028047 0.499166823 0.426733078 0.585893319 0.462001445 0.637156577 0.622151071 "
+         "0.442123816\n"},
+        {"mesh corner beyond the edge of a mesh cell", "F 0.495323126 0.376784751 0.439810367 0.600058339 0.376784751 "
+                                                       "0.447815784 0.600058339 0.481519964 0.435720251\n"
+                                                       "F 0.495323126 0.376784751 0.439810367 0.600058339 0.481519964 "
+                                                       "0.435720251 0.495323126 0.481519964 0.42744193\n"
+                                                       "F 0.495395335 0.375692346 0.342810825 0.644767882 0.525064894 "
+                                                       "0.421171974 0.495395335 0.525064894 0.332217162\n"},
+        {"mesh corners beyond the edges of cells of a second mesh",
+         "F 0.400274729 0.370343865 0.500398332 0.548556049 0.518625185 0.460559504 0.400274729 0.518625185 "
+         "0.471745894\n"
+         "F 0.548556049 0.666906505 0.446493015 0.696837369 0.815187825 0.440625162 0.548556049 0.815187825 "
+         "0.434494864\n"
+         "F 0.696837369 0.518625185 0.468306872 0.845118689 0.518625185 0.472392135 0.845118689 0.666906505 "
+         "0.451453846\n"
+         "F 0.696837369 0.518625185 0.468306872 0.845118689 0.666906505 0.451453846 0.696837369 0.666906505 "
+         "0.455820313\n"
+         "F 0.402724138 0.273340239 0.569173761 0.52539687 0.273340239 0.577236088 0.52539687 0.39601297 0.542879385\n"
+         "F 0.402724138 0.273340239 0.569173761 0.52539687 0.39601297 0.542879385 0.402724138 0.39601297 0.525880559\n"
+         "F 0.402724138 0.39601297 0.525880559 0.52539687 0.39601297 0.542879385 0.52539687 0.518685702 0.51285464\n"
+         "F 0.402724138 0.39601297 0.525880559 0.52539687 0.518685702 0.51285464 0.402724138 0.518685702 "
+         "0.485925045\n"},
+        // A corner of a front face just beyond the rear face's edge, the rest
+        // of the front face on the rear one: the rear face keeps only what lies
+        // beside the front one.
+        {"front face on a rear one, its corner beyond the edge",
+         "F 0.441932232 0.260159016 0.397360564 0.531734398 0.249552634 0.364145776 0.746782737 0.437889396 "
+         "0.334481804\n"
+         "F 0.660242455 0.372916021 0.474041299 0.648179223 0.36906247 0.277364228 0.594458431 0.321432888 "
+         "0.253392464\n"
+         "F 0.741818622 0.253032512 0.556242547 0.628049507 0.420156043 0.37478663 0.737288709 0.260168708 "
+         "0.565655248\n"},
+        {"front face on a rear sliver, its corner beyond the edge",
+         "F 0.45765031 0.461539315 0.287624574 0.653329091 0.353834391 0.447091061 0.310373408 0.159121768 "
+         "0.643450996\n"
+         "F 0.526527445 0.401489738 0.641705 0.482106387 0.407495815 0.646625661 0.487625232 0.402526905 0.531019486\n"
+         "F 0.558853309 0.654774043 0.622144487 0.500549739 0.426326212 0.579854661 0.496864474 0.405207397 "
+         "0.613881249\n"},
+        {"front corner beyond a plate's edge, the front face within it",
+         "F 0.0974095658 0.293687236 0.590425194 0.554793982 0.293687236 0.684636635 0.554793982 0.751071652 "
+         "0.609574806 0.0974095658 0.751071652 0.515363365\n"
+         "F 0.554874736 0.420468941 0.85 0.433442094 0.541901583 0.85 0.273477585 0.541901583 0.85\n"},
+        // Two points at one place on a front face's corner, where a walk round
+        // the front face would leave the rear one.
+        {"mesh cells meeting at a corner within the tolerance",
+         "F 0.327656627 0.510114528 0.478859359 0.447818775 0.510114528 0.428994155 0.447818775 0.630276676 "
+         "0.449060438\n"
+         "F 0.567980923 0.510114528 0.414287402 0.688143071 0.630276676 0.460180876 0.567980923 0.630276676 "
+         "0.44750098\n"
+         "F 0.333649603 0.510087407 0.570964382 0.461444622 0.510087407 0.524513575 0.461444622 0.637882426 "
+         "0.542709015\n"
+         "F 0.333649603 0.510087407 0.570964382 0.461444622 0.637882426 0.542709015 0.333649603 0.637882426 "
+         "0.579057743\n"
+         "F 0.589239642 0.126702349 0.443145501 0.717034661 0.254497368 0.438210042 0.589239642 0.254497368 "
+         "0.458317915\n"
+         "F 0.589239642 0.254497368 0.458317915 0.717034661 0.254497368 0.438210042 0.717034661 0.382292388 "
+         "0.464942494\n"
+         "F 0.589239642 0.254497368 0.458317915 0.717034661 0.382292388 0.464942494 0.589239642 0.382292388 "
+         "0.477967794\n"},
+        // A front face beside a rear one, along its outline, its corner just
+        // inside: the rear face is not split around it.
+        {"cube faces along a face they pass through",
+         "F 0.68672699 0.704016366 0.382068643 0.502222323 0.570574067 0.562976589 0.598865151 0.312181603 "
+         "0.470943972\n"
+         "F 0.299257558 0.568844449 0.35470077 0.502222323 0.570574067 0.562976589 0.68672699 0.704016366 0.382068643\n"
+         "F 0.591890378 0.857200856 0.427300062 0.374722277 0.615118685 0.563677384 0.643855923 0.388824028 "
+         "0.590553853\n"},
+        // A front triangle on a plate, its corner 0.024 below the plate's lower
+        // edge: the plate is split around it.
+        {"front corner on a plate's lower edge",
+         "F 0.240486289 0.190291683 0.622534736 0.734474266 0.190291683 0.487339072 0.734474266 0.684279659 "
+         "0.577465264 0.240486289 0.684279659 0.712660928\n"
+         "F 0.601235697 0.190267689 0.85 0.504102834 0.500465704 0.85 0.504102834 0.287400552 0.85\n"},
     };
     for (const auto& f : fixed)
         cases.emplace_back(Case{f[0], f[1]});
@@ -682,7 +804,10 @@ TEST_F(ReferenceTest, TheReportedScenesMatchTheReference)
         const Scene scene = parse(c.scene);
         for (int mode : {0, 99}) {
             SCOPED_TRACE(testing::Message() << c.name << ", mode " << mode << "\n" << c.scene);
-            const Outcome o = run(scene, mode, 1);
+            // Several sample sets: a wrong area may be a small one.
+            Outcome o;
+            for (unsigned seed = 1; seed <= 10; ++seed)
+                o.add(run(scene, mode, seed));
             EXPECT_GT(mode == 0 ? o.faces.judged + o.lines.judged : o.lines.judged + long(scene.lines.empty()), 0);
             EXPECT_EQ(o.faces.wrong, 0) << "of " << o.faces.judged;
             EXPECT_EQ(o.pieces.wrong, 0) << "of " << o.pieces.judged;

@@ -415,11 +415,12 @@ std::string drawn_text(const std::vector<hlhs::Polygon>& drawn, const std::vecto
     return text;
 }
 
-TEST_F(ResolveTest, APlateAlongAFrameEdgeIsCutAlongTheFrameEdgeLinesAsBefore)
+TEST_F(ResolveTest, APlateAlongAFrameEdgeKeepsTheStripAboveTheFrameAndThePartBelowIt)
 {
-    // A plate behind a frame, its left edge just inside the frame's outer
-    // edge: the crossings with the frame's top do not pair up, so the
-    // piece is cut along the frame's edge lines. What is drawn is pinned.
+    // A plate behind a frame, its left edge 0.05 inside the frame's outer
+    // edge. What is drawn is pinned: the strip of the plate above the
+    // frame's top, and its part below the frame's top and right of its
+    // left side.
     const std::vector<std::array<std::array<float, 3>, 4>> faces = {
         {{{0.196895237f, 0.359840234f, 0.649480318f},
           {0.495666737f, 0.359840234f, 0.623383978f},
@@ -447,13 +448,10 @@ TEST_F(ResolveTest, APlateAlongAFrameEdgeIsCutAlongTheFrameEdgeLinesAsBefore)
               "555.9646 649.29071 0\n"
               "2: 196.843689 649.29071 7 196.843689 290.16983 2 318.536041 411.862152 3 318.536041 527.598389 4 "
               "196.843689 649.29071 0\n"
-              "0: 266.514099 359.84024 1 495.666748 359.84024 3 495.666748 588.992798 -6 266.514099 359.84024 1\n"
-              "0: 318.536072 411.862183 -2 495.666748 588.992798 -6 434.272217 527.598389 -5 318.536041 527.598389 -7 "
-              "318.536041 411.862183 -2\n"
-              "0: 318.536072 649.29071 -1 495.666748 649.29071 3 495.666748 658.611694 5 318.536041 658.611694 -7 "
-              "318.536041 649.29071 -1\n"
-              "0: 196.843689 649.29071 -1 318.536072 649.29071 -3 318.536041 658.611694 5 196.895248 658.611694 7 "
-              "196.895248 649.239136 -4 196.843689 649.29071 -1\n");
+              "0: 495.666748 649.29071 3 495.666748 658.611694 5 196.895248 658.611694 7 196.895248 649.29071 -1 "
+              "495.666748 649.29071 3\n"
+              "0: 266.514099 359.84024 1 495.666748 359.84024 3 495.666748 588.99292 -6 434.272217 527.598389 -5 "
+              "318.536041 527.598389 -7 318.536041 411.862152 -6 266.514099 359.84024 1\n");
     EXPECT_TRUE(errors.empty());
 }
 
