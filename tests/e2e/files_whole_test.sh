@@ -120,6 +120,19 @@ wait "$reader"
 grep -q "NODE" piped.LIS || fail "nothing came through the pipe at the line printer's name"
 rm -f PRINT
 
+# A superelement's directory damaged (its check word spoilt): a run that
+# met it and did not delete it ends with exit code 1, as one whose record
+# could not be read.
+rm -f JACKET.MOD* JACKET.JNL
+cp saved/* .
+directory=$("$E2E_BUILD/tools/modelcheck/qubrix-modelcheck" --dump JACKET.MOD |
+    awk '/^directory / && $2 != "1:" {sub(":", "", $2); print $2}' | tail -1)
+printf '\0\0\0\0' | dd of=JACKET.MOD bs=1 seek=$(((directory - 1) * 65536 + 24)) conv=notrunc status=none
+printf '%s\n' "SET PRINT PAGESIZE SCREEN 10000" END END "ASSEMBLY OLD 10" "PRINT ALL" END "EXIT" > damaged_print.JNL
+e2e_run damaged_print /STATUS=OLD /NAME=JACKET /COMMAND-FILE=damaged_print "${line[@]}"
+[ "$E2E_STATUS" -eq 1 ] || fail "PRINT over a damaged directory: exit code $E2E_STATUS, expected 1"
+grep -q "ERROR IN DIRECTORY-IDENTIFICATOR" damaged_print.out || fail "PRINT over a damaged directory: not said"
+
 # A model file cut short (its record 1 counts records the file lacks) is
 # refused at its opening, with a message and exit code 1.
 rm -f JACKET.MOD.journal JACKET.JNL JACKET.MOD
