@@ -120,14 +120,32 @@ wait "$reader"
 grep -q "NODE" piped.LIS || fail "nothing came through the pipe at the line printer's name"
 rm -f PRINT
 
-# A superelement's directory damaged (its check word spoilt): a run that
-# met it and did not delete it ends with exit code 1, as one whose record
-# could not be read.
+# A superelement's directory damaged (its check word spoilt): a WRITE that
+# meets it says once that the writing was aborted, then that the older file
+# is left, and a run that met it and did not delete it ends with exit
+# code 1, as one whose record could not be read.
 rm -f JACKET.MOD* JACKET.JNL
 cp saved/* .
 directory=$("$E2E_BUILD/tools/modelcheck/qubrix-modelcheck" --dump JACKET.MOD |
     awk '/^directory / && $2 != "1:" {sub(":", "", $2); print $2}' | tail -1)
 printf '\0\0\0\0' | dd of=JACKET.MOD bs=1 seek=$(((directory - 1) * 65536 + 24)) conv=notrunc status=none
+cp JACKET.MOD damaged.MOD
+printf '%s\n' "ASSEMBLY OLD 10" "WRITE 10" "EXIT" > damaged_write.JNL
+e2e_run damaged_write /STATUS=OLD /NAME=JACKET /COMMAND-FILE=damaged_write "${line[@]}"
+[ "$E2E_STATUS" -eq 1 ] || fail "WRITE over a damaged directory: exit code $E2E_STATUS, expected 1"
+diff <(sed -n '/#WRITE 10/,$p' damaged_write.out) - <<'END' || fail "WRITE over a damaged directory: its messages"
+ #WRITE 10
+ 
+      WRITING: SUPER ELEMENT TYPE=      10
+               LEVEL             =       2
+   ** ERROR IN DIRECTORY-IDENTIFICATOR.
+   ** WRITING OF SUPER ELEMENTS ABORTED
+      THE FILE T10.FEM IS LEFT AS IT WAS
+ #EXIT
+END
+cmp -s T10.FEM saved/T10.FEM || fail "WRITE over a damaged directory changed T10.FEM"
+cp saved/JACKET.JNL .
+cp damaged.MOD JACKET.MOD
 printf '%s\n' "SET PRINT PAGESIZE SCREEN 10000" END END "ASSEMBLY OLD 10" "PRINT ALL" END "EXIT" > damaged_print.JNL
 e2e_run damaged_print /STATUS=OLD /NAME=JACKET /COMMAND-FILE=damaged_print "${line[@]}"
 [ "$E2E_STATUS" -eq 1 ] || fail "PRINT over a damaged directory: exit code $E2E_STATUS, expected 1"
