@@ -38,6 +38,7 @@ struct State {
     // files: the model does not change in between, so each type is counted
     // once however many files name it. Empty outside a WRITE command.
     std::optional<std::map<std::int32_t, DofCounts>> dof_counts;
+    bool abort_said = false;  // a writer said the file being written was aborted
 };
 
 State& state();

@@ -32,6 +32,7 @@ void aborted(Writing& w, int status)
 {
     interfacefile::WRIMSG(-2);
     zantip::MSGUSE(-1);
+    interfacefile::detail::state().abort_said = true;
     w.status = status != 0 ? status : -1;
 }
 

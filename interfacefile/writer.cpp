@@ -230,6 +230,7 @@ int interfacefile::write_superelement_file(std::int32_t type, int level)
         file_failed(f.full, iostat);
         return iostat;
     }
+    detail::state().abort_said = false;
     int ierr = 0;
     pg::CURSEL(type, 0, ierr);
     int status = ierr;
@@ -273,9 +274,13 @@ int interfacefile::write_superelement_file(std::int32_t type, int level)
     } else {
         platform::discard_unit(unit);
     }
-    WRIMSG(-2);
+    // The abort is said once: after a writer that gave up on a look-up said
+    // it, what became of the file follows as a line of its own.
+    const bool said = detail::state().abort_said;
+    if (!said)
+        WRIMSG(-2);
     zantip::MSGPUT("THE FILE " + f.full + " IS LEFT AS IT WAS");
-    zantip::MSGUSE(-1);
+    zantip::MSGUSE(said ? 0 : -1);
     return status != 0 ? status : -1;
 }
 

@@ -169,6 +169,21 @@ int sys_lstat(const char* path, struct stat& st)
     return ::lstat(path, &st);
 }
 
+// A leftover the program removes before it makes a file of that name anew
+// (a replacement a killed run did not finish, a journal): a link there is
+// left alone and refused.
+int remove_leftover(const std::string& path)
+{
+    struct stat st {};
+    if (sys_lstat(path.c_str(), st) != 0)
+        return errno == ENOENT ? platform::kIoOk : platform::io_status_of_errno(errno, platform::SystemOp::Other);
+    if (S_ISLNK(st.st_mode))
+        return refuse_link(path);
+    if (sys_unlink(path.c_str()) != 0)
+        return platform::io_status_of_errno(errno, platform::SystemOp::Other);
+    return platform::kIoOk;
+}
+
 int flush_pending(Unit& unit)
 {
     if (unit.pending.empty())
@@ -252,18 +267,11 @@ int open_flags(const platform::OpenRequest& request, bool read_only)
     return flags;
 }
 
-// A leftover of a replacement that a killed run did not finish goes before
-// a new one is written under its name; a link there is left alone.
-int remove_leftover(const std::string& path)
+// A sequential file written at its existing name (UNKNOWN, APPEND), the
+// opens that never follow a link there either.
+bool writes_in_place(const platform::OpenRequest& request, bool read_only)
 {
-    struct stat st {};
-    if (sys_lstat(path.c_str(), st) != 0)
-        return errno == ENOENT ? platform::kIoOk : platform::io_status_of_errno(errno, platform::SystemOp::Other);
-    if (S_ISLNK(st.st_mode))
-        return refuse_link(path);
-    if (sys_unlink(path.c_str()) != 0)
-        return platform::io_status_of_errno(errno, platform::SystemOp::Other);
-    return platform::kIoOk;
+    return !read_only && (open_flags(request, read_only) & O_NOFOLLOW) != 0;
 }
 
 // Creates the file of a NEW or REPLACE open: fd, or an I/O status. A new
@@ -486,6 +494,13 @@ int platform::open_unit(int unit, const OpenRequest& request)
         if (replaced_fd >= 0)
             ::close(replaced_fd);
         return io_status_of_errno(error_number, SystemOp::Open);
+    }
+    // A file written in place at its existing name is written under every
+    // name it has: a regular file with another name is refused, as a
+    // symbolic link is. A pipe or a device there is written as it is.
+    if (writes_in_place(request, read_only) && S_ISREG(st.st_mode) && st.st_nlink > 1) {
+        ::close(fd);
+        return refuse_hard_link(path, static_cast<std::uint64_t>(st.st_nlink));
     }
 
     Unit connected;

@@ -30,6 +30,9 @@
 // created exclusively and without following links, and a sequential file
 // written at its existing name (UNKNOWN, APPEND) is opened without following
 // them. A link found there is named on standard error and the open refused.
+// Such a file whose file has other names (hard links) is refused the same
+// way, as writing it would change it under every name; a pipe or a device
+// at the name is written as it is.
 //
 // A file that replaces another is written beside it, synced, and put in its
 // place by one rename after the old one was kept as "<name>.bak" (a hard
@@ -187,8 +190,10 @@ void sync_log_at_end(int unit);
 // one whole (a model file's journal) and for mending that file by path.
 // A handle is opened read-write and close-on-exec; every call goes through
 // the test seam and returns an I/O status.
-// create: made anew and empty, the name made durable. A link at the name is
-// refused when creating, and for an existing file unless through_link.
+// create: made anew and empty, the name made durable; a file left at the name
+// is removed first, never emptied, so another name it has keeps its bytes. A
+// link at the name is refused when creating, and for an existing file unless
+// through_link.
 int file_open(const std::string& path, bool create, int& handle, bool through_link = true);
 int file_write_at(int handle, std::int64_t offset, std::span<const std::byte> bytes);  // all bytes or a status
 int file_read_all(int handle, std::vector<std::byte>& bytes);  // the whole file; a read error is a status, not its end

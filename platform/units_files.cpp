@@ -130,6 +130,14 @@ int refuse_link(const std::string& path)
     return platform::io_status_of_errno(ELOOP, platform::SystemOp::Open);
 }
 
+int refuse_hard_link(const std::string& path, std::uint64_t names)
+{
+    std::fprintf(stderr, "%s: a hard link stands at this name (its file has %llu names); nothing is written through it\n",
+                 path.c_str(), static_cast<unsigned long long>(names));
+    std::fflush(stderr);
+    return platform::io_status_of_errno(EMLINK, platform::SystemOp::Open);
+}
+
 int create_exclusive(const std::string& path, int flags, int mode)
 {
     const int fd = sys_open(path.c_str(), flags | O_CREAT | O_EXCL | O_NOFOLLOW, mode);
@@ -177,12 +185,21 @@ int platform::file_open(const std::string& path, bool create, int& handle, bool 
     handle = -1;
     if (path.empty())
         return kIoNameError;
-    const int flags = create ? O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW : O_RDWR | (through_link ? 0 : O_NOFOLLOW);
-    const int fd = sys_open(path.c_str(), flags, 0644);
+    int fd = -1;
+    if (create) {
+        // The name is the program's own: a file left there goes and the new
+        // one is made in its place exclusively. Emptying it instead would
+        // write through to every other name a hard link planted there has.
+        if (const int status = remove_leftover(path); status != kIoOk)
+            return status;
+        fd = create_exclusive(path, O_RDWR, 0644);
+    } else {
+        fd = sys_open(path.c_str(), O_RDWR | (through_link ? 0 : O_NOFOLLOW), 0);
+    }
     if (fd < 0) {
         const int error_number = errno;
         struct stat st {};
-        if ((flags & O_NOFOLLOW) != 0 && error_number == ELOOP && ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+        if (!create && !through_link && error_number == ELOOP && ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
             return refuse_link(path);
         errno = error_number;
         return status_of(SystemOp::Open);

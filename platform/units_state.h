@@ -72,6 +72,11 @@ int sync_folder_of(const std::string& path);  // I/O status; makes a name's crea
 
 // Names a link found at an output's name on standard error; the status to refuse it with.
 int refuse_link(const std::string& path);
+// The same for a file written in place whose file has other names as well
+// (hard links): writing it would change the file under every name.
+int refuse_hard_link(const std::string& path, std::uint64_t names);
+// Removes what stands at a name the program makes anew, refusing a link: I/O status.
+int remove_leftover(const std::string& path);
 // Creates the file exclusively, never through a link: fd, or -1 with errno.
 int create_exclusive(const std::string& path, int flags, int mode);
 

@@ -168,6 +168,9 @@ bool Command::open_file()
     jurvak::FILNAM(prefix, name, extension, file_name_);
     jurvak::OPNPRT(unit, prefix, name, extension, status, iostat);
     if (iostat != 0) {
+        // The reports asked for are not written: the run's exit code says so,
+        // as it does for a plot file that cannot be opened.
+        application::note_lost_output(application::LostOutput::Print);
         application::QBXMSG(application::msg::kOpenError);
         zantip::MSGTXT("PRINT");
         zantip::MSGTXT(file_name_);

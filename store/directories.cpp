@@ -467,6 +467,7 @@ bool unlink_damaged(int unit, int record)
     word(buffer, dorvel::kRingPrevious) = before;
     dorvel::buffer_info(buffer).changed = true;
     release_plain_record(unit, record);
+    dorvel::state().damaged_directories.erase({unit, record});
     return true;
 }
 

@@ -364,8 +364,9 @@ int place_model_file(int unit);
 // would overwrite one in use), else 0; counted and held say how many. Asked
 // when a model file is opened, before anything of it is used.
 int check_file_length(int unit, int& counted, std::int64_t& held);
-// A record of a model file could not be read since start-up: the run that
-// went on without it has failed, whatever it did after.
+// A record of a model file could not be read since start-up, or a directory
+// failed its check and was not deleted since: the run that went on without
+// it has failed, whatever it did after.
 bool model_read_failed();
 void NITFIL(int unit, int backup, int& ierr);                 // a fresh model file on an open unit
 int NEWDIR(int unit, int backup, int identifier, int& ierr);  // a new directory; its record or -1

@@ -409,6 +409,7 @@ void dorvel::GFIREC(int unit, int record, int owner, int& buffer, int& base, int
         if (code != 0) {
             if (fresh)
                 release(found);
+            state().damaged_directories.emplace(unit, record);
             FILMSG(code);
             if (!hand_back)
                 fatal("GFIREC", code);
@@ -627,7 +628,7 @@ int dorvel::RANINT(int lo, int hi, int& seed)
 
 void dorvel::reset_for_tests() { state() = State{}; }
 
-bool dorvel::model_read_failed() { return state().read_failed; }
+bool dorvel::model_read_failed() { return state().read_failed || !state().damaged_directories.empty(); }
 
 void dorvel::set_pool_size_for_tests(int buffers) { state().test_pool_size = buffers; }
 

@@ -248,7 +248,8 @@ struct State {
     bool started = false;
     bool first_call_seen = false;
     int last_status = 0;
-    bool read_failed = false;  // a record could not be read
+    bool read_failed = false;                           // a record could not be read
+    std::set<std::pair<int, int>> damaged_directories;  // (unit, record) failed its check, still in the ring
     int default_buffers = kDefaultBuffers;
     int test_pool_size = 0;
     int test_allocation_limit = 0;

@@ -3,7 +3,8 @@
 # writes (the model's journal and backup, the print file, the interface
 # file and its temporary and backup names, the command log, the run log and
 # its backup, PELKAN.INP) is reported and left as it is, and nothing is
-# written through it, whether it points at a file or at nothing. A model
+# written through it, whether it points at a file or at nothing; a hard
+# link's other name is never written either. A model
 # file cut short is refused at its opening; a new model killed as its run
 # begins reopens.
 source "$(dirname "$0")/lib.sh"
@@ -24,13 +25,15 @@ mkdir saved outside
 cp JACKET.MOD JACKET.JNL T10.FEM saved/
 printf '%s\n' "ASSEMBLY OLD 10" "TAG GROUP 1 1 1 7 3 END" "PRINT ALL" "END" "WRITE 10" "EXIT" > again.JNL
 printf '%s\n' "TASK SUB-MODELLING" "RUN SUB-MODELLING" "TASK ASSEMBLY" "EXIT" > task.JNL
+printf '%s\n' "SET PRINT FILE LINEPRINTER" END END "ASSEMBLY OLD 10" "PRINT ALL" END "EXIT" > lineprinter.JNL
+printf '%s\n' "ASSEMBLY NEW 30" "EXIT" > fresh.JNL
 
 # One planted link: the run over the saved model, then the link must still
 # point where it did and the file it points at be as it was.
 planted() {
     local name=$1 kind=$2 status=$3 commands=$4
     local target="$E2E_WORK/outside/victim"
-    rm -f JACKET.MOD* JACKET.JNL JACKET.LIS* T10.FEM* QUBRIX.MLG* PELKAN.INP* "$target"
+    rm -f JACKET.MOD* JACKET.JNL JACKET.LIS* PRINT T10.FEM* QUBRIX.MLG* PELKAN.INP* "$target"
     cp saved/* .
     [ "$kind" = file ] && echo "victim" > "$target"
     echo "older log" > QUBRIX.MLG
@@ -54,6 +57,7 @@ planted() {
 for kind in dangling file; do
     planted JACKET.MOD.journal "$kind" OLD again
     planted JACKET.LIS "$kind" OLD again
+    planted PRINT "$kind" OLD lineprinter
     planted T10.FEM "$kind" OLD again
     planted T10.FEM.tmp "$kind" OLD again
     planted T10.FEM.bak "$kind" OLD again
@@ -67,6 +71,85 @@ for kind in dangling file; do
 done
 # Where the interface file was refused, the older one stayed.
 cmp -s T10.FEM saved/T10.FEM || fail "a refused WRITE changed T10.FEM"
+
+# A hard link planted at an output's name: the file under its other name is
+# never written. A file written in place at its name (the command log of an
+# older model, appended; the line printer's file) is refused with a message
+# and the exit code a symbolic link there gives (1 for the log, 4 for a print
+# file not written); a file replaced or made anew takes the name from the
+# link and the run goes on.
+hard_planted() {
+    local name=$1 status=$2 commands=$3 expected=$4
+    local target="$E2E_WORK/outside/victim"
+    rm -f JACKET.MOD* JACKET.JNL JACKET.LIS* T10.FEM* QUBRIX.MLG* PRINT "$target"
+    cp saved/* .
+    echo "victim" > "$target"
+    rm -f "$name"
+    ln "$target" "$name"
+    e2e_run hard /STATUS="$status" /NAME=JACKET /COMMAND-FILE="$commands" "${line[@]}"
+    [ "$E2E_STATUS" -eq "$expected" ] || { cat hard.out hard.err >&2; fail "hard link at $name: exit code $E2E_STATUS, expected $expected"; }
+    [ "$(cat "$target")" = victim ] || fail "hard link at $name: written through"
+    if [ "$expected" -ne 0 ]; then
+        grep -q "^$name: a hard link stands at this name (its file has 2 names); nothing is written through it" hard.err ||
+            { cat hard.err >&2; fail "hard link at $name: not reported"; }
+        [ "$(stat -c %i "$name")" = "$(stat -c %i "$target")" ] || fail "hard link at $name: the name was taken from the link"
+    else
+        [ ! -e "$name" ] || [ "$(stat -c %i "$name")" != "$(stat -c %i "$target")" ] ||
+            fail "hard link at $name: the name still holds the other file"
+        "$E2E_BUILD/tools/modelcheck/qubrix-modelcheck" JACKET.MOD > check.out || fail "hard link at $name: the model is damaged"
+    fi
+}
+hard_planted JACKET.JNL OLD again 1
+hard_planted PRINT OLD lineprinter 4
+hard_planted JACKET.LIS OLD again 0
+hard_planted T10.FEM OLD again 0
+hard_planted T10.FEM.tmp OLD again 0
+hard_planted JACKET.MOD.bak NEW fresh 0
+hard_planted QUBRIX.MLG OLD again 0
+
+# The line printer's file may be a pipe or a device: written in place.
+rm -f JACKET.MOD* JACKET.JNL PRINT
+cp saved/* .
+mkfifo PRINT
+cat PRINT > piped.LIS &
+reader=$!
+e2e_run piped /STATUS=OLD /NAME=JACKET /COMMAND-FILE=lineprinter "${line[@]}"
+wait "$reader"
+[ "$E2E_STATUS" -eq 0 ] || { cat piped.out piped.err >&2; fail "a pipe as the line printer's file: exit code $E2E_STATUS"; }
+[ -p PRINT ] || fail "the pipe at the line printer's name was replaced"
+grep -q "NODE" piped.LIS || fail "nothing came through the pipe at the line printer's name"
+rm -f PRINT
+
+# A superelement's directory damaged (its check word spoilt): a WRITE that
+# meets it says once that the writing was aborted, then that the older file
+# is left, and a run that met it and did not delete it ends with exit
+# code 1, as one whose record could not be read.
+rm -f JACKET.MOD* JACKET.JNL
+cp saved/* .
+directory=$("$E2E_BUILD/tools/modelcheck/qubrix-modelcheck" --dump JACKET.MOD |
+    awk '/^directory / && $2 != "1:" {sub(":", "", $2); print $2}' | tail -1)
+printf '\0\0\0\0' | dd of=JACKET.MOD bs=1 seek=$(((directory - 1) * 65536 + 24)) conv=notrunc status=none
+cp JACKET.MOD damaged.MOD
+printf '%s\n' "ASSEMBLY OLD 10" "WRITE 10" "EXIT" > damaged_write.JNL
+e2e_run damaged_write /STATUS=OLD /NAME=JACKET /COMMAND-FILE=damaged_write "${line[@]}"
+[ "$E2E_STATUS" -eq 1 ] || fail "WRITE over a damaged directory: exit code $E2E_STATUS, expected 1"
+diff <(sed -n '/#WRITE 10/,$p' damaged_write.out) - <<'END' || fail "WRITE over a damaged directory: its messages"
+ #WRITE 10
+ 
+      WRITING: SUPER ELEMENT TYPE=      10
+               LEVEL             =       2
+   ** ERROR IN DIRECTORY-IDENTIFICATOR.
+   ** WRITING OF SUPER ELEMENTS ABORTED
+      THE FILE T10.FEM IS LEFT AS IT WAS
+ #EXIT
+END
+cmp -s T10.FEM saved/T10.FEM || fail "WRITE over a damaged directory changed T10.FEM"
+cp saved/JACKET.JNL .
+cp damaged.MOD JACKET.MOD
+printf '%s\n' "SET PRINT PAGESIZE SCREEN 10000" END END "ASSEMBLY OLD 10" "PRINT ALL" END "EXIT" > damaged_print.JNL
+e2e_run damaged_print /STATUS=OLD /NAME=JACKET /COMMAND-FILE=damaged_print "${line[@]}"
+[ "$E2E_STATUS" -eq 1 ] || fail "PRINT over a damaged directory: exit code $E2E_STATUS, expected 1"
+grep -q "ERROR IN DIRECTORY-IDENTIFICATOR" damaged_print.out || fail "PRINT over a damaged directory: not said"
 
 # A model file cut short (its record 1 counts records the file lacks) is
 # refused at its opening, with a message and exit code 1.
@@ -110,13 +193,46 @@ if mount -t tmpfs -o size=16k tmpfs small 2> /dev/null; then
     [ "$(ls small)" = FULL.LIS ] && [ "$(cat small/FULL.LIS)" = older ] || fail "a full disk left a half print file"
 fi
 
+# The journal of a run killed while it changed the model, given a second
+# name (as a backup made by hard links gives it): the next opening still
+# finds and uses it, and the second name keeps the journal's bytes.
+waited_for() {
+    local text=$1 file=$2
+    for _ in $(seq 1 3000); do
+        grep -q -- "$text" "$file" 2> /dev/null && return 0
+        sleep 0.01
+    done
+    fail "no \"$text\" in $file"
+}
+rm -f JACKET.MOD* JACKET.JNL
+cp saved/* .
+mkfifo commands
+"$QUBRIX" /STATUS=OLD /NAME=JACKET /INTERFACE=LINE /HEADER=NONE < commands > live.out 2> live.err &
+pid=$!
+exec 7> commands
+printf '%s\n' "ASSEMBLY OLD 10" "TAG GROUP 1 1 1 7 3 END" >&7
+waited_for "NUMBER OF NODES SELECTED" live.out
+kill -KILL "$pid"
+wait "$pid" 2> /dev/null || true
+exec 7>&-
+rm commands
+[ -s JACKET.MOD.journal ] || fail "the killed run left no journal"
+ln JACKET.MOD.journal outside/snapshot
+cp JACKET.MOD.journal journal.bytes
+"$E2E_BUILD/tools/modelcheck/qubrix-modelcheck" JACKET.MOD | grep -q "^JACKET.MOD.journal: journal" ||
+    fail "the checker did not find the killed run's journal"
+e2e_run rolled_back /STATUS=OLD /NAME=JACKET /COMMAND-FILE=fresh "${line[@]}"
+[ "$E2E_STATUS" -eq 0 ] || { cat rolled_back.out rolled_back.err >&2; fail "a journal with two names: exit code $E2E_STATUS"; }
+[ ! -e JACKET.MOD.journal ] || fail "a journal with two names stayed at its name"
+cmp -s outside/snapshot journal.bytes || fail "the journal's second name was written"
+"$E2E_BUILD/tools/modelcheck/qubrix-modelcheck" JACKET.MOD > check.out || fail "a journal with two names: the model is damaged"
+
 # A new model killed as soon as its run has begun (its command log is
 # open, its first commands are read): it reopens, and the model it
 # replaced is its .bak.
 rm -f JACKET.MOD.journal JACKET.MOD.bak
 cp saved/* .
 rm -f JACKET.JNL
-printf '%s\n' "ASSEMBLY NEW 30" "EXIT" > kill.JNL
 "$QUBRIX" /STATUS=NEW /NAME=JACKET /COMMAND-FILE=job "${line[@]}" < /dev/null > killed.out 2>&1 &
 pid=$!
 for _ in $(seq 1 3000); do
@@ -126,7 +242,7 @@ done
 kill -KILL "$pid" 2> /dev/null || true
 wait "$pid" 2> /dev/null || true
 cmp -s JACKET.MOD.bak saved/JACKET.MOD || fail "the model replaced by a new one is not its .bak"
-e2e_run reopened /STATUS=OLD /NAME=JACKET /COMMAND-FILE=kill "${line[@]}"
+e2e_run reopened /STATUS=OLD /NAME=JACKET /COMMAND-FILE=fresh "${line[@]}"
 [ "$E2E_STATUS" -eq 0 ] || { cat reopened.out >&2; fail "the new model killed early does not reopen: exit code $E2E_STATUS"; }
 "$E2E_BUILD/tools/modelcheck/qubrix-modelcheck" JACKET.MOD > /dev/null || fail "the reopened new model is damaged"
 echo "files whole: ok"

@@ -65,13 +65,20 @@ e2e_run recovered /STATUS=OLD /NAME=M /COMMAND-FILE=open "${line[@]}"
 
 # The current superelement's directory (10's, made first, so last in the
 # ring) damaged: the model opens and says so; the superelement can be
-# deleted and made again, and the other one made current. Only the records
+# deleted and made again, and the other one made current, and the run that
+# did so ends with exit code 0 (one that left it, with 1). Only the records
 # of the damaged directory's lists are left unused.
 cp saved.MOD M.MOD
 cp saved.JNL M.JNL
 directory=$("$CHECK" --dump saved.MOD | awk '/^directory / && $2 != "1:" {sub(":", "", $2); print $2}' | tail -1)
 [ -n "$directory" ] || fail "no superelement directory in the model"
 printf '\0\0\0\0' | dd of=M.MOD bs=1 seek=$(((directory - 1) * 65536 + 24)) conv=notrunc 2> /dev/null
+cp M.MOD damaged.MOD
+printf '%s\n' "ASSEMBLY OLD 20" "EXIT" > left.JNL
+e2e_run damaged_left /STATUS=OLD /NAME=M /COMMAND-FILE=left "${line[@]}"
+[ "$E2E_STATUS" -eq 1 ] || fail "damaged directory left as it was: exit code $E2E_STATUS, expected 1"
+cp damaged.MOD M.MOD
+cp saved.JNL M.JNL
 printf '%s\n' "DELETE ASSEMBLY 10" "END" "ASSEMBLY NEW 10" "ASSEMBLY OLD 20" "EXIT" > other.JNL
 e2e_run damaged_current /STATUS=OLD /NAME=M /COMMAND-FILE=other "${line[@]}"
 [ "$E2E_STATUS" -eq 0 ] || fail "damaged current superelement: exit code $E2E_STATUS"

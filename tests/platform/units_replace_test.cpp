@@ -2,6 +2,7 @@
 #include "platform/units.h"
 #include "tests/platform/units_fixture.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -123,9 +124,8 @@ TEST_F(ReplaceTest, AReplacementIsPutInPlaceWholeAtItsCloseWithTheOldFileKeptAsB
 TEST_F(ReplaceTest, AFailureAtAnyStepOfAReplacementLeavesTheOldFileAndNoLeftover)
 {
     const std::vector<std::string> lines = new_lines();
-    const SystemCall kinds[] = {SystemCall::Open, SystemCall::Write, SystemCall::Sync,
-                                SystemCall::Stat, SystemCall::Link,  SystemCall::Remove,
-                                SystemCall::Rename};
+    const SystemCall kinds[] = {SystemCall::Open, SystemCall::Write,  SystemCall::Sync,  SystemCall::Stat,
+                                SystemCall::Link, SystemCall::Remove, SystemCall::Rename};
     int n = 0;
     for (const Disposition disposition : {Disposition::Replace, Disposition::New}) {
         for (const SystemCall kind : kinds) {
@@ -247,4 +247,72 @@ TEST_F(ReplaceTest, ALinkAtAnOutputsNameIsRefusedAndNothingIsWrittenThroughIt)
     EXPECT_EQ(platform::file_open(path("M.MOD.journal"), true, handle), kLinkRefused);
     EXPECT_EQ(handle, -1);
     EXPECT_EQ(slurp(victim), "victim\n");
+}
+
+// A hard link planted at an output's name: the file under its other name is
+// never written. A file written in place at its name (UNKNOWN, APPEND) is
+// refused, one replaced or made anew takes the name from the link, and a
+// pipe at a name written in place is still written there.
+TEST_F(ReplaceTest, AHardLinkAtAnOutputsNameIsNeverWrittenThrough)
+{
+    const int kHardLinkRefused = platform::io_status_of_errno(EMLINK, platform::SystemOp::Open);
+    const std::string victim = path("victim");
+    struct Case {
+        const char* what;
+        Disposition disposition;
+        bool append;
+        const char* linked;  // the name that holds the link, after the file's own
+        int status;
+    };
+    const Case cases[] = {
+        {"UNKNOWN", Disposition::Unknown, false, "", kHardLinkRefused},
+        {"APPEND", Disposition::Old, true, "", kHardLinkRefused},
+        {"NEW", Disposition::New, false, "", 0},
+        {"REPLACE", Disposition::Replace, false, "", 0},
+        {"REPLACE, at .tmp", Disposition::Replace, false, ".tmp", 0},
+        {"REPLACE, at .bak", Disposition::Replace, false, ".bak", 0},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string file = path("out" + std::to_string(++n));
+        const std::string link = file + c.linked;
+        spit(victim, "victim\n");
+        std::error_code ignored;
+        fs::remove(link, ignored);
+        fs::create_hard_link(victim, link);
+        platform::OpenRequest r = request(file, c.disposition);
+        r.append = c.append;
+        EXPECT_EQ(write_file(10, r, {"written"}), c.status);
+        EXPECT_FALSE(platform::unit_is_open(10));
+        EXPECT_EQ(slurp(victim), "victim\n");
+        if (c.status == 0) {
+            EXPECT_EQ(slurp(file), "written\n");
+        }
+        fs::remove(victim);
+    }
+
+    // A pipe at a name written in place is written as it is.
+    const std::string pipe = path("PRINT");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    EXPECT_EQ(write_file(10, request(pipe, Disposition::Unknown), {"through the pipe"}), 0);
+    char got[64] = {};
+    EXPECT_EQ(::read(reader, got, sizeof got - 1), 17);
+    EXPECT_STREQ(got, "through the pipe\n");
+    ::close(reader);
+
+    // A plain file made anew (a model file's journal) over a hard link: the
+    // name gets a file of its own and the other name keeps its bytes.
+    spit(victim, "victim\n");
+    fs::create_hard_link(victim, path("M.MOD.journal"));
+    int handle = -1;
+    ASSERT_EQ(platform::file_open(path("M.MOD.journal"), true, handle), 0);
+    const std::byte entry[] = {std::byte{1}, std::byte{2}};
+    EXPECT_EQ(platform::file_write_at(handle, 0, entry), 0);
+    EXPECT_EQ(platform::file_close(handle), 0);
+    EXPECT_EQ(slurp(victim), "victim\n");
+    EXPECT_EQ(fs::file_size(path("M.MOD.journal")), 2U);
+    EXPECT_EQ(fs::hard_link_count(victim), 1U);
 }
