@@ -21,7 +21,25 @@ namespace interfacefile::detail {
 struct LookAhead {
     std::string identifier = std::string(8, ' ');
     std::array<float, 4> values = {1.0F, 1.0F, 1.0F, 1.0F};
+    bool converted = true;  // whether the values of its record are converted
+    int position = -1;      // the table position of the last identifier looked up, tried first
 };
+
+// Known identifiers by table position: the records whose values a reading
+// converts.
+using IdentifierSet = std::array<bool, kIdentifierCount>;
+
+// REAREC for a reader that uses the values of some records only: every line
+// is read and its identifier columns taken as REAREC takes them, but the
+// values of the records `converted` leaves out (nullptr: none) come back as
+// zeros without being converted. Text records and their counts are always
+// converted. A reader passes over such records; it may do so safely only
+// where an earlier reading of the same lines converted them all, as the
+// first pass of READ does, because a field that would fail to convert fails
+// nothing here.
+void read_record(int unit, std::string& identifier, std::span<float> values, int capacity, int& count,
+                 std::span<std::string> text, int text_capacity, int& end_of_file, int& complete, int& lines,
+                 int& status, const IdentifierSet* converted);
 
 // The degree-of-freedom statistics (DOFSTA) of one superelement type.
 struct DofCounts {
@@ -105,6 +123,7 @@ struct Reading {
     int lines = -1;
     int status = 0;  // an I/O status, or a data-model failure that ends the reading
     int node_counter = 0;
+    const IdentifierSet* converted = nullptr;  // the records whose values are converted; nullptr: every record
     std::int32_t largest = 0;  // the largest integer, integer setting 118: external element numbers stay below it
     std::map<std::int32_t, pg::Ptr> sets;  // set reference number -> set
     ElementIndex elements;                 // the file's internal element number -> the element made
