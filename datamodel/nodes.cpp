@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstdint>
 #include <numeric>
 #include <utility>
 #include <vector>
@@ -178,6 +179,45 @@ void check_tag_number(int itagno, std::string_view routine)
 
 using Waiting = pg::State::LinkBatch::Waiting;
 
+// The positions of the waiting links ordered by their nodes' addresses, the
+// links of one node in the order they were made. A long batch is put in
+// order by its addresses' digits, least significant first (each pass
+// keeps the order of the one before), in time linear in its length.
+std::vector<std::uint32_t> by_node_address(const std::vector<Waiting>& waiting)
+{
+    const std::size_t n = waiting.size();
+    std::vector<std::uint32_t> order(n);
+    std::iota(order.begin(), order.end(), std::uint32_t{0});
+    constexpr std::size_t kShortBatch = 4096;
+    if (n < kShortBatch) {
+        std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+            return waiting[a].node.value < waiting[b].node.value;
+        });
+        return order;
+    }
+    const auto [low, high] = std::minmax_element(
+        waiting.begin(), waiting.end(), [](const Waiting& a, const Waiting& b) { return a.node.value < b.node.value; });
+    const std::uint32_t lowest = static_cast<std::uint32_t>(low->node.value);
+    const std::uint32_t span = static_cast<std::uint32_t>(high->node.value) - lowest;
+    constexpr int kDigitBits = 16;
+    constexpr std::uint32_t kDigits = 1u << kDigitBits;
+    std::vector<std::uint32_t> sorted(n);
+    std::vector<std::uint32_t> start(kDigits + 1);
+    for (int shift = 0; shift == 0 || (shift < 32 && (span >> shift) != 0); shift += kDigitBits) {
+        const auto digit = [&](std::uint32_t at) {
+            return ((static_cast<std::uint32_t>(waiting[at].node.value) - lowest) >> shift) & (kDigits - 1);
+        };
+        std::fill(start.begin(), start.end(), 0u);
+        for (const std::uint32_t at : order)
+            ++start[digit(at) + 1];
+        std::partial_sum(start.begin(), start.end(), start.begin());
+        for (const std::uint32_t at : order)
+            sorted[start[digit(at)]++] = at;
+        order.swap(sorted);
+    }
+    return order;
+}
+
 // Splices links into their nodes' rings as NEWNEL does one at a time: each
 // node's links after its ring's last link, in the order they were made.
 // The nodes are reached in address order, then the links in the order they
@@ -185,10 +225,7 @@ using Waiting = pg::State::LinkBatch::Waiting;
 void splice(const std::vector<Waiting>& waiting)
 {
     const std::size_t n = waiting.size();
-    std::vector<std::size_t> by_node(n);
-    std::iota(by_node.begin(), by_node.end(), std::size_t{0});
-    std::stable_sort(by_node.begin(), by_node.end(),
-                     [&](std::size_t a, std::size_t b) { return waiting[a].node.value < waiting[b].node.value; });
+    const std::vector<std::uint32_t> by_node = by_node_address(waiting);
     std::vector<std::int32_t> next(n);
     std::vector<std::int32_t> previous(n);
     for (std::size_t g = 0; g < n;) {
@@ -419,12 +456,14 @@ void pg::NEWNEL(Ptr node, Ptr element)
         PGERRX(ierr, "NEWNEL");
         return;
     }
-    View(DataType::NodeElementLink, added).putis(0, link_words(Ptr::none(), Ptr::none(), element));
     State::LinkBatch& batch = state().link_batch;
     if (batch.on) {
+        // Its words are written once, when it goes into its ring; no ring
+        // is read before that.
         batch.waiting.push_back({node, added, element});
         return;
     }
+    View(DataType::NodeElementLink, added).putis(0, link_words(Ptr::none(), Ptr::none(), element));
     Ptr head;
     {
         View words(DataType::Node, node);
