@@ -129,6 +129,25 @@ struct Reading {
     ElementIndex elements;                 // the file's internal element number -> the element made
     std::vector<pg::Ptr> element_nodes;    // the nodes of the element being made, kept for the next
 
+    // The nodes this READ made by internal number: a superelement's nodes
+    // are numbered 1, 2, 3, ... as they are made, and none is deleted or
+    // renumbered while it is read, so the node made with a number is the
+    // one GNTNOD finds by it. Other numbers are looked up in the model.
+    std::vector<pg::Ptr> nodes_made;  // internal number - 1 -> node
+    void node_made(std::int32_t internal, pg::Ptr node)
+    {
+        if (static_cast<std::size_t>(internal) == nodes_made.size() + 1)
+            nodes_made.push_back(node);
+    }
+    pg::Ptr node(std::int32_t internal) const
+    {
+        if (internal >= 1 && static_cast<std::size_t>(internal) <= nodes_made.size())
+            return nodes_made[static_cast<std::size_t>(internal - 1)];
+        pg::Ptr found;
+        pg::GNTNOD(internal, found);
+        return found;
+    }
+
     void next();                                                                          // REAREC into this record
     float value(int field) const { return values[static_cast<std::size_t>(field - 1)]; }  // from 1
 };
