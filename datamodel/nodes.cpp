@@ -179,40 +179,43 @@ void check_tag_number(int itagno, std::string_view routine)
 
 using Waiting = pg::State::LinkBatch::Waiting;
 
-// The positions of the waiting links ordered by their nodes' addresses, the
-// links of one node in the order they were made. A long batch is put in
-// order by its addresses' digits, least significant first (each pass
-// keeps the order of the one before), in time linear in its length.
-std::vector<std::uint32_t> by_node_address(const std::vector<Waiting>& waiting)
+// The waiting links ordered by their nodes' addresses, the links of one
+// node in the order they were made: each as its node's address above the
+// lowest in the high 32 bits and its position among the waiting links in
+// the low ones, so the order is that of the numbers. A long batch is put in
+// order by the digits of the addresses, least significant first, each pass
+// keeping the order of the one before, in time linear in its length.
+std::vector<std::uint64_t> by_node_address(const std::vector<Waiting>& waiting)
 {
     const std::size_t n = waiting.size();
-    std::vector<std::uint32_t> order(n);
-    std::iota(order.begin(), order.end(), std::uint32_t{0});
-    constexpr std::size_t kShortBatch = 4096;
-    if (n < kShortBatch) {
-        std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-            return waiting[a].node.value < waiting[b].node.value;
-        });
+    std::vector<std::uint64_t> order(n);
+    if (n == 0)
         return order;
-    }
     const auto [low, high] = std::minmax_element(
         waiting.begin(), waiting.end(), [](const Waiting& a, const Waiting& b) { return a.node.value < b.node.value; });
     const std::uint32_t lowest = static_cast<std::uint32_t>(low->node.value);
-    const std::uint32_t span = static_cast<std::uint32_t>(high->node.value) - lowest;
-    constexpr int kDigitBits = 16;
-    constexpr std::uint32_t kDigits = 1u << kDigitBits;
-    std::vector<std::uint32_t> sorted(n);
-    std::vector<std::uint32_t> start(kDigits + 1);
-    for (int shift = 0; shift == 0 || (shift < 32 && (span >> shift) != 0); shift += kDigitBits) {
-        const auto digit = [&](std::uint32_t at) {
-            return ((static_cast<std::uint32_t>(waiting[at].node.value) - lowest) >> shift) & (kDigits - 1);
-        };
+    for (std::size_t i = 0; i < n; ++i)
+        order[i] = std::uint64_t{static_cast<std::uint32_t>(waiting[i].node.value) - lowest} << 32 | i;
+    constexpr std::size_t kShortBatch = 4096;
+    if (n < kShortBatch) {
+        std::sort(order.begin(), order.end());
+        return order;
+    }
+    // Digits of at most 12 bits: the counts of a pass stay in the cache.
+    const int bits = std::bit_width(static_cast<std::uint32_t>(high->node.value) - lowest);
+    const int passes = std::max(1, (bits + 11) / 12);
+    const int digit_bits = (bits + passes - 1) / passes;
+    const std::uint64_t mask = (std::uint64_t{1} << digit_bits) - 1;
+    std::vector<std::uint64_t> sorted(n);
+    std::vector<std::uint32_t> start((std::size_t{1} << digit_bits) + 1);
+    for (int pass = 0; pass < passes; ++pass) {
+        const int shift = 32 + pass * digit_bits;
         std::fill(start.begin(), start.end(), 0u);
-        for (const std::uint32_t at : order)
-            ++start[digit(at) + 1];
+        for (const std::uint64_t entry : order)
+            ++start[((entry >> shift) & mask) + 1];
         std::partial_sum(start.begin(), start.end(), start.begin());
-        for (const std::uint32_t at : order)
-            sorted[start[digit(at)]++] = at;
+        for (const std::uint64_t entry : order)
+            sorted[start[(entry >> shift) & mask]++] = entry;
         order.swap(sorted);
     }
     return order;
@@ -225,13 +228,15 @@ std::vector<std::uint32_t> by_node_address(const std::vector<Waiting>& waiting)
 void splice(const std::vector<Waiting>& waiting)
 {
     const std::size_t n = waiting.size();
-    const std::vector<std::uint32_t> by_node = by_node_address(waiting);
+    const std::vector<std::uint64_t> by_node = by_node_address(waiting);
+    const auto at = [&](std::size_t k) { return static_cast<std::size_t>(by_node[k] & 0xFFFFFFFFu); };
+    const auto same_node = [&](std::size_t a, std::size_t b) { return by_node[a] >> 32 == by_node[b] >> 32; };
     std::vector<std::int32_t> next(n);
     std::vector<std::int32_t> previous(n);
     for (std::size_t g = 0; g < n;) {
-        const Ptr node = waiting[by_node[g]].node;
+        const Ptr node = waiting[at(g)].node;
         std::size_t end = g + 1;
-        while (end < n && waiting[by_node[end]].node == node)
+        while (end < n && same_node(end, g))
             ++end;
         Ptr head;
         {
@@ -239,7 +244,7 @@ void splice(const std::vector<Waiting>& waiting)
             head = Ptr(words.geti(nd::LinkRing));
             words.puti(nd::ElementCount, words.geti(nd::ElementCount) + static_cast<std::int32_t>(end - g));
         }
-        const Ptr first = waiting[by_node[g]].link;
+        const Ptr first = waiting[at(g)].link;
         Ptr last;
         {
             pg::View ring(DataType::NodeElementLink, head);
@@ -254,11 +259,11 @@ void splice(const std::vector<Waiting>& waiting)
                     ring_broken();
                 before.puti(link::Next, first.value);
             }
-            ring.puti(link::Previous, waiting[by_node[end - 1]].link.value);
+            ring.puti(link::Previous, waiting[at(end - 1)].link.value);
         }
         for (std::size_t k = g; k < end; ++k) {
-            previous[by_node[k]] = k == g ? last.value : waiting[by_node[k - 1]].link.value;
-            next[by_node[k]] = k + 1 == end ? head.value : waiting[by_node[k + 1]].link.value;
+            previous[at(k)] = k == g ? last.value : waiting[at(k - 1)].link.value;
+            next[at(k)] = k + 1 == end ? head.value : waiting[at(k + 1)].link.value;
         }
         g = end;
     }
