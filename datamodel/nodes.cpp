@@ -185,7 +185,8 @@ using Waiting = pg::State::LinkBatch::Waiting;
 // the low ones, so the order is that of the numbers. A long batch is put in
 // order by the digits of the addresses, least significant first, each pass
 // keeping the order of the one before, in time linear in its length.
-std::vector<std::uint64_t> by_node_address(const std::vector<Waiting>& waiting)
+// `spare` is left with room for as many numbers, for the caller's use.
+std::vector<std::uint64_t> by_node_address(const std::vector<Waiting>& waiting, std::vector<std::uint64_t>& spare)
 {
     const std::size_t n = waiting.size();
     std::vector<std::uint64_t> order(n);
@@ -199,6 +200,7 @@ std::vector<std::uint64_t> by_node_address(const std::vector<Waiting>& waiting)
     constexpr std::size_t kShortBatch = 4096;
     if (n < kShortBatch) {
         std::sort(order.begin(), order.end());
+        spare.resize(n);
         return order;
     }
     // Digits of at most 12 bits: the counts of a pass stay in the cache.
@@ -206,7 +208,8 @@ std::vector<std::uint64_t> by_node_address(const std::vector<Waiting>& waiting)
     const int passes = std::max(1, (bits + 11) / 12);
     const int digit_bits = (bits + passes - 1) / passes;
     const std::uint64_t mask = (std::uint64_t{1} << digit_bits) - 1;
-    std::vector<std::uint64_t> sorted(n);
+    std::vector<std::uint64_t>& sorted = spare;
+    sorted.resize(n);
     std::vector<std::uint32_t> start((std::size_t{1} << digit_bits) + 1);
     for (int pass = 0; pass < passes; ++pass) {
         const int shift = 32 + pass * digit_bits;
@@ -228,11 +231,16 @@ std::vector<std::uint64_t> by_node_address(const std::vector<Waiting>& waiting)
 void splice(const std::vector<Waiting>& waiting)
 {
     const std::size_t n = waiting.size();
-    const std::vector<std::uint64_t> by_node = by_node_address(waiting);
+    // The words each link is given, by its position among the waiting
+    // links: the next link of its ring in the high 32 bits, the previous
+    // one in the low ones.
+    std::vector<std::uint64_t> words;
+    const std::vector<std::uint64_t> by_node = by_node_address(waiting, words);
+    const auto pair = [](Ptr next, Ptr previous) {
+        return std::uint64_t{static_cast<std::uint32_t>(next.value)} << 32 | static_cast<std::uint32_t>(previous.value);
+    };
     const auto at = [&](std::size_t k) { return static_cast<std::size_t>(by_node[k] & 0xFFFFFFFFu); };
     const auto same_node = [&](std::size_t a, std::size_t b) { return by_node[a] >> 32 == by_node[b] >> 32; };
-    std::vector<std::int32_t> next(n);
-    std::vector<std::int32_t> previous(n);
     for (std::size_t g = 0; g < n;) {
         const Ptr node = waiting[at(g)].node;
         std::size_t end = g + 1;
@@ -262,14 +270,14 @@ void splice(const std::vector<Waiting>& waiting)
             ring.puti(link::Previous, waiting[at(end - 1)].link.value);
         }
         for (std::size_t k = g; k < end; ++k) {
-            previous[at(k)] = k == g ? last.value : waiting[at(k - 1)].link.value;
-            next[at(k)] = k + 1 == end ? head.value : waiting[at(k + 1)].link.value;
+            words[at(k)] = pair(k + 1 == end ? head : waiting[at(k + 1)].link, k == g ? last : waiting[at(k - 1)].link);
         }
         g = end;
     }
     for (std::size_t i = 0; i < n; ++i)
         pg::View(DataType::NodeElementLink, waiting[i].link)
-            .putis(0, link_words(Ptr(next[i]), Ptr(previous[i]), waiting[i].element));
+            .putis(0, link_words(Ptr(static_cast<std::int32_t>(words[i] >> 32)),
+                                 Ptr(static_cast<std::int32_t>(words[i] & 0xFFFFFFFFu)), waiting[i].element));
 }
 
 // Splices the links a batch holds, in the directory they were made in, and
