@@ -14,6 +14,7 @@
 #include "store/dorvel.h"
 
 #include <algorithm>
+#include <cassert>
 #include <array>
 #include <vector>
 
@@ -353,15 +354,22 @@ void pg::new_superelement_element(std::int32_t isutp, std::int32_t isuin, int no
     state().last_element_tree = {s.unit, s.current_directory, made, root, std::move(handles)};
 }
 
-void pg::NEWELB(std::int32_t type, std::int32_t ielnx, int nodes_given, std::span<const Ptr> nodes, int n, Ptr& element,
-                int& ierr)
+namespace {
+
+// A new basic element; `free` when the caller has found no element with
+// IELNX already, so it is not looked up again.
+void make_basic_element(std::int32_t type, std::int32_t ielnx, std::int32_t extra, int nodes_given,
+                        std::span<const Ptr> nodes, int n, bool free, Ptr& element, int& ierr)
 {
+    using namespace pg;
     ierr = 0;
     require_external(ielnx, "NEWELB");
     if (n < 0 || (nodes_given != 0 && nodes.size() < static_cast<std::size_t>(n)))
         stop_illegal_value("NNOD", n, "NEWELB");
     Ptr existing;
-    GIPELB(ielnx, existing);
+    if (!free)
+        GIPELB(ielnx, existing);
+    assert((!free || (GIPELB(ielnx, existing), existing.is_none())) && "IELNX said free is not taken");
     if (!existing.is_none()) {
         ierr = kDuplicateBasicElement;
         element = Ptr::none();
@@ -383,7 +391,7 @@ void pg::NEWELB(std::int32_t type, std::int32_t ielnx, int nodes_given, std::spa
         w[el::Tag] = 0;
         w[ba::External] = ielnx;
         w[ba::ElementType] = type;
-        w[ba::Extra] = 0;
+        w[ba::Extra] = extra;
         if (nodes_given != 0)
             for (int k = 0; k < n; ++k)
                 w[static_cast<std::size_t>(ba::Nodes + k)] = nodes[static_cast<std::size_t>(k)].value;
@@ -394,6 +402,20 @@ void pg::NEWELB(std::int32_t type, std::int32_t ielnx, int nodes_given, std::spa
             NEWNEL(nodes[static_cast<std::size_t>(k)], made);
     }
     element = made;
+}
+
+}  // namespace
+
+void pg::NEWELB(std::int32_t type, std::int32_t ielnx, int nodes_given, std::span<const Ptr> nodes, int n, Ptr& element,
+                int& ierr)
+{
+    make_basic_element(type, ielnx, 0, nodes_given, nodes, n, false, element, ierr);
+}
+
+void pg::new_basic_element(std::int32_t type, std::int32_t ielnx, std::int32_t extra, std::span<const Ptr> nodes,
+                           Ptr& element, int& ierr)
+{
+    make_basic_element(type, ielnx, extra, 1, nodes, static_cast<int>(nodes.size()), true, element, ierr);
 }
 
 void pg::DELEL(Ptr element, int& ierr)

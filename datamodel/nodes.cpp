@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstdint>
 #include <numeric>
 #include <utility>
 #include <vector>
@@ -178,6 +179,51 @@ void check_tag_number(int itagno, std::string_view routine)
 
 using Waiting = pg::State::LinkBatch::Waiting;
 
+// The waiting links ordered by their nodes' addresses, the links of one
+// node in the order they were made: each as its node's address above the
+// lowest in the high 32 bits and its position among the waiting links in
+// the low ones, so the order is that of the numbers. A long batch is put in
+// order by the digits of the addresses, least significant first, each pass
+// keeping the order of the one before, in time linear in its length.
+// `spare` is left with room for as many numbers, for the caller's use.
+std::vector<std::uint64_t> by_node_address(const std::vector<Waiting>& waiting, std::vector<std::uint64_t>& spare)
+{
+    const std::size_t n = waiting.size();
+    std::vector<std::uint64_t> order(n);
+    if (n == 0)
+        return order;
+    const auto [low, high] = std::minmax_element(
+        waiting.begin(), waiting.end(), [](const Waiting& a, const Waiting& b) { return a.node.value < b.node.value; });
+    const std::uint32_t lowest = static_cast<std::uint32_t>(low->node.value);
+    for (std::size_t i = 0; i < n; ++i)
+        order[i] = std::uint64_t{static_cast<std::uint32_t>(waiting[i].node.value) - lowest} << 32 | i;
+    constexpr std::size_t kShortBatch = 4096;
+    if (n < kShortBatch) {
+        std::sort(order.begin(), order.end());
+        spare.resize(n);
+        return order;
+    }
+    // Digits of at most 12 bits: the counts of a pass stay in the cache.
+    const int bits = std::bit_width(static_cast<std::uint32_t>(high->node.value) - lowest);
+    const int passes = std::max(1, (bits + 11) / 12);
+    const int digit_bits = (bits + passes - 1) / passes;
+    const std::uint64_t mask = (std::uint64_t{1} << digit_bits) - 1;
+    std::vector<std::uint64_t>& sorted = spare;
+    sorted.resize(n);
+    std::vector<std::uint32_t> start((std::size_t{1} << digit_bits) + 1);
+    for (int pass = 0; pass < passes; ++pass) {
+        const int shift = 32 + pass * digit_bits;
+        std::fill(start.begin(), start.end(), 0u);
+        for (const std::uint64_t entry : order)
+            ++start[((entry >> shift) & mask) + 1];
+        std::partial_sum(start.begin(), start.end(), start.begin());
+        for (const std::uint64_t entry : order)
+            sorted[start[(entry >> shift) & mask]++] = entry;
+        order.swap(sorted);
+    }
+    return order;
+}
+
 // Splices links into their nodes' rings as NEWNEL does one at a time: each
 // node's links after its ring's last link, in the order they were made.
 // The nodes are reached in address order, then the links in the order they
@@ -185,16 +231,20 @@ using Waiting = pg::State::LinkBatch::Waiting;
 void splice(const std::vector<Waiting>& waiting)
 {
     const std::size_t n = waiting.size();
-    std::vector<std::size_t> by_node(n);
-    std::iota(by_node.begin(), by_node.end(), std::size_t{0});
-    std::stable_sort(by_node.begin(), by_node.end(),
-                     [&](std::size_t a, std::size_t b) { return waiting[a].node.value < waiting[b].node.value; });
-    std::vector<std::int32_t> next(n);
-    std::vector<std::int32_t> previous(n);
+    // The words each link is given, by its position among the waiting
+    // links: the next link of its ring in the high 32 bits, the previous
+    // one in the low ones.
+    std::vector<std::uint64_t> words;
+    const std::vector<std::uint64_t> by_node = by_node_address(waiting, words);
+    const auto pair = [](Ptr next, Ptr previous) {
+        return std::uint64_t{static_cast<std::uint32_t>(next.value)} << 32 | static_cast<std::uint32_t>(previous.value);
+    };
+    const auto at = [&](std::size_t k) { return static_cast<std::size_t>(by_node[k] & 0xFFFFFFFFu); };
+    const auto same_node = [&](std::size_t a, std::size_t b) { return by_node[a] >> 32 == by_node[b] >> 32; };
     for (std::size_t g = 0; g < n;) {
-        const Ptr node = waiting[by_node[g]].node;
+        const Ptr node = waiting[at(g)].node;
         std::size_t end = g + 1;
-        while (end < n && waiting[by_node[end]].node == node)
+        while (end < n && same_node(end, g))
             ++end;
         Ptr head;
         {
@@ -202,7 +252,7 @@ void splice(const std::vector<Waiting>& waiting)
             head = Ptr(words.geti(nd::LinkRing));
             words.puti(nd::ElementCount, words.geti(nd::ElementCount) + static_cast<std::int32_t>(end - g));
         }
-        const Ptr first = waiting[by_node[g]].link;
+        const Ptr first = waiting[at(g)].link;
         Ptr last;
         {
             pg::View ring(DataType::NodeElementLink, head);
@@ -217,17 +267,17 @@ void splice(const std::vector<Waiting>& waiting)
                     ring_broken();
                 before.puti(link::Next, first.value);
             }
-            ring.puti(link::Previous, waiting[by_node[end - 1]].link.value);
+            ring.puti(link::Previous, waiting[at(end - 1)].link.value);
         }
         for (std::size_t k = g; k < end; ++k) {
-            previous[by_node[k]] = k == g ? last.value : waiting[by_node[k - 1]].link.value;
-            next[by_node[k]] = k + 1 == end ? head.value : waiting[by_node[k + 1]].link.value;
+            words[at(k)] = pair(k + 1 == end ? head : waiting[at(k + 1)].link, k == g ? last : waiting[at(k - 1)].link);
         }
         g = end;
     }
     for (std::size_t i = 0; i < n; ++i)
         pg::View(DataType::NodeElementLink, waiting[i].link)
-            .putis(0, link_words(Ptr(next[i]), Ptr(previous[i]), waiting[i].element));
+            .putis(0, link_words(Ptr(static_cast<std::int32_t>(words[i] >> 32)),
+                                 Ptr(static_cast<std::int32_t>(words[i] & 0xFFFFFFFFu)), waiting[i].element));
 }
 
 // Splices the links a batch holds, in the directory they were made in, and
@@ -419,12 +469,14 @@ void pg::NEWNEL(Ptr node, Ptr element)
         PGERRX(ierr, "NEWNEL");
         return;
     }
-    View(DataType::NodeElementLink, added).putis(0, link_words(Ptr::none(), Ptr::none(), element));
     State::LinkBatch& batch = state().link_batch;
     if (batch.on) {
+        // Its words are written once, when it goes into its ring; no ring
+        // is read before that.
         batch.waiting.push_back({node, added, element});
         return;
     }
+    View(DataType::NodeElementLink, added).putis(0, link_words(Ptr::none(), Ptr::none(), element));
     Ptr head;
     {
         View words(DataType::Node, node);

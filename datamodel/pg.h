@@ -860,7 +860,12 @@ void GIPNCN(const Xyz& xyz, std::int32_t& key, std::int32_t low, std::int32_t hi
 void NEWELS(std::int32_t isutp, std::int32_t isuin, int nodes_given, std::span<const Ptr> nodes, int n, Ptr& element,
             int& ierr);  // -1002: (ISUTP, ISUIN) present
 void NEWELB(std::int32_t type, std::int32_t ielnx, int nodes_given, std::span<const Ptr> nodes, int n, Ptr& element,
-            int& ierr);              // -1001: IELNX present
+            int& ierr);  // -1001: IELNX present
+// NEWELB with the nodes given and the extra word (LIDATA 211) set at once,
+// for a caller that has found no element with IELNX (GIPELB) just before:
+// one store call fills the element, as when PELIDT set the word after.
+void new_basic_element(std::int32_t type, std::int32_t ielnx, std::int32_t extra, std::span<const Ptr> nodes,
+                       Ptr& element, int& ierr);
 void DELEL(Ptr element, int& ierr);  // -1003: had loads, deleted all the same
 void GELIP(Ptr element, int ixnod, int lip, Ptr& pointer);
 void SELIP(Ptr element, int ixnod, int lip, Ptr pointer);  // moves node links for LIP 5

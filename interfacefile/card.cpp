@@ -9,7 +9,8 @@
 
 void interfacefile::detail::Reading::next()
 {
-    REAREC(unit, 1, identifier, values, kValueCapacity, count, text, kTextCapacity, end_of_file, complete, lines, status);
+    read_record(unit, identifier, values, kValueCapacity, count, text, kTextCapacity, end_of_file, complete, lines,
+                status, converted);
 }
 
 void interfacefile::detail::say(int number, int level)

@@ -80,7 +80,7 @@ void interfacefile::detail::RGELM1(Reading& r, int& good)
         std::int32_t number = 0;
         if (!integer_field(r, kFirstNodeField + k, "NODENO", number, good))
             return;
-        pg::GNTNOD(number, nodes[static_cast<std::size_t>(k)]);
+        nodes[static_cast<std::size_t>(k)] = r.node(number);
         if (nodes[static_cast<std::size_t>(k)].is_none()) {
             say_integer(-15, number);
             good = 0;
@@ -101,12 +101,7 @@ void interfacefile::detail::RGELM1(Reading& r, int& good)
         return;
     }
     pg::Ptr element;
-    pg::NEWELB(type, external, 1, nodes, n, element, r.status);
-    if (r.status != 0) {
-        good = 0;
-        return;
-    }
-    pg::PELIDT(element, pg::lidata::ElementExtra, second_word, r.status);
+    pg::new_basic_element(type, external, second_word, nodes, element, r.status);
     if (r.status != 0) {
         good = 0;
         return;

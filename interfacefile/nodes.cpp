@@ -76,6 +76,7 @@ void interfacefile::detail::RGNODE(Reading& r, int& good)
     }
     std::int32_t internal = 0;
     pg::GNODID(node, pg::lidata::InternalNodeNumber, internal);
+    r.node_made(internal, node);
     if (internal != r.node_counter) {
         illegal_value("INODE", internal, good);
         --r.node_counter;
@@ -98,8 +99,7 @@ void interfacefile::detail::RGCOOR(Reading& r, int& good)
     std::int32_t number = 0;
     if (!integer_field(r, 1, "NODENO", number, good))
         return;
-    pg::Ptr node;
-    pg::GNTNOD(number, node);
+    const pg::Ptr node = r.node(number);
     if (node.is_none()) {
         say_integer(-15, number, 2);
         good = 0;
@@ -121,8 +121,7 @@ void interfacefile::detail::RBNDOF(Reading& r, int& good)
         say_integer(-22, number);  // passed over, not rejected
         return;
     }
-    pg::Ptr node;
-    pg::GNTNOD(number, node);
+    const pg::Ptr node = r.node(number);
     if (node.is_none()) {
         say_integer(-15, number);
         good = 0;

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -27,13 +28,15 @@ using interfacefile::detail::say_integer;
 constexpr int kErrorLimit = 100;  // more rejected cards than this end the reading
 constexpr int kProgressStep = 400;
 
-bool is_one_of(std::string_view identifier, std::initializer_list<std::string_view> names)
-{
-    return std::find(names.begin(), names.end(), identifier) != names.end();
-}
-
 // How one pass of the driver went on.
 enum class PassEnd { Done, Fatal, Stopped };
+
+constexpr int kPasses = 4;
+
+struct Driver;
+// What a pass does with a record it identified: sets good to 0 when the
+// record's reader rejected it.
+using Handler = void (*)(Driver& d, int& good);
 
 struct Driver {
     Reading r;
@@ -45,6 +48,19 @@ struct Driver {
     std::set<std::string> reported;  // identifiers already reported as not interpreted
     int read_good = 1;
     int fatal = 0;
+    // The readers of each pass by identifier position; none where the pass
+    // passes the record over.
+    std::array<std::array<Handler, interfacefile::kIdentifierCount>, kPasses + 1> readers{};
+    // Each pass converts the values of the records it hands on only: the
+    // first pass has read and converted every line already.
+    std::array<interfacefile::detail::IdentifierSet, kPasses + 1> converted{};
+    // What the first pass met: the identifiers by position, whether an
+    // unknown one, and the records identified.
+    interfacefile::detail::IdentifierSet seen{};
+    bool unknown_seen = false;
+    int records_in_pass = 0;
+
+    Driver();
 
     // A failure that ends the READ at once: no rewind and no end counts.
     PassEnd end_at_once(int message)
@@ -64,9 +80,12 @@ struct Driver {
         return PassEnd::Fatal;
     }
 
-    // Hands the current record to the reader its pass names; good 0 when
-    // the reader rejected it.
-    void hand_on(int pass, int& good);
+    // Whether a pass after the first hands a record on or says anything
+    // about one: when it does not, reading the file again gives what the
+    // first pass gave, and the pass shows its messages without reading.
+    bool reads(int pass) const;
+    void announce(int pass) const;
+    PassEnd replay(int pass) const;
     PassEnd run_pass(int pass);
 };
 
@@ -85,68 +104,113 @@ void print_text_lines(const Reading& r)
     zantip::MSGUSE(0);
 }
 
-void Driver::hand_on(int pass, int& good)
+void not_interpreted(Driver& d, int& /*good*/)
 {
-    namespace d = interfacefile::detail;
-    const std::string_view id = r.identifier;
-    good = 1;
-    switch (pass) {
-    case 1:
-        if (id == "BNTRCOS ") {
-            d::RBNTRC(r, good);
-        } else if (id == "GNODE   ") {
-            ++nodes;
-            d::RGNODE(r, good);
-        } else if (is_one_of(id, {"BGRAV   ", "BRIGAC  ", "BRIGVE  "})) {
-            d::RLOAD(r, good);
-        } else if (id == "MORSSOL ") {
-            morssol = true;
-        } else if (id == "TEXT    " || id == "DATE    ") {
-            print_text_lines(r);
-        } else if (is_one_of(id, {"AMDACCL ", "AMDDAMP ", "AMDDISP ", "AMDLOAD ", "AMDMASS ", "AMDSTIFF", "AMDVELO ",
-                                  "TDNODE  ", "TDLOAD  "})) {
-            if (reported.insert(std::string(id)).second) {
-                interfacefile::REAMSG(-9);
-                zantip::MSGTXT(id);
-                zantip::MSGUSE(-1);
-            }
-        }
-        // SCONCEPT: its reader keeps nothing.
-        return;
-    case 3:
-        if (id == "BNBCD   ") {
-            d::RBNBCD(r, good);
-        } else if (id == "BNDOF   ") {
-            d::RBNDOF(r, good);
-        } else if (id == "GCOORD  ") {
-            d::RGCOOR(r, good);
-        } else if (id == "GELMNT1 ") {
-            ++elements;
-            d::RGELM1(r, good);
-        } else if (is_one_of(id, {"BNDISPL ", "BNLOAD  ", "BNACCLO ", "BNTEMP  ", "BNLOAX  "})) {
-            d::RLOAD(r, good);
-        } else if (id == "GSETMEMB") {
-            d::RSETDF(r, good);
-        }
-        // SCONCEPT and the SPRO* property records are accepted and kept nowhere.
-        return;
-    case 4:
-        if (id == "BLDEP   ") {
-            d::RBLDEP(r, good);
-        } else if (id == "GELREF1 ") {
-            d::RGELR1(r, good);
-        } else if (is_one_of(id, {"BEUSLO  ", "BELLO2  ", "BEUVLO  ", "BELOAD1 ", "BEISTE  ", "BELLAX  "})) {
-            d::RLOAD(r, good);
-        } else if (id == "TDSETNAM") {
-            d::RSETNM(r, good);
-        } else if (id == "GSETMEMB") {
-            d::RSETMB(r, good);
-        }
-        // TDSCONC, SCONMESH and SCONPLIS: their readers keep nothing.
-        return;
-    default:
-        return;  // pass 2 hands nothing on
+    if (d.reported.insert(d.r.identifier).second) {
+        interfacefile::REAMSG(-9);
+        zantip::MSGTXT(d.r.identifier);
+        zantip::MSGUSE(-1);
     }
+}
+
+// A record handed to its reader and nothing more.
+template <void (*Reader)(Reading&, int&)>
+void plain(Driver& d, int& good)
+{
+    Reader(d.r, good);
+}
+
+struct PassReader {
+    int pass;
+    std::string_view identifier;
+    Handler handler;
+};
+
+// clang-format off
+// Records not named for a pass are passed over in it. SCONCEPT, TDSCONC,
+// SCONMESH, SCONPLIS and the SPRO* property records are accepted and kept
+// nowhere; pass 2 hands nothing on.
+const PassReader kPassReaders[] = {
+    {1, "BNTRCOS ", plain<interfacefile::detail::RBNTRC>},
+    {1, "GNODE   ", [](Driver& d, int& good) { ++d.nodes; interfacefile::detail::RGNODE(d.r, good); }},
+    {1, "BGRAV   ", plain<interfacefile::detail::RLOAD>},
+    {1, "BRIGAC  ", plain<interfacefile::detail::RLOAD>},
+    {1, "BRIGVE  ", plain<interfacefile::detail::RLOAD>},
+    {1, "MORSSOL ", [](Driver& d, int&) { d.morssol = true; }},
+    {1, "TEXT    ", [](Driver& d, int&) { print_text_lines(d.r); }},
+    {1, "DATE    ", [](Driver& d, int&) { print_text_lines(d.r); }},
+    {1, "AMDACCL ", not_interpreted}, {1, "AMDDAMP ", not_interpreted}, {1, "AMDDISP ", not_interpreted},
+    {1, "AMDLOAD ", not_interpreted}, {1, "AMDMASS ", not_interpreted}, {1, "AMDSTIFF", not_interpreted},
+    {1, "AMDVELO ", not_interpreted}, {1, "TDNODE  ", not_interpreted}, {1, "TDLOAD  ", not_interpreted},
+
+    {3, "BNBCD   ", plain<interfacefile::detail::RBNBCD>},
+    {3, "BNDOF   ", plain<interfacefile::detail::RBNDOF>},
+    {3, "GCOORD  ", plain<interfacefile::detail::RGCOOR>},
+    {3, "GELMNT1 ", [](Driver& d, int& good) { ++d.elements; interfacefile::detail::RGELM1(d.r, good); }},
+    {3, "BNDISPL ", plain<interfacefile::detail::RLOAD>},
+    {3, "BNLOAD  ", plain<interfacefile::detail::RLOAD>},
+    {3, "BNACCLO ", plain<interfacefile::detail::RLOAD>},
+    {3, "BNTEMP  ", plain<interfacefile::detail::RLOAD>},
+    {3, "BNLOAX  ", plain<interfacefile::detail::RLOAD>},
+    {3, "GSETMEMB", plain<interfacefile::detail::RSETDF>},
+
+    {4, "BLDEP   ", plain<interfacefile::detail::RBLDEP>},
+    {4, "GELREF1 ", plain<interfacefile::detail::RGELR1>},
+    {4, "BEUSLO  ", plain<interfacefile::detail::RLOAD>},
+    {4, "BELLO2  ", plain<interfacefile::detail::RLOAD>},
+    {4, "BEUVLO  ", plain<interfacefile::detail::RLOAD>},
+    {4, "BELOAD1 ", plain<interfacefile::detail::RLOAD>},
+    {4, "BEISTE  ", plain<interfacefile::detail::RLOAD>},
+    {4, "BELLAX  ", plain<interfacefile::detail::RLOAD>},
+    {4, "TDSETNAM", plain<interfacefile::detail::RSETNM>},
+    {4, "GSETMEMB", plain<interfacefile::detail::RSETMB>},
+};
+// clang-format on
+
+Driver::Driver()
+{
+    const int ident = interfacefile::find_identifier("IDENT   ");
+    for (const PassReader& entry : kPassReaders) {
+        const int position = interfacefile::find_identifier(entry.identifier);
+        assert(position >= 0 && "a record with a reader is in the identifier table");
+        readers[static_cast<std::size_t>(entry.pass)][static_cast<std::size_t>(position)] = entry.handler;
+    }
+    for (int pass = 2; pass <= kPasses; ++pass) {
+        auto& set = converted[static_cast<std::size_t>(pass)];
+        for (std::size_t k = 0; k < set.size(); ++k)
+            set[k] = readers[static_cast<std::size_t>(pass)][k] != nullptr;
+        set[static_cast<std::size_t>(ident)] = true;  // the first card is checked in every pass
+    }
+}
+
+bool Driver::reads(int pass) const
+{
+    if (pass == 1 || unknown_seen)
+        return true;
+    const auto& handlers = readers[static_cast<std::size_t>(pass)];
+    for (std::size_t k = 0; k < handlers.size(); ++k)
+        if (seen[k] && handlers[k] != nullptr)
+            return true;
+    return false;
+}
+
+void Driver::announce(int pass) const
+{
+    const int shown = morssol ? pass : (pass == 1 ? 1 : pass - 1);
+    interfacefile::REAMSG(-1);
+    zantip::MSGINT(shown);
+    zantip::MSGUSE(0);
+}
+
+// A pass that would read the same records as the first and hand none on:
+// its announcement and record counts as reading would show them.
+PassEnd Driver::replay(int pass) const
+{
+    announce(pass);
+    if (verbose == 0)
+        for (int records = kProgressStep; records <= records_in_pass; records += kProgressStep)
+            say_integer(-7, records, 0);
+    return PassEnd::Done;
 }
 
 PassEnd Driver::run_pass(int pass)
@@ -157,10 +221,8 @@ PassEnd Driver::run_pass(int pass)
     r.lines = -1;
     r.status = 0;
     r.node_counter = 0;
-    const int shown = morssol ? pass : (pass == 1 ? 1 : pass - 1);
-    interfacefile::REAMSG(-1);
-    zantip::MSGINT(shown);
-    zantip::MSGUSE(0);
+    r.converted = pass == 1 ? nullptr : &converted[static_cast<std::size_t>(pass)];
+    announce(pass);
 
     r.next();  // primes the look-ahead card
     if (r.status != 0)
@@ -193,6 +255,12 @@ PassEnd Driver::run_pass(int pass)
             continue;
 
         const int position = interfacefile::find_identifier(r.identifier, previous);
+        if (pass == 1) {
+            if (position < 0)
+                unknown_seen = true;
+            else
+                seen[static_cast<std::size_t>(position)] = true;
+        }
         if (position < 0) {
             interfacefile::REAMSG(-6);
             zantip::MSGTXT(r.identifier);
@@ -206,11 +274,14 @@ PassEnd Driver::run_pass(int pass)
             say_integer(-7, records, 0);
         if (r.identifier == "IDENT   ")
             return end_at_once(-8);
-        if (r.identifier == "IEND    ")
+        if (r.identifier == "IEND    ") {
+            records_in_pass = records;
             return PassEnd::Done;
+        }
 
         int good = 1;
-        hand_on(pass, good);
+        if (const Handler handler = readers[static_cast<std::size_t>(pass)][static_cast<std::size_t>(position)])
+            handler(*this, good);
         if (r.status != 0) {
             zantip::MSGPUT("Reading of superelement stopped.");
             zantip::MSGPUT("Superelement is not complete.");
@@ -247,7 +318,7 @@ void interfacefile::RSUPEL(int driver, float tolerance, int unit, std::int32_t t
     d.r.type = type;
     d.r.tolerance = tolerance;
     application::GETI(application::setting::kLargestInteger, d.r.largest);
-    for (int pass = 1; pass <= 4; ++pass) {
+    for (int pass = 1; pass <= kPasses; ++pass) {
         if (pass == 2 && !d.morssol)
             continue;
         // The elements of pass 3 are made over nodes in the file's order,
@@ -255,7 +326,7 @@ void interfacefile::RSUPEL(int driver, float tolerance, int unit, std::int32_t t
         // nodes' rings together when the pass ends.
         if (pass == 3)
             pg::begin_link_batch();
-        const PassEnd end = d.run_pass(pass);
+        const PassEnd end = d.reads(pass) ? d.run_pass(pass) : d.replay(pass);
         if (pass == 3)
             pg::end_link_batch();
         if (end == PassEnd::Fatal) {

@@ -207,6 +207,14 @@ void interfacefile::REAREC(int unit, int /*formatted*/, std::string& identifier,
                            int& count, std::span<std::string> text, int text_capacity, int& end_of_file, int& complete,
                            int& lines, int& status)
 {
+    detail::read_record(unit, identifier, values, capacity, count, text, text_capacity, end_of_file, complete, lines,
+                        status, nullptr);
+}
+
+void interfacefile::detail::read_record(int unit, std::string& identifier, std::span<float> values, int capacity,
+                                        int& count, std::span<std::string> text, int text_capacity, int& end_of_file,
+                                        int& complete, int& lines, int& status, const IdentifierSet* converted)
+{
     detail::State& s = detail::state();
     std::string& line = s.line;
     end_of_file = 0;
@@ -271,6 +279,14 @@ void interfacefile::REAREC(int unit, int /*formatted*/, std::string& identifier,
     }
 
     // Value lines: continuation lines until the next identifier card.
+    const auto converts = [&](std::string_view id) {
+        if (converted == nullptr || text_kind(id) != TextKind::None)
+            return true;
+        s.look_ahead.position = find_identifier(id, s.look_ahead.position);
+        return s.look_ahead.position >= 0 && (*converted)[static_cast<std::size_t>(s.look_ahead.position)];
+    };
+    // The part of a record past the capacity goes on as its record began.
+    const bool this_record = s.look_ahead.converted;
     std::array<float, 4> four{};
     for (;;) {
         const int got = read_padded(unit, line);
@@ -279,15 +295,22 @@ void interfacefile::REAREC(int unit, int /*formatted*/, std::string& identifier,
         if (got != 0)
             return failed(got);
         ++lines;
-        const int read = read_four(line, four);
-        if (read != 0)
-            return failed(read);
-        const bool continuation = is_blank(std::string_view(line).substr(0, kIdentifierWidth));
+        const std::string_view columns = std::string_view(line).substr(0, kIdentifierWidth);
+        const bool continuation = is_blank(columns);
+        const bool converting = continuation ? this_record : converts(columns);
+        if (converting) {
+            const int read = read_four(line, four);
+            if (read != 0)
+                return failed(read);
+        } else {
+            four.fill(0.0F);
+        }
         if (!continuation || count + 4 > capacity) {
             // The next identifier card, or the first line past the capacity,
             // becomes the look-ahead card.
             s.look_ahead.identifier.assign(line, 0, kIdentifierWidth);
             s.look_ahead.values = four;
+            s.look_ahead.converted = converting;
             complete = continuation ? 0 : 1;
             return;
         }

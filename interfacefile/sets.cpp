@@ -156,7 +156,7 @@ void interfacefile::detail::RSETMB(Reading& r, int& good)
             continue;
         pg::Ptr object;
         if (kind == kMemberKindNodes) {
-            pg::GNTNOD(number, object);
+            object = r.node(number);
             if (object.is_none()) {
                 say_integer(-15, number, 1);  // a member the superelement lacks is left out
                 continue;

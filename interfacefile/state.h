@@ -21,7 +21,25 @@ namespace interfacefile::detail {
 struct LookAhead {
     std::string identifier = std::string(8, ' ');
     std::array<float, 4> values = {1.0F, 1.0F, 1.0F, 1.0F};
+    bool converted = true;  // whether the values of its record are converted
+    int position = -1;      // the table position of the last identifier looked up, tried first
 };
+
+// Known identifiers by table position: the records whose values a reading
+// converts.
+using IdentifierSet = std::array<bool, kIdentifierCount>;
+
+// REAREC for a reader that uses the values of some records only: every line
+// is read and its identifier columns taken as REAREC takes them, but the
+// values of the records `converted` leaves out (nullptr: none) come back as
+// zeros without being converted. Text records and their counts are always
+// converted. A reader passes over such records; it may do so safely only
+// where an earlier reading of the same lines converted them all, as the
+// first pass of READ does, because a field that would fail to convert fails
+// nothing here.
+void read_record(int unit, std::string& identifier, std::span<float> values, int capacity, int& count,
+                 std::span<std::string> text, int text_capacity, int& end_of_file, int& complete, int& lines,
+                 int& status, const IdentifierSet* converted);
 
 // The degree-of-freedom statistics (DOFSTA) of one superelement type.
 struct DofCounts {
@@ -106,10 +124,30 @@ struct Reading {
     int lines = -1;
     int status = 0;  // an I/O status, or a data-model failure that ends the reading
     int node_counter = 0;
+    const IdentifierSet* converted = nullptr;  // the records whose values are converted; nullptr: every record
     std::int32_t largest = 0;  // the largest integer, integer setting 118: external element numbers stay below it
     std::map<std::int32_t, pg::Ptr> sets;  // set reference number -> set
     ElementIndex elements;                 // the file's internal element number -> the element made
     std::vector<pg::Ptr> element_nodes;    // the nodes of the element being made, kept for the next
+
+    // The nodes this READ made by internal number: a superelement's nodes
+    // are numbered 1, 2, 3, ... as they are made, and none is deleted or
+    // renumbered while it is read, so the node made with a number is the
+    // one GNTNOD finds by it. Other numbers are looked up in the model.
+    std::vector<pg::Ptr> nodes_made;  // internal number - 1 -> node
+    void node_made(std::int32_t internal, pg::Ptr node)
+    {
+        if (static_cast<std::size_t>(internal) == nodes_made.size() + 1)
+            nodes_made.push_back(node);
+    }
+    pg::Ptr node(std::int32_t internal) const
+    {
+        if (internal >= 1 && static_cast<std::size_t>(internal) <= nodes_made.size())
+            return nodes_made[static_cast<std::size_t>(internal - 1)];
+        pg::Ptr found;
+        pg::GNTNOD(internal, found);
+        return found;
+    }
 
     void next();                                                                          // REAREC into this record
     float value(int field) const { return values[static_cast<std::size_t>(field - 1)]; }  // from 1

@@ -274,6 +274,36 @@ TEST_F(NodeTest, ABatchOfLinksLeavesTheRingsLinksMadeOneAtATimeLeave)
     EXPECT_EQ(ring_walk(batched[2], 0), (std::vector<std::int32_t>{10, 11, 12, 12}));
 }
 
+// A batch long enough to be ordered by address digits, over nodes whose
+// addresses lie more than one digit apart, in an order drawn at random.
+TEST_F(NodeTest, ALongBatchOverFarNodesLeavesTheRingsLinksMadeOneAtATimeLeave)
+{
+    constexpr int kNodes = 7000;
+    std::vector<Ptr> direct, batched;
+    for (int k = 1; k <= kNodes; ++k) {
+        direct.push_back(node({1, 1, k}));
+        batched.push_back(node({1, 2, k}));
+    }
+    ASSERT_GT(batched.back().value - batched.front().value, 1 << 16);
+    std::mt19937 random(81u);
+    std::vector<std::pair<std::size_t, int>> links;
+    for (int element = 1; element <= 6000; ++element)
+        for (int end = 0; end < 2; ++end)
+            links.emplace_back(random() % 64 == 0 ? 5 : random() % kNodes, element);
+    for (const auto& [k, element] : links)
+        pg::NEWNEL(direct[k], Ptr(element));
+    pg::begin_link_batch();
+    for (const auto& [k, element] : links)
+        pg::NEWNEL(batched[k], Ptr(element));
+    pg::end_link_batch();
+    for (std::size_t k = 0; k < direct.size(); ++k) {
+        SCOPED_TRACE(testing::Message() << "node " << k);
+        ASSERT_EQ(ring_walk(batched[k], 0), ring_walk(direct[k], 0));
+        ASSERT_EQ(ring_walk(batched[k], 1), ring_walk(direct[k], 1));
+    }
+    EXPECT_EQ(linked_elements(batched[5]), linked_elements(direct[5]));
+}
+
 // A routine that reads or changes a ring while links wait finds them there.
 TEST_F(NodeTest, ARingReadDuringABatchFindsTheWaitingLinks)
 {

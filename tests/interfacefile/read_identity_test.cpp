@@ -96,11 +96,43 @@ ifbuild::FileBuilder cloud(int nodes)
     return file;
 }
 
+// A file in an unhelpful order: elements before the nodes they join, with
+// boundary, transformation and reference cards among them, coordinates
+// given twice, and an element number and a transformation given again
+// (cards rejected, so the reading ends with read_good 0).
+ifbuild::FileBuilder mixed(int nodes)
+{
+    ifbuild::FileBuilder file;
+    file.record("IDENT", {1, kType, 3, 0});
+    std::mt19937 random(79u);
+    const auto draw = [&](int n) { return static_cast<double>(1 + random() % static_cast<unsigned>(n)); };
+    file.record("BNTRCOS", {1, 0, 1, 0, -1, 0, 0, 0, 0, 1});
+    for (int k = 1; k < nodes; ++k) {
+        file.record("GELMNT1", {static_cast<double>(k), static_cast<double>(k), 15, 0, draw(nodes), draw(nodes)});
+        if (k % 40 == 0)
+            file.record("BNBCD", {draw(nodes), 6, 1, 1, 1, 0, 0, 0});
+        if (k % 55 == 0)
+            file.record("BNDOF", {draw(nodes), 1, 1});
+        if (k % 70 == 0)
+            file.record("GELREF1", {static_cast<double>(k - 3), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1});
+    }
+    file.record("GELMNT1", {9999, 5, 15, 0, 1, 2});
+    file.record("BNDOF", {2, 1, 1}).record("BNDOF", {2, 1, 1});
+    for (int k = 1; k <= nodes; ++k)
+        file.record("GNODE", {static_cast<double>(100 + k), static_cast<double>(k), 6, 123456});
+    for (int k = nodes; k >= 1; --k)
+        file.record("GCOORD", {static_cast<double>(k), draw(100), draw(100), 0});
+    for (int k = 1; k <= nodes; k += 7)
+        file.record("GCOORD", {static_cast<double>(k), 0, draw(100), 0});
+    file.record("IEND", {0, 0, 0, 0});
+    return file;
+}
+
 class ReadIdentityTest : public ApplicationTest {
 protected:
     // READ of the file into a new model file on a small pool, the model
     // closed; the model file's digest.
-    std::uint64_t read_and_digest(const ifbuild::FileBuilder& file)
+    std::uint64_t read_and_digest(const ifbuild::FileBuilder& file, int good = 1)
     {
         dorvel::reset_for_tests();
         pg::reset_for_tests();
@@ -125,7 +157,7 @@ protected:
         int read_good = -1;
         int fatal = -1;
         interfacefile::RSUPEL(11, 0.001F, kReadUnit, kType, 1, read_good, fatal);
-        EXPECT_EQ(read_good, 1);
+        EXPECT_EQ(read_good, good);
         EXPECT_EQ(fatal, 0);
         jurvak::CLSINP(kReadUnit, iostat);
         dorvel::CLSFIL(kModelUnit, -1);
@@ -142,5 +174,22 @@ private:
 TEST_F(ReadIdentityTest, APlateSavesTheSameBytes) { EXPECT_EQ(read_and_digest(plate(40)), 0x984db4aad8b7545bull); }
 
 TEST_F(ReadIdentityTest, ACloudSavesTheSameBytes) { EXPECT_EQ(read_and_digest(cloud(2000)), 0x4506964701601d46ull); }
+
+TEST_F(ReadIdentityTest, AFileInNoUsefulOrderSavesTheSameBytes)
+{
+    EXPECT_EQ(read_and_digest(mixed(600), 0), 0x7c3b1b4e0f65c652ull);
+    // And the same messages, each rejected card's among them.
+    std::uint64_t hash = 14695981039346656037ull;
+    int lines = 0;
+    for (const std::string& line : window_lines()) {
+        ++lines;
+        for (const char c : line + '\n') {
+            hash ^= static_cast<unsigned char>(c);
+            hash *= 1099511628211ull;
+        }
+    }
+    EXPECT_EQ(lines, 10) << testing::PrintToString(window_lines());
+    EXPECT_EQ(hash, 0xbf654341870740ecull);
+}
 
 }  // namespace

@@ -544,8 +544,18 @@ TEST_F(ReaderTest, ShowProgressCountsEveryFourHundredCards)
     interfacefile::RSUPEL(1, 0.001F, kReadUnit, kType, 1, read_good, fatal);
     jurvak::CLSINP(kReadUnit, iostat);
     EXPECT_EQ(read_good, 1);
-    EXPECT_EQ(times_shown("CARDS READ =     400"), 3);
-    EXPECT_EQ(times_shown("CARDS READ =     800"), 3);
+    // The passes after the first show their counts in their turn, though
+    // they have no record to hand on.
+    std::vector<std::string> progress;
+    for (const std::string& line : window_lines())
+        if (line.find("READING PASS") != std::string::npos || line.find("CARDS READ") != std::string::npos)
+            progress.push_back(line.substr(line.find_first_not_of(' ')));
+    const std::vector<std::string> expected = {
+        "READING PASS   1", "CARDS READ =     400", "CARDS READ =     800",
+        "READING PASS   2", "CARDS READ =     400", "CARDS READ =     800",
+        "READING PASS   3", "CARDS READ =     400", "CARDS READ =     800",
+    };
+    EXPECT_EQ(progress, expected);
     EXPECT_TRUE(shown("998 NODES READ"));
 }
 

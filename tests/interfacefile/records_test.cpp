@@ -1,4 +1,5 @@
 #include "interfacefile/interfacefile.h"
+#include "interfacefile/state.h"
 
 #include "platform/units.h"
 #include "tests/support/resets.h"
@@ -325,6 +326,74 @@ TEST(IdentifierTest, FindsEveryIdentifierAndBothSpellingsOfAcfd)
     EXPECT_EQ(interfacefile::find_identifier("HIERARCH"), -1);
     EXPECT_EQ(interfacefile::find_identifier("gnode   "), -1);  // case counts
     EXPECT_EQ(interfacefile::find_identifier("GNODE   ", 40), 40);
+}
+
+// A reading that converts the values of some records only sees the same
+// records, parts, text and line counts as REAREC, with the values of the
+// records it leaves out as zeros, parts past the capacity included.
+TEST_F(RecordCodecTest, AReadingThatConvertsSomeRecordsSplitsTheFileAsREARECDoes)
+{
+    std::vector<float> long_record(1100);
+    for (std::size_t k = 0; k < long_record.size(); ++k)
+        long_record[k] = static_cast<float>(k) + 0.25F;
+    ifbuild::FileBuilder file;
+    file.record("IDENT", {1, 5, 3, 0})
+        .record("GNODE", {1, 1, 6, 123456})
+        .record("GSETMEMB", std::vector<double>(long_record.begin(), long_record.end()))
+        .record("BLDEP", std::vector<double>(long_record.begin(), long_record.end()))
+        .record("TDSETNAM", {4, 7, 104, 0}, {"EDGE"})
+        .record("TEXT", {0, 0, 2, 72}, {"first line", "second line"})
+        .record("XYZ", {1, 2, 3, 4, 5})
+        .record("GCOORD", {1, 0.5, 0.25, 0.125})
+        .record("IEND", {0, 0, 0, 0});
+    ASSERT_TRUE(file.write(path_));
+
+    interfacefile::detail::IdentifierSet converted{};
+    for (const char* kept : {"IDENT   ", "BLDEP   ", "GCOORD  "})
+        converted[static_cast<std::size_t>(interfacefile::find_identifier(kept))] = true;
+    struct Record {
+        std::string identifier;
+        std::vector<float> values;
+        std::vector<std::string> text;
+        int complete, end_of_file, lines, status;
+        bool operator==(const Record&) const = default;
+    };
+    const auto read_all = [&](const interfacefile::detail::IdentifierSet* set) {
+        interfacefile::reset_look_ahead();
+        platform::OpenRequest request{path_, platform::Disposition::Old};
+        request.read_only = true;
+        EXPECT_EQ(platform::open_unit(kUnit, request), 0);
+        std::vector<Record> records;
+        text.assign(text.size(), std::string());
+        lines = -1;
+        for (int k = 0; k < 40; ++k) {
+            interfacefile::detail::read_record(kUnit, identifier, values, interfacefile::kValueCapacity, count, text,
+                                               interfacefile::kTextCapacity, end_of_file, complete, lines, status, set);
+            records.push_back({identifier, first(count), text, complete, end_of_file, lines, status});
+            if (end_of_file != 0 || status != 0)
+                break;
+        }
+        EXPECT_EQ(platform::close_unit(kUnit), 0);
+        return records;
+    };
+    const std::vector<Record> all = read_all(nullptr);
+    std::vector<Record> some = read_all(&converted);
+    ASSERT_EQ(all.size(), some.size());
+    ASSERT_EQ(all.size(), 12U);  // the priming card, 9 records and 2 parts past the capacity
+    std::string whole;
+    for (std::size_t k = 0; k < all.size(); ++k) {
+        SCOPED_TRACE(testing::Message() << "record " << k << " " << all[k].identifier);
+        // The part after a record past the capacity goes as its record.
+        if (all[k].identifier != "        ")
+            whole = all[k].identifier;
+        Record expected = all[k];
+        const bool kept = k == 0 || whole == "IDENT   " || whole == "BLDEP   " || whole == "GCOORD  " ||
+                          whole == "TDSETNAM" || whole == "TEXT    ";
+        if (!kept)
+            std::fill(expected.values.begin(), expected.values.end(), 0.0F);
+        EXPECT_EQ(some[k].values, expected.values);
+        EXPECT_TRUE(some[k] == expected);
+    }
 }
 
 }  // namespace
