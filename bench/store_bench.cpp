@@ -50,7 +50,13 @@
 // pair goes after every smaller deleted one, so every pair of the deleted
 // part moves by one place and that save writes, and first journals, every
 // key record the deleted part spans. The file format asks for that; SQLite
-// has no such cost.
+// has no such cost. At 1M instances that is 348 of the 2000 saves writing
+// 23,800 of the 30,900 records the saves write: 2.0 GB written to the model
+// file and as much journaled (read back first), all of it synced, against
+// SQLite's 0.23 GB. On a disk that syncs about 1 GB/s the store's syncs
+// alone take about as long as SQLite's whole run, and the store's run
+// with no syncs at all (fdatasync made a no-op) still takes 3.1 s of CPU
+// against SQLite's 2.5 s.
 //
 // BM_KeylessGaps: a keyless type with instances of a few hundred distinct
 // sizes, half of them deleted in random order and the gaps reused first
