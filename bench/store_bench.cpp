@@ -10,7 +10,10 @@
 //   periodic    as ascending, with a save (a commit) every 1000 operations
 // Counters: store_s and sqlite_s, the whole run, each the least of
 // QUBRIX_BENCH_STORE_REPEATS runs made in turn; ratio, the store's time over
-// SQLite's; store_delete_s, the store's delete phase in its fastest run.
+// SQLite's; store_delete_s, the store's delete phase in its fastest run;
+// store_cpu_s and sqlite_cpu_s, the CPU time of each whole run, system
+// calls included, each the least: what a loaded machine changes least, and
+// with the wall times, what went in waiting on the disk.
 //
 // A key index is a sorted array of pairs in the file format, and a deleted
 // instance's pairs move to the deleted part, which is kept in order of size.
@@ -47,7 +50,13 @@
 // pair goes after every smaller deleted one, so every pair of the deleted
 // part moves by one place and that save writes, and first journals, every
 // key record the deleted part spans. The file format asks for that; SQLite
-// has no such cost.
+// has no such cost. At 1M instances that is 348 of the 2000 saves writing
+// 23,800 of the 30,900 records the saves write: 2.0 GB written to the model
+// file and as much journaled (read back first), all of it synced, against
+// SQLite's 0.23 GB. On a disk that syncs about 1 GB/s the store's syncs
+// alone take about as long as SQLite's whole run, and the store's run
+// with no syncs at all (fdatasync made a no-op) still takes 3.1 s of CPU
+// against SQLite's 2.5 s.
 //
 // BM_KeylessGaps: a keyless type with instances of a few hundred distinct
 // sizes, half of them deleted in random order and the gaps reused first
@@ -141,6 +150,7 @@ double thread_seconds()
 
 struct Times {
     double total = 0;
+    double total_cpu = 0;  // the thread's CPU time, its system calls included
     double deletes = 0;
     double deletes_cpu = 0;
     double lookups = 0;  // the look-up of every key, in the order made
@@ -167,6 +177,7 @@ void open_new_model(const std::filesystem::path& folder)
 Times store_run(const std::filesystem::path& folder, const Order& o, bool periodic)
 {
     const auto begin = Clock::now();
+    const double begin_cpu = thread_seconds();
     open_new_model(folder);
     int ierr = 0;
     dorvel::NEWTYP(kType, 1, 1, 1, 0, 0, 1, 0, ierr);
@@ -206,6 +217,7 @@ Times store_run(const std::filesystem::path& folder, const Order& o, bool period
     dorvel::CLSFIL(kUnit, -1);
     platform::close_unit(kUnit);
     times.total = seconds_since(begin);
+    times.total_cpu = thread_seconds() - begin_cpu;
     return times;
 }
 
@@ -218,6 +230,7 @@ void exec(sqlite3* db, const char* sql)
 Times sqlite_run(const std::filesystem::path& folder, const Order& o, bool periodic)
 {
     const auto begin = Clock::now();
+    const double begin_cpu = thread_seconds();
     sqlite3* db = nullptr;
     if (sqlite3_open((folder / "model.db").c_str(), &db) != SQLITE_OK)
         std::abort();
@@ -269,6 +282,7 @@ Times sqlite_run(const std::filesystem::path& folder, const Order& o, bool perio
     exec(db, "COMMIT");
     sqlite3_close(db);
     times.total = seconds_since(begin);
+    times.total_cpu = thread_seconds() - begin_cpu;
     return times;
 }
 
@@ -294,22 +308,27 @@ void BM_StoreAgainstSqlite(benchmark::State& state)
     start_store();
     const Order o = order(workload, n);
     Times store;
-    double sqlite = 0;
+    Times sqlite;
+    double store_cpu = 0;
     for (auto _ : state) {
         for (int run = 0; run < repeats(); ++run) {
             const std::filesystem::path folder = scratch_folder();
             const Times t = store_run(folder, o, workload == Periodic);
-            const double s = sqlite_run(folder, o, workload == Periodic).total;
+            const Times s = sqlite_run(folder, o, workload == Periodic);
             std::filesystem::remove_all(folder);
             if (run == 0 || t.total < store.total)
                 store = t;
-            sqlite = run == 0 ? s : std::min(sqlite, s);
+            sqlite.total = run == 0 ? s.total : std::min(sqlite.total, s.total);
+            store_cpu = run == 0 ? t.total_cpu : std::min(store_cpu, t.total_cpu);
+            sqlite.total_cpu = run == 0 ? s.total_cpu : std::min(sqlite.total_cpu, s.total_cpu);
         }
     }
     state.counters["store_s"] = store.total;
     state.counters["store_delete_s"] = store.deletes;
-    state.counters["sqlite_s"] = sqlite;
-    state.counters["ratio"] = sqlite > 0 ? store.total / sqlite : 0;
+    state.counters["store_cpu_s"] = store_cpu;
+    state.counters["sqlite_cpu_s"] = sqlite.total_cpu;
+    state.counters["sqlite_s"] = sqlite.total;
+    state.counters["ratio"] = sqlite.total > 0 ? store.total / sqlite.total : 0;
     state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_StoreAgainstSqlite)

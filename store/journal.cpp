@@ -50,53 +50,85 @@ std::uint32_t fnv1a(std::span<const std::byte> bytes, std::uint32_t hash = kFnvB
 using Lanes = std::uint32_t __attribute__((vector_size(64)));
 constexpr std::size_t kLanes = 16;
 
-// FNV-1a of sixteen strings of one length side by side, each going on from
-// the seed. Each byte's step waits for the one before, and a vector's
-// multiply takes several cycles: sixteen strings in one vector keep the
-// multiplier busy where four in scalar registers left it waiting. Bytes
-// are taken four at a time from each string, lowest first.
-__attribute__((target_clones("avx512f", "avx2", "default"))) void
-fnv1a_sixteen(const std::byte* const* lane, std::size_t length, std::uint32_t seed, std::uint32_t* sums)
+// FNV-1a of 16 * V strings of one length side by side, each going on from
+// the seed; lane[16 v + k] is lane k of vector v. Each byte's step waits for
+// the one before, and a vector's multiply takes several cycles: sixteen
+// strings in one vector keep the multiplier busy where four in scalar
+// registers left it waiting, and two vectors keep it busier still. Bytes
+// are taken four at a time from each string, lowest first; the loops over
+// lanes and bytes are unrolled whole, so that a word's sixteen loads go
+// straight into its vector.
+template <std::size_t V>
+[[gnu::always_inline]] inline void fnv1a_vectors(const std::byte* const* lane, std::size_t length, std::uint32_t seed,
+                                                 std::uint32_t* sums)
 {
-    Lanes hash;
-    for (std::size_t k = 0; k < kLanes; ++k)
-        hash[k] = seed;
+    Lanes hash[V];
+    for (std::size_t v = 0; v < V; ++v)
+        for (std::size_t k = 0; k < kLanes; ++k)
+            hash[v][k] = seed;
     std::size_t i = 0;
     if constexpr (std::endian::native == std::endian::little) {
         for (; i + 4 <= length; i += 4) {
-            std::uint32_t four[kLanes];
-            for (std::size_t k = 0; k < kLanes; ++k)
-                std::memcpy(&four[k], lane[k] + i, 4);
-            Lanes bytes;
-            std::memcpy(&bytes, four, sizeof bytes);
+            Lanes words[V];
+            for (std::size_t v = 0; v < V; ++v) {
+                std::uint32_t four[kLanes];
+#pragma GCC unroll 16
+                for (std::size_t k = 0; k < kLanes; ++k)
+                    std::memcpy(&four[k], lane[v * kLanes + k] + i, 4);
+                std::memcpy(&words[v], four, sizeof words[v]);
+            }
+#pragma GCC unroll 4
             for (int b = 0; b < 4; ++b)
-                hash = (hash ^ ((bytes >> (8 * b)) & 0xFFu)) * 16777619u;
+#pragma GCC unroll 2
+                for (std::size_t v = 0; v < V; ++v)
+                    hash[v] = (hash[v] ^ ((words[v] >> (8 * b)) & 0xFFu)) * 16777619u;
         }
     }
     for (; i < length; ++i) {
-        Lanes bytes;
-        for (std::size_t k = 0; k < kLanes; ++k)
-            bytes[k] = static_cast<std::uint32_t>(lane[k][i]);
-        hash = (hash ^ bytes) * 16777619u;
+        for (std::size_t v = 0; v < V; ++v) {
+            Lanes bytes;
+            for (std::size_t k = 0; k < kLanes; ++k)
+                bytes[k] = static_cast<std::uint32_t>(lane[v * kLanes + k][i]);
+            hash[v] = (hash[v] ^ bytes) * 16777619u;
+        }
     }
-    for (std::size_t k = 0; k < kLanes; ++k)
-        sums[k] = hash[k];
+    for (std::size_t v = 0; v < V; ++v)
+        for (std::size_t k = 0; k < kLanes; ++k)
+            sums[v * kLanes + k] = hash[v][k];
+}
+
+__attribute__((target_clones("avx512f", "avx2", "default"))) void
+fnv1a_sixteen(const std::byte* const* lane, std::size_t length, std::uint32_t seed, std::uint32_t* sums)
+{
+    fnv1a_vectors<1>(lane, length, seed, sums);
+}
+
+__attribute__((target_clones("avx512f", "avx2", "default"))) void
+fnv1a_thirty_two(const std::byte* const* lane, std::size_t length, std::uint32_t seed, std::uint32_t* sums)
+{
+    fnv1a_vectors<2>(lane, length, seed, sums);
 }
 
 // FNV-1a of n strings of one length, each going on from the hash seed,
-// sums[i] of starts[i]; sixteen at a time.
+// sums[i] of starts[i]; thirty-two at a time while more than sixteen are
+// left, then sixteen.
 void fnv1a_each(const std::vector<const std::byte*>& starts, std::size_t length, std::uint32_t seed,
                 std::vector<std::uint32_t>& sums)
 {
     sums.assign(starts.size(), 0);
-    for (std::size_t first = 0; first < starts.size(); first += kLanes) {
-        const std::byte* lane[kLanes];
-        for (std::size_t k = 0; k < kLanes; ++k)
+    for (std::size_t first = 0; first < starts.size();) {
+        const std::size_t n = starts.size() - first > kLanes ? 2 * kLanes : kLanes;
+        const std::byte* lane[2 * kLanes];
+        for (std::size_t k = 0; k < n; ++k)
             lane[k] = starts[std::min(first + k, starts.size() - 1)];  // spare lanes repeat the last
-        std::uint32_t hash[kLanes];
-        fnv1a_sixteen(lane, length, seed, hash);
-        for (std::size_t k = 0; k < kLanes && first + k < starts.size(); ++k)
+        std::uint32_t hash[2 * kLanes];
+        if (n > kLanes)
+            fnv1a_thirty_two(lane, length, seed, hash);
+        else
+            fnv1a_sixteen(lane, length, seed, hash);
+        for (std::size_t k = 0; k < n && first + k < starts.size(); ++k)
             sums[first + k] = hash[k];
+        first += n;
     }
 }
 
