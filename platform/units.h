@@ -205,6 +205,7 @@ int file_close(int handle);
 int file_remove(const std::string& path);                         // the name removed and the removal made durable
 int file_rename(const std::string& from, const std::string& to);  // replaces `to` in one step, made durable
 int file_status(const std::string& path, bool& exists, std::uint64_t& identity);  // device and inode
+int file_identity(int handle, std::uint64_t& identity);  // of the file a handle holds, as file_status gives it
 
 // Called by a NEW direct-access open before an existing file becomes
 // "<path>.bak", so that the file kept is whole (its journal rolled back). A

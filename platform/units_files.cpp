@@ -273,6 +273,15 @@ int platform::file_rename(const std::string& from, const std::string& to)
     return sync_folder_of(to);
 }
 
+namespace {
+
+std::uint64_t identity_of(const struct stat& st)
+{
+    return (static_cast<std::uint64_t>(st.st_dev) << 40) ^ static_cast<std::uint64_t>(st.st_ino);
+}
+
+}  // namespace
+
 int platform::file_status(const std::string& path, bool& exists, std::uint64_t& identity)
 {
     exists = false;
@@ -284,7 +293,17 @@ int platform::file_status(const std::string& path, bool& exists, std::uint64_t& 
         return status_of(SystemOp::Other);
     }
     exists = true;
-    identity = (static_cast<std::uint64_t>(st.st_dev) << 40) ^ static_cast<std::uint64_t>(st.st_ino);
+    identity = identity_of(st);
+    return kIoOk;
+}
+
+int platform::file_identity(int handle, std::uint64_t& identity)
+{
+    identity = 0;
+    struct stat st {};
+    if (injected_failure(SystemCall::Stat) || ::fstat(handle, &st) != 0)
+        return status_of(SystemOp::Other);
+    identity = identity_of(st);
     return kIoOk;
 }
 

@@ -545,17 +545,21 @@ int write_batch(int unit, dorvel::UnitJournal& journal, const std::vector<int>& 
     if (first) {
         if (j->fd >= 0) {
             // The journal kept since the last save is written again only
-            // while it still lies beside the model file under its name.
+            // while it still lies beside the model file under its name: a
+            // file put there since is not it, and recovery would read that
+            // one. The journal is then made anew, taking the name back.
             bool exists = false;
             std::uint64_t identity = 0;
             if (const int status = platform::file_status(journal_path(j->model), exists, identity); status != 0)
                 return drop_open_journal(*j, status);
-            if (!exists)
+            if (!exists || identity != j->journal_identity)
                 drop_open_journal(*j, 0);
         }
         if (j->fd < 0) {
             if (const int status = platform::file_open(journal_path(j->model), true, j->fd); status != 0)
                 return status;
+            if (const int status = platform::file_identity(j->fd, j->journal_identity); status != 0)
+                return drop_open_journal(*j, status);
         }
         std::memcpy(batch.data(), header, kJournalHeaderBytes);
         if (const int status = platform::file_write_at(j->fd, 0, batch); status != 0)

@@ -38,6 +38,7 @@ struct UnitJournal {
     std::uint64_t identity = 0;              // device and inode: a file made anew is another file
     std::int64_t saved_records = 0;          // records in the file at its last save
     int fd = -1;                             // the open journal's handle, -1 while there is none
+    std::uint64_t journal_identity = 0;      // the open journal's device and inode
     std::int64_t end = 0;                    // where the next entry goes: after the last one written whole
     std::uint32_t sequence = 0;              // of the last batch synced; 0: none since the last save
     std::uint64_t entries = 0;               // entries in the batches synced

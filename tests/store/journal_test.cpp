@@ -354,6 +354,32 @@ TEST_F(JournalTest, EveryEntryOfALargeBatchCarriesItsSum)
     }
 }
 
+// The journal kept open across a save, its name then given to another file
+// during the run (a hard link planted there): the next save's old images go
+// to the journal at the name, never into the file planted there, so a crash
+// in that save still finds the save before and the other file keeps its
+// bytes.
+TEST_F(JournalTest, AFilePlantedAtTheJournalsNameDuringARunIsNotTakenForTheJournal)
+{
+    make_saved_model();
+    const std::string victim = path("victim");
+    write_bytes(path(), saved_);
+    open_saved();
+    change();
+    dorvel::SAVFIL();
+    const std::vector<char> first = bytes_of(path());
+    ASSERT_TRUE(std::filesystem::exists(journal()));
+    write_bytes(victim, {'v', 'i', 'c', 't', 'i', 'm', '\n'});
+    std::filesystem::remove(journal());
+    std::filesystem::create_hard_link(victim, journal());
+    change();  // the small pool writes records back, each journaled first
+    crash();
+    EXPECT_EQ(bytes_of(victim), (std::vector<char>{'v', 'i', 'c', 't', 'i', 'm', '\n'}));
+    reopen();
+    crash();
+    EXPECT_EQ(bytes_of(path()), first) << "the crash left part of the unsaved change in the model";
+}
+
 // A save on a pool that holds the model journals its commit batch alone and
 // keeps it: a crash then finds that save (its commit entries are what the
 // file holds), as it does when the next batch was torn over it with its
