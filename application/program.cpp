@@ -359,8 +359,9 @@ int application::MAINPR()
         }
         graphics.CLSDEV(0);
         // A record that could not be read left a report or a file without
-        // what it held: the run did not do what it was asked.
-        if (exit_code == kExitDone && dorvel::model_read_failed())
+        // what it held: the run did not do what it was asked, which outranks
+        // a superelement EXIT could not write.
+        if (exit_code != kExitFailed && dorvel::model_read_failed())
             exit_code = kExitFailed;
         if (exit_code == kExitDone && detail::batch_input_abandoned()) {
             exit_code = kExitInputAbandoned;

@@ -77,6 +77,12 @@ cp M.MOD damaged.MOD
 printf '%s\n' "ASSEMBLY OLD 20" "EXIT" > left.JNL
 e2e_run damaged_left /STATUS=OLD /NAME=M /COMMAND-FILE=left "${line[@]}"
 [ "$E2E_STATUS" -eq 1 ] || fail "damaged directory left as it was: exit code $E2E_STATUS, expected 1"
+# The lower exit code wins: the damage left outranks a superelement EXIT
+# could not write (99 does not exist).
+cp damaged.MOD M.MOD
+cp saved.JNL M.JNL
+e2e_run damaged_left_write /STATUS=OLD /NAME=M /COMMAND-FILE=left /WRITE-SUPERELEMENT=99 "${line[@]}"
+[ "$E2E_STATUS" -eq 1 ] || fail "damaged directory left, no superelement written: exit code $E2E_STATUS, expected 1"
 cp damaged.MOD M.MOD
 cp saved.JNL M.JNL
 printf '%s\n' "DELETE ASSEMBLY 10" "END" "ASSEMBLY NEW 10" "ASSEMBLY OLD 20" "EXIT" > other.JNL
