@@ -63,7 +63,8 @@ protected:
         int index = 0, length = 0;
         dorvel::BUFDAT(kPlain, pointer, index, length);
         for (int i = 0; i < length; ++i)
-            dorvel::PUINVA(index, i, length, seed * 7919 + i);
+            dorvel::PUINVA(index, i, length,
+                           static_cast<int>(static_cast<unsigned>(seed) * 7919u + static_cast<unsigned>(i)));
     }
 
     // buffers: 4 writes records back between saves, so a save's journal
