@@ -23,6 +23,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -110,6 +113,13 @@ const std::string& made_file(Shape shape, int n)
     }
     put("IEND", {0, 0, 0, 0});
     platform::close_unit(kFileUnit);
+    // On disk before any pass is timed: the kernel's writing back of a
+    // freshly written file would otherwise slow whichever pass runs first.
+    const int written = ::open(path.c_str(), O_RDONLY);
+    if (written >= 0) {
+        ::fsync(written);
+        ::close(written);
+    }
     made.push_back(path);
     return made.back();
 }
@@ -205,7 +215,9 @@ void sizes(benchmark::internal::Benchmark* b)
             b->Args({shape, n});
 }
 
-BENCHMARK(BM_Fgets_Strtof)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+// The baseline is short and what it measures swings most with the machine:
+// five passes, the least taken.
+BENCHMARK(BM_Fgets_Strtof)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 BENCHMARK(BM_Codec_OnePass)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 BENCHMARK(BM_Read)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
@@ -215,9 +227,9 @@ void summary(const bench_timing::TimingReporter& times)
     std::printf("(READ reads the file three times: at most 3 x the parse is the goal)\n");
     for (int shape : {Cloud, Plate})
         for (int n = smallest_size(); n <= largest_size(); n *= 10) {
-            const std::string args = "/" + std::to_string(shape) + "/" + std::to_string(n) + "/iterations:1/repeats:3";
-            const auto parse = times.ratio("BM_Read" + args, "BM_Fgets_Strtof" + args);
-            const auto codec = times.ratio("BM_Read" + args, "BM_Codec_OnePass" + args);
+            const std::string args = "/" + std::to_string(shape) + "/" + std::to_string(n) + "/iterations:1/repeats:";
+            const auto parse = times.ratio("BM_Read" + args + "3", "BM_Fgets_Strtof" + args + "5");
+            const auto codec = times.ratio("BM_Read" + args + "3", "BM_Codec_OnePass" + args + "3");
             if (parse && codec)
                 std::printf("  %-5s %8d nodes: %6.2f x fgets+strtof, %6.2f x codec\n", kShapeNames[shape], n, *parse,
                             *codec);
