@@ -33,7 +33,7 @@ void load_pairs(const TypeView& view, int key, int from, int to, PairRuns& pairs
 {
     for (int p = from; p <= to;) {
         const int in_record = std::min(kPairsPerRecord - (p - 1) % kPairsPerRecord, to - p + 1);
-        const std::int32_t* words = &dorvel::pool_word(record_words(view, key, p, in_record));
+        const std::int32_t* words = &dorvel::indexed_word(record_words(view, key, p, in_record));
         for (int i = 0; i < in_record; ++i)
             pairs.append({words[2 * i], words[2 * i + 1]});
         p += in_record;
@@ -53,7 +53,7 @@ void write_pairs(const TypeView& view, int key, PairRuns& pairs)
         words.resize(static_cast<std::size_t>(2 * in_record));
         pairs.copy_out(p, p + in_record - 1, words.data());
         const int index = record_words(view, key, p, in_record);
-        std::int32_t* const target = &dorvel::pool_word(index);
+        std::int32_t* const target = &dorvel::indexed_word(index);
         const std::size_t bytes = words.size() * sizeof(std::int32_t);
         if (std::memcmp(target, words.data(), bytes) != 0) {
             std::memcpy(target, words.data(), bytes);
@@ -357,6 +357,12 @@ void PairRuns::append(KeyPair pair)
     check_descent(size_ - 1);
 }
 
+void PairRuns::add(KeyPair pair)
+{
+    append(pair);
+    changed(size_, size_);
+}
+
 void PairRuns::move(int from, int to)
 {
     if (from == to)
@@ -566,6 +572,25 @@ std::int32_t dorvel::put_next_pair(const TypeView& view, int key, int position, 
     return value;
 }
 
+std::int32_t dorvel::put_new_pair(const TypeView& view, int key, int position, std::int32_t pointer)
+{
+    HeldKeyArea& held = held_area(view, key);
+    PairRuns& pairs = held.pairs;
+    if (position != view.created || pairs.size() != view.created - 1)
+        return put_next_pair(view, key, position, pointer);
+    // The pair made last, held with every one before it: the new pair is
+    // put after them instead of being read from the words and then set.
+    std::int32_t value = 1;
+    if (position >= 2) {
+        const std::int32_t before = pairs.at(position - 1).key;
+        value = before == INT32_MAX ? INT32_MAX : before + 1;
+    }
+    pairs.add({value, pointer});
+    held.changed = true;
+    held.last_search.reset();
+    return value;
+}
+
 void dorvel::move_pairs(const TypeView& view, int key, int from, int to)
 {
     PairRuns& pairs = key_pairs(view, key);
@@ -581,6 +606,13 @@ void dorvel::move_pairs(const TypeView& view, int key, int from, int to)
 }
 
 dorvel::GapIndex& dorvel::gap_index(const TypeView& view) { return held_areas().gaps[view.type]; }
+
+dorvel::GapIndex* dorvel::find_gap_index(const TypeView& view)
+{
+    auto& gaps = held_areas().gaps;
+    const auto it = gaps.find(view.type);
+    return it == gaps.end() ? nullptr : &it->second;
+}
 
 void dorvel::forget_key_areas(int unit, int record)
 {

@@ -91,9 +91,9 @@ void dorvel::BINSEA(int first, int last, int top, int size, int from, int to, st
             const int index = pinned_index(first, last, top, position);
             pinned_record = record;
             record_base = index - 1 - (position - 1) % kWordsPerRecord;
-            return pool_word(index);
+            return indexed_word(index);
         }
-        return pool_word(record_base + 1 + (position - 1) % kWordsPerRecord);
+        return indexed_word(record_base + 1 + (position - 1) % kWordsPerRecord);
     };
     int lo = from;
     int hi = to + 1;
@@ -128,7 +128,7 @@ void dorvel::MOVENT(int first, int last, int top, int size, int from, int to)
     const auto entry_words = [size](int n) { return static_cast<std::ptrdiff_t>(n) * size; };
     int hole = from;
     int hole_index = pinned_index(first, last, top, ENTPOS(hole, size));
-    std::copy_n(&pool_word(hole_index), size, moving.begin());
+    std::copy_n(&indexed_word(hole_index), size, moving.begin());
     const int step = from < to ? 1 : -1;
     while (hole != to) {
         // The run: the entries from hole + step toward to that share a record.
@@ -138,8 +138,8 @@ void dorvel::MOVENT(int first, int last, int top, int size, int from, int to)
         const int count = std::min(room, std::abs(to - hole));
         const int end = start + step * (count - 1);
         const int start_index = pinned_index(first, last, top, ENTPOS(start, size));
-        std::int32_t* const start_word = &pool_word(start_index);
-        std::int32_t* const hole_word = &pool_word(hole_index);
+        std::int32_t* const start_word = &indexed_word(start_index);
+        std::int32_t* const hole_word = &indexed_word(hole_index);
         if ((hole - 1) / per_record == (start - 1) / per_record) {
             // Hole and run in one record: the run slides over the hole.
             std::int32_t* const low = step > 0 ? hole_word : start_word - entry_words(count - 1);
@@ -160,7 +160,7 @@ void dorvel::MOVENT(int first, int last, int top, int size, int from, int to)
         hole = end;
         hole_index = start_index + static_cast<int>(entry_words(end - start));
     }
-    std::copy(moving.begin(), moving.end(), &pool_word(hole_index));
+    std::copy(moving.begin(), moving.end(), &indexed_word(hole_index));
     CNGBUF(hole_index, 1);
     RELBUF(hole_index, 1);
 }

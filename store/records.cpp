@@ -78,8 +78,9 @@ void allocate_pool(int buffers)
     dorvel::fail("IFILST", dorvel::kNoBufferToSwap);
 }
 
-// The buffer of pool indices index..index+n-1; both ends in one buffer.
-int buffer_of_area(std::string_view routine, int index, int n)
+// buffer_of_area on an area that fails a check or is empty: the run stops
+// with the check's message, or the buffer of an empty area.
+[[gnu::noinline]] int checked_buffer_of_area(std::string_view routine, int index, int n)
 {
     const int count = dorvel::buffer_count();
     const int first = (index - 1) / dorvel::kWordsPerRecord + 1;
@@ -93,6 +94,18 @@ int buffer_of_area(std::string_view routine, int index, int n)
         dorvel::fatal(routine, dorvel::kAreaCrossesBuffers);
     }
     return first;
+}
+
+// The buffer of pool indices index..index+n-1; both ends in one buffer.
+// Inline: every instance view pins, releases and changes its buffer.
+inline int buffer_of_area(std::string_view routine, int index, int n)
+{
+    const int offset = (index - 1) % dorvel::kWordsPerRecord;
+    const int first = (index - 1) / dorvel::kWordsPerRecord + 1;
+    if (index >= 1 && n >= 1 && offset + n <= dorvel::kWordsPerRecord &&
+        static_cast<std::size_t>(first) <= state().buffers.size())
+        return first;
+    return checked_buffer_of_area(routine, index, n);
 }
 
 void write_back(std::string_view routine, int buffer)

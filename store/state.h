@@ -107,7 +107,8 @@ public:
     const KeyPair& at(int position) const;
     void set_key(int position, std::int32_t key);
     void set_pointer(int position, std::int32_t pointer);
-    void append(KeyPair pair);
+    void append(KeyPair pair);    // as read from the words
+    void add(KeyPair pair);       // a new pair after the last, changed
     void move(int from, int to);  // as MOVENT: the pairs between shift by one toward from
     // BINSEA's probes on positions from..to (1 <= from, to <= size): the
     // last probed position whose key is <= value, from - 1 when none.
@@ -496,10 +497,15 @@ void search_pairs(const TypeView& view, int key, int from, int to, std::int32_t 
 // past the pair before (1 for the first, never wrapping round) and the
 // pointer. Returns the key.
 std::int32_t put_next_pair(const TypeView& view, int key, int position, std::int32_t pointer);
+// The same for a pair made last at a live position (NEWDAT's new instance
+// with no deleted one): put after the held pairs when they are all held,
+// without first reading its words.
+std::int32_t put_new_pair(const TypeView& view, int key, int position, std::int32_t pointer);
 // MOVENT on a key's held pairs.
 void move_pairs(const TypeView& view, int key, int from, int to);
 // The gap index of a keyless type of the current directory.
 GapIndex& gap_index(const TypeView& view);
+GapIndex* find_gap_index(const TypeView& view);  // the same, or none when none was made
 // Writes every changed held pair into its record (marking only the records
 // whose words change); held areas of a directory no longer current are
 // dropped unwritten, their records being gone or reinitialized.

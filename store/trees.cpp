@@ -68,7 +68,7 @@ std::int32_t& data_word(int index, int length, int i)
         dorvel::FPGMSG(-1);
         zantip::SYSERR("BUFDAT");
     }
-    return dorvel::pool_word(index + i);
+    return dorvel::indexed_word(index + i);
 }
 
 // Data word i of an instance, found afresh on every access so that no pool
@@ -217,10 +217,10 @@ struct Nodes {
         int index = 0;
         int length = 0;
         instances.locate(node - kHandleOffset, index, length);
-        const int key_length = dorvel::pool_word(index + kKeyLength);
+        const int key_length = dorvel::indexed_word(index + kKeyLength);
         if (key_length < 1 || kKey + key_length > length)
             avl_stop("AVLKEY", -6);
-        return KeyWords(&dorvel::pool_word(index + kKey), key_length);
+        return KeyWords(&dorvel::indexed_word(index + kKey), key_length);
     }
     int height(int node) const { return 1 + std::max((*this)(node, kLeftHeight), (*this)(node, kRightHeight)); }
 };
@@ -400,10 +400,11 @@ void find_key(const Nodes& nodes, std::span<const std::int32_t> key, int key_len
         int index = 0;
         int length = 0;
         nodes.instances.locate(at - kHandleOffset, index, length);
-        const int here_length = dorvel::pool_word(index + kKeyLength);
+        const int here_length = dorvel::indexed_word(index + kKeyLength);
         if (here_length < 1 || kKey + here_length > length)
             avl_stop("AVLKEY", -6);
-        const std::span<const std::int32_t> here(&dorvel::pool_word(index + kKey), static_cast<std::size_t>(here_length));
+        const std::span<const std::int32_t> here(&dorvel::indexed_word(index + kKey),
+                                                 static_cast<std::size_t>(here_length));
         order = dorvel::AVLCMP(key, key_length, here, here_length);
         if (order == 0) {
             node = at;
@@ -411,7 +412,7 @@ void find_key(const Nodes& nodes, std::span<const std::int32_t> key, int key_len
             return;
         }
         rightmost = rightmost && order > 0;
-        at = dorvel::pool_word(index + (order < 0 ? kLeft : kRight));
+        at = dorvel::indexed_word(index + (order < 0 ? kLeft : kRight));
     }
 }
 
@@ -600,7 +601,7 @@ void dorvel::AVLKEY(int type, int node, std::span<std::int32_t> key, int& length
 void dorvel::AVLDAT(int type, int node, int& index, int& first, int& length)
 {
     BUFDAT(type, node - kHandleOffset, index, length);
-    first = kKey + pool_word(index + kKeyLength);
+    first = kKey + indexed_word(index + kKeyLength);
 }
 
 void dorvel::AVLFST(int type, int& node, int root)

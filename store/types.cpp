@@ -66,37 +66,45 @@ public:
         dorvel::mark_changed_at(at);
     }
 
-    // The pool index of a word of the area.
+    // The pool index of a word of the area. Inline: NEWDAT reaches a dozen
+    // words through it, nearly all in a record it has looked up already.
     int index(int position)
     {
-        const int offset = (position - 1) % dorvel::kWordsPerRecord;
-        const int area_record = (position - 1) / dorvel::kWordsPerRecord;
         if (position >= 1 && position <= view_.top) {
+            const int area_record = (position - 1) / dorvel::kWordsPerRecord;
             for (const Seen& seen : seen_) {
-                if (seen.buffer == 0 || seen.area_record != area_record)
+                if (seen.area_record != area_record)
                     continue;
                 const dorvel::Buffer& b = dorvel::buffer_info(seen.buffer);
                 if (b.record == seen.record && b.unit == seen.unit)
-                    return dorvel::base_of(seen.buffer) + offset + 1;
+                    return seen.base + (position - 1) % dorvel::kWordsPerRecord + 1;
             }
         }
+        return look_up(position);
+    }
+
+private:
+    struct Seen {
+        int area_record = -1;  // the record's place in the area, from 0; -1: none
+        int buffer = 0;
+        int base = 0;  // the buffer's first pool index, less one
+        int record = 0;
+        int unit = 0;
+    };
+
+    [[gnu::noinline]] int look_up(int position)
+    {
         const int found = dorvel::area_index(view_, 0, position);
         Seen& seen = seen_[next_++ % seen_.size()];
-        seen.area_record = area_record;
+        seen.area_record = (position - 1) / dorvel::kWordsPerRecord;
         seen.buffer = (found - 1) / dorvel::kWordsPerRecord + 1;
+        seen.base = dorvel::base_of(seen.buffer);
         const dorvel::Buffer& b = dorvel::buffer_info(seen.buffer);
         seen.record = b.record;
         seen.unit = b.unit;
         return found;
     }
 
-private:
-    struct Seen {
-        int area_record = -1;  // the record's place in the area, from 0
-        int buffer = 0;
-        int record = 0;
-        int unit = 0;
-    };
     const TypeView& view_;
     std::array<Seen, 2> seen_{};  // the type's first record and its last
     std::size_t next_ = 0;
@@ -120,8 +128,8 @@ void put_words(AreaWords& area, const TypeView& view, int first, std::span<const
     if (last > view.top)
         dorvel::area_index(view, 0, last);  // stops as a word past the area's top does
     const int index = area.index(first);
-    std::copy(words.begin(), words.end(), &dorvel::pool_word(index));
-    std::fill_n(&dorvel::pool_word(index + given), zeros, 0);
+    std::copy(words.begin(), words.end(), &dorvel::indexed_word(index));
+    std::fill_n(&dorvel::indexed_word(index + given), zeros, 0);
     dorvel::mark_changed_at(index);
 }
 
@@ -698,9 +706,9 @@ int dorvel::NEWDAT(int type, int n, int& ierr)
         // The gap index of a keyless type, if it is in step: kept so.
         GapIndex* gaps = nullptr;
         if (view.keys == 0 && view.header > 0) {
-            GapIndex& g = gap_index(view);
-            if (index_is_for(g, view.created, view.deleted, view.top))
-                gaps = &g;
+            GapIndex* g = find_gap_index(view);
+            if (g != nullptr && index_is_for(*g, view.created, view.deleted, view.top))
+                gaps = g;
         }
         // At the top of the area, in the record where it fits whole.
         const bool first_instance = view.top == 0 && view.header > 0;
@@ -757,15 +765,18 @@ int dorvel::NEWDAT(int type, int n, int& ierr)
                 gaps->top = view.top;
             }
         }
-        for (int k = 1; k <= view.keys; ++k)
-            move_pair(view, k, view.created, view.live());
+        // The new pair goes to the end of the live ones: where it is made,
+        // unless deleted instances' pairs lie there.
+        if (view.live() != view.created)
+            for (int k = 1; k <= view.keys; ++k)
+                move_pair(view, k, view.created, view.live());
     }
 
     mark_directory_changed();
     // The words of other instances and of the keys first; then the new
     // instance's own header and data words, which lie in one record, in one
     // block.
-    std::array<std::int32_t, 4 + kMaxKeys> header{};
+    std::array<std::int32_t, 4 + kMaxKeys> header;  // the first `words` are set
     int words = 0;
     if (view.header > 0) {
         if (area.get(pointer) < 0)
@@ -785,7 +796,7 @@ int dorvel::NEWDAT(int type, int n, int& ierr)
             header[static_cast<std::size_t>(words++)] = pointer;
         const int live = view.live();
         for (int k = 1; k <= view.keys; ++k)
-            header[static_cast<std::size_t>(words++)] = put_next_pair(view, k, live, pointer);
+            header[static_cast<std::size_t>(words++)] = put_new_pair(view, k, live, pointer);
     }
     // The data words follow the header words: data_offset() is 1 + words,
     // or 0 for a type without header words.

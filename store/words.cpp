@@ -28,7 +28,7 @@ int checked(std::string_view routine, int index, int i, int length, int count)
 void put(std::string_view routine, int index, int i, int length, std::span<const std::int32_t> values, int count)
 {
     const int first = checked(routine, index, i, length, count);
-    std::copy_n(values.begin(), count, &dorvel::pool_word(first));
+    std::copy_n(values.begin(), count, &dorvel::indexed_word(first));
     if (count > 0)
         dorvel::CNGBUF(first, count);
 }
@@ -36,7 +36,7 @@ void put(std::string_view routine, int index, int i, int length, std::span<const
 void get(std::string_view routine, int index, int i, int length, std::span<std::int32_t> values, int count)
 {
     const int first = checked(routine, index, i, length, count);
-    std::copy_n(&dorvel::pool_word(first), count, values.begin());
+    std::copy_n(&dorvel::indexed_word(first), count, values.begin());
 }
 
 // Words a text of m characters takes.
@@ -101,14 +101,14 @@ void dorvel::GEREAR(int index, int i, int length, std::span<float> values, int c
 {
     const int first = checked("GEREAR", index, i, length, count);
     for (int k = 0; k < count; ++k)
-        values[static_cast<std::size_t>(k)] = std::bit_cast<float>(pool_word(first + k));
+        values[static_cast<std::size_t>(k)] = std::bit_cast<float>(indexed_word(first + k));
 }
 
 void dorvel::PUREAR(int index, int i, int length, std::span<const float> values, int count)
 {
     const int first = checked("PUREAR", index, i, length, count);
     for (int k = 0; k < count; ++k)
-        pool_word(first + k) = std::bit_cast<std::int32_t>(values[static_cast<std::size_t>(k)]);
+        indexed_word(first + k) = std::bit_cast<std::int32_t>(values[static_cast<std::size_t>(k)]);
     if (count > 0)
         CNGBUF(first, count);
 }
@@ -120,7 +120,7 @@ void dorvel::GECHVA(int index, int i, int length, std::string& text, int charact
     const int first = checked("GECHVA", index, i, length, words);
     text.assign(static_cast<std::size_t>(m), ' ');
     for (int w = 0; w < words; ++w) {
-        const std::string four = unpack_text(pool_word(first + w));
+        const std::string four = unpack_text(indexed_word(first + w));
         for (int c = 0; c < 4 && 4 * w + c < m; ++c)
             text[static_cast<std::size_t>(4 * w + c)] = four[static_cast<std::size_t>(c)];
     }
@@ -136,7 +136,7 @@ void dorvel::PUCHVA(int index, int i, int length, std::string_view text, int cha
         const std::string_view four = at < text.size() && at < static_cast<std::size_t>(m)
                                           ? text.substr(at, std::min<std::size_t>(4, static_cast<std::size_t>(m) - at))
                                           : std::string_view();
-        pool_word(first + w) = pack_text(four);
+        indexed_word(first + w) = pack_text(four);
     }
     CNGBUF(first, words);
 }
