@@ -73,7 +73,7 @@ constexpr std::size_t kHeldDirectories = 8;
 [[gnu::noinline]] dorvel::DirectoryAreas& switch_held_areas(int unit, int record)
 {
     dorvel::KeyAreas& held = state().key_areas;
-    held.last = nullptr;
+    held.forget_recent();
     auto& kept = held.directories;
     const auto it = std::find_if(kept.begin(), kept.end(),
                                  [&](const auto& d) { return d->unit == unit && d->record == record; });
@@ -108,9 +108,9 @@ dorvel::DirectoryAreas& held_areas()
 [[gnu::noinline]] HeldKeyArea& find_held_area(dorvel::DirectoryAreas& areas, std::pair<int, int> id)
 {
     dorvel::KeyAreas& held = state().key_areas;
-    held.last = &areas.areas[id];
-    held.last_id = id;
-    return *held.last;
+    HeldKeyArea& area = areas.areas[id];
+    held.recent[held.next_recent++ % held.recent.size()] = {id, &area};
+    return area;
 }
 
 // The held area of a type's key.
@@ -119,8 +119,9 @@ HeldKeyArea& held_area(const TypeView& view, int key)
     dorvel::DirectoryAreas& areas = held_areas();
     const dorvel::KeyAreas& held = state().key_areas;
     const std::pair<int, int> id{view.type, key};
-    if (held.last != nullptr && held.last_id == id)
-        return *held.last;
+    for (const auto& recent : held.recent)
+        if (recent.id == id && recent.area != nullptr)
+            return *recent.area;
     return find_held_area(areas, id);
 }
 
@@ -620,7 +621,7 @@ void dorvel::forget_key_areas(int unit, int record)
     std::erase_if(held.directories,
                   [&](const auto& d) { return d->unit == unit && (record == -1 || d->record == record); });
     held.active = nullptr;
-    held.last = nullptr;
+    held.forget_recent();
     forget_tree_tail();
 }
 

@@ -231,6 +231,8 @@ void dorvel::CNGKEY(int type, int pointer, int key, std::int32_t value)
     search_pairs(view, key, 1, view.live(), value, found, target);
     if (target < old_position)
         ++target;  // behind every key <= value
+    if (target == old_position && value == old_value)
+        return;  // the pair stays where it is, with the key it has
     move_pairs(view, key, old_position, target);
     area_set(view, key, 2 * target - 1, value);
 }

@@ -201,9 +201,15 @@ struct DirectoryAreas {
 struct KeyAreas {
     std::vector<std::unique_ptr<DirectoryAreas>> directories;  // the most recently current last
     DirectoryAreas* active = nullptr;                          // the current directory's, when known
-    // The area looked up last, tried before the map (its nodes stay put).
-    std::pair<int, int> last_id{0, -1};
-    HeldKeyArea* last = nullptr;
+    // The areas looked up last, tried before the map (its nodes stay put):
+    // making a node and an element reaches three keys of two types by turns.
+    struct Recent {
+        std::pair<int, int> id{0, -1};
+        HeldKeyArea* area = nullptr;
+    };
+    std::array<Recent, 4> recent{};
+    std::size_t next_recent = 0;
+    void forget_recent() { recent = {}; }
 };
 
 // Memory for the buffer pool on pages the system may make huge ones: the
@@ -418,6 +424,11 @@ int instance_word(std::string_view routine, const TypeView& view, int pointer, i
 // BUFDAT makes of the pointer and the instance. The view must be as the
 // type's entry is now: no instance made or deleted since it was taken.
 void instance_data(const TypeView& view, int pointer, int& index, int& length);
+// BUFDAT for a type found last at its place in the table and an instance
+// whose words pass every check, read straight from the type's entry and the
+// instance's record. False, with nothing handed back, for anything else,
+// which BUFDAT's own path then meets and says as it always has.
+bool quick_instance_data(int type, int pointer, int& index, int& length);
 // Re-reads the counters of a view after the directory changed.
 void refresh(TypeView& view);
 // Writes a view's created, deleted and top back to its entry.

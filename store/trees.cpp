@@ -159,6 +159,17 @@ private:
 
     [[gnu::noinline]] const Found& refind(Found& at)
     {
+        if (!dorvel::quick_instance_data(type_, at.pointer, at.index, at.length))
+            find_checked(at);
+        const dorvel::Buffer& b = dorvel::buffer_info(buffer_of(at.index));
+        at.unit = b.unit;
+        at.record = b.record;
+        return at;
+    }
+
+    // BUFDAT's checks on the type, looked up once, and the instance.
+    void find_checked(Found& at)
+    {
         if (!view_) {
             int ierr = 0;
             view_ = dorvel::type_view("BUFDAT", type_, ierr);
@@ -166,10 +177,6 @@ private:
                 dorvel::fail("BUFDAT", dorvel::kNoCurrentDirectory);  // said already
         }
         dorvel::instance_data(*view_, at.pointer, at.index, at.length);
-        const dorvel::Buffer& b = dorvel::buffer_info(buffer_of(at.index));
-        at.unit = b.unit;
-        at.record = b.record;
-        return at;
     }
 
     static int buffer_of(int index) { return (index - 1) / dorvel::kWordsPerRecord + 1; }

@@ -410,48 +410,66 @@ int dorvel::instance_word(std::string_view routine, const TypeView& view, int po
     return pointer + offset <= view.top ? words.index() + offset : area_index(view, 0, pointer + offset);
 }
 
-TypeView dorvel::type_view(std::string_view routine, int type, int& ierr)
+namespace {
+
+// A view of the type whose entry starts at a word of the current directory.
+TypeView view_of_entry(int type, int entry)
 {
     TypeView view;
     view.type = type;
-    // The type found last at its place in the table, as FNDTYP tries it
-    // first; anything else goes through FNDTYP.
-    int entry = -1;
-    const State& s = state();
-    if (s.started && s.current > 0) {
-        const int cached = s.type_index[static_cast<std::size_t>(type) & (kRecentTypes - 1)];
-        if (cached >= 0 && cached < word(s.current, kTypeCount) &&
-            word(s.current, kEntryWords * cached + kTableStart + 1) == type) {
-            entry = kEntryWords * cached + kTableStart;
-            ierr = 0;
-        }
-    }
-    if (entry < 0) {
-        bool found = false;
-        FNDTYP(type, found, entry, ierr);
-        if (ierr != 0)
-            return view;
-        if (!found)
-            type_failure(routine, kNoSuchType, type);
-    }
     // The entry's words read before the view is written: a write through
     // the view could be a write of the pool for all the compiler knows.
     const std::int32_t* words = &entry_word(entry, 0);
-    const int attribute = words[kEntryAttribute];
-    const int created = words[kEntryCreated];
-    const int deleted = words[kEntryDeleted];
-    const int top = words[kEntryTop];
+    const int attribute = words[dorvel::kEntryAttribute];
+    const int created = words[dorvel::kEntryCreated];
+    const int deleted = words[dorvel::kEntryDeleted];
+    const int top = words[dorvel::kEntryTop];
     view.entry = entry;
     view.attribute = attribute;
-    view.length = (attribute & kHasLength) != 0;
-    view.own = (attribute & kHasOwnPointer) != 0;
-    view.links = (attribute & kHasLinks) != 0;
-    view.keys = (attribute >> kKeyShift) & kMaxKeys;
+    view.length = (attribute & dorvel::kHasLength) != 0;
+    view.own = (attribute & dorvel::kHasOwnPointer) != 0;
+    view.links = (attribute & dorvel::kHasLinks) != 0;
+    view.keys = (attribute >> dorvel::kKeyShift) & dorvel::kMaxKeys;
     view.header = 2 * (view.links ? 1 : 0) + (view.length ? 1 : 0) + (view.own ? 1 : 0) + view.keys;
     view.created = created;
     view.deleted = deleted;
     view.top = top;
     return view;
+}
+
+// type_view through FNDTYP: kept out of line, so that the common path
+// saves no registers.
+[[gnu::noinline]] TypeView type_view_found(std::string_view routine, int type, int& ierr)
+{
+    bool found = false;
+    int entry = -1;
+    dorvel::FNDTYP(type, found, entry, ierr);
+    if (ierr != 0) {
+        TypeView view;
+        view.type = type;
+        return view;
+    }
+    if (!found)
+        type_failure(routine, dorvel::kNoSuchType, type);
+    return view_of_entry(type, entry);
+}
+
+}  // namespace
+
+TypeView dorvel::type_view(std::string_view routine, int type, int& ierr)
+{
+    // The type found last at its place in the table, as FNDTYP tries it
+    // first; anything else goes through FNDTYP.
+    const State& s = state();
+    if (s.started && s.current > 0) {
+        const int cached = s.type_index[static_cast<std::size_t>(type) & (kRecentTypes - 1)];
+        if (cached >= 0 && cached < word(s.current, kTypeCount) &&
+            word(s.current, kEntryWords * cached + kTableStart + 1) == type) {
+            ierr = 0;
+            return view_of_entry(type, kEntryWords * cached + kTableStart);
+        }
+    }
+    return type_view_found(routine, type, ierr);
 }
 
 void dorvel::refresh(TypeView& view)
@@ -849,8 +867,48 @@ void dorvel::DELDAT(int type, int pointer)
         chain_gap(view, pointer, size);
 }
 
+bool dorvel::quick_instance_data(int type, int pointer, int& index, int& length)
+{
+    const State& s = state();
+    const int directory = s.current;
+    if (!s.started || directory <= 0)
+        return false;
+    const int cached = s.type_index[static_cast<std::size_t>(type) & (kRecentTypes - 1)];
+    if (cached < 0 || cached >= word(directory, kTypeCount) ||
+        word(directory, kEntryWords * cached + kTableStart + kEntryType) != type)
+        return false;
+    const int entry = kEntryWords * cached + kTableStart;
+    const int attribute = word(directory, entry + kEntryAttribute);
+    const int top = word(directory, entry + kEntryTop);
+    const bool links = (attribute & kHasLinks) != 0;
+    const bool has_length = (attribute & kHasLength) != 0;
+    const bool own = (attribute & kHasOwnPointer) != 0;
+    const int key_offset = 1 + (links ? 2 : 0) + (has_length ? 1 : 0) + (own ? 1 : 0);
+    const int header_words = key_offset - 1 + ((attribute >> kKeyShift) & kMaxKeys);
+    // The header words lie at or below the top: none is reached past it.
+    if (header_words == 0 || pointer < 1 || pointer > top - header_words)
+        return false;
+    const int at = area_index(entry, 0, pointer);
+    const std::int32_t header = indexed_word(at);
+    if (header < header_words + 1 || (pointer - 1) % kWordsPerRecord + header > kWordsPerRecord)
+        return false;
+    if (own && indexed_word(at + key_offset - 1) != pointer)
+        return false;
+    int n = -1;
+    if (has_length) {
+        n = indexed_word(at + 1 + (links ? 2 : 0));
+        if (n < 0 || header_words + 1 + n > header)
+            return false;
+    }
+    index = at + key_offset + ((attribute >> kKeyShift) & kMaxKeys);
+    length = n;
+    return true;
+}
+
 void dorvel::BUFDAT(int type, int pointer, int& index, int& length)
 {
+    if (quick_instance_data(type, pointer, index, length))
+        return;
     require_started();
     int ierr = 0;
     const TypeView view = type_view("BUFDAT", type, ierr);

@@ -248,6 +248,53 @@ TEST_F(InstancesTest, DamagedHeadersStopInsteadOfWalkingOn)
         shows(stop_text([] { dorvel::GPTNXT(10, 1); }), {"SYSTEM ERROR IN ROUTINE: GPTNXT", "ILLEGAL POINTER VALUE."}));
 }
 
+// Each damage of an instance's header words, or a pointer beside the
+// area, stops BUFDAT with its message before any word is handed back.
+TEST_F(InstancesTest, DamagedInstancesStopBufdat)
+{
+    declare(10, 1, 1, 1, 1);  // header: size, two links, length, own pointer, key
+    const int pointer = make(10, 3);
+    const int last = make(10, 3);
+    int index = 0, length = 0;
+    dorvel::BUFDAT(10, pointer, index, length);
+    ASSERT_EQ(length, 3);
+    const int header = index - 6;
+    struct Damage {
+        const char* what;
+        int word;  // from the header; -1: none, the pointer is bad
+        std::int32_t value;
+        int at;  // the pointer handed to BUFDAT
+        std::string_view message;
+    };
+    constexpr std::string_view bad = "ILLEGAL POINTER VALUE.";
+    const Damage damages[] = {
+        {"header zero", 0, 0, pointer, bad},
+        {"header of a deleted instance", 0, -10, pointer, "ATTEMPT TO ACCESS DELETED DATA-INSTANCE."},
+        {"header beyond the record", 0, dorvel::kWordsPerRecord, pointer, bad},
+        {"own pointer", 4, pointer + 1, pointer, bad},
+        {"length beyond the header", 3, 4, pointer, bad},
+        {"negative length", 3, -1, pointer, bad},
+        {"pointer past the top", -1, 0, last + 10, bad},
+        {"pointer zero", -1, 0, 0, bad},
+    };
+    for (const Damage& d : damages) {
+        SCOPED_TRACE(d.what);
+        const std::int32_t kept = d.word >= 0 ? dorvel::pool_word(header + d.word) : 0;
+        if (d.word >= 0)
+            dorvel::pool_word(header + d.word) = d.value;
+        const int at = d.at;
+        EXPECT_TRUE(shows(stop_text([at] {
+                              int i = 0, n = 0;
+                              dorvel::BUFDAT(10, at, i, n);
+                          }),
+                          {"SYSTEM ERROR IN ROUTINE: BUFDAT", d.message}));
+        if (d.word >= 0)
+            dorvel::pool_word(header + d.word) = kept;
+    }
+    dorvel::BUFDAT(10, pointer, index, length);  // whole again
+    EXPECT_EQ(length, 3);
+}
+
 TEST_F(InstancesTest, WalksSkipDeletedInstancesAndEndWithNoPointer)
 {
     declare(10, 1, 1, 1, 0);
