@@ -867,8 +867,12 @@ void dorvel::DELDAT(int type, int pointer)
         chain_gap(view, pointer, size);
 }
 
-bool dorvel::quick_instance_data(int type, int pointer, int& index, int& length)
+namespace {
+
+// quick_instance_data, inline in BUFDAT.
+[[gnu::always_inline]] inline bool quick_data(int type, int pointer, int& index, int& length)
 {
+    using namespace dorvel;
     const State& s = state();
     const int directory = s.current;
     if (!s.started || directory <= 0)
@@ -905,18 +909,30 @@ bool dorvel::quick_instance_data(int type, int pointer, int& index, int& length)
     return true;
 }
 
-void dorvel::BUFDAT(int type, int pointer, int& index, int& length)
+// BUFDAT through a view of the type, with every check said as it fails.
+[[gnu::noinline]] void checked_instance_data(int type, int pointer, int& index, int& length)
 {
-    if (quick_instance_data(type, pointer, index, length))
-        return;
-    require_started();
+    dorvel::require_started();
     int ierr = 0;
-    const TypeView view = type_view("BUFDAT", type, ierr);
+    const TypeView view = dorvel::type_view("BUFDAT", type, ierr);
     if (ierr != 0) {
         // Said already; without an index to hand back the caller cannot go on.
-        fail("BUFDAT", kNoCurrentDirectory);
+        dorvel::fail("BUFDAT", dorvel::kNoCurrentDirectory);
     }
-    instance_data(view, pointer, index, length);
+    dorvel::instance_data(view, pointer, index, length);
+}
+
+}  // namespace
+
+bool dorvel::quick_instance_data(int type, int pointer, int& index, int& length)
+{
+    return quick_data(type, pointer, index, length);
+}
+
+void dorvel::BUFDAT(int type, int pointer, int& index, int& length)
+{
+    if (!quick_data(type, pointer, index, length))
+        checked_instance_data(type, pointer, index, length);
 }
 
 void dorvel::instance_data(const TypeView& view, int pointer, int& index, int& length)
