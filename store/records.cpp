@@ -78,9 +78,9 @@ void allocate_pool(int buffers)
     dorvel::fail("IFILST", dorvel::kNoBufferToSwap);
 }
 
-// buffer_of_area on an area that fails a check or is empty: the run stops
-// with the check's message, or the buffer of an empty area.
-[[gnu::noinline]] int checked_buffer_of_area(std::string_view routine, int index, int n)
+}  // namespace
+
+[[gnu::noinline]] int dorvel::checked_buffer_of_area(std::string_view routine, int index, int n)
 {
     const int count = dorvel::buffer_count();
     const int first = (index - 1) / dorvel::kWordsPerRecord + 1;
@@ -96,17 +96,7 @@ void allocate_pool(int buffers)
     return first;
 }
 
-// The buffer of pool indices index..index+n-1; both ends in one buffer.
-// Inline: every instance view pins, releases and changes its buffer.
-inline int buffer_of_area(std::string_view routine, int index, int n)
-{
-    const int offset = (index - 1) % dorvel::kWordsPerRecord;
-    const int first = (index - 1) / dorvel::kWordsPerRecord + 1;
-    if (index >= 1 && n >= 1 && offset + n <= dorvel::kWordsPerRecord &&
-        static_cast<std::size_t>(first) <= state().buffers.size())
-        return first;
-    return checked_buffer_of_area(routine, index, n);
-}
+namespace {
 
 void write_back(std::string_view routine, int buffer)
 {
@@ -324,13 +314,13 @@ void unpin(int buffer, bool force)
 void dorvel::FIXBUF(int index, int n)
 {
     require_started();
-    pin(buffer_of_area("FIXBUF", index, n));
+    pin(dorvel::buffer_of_area("FIXBUF", index, n));
 }
 
 void dorvel::RELBUF(int index, int n)
 {
     require_started();
-    unpin(buffer_of_area("RELBUF", index, n), false);
+    unpin(dorvel::buffer_of_area("RELBUF", index, n), false);
 }
 
 void dorvel::CNGBUF(int index, int n)

@@ -350,6 +350,21 @@ inline std::span<std::int32_t> words_of(int buffer)
 // Word w (from 1) of the record in a buffer.
 inline std::int32_t& word(int buffer, int w) { return state().pool[static_cast<std::size_t>(base_of(buffer) + w - 1)]; }
 
+// buffer_of_area on an area that fails a check or is empty: the run stops
+// with the check's message, or hands back the buffer of an empty area.
+int checked_buffer_of_area(std::string_view routine, int index, int n);
+// The buffer of pool indices index..index+n-1, both ends in one buffer;
+// anything else stops the run with the routine's name. Inline: every
+// instance view pins, releases and changes its buffer.
+inline int buffer_of_area(std::string_view routine, int index, int n)
+{
+    const int offset = (index - 1) % kWordsPerRecord;
+    const int first = (index - 1) / kWordsPerRecord + 1;
+    if (index >= 1 && n >= 1 && offset + n <= kWordsPerRecord && static_cast<std::size_t>(first) <= state().buffers.size())
+        return first;
+    return checked_buffer_of_area(routine, index, n);
+}
+
 // Buffer identity, kept in step with the look-up table.
 void assign(int buffer, int unit, int record);
 // Back to idle: no record, no pins, not changed.
