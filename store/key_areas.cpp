@@ -344,6 +344,9 @@ void PairRuns::set_pointer(int position, std::int32_t pointer)
 
 void PairRuns::append(KeyPair pair)
 {
+    // The last pair before this one: a descent there is the only one the
+    // pair can make, and it lies at the end of the last run.
+    const std::int32_t last_key = size_ > 0 ? runs_.back().back().key : 0;
     if (runs_.empty() || runs_.back().size() >= kLongestRun) {
         runs_.emplace_back();
         runs_.back().reserve(kLongestRun);
@@ -355,7 +358,13 @@ void PairRuns::append(KeyPair pair)
     runs_.back().push_back(pair);
     ++before_.back();
     ++size_;
-    check_descent(size_ - 1);
+    if (size_ >= 2 && descents_known_ && last_key > pair.key) {
+        descents_.push_back(size_ - 1);  // past every descent before it
+        if (descents_.size() > kMostDescents) {
+            descents_known_ = false;
+            descents_.clear();
+        }
+    }
 }
 
 void PairRuns::add(KeyPair pair)
