@@ -44,7 +44,7 @@ void check_live_header(std::string_view routine, const TypeView& view, int point
     if (header < 0)
         pointer_failure(routine, dorvel::kDeletedInstance, view.type, pointer);
     const int offset = (pointer - 1) % dorvel::kWordsPerRecord;
-    if (header < view.header + 1 || offset + header > dorvel::kWordsPerRecord)
+    if (header < view.header + 1 || header > dorvel::kWordsPerRecord - offset)
         pointer_failure(routine, dorvel::kBadPointer, view.type, pointer);
 }
 
@@ -894,14 +894,14 @@ namespace {
         return false;
     const int at = area_index(entry, 0, pointer);
     const std::int32_t header = indexed_word(at);
-    if (header < header_words + 1 || (pointer - 1) % kWordsPerRecord + header > kWordsPerRecord)
+    if (header < header_words + 1 || header > kWordsPerRecord - (pointer - 1) % kWordsPerRecord)
         return false;
     if (own && indexed_word(at + key_offset - 1) != pointer)
         return false;
     int n = -1;
     if (has_length) {
         n = indexed_word(at + 1 + (links ? 2 : 0));
-        if (n < 0 || header_words + 1 + n > header)
+        if (n < 0 || n > header - header_words - 1)
             return false;
     }
     index = at + key_offset + ((attribute >> kKeyShift) & kMaxKeys);
@@ -947,7 +947,7 @@ void dorvel::instance_data(const TypeView& view, int pointer, int& index, int& l
     const InstanceWords words = checked_words("BUFDAT", view, pointer);
     if (view.length) {
         length = words.at(1 + (view.links ? 2 : 0));
-        if (length < 0 || view.header + 1 + length > words.header())
+        if (length < 0 || length > words.header() - view.header - 1)
             pointer_failure("BUFDAT", kBadPointer, view.type, pointer);
     }
     index = words.index() + view.data_offset();
@@ -969,7 +969,7 @@ int dorvel::GPTNXT(int type, int pointer)
         const std::int32_t header = area_get(view, 0, position);
         if (header < 0) {
             const int offset = (position - 1) % kWordsPerRecord;
-            if (offset - header > kWordsPerRecord)
+            if (header < offset - kWordsPerRecord)  // past the record
                 pointer_failure("GPTNXT", kBadPointer, type, position);
             position -= header;
             continue;

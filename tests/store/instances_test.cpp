@@ -271,9 +271,11 @@ TEST_F(InstancesTest, DamagedInstancesStopBufdat)
         {"header zero", 0, 0, pointer, bad},
         {"header of a deleted instance", 0, -10, pointer, "ATTEMPT TO ACCESS DELETED DATA-INSTANCE."},
         {"header beyond the record", 0, dorvel::kWordsPerRecord, pointer, bad},
+        {"largest header", 0, INT_MAX, pointer, bad},
         {"own pointer", 4, pointer + 1, pointer, bad},
         {"length beyond the header", 3, 4, pointer, bad},
         {"negative length", 3, -1, pointer, bad},
+        {"largest length", 3, INT_MAX, pointer, bad},
         {"pointer past the top", -1, 0, last + 10, bad},
         {"pointer zero", -1, 0, 0, bad},
     };
