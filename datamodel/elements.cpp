@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cassert>
 #include <array>
+#include <span>
 #include <vector>
 
 namespace {
@@ -384,7 +385,18 @@ void make_basic_element(std::int32_t type, std::int32_t ielnx, std::int32_t extr
     dorvel::CNGKEY(kElement, made.value, 2, ielnx - largest_integer());
     {
         // All words at once: the record is new, so one store call fills it.
-        std::vector<std::int32_t> w(static_cast<std::size_t>(ba::FixedSize + n), dorvel::kNoPointer);
+        // An element of a few nodes keeps its words on the stack.
+        const auto size = static_cast<std::size_t>(ba::FixedSize + n);
+        std::array<std::int32_t, 64> small;
+        std::vector<std::int32_t> large;
+        std::span<std::int32_t> w;
+        if (size <= small.size()) {
+            w = std::span(small).first(size);
+        } else {
+            large.resize(size);
+            w = large;
+        }
+        std::fill(w.begin(), w.end(), dorvel::kNoPointer);
         w[el::Kind] = kKindBasic;
         w[el::InternalNumber] = number_of_new(made);
         w[el::NodeCount] = n;

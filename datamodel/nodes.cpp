@@ -100,9 +100,10 @@ std::int32_t permutation_root()
     return root.value;
 }
 
-// A new permutation entry for `nodext`, in the tree. -1020 when the key is
-// present (nothing is left behind); a store failure goes to the error exit.
-int new_entry(const pg::Nodext& nodext, Ptr& entry)
+// A new permutation entry for `nodext`, in the tree with that root. -1020
+// when the key is present (nothing is left behind); a store failure goes to
+// the error exit.
+int new_entry(const pg::Nodext& nodext, std::int32_t root, Ptr& entry)
 {
     int ierr = 0;
     int handle = dorvel::kNoPointer;
@@ -111,7 +112,7 @@ int new_entry(const pg::Nodext& nodext, Ptr& entry)
         pg::PGERRX(ierr, "NEWNOD");
         return ierr;
     }
-    dorvel::AVLINI(kTree, handle, permutation_root(), ierr);
+    dorvel::AVLINI(kTree, handle, root, ierr);
     if (ierr == dorvel::kDuplicateKey) {
         dorvel::AVLDEL(kTree, handle);
         return pg::kNodextExists;
@@ -315,10 +316,17 @@ void settle_links()
 
 void pg::NEWNOD(const Nodext& nodext, const Xyz& xyz, Ptr& node, int& ierr)
 {
+    std::int32_t number = 0;
+    new_node(nodext, xyz, Ptr::none(), node, number, ierr);
+}
+
+void pg::new_node(const Nodext& nodext, const Xyz& xyz, Ptr root, Ptr& node, std::int32_t& number, int& ierr)
+{
     ierr = 0;
+    number = 0;
     Ptr entry;
     if (PRGSWT(6)) {
-        ierr = new_entry(nodext, entry);
+        ierr = new_entry(nodext, root.is_none() ? permutation_root() : root.value, entry);
         if (ierr != 0) {
             node = Ptr::none();
             return;
@@ -352,7 +360,6 @@ void pg::NEWNOD(const Nodext& nodext, const Xyz& xyz, Ptr& node, int& ierr)
     }
     node = made_node;
 
-    std::int32_t number = 0;
     dorvel::GVAKEY(kNode, node.value, 1, number);
     {
         View words(DataType::Node, node);
@@ -381,7 +388,7 @@ void pg::NEWNTP(const Nodext& nodext, Ptr& node, int& ierr)
     if (!PRGSWT(6))
         return;
     Ptr entry;
-    ierr = new_entry(nodext, entry);
+    ierr = new_entry(nodext, permutation_root(), entry);
     if (ierr != 0) {
         node = Ptr::none();
         return;

@@ -789,6 +789,10 @@ using Xyz = std::array<float, 3>;
 void NEWNOD(const Nodext& nodext, const Xyz& xyz, Ptr& node, int& ierr);  // -1020: NODEXT present
 void NEWNTP(const Nodext& nodext, Ptr& node, int& ierr);                  // one more NODEXT; -1020: present (node none)
 void DELNPT(Ptr entry, int& ierr);  // removes one NODEXT; -1002 for the node's only one
+// NEWNOD for a caller that makes many nodes in turn: the permutation tree's
+// root as GNPTR gave it (none: looked up here) and the new node's internal
+// number given back, so neither is looked up once per node.
+void new_node(const Nodext& nodext, const Xyz& xyz, Ptr root, Ptr& node, std::int32_t& number, int& ierr);
 // -1000: elements linked, kept; -1001: had loads, deleted. Its boundary
 // condition, inequalities, dependencies and set memberships are the
 // caller's to remove first.

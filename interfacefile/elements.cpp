@@ -57,9 +57,17 @@ void interfacefile::detail::RGELM1(Reading& r, int& good)
         illegal_value("IELNX", external, good);
         return;
     }
-    pg::Ptr existing;
-    pg::GIPELB(external, existing);
-    if (!existing.is_none()) {
+    // In a superelement that held no element when the reading began, the
+    // elements with an external number are those this reading made.
+    bool taken = false;
+    if (r.elements_all_made) {
+        taken = r.externals.contains(external);
+    } else {
+        pg::Ptr existing;
+        pg::GIPELB(external, existing);
+        taken = !existing.is_none();
+    }
+    if (taken) {
         say_integer(-30, external);
         good = 0;
         return;
@@ -107,6 +115,8 @@ void interfacefile::detail::RGELM1(Reading& r, int& good)
         return;
     }
     r.elements.add(internal, element);
+    if (r.elements_all_made)
+        r.externals.add(external, element);
 }
 
 void interfacefile::detail::RGELR1(Reading& r, int& good)

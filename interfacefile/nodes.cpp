@@ -66,16 +66,18 @@ void interfacefile::detail::RGNODE(Reading& r, int& good)
         illegal_value("DOFCOD", dof_code, good);
         legal = false;
     }
+    if (r.permutation_root.is_none() && pg::PRGSWT(6))
+        pg::GNPTR(r.permutation_root);
     pg::Ptr node;
-    pg::NEWNOD(pg::Nodext{r.type, 1, external}, pg::Xyz{0.0F, 0.0F, 0.0F}, node, r.status);
+    std::int32_t internal = 0;
+    pg::new_node(pg::Nodext{r.type, 1, external}, pg::Xyz{0.0F, 0.0F, 0.0F}, r.permutation_root, node, internal,
+                 r.status);
     if (r.status != 0) {
         if (r.status == pg::kNodextExists)
             say(-35);
         good = 0;
         return;
     }
-    std::int32_t internal = 0;
-    pg::GNODID(node, pg::lidata::InternalNodeNumber, internal);
     r.node_made(internal, node);
     if (internal != r.node_counter) {
         illegal_value("INODE", internal, good);

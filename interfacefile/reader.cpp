@@ -318,6 +318,9 @@ void interfacefile::RSUPEL(int driver, float tolerance, int unit, std::int32_t t
     d.r.type = type;
     d.r.tolerance = tolerance;
     application::GETI(application::setting::kLargestInteger, d.r.largest);
+    int elements_before = 0;
+    pg::CNTEL(elements_before);
+    d.r.elements_all_made = elements_before == 0;
     for (int pass = 1; pass <= kPasses; ++pass) {
         if (pass == 2 && !d.morssol)
             continue;

@@ -95,20 +95,26 @@ int read_field(std::string_view field, float& value)
     return 0;
 }
 
-// Reads one line into the state's buffer, padded or cut to 72 columns.
+// Reads one line, padded or cut to 72 columns: `line` shows the unit's
+// read-ahead where the line has the card's width, else `padded` holding it.
 // Columns past 72 are ignored: no more of a line is kept than the card
 // needs, and the unit layer passes over the rest before the next line (in
 // bounded steps: a rest that never ends, as from /dev/zero or a pipe that
 // sends no line end, gives status 22 there and ends the reading).
-int read_padded(int unit, std::string& line)
+int read_padded(int unit, std::string& padded, std::string_view& line)
 {
-    line.clear();
-    const int status = platform::read_line(unit, line, static_cast<std::size_t>(kLineWidth));
+    const int status = platform::read_line_view(unit, line, static_cast<std::size_t>(kLineWidth));
     // A long line comes with its first 73 characters; a failure to pass
-    // over the rest of the line before leaves the buffer empty.
+    // over the rest of the line before leaves the view empty.
     if (status != 0 && !(status == platform::kIoRecordTooLong && line.size() > static_cast<std::size_t>(kLineWidth)))
         return status;
-    line.resize(kLineWidth, ' ');
+    if (line.size() >= static_cast<std::size_t>(kLineWidth)) {
+        line = line.substr(0, kLineWidth);
+        return 0;
+    }
+    padded.assign(line);
+    padded.resize(kLineWidth, ' ');
+    line = padded;
     return 0;
 }
 
@@ -130,11 +136,14 @@ void interfacefile::reset_for_tests() { detail::state() = detail::State{}; }
 
 bool interfacefile::to_integer(float value, std::int32_t& result)
 {
-    if (!std::isfinite(value))
+    // Halves away from zero: a float's value plus or minus one half is exact
+    // in a double, and the conversion cuts toward zero. A value that is not
+    // a number or lies beyond the 32-bit integers goes no further.
+    const double wide = static_cast<double>(value);
+    if (!(wide > -2147483649.0 && wide < 2147483648.0))
         return false;
-    const double rounded = std::round(static_cast<double>(value));  // halves away from zero
-    if (rounded < static_cast<double>(std::numeric_limits<std::int32_t>::min()) ||
-        rounded > static_cast<double>(std::numeric_limits<std::int32_t>::max()))
+    const std::int64_t rounded = static_cast<std::int64_t>(wide + std::copysign(0.5, wide));
+    if (rounded < std::numeric_limits<std::int32_t>::min() || rounded > std::numeric_limits<std::int32_t>::max())
         return false;
     result = static_cast<std::int32_t>(rounded);
     return true;
@@ -216,7 +225,7 @@ void interfacefile::detail::read_record(int unit, std::string& identifier, std::
                                         int& complete, int& lines, int& status, const IdentifierSet* converted)
 {
     detail::State& s = detail::state();
-    std::string& line = s.line;
+    std::string& padded = s.line;
     end_of_file = 0;
     complete = 1;
     status = 0;
@@ -257,7 +266,8 @@ void interfacefile::detail::read_record(int unit, std::string& identifier, std::
         for (int j = std::min(to_read, text_capacity); j < text_capacity; ++j)
             text[static_cast<std::size_t>(j)].assign(kLineWidth, ' ');
         for (int j = 0; j < to_read; ++j) {
-            const int got = read_padded(unit, line);
+            std::string_view line;
+            const int got = read_padded(unit, padded, line);
             if (got == platform::kIoEndOfFile)
                 return ended();
             if (got != 0)
@@ -267,12 +277,12 @@ void interfacefile::detail::read_record(int unit, std::string& identifier, std::
                 continue;  // read past: only the first lines are kept
             std::string& out = text[static_cast<std::size_t>(j)];
             if (kind == TextKind::Full) {
-                out = line;
+                out.assign(line);
                 if (j + 1 == kTextCapacity)  // the last line kept is cut to the record's width
                     out.replace(static_cast<std::size_t>(width), std::string::npos,
                                 static_cast<std::size_t>(kLineWidth - width), ' ');
             } else {
-                out.assign(line, kIdentifierWidth);
+                out.assign(line.substr(kIdentifierWidth));
                 out.resize(kLineWidth, ' ');
             }
         }
@@ -289,13 +299,14 @@ void interfacefile::detail::read_record(int unit, std::string& identifier, std::
     const bool this_record = s.look_ahead.converted;
     std::array<float, 4> four{};
     for (;;) {
-        const int got = read_padded(unit, line);
+        std::string_view line;
+        const int got = read_padded(unit, padded, line);
         if (got == platform::kIoEndOfFile)
             return ended();
         if (got != 0)
             return failed(got);
         ++lines;
-        const std::string_view columns = std::string_view(line).substr(0, kIdentifierWidth);
+        const std::string_view columns = line.substr(0, kIdentifierWidth);
         const bool continuation = is_blank(columns);
         const bool converting = continuation ? this_record : converts(columns);
         if (converting) {
@@ -308,7 +319,7 @@ void interfacefile::detail::read_record(int unit, std::string& identifier, std::
         if (!continuation || count + 4 > capacity) {
             // The next identifier card, or the first line past the capacity,
             // becomes the look-ahead card.
-            s.look_ahead.identifier.assign(line, 0, kIdentifierWidth);
+            s.look_ahead.identifier.assign(columns);
             s.look_ahead.values = four;
             s.look_ahead.converted = converting;
             complete = continuation ? 0 : 1;

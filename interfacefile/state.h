@@ -71,7 +71,7 @@ public:
 };
 
 // --- One READ of one file ------------------------------------------------------
-// The file's internal element numbers -> the elements made. A file numbers
+// Element numbers of a file (internal or external) -> the elements made. A file numbers
 // its elements 1, 2, 3, ... as a rule: such numbers index a vector, kept
 // within twice the count of elements added (plus a margin), so its memory
 // follows the file's size; numbers beyond that go into a hash map.
@@ -128,7 +128,14 @@ struct Reading {
     std::int32_t largest = 0;  // the largest integer, integer setting 118: external element numbers stay below it
     std::map<std::int32_t, pg::Ptr> sets;  // set reference number -> set
     ElementIndex elements;                 // the file's internal element number -> the element made
-    std::vector<pg::Ptr> element_nodes;    // the nodes of the element being made, kept for the next
+    // Whether the superelement held no element when the reading began: then
+    // `externals` holds every element it has, by external number.
+    bool elements_all_made = false;
+    ElementIndex externals;
+    std::vector<pg::Ptr> element_nodes;  // the nodes of the element being made, kept for the next
+    // The root of the superelement's permutation tree, found at the first
+    // node made: the tree is not made anew while the file is read.
+    pg::Ptr permutation_root;
 
     // The nodes this READ made by internal number: a superelement's nodes
     // are numbered 1, 2, 3, ... as they are made, and none is deleted or

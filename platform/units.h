@@ -142,6 +142,9 @@ int write_line(int unit, std::string_view line);  // one record
 // more of it; the next read passes over the rest of it first (1 MiB at a
 // time: a line that goes on past that gives 22 again).
 int read_line(int unit, std::string& line, std::size_t longest = 0);
+// read_line without the copy: `line` shows the record in the unit's
+// read-ahead, valid until the next operation on the unit.
+int read_line_view(int unit, std::string_view& line, std::size_t longest = 0);
 // The start of a record that the next write continues (a prompt, with the
 // answer typed after it): handed to the system at once, so a terminal shows
 // it before the program reads.

@@ -228,6 +228,16 @@ int skip_rest_of_line(Unit& u)
 
 int platform::read_line(int unit_number, std::string& line, std::size_t longest)
 {
+    std::string_view view;
+    const int status = read_line_view(unit_number, view, longest);
+    if (status == kIoOk || status == kIoRecordTooLong)
+        line.assign(view);
+    return status;
+}
+
+int platform::read_line_view(int unit_number, std::string_view& line, std::size_t longest)
+{
+    line = {};
     Unit* unit = nullptr;
     int status = begin_read(unit_number, Form::Formatted, unit);
     if (status != kIoOk)
@@ -244,11 +254,6 @@ int platform::read_line(int unit_number, std::string& line, std::size_t longest)
     }
     u.long_line_at = -1;
     std::size_t from = static_cast<std::size_t>(u.position - u.input_start);
-    if (from >= kReadAhead) {  // drop what has been consumed, so the buffer stays small
-        u.input.erase(0, from);
-        u.input_start = u.position;
-        from = 0;
-    }
     // With a longest length, no more than the line and a CR are kept: input
     // without line ends cannot fill the memory.
     const std::size_t kept_at_most = longest > 0 ? longest + 1 : std::string::npos;
@@ -256,15 +261,23 @@ int platform::read_line(int unit_number, std::string& line, std::size_t longest)
     for (;;) {
         const std::size_t newline = u.input.find('\n', searched);
         if (newline != std::string::npos && newline - from <= kept_at_most) {
-            line.assign(u.input, from, newline - from);
+            line = std::string_view(u.input).substr(from, newline - from);
             u.position = u.input_start + static_cast<std::int64_t>(newline) + 1;
             break;
         }
         if (u.input.size() - from > kept_at_most) {
-            line.assign(u.input, from, kept_at_most);
+            line = std::string_view(u.input).substr(from, kept_at_most);
             u.position = u.input_start + static_cast<std::int64_t>(from + kept_at_most);
             u.long_line_at = u.position;
             return kIoRecordTooLong;
+        }
+        // More is read only when the buffered bytes hold no whole line:
+        // what has been consumed is dropped first, so the buffer stays small.
+        if (from > 0) {
+            u.input.erase(0, from);
+            u.input_start += static_cast<std::int64_t>(from);
+            searched -= from;
+            from = 0;
         }
         searched = u.input.size();
         const std::size_t old_size = u.input.size();
@@ -277,13 +290,13 @@ int platform::read_line(int unit_number, std::string& line, std::size_t longest)
         if (n == 0) {
             if (from == u.input.size())
                 return kIoEndOfFile;
-            line.assign(u.input, from, std::string::npos);  // a last line without LF
+            line = std::string_view(u.input).substr(from);  // a last line without LF
             u.position = u.input_start + static_cast<std::int64_t>(u.input.size());
             break;
         }
     }
     if (!line.empty() && line.back() == '\r')
-        line.pop_back();
+        line.remove_suffix(1);
     if (longest > 0 && line.size() > longest)
         return kIoRecordTooLong;
     if (u.record_length > 0 && static_cast<std::int64_t>(line.size()) > u.record_length)
