@@ -487,6 +487,14 @@ int dorvel::attach_unit(int unit)
 
 namespace {
 
+// One write to a journal and the sync after it, counted.
+void count_journal_write(std::size_t bytes)
+{
+    dorvel::WriteStatistics& w = dorvel::state().written;
+    w.journal_bytes += static_cast<std::int64_t>(bytes);
+    ++w.journal_syncs;
+}
+
 // Writes one batch of the unit's journal and syncs it: the old images of
 // the records, then the commit entries (each an entry's image of bytes, in
 // `commits`), with the slot that vouches for them. The first batch of a
@@ -529,6 +537,7 @@ int write_batch(int unit, dorvel::UnitJournal& journal, const std::vector<int>& 
             put_le(entry, static_cast<std::uint64_t>(records[i]), 8);
             if (const int status = platform::read_direct(unit, records[i], image); status != 0)
                 return status;
+            state().written.images_read += static_cast<std::int64_t>(image.size());
         } else {
             put_le(entry, 0, 8);  // a commit entry
             std::memcpy(image.data(), commits.data() + (i - records.size()) * image.size(), image.size());
@@ -562,6 +571,7 @@ int write_batch(int unit, dorvel::UnitJournal& journal, const std::vector<int>& 
                 return drop_open_journal(*j, status);
         }
         std::memcpy(batch.data(), header, kJournalHeaderBytes);
+        count_journal_write(batch.size());
         if (const int status = platform::file_write_at(j->fd, 0, batch); status != 0)
             return drop_open_journal(*j, status);
         if (const int status = platform::file_sync(j->fd); status != 0)
@@ -573,6 +583,7 @@ int write_batch(int unit, dorvel::UnitJournal& journal, const std::vector<int>& 
         // slot: until then what it left is a batch never synced, and the
         // other slot still holds.
         const std::size_t slot_at = kJournalSlotsAt + static_cast<std::size_t>(which) * kJournalSlotBytes;
+        count_journal_write(batch.size() + kJournalSlotBytes);
         if (const int status = platform::file_write_at(j->fd, j->end, batch); status != 0)
             return status;
         if (const int status = platform::file_write_at(j->fd, static_cast<std::int64_t>(slot_at),
@@ -703,6 +714,7 @@ int dorvel::commit_unit(int unit, bool closing)
     if (j == nullptr || j->fd < 0)
         return 0;
     if (j->sequence > 0) {
+        ++state().written.model_syncs;
         if (const int status = platform::sync_unit(unit); status != 0)
             return status;
     }
@@ -732,6 +744,7 @@ int dorvel::commit_unit(int unit, bool closing)
     int status = 0;
     if (j->batches > 1) {
         const std::byte zeros[kJournalHeaderBytes] = {};
+        count_journal_write(sizeof zeros);
         const int emptied = platform::file_write_at(j->fd, 0, zeros);
         status = emptied != 0 ? emptied : platform::file_sync(j->fd);
     }
@@ -766,6 +779,7 @@ int dorvel::place_unit(int unit)
         if (const int status = platform::file_remove(journal); status != 0)
             return status;
     }
+    ++state().written.model_syncs;  // the new file is synced before it takes the name
     const int placed = platform::put_in_place(unit);
     if (platform::unit_awaits_place(unit))
         return placed;
