@@ -8,6 +8,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/messages/zantip.h"
@@ -109,14 +110,47 @@ fnv1a_thirty_two(const std::byte* const* lane, std::size_t length, std::uint32_t
     fnv1a_vectors<2>(lane, length, seed, sums);
 }
 
+// FNV-1a of K strings of one length in scalar registers, each going on
+// from the seed, a byte at a time. A vector's multiply waits on the one
+// before however few of its lanes are used; a scalar one waits less, so a
+// few strings, as a save's last batch mostly holds, are hashed sooner here
+// side by side.
+template <std::size_t K>
+void fnv1a_scalar(const std::byte* const* lane, std::size_t length, std::uint32_t seed, std::uint32_t* sums)
+{
+    std::uint32_t hash[K];
+    for (std::size_t k = 0; k < K; ++k)
+        hash[k] = seed;
+    for (std::size_t i = 0; i < length; ++i)
+        for (std::size_t k = 0; k < K; ++k)
+            hash[k] = (hash[k] ^ static_cast<std::uint32_t>(lane[k][i])) * 16777619u;
+    for (std::size_t k = 0; k < K; ++k)
+        sums[k] = hash[k];
+}
+
+// Beyond this many, the sixteen lanes of a vector are sooner.
+constexpr std::size_t kScalarAtMost = 4;
+
+template <std::size_t... K>
+void fnv1a_scalar_n(std::size_t n, const std::byte* const* lane, std::size_t length, std::uint32_t seed,
+                    std::uint32_t* sums, std::index_sequence<K...>)
+{
+    ((n == K + 1 ? fnv1a_scalar<K + 1>(lane, length, seed, sums) : void()), ...);
+}
+
 // FNV-1a of n strings of one length, each going on from the hash seed,
 // sums[i] of starts[i]; thirty-two at a time while more than sixteen are
-// left, then sixteen.
+// left, then sixteen, or the last few in scalar registers.
 void fnv1a_each(const std::vector<const std::byte*>& starts, std::size_t length, std::uint32_t seed,
                 std::vector<std::uint32_t>& sums)
 {
     sums.assign(starts.size(), 0);
     for (std::size_t first = 0; first < starts.size();) {
+        if (const std::size_t left = starts.size() - first; left <= kScalarAtMost) {
+            fnv1a_scalar_n(left, starts.data() + first, length, seed, sums.data() + first,
+                           std::make_index_sequence<kScalarAtMost>{});
+            break;
+        }
         const std::size_t n = starts.size() - first > kLanes ? 2 * kLanes : kLanes;
         const std::byte* lane[2 * kLanes];
         for (std::size_t k = 0; k < n; ++k)
