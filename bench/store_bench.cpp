@@ -13,7 +13,9 @@
 // SQLite's; store_delete_s, the store's delete phase in its fastest run;
 // store_cpu_s and sqlite_cpu_s, the CPU time of each whole run, system
 // calls included, each the least: what a loaded machine changes least, and
-// with the wall times, what went in waiting on the disk. What the store
+// with the wall times, what went in waiting on the disk; store_save_s and
+// store_save_cpu_s, the wall and CPU time of the saves made while working
+// (the periodic workload's), in the store's fastest run. What the store
 // wrote, counted by the store itself (dorvel::write_statistics): model_MB
 // to the model file, journal_MB to its journal, images_read_MB of saved
 // images read back to journal them, and syncs of both files.
@@ -179,6 +181,8 @@ struct Times {
     double deletes_cpu = 0;
     double lookups = 0;           // the look-up of every key, in the order made
     std::vector<SaveCost> saves;  // each save's, in turn; the closing one last
+    double saves_total = 0;       // in the saves made while working
+    double saves_cpu = 0;
 };
 
 // A new model file in the folder on kUnit, with its first directory current.
@@ -209,7 +213,11 @@ Times store_run(const std::filesystem::path& folder, const Order& o, bool period
     Times times;
     SaveCost before = dorvel::write_statistics();
     const auto save = [&] {
+        const auto saving = Clock::now();
+        const double saving_cpu = thread_seconds();
         dorvel::SAVFIL();
+        times.saves_total += seconds_since(saving);
+        times.saves_cpu += thread_seconds() - saving_cpu;
         times.saves.push_back(cost_since(before));
         before = dorvel::write_statistics();
     };
@@ -416,6 +424,8 @@ void BM_StoreAgainstSqlite(benchmark::State& state)
     state.counters["store_s"] = store.total;
     state.counters["store_delete_s"] = store.deletes;
     state.counters["store_cpu_s"] = store_cpu;
+    state.counters["store_save_s"] = store.saves_total;
+    state.counters["store_save_cpu_s"] = store.saves_cpu;
     state.counters["sqlite_cpu_s"] = sqlite.total_cpu;
     state.counters["sqlite_s"] = sqlite.total;
     state.counters["ratio"] = sqlite.total > 0 ? store.total / sqlite.total : 0;
