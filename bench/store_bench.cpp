@@ -13,7 +13,20 @@
 // SQLite's; store_delete_s, the store's delete phase in its fastest run;
 // store_cpu_s and sqlite_cpu_s, the CPU time of each whole run, system
 // calls included, each the least: what a loaded machine changes least, and
-// with the wall times, what went in waiting on the disk.
+// with the wall times, what went in waiting on the disk; store_save_s and
+// store_save_cpu_s, the wall and CPU time of the saves made while working
+// (the periodic workload's), in the store's fastest run. What the store
+// wrote, counted by the store itself (dorvel::write_statistics): model_MB
+// to the model file, journal_MB to its journal, images_read_MB of saved
+// images read back to journal them, and syncs of both files.
+//
+// For the periodic workload, the floor: the same bytes written again to
+// scratch files in the same folder, save by save, each file synced as often
+// as the save synced it, with no work between: floor_model_s with the model
+// file's bytes alone (what the file format makes the saves write),
+// floor_s with the journal's too. goal_s is 0.7 x sqlite_s: where floor_s
+// is above it, the goal cannot be met with the journal as it is, and
+// where floor_model_s is, not without another file format.
 //
 // A key index is a sorted array of pairs in the file format, and a deleted
 // instance's pairs move to the deleted part, which is kept in order of size.
@@ -71,6 +84,7 @@
 // well beyond 10x.
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -148,12 +162,27 @@ double thread_seconds()
     return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
 }
 
+// What one save wrote and synced, with whatever the pool wrote back since
+// the save before it.
+using SaveCost = dorvel::WriteStatistics;
+
+SaveCost cost_since(const SaveCost& before)
+{
+    const SaveCost now = dorvel::write_statistics();
+    return {now.model_bytes - before.model_bytes, now.model_syncs - before.model_syncs,
+            now.journal_bytes - before.journal_bytes, now.journal_syncs - before.journal_syncs,
+            now.images_read - before.images_read};
+}
+
 struct Times {
     double total = 0;
     double total_cpu = 0;  // the thread's CPU time, its system calls included
     double deletes = 0;
     double deletes_cpu = 0;
-    double lookups = 0;  // the look-up of every key, in the order made
+    double lookups = 0;           // the look-up of every key, in the order made
+    std::vector<SaveCost> saves;  // each save's, in turn; the closing one last
+    double saves_total = 0;       // in the saves made while working
+    double saves_cpu = 0;
 };
 
 // A new model file in the folder on kUnit, with its first directory current.
@@ -181,10 +210,21 @@ Times store_run(const std::filesystem::path& folder, const Order& o, bool period
     open_new_model(folder);
     int ierr = 0;
     dorvel::NEWTYP(kType, 1, 1, 1, 0, 0, 1, 0, ierr);
+    Times times;
+    SaveCost before = dorvel::write_statistics();
+    const auto save = [&] {
+        const auto saving = Clock::now();
+        const double saving_cpu = thread_seconds();
+        dorvel::SAVFIL();
+        times.saves_total += seconds_since(saving);
+        times.saves_cpu += thread_seconds() - saving_cpu;
+        times.saves.push_back(cost_since(before));
+        before = dorvel::write_statistics();
+    };
     int operations = 0;
     const auto operation = [&] {
         if (periodic && ++operations % kSaveEvery == 0)
-            dorvel::SAVFIL();
+            save();
     };
     for (const int key : o.make) {
         const int pointer = dorvel::NEWDAT(kType, 2, ierr);
@@ -209,16 +249,66 @@ Times store_run(const std::filesystem::path& folder, const Order& o, bool period
         dorvel::DELDAT(kType, dorvel::GPTKEY(kType, 1, key, position));
         operation();
     }
-    Times times;
     times.deletes = seconds_since(deleting);
     times.deletes_cpu = thread_seconds() - deleting_cpu;
     times.lookups = lookups;
     dorvel::SAVFIL();
     dorvel::CLSFIL(kUnit, -1);
     platform::close_unit(kUnit);
+    times.saves.push_back(cost_since(before));
     times.total = seconds_since(begin);
     times.total_cpu = thread_seconds() - begin_cpu;
     return times;
+}
+
+// The time to write what the saves wrote to scratch files in the folder,
+// save by save: the journal's bytes in as many writes as it was synced,
+// each write followed by its sync, then the model file's records one write
+// each, then its syncs. Each save writes from the start of its file, over
+// the last save's bytes, as a journal kept open is written and as most
+// records a save writes are there already. With the journal left out, what
+// the file format alone makes the saves write.
+double write_floor(const std::filesystem::path& folder, const std::vector<SaveCost>& saves, bool journal)
+{
+    const auto open = [&](const char* name) {
+        const int fd = ::open((folder / name).c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd < 0)
+            std::abort();
+        return fd;
+    };
+    const int model = open("floor.mod");
+    const int journal_fd = open("floor.journal");
+    std::vector<std::byte> bytes;
+    const auto put = [&](int fd, std::int64_t at, std::int64_t n) {
+        if (static_cast<std::size_t>(n) > bytes.size())
+            bytes.assign(static_cast<std::size_t>(n), std::byte{0x5A});
+        if (::pwrite(fd, bytes.data(), static_cast<std::size_t>(n), at) != n)
+            std::abort();
+    };
+    const auto sync = [](int fd) {
+        if (::fdatasync(fd) != 0)
+            std::abort();
+    };
+    const auto begin = Clock::now();
+    for (const SaveCost& save : saves) {
+        if (journal && save.journal_syncs > 0) {
+            const std::int64_t part = save.journal_bytes / save.journal_syncs;
+            for (std::int64_t i = 0; i < save.journal_syncs; ++i) {
+                put(journal_fd, i * part, i + 1 == save.journal_syncs ? save.journal_bytes - i * part : part);
+                sync(journal_fd);
+            }
+        }
+        for (std::int64_t at = 0; at < save.model_bytes; at += dorvel::kBytesPerRecord)
+            put(model, at, dorvel::kBytesPerRecord);
+        for (std::int64_t i = 0; i < save.model_syncs; ++i)
+            sync(model);
+    }
+    const double seconds = seconds_since(begin);
+    ::close(model);
+    ::close(journal_fd);
+    std::filesystem::remove(folder / "floor.mod");
+    std::filesystem::remove(folder / "floor.journal");
+    return seconds;
 }
 
 void exec(sqlite3* db, const char* sql)
@@ -310,11 +400,19 @@ void BM_StoreAgainstSqlite(benchmark::State& state)
     Times store;
     Times sqlite;
     double store_cpu = 0;
+    double floor_model = 0;
+    double floor_both = 0;
     for (auto _ : state) {
         for (int run = 0; run < repeats(); ++run) {
             const std::filesystem::path folder = scratch_folder();
             const Times t = store_run(folder, o, workload == Periodic);
             const Times s = sqlite_run(folder, o, workload == Periodic);
+            if (workload == Periodic) {
+                const double m = write_floor(folder, t.saves, false);
+                const double b = write_floor(folder, t.saves, true);
+                floor_model = run == 0 ? m : std::min(floor_model, m);
+                floor_both = run == 0 ? b : std::min(floor_both, b);
+            }
             std::filesystem::remove_all(folder);
             if (run == 0 || t.total < store.total)
                 store = t;
@@ -326,9 +424,29 @@ void BM_StoreAgainstSqlite(benchmark::State& state)
     state.counters["store_s"] = store.total;
     state.counters["store_delete_s"] = store.deletes;
     state.counters["store_cpu_s"] = store_cpu;
+    state.counters["store_save_s"] = store.saves_total;
+    state.counters["store_save_cpu_s"] = store.saves_cpu;
     state.counters["sqlite_cpu_s"] = sqlite.total_cpu;
     state.counters["sqlite_s"] = sqlite.total;
     state.counters["ratio"] = sqlite.total > 0 ? store.total / sqlite.total : 0;
+    SaveCost sum;
+    for (const SaveCost& save : store.saves) {
+        sum.model_bytes += save.model_bytes;
+        sum.model_syncs += save.model_syncs;
+        sum.journal_bytes += save.journal_bytes;
+        sum.journal_syncs += save.journal_syncs;
+        sum.images_read += save.images_read;
+    }
+    const auto megabytes = [](std::int64_t bytes) { return static_cast<double>(bytes) / 1e6; };
+    state.counters["model_MB"] = megabytes(sum.model_bytes);
+    state.counters["journal_MB"] = megabytes(sum.journal_bytes);
+    state.counters["images_read_MB"] = megabytes(sum.images_read);
+    state.counters["syncs"] = static_cast<double>(sum.model_syncs + sum.journal_syncs);
+    if (workload == Periodic) {
+        state.counters["floor_model_s"] = floor_model;
+        state.counters["floor_s"] = floor_both;
+        state.counters["goal_s"] = 0.7 * sqlite.total;
+    }
     state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_StoreAgainstSqlite)

@@ -482,6 +482,19 @@ void FAXMSG(int code);                                       // two-way-list tex
 void AVLMSG(int code);                                       // AVL text; nothing for an unknown code
 void FILERR(std::string_view name, bool started, int code);  // the error exit
 
+// --- Statistics ----------------------------------------------------------------
+// What the store has written to model files and their journals since the
+// program started (or reset_for_tests), and how often it synced each: what saving costs on disk
+// beyond the work done in memory. Counting only; nothing depends on it.
+struct WriteStatistics {
+    std::int64_t model_bytes = 0;    // records written to model files
+    std::int64_t model_syncs = 0;    // syncs of model files
+    std::int64_t journal_bytes = 0;  // bytes written to journals
+    std::int64_t journal_syncs = 0;  // syncs of journals
+    std::int64_t images_read = 0;    // bytes of saved images read back to journal them
+};
+WriteStatistics write_statistics();
+
 // --- Test seams --------------------------------------------------------------
 void reset_for_tests();                            // back to the state before start-up
 void set_pool_size_for_tests(int buffers);         // pool size for the next start (0: configured)

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/messages/zantip.h"
@@ -109,14 +110,47 @@ fnv1a_thirty_two(const std::byte* const* lane, std::size_t length, std::uint32_t
     fnv1a_vectors<2>(lane, length, seed, sums);
 }
 
+// FNV-1a of K strings of one length in scalar registers, each going on
+// from the seed, a byte at a time. A vector's multiply waits on the one
+// before however few of its lanes are used; a scalar one waits less, so a
+// few strings, as a save's last batch mostly holds, are hashed sooner here
+// side by side.
+template <std::size_t K>
+void fnv1a_scalar(const std::byte* const* lane, std::size_t length, std::uint32_t seed, std::uint32_t* sums)
+{
+    std::uint32_t hash[K];
+    for (std::size_t k = 0; k < K; ++k)
+        hash[k] = seed;
+    for (std::size_t i = 0; i < length; ++i)
+        for (std::size_t k = 0; k < K; ++k)
+            hash[k] = (hash[k] ^ static_cast<std::uint32_t>(lane[k][i])) * 16777619u;
+    for (std::size_t k = 0; k < K; ++k)
+        sums[k] = hash[k];
+}
+
+// Beyond this many, the sixteen lanes of a vector are sooner.
+constexpr std::size_t kScalarAtMost = 4;
+
+template <std::size_t... K>
+void fnv1a_scalar_n(std::size_t n, const std::byte* const* lane, std::size_t length, std::uint32_t seed,
+                    std::uint32_t* sums, std::index_sequence<K...>)
+{
+    ((n == K + 1 ? fnv1a_scalar<K + 1>(lane, length, seed, sums) : void()), ...);
+}
+
 // FNV-1a of n strings of one length, each going on from the hash seed,
 // sums[i] of starts[i]; thirty-two at a time while more than sixteen are
-// left, then sixteen.
+// left, then sixteen, or the last few in scalar registers.
 void fnv1a_each(const std::vector<const std::byte*>& starts, std::size_t length, std::uint32_t seed,
                 std::vector<std::uint32_t>& sums)
 {
     sums.assign(starts.size(), 0);
     for (std::size_t first = 0; first < starts.size();) {
+        if (const std::size_t left = starts.size() - first; left <= kScalarAtMost) {
+            fnv1a_scalar_n(left, starts.data() + first, length, seed, sums.data() + first,
+                           std::make_index_sequence<kScalarAtMost>{});
+            break;
+        }
         const std::size_t n = starts.size() - first > kLanes ? 2 * kLanes : kLanes;
         const std::byte* lane[2 * kLanes];
         for (std::size_t k = 0; k < n; ++k)
@@ -487,6 +521,14 @@ int dorvel::attach_unit(int unit)
 
 namespace {
 
+// One write to a journal and the sync after it, counted.
+void count_journal_write(std::size_t bytes)
+{
+    dorvel::WriteStatistics& w = dorvel::state().written;
+    w.journal_bytes += static_cast<std::int64_t>(bytes);
+    ++w.journal_syncs;
+}
+
 // Writes one batch of the unit's journal and syncs it: the old images of
 // the records, then the commit entries (each an entry's image of bytes, in
 // `commits`), with the slot that vouches for them. The first batch of a
@@ -529,6 +571,7 @@ int write_batch(int unit, dorvel::UnitJournal& journal, const std::vector<int>& 
             put_le(entry, static_cast<std::uint64_t>(records[i]), 8);
             if (const int status = platform::read_direct(unit, records[i], image); status != 0)
                 return status;
+            state().written.images_read += static_cast<std::int64_t>(image.size());
         } else {
             put_le(entry, 0, 8);  // a commit entry
             std::memcpy(image.data(), commits.data() + (i - records.size()) * image.size(), image.size());
@@ -562,6 +605,7 @@ int write_batch(int unit, dorvel::UnitJournal& journal, const std::vector<int>& 
                 return drop_open_journal(*j, status);
         }
         std::memcpy(batch.data(), header, kJournalHeaderBytes);
+        count_journal_write(batch.size());
         if (const int status = platform::file_write_at(j->fd, 0, batch); status != 0)
             return drop_open_journal(*j, status);
         if (const int status = platform::file_sync(j->fd); status != 0)
@@ -573,6 +617,7 @@ int write_batch(int unit, dorvel::UnitJournal& journal, const std::vector<int>& 
         // slot: until then what it left is a batch never synced, and the
         // other slot still holds.
         const std::size_t slot_at = kJournalSlotsAt + static_cast<std::size_t>(which) * kJournalSlotBytes;
+        count_journal_write(batch.size() + kJournalSlotBytes);
         if (const int status = platform::file_write_at(j->fd, j->end, batch); status != 0)
             return status;
         if (const int status = platform::file_write_at(j->fd, static_cast<std::int64_t>(slot_at),
@@ -703,6 +748,7 @@ int dorvel::commit_unit(int unit, bool closing)
     if (j == nullptr || j->fd < 0)
         return 0;
     if (j->sequence > 0) {
+        ++state().written.model_syncs;
         if (const int status = platform::sync_unit(unit); status != 0)
             return status;
     }
@@ -732,6 +778,7 @@ int dorvel::commit_unit(int unit, bool closing)
     int status = 0;
     if (j->batches > 1) {
         const std::byte zeros[kJournalHeaderBytes] = {};
+        count_journal_write(sizeof zeros);
         const int emptied = platform::file_write_at(j->fd, 0, zeros);
         status = emptied != 0 ? emptied : platform::file_sync(j->fd);
     }
@@ -766,6 +813,7 @@ int dorvel::place_unit(int unit)
         if (const int status = platform::file_remove(journal); status != 0)
             return status;
     }
+    ++state().written.model_syncs;  // the new file is synced before it takes the name
     const int placed = platform::put_in_place(unit);
     if (platform::unit_awaits_place(unit))
         return placed;

@@ -573,6 +573,7 @@ void dorvel::WRIFIL(int unit, int record, std::span<const std::int32_t> words, i
     if (ierr != 0)
         return;
     const auto record_words = words.first(static_cast<std::size_t>(kWordsPerRecord));
+    state().written.model_bytes += kBytesPerRecord;
     if constexpr (std::endian::native == std::endian::little) {
         // The words in memory are the record's bytes on file.
         ierr = platform::write_direct(unit, record, std::as_bytes(record_words));
@@ -628,6 +629,8 @@ int dorvel::RANINT(int lo, int hi, int& seed)
 }
 
 // --- Test seams ---------------------------------------------------------------------
+
+dorvel::WriteStatistics dorvel::write_statistics() { return state().written; }
 
 void dorvel::reset_for_tests() { state() = State{}; }
 

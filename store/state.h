@@ -284,6 +284,7 @@ struct State {
     std::map<int, UnitJournal> journals;  // by unit
     KeyAreas key_areas;
     std::optional<TreeTail> tree_tail;
+    WriteStatistics written;  // counted only: nothing reads it but write_statistics()
 };
 
 namespace detail {

@@ -324,34 +324,40 @@ TEST_F(JournalTest, ASaveOfAnOpenFileIsTheOneACrashFinds)
     }
 }
 
-// A batch of many old images (more than one group of sixteen hashed side by
-// side, the last group part full) carries each entry's own sum.
-TEST_F(JournalTest, EveryEntryOfALargeBatchCarriesItsSum)
+// Batches of a few old images, of one part-full group of sixteen and of
+// two groups and a few more, hashed side by side in different ways: each
+// entry carries its own sum.
+TEST_F(JournalTest, EveryEntryOfABatchCarriesItsSum)
 {
-    create_model(kWholeModel);
-    int ierr = 0;
-    dorvel::NEWTYP(kPlain, 1, 1, 1, 1, 0, 0, 0, ierr);
-    for (int i = 0; i < 200; ++i)
-        fill(dorvel::NEWDAT(kPlain, kWords, ierr), i);
-    save_and_close();
-    crash();
-    open_saved(kWholeModel);
-    int identifier = 0, previous = 0, next = 0;
-    dorvel::CURDIR(kUnit, -1, 1, identifier, previous, next, ierr);
-    ASSERT_EQ(ierr, 0);
-    for (int p = dorvel::GPTNXT(kPlain, 1); p != -1; p = dorvel::GPTNXT(kPlain, p))
-        fill(p, p);
-    dorvel::SAVFIL();
-    const std::vector<char> j = bytes_of(journal());
-    const std::size_t entries = (j.size() - dorvel::kJournalHeaderBytes) / dorvel::kJournalEntryBytes;
-    ASSERT_GE(entries, 41u) << "forty data records and the commit entry";
-    const std::uint32_t seed = fnv1a(j.data() + 16, 8);
-    for (std::size_t i = 0; i < entries; ++i) {
-        SCOPED_TRACE(i);
-        const char* at = j.data() + dorvel::kJournalHeaderBytes + i * dorvel::kJournalEntryBytes;
-        const auto* stored = reinterpret_cast<const unsigned char*>(at + dorvel::kJournalEntryBytes - 4);
-        EXPECT_EQ(stored[0] | stored[1] << 8 | stored[2] << 16 | static_cast<std::uint32_t>(stored[3]) << 24,
-                  fnv1a(at, dorvel::kJournalEntryBytes - 4, seed));
+    for (const int records : {3, 12, 35}) {
+        SCOPED_TRACE(testing::Message() << records << " records changed");
+        crash();
+        create_model(kWholeModel);
+        int ierr = 0;
+        dorvel::NEWTYP(kPlain, 1, 1, 1, 1, 0, 0, 0, ierr);
+        for (int i = 0; i < 200; ++i)
+            fill(dorvel::NEWDAT(kPlain, kWords, ierr), i);
+        save_and_close();
+        crash();
+        open_saved(kWholeModel);
+        int identifier = 0, previous = 0, next = 0;
+        dorvel::CURDIR(kUnit, -1, 1, identifier, previous, next, ierr);
+        ASSERT_EQ(ierr, 0);
+        int changed = 0;
+        for (int p = dorvel::GPTNXT(kPlain, 1); p != -1 && changed < 5 * records; p = dorvel::GPTNXT(kPlain, p), ++changed)
+            fill(p, p);
+        dorvel::SAVFIL();
+        const std::vector<char> j = bytes_of(journal());
+        const std::size_t entries = (j.size() - dorvel::kJournalHeaderBytes) / dorvel::kJournalEntryBytes;
+        ASSERT_GE(entries, static_cast<std::size_t>(records + 1)) << "the data records and the commit entry";
+        const std::uint32_t seed = fnv1a(j.data() + 16, 8);
+        for (std::size_t i = 0; i < entries; ++i) {
+            SCOPED_TRACE(i);
+            const char* at = j.data() + dorvel::kJournalHeaderBytes + i * dorvel::kJournalEntryBytes;
+            const auto* stored = reinterpret_cast<const unsigned char*>(at + dorvel::kJournalEntryBytes - 4);
+            EXPECT_EQ(stored[0] | stored[1] << 8 | stored[2] << 16 | static_cast<std::uint32_t>(stored[3]) << 24,
+                      fnv1a(at, dorvel::kJournalEntryBytes - 4, seed));
+        }
     }
 }
 
