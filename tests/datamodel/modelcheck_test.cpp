@@ -1,7 +1,8 @@
-// The checker's view of the assembly tree: a model made through the data
-// model is sound, and one word changed where the program finds its
-// superelements and occurrences by (type, number) or keeps their levels is
-// reported.
+// The checker's view of the assembly tree, the elements and the loads: a
+// model made through the data model is sound, and one word changed where the
+// program finds its superelements and occurrences by (type, number), keeps
+// their levels, counts the words it reads or follows a tree or a loaded
+// object is reported.
 #include "datamodel/pg.h"
 #include "datamodel/state.h"
 #include "datamodel/support.h"
@@ -64,6 +65,17 @@ void select(std::int32_t type)
     ASSERT_EQ(ierr, 0);
 }
 
+// The checker's findings on the model, saved and closed as a run ends.
+std::vector<std::string> saved_findings(TestModel& model)
+{
+    select(-1);
+    model.close();
+    std::vector<std::byte> bytes;
+    std::string error;
+    EXPECT_TRUE(modelcheck::load(model.path(), bytes, error)) << error;
+    return modelcheck::check(modelcheck::Image(std::move(bytes)));
+}
+
 // First-level superelements 1 and 2 and the assembly 10 of 1 twice and 2,
 // each with its element in 10; then the damage; the checker's findings on
 // the file saved.
@@ -86,12 +98,7 @@ std::vector<std::string> findings(const std::function<void(Ptr element)>& damage
     superelement_element(2, 1);
     const Ptr last = superelement_element(1, 2);
     damage(last);
-    select(-1);
-    model.close();
-    std::vector<std::byte> bytes;
-    std::string error;
-    EXPECT_TRUE(modelcheck::load(model.path(), bytes, error)) << error;
-    return modelcheck::check(modelcheck::Image(std::move(bytes)));
+    return saved_findings(model);
 }
 
 bool any_holds(const std::vector<std::string>& lines, const std::string& text)
@@ -125,8 +132,7 @@ TEST(ModelcheckTree, LevelsAndOccurrenceNumbersAtOddsWithTheTreeAreReported)
         {"a prototype occurrence renumbered", [](Ptr) { put_occurrence_word(10, 1, asu::Index, 129); },
          "superelement type 10 has no occurrence 1"},
         {"an occurrence numbered 0", [](Ptr) { put_occurrence_word(1, 2, asu::Index, 0); }, "is numbered 0"},
-        {"a type word that is not the key", [](Ptr) { put_occurrence_word(2, 1, asu::Type, 3); },
-         "holds type 3, keyed 2"},
+        {"a type word that is not the key", [](Ptr) { put_occurrence_word(2, 1, asu::Type, 3); }, "holds type 3, keyed 2"},
         {"a later sibling linking back to the parent",
          [](Ptr) { put_occurrence_word(1, 2, asu::Back, occurrence(10, 1).value); }, "links back to"},
         {"an element naming an occurrence 10 does not include",
@@ -139,6 +145,150 @@ TEST(ModelcheckTree, LevelsAndOccurrenceNumbersAtOddsWithTheTreeAreReported)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::vector<std::string> lines = findings(c.damage);
+        EXPECT_TRUE(any_holds(lines, c.finding)) << testing::PrintToString(lines);
+    }
+}
+
+// The words of an instance, written as a damaged file would hold them.
+void put_word(DataType type, Ptr p, int word, std::int32_t value) { pg::View(type, p).puti(word, value); }
+
+std::int32_t get_word(DataType type, Ptr p, int word) { return pg::View(type, p).geti(word); }
+
+// An AVL node's instance from its handle, as tree words hold it.
+Ptr avl_node(std::int32_t handle) { return Ptr(handle - 8); }
+
+// What the loads and elements of assembly 10 hold: nodes, a basic element
+// on two of them, a superelement element with a node tree, and loads of
+// one index word on a node, of two on the superelement element and a
+// global one.
+struct Loaded {
+    std::vector<Ptr> nodes;
+    Ptr basic;
+    Ptr superelement;
+    Ptr node_load;
+    Ptr element_load;
+    Ptr global_load;
+};
+
+Ptr load(std::int32_t load_case, int kind, Ptr object, std::vector<std::int32_t> index, int ni, int nr)
+{
+    Ptr entry;
+    int ierr = 0;
+    pg::NEWLOD(load_case, kind, object, static_cast<int>(index.size()), index, ni, nr, entry, ierr);
+    EXPECT_EQ(ierr, 0);
+    return entry;
+}
+
+std::vector<std::string> load_findings(const std::function<void(const Loaded&)>& damage)
+{
+    TestModel model;
+    int ierr = 0;
+    std::int32_t index = 0;
+    for (std::int32_t type : {1, 10}) {
+        pg::NEWSEL(type, 0, ierr);
+        pg::NEWASU(0, type, index, ierr);
+    }
+    pg::NEWASU(10, 1, index, ierr);
+    EXPECT_EQ(ierr, 0);
+    select(10);
+    Loaded m;
+    for (std::int32_t i = 1; i <= 3; ++i) {
+        Ptr node;
+        pg::NEWNOD({1, 1, i}, {static_cast<float>(i), 0, 0}, node, ierr);
+        m.nodes.push_back(node);
+    }
+    pg::NEWELB(15, 7, 1, std::span(m.nodes).first(2), 2, m.basic, ierr);
+    pg::NEWELS(1, 1, 1, std::span(m.nodes).last(2), 2, m.superelement, ierr);
+    EXPECT_EQ(ierr, 0);
+    m.node_load = load(1, 2, m.nodes[0], {1}, 0, 6);
+    m.element_load = load(1, 9, m.superelement, {3, 1}, 2, 1);
+    m.global_load = load(2, 1, Ptr::none(), {1}, 0, 3);
+    damage(m);
+    return saved_findings(model);
+}
+
+namespace el = pg::layout::element;
+namespace ld = pg::layout::load_data;
+namespace lh = pg::layout::load_head;
+
+// The root node of a superelement element's node tree, or of a load head's
+// index tree.
+Ptr root_node(Ptr element)
+{
+    const Ptr root(get_word(DataType::Element, element, se::NodeTree));
+    return avl_node(get_word(DataType::ElementNodeTree, root, 0));
+}
+
+Ptr head_of(Ptr entry) { return Ptr(get_word(DataType::LoadData, entry, ld::Head)); }
+
+TEST(ModelcheckLoadsAndElements, ASoundModelWithLoadsAndNodeTreesHasNoFinding)
+{
+    EXPECT_EQ(load_findings([](const Loaded&) {}), std::vector<std::string>{});
+}
+
+// Each a word the program reads by its layout: a count that runs past the
+// instance, a kind it does not know, a tree or a loaded object that names
+// what is not there.
+TEST(ModelcheckLoadsAndElements, WordsReadPastTheLayoutOrNamingNothingAreReported)
+{
+    constexpr int kKeyLength = 6, kKey = 8;
+    struct Case {
+        const char* what;
+        std::function<void(const Loaded&)> damage;
+        const char* finding;
+    };
+    const Case cases[] = {
+        {"a load with more integers than words",
+         [](const Loaded& m) { put_word(DataType::LoadData, m.element_load, ld::IntegerCount, 40); },
+         "its layout and counts make it 52"},
+        {"a load with fewer reals than words",
+         [](const Loaded& m) { put_word(DataType::LoadData, m.node_load, ld::RealCount, 2); },
+         "its layout and counts make it 13"},
+        {"a basic element with more nodes than words",
+         [](const Loaded& m) { put_word(DataType::Element, m.basic, el::NodeCount, 9); },
+         "element of kind 2 with 9 nodes"},
+        {"an element of a third kind", [](const Loaded& m) { put_word(DataType::Element, m.basic, el::Kind, 3); },
+         "is of kind 3, neither 1 nor 2"},
+        {"a superelement element with more nodes than its tree",
+         [](const Loaded& m) { put_word(DataType::Element, m.superelement, el::NodeCount, 3); },
+         "has 3 nodes, its node tree 2"},
+        {"a node tree entry naming no node",
+         [](const Loaded& m) {
+             put_word(DataType::ElementNodeTree, root_node(m.superelement), kKey + 1, m.nodes[2].value + 1);
+         },
+         "no live instance of type 10"},
+        {"a node tree entry at a position the element does not have",
+         [](const Loaded& m) {
+             const Ptr root = root_node(m.superelement);
+             const std::int32_t right = get_word(DataType::ElementNodeTree, root, 3);
+             put_word(DataType::ElementNodeTree, avl_node(right), kKey, 5);
+         },
+         "first 5, and 1 data words in tree place 2"},
+        {"a tree node whose key runs past its words",
+         [](const Loaded& m) { put_word(DataType::ElementNodeTree, root_node(m.superelement), kKeyLength, 513); },
+         "holds a key of 513 and 1 data words"},
+        {"an index tree entry naming no load",
+         [](const Loaded& m) {
+             const Ptr root(get_word(DataType::LoadHead, head_of(m.element_load), lh::First));
+             const Ptr node = avl_node(get_word(DataType::LoadIndexTree, root, 0));
+             put_word(DataType::LoadIndexTree, node, kKey + 1, m.node_load.value + 1);
+         },
+         "no live instance of type 113"},
+        {"an element load on no element",
+         [](const Loaded& m) { put_word(DataType::LoadHead, head_of(m.element_load), lh::Object, 8198); },
+         "word 7 names 8198, no live instance of type 20"},
+        {"a global load on a node",
+         [](const Loaded& m) { put_word(DataType::LoadHead, head_of(m.global_load), lh::Object, m.nodes[0].value); },
+         "a load of kind 1 has no object"},
+        {"a load kind that does not exist",
+         [](const Loaded& m) { put_word(DataType::LoadHead, head_of(m.node_load), lh::Kind, 25); }, "is of load kind 25"},
+        {"eleven index words",
+         [](const Loaded& m) { put_word(DataType::LoadHead, head_of(m.element_load), lh::IndexWords, 11); },
+         "has 11 index words"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<std::string> lines = load_findings(c.damage);
         EXPECT_TRUE(any_holds(lines, c.finding)) << testing::PrintToString(lines);
     }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -145,6 +146,7 @@ private:
         if (pending_.size() != before)
             return;  // the lists cannot be trusted to reach the instances
         types_.clear();
+        avl_trees_.clear();
         declared_.clear();
         for (int j = 0; j < types; ++j)
             declared_.insert(w(record, dorvel::kEntryWords * j + dorvel::kTableStart + dorvel::kEntryType));
@@ -156,6 +158,8 @@ private:
             data_model_ = holds_model_header();
         if (data_model_) {
             check_pointers(name);
+            check_shapes(name);
+            check_tree_contents(name);
             if (record == pg::kAdministrationRecord)
                 check_assembly_tree(name);
             else
@@ -266,7 +270,7 @@ private:
         if (links)
             check_two_way_list(name, data, headers, live);
         if ((attribute & dorvel::kIsTreeNode) != 0 && length && own && !links && keys == 0)
-            check_avl_trees(name, data, headers);
+            check_avl_trees(type, name, data, headers);
         if (keys == 0)
             check_gap_chain(name, data, headers, deleted);
         std::vector<Area> key_areas;
@@ -307,11 +311,16 @@ private:
 
     // AVL instances: roots hold one data word, nodes the node words; every
     // tree is linked both ways, ordered, with true and balanced heights, and
-    // a node in no tree is detached.
-    void check_avl_trees(const std::string& name, const Area& data, const std::map<int, std::int32_t>& headers)
+    // a node in no tree is detached. A node's words are its eight tree
+    // words, its key of at least one word and its data words, no more and no
+    // fewer: the program reads the key and the data by the node's counts.
+    // The trees found sound are kept with their nodes in key order.
+    void check_avl_trees(int type, const std::string& name, const Area& data, const std::map<int, std::int32_t>& headers)
     {
         constexpr int kData = 3;  // header, length word, own pointer
         const auto word = [&](int handle, int i) { return data.at(handle - 8 + kData + i); };
+        const auto held = [&](int handle) { return data.at(handle - 8 + 1); };
+        AvlTrees& trees = avl_trees_[type];
         const auto key = [&](int handle) {
             std::vector<std::int32_t> k;
             for (int i = 0; i < word(handle, 6) && i < 1000; ++i)
@@ -323,17 +332,20 @@ private:
         for (const auto& [pointer, header] : headers) {
             if (header <= 0)
                 continue;
-            if (data.at(pointer + 1) == 1)
+            if (data.at(pointer + 1) == 1) {
                 roots.push_back(pointer);
-            else
+                trees.roots.insert(pointer);
+            } else
                 nodes.insert(pointer + 8);
         }
         std::set<int> placed;
         for (int root : roots) {
             const std::string tree = name + " tree " + std::to_string(root);
             const int top = data.at(root + kData);
-            if (top == -1)
+            if (top == -1) {
+                trees.sound[root];  // empty
                 continue;
+            }
             if (nodes.count(top) == 0) {
                 problem() << tree << ": root names " << top;
                 continue;
@@ -344,12 +356,19 @@ private:
             std::vector<std::int32_t> previous_key;
             bool have_previous = false;
             std::vector<int> in_order;
+            const std::size_t before = pending_.size();
             while (!stack.empty()) {
                 auto [node, expanded] = stack.back();
                 stack.pop_back();
                 if (!expanded) {
                     if (nodes.count(node) == 0 || !placed.insert(node).second) {
                         problem() << tree << ": reaches " << node;
+                        return;
+                    }
+                    if (word(node, 6) < 1 || word(node, 7) < 0 ||
+                        std::int64_t{8} + word(node, 6) + word(node, 7) != held(node)) {
+                        problem() << tree << ": node " << node << " of " << held(node) << " words holds a key of "
+                                  << word(node, 6) << " and " << word(node, 7) << " data words";
                         return;
                     }
                     stack.push_back({node, true});
@@ -395,10 +414,13 @@ private:
                     problem() << tree << ": keys out of order at node " << node;
                 previous_key = k;
                 have_previous = true;
+                in_order.push_back(node);
                 node = word(node, 3);
             }
             if (word(top, 0) != -1 || word(top, 1) != 0)
                 problem() << tree << ": root " << top << " has a parent";
+            if (pending_.size() == before)
+                trees.sound[root] = std::move(in_order);
         }
         for (int node : nodes)
             if (placed.count(node) == 0 && (word(node, 0) != -1 || word(node, 2) != -1 || word(node, 3) != -1))
@@ -486,6 +508,13 @@ private:
         std::int32_t count(int pointer) const { return area.at(pointer + length); }
         std::int32_t word(int pointer, int i) const { return area.at(pointer + data + i); }
         std::int32_t key(int pointer) const { return area.at(pointer + data - keys); }
+    };
+
+    // The AVL trees of a data-type: every root instance, and the trees found
+    // sound by root with their node handles in key order.
+    struct AvlTrees {
+        std::set<int> roots;
+        std::map<int, std::vector<int>> sound;
     };
 
     // Words of the data model that hold a pointer to an instance of another
@@ -608,7 +637,9 @@ private:
             }
         }
         // A load head's first word: with one index word the first load data
-        // of its chain, with more the root of its index tree.
+        // of its chain, with more the root of its index tree. Its loaded
+        // object: a node or an element as its load kind says, none for the
+        // global kinds 1 and 30.
         if (const auto heads = types_.find(kHead); heads != types_.end()) {
             namespace lh = lo::load_head;
             for (int pointer : heads->second.sound) {
@@ -619,6 +650,16 @@ private:
                 const std::int32_t first = h.word(pointer, lh::First);
                 if (first != dorvel::kNoPointer && !points_at_live(target, first))
                     report(kHead, pointer, lh::First, first, target);
+                const std::int32_t kind = h.word(pointer, lh::Kind);
+                const std::int32_t object = h.word(pointer, lh::Object);
+                const int loaded = load_kind_object(kind);
+                if (loaded == kNoObject && object != dorvel::kNoPointer) {
+                    problem() << directory << " type " << kHead << ": instance " << pointer << " word " << lh::Object
+                              << " names " << object << ", a load of kind " << kind << " has no object";
+                    ++reported;
+                } else if (loaded > 0 && object != dorvel::kNoPointer && !points_at_live(loaded, object)) {
+                    report(kHead, pointer, lh::Object, object, loaded);
+                }
             }
         }
         for (const PointerWord& pw : words) {
@@ -639,6 +680,218 @@ private:
                         report(pw.type, pointer, pw.word + k, value, pw.target);
                 }
             }
+        }
+    }
+
+    // An instance of the data model holds the words its data-type's layout
+    // gives it: a fixed number, or a fixed part and as many further words as
+    // its count words say (`per` words for each of `count`, one for each of
+    // `count2`). The program reads the words it walks by those counts and
+    // stops on one past the instance's length.
+    struct Shape {
+        int type;
+        int fixed;
+        int count = -1;
+        int per = 1;
+        int count2 = -1;
+    };
+
+    void check_shapes(const std::string& directory)
+    {
+        namespace lo = pg::layout;
+        namespace el = lo::element;
+        constexpr int kElement = 20, kSuperelement = 1, kBasic = 2;
+        // clang-format off
+        static const Shape kShapes[] = {
+            {10, lo::node::Size},
+            {12, lo::node_mass::Size},
+            {13, lo::node_link::Size},
+            {30, lo::section::Values, lo::section::Count},
+            {40, lo::material::Values, lo::material::Count},
+            {50, lo::boundary::Size},
+            {60, lo::dependency::FixedSize, lo::dependency::Count, 2},
+            {61, lo::inequality::Size},
+            {70, lo::transformation::Size},
+            {80, lo::eccentricity::Size},
+            {90, lo::hinge::Size},
+            {110, lo::load_case::Size},
+            {111, lo::load_head::Size},
+            {113, lo::load_data::Values, lo::load_data::IntegerCount, 1, lo::load_data::RealCount},
+            {250, lo::initial_condition::Size},
+            {1000, lo::prototype::Size},
+            {1010, lo::asu::Size},
+        };
+        // clang-format on
+        std::size_t reported = 0;
+        const auto report = [&](int type, int pointer) -> std::ostream& {
+            ++reported;
+            return problem() << directory << " type " << type << ": instance " << pointer << " of "
+                             << types_.at(type).count(pointer) << " words";
+        };
+        // The words a shape gives an instance, or -1 when a count is negative.
+        const auto expected = [](const Shape& shape, const Instances& in, int pointer) -> std::int64_t {
+            const std::int64_t n = shape.count < 0 ? 0 : in.word(pointer, shape.count);
+            const std::int64_t m = shape.count2 < 0 ? 0 : in.word(pointer, shape.count2);
+            if (n < 0 || m < 0)
+                return -1;
+            return shape.fixed + shape.per * n + m;
+        };
+        for (const Shape& shape : kShapes) {
+            const auto it = types_.find(shape.type);
+            if (it == types_.end())
+                continue;
+            for (int pointer : it->second.sound) {
+                if (reported >= kMostPointerProblems)
+                    return;
+                const std::int64_t words = expected(shape, it->second, pointer);
+                if (words != it->second.count(pointer))
+                    report(shape.type, pointer) << ", its layout and counts make it " << words;
+            }
+        }
+        // Elements: a superelement element of fixed size, a basic element
+        // with a word for each of its nodes; there is no third kind.
+        const auto elements = types_.find(kElement);
+        if (elements == types_.end())
+            return;
+        const Instances& e = elements->second;
+        for (int pointer : e.sound) {
+            if (reported >= kMostPointerProblems)
+                return;
+            const std::int32_t kind = e.word(pointer, el::Kind);
+            const std::int32_t nodes = e.word(pointer, el::NodeCount);
+            if (kind != kSuperelement && kind != kBasic)
+                report(kElement, pointer) << " is of kind " << kind << ", neither 1 nor 2";
+            else if (const Shape shape = kind == kSuperelement ? Shape{kElement, el::superelement::Size}
+                                                               : Shape{kElement, el::basic::FixedSize, el::NodeCount};
+                     nodes < 0 || expected(shape, e, pointer) != e.count(pointer))
+                report(kElement, pointer) << ", element of kind " << kind << " with " << nodes << " nodes";
+        }
+    }
+
+    // What the program finds in the AVL trees that instances name: a
+    // superelement element's node tree holds one node for each of its node
+    // positions 1 .. n, keyed by the position, its one data word the node
+    // there or none; a load head with n index words holds the first load
+    // data of each key of n - 1 words in its index tree.
+    void check_tree_contents(const std::string& directory)
+    {
+        namespace lo = pg::layout;
+        namespace lh = lo::load_head;
+        constexpr int kKeyLength = 6, kDataCount = 7, kKey = 8, kHandle = 8;
+        constexpr int kNode = 10, kElement = 20, kNodeTree = 21, kHead = 111, kIndexTree = 112, kLoadData = 113;
+        constexpr int kSuperelement = 1, kMostIndexWords = 10;
+        std::size_t reported = 0;
+        const auto report = [&](int type, int pointer) -> std::ostream& {
+            ++reported;
+            return problem() << directory << " type " << type << ": instance " << pointer;
+        };
+        // The tree an instance's word names, in key order, when that word
+        // names a root and its tree is sound; a word naming an instance that
+        // is no root is reported.
+        const auto tree_of = [&](int type, int from, int pointer, int word, std::int32_t root) -> const std::vector<int>* {
+            const auto trees = avl_trees_.find(type);
+            const auto nodes = types_.find(type);
+            if (root == dorvel::kNoPointer || trees == avl_trees_.end() || nodes == types_.end())
+                return nullptr;  // no tree, or damage of the tree's data-type, reported with it
+            if (trees->second.roots.count(root) == 0) {
+                report(from, pointer) << " word " << word << " names " << root << ", no tree of type " << type;
+                return nullptr;
+            }
+            const auto sound = trees->second.sound.find(root);
+            return sound == trees->second.sound.end() ? nullptr : &sound->second;
+        };
+        // Checks a tree's nodes: keys of `key_length` words, one data word
+        // naming none or a live instance of `target`.
+        const auto check_nodes = [&](int type, const std::vector<int>& nodes, int key_length, int target,
+                                     const std::function<bool(std::size_t, int)>& key_right) {
+            const Instances& t = types_.at(type);
+            for (std::size_t i = 0; i < nodes.size() && reported < kMostPointerProblems; ++i) {
+                const int node = nodes[i] - kHandle;
+                if (t.word(node, kKeyLength) != key_length || t.word(node, kDataCount) != 1 || !key_right(i, node)) {
+                    report(type, node) << " holds a key of " << t.word(node, kKeyLength) << " words, first "
+                                       << t.word(node, kKey) << ", and " << t.word(node, kDataCount)
+                                       << " data words in tree place " << i + 1;
+                    continue;
+                }
+                const std::int32_t value = t.word(node, kKey + key_length);
+                if (value != dorvel::kNoPointer && !points_at_live(target, value))
+                    report(type, node) << " word " << kKey + key_length << " names " << value
+                                       << ", no live instance of type " << target;
+            }
+        };
+
+        if (const auto elements = types_.find(kElement); elements != types_.end()) {
+            namespace se = lo::element::superelement;
+            const Instances& e = elements->second;
+            for (int pointer : e.sound) {
+                if (reported >= kMostPointerProblems)
+                    return;
+                if (e.word(pointer, lo::element::Kind) != kSuperelement || e.count(pointer) < se::Size)
+                    continue;
+                const std::vector<int>* nodes = tree_of(kNodeTree, kElement, pointer, se::NodeTree,
+                                                        e.word(pointer, se::NodeTree));
+                if (nodes == nullptr)
+                    continue;
+                const std::int32_t count = e.word(pointer, lo::element::NodeCount);
+                if (static_cast<std::int64_t>(nodes->size()) != count) {
+                    report(kElement, pointer) << " has " << count << " nodes, its node tree " << nodes->size();
+                    continue;
+                }
+                const Instances& t = types_.at(kNodeTree);
+                check_nodes(kNodeTree, *nodes, 1, kNode, [&](std::size_t i, int node) {
+                    return t.word(node, kKey) == static_cast<std::int32_t>(i + 1);
+                });
+            }
+        }
+        if (const auto heads = types_.find(kHead); heads != types_.end()) {
+            const Instances& h = heads->second;
+            for (int pointer : h.sound) {
+                if (reported >= kMostPointerProblems)
+                    return;
+                if (h.count(pointer) < lh::Size)
+                    continue;
+                const std::int32_t kind = h.word(pointer, lh::Kind);
+                const std::int32_t index_words = h.word(pointer, lh::IndexWords);
+                if (load_kind_object(kind) == -1) {
+                    report(kHead, pointer) << " is of load kind " << kind;
+                    continue;
+                }
+                if (index_words < 1 || index_words > kMostIndexWords || (kind == 30 && index_words != 1)) {
+                    report(kHead, pointer) << " of load kind " << kind << " has " << index_words << " index words";
+                    continue;
+                }
+                if (index_words == 1)
+                    continue;
+                if (const std::vector<int>* nodes = tree_of(kIndexTree, kHead, pointer, lh::First,
+                                                            h.word(pointer, lh::First)))
+                    check_nodes(kIndexTree, *nodes, index_words - 1, kLoadData, [](std::size_t, int) { return true; });
+            }
+        }
+    }
+
+    // The data-type of the object a load of a kind is on: nodes, elements,
+    // none for the global kinds; 0 for the kinds whose objects this program
+    // does not hold, -1 for a kind that does not exist.
+    static constexpr int kNoObject = -2;
+    static int load_kind_object(std::int32_t kind)
+    {
+        switch (kind) {
+        case 1:
+        case 30:
+            return kNoObject;
+        case 2:
+        case 3:
+        case 5:
+        case 6:
+            return 10;
+        case 4:
+        case 7:
+        case 8:
+        case 9:
+        case 31:
+            return 20;
+        default:
+            return kind >= 10 && kind <= 18 ? 0 : -1;
         }
     }
 
@@ -839,9 +1092,10 @@ private:
     int records_ = 0;
     int count_ = 0;
     std::map<int, std::string> seen_;
-    std::map<int, Instances> types_;  // of the directory being checked, by type
-    std::set<int> declared_;          // the types its table declares
-    bool data_model_ = false;         // a file of the data model, not of the store alone
+    std::map<int, Instances> types_;     // of the directory being checked, by type
+    std::map<int, AvlTrees> avl_trees_;  // of its AVL data-types, by type
+    std::set<int> declared_;             // the types its table declares
+    bool data_model_ = false;            // a file of the data model, not of the store alone
     // From the administration directory: each superelement's directory
     // record and type, and what its own occurrence includes, known when
     // the assembly tree is sound.
