@@ -797,6 +797,16 @@ TEST_F(ReferenceTest, TheReportedScenesMatchTheReference)
          "F 0.240486289 0.190291683 0.622534736 0.734474266 0.190291683 0.487339072 0.734474266 0.684279659 "
          "0.577465264 0.240486289 0.684279659 0.712660928\n"
          "F 0.601235697 0.190267689 0.85 0.504102834 0.500465704 0.85 0.504102834 0.287400552 0.85\n"},
+        // The tip of a front face's part, narrower than how far a hider may
+        // poke out of a piece, lies inside the piece at the corner of a
+        // notch: the piece is split around the tip, not replaced by it.
+        {"mesh cell's tip in a notch of a face it passes through",
+         "F 0.275210907 0.21823725 0.539647408 0.409548037 0.35257438 0.468324034 0.275210907 0.35257438 "
+         "0.540852973\n"
+         "F 0.19941966 0.190518038 0.473605817 0.328892574 0.319990952 0.5118711 0.19941966 0.319990952 "
+         "0.493841183\n"
+         "F 0.328892574 0.190518038 0.494618231 0.458365489 0.319990952 0.531520577 0.328892574 0.319990952 "
+         "0.5118711\n"},
     };
     for (const auto& f : fixed)
         cases.emplace_back(Case{f[0], f[1]});
