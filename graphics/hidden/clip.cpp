@@ -11,7 +11,10 @@ namespace {
 // How far a vertex of the hider taken into a part may lie outside the
 // piece: the tip of a hider may stick out of the piece by a little
 // more than the outline tolerance where its crossings lie too close
-// together to tell apart.
+// together to tell apart. Like every tolerance here it is in collection
+// units, thousandths of the picture, whatever units the model is in. A
+// vertex farther out tells crossings that pair up wrongly: the walk would
+// build a part covering what lies beside the piece.
 constexpr float kReach = 1.0f;
 constexpr float kOnOutline = 0.05f;
 
