@@ -851,6 +851,22 @@ TEST_F(ReferenceTest, TheReportedScenesMatchTheReference)
          "1313.6963 1065.79986 2672.59565\n"
          "F 2576.23164 1986.98273 2342.50854 2338.22967 1871.11481 3111.19976 2459.32102 1621.61858 3111.08446 "
          "2697.32298 1737.4865 2342.39324\n"},
+        // Faces of two boxes, in millimetres: a sliver of one, cut by the
+        // plane of another, lies along an edge of a piece and runs on past
+        // the piece's inner corner across its outline. What is left beside
+        // it is two parts, which must not stay joined by a slit along that
+        // edge: a later hider crossing the slit met both its sides at one
+        // point and passed, in these coordinates, as if it hid nothing.
+        {"sliver along a piece's edge past its inner corner, a millimetre model",
+         "W 4000\n"
+         "F 1538.23636 1988.75523 848.049009 1680.84785 1648.34594 1070.70355 1389.4895 2347.82693 2326.73398 "
+         "1246.878 2688.23622 2104.07945\n"
+         "F 1680.84785 1648.34594 1070.70355 2117.7547 1831.10355 1070.27441 1826.39634 2530.58453 2326.30485 "
+         "1389.4895 2347.82693 2326.73398\n"
+         "F 1590.30803 2458.12164 1071.00835 1936.5187 1710.20795 1431.20803 1641.09725 1579.53147 1443.82141 "
+         "1294.88658 2327.44516 1083.62173\n"
+         "F 1487.96375 2759.36202 1794.86931 1192.5423 2628.68554 1807.48269 1538.75297 1880.77185 2167.68237 "
+         "1834.17442 2011.44833 2155.06899\n"},
     };
     for (const auto& f : fixed)
         cases.emplace_back(Case{f[0], f[1]});
