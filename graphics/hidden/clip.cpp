@@ -11,9 +11,13 @@ namespace {
 // How far a vertex of the hider taken into a part may lie outside the
 // piece: the tip of a hider may stick out of the piece by a little
 // more than the outline tolerance where its crossings lie too close
-// together to tell apart.
+// together to tell apart. Like every tolerance here it is in collection
+// units, thousandths of the picture, whatever units the model is in. A
+// vertex farther out tells crossings that pair up wrongly: the walk would
+// build a part covering what lies beside the piece.
 constexpr float kReach = 1.0f;
 constexpr float kOnOutline = 0.05f;
+constexpr float kRepeated = 0.03f;
 
 bool sloped(int code) { return code != 0 && std::abs(code) % 2 == 0; }
 
@@ -60,6 +64,41 @@ void keep_edge(std::vector<hlhs::Vertex>& v, std::vector<char>& from_hider)
     from_hider.pop_back();
 }
 
+bool at_one_place(const hlhs::Vertex& p, const hlhs::Vertex& q)
+{
+    return std::abs(p.x - q.x) < kRepeated && std::abs(p.y - q.y) < kRepeated;
+}
+
+// An outline that runs along a stretch and later back along it joins two
+// parts by a slit of no width: the walk back along the hider follows one
+// of the piece's edges where a hider's edge lies on it. Split there, the
+// two parts are kept apart (without their slit), so that a later hider's
+// edge crossing the slit meets each part once instead of crossing both
+// sides of the slit at one point. Parts of fewer than three vertices have
+// no area and are dropped. 'ring' holds the distinct vertices, unclosed.
+void split_at_slits(std::vector<hlhs::Vertex> ring, std::vector<std::vector<hlhs::Vertex>>& rings)
+{
+    const std::size_t n = ring.size();
+    for (std::size_t i = 0; n >= 4 && i < n; ++i) {
+        for (std::size_t j = i + 2; j < n; ++j) {
+            if ((j + 1) % n == i || !at_one_place(ring[j], ring[i + 1]) || !at_one_place(ring[(j + 1) % n], ring[i]))
+                continue;
+            // Edge i runs from P to Q and edge j from Q back to P: one part
+            // lies between them, the other beyond.
+            std::vector<hlhs::Vertex> between(ring.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                                              ring.begin() + static_cast<std::ptrdiff_t>(j));
+            std::vector<hlhs::Vertex> beyond;
+            for (std::size_t k = (j + 1) % n; k != i; k = (k + 1) % n)
+                beyond.push_back(ring[k]);
+            split_at_slits(std::move(between), rings);
+            split_at_slits(std::move(beyond), rings);
+            return;
+        }
+    }
+    if (ring.size() >= 3)
+        rings.push_back(std::move(ring));
+}
+
 // A part under construction: its vertices and which edges came from the hider.
 struct Builder {
     hlhs::Polygon part;
@@ -81,7 +120,7 @@ struct Builder {
     bool close()
     {
         std::vector<hlhs::Vertex>& v = part.v;
-        if (v.size() >= 2 && std::abs(v.back().x - v.front().x) < 0.03f && std::abs(v.back().y - v.front().y) < 0.03f) {
+        if (v.size() >= 2 && at_one_place(v.back(), v.front())) {
             v.pop_back();
             from_hider.pop_back();
         }
@@ -246,9 +285,17 @@ bool hlhs::HIDCLP(const Polygon& a, const Polygon& b, std::vector<Polygon>& piec
             return give_up();  // the crossings do not pair up
         if (!builder.close())
             continue;
-        Polygon& part = builder.part;
-        take_plane_and_attributes(part, a);
-        pieces.push_back(std::move(part));
+        std::vector<Vertex> ring = std::move(builder.part.v);
+        ring.pop_back();
+        std::vector<std::vector<Vertex>> rings;
+        split_at_slits(std::move(ring), rings);
+        for (std::vector<Vertex>& r : rings) {
+            Polygon part;
+            part.v = std::move(r);
+            part.v.push_back(part.v.front());
+            take_plane_and_attributes(part, a);
+            pieces.push_back(std::move(part));
+        }
     }
     return true;
 }

@@ -29,12 +29,12 @@ struct Cut {
 };
 
 // The nearest edge of a crossed by the horizontal through (x, y), on the
-// left (side -1) or the right (side 1). An edge up to kPoke on the other
+// left (side -1) or the right (side 1). An edge up to 'poke' on the other
 // side counts as well: b's extreme vertex may stick out of a by a little
 // more than the outline tolerance while its edges meet a's outline only
 // within it, and the cut there has no length. Edges that end up to
 // 'widen' below or above y count too, at their end.
-std::optional<Cut> find_cut_within(const hlhs::Polygon& a, float x, float y, int side, float widen)
+std::optional<Cut> find_cut_within(const hlhs::Polygon& a, float x, float y, int side, float widen, float poke)
 {
     std::optional<Cut> best;
     for (int i = 0; i < a.edges(); ++i) {
@@ -45,7 +45,7 @@ std::optional<Cut> find_cut_within(const hlhs::Polygon& a, float x, float y, int
             continue;
         const float at = std::clamp(y, low, high);
         const float cx = p.x + (at - p.y) * (n.x - p.x) / (n.y - p.y);
-        if ((cx - x) * static_cast<float>(side) < -kPoke)
+        if ((cx - x) * static_cast<float>(side) < -poke)
             continue;
         if (!best || std::abs(cx - x) < std::abs(best->x - x))
             best = Cut{i, cx};
@@ -57,12 +57,15 @@ std::optional<Cut> find_cut_within(const hlhs::Polygon& a, float x, float y, int
 // outline just beyond a's lowest or highest point (within the outline
 // tolerance) meets no edge of a at its own height: the cut then goes to
 // the nearest edge that reaches within the tolerance of that height, at
-// its end there.
+// its end there. A vertex inside a sticks out nowhere: its cut goes to its
+// own side, never to an edge just beyond b's other side, which would leave
+// b's place as the part below it and the rest of a without a part.
 std::optional<Cut> find_cut(const hlhs::Polygon& a, float x, float y, int side)
 {
-    if (std::optional<Cut> cut = find_cut_within(a, x, y, side, 0))
+    const float poke = hlhs::HIDPIN(x, y, a) > 0 ? 0.0f : kPoke;
+    if (std::optional<Cut> cut = find_cut_within(a, x, y, side, 0, poke))
         return cut;
-    return find_cut_within(a, x, y, side, kOnOutline);
+    return find_cut_within(a, x, y, side, kOnOutline, poke);
 }
 
 void append(hlhs::Polygon& part, hlhs::Vertex v)

@@ -90,6 +90,38 @@ TEST_F(HidclpTest, CutsAPieceAcrossAThinHiderWhoseTipRunsOutOfIt)
     EXPECT_GT(total, area(a) - area(b));
 }
 
+TEST_F(HidclpTest, ASliverAlongAnEdgePastTheInnerCornerLeavesTwoPartsWithoutASlit)
+{
+    // The sliver's first edge lies on the piece's edge from (404, 451) to
+    // the inner corner at (347, 587); past the corner it crosses the piece's
+    // outline twice. The walk back along it runs along that edge again.
+    const hlhs::Polygon a = hlhstest::planar({{400.1261f, 609.0236f, 0},
+                                              {397.5770f, 614.5304f, 0},
+                                              {323.7216f, 581.8613f, 0},
+                                              {410.2743f, 394.8829f, 0},
+                                              {484.1297f, 427.5520f, 0},
+                                              {462.5752f, 474.1158f, 0},
+                                              {404.1565f, 450.6317f, 0},
+                                              {347.3724f, 586.9567f, 0}});
+    const hlhs::Polygon b = hlhstest::planar(
+        {{404.1565f, 450.6317f, 1}, {347.3724f, 586.9567f, 1}, {311.7195f, 672.0591f, 1}, {365.7141f, 542.4310f, 1}});
+    const std::vector<hlhs::Polygon> pieces = outside(a, b);
+    ASSERT_EQ(pieces.size(), 2u);
+    float sum = 0;
+    for (const hlhs::Polygon& p : pieces) {
+        sum += area(p);
+        for (int i = 0; i < p.edges(); ++i)
+            for (int j = 0; j < p.edges(); ++j) {
+                const hlhs::Vertex &p1 = p.v[std::size_t(i)], &q1 = p.v[std::size_t(i) + 1];
+                const hlhs::Vertex &p2 = p.v[std::size_t(j)], &q2 = p.v[std::size_t(j) + 1];
+                EXPECT_FALSE(p1.x == q2.x && p1.y == q2.y && q1.x == p2.x && q1.y == p2.y) << "a slit at edge " << i;
+            }
+    }
+    // The sliver is under 0.2 wide: the parts keep all but that much.
+    EXPECT_NEAR(sum, area(a), 40);
+    EXPECT_LT(sum, area(a));
+}
+
 TEST_F(HidclpTest, RandomPartsCoverWhatTheHiderLeavesOnceAndNothingElse)
 {
     std::mt19937 random(59);

@@ -99,6 +99,21 @@ TEST_F(HidholTest, BothCutsOnOneEdgeBoundThePartBelowTheHider)
     EXPECT_NEAR(area(pieces[0]) + area(pieces[1]), area(a) - area(b), 1.5);  // the unit b sticks out
 }
 
+TEST_F(HidholTest, AHiderNarrowerThanAPokeCutsToItsOwnSides)
+{
+    // A hider 0.4 wide inside the piece, its rightmost vertex on the corner
+    // of a notch: the notch's edge lies just right of the hider's leftmost
+    // vertex, yet the cut from there goes left to the piece's own edge.
+    const hlhs::Polygon a = hlhstest::planar({{40, 10, 0}, {50, 20, 0}, {0, 20, 0}, {0, 0, 0}, {10, 0, 0}, {10, 10, 0}});
+    const hlhs::Polygon b = hlhstest::planar({{9.6f, 9.6f, 1}, {10, 10, 1}, {9.6f, 10, 1}});
+    std::vector<hlhs::Polygon> pieces;
+    hlhs::HIDHOL(a, b, pieces);
+    ASSERT_EQ(pieces.size(), 2u);
+    EXPECT_NEAR(area(pieces[0]) + area(pieces[1]), area(a) - area(b), 0.01);
+    for (const hlhs::Polygon& p : pieces)
+        EXPECT_GT(area(p), 1);  // neither part is the hider's place
+}
+
 TEST_F(HidholTest, RandomHolesLeaveTheRestOfThePieceCoveredOnce)
 {
     std::mt19937 random(59);

@@ -8,8 +8,10 @@
 //
 // A scene is written as lines of the test format, in window coordinates
 // (0..1, z toward the eye): "F x y z x y z x y z [x y z ...]" a face of
-// three or more corners, "L x y z x y z" a line. A failing scene is
-// printed in that format.
+// three or more corners, "L x y z x y z" a line. A line "W s" first gives
+// a scene in model units, as a picture of a model in millimetres hands
+// them over: a window of side s (from 0 to s in x, y and z) fills the
+// picture. A failing scene is printed in that format.
 
 #include "tests/graphics/hidden/outline.h"
 #include "tests/support/iterations.h"
@@ -29,11 +31,14 @@ using P2 = std::array<double, 2>;
 struct Scene {
     std::vector<std::vector<P3>> faces;
     std::vector<std::array<P3, 2>> lines;
+    double window = 1;  // side of the window the coordinates are in
 
     std::string text() const
     {
         std::ostringstream out;
         out.precision(9);
+        if (window != 1)
+            out << "W " << window << '\n';
         for (const auto& f : faces) {
             out << "F";
             for (const P3& p : f)
@@ -62,7 +67,9 @@ Scene parse(const std::string& text)
         std::vector<P3> points;
         for (std::size_t k = 0; k + 2 < v.size(); k += 3)
             points.push_back({v[k], v[k + 1], v[k + 2]});
-        if (kind == "F")
+        if (kind == "W" && v.size() == 1)
+            scene.window = v[0];
+        else if (kind == "F")
             scene.faces.push_back(points);
         else if (kind == "L" && points.size() == 2)
             scene.lines.push_back({points[0], points[1]});
@@ -109,12 +116,15 @@ double to_outline(const std::vector<P2>& poly, double x, double y)
     return best;
 }
 
-RefFace reference_face(const std::vector<P3>& corners)
+// A coordinate as the module receives it (a float), in collection units.
+double collected(double c, double window) { return 1000 * double(float(c)) / window; }
+
+RefFace reference_face(const std::vector<P3>& corners, double window)
 {
     RefFace f;
     std::vector<P3> p;
     for (const P3& c : corners)
-        p.push_back({1000 * double(float(c[0])), 1000 * double(float(c[1])), 1000 * double(float(c[2]))});
+        p.push_back({collected(c[0], window), collected(c[1], window), collected(c[2], window)});
     for (std::size_t i = 0; i < p.size(); ++i) {
         const P3& u = p[i];
         const P3& v = p[(i + 1) % p.size()];
@@ -220,6 +230,9 @@ protected:
         std::vector<hlhs::Polygon> drawn;
         std::vector<int> owners;
         std::vector<hlhs::LinePiece> lines;
+        // The window the scene's coordinates are in maps onto the unit cube.
+        const float w = static_cast<float>(scene.window);
+        kiro::detail::state().t.window = {w, w / 2, w, w / 2, w, w / 2};
         hlhs::NITHID();
         hlhs::BFACEV(1);  // back faces kept, as the drawing keeps them for closed shells
         hlhs::State& s = hlhs::state();
@@ -241,7 +254,7 @@ protected:
             const std::size_t before = hlhs::polygons().size();
             hlhs::HIDPOL(x, y, z, 1);
             if (hlhs::polygons().size() > before)
-                faces.push_back(reference_face(scene.faces[k]));
+                faces.push_back(reference_face(scene.faces[k], scene.window));
         }
         for (std::size_t k = 0; k < scene.lines.size(); ++k) {
             kiro::COTIND(100 + static_cast<int>(k));
@@ -283,8 +296,9 @@ protected:
         // Every face: drawn where nothing is in front, and only there.
         for (std::size_t f = 0; f < faces.size(); ++f) {
             for (int n = 0; n < 150; ++n) {
+                // The fan of a face that is not convex reaches outside it.
                 const P2 p = sample_in(faces[f].xy, random);
-                if (to_outline(faces[f].xy, p[0], p[1]) < kBand)
+                if (!inside(faces[f].xy, p[0], p[1]) || to_outline(faces[f].xy, p[0], p[1]) < kBand)
                     continue;
                 const int visible = in_front_of(faces, int(f), p[0], p[1], faces[f].z(p[0], p[1]));
                 if (visible == 0)
@@ -328,8 +342,8 @@ protected:
         for (std::size_t k = 0; k < scene.lines.size(); ++k) {
             P3 a, b;
             for (int i = 0; i < 3; ++i) {
-                a[std::size_t(i)] = 1000 * double(float(scene.lines[k][0][std::size_t(i)]));
-                b[std::size_t(i)] = 1000 * double(float(scene.lines[k][1][std::size_t(i)]));
+                a[std::size_t(i)] = collected(scene.lines[k][0][std::size_t(i)], scene.window);
+                b[std::size_t(i)] = collected(scene.lines[k][1][std::size_t(i)], scene.window);
             }
             const double dx = b[0] - a[0], dy = b[1] - a[1];
             const double length2 = dx * dx + dy * dy;
@@ -583,6 +597,19 @@ Scene meshes(Rng& r)
     return s;
 }
 
+// Closed boxes of a model in millimetres, up to 4 m across.
+Scene boxes_in_millimetres(Rng& r)
+{
+    Scene s = closed_boxes(r);
+    s.window = 4000;
+    for (auto& f : s.faces)
+        for (P3& p : f)
+            p = times(p, s.window);
+    for (auto& l : s.lines)
+        l = {times(l[0], s.window), times(l[1], s.window)};
+    return s;
+}
+
 struct Family {
     const char* name;
     Scene (*make)(Rng&);
@@ -592,6 +619,7 @@ constexpr Family kFamilies[] = {
     {"random faces", random_faces},
     {"cubes", cubes},
     {"closed boxes", closed_boxes},
+    {"boxes in millimetres", boxes_in_millimetres},
     {"folds", folds},
     {"slivers", slivers},
     {"coplanar and crossing", coplanar_and_crossing},
@@ -797,6 +825,48 @@ TEST_F(ReferenceTest, TheReportedScenesMatchTheReference)
          "F 0.240486289 0.190291683 0.622534736 0.734474266 0.190291683 0.487339072 0.734474266 0.684279659 "
          "0.577465264 0.240486289 0.684279659 0.712660928\n"
          "F 0.601235697 0.190267689 0.85 0.504102834 0.500465704 0.85 0.504102834 0.287400552 0.85\n"},
+        // The tip of a front face's part, narrower than how far a hider may
+        // poke out of a piece, lies inside the piece at the corner of a
+        // notch: the piece is split around the tip, not replaced by it.
+        {"mesh cell's tip in a notch of a face it passes through",
+         "F 0.275210907 0.21823725 0.539647408 0.409548037 0.35257438 0.468324034 0.275210907 0.35257438 "
+         "0.540852973\n"
+         "F 0.19941966 0.190518038 0.473605817 0.328892574 0.319990952 0.5118711 0.19941966 0.319990952 "
+         "0.493841183\n"
+         "F 0.328892574 0.190518038 0.494618231 0.458365489 0.319990952 0.531520577 0.328892574 0.319990952 "
+         "0.5118711\n"},
+        // Models come in millimetres. Where the crossings of a piece and a
+        // hider pair up wrongly, the walk back along the hider would reach
+        // a vertex of it 2.7 (69) thousandths of the picture outside the
+        // piece, and a part built through it would cover what lies beside
+        // the piece: the piece is cut along the hider's edge lines instead.
+        {"faces passing through each other, a millimetre model",
+         "W 4000\n"
+         "F 2217.20969 1069.40218 2202.4902 2001.62671 1592.75549 2831.48038 2143.75228 1437.63958 3015.03865\n"
+         "F 2073.13728 1552.78541 2967.86818 1384.06311 1044.7829 2450.88858 1615.16106 1212.06828 2174.06826 "
+         "1762.11336 1319.41971 2140.54722\n"},
+        {"box faces meeting at an edge, a millimetre model",
+         "W 4000\n"
+         "F 1551.69827 1181.66778 1903.90444 2697.32298 1737.4865 2342.39324 2459.32102 1621.61858 3111.08446 "
+         "1313.6963 1065.79986 2672.59565\n"
+         "F 2576.23164 1986.98273 2342.50854 2338.22967 1871.11481 3111.19976 2459.32102 1621.61858 3111.08446 "
+         "2697.32298 1737.4865 2342.39324\n"},
+        // Faces of two boxes, in millimetres: a sliver of one, cut by the
+        // plane of another, lies along an edge of a piece and runs on past
+        // the piece's inner corner across its outline. What is left beside
+        // it is two parts, which must not stay joined by a slit along that
+        // edge: a later hider crossing the slit met both its sides at one
+        // point and passed, in these coordinates, as if it hid nothing.
+        {"sliver along a piece's edge past its inner corner, a millimetre model",
+         "W 4000\n"
+         "F 1538.23636 1988.75523 848.049009 1680.84785 1648.34594 1070.70355 1389.4895 2347.82693 2326.73398 "
+         "1246.878 2688.23622 2104.07945\n"
+         "F 1680.84785 1648.34594 1070.70355 2117.7547 1831.10355 1070.27441 1826.39634 2530.58453 2326.30485 "
+         "1389.4895 2347.82693 2326.73398\n"
+         "F 1590.30803 2458.12164 1071.00835 1936.5187 1710.20795 1431.20803 1641.09725 1579.53147 1443.82141 "
+         "1294.88658 2327.44516 1083.62173\n"
+         "F 1487.96375 2759.36202 1794.86931 1192.5423 2628.68554 1807.48269 1538.75297 1880.77185 2167.68237 "
+         "1834.17442 2011.44833 2155.06899\n"},
     };
     for (const auto& f : fixed)
         cases.emplace_back(Case{f[0], f[1]});
