@@ -126,6 +126,22 @@ TEST_F(TreesTest, DuplicateKeysAreRefusedAndShortKeysComeFirst)
                       {"SYSTEM ERROR IN ROUTINE: AVLKEY", "TOO MANY KEYS IN NODE"}));
 }
 
+// A node's key length word damaged to a value near the largest integer
+// stops a search at that node instead of reading a key past the node.
+TEST_F(TreesTest, AKeyLengthNearTheLargestIntegerStopsTheSearch)
+{
+    insert({1});
+    const int two = insert({2});
+    insert({3});
+    int index = 0, first = 0, length = 0;
+    dorvel::AVLDAT(kAvl, two, index, first, length);
+    dorvel::PUI4VA(index, 6, length, INT32_MAX - 1);
+    const std::vector<std::int32_t> key{2};
+    int last = 0, found = 0;
+    EXPECT_TRUE(shows(stop_text([&] { dorvel::AVLFND(kAvl, key, 1, last, found, root_); }),
+                      {"SYSTEM ERROR IN ROUTINE: AVLKEY"}));
+}
+
 TEST_F(TreesTest, NodesInATreeCannotBeDeleted)
 {
     insert({1});
