@@ -225,7 +225,7 @@ struct Nodes {
         int length = 0;
         instances.locate(node - kHandleOffset, index, length);
         const int key_length = dorvel::indexed_word(index + kKeyLength);
-        if (key_length < 1 || kKey + key_length > length)
+        if (key_length < 1 || key_length > length - kKey)
             avl_stop("AVLKEY", -6);
         return KeyWords(&dorvel::indexed_word(index + kKey), key_length);
     }
@@ -408,7 +408,7 @@ void find_key(const Nodes& nodes, std::span<const std::int32_t> key, int key_len
         int length = 0;
         nodes.instances.locate(at - kHandleOffset, index, length);
         const int here_length = dorvel::indexed_word(index + kKeyLength);
-        if (here_length < 1 || kKey + here_length > length)
+        if (here_length < 1 || here_length > length - kKey)
             avl_stop("AVLKEY", -6);
         const std::span<const std::int32_t> here(&dorvel::indexed_word(index + kKey),
                                                  static_cast<std::size_t>(here_length));
@@ -608,7 +608,11 @@ void dorvel::AVLKEY(int type, int node, std::span<std::int32_t> key, int& length
 void dorvel::AVLDAT(int type, int node, int& index, int& first, int& length)
 {
     BUFDAT(type, node - kHandleOffset, index, length);
-    first = kKey + indexed_word(index + kKeyLength);
+    const int key_length = indexed_word(index + kKeyLength);
+    // A damaged key length would put the data words outside the node.
+    if (key_length < 1 || key_length > length - kKey)
+        avl_stop("AVLKEY", -6);
+    first = kKey + key_length;
 }
 
 void dorvel::AVLFST(int type, int& node, int root)
