@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cmath>
 
 namespace {
@@ -202,8 +203,12 @@ void reports::PRIASU(std::int32_t type, std::int32_t index, int screen, std::spa
             pg::GASUIP(node, 302, child, status);
         if (status != 0)
             return;
-        const int k = top - level;
-        if (k < columns) {
+        // A stored level above the top or far below it (a damaged model)
+        // has no column: the occurrence is listed without its place.
+        const std::int64_t reach = std::int64_t{top} - level;
+        const bool has_column = reach >= 0 && reach <= kBuffer;
+        const int k = has_column ? static_cast<int>(reach) : kBuffer;
+        if (has_column && k < columns) {
             const int m = extra_digits(t);
             const int tp = extra_digits(position);
             const int v = extra_digits(i);
@@ -235,7 +240,7 @@ void reports::PRIASU(std::int32_t type, std::int32_t index, int screen, std::spa
             if (bar != std::string::npos)
                 connector[bar] = ' ';
         }
-        if (!child.is_none()) {
+        if (!child.is_none() && has_column) {
             const int column = (k + 1) * w;
             if (column <= kBuffer)
                 connector[static_cast<std::size_t>(column - 1)] = '!';

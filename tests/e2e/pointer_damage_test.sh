@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # One bit flipped in a word of a model that may be a pointer: whenever the
 # program, printing everything, stops on what it reads (a system-error stop:
-# an illegal pointer, a word past an instance, a tree that is not one) or
-# dies, the checker reports the file as damaged. Seeded copies of the
-# assembly job's model; QUBRIX_POINTER_MUTANTS says how many (80),
-# QUBRIX_FIRST_SEED the first. The seeds in `known` run always: each once
+# an illegal pointer, a word past an instance, a tree that is not one), the
+# checker reports the file as damaged; the program never dies on it. Seeded
+# copies of the assembly job's model; QUBRIX_POINTER_MUTANTS says how many
+# (80), QUBRIX_FIRST_SEED the first. The seeds in `known` run always: each once
 # stopped the program where the checker found nothing, or made it die.
 source "$(dirname "$0")/lib.sh"
 job=$(cd "$(dirname "$0")/cases/assembly_job" && pwd)
@@ -38,11 +38,14 @@ for seed in "${seeds[@]}"; do
     cp mutant.MOD JACKET.MOD
     status=0
     timeout 20 "$QUBRIX" /STATUS=OLD /NAME=JACKET /COMMAND-FILE=all "${line[@]}" < /dev/null > all.out 2>&1 || status=$?
-    if grep -q -e "SYSTEM ERROR IN ROUTINE" -e "ILLEGAL POINTER VALUE" -e "ACCESS DELETED DATA-INSTANCE" all.out ||
-        { [ "$status" -gt 128 ] && [ "$status" -ne 124 ]; }; then
+    if [ "$status" -gt 128 ] && [ "$status" -ne 124 ]; then
+        tail -3 all.out >&2
+        fail "mutant $seed: the program died on the damaged model (exit code $status)"
+    fi
+    if grep -q -e "SYSTEM ERROR IN ROUTINE" -e "ILLEGAL POINTER VALUE" -e "ACCESS DELETED DATA-INSTANCE" all.out; then
         stopped=$((stopped + 1))
         if "$CHECK" mutant.MOD > check.out 2>&1; then
-            grep -A3 "SYSTEM ERROR" all.out >&2 || echo "exit code $status" >&2
+            grep -A3 "SYSTEM ERROR" all.out >&2
             fail "mutant $seed: the program stops on what it reads, the checker finds nothing"
         fi
     fi
