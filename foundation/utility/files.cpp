@@ -197,8 +197,10 @@ void jurvak::OPNJOU(int unit, std::string_view prefix, std::string_view name, st
 void jurvak::OPNINP(int unit, std::string_view prefix, std::string_view name, std::string_view extension,
                     std::string_view status, std::string_view form, int& iostat)
 {
+    // An old input file is only read: held open for writing too, a pipe
+    // would never show its end, its other end being this run's own.
     const std::string_view word = word_of(status, kStatusWordLength);
-    OPNSEQ(unit, prefix, name, extension, word.empty() ? std::string_view("OLD") : word, form, iostat);
+    OPNSEQ(unit, prefix, name, extension, word.empty() || word == "OLD" ? std::string_view("READ") : word, form, iostat);
 }
 
 void jurvak::OPNPRT(int unit, std::string_view prefix, std::string_view name, std::string_view extension,

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # READ of input a user can hand it by mistake: a GNODE card with a bad DOF
 # code among good ones, an interface file that is a link to /dev/zero, one
-# whose second line is 64 MB long, a pipe that never sends a line end, and
-# a folder. Each READ ends with its messages, in bounded time and memory,
-# and the next one is read.
+# whose second line is 64 MB long, a pipe that never sends a line end, a
+# folder, and a pipe that sends a whole file and ends (read once, it cannot
+# be read again). Each READ ends with its messages, in bounded time and
+# memory, and the next one is read.
 source "$(dirname "$0")/lib.sh"
 e2e_begin "$1"
 line=(/INTERFACE=LINE /FORCED-EXIT /HEADER=NONE)
@@ -31,13 +32,18 @@ ln -s /dev/zero T2.FEM
 } > T3.FEM
 mkfifo T4.FEM
 mkdir T5.FEM
+sed -e 's/^IDENT 1 1/IDENT 1 6/' -e 's/ 789$/ 123/' T1.FEM.ifb > T6.ifb
+"$E2E_BUILD/tools/ifbuild/qubrix-ifbuild" T6.ifb T6.whole || fail "cannot build T6.whole"
+mkfifo T6.FEM
 # The pipe: a good first card, then blanks without end. The writer ends
 # when the program closes the pipe; the trap ends it otherwise.
 { card IDENT 1 4 3 0; while :; do printf '%4096s' ''; done; } > T4.FEM 2> /dev/null &
 writer=$!
-trap 'kill "$writer" 2> /dev/null || true; rm -rf "$E2E_WORK"' EXIT
+cat T6.whole > T6.FEM &
+whole_writer=$!
+trap 'kill "$writer" "$whole_writer" 2> /dev/null || true; rm -rf "$E2E_WORK"' EXIT
 
-printf 'READ 1\n2\n3\n4\n5\nEND\nEXIT\n' > answers
+printf 'READ 1\n2\n3\n4\n5\n6\nEND\nEXIT\n' > answers
 measure=()
 [ -x /usr/bin/time ] && measure=(/usr/bin/time -f %M -o peak)
 E2E_STATUS=0
@@ -66,6 +72,8 @@ cat > want <<'WANT'
    ** ERROR WHEN OPENING INTERFACE  FILE
       T5.FEM
           30:OPEN FAILURE
+   ** UNEXPECTED END-OF-FILE
+   ** ABORTED READING OF SUPER ELEMENT
 WANT
 diff want said || { cat run.out >&2; fail "the READ messages"; }
 grep -q "20 NODES READ" run.out || fail "the READ of T1.FEM did not go to its end"

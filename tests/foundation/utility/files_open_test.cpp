@@ -154,6 +154,13 @@ TEST_F(FilesTest, OpnprtAndOpninpApplyTheirOwnStatusRules)
     jurvak::OPNINP(11, prefix_, "T12", ".FEM", "   ", "FORMATTED", iostat);
     EXPECT_EQ(iostat, 0) << "a blank status word opens an existing file";
     jurvak::CLSINP(11, iostat);
+    // An input file is held for reading only: were this run to hold it for
+    // writing, a pipe there would never show its end.
+    jurvak::OPNINP(11, prefix_, "T12", ".FEM", "OLD", "FORMATTED", iostat);
+    EXPECT_EQ(iostat, 0);
+    EXPECT_NE(platform::write_line(11, "written"), 0);
+    jurvak::CLSINP(11, iostat);
+    EXPECT_EQ(slurp(path("T12.FEM")), "interface\n");
     jurvak::OPNINP(11, prefix_, "T13", ".FEM", "", "FORMATTED", iostat);
     EXPECT_EQ(iostat, platform::kIoNotFound);
 }
