@@ -8,13 +8,16 @@
 #include "datamodel/support.h"
 
 #include "foundation/messages/zantip.h"
+#include "platform/memory.h"
 #include "store/dorvel.h"
 
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <new>
 #include <numeric>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -179,6 +182,10 @@ void check_tag_number(int itagno, std::string_view routine)
 }
 
 using Waiting = pg::State::LinkBatch::Waiting;
+using Links = decltype(pg::State::LinkBatch::waiting);
+// A number for each waiting link: as many as there are links, each written
+// before it is read, so the memory is taken uncleared and on large pages.
+using Scratch = std::vector<std::uint64_t, platform::LargeAllocator<std::uint64_t>>;
 
 // The waiting links ordered by their nodes' addresses, the links of one
 // node in the order they were made: each as its node's address above the
@@ -187,10 +194,11 @@ using Waiting = pg::State::LinkBatch::Waiting;
 // order by the digits of the addresses, least significant first, each pass
 // keeping the order of the one before, in time linear in its length.
 // `spare` is left with room for as many numbers, for the caller's use.
-std::vector<std::uint64_t> by_node_address(const std::vector<Waiting>& waiting, std::vector<std::uint64_t>& spare)
+Scratch by_node_address(const Links& waiting, Scratch& spare)
 {
     const std::size_t n = waiting.size();
-    std::vector<std::uint64_t> order(n);
+    Scratch order;
+    order.resize(n);  // filled below, not cleared first
     if (n == 0)
         return order;
     const auto [low, high] = std::minmax_element(
@@ -209,7 +217,7 @@ std::vector<std::uint64_t> by_node_address(const std::vector<Waiting>& waiting, 
     const int passes = std::max(1, (bits + 11) / 12);
     const int digit_bits = (bits + passes - 1) / passes;
     const std::uint64_t mask = (std::uint64_t{1} << digit_bits) - 1;
-    std::vector<std::uint64_t>& sorted = spare;
+    Scratch& sorted = spare;
     sorted.resize(n);
     std::vector<std::uint32_t> start((std::size_t{1} << digit_bits) + 1);
     for (int pass = 0; pass < passes; ++pass) {
@@ -229,14 +237,14 @@ std::vector<std::uint64_t> by_node_address(const std::vector<Waiting>& waiting, 
 // node's links after its ring's last link, in the order they were made.
 // The nodes are reached in address order, then the links in the order they
 // were made, so each record is reached once in turn.
-void splice(const std::vector<Waiting>& waiting)
+void splice(const Links& waiting)
 {
     const std::size_t n = waiting.size();
     // The words each link is given, by its position among the waiting
     // links: the next link of its ring in the high 32 bits, the previous
     // one in the low ones.
-    std::vector<std::uint64_t> words;
-    const std::vector<std::uint64_t> by_node = by_node_address(waiting, words);
+    Scratch words;
+    const Scratch by_node = by_node_address(waiting, words);
     const auto pair = [](Ptr next, Ptr previous) {
         return std::uint64_t{static_cast<std::uint32_t>(next.value)} << 32 | static_cast<std::uint32_t>(previous.value);
     };
@@ -292,7 +300,7 @@ void splice_waiting()
         return;
     // Taken out first: a stop on the way, and the windup after it, splice
     // nothing twice.
-    const std::vector<Waiting> waiting = std::exchange(batch.waiting, {});
+    const Links waiting = std::exchange(batch.waiting, {});
     const int current = dorvel::current_directory_record();
     const bool elsewhere = batch.directory != current;
     if (elsewhere)
@@ -496,11 +504,19 @@ void pg::NEWNEL(Ptr node, Ptr element)
     dorvel::INSTWL(kLink, link::Previous, link::Next, head.value, added.value);
 }
 
-void pg::begin_link_batch()
+void pg::begin_link_batch(std::size_t expected)
 {
     settle_links();
     State& s = state();
     s.link_batch.on = true;
+    // Room for the links foreseen, so that the array is not moved and
+    // touched afresh each time it doubles. Only a hint: without the memory
+    // the array grows as it must.
+    try {
+        s.link_batch.waiting.reserve(expected);
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+    }
     // NEWNEL makes its links in the store's current directory.
     s.link_batch.directory = dorvel::current_directory_record();
 }

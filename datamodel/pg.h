@@ -66,6 +66,7 @@
 
 #include <array>
 #include <compare>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -804,8 +805,9 @@ void NEWNEL(Ptr node, Ptr element);  // links an element at the end of the node'
 // the links were made, the words NEWNEL would have written, so elements
 // made over nodes in no order reach the model file in its order. A routine
 // that reads or changes a ring or a count splices what waits first; so does
-// the windup.
-void begin_link_batch();
+// the windup. `expected` links are made room for at once: a hint, as
+// many as the caller foresees (READ counts its element cards' node fields).
+void begin_link_batch(std::size_t expected = 0);
 void end_link_batch();                                // splices what waits; the batch is off
 void DELNEL(Ptr node, Ptr element);                   // removes the element's link
 void GNODIP(Ptr node, int n, int lip, Ptr& pointer);  // n >= 1 only with LIP 22 (n-th link's element)

@@ -3,6 +3,7 @@
 
 #include "datamodel/coordinate_index.h"
 #include "datamodel/pg.h"
+#include "platform/memory.h"
 
 #include <array>
 #include <map>
@@ -145,7 +146,9 @@ struct State {
             Ptr link;
             Ptr element;
         };
-        std::vector<Waiting> waiting;  // in the order the links were made
+        // In the order the links were made. A READ makes millions: their
+        // array is taken at its size when that is known, on large pages.
+        std::vector<Waiting, platform::LargeAllocator<Waiting>> waiting;
     };
     LinkBatch link_batch;
 

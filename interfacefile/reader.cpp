@@ -59,6 +59,12 @@ struct Driver {
     interfacefile::detail::IdentifierSet seen{};
     bool unknown_seen = false;
     int records_in_pass = 0;
+    // What the first pass saw of the element cards, so that pass 3 takes
+    // its memory at once: their number and their fields after the fourth,
+    // the most nodes they can name.
+    int element_position = -1;
+    std::size_t element_cards = 0;
+    std::size_t element_node_fields = 0;
 
     Driver();
 
@@ -170,6 +176,7 @@ const PassReader kPassReaders[] = {
 Driver::Driver()
 {
     const int ident = interfacefile::find_identifier("IDENT   ");
+    element_position = interfacefile::find_identifier("GELMNT1 ");
     for (const PassReader& entry : kPassReaders) {
         const int position = interfacefile::find_identifier(entry.identifier);
         assert(position >= 0 && "a record with a reader is in the identifier table");
@@ -260,6 +267,10 @@ PassEnd Driver::run_pass(int pass)
                 unknown_seen = true;
             else
                 seen[static_cast<std::size_t>(position)] = true;
+            if (position == element_position) {
+                ++element_cards;
+                element_node_fields += static_cast<std::size_t>(std::max(r.count - 4, 0));
+            }
         }
         if (position < 0) {
             interfacefile::REAMSG(-6);
@@ -327,8 +338,12 @@ void interfacefile::RSUPEL(int driver, float tolerance, int unit, std::int32_t t
         // The elements of pass 3 are made over nodes in the file's order,
         // which may be no order at all: their links wait and go into the
         // nodes' rings together when the pass ends.
-        if (pass == 3)
-            pg::begin_link_batch();
+        if (pass == 3) {
+            pg::begin_link_batch(d.element_node_fields);
+            d.r.elements.reserve(d.element_cards);
+            if (d.r.elements_all_made)
+                d.r.externals.reserve(d.element_cards);
+        }
         const PassEnd end = d.reads(pass) ? d.run_pass(pass) : d.replay(pass);
         if (pass == 3)
             pg::end_link_batch();

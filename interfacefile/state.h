@@ -4,12 +4,15 @@
 #include "interfacefile/interfacefile.h"
 
 #include "datamodel/pg.h"
+#include "platform/memory.h"
 
 #include <array>
 #include <cstdint>
 #include <map>
+#include <new>
 #include <optional>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -89,6 +92,17 @@ public:
         return found == others_.end() ? pg::Ptr::none() : found->second;
     }
     bool contains(std::int32_t number) const { return !find(number).is_none(); }
+    // Room for the numbers 1 .. n at once, as a file that numbers its
+    // elements in order needs them. A hint only: without the memory the
+    // vector grows as numbers come.
+    void reserve(std::size_t n)
+    {
+        try {
+            by_number_.reserve(n);
+        } catch (const std::bad_alloc&) {
+        } catch (const std::length_error&) {
+        }
+    }
     // Adds a number that is not there yet.
     void add(std::int32_t number, pg::Ptr element)
     {
@@ -104,7 +118,9 @@ public:
 
 private:
     static constexpr std::size_t kMargin = 1024;
-    std::vector<pg::Ptr> by_number_;  // number - 1 -> element, none where no element has the number
+    // number - 1 -> element, none where no element has the number; as long
+    // as the file has elements, so its memory is taken as a large array's.
+    std::vector<pg::Ptr, platform::LargeAllocator<pg::Ptr>> by_number_;
     std::unordered_map<std::int32_t, pg::Ptr> others_;
     std::size_t added_ = 0;
 };
@@ -141,7 +157,7 @@ struct Reading {
     // are numbered 1, 2, 3, ... as they are made, and none is deleted or
     // renumbered while it is read, so the node made with a number is the
     // one GNTNOD finds by it. Other numbers are looked up in the model.
-    std::vector<pg::Ptr> nodes_made;  // internal number - 1 -> node
+    std::vector<pg::Ptr, platform::LargeAllocator<pg::Ptr>> nodes_made;  // internal number - 1 -> node
     void node_made(std::int32_t internal, pg::Ptr node)
     {
         if (static_cast<std::size_t>(internal) == nodes_made.size() + 1)

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <string_view>
 
 using namespace platform::detail;
 
@@ -19,6 +20,8 @@ constexpr std::int64_t kMaxRecord = std::numeric_limits<std::int32_t>::max() - 8
 // How far one read passes over a line found too long before it reports the
 // line again: a stream without line ends is never read to its end at once.
 constexpr std::int64_t kLongLineBudget = 1024 * 1024;
+
+std::string_view read_ahead(const Unit& u) { return {u.input.data(), u.input.size()}; }
 
 // Looks the unit up for an operation of the given access and form.
 int reach(int unit_number, platform::Access access, const platform::Form* form, Unit*& unit)
@@ -199,7 +202,7 @@ int skip_rest_of_line(Unit& u)
     std::int64_t skipped = 0;
     for (;;) {
         const std::size_t from = static_cast<std::size_t>(u.position - u.input_start);
-        const std::size_t newline = u.input.find('\n', from);
+        const std::size_t newline = read_ahead(u).find('\n', from);
         if (newline != std::string::npos) {
             u.position = u.input_start + static_cast<std::int64_t>(newline) + 1;
             u.long_line_at = -1;
@@ -259,14 +262,14 @@ int platform::read_line_view(int unit_number, std::string_view& line, std::size_
     const std::size_t kept_at_most = longest > 0 ? longest + 1 : std::string::npos;
     std::size_t searched = from;
     for (;;) {
-        const std::size_t newline = u.input.find('\n', searched);
+        const std::size_t newline = read_ahead(u).find('\n', searched);
         if (newline != std::string::npos && newline - from <= kept_at_most) {
-            line = std::string_view(u.input).substr(from, newline - from);
+            line = read_ahead(u).substr(from, newline - from);
             u.position = u.input_start + static_cast<std::int64_t>(newline) + 1;
             break;
         }
         if (u.input.size() - from > kept_at_most) {
-            line = std::string_view(u.input).substr(from, kept_at_most);
+            line = read_ahead(u).substr(from, kept_at_most);
             u.position = u.input_start + static_cast<std::int64_t>(from + kept_at_most);
             u.long_line_at = u.position;
             return kIoRecordTooLong;
@@ -274,7 +277,7 @@ int platform::read_line_view(int unit_number, std::string_view& line, std::size_
         // More is read only when the buffered bytes hold no whole line:
         // what has been consumed is dropped first, so the buffer stays small.
         if (from > 0) {
-            u.input.erase(0, from);
+            u.input.erase(u.input.begin(), u.input.begin() + static_cast<std::ptrdiff_t>(from));
             u.input_start += static_cast<std::int64_t>(from);
             searched -= from;
             from = 0;
@@ -290,7 +293,7 @@ int platform::read_line_view(int unit_number, std::string_view& line, std::size_
         if (n == 0) {
             if (from == u.input.size())
                 return kIoEndOfFile;
-            line = std::string_view(u.input).substr(from);  // a last line without LF
+            line = read_ahead(u).substr(from);  // a last line without LF
             u.position = u.input_start + static_cast<std::int64_t>(u.input.size());
             break;
         }

@@ -2,6 +2,7 @@
 // State of the unit layer; included by platform/units*.cpp only.
 
 #include "platform/units.h"
+#include "platform/memory.h"
 
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -32,7 +33,9 @@ struct Unit {
     std::int64_t position = 0;  // offset of the next record
     std::int64_t end = 0;       // length of the file as this unit has made it
     std::string pending;        // written bytes not yet handed to the system; they end at `position`
-    std::string input;          // bytes read ahead, starting at `input_start`
+    // Bytes read ahead, starting at `input_start`: grown uncleared, as each
+    // read fills what it adds.
+    std::vector<char, LargeAllocator<char>> input;
     std::int64_t input_start = 0;
     std::int64_t long_line_at = -1;  // a line found too long goes on at this offset; the next read passes over it
 };

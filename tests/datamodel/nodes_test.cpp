@@ -275,7 +275,8 @@ TEST_F(NodeTest, ABatchOfLinksLeavesTheRingsLinksMadeOneAtATimeLeave)
 }
 
 // A batch long enough to be ordered by address digits, over nodes whose
-// addresses lie more than one digit apart, in an order drawn at random.
+// addresses lie more than one digit apart, in an order drawn at random; it
+// was told to expect fewer links than it gets.
 TEST_F(NodeTest, ALongBatchOverFarNodesLeavesTheRingsLinksMadeOneAtATimeLeave)
 {
     constexpr int kNodes = 7000;
@@ -292,7 +293,7 @@ TEST_F(NodeTest, ALongBatchOverFarNodesLeavesTheRingsLinksMadeOneAtATimeLeave)
             links.emplace_back(random() % 64 == 0 ? 5 : random() % kNodes, element);
     for (const auto& [k, element] : links)
         pg::NEWNEL(direct[k], Ptr(element));
-    pg::begin_link_batch();
+    pg::begin_link_batch(links.size() / 2);
     for (const auto& [k, element] : links)
         pg::NEWNEL(batched[k], Ptr(element));
     pg::end_link_batch();

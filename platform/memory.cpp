@@ -1,0 +1,36 @@
+// Memory for large arrays (platform/memory.h).
+#include "platform/memory.h"
+
+#include <cstdlib>
+
+#include <sys/mman.h>
+
+namespace {
+
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+// Below a few huge pages the small pages' faults cost little, and a huge
+// page the system has to assemble first can cost more than they do.
+constexpr std::size_t kHugeFrom = std::size_t{4} << 20;
+
+}  // namespace
+
+void* platform::allocate_large(std::size_t bytes)
+{
+    void* memory = nullptr;
+    if (bytes >= kHugeFrom) {
+        const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+        if (rounded >= bytes)
+            memory = std::aligned_alloc(kHugePage, rounded);
+#ifdef MADV_HUGEPAGE
+        if (memory != nullptr)
+            ::madvise(memory, rounded, MADV_HUGEPAGE);  // a hint: refused, small pages serve
+#endif
+    } else {
+        memory = std::malloc(bytes > 0 ? bytes : 1);
+    }
+    if (memory == nullptr)
+        throw std::bad_alloc();
+    return memory;
+}
+
+void platform::free_large(void* memory) noexcept { std::free(memory); }

@@ -1,0 +1,54 @@
+#pragma once
+// Memory for large arrays that a routine fills once and reads in turn: the
+// waiting work of a long batch, the scratch arrays of a sort. Taken in one
+// block of whole huge pages when it is large, so that the system can back it
+// with few of them as it is first touched instead of one small page at a
+// time; each small page's first touch is a fault, and on some machines a
+// costly one. Smaller blocks come from the ordinary heap.
+
+#include <cstddef>
+#include <new>
+#include <type_traits>
+#include <utility>
+
+namespace platform {
+
+// At least `bytes` of memory, aligned for any type; std::bad_alloc when
+// there is none. free_large gives it back.
+void* allocate_large(std::size_t bytes);
+void free_large(void* memory) noexcept;
+
+// The allocator of a std::vector of such an array. resize() leaves new
+// elements of a trivially constructible type uninitialised, as the caller
+// fills them next: value-initialising them would write every page twice.
+template <class T>
+struct LargeAllocator {
+    using value_type = T;
+    LargeAllocator() = default;
+    template <class U>
+    LargeAllocator(const LargeAllocator<U>&) noexcept
+    {
+    }
+    T* allocate(std::size_t n)
+    {
+        if (n > static_cast<std::size_t>(-1) / sizeof(T))
+            throw std::bad_array_new_length();
+        return static_cast<T*>(allocate_large(n * sizeof(T)));
+    }
+    void deallocate(T* memory, std::size_t) noexcept { free_large(memory); }
+    template <class U, class... Args>
+    void construct(U* at, Args&&... args)
+    {
+        if constexpr (sizeof...(Args) == 0 && std::is_trivially_default_constructible_v<U>)
+            ::new (static_cast<void*>(at)) U;
+        else
+            ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+    }
+    template <class U>
+    bool operator==(const LargeAllocator<U>&) const noexcept
+    {
+        return true;
+    }
+};
+
+}  // namespace platform
