@@ -8,16 +8,13 @@
 namespace {
 
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
-// Below a few huge pages the small pages' faults cost little, and a huge
-// page the system has to assemble first can cost more than they do.
-constexpr std::size_t kHugeFrom = std::size_t{4} << 20;
 
 }  // namespace
 
-void* platform::allocate_large(std::size_t bytes)
+void* platform::allocate_large(std::size_t bytes, std::size_t huge_from)
 {
     void* memory = nullptr;
-    if (bytes >= kHugeFrom) {
+    if (bytes >= huge_from) {
         const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
         if (rounded >= bytes)
             memory = std::aligned_alloc(kHugePage, rounded);

@@ -13,27 +13,37 @@
 
 namespace platform {
 
-// At least `bytes` of memory, aligned for any type; std::bad_alloc when
-// there is none. free_large gives it back.
-void* allocate_large(std::size_t bytes);
+// Below a few huge pages the small pages' faults cost little, and a huge
+// page the system has to assemble first can cost more than they do.
+inline constexpr std::size_t kHugeArraysFrom = std::size_t{4} << 20;
+
+// At least `bytes` of memory, aligned for any type, on whole huge pages
+// from `huge_from` bytes up; std::bad_alloc when there is none. free_large
+// gives it back.
+void* allocate_large(std::size_t bytes, std::size_t huge_from = kHugeArraysFrom);
 void free_large(void* memory) noexcept;
 
 // The allocator of a std::vector of such an array. resize() leaves new
 // elements of a trivially constructible type uninitialised, as the caller
 // fills them next: value-initialising them would write every page twice.
-template <class T>
+// Arrays of `HugeFrom` bytes and more go on huge pages.
+template <class T, std::size_t HugeFrom = kHugeArraysFrom>
 struct LargeAllocator {
     using value_type = T;
+    template <class U>
+    struct rebind {
+        using other = LargeAllocator<U, HugeFrom>;
+    };
     LargeAllocator() = default;
     template <class U>
-    LargeAllocator(const LargeAllocator<U>&) noexcept
+    LargeAllocator(const LargeAllocator<U, HugeFrom>&) noexcept
     {
     }
     T* allocate(std::size_t n)
     {
         if (n > static_cast<std::size_t>(-1) / sizeof(T))
             throw std::bad_array_new_length();
-        return static_cast<T*>(allocate_large(n * sizeof(T)));
+        return static_cast<T*>(allocate_large(n * sizeof(T), HugeFrom));
     }
     void deallocate(T* memory, std::size_t) noexcept { free_large(memory); }
     template <class U, class... Args>
@@ -45,7 +55,7 @@ struct LargeAllocator {
             ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
     }
     template <class U>
-    bool operator==(const LargeAllocator<U>&) const noexcept
+    bool operator==(const LargeAllocator<U, HugeFrom>&) const noexcept
     {
         return true;
     }

@@ -1,6 +1,8 @@
 #pragma once
 // The store's module state; included by store/*.cpp only.
 
+#include "platform/memory.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -212,28 +214,13 @@ struct KeyAreas {
     void forget_recent() { recent = {}; }
 };
 
-// Memory for the buffer pool on pages the system may make huge ones: the
-// pool is large and read at random, and on small pages much of a random
-// read's time goes in finding its page (store/records.cpp).
-void* pool_allocate(std::size_t bytes);
-void pool_free(void* memory) noexcept;
-
+// The buffer pool is large and read at random: on small pages much of a
+// random read's time goes in finding its page, so a pool beyond what small
+// pages' translations reach goes on huge pages. Making huge pages can stall
+// the first touch, so a smaller pool, which gains little, goes without.
+inline constexpr std::size_t kPoolHugeFrom = std::size_t{32} << 20;
 template <class T>
-struct PoolAllocator {
-    using value_type = T;
-    PoolAllocator() = default;
-    template <class U>
-    PoolAllocator(const PoolAllocator<U>&) noexcept
-    {
-    }
-    T* allocate(std::size_t n) { return static_cast<T*>(pool_allocate(n * sizeof(T))); }
-    void deallocate(T* memory, std::size_t) noexcept { pool_free(memory); }
-    template <class U>
-    bool operator==(const PoolAllocator<U>&) const noexcept
-    {
-        return true;
-    }
-};
+using PoolAllocator = platform::LargeAllocator<T, kPoolHugeFrom>;
 
 // The node holding the largest key of one AVL tree, as the last insertion
 // into it left it: a key larger than that node's goes in as its right
