@@ -8,10 +8,7 @@ job=$(cd "$(dirname "$0")/cases/assembly_job" && pwd)
 e2e_begin "$1"
 MUTATE="$E2E_BUILD/tests/e2e/mutate"
 line=(/INTERFACE=LINE /FORCED-EXIT /HEADER=NONE)
-cp "$job"/input/* .
-for description in *.ifb; do
-    "$E2E_BUILD/tools/ifbuild/qubrix-ifbuild" "$description" "${description%.ifb}" || fail "cannot build $description"
-done
+e2e_case_input "$job"
 e2e_run job /STATUS=NEW /NAME=JACKET /COMMAND-FILE=job "${line[@]}"
 [ "$E2E_STATUS" -eq 0 ] || fail "the job: exit code $E2E_STATUS"
 cp JACKET.MOD saved.MOD
