@@ -454,20 +454,29 @@ TypeView view_of_entry(int type, int entry)
     return view_of_entry(type, entry);
 }
 
+// The entry of the type found last at its place in the current directory's
+// table, as FNDTYP tries it first, when the type is still there; else -1.
+[[gnu::always_inline]] inline int recent_entry(int type)
+{
+    using namespace dorvel;
+    const State& s = state();
+    if (!s.started || s.current <= 0)
+        return -1;
+    const int cached = s.type_index[static_cast<std::size_t>(type) & (kRecentTypes - 1)];
+    if (cached < 0 || cached >= word(s.current, kTypeCount) ||
+        word(s.current, kEntryWords * cached + kTableStart + kEntryType) != type)
+        return -1;
+    return kEntryWords * cached + kTableStart;
+}
+
 }  // namespace
 
 TypeView dorvel::type_view(std::string_view routine, int type, int& ierr)
 {
-    // The type found last at its place in the table, as FNDTYP tries it
-    // first; anything else goes through FNDTYP.
-    const State& s = state();
-    if (s.started && s.current > 0) {
-        const int cached = s.type_index[static_cast<std::size_t>(type) & (kRecentTypes - 1)];
-        if (cached >= 0 && cached < word(s.current, kTypeCount) &&
-            word(s.current, kEntryWords * cached + kTableStart + 1) == type) {
-            ierr = 0;
-            return view_of_entry(type, kEntryWords * cached + kTableStart);
-        }
+    // Anything but the type found last goes through FNDTYP.
+    if (const int entry = recent_entry(type); entry >= 0) {
+        ierr = 0;
+        return view_of_entry(type, entry);
     }
     return type_view_found(routine, type, ierr);
 }
@@ -873,15 +882,10 @@ namespace {
 [[gnu::always_inline]] inline bool quick_data(int type, int pointer, int& index, int& length)
 {
     using namespace dorvel;
-    const State& s = state();
-    const int directory = s.current;
-    if (!s.started || directory <= 0)
+    const int entry = recent_entry(type);
+    if (entry < 0)
         return false;
-    const int cached = s.type_index[static_cast<std::size_t>(type) & (kRecentTypes - 1)];
-    if (cached < 0 || cached >= word(directory, kTypeCount) ||
-        word(directory, kEntryWords * cached + kTableStart + kEntryType) != type)
-        return false;
-    const int entry = kEntryWords * cached + kTableStart;
+    const int directory = state().current;
     const int attribute = word(directory, entry + kEntryAttribute);
     const int top = word(directory, entry + kEntryTop);
     const bool links = (attribute & kHasLinks) != 0;
