@@ -5,9 +5,9 @@
 // node drawn at random, so the model is reached in no useful order) and a
 // plate (a square grid of four-node shells, its edge nodes with translations
 // only). READ reads the file in three passes and builds the model: three
-// times the parse is what reading costs, the rest is the model. Each is run
-// three times and the least time taken, as the machine's other work only
-// adds. QUBRIX_BENCH_READ_LARGEST lowers the largest size (1000000).
+// times the parse is what reading costs, the rest is the model. READ runs
+// five times, each just after a parse and a codec pass of the same file, and
+// the ratios of the pairs are shown. QUBRIX_BENCH_READ_LARGEST lowers the largest size (1000000).
 
 #include "interfacefile/interfacefile.h"
 
@@ -27,10 +27,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -124,56 +126,77 @@ const std::string& made_file(Shape shape, int n)
     return made.back();
 }
 
-void BM_Codec_OnePass(benchmark::State& state)
+// One pass of the record codec over the file.
+void codec_pass(const std::string& path)
 {
-    const std::string& path = made_file(static_cast<Shape>(state.range(0)), static_cast<int>(state.range(1)));
     std::vector<float> values(interfacefile::kValueCapacity);
     std::vector<std::string> text(interfacefile::kTextCapacity);
     std::string identifier;
-    for (auto _ : state) {
-        platform::OpenRequest request{path, platform::Disposition::Old};
-        request.read_only = true;
-        platform::open_unit(kFileUnit, request);
-        interfacefile::reset_look_ahead();
-        int count = 0, end_of_file = 0, complete = 0, lines = -1, status = 0;
-        while (end_of_file == 0 && status == 0)
-            interfacefile::REAREC(kFileUnit, 1, identifier, values, interfacefile::kValueCapacity, count, text,
-                                  interfacefile::kTextCapacity, end_of_file, complete, lines, status);
-        platform::close_unit(kFileUnit);
-    }
+    platform::OpenRequest request{path, platform::Disposition::Old};
+    request.read_only = true;
+    platform::open_unit(kFileUnit, request);
+    interfacefile::reset_look_ahead();
+    int count = 0, end_of_file = 0, complete = 0, lines = -1, status = 0;
+    while (end_of_file == 0 && status == 0)
+        interfacefile::REAREC(kFileUnit, 1, identifier, values, interfacefile::kValueCapacity, count, text,
+                              interfacefile::kTextCapacity, end_of_file, complete, lines, status);
+    platform::close_unit(kFileUnit);
 }
 
 // The baseline: every line read with fgets and its numbers with strtof.
-void BM_Fgets_Strtof(benchmark::State& state)
+void parse_pass(const std::string& path)
 {
-    const std::string& path = made_file(static_cast<Shape>(state.range(0)), static_cast<int>(state.range(1)));
     std::vector<char> line(4096);
-    for (auto _ : state) {
-        std::FILE* in = std::fopen(path.c_str(), "r");
-        double sum = 0.0;
-        while (std::fgets(line.data(), static_cast<int>(line.size()), in) != nullptr) {
-            char* at = line.data();
-            while (*at != '\0' && *at != ' ' && (*at < '0' || *at > '9') && *at != '-' && *at != '.')
-                ++at;  // the identifier
-            for (;;) {
-                char* end = nullptr;
-                const float value = std::strtof(at, &end);
-                if (end == at)
-                    break;
-                sum += value;
-                at = end;
-            }
+    std::FILE* in = std::fopen(path.c_str(), "r");
+    double sum = 0.0;
+    while (std::fgets(line.data(), static_cast<int>(line.size()), in) != nullptr) {
+        char* at = line.data();
+        while (*at != '\0' && *at != ' ' && (*at < '0' || *at > '9') && *at != '-' && *at != '.')
+            ++at;  // the identifier
+        for (;;) {
+            char* end = nullptr;
+            const float value = std::strtof(at, &end);
+            if (end == at)
+                break;
+            sum += value;
+            at = end;
         }
-        std::fclose(in);
-        benchmark::DoNotOptimize(sum);
     }
+    std::fclose(in);
+    benchmark::DoNotOptimize(sum);
+}
+
+template <typename Pass>
+double seconds_of(Pass&& pass)
+{
+    const auto start = std::chrono::steady_clock::now();
+    pass();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Each READ pass over the time of the parse and of the codec pass made just
+// before it, by shape and size. The machine's speed drifts by up to a half
+// for seconds at a time (other guests on the host): times taken a minute
+// apart compare a fast moment with a slow one, a pair compares like with like.
+struct Ratios {
+    std::vector<double> parse;
+    std::vector<double> codec;
+};
+std::map<std::pair<int, int>, Ratios>& ratios()
+{
+    static std::map<std::pair<int, int>, Ratios> kept;
+    return kept;
 }
 
 void BM_Read(benchmark::State& state)
 {
-    const std::string& path = made_file(static_cast<Shape>(state.range(0)), static_cast<int>(state.range(1)));
+    const Shape shape = static_cast<Shape>(state.range(0));
+    const int n = static_cast<int>(state.range(1));
+    const std::string& path = made_file(shape, n);
     for (auto _ : state) {
         state.PauseTiming();
+        const double parse = seconds_of([&] { parse_pass(path); });
+        const double codec = seconds_of([&] { codec_pass(path); });
         std::filesystem::remove(folder() / "M.MOD");
         // The model's modules only: a new model file for each pass, with
         // the units and the messages as they are.
@@ -194,7 +217,7 @@ void BM_Read(benchmark::State& state)
 
         int read_good = 0;
         int fatal = 0;
-        interfacefile::RSUPEL(11, 0.001F, kFileUnit, 5, 1, read_good, fatal);
+        const double read = seconds_of([&] { interfacefile::RSUPEL(11, 0.001F, kFileUnit, 5, 1, read_good, fatal); });
 
         state.PauseTiming();
         if (read_good != 1 || fatal != 0)
@@ -202,8 +225,13 @@ void BM_Read(benchmark::State& state)
         jurvak::CLSINP(kFileUnit, iostat);
         dorvel::CLSFIL(kModelUnit, -1);
         jurvak::CLSDIR(kModelUnit, iostat);
+        state.counters["parse_ms"] = parse * 1000.0;
+        state.counters["codec_ms"] = codec * 1000.0;
         state.counters["model_MB"] = static_cast<double>(std::filesystem::file_size(folder() / "M.MOD")) /
                                      (1024.0 * 1024.0);
+        Ratios& kept = ratios()[{shape, n}];
+        kept.parse.push_back(read / parse);
+        kept.codec.push_back(read / codec);
         state.ResumeTiming();
     }
 }
@@ -215,25 +243,27 @@ void sizes(benchmark::internal::Benchmark* b)
             b->Args({shape, n});
 }
 
-// The baseline is short and what it measures swings most with the machine:
-// five passes, the least taken.
-BENCHMARK(BM_Fgets_Strtof)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
-BENCHMARK(BM_Codec_OnePass)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
-BENCHMARK(BM_Read)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_Read)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 
-void summary(const bench_timing::TimingReporter& times)
+double median(std::vector<double> values)
 {
-    std::printf("\nREAD relative to one fgets and strtof pass and to one codec pass over the same file\n");
+    std::sort(values.begin(), values.end());
+    const std::size_t half = values.size() / 2;
+    return values.size() % 2 == 1 ? values[half] : (values[half - 1] + values[half]) / 2.0;
+}
+
+void summary(const bench_timing::TimingReporter&)
+{
+    std::printf("\nREAD relative to one fgets and strtof pass and to one codec pass over the same file, each\n");
+    std::printf("made just before it: the median of five pairs, and their least and greatest\n");
     std::printf("(READ reads the file three times: at most 3 x the parse is the goal)\n");
-    for (int shape : {Cloud, Plate})
-        for (int n = smallest_size(); n <= largest_size(); n *= 10) {
-            const std::string args = "/" + std::to_string(shape) + "/" + std::to_string(n) + "/iterations:1/repeats:";
-            const auto parse = times.ratio("BM_Read" + args + "3", "BM_Fgets_Strtof" + args + "5");
-            const auto codec = times.ratio("BM_Read" + args + "3", "BM_Codec_OnePass" + args + "3");
-            if (parse && codec)
-                std::printf("  %-5s %8d nodes: %6.2f x fgets+strtof, %6.2f x codec\n", kShapeNames[shape], n, *parse,
-                            *codec);
-        }
+    for (const auto& [key, kept] : ratios()) {
+        if (kept.parse.empty())
+            continue;
+        const auto [least, most] = std::minmax_element(kept.parse.begin(), kept.parse.end());
+        std::printf("  %-5s %8d nodes: %6.2f x fgets+strtof (%.2f-%.2f), %6.2f x codec\n", kShapeNames[key.first],
+                    key.second, median(kept.parse), *least, *most, median(kept.codec));
+    }
 }
 
 }  // namespace
