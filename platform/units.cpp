@@ -105,6 +105,22 @@ int sys_write_all(const Unit& unit, const char* bytes, std::size_t size, std::in
     return kIoOk;
 }
 
+int sys_allocate(const Unit& unit, std::int64_t offset, std::int64_t length)
+{
+    // It stands for a write of zeros: a failure injected into writes meets it.
+    if (injected_failure(SystemCall::Write))
+        return io_status_of_errno(errno, SystemOp::Write);
+    int rc;
+    do {
+        rc = ::fallocate(unit.fd, 0, static_cast<off_t>(offset), static_cast<off_t>(length));
+    } while (rc < 0 && errno == EINTR);
+    if (rc == 0)
+        return kIoOk;
+    if (errno == EOPNOTSUPP || errno == ENOSYS)
+        return kIoCannotAllocate;
+    return io_status_of_errno(errno, SystemOp::Write);
+}
+
 ssize_t sys_read(const Unit& unit, char* bytes, std::size_t size, std::int64_t offset)
 {
     if (injected_failure(SystemCall::Read))

@@ -158,6 +158,11 @@ int read_record(int unit, std::vector<std::byte>& record);
 int write_direct(int unit, std::int64_t record_number, std::span<const std::byte> record);
 int read_direct(int unit, std::int64_t record_number, std::span<std::byte> record);
 int count_direct_records(int unit, std::int64_t& count);  // whole records in the file
+// The file grows to end with the record, which reads as zeros, as writing a
+// record of zeros there would leave it, with the space taken as that write
+// takes it (a full disk fails here), but without writing: the system marks
+// the space as zeros. A record inside the file is written with zeros.
+int grow_direct(int unit, std::int64_t record_number);
 
 // --- Positioning and file control ---------------------------------------
 int rewind_unit(int unit);

@@ -389,6 +389,29 @@ int platform::write_direct(int unit_number, std::int64_t record_number, std::spa
     return status;
 }
 
+int platform::grow_direct(int unit_number, std::int64_t record_number)
+{
+    Unit* unit = nullptr;
+    int status = reach(unit_number, Access::Direct, nullptr, unit);
+    if (status != kIoOk)
+        return status;
+    if (unit->read_only)
+        return kIoWriteReadOnly;
+    std::int64_t offset = 0;
+    status = direct_offset(*unit, record_number, static_cast<std::size_t>(unit->record_length), offset);
+    if (status != kIoOk)
+        return status;
+    if (unit->seekable && offset >= unit->end) {
+        status = sys_allocate(*unit, offset, unit->record_length);
+        if (status == kIoOk)
+            unit->end = offset + unit->record_length;
+        if (status != kIoCannotAllocate)
+            return status;
+    }
+    const std::vector<std::byte> zeros(static_cast<std::size_t>(unit->record_length));
+    return write_direct(unit_number, record_number, zeros);
+}
+
 int platform::read_direct(int unit_number, std::int64_t record_number, std::span<std::byte> record)
 {
     Unit* unit = nullptr;

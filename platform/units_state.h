@@ -63,6 +63,11 @@ Unit* find_unit(int unit);
 bool injected_failure(SystemCall call);
 int sys_open(const char* path, int flags, int mode);
 int sys_write_all(const Unit& unit, const char* bytes, std::size_t size, std::int64_t offset);  // I/O status
+// Takes the space of bytes [offset, offset + length) of the unit's file,
+// which read as zeros where they lay past its end; kIoCannotAllocate where
+// the file system cannot, or an I/O status.
+inline constexpr int kIoCannotAllocate = -1000;
+int sys_allocate(const Unit& unit, std::int64_t offset, std::int64_t length);
 ssize_t sys_read(const Unit& unit, char* bytes, std::size_t size, std::int64_t offset);
 int sys_read_exact(const Unit& unit, char* bytes, std::size_t size, std::int64_t offset, std::size_t& got);  // I/O status
 int sys_truncate(int fd, std::int64_t length);

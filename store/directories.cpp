@@ -230,11 +230,9 @@ void dorvel::NEWREC(int unit, int& record, int owner, int& buffer, int& base, in
     int taken = 0;
     if (head == -1) {
         taken = count + 1;
-        // The file grows by a record of zeros. One image serves every new
-        // record: a fresh one would be cleared each time, as large as the record.
-        static constexpr std::array<std::int32_t, kWordsPerRecord> kZeros{};
+        // The file grows by a record of zeros.
         int status = 0;
-        WRIFIL(unit, taken, kZeros, status);
+        grow_file(unit, taken, status);
         if (status != 0) {
             report_io(kCreateFailed, status);
             ierr = kCreateFailed;

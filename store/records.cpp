@@ -534,13 +534,23 @@ int dorvel::place_model_file(int unit)
 
 // --- Record input and output ---------------------------------------------------------
 
-void dorvel::WRIFIL(int unit, int record, std::span<const std::int32_t> words, int& ierr)
+namespace {
+
+// What comes before a record of the unit is changed on file: the unit
+// attached and what the change overwrites journaled.
+int ready_to_write(std::string_view routine, int unit, int record)
 {
     if (unit < 0)
-        negative_unit("WRIFIL");
-    ierr = attach_unit(unit);
-    if (ierr == 0)
-        ierr = before_write(unit, record);
+        negative_unit(routine);
+    const int status = dorvel::attach_unit(unit);
+    return status != 0 ? status : dorvel::before_write(unit, record);
+}
+
+}  // namespace
+
+void dorvel::WRIFIL(int unit, int record, std::span<const std::int32_t> words, int& ierr)
+{
+    ierr = ready_to_write("WRIFIL", unit, record);
     if (ierr != 0)
         return;
     const auto record_words = words.first(static_cast<std::size_t>(kWordsPerRecord));
@@ -556,6 +566,18 @@ void dorvel::WRIFIL(int unit, int record, std::span<const std::int32_t> words, i
         store_word(bytes, w, record_words[static_cast<std::size_t>(w - 1)]);
     ierr = platform::write_direct(unit, record, bytes);
     after_write(unit, record, bytes, ierr == 0);
+}
+
+void dorvel::grow_file(int unit, int record, int& ierr)
+{
+    ierr = ready_to_write("WRIFIL", unit, record);
+    if (ierr != 0)
+        return;
+    // The file holds what a written record of zeros leaves, and the journal
+    // knows it so.
+    static constexpr std::array<std::int32_t, kWordsPerRecord> kZeros{};
+    ierr = platform::grow_direct(unit, record);
+    after_write(unit, record, std::as_bytes(std::span(kZeros)), ierr == 0);
 }
 
 void dorvel::REAFIL(int unit, int record, std::span<std::int32_t> words, int& ierr)

@@ -281,6 +281,10 @@ extern State the_state;  // the only instance (store/records.cpp); reset_for_tes
 // Inline: every word the store reads or writes goes through it.
 inline State& state() { return detail::the_state; }
 
+// The file grows by a record of zeros, as WRIFIL of one would leave it,
+// without writing the zeros where the file system can mark them.
+void grow_file(int unit, int record, int& ierr);
+
 // The journal (store/journal.cpp). Each returns an I/O status.
 int attach_unit(int unit);               // first I/O on a unit: roll back a journal left behind
 int before_write(int unit, int record);  // journal what the write will overwrite

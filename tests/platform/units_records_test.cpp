@@ -231,6 +231,47 @@ TEST_F(UnitsTest, DirectAccessReadsAndWritesFixedRecords)
     EXPECT_EQ(platform::read_direct(20, 3, in), platform::kIoNoSuchRecord);
 }
 
+TEST_F(UnitsTest, GrowingADirectAccessFileLeavesARecordOfZerosAsAWriteWould)
+{
+    const std::string file = path("GROWN.MOD");
+    platform::OpenRequest r = request(file, Disposition::New, Form::Unformatted);
+    r.access = platform::Access::Direct;
+    r.record_length = 65536;
+    ASSERT_EQ(platform::open_unit(20, r), 0);
+    const std::vector<std::byte> zeros(65536);
+    std::vector<std::byte> in(65536, std::byte{1});
+
+    // Past the end, with a gap: the file ends with the record, all zeros.
+    ASSERT_EQ(platform::grow_direct(20, 2), 0);
+    EXPECT_EQ(fs::file_size(file), 2u * 65536u);
+    for (int record : {1, 2}) {
+        ASSERT_EQ(platform::read_direct(20, record, in), 0);
+        EXPECT_EQ(in, zeros) << record;
+    }
+    // Then written over as a written record is.
+    const std::vector<std::byte> out(65536, std::byte{0x5a});
+    ASSERT_EQ(platform::write_direct(20, 2, out), 0);
+    ASSERT_EQ(platform::read_direct(20, 2, in), 0);
+    EXPECT_EQ(in, out);
+    // A record inside the file is cleared.
+    ASSERT_EQ(platform::grow_direct(20, 2), 0);
+    ASSERT_EQ(platform::read_direct(20, 2, in), 0);
+    EXPECT_EQ(in, zeros);
+    EXPECT_EQ(fs::file_size(file), 2u * 65536u);
+
+    // It fails as the write of zeros it stands for does.
+    platform::fail_system_call(platform::SystemCall::Write, ENOSPC);
+    EXPECT_EQ(platform::grow_direct(20, 3), platform::kIoNoSpace);
+    EXPECT_EQ(fs::file_size(file), 2u * 65536u);
+    EXPECT_EQ(platform::grow_direct(20, 0), platform::kIoRecordOutsideRange);
+    EXPECT_EQ(platform::close_unit(20), 0);
+
+    r.disposition = Disposition::Old;
+    r.read_only = true;
+    ASSERT_EQ(platform::open_unit(20, r), 0);
+    EXPECT_EQ(platform::grow_direct(20, 3), platform::kIoWriteReadOnly);
+}
+
 TEST_F(UnitsTest, FailedWritesReachTheCaller)
 {
     // A full disk: /dev/full takes each record at once.
