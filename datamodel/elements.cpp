@@ -376,7 +376,8 @@ void make_basic_element(std::int32_t type, std::int32_t ielnx, std::int32_t extr
         element = Ptr::none();
         return;
     }
-    const Ptr made(dorvel::NEWDAT(kElement, ba::FixedSize + n, ierr));
+    const dorvel::NewInstance instance = dorvel::new_instance(kElement, ba::FixedSize + n, ierr);
+    const Ptr made(instance.pointer);
     if (ierr != 0 || made.is_none()) {
         element = Ptr::none();
         PGERRX(ierr, "NEWELB");
@@ -398,7 +399,7 @@ void make_basic_element(std::int32_t type, std::int32_t ielnx, std::int32_t extr
         }
         std::fill(w.begin(), w.end(), dorvel::kNoPointer);
         w[el::Kind] = kKindBasic;
-        w[el::InternalNumber] = number_of_new(made);
+        w[el::InternalNumber] = instance.keys[0];
         w[el::NodeCount] = n;
         w[el::Tag] = 0;
         w[ba::External] = ielnx;
@@ -407,7 +408,7 @@ void make_basic_element(std::int32_t type, std::int32_t ielnx, std::int32_t extr
         if (nodes_given != 0)
             for (int k = 0; k < n; ++k)
                 w[static_cast<std::size_t>(ba::Nodes + k)] = nodes[static_cast<std::size_t>(k)].value;
-        View(DataType::Element, made).putis(0, w);
+        dorvel::put_new_words(kElement, instance, 0, w);
     }
     if (nodes_given != 0 && PRGSWT(3)) {
         for (int k = 0; k < n; ++k)

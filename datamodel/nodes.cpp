@@ -355,13 +355,17 @@ void pg::new_node(const Nodext& nodext, const Xyz& xyz, Ptr root, Ptr& node, std
         ierr = status;
         PGERRX(status, "NEWNOD");
     };
-    made_node = Ptr(dorvel::NEWDAT(kNode, nd::Size, ierr));
+    const dorvel::NewInstance made = dorvel::new_instance(kNode, nd::Size, ierr);
+    made_node = Ptr(made.pointer);
     if (ierr != 0 || made_node.is_none())
         return undo(ierr);
     if (PRGSWT(3)) {
-        ring = Ptr(dorvel::NEWDAT(kLink, link::Size, ierr));
+        const dorvel::NewInstance made_ring = dorvel::new_instance(kLink, link::Size, ierr);
+        ring = Ptr(made_ring.pointer);
         if (ierr != 0 || ring.is_none())
             return undo(ierr);
+        // A ring of one: its own words are known as soon as it is made.
+        dorvel::put_new_words(kLink, made_ring, 0, link_words(ring, ring, Ptr::none()));
     }
     if (PRGSWT(2)) {
         mass = Ptr(dorvel::NEWDAT(kMass, layout::node_mass::Size, ierr));
@@ -370,9 +374,8 @@ void pg::new_node(const Nodext& nodext, const Xyz& xyz, Ptr root, Ptr& node, std
     }
     node = made_node;
 
-    dorvel::GVAKEY(kNode, node.value, 1, number);
+    number = made.keys[0];
     {
-        View words(DataType::Node, node);
         std::array<std::int32_t, nd::Size> w{};
         w.fill(dorvel::kNoPointer);
         w[nd::FirstEntry] = entry.value;
@@ -383,11 +386,9 @@ void pg::new_node(const Nodext& nodext, const Xyz& xyz, Ptr root, Ptr& node, std
         w[nd::Mass] = mass.value;
         w[nd::LinkRing] = ring.value;
         w[nd::ElementCount] = 0;
-        words.putis(0, w);
+        dorvel::put_new_words(kNode, made, 0, w);
     }
     coordinate_entered(node, xyz);
-    if (!ring.is_none())
-        View(DataType::NodeElementLink, ring).putis(0, link_words(ring, ring, Ptr::none()));
     if (!entry.is_none())
         put_entry_words(entry, {dorvel::kNoPointer, dorvel::kNoPointer, node.value});
 }

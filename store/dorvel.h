@@ -410,6 +410,25 @@ void DELDAT(int type, int pointer);                           // delete an insta
 void BUFDAT(int type, int pointer, int& index, int& length);  // pool index of the data words
 int GPTNXT(int type, int pointer);                            // next live instance in address order; 1 starts, -1 ends
 int IPNONE();                                                 // the no-pointer value
+// NEWDAT for a maker that fills the new instance at once: besides its
+// pointer (-1 when none was made), where BUFDAT would find its data words
+// and their number (-1 for a type without a length word), and the values
+// NEWDAT gave its first two search keys (0 past the type's keys). The pool
+// index holds while its buffer holds the record it was in; put_new_words
+// checks that.
+struct NewInstance {
+    int pointer = kNoPointer;
+    int index = 0;
+    int length = -1;
+    std::array<std::int32_t, 2> keys{};
+    int unit = -1;  // the record that held the words when they were made
+    int record = -1;
+};
+NewInstance new_instance(int type, int n, int& ierr);
+// PUINAR on data words from `word` of an instance new_instance made: at the
+// index it gave while that buffer still holds the record, else where BUFDAT
+// finds them.
+void put_new_words(int type, const NewInstance& made, int word, std::span<const std::int32_t> values);
 
 // --- Words of an instance (pool index, word index, length, ...) --------------
 void GEINVA(int index, int i, int length, std::int32_t& value);

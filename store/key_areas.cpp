@@ -456,6 +456,13 @@ void PairRuns::move(int from, int to)
 void PairRuns::search(int from, int to, std::int32_t value, bool& found, int& position) const
 {
     if (sorted(from, to)) {
+        // Keys handed out in turn mostly go after every other: the last
+        // pair is the answer when its key is at most the value.
+        if (const std::int32_t last_key = at(to).key; last_key <= value) {
+            found = last_key == value;
+            position = to;
+            return;
+        }
         // In order: the last pair of at most the value, found among the
         // runs' first keys and then within one run.
         const auto r_from = static_cast<std::size_t>(run_of(from));
@@ -544,8 +551,10 @@ void dorvel::search_pairs(const TypeView& view, int key, int from, int to, std::
         position = from - 1;
         return;
     }
-    PairRuns& pairs = key_pairs(view, key);
     HeldKeyArea& held = held_area(view, key);
+    if (held.pairs.size() < view.created)
+        load_pairs(view, key, held.pairs.size() + 1, view.created, held.pairs);
+    PairRuns& pairs = held.pairs;
     if (const auto& last = held.last_search; last && last->from == from && last->to == to && last->value == value) {
         found = last->found;
         position = last->position;

@@ -218,13 +218,18 @@ void dorvel::CNGKEY(int type, int pointer, int key, std::int32_t value)
     bool found = false;
     int old_position = 0;
     search_pairs(view, key, 1, view.live(), old_value, found, old_position);
+    bool paired = false;  // the instance's pair is at old_position
     while (found && old_position >= 1) {
         const KeyPair pair = key_pair(view, key, old_position);
-        if (pair.key != old_value || pair.pointer == pointer)
+        if (pair.key != old_value)
             break;
+        if (pair.pointer == pointer) {
+            paired = true;
+            break;
+        }
         --old_position;
     }
-    if (!found || old_position < 1 || pair_key(view, key, old_position) != old_value)
+    if (!paired)
         key_failure("CNGKEY", kBadSearchKey, type);
 
     int target = 0;

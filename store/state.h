@@ -222,6 +222,25 @@ inline constexpr std::size_t kPoolHugeFrom = std::size_t{32} << 20;
 template <class T>
 using PoolAllocator = platform::LargeAllocator<T, kPoolHugeFrom>;
 
+// Instances of one type found through BUFDAT, each with where its data
+// words lie while its buffer holds the record it was found in
+// (store/trees.cpp).
+struct FoundInstances {
+    struct Found {
+        int index = 0;
+        int length = 0;
+        int unit = 0;
+        int record = 0;
+    };
+    static constexpr int kKept = 16;    // an AVL path of 10^4 nodes, and a rotation's nodes
+    std::array<int, kKept> pointers{};  // apart, so that a search reads one short row
+    std::array<Found, kKept> found{};
+    int count = 0;
+    std::size_t next = 0;    // the slot taken next
+    std::size_t last = 0;    // the slot reached last
+    std::size_t before = 0;  // the slot reached before it
+};
+
 // The node holding the largest key of one AVL tree, as the last insertion
 // into it left it: a key larger than that node's goes in as its right
 // child, as a walk from the root would put it, without the walk. Kept only
@@ -234,6 +253,11 @@ struct TreeTail {
     int type = 0;
     int root = 0;
     int node = -1;  // the handle of the node with the largest key
+    // The type's instances the insertions found last, kept with the tail:
+    // ascending keys reach the same few nodes near the largest one call
+    // after another. Nothing deletes or moves an instance while the tail
+    // is kept, so each stays where it was found while its buffer holds it.
+    FoundInstances instances;
 };
 
 inline constexpr std::size_t kRecentLookups = 256;  // a power of two

@@ -96,7 +96,8 @@ void set(int type, int pointer, int i, std::int32_t value)
 // again and again. A found instance is used again only while its buffer
 // still holds its record, so a record read in between sends it back to
 // BUFDAT; the routines that use this neither make, delete nor move an
-// instance while it lives.
+// instance while it lives. An insertion starts from the instances a tree
+// tail kept from the one before.
 class Instances {
 public:
     explicit Instances(int type) : type_(type) {}
@@ -115,15 +116,12 @@ public:
         index = at.index;
         length = at.length;
     }
+    const dorvel::FoundInstances& found() const { return table_; }
+    void adopt(const dorvel::FoundInstances& kept) { table_ = kept; }
 
 private:
-    struct Found {
-        int pointer = 0;
-        int index = 0;
-        int length = 0;
-        int unit = 0;
-        int record = 0;
-    };
+    using Found = dorvel::FoundInstances::Found;
+    static constexpr int kKept = dorvel::FoundInstances::kKept;
 
     std::int32_t& word(int pointer, int i)
     {
@@ -133,34 +131,43 @@ private:
 
     const Found& find(int pointer)
     {
-        // The instance reached last first: its words mostly come in a row.
-        if (found_[last_].pointer == pointer && count_ > 0)
-            return current(found_[last_]);
-        for (int k = 0; k < count_; ++k) {
-            if (found_[static_cast<std::size_t>(k)].pointer != pointer)
-                continue;
-            last_ = static_cast<std::size_t>(k);
-            return current(found_[last_]);
+        dorvel::FoundInstances& t = table_;
+        // The instance reached last first, then the one before it: their
+        // words mostly come in a row, or by turns, as a rotation reads them.
+        if (t.pointers[t.last] == pointer && t.count > 0)
+            return current(pointer, t.found[t.last]);
+        if (t.pointers[t.before] == pointer && t.count > 0) {
+            std::swap(t.last, t.before);
+            return current(pointer, t.found[t.last]);
         }
-        const std::size_t slot = count_ < kKept ? static_cast<std::size_t>(count_++) : next_++ % kKept;
-        found_[slot].pointer = pointer;
-        last_ = slot;
-        return refind(found_[slot]);
+        t.before = t.last;
+        for (std::size_t k = 0; k < static_cast<std::size_t>(t.count); ++k) {
+            if (t.pointers[k] != pointer)
+                continue;
+            t.last = k;
+            return current(pointer, t.found[k]);
+        }
+        const std::size_t slot = t.next;
+        t.next = (t.next + 1) % kKept;
+        t.count = std::min(t.count + 1, kKept);
+        t.pointers[slot] = pointer;
+        t.last = slot;
+        return refind(pointer, t.found[slot]);
     }
 
     // A found instance, found again when its buffer holds another record now.
-    const Found& current(Found& at)
+    const Found& current(int pointer, Found& at)
     {
         const dorvel::Buffer& b = dorvel::buffer_info(buffer_of(at.index));
         if (b.record == at.record && b.unit == at.unit)
             return at;
-        return refind(at);
+        return refind(pointer, at);
     }
 
-    [[gnu::noinline]] const Found& refind(Found& at)
+    [[gnu::noinline]] const Found& refind(int pointer, Found& at)
     {
-        if (!dorvel::quick_instance_data(type_, at.pointer, at.index, at.length))
-            find_checked(at);
+        if (!dorvel::quick_instance_data(type_, pointer, at.index, at.length))
+            find_checked(pointer, at);
         const dorvel::Buffer& b = dorvel::buffer_info(buffer_of(at.index));
         at.unit = b.unit;
         at.record = b.record;
@@ -168,7 +175,7 @@ private:
     }
 
     // BUFDAT's checks on the type, looked up once, and the instance.
-    void find_checked(Found& at)
+    void find_checked(int pointer, Found& at)
     {
         if (!view_) {
             int ierr = 0;
@@ -176,19 +183,47 @@ private:
             if (ierr != 0)
                 dorvel::fail("BUFDAT", dorvel::kNoCurrentDirectory);  // said already
         }
-        dorvel::instance_data(*view_, at.pointer, at.index, at.length);
+        dorvel::instance_data(*view_, pointer, at.index, at.length);
     }
 
     static int buffer_of(int index) { return (index - 1) / dorvel::kWordsPerRecord + 1; }
 
-    static constexpr int kKept = 16;  // an AVL path of 10^4 nodes, and a rotation's nodes
     int type_;
     std::optional<dorvel::TypeView> view_;  // the type as BUFDAT finds it, taken once
-    std::array<Found, kKept> found_{};
-    int count_ = 0;
-    std::size_t next_ = 0;
-    std::size_t last_ = 0;
+    dorvel::FoundInstances table_;
 };
+
+// The instances a tree tail of the type in the current directory keeps,
+// whatever its root, or none.
+dorvel::FoundInstances* kept_instances(int type)
+{
+    dorvel::State& s = dorvel::state();
+    std::optional<dorvel::TreeTail>& tail = s.tree_tail;
+    if (!tail || s.current <= 0 || tail->type != type)
+        return nullptr;
+    const dorvel::Buffer& directory = dorvel::buffer_info(s.current);
+    if (tail->unit != directory.unit || tail->directory != directory.record)
+        return nullptr;
+    return &tail->instances;
+}
+
+// Puts an instance just made among those kept, where its words are as
+// new_instance handed them back: BUFDAT would find them there.
+void remember_instance(dorvel::FoundInstances& kept, const dorvel::NewInstance& made)
+{
+    constexpr int kKept = dorvel::FoundInstances::kKept;
+    const dorvel::FoundInstances::Found found{made.index, made.length, made.unit, made.record};
+    for (std::size_t k = 0; k < static_cast<std::size_t>(kept.count); ++k) {
+        if (kept.pointers[k] == made.pointer) {
+            kept.found[k] = found;
+            return;
+        }
+    }
+    kept.pointers[kept.next] = made.pointer;
+    kept.found[kept.next] = found;
+    kept.next = (kept.next + 1) % kKept;
+    kept.count = std::min(kept.count + 1, kKept);
+}
 
 // A node's key words, copied out of the pool, where a later look-up may
 // put another record in their place; short keys need no memory of their own.
@@ -372,16 +407,16 @@ void dorvel::AVLNEW(int type, std::span<const std::int32_t> key, int key_length,
     node = kNoPointer;
     if (key_length < 1 || static_cast<std::size_t>(key_length) > key.size())
         avl_stop("AVLNEW", -4);
-    const int pointer = NEWDAT(type, kKey + key_length + data_words, ierr);
-    if (pointer == kNoPointer)
+    const NewInstance made = new_instance(type, kKey + key_length + data_words, ierr);
+    if (made.pointer == kNoPointer)
         return;
-    int index = 0;
-    int length = 0;
-    BUFDAT(type, pointer, index, length);
     const std::int32_t head[] = {-1, 0, -1, -1, 0, 0, key_length, data_words};
-    PUINAR(index, 0, length, head, kKey);
-    PUINAR(index, kKey, length, key, key_length);
-    node = pointer + kHandleOffset;
+    put_new_words(type, made, 0, head);
+    put_new_words(type, made, kKey, key.first(static_cast<std::size_t>(key_length)));
+    node = made.pointer + kHandleOffset;
+    // Mostly inserted next, after the largest node of its tree.
+    if (FoundInstances* kept = kept_instances(type))
+        remember_instance(*kept, made);
 }
 
 namespace {
@@ -436,68 +471,20 @@ const dorvel::TreeTail* tree_tail_of(int type, int root)
     return &*tail;
 }
 
-void keep_tree_tail(int type, int root, int node)
+void keep_tree_tail(int type, int root, int node, const dorvel::FoundInstances& found)
 {
     dorvel::State& s = dorvel::state();
     if (s.current <= 0)
         return;
     const dorvel::Buffer& directory = dorvel::buffer_info(s.current);
-    s.tree_tail = dorvel::TreeTail{directory.unit, directory.record, type, root, node};
+    s.tree_tail = dorvel::TreeTail{directory.unit, directory.record, type, root, node, found};
 }
 
-}  // namespace
-
-void dorvel::AVLFND(int type, std::span<const std::int32_t> key, int key_length, int& last, int& node, int root)
+// From the parent of a node just put under it, up to the root: the heights
+// stored again, and the first subtree whose heights differ by two
+// rebalanced.
+void settle_after_insert(const Nodes& nodes, int root, int at, int side)
 {
-    int order = 0;
-    bool rightmost = false;
-    find_key(Nodes(type), key, key_length, last, node, root, order, rightmost);
-}
-
-void dorvel::AVLINI(int type, int node, int root, int& ierr)
-{
-    ierr = 0;
-    if (node == -1)
-        avl_stop("AVLINI", -1);
-    const Nodes nodes(type);
-    const auto key = nodes.key(node);
-    int last = -1;
-    int found = -1;
-    int order = 0;
-    bool rightmost = false;
-    // Keys mostly come in ascending order: a key above the tree's largest
-    // goes under it, where the walk from the root would end. That node
-    // still has no right child, or the tree is walked.
-    const TreeTail* tail = tree_tail_of(type, root);
-    if (tail != nullptr && nodes(tail->node, kRight) != -1) {
-        forget_tree_tail();  // not the largest any more: changed by other means
-        tail = nullptr;
-    }
-    if (tail != nullptr && tail->node != node && compare(key, nodes.key(tail->node)) > 0) {
-        last = tail->node;
-        order = 1;
-        rightmost = true;
-    } else {
-        find_key(nodes, key.span(), static_cast<int>(key.size()), last, found, root, order, rightmost);
-    }
-    if (found != -1) {
-        ierr = kDuplicateKey;
-        return;
-    }
-    // The largest key is the new node's, or as it was.
-    if (rightmost)
-        keep_tree_tail(type, root, node);
-    if (last == -1) {
-        nodes.set_root(root, node);
-        return;
-    }
-    int side = order < 0 ? -1 : +1;
-    nodes.set(node, kParent, last);
-    nodes.set(node, kSide, side);
-    nodes.set(last, child_word(side), node);
-    nodes.set(last, height_word(side), 1);
-
-    int at = last;
     int height = 1;
     LevelGuard guard("AVLINI", kMostLevels);
     for (;;) {
@@ -523,6 +510,62 @@ void dorvel::AVLINI(int type, int node, int root, int& ierr)
             nodes.set(parent, child_word(compare(nodes.key(top), nodes.key(parent)) < 0 ? -1 : +1), top);
         return;
     }
+}
+
+}  // namespace
+
+void dorvel::AVLFND(int type, std::span<const std::int32_t> key, int key_length, int& last, int& node, int root)
+{
+    int order = 0;
+    bool rightmost = false;
+    find_key(Nodes(type), key, key_length, last, node, root, order, rightmost);
+}
+
+void dorvel::AVLINI(int type, int node, int root, int& ierr)
+{
+    ierr = 0;
+    if (node == -1)
+        avl_stop("AVLINI", -1);
+    const Nodes nodes(type);
+    if (const FoundInstances* kept = kept_instances(type))
+        nodes.instances.adopt(*kept);
+    const auto key = nodes.key(node);
+    int last = -1;
+    int found = -1;
+    int order = 0;
+    bool rightmost = false;
+    // Keys mostly come in ascending order: a key above the tree's largest
+    // goes under it, where the walk from the root would end. That node
+    // still has no right child, or the tree is walked.
+    const TreeTail* tail = tree_tail_of(type, root);
+    if (tail != nullptr && nodes(tail->node, kRight) != -1) {
+        forget_tree_tail();  // not the largest any more: changed by other means
+        tail = nullptr;
+    }
+    if (tail != nullptr && tail->node != node && compare(key, nodes.key(tail->node)) > 0) {
+        last = tail->node;
+        order = 1;
+        rightmost = true;
+    } else {
+        find_key(nodes, key.span(), static_cast<int>(key.size()), last, found, root, order, rightmost);
+    }
+    if (found != -1) {
+        ierr = kDuplicateKey;
+        return;
+    }
+    if (last == -1) {
+        nodes.set_root(root, node);
+    } else {
+        const int side = order < 0 ? -1 : +1;
+        nodes.set(node, kParent, last);
+        nodes.set(node, kSide, side);
+        nodes.set(last, child_word(side), node);
+        nodes.set(last, height_word(side), 1);
+        settle_after_insert(nodes, root, last, side);
+    }
+    // The largest key is the new node's, or as it was.
+    if (rightmost)
+        keep_tree_tail(type, root, node, nodes.instances.found());
 }
 
 int dorvel::AVLBAL(int type, int x, int c)

@@ -112,18 +112,19 @@ private:
 
 // Writes words of the data area from position first: `words`, then `zeros`
 // zero words, all in one record (an instance never crosses a record): one
-// look-up, one block, one changed mark.
-void put_words(AreaWords& area, const TypeView& view, int first, std::span<const std::int32_t> words, int zeros)
+// look-up, one block, one changed mark. Returns the pool index of the first
+// zero word, or 0 when the words cross a record and were set one by one.
+int put_words(AreaWords& area, const TypeView& view, int first, std::span<const std::int32_t> words, int zeros)
 {
     const int given = static_cast<int>(words.size());
     const int n = given + zeros;
     if (n <= 0)
-        return;
+        return 0;
     const int last = first + n - 1;
     if ((first - 1) / dorvel::kWordsPerRecord != (last - 1) / dorvel::kWordsPerRecord) {
         for (int w = first; w <= last; ++w)
             area.set(w, w - first < given ? words[static_cast<std::size_t>(w - first)] : 0);
-        return;
+        return 0;
     }
     if (last > view.top)
         dorvel::area_index(view, 0, last);  // stops as a word past the area's top does
@@ -131,6 +132,7 @@ void put_words(AreaWords& area, const TypeView& view, int first, std::span<const
     std::copy(words.begin(), words.end(), &dorvel::indexed_word(index));
     std::fill_n(&dorvel::indexed_word(index + given), zeros, 0);
     dorvel::mark_changed_at(index);
+    return index + given;
 }
 
 void clear_words(const TypeView& view, int first, int n)
@@ -688,12 +690,15 @@ int dorvel::IPNONE() { return kNoPointer; }
 
 // --- Instances ----------------------------------------------------------------------
 
-int dorvel::NEWDAT(int type, int n, int& ierr)
+int dorvel::NEWDAT(int type, int n, int& ierr) { return new_instance(type, n, ierr).pointer; }
+
+dorvel::NewInstance dorvel::new_instance(int type, int n, int& ierr)
 {
     require_started();
+    NewInstance made;
     TypeView view = type_view("NEWDAT", type, ierr);
     if (ierr != 0)
-        return kNoPointer;
+        return made;
     const int size = instance_size(view, n);
     if (n < 1 || n > kWordsPerRecord || size > kWordsPerRecord) {
         FILMSG(kBadInstanceSize);
@@ -758,10 +763,14 @@ int dorvel::NEWDAT(int type, int n, int& ierr)
             key_now = records_for(2 * view.created);
             key_needed = records_for(2 * (view.created + 1));
         }
-        INSREC(view.entry, data_now, data_needed, key_now, key_needed, view.keys, ierr);
-        if (ierr != 0) {
-            report(kCreateInstanceFailed);
-            return kNoPointer;
+        // Mostly the instance fits in the records the type has: INSREC
+        // would add none.
+        if (data_needed != data_now || key_needed != key_now) {
+            INSREC(view.entry, data_now, data_needed, key_now, key_needed, view.keys, ierr);
+            if (ierr != 0) {
+                report(kCreateInstanceFailed);
+                return made;
+            }
         }
         if (first_instance) {
             view.top = 5;
@@ -827,9 +836,30 @@ int dorvel::NEWDAT(int type, int n, int& ierr)
     }
     // The data words follow the header words: data_offset() is 1 + words,
     // or 0 for a type without header words.
-    put_words(area, view, pointer + view.data_offset() - words,
-              std::span(header).first(static_cast<std::size_t>(words)), n);
-    return pointer;
+    const int data = pointer + view.data_offset();
+    made.index = put_words(area, view, data - words, std::span(header).first(static_cast<std::size_t>(words)), n);
+    if (made.index == 0)
+        made.index = area.index(data);
+    made.pointer = pointer;
+    made.length = view.length ? n : -1;
+    for (int k = 0; k < std::min(view.keys, static_cast<int>(made.keys.size())); ++k)
+        made.keys[static_cast<std::size_t>(k)] = header[static_cast<std::size_t>(words - view.keys + k)];
+    const Buffer& b = buffer_info((made.index - 1) / kWordsPerRecord + 1);
+    made.unit = b.unit;
+    made.record = b.record;
+    return made;
+}
+
+void dorvel::put_new_words(int type, const NewInstance& made, int word, std::span<const std::int32_t> values)
+{
+    int index = made.index;
+    int length = made.length;
+    const auto buffer = static_cast<std::size_t>((index - 1) / kWordsPerRecord);
+    const State& s = state();
+    if (index < 1 || buffer >= s.buffers.size() || s.buffers[buffer].record != made.record ||
+        s.buffers[buffer].unit != made.unit)
+        BUFDAT(type, made.pointer, index, length);  // its record was put out since
+    PUINAR(index, word, length, values, static_cast<int>(values.size()));
 }
 
 void dorvel::DELDAT(int type, int pointer)

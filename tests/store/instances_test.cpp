@@ -119,6 +119,85 @@ TEST_F(InstancesTest, GapsAreReusedWholeInTheirOrder)
     check_file();
 }
 
+TEST_F(InstancesTest, NewInstanceHandsBackWhatBufdatAndGvakeyFind)
+{
+    struct Kind {
+        int type, length, own, links, keys;
+    };
+    const Kind kinds[] = {
+        {10, 1, 1, 1, 2},  // every header word
+        {11, 1, 1, 0, 0},  // keyless: gaps on the size chain
+        {12, 1, 0, 0, 1},
+        {13, 0, 0, 0, 0},  // no header: BUFDAT knows no length
+    };
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(testing::Message() << "type " << k.type);
+        declare(k.type, k.length, k.own, k.links, k.keys);
+        std::vector<int> made;
+        const auto check_new = [&](int n) {
+            int ierr = 0;
+            const dorvel::NewInstance instance = dorvel::new_instance(k.type, n, ierr);
+            ASSERT_EQ(ierr, 0);
+            made.push_back(instance.pointer);
+            int index = 0, length = 0;
+            dorvel::BUFDAT(k.type, instance.pointer, index, length);
+            EXPECT_EQ(instance.index, index) << instance.pointer;
+            EXPECT_EQ(instance.length, length) << instance.pointer;
+            for (int key = 1; key <= std::min(k.keys, 2); ++key) {
+                std::int32_t value = 0;
+                dorvel::GVAKEY(k.type, instance.pointer, key, value);
+                EXPECT_EQ(instance.keys[static_cast<std::size_t>(key - 1)], value) << instance.pointer;
+            }
+        };
+        // The first instance, one in the same record, one that opens a
+        // record, one after it, and one in a deleted instance's place (an
+        // instance without header words is never deleted).
+        for (int n : {3, 2, 16300, 4})
+            check_new(n);
+        if (k.length + k.own + k.links + k.keys > 0) {
+            dorvel::DELDAT(k.type, made[1]);
+            check_new(2);
+            EXPECT_EQ(made.back(), made[1]);
+        }
+    }
+    check_file();
+}
+
+TEST_F(InstancesTest, WordsOfANewInstanceGoWhereBufdatFindsThemAfterItsRecordWasPutOut)
+{
+    declare(10, 1, 1, 1, 1);
+    declare(11, 1, 0, 0, 0);
+    int ierr = 0;
+    const dorvel::NewInstance instance = dorvel::new_instance(10, 3, ierr);
+    ASSERT_EQ(ierr, 0);
+    // Records of full instances of another type, each its own pattern,
+    // until the pool holds none of the first record in that buffer.
+    const auto pattern = [](int i) { return std::vector<std::int32_t>(16000, 1000 + i); };
+    std::vector<int> fillers;
+    for (int i = 0; i < 12; ++i) {
+        fillers.push_back(make(11, 16000));
+        int index = 0, length = 0;
+        dorvel::BUFDAT(11, fillers.back(), index, length);
+        dorvel::PUINAR(index, 0, length, pattern(i), length);
+    }
+    // The new instance's data words are zeros: another record is there now.
+    ASSERT_NE(dorvel::pool_word(instance.index), 0) << "the record is still where it was made";
+    dorvel::put_new_words(10, instance, 0, std::vector<std::int32_t>{7, 8, 9});
+    int index = 0, length = 0;
+
+    dorvel::BUFDAT(10, instance.pointer, index, length);
+    std::vector<std::int32_t> words(3);
+    dorvel::GEINAR(index, 0, length, words, 3);
+    EXPECT_EQ(words, (std::vector<std::int32_t>{7, 8, 9}));
+    for (int i = 0; i < 12; ++i) {
+        dorvel::BUFDAT(11, fillers[static_cast<std::size_t>(i)], index, length);
+        std::vector<std::int32_t> held(static_cast<std::size_t>(length));
+        dorvel::GEINAR(index, 0, length, held, length);
+        EXPECT_EQ(held, pattern(i)) << "filler " << i;
+    }
+    check_file();
+}
+
 TEST_F(InstancesTest, AGapWhoseHeaderGrewKeepsItsPlaceInTheSizeChain)
 {
     declare(10, 1, 0, 0, 0);         // n + 2 words

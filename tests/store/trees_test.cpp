@@ -292,6 +292,34 @@ TEST_F(TreesTest, AscendingInsertsBuildTheTreeEachWalkWouldBuild)
     check_file();
 }
 
+// Two directories whose trees have the same type and the same pointers,
+// filled by turns in ascending order: what one insertion found of its tree
+// serves no insertion into the other's.
+TEST_F(TreesTest, AscendingInsertsIntoTwoDirectoriesByTurnsKeepTheirTreesApart)
+{
+    int ierr = 0;
+    const int other = dorvel::NEWDIR(kUnit, -1, 78, ierr);
+    ASSERT_EQ(ierr, 0);
+    make_current(other);
+    dorvel::AVLTYP(kAvl, 2, ierr);
+    int other_root = -1;
+    dorvel::NEWAVL(kAvl, other_root, ierr);
+    ASSERT_EQ(other_root, root_) << "the trees are to have the same pointers";
+    std::vector<std::vector<std::int32_t>> keys, other_keys;
+    for (int k = 1; k <= 300; ++k) {
+        make_current(1);
+        insert({k});
+        keys.push_back({k});
+        make_current(other);
+        insert({1000 + 2 * k, k});
+        other_keys.push_back({1000 + 2 * k, k});
+    }
+    EXPECT_EQ(in_order(), other_keys);
+    make_current(1);
+    EXPECT_EQ(in_order(), keys);
+    check_file();
+}
+
 // The largest node given a right child behind the tree's back: the next
 // insert walks from the root and meets the damage as a walk does.
 TEST_F(TreesTest, AnInsertAboveTheLargestKeyStillMeetsADamagedLink)
