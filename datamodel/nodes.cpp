@@ -181,58 +181,53 @@ void check_tag_number(int itagno, std::string_view routine)
     zantip::SYSERR("INSTWL");
 }
 
+using Waiting = pg::State::LinkBatch::Waiting;
 using Links = decltype(pg::State::LinkBatch::waiting);
-// Positions among the waiting links: as many as there are links, each
-// written before it is read, so the memory is taken uncleared and on large
-// pages. A READ makes millions of links, and fresh memory is dear: only
-// positions are sorted and kept, four bytes a link each.
-using Positions = std::vector<std::uint32_t, platform::LargeAllocator<std::uint32_t>>;
+// A number for each waiting link: as many as there are links, each written
+// before it is read, so the memory is taken uncleared and on large pages.
+using Scratch = std::vector<std::uint64_t, platform::LargeAllocator<std::uint64_t>>;
 
-// The positions of the waiting links ordered by their nodes' addresses, the
-// links of one node in the order they were made. A long batch is put in
-// order by the digits of the addresses above the lowest, least significant
-// first, each pass keeping the order of the one before, in time linear in
-// its length; a pass reads each digit from the link's node. `spare` is left
-// with room for as many positions, for the caller's use.
-Positions by_node_address(const Links& waiting, Positions& spare)
+// The waiting links ordered by their nodes' addresses, the links of one
+// node in the order they were made: each as its node's address above the
+// lowest in the high 32 bits and its position among the waiting links in
+// the low ones, so the order is that of the numbers. A long batch is put in
+// order by the digits of the addresses, least significant first, each pass
+// keeping the order of the one before, in time linear in its length.
+// `spare` is left with room for as many numbers, for the caller's use.
+Scratch by_node_address(const Links& waiting, Scratch& spare)
 {
     const std::size_t n = waiting.size();
-    Positions order;
+    Scratch order;
     order.resize(n);  // filled below, not cleared first
-    spare.resize(n);
     if (n == 0)
         return order;
     const auto [low, high] = std::minmax_element(
-        waiting.begin(), waiting.end(), [](const auto& a, const auto& b) { return a.node.value < b.node.value; });
+        waiting.begin(), waiting.end(), [](const Waiting& a, const Waiting& b) { return a.node.value < b.node.value; });
     const std::uint32_t lowest = static_cast<std::uint32_t>(low->node.value);
-    const auto key = [&](std::uint32_t at) { return static_cast<std::uint32_t>(waiting[at].node.value) - lowest; };
+    for (std::size_t i = 0; i < n; ++i)
+        order[i] = std::uint64_t{static_cast<std::uint32_t>(waiting[i].node.value) - lowest} << 32 | i;
     constexpr std::size_t kShortBatch = 4096;
     if (n < kShortBatch) {
-        std::iota(order.begin(), order.end(), 0u);
-        std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return key(a) < key(b); });
+        std::sort(order.begin(), order.end());
+        spare.resize(n);
         return order;
     }
     // Digits of at most 12 bits: the counts of a pass stay in the cache.
     const int bits = std::bit_width(static_cast<std::uint32_t>(high->node.value) - lowest);
     const int passes = std::max(1, (bits + 11) / 12);
     const int digit_bits = (bits + passes - 1) / passes;
-    const std::uint32_t mask = (std::uint32_t{1} << digit_bits) - 1;
-    Positions& sorted = spare;
+    const std::uint64_t mask = (std::uint64_t{1} << digit_bits) - 1;
+    Scratch& sorted = spare;
+    sorted.resize(n);
     std::vector<std::uint32_t> start((std::size_t{1} << digit_bits) + 1);
     for (int pass = 0; pass < passes; ++pass) {
-        const int shift = pass * digit_bits;
-        // The first pass takes the links in the order they were made.
-        const auto position = [&, first = pass == 0](std::size_t k) {
-            return first ? static_cast<std::uint32_t>(k) : order[k];
-        };
+        const int shift = 32 + pass * digit_bits;
         std::fill(start.begin(), start.end(), 0u);
-        for (std::size_t k = 0; k < n; ++k)
-            ++start[((key(position(k)) >> shift) & mask) + 1];
+        for (const std::uint64_t entry : order)
+            ++start[((entry >> shift) & mask) + 1];
         std::partial_sum(start.begin(), start.end(), start.begin());
-        for (std::size_t k = 0; k < n; ++k) {
-            const std::uint32_t at = position(k);
-            sorted[start[(key(at) >> shift) & mask]++] = at;
-        }
+        for (const std::uint64_t entry : order)
+            sorted[start[(entry >> shift) & mask]++] = entry;
         order.swap(sorted);
     }
     return order;
@@ -242,18 +237,23 @@ Positions by_node_address(const Links& waiting, Positions& spare)
 // node's links after its ring's last link, in the order they were made.
 // The nodes are reached in address order, then the links in the order they
 // were made, so each record is reached once in turn.
-void splice(Links& waiting)
+void splice(const Links& waiting)
 {
     const std::size_t n = waiting.size();
     // The words each link is given, by its position among the waiting
-    // links: the next link of its ring in `next`, the previous one in place
-    // of its node, which is read no more once its ring is done.
-    Positions next;
-    const Positions by_node = by_node_address(waiting, next);
+    // links: the next link of its ring in the high 32 bits, the previous
+    // one in the low ones.
+    Scratch words;
+    const Scratch by_node = by_node_address(waiting, words);
+    const auto pair = [](Ptr next, Ptr previous) {
+        return std::uint64_t{static_cast<std::uint32_t>(next.value)} << 32 | static_cast<std::uint32_t>(previous.value);
+    };
+    const auto at = [&](std::size_t k) { return static_cast<std::size_t>(by_node[k] & 0xFFFFFFFFu); };
+    const auto same_node = [&](std::size_t a, std::size_t b) { return by_node[a] >> 32 == by_node[b] >> 32; };
     for (std::size_t g = 0; g < n;) {
-        const Ptr node = waiting[by_node[g]].node;
+        const Ptr node = waiting[at(g)].node;
         std::size_t end = g + 1;
-        while (end < n && waiting[by_node[end]].node == node)
+        while (end < n && same_node(end, g))
             ++end;
         Ptr head;
         {
@@ -261,7 +261,7 @@ void splice(Links& waiting)
             head = Ptr(words.geti(nd::LinkRing));
             words.puti(nd::ElementCount, words.geti(nd::ElementCount) + static_cast<std::int32_t>(end - g));
         }
-        const Ptr first = waiting[by_node[g]].link;
+        const Ptr first = waiting[at(g)].link;
         Ptr last;
         {
             pg::View ring(DataType::NodeElementLink, head);
@@ -276,19 +276,17 @@ void splice(Links& waiting)
                     ring_broken();
                 before.puti(link::Next, first.value);
             }
-            ring.puti(link::Previous, waiting[by_node[end - 1]].link.value);
+            ring.puti(link::Previous, waiting[at(end - 1)].link.value);
         }
-        Ptr previous = last;
         for (std::size_t k = g; k < end; ++k) {
-            auto& entry = waiting[by_node[k]];
-            next[by_node[k]] = static_cast<std::uint32_t>((k + 1 == end ? head : waiting[by_node[k + 1]].link).value);
-            entry.node = std::exchange(previous, entry.link);
+            words[at(k)] = pair(k + 1 == end ? head : waiting[at(k + 1)].link, k == g ? last : waiting[at(k - 1)].link);
         }
         g = end;
     }
     for (std::size_t i = 0; i < n; ++i)
         pg::View(DataType::NodeElementLink, waiting[i].link)
-            .putis(0, link_words(Ptr(static_cast<std::int32_t>(next[i])), waiting[i].node, waiting[i].element));
+            .putis(0, link_words(Ptr(static_cast<std::int32_t>(words[i] >> 32)),
+                                 Ptr(static_cast<std::int32_t>(words[i] & 0xFFFFFFFFu)), waiting[i].element));
 }
 
 // Splices the links a batch holds, in the directory they were made in, and
@@ -302,7 +300,7 @@ void splice_waiting()
         return;
     // Taken out first: a stop on the way, and the windup after it, splice
     // nothing twice.
-    Links waiting = std::exchange(batch.waiting, {});
+    const Links waiting = std::exchange(batch.waiting, {});
     const int current = dorvel::current_directory_record();
     const bool elsewhere = batch.directory != current;
     if (elsewhere)
