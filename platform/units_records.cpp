@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <string_view>
 
 using namespace platform::detail;
@@ -371,16 +372,28 @@ int direct_offset(const Unit& unit, std::int64_t record_number, std::size_t size
 
 }  // namespace
 
+namespace {
+
+// A direct-access unit open for writing, and the offset of a record of
+// `size` bytes in its file (by default the unit's record length).
+int reach_for_writing(int unit_number, std::int64_t record_number, std::optional<std::size_t> size, Unit*& unit,
+                      std::int64_t& offset)
+{
+    int status = reach(unit_number, platform::Access::Direct, nullptr, unit);
+    if (status != platform::kIoOk)
+        return status;
+    if (unit->read_only)
+        return platform::kIoWriteReadOnly;
+    return direct_offset(*unit, record_number, size.value_or(static_cast<std::size_t>(unit->record_length)), offset);
+}
+
+}  // namespace
+
 int platform::write_direct(int unit_number, std::int64_t record_number, std::span<const std::byte> record)
 {
     Unit* unit = nullptr;
-    int status = reach(unit_number, Access::Direct, nullptr, unit);
-    if (status != kIoOk)
-        return status;
-    if (unit->read_only)
-        return kIoWriteReadOnly;
     std::int64_t offset = 0;
-    status = direct_offset(*unit, record_number, record.size(), offset);
+    int status = reach_for_writing(unit_number, record_number, record.size(), unit, offset);
     if (status != kIoOk)
         return status;
     status = sys_write_all(*unit, reinterpret_cast<const char*>(record.data()), record.size(), offset);
@@ -392,17 +405,11 @@ int platform::write_direct(int unit_number, std::int64_t record_number, std::spa
 int platform::grow_direct(int unit_number, std::int64_t record_number)
 {
     Unit* unit = nullptr;
-    int status = reach(unit_number, Access::Direct, nullptr, unit);
-    if (status != kIoOk)
-        return status;
-    if (unit->read_only)
-        return kIoWriteReadOnly;
     std::int64_t offset = 0;
-    status = direct_offset(*unit, record_number, static_cast<std::size_t>(unit->record_length), offset);
-    if (status != kIoOk)
+    if (const int status = reach_for_writing(unit_number, record_number, std::nullopt, unit, offset); status != kIoOk)
         return status;
     if (unit->seekable && offset >= unit->end) {
-        status = sys_allocate(*unit, offset, unit->record_length);
+        const int status = sys_allocate(*unit, offset, unit->record_length);
         if (status == kIoOk)
             unit->end = offset + unit->record_length;
         if (status != kIoCannotAllocate)

@@ -51,5 +51,14 @@ protected:
         return r;
     }
 
+    // A new direct-access file of 64 KB records, as the model files are.
+    static platform::OpenRequest direct_request(const std::string& file)
+    {
+        platform::OpenRequest r = request(file, platform::Disposition::New, platform::Form::Unformatted);
+        r.access = platform::Access::Direct;
+        r.record_length = 65536;
+        return r;
+    }
+
     std::filesystem::path dir_;
 };

@@ -202,10 +202,7 @@ TEST_F(UnitsTest, DamagedUnformattedFilesGiveAStatus)
 TEST_F(UnitsTest, DirectAccessReadsAndWritesFixedRecords)
 {
     const std::string file = path("MODEL.MOD");
-    platform::OpenRequest r = request(file, Disposition::New, Form::Unformatted);
-    r.access = platform::Access::Direct;
-    r.record_length = 65536;
-    ASSERT_EQ(platform::open_unit(20, r), 0);
+    ASSERT_EQ(platform::open_unit(20, direct_request(file)), 0);
     std::vector<std::byte> out(65536, std::byte{0x5a});
     ASSERT_EQ(platform::write_direct(20, 3, out), 0);
     EXPECT_EQ(fs::file_size(file), 3u * 65536u);
@@ -234,9 +231,7 @@ TEST_F(UnitsTest, DirectAccessReadsAndWritesFixedRecords)
 TEST_F(UnitsTest, GrowingADirectAccessFileLeavesARecordOfZerosAsAWriteWould)
 {
     const std::string file = path("GROWN.MOD");
-    platform::OpenRequest r = request(file, Disposition::New, Form::Unformatted);
-    r.access = platform::Access::Direct;
-    r.record_length = 65536;
+    platform::OpenRequest r = direct_request(file);
     ASSERT_EQ(platform::open_unit(20, r), 0);
     const std::vector<std::byte> zeros(65536);
     std::vector<std::byte> in(65536, std::byte{1});
