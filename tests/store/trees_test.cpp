@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -441,6 +442,61 @@ TEST_F(TreesTest, TwoWayListsLinkAfterAnElementAndCheckTheirBackLinks)
     EXPECT_EQ(words_of(z), (std::vector<std::int32_t>{-1, x}));
     EXPECT_TRUE(shows(stop_text([&] { dorvel::INSTWL(60, 0, 1, x, z); }),
                       {"SYSTEM ERROR IN ROUTINE: INSTWL", "NEW ELEMENT CONTAINED IN TWO-WAY LIST."}));
+}
+
+// Ascending inserts into two trees of one type, mixed with another type's
+// instances made and deleted, saves, inserts out of order and reopenings,
+// under a pool of six buffers: the instances an insertion keeps from the
+// one before must never be used where their records have gone.
+TEST_F(TreesTest, AscendingInsertsStayInOrderThroughEvictionsSavesAndReopenings)
+{
+    int ierr = 0;
+    dorvel::NEWTYP(50, 2, 1, 0, 0, 0, 1, 0, ierr);
+    ASSERT_EQ(ierr, 0);
+    int root2 = -1;
+    dorvel::NEWAVL(kAvl, root2, ierr);
+    ASSERT_EQ(ierr, 0);
+    std::vector<std::vector<std::int32_t>> keys1, keys2;
+    std::vector<int> fillers;
+    std::mt19937 random(7u);
+    const auto insert_into = [&](int root, std::vector<std::int32_t> key, int data) {
+        int made = -1;
+        dorvel::AVLNEW(kAvl, key, static_cast<int>(key.size()), data, made, ierr);
+        ASSERT_EQ(ierr, 0);
+        dorvel::AVLINI(kAvl, made, root, ierr);
+        ASSERT_EQ(ierr, 0);
+    };
+    for (int i = 1; i <= 4000; ++i) {
+        insert_into(root_, {i}, static_cast<int>(random() % 3000));
+        keys1.push_back({i});
+        if (i % 3 == 0) {
+            insert_into(root2, {i, i}, 0);
+            keys2.push_back({i, i});
+        }
+        if (i % 11 == 0)
+            fillers.push_back(dorvel::NEWDAT(50, 5000 + static_cast<int>(random() % 9000), ierr));
+        if (i % 17 == 0 && !fillers.empty()) {
+            dorvel::DELDAT(50, fillers.back());
+            fillers.pop_back();
+        }
+        if (i % 29 == 0) {
+            insert_into(root_, {-i}, 1);
+            keys1.push_back({-i});
+        }
+        if (i % 101 == 0)
+            dorvel::SAVFIL();
+        if (i % 503 == 0) {
+            save_and_close();
+            ASSERT_EQ(open(platform::Disposition::Old), 0);
+            make_current(1);
+        }
+    }
+    std::sort(keys1.begin(), keys1.end());
+    std::sort(keys2.begin(), keys2.end());
+    EXPECT_EQ(in_order(), keys1);
+    std::swap(root_, root2);
+    EXPECT_EQ(in_order(), keys2);
+    check_file();
 }
 
 }  // namespace
