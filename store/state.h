@@ -239,6 +239,24 @@ struct FoundInstances {
     std::size_t next = 0;    // the slot taken next
     std::size_t last = 0;    // the slot reached last
     std::size_t before = 0;  // the slot reached before it
+
+    // The slot of a pointer: the one holding it (known), or else the next
+    // one, taken for it, the oldest once all are taken.
+    std::size_t place(int pointer, bool& known)
+    {
+        for (std::size_t k = 0; k < static_cast<std::size_t>(count); ++k) {
+            if (pointers[k] == pointer) {
+                known = true;
+                return k;
+            }
+        }
+        known = false;
+        const std::size_t slot = next;
+        next = (next + 1) % kKept;
+        count = std::min(count + 1, kKept);
+        pointers[slot] = pointer;
+        return slot;
+    }
 };
 
 // The node holding the largest key of one AVL tree, as the last insertion

@@ -121,7 +121,6 @@ public:
 
 private:
     using Found = dorvel::FoundInstances::Found;
-    static constexpr int kKept = dorvel::FoundInstances::kKept;
 
     std::int32_t& word(int pointer, int i)
     {
@@ -141,18 +140,9 @@ private:
             return current(pointer, t.found[t.last]);
         }
         t.before = t.last;
-        for (std::size_t k = 0; k < static_cast<std::size_t>(t.count); ++k) {
-            if (t.pointers[k] != pointer)
-                continue;
-            t.last = k;
-            return current(pointer, t.found[k]);
-        }
-        const std::size_t slot = t.next;
-        t.next = (t.next + 1) % kKept;
-        t.count = std::min(t.count + 1, kKept);
-        t.pointers[slot] = pointer;
-        t.last = slot;
-        return refind(pointer, t.found[slot]);
+        bool known = false;
+        t.last = t.place(pointer, known);
+        return known ? current(pointer, t.found[t.last]) : refind(pointer, t.found[t.last]);
     }
 
     // A found instance, found again when its buffer holds another record now.
@@ -211,18 +201,8 @@ dorvel::FoundInstances* kept_instances(int type)
 // new_instance handed them back: BUFDAT would find them there.
 void remember_instance(dorvel::FoundInstances& kept, const dorvel::NewInstance& made)
 {
-    constexpr int kKept = dorvel::FoundInstances::kKept;
-    const dorvel::FoundInstances::Found found{made.index, made.length, made.unit, made.record};
-    for (std::size_t k = 0; k < static_cast<std::size_t>(kept.count); ++k) {
-        if (kept.pointers[k] == made.pointer) {
-            kept.found[k] = found;
-            return;
-        }
-    }
-    kept.pointers[kept.next] = made.pointer;
-    kept.found[kept.next] = found;
-    kept.next = (kept.next + 1) % kKept;
-    kept.count = std::min(kept.count + 1, kKept);
+    bool known = false;
+    kept.found[kept.place(made.pointer, known)] = {made.index, made.length, made.unit, made.record};
 }
 
 // A node's key words, copied out of the pool, where a later look-up may
