@@ -69,7 +69,11 @@
 // SQLite's 0.23 GB. On a disk that syncs about 1 GB/s the store's syncs
 // alone take about as long as SQLite's whole run, and the store's run
 // with no syncs at all (fdatasync made a no-op) still takes 3.1 s of CPU
-// against SQLite's 2.5 s.
+// against SQLite's 2.5 s. The model file's bytes grow faster than n: 67 MB
+// at 100k, 2.0 GB at 1M. A journal six times smaller (each old image kept
+// as runs of equal steps between pairs, tried and not kept) brought the
+// store from 1.08-1.43x SQLite's time to 1.04-1.07x in the same runs: what
+// remains is mostly writing and syncing the model file's own bytes.
 //
 // BM_KeylessGaps: a keyless type with instances of a few hundred distinct
 // sizes, half of them deleted in random order and the gaps reused first
