@@ -862,6 +862,7 @@ private:
         const int nodes = included.nodes;
         int transformed = 0;
         int beyond = 0;  // super nodes the T-MATRIX would place at no finite point
+        supers_.reserve(included.supers.size());
         for (const IncludedNode& n : included.supers) {
             SuperNode s;
             s.source = &n;
@@ -953,6 +954,7 @@ private:
         select(type_);
         int entries = 0;
         pg::CNTNOD(included.nodes, entries);
+        included.supers.reserve(static_cast<std::size_t>(std::max(included.nodes, 0)));
         for (int j = 1; j <= included.nodes; ++j) {
             IncludedNode n;
             pg::GNTNOD(j, n.node);

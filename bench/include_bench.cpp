@@ -8,8 +8,10 @@
 //
 // Then the READ of an interface file of a 317 x 317 plate, every node a
 // super node (100,489), into a new first-level superelement, and one
-// INCLUDE of it into a new assembly: the least of two runs of each, and
-// "INCLUDE of a superelement relative to its READ", which should not pass 1.
+// INCLUDE of it into a new assembly, five times: the least of each, and
+// "INCLUDE of a superelement relative to its READ", which should not pass
+// 1: the median of the five INCLUDE/READ pairs, with the least and the
+// greatest.
 //
 // Then one INCLUDE of m x m copies of a 10 x 10 plate whose boundary nodes
 // are super nodes, each placed by TRANSLATE next to the one before, so that
@@ -267,13 +269,17 @@ double read_plate(std::int32_t type)
 }
 
 // One INCLUDE of the superelement into a new assembly: the seconds INCLUD took.
-double include_over_read = 0;  // the ratio of the last run, 0 before
-
 double include_whole(std::int32_t type, std::int32_t assembly)
 {
     new_superelement(assembly, kAssembled);
     return timed_include(inclusion(type, "", true));
 }
+
+// Each READ with the INCLUDE right after it: this machine's speed drifts
+// for seconds at a time, so that the least READ and the least INCLUDE of a
+// run may come from moments of different speed. The ratio of each pair
+// compares the two at one speed.
+std::vector<double> include_over_read;  // of each pair of the last run
 
 void BM_ReadAndIncludeSuperelement(benchmark::State& state)
 {
@@ -281,22 +287,25 @@ void BM_ReadAndIncludeSuperelement(benchmark::State& state)
     double read = std::numeric_limits<double>::max();
     double included = std::numeric_limits<double>::max();
     std::int32_t type = 300;
+    include_over_read.clear();
     for (auto _ : state) {
         const double r = read_plate(type);
         if (r < 0) {
             state.SkipWithError("the plate file was not read");
             return;
         }
+        const double i = include_whole(type, type + 1);
         read = std::min(read, r);
-        included = std::min(included, include_whole(type, type + 1));
+        included = std::min(included, i);
+        include_over_read.push_back(i / r);
         type += 2;
     }
+    std::sort(include_over_read.begin(), include_over_read.end());
     state.counters["read_ms"] = 1000.0 * read;
     state.counters["include_ms"] = 1000.0 * included;
-    state.counters["ratio"] = included / read;
-    include_over_read = included / read;
+    state.counters["ratio"] = include_over_read[include_over_read.size() / 2];
 }
-BENCHMARK(BM_ReadAndIncludeSuperelement)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ReadAndIncludeSuperelement)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 constexpr int kPlate = 10;  // elements along a side of the plate
 
@@ -441,9 +450,11 @@ BENCHMARK(BM_WriteCopies)->Arg(10)->Arg(16)->Arg(22)->Arg(32)->Unit(benchmark::k
 void summary(const bench_timing::TimingReporter& times)
 {
     const auto name = [](int m) { return "BM_IncludeCopies/" + std::to_string(m) + "/iterations:1/manual_time"; };
-    if (include_over_read > 0)
-        std::printf("\nINCLUDE of a superelement of %d super nodes relative to its READ: %.2f x\n",
-                    kLargeSide * kLargeSide, include_over_read);
+    if (!include_over_read.empty())
+        std::printf("\nINCLUDE of a superelement of %d super nodes relative to its READ: %.2f x"
+                    " (median of %zu pairs, %.2f to %.2f)\n",
+                    kLargeSide * kLargeSide, include_over_read[include_over_read.size() / 2], include_over_read.size(),
+                    include_over_read.front(), include_over_read.back());
     if (const auto ratio = times.ratio(name(32), name(10)))
         std::printf("\nINCLUDE of copies: growth exponent from 100 to 1024 copies %.2f (1 is linear)\n",
                     std::log(*ratio) / std::log(1024.0 / 100.0));

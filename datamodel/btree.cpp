@@ -222,7 +222,8 @@ bool split(DataType type, Ptr root, int d, std::string_view routine)
 // Insertion shared by PUTBTR (after equal keys) and PNWBTR (only when the
 // key is missing).
 void insert(DataType type, Ptr root, std::span<const std::int32_t> key, std::span<const std::int32_t> integers,
-            std::span<const float> reals, bool unique, std::string_view routine, int& entered)
+            std::span<const float> reals, bool unique, std::string_view routine, int& entered,
+            std::int32_t* taken = nullptr)
 {
     entered = 0;
     const std::int32_t mode = unique ? 0 : -1;
@@ -265,6 +266,8 @@ void insert(DataType type, Ptr root, std::span<const std::int32_t> key, std::spa
     write_word(type, leaf, bt::Entries, n + 1);
     s.path.back().count = n + 1;
     entered = 1;
+    if (taken != nullptr)
+        *taken = sequence;
 }
 
 // Removal shared by DELBTR and RMVBTR.
@@ -423,10 +426,10 @@ void pg::FNDBTR(DataType type, Ptr root, std::span<const std::int32_t> key, std:
 }
 
 bool pg::put_btree_entry(DataType type, Ptr root, std::span<const std::int32_t> key,
-                         std::span<const std::int32_t> integers, std::span<const float> reals)
+                         std::span<const std::int32_t> integers, std::span<const float> reals, std::int32_t* sequence)
 {
     int entered = 0;
-    insert(type, root, key, integers, reals, false, "PUTBTR", entered);
+    insert(type, root, key, integers, reals, false, "PUTBTR", entered, sequence);
     return entered == 1;
 }
 

@@ -25,7 +25,103 @@ bool finite(const CoordinateIndex::Point& xyz)
     return std::isfinite(xyz[0]) && std::isfinite(xyz[1]) && std::isfinite(xyz[2]);
 }
 
+// Spreads every bit of a value over the low bits that pick a bucket.
+std::uint64_t mixed(std::uint64_t h)
+{
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 33;
+    h *= 0xC4CEB9FE1A85EC53ull;
+    return h ^ (h >> 33);
+}
+
+std::uint64_t hash_of(const std::array<std::int64_t, 3>& cell)
+{
+    std::uint64_t h = mixed(static_cast<std::uint64_t>(cell[0]));
+    h = mixed(h ^ static_cast<std::uint64_t>(cell[1]));
+    return mixed(h ^ static_cast<std::uint64_t>(cell[2]));
+}
+
 }  // namespace
+
+std::int32_t* pg::CoordinateIndex::cell_head(const Cell& cell)
+{
+    if (cells_.empty())
+        return nullptr;
+    const auto hash = static_cast<std::uint32_t>(hash_of(cell));
+    const std::size_t mask = cells_.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        Bucket& b = cells_[i];
+        if (b.head == kUnused)
+            return nullptr;
+        Cell held{};
+        if (b.hash == hash && b.head != kNone && cell_of(slots_[static_cast<std::size_t>(b.head)].entry.xyz, held) &&
+            held == cell)
+            return &b.head;
+    }
+}
+
+std::int32_t& pg::CoordinateIndex::new_cell_head(const Cell& cell)
+{
+    if (std::int32_t* head = cell_head(cell))
+        return *head;
+    // At most half the buckets are in use, so that a probe stops soon.
+    if (2 * (cells_used_ + 1) > cells_.size())
+        grow_cells();
+    const auto hash = static_cast<std::uint32_t>(hash_of(cell));
+    const std::size_t mask = cells_.size() - 1;
+    std::size_t i = hash & mask;
+    while (cells_[i].head >= 0)
+        i = (i + 1) & mask;
+    // An unused bucket, or one whose cell emptied: the cell is not further
+    // on, since its probe would have passed here.
+    if (cells_[i].head == kUnused)
+        ++cells_used_;
+    cells_[i] = {hash, kNone};
+    return cells_[i].head;
+}
+
+void pg::CoordinateIndex::grow_cells()
+{
+    Array<Bucket> old = std::move(cells_);
+    std::size_t live = 0;
+    for (const Bucket& b : old)
+        live += b.head >= 0 ? 1 : 0;
+    // Room for as many again as are live, and the one about to come.
+    std::size_t size = 16;
+    while (size < 4 * (live + 1))
+        size *= 2;
+    cells_.assign(size, Bucket{});
+    cells_used_ = 0;
+    for (const Bucket& b : old) {
+        if (b.head < 0)
+            continue;
+        std::size_t i = b.hash & (size - 1);
+        while (cells_[i].head != kUnused)
+            i = (i + 1) & (size - 1);
+        cells_[i] = b;
+        ++cells_used_;
+    }
+}
+
+std::int32_t& pg::CoordinateIndex::node_head(std::int32_t node)
+{
+    const auto at = static_cast<std::size_t>(std::max(node, 0) / 4);
+    if (at >= nodes_.size())
+        nodes_.resize(std::max(at + 1, 2 * nodes_.size()), kNone);
+    return nodes_[at];
+}
+
+std::int32_t pg::CoordinateIndex::take_slot()
+{
+    if (free_ != kNone) {
+        const std::int32_t slot = free_;
+        free_ = slots_[static_cast<std::size_t>(slot)].next_in_cell;
+        return slot;
+    }
+    slots_.emplace_back();
+    return static_cast<std::int32_t>(slots_.size() - 1);
+}
 
 // Cells two tolerances wide: the box of a search, two tolerances across,
 // meets two cells along each axis, or one. Narrower cells meet three.
@@ -48,76 +144,83 @@ bool pg::CoordinateIndex::cell_of(const Point& xyz, Cell& cell) const
     return true;
 }
 
-std::int32_t pg::CoordinateIndex::enter(std::int32_t node, const Point& xyz, std::int32_t key)
+void pg::CoordinateIndex::enter(const Entry& entry)
 {
     cached_ = false;
-    auto& sequences = sequences_[key];
-    const std::int32_t sequence = sequences.empty() ? 1 : sequences.back() + 1;
-    sequences.push_back(sequence);
-    const Entry entry{node, key, sequence, xyz};
-    by_node_.emplace(node, entry);
+    const std::int32_t at = take_slot();
+    Slot slot;
+    slot.entry = entry;
+    std::int32_t& of_node = node_head(entry.node);
+    slot.next_of_node = of_node;
+    of_node = at;
+    slots_[static_cast<std::size_t>(at)] = slot;
     Cell cell{};
-    if (cell_of(xyz, cell))
-        cells_[cell].push_back(entry);
+    if (cell_of(entry.xyz, cell)) {
+        // The slot holds its point before its cell's bucket may be probed.
+        std::int32_t& in_cell = new_cell_head(cell);
+        slots_[static_cast<std::size_t>(at)].next_in_cell = in_cell;
+        in_cell = at;
+    }
     ++live_;
-    return sequence;
 }
 
 bool pg::CoordinateIndex::entry_to_remove(std::int32_t node, const Point& xyz, std::int32_t low, std::int32_t high,
                                           float tolerance, Entry& found) const
 {
-    const auto [first, end] = by_node_.equal_range(node);
-    if (first == end)
-        return false;
+    const auto head = static_cast<std::size_t>(std::max(node, 0) / 4);
     const Entry* searched = nullptr;
     const Entry* lowest = nullptr;
-    for (auto it = first; it != end; ++it) {
-        const Entry& e = it->second;
+    for (std::int32_t at = head < nodes_.size() ? nodes_[head] : kNone; at != kNone;
+         at = slots_[static_cast<std::size_t>(at)].next_of_node) {
+        const Entry& e = slots_[static_cast<std::size_t>(at)].entry;
+        if (e.node != node)
+            continue;
         if (e.key >= low && e.key <= high && coordinate_distance(xyz, e.xyz) <= tolerance &&
             (searched == nullptr || before(e, *searched)))
             searched = &e;
         if (lowest == nullptr || before(*lowest, e))
             lowest = &e;
     }
+    if (lowest == nullptr)
+        return false;
     found = searched != nullptr ? *searched : *lowest;
     return true;
 }
 
 void pg::CoordinateIndex::remove(std::int32_t node, std::int32_t key, std::int32_t sequence)
 {
-    const auto same = [&](const Entry& e) { return e.key == key && e.sequence == sequence; };
-    auto [it, end] = by_node_.equal_range(node);
-    while (it != end && !same(it->second))
-        ++it;
-    if (it == end)
+    // Takes slot `at` out of the chain that starts at `head` and goes on
+    // through the member `next`.
+    const auto unlink = [this](std::int32_t& head, std::int32_t Slot::*next, std::int32_t at) {
+        std::int32_t* link = &head;
+        while (*link != kNone && *link != at)
+            link = &(slots_[static_cast<std::size_t>(*link)].*next);
+        if (*link == at)
+            *link = slots_[static_cast<std::size_t>(at)].*next;
+    };
+    if (static_cast<std::size_t>(std::max(node, 0) / 4) >= nodes_.size())
+        return;
+    std::int32_t& of_node = node_head(node);
+    std::int32_t at = of_node;
+    while (at != kNone) {
+        const Entry& e = slots_[static_cast<std::size_t>(at)].entry;
+        if (e.node == node && e.key == key && e.sequence == sequence)
+            break;
+        at = slots_[static_cast<std::size_t>(at)].next_of_node;
+    }
+    if (at == kNone)
         return;
     cached_ = false;
-    const Point xyz = it->second.xyz;
-    by_node_.erase(it);
+    unlink(of_node, &Slot::next_of_node, at);
     Cell cell{};
-    if (cell_of(xyz, cell)) {
-        const auto c = cells_.find(cell);
-        if (c != cells_.end()) {
-            auto& in_cell = c->second;
-            const auto at = std::find_if(in_cell.begin(), in_cell.end(),
-                                         [&](const Entry& e) { return e.node == node && same(e); });
-            if (at != in_cell.end()) {
-                *at = in_cell.back();
-                in_cell.pop_back();
-            }
-            if (in_cell.empty())
-                cells_.erase(c);
-        }
+    if (cell_of(slots_[static_cast<std::size_t>(at)].entry.xyz, cell)) {
+        // Found by the slot's own point, still in it.
+        if (std::int32_t* in_cell = cell_head(cell))
+            unlink(*in_cell, &Slot::next_in_cell, at);
     }
-    const auto s = sequences_.find(key);
-    if (s != sequences_.end()) {
-        auto& sequences = s->second;
-        const auto q = std::lower_bound(sequences.begin(), sequences.end(), sequence);
-        if (q != sequences.end() && *q == sequence)
-            sequences.erase(q);
-        if (sequences.empty())
-            sequences_.erase(s);
-    }
+    slots_[static_cast<std::size_t>(at)] = Slot{};
+    slots_[static_cast<std::size_t>(at)].next_in_cell = free_;
+    free_ = at;
     --live_;
 }
 
@@ -143,10 +246,12 @@ void pg::CoordinateIndex::gather(const Point& xyz, float tolerance)
     for (c[0] = low[0]; c[0] <= high[0]; ++c[0])
         for (c[1] = low[1]; c[1] <= high[1]; ++c[1])
             for (c[2] = low[2]; c[2] <= high[2]; ++c[2]) {
-                const auto it = cells_.find(c);
-                if (it == cells_.end())
+                const std::int32_t* in_cell = cell_head(c);
+                if (in_cell == nullptr)
                     continue;
-                for (const Entry& e : it->second) {
+                for (std::int32_t at = *in_cell; at != kNone;
+                     at = slots_[static_cast<std::size_t>(at)].next_in_cell) {
+                    const Entry& e = slots_[static_cast<std::size_t>(at)].entry;
                     if (coordinate_distance(xyz, e.xyz) <= tolerance)
                         matches_.push_back(e);
                 }

@@ -9,8 +9,9 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
+
+#include "platform/memory.h"
 
 namespace pg {
 
@@ -37,10 +38,9 @@ public:
     // For searches within this tolerance (a finite number).
     explicit CoordinateIndex(float tolerance);
 
-    // Enters a node under a key after the entries of that key, as the tree
-    // does: its sequence is one more than the highest of the key, 1 for the
-    // first. Returns the sequence.
-    std::int32_t enter(std::int32_t node, const Point& xyz, std::int32_t key);
+    // Enters the entry the tree took (its node, key and sequence) at the
+    // node's coordinates.
+    void enter(const Entry& entry);
     // The entry the tree's removal finds for a node at xyz: the highest
     // (key, sequence) among its entries within the keys low..high and within
     // tolerance of xyz, else its lowest entry. False when it has none.
@@ -58,25 +58,52 @@ public:
 
 private:
     using Cell = std::array<std::int64_t, 3>;
-    struct CellHash {
-        std::size_t operator()(const Cell& c) const
-        {
-            std::uint64_t h = static_cast<std::uint64_t>(c[0]) * 0x9E3779B97F4A7C15ull;
-            h ^= static_cast<std::uint64_t>(c[1]) * 0xC2B2AE3D27D4EB4Full + (h << 6) + (h >> 2);
-            h ^= static_cast<std::uint64_t>(c[2]) * 0x165667B19E3779F9ull + (h << 6) + (h >> 2);
-            return static_cast<std::size_t>(h ^ (h >> 29));
-        }
+    static constexpr std::int32_t kNone = -1;
+
+    // An entry in the chains it belongs to: its cell's (none for a point
+    // kept out of the grid) and its node's. A slot not in use is on the
+    // free chain through next_in_cell.
+    struct Slot {
+        Entry entry;
+        std::int32_t next_in_cell = kNone;
+        std::int32_t next_of_node = kNone;
     };
+
+    // The head of each cell's chain, in one array of buckets probed in
+    // turn: no allocation per cell, as a node-based map would make. A bucket
+    // holds 32 bits of its cell's hash and the head slot; the cell itself is
+    // that of the head's point, so a bucket takes 8 bytes, not 32. A cell
+    // whose chain empties keeps its bucket, matching nothing, until the
+    // array grows and leaves it out.
+    struct Bucket {
+        std::uint32_t hash = 0;
+        std::int32_t head = kUnused;
+    };
+    static constexpr std::int32_t kUnused = -2;
 
     std::int64_t cell_of(double v) const;
     bool cell_of(const Point& xyz, Cell& cell) const;
     void gather(const Point& xyz, float tolerance);
+    std::int32_t take_slot();
+    std::int32_t* cell_head(const Cell& cell);   // null when the cell has no entry
+    std::int32_t& new_cell_head(const Cell& cell);  // the cell's head, kNone when it had none
+    void grow_cells();
+    std::int32_t& node_head(std::int32_t node);
 
     double cell_;
     std::size_t live_ = 0;
-    std::unordered_map<Cell, std::vector<Entry>, CellHash> cells_;
-    std::unordered_multimap<std::int32_t, Entry> by_node_;
-    std::unordered_map<std::int32_t, std::vector<std::int32_t>> sequences_;  // ascending, by key
+    // Large arrays on huge pages: their growth is a first touch of new
+    // memory, a fault per small page otherwise.
+    template <class T>
+    using Array = std::vector<T, platform::LargeAllocator<T>>;
+    Array<Slot> slots_;
+    std::int32_t free_ = kNone;
+    Array<Bucket> cells_;
+    std::size_t cells_used_ = 0;  // buckets not kUnused
+    // The head of each node's chain by its pointer over four: an instance
+    // takes at least four words, so no two live nodes share a head, and
+    // nodes made one after another have their heads side by side.
+    Array<std::int32_t> nodes_;
 
     // The last point searched: its matches in cursor order, valid while no
     // entry changed.

@@ -108,10 +108,11 @@ void mark_out_of_step() { pg::state().coordinate_trees.erase(current_directory()
 bool enter(Ptr root, Ptr node, const Xyz& xyz, float tolerance, CoordinateIndex* index)
 {
     const std::int32_t key = key_range(xyz, tolerance).key;
-    if (!pg::put_btree_entry(kCoordinates, root, std::span(&key, 1), std::span(&node.value, 1), {}))
+    std::int32_t sequence = 0;
+    if (!pg::put_btree_entry(kCoordinates, root, std::span(&key, 1), std::span(&node.value, 1), {}, &sequence))
         return false;
     if (index != nullptr)
-        index->enter(node.value, xyz, key);
+        index->enter({node.value, key, sequence, xyz});
     return true;
 }
 

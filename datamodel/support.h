@@ -49,9 +49,10 @@ constexpr std::int32_t with_tag_digit(std::int32_t tag, int n, int digit)
 // --- B-trees ----------------------------------------------------------------------
 
 // PUTBTR that tells whether the entry went in: false when a split could not
-// make its nodes (the directory is full) and the insertion was dropped.
+// make its nodes (the directory is full) and the insertion was dropped. The
+// sequence the entry took under its key goes to `sequence` when given.
 bool put_btree_entry(DataType type, Ptr root, std::span<const std::int32_t> key, std::span<const std::int32_t> integers,
-                     std::span<const float> reals);
+                     std::span<const float> reals, std::int32_t* sequence = nullptr);
 
 // --- Node-coordinate upkeep -------------------------------------------------------
 
