@@ -243,11 +243,13 @@ void insert(DataType type, Ptr root, std::span<const std::int32_t> key, std::spa
 
     const int words = leaf_entry_words(s);
     const int n = s.path.back().count;
-    std::vector<std::int32_t> entry(static_cast<std::size_t>(words));
+    std::vector<std::int32_t>& entry = s.entry;
+    entry.assign(static_cast<std::size_t>(words), 0);
     std::copy_n(key.begin(), s.k, entry.begin());
     std::int32_t sequence = 1;
     if (position >= 1) {
-        std::vector<std::int32_t> before(static_cast<std::size_t>(s.k + 1));
+        std::vector<std::int32_t>& before = s.probe;
+        before.resize(static_cast<std::size_t>(s.k + 1));
         read_words(type, leaf, entry_offset(position, words), before);
         if (std::equal(before.begin(), before.begin() + s.k, entry.begin()))
             sequence = before[static_cast<std::size_t>(s.k)] + 1;
@@ -361,7 +363,7 @@ void pg::FNDBTR(DataType type, Ptr root, std::span<const std::int32_t> key, std:
     position = 0;
     Ptr node = root;
     int expected_level = 0;  // any at the root
-    std::vector<std::int32_t> probe;
+    std::vector<std::int32_t>& probe = s.probe;
     for (;;) {
         const Words w = locate(type, node);
         std::array<std::int32_t, bt::FirstEntry> head{};
@@ -387,8 +389,20 @@ void pg::FNDBTR(DataType type, Ptr root, std::span<const std::int32_t> key, std:
             return;
         }
         const int words = entry_words(s, level);
+        // The node's entries in one read: a search compares about five of
+        // them and reads a child pointer, each a checked read otherwise.
+        // Words beyond the instance are read as before, one by one, where
+        // the checked read stops the run.
+        const int held = std::min(entry_offset(n + 1, words), w.length);
+        std::vector<std::int32_t>& entries = s.node;
+        entries.resize(static_cast<std::size_t>(held));
+        dorvel::GEINAR(w.index, 0, w.length, entries, held);
         auto compare = [&](int p) {
-            dorvel::GEINAR(w.index, entry_offset(p, words), w.length, probe, s.k + 1);
+            const int at = entry_offset(p, words);
+            if (at + s.k + 1 <= held)
+                return CMPBTR(key, mode, std::span<const std::int32_t>(entries).subspan(
+                                             static_cast<std::size_t>(at), static_cast<std::size_t>(s.k + 1)));
+            dorvel::GEINAR(w.index, at, w.length, probe, s.k + 1);
             return CMPBTR(key, mode, probe);
         };
         // The last entry that does not compare greater; entry 1 is never
@@ -403,8 +417,12 @@ void pg::FNDBTR(DataType type, Ptr root, std::span<const std::int32_t> key, std:
                 low = mid;
         }
         if (level != 1) {
+            const int at = entry_offset(low, words) + s.k + 1;
             std::int32_t child = 0;
-            dorvel::GEINVA(w.index, entry_offset(low, words) + s.k + 1, w.length, child);
+            if (at < held)
+                child = entries[static_cast<std::size_t>(at)];
+            else
+                dorvel::GEINVA(w.index, at, w.length, child);
             s.path.back().position = low;
             node = Ptr(child);
             expected_level = level - 1;

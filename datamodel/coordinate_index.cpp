@@ -104,9 +104,14 @@ void pg::CoordinateIndex::grow_cells()
     }
 }
 
+std::size_t pg::CoordinateIndex::node_slot(std::int32_t node) const
+{
+    return static_cast<std::size_t>(std::max(node, 0) / spacing_);
+}
+
 std::int32_t& pg::CoordinateIndex::node_head(std::int32_t node)
 {
-    const auto at = static_cast<std::size_t>(std::max(node, 0) / 4);
+    const std::size_t at = node_slot(node);
     if (at >= nodes_.size())
         nodes_.resize(std::max(at + 1, 2 * nodes_.size()), kNone);
     return nodes_[at];
@@ -125,7 +130,10 @@ std::int32_t pg::CoordinateIndex::take_slot()
 
 // Cells two tolerances wide: the box of a search, two tolerances across,
 // meets two cells along each axis, or one. Narrower cells meet three.
-pg::CoordinateIndex::CoordinateIndex(float tolerance) : cell_(2.0 * std::max(static_cast<double>(tolerance), 1.0e-6)) {}
+pg::CoordinateIndex::CoordinateIndex(float tolerance, int spacing)
+    : cell_(2.0 * std::max(static_cast<double>(tolerance), 1.0e-6)), spacing_(std::max(spacing, 1))
+{
+}
 
 std::int64_t pg::CoordinateIndex::cell_of(double v) const
 {
@@ -167,7 +175,7 @@ void pg::CoordinateIndex::enter(const Entry& entry)
 bool pg::CoordinateIndex::entry_to_remove(std::int32_t node, const Point& xyz, std::int32_t low, std::int32_t high,
                                           float tolerance, Entry& found) const
 {
-    const auto head = static_cast<std::size_t>(std::max(node, 0) / 4);
+    const std::size_t head = node_slot(node);
     const Entry* searched = nullptr;
     const Entry* lowest = nullptr;
     for (std::int32_t at = head < nodes_.size() ? nodes_[head] : kNone; at != kNone;
@@ -198,7 +206,7 @@ void pg::CoordinateIndex::remove(std::int32_t node, std::int32_t key, std::int32
         if (*link == at)
             *link = slots_[static_cast<std::size_t>(at)].*next;
     };
-    if (static_cast<std::size_t>(std::max(node, 0) / 4) >= nodes_.size())
+    if (node_slot(node) >= nodes_.size())
         return;
     std::int32_t& of_node = node_head(node);
     std::int32_t at = of_node;

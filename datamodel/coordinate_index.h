@@ -35,8 +35,9 @@ public:
         Point xyz{};
     };
 
-    // For searches within this tolerance (a finite number).
-    explicit CoordinateIndex(float tolerance);
+    // For searches within this tolerance (a finite number), of nodes whose
+    // pointers lie at least `spacing` words apart (the words of a node).
+    CoordinateIndex(float tolerance, int spacing);
 
     // Enters the entry the tree took (its node, key and sequence) at the
     // node's coordinates.
@@ -100,9 +101,12 @@ private:
     std::int32_t free_ = kNone;
     Array<Bucket> cells_;
     std::size_t cells_used_ = 0;  // buckets not kUnused
-    // The head of each node's chain by its pointer over four: an instance
-    // takes at least four words, so no two live nodes share a head, and
-    // nodes made one after another have their heads side by side.
+    // The head of each node's chain by its pointer over the spacing: no two
+    // live nodes share a head, and nodes made one after another have their
+    // heads side by side. A chain holds the entries of its node alone but
+    // for nodes closer than the spacing (a damaged file), which share it.
+    std::size_t node_slot(std::int32_t node) const;
+    int spacing_;
     Array<std::int32_t> nodes_;
 
     // The last point searched: its matches in cursor order, valid while no

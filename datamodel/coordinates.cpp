@@ -126,7 +126,7 @@ void rebuild(float tolerance)
     // is searched in the tree alone.
     std::optional<CoordinateIndex> index;
     if (std::isfinite(tolerance))
-        index.emplace(key_tolerance(tolerance));
+        index.emplace(key_tolerance(tolerance), pg::layout::node::Size + 1);
     Ptr node;
     bool whole = true;
     for (pg::GFSNOD(node); !node.is_none(); pg::GNXNOD(node, node)) {

@@ -33,6 +33,9 @@ struct BtreeSearch {
     int b = 0;
     std::vector<BtreeLevel> path;
     std::vector<std::int32_t> scratch;
+    std::vector<std::int32_t> probe;  // an entry's key and sequence, as a search compares them
+    std::vector<std::int32_t> entry;  // the entry an insertion writes
+    std::vector<std::int32_t> node;   // the words of the node a search is in
 };
 
 // An open virtual array: its page data-type, root, E, and the current page
