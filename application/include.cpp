@@ -971,8 +971,10 @@ private:
             pg::GNODIP(n.node, 0, pg::lip::Transformation, direction);
             n.transformed = !direction.is_none();
             pg::GNODXZ(n.node, n.xyz);
-            n.first = first_identification(n.node);
             n.ids = identifications(n.node);
+            // The first identification is the first entry's, or for a node
+            // without entries what GNEXIP makes of it.
+            n.first = n.ids.empty() ? first_identification(n.node) : n.ids.front();
             included.supers.push_back(std::move(n));
         }
         included.sets = carried_sets();
