@@ -37,6 +37,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -1250,6 +1251,21 @@ private:
             return false;
         }
         pg::Ptr element;
+        // The element's links to its nodes go into the nodes' rings together
+        // when the nodes are made, as READ makes them: the same words, in
+        // fewer visits of each node. Every way out of here ends the batch.
+        struct LinkBatch {
+            explicit LinkBatch(std::size_t links) { pg::begin_link_batch(links); }
+            LinkBatch(const LinkBatch&) = delete;
+            LinkBatch& operator=(const LinkBatch&) = delete;
+            ~LinkBatch() { end(); }
+            void end()
+            {
+                if (std::exchange(on, false))
+                    pg::end_link_batch();
+            }
+            bool on = true;
+        } batch(static_cast<std::size_t>(count));
         pg::new_superelement_element(type_, index, count, element_nodes, count, element, status_);
         if (status_ != 0)
             return false;
@@ -1288,6 +1304,7 @@ private:
                     return false;
             }
         }
+        batch.end();
         carry_sets(index);
         select(assembly_);
         application::graphics().PCKSET(status_);
