@@ -1272,6 +1272,10 @@ private:
         known->second.insert(index);
         pg::PELTMT(element, t_);
 
+        std::size_t unmatched = 0;
+        for (const SuperNode& s : supers_)
+            unmatched += s.matched.is_none() ? 1 : 0;
+        pg::expect_nodes(unmatched);
         int matching = 0;
         for (int k = 0; k < count; ++k) {
             const SuperNode& s = supers_[static_cast<std::size_t>(k)];

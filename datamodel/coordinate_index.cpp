@@ -67,7 +67,7 @@ std::int32_t& pg::CoordinateIndex::new_cell_head(const Cell& cell)
         return *head;
     // At most half the buckets are in use, so that a probe stops soon.
     if (2 * (cells_used_ + 1) > cells_.size())
-        grow_cells();
+        grow_cells(1);
     const auto hash = static_cast<std::uint32_t>(hash_of(cell));
     const std::size_t mask = cells_.size() - 1;
     std::size_t i = hash & mask;
@@ -81,15 +81,16 @@ std::int32_t& pg::CoordinateIndex::new_cell_head(const Cell& cell)
     return cells_[i].head;
 }
 
-void pg::CoordinateIndex::grow_cells()
+void pg::CoordinateIndex::grow_cells(std::size_t more)
 {
     Array<Bucket> old = std::move(cells_);
     std::size_t live = 0;
     for (const Bucket& b : old)
         live += b.head >= 0 ? 1 : 0;
-    // Room for as many again as are live, and the one about to come.
+    // Room for as many again as are live and to come, so that the array
+    // doubles in size when it grows.
     std::size_t size = 16;
-    while (size < 4 * (live + 1))
+    while (size < 4 * (live + more))
         size *= 2;
     cells_.assign(size, Bucket{});
     cells_used_ = 0;
@@ -107,6 +108,16 @@ void pg::CoordinateIndex::grow_cells()
 std::size_t pg::CoordinateIndex::node_slot(std::int32_t node) const
 {
     return static_cast<std::size_t>(std::max(node, 0) / spacing_);
+}
+
+void pg::CoordinateIndex::reserve(std::size_t more)
+{
+    // At least doubled, so that many small reservations stay linear.
+    if (slots_.size() + more > slots_.capacity())
+        slots_.reserve(std::max(slots_.size() + more, 2 * slots_.capacity()));
+    // Grown once now, rather than doubling in turn as the entries come.
+    if (2 * (cells_used_ + more) > cells_.size())
+        grow_cells(more);
 }
 
 std::int32_t& pg::CoordinateIndex::node_head(std::int32_t node)

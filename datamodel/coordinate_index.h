@@ -56,6 +56,8 @@ public:
     bool next(const Point& xyz, float tolerance, std::int32_t low, std::int32_t key, std::int32_t sequence, Entry& found);
 
     std::size_t size() const { return live_; }
+    // Room for this many entries more, each in a cell of its own.
+    void reserve(std::size_t more);
 
 private:
     using Cell = std::array<std::int64_t, 3>;
@@ -88,7 +90,7 @@ private:
     std::int32_t take_slot();
     std::int32_t* cell_head(const Cell& cell);   // null when the cell has no entry
     std::int32_t& new_cell_head(const Cell& cell);  // the cell's head, kNone when it had none
-    void grow_cells();
+    void grow_cells(std::size_t more);  // with room for `more` cells besides the live ones
     std::int32_t& node_head(std::int32_t node);
 
     double cell_;

@@ -255,6 +255,14 @@ void pg::NODDST(int flag)
         rebuild(tolerance);
 }
 
+void pg::expect_nodes(std::size_t more)
+{
+    if (!PRGSWT(1) || state().coordinate_flag != 1)
+        return;
+    if (CoordinateIndex* index = index_in_step(NODTOL()))
+        index->reserve(more);
+}
+
 void pg::BLDNBT()
 {
     if (!PRGSWT(1))

@@ -852,6 +852,10 @@ inline constexpr std::int32_t kCoordinateKeyMax = 2147483646;
 float NODTOL();          // the node tolerance, real setting 201
 void NODDST(int flag);   // keeping nodes in the tree off (0) or on (1); needs switch 1
 void BLDNBT();           // rebuilds the current superelement's tree, flag on
+// Room in the current superelement's coordinate index for `more` nodes, as
+// many as a caller about to make them foresees: a hint, nothing changes in
+// the model.
+void expect_nodes(std::size_t more);
 void GNBTRT(Ptr& root);  // root of the current directory's tree
 void GIPNCO(const Xyz& xyz, Ptr& node, float& distance, std::int32_t& key, std::int32_t& low, std::int32_t& high,
             std::int32_t& sequence);  // first node within tolerance, or none
