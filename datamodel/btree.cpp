@@ -400,8 +400,9 @@ void pg::FNDBTR(DataType type, Ptr root, std::span<const std::int32_t> key, std:
         auto compare = [&](int p) {
             const int at = entry_offset(p, words);
             if (at + s.k + 1 <= held)
-                return CMPBTR(key, mode, std::span<const std::int32_t>(entries).subspan(
-                                             static_cast<std::size_t>(at), static_cast<std::size_t>(s.k + 1)));
+                return CMPBTR(key, mode,
+                              std::span<const std::int32_t>(entries).subspan(static_cast<std::size_t>(at),
+                                                                             static_cast<std::size_t>(s.k + 1)));
             dorvel::GEINAR(w.index, at, w.length, probe, s.k + 1);
             return CMPBTR(key, mode, probe);
         };

@@ -268,8 +268,7 @@ void pg::CoordinateIndex::gather(const Point& xyz, float tolerance)
                 const std::int32_t* in_cell = cell_head(c);
                 if (in_cell == nullptr)
                     continue;
-                for (std::int32_t at = *in_cell; at != kNone;
-                     at = slots_[static_cast<std::size_t>(at)].next_in_cell) {
+                for (std::int32_t at = *in_cell; at != kNone; at = slots_[static_cast<std::size_t>(at)].next_in_cell) {
                     const Entry& e = slots_[static_cast<std::size_t>(at)].entry;
                     if (coordinate_distance(xyz, e.xyz) <= tolerance)
                         matches_.push_back(e);

@@ -88,9 +88,9 @@ private:
     bool cell_of(const Point& xyz, Cell& cell) const;
     void gather(const Point& xyz, float tolerance);
     std::int32_t take_slot();
-    std::int32_t* cell_head(const Cell& cell);   // null when the cell has no entry
+    std::int32_t* cell_head(const Cell& cell);      // null when the cell has no entry
     std::int32_t& new_cell_head(const Cell& cell);  // the cell's head, kNone when it had none
-    void grow_cells(std::size_t more);  // with room for `more` cells besides the live ones
+    void grow_cells(std::size_t more);              // with room for `more` cells besides the live ones
     std::int32_t& node_head(std::int32_t node);
 
     double cell_;

@@ -849,9 +849,9 @@ void CNTNOD(int& nodes, int& entries);
 inline constexpr float kCoordinateKeyFloor = 1.0e-6f;
 inline constexpr std::int32_t kCoordinateKeyMax = 2147483646;
 
-float NODTOL();          // the node tolerance, real setting 201
-void NODDST(int flag);   // keeping nodes in the tree off (0) or on (1); needs switch 1
-void BLDNBT();           // rebuilds the current superelement's tree, flag on
+float NODTOL();         // the node tolerance, real setting 201
+void NODDST(int flag);  // keeping nodes in the tree off (0) or on (1); needs switch 1
+void BLDNBT();          // rebuilds the current superelement's tree, flag on
 // Room in the current superelement's coordinate index for `more` nodes, as
 // many as a caller about to make them foresees: a hint, nothing changes in
 // the model.
