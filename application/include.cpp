@@ -194,12 +194,11 @@ pg::Nodext first_identification(pg::Ptr node)
     return triplet;
 }
 
-// Every identification of a node of the current superelement.
-std::vector<pg::Nodext> identifications(pg::Ptr node)
+// Every identification of a node of the current superelement, from its
+// first entry on.
+std::vector<pg::Nodext> identifications_from(pg::Ptr entry)
 {
     std::vector<pg::Nodext> all;
-    pg::Ptr entry;
-    pg::GNODIP(node, 0, pg::lip::FirstEntry, entry);
     while (!entry.is_none()) {
         pg::Nodext triplet{};
         pg::GNPTKY(entry, triplet);
@@ -211,17 +210,31 @@ std::vector<pg::Nodext> identifications(pg::Ptr node)
     return all;
 }
 
-pg::Bndcod codes_of(pg::Ptr node)
+// Every identification of a node of the current superelement.
+std::vector<pg::Nodext> identifications(pg::Ptr node)
+{
+    pg::Ptr entry;
+    pg::GNODIP(node, 0, pg::lip::FirstEntry, entry);
+    return identifications_from(entry);
+}
+
+// The codes of a boundary condition, all 0 for none.
+pg::Bndcod codes_of_condition(pg::Ptr condition)
 {
     pg::Bndcod codes{};
-    pg::Ptr condition;
-    pg::GNODIP(node, 0, pg::lip::Boundary, condition);
     if (!condition.is_none()) {
         std::int32_t number = 0;
         pg::Ptr chain;
         pg::GBNDIP(condition, number, codes, chain);
     }
     return codes;
+}
+
+pg::Bndcod codes_of(pg::Ptr node)
+{
+    pg::Ptr condition;
+    pg::GNODIP(node, 0, pg::lip::Boundary, condition);
+    return codes_of_condition(condition);
 }
 
 // Nodes within the coordinate tolerance of a point, nearest first; equal
@@ -959,7 +972,9 @@ private:
         for (int j = 1; j <= included.nodes; ++j) {
             IncludedNode n;
             pg::GNTNOD(j, n.node);
-            n.codes = codes_of(n.node);
+            pg::NodeHeads heads;
+            pg::node_heads(n.node, heads);
+            n.codes = codes_of_condition(heads.boundary);
             bool super = false;
             for (std::int32_t& c : n.codes) {
                 if (c >= dof::kIndependent)
@@ -968,11 +983,9 @@ private:
             }
             if (!super)
                 continue;
-            pg::Ptr direction;
-            pg::GNODIP(n.node, 0, pg::lip::Transformation, direction);
-            n.transformed = !direction.is_none();
-            pg::GNODXZ(n.node, n.xyz);
-            n.ids = identifications(n.node);
+            n.transformed = !heads.transformation.is_none();
+            n.xyz = heads.xyz;
+            n.ids = identifications_from(heads.first_entry);
             // The first identification is the first entry's, or for a node
             // without entries what GNEXIP makes of it.
             n.first = n.ids.empty() ? first_identification(n.node) : n.ids.front();

@@ -612,6 +612,16 @@ void pg::GNODXZ(Ptr node, Xyz& xyz)
         xyz[static_cast<std::size_t>(i)] = words.getr(nd::X + i);
 }
 
+void pg::node_heads(Ptr node, NodeHeads& heads)
+{
+    const View words(DataType::Node, node);
+    heads.first_entry = Ptr(words.geti(nd::FirstEntry));
+    heads.boundary = Ptr(words.geti(nd::Boundary));
+    heads.transformation = Ptr(words.geti(nd::Transformation));
+    for (int i = 0; i < 3; ++i)
+        heads.xyz[static_cast<std::size_t>(i)] = words.getr(nd::X + i);
+}
+
 void pg::PNODXZ(Ptr node, const Xyz& xyz)
 {
     coordinate_removed(node);

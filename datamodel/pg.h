@@ -819,6 +819,15 @@ void GNODTG(Ptr node, int itagno, int& digit);           // tag digit 1 .. 5
 void PNODTG(Ptr node, int itagno, int digit);            // sets one digit, keeps the others
 void PNODNO(Ptr node, std::int32_t number);              // internal number through the direct key table
 void GNODXZ(Ptr node, Xyz& xyz);
+// In one visit of the node: the first entry, boundary condition and
+// transformation GNODIP gives, and the coordinates GNODXZ gives.
+struct NodeHeads {
+    Ptr first_entry;
+    Ptr boundary;
+    Ptr transformation;
+    Xyz xyz{};
+};
+void node_heads(Ptr node, NodeHeads& heads);
 void PNODXZ(Ptr node, const Xyz& xyz);                            // keeps the node-coordinate B-tree in step
 void GNODXD(Ptr node, int iwhich, std::array<float, 2>& values);  // words of switch 4 (none here)
 void GNODMS(Ptr node, std::array<float, 6>& masses);
