@@ -295,6 +295,7 @@ protected:
         request.path = file;
         request.disposition = platform::Disposition::Old;
         EXPECT_EQ(platform::open_unit(kInput, request), 0);
+        vestul::SETCMF(kInput, 100);  // a command file: ZOOM reads its corners from it
         static const std::vector<std::string> kWords = {"PLOT", "ZOOM"};
         int word = 0;
         vestul::NXTCOM(word, "#", kWords, 2);
@@ -414,6 +415,25 @@ TEST_F(PlotViewTest, TheLastDisplayIsPlottedAsItsMesh)
     std::set_difference(mesh.begin(), mesh.end(), last.begin(), last.end(), std::back_inserter(only_mesh));
     EXPECT_EQ(only_last, std::vector<std::string>{});
     EXPECT_EQ(only_mesh, std::vector<std::string>{});
+}
+
+// Zoomed in, the last display is plotted as zoomed, in the view and at the
+// scale of the mesh plotted from the same view, and the plot leaves the
+// zoom as it found it: a second plot draws the same again.
+TEST_F(PlotViewTest, AZoomedDisplayIsPlottedZoomed)
+{
+    show();
+    const std::vector<std::string> whole = plotted("YES");
+    show();
+    int displayed = 1;
+    command("ZOOM IN 0.7 0.3 1.1 0.7", displayed);
+    const std::vector<std::string> mesh = plotted("YES");
+    ASSERT_NE(mesh, whole) << "the zoom changed nothing";
+    show();
+    command("ZOOM IN 0.7 0.3 1.1 0.7", displayed);
+    EXPECT_EQ(plotted("AS-LAST-DISPLAY"), mesh);
+    EXPECT_EQ(ylda::IGZOOM(), 1);
+    EXPECT_EQ(plotted("AS-LAST-DISPLAY"), mesh) << "the first plot changed the view";
 }
 
 }  // namespace
