@@ -436,4 +436,21 @@ TEST_F(PlotViewTest, AZoomedDisplayIsPlottedZoomed)
     EXPECT_EQ(plotted("AS-LAST-DISPLAY"), mesh) << "the first plot changed the view";
 }
 
+// ZOOM FRAME fits the whole assembly, also after a ZOOM IN whose window
+// left one of its occurrences out of the picture.
+TEST_F(PlotViewTest, ZoomFrameAfterAZoomInFramesTheWholeAssembly)
+{
+    show();
+    int displayed = 1;
+    command("ZOOM FRAME", displayed);
+    const ylda::Matrix framed = ylda::transformation(1);
+    const std::array<float, 6> box = ylda::picture_box();
+    show();
+    command("ZOOM IN 0.42 0.02 0.52 0.12", displayed);
+    command("ZOOM FRAME", displayed);
+    EXPECT_EQ(ylda::picture_box(), box);
+    for (std::size_t k = 0; k < framed.size(); ++k)
+        EXPECT_FLOAT_EQ(ylda::transformation(1)[k], framed[k]) << "element " << k;
+}
+
 }  // namespace
