@@ -63,6 +63,9 @@ TEST_F(PostScriptTest, EachPageSizeNamesItsSheetAndSizesItsArea)
         {420, 297, 0, "A3 842 1191", "[842 1191]", "20 25 821 1165"},
         {148, 210, 1, "A5 420 595", "[420 595]", "20 25 399 570"},
         {840, 1188, 1, "A0 2381 3368", "[2381 3368]", "20 25 2361 3342"},
+        // US Letter, 8.5 x 11 inches, given as the nearest whole millimetres
+        {216, 279, 1, "Letter 612 792", "[612 792]", "20 25 592 767"},
+        {279, 216, 0, "Letter 612 792", "[612 792]", "20 25 592 767"},
         // clang-format on
     };
     for (const Case& c : cases) {
