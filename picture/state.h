@@ -152,6 +152,7 @@ struct State {
     float head_width = 0.0F;
     float head_right = 0.0F;
     float head_top = 0.0F;
+    float head_millimetre = 0.0F;  // one millimetre on the device, in window units
     int plot_flag = 0;
     std::optional<std::array<float, 4>> slot_before_plot;  // the slot's box while PLTVPT has set the plot's
 
