@@ -250,7 +250,7 @@ struct State {
     int clicks = 0;                                    // right clicks that stepped through the objects at that position
     InputSource* input = nullptr;
 
-    // Learn: the recorded lines (80 characters each) of the button named.
+    // Learn: the recorded answers, one a line of 80 characters, of the button named.
     int learning = 0;
     std::string learn_name = std::string(8, ' ');
     std::array<std::string, kLearnLines> learn_lines{};
