@@ -213,6 +213,13 @@ std::string application::detail::getc_trimmed(int number, int length)
 
 void application::detail::start_model_store()
 {
+    // The store sizes its pool now, from the memory size configured for this
+    // program ("MSIZE-QUBRIX-BUFFER"): the program's name is kept before the
+    // store asks for it. The run's start-up, later, keeps the same name.
+    std::string name, description, version, information, remark, date;
+    APPVRS(name, description, version, information, remark, date);
+    jurvak::PRGNAM("PUT", name);
+
     dorvel::IFILST(geti(setting::kFileStoreSizes), geti(setting::kFileStoreSizes + 1),
                    geti(setting::kFileStoreSizes + 2), geti(setting::kFileStoreSizes + 3),
                    geti(setting::kFileStoreSizes + 4), geti(setting::kFileStoreSizes + 5));
