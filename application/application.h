@@ -508,6 +508,10 @@ inline constexpr int kExitInputAbandoned = 3;
 inline constexpr int kExitOutputLost = 4;
 enum class LostOutput { Plot, Print, Interface };
 void note_lost_output(LostOutput kind);  // the run's exit code says so
+// The value the WRITE-SUPERELEMENT qualifier gives, whatever it is (0 and
+// negative values included: WRITE refuses them); false when the qualifier
+// is not given or negated (/NOWRITE-SUPERELEMENT: nothing is written).
+bool write_superelement_qualifier(std::int32_t& type);
 
 // The program's version texts: "QUBRIX", its description, "7.4-03", blank,
 // blank, "18-JAN-2011".
