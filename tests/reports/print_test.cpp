@@ -4,6 +4,7 @@
 #include "reports/reports.h"
 
 #include "application/application.h"
+#include "commandinput/state.h"
 #include "foundation/print/trevin.h"
 #include "platform/shell.h"
 #include "platform/units.h"
@@ -242,6 +243,26 @@ TEST_F(PrintTest, APrintFileThatCannotBeWrittenWholeIsReportedAndTheOlderFileKep
         EXPECT_EQ(read_file("P.LIS"), "older\n");
         EXPECT_FALSE(std::filesystem::exists(path("P.LIS.tmp")));
     }
+}
+
+// ALL-SETS in a model without sets ends the PRINT command only: a command
+// file goes on with its next line, and the log line ends where PRINT did,
+// so that the log read again ends the command there too.
+TEST_F(PrintTest, AllSetsWithoutSetsEndsOnlyThePrintCommand)
+{
+    open_log();
+    type("");
+    open_input(vestul_test::kFileUnit, "commands", "SET ALL-SETS\nSTATUS\n");
+    vestul::SETCMF(vestul_test::kFileUnit, 5);
+    EXPECT_EQ(reports::PRINT(2), application::CommandEnd::NotLogged);
+    EXPECT_NE(said().find("No set exists."), std::string::npos);
+    EXPECT_FALSE(vestul::command_input_abandoned());
+    EXPECT_FALSE(vestul::TRMINP());
+    EXPECT_EQ(vestul::detail::state().log_line, "SET ..");
+    const std::array<std::string, 2> commands = {"PRINT", "STATUS"};
+    int next = 0;
+    vestul::NXTCOM(next, "COMMAND", commands, 2);
+    EXPECT_EQ(next, 2);
 }
 
 TEST_F(PrintTest, SetReportCountsIdentificationsAndNamesTheSet)
