@@ -183,10 +183,7 @@ void ylda::ENDHID(int device, int hidden)
         tool_words(kRefreshTool, kPictureWindow, 0);
         kiro::CLRDWI(kPictureWindow);
         tool_words(kRefreshTool, kPictureWindow, 1);
-        const auto& slots = s.slots;
-        if (std::any_of(slots.begin(), slots.end(),
-                        [](const DeviceSlot& d) { return d.device == 0 && (d.state == 1 || d.state == 3); }))
-            kiro::CLRDEV(0, 0);
+        detail::clear_recorder();
     }
     s.next_segment = 100;
 }
