@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -25,6 +26,7 @@ using ylda::detail::state;
 constexpr int kDummy = 101;
 constexpr int kWindow = 72;
 constexpr int kPictureWindow = 3;
+constexpr int kFirstListWindow = 8;  // the window of pick list 1
 constexpr int kLocator = 211;
 constexpr int kPointerTool = 901;
 constexpr int kRefreshTool = 902;
@@ -127,6 +129,22 @@ std::array<float, 3> model_point(const Matrix& t, float x, float y)
     for (int j = 1; j <= 3; ++j)
         p[static_cast<std::size_t>(j - 1)] = (t[at(1, j)] * d[0] + t[at(2, j)] * d[1] + t[at(3, j)] * d[2]) / k2;
     return p;
+}
+
+// The graphics window's sub-windows that take input now: those laid out,
+// and the pick-list windows shown. The others do not exist, or stay out of
+// the input list when the zoom gives input back.
+std::vector<int> windows_taking_input()
+{
+    const State& s = state();
+    std::vector<int> windows;
+    for (int w = 1; w <= s.highest_subwindow; ++w)
+        if (s.defined[static_cast<std::size_t>(w - 1)])
+            windows.push_back(w);
+    for (std::size_t k = 0; k < s.pick_lists.size(); ++k)
+        if (s.pick_lists[k].state == 3)
+            windows.push_back(kFirstListWindow + static_cast<int>(k));
+    return windows;
 }
 
 }  // namespace
@@ -246,14 +264,13 @@ void ylda::ZOMINP(int mode, int& ierr)
     std::array<float, 2> keyboard{};
     GTXPOS(keyboard);
     const bool window_input = s.interaction != 0 && kiro::current_device_code() == kWindow;
-    if (window_input)
-        for (int w = 1; w <= 9; ++w)
-            if (w != kPictureWindow)
-                kiro::INPDWI(w, 0);
+    const std::vector<int> taking_input = window_input ? windows_taking_input() : std::vector<int>{};
+    for (int w : taking_input)
+        if (w != kPictureWindow)
+            kiro::INPDWI(w, 0);
     auto finish = [&] {
-        if (window_input)
-            for (int w = 1; w <= 9; ++w)
-                kiro::INPDWI(w, 1);
+        for (int w : taking_input)
+            kiro::INPDWI(w, 1);
     };
 
     std::array<float, 2> p1{};
