@@ -494,4 +494,19 @@ TEST_F(BatchPlotTest, APageOfTheFileIsAsPinned)
     expect_file("plot_plates.txt", second);
 }
 
+// The graphics window leaves font 1 and square character cells behind
+// (its title page, its legend layout): a plot still draws the pinned
+// page, and the screen gets its attributes back.
+TEST_F(BatchPlotTest, APageIsTheSameWhateverTextAttributesTheScreenLeft)
+{
+    show();
+    page(kAnswers);
+    kiro::CFONT(1);
+    kiro::CSIZEL(0.7F, 0.7F);
+    kiro::CJUST(0.5F, 0.0F);
+    const kiro::TextAttributes screen = kiro::text_attributes();
+    expect_file("plot_plates.txt", page(kAnswers));
+    EXPECT_EQ(kiro::text_attributes(), screen);
+}
+
 }  // namespace
