@@ -187,7 +187,15 @@ bool triplet_numbers(NodeNumbers& numbers)
 // device it started from, viewport 1's view and the plot flag.
 class PlotRun {
 public:
-    explicit PlotRun(int noted_device) : noted_(noted_device) { ylda::set_plot_flag(1); }
+    // A plot draws its texts from the kernel's start-up attributes, not from
+    // what the screen last set (the window's title page leaves font 1, its
+    // legend layout taller glyphs): the same plot in every mode. The
+    // screen's attributes come back when the plot ends.
+    explicit PlotRun(int noted_device) : noted_(noted_device), screen_text_(kiro::text_attributes())
+    {
+        ylda::set_plot_flag(1);
+        kiro::set_text_attributes(kiro::startup_text_attributes());
+    }
     PlotRun(const PlotRun&) = delete;
     PlotRun& operator=(const PlotRun&) = delete;
     ~PlotRun()
@@ -214,10 +222,12 @@ public:
         if (view_fitted_)
             ylda::RSTVPT(1, saved_view_);
         ylda::set_plot_flag(0);
+        kiro::set_text_attributes(screen_text_);
     }
 
 private:
     int noted_;
+    kiro::TextAttributes screen_text_;
     ylda::Matrix saved_view_{};
     bool view_fitted_ = false;
     bool drawing_started_ = false;

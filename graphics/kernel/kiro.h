@@ -569,6 +569,25 @@ void DATCXC(std::string_view text, float& length, int& lines);
 void DATCBX(float x, float y, float length, int lines, float& xn, float& yn, std::span<float, 4> xs,
             std::span<float, 4> ys);
 int LENTRM(std::string_view text);
+// The character attributes that shape a text, all but its size and the
+// escape character. A drawing that must come out the same whatever was
+// drawn before it (a plot) starts from the kernel's start-up attributes
+// and puts back the ones it found.
+struct TextAttributes {
+    float f1 = 0.0f;  // cell factors
+    float f2 = 0.0f;
+    float angle = 0.0f;  // rotation, radians
+    float shear = 0.0f;
+    float hj = 0.0f;  // justification
+    float vj = 0.0f;
+    int font = 0;
+    int language = 0;
+    int mode = 0;  // 1 stroke fonts, 0 device characters
+    bool operator==(const TextAttributes&) const = default;
+};
+TextAttributes text_attributes();                            // those in force
+TextAttributes startup_text_attributes();                    // those the kernel starts with
+void set_text_attributes(const TextAttributes& attributes);  // sent again before the next text
 // The number fields as drawn: an integer in base 2-16, right-aligned; a real
 // in form 'F' or 'E' ('e' as 'E'). A number that does not fit, or is not
 // finite, fills the field with asterisks.
