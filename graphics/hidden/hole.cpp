@@ -10,7 +10,6 @@
 namespace {
 
 constexpr float kShortCut = 0.03f;
-constexpr float kOnOutline = 0.05f;
 constexpr float kPoke = 0.5f;  // how far b's extreme vertex may lie outside a
 constexpr int kCutCode = -1;   // horizontal, never drawn
 
@@ -65,7 +64,7 @@ std::optional<Cut> find_cut(const hlhs::Polygon& a, float x, float y, int side)
     const float poke = hlhs::HIDPIN(x, y, a) > 0 ? 0.0f : kPoke;
     if (std::optional<Cut> cut = find_cut_within(a, x, y, side, 0, poke))
         return cut;
-    return find_cut_within(a, x, y, side, kOnOutline, poke);
+    return find_cut_within(a, x, y, side, hlhs::kOnOutline, poke);
 }
 
 void append(hlhs::Polygon& part, hlhs::Vertex v)
@@ -92,21 +91,14 @@ void hlhs::HIDHOL(const Polygon& a, const Polygon& b, std::vector<Polygon>& piec
         if (b.v[static_cast<std::size_t>(i)].x > b.v[static_cast<std::size_t>(right)].x)
             right = i;
     }
-    // A vertex of b on a vertex of a joins the two outlines already: the
+    // A vertex of b at a vertex of a joins the two outlines already: the
     // split goes through it in place of the left cut, so neither part is
     // pinched at that point.
     std::optional<std::pair<int, int>> shared;  // b's vertex, a's vertex
     for (int k = 0; k < nb && !shared; ++k) {
-        if (k == right)
-            continue;
         const Vertex& p = b.v[static_cast<std::size_t>(k)];
-        for (int j = 0; j < na; ++j) {
-            const Vertex& q = a.v[static_cast<std::size_t>(j)];
-            if (std::abs(p.x - q.x) < kShortCut && std::abs(p.y - q.y) < kShortCut) {
-                shared = std::pair{k, j};
-                break;
-            }
-        }
+        if (const Place at = place_of(p.x, p.y, a); k != right && at.kind == Place::vertex)
+            shared = std::pair{k, at.index};
     }
     const Vertex& bl = b.v[static_cast<std::size_t>(left)];
     const Vertex& br = b.v[static_cast<std::size_t>(right)];
