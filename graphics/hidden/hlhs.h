@@ -125,9 +125,10 @@ int HIDTRN(const Vertex& e1, const Vertex& e2);     // turn from edge e1 to edge
 int HIDDUP(Polygon& q, int k, bool recode);         // 1 when vertex k repeats vertex k-1
 
 // --- Outline intersections -------------------------------------------------------
-// One point where piece a's outline meets hider b's. A point within 0.01 of
-// an edge end is taken as that vertex and held on the edge that starts
-// there (kind 1 for a's vertex, 4 for b's, 5 for both).
+// One point where piece a's outline meets hider b's. A point at an edge end
+// that lies at or on the other edge, as the classification of points finds
+// them, is taken as that vertex and held on the edge that starts there
+// (kind 1 for a's vertex, 4 for b's, 5 for both).
 struct Intersection {
     int a_edge = 0;
     float t = 0;  // position along a's edge, 0 at its start

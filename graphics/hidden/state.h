@@ -94,6 +94,9 @@ struct State {
     std::vector<Crossing> cut;
     std::vector<Intersection> xsc;  // of the last HIDXSC; grows as needed
     std::vector<char> on_hider;
+    // Per crossing of the last HIDXSC: a's outline from it to the next
+    // crossing lies within the outline tolerance of b's outline.
+    std::vector<char> along;
     // Output: window coordinates = (collection - o) * i, and the polygon
     // whose attributes the pieces drawn take (the piece itself when none).
     float ix = 0.001f, iy = 0.001f, iz = 0.001f;
@@ -134,6 +137,11 @@ std::vector<int> HIDEWN(const Polygon& q, const std::array<float, 4>& window);
 // 0 on both sides.
 int HIDSID(const Polygon& a, const Polygon& b);
 
+// Whether crossings l and r of the last HIDXSC lie at one place: within
+// the outline tolerance of each other, or following each other along both
+// outlines with a's outline between them along b's, all within the
+// tolerance.
+bool crossings_at_one_place(std::size_t l, std::size_t r);
 // HIDBOR's order; 'regrouped' tells that it did not alternate as found,
 // so points at one place on b's outline were put leaving first.
 std::vector<int> border_order(bool& regrouped);

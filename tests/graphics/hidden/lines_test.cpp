@@ -41,6 +41,11 @@ TEST_F(LinesTest, CrossingsAlongALineTellInsideStartsAndVertexTouches)
                                                   {560.046837f, 441.018581f, 0},
                                                   {510.692346f, 510.507623f, 0},
                                                   {415.239026f, 555.844629f, 0}});
+    // A triangle 0.78 wide and 369 tall, its apex 0.03 beside a line that
+    // lies outside it everywhere else: the line meets both long edges
+    // within a millionth of its length of each other.
+    const hlhs::Polygon thin = hlhstest::outline(
+        {{589.585667f, 275.732871f, 0}, {590.362185f, 275.106973f, 0}, {590.362185f, 644.571379f, 0}});
     struct Case {
         const char* what;
         const hlhs::Polygon* q;
@@ -58,6 +63,11 @@ TEST_F(LinesTest, CrossingsAlongALineTellInsideStartsAndVertexTouches)
         {"missing", &square, {0, 300, 400, 300}, 0, {}},
         {"cutting a corner's tip within the snapping distance", &corner, {388.794f, 375, 412.268f, 250}, 0, {}},
         {"cutting a corner's tip along an edge", &flat, {381.708472f, 344.594825f, 613.656686f, 355.830996f}, 0, {}},
+        {"passing a thin corner's tip within the outline tolerance",
+         &thin,
+         {137.900627f, 279.40054f, 886.436965f, 883.481019f},
+         0,
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
