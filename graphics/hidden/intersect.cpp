@@ -537,11 +537,21 @@ int hlhs::HIDLXS(const Polygon& part, const Polygon& q, std::span<const int> q_e
         });
     });
     std::stable_sort(found.begin(), found.end(), [](const Point& l, const Point& r) { return l.t < r.t; });
+    // The turn from the line to q's edge j: none where the edge runs along
+    // the line, both its ends on it as the point classification finds them,
+    // however its direction differs.
+    auto turn_to = [&](int j) {
+        const Vertex& from = q.v[static_cast<std::size_t>(j)];
+        const Vertex& to = q.v[static_cast<std::size_t>(j) + 1];
+        if (on_edge(from.x, from.y, part, 0) && on_edge(to.x, to.y, part, 0))
+            return 0;
+        return HIDTRN(*line.p, from);
+    };
     // At a vertex of q the turns from the line to the edges before and after
     // it tell a crossing from a touch.
     auto turns = [&](const Point& p, int& before, int& after) {
-        before = HIDTRN(*line.p, q.v[static_cast<std::size_t>((p.edge + nq - 1) % nq)]);
-        after = HIDTRN(*line.p, q.v[static_cast<std::size_t>(p.edge)]);
+        before = turn_to((p.edge + nq - 1) % nq);
+        after = turn_to(p.edge);
     };
     std::erase_if(found, [&](const Point& p) {
         if (!p.vertex)
@@ -560,7 +570,7 @@ int hlhs::HIDLXS(const Polygon& part, const Polygon& q, std::span<const int> q_e
         if (first.vertex)
             turns(first, before, after);
         else
-            after = HIDTRN(*line.p, q.v[static_cast<std::size_t>(first.edge)]);
+            after = turn_to(first.edge);
         const int turn = first.vertex && before != 0 ? before : after;
         if (turn == 1)
             count = -count;
