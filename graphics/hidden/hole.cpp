@@ -122,11 +122,23 @@ void hlhs::HIDHOL(const Polygon& a, const Polygon& b, std::vector<Polygon>& piec
         v.code = code;
         return v;
     };
-    // Backwards along b from vertex 'from' to vertex 'to'; 'to' gets 'last_code'.
-    auto walk_b = [&](Polygon& part, int from, int to, int last_code) {
+    // The edge that starts at b's vertex where a part leaves b: the cut, or
+    // where the cut is too short for an edge of its own, a's edge that the
+    // cut reaches, with its code, slope and intercept.
+    auto leaving = [&](const Cut& cut, bool short_cut) {
+        Vertex edge;
+        edge.code = kCutCode;
+        return short_cut ? a.v[static_cast<std::size_t>(cut.edge)] : edge;
+    };
+    // Backwards along b from vertex 'from' to vertex 'to'; the edge that
+    // starts at 'to' is 'last'.
+    auto walk_b = [&](Polygon& part, int from, int to, const Vertex& last) {
         for (int m = from;; m = (m + nb - 1) % nb) {
             if (m == to) {
-                append(part, of_b(m, last_code));
+                Vertex v = of_b(m, last.code);
+                v.slope = last.slope;
+                v.intercept = last.intercept;
+                append(part, v);
                 return;
             }
             const Vertex& e = b.v[static_cast<std::size_t>((m + nb - 1) % nb)];
@@ -180,7 +192,7 @@ void hlhs::HIDHOL(const Polygon& a, const Polygon& b, std::vector<Polygon>& piec
         // Above: from the shared vertex backwards along b to its rightmost
         // vertex, the right cut, a's outline back to the shared vertex.
         Polygon above;
-        walk_b(above, k, right, right_short ? a.v[static_cast<std::size_t>(right_cut->edge)].code : kCutCode);
+        walk_b(above, k, right, leaving(*right_cut, right_short));
         if (!right_short)
             append(above, on_a(*right_cut, br.y));
         walk_a(above, right_cut->edge, j);
@@ -189,7 +201,7 @@ void hlhs::HIDHOL(const Polygon& a, const Polygon& b, std::vector<Polygon>& piec
         // outline from there on to the cut.
         Polygon below;
         begin_at_cut(below, *right_cut, right_short, br.y);
-        walk_b(below, right, k, 0);
+        walk_b(below, right, k, a.v[static_cast<std::size_t>(j)]);
         below.v.back() = a.v[static_cast<std::size_t>(j)];  // on from there along a's edge
         if (right_cut->edge != j)
             walk_a(below, j, right_cut->edge);
@@ -204,7 +216,7 @@ void hlhs::HIDHOL(const Polygon& a, const Polygon& b, std::vector<Polygon>& piec
         const float to_y = b.v[static_cast<std::size_t>(to)].y;
         Polygon part;
         begin_at_cut(part, from_cut, from_short, from_y);
-        walk_b(part, from, to, to_short ? a.v[static_cast<std::size_t>(to_cut.edge)].code : kCutCode);
+        walk_b(part, from, to, leaving(to_cut, to_short));
         if (!to_short)
             append(part, on_a(to_cut, to_y));
         walk_a_between(part, to_cut, to_y, from_cut, from_y);
