@@ -261,11 +261,16 @@ void clip(Resolution& r, const Polygon& b, int relation, const std::vector<int>&
             m.hidden = !(hlhs::HIDINP(piece, x, y) && hlhs::HIDPIN(x, y, b) < 0);
             return;
         }
-        if (relation != 2)
+        if (relation != 2 && relation != 3)
             return;
         // b's vertices not on the piece's outline decide: all inside, b lies
         // inside the piece; all beyond it, b lies beside it. Some inside
         // and some beyond tell that b is not inside the piece, nor beside.
+        // Where b's box reaches beyond the piece's (relation 3), some of
+        // b's vertices lie beyond the piece, and b lies on it only where
+        // others lie inside: its crossings fell together at one place, as
+        // where a corner of the piece lies on two edges of b near b's
+        // corner.
         bool within = false, beyond = false, on = false;
         for (int k = 0; k < b.edges(); ++k) {
             const int w = hlhs::HIDPIN(b.v[static_cast<std::size_t>(k)].x, b.v[static_cast<std::size_t>(k)].y, piece);
