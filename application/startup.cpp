@@ -47,6 +47,7 @@ void report_open_failure(std::string_view kind, std::string_view prefix, std::st
     zantip::MSGTXT(kind);
     zantip::MSGTXT(trimmed(full_name));
     zantip::MSGOPR(iostat);
+    zantip::say_missing_folder(iostat, trimmed(full_name));
     zantip::MSGUSE(-1);
 }
 

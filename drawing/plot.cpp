@@ -224,16 +224,21 @@ private:
     bool finished_ = false;
 };
 
-// The reason of a plot file's failed step: the system's text, and what stands
-// at the name when that refused it.
-void say_reason(int ierr)
+// The reason of the failed step of the plot file `name`: the system's text,
+// and what stands at the name when that refused it.
+void say_reason(int ierr, const std::string& name)
 {
-    if (ierr > 0)  // an I/O status; -1 and -3 carry no system text
+    if (ierr > 0)  // an I/O status; the negative ones carry no system text
         zantip::MSGOPR(ierr);
-    if (ierr == ylda::kPlotFileIsLink)
+    if (ierr == ylda::kPlotFileIsLink) {
         zantip::MSGPUT("A SYMBOLIC LINK STANDS AT THAT NAME: IT IS NOT FOLLOWED");
-    else if (ierr == ylda::kPlotFileIsFolder)
+    } else if (ierr == ylda::kPlotFileIsFolder) {
         zantip::MSGPUT("A FOLDER STANDS AT THAT NAME");
+    } else if (ierr == ylda::kPlotTemporaryIsLink) {
+        zantip::MSGPUT("A SYMBOLIC LINK STANDS AT THE NAME IT IS WRITTEN UNDER: IT IS NOT FOLLOWED");
+        zantip::MSGPUT(name + ".tmp");
+    }
+    zantip::say_missing_folder(ierr, name);
 }
 
 // Opens the plot file of the hardcopy device when none is open. False when
@@ -255,7 +260,7 @@ bool open_plot_file(int device, int unit)
         application::QBXMSG(-5);
         zantip::MSGTXT("PLOT");
         zantip::MSGTXT(full_name);
-        say_reason(ierr);
+        say_reason(ierr, full_name);
         zantip::MSGUSE(-1);
         vestul::SKPCOM();
         application::note_lost_output(
@@ -464,7 +469,7 @@ bool drawing::detail::close_plot_file()
         zantip::MSGPUT(name);
         break;
     }
-    say_reason(ierr);
+    say_reason(ierr, name);
     if (step == ylda::PlotCloseStep::SyncFolder) {
         // The whole new file stands under its name; only its durability
         // is in doubt.

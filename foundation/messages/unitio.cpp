@@ -45,3 +45,11 @@ void zantip::MSGOPR(int iostat)
     State& s = state();
     detail::store_appended(++s.count, text, 0);  // outside text: no fields in it
 }
+
+void zantip::say_missing_folder(int iostat, const std::string& path)
+{
+    if (iostat != platform::kIoNotFound)
+        return;
+    if (const std::string folder = platform::missing_folder(path); !folder.empty())
+        MSGPUT("THE FOLDER " + folder + " DOES NOT EXIST");
+}

@@ -57,16 +57,19 @@ plot_job lowercase POSTSCRIPT plots/ plotx
 grep -q "SET PLOT FILE 'plots/' 'plotx'" PLATES.JNL || fail "the command log does not keep the name as typed"
 
 # Plot files that cannot be opened: no file, no .bak, the reason said, and
-# what stands at the name left as it is.
+# what stands at the name, or at the name it is written under, left as it
+# is. The message's first line keeps its field of ten characters.
 mkdir FOLDER.CGMT
 ln -s ../victim LINKED.PS
-for job in "folder 435 FOLDER FOLDER STANDS" "linked POSTSCRIPT LINKED SYMBOLIC LINK" \
-    "missing 435 no/such/ FILE NOT FOUND"; do
+ln -s ../victim WRITTEN.PS.tmp
+for job in "folder 435 FOLDER FOLDER STANDS" "linked POSTSCRIPT LINKED SYMBOLIC LINK STANDS AT THAT NAME" \
+    "written POSTSCRIPT WRITTEN THE NAME IT IS WRITTEN UNDER: IT IS NOT FOLLOWED" \
+    "missing 435 no/such/ FILE NOT FOUND" "missing POSTSCRIPT no/such/ THE FOLDER no DOES NOT EXIST"; do
     read -r name format file reason <<< "$job"
     prefix=' '
     [ "$name" = missing ] && { prefix=$file; file=M; }
     plot_job "$name" "$format" "$prefix" "$file"
-    grep -q 'ERROR WHEN OPENING PLOT' "$name.out" || fail "$name: no message 5"
+    grep -qx '   \*\* ERROR WHEN OPENING PLOT       FILE' "$name.out" || fail "$name: no message 5"
     grep -q "$reason" "$name.out" || { cat "$name.out" >&2; fail "$name: the reason is not said"; }
     grep -q 'PLOTTING COMPLETED' "$name.out" && fail "$name: a plot without a file was reported as completed"
     [ "$E2E_STATUS" -eq 4 ] || { cat "$name.out" >&2; fail "$name: a refused plot gave exit code $E2E_STATUS"; }
@@ -74,8 +77,12 @@ for job in "folder 435 FOLDER FOLDER STANDS" "linked POSTSCRIPT LINKED SYMBOLIC 
 done
 [ -d FOLDER.CGMT ] && [ -z "$(ls -A FOLDER.CGMT)" ] || fail "the folder at the plot file's name was touched"
 [ -L LINKED.PS ] && [ "$(readlink LINKED.PS)" = ../victim ] || fail "the planted link was touched"
+[ -L WRITTEN.PS.tmp ] && [ "$(readlink WRITTEN.PS.tmp)" = ../victim ] || fail "the link at .tmp was touched"
+grep -qx "      WRITTEN.PS.tmp" written.out && grep -q "^WRITTEN.PS.tmp: a link stands at this name" written.err ||
+    fail "the link at .tmp was not named"
 [ ! -e ../victim ] || fail "the plot was written through the planted link"
-ls ./*.bak ./*.tmp FOLDER.CGMT.* LINKED.PS.* 2> /dev/null && fail "a failed open made a file"
+rm WRITTEN.PS.tmp
+ls ./*.bak ./*.tmp FOLDER.CGMT.* LINKED.PS.* WRITTEN.PS* 2> /dev/null && fail "a failed open made a file"
 
 # A link planted at the name the older file is kept under: the step that
 # failed is named, the older file stays, nothing is written through the link.
