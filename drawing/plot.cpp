@@ -187,7 +187,11 @@ bool triplet_numbers(NodeNumbers& numbers)
 // device it started from, viewport 1's view and the plot flag.
 class PlotRun {
 public:
-    explicit PlotRun(int noted_device) : noted_(noted_device) { ylda::set_plot_flag(1); }
+    explicit PlotRun(int noted_device) : noted_(noted_device)
+    {
+        ylda::set_plot_flag(1);
+        the_state.plotting = true;
+    }
     PlotRun(const PlotRun&) = delete;
     PlotRun& operator=(const PlotRun&) = delete;
     ~PlotRun()
@@ -214,6 +218,7 @@ public:
         if (view_fitted_)
             ylda::RSTVPT(1, saved_view_);
         ylda::set_plot_flag(0);
+        the_state.plotting = false;
     }
 
 private:
@@ -497,6 +502,14 @@ void drawing::detail::discard_plot_file()
 }
 
 void drawing::end_plot_file() { detail::close_plot_file(); }
+
+void drawing::end_plot_file_at_stop()
+{
+    if (the_state.plotting)
+        detail::discard_plot_file();
+    else
+        detail::close_plot_file();
+}
 
 void drawing::reset_plot_for_tests() { the_state = detail::PlotState{}; }
 

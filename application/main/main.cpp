@@ -170,6 +170,7 @@ public:
     {
         drawing::DRWDSP(draw_elements, keep_labels, new_picture);
     }
+    void end_plot_file_at_stop() override { drawing::end_plot_file_at_stop(); }
 };
 
 }  // namespace

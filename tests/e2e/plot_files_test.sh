@@ -4,7 +4,10 @@
 # and name used as typed; a plot file that cannot be opened (a folder, a
 # planted link, a missing folder) makes no file and no ".bak", says the
 # system's reason, leaves what stands there alone and gives exit code 4; a
-# link at the ".bak" name refuses the close, named as its step; and, where a small file system can be mounted, a full disk loses the plot
+# link at the ".bak" name refuses the close, named as its step; a
+# file-size limit loses the plot file that would pass it as a full disk
+# does, and one that stops the model's save keeps the plots completed; and,
+# where a small file system can be mounted, a full disk loses the plot
 # with its message, no completion, the older file kept (said only when
 # there was one) and exit code 4 for every format.
 source "$(dirname "$0")/lib.sh"
@@ -95,6 +98,45 @@ grep -q 'KEPT.PS.bak' kept.out || fail "kept: the .bak is not named"
 grep -q 'A SYMBOLIC LINK STANDS AT THAT NAME' kept.out || fail "kept: the link is not said"
 [ "$(cat KEPT.PS)" = older ] && [ -L KEPT.PS.bak ] && [ ! -e ../victim ] || fail "kept: the files were touched"
 [ ! -e KEPT.PS.tmp ] || fail "kept: the new file was left"
+
+# A file-size limit (ulimit -f) is a failed write like a full disk: the plot
+# file that would pass it is lost with the system's reason and the older
+# file kept, the next PLOT starts a new file, the model is saved, exit code 4.
+# Where the model's save at EXIT passes it too, the run stops with a system
+# error (exit code 1) after the plots said completed were put in place, and
+# the next opening rolls the model back to its last save.
+cp PLATES.MOD PLATES.JNL ..
+limited_job() {
+    cp ../PLATES.MOD ../PLATES.JNL .
+    rm -f LIMITED.PS*
+    echo "older" > LIMITED.PS
+    { printf '%s\n' "SET PLOT FORMAT POSTSCRIPT END END" "SET PLOT FILE ' ' LIMITED" END END "DISPLAY CURRENT-SUPERELEMENT"
+      for _ in $(seq "$2"); do echo "$plot"; done
+      echo EXIT; } > "$1.JNL"
+    E2E_STATUS=0
+    (ulimit -f "$3" && exec "$QUBRIX" /STATUS=OLD /NAME=PLATES "/COMMAND-FILE=$1" /INTERFACE=LINE /FORCED-EXIT \
+        /HEADER=NONE < /dev/null > "$1.out" 2> "$1.err") || E2E_STATUS=$?
+    ls ./*.tmp 2> /dev/null && fail "$1: a file was left beside its name"
+    [ "$(cat LIMITED.PS.bak)" = older ] || fail "$1: the older plot file was not kept"
+}
+limited_job limited 40 400
+[ "$E2E_STATUS" -eq 4 ] || { cat limited.out limited.err >&2; fail "a plot past the file-size limit: exit code $E2E_STATUS"; }
+grep -A3 'ERROR WHEN WRITING PLOT FILE' limited.out | grep -q 'OPERATING SYSTEM MESSAGE NO.:   1027' ||
+    { cat limited.out >&2; fail "a plot past the file-size limit: the reason is not said"; }
+grep -q 'ITS PLOTS ARE LOST' limited.out || fail "a plot past the file-size limit: the loss is not said"
+[ ! -e PLATES.MOD.journal ] || fail "a plot past the file-size limit: the model was not saved"
+[ "$(grep -c '^%%Page:' LIMITED.PS)" -ge 1 ] && grep -q '^%%Trailer' LIMITED.PS ||
+    fail "a plot past the file-size limit: the plots after the lost file are not whole in LIMITED.PS"
+limited_job stopped 2 150
+[ "$E2E_STATUS" -eq 1 ] || { cat stopped.out stopped.err >&2; fail "a save past the file-size limit: exit code $E2E_STATUS"; }
+grep -q 'SYSTEM ERROR IN ROUTINE: SAVFIL' stopped.out || fail "a save past the file-size limit: not said"
+[ "$(grep -c '^%%Page:' LIMITED.PS)" -eq 2 ] && grep -q '^%%Trailer' LIMITED.PS ||
+    fail "a run stopped by the limit lost the plots it completed"
+echo EXIT > just_exit.JNL
+e2e_run after_limit /STATUS=OLD /NAME=PLATES /COMMAND-FILE=just_exit /INTERFACE=LINE /FORCED-EXIT /HEADER=NONE
+[ ! -e PLATES.MOD.journal ] && "$E2E_BUILD/tools/modelcheck/qubrix-modelcheck" PLATES.MOD > check.out ||
+    fail "after a save past the file-size limit: the model does not reopen at its save"
+cp ../PLATES.MOD ../PLATES.JNL .
 
 # A full disk, where a small file system can be mounted (as root).
 mkdir small
