@@ -212,6 +212,7 @@ TEST_F(PrintTest, APrintFileThatCannotBeOpenedIsReportedAndTheMenuGoesOn)
     EXPECT_EQ(print("STATUS\nEND\n"), application::CommandEnd::Logged);  // END read by the PRINT prompt
     EXPECT_NE(said().find("ERROR WHEN OPENING PRINT"), std::string::npos);
     EXPECT_NE(said().find("P.LIS"), std::string::npos) << said();
+    EXPECT_NE(said().find("THE FOLDER " + dir.string() + "/missing DOES NOT EXIST"), std::string::npos) << said();
 }
 
 TEST_F(PrintTest, APrintFileThatCannotBeWrittenWholeIsReportedAndTheOlderFileKept)
