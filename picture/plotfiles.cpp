@@ -149,12 +149,12 @@ int check_plot_name(const std::string& name)
 }
 
 // A leftover of a run that stopped while it wrote: the name is free again.
-// Removing a link removes the link, never what it points to.
+// A link there was put by someone else: it is named and left, and refuses
+// the plot file.
 int clear_temporary(const std::string& name)
 {
-    if (::unlink(name.c_str()) == 0 || errno == ENOENT)
-        return 0;
-    return platform::io_status_of_errno(errno, platform::SystemOp::Open);
+    const int status = platform::remove_leftover(name);
+    return status == platform::io_status_of_errno(ELOOP, platform::SystemOp::Open) ? ylda::kPlotTemporaryIsLink : status;
 }
 
 // Closes the open plot file's unit or descriptor: 0, or the status of the
