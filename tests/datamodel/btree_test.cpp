@@ -340,6 +340,26 @@ TEST_F(BtreeTest, ClearingDeletesEveryNodeButTheRoot)
     EXPECT_EQ(walk().size(), 1u);
 }
 
+// The upper leaf's first key made smaller than the keys of the lower one,
+// as a damaged file could have it: the step from the lower leaf into it
+// stops, where a walk from entry to entry would go back into the lower
+// leaf and come round to the same entries for ever.
+TEST_F(BtreeTest, AStepThatWouldGoBackStopsTheWalk)
+{
+    make(1, 1, 1);
+    for (int i = 1; i <= 23; ++i)
+        put({10 * i});
+    const std::vector<std::int32_t> w = node_words(root_);
+    ASSERT_EQ(w[bt::Level], 2);
+    const Ptr upper(w[bt::FirstEntry + (1 + 2) + 2]);
+    int index = 0, length = 0;
+    dorvel::BUFDAT(pg::number(kType), upper.value, index, length);
+    dorvel::PUINVA(index, bt::FirstEntry, length, 5);
+    const auto lines = seam_.expect_stop([this] { walk(); }, "NXTBTR");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.front().find("BTNODE"), std::string::npos) << lines.front();
+}
+
 // With the directory full and the nodes' record used up, a split cannot
 // make its nodes: the insertion is dropped, and the tree is as it was.
 TEST_F(BtreeTest, ASplitTheStoreCannotMakeLeavesTheTreeAsItWas)
