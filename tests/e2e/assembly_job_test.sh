@@ -36,8 +36,10 @@ grep -q "NUMBER OF NODES SELECTED" reopen.out || fail "UNTAG did not run on the 
 diff -u job.fem <(e2e_mask T10.FEM) >&2 || fail "the reopened model wrote another T10.FEM"
 
 # (c) A run killed in the middle of its work, waiting at the terminal after
-# its command file.
-printf 'TAG GROUP 1 1 1 7 3 END\n' > more.JNL
+# its command file. The model opens at its last save, and the commands the
+# killed run logged after it become comments of the log: read back, the log
+# gives the model as it was reopened.
+printf 'TAG GROUP 1 1 1 7 3 END\nASSEMBLY NEW 50\n' > more.JNL
 fifo=$E2E_WORK/input
 mkfifo "$fifo"
 "$QUBRIX" /STATUS=OLD /NAME=JACKET /COMMAND-FILE=more /INTERFACE=LINE /HEADER=NONE < "$fifo" > killed.out 2>&1 &
@@ -57,4 +59,26 @@ e2e_run after_kill /STATUS=OLD /NAME=JACKET /COMMAND-FILE=rewrite "${line[@]}"
 grep -q "MODEL FILE HAS BEEN ABNORMALLY CLOSED" after_kill.out || fail "after a kill: no message 17"
 grep -q "NOT SAVED AT ALL  =      1" after_kill.out || fail "after a kill: open counter not 1"
 diff -u job.fem <(e2e_mask T10.FEM) >&2 || fail "after a kill: another T10.FEM"
+grep -q "^%%TAG GROUP 1 1 1 7 3 END$" JACKET.JNL && grep -q "^%%ASSEMBLY NEW 50$" JACKET.JNL ||
+    fail "after a kill: the killed run's commands are not made comments of the log"
+grep -q "^ ASSEMBLY NEW 50" JACKET.JNL && fail "after a kill: the log still runs the killed run's commands"
+grep -q "LINES OF THE LOG NOT SAVED IN THE MODEL FILE ARE MADE COMMENTS" after_kill.out ||
+    fail "after a kill: the marking was not said"
+# Read back into a fresh model, the marked log gives the model as reopened:
+# the same commands, the same instances; only the open counter differs,
+# which the kill left raised.
+grep -v '^%%' JACKET.JNL > replay.JNL
+e2e_run replay_marked /STATUS=NEW /NAME=AFTER /COMMAND-FILE=replay "${line[@]}"
+[ "$E2E_STATUS" -eq 0 ] || fail "the marked log replayed: exit code $E2E_STATUS"
+diff <(grep -v '^%%' JACKET.JNL) <(grep -v '^%%' AFTER.JNL) || fail "the marked log replayed logs other commands"
+for model in JACKET AFTER; do
+    "$E2E_BUILD/tools/modelcheck/qubrix-modelcheck" --dump "$model.MOD" | grep -v "^  integer slot 1 =" > "$model.dump" ||
+        fail "$model.MOD is not sound"
+done
+diff JACKET.dump AFTER.dump || fail "the marked log replayed gives another model"
+# Opened again, the model has nothing more to mark.
+cp JACKET.JNL marked.JNL
+e2e_run again /STATUS=OLD /NAME=JACKET "${line[@]}"
+[ "$E2E_STATUS" -eq 0 ] || fail "opened after the marking: exit code $E2E_STATUS"
+cmp -s marked.JNL <(head -c "$(stat -c %s marked.JNL)" JACKET.JNL) || fail "opened after the marking: the log changed"
 echo "assembly job and its follow-ups: ok"

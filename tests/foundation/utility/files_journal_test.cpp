@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <ctime>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -170,4 +171,50 @@ TEST_F(JournalTest, JouhdrWritesIdentificationLinesTwoToFourAsComments)
 
     jurvak::JOUHDR(11, "QUBRIX", "5.1-01", "12-JAN-2026", iostat);
     EXPECT_EQ(iostat, platform::kIoNotConnected);
+}
+
+// A log whose last runs did not close their model: the lines a command file
+// would run since the last closing note become comments after "%%", a note
+// before them; the run that opens it keeps appending to the marked log, and
+// the log as it was stays as ".bak". A log with nothing to mark is left
+// alone, and so is one marked already.
+TEST_F(JournalTest, CommandsSinceTheLastClosingNoteBecomeCommentsOfTheLog)
+{
+    const std::string long_command = " LOAD" + std::string(506, 'X') + "END";
+    const std::string before = "%%\n" + kOpened + "\n%%\n ASSEMBLY NEW 5\n%%\n" + kClosed + "\n%%\n";
+    const std::string killed = "%%\n" + kOpened + "\n%%\n READ\n%%       A MESSAGE\n 5\n END\n % a comment\n" +
+                               long_command + "\n";
+    spit(path("K.JNL"), before + killed);
+    int iostat = -5;
+    jurvak::OPNJOU(10, prefix_, "K", ".JNL", "APPEND", iostat);
+    ASSERT_EQ(iostat, 0);
+    int lines = -1;
+    jurvak::mark_unsaved_commands(10, lines, iostat);
+    EXPECT_EQ(iostat, 0);
+    EXPECT_EQ(lines, 5);
+    ASSERT_TRUE(platform::unit_is_open(10));
+    ASSERT_EQ(platform::write_line(10, " ASSEMBLY NEW 6"), 0);
+    jurvak::CLSSEQ(10, iostat);
+    const std::string marked = before + "%%\n" + kOpened + "\n%%\n" +
+                               "%% NOT SAVED: THE RUN BELOW ENDED WITHOUT CLOSING THE MODEL FILE, WHICH WAS\n"
+                               "%% ROLLED BACK TO ITS OPENING. ITS COMMANDS ARE KEPT AS COMMENTS, EACH AFTER %%.\n"
+                               "%%READ\n%%       A MESSAGE\n%%5\n%%END\n%%% a comment\n%%" +
+                               long_command.substr(1, 510) + "\n%%" + long_command.substr(511) + "\n";
+    const std::string opened = "%%\n" + kOpened + "\n%%\n";
+    EXPECT_EQ(slurp(path("K.JNL")), marked + opened + " ASSEMBLY NEW 6\n");
+    EXPECT_EQ(slurp(path("K.JNL.bak")), before + killed + opened);
+
+    // Marked already, or closed since: nothing left to mark, nothing written.
+    for (const std::string& log : {marked + opened, before + opened}) {
+        std::filesystem::remove(path("K.JNL.bak"));
+        spit(path("K.JNL"), log);
+        jurvak::OPNSEQ(10, prefix_, "K", ".JNL", "APPEND", "FORMATTED", iostat);
+        ASSERT_EQ(iostat, 0);
+        jurvak::mark_unsaved_commands(10, lines, iostat);
+        EXPECT_EQ(iostat, 0);
+        EXPECT_EQ(lines, 0);
+        jurvak::CLSSEQ(10, iostat);
+        EXPECT_EQ(slurp(path("K.JNL")), log);
+        EXPECT_FALSE(std::filesystem::exists(path("K.JNL.bak")));
+    }
 }
