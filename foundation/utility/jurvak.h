@@ -239,7 +239,10 @@ void RENFIL(std::string_view old_name, std::string_view new_name, int& status); 
 // convertible, -4 value too long for the text.
 
 // The command line of the program's argument words: the words joined by
-// blanks, the value of a word /NAME=value that holds a blank or "/" quoted.
+// blanks, the value of a word /NAME=value that holds white space or "/", or
+// begins with a quote, put in quotes (' when it holds a "). A word whose
+// value would need quotes and holds both ' and " is left out, with a
+// "Cmd.Line:" message; ParseArgs counts it among the command line's errors.
 std::string ArgWordsToCmdLine(std::span<const std::string> words);
 
 // argv[0] is stored as EXECUTABLE, argv[1..] are parsed, then the argument
