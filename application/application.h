@@ -508,6 +508,10 @@ inline constexpr int kExitInputAbandoned = 3;
 inline constexpr int kExitOutputLost = 4;
 enum class LostOutput { Plot, Print, Interface };
 void note_lost_output(LostOutput kind);  // the run's exit code says so
+// The value the WRITE-SUPERELEMENT qualifier gives, whatever it is (0 and
+// negative values included: WRITE refuses them); false when the qualifier
+// is not given or negated (/NOWRITE-SUPERELEMENT: nothing is written).
+bool write_superelement_qualifier(std::int32_t& type);
 
 // The program's version texts: "QUBRIX", its description, "7.4-03", blank,
 // blank, "18-JAN-2011".
@@ -692,6 +696,24 @@ void PAGSET(int screen);
 // Room for the next n lines (0: a new page at once). On the screen the user
 // is asked "CONTINUE or END" when they do not fit; stop -1 after END.
 void PAGCHK(int screen, int n, int& stop);
+// How a full screen page asks whether its report goes on: the question and
+// its alternatives (CONTINUE first, END last), the default, and whether the
+// rest of the command line is dropped before it is asked.
+struct PageQuestion {
+    std::string_view prompt;
+    std::span<const std::string> alternatives;
+    int default_index = 1;
+    bool drops_rest_of_line = false;
+};
+// The screen's page check, which every report on the screen makes before
+// its lines: nothing while `lines` more lines fit on the page with two lines
+// to spare for the question (0: while the lines used do), else (and at
+// once when at_once is set) the question. A screen that is not paged (the
+// print module's page size kNoPaging: 0 or less, or too small for its
+// headings) never asks, nor does a page whose table heading leaves no room
+// for the lines and the question. False after END or an abort; CONTINUE
+// starts a new screen page.
+bool screen_page_check(int lines, bool at_once, const PageQuestion& question);
 
 void reset_for_tests();  // settings blank and 0, no work pool, the default graphics side and command defaults
 

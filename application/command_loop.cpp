@@ -584,6 +584,21 @@ void application::CHKASU(int needs_assembly, int not_included, int& result)
     result = 1;
 }
 
+bool application::write_superelement_qualifier(std::int32_t& type)
+{
+    type = 0;
+    int status = 0;
+    jurvak::ARGINT("WRITE-SUPERELEMENT", type, status);
+    if (status != 0)
+        return false;
+    // /NOWRITE-SUPERELEMENT stores 0 without a value; /WRITE-SUPERELEMENT=0
+    // has one.
+    std::string given(1, ' ');
+    int text_status = 0;
+    jurvak::ARGTXT("WRITE-SUPERELEMENT", given, text_status);
+    return text_status != 1;
+}
+
 void application::MS5821()
 {
     detail::State& s = state();
@@ -751,21 +766,18 @@ void application::MS5821()
         case kExit: {
             vestul::WRTLOG();
             std::int32_t type = 0;
-            jurvak::ARGINT("WRITE-SUPERELEMENT", type, status);
-            // /NOWRITE-SUPERELEMENT stores 0 without a value: nothing is
-            // written at exit.
-            std::string given(1, ' ');
-            int text_status = 0;
-            jurvak::ARGTXT("WRITE-SUPERELEMENT", given, text_status);
-            const bool negated = status == 0 && text_status == 1;
-            if (status == 0 && !negated && application::detail::batch_input_abandoned()) {
+            if (!application::write_superelement_qualifier(type)) {
+                // Nothing is to be written at exit.
+            } else if (application::detail::batch_input_abandoned()) {
                 // A job that did not run to its end must not replace a good
                 // interface file.
                 zantip::MSGPUT("COMMAND INPUT WAS GIVEN UP: NO SUPERELEMENT IS WRITTEN AT EXIT");
                 zantip::MSGUSE(-1);
-            } else if (status == 0 && !negated && type != 0) {
-                // A superelement that could not be written is said in the
-                // run's exit code; the model is saved all the same.
+            } else {
+                // A superelement that could not be written, or a value WRITE
+                // refuses (0 too), is said in the run's exit code: a batch
+                // pipeline never sees success without its interface file.
+                // The model is saved all the same.
                 int write_status = 0;
                 application::commands().WRITCM(2, 1, write_status);
                 if (write_status != 0)

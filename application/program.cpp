@@ -90,6 +90,34 @@ void illegal_plot_choice(std::string_view what, std::string_view value)
     zantip::MSGUSE(1);
 }
 
+// DISPLAY-DEVICE from the command line chooses the run's display device:
+// DUMMY the dummy device, X-WINDOW the graphics window. It becomes the
+// display default before the picture module takes DISPLAY-DEVICE-NUMBER,
+// so the run starts on it. A device this run has no driver for (every
+// other keyword names one, and X-WINDOW without a display) is said, and the
+// run keeps its own display default.
+void apply_display_qualifier()
+{
+    const std::string value = qualifier_upper("DISPLAY-DEVICE", 30);
+    if (value.empty())
+        return;
+    constexpr int kDummy = 1;
+    constexpr int kWindow = 72;
+    const int device = value == "DUMMY" ? kDummy : value == "X-WINDOW" ? kWindow : 0;
+    if (device == 0 || application::detail::display_device_name(device).empty()) {
+        zantip::MSGPUT("Display device not available in this run: $$$$$$$$$$$$$$$$");
+        zantip::MSGTXT(value);
+        zantip::MSGUSE(1);
+        return;
+    }
+    std::array<std::string, 1> name;
+    std::array<int, 1> number = {device};
+    int count = 0;
+    int status = 0;
+    application::graphics().DEVLST("DISPLAY-DEFAULT", name, number, 1, count, status);
+    application::PUTI(setting::kDisplayDeviceNumber, device);
+}
+
 // PLOT-FORMAT, PLOT-COLOUR, PLOT-PAGE-SIZE and PLOT-ORIENTATION from the
 // command line.
 void apply_plot_qualifiers()
@@ -185,6 +213,13 @@ std::string application::detail::getc_trimmed(int number, int length)
 
 void application::detail::start_model_store()
 {
+    // The store sizes its pool now, from the memory size configured for this
+    // program ("MSIZE-QUBRIX-BUFFER"): the program's name is kept before the
+    // store asks for it. The run's start-up, later, keeps the same name.
+    std::string name, description, version, information, remark, date;
+    APPVRS(name, description, version, information, remark, date);
+    jurvak::PRGNAM("PUT", name);
+
     dorvel::IFILST(geti(setting::kFileStoreSizes), geti(setting::kFileStoreSizes + 1),
                    geti(setting::kFileStoreSizes + 2), geti(setting::kFileStoreSizes + 3),
                    geti(setting::kFileStoreSizes + 4), geti(setting::kFileStoreSizes + 5));
@@ -266,6 +301,7 @@ void application::INIAPP()
     std::copy(kSizes.begin(), kSizes.end(), s.item_sizes.begin());
     s.item_sizes[7] = 4.0F;
     s.picture_switches.fill(1);
+    apply_display_qualifier();
     graphics.INIPIC(geti(setting::kDisplayDeviceNumber), s.eye, s.item_colours, s.picture_switches, 3, s.item_sizes, 1);
 
     apply_plot_qualifiers();

@@ -54,17 +54,33 @@ void application::PAGCHK(int screen, int n, int& stop)
         trevin::CHGPAG(n);
         return;
     }
-    if (n > 0 && trevin::CURLIN() + n <= trevin::PAGSIZ() - 2)
-        return;
-    enum { kContinue = 1, kEnd };
     const std::array<std::string, 2> alternatives = {"CONTINUE", "END"};
-    int answer = 0;
-    vestul::NXTALT(answer, 1, "CONTINUE or END", alternatives, 2);
-    if (vestul::TRMNAT())
-        return;
-    if (answer == kEnd) {
+    if (!screen_page_check(n, n == 0, {"CONTINUE or END", alternatives}) && !vestul::TRMNAT())
         stop = -1;
-        return;
-    }
+}
+
+bool application::screen_page_check(int lines, bool at_once, const PageQuestion& question)
+{
+    // The print module takes a page too small for its headings, 0 or less
+    // included, as not paged: such a screen is written without a question,
+    // so that a batch job that sets it never has an answer read from its
+    // next command.
+    if (trevin::PAGSIZ() >= trevin::kNoPaging)
+        return true;
+    const int room = trevin::PAGSIZ() - 2;  // two lines are kept for the question
+    if (!at_once && trevin::CURLIN() + lines <= room)
+        return true;
+    // Nor is a page asked for whose headings leave no room for the lines
+    // and the question: a new page would ask again before them.
+    if (!at_once && trevin::table_heading_lines() + lines > room)
+        return true;
+    if (question.drops_rest_of_line)
+        vestul::SKPCOM();
+    int answer = 0;
+    vestul::NXTALT(answer, question.default_index, question.prompt, question.alternatives,
+                   static_cast<int>(question.alternatives.size()));
+    if (vestul::TRMNAT() || answer == static_cast<int>(question.alternatives.size()))
+        return false;
     trevin::CHGSCR(0);
+    return true;
 }

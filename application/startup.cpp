@@ -13,6 +13,7 @@
 #include "platform/units.h"
 #include "store/dorvel.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -82,6 +83,29 @@ using application::detail::get_real;
 using application::detail::put_integer;
 using application::detail::put_real;
 
+// The display device a run draws on is the run's own: the graphics window
+// where the run has one, else the dummy device, or what DISPLAY-DEVICE
+// chose. A model keeps the device of the run that closed it, so a model
+// made in a window and run in batch, or the other way round, keeps one this
+// run cannot open or should not draw on. The kept device is made current
+// only when it is a variant of the run's own (the same device code, as
+// ALTERNATIVE-SCREEN-DEVICE makes); otherwise the run says so once and
+// keeps its own.
+void make_kept_device_current(std::int32_t kept)
+{
+    application::GraphicsSide& graphics = application::graphics();
+    if (kept > 0 && kept % 100 == graphics.IGDEV() % 100) {
+        graphics.SETDEV(kept);
+        return;
+    }
+    // A device this run has no driver for is named by its number alone.
+    std::string name = std::to_string(kept);
+    if (const std::string known = application::detail::display_device_name(kept); !known.empty())
+        name += " (" + known + ")";
+    zantip::MSGPUT("THE MODEL'S DISPLAY DEVICE " + name + " IS NOT USED IN THIS RUN");
+    zantip::MSGUSE(2);
+}
+
 // The kept settings written into the header of a new model file.
 int write_new_header()
 {
@@ -134,7 +158,7 @@ int read_old_header(std::int32_t& open_counter)
         std::int32_t device = 0;
         if ((ierr = get_integer(slot::kCurrentDevice, device)) != 0)
             return ierr;
-        graphics.SETDEV(device);
+        make_kept_device_current(device);
     } else if ((ierr = put_integer(slot::kCurrentDevice, graphics.IGDEV())) != 0) {
         return ierr;
     }
@@ -443,4 +467,18 @@ void application::OPNMOD(int& status)
         if (from_qualifiers != 0)
             return;
     }
+}
+
+std::string application::detail::display_device_name(int device)
+{
+    constexpr int kMaximum = 16;
+    std::array<std::string, kMaximum> names;
+    std::array<int, kMaximum> numbers{};
+    int count = 0;
+    int status = 0;
+    application::graphics().DEVLST("DISPLAY-LIST", names, numbers, kMaximum, count, status);
+    for (int k = 0; k < std::min(count, kMaximum); ++k)
+        if (numbers[static_cast<std::size_t>(k)] == device)
+            return trimmed(names[static_cast<std::size_t>(k)]);
+    return {};
 }

@@ -108,6 +108,9 @@ std::string getc_trimmed(int number, int length);
 void start_model_store();              // the store started and the data model's type catalogue set up
 std::array<float, 3> eye_direction();  // EYEDIR-X, -Y, -Z; (0.5, -1, 0.5) when none is given
 void save_by_windup();                 // the windup's save, registered with the message module
+// The name of a device of this run's display list; empty when the list has
+// no such device (this run has no driver for it).
+std::string display_device_name(int device);
 // Makes the journal file prefix + name the command input, in place of any
 // open one; false, with the open error said, when it cannot be opened.
 bool open_command_input(const std::string& prefix, const std::string& name);

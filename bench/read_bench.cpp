@@ -7,7 +7,13 @@
 // only). READ reads the file in three passes and builds the model: three
 // times the parse is what reading costs, the rest is the model. READ runs
 // five times, each just after a parse and a codec pass of the same file, and
-// the ratios of the pairs are shown. QUBRIX_BENCH_READ_LARGEST lowers the largest size (1000000).
+// the ratios of the pairs are shown. The READ command as a user gives it
+// (READ, the superelement's number, END: READCM with its answers read from a
+// file) runs five times too, each just after a parse of its own: besides the
+// call it asks its questions, opens the interface file by the superelement's
+// number, makes the superelement and its occurrence in the assembly tree and
+// selects it, and returns to the superelement current before.
+// QUBRIX_BENCH_READ_LARGEST lowers the largest size (1000000).
 
 #include "interfacefile/interfacefile.h"
 
@@ -19,6 +25,7 @@
 #include "platform/units.h"
 #include "store/dorvel.h"
 
+#include "bench/command_model.h"
 #include "bench/timings.h"
 
 #include <benchmark/benchmark.h>
@@ -48,10 +55,14 @@ const char* const kShapeNames[] = {"cloud", "plate"};
 
 std::filesystem::path folder() { return bench_timing::scratch_path("qubrix_read_bench"); }
 
-std::string file_path(Shape shape, int n)
+// Each file in a folder of its own, under the name the READ command gives
+// superelement 5's interface file.
+std::filesystem::path file_folder(Shape shape, int n)
 {
-    return (folder() / ("T5_" + std::string(kShapeNames[shape]) + "_" + std::to_string(n) + ".FEM")).string();
+    return folder() / (std::string(kShapeNames[shape]) + "_" + std::to_string(n));
 }
+
+std::string file_path(Shape shape, int n) { return (file_folder(shape, n) / "T5.FEM").string(); }
 
 int largest_size()
 {
@@ -70,7 +81,7 @@ const std::string& made_file(Shape shape, int n)
     for (const std::string& name : made)
         if (name == path)
             return name;
-    std::filesystem::create_directories(folder());
+    std::filesystem::create_directories(file_folder(shape, n));
     platform::OpenRequest request{path, platform::Disposition::Unknown};
     platform::open_unit(kFileUnit, request);
     int lines = 0;
@@ -175,17 +186,60 @@ double seconds_of(Pass&& pass)
 }
 
 // Each READ pass over the time of the parse and of the codec pass made just
-// before it, by shape and size. The machine's speed drifts by up to a half
-// for seconds at a time (other guests on the host): times taken a minute
-// apart compare a fast moment with a slow one, a pair compares like with like.
+// before it, and each READ command over the time of its own parse, by shape
+// and size. The machine's speed drifts by up to a half for seconds at a time
+// (other guests on the host): times taken a minute apart compare a fast
+// moment with a slow one, a pair compares like with like.
 struct Ratios {
     std::vector<double> parse;
     std::vector<double> codec;
+    std::vector<double> command;
 };
 std::map<std::pair<int, int>, Ratios>& ratios()
 {
     static std::map<std::pair<int, int>, Ratios> kept;
     return kept;
+}
+
+// A new model file M.MOD in the folder, the model's modules only started
+// afresh: the units and the messages stay as they are.
+void new_model()
+{
+    std::filesystem::remove(folder() / "M.MOD");
+    pg::reset_for_tests();
+    dorvel::reset_for_tests();
+    application::detail::start_model_store();
+    int iostat = 0;
+    jurvak::OPNDIR(kModelUnit, folder().string() + "/", "M", ".MOD", "NEW", 16384, iostat);
+    std::string maker;
+    int version = 0;
+    int ierr = 0;
+    pg::NPGFIL(kModelUnit, -1, 1, maker, version, ierr);
+}
+
+void close_model()
+{
+    int iostat = 0;
+    dorvel::CLSFIL(kModelUnit, -1);
+    jurvak::CLSDIR(kModelUnit, iostat);
+}
+
+// The READ command on superelement 5's file in the folder of shape and size,
+// from its answers to its return; false unless it read the superelement.
+bool read_command(Shape shape, int n, double& seconds)
+{
+    new_model();
+    const std::filesystem::path dir = file_folder(shape, n);
+    application::PUTC(application::setting::kFilePrefix, dir.string() + "/");
+    command_model::read_commands_from_files(dir);
+    command_model::start_command(dir, "READ 5 END\n", "READ");
+    int status = 0;
+    seconds = seconds_of([&] { interfacefile::READCM(2, status); });
+    int exists = 0;
+    int ierr = 0;
+    pg::EXSSEL(5, 0, exists, ierr);
+    close_model();
+    return status == 0 && exists != 0;
 }
 
 void BM_Read(benchmark::State& state)
@@ -197,21 +251,12 @@ void BM_Read(benchmark::State& state)
         state.PauseTiming();
         const double parse = seconds_of([&] { parse_pass(path); });
         const double codec = seconds_of([&] { codec_pass(path); });
-        std::filesystem::remove(folder() / "M.MOD");
-        // The model's modules only: a new model file for each pass, with
-        // the units and the messages as they are.
-        pg::reset_for_tests();
-        dorvel::reset_for_tests();
-        application::detail::start_model_store();
-        int iostat = 0;
-        jurvak::OPNDIR(kModelUnit, folder().string() + "/", "M", ".MOD", "NEW", 16384, iostat);
-        std::string maker;
-        int version = 0;
+        new_model();
         int ierr = 0;
-        pg::NPGFIL(kModelUnit, -1, 1, maker, version, ierr);
         pg::NEWSEL(5, 0, ierr);
         pg::CURSEL(5, 0, ierr);
         pg::NODDST(0);
+        int iostat = 0;
         jurvak::OPNINP(kFileUnit, "", path, "", "OLD", "FORMATTED", iostat);
         state.ResumeTiming();
 
@@ -223,15 +268,20 @@ void BM_Read(benchmark::State& state)
         if (read_good != 1 || fatal != 0)
             state.SkipWithError("the file was not read");
         jurvak::CLSINP(kFileUnit, iostat);
-        dorvel::CLSFIL(kModelUnit, -1);
-        jurvak::CLSDIR(kModelUnit, iostat);
+        close_model();
         state.counters["parse_ms"] = parse * 1000.0;
         state.counters["codec_ms"] = codec * 1000.0;
         state.counters["model_MB"] = static_cast<double>(std::filesystem::file_size(folder() / "M.MOD")) /
                                      (1024.0 * 1024.0);
+        const double command_parse = seconds_of([&] { parse_pass(path); });
+        double command = 0;
+        if (!read_command(shape, n, command))
+            state.SkipWithError("the READ command did not read the file");
+        state.counters["command_ms"] = command * 1000.0;
         Ratios& kept = ratios()[{shape, n}];
         kept.parse.push_back(read / parse);
         kept.codec.push_back(read / codec);
+        kept.command.push_back(command / command_parse);
         state.ResumeTiming();
     }
 }
@@ -256,13 +306,19 @@ void summary(const bench_timing::TimingReporter&)
 {
     std::printf("\nREAD relative to one fgets and strtof pass and to one codec pass over the same file, each\n");
     std::printf("made just before it: the median of five pairs, and their least and greatest\n");
-    std::printf("(READ reads the file three times: at most 3 x the parse is the goal)\n");
+    std::printf("(READ reads the file three times: at most 3 x the parse is the goal). The call is the\n");
+    std::printf("reading alone; the command is READ as given, from its answers to its return.\n");
     for (const auto& [key, kept] : ratios()) {
         if (kept.parse.empty())
             continue;
         const auto [least, most] = std::minmax_element(kept.parse.begin(), kept.parse.end());
-        std::printf("  %-5s %8d nodes: %6.2f x fgets+strtof (%.2f-%.2f), %6.2f x codec\n", kShapeNames[key.first],
-                    key.second, median(kept.parse), *least, *most, median(kept.codec));
+        std::printf("  %-5s %8d nodes: call    %6.2f x fgets+strtof (%.2f-%.2f), %6.2f x codec\n",
+                    kShapeNames[key.first], key.second, median(kept.parse), *least, *most, median(kept.codec));
+        if (kept.command.empty())
+            continue;
+        const auto [command_least, command_most] = std::minmax_element(kept.command.begin(), kept.command.end());
+        std::printf("  %-5s %8d nodes: command %6.2f x fgets+strtof (%.2f-%.2f)\n", kShapeNames[key.first], key.second,
+                    median(kept.command), *command_least, *command_most);
     }
 }
 

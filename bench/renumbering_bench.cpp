@@ -22,7 +22,13 @@
 // -fPIC -shared makes it), every case also runs it on the same lists and
 // prints gps_vs_ref and gk_vs_ref, GPSKCA's time over the published code's
 // (goal at most 1; each the best of many calls made by turns), and ref_same,
-// 1 when both modes gave the published numbering.
+// 1 when both modes gave the published numbering. The published code sums a
+// profile in a 32-bit integer: on a graph where the shuffled numbering's
+// profile, or the new one's, is beyond 2^31 - 1 the sum wraps and it may keep
+// the shuffled numbering. Such a graph is reported as the published code's
+// overflow (ref_overflow, 1 in bandwidth mode, 2 in profile mode, 3 in both)
+// and ref_same then covers the other mode alone (left out when neither is
+// left); the time ratios still stand, as it ordered the graph all the same.
 
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
@@ -41,6 +47,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <numeric>
 #include <random>
 #include <utility>
@@ -179,6 +186,18 @@ ReferenceEntry reference_entry()
     return entry;
 }
 
+// A shuffled numbering for every ordering call to beat, so the figures are
+// those of the computed ordering rather than of the generator's row-by-row
+// numbering.
+std::vector<int> shuffled_numbering(int n)
+{
+    std::vector<int> permut(static_cast<std::size_t>(n));
+    std::iota(permut.begin(), permut.end(), 1);
+    std::mt19937 random(8);
+    std::shuffle(permut.begin(), permut.end(), random);
+    return permut;
+}
+
 // One ordering call by GPSKCA, or by the published code when reference is
 // given, on the same lists and work length; numbering receives PERMUT.
 // require_new: the computed numbering must beat the shuffled one (on the
@@ -187,12 +206,7 @@ double run_gpskca(const Csr& g, int optpro, Measure& result, bool require_new = 
                   ReferenceEntry reference = nullptr, std::vector<int>* numbering = nullptr)
 {
     std::vector<int> degree = g.degree;
-    // A shuffled numbering to beat, so the figures are those of the computed
-    // ordering rather than of the generator's row-by-row numbering.
-    std::vector<int> permut(static_cast<std::size_t>(g.n));
-    std::iota(permut.begin(), permut.end(), 1);
-    std::mt19937 random(8);
-    std::shuffle(permut.begin(), permut.end(), random);
+    std::vector<int> permut = shuffled_numbering(g.n);
     int wrklen = 6 * g.n + 3;
     std::vector<int> work(static_cast<std::size_t>(wrklen));
     int bandwd = 0, profil = 0, error = 0, space = 0;
@@ -218,6 +232,15 @@ double run_gpskca(const Csr& g, int optpro, Measure& result, bool require_new = 
     return elapsed;
 }
 
+// True when a profile the published code compares does not fit in its
+// 32-bit sum: the shuffled numbering's, or that of the numbering GPSKCA
+// computed (the published code computes the same one).
+bool profile_beyond_32_bits(const Csr& g, const Measure& computed)
+{
+    constexpr std::int64_t kLargest = std::numeric_limits<std::int32_t>::max();
+    return computed.profile > kLargest || measure(g, shuffled_numbering(g.n)).profile > kLargest;
+}
+
 // GPSKCA's time in both modes over the published code's, as counters;
 // nothing when no reference is given. The two run by turns, so a change in
 // the machine's load falls on both, and each keeps its best of many calls.
@@ -227,19 +250,33 @@ void compare_with_reference(benchmark::State& state, const Csr& g, bool require_
     if (reference == nullptr)
         return;
     const int repeats = std::max(3, 200000 / std::max(g.n, 1));
+    const std::vector<int> given = shuffled_numbering(g.n);
     double ours[2] = {1e30, 1e30}, theirs[2] = {1e30, 1e30};
-    bool same = true;
+    bool overflowed[2] = {false, false};
+    bool same[2] = {true, true};
     for (int optpro = 0; optpro < 2; ++optpro)
         for (int i = 0; i < repeats; ++i) {
-            Measure m;
+            Measure m, m_published;
             std::vector<int> mine, published;
             ours[optpro] = std::min(ours[optpro], run_gpskca(g, optpro, m, require_new, nullptr, &mine));
-            theirs[optpro] = std::min(theirs[optpro], run_gpskca(g, optpro, m, require_new, reference, &published));
-            same = same && mine == published;
+            // Whether the published code's numbering is a new one is judged
+            // here, where its overflow can be told from a fault.
+            theirs[optpro] = std::min(theirs[optpro], run_gpskca(g, optpro, m_published, false, reference, &published));
+            if (require_new && published == given) {
+                if (!profile_beyond_32_bits(g, m)) {
+                    std::fprintf(stderr, "the published code kept the shuffled numbering of %d vertices\n", g.n);
+                    std::abort();
+                }
+                overflowed[optpro] = true;
+            }
+            same[optpro] = same[optpro] && mine == published;
         }
     state.counters["gps_vs_ref"] = ours[0] / theirs[0];
     state.counters["gk_vs_ref"] = ours[1] / theirs[1];
-    state.counters["ref_same"] = same ? 1 : 0;
+    if (overflowed[0] || overflowed[1])
+        state.counters["ref_overflow"] = (overflowed[0] ? 1 : 0) + (overflowed[1] ? 2 : 0);
+    if (!overflowed[0] || !overflowed[1])
+        state.counters["ref_same"] = (overflowed[0] || same[0]) && (overflowed[1] || same[1]) ? 1 : 0;
 }
 
 using VertexProperties =

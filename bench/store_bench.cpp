@@ -8,6 +8,8 @@
 //   random      keys made and deleted in random orders
 //   ascdelete   keys made in ascending order, deleted from the smallest up
 //   periodic    as ascending, with a save (a commit) every 1000 operations
+//   periodicfifo  as ascdelete (first made, first deleted), with those saves
+//   periodicrandom  as random, with those saves
 // Counters: store_s and sqlite_s, the whole run, each the least of
 // QUBRIX_BENCH_STORE_REPEATS runs made in turn; ratio, the store's time over
 // SQLite's; store_delete_s, the store's delete phase in its fastest run;
@@ -15,12 +17,12 @@
 // calls included, each the least: what a loaded machine changes least, and
 // with the wall times, what went in waiting on the disk; store_save_s and
 // store_save_cpu_s, the wall and CPU time of the saves made while working
-// (the periodic workload's), in the store's fastest run. What the store
+// (the periodic workloads'), in the store's fastest run. What the store
 // wrote, counted by the store itself (dorvel::write_statistics): model_MB
 // to the model file, journal_MB to its journal, images_read_MB of saved
 // images read back to journal them, and syncs of both files.
 //
-// For the periodic workload, the floor: the same bytes written again to
+// For the periodic workloads, the floor: the same bytes written again to
 // scratch files in the same folder, save by save, each file synced as often
 // as the save synced it, with no work between: floor_model_s with the model
 // file's bytes alone (what the file format makes the saves write),
@@ -75,6 +77,14 @@
 // store from 1.08-1.43x SQLite's time to 1.04-1.07x in the same runs: what
 // remains is mostly writing and syncing the model file's own bytes.
 //
+// Deleted from the smallest key up (periodicfifo), each deletion's pair
+// leaves the front of the live part for the start of the deleted part, so
+// every live pair moves by one place and each save writes, and first
+// journals, every key record the live part spans: 6.0 GB written to the model
+// file at 1M, three times the ascending order's. In random orders
+// (periodicrandom) a deletion moves the pairs from a random place on, and
+// the saves write 32 GB; SQLite's random deletions cost it more as well.
+//
 // BM_KeylessGaps: a keyless type with instances of a few hundred distinct
 // sizes, half of them deleted in random order and the gaps reused first
 // fit, through the index held beside the gap chain.
@@ -111,7 +121,12 @@ constexpr int kUnit = 31;
 constexpr int kType = 10;
 constexpr int kSaveEvery = 1000;
 
-enum Workload { Ascending, Random, AscendingDelete, Periodic };
+enum Workload { Ascending, Random, AscendingDelete, Periodic, PeriodicFifo, PeriodicRandom };
+
+bool saves_while_working(Workload workload)
+{
+    return workload == Periodic || workload == PeriodicFifo || workload == PeriodicRandom;
+}
 
 std::filesystem::path scratch_folder()
 {
@@ -140,10 +155,12 @@ Order order(Workload workload, int n)
         std::reverse(o.remove.begin(), o.remove.end());
         break;
     case Random:
+    case PeriodicRandom:
         std::shuffle(o.make.begin(), o.make.end(), random);
         std::shuffle(o.remove.begin(), o.remove.end(), random);
         break;
     case AscendingDelete:
+    case PeriodicFifo:
         break;
     }
     for (int& k : o.make)
@@ -409,9 +426,9 @@ void BM_StoreAgainstSqlite(benchmark::State& state)
     for (auto _ : state) {
         for (int run = 0; run < repeats(); ++run) {
             const std::filesystem::path folder = scratch_folder();
-            const Times t = store_run(folder, o, workload == Periodic);
-            const Times s = sqlite_run(folder, o, workload == Periodic);
-            if (workload == Periodic) {
+            const Times t = store_run(folder, o, saves_while_working(workload));
+            const Times s = sqlite_run(folder, o, saves_while_working(workload));
+            if (saves_while_working(workload)) {
                 const double m = write_floor(folder, t.saves, false);
                 const double b = write_floor(folder, t.saves, true);
                 floor_model = run == 0 ? m : std::min(floor_model, m);
@@ -446,7 +463,7 @@ void BM_StoreAgainstSqlite(benchmark::State& state)
     state.counters["journal_MB"] = megabytes(sum.journal_bytes);
     state.counters["images_read_MB"] = megabytes(sum.images_read);
     state.counters["syncs"] = static_cast<double>(sum.model_syncs + sum.journal_syncs);
-    if (workload == Periodic) {
+    if (saves_while_working(workload)) {
         state.counters["floor_model_s"] = floor_model;
         state.counters["floor_s"] = floor_both;
         state.counters["goal_s"] = 0.7 * sqlite.total;
@@ -455,7 +472,7 @@ void BM_StoreAgainstSqlite(benchmark::State& state)
 }
 BENCHMARK(BM_StoreAgainstSqlite)
     ->ArgNames({"workload", "n"})
-    ->ArgsProduct({{Ascending, Random, AscendingDelete, Periodic}, {100000, 1000000}})
+    ->ArgsProduct({{Ascending, Random, AscendingDelete, Periodic, PeriodicFifo, PeriodicRandom}, {100000, 1000000}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

@@ -508,13 +508,15 @@ bool vestul::FRCEXT(std::string_view option)
 }
 
 // Prompts stay on unless graphic interaction really came on: a shell without
-// windows refuses it, and its user must still see the prompts.
+// windows refuses it, and its user must still see the prompts. The command
+// that switches it on goes on: SET GRAPHICS INPUT asks its next sub-command
+// at once, now in the graphics window when it came on, and an ended command
+// would make that read a misuse of the reader.
 void vestul::SETPCK(int flag)
 {
     State& s = state();
     if (flag != 0) {
         detail::picture_switch(1);
-        ABTCOM();
         s.prompt_output = detail::picture_status() == 0;
     } else {
         detail::picture_switch(2);

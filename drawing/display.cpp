@@ -407,7 +407,29 @@ void drawing::RDRDSP()
     place_prompt(kRdrdsp);
 }
 
-void drawing::SHWDSP(int& shown, int new_picture)
+bool drawing::detail::scale_to_display()
+{
+    if (ylda::IGRSC() == 0)
+        return true;
+    float size = 0.0F;
+    std::array<float, 3> centre{};
+    int ierr = 0;
+    SELBOX(state().display.type, 0, 0, size, centre, ierr);
+    if (ierr != 0)
+        return false;
+    for (int n = 1; n <= ylda::IGNVP(); ++n)
+        ylda::SCLTRN(1.05F * size, centre, n);
+    ylda::SETRSC(0);
+    return true;
+}
+
+namespace {
+
+// What SHWDSP draws: the view scaled to the display first, or the view as
+// the caller has set it.
+enum class Scaling { ToDisplay, AsSet };
+
+void show(int& shown, int new_picture, Scaling scaling)
 {
     int end = 0;
     ylda::NXTPCE(1, 0, end);
@@ -422,28 +444,22 @@ void drawing::SHWDSP(int& shown, int new_picture)
     ylda::INIDEV();
     const Display& d = state().display;
 
-    if (ylda::IGRSC() != 0) {
-        float size = 0.0F;
-        std::array<float, 3> centre{};
-        SELBOX(d.type, 0, 0, size, centre, ierr);
-        if (ierr != 0)
+    if (scaling == Scaling::ToDisplay) {
+        if (!drawing::detail::scale_to_display())
             return;
-        for (int n = 1; n <= ylda::IGNVP(); ++n)
-            ylda::SCLTRN(1.05F * size, centre, n);
-        ylda::SETRSC(0);
-    }
-    if (ylda::IGZOOM() != 0) {
-        float radius = 0.0F;
-        std::array<float, 3> centre{};
-        ylda::GSPHRE(1, radius, centre);
-        for (int n = 1; n <= ylda::IGNVP(); ++n)
-            ylda::SCLTRN(radius, centre, n);
+        if (ylda::IGZOOM() != 0) {
+            float radius = 0.0F;
+            std::array<float, 3> centre{};
+            ylda::GSPHRE(1, radius, centre);
+            for (int n = 1; n <= ylda::IGNVP(); ++n)
+                ylda::SCLTRN(radius, centre, n);
+        }
     }
 
     pg::CURSEL(d.type, index, ierr);
     if (ierr != 0)
         return;
-    DRWDSP(1, 0, new_picture);
+    drawing::DRWDSP(1, 0, new_picture);
     pg::CURSEL(type, index, ierr);
     if (ylda::IGHID() != 0 && ylda::IGDEV() != device && ylda::SETDEV(device) == 0)
         ylda::INIDEV();
@@ -452,6 +468,12 @@ void drawing::SHWDSP(int& shown, int new_picture)
     ylda::TXTPOS(top, 20);
     shown = 1;
 }
+
+}  // namespace
+
+void drawing::SHWDSP(int& shown, int new_picture) { show(shown, new_picture, Scaling::ToDisplay); }
+
+void drawing::detail::show_as_set(int& shown) { show(shown, 0, Scaling::AsSet); }
 
 drawing::LabelView drawing::label_view()
 {

@@ -288,8 +288,14 @@ void draw_assembly(bool screen, std::span<const float, 12> base, std::int32_t IS
                 int first_corner = 1;
                 TRFBOX(first_corner, combined, box, placed);
                 const std::span<const float, 6> p(placed);
-                if (ylda::INSWIN(p.first<3>(), p.last<3>()) == 0)
+                if (ylda::INSWIN(p.first<3>(), p.last<3>()) == 0) {
+                    // Not drawn, as it lies outside the window, but part of
+                    // the picture all the same: ZOOM FRAME fits the whole
+                    // model, not what a zoomed view happens to show.
+                    ylda::PBXADD(placed[0], placed[1], placed[2]);
+                    ylda::PBXADD(placed[3], placed[4], placed[5]);
                     continue;
+                }
             }
             pg::CURSEL(type, 0, IERR);
             if (IERR != 0)

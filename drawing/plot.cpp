@@ -737,6 +737,8 @@ void drawing::PLOTCM(int& displayed)
                 ylda::SCLTRN(1.1F * size, centre, n);
             ylda::SETRSC(0);
         }
+    } else if (!detail::scale_to_display()) {
+        return;
     }
 
     // The hardcopy device, on a page of its own.
@@ -795,8 +797,10 @@ void drawing::PLOTCM(int& displayed)
             return;
         }
     } else if (c.mesh == 3) {
+        // The display as it was shown, zoomed or not, in the view fitted to
+        // the page above: the view the title block's scale belongs to.
         int shown = 0;
-        drawing::SHWDSP(shown, 0);
+        detail::show_as_set(shown);
         if (vestul::TRMNAT())
             return;
     }

@@ -90,6 +90,15 @@ struct State {
 // again afterwards and (type, index) current.
 void zoomed_picture(std::int32_t type, std::int32_t index, int device);
 
+// When the rescale switch is set, every viewport is scaled to the displayed
+// superelement as DISPLAY scales it and the switch is cleared. False on a
+// data-model error.
+bool scale_to_display();
+// SHWDSP without its scaling, on the current page: the display drawn in the
+// view as it stands, a zoomed one too. PLOT AS-LAST-DISPLAY draws with it
+// in the view it fitted to the page, at the scale its title block shows.
+void show_as_set(int& shown);
+
 State& state();  // the only instance; reset_for_tests() rebuilds it
 
 // Whether every value of a placement is finite: one that is not is not drawn.

@@ -290,9 +290,7 @@ application::CommandEnd interfacefile::WRITCM(int /*mode*/, int at_exit, int& st
     int largest = 0;
     application::GETI(application::setting::kLargestInteger, largest);
     std::int32_t given = 0;
-    int arg_status = 0;
-    jurvak::ARGINT("WRITE-SUPERELEMENT", given, arg_status);
-    bool has_given = arg_status == 0 && given != 0;
+    bool has_given = application::write_superelement_qualifier(given);
     if (has_given) {
         zantip::MSGPUT("Super element number given on the command line : $$$$$$$$$$$");
         zantip::MSGINT(given);

@@ -221,8 +221,13 @@ void ylda::HEDLAY()
     detail::describe(ints, 0, reals, 4);
     const float W = reals[0];
     const float H = reals[1];
-    const float u = reals[3] != 0.0F ? 0.003F / reals[3] : 0.003F;
-    if (W <= H) {
+    const float u = reals[3] != 0.0F ? 0.003F / reals[3] : 0.003F;  // 3 mm
+    s.head_millimetre = reals[3] != 0.0F ? 0.001F / reals[3] : 0.001F;
+    // A plot's page stands upright in its frame whatever picture area the
+    // device describes (the neutral plot file's is a roll 45 times as long
+    // as it is wide), so its legend takes the upright size: the same
+    // millimetres in every plot format.
+    if (W <= H || s.plot_flag != 0) {
         s.head_height = u / 0.5F;
     } else {
         if (kiro::current_device_code() >= 0)
@@ -244,10 +249,15 @@ void ylda::DRWLEG(std::string_view title, int)
     kiro::BGNTRN();
     kiro::IDEN();
     kiro::CSIZES(s.head_width, s.head_height);
-    const float r = s.head_top / 35.0F;
+    // A row on the screen is a 35th of the picture's height; on a plot it
+    // is 8 mm of paper, with the spaces beside the texts in millimetres too.
+    const bool paper = s.plot_flag != 0;
+    const float r = paper ? 8.0F * s.head_millimetre : s.head_top / 35.0F;
+    const float block_gap = paper ? 2.0F * s.head_millimetre : 0.01F;
+    const float text_gap = paper ? 1.6F * s.head_millimetre : 0.008F;
     float x0 = s.head_right;
     float y0 = s.head_top - r;
-    if (s.plot_flag != 0) {
+    if (paper) {
         // On a plot the legend stands in the top right corner of the
         // drawing area, which the plot has made slot 1's box: the page's
         // picture area also holds the frame's margin and the title block.
@@ -270,10 +280,10 @@ void ylda::DRWLEG(std::string_view title, int)
     kiro::DATCBX(x0, y0, std::max(lt, lf), 1, xn, yn, xs, ys);
     const float left = std::min({xs[0], xs[1], xs[2], xs[3]});
     const float right = std::max({xs[0], xs[1], xs[2], xs[3]});
-    const float d = -(right - left) - 0.01F;
+    const float d = -(right - left) - block_gap;
     const float square_left = left + d - 1.1F * r;
 
-    kiro::LINE(x0 + d - 0.008F, y0, 0);
+    kiro::LINE(x0 + d - text_gap, y0, 0);
     SETCOL(kForeground);
     kiro::CHARC(t);
 
@@ -294,7 +304,7 @@ void ylda::DRWLEG(std::string_view title, int)
         const std::array<float, 4> y{top, top, bottom, bottom};
         SETCOL(e.colour);
         kiro::POLY(x, y, 4, 1);
-        kiro::LINE(square_left + r + 0.008F, y0 - static_cast<float>(k) * r, 0);
+        kiro::LINE(square_left + r + text_gap, y0 - static_cast<float>(k) * r, 0);
         SETCOL(kForeground);
         kiro::CHARC(user_text(e.name) + end_mark());
     }

@@ -235,8 +235,10 @@ void ylda::SETPAP(std::string_view orientation, std::string_view size)
         int width;
         int height;
     };
+    // Whole millimetres, portrait. US Letter (215.9 x 279.4 mm) is kept as
+    // the nearest, 216 x 279; a driver that names sheets knows it by them.
     constexpr Page kPages[] = {{"A0", 840, 1188}, {"A1", 594, 840}, {"A2", 420, 594},       {"A3", 297, 420},
-                               {"A4", 210, 297},  {"A5", 148, 210}, {"US-LETTER", 199, 279}};
+                               {"A4", 210, 297},  {"A5", 148, 210}, {"US-LETTER", 216, 279}};
     State& s = state();
     const std::size_t end = size.find_last_not_of(' ');
     const std::string_view name = end == std::string_view::npos ? std::string_view{} : size.substr(0, end + 1);

@@ -236,33 +236,28 @@ void learn_new_line(State& s)
     s.learn_lines[static_cast<std::size_t>(s.learn_count - 1)] = std::string(ylda::kLearnWidth, ' ');
 }
 
+// Each answer the command input read is kept as a line of its own, so the
+// learned button gives them back one per read, each as it was read. Answers
+// joined on one line would not replay: a command that skips the rest of its
+// line after a sub-command (LABEL, PRINT) would skip the answers after it.
+// An empty answer keeps its blank line: it answers a prompt with its default.
 void learn_record(State& s, std::string_view answer)
 {
     if (s.learning == 0)
         return;
-    const std::string_view text = trimmed(answer);
+    if (s.learn_column > 1)
+        learn_new_line(s);
     if (s.learn_full) {
         if (!s.learn_dropped)
             message("The learned sequence is full: further answers are not recorded");
         s.learn_dropped = true;
         return;
     }
-    // An answer that would reach the line's end goes on a new line of the
-    // same command; an empty line is not left behind.
-    if (s.learn_column + static_cast<int>(text.size()) >= ylda::kLearnWidth && s.learn_column > 1) {
-        learn_new_line(s);
-        if (s.learn_full)
-            return;
-    }
-    if (s.learn_count == 0)
-        return;
+    const std::string_view text = trimmed(answer);
     std::string& line = s.learn_lines[static_cast<std::size_t>(s.learn_count - 1)];
-    const std::size_t from = static_cast<std::size_t>(s.learn_column - 1);
-    if (from < line.size()) {
-        const std::size_t n = std::min(text.size(), line.size() - from);
-        line.replace(from, n, text.substr(0, n));
-    }
-    s.learn_column += static_cast<int>(text.size()) + 1;
+    const std::size_t n = std::min(text.size(), line.size());  // a longer answer is cut at the line's end
+    line.replace(0, n, text.substr(0, n));
+    s.learn_column = static_cast<int>(text.size()) + 2;
 }
 
 void learn_pressed(State& s)
@@ -1012,9 +1007,6 @@ void ylda::PWILIN(int unit, std::string& line, int& status)
     status = 0;
     if (s.interaction == 0 || s.window_open == 0 || unit != s.terminal_unit)
         return;
-    // Each command's answers share one learn line.
-    if (s.learning != 0 && !s.block.prompt.empty() && s.block.prompt[0] == '#')
-        learn_new_line(s);
     Loop loop{s, line, {}, 0, {}};
     const Next next = loop.run();
     // The program works until the next read: busy pointers, no moves.

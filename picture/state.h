@@ -152,6 +152,7 @@ struct State {
     float head_width = 0.0F;
     float head_right = 0.0F;
     float head_top = 0.0F;
+    float head_millimetre = 0.0F;  // one millimetre on the device, in window units
     int plot_flag = 0;
     std::optional<std::array<float, 4>> slot_before_plot;  // the slot's box while PLTVPT has set the plot's
 
@@ -249,7 +250,7 @@ struct State {
     int clicks = 0;                                    // right clicks that stepped through the objects at that position
     InputSource* input = nullptr;
 
-    // Learn: the recorded lines (80 characters each) of the button named.
+    // Learn: the recorded answers, one a line of 80 characters, of the button named.
     int learning = 0;
     std::string learn_name = std::string(8, ' ');
     std::array<std::string, kLearnLines> learn_lines{};

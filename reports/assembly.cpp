@@ -40,7 +40,7 @@ int extra_digits(std::int32_t value) { return static_cast<int>(std::log10(static
 
 }  // namespace
 
-void reports::PRIASS(int screen, int page_length, std::string_view letter, int decimals, std::string_view letter2,
+void reports::PRIASS(int screen, int /*page_length*/, std::string_view letter, int decimals, std::string_view letter2,
                      int decimals2, float tolerance1, float tolerance2)
 {
     std::string superelement;
@@ -103,7 +103,7 @@ void reports::PRIASS(int screen, int page_length, std::string_view letter, int d
             trevin::CHGPAG(1);
             trevin::WRLINE(line);
         } else {
-            if (!detail::screen_room(page_length))
+            if (!detail::screen_room())
                 return;
             trevin::WRSCR(line);
         }

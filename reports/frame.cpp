@@ -150,22 +150,16 @@ bool reports::detail::selected(pg::Ptr node, int digit, int value)
     return tag == value;
 }
 
-bool reports::detail::screen_room(int page_length)
+bool reports::detail::screen_room()
 {
-    if (trevin::CURLIN() <= page_length - 2)
-        return true;
-    vestul::SKPCOM();
     std::array<std::string, 2> alternatives;
     std::string prompt;
     int default_index = 0;
     int count = 0;
     QBXNXA(-119, 2, default_index, prompt, alternatives, count);
-    int answer = 0;
-    vestul::NXTALT(answer, default_index, prompt, alternatives, count);
-    if (vestul::TRMNAT() || answer == count)
-        return false;
-    trevin::CHGSCR(0);
-    return true;
+    const application::PageQuestion question{prompt, std::span(alternatives).first(static_cast<std::size_t>(count)),
+                                             default_index, true};
+    return application::screen_page_check(0, false, question);
 }
 
 std::optional<reports::detail::NodeBoundary> reports::detail::node_boundary(pg::Ptr node)

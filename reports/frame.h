@@ -100,9 +100,9 @@ std::optional<NodeBoundary> node_boundary(pg::Ptr node);
 bool begin_table(int screen, std::string_view title, std::span<const std::string, 3> titles);
 
 // Before a line on the screen of the reports that page by themselves: with
-// the page nearly full the user is asked "CONTINUE OR END"; false after END
-// or an abort.
-bool screen_room(int page_length);
+// the lines used filling the page the user is asked "CONTINUE OR END" after
+// the rest of the command line is dropped; false after END or an abort.
+bool screen_room();
 
 // The data model's message (its negative number) on the screen, at level 0.
 void say_model_message(int screen, int number);

@@ -296,7 +296,7 @@ void reports::PRILND(int /*mode*/, int screen, int /*layout*/, int /*page_length
         detail::say_empty(screen, -519);
 }
 
-void reports::PRILCC(int screen, int page_length, std::string_view letter, int decimals)
+void reports::PRILCC(int screen, int /*page_length*/, std::string_view letter, int decimals)
 {
     const std::array<std::string, 3> titles = {
         "        SUP.EL SUP.EL",
@@ -311,7 +311,7 @@ void reports::PRILCC(int screen, int page_length, std::string_view letter, int d
             trevin::WRLINE(line);
             return true;
         }
-        if (!detail::screen_room(page_length))
+        if (!detail::screen_room())
             return false;
         trevin::WRSCR(line);
         return true;

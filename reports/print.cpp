@@ -683,9 +683,12 @@ void Command::set()
             pg::Ptr set;
             pg::GNXSET(set);
             if (set.is_none()) {
+                // ALL-SETS is a right answer in a model without sets: it
+                // ends this PRINT command only, so a command file goes on.
+                // The log line ends where the command did.
                 zantip::MSGPUT("No set exists.");
                 zantip::MSGUSE(1);
-                vestul::NEWTRY(1);
+                vestul::take_back_and_end();
                 return;
             }
             while (!set.is_none() && !aborted()) {

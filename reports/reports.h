@@ -5,12 +5,15 @@
 // A report goes to the print file, paged under the main heading, its sub
 // heading (a blank line, the title, a line of "=") and its table heading, or
 // to the print window, where a page is one window-full and the user is asked
-// "CONTINUE or END" before the next. On the file a report without a value
-// line writes nothing at all; on the screen it says its table is empty.
+// "CONTINUE or END" before the next; a page size of 0 or less, or one too
+// small for the report's headings, is not paged and asks nothing. On the
+// file a report without a value line writes nothing at all; on the screen
+// it says its table is empty.
 //
 // Report call conventions:
 //   screen       0 the print file, otherwise the print window
-//   page length  lines per page of the destination
+//   page length  lines per page of the destination; the reports page by the
+//                page the print module was set up with (PAGSET)
 //   letter       the number format of PUTREA ("E", "F" or "G") with decimals
 //   digit, value node selection: digit 0 reports every node; else a node is
 //                reported when its tag digit of that number equals value

@@ -24,8 +24,9 @@ constexpr std::size_t kHeadingLength = 132;
 constexpr char kFormFeed = '\f';
 
 struct State {
-    int unit = 0;  // 0: not set up
-    int page_size = 60;
+    int unit = 0;              // 0: not set up
+    int page_size = 60;        // as used: kNoPaging when the page cannot hold a line
+    int asked_page_size = 60;  // as set, judged again whenever the headings change
     int width = kMaxWidth;
     int spacing = 1;
     char page_mark = kFormFeed;
@@ -136,7 +137,7 @@ int usable_page_size(int page_size)
 void set_heading_size(int size)
 {
     state().heading_size = size;
-    state().page_size = usable_page_size(state().page_size);
+    state().page_size = usable_page_size(state().asked_page_size);
 }
 
 // Replaces a heading: its lines blanked, the heading size adjusted, each
@@ -229,7 +230,7 @@ void trevin::INIPRT()
     int status = 0;
     jurvak::ARGINT("PRINT-PAGESIZE", value, status);
     if (status == 0)
-        s.page_size = value < 1 ? kNoPaging : value;
+        s.asked_page_size = s.page_size = value < 1 ? kNoPaging : value;
     std::string mark(20, ' ');
     jurvak::ARGTXT("PRINT-FORMFEED", mark, status);
     if (status == 0) {
@@ -252,6 +253,7 @@ void trevin::INIPAG(int page_size, int width, int spacing, int clear)
         zantip::PRTILL("INIPAG", "IMPERMISSIBLE NO. OF LINFEEDS", spacing);
     s.width = width;
     s.spacing = spacing;
+    s.asked_page_size = page_size;
     s.page_size = usable_page_size(page_size);
     s.clear_after_write = clear;
 }
@@ -363,6 +365,8 @@ void trevin::WRSCR(std::string& line)
 int trevin::CURLIN() { return state().line_counter; }
 
 int trevin::PAGSIZ() { return state().page_size; }
+
+int trevin::table_heading_lines() { return state().table_count; }
 
 void trevin::PRTVRS(std::string& name, std::string& description, std::string& version, std::string& information,
                     std::string& remark, std::string& date)

@@ -22,7 +22,8 @@
 //
 // A page size that cannot hold one line below the headings (0 or less
 // included) means no paging: settings give page sizes, and a setting never
-// stops the program. Misuse by the calling code stops it through PRTILL.
+// stops the program. The page is judged by the headings in force, again at
+// each change of them. Misuse by the calling code stops it through PRTILL.
 
 #include <span>
 #include <string>
@@ -49,6 +50,7 @@ void WRLINE(std::string& line);  // one line to the print file; its size is its 
 void WRSCR(std::string& line);   // one line to the print window
 int CURLIN();                    // lines used on the current page
 int PAGSIZ();                    // the page size
+int table_heading_lines();       // the table heading's lines, with which a screen page starts
 
 void PRTVRS(std::string& name, std::string& description, std::string& version, std::string& information,
             std::string& remark, std::string& date);

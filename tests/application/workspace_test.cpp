@@ -1,6 +1,9 @@
 #include "application_fixture.h"
 
+#include "application/state.h"
+#include "datamodel/pg.h"
 #include "foundation/utility/jurvak.h"
+#include "store/dorvel.h"
 #include "tests/support/files.h"
 
 #include <string>
@@ -67,6 +70,29 @@ TEST_F(WorkspaceTest, ASizeThatIsNotPositiveMeansTheDefault)
 {
     configure("MSIZE -500\n");
     EXPECT_EQ(include_items(5000), 4464);
+}
+
+// The model file's pool is sized when the store starts, before the run's
+// start-up: the program's own identifiers count there as everywhere.
+TEST_F(WorkspaceTest, ModelPoolTakesTheProgramsOwnBufferSize)
+{
+    struct Case {
+        const char* lines;
+        int buffers;
+    };
+    const Case cases[] = {
+        {"MSIZE 1048576\nMSIZE-QUBRIX-BUFFER 4000000\n", 61},
+        {"MSIZE 1048576\nMSIZE-QUBRIX 6553600\n", 100},
+        {"MSIZE-OTHER-BUFFER 4000000\n", 150},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines);
+        configure(c.lines);
+        pg::reset_for_tests();
+        dorvel::reset_for_tests();
+        application::detail::start_model_store();
+        EXPECT_EQ(dorvel::buffer_count(), c.buffers);
+    }
 }
 
 TEST_F(WorkspaceTest, ItemsWithoutSizeStopTheProgram)

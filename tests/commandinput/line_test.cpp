@@ -201,10 +201,17 @@ TEST_F(CommandInputTest, CaseOptionsAndForcedExitSwitches)
     EXPECT_FALSE(vestul::FRCEXT("OFF"));
 }
 
-TEST_F(CommandInputTest, PromptsStayOnWhenGraphicInteractionCannotStart)
+TEST_F(CommandInputTest, SwitchingInteractionOnMidCommandLetsTheCommandReadOn)
 {
+    // SET GRAPHICS INPUT ON: the switch comes between two reads of one
+    // command, and the next read must neither stop the program nor lose
+    // the answer that follows.
+    type("INPUT ON\nEND\n");
+    EXPECT_EQ(read(2), (std::vector<Parameter>{{"INPUT"}, {"ON"}}));
     vestul::SETPCK(1);
-    EXPECT_TRUE(vestul::TRMNAT());  // switching it on ends the command
+    EXPECT_FALSE(vestul::TRMNAT());
+    EXPECT_EQ(read(1), (std::vector<Parameter>{{"END"}}));
+    // Without a window to answer, the prompts stay on.
     EXPECT_TRUE(vestul::detail::state().prompt_output);
     int flag = -1;
     vestul::GETPCK(flag);

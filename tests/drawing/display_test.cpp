@@ -8,12 +8,15 @@
 
 #include "application/application.h"
 #include "commandinput/vestul.h"
+#include "foundation/utility/jurvak.h"
 #include "platform/units.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -280,28 +283,40 @@ class PlotNodesTest : public DisplayTest {
 protected:
     static constexpr int kInput = 31;
 
-    // Window lines PLOT draws on the capture device with the given answers.
-    int plotted_lines(const std::string& answers)
+    // Runs one command of the words PLOT and ZOOM with the given answers
+    // from a command file, as a command file in a batch run gives them.
+    void command(const std::string& line, int& displayed)
     {
         const std::string file = (folder / "answers").string();
-        std::ofstream(file, std::ios::binary) << "PLOT " << answers << "\n";
+        std::ofstream(file, std::ios::binary) << line << "\n";
         vestul::reset_for_tests();  // each run of answers on a fresh command input
         vestul::INICOM(10, 10000000, kInput, 6);
         platform::OpenRequest request;
         request.path = file;
         request.disposition = platform::Disposition::Old;
         EXPECT_EQ(platform::open_unit(kInput, request), 0);
-        static const std::vector<std::string> kWords = {"PLOT"};
-        int command = 0;
-        vestul::NXTCOM(command, "#", kWords, 1);
-        EXPECT_EQ(command, 1);
+        vestul::SETCMF(kInput, 100);  // a command file: ZOOM reads its corners from it
+        static const std::vector<std::string> kWords = {"PLOT", "ZOOM"};
+        int word = 0;
+        vestul::NXTCOM(word, "#", kWords, 2);
         EXPECT_FALSE(vestul::TRMNAT());
-        display.clear();
-        int displayed = 1;
-        drawing::PLOTCM(displayed);
+        if (word == 1)
+            drawing::PLOTCM(displayed);
+        else if (word == 2)
+            drawing::ZOOMCM(0, displayed);
+        else
+            ADD_FAILURE() << "no command in " << line;
         kiro::SNDINS();  // what the kernel still holds of the open page
         vestul::reset_for_tests();
         platform::close_unit(kInput);
+    }
+
+    // Window lines PLOT draws on the capture device with the given answers.
+    int plotted_lines(const std::string& answers)
+    {
+        display.clear();
+        int displayed = 1;
+        command("PLOT " + answers, displayed);
         int n = 0;
         for (const std::string& i : display.instructions())
             n += i.starts_with("5.3") ? 1 : 0;
@@ -332,6 +347,110 @@ TEST_F(PlotNodesTest, TheFixedNodeOfThePlottedAssemblyGetsItsBoundaryArrows)
     std::int32_t index = 0;
     pg::WHCSEL(type, index, ierr);
     EXPECT_EQ(type, 10);
+}
+
+// PLOT AS-LAST-DISPLAY draws the display in the view PLOT fits to the page,
+// the view its title block gives the scale of: the lines it draws are the
+// lines MESH YES draws of the same view, title block included.
+class PlotViewTest : public PlotNodesTest {
+protected:
+    void SetUp() override
+    {
+        PlotNodesTest::SetUp();
+        std::tm clock{};
+        clock.tm_mday = 2;
+        clock.tm_year = 126;
+        jurvak::set_time_for_tests(clock);
+        plates();
+        start(72);
+        // The capture hardcopy device stands in for the plotter; its file is open.
+        application::PUTI(application::setting::kPlotFormat, 90);
+        application::PUTI(application::setting::kPlotFileOpen, 1);
+        // The display without the node selection's symbols, which the mesh
+        // does not draw.
+        application::PUTI(application::setting::kNodeSelection, 2);
+    }
+
+    void show()
+    {
+        drawing::SETDSP(2);
+        drawing::SELDSP(10, 0, 0);
+        int shown = 0;
+        drawing::SHWDSP(shown, 1);
+        ASSERT_EQ(shown, 1);
+    }
+
+    // The lines drawn on the hardcopy device, one "x0 y0 x1 y1" each.
+    std::vector<std::string> plotted(const std::string& mesh)
+    {
+        hardcopy.clear();
+        int displayed = 1;
+        command("PLOT " + mesh + (mesh == "AS-LAST-DISPLAY" ? "" : " NO NO NONE NONE") + " 'View' ' ' ' ' ' ' A4",
+                displayed);
+        std::vector<std::string> lines;
+        kirotest::PenPoint from;
+        for (const kirotest::PenPoint& p : kirotest::pen_points(hardcopy.instructions())) {
+            if (p.line) {
+                std::ostringstream line;
+                line.precision(4);
+                line << from.x << " " << from.y << " " << p.x << " " << p.y;
+                lines.push_back(line.str());
+            }
+            from = p;
+        }
+        std::sort(lines.begin(), lines.end());
+        return lines;
+    }
+};
+
+TEST_F(PlotViewTest, TheLastDisplayIsPlottedAsItsMesh)
+{
+    show();
+    const std::vector<std::string> mesh = plotted("YES");
+    show();
+    const std::vector<std::string> last = plotted("AS-LAST-DISPLAY");
+    ASSERT_GT(mesh.size(), 20U) << "nothing was plotted";
+    std::vector<std::string> only_last, only_mesh;
+    std::set_difference(last.begin(), last.end(), mesh.begin(), mesh.end(), std::back_inserter(only_last));
+    std::set_difference(mesh.begin(), mesh.end(), last.begin(), last.end(), std::back_inserter(only_mesh));
+    EXPECT_EQ(only_last, std::vector<std::string>{});
+    EXPECT_EQ(only_mesh, std::vector<std::string>{});
+}
+
+// Zoomed in, the last display is plotted as zoomed, in the view and at the
+// scale of the mesh plotted from the same view, and the plot leaves the
+// zoom as it found it: a second plot draws the same again.
+TEST_F(PlotViewTest, AZoomedDisplayIsPlottedZoomed)
+{
+    show();
+    const std::vector<std::string> whole = plotted("YES");
+    show();
+    int displayed = 1;
+    command("ZOOM IN 0.7 0.3 1.1 0.7", displayed);
+    const std::vector<std::string> mesh = plotted("YES");
+    ASSERT_NE(mesh, whole) << "the zoom changed nothing";
+    show();
+    command("ZOOM IN 0.7 0.3 1.1 0.7", displayed);
+    EXPECT_EQ(plotted("AS-LAST-DISPLAY"), mesh);
+    EXPECT_EQ(ylda::IGZOOM(), 1);
+    EXPECT_EQ(plotted("AS-LAST-DISPLAY"), mesh) << "the first plot changed the view";
+}
+
+// ZOOM FRAME fits the whole assembly, also after a ZOOM IN whose window
+// left one of its occurrences out of the picture.
+TEST_F(PlotViewTest, ZoomFrameAfterAZoomInFramesTheWholeAssembly)
+{
+    show();
+    int displayed = 1;
+    command("ZOOM FRAME", displayed);
+    const ylda::Matrix framed = ylda::transformation(1);
+    const std::array<float, 6> box = ylda::picture_box();
+    show();
+    command("ZOOM IN 0.42 0.02 0.52 0.12", displayed);
+    command("ZOOM FRAME", displayed);
+    EXPECT_EQ(ylda::picture_box(), box);
+    for (std::size_t k = 0; k < framed.size(); ++k)
+        EXPECT_FLOAT_EQ(ylda::transformation(1)[k], framed[k]) << "element " << k;
 }
 
 }  // namespace

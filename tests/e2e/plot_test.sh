@@ -102,6 +102,22 @@ for paper in "A4 595 842" "A3 842 1191"; do
     [ "$(e2e_ink turned-1.pgm 0 0 "$width" "$height")" -gt 50 ] || fail "$size landscape: no ink on the page"
 done
 
+# A US Letter page is the sheet of 8.5 x 11 inches, named and asked for,
+# with the frame inside it.
+rm -f ./*.PS ./*.PS.bak
+printf '%s\n' "SET PLOT FILE ' ' LETTER" END END "SET PLOT PAGE-SIZE US-LETTER END END" \
+    "PLOT YES NO NO NONE NONE 'Letter' ' ' ' ' ' ' A4" EXIT > letter.JNL
+e2e_run letter /STATUS=OLD /NAME=PLATES /COMMAND-FILE=letter /INTERFACE=LINE /FORCED-EXIT /HEADER=NONE \
+    /PLOT-FORMAT=POSTSCRIPT
+grep -q "PLOTTING COMPLETED" letter.out || { cat letter.out >&2; fail "US Letter: the plot was not completed"; }
+grep -q '^%%DocumentMedia: Letter 612 792 0 () ()$' LETTER.PS || fail "US Letter: the sheet is not named"
+grep -q '^<</PageSize \[612 792\]>> setpagedevice$' LETTER.PS || fail "US Letter: the sheet is not asked for"
+read -r llx lly urx ury < <(sed -n 's/^%%BoundingBox: \([0-9-]\)/\1/p' LETTER.PS | tail -1)
+[ "$llx" -ge 0 ] && [ "$lly" -ge 0 ] && [ "$urx" -le 612 ] && [ "$ury" -le 792 ] ||
+    fail "US Letter: bounding box $llx $lly $urx $ury outside the 612 x 792 sheet"
+e2e_render LETTER.PS letter-%d.pgm
+[ "$(e2e_ink letter-1.pgm 100 300 500 700)" -gt 50 ] || fail "US Letter: no model drawn"
+
 # SET PLOT FORMAT while a plot file is open closes it whole; the next PLOT
 # opens a file for the new device (the case set_graphics_and_plot).
 e2e_run_case formats "$cases/set_graphics_and_plot"

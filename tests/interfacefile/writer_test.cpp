@@ -355,6 +355,42 @@ TEST_F(WriterTest, RefusedTypesAreAskedAgain)
     EXPECT_FALSE(std::filesystem::exists(path("T5.FEM")));
 }
 
+// At EXIT the WRITE-SUPERELEMENT qualifier names the assembly: any value it
+// gives is taken and checked, 0 too, so that a run never ends in success
+// without the file it was asked for; /NOWRITE-SUPERELEMENT names none.
+TEST_F(WriterTest, AtExitEveryValueOfTheQualifierIsCheckedAndOnlyAnAssemblyIsWritten)
+{
+    struct Case {
+        const char* qualifier;
+        bool names;  // a value is given
+        bool written;
+    };
+    const Case cases[] = {
+        {"/WRITE-SUPERELEMENT=10", true, true},  {"/WRITE-SUPERELEMENT=0", true, false},
+        {"/WRITE-SUPERELEMENT=-5", true, false}, {"/WRITE-SUPERELEMENT=5", true, false},  // first level
+        {"/NOWRITE-SUPERELEMENT", false, false}, {"/HEADER=NONE", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.qualifier);
+        jurvak::reset_qualifiers_for_tests();
+        const std::array<std::string, 2> argv = {"QUBRIX", c.qualifier};
+        jurvak::ParseArgs("QUBRIX", argv);
+        std::filesystem::remove(path("T10.FEM"));
+        std::int32_t type = 0;
+        ASSERT_EQ(application::write_superelement_qualifier(type), c.names);
+        if (!c.names)
+            continue;
+        const std::size_t before = message_window().size();
+        int status = 0;
+        interfacefile::WRITCM(2, 1, status);
+        EXPECT_EQ(status == 0, c.written);
+        EXPECT_EQ(std::filesystem::exists(path("T10.FEM")), c.written);
+        if (type < 1) {
+            EXPECT_NE(message_window().find("must be between 1 and    10000000", before), std::string::npos);
+        }
+    }
+}
+
 // Assembly 20 holding assembly 10 twice: T20 first, then T10 once; no
 // file for the first-level superelement 5.
 TEST_F(WriterTest, ASubtreeWritesEachAssemblyTypeOnceInPreOrder)

@@ -33,6 +33,25 @@ protected:
         return index;
     }
 
+    // The legend of a load display, two rows used, drawn as a plot draws it
+    // in the drawing area given (slot 1's box).
+    void plot_load_legend(const std::array<float, 4>& area)
+    {
+        ylda::INILEG(1);
+        const std::vector<std::string> names{"No loads", "1 load"};
+        const std::vector<int> codes{0, 1};
+        ylda::SETLEG(names, codes, 2);
+        int colour = 0;
+        int second = 0;
+        ylda::GCLLEG(0, 0, colour, second);
+        ylda::GCLLEG(1, 0, colour, second);
+        ylda::SLTSET(area, 1);
+        ylda::set_plot_flag(1);
+        display.clear();
+        ylda::DRWLEG("LC 1", 1);
+        ylda::set_plot_flag(0);
+    }
+
     static std::vector<int> table(std::initializer_list<int> colours)
     {
         std::vector<int> out;
@@ -143,20 +162,8 @@ TEST_F(ColoursTest, TheLegendShowsTheUsedEntriesInTheirColours)
 TEST_F(ColoursTest, APlotsLegendStaysInsideItsDrawingArea)
 {
     open_display(16);
-    ylda::INILEG(1);
-    const std::vector<std::string> names{"No loads", "1 load"};
-    const std::vector<int> codes{0, 1};
-    ylda::SETLEG(names, codes, 2);
-    int colour = 0;
-    int second = 0;
-    ylda::GCLLEG(0, 0, colour, second);
-    ylda::GCLLEG(1, 0, colour, second);
     const std::array<float, 4> area{0.05F, 0.95F, 0.3F, 0.9F};
-    ylda::SLTSET(area, 1);
-    ylda::set_plot_flag(1);
-    display.clear();
-    ylda::DRWLEG("LC 1", 1);
-    ylda::set_plot_flag(0);
+    plot_load_legend(area);
     int points = 0;
     for (const kirotest::PenPoint& p : kirotest::pen_points(display.instructions())) {
         SCOPED_TRACE(testing::Message() << p.x << " " << p.y);
@@ -167,6 +174,68 @@ TEST_F(ColoursTest, APlotsLegendStaysInsideItsDrawingArea)
         ++points;
     }
     EXPECT_GT(points, 8);
+}
+
+// A plot's legend is measured on paper: its rows and its letters have the
+// same millimetres on a portrait page, a landscape plotter and the neutral
+// plot file, whose picture area is a roll 45 times as long as it is wide.
+TEST_F(ColoursTest, APlotsLegendHasTheSameMillimetresOnEveryDevice)
+{
+    struct Case {
+        const char* device;
+        std::vector<float> reals;  // picture area width and height, -, metres per window unit
+    };
+    const Case cases[] = {
+        {"portrait page", {1.0F, 1.425F, 1.0F, 0.196F}},
+        {"landscape plotter", {1.424F, 1.0F, 1.0F, 0.19125F}},
+        {"neutral plot file", {45.0F, 1.0F, 10000.0F, 0.8F}},
+    };
+    std::vector<float> heights;  // of the title's letters, metres
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.device);
+        fresh_picture();
+        display.reals = c.reals;
+        display.install(72);
+        open_display(16);
+        const float unit = c.reals[3];  // metres
+        plot_load_legend({0.05F, 0.05F + 0.18F / unit, 0.3F, 0.3F + 0.18F / unit});
+
+        // The squares are 8 mm; the title's letters stand above the first.
+        std::vector<std::vector<float>> squares;  // the corners' y of each
+        bool in_fill = false;
+        for (const std::string& i : display.instructions()) {
+            if (i == "8.11 1")
+                squares.emplace_back();
+            if (i == "8.11 1" || i == "8.11 0") {
+                in_fill = i == "8.11 1";
+            } else if (in_fill && i.starts_with("5.")) {
+                std::istringstream in(i.substr(4));
+                float x = 0, y = 0;
+                in >> x >> y;
+                squares.back().push_back(y);
+            }
+        }
+        ASSERT_EQ(squares.size(), 2U);
+        const auto [low, high] = std::minmax_element(squares[0].begin(), squares[0].end());
+        EXPECT_NEAR((*high - *low) * unit, 0.008F, 1.0E-5F);
+        const float first_top = *high;
+        float text_low = 1.0E9F;
+        float text_high = -1.0E9F;
+        for (const kirotest::PenPoint& p : kirotest::pen_points(display.instructions())) {
+            if (p.line && p.y > first_top + 1.0E-6F) {
+                text_low = std::min(text_low, p.y);
+                text_high = std::max(text_high, p.y);
+            }
+        }
+        ASSERT_LT(text_low, text_high) << "no title drawn";
+        heights.push_back((text_high - text_low) * unit);
+    }
+    // Letters about 3 mm high (a 6 mm cell), alike on every device.
+    ASSERT_EQ(heights.size(), 3U);
+    for (const float h : heights) {
+        EXPECT_NEAR(h, heights[0], 1.0E-5F);
+        EXPECT_GT(h, 0.0025F);
+    }
 }
 
 TEST_F(ColoursTest, NewCodesJoinTheLegendWithAColourUpToItsSize)

@@ -193,7 +193,7 @@ TEST_F(DevicesTest, PageSizeAndOrientationChooseTheOffers)
         {"L", "A4", 4, 1},         // 297 x 210
         {"L", "A4", 4, 1},         // unchanged
         {" ", "A3", 3, 1},         // 420 x 297, still landscape
-        {"P", "US-LETTER", 4, 2},  // 199 x 279
+        {"P", "US-LETTER", 4, 2},  // 216 x 279
         {"P", "B5", 4, 2},         // an unknown name keeps the size
         {"LANDSCAPE", "A1       ", 1, 1},  // 840 x 594
         {"x", "A2", 2, 1},         // 594 x 420; another letter keeps the orientation

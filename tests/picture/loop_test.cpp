@@ -303,7 +303,7 @@ TEST_F(LoopTest, ASelectListEntryAnswersWithItsText)
     EXPECT_FALSE(a.second.empty());
 }
 
-TEST_F(LoopTest, LearnRecordsTheAnswersOfEachCommandAsOneLineOfANewButton)
+TEST_F(LoopTest, LearnRecordsEachAnswerAsALineOfANewButton)
 {
     const int learn = button("LEARN");
     ASSERT_GT(learn, 0);
@@ -318,10 +318,14 @@ TEST_F(LoopTest, LearnRecordsTheAnswersOfEachCommandAsOneLineOfANewButton)
     ylda::PWIPRM("Node", " ", "CREATE");
     script.type("NODE\r");
     EXPECT_EQ(read(), Answer(1, "NODE"));
+    // The "//" button's empty answer takes a default: it keeps its line.
+    script.targets[2] = {{6, 4093, button("//")}};
+    script.click(2, 6);
+    EXPECT_EQ(read().first, 1);
 
     ylda::PWIPRM("#", " ", "");
     script.type("LIST\r");
-    EXPECT_EQ(read(), Answer(1, "LIST"));  // the next command's answers begin a line
+    EXPECT_EQ(read(), Answer(1, "LIST"));
     script.click(1, 6);
     script.type("x\r");
     EXPECT_EQ(read(), Answer(1, "x"));  // after the end: not recorded
@@ -330,28 +334,54 @@ TEST_F(LoopTest, LearnRecordsTheAnswersOfEachCommandAsOneLineOfANewButton)
     ASSERT_GT(made, 0);
     const ylda::Button b = ylda::buttons()[static_cast<std::size_t>(made - 1)];
     EXPECT_EQ(b.label, "MESH1   ");
-    ASSERT_EQ(b.lines, 2);
-    EXPECT_EQ(ylda::button_lines()[static_cast<std::size_t>(b.first_line - 1)],
-              (std::string("CREATE NODE") + std::string(69, ' ')));
-    EXPECT_EQ(ylda::button_lines()[static_cast<std::size_t>(b.first_line)].substr(0, 5), "LIST ");
+    ASSERT_EQ(b.lines, 4);
+    const auto line = [&b](int k) { return ylda::button_lines()[static_cast<std::size_t>(b.first_line - 1 + k)]; };
+    EXPECT_EQ(line(0), "CREATE" + std::string(74, ' '));
+    EXPECT_EQ(line(1), "NODE" + std::string(76, ' '));
+    EXPECT_EQ(line(2), std::string(80, ' '));
+    EXPECT_EQ(line(3), "LIST" + std::string(76, ' '));
     EXPECT_EQ(ylda::learn_state().recording, 0);
     EXPECT_GT(ylda::buttons()[static_cast<std::size_t>(learn - 1)].kind, 0);
 }
 
-TEST_F(LoopTest, LearnedAnswersPastTheLineEndGoOnANewLineOfTheSameCommand)
+TEST_F(LoopTest, ALearnedButtonGivesBackEachAnswerAsItWasRead)
+{
+    // LABEL skips the rest of its line after each label: the END typed
+    // after "LABEL NODE-SYMBOLS ALL-NODES" must come back as a read of its
+    // own, not as more of the first line.
+    script.targets[1] = {{6, 4086, button("LEARN")}};
+    script.click(1, 6);
+    script.type("L1\r");
+    script.type("LABEL NODE-SYMBOLS ALL-NODES\r");
+    EXPECT_EQ(read(), Answer(1, "LABEL NODE-SYMBOLS ALL-NODES"));
+    ylda::PWIPRM("LABEL", " ", "LABEL NODE-SYMBOLS ALL-NODES");
+    script.type("END\r");
+    EXPECT_EQ(read(), Answer(1, "END"));
+    ylda::PWIPRM("#", " ", "");
+    script.click(1, 6);  // LEARN again: the button is appended
+    const int learned = static_cast<int>(ylda::buttons().size()) + 1;
+    script.targets[2] = {{7, 4093, learned}};
+    script.click(2, 7);
+    EXPECT_EQ(read(), Answer(1, "LABEL NODE-SYMBOLS ALL-NODES"));
+    EXPECT_EQ(button("L1"), learned);
+    EXPECT_EQ(read(), Answer(1, "END"));
+    script.type("EXIT\r");
+    EXPECT_EQ(read(), Answer(1, "EXIT"));  // the button is done
+}
+
+TEST_F(LoopTest, ALearnedAnswerLongerThanALineIsCut)
 {
     script.targets[1] = {{6, 4086, button("LEARN")}};
     script.click(1, 6);
     script.type("W\r");
-    script.type(std::string(50, 'a') + "\r");
+    script.type(std::string(90, 'a') + "\r");
     read();
-    ylda::PWIPRM("More", " ", "");
-    script.type(std::string(29, 'b') + "\r");
+    script.type("b\r");
     read();
     const std::vector<std::string> lines = ylda::learn_state().lines;
     ASSERT_EQ(lines.size(), 2U);
-    EXPECT_EQ(lines[0], std::string(50, 'a') + std::string(30, ' '));
-    EXPECT_EQ(lines[1], std::string(29, 'b') + std::string(51, ' '));
+    EXPECT_EQ(lines[0], std::string(80, 'a'));
+    EXPECT_EQ(lines[1], "b" + std::string(79, ' '));
 }
 
 TEST_F(LoopTest, LearnAtOnceAgainOrCancelledMakesNoButton)

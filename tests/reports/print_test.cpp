@@ -4,6 +4,7 @@
 #include "reports/reports.h"
 
 #include "application/application.h"
+#include "commandinput/state.h"
 #include "foundation/print/trevin.h"
 #include "platform/shell.h"
 #include "platform/units.h"
@@ -242,6 +243,26 @@ TEST_F(PrintTest, APrintFileThatCannotBeWrittenWholeIsReportedAndTheOlderFileKep
         EXPECT_EQ(read_file("P.LIS"), "older\n");
         EXPECT_FALSE(std::filesystem::exists(path("P.LIS.tmp")));
     }
+}
+
+// ALL-SETS in a model without sets ends the PRINT command only: a command
+// file goes on with its next line, and the log line ends where PRINT did,
+// so that the log read again ends the command there too.
+TEST_F(PrintTest, AllSetsWithoutSetsEndsOnlyThePrintCommand)
+{
+    open_log();
+    type("");
+    open_input(vestul_test::kFileUnit, "commands", "SET ALL-SETS\nSTATUS\n");
+    vestul::SETCMF(vestul_test::kFileUnit, 5);
+    EXPECT_EQ(reports::PRINT(2), application::CommandEnd::NotLogged);
+    EXPECT_NE(said().find("No set exists."), std::string::npos);
+    EXPECT_FALSE(vestul::command_input_abandoned());
+    EXPECT_FALSE(vestul::TRMINP());
+    EXPECT_EQ(vestul::detail::state().log_line, "SET ..");
+    const std::array<std::string, 2> commands = {"PRINT", "STATUS"};
+    int next = 0;
+    vestul::NXTCOM(next, "COMMAND", commands, 2);
+    EXPECT_EQ(next, 2);
 }
 
 TEST_F(PrintTest, SetReportCountsIdentificationsAndNamesTheSet)
@@ -619,6 +640,124 @@ TEST_F(LoadReportTest, CombinationsStandThreePairsToALineUnderTheirLoadCaseAndOc
               "                                   4    2.000       5    2.500       6    3.000\n"
               "                                   7    3.500\n")
         << window;
+}
+
+// Paging on the screen, over every report that pages: five included
+// superelements, node loads and three load cases of combinations in the
+// assembly of 18 nodes.
+class ScreenPagingTest : public LoadReportTest {
+protected:
+    void SetUp() override
+    {
+        LoadReportTest::SetUp();
+        tag({});
+        int ierr = 0;
+        const std::array<float, 12> unit = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
+        for (std::int32_t index = 1; index <= 5; ++index) {
+            pg::Ptr element;
+            pg::NEWELS(1, index, 0, {}, 0, element, ierr);
+            ASSERT_EQ(ierr, 0);
+            pg::PELTMT(element, unit);
+            if (index > 1)
+                continue;
+            for (std::int32_t load_case = 4; load_case <= 6; ++load_case)
+                for (std::int32_t lower = 1; lower <= 7; ++lower) {
+                    pg::Ptr entry;
+                    pg::NEWLOD(load_case, 9, element, 1, {}, 1, 1, entry, ierr);
+                    ASSERT_EQ(ierr, 0);
+                    const std::array<std::int32_t, 1> number = {lower};
+                    const std::array<float, 1> factor = {1.0F};
+                    pg::PLODAR(entry, 1, number, 1, factor);
+                }
+        }
+        node_load(4, {1, 1, 3}, 3, 1, 0, {0, 5, 0});
+    }
+
+    // How often the screen asked to go on since the last look.
+    int questions()
+    {
+        const std::string all = prompts();
+        int count = 0;
+        for (std::size_t at = all.find("? /CONTINUE/", seen_); at != std::string::npos;
+             at = all.find("? /CONTINUE/", at + 1))
+            ++count;
+        seen_ = all.size();
+        return count;
+    }
+
+private:
+    std::size_t seen_ = 0;
+};
+
+// Every report, answered as a batch job without paging answers it: each
+// line is shown and each answer reaches the prompt it was meant for. A page
+// of 5 lines is too small for the headings of the tables, not for the node
+// loads, which have none: it still asks at the page break between them and
+// the combinations.
+TEST_F(ScreenPagingTest, AScreenWithoutPagingAsksNothingInAnyReport)
+{
+    struct Case {
+        int size;
+        const char* at_break;  // the answer to the question at the page break
+        int questions;
+    };
+    for (const Case& c : {Case{0, "", 0}, Case{-4, "", 0}, Case{5, "CONTINUE\n", 1}}) {
+        SCOPED_TRACE(c.size);
+        application::PUTI(setting::kScreenPagesize, c.size);
+        const std::size_t before = print_window().size();
+        EXPECT_EQ(print(std::string("ELEMENT\n"
+                                    "NODE COORDINATES UNTAGGED\nEND\n"
+                                    "LOAD 4 COMBINATIONS\nALL-TYPES-NODES-COMBINATIONS\n") +
+                        c.at_break + "END\nEND\nOVERVIEW-OF-SUPER-ELEMENTS\nEND\n"),
+                  application::CommandEnd::Logged);
+        EXPECT_EQ(questions(), c.questions);
+        const std::string window = print_window().substr(before);
+        EXPECT_NE(window.find("     1      5      0  NO"), std::string::npos) << window;  // the last element
+        EXPECT_NE(window.find("      2       1       4      18"), std::string::npos);     // the last node
+        const std::string last_case = "     6       1      1      1       1    1.000";
+        EXPECT_NE(window.find(last_case), std::string::npos);
+        EXPECT_NE(window.find(last_case, window.find("FORCE           TX TY TZ :")), std::string::npos);
+        EXPECT_NE(window.find("++       10"), std::string::npos);
+    }
+}
+
+// A page of 10 lines holds the 6 heading lines and 2 or 3 value lines: the
+// table of included superelements and the combinations ask after 3, the
+// node table after 2; END ends the report only, and the question at the
+// page break between the node loads and the combinations ends the command.
+// A page of 8 has room for the node table's headings, not for a line and
+// the question below them: asking would not make room, so it asks nothing.
+TEST_F(ScreenPagingTest, APagedScreenStillAsksWhereAPageIsFull)
+{
+    struct Case {
+        int size;
+        const char* answers;
+        int questions;
+        const char* shown;      // on the last page shown
+        const char* not_shown;  // after the report ended
+    };
+    const Case cases[] = {
+        {10, "ELEMENT\nCONTINUE\nEND\n", 1, "     1      5      0  NO", nullptr},
+        {10, "ELEMENT\nEND\nEND\n", 1, "     1      3      0  NO", "     1      4      0  NO"},
+        {10, "NODE COORDINATES UNTAGGED\nCONTINUE\nEND\nEND\nEND\n", 2, "      1       1       4       4",
+         "      1       1       5       5"},
+        {10, "LOAD 4 COMBINATIONS\nCONTINUE\nCONTINUE\nEND\nEND\nEND\n", 2,
+         "     6       1      1      1       1    1.000", nullptr},
+        {10, "LOAD 4 ALL-TYPES-NODES-COMBINATIONS\nEND\nSTATUS\nEND\n", 1, "FORCE           TX TY TZ :", "LC      TYPE"},
+        {8, "NODE COORDINATES UNTAGGED\nEND\nEND\n", 0, "      2       1       4      18", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answers);
+        application::PUTI(setting::kScreenPagesize, c.size);
+        const std::size_t before = print_window().size();
+        EXPECT_EQ(print(c.answers), application::CommandEnd::Logged);
+        EXPECT_EQ(questions(), c.questions);
+        const std::string window = print_window().substr(before);
+        EXPECT_NE(window.find(c.shown), std::string::npos) << window;
+        if (c.not_shown != nullptr) {
+            EXPECT_EQ(window.find(c.not_shown), std::string::npos) << window;
+        }
+    }
 }
 
 }  // namespace

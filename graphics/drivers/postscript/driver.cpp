@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace kirops::detail {
@@ -570,19 +572,34 @@ void page(int value)
 
 // --- Open and controls ---------------------------------------------------------------------
 
-// The name of a sheet of the sizes in millimetres (shorter side first).
-std::string media_name(double shorter, double longer)
+// The sheet a page of the sizes in millimetres is: its name and its sides
+// in points, shorter first. US Letter is 8.5 x 11 inches, which whole
+// millimetres cannot give: a page of its size in millimetres is that sheet.
+struct Sheet {
+    std::string name;
+    double shorter;
+    double longer;
+};
+
+Sheet sheet_of(double width_mm, double height_mm)
 {
-    struct Sheet {
+    const double shorter = std::min(width_mm, height_mm);
+    const double longer = std::max(width_mm, height_mm);
+    struct Named {
         const char* name;
         double shorter, longer;
     };
-    static constexpr Sheet kSheets[] = {{"A0", 840, 1188}, {"A0", 841, 1189}, {"A1", 594, 840}, {"A2", 420, 594},
+    static constexpr Named kSheets[] = {{"A0", 840, 1188}, {"A0", 841, 1189}, {"A1", 594, 840}, {"A2", 420, 594},
                                         {"A3", 297, 420},  {"A4", 210, 297},  {"A5", 148, 210}, {"Letter", 216, 279}};
-    for (const Sheet& sheet : kSheets)
-        if (std::abs(shorter - sheet.shorter) < 1.0 && std::abs(longer - sheet.longer) < 1.0)
-            return sheet.name;
-    return "Plot";
+    const auto points = [](double mm) { return mm / 25.4 * 72.0; };
+    for (const Named& sheet : kSheets) {
+        if (std::abs(shorter - sheet.shorter) >= 1.0 || std::abs(longer - sheet.longer) >= 1.0)
+            continue;
+        if (std::string_view(sheet.name) == "Letter")
+            return {sheet.name, 8.5 * 72.0, 11.0 * 72.0};
+        return {sheet.name, points(shorter), points(longer)};
+    }
+    return {"Plot", points(shorter), points(longer)};
 }
 
 void open_document(kiro::DriverBlock& block)
@@ -616,12 +633,14 @@ void open_document(kiro::DriverBlock& block)
     // with the margin of the other axis.
     const int first_margin = s.landscape ? s.my : s.mx;
     const int second_margin = s.landscape ? s.mx : s.my;
-    s.W = static_cast<int>(width_mm / 25.4 * 72.0) - 2 * first_margin;
-    s.H = static_cast<int>(height_mm / 25.4 * 72.0) - 2 * second_margin;
+    const Sheet sheet = sheet_of(width_mm, height_mm);
+    const bool wider = width_mm > height_mm;
+    s.W = static_cast<int>(wider ? sheet.longer : sheet.shorter) - 2 * first_margin;
+    s.H = static_cast<int>(wider ? sheet.shorter : sheet.longer) - 2 * second_margin;
     s.D = static_cast<int>(std::max(std::min(s.W, s.H), 1) / 72.0 * 300.0);
-    s.sheet_width = std::lround(std::min(width_mm, height_mm) / 25.4 * 72.0);
-    s.sheet_height = std::lround(std::max(width_mm, height_mm) / 25.4 * 72.0);
-    s.media = media_name(std::min(width_mm, height_mm), std::max(width_mm, height_mm));
+    s.sheet_width = std::lround(sheet.shorter);
+    s.sheet_height = std::lround(sheet.longer);
+    s.media = sheet.name;
     s.p = option[5] > 0 ? 300.0 / option[5] : 2.0;
     s.colour = option[3] == 1;
     s.showpage = option[2] != 1;

@@ -183,6 +183,9 @@ TEST_F(PrintTest, PageSizesThatCannotHoldALineMeanNoPaging)
         write("X");
     const std::vector<std::string> lines = records();
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "\f"), 1);
+    // The page set is judged again by the headings of the next report.
+    trevin::TABHDG({}, 0);
+    EXPECT_EQ(trevin::PAGSIZ(), 3);
 }
 
 TEST_F(PrintTest, OverlongLineIsWrittenCutAfterFiveWarningRecords)

@@ -46,6 +46,42 @@ TEST_F(PostScriptTest, AnEmptyPageHasAValidBoundingBox)
               "%%BoundingBox: 20 25 575 816\n%%Pages: 1\n");
 }
 
+// The page sizes the picture module gives, in whole millimetres: the sheet
+// named and asked for, and the printable area inside the margins.
+TEST_F(PostScriptTest, EachPageSizeNamesItsSheetAndSizesItsArea)
+{
+    struct Case {
+        int width_mm, height_mm, paper;
+        const char* media;
+        const char* page_size;
+        const char* box;  // of an empty page, which follows the area's size
+    };
+    const Case cases[] = {
+        // clang-format off
+        {210, 297, 1, "A4 595 842", "[595 842]", "20 25 575 816"},
+        {297, 210, 0, "A4 595 842", "[595 842]", "20 25 575 816"},
+        {420, 297, 0, "A3 842 1191", "[842 1191]", "20 25 821 1165"},
+        {148, 210, 1, "A5 420 595", "[420 595]", "20 25 399 570"},
+        {840, 1188, 1, "A0 2381 3368", "[2381 3368]", "20 25 2361 3342"},
+        // US Letter, 8.5 x 11 inches, given as the nearest whole millimetres
+        {216, 279, 1, "Letter 612 792", "[612 792]", "20 25 592 767"},
+        {279, 216, 0, "Letter 612 792", "[612 792]", "20 25 592 767"},
+        // clang-format on
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width_mm << " x " << c.height_mm);
+        Options o;
+        o.paper = c.paper;
+        o.width_mm = c.width_mm;
+        o.height_mm = c.height_mm;
+        const std::string file = write(o, [](kirotest::PictureCode&) {});
+        EXPECT_NE(file.find("%%DocumentMedia: " + std::string(c.media) + " 0 () ()\n"), std::string::npos);
+        EXPECT_NE(file.find("<</PageSize " + std::string(c.page_size) + ">> setpagedevice\n"), std::string::npos);
+        EXPECT_NE(file.find("%%BoundingBox: " + std::string(c.box) + "\n"), std::string::npos)
+            << file.substr(file.find("%%Trailer"));
+    }
+}
+
 TEST_F(PostScriptTest, PagesAreCountedAndTheBoxFollowsTheInk)
 {
     struct Case {

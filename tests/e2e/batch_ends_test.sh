@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# Batch runs that finish what they can, on the plate of batch_ends/: a
+# screen that is not paged (page size 0, negative, or too small for the
+# headings) asks nothing in the reports that page by themselves, so the
+# next command of the file stays a command; a WRITE-SUPERELEMENT value
+# that cannot name a superelement (0 too) ends the run with exit code 2
+# and no interface file; PRINT SET ALL-SETS in a model without sets ends
+# the PRINT command only. The command log replays to the same log and
+# model.
+source "$(dirname "$0")/lib.sh"
+fixtures="$(cd "$(dirname "$0")" && pwd)/batch_ends"
+e2e_begin "$1"
+line=(/INTERFACE=LINE /FORCED-EXIT /HEADER=NONE)
+"$E2E_BUILD/tools/ifbuild/qubrix-ifbuild" "$fixtures/T102.FEM.ifb" T102.FEM || fail "cannot build T102.FEM"
+
+# The plate included once into 900, a combination of its load cases, the
+# screen page set, then the included superelements and the combinations
+# printed on the screen and the assembly written.
+job() {
+    cat <<JOB
+READ 102
+END
+ASSEMBLY NEW 900
+INCLUDE 102
+NOPRINT-CHECK-INCLUDE
+PERFORM-INCLUDE
+END
+LOAD COMBINATION 1 102 1 1 1.0
+2 0.5
+END
+END
+END
+END
+SET JOURNALLING PRINT ON END END
+SET PRINT PAGESIZE SCREEN $1
+END
+END
+PRINT ELEMENT
+LOAD 1 COMBINATIONS
+END
+END
+END
+WRITE 900
+PRINT SET ALL-SETS
+ASSEMBLY NEW 901
+JOB
+}
+
+for size in 0 -4 5 24; do
+    rm -f T900.FEM
+    job "$size" > "job$size.JNL"
+    e2e_run "job$size" /STATUS=NEW /NAME="P$size" /COMMAND-FILE="job$size" "${line[@]}"
+    [ "$E2E_STATUS" -eq 0 ] || { cat "job$size.out" >&2; fail "page size $size: exit code $E2E_STATUS"; }
+    grep -q "CONTINUE" "job$size.out" && { cat "job$size.out" >&2; fail "page size $size: the screen asked to go on"; }
+    grep -q "   102      1      1  NO" "job$size.out" || fail "page size $size: no included superelement shown"
+    grep -q "     1     102      1      1       1    1.000       2    0.500" "job$size.out" ||
+        fail "page size $size: no combination shown"
+    [ -f T900.FEM ] || fail "page size $size: T900.FEM was not written"
+    grep -q "No set exists." "job$size.out" || fail "page size $size: PRINT SET ALL-SETS said nothing"
+    grep -q "^ #ASSEMBLY NEW 901" "job$size.out" || fail "page size $size: the command after PRINT SET did not run"
+done
+# The ended PRINT command is logged up to where it ended.
+grep -q "^ PRINT SET \.\.$" P0.JNL || fail "PRINT SET ALL-SETS is not logged as ended"
+e2e_replay P0 COPY /STATUS=NEW
+
+# WRITE-SUPERELEMENT: 0 and a negative value are refused alike.
+rm -f T900.FEM
+for value in 0 -5; do
+    e2e_run "write$value" /NAME=P0 /WRITE-SUPERELEMENT="$value" "${line[@]}"
+    [ "$E2E_STATUS" -eq 2 ] || { cat "write$value.out" >&2; fail "=$value: exit code $E2E_STATUS, expected 2"; }
+    grep -q "must be between 1 and    10000000" "write$value.out" || fail "=$value: no message"
+    [ ! -e T900.FEM ] || fail "=$value: an interface file was written"
+done
+echo "batch ends: ok"
