@@ -190,14 +190,15 @@ int read_old_header(std::int32_t& open_counter)
     return 0;
 }
 
-// A model that a run did not close was rolled back to that run's opening:
-// the commands its log holds since then are not in it, and become comments
-// there, so that the log read back gives the model.
-void mark_unsaved_commands(int log_unit)
+// A model whose open counter is raised: when the run before did not save
+// its work at its close, the model was rolled back to that run's opening,
+// and the commands it logged become comments of the log, so that the log
+// read back gives the model.
+void mark_unsaved_commands(int log_unit, std::int32_t open_counter)
 {
     int lines = 0;
     int iostat = 0;
-    jurvak::mark_unsaved_commands(log_unit, lines, iostat);
+    jurvak::mark_unsaved_commands(log_unit, open_counter, lines, iostat);
     if (iostat != 0) {
         zantip::MSGPUT("THE COMMANDS NOT SAVED IN THE MODEL FILE ARE NOT MARKED IN ITS LOG");
         zantip::MSGOPR(iostat);
@@ -351,7 +352,7 @@ int open_named_model(const std::string& prefix, const std::string& name, const s
     std::int32_t open_counter = 0;
     ierr = new_file ? write_new_header() : read_old_header(open_counter);
     if (ierr == 0 && open_counter > 0)
-        mark_unsaved_commands(log_unit);
+        mark_unsaved_commands(log_unit, open_counter);
     if (ierr == 0)
         ierr = put_integer(slot::kOpenCounter, open_counter + 1);
     if (ierr != 0) {

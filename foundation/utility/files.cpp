@@ -10,8 +10,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <filesystem>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
@@ -122,6 +123,10 @@ int open_named(int unit, std::string_view prefix, std::string_view name, std::st
         return platform::kIoNameError;
     return platform::open_unit(unit, request);
 }
+
+// The note an opening of a model whose open counter is raised puts in the
+// log with the counter it found.
+constexpr std::string_view kCounterNote = "%% OPEN COUNTER AT THIS OPENING: ";
 
 int write_journal_note(int unit, std::string_view what)
 {
@@ -473,7 +478,7 @@ void jurvak::CLSJOU(int unit, int& iostat)
     iostat = first_failure(status, platform::close_unit(unit));
 }
 
-void jurvak::mark_unsaved_commands(int unit, int& lines, int& iostat)
+void jurvak::mark_unsaved_commands(int unit, std::int32_t open_counter, int& lines, int& iostat)
 {
     lines = 0;
     iostat = platform::flush_unit(unit);
@@ -485,45 +490,63 @@ void jurvak::mark_unsaved_commands(int unit, int& lines, int& iostat)
     int in = -1;
     if (iostat = platform::file_open(path, false, in, false); iostat != platform::kIoOk)
         return;
-    // The runs that did not close the model: those since the last closing
-    // note, or since the log began.
-    std::int64_t from = 0;
-    int commands = 0;
+    // The log's runs, each from its opening note: the last is this run's,
+    // the one before it the run that left the model.
+    struct Run {
+        std::int64_t start = 0;
+        bool closed = false;
+        std::int32_t counter = 0;  // the open counter it found: 0 without its note
+        int commands = 0;
+    };
+    Run before;
+    Run last;
     std::string line;
     LineReader reader(in, 0);
-    while (reader.next(line)) {
-        if (line.starts_with("%% CLOSED DATE:")) {
-            from = reader.consumed();
-            commands = 0;
+    for (std::int64_t at = 0; reader.next(line); at = reader.consumed()) {
+        if (line.starts_with("%% OPENED DATE:")) {
+            before = last;
+            last = Run{at};
+        } else if (line.starts_with("%% CLOSED DATE:")) {
+            last.closed = true;
+        } else if (line.starts_with(kCounterNote)) {
+            last.counter = std::atoi(line.c_str() + kCounterNote.size());
         } else if (!line.empty() && line.front() == ' ') {
-            ++commands;
+            ++last.commands;
         }
     }
     iostat = reader.status();
-    if (iostat != platform::kIoOk || commands == 0) {
+    // That run raised the counter it found by one at its opening, and its
+    // close lowers it again in the save of its work: the counter is one
+    // higher only when that save was not made.
+    const bool unsaved = !before.closed && open_counter == before.counter + 1 && before.commands > 0;
+    if (iostat == platform::kIoOk && unsaved) {
+        const std::string replacement = path + ".tmp";
+        iostat = write_marked_log(in, before.start, replacement, lines);
         platform::file_close(in);
-        return;
+        if (iostat != platform::kIoOk) {
+            lines = 0;
+            platform::file_remove(replacement);
+        } else {
+            platform::close_unit(unit);
+            iostat = platform::replace_file(replacement, path);
+            if (iostat != platform::kIoOk && platform::last_failed_replace_step() != platform::ReplaceStep::MakeDurable) {
+                lines = 0;
+                platform::file_remove(replacement);
+            }
+            // Appended to again: the marked log, or the old one when it could
+            // not take its place.
+            platform::OpenRequest request;
+            request_for_status("APPEND", request);
+            request.path = path;
+            iostat = first_failure(iostat, platform::open_unit(unit, request));
+        }
+    } else {
+        platform::file_close(in);
     }
-    const std::string replacement = path + ".tmp";
-    iostat = write_marked_log(in, from, replacement, lines);
-    platform::file_close(in);
-    if (iostat != platform::kIoOk) {
-        lines = 0;
-        platform::file_remove(replacement);
-        return;
-    }
-    platform::close_unit(unit);
-    iostat = platform::replace_file(replacement, path);
-    if (iostat != platform::kIoOk && platform::last_failed_replace_step() != platform::ReplaceStep::MakeDurable) {
-        lines = 0;
-        platform::file_remove(replacement);
-    }
-    // Appended to again: the marked log, or the old one when it could not
-    // take its place.
-    platform::OpenRequest request;
-    request_for_status("APPEND", request);
-    request.path = path;
-    iostat = first_failure(iostat, platform::open_unit(unit, request));
+    // This run's counter, for the opening after it.
+    if (platform::unit_is_open(unit))
+        iostat = first_failure(iostat,
+                               platform::write_line(unit, std::string(kCounterNote) + std::to_string(open_counter)));
 }
 
 void jurvak::PUTIDN(std::string_view, std::string_view, std::string_view, std::string_view) {}
