@@ -35,13 +35,17 @@ seeds=("${known[@]}")
 for ((seed = first; seed < first + mutants; ++seed)); do seeds+=("$seed"); done
 
 # The program on a damaged copy, printing everything: never killed by a
-# signal, never still running after 20 s (a print file it would never end).
+# signal, never still running after 20 s (a print file it would never end),
+# never past 1 GB of memory (a list it would never end; the allocation that
+# fails kills it).
 run_mutant() {
     local name=$1
     cp mutant.MOD JACKET.MOD
     status=0
-    timeout 20 "$QUBRIX" /STATUS=OLD /NAME=JACKET /COMMAND-FILE="${2:-all}" "${line[@]}" < /dev/null > all.out 2>&1 ||
-        status=$?
+    (
+        ulimit -v 1048576
+        exec timeout 20 "$QUBRIX" /STATUS=OLD /NAME=JACKET /COMMAND-FILE="${2:-all}" "${line[@]}"
+    ) < /dev/null > all.out 2>&1 || status=$?
     [ "$status" -ne 124 ] || fail "$name: the program ran on for 20 s"
     if [ "$status" -gt 128 ]; then
         tail -3 all.out >&2
