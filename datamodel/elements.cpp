@@ -135,9 +135,11 @@ void require_node_index(Ptr element, int ixnod, std::string_view routine)
 }
 
 // The per-node entry of `code` in a basic element's chain, or none.
-Ptr per_node_entry(Ptr element, int code)
+Ptr per_node_entry(Ptr element, int code, std::string_view routine)
 {
+    dorvel::WalkGuard walk = pg::walk_guard(DataType::ElementNodeTree, routine);
     for (Ptr entry(word(element, ba::FirstPerNode)); !entry.is_none();) {
+        walk.step();
         const pg::View words(DataType::ElementNodeTree, entry);
         if (words.geti(pn::Code) == code)
             return entry;
@@ -150,7 +152,7 @@ Ptr per_node_entry(Ptr element, int code)
 // the no-pointer value for every node, and zero vectors for code 8.
 Ptr per_node_entry_made(Ptr element, int code, std::string_view routine)
 {
-    if (const Ptr found = per_node_entry(element, code); !found.is_none())
+    if (const Ptr found = per_node_entry(element, code, routine); !found.is_none())
         return found;
     const int n = word(element, el::NodeCount);
     const int size = 2 + (code == kZVectorCode ? 4 * n : n);
@@ -170,9 +172,12 @@ Ptr per_node_entry_made(Ptr element, int code, std::string_view routine)
             words.putp(pn::Values + k, Ptr::none());
     }
     Ptr last;
+    dorvel::WalkGuard walk = pg::walk_guard(DataType::ElementNodeTree, routine);
     for (Ptr entry(word(element, ba::FirstPerNode)); !entry.is_none();
-         entry = pg::View(DataType::ElementNodeTree, entry).getp(pn::Next))
+         entry = pg::View(DataType::ElementNodeTree, entry).getp(pn::Next)) {
+        walk.step();
         last = entry;
+    }
     if (last.is_none())
         put_word(element, ba::FirstPerNode, made.value);
     else
@@ -477,7 +482,7 @@ void pg::GELIP(Ptr element, int ixnod, int lip, Ptr& pointer)
     }
     if (kind == kKindBasic && is_per_node_code(lip) && ixnod != 0) {
         require_node_index(element, ixnod, "GELIP");
-        const Ptr entry = per_node_entry(element, lip);
+        const Ptr entry = per_node_entry(element, lip, "GELIP");
         pointer = entry.is_none() ? Ptr::none() : View(DataType::ElementNodeTree, entry).getp(pn::Values + ixnod - 1);
         return;
     }
@@ -623,7 +628,7 @@ void pg::GELZVC(Ptr element, int ixnod, Xyz& vector)
 {
     require_node_index(element, ixnod, "GELZVC");
     vector = {0, 0, 0};
-    const Ptr entry = per_node_entry(element, kZVectorCode);
+    const Ptr entry = per_node_entry(element, kZVectorCode, "GELZVC");
     if (entry.is_none())
         return;
     const int n = word(element, el::NodeCount);

@@ -111,6 +111,16 @@ pg::AdministrationScope::~AdministrationScope()
         make_current(state().current_directory);
 }
 
+dorvel::WalkGuard pg::walk_guard(DataType type, std::string_view routine)
+{
+    if (number(type) < number(DataType::Prototype) || dorvel::current_directory_record() == kAdministrationRecord)
+        return dorvel::WalkGuard(number(type), routine);
+    AdministrationScope admin(routine);
+    dorvel::WalkGuard guard(number(type), routine);
+    admin.restore();
+    return guard;
+}
+
 pg::Ptr pg::header_instance() { return Ptr(dorvel::GPTNXT(number(DataType::Header), 1)); }
 
 // --- Data-types ------------------------------------------------------------------------

@@ -264,7 +264,9 @@ void draw_assembly(bool screen, std::span<const float, 12> base, std::int32_t IS
         Ptr occurrence = start;
         std::int32_t type = 0, index = 0;
         TMatrix placement{};
+        dorvel::WalkGuard walk = pg::walk_guard(pg::DataType::ActualSuperelement, "DRWDSP");
         for (int first = 1;; first = 0) {
+            walk.step();
             DRWLOP(first, 1, 0, 0, occurrence, end, occurrence, type, index, placement, IERR);
             if (IERR != 0 || end == 1)
                 break;

@@ -81,7 +81,9 @@ void DRWLOP(int first, int first_level_only, int ITAGNO, int tag_value, Ptr give
             }
         }
     }
+    dorvel::WalkGuard steps = pg::walk_guard(pg::DataType::ActualSuperelement, "DRWLOP");
     for (;;) {
+        steps.step();
         Ptr o;
         pg::PREASU(previous, o, IERR);
         if (IERR != 0)
@@ -238,7 +240,9 @@ void SELBOX(std::int32_t ISUTP, int ITAGNO, int tag_value, float& size, std::spa
     pg::SPRASU(start, end, IERR);
     if (IERR != 0)
         return;
+    dorvel::WalkGuard marking = pg::walk_guard(pg::DataType::ActualSuperelement, "SELBOX");
     for (Ptr o = start; !o.is_none() && o != end;) {
+        marking.step();
         pg::PASUTG(o, kMarkDigit, 0, IERR);
         if (IERR != 0)
             return;
@@ -252,7 +256,11 @@ void SELBOX(std::int32_t ISUTP, int ITAGNO, int tag_value, float& size, std::spa
     int first_corner = 1;
     int first = 1;
     Ptr given = start;
+    // Each pass takes one occurrence at least, and walks the occurrences
+    // once.
+    dorvel::WalkGuard passes = pg::walk_guard(pg::DataType::ActualSuperelement, "SELBOX");
     for (;;) {
+        passes.step();
         // One pass: the first occurrence not yet taken gives the node box of
         // its type; every further one of that type is widened by it.
         int done = 0;
@@ -275,7 +283,9 @@ void SELBOX(std::int32_t ISUTP, int ITAGNO, int tag_value, float& size, std::spa
         Ptr remembered_before;  // the occurrence returned before the remembered one
         Ptr before = occurrence;
         bool remembered = false;
+        dorvel::WalkGuard pass = pg::walk_guard(pg::DataType::ActualSuperelement, "SELBOX");
         for (;;) {
+            pass.step();
             DRWLOP(0, 1, 0, 0, before, done, occurrence, type, index, placement, IERR);
             if (IERR != 0)
                 return;

@@ -213,6 +213,20 @@ TEST_F(TreesTest, DamagedLinksStopInsteadOfCirclingForEver)
         poke(two, 1, 0);
     }
 
+    // A walk in key order that would come round again: the largest node
+    // made a left child, so that its step climbs back to the root. Each
+    // single step stays short; the step that does not reach a larger key
+    // stops.
+    poke(three, 1, -1);
+    const auto walk = [&] {
+        int at = 0;
+        dorvel::AVLFST(kAvl, at, root_);
+        for (int steps = 0; at != -1 && steps < 10; ++steps)
+            dorvel::AVLNXT(kAvl, at, at);
+    };
+    EXPECT_TRUE(shows(stop_text(walk), {"SYSTEM ERROR IN ROUTINE: AVLNXT", "DORVEL ERROR"}));
+    poke(three, 1, +1);
+
     // An instance tree whose node names itself as its parent.
     const std::int32_t self[] = {p, -1, -1};
     dorvel::PUINAR(index, 0, length, self, 3);
@@ -220,7 +234,8 @@ TEST_F(TreesTest, DamagedLinksStopInsteadOfCirclingForEver)
         const auto run = [&] {
             std::string_view(routine) == "GPTSKP" ? dorvel::GPTSKP(50, 0, 1, 2, p) : dorvel::GPTPRE(50, 0, 1, 2, p);
         };
-        EXPECT_TRUE(shows(stop_text(run), {std::string("SYSTEM ERROR IN ROUTINE: ") + routine, "DORVEL ERROR"}));
+        EXPECT_TRUE(shows(stop_text(run), {std::string("SYSTEM ERROR IN ROUTINE: ") + routine,
+                                           "DATA-TYPE     50: ERROR IN LIST OF DATA-INSTANCES."}));
     }
 }
 

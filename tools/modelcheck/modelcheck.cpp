@@ -160,6 +160,7 @@ private:
             check_pointers(name);
             check_shapes(name);
             check_tree_contents(name);
+            check_chains(name);
             if (record == pg::kAdministrationRecord)
                 check_assembly_tree(name);
             else
@@ -679,6 +680,100 @@ private:
                     if (value != dorvel::kNoPointer && !points_at_live(pw.target, value - pw.handle))
                         report(pw.type, pointer, pw.word + k, value, pw.target);
                 }
+            }
+        }
+    }
+
+    // The chains the program walks from instance to instance by one link
+    // word: none may come round to an instance it passed, or the walk would
+    // go on for ever (the program stops on it as on a damaged model). The
+    // links of a type form chains that end, each instance followed once;
+    // a word that names no live instance ends a chain (said with the
+    // pointers). A node's ring of element links comes back to its head.
+    void check_chains(const std::string& directory)
+    {
+        namespace lo = pg::layout;
+        constexpr int kHandle = 8;
+        // Permutation entries: after the AVL node's 8 words and the 3-word
+        // key, the handle of the next entry.
+        constexpr int kEntryNext = 8 + lo::permutation::KeyWords + lo::permutation::Next;
+        struct Link {
+            int type;
+            int word;
+            int handle;
+        };
+        // clang-format off
+        static const Link kLinks[] = {
+            {11, kEntryNext, kHandle},
+            {21, lo::per_node::Next, 0},
+            {60, lo::dependency::Next, 0},
+            {61, lo::inequality::Next, 0},
+            {111, lo::load_head::OlderInCase, 0},
+            {111, lo::load_head::NewerInCase, 0},
+            {111, lo::load_head::OlderOnObject, 0},
+            {111, lo::load_head::NewerOnObject, 0},
+            {113, lo::load_data::Next, 0},
+            {113, lo::load_data::Previous, 0},
+            {192, lo::description::Next, 0},
+        };
+        // clang-format on
+        std::size_t reported = 0;
+        for (const Link& link : kLinks) {
+            const auto found = types_.find(link.type);
+            if (found == types_.end())
+                continue;
+            const Instances& in = found->second;
+            // 1 on the walk under way, 2 followed to its end before.
+            std::map<int, int> state;
+            for (int start : in.sound) {
+                std::vector<int> path;
+                for (int at = start; reported < kMostPointerProblems;) {
+                    const auto [it, fresh] = state.emplace(at, 1);
+                    if (!fresh) {
+                        if (it->second == 1) {
+                            problem() << directory << " type " << link.type << ": the chain of word " << link.word
+                                      << " comes round to instance " << at;
+                            ++reported;
+                        }
+                        break;
+                    }
+                    path.push_back(at);
+                    if (in.count(at) <= link.word)
+                        break;
+                    const std::int32_t next = in.word(at, link.word) - link.handle;
+                    if (in.sound.count(next) == 0)
+                        break;
+                    at = next;
+                }
+                for (int p : path)
+                    state[p] = 2;
+            }
+        }
+        const auto nodes = types_.find(10);
+        const auto links = types_.find(13);
+        if (nodes == types_.end() || links == types_.end())
+            return;
+        const Instances& l = links->second;
+        for (int node : nodes->second.sound) {
+            if (reported >= kMostPointerProblems)
+                return;
+            if (nodes->second.count(node) <= lo::node::LinkRing)
+                continue;
+            const std::int32_t head = nodes->second.word(node, lo::node::LinkRing);
+            if (l.sound.count(head) == 0)
+                continue;
+            std::set<int> passed;
+            for (int at = head; l.count(at) > lo::node_link::Next;) {
+                const std::int32_t next = l.word(at, lo::node_link::Next);
+                if (next == head || l.sound.count(next) == 0)
+                    break;
+                if (!passed.insert(next).second) {
+                    problem() << directory << " type 13: the ring of node " << node << " comes round to link " << next
+                              << " without its head " << head;
+                    ++reported;
+                    break;
+                }
+                at = next;
             }
         }
     }
