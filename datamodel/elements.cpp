@@ -646,16 +646,9 @@ void pg::PELZVC(Ptr element, int ixnod, const Xyz& vector)
 
 void pg::GIPELS(std::int32_t isutp, std::int32_t isuin, Ptr& element)
 {
-    int position = 0;
-    element = Ptr(dorvel::GPTKEY(kElement, 2, isutp, position));
-    while (!element.is_none()) {
-        if (word(element, se::Index) == isuin)
-            return;
-        std::int32_t value = 0;
-        element = Ptr(dorvel::GPTSEQ(kElement, 2, --position, value));
-        if (value != isutp)
-            element = Ptr::none();
-    }
+    // A superelement includes each occurrence through one element: NEWELS
+    // refuses a second.
+    element = find_keyed(DataType::Element, 2, isutp, se::Index, isuin);
 }
 
 std::vector<std::int32_t> pg::superelement_indices(std::int32_t isutp)
