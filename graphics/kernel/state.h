@@ -276,6 +276,7 @@ struct State {
     // System services
     std::map<int, std::string> pending_input;          // bytes read past a line end, by descriptor
     std::set<int> opened;                              // descriptors handed out by OpenWrite
+    std::map<int, std::string> held_output;            // bytes WriteChars holds for a plain file, by descriptor
     std::map<int, int> write_failures;                 // errno of the first failed write, by descriptor
     int open_failure = 0;                              // errno of the last OpenWrite that failed
     std::optional<std::pair<int, int>> failing_write;  // test seam: errno and writes still to pass
