@@ -110,7 +110,12 @@ struct Output {
     int status = 0;
     std::string text;
 
-    void put(char c);
+    void put(char c)
+    {
+        text.push_back(c);
+        if (text.size() >= capacity)
+            flush();
+    }
     void put(std::string_view characters);
     void flush();
 };

@@ -77,17 +77,16 @@ void kirodrv::DRVVRS(std::span<std::string, 6> texts)
     }
 }
 
-void kirodrv::Output::put(char c)
-{
-    text.push_back(c);
-    if (text.size() >= capacity)
-        flush();
-}
-
 void kirodrv::Output::put(std::string_view characters)
 {
-    for (const char c : characters)
-        put(c);
+    while (!characters.empty()) {
+        const std::size_t room = capacity > text.size() ? capacity - text.size() : 1;
+        const std::string_view piece = characters.substr(0, room);
+        text.append(piece);
+        characters.remove_prefix(piece.size());
+        if (text.size() >= capacity)
+            flush();
+    }
 }
 
 void kirodrv::Output::flush()

@@ -61,27 +61,43 @@ long whole_part(double value)
 void put_real(double value, int decimals)
 {
     static constexpr long kScale[] = {1, 10, 100, 1000};
-    const long scale = kScale[decimals];
     const double magnitude = std::isfinite(value) ? std::min(std::fabs(value), 1e12) : 0.0;
-    const double rounded = std::floor(magnitude * static_cast<double>(scale) + 0.5);
-    const long whole = static_cast<long>(rounded / static_cast<double>(scale));
-    long fraction = static_cast<long>(rounded - static_cast<double>(whole) * static_cast<double>(scale));
-    // Formatted in place: numbers are most of a page's bytes.
+    // An integer below 2^53: whole part and fraction are exact in it.
+    const auto rounded = static_cast<long long>(std::floor(magnitude * static_cast<double>(kScale[decimals]) + 0.5));
+    long long whole = rounded;
+    long long fraction = 0;
+    // Constant divisors, once inlined: numbers are most of a page's bytes.
+    const auto split = [&](long long scale) {
+        whole = rounded / scale;
+        fraction = rounded % scale;
+    };
+    if (decimals == 1)
+        split(10);
+    else if (decimals == 2)
+        split(100);
+    else if (decimals == 3)
+        split(1000);
+    whole %= 1000000;
+    // Formatted in place, then handed over at once.
     char text[32];
     char* end = text;
-    if (value < 0.0 && (whole % 1000000 != 0 || fraction != 0))  // never "-0"
+    if (value < 0.0 && (whole != 0 || fraction != 0))  // never "-0"
         *end++ = '-';
-    end = std::to_chars(end, text + sizeof text, whole % 1000000).ptr;
+    end = std::to_chars(end, text + sizeof text, whole).ptr;
     if (fraction != 0) {
+        char digits[3] = {'0', '0', '0'};
+        for (int i = decimals - 1; i >= 0; --i, fraction /= 10)
+            digits[i] = static_cast<char>('0' + fraction % 10);
+        int kept = decimals;
+        while (digits[kept - 1] == '0')  // the fraction is not 0: a digit stays
+            --kept;
         *end++ = '.';
-        for (long digit = scale / 10; digit > 0 && fraction != 0; digit /= 10) {
-            *end++ = static_cast<char>('0' + fraction / digit);
-            fraction %= digit;
-        }
+        end = std::copy(digits, digits + kept, end);
     }
     *end++ = ' ';
-    for (const char* c = text; c != end; ++c)
-        put_char(*c);
+    State& s = state();  // no line end among these characters
+    s.column += static_cast<int>(end - text);
+    s.output.put(std::string_view(text, static_cast<std::size_t>(end - text)));
 }
 
 void put_hex_byte(int byte)
