@@ -18,14 +18,28 @@ void put_char(char c)
     s.output.put(c);
 }
 
+namespace {
+
+// Characters without a line end or '^' among them.
+void put_plain(std::string_view text)
+{
+    State& s = state();
+    s.column += static_cast<int>(text.size());
+    s.output.put(text);
+}
+
+}  // namespace
+
 void put(std::string_view text)
 {
-    for (const char c : text) {
-        if (c != '^') {
-            put_char(c);
-        } else if (state().column > 0) {  // never an empty line
+    for (;;) {
+        const std::size_t stop = text.find_first_of("^\n");
+        put_plain(text.substr(0, stop));
+        if (stop == std::string_view::npos)
+            return;
+        if (text[stop] == '\n' || state().column > 0)  // '^': never an empty line
             put_char('\n');
-        }
+        text.remove_prefix(stop + 1);
     }
 }
 
@@ -38,9 +52,12 @@ void line_break_after(int column)
 
 void put_digits(long value)
 {
+    char text[24];
+    char* end = text;
     if (value < 0)
-        put_char('-');
-    put(std::to_string(std::labs(value) % 1000000));
+        *end++ = '-';
+    end = std::to_chars(end, text + sizeof text, std::labs(value) % 1000000).ptr;
+    put_plain(std::string_view(text, static_cast<std::size_t>(end - text)));
 }
 
 void put_int(long value)
@@ -95,9 +112,7 @@ void put_real(double value, int decimals)
         end = std::copy(digits, digits + kept, end);
     }
     *end++ = ' ';
-    State& s = state();  // no line end among these characters
-    s.column += static_cast<int>(end - text);
-    s.output.put(std::string_view(text, static_cast<std::size_t>(end - text)));
+    put_plain(std::string_view(text, static_cast<std::size_t>(end - text)));
 }
 
 void put_hex_byte(int byte)
