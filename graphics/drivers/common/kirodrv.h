@@ -116,8 +116,18 @@ struct Output {
         if (text.size() >= capacity)
             flush();
     }
-    void put(std::string_view characters);
+    void put(std::string_view characters)
+    {
+        // Most pieces are a number or a word that fits: appended at once.
+        if (text.size() + characters.size() < capacity)
+            text.append(characters);
+        else
+            put_filling(characters);
+    }
     void flush();
+
+private:
+    void put_filling(std::string_view characters);  // up to capacity, then out, and on
 };
 
 // --- Marker strokes ---------------------------------------------------------------

@@ -77,7 +77,7 @@ void kirodrv::DRVVRS(std::span<std::string, 6> texts)
     }
 }
 
-void kirodrv::Output::put(std::string_view characters)
+void kirodrv::Output::put_filling(std::string_view characters)
 {
     while (!characters.empty()) {
         const std::size_t room = capacity > text.size() ? capacity - text.size() : 1;

@@ -5,7 +5,6 @@
 #include "graphics/kernel/kiro.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 
@@ -50,20 +49,40 @@ void line_break_after(int column)
         put_char('\n');
 }
 
+namespace {
+
+// The decimal digits of value written backwards, ending before `end`: the
+// first digit's place.
+char* digits_before(char* end, unsigned long long value)
+{
+    do {
+        *--end = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    return end;
+}
+
+}  // namespace
+
 void put_digits(long value)
 {
     char text[24];
-    char* end = text;
+    char* const end = text + sizeof text;
+    char* first = digits_before(end, static_cast<unsigned long long>(std::labs(value) % 1000000));
     if (value < 0)
-        *end++ = '-';
-    end = std::to_chars(end, text + sizeof text, std::labs(value) % 1000000).ptr;
-    put_plain(std::string_view(text, static_cast<std::size_t>(end - text)));
+        *--first = '-';
+    put_plain(std::string_view(first, static_cast<std::size_t>(end - first)));
 }
 
 void put_int(long value)
 {
-    put_digits(value);
-    put_char(' ');
+    char text[24];
+    char* const end = text + sizeof text;
+    *(end - 1) = ' ';
+    char* first = digits_before(end - 1, static_cast<unsigned long long>(std::labs(value) % 1000000));
+    if (value < 0)
+        *--first = '-';
+    put_plain(std::string_view(first, static_cast<std::size_t>(end - first)));
 }
 
 long whole_part(double value)
@@ -77,42 +96,38 @@ long whole_part(double value)
 
 void put_real(double value, int decimals)
 {
-    static constexpr long kScale[] = {1, 10, 100, 1000};
+    static constexpr long long kScale[] = {1, 10, 100, 1000};
     const double magnitude = std::isfinite(value) ? std::min(std::fabs(value), 1e12) : 0.0;
-    // An integer below 2^53: whole part and fraction are exact in it.
-    const auto rounded = static_cast<long long>(std::floor(magnitude * static_cast<double>(kScale[decimals]) + 0.5));
-    long long whole = rounded;
-    long long fraction = 0;
-    // Constant divisors, once inlined: numbers are most of a page's bytes.
-    const auto split = [&](long long scale) {
-        whole = rounded / scale;
-        fraction = rounded % scale;
-    };
-    if (decimals == 1)
-        split(10);
-    else if (decimals == 2)
-        split(100);
-    else if (decimals == 3)
-        split(1000);
-    whole %= 1000000;
-    // Formatted in place, then handed over at once.
+    // An integer below 2^53: whole part and fraction are exact in it. The
+    // sum is not negative, so the conversion's truncation is its floor.
+    const auto rounded = static_cast<unsigned long long>(magnitude * static_cast<double>(kScale[decimals]) + 0.5);
+    // Numbers are most of a page's bytes: formatted backwards in place, the
+    // fraction without its trailing zeros, then handed over at once.
     char text[32];
-    char* end = text;
-    if (value < 0.0 && (whole != 0 || fraction != 0))  // never "-0"
-        *end++ = '-';
-    end = std::to_chars(end, text + sizeof text, whole).ptr;
-    if (fraction != 0) {
-        char digits[3] = {'0', '0', '0'};
-        for (int i = decimals - 1; i >= 0; --i, fraction /= 10)
-            digits[i] = static_cast<char>('0' + fraction % 10);
-        int kept = decimals;
-        while (digits[kept - 1] == '0')  // the fraction is not 0: a digit stays
-            --kept;
-        *end++ = '.';
-        end = std::copy(digits, digits + kept, end);
+    char* const end = text + sizeof text;
+    char* first = end - 1;
+    *first = ' ';
+    unsigned long long whole = rounded;
+    bool fraction = false;
+    if (decimals > 0) {
+        const auto scale = static_cast<unsigned long long>(kScale[decimals]);
+        whole = rounded / scale;
+        unsigned long long digits = rounded % scale;
+        if (digits != 0) {
+            fraction = true;
+            int kept = decimals;
+            for (; digits % 10 == 0; digits /= 10)
+                --kept;
+            for (; kept > 0; --kept, digits /= 10)
+                *--first = static_cast<char>('0' + digits % 10);
+            *--first = '.';
+        }
     }
-    *end++ = ' ';
-    put_plain(std::string_view(text, static_cast<std::size_t>(end - text)));
+    whole %= 1000000;
+    first = digits_before(first, whole);
+    if (value < 0.0 && (whole != 0 || fraction))  // never "-0"
+        *--first = '-';
+    put_plain(std::string_view(first, static_cast<std::size_t>(end - first)));
 }
 
 void put_hex_byte(int byte)
