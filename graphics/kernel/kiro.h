@@ -142,6 +142,7 @@
 // =============================================================================
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <ctime>
 #include <functional>
@@ -191,7 +192,7 @@ struct DriverBlock {
 
     std::uint32_t& word(int i) { return words.at(static_cast<std::size_t>(i - 1)); }
     std::int32_t int_word(int i) const { return static_cast<std::int32_t>(words.at(static_cast<std::size_t>(i - 1))); }
-    float real_word(int i) const;
+    float real_word(int i) const { return std::bit_cast<float>(words.at(static_cast<std::size_t>(i - 1))); }
     void set_int(int i, std::int32_t v) { word(i) = static_cast<std::uint32_t>(v); }
     void set_real(int i, float v);
 

@@ -23,6 +23,8 @@
 // # $ @ [ \ ] ^ ` { | } ~ by ISO 8859-1 codes; sets 0 and 1, and any set
 // outside 0..11, replace nothing.
 
+#include "graphics/kernel/kiro.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -30,10 +32,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-namespace kiro {
-struct DriverBlock;
-}
 
 namespace kirodrv {
 
@@ -70,7 +68,10 @@ void put_file_status(kiro::DriverBlock& block, int status);
 void put_description(kiro::DriverBlock& block, std::span<const int> integers, std::span<const double> reals);
 // Real operand k (1-based: word k + 1) of an instruction, 0 when the
 // instruction has fewer words.
-double real_operand(const kiro::DriverBlock& block, int k);
+inline double real_operand(const kiro::DriverBlock& block, int k)
+{
+    return block.word_count > k ? static_cast<double>(block.real_word(k + 1)) : 0.0;
+}
 // The count of an instruction, at most the largest int.
 int count_operand(const kiro::DriverBlock& block);
 // The characters of a text instruction: two a word from word 2 on, the first
