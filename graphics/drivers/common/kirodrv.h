@@ -25,9 +25,11 @@
 
 #include "graphics/kernel/kiro.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -104,31 +106,36 @@ void serve_file_driver(int function_code, const FileDriver& driver);
 // hole in the middle is worse than one that stops.
 inline constexpr int kWriteError = 38;
 struct Output {
-    explicit Output(std::size_t size) : capacity(size) {}
+    // A capacity of 0 still holds the one character put before it goes out.
+    explicit Output(std::size_t size) : capacity(size), text(std::max<std::size_t>(size, 1), ' ') {}
 
     std::size_t capacity;
     int fd = 1;
     int status = 0;
-    std::string text;
 
     void put(char c)
     {
-        text.push_back(c);
-        if (text.size() >= capacity)
+        text[used++] = c;
+        if (used >= capacity)
             flush();
     }
     void put(std::string_view characters)
     {
-        // Most pieces are a number or a word that fits: appended at once.
-        if (text.size() + characters.size() < capacity)
-            text.append(characters);
-        else
+        // Most pieces are a number or a word that fits: copied at once.
+        if (used + characters.size() < capacity) {
+            std::memcpy(text.data() + used, characters.data(), characters.size());
+            used += characters.size();
+        } else {
             put_filling(characters);
+        }
     }
+    std::size_t size() const { return used; }  // characters waiting
     void flush();
 
 private:
     void put_filling(std::string_view characters);  // up to capacity, then out, and on
+    std::string text;                               // capacity characters, the first `used` waiting
+    std::size_t used = 0;
 };
 
 // --- Marker strokes ---------------------------------------------------------------

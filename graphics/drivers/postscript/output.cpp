@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 namespace kirops::detail {
@@ -52,12 +53,13 @@ void line_break_after(int column)
 namespace {
 
 // The decimal digits of value written backwards, ending before `end`: the
-// first digit's place.
-char* digits_before(char* end, unsigned long long value)
+// first digit's place. Every number written has at most six digits.
+char* digits_before(char* end, std::uint32_t value)
 {
     do {
-        *--end = static_cast<char>('0' + value % 10);
-        value /= 10;
+        const std::uint32_t rest = value / 10;
+        *--end = static_cast<char>('0' + (value - 10 * rest));
+        value = rest;
     } while (value != 0);
     return end;
 }
@@ -68,7 +70,7 @@ void put_digits(long value)
 {
     char text[24];
     char* const end = text + sizeof text;
-    char* first = digits_before(end, static_cast<unsigned long long>(std::labs(value) % 1000000));
+    char* first = digits_before(end, static_cast<std::uint32_t>(std::labs(value) % 1000000));
     if (value < 0)
         *--first = '-';
     put_plain(std::string_view(first, static_cast<std::size_t>(end - first)));
@@ -79,7 +81,7 @@ void put_int(long value)
     char text[24];
     char* const end = text + sizeof text;
     *(end - 1) = ' ';
-    char* first = digits_before(end - 1, static_cast<unsigned long long>(std::labs(value) % 1000000));
+    char* first = digits_before(end - 1, static_cast<std::uint32_t>(std::labs(value) % 1000000));
     if (value < 0)
         *--first = '-';
     put_plain(std::string_view(first, static_cast<std::size_t>(end - first)));
@@ -107,25 +109,33 @@ void put_real(double value, int decimals)
     char* const end = text + sizeof text;
     char* first = end - 1;
     *first = ' ';
+    // Constant divisors: most numbers have one decimal.
     unsigned long long whole = rounded;
-    bool fraction = false;
-    if (decimals > 0) {
-        const auto scale = static_cast<unsigned long long>(kScale[decimals]);
-        whole = rounded / scale;
-        unsigned long long digits = rounded % scale;
-        if (digits != 0) {
-            fraction = true;
-            int kept = decimals;
-            for (; digits % 10 == 0; digits /= 10)
-                --kept;
-            for (; kept > 0; --kept, digits /= 10)
-                *--first = static_cast<char>('0' + digits % 10);
-            *--first = '.';
-        }
+    std::uint32_t fraction = 0;
+    if (decimals == 1) {
+        whole = rounded / 10;
+        fraction = static_cast<std::uint32_t>(rounded % 10);
+    } else if (decimals == 2) {
+        whole = rounded / 100;
+        fraction = static_cast<std::uint32_t>(rounded % 100);
+    } else if (decimals == 3) {
+        whole = rounded / 1000;
+        fraction = static_cast<std::uint32_t>(rounded % 1000);
     }
-    whole %= 1000000;
-    first = digits_before(first, whole);
-    if (value < 0.0 && (whole != 0 || fraction))  // never "-0"
+    if (fraction != 0 && decimals == 1) {
+        *--first = static_cast<char>('0' + fraction);
+        *--first = '.';
+    } else if (fraction != 0) {
+        int kept = decimals;
+        for (; fraction % 10 == 0; fraction /= 10)
+            --kept;
+        for (std::uint32_t digits = fraction; kept > 0; --kept, digits /= 10)
+            *--first = static_cast<char>('0' + digits % 10);
+        *--first = '.';
+    }
+    const auto shown = static_cast<std::uint32_t>(whole % 1000000);
+    first = digits_before(first, shown);
+    if (value < 0.0 && (shown != 0 || fraction != 0))  // never "-0"
         *--first = '-';
     put_plain(std::string_view(first, static_cast<std::size_t>(end - first)));
 }
