@@ -98,6 +98,7 @@ void kiro::set_driver(int device_code, DriverEntry entry)
         s.drivers[device_code] = std::move(entry);
     else
         s.drivers.erase(device_code);
+    s.plain_driver_type = -1;
 }
 
 int kiro::device_code_of_type(int type)
@@ -259,6 +260,11 @@ void kiro::DRVSWT(int function_code)
 {
     State& s = state();
     const int type = s.current_type;
+    if (type == s.plain_driver_type) {
+        const auto entry = s.plain_driver;  // a copy, as below
+        entry(function_code);
+        return;
+    }
     if (type == kDummyType)
         return;
     int code = 0;  // a type without a case of its own goes to the recorder
@@ -283,6 +289,8 @@ void kiro::DRVSWT(int function_code)
     // plain function, as the program's drivers are, is copied as itself.
     if (const auto* plain = found->second.target<void (*)(int)>(); plain != nullptr) {
         const auto entry = *plain;
+        s.plain_driver_type = type;
+        s.plain_driver = entry;
         entry(function_code);
         return;
     }

@@ -268,6 +268,11 @@ struct State {
 
     // Registrations
     std::map<int, DriverEntry> drivers;  // by device code
+    // The device type whose driver DRVSWT last found to be a plain function,
+    // and that function: every instruction of a plot goes through the
+    // switch. Forgotten (-1) when a driver is registered or removed.
+    int plain_driver_type = -1;
+    void (*plain_driver)(int) = nullptr;
     ErrorHook hook;
     HiddenLineSink* sink = nullptr;
     int hidden_on = 0;
