@@ -568,6 +568,14 @@ void pg::GELIDT(Ptr element, int lidata, std::int32_t& value)
     value = words.geti(at);
 }
 
+void pg::element_heads(Ptr element, ElementHeads& heads)
+{
+    const View words(DataType::Element, element);
+    heads.kind = kind_in(words, 0, "GELIDT");
+    heads.node_count = words.geti(el::NodeCount);
+    heads.type = heads.kind == kKindBasic ? words.geti(ba::ElementType) : 0;
+}
+
 void pg::PELIDT(Ptr element, int lidata, std::int32_t value, int& ierr)
 {
     ierr = 0;

@@ -904,6 +904,14 @@ void PELIP(Ptr element, int ixnod, int lip, Ptr pointer);  // SELIP without the 
 // not searched from its root for every index.
 void element_nodes(Ptr element, std::vector<Ptr>& nodes);
 void GELIDT(Ptr element, int lidata, std::int32_t& value);
+// In one visit of the element: the kind and node count GELIDT gives, and
+// for a basic element (kind 2) its element type, 0 for any other kind.
+struct ElementHeads {
+    std::int32_t kind = 0;
+    std::int32_t node_count = 0;
+    std::int32_t type = 0;
+};
+void element_heads(Ptr element, ElementHeads& heads);
 // 210 both kinds; 206, 207, 211 basic elements. 206 re-keys with NEWELB's
 // checks: -1001 when another element has the IELNX, nothing changed.
 void PELIDT(Ptr element, int lidata, std::int32_t value, int& ierr);

@@ -378,6 +378,31 @@ TEST_F(ElementTest, ASuperelementElementStartsWithTheUnitMatrix)
     EXPECT_EQ(value, 1);
 }
 
+TEST_F(ElementTest, ElementHeadsAreWhatGelidtGivesInOneVisit)
+{
+    const Ptr shell = basic(7, {nodes_[3], nodes_[2], nodes_[1], nodes_[0]});
+    const Ptr beam = basic(8, {nodes_[4], nodes_[5]});
+    const Ptr copy = superelement(3, 1, {nodes_[0], Ptr::none(), nodes_[2]});
+    for (const Ptr e : {shell, beam, copy}) {
+        pg::ElementHeads heads;
+        pg::element_heads(e, heads);
+        std::int32_t kind = 0, count = 0;
+        pg::GELIDT(e, pg::lidata::ElementKind, kind);
+        pg::GELIDT(e, pg::lidata::NodeCount, count);
+        EXPECT_EQ(heads.kind, kind);
+        EXPECT_EQ(heads.node_count, count);
+        std::int32_t type = 0;
+        if (kind == 2)
+            pg::GELIDT(e, pg::lidata::ElementType, type);
+        EXPECT_EQ(heads.type, type);  // 0 for a superelement element, which has none
+    }
+    pg::ElementHeads heads;
+    pg::element_heads(shell, heads);
+    EXPECT_EQ(heads.kind, 2);
+    EXPECT_EQ(heads.node_count, 4);
+    EXPECT_EQ(heads.type, 15);
+}
+
 TEST_F(ElementTest, WrongItemsKindsAndIndicesStop)
 {
     const Ptr b = basic(1, {nodes_[0]});
