@@ -5,12 +5,14 @@
 // INCLUDE), for m from 1024 to 8192. Each stage is a run of the program on
 // a fresh copy of that model, timed as the CPU time (user and system) of
 // the run beyond that of a run that only opens and closes the model, the
-// least of five:
+// least of several runs (a loaded machine only adds; the short stages run
+// more often, as the opening's time is much of theirs):
 //   DISPLAY   DISPLAY CURRENT-SUPERELEMENT
 //   PLOT      PLOT YES YES YES ALL-NODES INTERNAL-NODE-NUMBER to PostScript,
 //             after the DISPLAY (the run's time beyond the DISPLAY run's)
-//   LOAD COMBINATION  one assembly load case combining load case 1 of
-//             every copy
+//   LOAD COMBINATION  an assembly load case combining load case 1 of
+//             every copy; a run makes four such cases, and the time of
+//             one is shown
 // Against writing the bytes of the plot file to a new file, timed as the
 // CPU time of this process, the least of five: with one buffered write,
 // and with one fprintf a line. After the table: the growth exponent of
@@ -50,7 +52,9 @@ namespace {
 
 constexpr int kPlate = 10;  // elements along a side of the plate
 constexpr int kFileUnit = 41;
-constexpr int kRuns = 5;
+constexpr int kRuns = 5;          // of the PLOT, and of writing its bytes
+constexpr int kShortRuns = 9;     // of the other stages
+constexpr int kCombinations = 4;  // assembly load cases a LOAD COMBINATION run makes
 
 std::filesystem::path folder() { return bench_timing::scratch_path("qubrix_drawing_bench"); }
 std::filesystem::path model_folder(int m) { return folder() / ("m" + std::to_string(m)); }
@@ -163,25 +167,32 @@ std::string job_of(Stage stage, int m)
     case Stage::Plot:
         return display + "PLOT YES YES YES ALL-NODES INTERNAL-NODE-NUMBER 'Perf' 'x' ' ' ' ' A4\nEXIT\n";
     case Stage::LoadCombination: {
+        // Each case's terms end with END; the next case's number follows.
         std::ostringstream job;
         job << "LOAD COMBINATION 1\n";
-        for (int k = 1; k <= m; ++k)
-            job << "3 " << k << " 1 1.0\nEND\n";
-        job << "END\nEND\nEND\nEXIT\n";
+        for (int c = 1; c <= kCombinations; ++c) {
+            if (c > 1)
+                job << c << "\n";
+            for (int k = 1; k <= m; ++k)
+                job << "3 " << k << " 1 1.0\nEND\n";
+            job << "END\n";
+        }
+        job << "END\nEND\nEXIT\n";
         return job.str();
     }
     }
     return {};
 }
 
-// The least CPU seconds of kRuns runs of the stage, each on a fresh copy of
+// The least CPU seconds of the runs of the stage, each on a fresh copy of
 // the model of m copies; -1 when a run failed. The plot file of the last
 // PLOT run stays in the run folder.
 double least_run(Stage stage, int m)
 {
     const std::filesystem::path dir = model_folder(m) / "run";
     double least = std::numeric_limits<double>::max();
-    for (int run = 0; run < kRuns; ++run) {
+    const int runs = stage == Stage::Plot ? kRuns : kShortRuns;
+    for (int run = 0; run < runs; ++run) {
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         for (const char* file : {"M.MOD", "M.JNL"})
@@ -285,7 +296,7 @@ void BM_AssemblyStages(benchmark::State& state)
         Sizes& s = measured[m];
         s.display = std::max(display - open, 1e-6);
         s.plot = std::max(plot - display, 1e-6);
-        s.load_combination = std::max(load_combination - open, 1e-6);
+        s.load_combination = std::max((load_combination - open) / kCombinations, 1e-6);
         s.bytes = same_bytes(m);
         s.megabytes = static_cast<double>(std::filesystem::file_size(model_folder(m) / "run" / "M.PS")) / 1e6;
         state.SetIterationTime(s.plot);
