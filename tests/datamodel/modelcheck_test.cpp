@@ -274,6 +274,23 @@ TEST(ModelcheckLoadsAndElements, WordsReadPastTheLayoutOrNamingNothingAreReporte
              put_word(DataType::LoadIndexTree, node, kKey + 1, m.node_load.value + 1);
          },
          "no live instance of type 113"},
+        {"a load of no head", [](const Loaded& m) { put_word(DataType::LoadData, m.node_load, ld::Head, -1); },
+         "names -1, no live instance of type 111"},
+        {"a load case's node loads headed by the head of another kind",
+         [](const Loaded& m) {
+             const Ptr load_case(get_word(DataType::LoadHead, head_of(m.node_load), lh::Case));
+             put_word(DataType::LoadCase, load_case, pg::layout::load_case::Heads + 2 - 1, head_of(m.element_load).value);
+         },
+         "the heads of kind 2 of instance"},
+        {"an identification followed by the permutation tree's root",
+         [](const Loaded& m) {
+             Ptr entry;
+             pg::GNODIP(m.nodes[0], 0, pg::lip::FirstEntry, entry);
+             Ptr root;
+             pg::GNPTR(root);
+             put_word(DataType::NodePermutationTree, avl_node(entry.value), kKey + 3, root.value + 8);
+         },
+         "a tree root, not an entry"},
         {"an element load on no element",
          [](const Loaded& m) { put_word(DataType::LoadHead, head_of(m.element_load), lh::Object, 8198); },
          "word 7 names 8198, no live instance of type 20"},

@@ -530,7 +530,8 @@ private:
         int target;
         int kind = 0;
         int count_word = -1;
-        int handle = 0;  // 8 where the word holds an AVL node's handle, its pointer + 8
+        int handle = 0;         // 8 where the word holds an AVL node's handle, its pointer + 8
+        bool required = false;  // never -1: the program follows it wherever it reads it
     };
 
     void check_pointers(const std::string& directory)
@@ -584,7 +585,7 @@ private:
             {kHead, lo::load_head::OlderOnObject, kHead},
             {kHead, lo::load_head::NewerOnObject, kHead},
             {kLoadData, lo::load_data::Case, kCase},
-            {kLoadData, lo::load_data::Head, kHead},
+            {kLoadData, lo::load_data::Head, kHead, 0, -1, 0, true},
             {kLoadData, lo::load_data::IndexNode, kIndexTree, 0, -1, kHandle},
             {kLoadData, lo::load_data::Pointer1, kElement},
             {kLoadData, lo::load_data::Pointer2, kTransformation},
@@ -629,8 +630,16 @@ private:
                 const int base = kAvlKey + pe::KeyWords;
                 for (int link : {pe::Next, pe::Previous}) {
                     const std::int32_t handle = e.word(pointer, base + link);
-                    if (handle != dorvel::kNoPointer && !points_at_live(kPermutation, handle - kHandle))
+                    if (handle == dorvel::kNoPointer)
+                        continue;
+                    if (!points_at_live(kPermutation, handle - kHandle)) {
                         report(kPermutation, pointer, base + link, handle, kPermutation);
+                    } else if (e.count(handle - kHandle) <= 1) {
+                        // A tree's root instance: the program reads an entry's key there.
+                        problem() << directory << " type " << kPermutation << ": entry " << pointer << " word "
+                                  << base + link << " names " << handle << ", a tree root, not an entry";
+                        ++reported;
+                    }
                 }
                 const std::int32_t node = e.word(pointer, base + pe::Node);
                 if (node != dorvel::kNoPointer && !points_at_live(kNode, node))
@@ -663,6 +672,38 @@ private:
                 }
             }
         }
+        // A load case's chain of heads of one kind holds heads of that kind
+        // and that load case: the program reads each head it walks there as
+        // one of the kind it asks for.
+        if (const auto cases = types_.find(kCase), heads = types_.find(kHead);
+            cases != types_.end() && heads != types_.end()) {
+            namespace lh = lo::load_head;
+            namespace lc = lo::load_case;
+            const Instances& c = cases->second;
+            const Instances& h = heads->second;
+            for (int load_case : c.sound) {
+                for (int kind = 1; kind <= kLoadKinds + 2; ++kind) {
+                    const int number = kind <= kLoadKinds ? kind : kind - kLoadKinds - 1 + 30;
+                    const int slot = kind <= kLoadKinds ? lc::Heads + kind - 1 : (number == 30 ? lc::Kind30 : lc::Kind31);
+                    if (c.count(load_case) <= slot)
+                        continue;
+                    std::set<int> passed;
+                    for (int head = c.word(load_case, slot);
+                         h.sound.count(head) != 0 && h.count(head) >= lh::Size && passed.insert(head).second;
+                         head = h.word(head, lh::OlderInCase)) {
+                        if (reported >= kMostPointerProblems)
+                            return;
+                        if (h.word(head, lh::Kind) != number || h.word(head, lh::Case) != load_case) {
+                            problem() << directory << " type " << kCase << ": the heads of kind " << number
+                                      << " of instance " << load_case << " reach head " << head << " of kind "
+                                      << h.word(head, lh::Kind) << " in load case " << h.word(head, lh::Case);
+                            ++reported;
+                            break;
+                        }
+                    }
+                }
+            }
+        }
         for (const PointerWord& pw : words) {
             const auto from = types_.find(pw.type);
             if (from == types_.end())
@@ -677,7 +718,7 @@ private:
                 const std::int32_t many = pw.count_word < 0 ? 1 : source.word(pointer, pw.count_word);
                 for (std::int32_t k = 0; k < many && pw.word + k < words_held; ++k) {
                     const std::int32_t value = source.word(pointer, pw.word + k);
-                    if (value != dorvel::kNoPointer && !points_at_live(pw.target, value - pw.handle))
+                    if ((value != dorvel::kNoPointer || pw.required) && !points_at_live(pw.target, value - pw.handle))
                         report(pw.type, pointer, pw.word + k, value, pw.target);
                 }
             }
