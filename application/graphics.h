@@ -90,6 +90,10 @@ public:
     virtual void SELDSP(std::int32_t type, std::int32_t index, std::int32_t extra_type) = 0;
     virtual void TRFDSP(std::span<const float, 12> matrix) = 0;
     virtual void DRWDSP(int draw_elements, int keep_labels, int new_picture) = 0;
+    // The run stops (a system error): the plot file's finished plots are put
+    // in place as at the end of a run; one whose PLOT was cut short is
+    // discarded. Nothing without a plot file.
+    virtual void end_plot_file_at_stop() {}
 };
 
 void set_graphics_side(GraphicsSide* graphics);  // nullptr: the default again

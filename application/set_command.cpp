@@ -309,6 +309,7 @@ bool application::detail::open_command_input(const std::string& prefix, const st
     zantip::MSGTXT("INPUT");
     zantip::MSGTXT(full_name);
     zantip::MSGOPR(iostat);
+    zantip::say_missing_folder(iostat, full_name);
     zantip::MSGUSE(-1);
     return false;
 }

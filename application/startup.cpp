@@ -48,20 +48,60 @@ void report_open_failure(std::string_view kind, std::string_view prefix, std::st
     zantip::MSGTXT(kind);
     zantip::MSGTXT(trimmed(full_name));
     zantip::MSGOPR(iostat);
+    zantip::say_missing_folder(iostat, trimmed(full_name));
     zantip::MSGUSE(-1);
 }
 
 // The model file and its command log closed again after a refused file; the
-// log gets no closing note.
+// log gets no closing note. A model and a log made anew never take their
+// names: the older ones stay there.
 void close_refused_model()
 {
     const int model_unit = geti(setting::kModelUnit);
     dorvel::CLSFIL(model_unit, -1);
-    platform::discard_unit(model_unit);  // a model made anew and refused never takes the name
-    int iostat = 0;
+    platform::discard_unit(model_unit);
     vestul::ENDLOG();
-    iostat = 0;
-    jurvak::CLSJOU(geti(setting::kCommandLogUnit), iostat);
+    const int log_unit = geti(setting::kCommandLogUnit);
+    if (platform::unit_awaits_place(log_unit)) {
+        platform::discard_unit(log_unit);
+        return;
+    }
+    int iostat = 0;
+    jurvak::CLSJOU(log_unit, iostat);
+}
+
+// A new model and its new command log, each made whole beside its name,
+// take their names: both are readied first (written, synced, the older file
+// at each name kept as ".bak"), so that a failure up to there leaves both
+// names as they were; then the log is renamed into place, then the model,
+// which has only its rename left to fail. A run killed between the two
+// renames leaves the older model beside the new log, the older log kept as
+// ".bak". 0, or the first failure's status (reported).
+int place_new_model(int model_unit, int log_unit, const std::string& prefix, const std::string& name,
+                    const std::string& model_extension, const std::string& log_extension)
+{
+    int iostat = dorvel::ready_model_file(model_unit);
+    if (iostat != 0) {
+        report_open_failure("MODEL", prefix, name, model_extension, iostat);
+        return iostat;
+    }
+    iostat = platform::ready_to_place(log_unit);
+    if (iostat != 0) {
+        report_open_failure("LOG", prefix, name, log_extension, iostat);
+        return iostat;
+    }
+    const int log_status = platform::put_in_place(log_unit);
+    if (log_status != 0) {
+        report_open_failure("LOG", prefix, name, log_extension, log_status);
+        // Renamed into place with only its folder's sync failed, the new
+        // log is followed by the new model: both names hold new files.
+        if (platform::unit_awaits_place(log_unit))
+            return log_status;
+    }
+    iostat = dorvel::place_model_file(model_unit);
+    if (iostat != 0)
+        report_open_failure("MODEL", prefix, name, model_extension, iostat);
+    return log_status != 0 ? log_status : iostat;
 }
 
 // "CURRENT DEVICE IS : <name>" for the current device, which becomes the
@@ -281,33 +321,25 @@ int open_named_model(const std::string& prefix, const std::string& name, const s
     }
     application::PUTI(setting::kModelUnit, model_unit);
 
-    // A model made anew is made beside its name and saved, and only then
-    // takes the name, before anything else can fail or the run be killed:
-    // the name holds the model it replaces until a whole new one.
+    // A model made anew and its new command log are made beside their
+    // names, and take them only once both are whole (place_new_model): a
+    // start that fails leaves the older model and log at their names.
     std::string maker;
     int file_version = 0;
     int ierr = 0;
     const bool new_file = status == "NEW";
-    if (new_file) {
+    if (new_file)
         pg::NPGFIL(model_unit, geti(setting::kBackupUnit), 1, maker, file_version, ierr);
-        if (ierr == 0) {
-            if (iostat = dorvel::place_model_file(model_unit); iostat != 0) {
-                report_open_failure("MODEL", prefix, name, model_extension, iostat);
-                dorvel::CLSFIL(model_unit, -1);
-                platform::discard_unit(model_unit);
-                vestul::SKPCOM();
-                return iostat;
-            }
-        }
-    }
 
     const int log_unit = geti(setting::kCommandLogUnit);
-    jurvak::OPNJOU(log_unit, prefix, name, log_extension, status == "OLD" ? "APPEND" : status, iostat);
+    if (new_file)
+        jurvak::open_new_journal_beside(log_unit, prefix, name, log_extension, iostat);
+    else
+        jurvak::OPNJOU(log_unit, prefix, name, log_extension, status == "OLD" ? "APPEND" : status, iostat);
     if (iostat != 0) {
         report_open_failure("LOG", prefix, name, log_extension, iostat);
-        dorvel::CLSFIL(model_unit, -1);  // a new model's records, saved: none is left in the pool
-        int ignored = 0;
-        jurvak::CLSDIR(model_unit, ignored);
+        dorvel::CLSFIL(model_unit, -1);
+        platform::discard_unit(model_unit);  // a model made anew never takes the name
         vestul::SKPCOM();
         return iostat;
     }
@@ -358,6 +390,13 @@ int open_named_model(const std::string& prefix, const std::string& name, const s
     if (ierr != 0) {
         close_refused_model();
         return ierr;
+    }
+    if (new_file) {
+        if (iostat = place_new_model(model_unit, log_unit, prefix, name, model_extension, log_extension); iostat != 0) {
+            close_refused_model();
+            vestul::SKPCOM();
+            return iostat;
+        }
     }
     dorvel::SAVFIL();
     s.model_open = true;

@@ -121,7 +121,9 @@ void application::CLSMOD(int& status)
 void application::detail::save_by_windup()
 {
     // The message module has set the windup flag; a stop raised from here on
-    // ends the run without a second save.
+    // ends the run without a second save. The plots said completed are kept
+    // first: a save that fails stops the run at once.
+    graphics().end_plot_file_at_stop();
     if (!state().model_open)
         return;
     // Links a READ made but has not yet spliced into their nodes' rings go

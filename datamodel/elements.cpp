@@ -66,12 +66,19 @@ void put_word(Ptr element, int i, std::int32_t value) { pg::View(DataType::Eleme
     pg::stop_illegal_value("IELKD", kind, routine);
 }
 
-std::int32_t kind_of(Ptr element, std::int32_t wanted, std::string_view routine)
+// The kind of the element in view, and the stop when it is not the one
+// wanted (0: any).
+std::int32_t kind_in(const pg::View& words, std::int32_t wanted, std::string_view routine)
 {
-    const std::int32_t kind = word(element, el::Kind);
+    const std::int32_t kind = words.geti(el::Kind);
     if (wanted != 0 && kind != wanted)
         wrong_kind(kind, routine);
     return kind;
+}
+
+std::int32_t kind_of(Ptr element, std::int32_t wanted, std::string_view routine)
+{
+    return kind_in(pg::View(DataType::Element, element), wanted, routine);
 }
 
 void require_external(std::int32_t ielnx, std::string_view routine)
@@ -537,7 +544,10 @@ void pg::element_nodes(Ptr element, std::vector<Ptr>& nodes)
 
 void pg::GELIDT(Ptr element, int lidata, std::int32_t& value)
 {
-    const std::int32_t kind = kind_of(element, 0, "GELIDT");
+    // Read often (the drawing reads three words of every element it draws):
+    // the kind and the word through one view.
+    const View words(DataType::Element, element);
+    const std::int32_t kind = kind_in(words, 0, "GELIDT");
     int at = -1;
     switch (lidata) {
     // clang-format off
@@ -555,7 +565,7 @@ void pg::GELIDT(Ptr element, int lidata, std::int32_t& value)
     }
     if (at < 0)
         stop_illegal_value("LIDATA", lidata, "GELIDT");
-    value = word(element, at);
+    value = words.geti(at);
 }
 
 void pg::PELIDT(Ptr element, int lidata, std::int32_t value, int& ierr)
@@ -600,8 +610,8 @@ void pg::GELTG(Ptr element, int itagno, int& digit)
 
 void pg::GELTMT(Ptr element, std::span<float, 12> matrix)
 {
-    kind_of(element, kKindSuperelement, "GELTMT");
     const View words(DataType::Element, element);
+    kind_in(words, kKindSuperelement, "GELTMT");
     for (int i = 0; i < 12; ++i)
         matrix[static_cast<std::size_t>(i)] = words.getr(se::Matrix + i);
 }
@@ -616,8 +626,8 @@ void pg::PELTMT(Ptr element, std::span<const float, 12> matrix)
 
 void pg::GELBIP(Ptr element, int maximum, std::span<Ptr> nodes, int& n)
 {
-    kind_of(element, kKindBasic, "GELBIP");
     const View words(DataType::Element, element);
+    kind_in(words, kKindBasic, "GELBIP");
     n = words.geti(el::NodeCount);
     const int count = std::min({n, std::max(maximum, 0), static_cast<int>(nodes.size())});
     for (int k = 0; k < count; ++k)
@@ -651,16 +661,9 @@ void pg::PELZVC(Ptr element, int ixnod, const Xyz& vector)
 
 void pg::GIPELS(std::int32_t isutp, std::int32_t isuin, Ptr& element)
 {
-    int position = 0;
-    element = Ptr(dorvel::GPTKEY(kElement, 2, isutp, position));
-    while (!element.is_none()) {
-        if (word(element, se::Index) == isuin)
-            return;
-        std::int32_t value = 0;
-        element = Ptr(dorvel::GPTSEQ(kElement, 2, --position, value));
-        if (value != isutp)
-            element = Ptr::none();
-    }
+    // A superelement includes each occurrence through one element: NEWELS
+    // refuses a second.
+    element = find_keyed(DataType::Element, 2, isutp, se::Index, isuin);
 }
 
 std::vector<std::int32_t> pg::superelement_indices(std::int32_t isutp)

@@ -103,49 +103,10 @@ void delete_subtree(Ptr node)
 
 // --- Finding by (type, index) ----------------------------------------------
 
-// The instance of `type` whose word `index_word` holds `index`. The key
-// look-up gives the last entry of the type. A new instance is keyed behind
-// every entry of its type and numbered above all of them, so the entries of
-// a type are nearly always in ascending index order: a binary search over
-// them finds the instance in a few steps. Where deletions and re-creations
-// have left them out of order, the search can miss; the entries are then
-// stepped back through one by one, from the last.
+// The instance of `type` whose word `index_word` holds `index`.
 Ptr find_by_key(DataType data_type, std::int32_t type, int index_word, std::int32_t index)
 {
-    int position = 0;
-    int pointer = dorvel::GPTKEY(pg::number(data_type), 1, type, position);
-    if (pointer == -1)
-        return Ptr::none();
-    if (get_word(data_type, Ptr(pointer), index_word) == index)
-        return Ptr(pointer);
-    for (int low = 1, high = position - 1; low <= high;) {
-        const int middle = low + (high - low) / 2;
-        std::int32_t key = 0;
-        const int candidate = dorvel::GPTSEQ(pg::number(data_type), 1, middle, key);
-        if (candidate == -1)
-            break;
-        if (key == type) {
-            const std::int32_t found = get_word(data_type, Ptr(candidate), index_word);
-            if (found == index)
-                return Ptr(candidate);
-            if (found > index) {
-                high = middle - 1;
-                continue;
-            }
-        }
-        low = middle + 1;
-    }
-    while (pointer != -1) {
-        if (get_word(data_type, Ptr(pointer), index_word) == index)
-            return Ptr(pointer);
-        if (--position < 1)
-            break;
-        std::int32_t key = 0;
-        pointer = dorvel::GPTSEQ(pg::number(data_type), 1, position, key);
-        if (key != type)
-            break;
-    }
-    return Ptr::none();
+    return pg::find_keyed(data_type, 1, type, index_word, index);
 }
 
 // The number of occurrences of a type in the tree, and the one keyed last.

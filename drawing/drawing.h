@@ -184,6 +184,9 @@ void ZOOMCM(int mode, int& displayed);  // refused while displayed is 0
 void PLOTCM(int& displayed);
 void PLTNAM();         // the plot file's prefix and name; a change closes an open plot file
 void end_plot_file();  // at the end of the run: the open plot file closed, a failure said
+// The run stops: the open plot file is closed and put in place as by
+// end_plot_file, unless a PLOT was cut short in it: then it is discarded.
+void end_plot_file_at_stop();
 // The frame and title block of a plot, drawn with the kernel in the current
 // window: W the block width in window units; standard 0 when scale is the n
 // of a 1:n scale; orientation 1 normal, 0 turned. Out: the axis symbol's

@@ -187,7 +187,16 @@ bool triplet_numbers(NodeNumbers& numbers)
 // device it started from, viewport 1's view and the plot flag.
 class PlotRun {
 public:
-    explicit PlotRun(int noted_device) : noted_(noted_device) { ylda::set_plot_flag(1); }
+    // A plot draws its texts from the kernel's start-up attributes, not from
+    // what the screen last set (the window's title page leaves font 1, its
+    // legend layout taller glyphs): the same plot in every mode. The
+    // screen's attributes come back when the plot ends.
+    explicit PlotRun(int noted_device) : noted_(noted_device), screen_text_(kiro::text_attributes())
+    {
+        ylda::set_plot_flag(1);
+        kiro::set_text_attributes(kiro::startup_text_attributes());
+        the_state.plotting = true;
+    }
     PlotRun(const PlotRun&) = delete;
     PlotRun& operator=(const PlotRun&) = delete;
     ~PlotRun()
@@ -214,26 +223,34 @@ public:
         if (view_fitted_)
             ylda::RSTVPT(1, saved_view_);
         ylda::set_plot_flag(0);
+        kiro::set_text_attributes(screen_text_);
+        the_state.plotting = false;
     }
 
 private:
     int noted_;
+    kiro::TextAttributes screen_text_;
     ylda::Matrix saved_view_{};
     bool view_fitted_ = false;
     bool drawing_started_ = false;
     bool finished_ = false;
 };
 
-// The reason of a plot file's failed step: the system's text, and what stands
-// at the name when that refused it.
-void say_reason(int ierr)
+// The reason of the failed step of the plot file `name`: the system's text,
+// and what stands at the name when that refused it.
+void say_reason(int ierr, const std::string& name)
 {
-    if (ierr > 0)  // an I/O status; -1 and -3 carry no system text
+    if (ierr > 0)  // an I/O status; the negative ones carry no system text
         zantip::MSGOPR(ierr);
-    if (ierr == ylda::kPlotFileIsLink)
+    if (ierr == ylda::kPlotFileIsLink) {
         zantip::MSGPUT("A SYMBOLIC LINK STANDS AT THAT NAME: IT IS NOT FOLLOWED");
-    else if (ierr == ylda::kPlotFileIsFolder)
+    } else if (ierr == ylda::kPlotFileIsFolder) {
         zantip::MSGPUT("A FOLDER STANDS AT THAT NAME");
+    } else if (ierr == ylda::kPlotTemporaryIsLink) {
+        zantip::MSGPUT("A SYMBOLIC LINK STANDS AT THE NAME IT IS WRITTEN UNDER: IT IS NOT FOLLOWED");
+        zantip::MSGPUT(name + ".tmp");
+    }
+    zantip::say_missing_folder(ierr, name);
 }
 
 // Opens the plot file of the hardcopy device when none is open. False when
@@ -255,7 +272,7 @@ bool open_plot_file(int device, int unit)
         application::QBXMSG(-5);
         zantip::MSGTXT("PLOT");
         zantip::MSGTXT(full_name);
-        say_reason(ierr);
+        say_reason(ierr, full_name);
         zantip::MSGUSE(-1);
         vestul::SKPCOM();
         application::note_lost_output(
@@ -464,7 +481,7 @@ bool drawing::detail::close_plot_file()
         zantip::MSGPUT(name);
         break;
     }
-    say_reason(ierr);
+    say_reason(ierr, name);
     if (step == ylda::PlotCloseStep::SyncFolder) {
         // The whole new file stands under its name; only its durability
         // is in doubt.
@@ -492,6 +509,14 @@ void drawing::detail::discard_plot_file()
 }
 
 void drawing::end_plot_file() { detail::close_plot_file(); }
+
+void drawing::end_plot_file_at_stop()
+{
+    if (the_state.plotting)
+        detail::discard_plot_file();
+    else
+        detail::close_plot_file();
+}
 
 void drawing::reset_plot_for_tests() { the_state = detail::PlotState{}; }
 

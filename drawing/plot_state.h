@@ -9,6 +9,8 @@ struct PlotState {
     // and the last one is ended by the release of the device: no blank page
     // at the end of the file, and an aborted plot is never drawn over.
     bool page_drawn = false;
+    // A PLOT is under way: a stop now leaves its page cut short.
+    bool plotting = false;
 };
 
 PlotState& plot_state();

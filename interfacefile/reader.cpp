@@ -503,6 +503,7 @@ application::CommandEnd interfacefile::READCM(int /*mode*/, int& status)
             zantip::MSGTXT("INTERFACE");
             zantip::MSGTXT(full_name);
             zantip::MSGOPR(iostat);
+            zantip::say_missing_folder(iostat, full_name);
             zantip::MSGUSE(-1);
             vestul::NEWTRY(1);
             continue;

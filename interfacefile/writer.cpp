@@ -97,6 +97,7 @@ void file_failed(const std::string& full_name, int iostat)
     zantip::MSGTXT("INTERFACE");
     zantip::MSGTXT(full_name);
     zantip::MSGOPR(iostat);
+    zantip::say_missing_folder(iostat, full_name);
     zantip::MSGUSE(-1);
 }
 

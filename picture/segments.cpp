@@ -116,6 +116,14 @@ void ylda::detail::clear_pick_index()
     s.segment_record = 0;
 }
 
+void ylda::detail::clear_recorder()
+{
+    const auto& slots = state().slots;
+    if (std::any_of(slots.begin(), slots.end(),
+                    [](const DeviceSlot& d) { return d.device == kRecorder && (d.state == 1 || d.state == 3); }))
+        kiro::CLRDEV(kRecorder, 0);
+}
+
 void ylda::NXTSEG(int kind, int& n)
 {
     State& s = state();

@@ -284,6 +284,10 @@ void lay_out_slots(float W, float H);
 // Empties the pick index (a new picture).
 void clear_pick_index();
 
+// Deletes the segments kept on the segment recorder, when it is open: a new
+// picture records its groups under the numbers the last one used.
+void clear_recorder();
+
 // The text end mark: the escape character and ".".
 std::string text_end();
 

@@ -406,6 +406,8 @@ void ylda::NEWPIC()
         kiro::CLRDWI(3);
     else if (code >= 0)
         kiro::CLRDEV(code, 0);
+    if (s.interaction != 0)
+        detail::clear_recorder();
     const int k = s.current;
     if (k >= 1 && s.slots[static_cast<std::size_t>(k - 1)].colour_kind == 1)
         ICLTAB(0, 1);

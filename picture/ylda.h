@@ -306,7 +306,8 @@ void DEVLST(std::string_view key, std::span<std::string> names, std::span<int> n
 // code, a file through a sequential unit (.PLO, .CGMT) or byte output (the
 // others; unit receives the descriptor); the printer (6) has none. Status 0;
 // -3 a device without plot file; -1 a file that cannot be created for no
-// reason of the system's; else the I/O status (43 a name that does not fit;
+// reason of the system's; kPlotTemporaryIsLink a link at the name it is
+// written under; else the I/O status (43 a name that does not fit;
 // kPlotFileIsLink, kPlotFileIsFolder what stands at the name). The run's key
 // "HCPY-DEVICE" records what is open.
 //
@@ -316,7 +317,9 @@ void DEVLST(std::string_view key, std::span<std::string> names, std::span<int> n
 // links cannot be made) and puts it in place with one rename, the folder
 // synced. A failed write or close discards it: the name keeps the older file,
 // or none. A symbolic link or a folder at the name is refused, never
-// followed or moved.
+// followed or moved; so is a link at "<name>.tmp", which is named on
+// standard error (a plain file there is left from a run that stopped, and
+// goes).
 void OPNPLF(std::string_view unused, int device, int& unit, std::string_view prefix, std::string_view name,
             std::string& extension, int& ierr);
 // Closes the plot file; ierr 0 when it now stands whole under its name, else
@@ -335,12 +338,13 @@ void discard_plot_file();
 // The I/O status of the first write to the open plot file that failed; 0
 // while every write went through, or when none is open.
 int plot_file_failure();
-// Hands what the current device and the plot file's unit hold to the
-// system; then plot_file_failure().
+// Hands what the current device and the plot file's unit or descriptor hold
+// to the system; then plot_file_failure().
 int flush_plot_file();
 std::string plot_file_name();                            // the open plot file's name; empty when none is open
 inline constexpr int kPlotFileIsLink = 1000 + ELOOP;     // a symbolic link stands at the name
 inline constexpr int kPlotFileIsFolder = 1000 + EISDIR;  // a folder stands at the name
+inline constexpr int kPlotTemporaryIsLink = -4;          // a symbolic link stands at "<name>.tmp"
 void GMXPLT(int paper, float& size);                     // metres; paper 1-5 (A1-A5) counts for the neutral file only
 void PLTSCL(float a, float b, int n, int& round, float& scale, float& factor);
 void PLTVPT(std::span<const float, 4> rect, float a, int n, Matrix& old);

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -25,6 +26,7 @@ using ylda::detail::state;
 constexpr int kDummy = 101;
 constexpr int kWindow = 72;
 constexpr int kPictureWindow = 3;
+constexpr int kFirstListWindow = 8;  // the window of pick list 1
 constexpr int kLocator = 211;
 constexpr int kPointerTool = 901;
 constexpr int kRefreshTool = 902;
@@ -129,6 +131,22 @@ std::array<float, 3> model_point(const Matrix& t, float x, float y)
     return p;
 }
 
+// The graphics window's sub-windows that take input now: those laid out,
+// and the pick-list windows shown. The others do not exist, or stay out of
+// the input list when the zoom gives input back.
+std::vector<int> windows_taking_input()
+{
+    const State& s = state();
+    std::vector<int> windows;
+    for (int w = 1; w <= s.highest_subwindow; ++w)
+        if (s.defined[static_cast<std::size_t>(w - 1)])
+            windows.push_back(w);
+    for (std::size_t k = 0; k < s.pick_lists.size(); ++k)
+        if (s.pick_lists[k].state == 3)
+            windows.push_back(kFirstListWindow + static_cast<int>(k));
+    return windows;
+}
+
 }  // namespace
 
 void ylda::SETHID(int v) { state().hidden = v != 0 ? 1 : 0; }
@@ -183,10 +201,7 @@ void ylda::ENDHID(int device, int hidden)
         tool_words(kRefreshTool, kPictureWindow, 0);
         kiro::CLRDWI(kPictureWindow);
         tool_words(kRefreshTool, kPictureWindow, 1);
-        const auto& slots = s.slots;
-        if (std::any_of(slots.begin(), slots.end(),
-                        [](const DeviceSlot& d) { return d.device == 0 && (d.state == 1 || d.state == 3); }))
-            kiro::CLRDEV(0, 0);
+        detail::clear_recorder();
     }
     s.next_segment = 100;
 }
@@ -249,14 +264,13 @@ void ylda::ZOMINP(int mode, int& ierr)
     std::array<float, 2> keyboard{};
     GTXPOS(keyboard);
     const bool window_input = s.interaction != 0 && kiro::current_device_code() == kWindow;
-    if (window_input)
-        for (int w = 1; w <= 9; ++w)
-            if (w != kPictureWindow)
-                kiro::INPDWI(w, 0);
+    const std::vector<int> taking_input = window_input ? windows_taking_input() : std::vector<int>{};
+    for (int w : taking_input)
+        if (w != kPictureWindow)
+            kiro::INPDWI(w, 0);
     auto finish = [&] {
-        if (window_input)
-            for (int w = 1; w <= 9; ++w)
-                kiro::INPDWI(w, 1);
+        for (int w : taking_input)
+            kiro::INPDWI(w, 1);
     };
 
     std::array<float, 2> p1{};

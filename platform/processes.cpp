@@ -1,5 +1,6 @@
 #include "platform/system.h"
 
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,6 +20,39 @@ int exit_code_of(int status)
         return 128 + WTERMSIG(status);
     return platform::kCannotStart;
 }
+
+// Spawn attributes that give a child the default action of the file-size
+// signal, which this program ignores: a child over the limit ends as it
+// would have, started from a shell.
+class ChildAttributes {
+public:
+    ChildAttributes()
+    {
+        ready_ = posix_spawnattr_init(&attributes_) == 0;
+        if (!ready_)
+            return;
+        sigset_t defaults;
+        sigemptyset(&defaults);
+        sigaddset(&defaults, SIGXFSZ);
+        if (posix_spawnattr_setsigdefault(&attributes_, &defaults) != 0 ||
+            posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGDEF) != 0) {
+            posix_spawnattr_destroy(&attributes_);
+            ready_ = false;
+        }
+    }
+    ChildAttributes(const ChildAttributes&) = delete;
+    ChildAttributes& operator=(const ChildAttributes&) = delete;
+    ~ChildAttributes()
+    {
+        if (ready_)
+            posix_spawnattr_destroy(&attributes_);
+    }
+    const posix_spawnattr_t* get() const { return ready_ ? &attributes_ : nullptr; }
+
+private:
+    posix_spawnattr_t attributes_{};
+    bool ready_ = false;
+};
 
 int wait_for(pid_t pid)
 {
@@ -45,10 +79,11 @@ int platform::run_program(std::span<const std::string> argv, bool wait)
 
     // What this program has written so far comes before what the child writes.
     std::fflush(nullptr);
+    const ChildAttributes attributes;
 
     if (wait) {
         pid_t pid = 0;
-        if (posix_spawn(&pid, path, nullptr, nullptr, args.data(), environ) != 0)
+        if (posix_spawn(&pid, path, nullptr, attributes.get(), args.data(), environ) != 0)
             return kCannotStart;
         return wait_for(pid);
     }
@@ -61,11 +96,13 @@ int platform::run_program(std::span<const std::string> argv, bool wait)
         return kCannotStart;
     if (middle == 0) {
         pid_t pid = 0;
-        const int rc = posix_spawn(&pid, path, nullptr, nullptr, args.data(), environ);
+        const int rc = posix_spawn(&pid, path, nullptr, attributes.get(), args.data(), environ);
         _exit(rc == 0 ? 0 : 127);
     }
     return wait_for(middle) == 0 ? 0 : kCannotStart;
 }
+
+void platform::fail_writes_past_size_limit() { ::signal(SIGXFSZ, SIG_IGN); }
 
 int platform::run_shell(std::string_view line, bool wait)
 {

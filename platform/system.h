@@ -26,6 +26,13 @@ int run_program(std::span<const std::string> argv, bool wait);
 // Runs a command line that the user asked the shell to run: /bin/sh -c line.
 int run_shell(std::string_view line, bool wait);
 
+// A write that would take a file past the run's file-size limit (ulimit -f)
+// fails with its status, as one on a full disk does, instead of ending the
+// program by signal: the program then tells which file was not written and
+// keeps what it has. Called once at start; children started later get the
+// signal's default action back.
+void fail_writes_past_size_limit();
+
 // Splits a single argument string the way a Windows program splits its
 // command line: white space separates words, double quotes group, "" inside
 // quotes is one quote, 2n backslashes before a quote give n backslashes and

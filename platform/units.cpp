@@ -185,21 +185,6 @@ int sys_lstat(const char* path, struct stat& st)
     return ::lstat(path, &st);
 }
 
-// A leftover the program removes before it makes a file of that name anew
-// (a replacement a killed run did not finish, a journal): a link there is
-// left alone and refused.
-int remove_leftover(const std::string& path)
-{
-    struct stat st {};
-    if (sys_lstat(path.c_str(), st) != 0)
-        return errno == ENOENT ? platform::kIoOk : platform::io_status_of_errno(errno, platform::SystemOp::Other);
-    if (S_ISLNK(st.st_mode))
-        return refuse_link(path);
-    if (sys_unlink(path.c_str()) != 0)
-        return platform::io_status_of_errno(errno, platform::SystemOp::Other);
-    return platform::kIoOk;
-}
-
 int flush_pending(Unit& unit)
 {
     if (unit.pending.empty())
@@ -266,11 +251,27 @@ int platform::io_status_of_errno(int error_number, SystemOp op)
     return kIoSystemBase + error_number;
 }
 
+// A leftover the program removes before it makes a file of that name anew
+// (a replacement a killed run did not finish, a journal): a link there is
+// left alone and refused.
+int platform::remove_leftover(const std::string& path)
+{
+    struct stat st {};
+    if (sys_lstat(path.c_str(), st) != 0)
+        return errno == ENOENT ? kIoOk : io_status_of_errno(errno, SystemOp::Other);
+    if (S_ISLNK(st.st_mode))
+        return refuse_link(path);
+    if (sys_unlink(path.c_str()) != 0)
+        return io_status_of_errno(errno, SystemOp::Other);
+    return kIoOk;
+}
+
 namespace {
 
-// Flags of an open at an existing name (OLD, APPEND, UNKNOWN). A sequential
-// file written there is never reached through a link; the model file (direct
-// access) may be one the user linked in, but is never created through one.
+// Flags of an open at an existing name (OLD, APPEND, UNKNOWN). A file
+// written there is never reached through a link: a sequential one written
+// at its name (UNKNOWN, APPEND), and a direct-access one (the model file),
+// which is written in place whatever its status.
 int open_flags(const platform::OpenRequest& request, bool read_only)
 {
     using platform::Disposition;
@@ -278,16 +279,50 @@ int open_flags(const platform::OpenRequest& request, bool read_only)
     const bool sequential = request.access == platform::Access::Sequential;
     if (request.disposition == Disposition::Unknown && sequential)
         flags |= O_CREAT | O_NOFOLLOW;
-    if (request.append && !read_only)
+    if ((request.append || !sequential) && !read_only)
         flags |= O_NOFOLLOW;
     return flags;
 }
 
-// A sequential file written at its existing name (UNKNOWN, APPEND), the
-// opens that never follow a link there either.
+// A file written at its existing name, the opens that never follow a link
+// there either.
 bool writes_in_place(const platform::OpenRequest& request, bool read_only)
 {
     return !read_only && (open_flags(request, read_only) & O_NOFOLLOW) != 0;
+}
+
+// A file written in place whose file has other names (`st`, of the open
+// `fd`) would be written under every one of them, so it is refused. One
+// other name is the program's own: a replacement cut short after the old
+// file was kept as "<path>.bak", a second name of it, and before the new one
+// took its name, leaves the old file whole at its name with that twin. The
+// twin goes, unless another run holds the file (its replacement may be under
+// way), and the file is written at its one name. 0, or the status to refuse.
+int drop_backup_twin(const std::string& path, int fd, struct stat& st)
+{
+    const std::string backup = path + ".bak";
+    struct stat twin {};
+    const bool own_twin = st.st_nlink == 2 && sys_lstat(backup.c_str(), twin) == 0 && S_ISREG(twin.st_mode) &&
+                          twin.st_dev == st.st_dev && twin.st_ino == st.st_ino;
+    if (!own_twin)
+        return refuse_hard_link(path, static_cast<std::uint64_t>(st.st_nlink));
+    if (injected_failure(platform::SystemCall::Lock) || ::flock(fd, LOCK_EX | LOCK_NB) != 0)
+        return errno == EWOULDBLOCK ? platform::kIoReadOnly
+                                    : platform::io_status_of_errno(errno, platform::SystemOp::Other);
+    int status = platform::kIoOk;
+    if (sys_unlink(backup.c_str()) != 0)
+        status = platform::io_status_of_errno(errno, platform::SystemOp::Other);
+    if (status == platform::kIoOk)
+        status = sync_folder_of(backup);
+    ::flock(fd, LOCK_UN);
+    if (status != platform::kIoOk)
+        return status;
+    std::fprintf(stderr, "%s: a second name of %s, left by a replacement that did not finish; removed\n",
+                 backup.c_str(), path.c_str());
+    std::fflush(stderr);
+    if (::fstat(fd, &st) != 0)
+        return platform::io_status_of_errno(errno, platform::SystemOp::Other);
+    return st.st_nlink > 1 ? refuse_hard_link(path, static_cast<std::uint64_t>(st.st_nlink)) : platform::kIoOk;
 }
 
 // Creates the file of a NEW or REPLACE open: fd, or an I/O status. A new
@@ -312,7 +347,7 @@ int create_output(const platform::OpenRequest& request, const std::string& path,
         return fd < 0 ? platform::io_status_of_errno(errno, platform::SystemOp::Open) : platform::kIoOk;
     }
     const std::string beside = path + ".tmp";
-    if (const int status = remove_leftover(beside); status != platform::kIoOk)
+    if (const int status = platform::remove_leftover(beside); status != platform::kIoOk)
         return status;
     fd = create_exclusive(beside, flags, 0666);
     if (fd < 0)
@@ -515,8 +550,10 @@ int platform::open_unit(int unit, const OpenRequest& request)
     // name it has: a regular file with another name is refused, as a
     // symbolic link is. A pipe or a device there is written as it is.
     if (writes_in_place(request, read_only) && S_ISREG(st.st_mode) && st.st_nlink > 1) {
-        ::close(fd);
-        return refuse_hard_link(path, static_cast<std::uint64_t>(st.st_nlink));
+        if (const int status = drop_backup_twin(path, fd, st); status != kIoOk) {
+            ::close(fd);
+            return status;
+        }
     }
 
     Unit connected;
@@ -566,19 +603,50 @@ int platform::close_unit(int unit)
     return status;
 }
 
+namespace {
+
+// A connected REPLACE file written out and synced, as it must be before it
+// takes its name: 0, or the status that keeps it beside the name. `u` is
+// empty when there is nothing to do, with the status of the unit's absence.
+int sync_replacement(int unit, Unit*& u)
+{
+    u = find_unit(unit);
+    if (u == nullptr)
+        return unit < 0 ? platform::kIoInvalidUnit : platform::kIoNotConnected;
+    if (u->temporary.empty()) {
+        u = nullptr;
+        return platform::kIoOk;
+    }
+    state().failed_replace_step = platform::ReplaceStep::None;
+    int status = flush_pending(*u);
+    if (status == platform::kIoOk)
+        status = u->write_failure;
+    if (status == platform::kIoOk && sync_fd(u->fd) != 0)
+        status = platform::io_status_of_errno(errno, platform::SystemOp::Write);
+    return status;
+}
+
+}  // namespace
+
+int platform::ready_to_place(int unit)
+{
+    Unit* u = nullptr;
+    int status = sync_replacement(unit, u);
+    if (status == kIoOk && u != nullptr) {
+        state().failed_replace_step = ReplaceStep::KeepBackup;
+        status = keep_old_file(u->path);
+        if (status == kIoOk)
+            state().failed_replace_step = ReplaceStep::None;
+    }
+    return status;
+}
+
 int platform::put_in_place(int unit)
 {
-    Unit* u = find_unit(unit);
+    Unit* u = nullptr;
+    int status = sync_replacement(unit, u);
     if (u == nullptr)
-        return unit < 0 ? kIoInvalidUnit : kIoNotConnected;
-    if (u->temporary.empty())
-        return kIoOk;
-    state().failed_replace_step = ReplaceStep::None;
-    int status = flush_pending(*u);
-    if (status == kIoOk)
-        status = u->write_failure;
-    if (status == kIoOk && sync_fd(u->fd) != 0)
-        status = io_status_of_errno(errno, SystemOp::Write);
+        return status;
     if (status == kIoOk)
         status = replace_file(u->temporary, u->path);
     if (status == kIoOk || state().failed_replace_step == ReplaceStep::MakeDurable) {

@@ -27,12 +27,16 @@
 //
 // Files the program writes never follow a link found at their name: a file
 // created (NEW, REPLACE, UNKNOWN when missing, a plain file made anew) is
-// created exclusively and without following links, and a sequential file
-// written at its existing name (UNKNOWN, APPEND) is opened without following
-// them. A link found there is named on standard error and the open refused.
-// Such a file whose file has other names (hard links) is refused the same
-// way, as writing it would change it under every name; a pipe or a device
-// at the name is written as it is.
+// created exclusively and without following links, and a file written at
+// its existing name (a sequential one opened UNKNOWN or APPEND, a
+// direct-access one opened for writing) is opened without following them.
+// A link found there is named on standard error and the open refused. Such
+// a file whose file has other names (hard links) is refused the same way,
+// as writing it would change it under every name; a pipe or a device at the
+// name is written as it is. The one other name accepted is "<name>.bak"
+// when it is the same file: the twin a replacement cut short between
+// keeping the old file and renaming the new one leaves. It is removed, and
+// named on standard error, before the file is written.
 //
 // A file that replaces another is written beside it, synced, and put in its
 // place by one rename after the old one was kept as "<name>.bak" (a hard
@@ -111,6 +115,12 @@ int discard_unit(int unit);  // closes; a REPLACE file is removed and the file i
 // Until then the file it replaces is held locked against other runs. On
 // failure the unit stays connected beside its name.
 int put_in_place(int unit);
+// The first half of put_in_place, for a caller that puts two files in place
+// together (a new model and its command log): the REPLACE file written and
+// synced, and the file at its name kept as "<name>.bak", so that its
+// put_in_place has only the rename left to do. The name still holds the old
+// file; on failure last_failed_replace_step says which step failed.
+int ready_to_place(int unit);
 bool unit_awaits_place(int unit);  // a REPLACE file not yet put at its name
 // In unit order, at the end of a run; failures go to standard error. A
 // REPLACE file its writer never closed is not whole: it is discarded.
@@ -210,7 +220,14 @@ int file_read_at(int handle, std::int64_t offset, std::span<std::byte> bytes, st
 int file_resize(int handle, std::int64_t length);
 int file_sync(int handle);
 int file_close(int handle);
-int file_remove(const std::string& path);                         // the name removed and the removal made durable
+int file_remove(const std::string& path);  // the name removed and the removal made durable
+// The first folder on the way to `path` that does not exist, as the path
+// writes it ("no/such/M.PS" gives "no" when there is no "no"); empty when
+// every folder on the way exists.
+std::string missing_folder(const std::string& path);
+// What a run that stopped left at a name the program makes anew goes; a
+// link there is named on standard error, left as it is and refused.
+int remove_leftover(const std::string& path);
 int file_rename(const std::string& from, const std::string& to);  // replaces `to` in one step, made durable
 int file_status(const std::string& path, bool& exists, std::uint64_t& identity);  // device and inode
 int file_identity(int handle, std::uint64_t& identity);  // of the file a handle holds, as file_status gives it

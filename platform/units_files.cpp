@@ -64,6 +64,8 @@ int keep_backup(const std::string& target, const struct stat& old)
     if (sys_lstat(backup.c_str(), st) == 0) {
         if (S_ISLNK(st.st_mode))
             return refuse_link(backup);
+        if (S_ISREG(st.st_mode) && st.st_dev == old.st_dev && st.st_ino == old.st_ino)
+            return platform::kIoOk;  // kept already (platform::ready_to_place)
         if (sys_unlink(backup.c_str()) != 0)
             return status_of(platform::SystemOp::Other);
     } else if (errno != ENOENT) {
@@ -89,6 +91,18 @@ int keep_backup(const std::string& target, const struct stat& old)
 }  // namespace
 
 namespace platform::detail {
+
+int keep_old_file(const std::string& target)
+{
+    struct stat old {};
+    if (sys_lstat(target.c_str(), old) != 0)
+        return errno == ENOENT ? kIoOk : status_of(SystemOp::Other);
+    if (S_ISLNK(old.st_mode))
+        return refuse_link(target);
+    if (!S_ISREG(old.st_mode))
+        return kIoExists;
+    return keep_backup(target, old);
+}
 
 namespace {
 
@@ -157,17 +171,8 @@ int platform::replace_file(const std::string& replacement, const std::string& ta
 {
     ReplaceStep& failed = detail::state().failed_replace_step;
     failed = ReplaceStep::KeepBackup;
-    struct stat old {};
-    if (sys_lstat(target.c_str(), old) == 0) {
-        if (S_ISLNK(old.st_mode))
-            return refuse_link(target);
-        if (!S_ISREG(old.st_mode))
-            return kIoExists;
-        if (const int status = keep_backup(target, old); status != kIoOk)
-            return status;
-    } else if (errno != ENOENT) {
-        return status_of(SystemOp::Other);
-    }
+    if (const int status = keep_old_file(target); status != kIoOk)
+        return status;
     failed = ReplaceStep::PutInPlace;
     if (sys_rename(replacement.c_str(), target.c_str()) != 0)
         return status_of(SystemOp::Other);
@@ -190,7 +195,7 @@ int platform::file_open(const std::string& path, bool create, int& handle, bool 
         // The name is the program's own: a file left there goes and the new
         // one is made in its place exclusively. Emptying it instead would
         // write through to every other name a hard link planted there has.
-        if (const int status = remove_leftover(path); status != kIoOk)
+        if (const int status = platform::remove_leftover(path); status != kIoOk)
             return status;
         fd = create_exclusive(path, O_RDWR, 0644);
     } else {
@@ -264,6 +269,17 @@ int platform::file_remove(const std::string& path)
     if (sys_unlink(path.c_str()) != 0)
         return status_of(SystemOp::Other);
     return sync_folder_of(path);
+}
+
+std::string platform::missing_folder(const std::string& path)
+{
+    for (std::size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+        const std::string folder = path.substr(0, slash);
+        struct stat st {};
+        if (folder.back() != '/' && ::stat(folder.c_str(), &st) != 0 && errno == ENOENT)
+            return folder;
+    }
+    return {};
 }
 
 int platform::file_rename(const std::string& from, const std::string& to)

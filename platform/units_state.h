@@ -83,8 +83,10 @@ int refuse_link(const std::string& path);
 // The same for a file written in place whose file has other names as well
 // (hard links): writing it would change the file under every name.
 int refuse_hard_link(const std::string& path, std::uint64_t names);
-// Removes what stands at a name the program makes anew, refusing a link: I/O status.
-int remove_leftover(const std::string& path);
+// Keeps the file at `target`, when there is one, as "<target>.bak" (a
+// second name of it, or a copy), as a replacement does before its rename;
+// one kept so already is left. A link or a folder there refuses it: I/O status.
+int keep_old_file(const std::string& target);
 // Creates the file exclusively, never through a link: fd, or -1 with errno.
 int create_exclusive(const std::string& path, int flags, int mode);
 

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 
 namespace {
 
@@ -175,6 +176,7 @@ bool Command::open_file()
         zantip::MSGTXT("PRINT");
         zantip::MSGTXT(file_name_);
         zantip::MSGOPR(iostat);
+        zantip::say_missing_folder(iostat, file_name_);
         zantip::MSGUSE(-1);
         vestul::SKPCOM();
         return false;
@@ -206,8 +208,14 @@ void Command::close_file() const
         zantip::MSGPUT("ERROR WHEN WRITING PRINT FILE");
         zantip::MSGPUT(file_name_);
         zantip::MSGOPR(iostat);
-        if (replaces_)
-            zantip::MSGPUT("ITS REPORTS ARE LOST; AN OLDER FILE OF THAT NAME IS KEPT");
+        if (replaces_) {
+            // The new file was discarded: the name keeps the older file, or none.
+            bool kept = false;
+            std::uint64_t identity = 0;
+            platform::file_status(file_name_.substr(0, static_cast<std::size_t>(jurvak::TRMLEN(file_name_))), kept,
+                                  identity);
+            zantip::MSGPUT(kept ? "ITS REPORTS ARE LOST; AN OLDER FILE OF THAT NAME IS KEPT" : "ITS REPORTS ARE LOST");
+        }
     }
     zantip::MSGUSE(-1);
 }

@@ -356,6 +356,12 @@ int recover_model_path(const std::string& path);
 // name holds the old model or a whole new one. An I/O status; on failure
 // the new file stays beside its name and the old one at it.
 int place_model_file(int unit);
+// Everything of place_model_file but the rename: the model saved and synced
+// beside its name and the file at the name kept as "<name>.bak", so that a
+// caller can put another file in place (the command log) before the model
+// takes its name with nothing left to fail but the rename. The name still
+// holds the old model; an I/O status.
+int ready_model_file(int unit);
 
 // --- Model files and directories --------------------------------------------
 // An existing model file against the count of created records its record 1

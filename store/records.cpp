@@ -532,6 +532,13 @@ int dorvel::place_model_file(int unit)
     return place_unit(unit);
 }
 
+int dorvel::ready_model_file(int unit)
+{
+    require_started();
+    write_save();
+    return platform::ready_to_place(unit);
+}
+
 // --- Record input and output ---------------------------------------------------------
 
 namespace {

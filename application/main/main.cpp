@@ -25,6 +25,7 @@
 #include "picture/ylda.h"
 #include "platform/qtshell/qtshell.h"
 #include "platform/shell.h"
+#include "platform/system.h"
 #include "renumbering/renumbering.h"
 #include "reports/reports.h"
 
@@ -169,6 +170,7 @@ public:
     {
         drawing::DRWDSP(draw_elements, keep_labels, new_picture);
     }
+    void end_plot_file_at_stop() override { drawing::end_plot_file_at_stop(); }
 };
 
 }  // namespace
@@ -177,6 +179,7 @@ int main(int argc, char** argv)
 {
     const std::string program = "QUBRIX";
     const std::vector<std::string> words(argv + (argc > 0 ? 1 : 0), argv + argc);
+    platform::fail_writes_past_size_limit();  // a file past ulimit -f is a failed write, told and survived
 
     application::REGMOD();
     qtshell::register_windowed_form();  // the shell's windows, when a display opens

@@ -6,6 +6,7 @@
 #include "platform/units.h"
 
 #include <string>
+#include <string_view>
 
 using zantip::detail::State;
 using zantip::detail::state;
@@ -44,4 +45,14 @@ void zantip::MSGOPR(int iostat)
     runtime::IOSTXT(iostat, text, detail::kWidth);
     State& s = state();
     detail::store_appended(++s.count, text, 0);  // outside text: no fields in it
+}
+
+void zantip::say_missing_folder(int iostat, std::string_view path)
+{
+    if (iostat != platform::kIoNotFound)
+        return;
+    const std::size_t end = path.find_last_not_of(std::string_view(" \0", 2));  // a name in its field
+    const std::string name(path.substr(0, end == std::string_view::npos ? 0 : end + 1));
+    if (const std::string folder = platform::missing_folder(name); !folder.empty())
+        MSGPUT("THE FOLDER " + folder + " DOES NOT EXIST");
 }

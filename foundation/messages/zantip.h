@@ -51,6 +51,10 @@ void MSGAPT(int blanks, std::string_view text);                            // ap
 void MSGAPI(int blanks, std::int32_t value);                               // appends an integer to the last line
 void MSGAPR(int blanks, float value, std::string_view style, int digits);  // appends a real
 void MSGOPR(int iostat);  // appends a line with the text of an I/O status code
+// After MSGOPR for a file `path` that could not be opened: when it was not
+// found because a folder on its way does not exist, a line naming that
+// folder. Blanks after the name are not part of it.
+void say_missing_folder(int iostat, std::string_view path);
 void FINDLC(int& line, int& column, int& width, int& decimals, char& letter);  // next field; letter ' ' when none
 void MSGCLR();                                                                 // empties the buffer
 

@@ -286,8 +286,12 @@ int jurvak::FILNAM(std::string_view prefix, std::string_view name, std::string_v
     return ext.empty() ? kNameWithoutExtension : kNameFits;
 }
 
-void jurvak::OPNSEQ(int unit, std::string_view prefix, std::string_view name, std::string_view extension,
-                    std::string_view status, std::string_view form, int& iostat)
+namespace {
+
+// OPNSEQ; with `beside` a new file is written beside its name until it is
+// put in place (the status "NEW" opens as a replacement).
+void open_sequential(int unit, std::string_view prefix, std::string_view name, std::string_view extension,
+                     std::string_view status, std::string_view form, bool beside, int& iostat)
 {
     platform::OpenRequest request;
     SequentialWords words;
@@ -301,6 +305,8 @@ void jurvak::OPNSEQ(int unit, std::string_view prefix, std::string_view name, st
         iostat = platform::kIoKeywordError;
         return;
     }
+    if (beside && request.disposition == platform::Disposition::New)
+        request.disposition = platform::Disposition::Replace;
     request.access = platform::Access::Sequential;
     request.form = words.form;
     request.record_length = words.record_length;
@@ -309,10 +315,10 @@ void jurvak::OPNSEQ(int unit, std::string_view prefix, std::string_view name, st
         iostat = platform::rewind_unit(unit);
 }
 
-void jurvak::OPNJOU(int unit, std::string_view prefix, std::string_view name, std::string_view extension,
-                    std::string_view status, int& iostat)
+void open_journal(int unit, std::string_view prefix, std::string_view name, std::string_view extension,
+                  std::string_view status, bool beside, int& iostat)
 {
-    OPNSEQ(unit, prefix, name, extension, status, "FORMATTED", iostat);
+    open_sequential(unit, prefix, name, extension, status, "FORMATTED", beside, iostat);
     if (iostat != platform::kIoOk)
         return;
     const std::string_view word = word_of(status, kStatusWordLength);
@@ -320,7 +326,27 @@ void jurvak::OPNJOU(int unit, std::string_view prefix, std::string_view name, st
         return;
     iostat = write_journal_note(unit, "OPENED");
     if (iostat != platform::kIoOk)
-        platform::close_unit(unit);  // a failed open leaves nothing connected
+        platform::discard_unit(unit);  // a failed open leaves nothing connected, and a new file no name
+}
+
+}  // namespace
+
+void jurvak::OPNSEQ(int unit, std::string_view prefix, std::string_view name, std::string_view extension,
+                    std::string_view status, std::string_view form, int& iostat)
+{
+    open_sequential(unit, prefix, name, extension, status, form, false, iostat);
+}
+
+void jurvak::OPNJOU(int unit, std::string_view prefix, std::string_view name, std::string_view extension,
+                    std::string_view status, int& iostat)
+{
+    open_journal(unit, prefix, name, extension, status, false, iostat);
+}
+
+void jurvak::open_new_journal_beside(int unit, std::string_view prefix, std::string_view name,
+                                     std::string_view extension, int& iostat)
+{
+    open_journal(unit, prefix, name, extension, "NEW", true, iostat);
 }
 
 void jurvak::OPNINP(int unit, std::string_view prefix, std::string_view name, std::string_view extension,

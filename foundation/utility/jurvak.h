@@ -185,6 +185,12 @@ void OPNSEQ(int unit, std::string_view prefix, std::string_view name, std::strin
             std::string_view status, std::string_view form, int& iostat);
 void OPNJOU(int unit, std::string_view prefix, std::string_view name, std::string_view extension,
             std::string_view status, int& iostat);  // a journal: "NEW" and "APPEND" get the opening note
+// OPNJOU with "NEW", the new journal written beside its name: it takes the
+// name only when platform::put_in_place (or its close) puts it there, the
+// older one kept as ".bak"; until then the name keeps the older journal, and
+// platform::discard_unit leaves it so.
+void open_new_journal_beside(int unit, std::string_view prefix, std::string_view name, std::string_view extension,
+                             int& iostat);
 void OPNINP(int unit, std::string_view prefix, std::string_view name, std::string_view extension,
             std::string_view status, std::string_view form, int& iostat);  // a blank status means "OLD"
 void OPNPRT(int unit, std::string_view prefix, std::string_view name, std::string_view extension,

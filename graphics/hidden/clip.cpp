@@ -16,7 +16,6 @@ namespace {
 // vertex farther out tells crossings that pair up wrongly: the walk would
 // build a part covering what lies beside the piece.
 constexpr float kReach = 1.0f;
-constexpr float kOnOutline = 0.05f;
 constexpr float kRepeated = 0.03f;
 
 bool sloped(int code) { return code != 0 && std::abs(code) % 2 == 0; }
@@ -64,24 +63,57 @@ void keep_edge(std::vector<hlhs::Vertex>& v, std::vector<char>& from_hider)
     from_hider.pop_back();
 }
 
-bool at_one_place(const hlhs::Vertex& p, const hlhs::Vertex& q)
+bool repeats(const hlhs::Vertex& p, const hlhs::Vertex& q)
 {
     return std::abs(p.x - q.x) < kRepeated && std::abs(p.y - q.y) < kRepeated;
 }
+
+// Twice the area of a ring of vertices, positive when it runs
+// counter-clockwise.
+double twice_area(const std::vector<hlhs::Vertex>& ring)
+{
+    double sum = 0;
+    for (std::size_t k = 0; k < ring.size(); ++k) {
+        const hlhs::Vertex& p = ring[k];
+        const hlhs::Vertex& n = ring[(k + 1) % ring.size()];
+        sum += double(p.x) * n.y - double(n.x) * p.y;
+    }
+    return sum;
+}
+
+// Whether a ring of vertices that an outline was split into runs
+// clockwise: the outline of a hole, joined to the outer outline where it
+// was split, unless it is a sliver with no area to speak of.
+bool is_hole(const std::vector<hlhs::Vertex>& ring)
+{
+    if (ring.size() < 3 || twice_area(ring) >= 0)
+        return false;
+    hlhs::Polygon q;
+    q.v = ring;
+    q.v.push_back(ring.front());
+    return !hlhs::sliver(q);
+}
+
+// Whether a ring split off an outline is kept as a part: three vertices
+// at least, running counter-clockwise (a clockwise sliver has no area).
+bool is_part(const std::vector<hlhs::Vertex>& ring) { return ring.size() >= 3 && twice_area(ring) > 0; }
 
 // An outline that runs along a stretch and later back along it joins two
 // parts by a slit of no width: the walk back along the hider follows one
 // of the piece's edges where a hider's edge lies on it. Split there, the
 // two parts are kept apart (without their slit), so that a later hider's
 // edge crossing the slit meets each part once instead of crossing both
-// sides of the slit at one point. Parts of fewer than three vertices have
-// no area and are dropped. 'ring' holds the distinct vertices, unclosed.
+// sides of the slit at one point. Parts of fewer than three vertices, or
+// running clockwise, have no area and are dropped. A slit that leads to
+// a hole (one side runs clockwise and is no sliver) is no join of two
+// parts: the outline stays whole. 'ring' holds the distinct vertices,
+// unclosed.
 void split_at_slits(std::vector<hlhs::Vertex> ring, std::vector<std::vector<hlhs::Vertex>>& rings)
 {
     const std::size_t n = ring.size();
     for (std::size_t i = 0; n >= 4 && i < n; ++i) {
         for (std::size_t j = i + 2; j < n; ++j) {
-            if ((j + 1) % n == i || !at_one_place(ring[j], ring[i + 1]) || !at_one_place(ring[(j + 1) % n], ring[i]))
+            if ((j + 1) % n == i || !repeats(ring[j], ring[i + 1]) || !repeats(ring[(j + 1) % n], ring[i]))
                 continue;
             // Edge i runs from P to Q and edge j from Q back to P: one part
             // lies between them, the other beyond.
@@ -90,8 +122,68 @@ void split_at_slits(std::vector<hlhs::Vertex> ring, std::vector<std::vector<hlhs
             std::vector<hlhs::Vertex> beyond;
             for (std::size_t k = (j + 1) % n; k != i; k = (k + 1) % n)
                 beyond.push_back(ring[k]);
-            split_at_slits(std::move(between), rings);
-            split_at_slits(std::move(beyond), rings);
+            if (is_hole(between) || is_hole(beyond))
+                continue;
+            for (std::vector<hlhs::Vertex>* part : {&between, &beyond})
+                if (is_part(*part))
+                    split_at_slits(std::move(*part), rings);
+            return;
+        }
+    }
+    if (ring.size() >= 3)
+        rings.push_back(std::move(ring));
+}
+
+// An outline that passes through one of its own vertices, a vertex lying
+// at another edge of it (as the one classification of points finds it),
+// may bound two parts that meet at that point: the walk back along a
+// hider whose corner lies on the piece's edge from inside, within the
+// outline tolerance, leaves one. Split there, each part is an outline of
+// its own that a later hider clips without meeting the other part at the
+// same point. Where one of the two is a hole touching the outer outline
+// there, the outline stays whole; a clockwise sliver is dropped. Edges
+// next to the vertex are left out: a vertex near them is a spike, which
+// closing the part has removed already. 'ring' holds the distinct
+// vertices, unclosed.
+void split_at_pinches(std::vector<hlhs::Vertex> ring, std::vector<std::vector<hlhs::Vertex>>& rings)
+{
+    const std::size_t n = ring.size();
+    hlhs::Polygon outline;
+    outline.v = ring;
+    outline.v.push_back(ring.front());
+    for (std::size_t k = 0; n >= 5 && k < n; ++k) {
+        for (std::size_t step = 2; step + 2 < n; ++step) {
+            const std::size_t i = (k + step) % n;  // edge i runs from vertex i to vertex i+1
+            if (!hlhs::on_edge(ring[k].x, ring[k].y, outline, static_cast<int>(i)))
+                continue;
+            // From the pinch along the outline to edge i and back to the
+            // pinch along it; and from the pinch along edge i on to the
+            // vertex before the pinch.
+            std::vector<hlhs::Vertex> first, second;
+            for (std::size_t m = k; m != (i + 1) % n; m = (m + 1) % n)
+                first.push_back(ring[m]);
+            hlhs::Vertex at = ring[k];
+            at.code = ring[i].code;
+            second.push_back(at);
+            for (std::size_t m = (i + 1) % n; m != k; m = (m + 1) % n)
+                second.push_back(ring[m]);
+            if (is_hole(first) || is_hole(second))
+                continue;
+            for (std::vector<hlhs::Vertex>* part : {&first, &second}) {
+                // The edges into and out of the pinch along edge i take
+                // their codes anew, drawn or not as edge i was.
+                hlhs::Polygon q;
+                q.v = std::move(*part);
+                q.v.push_back(q.v.front());
+                const int along = part == &first ? q.edges() - 1 : 0;
+                const bool hidden = q.v[static_cast<std::size_t>(along)].code < 0;
+                hlhs::HIDEDG(q, along);
+                if (hidden)
+                    q.v[static_cast<std::size_t>(along)].code = -q.v[static_cast<std::size_t>(along)].code;
+                q.v.pop_back();
+                if (is_part(q.v))
+                    split_at_pinches(std::move(q.v), rings);
+            }
             return;
         }
     }
@@ -120,7 +212,7 @@ struct Builder {
     bool close()
     {
         std::vector<hlhs::Vertex>& v = part.v;
-        if (v.size() >= 2 && at_one_place(v.back(), v.front())) {
+        if (v.size() >= 2 && repeats(v.back(), v.front())) {
             v.pop_back();
             from_hider.pop_back();
         }
@@ -257,7 +349,7 @@ bool hlhs::HIDCLP(const Polygon& a, const Polygon& b, std::vector<Polygon>& piec
             // the walk round b would leave a. Where they alternate along b
             // as found, the walk goes round b: a corner of b pokes out
             // across a's edge between them, and the rest of b lies on a.
-            const bool close = std::abs(again.x - enter.x) < kOnOutline && std::abs(again.y - enter.y) < kOnOutline;
+            const bool close = crossings_at_one_place(previous, next);
             const bool direct = (again.b_edge == enter.b_edge && again.u <= enter.u) ||
                                 (enter.u == 0 && again.u > 0 && again.b_edge == first_edge) ||
                                 (close && (regrouped || !walk_back(within_reach)));
@@ -287,8 +379,10 @@ bool hlhs::HIDCLP(const Polygon& a, const Polygon& b, std::vector<Polygon>& piec
             continue;
         std::vector<Vertex> ring = std::move(builder.part.v);
         ring.pop_back();
-        std::vector<std::vector<Vertex>> rings;
-        split_at_slits(std::move(ring), rings);
+        std::vector<std::vector<Vertex>> simple, rings;
+        split_at_slits(std::move(ring), simple);
+        for (std::vector<Vertex>& r : simple)
+            split_at_pinches(std::move(r), rings);
         for (std::vector<Vertex>& r : rings) {
             Polygon part;
             part.v = std::move(r);

@@ -9,8 +9,8 @@
 
 namespace {
 
-constexpr float kOnOutline = 0.05f;
 constexpr float kRepeated = 0.03f;
+constexpr float kSliver = 0.03f;  // thinner pieces are not drawn
 constexpr float kQuantum = 50000.0f;
 
 bool sloped(int code) { return std::abs(code) % 2 == 0 && code != 0; }
@@ -93,37 +93,90 @@ void hlhs::take_plane_and_attributes(Polygon& part, const Polygon& a)
     HIDBOX(part);
 }
 
-int hlhs::HIDPIN(float x, float y, const Polygon& q)
+bool hlhs::at_one_place(float x1, float y1, float x2, float y2)
 {
+    return std::abs(x1 - x2) <= kOnOutline && std::abs(y1 - y2) <= kOnOutline;
+}
+
+namespace {
+
+// How far the point lies from the line of the edge from p to n, across
+// it: in y for an edge less steep than 1, else in x. Infinite when the
+// point lies beyond the edge's span widened by the outline tolerance.
+float across(float x, float y, const hlhs::Vertex& p, const hlhs::Vertex& n)
+{
+    const float dx = n.x - p.x, dy = n.y - p.y;
+    if (std::abs(dx) >= std::abs(dy)) {
+        if (x < std::min(p.x, n.x) - hlhs::kOnOutline || x > std::max(p.x, n.x) + hlhs::kOnOutline)
+            return std::numeric_limits<float>::infinity();
+        return std::abs(dx == 0 ? p.y - y : p.y + (x - p.x) * (dy / dx) - y);
+    }
+    if (y < std::min(p.y, n.y) - hlhs::kOnOutline || y > std::max(p.y, n.y) + hlhs::kOnOutline)
+        return std::numeric_limits<float>::infinity();
+    return std::abs(p.x + (y - p.y) * (dx / dy) - x);
+}
+
+}  // namespace
+
+hlhs::Place hlhs::place_of(float x, float y, const Polygon& q)
+{
+    Place place;
     if (x < q.box[0] - kOnOutline || x > q.box[1] + kOnOutline || y < q.box[2] - kOnOutline || y > q.box[3] + kOnOutline)
-        return -1;
+        return place;
+    float nearest = std::numeric_limits<float>::infinity();
+    for (int i = 0; i < q.edges(); ++i) {
+        const Vertex& p = q.v[static_cast<std::size_t>(i)];
+        const float distance = std::max(std::abs(p.x - x), std::abs(p.y - y));
+        if (distance <= kOnOutline && distance < nearest) {
+            nearest = distance;
+            place = {Place::vertex, i};
+        }
+    }
+    if (place.kind == Place::vertex)
+        return place;
+    for (int i = 0; i < q.edges(); ++i) {
+        const Vertex& p = q.v[static_cast<std::size_t>(i)];
+        const Vertex& n = q.v[static_cast<std::size_t>(i) + 1];
+        if (const float distance = across(x, y, p, n); distance <= kOnOutline && distance < nearest) {
+            nearest = distance;
+            place = {Place::edge, i};
+        }
+    }
+    if (place.kind == Place::edge)
+        return place;
+    place.kind = inside_exactly(x, y, q) ? Place::inside : Place::outside;
+    return place;
+}
+
+bool hlhs::inside_exactly(float x, float y, const Polygon& q)
+{
+    // The upward ray from the point crosses an edge when the point lies
+    // above it within its half-open x span; a vertical edge is never
+    // crossed.
     int crossings = 0;
     for (int i = 0; i < q.edges(); ++i) {
         const Vertex& p = q.v[static_cast<std::size_t>(i)];
         const Vertex& n = q.v[static_cast<std::size_t>(i) + 1];
-        const int code = std::abs(p.code);
-        const float left = std::min(p.x, n.x);
-        const float right = std::max(p.x, n.x);
-        if (code == 3 || code == 7) {
-            if (std::abs(p.x - x) <= kOnOutline && y >= std::min(p.y, n.y) - kOnOutline &&
-                y <= std::max(p.y, n.y) + kOnOutline)
-                return 0;
-            continue;  // a vertical edge is never crossed by the upward ray's half-open test
-        }
-        if (x < left - kOnOutline || x > right + kOnOutline)
-            continue;
-        float edge_y = p.y;
-        if (sloped(code)) {
-            if (std::abs(p.slope) > 1 && std::abs((y - p.intercept) / p.slope - x) <= kOnOutline)
-                return 0;
-            edge_y = p.slope * x + p.intercept;
-        }
-        if (std::abs(edge_y - y) <= kOnOutline)
-            return 0;
-        if (edge_y < y && x >= left && x < right)
+        const float left = std::min(p.x, n.x), right = std::max(p.x, n.x);
+        if (x >= left && x < right && p.y + (x - p.x) * ((n.y - p.y) / (n.x - p.x)) < y)
             ++crossings;
     }
-    return crossings % 2 == 1 ? 1 : -1;
+    return crossings % 2 == 1;
+}
+
+bool hlhs::on_edge(float x, float y, const Polygon& q, int i)
+{
+    const Vertex& p = q.v[static_cast<std::size_t>(i)];
+    const Vertex& n = q.v[static_cast<std::size_t>(i) + 1];
+    return at_one_place(x, y, p.x, p.y) || at_one_place(x, y, n.x, n.y) || across(x, y, p, n) <= kOnOutline;
+}
+
+int hlhs::HIDPIN(float x, float y, const Polygon& q)
+{
+    const Place place = place_of(x, y, q);
+    if (place.on_outline())
+        return 0;
+    return place.kind == Place::inside ? 1 : -1;
 }
 
 bool hlhs::HIDINP(const Polygon& q, float& x, float& y)
@@ -161,6 +214,30 @@ bool hlhs::HIDINP(const Polygon& q, float& x, float& y)
         }
     }
     return false;
+}
+
+bool hlhs::sliver(const Polygon& q)
+{
+    if (q.edges() < 1)
+        return true;
+    std::size_t lo = 0, hi = 0;
+    for (std::size_t k = 0; k < static_cast<std::size_t>(q.edges()); ++k) {
+        if (q.v[k].x < q.v[lo].x)
+            lo = k;
+        if (q.v[k].x > q.v[hi].x)
+            hi = k;
+    }
+    const float dx = q.v[hi].x - q.v[lo].x;
+    if (dx <= kSliver)
+        return true;
+    const float dy = q.v[hi].y - q.v[lo].y;
+    const float length = std::hypot(dx, dy);
+    for (std::size_t k = 0; k < static_cast<std::size_t>(q.edges()); ++k) {
+        const float distance = std::abs((q.v[k].x - q.v[lo].x) * dy - (q.v[k].y - q.v[lo].y) * dx) / length;
+        if (distance > kSliver)
+            return false;
+    }
+    return true;
 }
 
 int hlhs::HIDTRN(const Vertex& e1, const Vertex& e2)

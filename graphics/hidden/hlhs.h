@@ -6,9 +6,12 @@
 // viewport that fills the unit square gives x and y from 0 to 1000, and a
 // larger z is nearer to the viewer. Arithmetic is 32-bit float with fixed
 // tolerances tuned to that range:
-//   0.05  a point on an outline, box tests
-//   0.01  an intersection snapped to a vertex
+//   0.05  the outline tolerance: a point at a vertex or on an edge, an
+//         intersection taken to a vertex, box tests
 //   0.03  repeated vertices
+// Whether a point lies at a vertex of an outline, on an edge or clear of
+// it is decided by one classification that every test asks, so that no
+// two tests see the same point differently.
 //
 // A polygon's outline holds its distinct vertices and then the first one
 // again, so edge i runs from vertex i to vertex i+1. The fields of vertex i
@@ -122,9 +125,10 @@ int HIDTRN(const Vertex& e1, const Vertex& e2);     // turn from edge e1 to edge
 int HIDDUP(Polygon& q, int k, bool recode);         // 1 when vertex k repeats vertex k-1
 
 // --- Outline intersections -------------------------------------------------------
-// One point where piece a's outline meets hider b's. A point within 0.01 of
-// an edge end is taken as that vertex and held on the edge that starts
-// there (kind 1 for a's vertex, 4 for b's, 5 for both).
+// One point where piece a's outline meets hider b's. A point at an edge end
+// that lies at or on the other edge, as the classification of points finds
+// them, is taken as that vertex and held on the edge that starts there
+// (kind 1 for a's vertex, 4 for b's, 5 for both).
 struct Intersection {
     int a_edge = 0;
     float t = 0;  // position along a's edge, 0 at its start

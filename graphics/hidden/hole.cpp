@@ -10,7 +10,6 @@
 namespace {
 
 constexpr float kShortCut = 0.03f;
-constexpr float kOnOutline = 0.05f;
 constexpr float kPoke = 0.5f;  // how far b's extreme vertex may lie outside a
 constexpr int kCutCode = -1;   // horizontal, never drawn
 
@@ -65,7 +64,7 @@ std::optional<Cut> find_cut(const hlhs::Polygon& a, float x, float y, int side)
     const float poke = hlhs::HIDPIN(x, y, a) > 0 ? 0.0f : kPoke;
     if (std::optional<Cut> cut = find_cut_within(a, x, y, side, 0, poke))
         return cut;
-    return find_cut_within(a, x, y, side, kOnOutline, poke);
+    return find_cut_within(a, x, y, side, hlhs::kOnOutline, poke);
 }
 
 void append(hlhs::Polygon& part, hlhs::Vertex v)
@@ -92,21 +91,14 @@ void hlhs::HIDHOL(const Polygon& a, const Polygon& b, std::vector<Polygon>& piec
         if (b.v[static_cast<std::size_t>(i)].x > b.v[static_cast<std::size_t>(right)].x)
             right = i;
     }
-    // A vertex of b on a vertex of a joins the two outlines already: the
+    // A vertex of b at a vertex of a joins the two outlines already: the
     // split goes through it in place of the left cut, so neither part is
     // pinched at that point.
     std::optional<std::pair<int, int>> shared;  // b's vertex, a's vertex
     for (int k = 0; k < nb && !shared; ++k) {
-        if (k == right)
-            continue;
         const Vertex& p = b.v[static_cast<std::size_t>(k)];
-        for (int j = 0; j < na; ++j) {
-            const Vertex& q = a.v[static_cast<std::size_t>(j)];
-            if (std::abs(p.x - q.x) < kShortCut && std::abs(p.y - q.y) < kShortCut) {
-                shared = std::pair{k, j};
-                break;
-            }
-        }
+        if (const Place at = place_of(p.x, p.y, a); k != right && at.kind == Place::vertex)
+            shared = std::pair{k, at.index};
     }
     const Vertex& bl = b.v[static_cast<std::size_t>(left)];
     const Vertex& br = b.v[static_cast<std::size_t>(right)];
@@ -130,11 +122,23 @@ void hlhs::HIDHOL(const Polygon& a, const Polygon& b, std::vector<Polygon>& piec
         v.code = code;
         return v;
     };
-    // Backwards along b from vertex 'from' to vertex 'to'; 'to' gets 'last_code'.
-    auto walk_b = [&](Polygon& part, int from, int to, int last_code) {
+    // The edge that starts at b's vertex where a part leaves b: the cut, or
+    // where the cut is too short for an edge of its own, a's edge that the
+    // cut reaches, with its code, slope and intercept.
+    auto leaving = [&](const Cut& cut, bool short_cut) {
+        Vertex edge;
+        edge.code = kCutCode;
+        return short_cut ? a.v[static_cast<std::size_t>(cut.edge)] : edge;
+    };
+    // Backwards along b from vertex 'from' to vertex 'to'; the edge that
+    // starts at 'to' is 'last'.
+    auto walk_b = [&](Polygon& part, int from, int to, const Vertex& last) {
         for (int m = from;; m = (m + nb - 1) % nb) {
             if (m == to) {
-                append(part, of_b(m, last_code));
+                Vertex v = of_b(m, last.code);
+                v.slope = last.slope;
+                v.intercept = last.intercept;
+                append(part, v);
                 return;
             }
             const Vertex& e = b.v[static_cast<std::size_t>((m + nb - 1) % nb)];
@@ -188,7 +192,7 @@ void hlhs::HIDHOL(const Polygon& a, const Polygon& b, std::vector<Polygon>& piec
         // Above: from the shared vertex backwards along b to its rightmost
         // vertex, the right cut, a's outline back to the shared vertex.
         Polygon above;
-        walk_b(above, k, right, right_short ? a.v[static_cast<std::size_t>(right_cut->edge)].code : kCutCode);
+        walk_b(above, k, right, leaving(*right_cut, right_short));
         if (!right_short)
             append(above, on_a(*right_cut, br.y));
         walk_a(above, right_cut->edge, j);
@@ -197,7 +201,7 @@ void hlhs::HIDHOL(const Polygon& a, const Polygon& b, std::vector<Polygon>& piec
         // outline from there on to the cut.
         Polygon below;
         begin_at_cut(below, *right_cut, right_short, br.y);
-        walk_b(below, right, k, 0);
+        walk_b(below, right, k, a.v[static_cast<std::size_t>(j)]);
         below.v.back() = a.v[static_cast<std::size_t>(j)];  // on from there along a's edge
         if (right_cut->edge != j)
             walk_a(below, j, right_cut->edge);
@@ -212,7 +216,7 @@ void hlhs::HIDHOL(const Polygon& a, const Polygon& b, std::vector<Polygon>& piec
         const float to_y = b.v[static_cast<std::size_t>(to)].y;
         Polygon part;
         begin_at_cut(part, from_cut, from_short, from_y);
-        walk_b(part, from, to, to_short ? a.v[static_cast<std::size_t>(to_cut.edge)].code : kCutCode);
+        walk_b(part, from, to, leaving(to_cut, to_short));
         if (!to_short)
             append(part, on_a(to_cut, to_y));
         walk_a_between(part, to_cut, to_y, from_cut, from_y);

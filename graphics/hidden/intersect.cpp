@@ -11,8 +11,12 @@
 
 namespace {
 
-constexpr float kOnOutline = 0.05f;
-constexpr float kSnap = 0.01f;
+using hlhs::kOnOutline;
+
+// A crossing of a line this near one of its ends, relative to the line's
+// length, is no crossing; on a long line, within this distance.
+constexpr float kLineEnd = 0.001f;
+constexpr float kLineEndDistance = 0.01f;
 
 enum class Kind { horizontal, vertical, sloped };
 
@@ -84,13 +88,20 @@ bool meet(const Edge& a, const Edge& b, int a_code, int b_code, float& x, float&
     return std::isfinite(x) && std::isfinite(y) && a.spans(x, y) && b.spans(x, y);
 }
 
-// Snaps the point to an end of the edge; kind bit 'start' or 'end' when it
-// does, false when the point lies beyond an end.
-bool snap(const Edge& e, float& x, float& y, float& t, int& kind, int start, int end)
+// Takes a point where the edge meets edge j of the other outline to the
+// edge's end when the point lies at that end and the end lies at edge j
+// or on it, as the one classification of points finds them: sets kind
+// bit 'start' or 'end' and moves the point there. So a crossing is taken
+// to a vertex only where every point test finds that vertex on the other
+// outline. False when the point lies beyond an end and not at it.
+bool snap(const Edge& e, const hlhs::Polygon& other, int j, float& x, float& y, float& t, int& kind, int start, int end)
 {
+    auto at = [&](const hlhs::Vertex& v) {
+        return hlhs::at_one_place(x, y, v.x, v.y) && hlhs::on_edge(v.x, v.y, other, j);
+    };
     t = e.position(x, y);
     if (t <= 0.5f) {
-        if (std::abs(x - e.p->x) <= kSnap && std::abs(y - e.p->y) <= kSnap) {
+        if (at(*e.p)) {
             x = e.p->x;
             y = e.p->y;
             t = 0;
@@ -99,7 +110,7 @@ bool snap(const Edge& e, float& x, float& y, float& t, int& kind, int start, int
         }
         return t >= 0;
     }
-    if (std::abs(x - e.n->x) <= kSnap && std::abs(y - e.n->y) <= kSnap) {
+    if (at(*e.n)) {
         x = e.n->x;
         y = e.n->y;
         t = 1;
@@ -109,23 +120,32 @@ bool snap(const Edge& e, float& x, float& y, float& t, int& kind, int start, int
     return t <= 1;
 }
 
-// Which side of b lies just inside a next to the stretch of a's edge from
-// (x1, y1) to (x2, y2) that runs along b's outline: b's interior (1), its
-// outside (-1), or 0 when no step inward gives a definite answer. Every
-// kept outline runs counter-clockwise, so a's inside is on the left.
-int side_inward(const hlhs::Polygon& b, float x1, float y1, float x2, float y2)
+// Which side of b lies on a's inner side of the stretch of a's edge from
+// (x1, y1) to (x2, y2) that lies within the outline tolerance of b's
+// outline. Where the stretch runs along edges of b (both its ends at or
+// on them), b's interior (1) when they run the same way as a's, for both
+// outlines run counter-clockwise and so have their interiors on their
+// left; its outside (-1) when they run the other way. A step inward from
+// the stretch would be no test: b may be thinner there than the step.
+// Where those edges run both ways, b is thinner there than twice the
+// tolerance, and where the stretch runs along none (it crosses a corner of
+// b thinner than that), the exact place of its midpoint tells.
+int side_along(const hlhs::Polygon& b, float x1, float y1, float x2, float y2)
 {
     const float dx = x2 - x1, dy = y2 - y1;
-    const float length = std::hypot(dx, dy);
-    if (length == 0)
-        return 0;
-    const float mx = 0.5f * (x1 + x2), my = 0.5f * (y1 + y2);
-    for (const float step : {0.1f, 0.2f, 0.4f, 0.8f, 1.6f}) {
-        const int where = hlhs::HIDPIN(mx - step * dy / length, my + step * dx / length, b);
-        if (where != 0)
-            return where;
+    bool same = false, opposite = false;
+    for (int j = 0; j < b.edges(); ++j) {
+        if (!hlhs::on_edge(x1, y1, b, j) || !hlhs::on_edge(x2, y2, b, j))
+            continue;
+        const hlhs::Vertex& p = b.v[static_cast<std::size_t>(j)];
+        const hlhs::Vertex& n = b.v[static_cast<std::size_t>(j) + 1];
+        const float along = dx * (n.x - p.x) + dy * (n.y - p.y);
+        same = same || along > 0;
+        opposite = opposite || along < 0;
     }
-    return 0;
+    if (same == opposite)
+        return hlhs::inside_exactly(0.5f * (x1 + x2), 0.5f * (y1 + y2), b) ? 1 : -1;
+    return same ? 1 : -1;
 }
 
 // Where a's edge crosses the two edges of b at one of b's corners, the
@@ -149,7 +169,7 @@ int side_across_corner(const hlhs::Polygon& a, const hlhs::Polygon& b, const hlh
     if (corner < 0)
         return 0;
     const hlhs::Vertex& at = b.v[static_cast<std::size_t>(corner)];
-    if (hlhs::HIDPIN(at.x, at.y, a) == 0)
+    if (hlhs::place_of(at.x, at.y, a).on_outline())
         return 0;
     return hlhs::HIDTRN(b.v[static_cast<std::size_t>((corner + nb - 1) % nb)], at);
 }
@@ -163,8 +183,9 @@ int side_across_corner(const hlhs::Polygon& a, const hlhs::Polygon& b, const hlh
 // that the part of a beside b is built, and as outside when b lies beyond
 // it (the two only touch); 0 when that cannot be told.
 int side_between(const hlhs::Polygon& a, const hlhs::Polygon& b, const hlhs::Intersection& from,
-                 const hlhs::Intersection& to)
+                 const hlhs::Intersection& to, bool& along)
 {
+    along = true;
     if (to.a_edge == from.a_edge && to.t == from.t)
         return 0;
     const int na = a.edges();
@@ -177,6 +198,7 @@ int side_between(const hlhs::Polygon& a, const hlhs::Polygon& b, const hlhs::Int
         const hlhs::Vertex& end = a.v[static_cast<std::size_t>(edge) + 1];
         const float ex = last ? to.x : end.x, ey = last ? to.y : end.y;
         int where = hlhs::HIDPIN(0.5f * (x + ex), 0.5f * (y + ey), b);
+        along = where == 0;
         if (where != 0)
             return where;
         if (const float length = std::hypot(ex - x, ey - y); length > longest_length) {
@@ -186,6 +208,7 @@ int side_between(const hlhs::Polygon& a, const hlhs::Polygon& b, const hlhs::Int
         if (last)
             break;
         where = hlhs::HIDPIN(ex, ey, b);
+        along = where == 0;
         if (where != 0)
             return where;
         x = ex;
@@ -194,7 +217,7 @@ int side_between(const hlhs::Polygon& a, const hlhs::Polygon& b, const hlhs::Int
     }
     if (const int corner = side_across_corner(a, b, from, to); corner != 0)
         return corner;
-    return side_inward(b, longest[0], longest[1], longest[2], longest[3]);
+    return side_along(b, longest[0], longest[1], longest[2], longest[3]);
 }
 
 constexpr int kT1[9] = {1, 1, 1, 1, 0, 0, 1, 0, -1};
@@ -268,6 +291,7 @@ int hlhs::HIDXSC(const Polygon& a, const Polygon& b, std::span<const int> a_edge
     State& s = state();
     std::vector<Intersection>& table = s.xsc;
     table.clear();
+    s.along.clear();
     s.on_hider.assign(a.v.size(), 0);
     const int na = a.edges();
     const int nb = b.edges();
@@ -282,8 +306,12 @@ int hlhs::HIDXSC(const Polygon& a, const Polygon& b, std::span<const int> a_edge
             Intersection p;
             if (!meet(ea, eb, ea.p->code, eb.p->code, p.x, p.y))
                 continue;
-            if (!snap(ea, p.x, p.y, p.t, p.kind, 1, 2) || !snap(eb, p.x, p.y, p.u, p.kind, 4, 8))
+            if (!snap(ea, b, j, p.x, p.y, p.t, p.kind, 1, 2) || !snap(eb, a, i, p.x, p.y, p.u, p.kind, 4, 8))
                 continue;
+            // At b's vertex alone the point lies where that vertex falls on
+            // a's edge, so the points that b's two edges there give are one.
+            if ((p.kind & 3) == 0 && (p.kind & 12) != 0)
+                p.t = std::clamp(ea.position(p.x, p.y), 0.0f, 1.0f);
             p.a_edge = i;
             p.b_edge = j;
             // A point at the end of an edge is held at the start of the next,
@@ -326,9 +354,13 @@ int hlhs::HIDXSC(const Polygon& a, const Polygon& b, std::span<const int> a_edge
     // alternate along a's outline.
     const std::size_t n = table.size();
     if (n >= 2) {
-        std::vector<int> side(n);  // of the stretch from point k to point k+1
-        for (std::size_t k = 0; k < n; ++k)
-            side[k] = side_between(a, b, table[k], table[(k + 1) % n]);
+        std::vector<int> side(n);    // of the stretch from point k to point k+1
+        std::vector<char> along(n);  // that stretch lies within the outline tolerance of b's outline
+        for (std::size_t k = 0; k < n; ++k) {
+            bool on = false;
+            side[k] = side_between(a, b, table[k], table[(k + 1) % n], on);
+            along[k] = on ? 1 : 0;
+        }
         std::vector<std::size_t> definite;
         for (std::size_t k = 0; k < n; ++k)
             if (side[k] != 0)
@@ -342,15 +374,39 @@ int hlhs::HIDXSC(const Polygon& a, const Polygon& b, std::span<const int> a_edge
         }
         std::sort(found.begin(), found.end());
         std::vector<Intersection> kept;
-        for (const auto& [k, entering] : found) {
+        for (std::size_t m = 0; m < found.size(); ++m) {
+            const auto [k, entering] = found[m];
             kept.push_back(table[k]);
             kept.back().entering = entering;
+            // Whether a's outline runs along b's all the way to the next crossing.
+            const std::size_t next = found[(m + 1) % found.size()].first;
+            bool on = true;
+            for (std::size_t j = k; on; j = (j + 1) % n) {
+                on = along[j] != 0;
+                if ((j + 1) % n == next)
+                    break;
+            }
+            s.along.push_back(on ? 1 : 0);
         }
         table = std::move(kept);
     }
-    if (table.size() < 2)
+    if (table.size() < 2) {
         table.clear();
+        s.along.clear();
+    }
     return static_cast<int>(table.size());
+}
+
+bool hlhs::crossings_at_one_place(std::size_t l, std::size_t r)
+{
+    const State& s = state();
+    const std::size_t n = s.xsc.size();
+    auto follows_along = [&](std::size_t from, std::size_t to) {
+        return (from + 1) % n == to && from < s.along.size() && s.along[from];
+    };
+    const Intersection& p = s.xsc[l];
+    const Intersection& q = s.xsc[r];
+    return at_one_place(p.x, p.y, q.x, q.y) || follows_along(l, r) || follows_along(r, l);
 }
 
 std::vector<int> hlhs::HIDBOR()
@@ -407,9 +463,7 @@ std::vector<int> hlhs::border_order(bool& regrouped)
     // beyond it. The order is cyclic: a group that wraps round its end is
     // moved to the front first.
     auto close = [&](int l, int r) {
-        const Intersection& p = table[static_cast<std::size_t>(l)];
-        const Intersection& q = table[static_cast<std::size_t>(r)];
-        return std::abs(p.x - q.x) < kOnOutline && std::abs(p.y - q.y) < kOnOutline;
+        return crossings_at_one_place(static_cast<std::size_t>(l), static_cast<std::size_t>(r));
     };
     if (order.size() >= 2 && close(order.back(), order.front())) {
         std::size_t first = order.size() - 1;
@@ -444,19 +498,19 @@ int hlhs::HIDLXS(const Polygon& part, const Polygon& q, std::span<const int> q_e
     };
     std::vector<Point> found;  // grows as needed: any number of crossings is held
     // A point at an end of the line is no crossing: within a thousandth of
-    // the line, or within the snapping distance on a long line, so that a
+    // the line, or within a hundredth of a unit on a long line, so that a
     // crossing a fraction of a unit from the end of a long line still
     // counts (a line part that starts on a nearly edge-on polygon's plane
     // leaves its thin outline there).
     const float extent = std::max(std::abs(line.n->x - line.p->x), std::abs(line.n->y - line.p->y));
-    const float end_band = extent > 0 ? std::min(0.001f, kSnap / extent) : 0.001f;
+    const float end_band = extent > 0 ? std::min(kLineEnd, kLineEndDistance / extent) : kLineEnd;
     for (int j : q_edges) {
         if (j < 0 || j >= nq)
             continue;
         const Edge edge = edge_of(q, j);
         float x = 0, y = 0, u = 0;
         int kind = 0;
-        if (!meet(line, edge, line.p->code, edge.p->code, x, y) || !snap(edge, x, y, u, kind, 4, 8))
+        if (!meet(line, edge, line.p->code, edge.p->code, x, y) || !snap(edge, part, 0, x, y, u, kind, 4, 8))
             continue;
         const float t = line.position(x, y);
         if (!(t > end_band && t < 1 - end_band))
@@ -469,11 +523,11 @@ int hlhs::HIDLXS(const Polygon& part, const Polygon& q, std::span<const int> q_e
             continue;  // met already through the edge on its other side
         found.push_back(p);
     }
-    // A line that passes a vertex of q within the snapping distance meets
+    // A line that passes a vertex of q within the outline tolerance meets
     // one of its edges there at the vertex, and may meet the other beside
     // it, as it cuts the corner's tip or passes its notch: nearly parallel
     // to that edge, even some distance away. Between the two points the
-    // line lies within the snapping distance of the outline, so that point
+    // line lies within the outline tolerance of the outline, so that point
     // belongs to the vertex, where the turns below tell a crossing from a
     // touch; on its own it would count as a crossing and leave the line's
     // parts inside and outside q swapped.
@@ -483,11 +537,21 @@ int hlhs::HIDLXS(const Polygon& part, const Polygon& q, std::span<const int> q_e
         });
     });
     std::stable_sort(found.begin(), found.end(), [](const Point& l, const Point& r) { return l.t < r.t; });
+    // The turn from the line to q's edge j: none where the edge runs along
+    // the line, both its ends on it as the point classification finds them,
+    // however its direction differs.
+    auto turn_to = [&](int j) {
+        const Vertex& from = q.v[static_cast<std::size_t>(j)];
+        const Vertex& to = q.v[static_cast<std::size_t>(j) + 1];
+        if (on_edge(from.x, from.y, part, 0) && on_edge(to.x, to.y, part, 0))
+            return 0;
+        return HIDTRN(*line.p, from);
+    };
     // At a vertex of q the turns from the line to the edges before and after
     // it tell a crossing from a touch.
     auto turns = [&](const Point& p, int& before, int& after) {
-        before = HIDTRN(*line.p, q.v[static_cast<std::size_t>((p.edge + nq - 1) % nq)]);
-        after = HIDTRN(*line.p, q.v[static_cast<std::size_t>(p.edge)]);
+        before = turn_to((p.edge + nq - 1) % nq);
+        after = turn_to(p.edge);
     };
     std::erase_if(found, [&](const Point& p) {
         if (!p.vertex)
@@ -506,7 +570,7 @@ int hlhs::HIDLXS(const Polygon& part, const Polygon& q, std::span<const int> q_e
         if (first.vertex)
             turns(first, before, after);
         else
-            after = HIDTRN(*line.p, q.v[static_cast<std::size_t>(first.edge)]);
+            after = turn_to(first.edge);
         const int turn = first.vertex && before != 0 ? before : after;
         if (turn == 1)
             count = -count;

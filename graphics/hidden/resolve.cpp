@@ -17,7 +17,6 @@ namespace {
 
 constexpr float kBoxTolerance = 0.05f;  // box sides and plane sides
 constexpr float kWindowMargin = 0.1f;   // edges reaching into the overlap window
-constexpr float kSliver = 0.03f;        // thinner pieces are not drawn
 constexpr int kTooComplex = 942;        // error 94, severity 2
 
 using hlhs::Polygon;
@@ -110,32 +109,6 @@ namespace {
 
 // Three distinct vertices at least.
 bool has_area(const Polygon& q) { return q.edges() >= 3; }
-
-// A piece too thin to show: at most the sliver width in x, or every
-// vertex within it of the line through the leftmost and rightmost ones.
-bool sliver(const Polygon& q)
-{
-    if (q.edges() < 1)
-        return true;
-    std::size_t lo = 0, hi = 0;
-    for (std::size_t k = 0; k < static_cast<std::size_t>(q.edges()); ++k) {
-        if (q.v[k].x < q.v[lo].x)
-            lo = k;
-        if (q.v[k].x > q.v[hi].x)
-            hi = k;
-    }
-    const float dx = q.v[hi].x - q.v[lo].x;
-    if (dx <= kSliver)
-        return true;
-    const float dy = q.v[hi].y - q.v[lo].y;
-    const float length = std::hypot(dx, dy);
-    for (std::size_t k = 0; k < static_cast<std::size_t>(q.edges()); ++k) {
-        const float distance = std::abs((q.v[k].x - q.v[lo].x) * dy - (q.v[k].y - q.v[lo].y) * dx) / length;
-        if (distance > kSliver)
-            return false;
-    }
-    return true;
-}
 
 // The side of a point against the line through b's edge from p to q,
 // as a plane standing upright on the picture: positive on the side the
@@ -234,7 +207,7 @@ bool clip_by_edge_lines(const Polygon& piece, const Polygon& b, std::vector<Poly
         }
     }
     for (Polygon& r : beyond)
-        if (has_area(r) && !sliver(r))
+        if (has_area(r) && !hlhs::sliver(r))
             outside.push_back(std::move(r));
     return true;
 }
@@ -288,11 +261,16 @@ void clip(Resolution& r, const Polygon& b, int relation, const std::vector<int>&
             m.hidden = !(hlhs::HIDINP(piece, x, y) && hlhs::HIDPIN(x, y, b) < 0);
             return;
         }
-        if (relation != 2)
+        if (relation != 2 && relation != 3)
             return;
         // b's vertices not on the piece's outline decide: all inside, b lies
         // inside the piece; all beyond it, b lies beside it. Some inside
         // and some beyond tell that b is not inside the piece, nor beside.
+        // Where b's box reaches beyond the piece's (relation 3), some of
+        // b's vertices lie beyond the piece, and b lies on it only where
+        // others lie inside: its crossings fell together at one place, as
+        // where a corner of the piece lies on two edges of b near b's
+        // corner.
         bool within = false, beyond = false, on = false;
         for (int k = 0; k < b.edges(); ++k) {
             const int w = hlhs::HIDPIN(b.v[static_cast<std::size_t>(k)].x, b.v[static_cast<std::size_t>(k)].y, piece);
@@ -453,7 +431,7 @@ void hlhs::HIDRES(int p)
             if (!hidden && m.settles && !m.cut_hider && original && later(q))
                 HIDLST(q, p);
         }
-        if (!hidden && (original || !sliver(r.piece))) {
+        if (!hidden && (original || !hlhs::sliver(r.piece))) {
             HIDOPL(r.piece);
             drawn = true;
         }

@@ -10,6 +10,39 @@
 
 namespace hlhs {
 
+// The outline tolerance: a point this near an outline lies on it.
+inline constexpr float kOnOutline = 0.05f;
+
+// Where a point lies against an outline, decided once for every test that
+// asks: at a vertex when it lies within the outline tolerance of it in x
+// and in y; else on an edge when it lies within the tolerance of the edge
+// across it (in y for an edge less steep than 1, else in x), along the
+// edge widened by the tolerance at both ends; else clear of the outline,
+// inside or outside it. So a point that one test finds at a vertex or on
+// an edge, every other test finds there too: the point tests, the
+// intersections of two outlines, and of a line with an outline.
+struct Place {
+    enum Kind { outside, inside, vertex, edge };
+    Kind kind = outside;
+    int index = -1;  // the vertex or the edge (0-based)
+    bool on_outline() const { return kind == vertex || kind == edge; }
+};
+Place place_of(float x, float y, const Polygon& q);
+// Whether the point lies inside q by the crossings of a ray alone, with
+// no tolerance: for a point that place_of finds clear of the outline, and
+// to tell on which side of an outline thinner than the tolerance a point
+// lies.
+bool inside_exactly(float x, float y, const Polygon& q);
+// Whether the point lies at an end of q's edge i or on that edge.
+bool on_edge(float x, float y, const Polygon& q, int i);
+// Whether two points lie at one place: within the outline tolerance of
+// each other in x and in y, as a point at a vertex.
+bool at_one_place(float x1, float y1, float x2, float y2);
+
+// A piece too thin to show: at most 0.03 wide in x, or every vertex
+// within 0.03 of the line through its leftmost and rightmost ones.
+bool sliver(const Polygon& q);
+
 // One crossing of an outline with a plane.
 struct Crossing {
     int edge = 0;  // edge of the cut polygon
@@ -61,6 +94,9 @@ struct State {
     std::vector<Crossing> cut;
     std::vector<Intersection> xsc;  // of the last HIDXSC; grows as needed
     std::vector<char> on_hider;
+    // Per crossing of the last HIDXSC: a's outline from it to the next
+    // crossing lies within the outline tolerance of b's outline.
+    std::vector<char> along;
     // Output: window coordinates = (collection - o) * i, and the polygon
     // whose attributes the pieces drawn take (the piece itself when none).
     float ix = 0.001f, iy = 0.001f, iz = 0.001f;
@@ -101,6 +137,11 @@ std::vector<int> HIDEWN(const Polygon& q, const std::array<float, 4>& window);
 // 0 on both sides.
 int HIDSID(const Polygon& a, const Polygon& b);
 
+// Whether crossings l and r of the last HIDXSC lie at one place: within
+// the outline tolerance of each other, or following each other along both
+// outlines with a's outline between them along b's, all within the
+// tolerance.
+bool crossings_at_one_place(std::size_t l, std::size_t r);
 // HIDBOR's order; 'regrouped' tells that it did not alternate as found,
 // so points at one place on b's outline were put leaving first.
 std::vector<int> border_order(bool& regrouped);

@@ -512,6 +512,38 @@ void kiro::CLANG(int language)
     tx.font_flag = 1;
 }
 
+namespace {
+
+kiro::TextAttributes attributes_of(const Text& tx)
+{
+    return {tx.f1, tx.f2, tx.angle, tx.shear, tx.hj, tx.vj, tx.font, tx.language, tx.mode};
+}
+
+}  // namespace
+
+kiro::TextAttributes kiro::text_attributes() { return attributes_of(detail::state().text); }
+
+kiro::TextAttributes kiro::startup_text_attributes() { return attributes_of(Text{}); }
+
+void kiro::set_text_attributes(const TextAttributes& a)
+{
+    Text& tx = detail::state().text;
+    tx.f1 = a.f1;
+    tx.f2 = a.f2;
+    tx.angle = a.angle;
+    tx.s = std::sin(a.angle);
+    tx.c = std::cos(a.angle);
+    tx.shear = a.shear;
+    tx.hj = a.hj;
+    tx.vj = a.vj;
+    tx.font = a.font;
+    tx.language = a.language;
+    tx.mode = a.mode;
+    tx.cell_flag = 1;
+    tx.font_flag = 1;
+    tx.just_flag = 1;
+}
+
 // --- Texts and numbers -----------------------------------------------------------------------
 
 void kiro::CHARA(std::span<const int> codes, int n)

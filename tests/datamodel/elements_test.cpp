@@ -9,6 +9,7 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -224,6 +225,34 @@ TEST_F(ElementTest, SuperelementIndicesListOneTypeAndAnElementMadeWithoutTheLook
     EXPECT_EQ(node, nodes_[3]);
     EXPECT_EQ(linked(nodes_[2]), (std::vector<std::int32_t>{e.value}));
     EXPECT_EQ(pg::superelement_indices(3), (std::vector<std::int32_t>{4, 2, 9}));
+}
+
+// GIPELS finds the element of each instance however the instances of a
+// type were made, in order or not, beside elements of other types.
+TEST_F(ElementTest, SuperelementElementIsFoundInAnyOrderOfItsInstances)
+{
+    const std::vector<std::int32_t> orders[] = {
+        {1, 2, 3, 4, 5, 6, 7, 8},      // as INCLUDE numbers them
+        {2, 3, 4, 5, 6, 7, 8, 1},      // the first deleted and included again
+        {8, 1, 7, 2, 6, 3, 5, 4},      // no order at all
+        {30, 5, 11, 2, 40, 1, 9, 17},  // with gaps
+    };
+    std::int32_t type = 0;
+    for (const std::vector<std::int32_t>& order : orders) {
+        type += 10;
+        superelement(type - 1, 1, {});
+        superelement(type + 1, 1, {});
+        std::map<std::int32_t, Ptr> made;
+        for (const std::int32_t instance : order)
+            made[instance] = superelement(type, instance, {});
+        for (std::int32_t instance = 0; instance <= 41; ++instance) {
+            SCOPED_TRACE(testing::Message() << "type " << type << ", instance " << instance);
+            Ptr found(77);
+            pg::GIPELS(type, instance, found);
+            const auto at = made.find(instance);
+            EXPECT_EQ(found, at == made.end() ? Ptr::none() : at->second);
+        }
+    }
 }
 
 // element_nodes gives what GELIP gives index by index, for both kinds.

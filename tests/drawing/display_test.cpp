@@ -357,12 +357,18 @@ protected:
     void SetUp() override
     {
         PlotNodesTest::SetUp();
+        plot_from(72);
+    }
+
+    // The clock stands still, the plates model on the given screen device.
+    void plot_from(int screen)
+    {
         std::tm clock{};
         clock.tm_mday = 2;
         clock.tm_year = 126;
         jurvak::set_time_for_tests(clock);
         plates();
-        start(72);
+        start(screen);
         // The capture hardcopy device stands in for the plotter; its file is open.
         application::PUTI(application::setting::kPlotFormat, 90);
         application::PUTI(application::setting::kPlotFileOpen, 1);
@@ -378,6 +384,18 @@ protected:
         int shown = 0;
         drawing::SHWDSP(shown, 1);
         ASSERT_EQ(shown, 1);
+    }
+
+    // What a PLOT with the answers sends to the hardcopy device.
+    std::string page(const std::string& answers)
+    {
+        hardcopy.clear();
+        int displayed = 1;
+        command("PLOT " + answers, displayed);
+        std::string text;
+        for (const std::string& line : hardcopy.instructions())
+            text += line + "\n";
+        return text;
     }
 
     // The lines drawn on the hardcopy device, one "x0 y0 x1 y1" each.
@@ -451,6 +469,44 @@ TEST_F(PlotViewTest, ZoomFrameAfterAZoomInFramesTheWholeAssembly)
     EXPECT_EQ(ylda::picture_box(), box);
     for (std::size_t k = 0; k < framed.size(); ++k)
         EXPECT_FLOAT_EQ(ylda::transformation(1)[k], framed[k]) << "element " << k;
+}
+
+// A line-mode plot: the dummy device is the screen. Its page, title block
+// and texts included, is pinned; a second page of the same file is the
+// one compared, as every page after the file's first starts a new page.
+class BatchPlotTest : public PlotViewTest {
+protected:
+    void SetUp() override
+    {
+        PlotNodesTest::SetUp();
+        plot_from(1);
+    }
+
+    static constexpr const char* kAnswers =
+        "YES YES YES ALL-NODES INTERNAL-NODE-NUMBER 'Two plates' 'Texts of the title block' ' ' ' ' A4";
+};
+
+TEST_F(BatchPlotTest, APageOfTheFileIsAsPinned)
+{
+    show();
+    page(kAnswers);
+    const std::string second = page(kAnswers);
+    expect_file("plot_plates.txt", second);
+}
+
+// The graphics window leaves font 1 and square character cells behind
+// (its title page, its legend layout): a plot still draws the pinned
+// page, and the screen gets its attributes back.
+TEST_F(BatchPlotTest, APageIsTheSameWhateverTextAttributesTheScreenLeft)
+{
+    show();
+    page(kAnswers);
+    kiro::CFONT(1);
+    kiro::CSIZEL(0.7F, 0.7F);
+    kiro::CJUST(0.5F, 0.0F);
+    const kiro::TextAttributes screen = kiro::text_attributes();
+    expect_file("plot_plates.txt", page(kAnswers));
+    EXPECT_EQ(kiro::text_attributes(), screen);
 }
 
 }  // namespace

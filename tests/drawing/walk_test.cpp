@@ -102,6 +102,38 @@ TEST_F(WalkTest, LeavesOutAnOccurrenceWhosePlacementIsNotFinite)
             EXPECT_TRUE(std::isfinite(value)) << names(visits);
 }
 
+// A walk that goes on after any occurrence it returned, not only the last
+// one, returns what the walk from the start returned after it, placements
+// and all.
+TEST_F(WalkTest, GoesOnAfterAnyOccurrenceItReturnedAsFromTheStart)
+{
+    assembly();
+    const std::vector<Visit> whole = walk(20, 0);
+    ASSERT_EQ(whole.size(), 8U);
+    int ierr = 0;
+    pg::Ptr start;
+    pg::GIPASU(20, 1, start, ierr);
+    for (std::size_t k = 0; k + 1 < whole.size(); ++k) {
+        SCOPED_TRACE(testing::Message() << "after " << names({whole[k]}));
+        int end = 0;
+        Visit v{};
+        pg::Ptr at = start;
+        drawing::DRWLOP(1, 0, 0, 0, start, end, at, v.type, v.index, v.matrix, ierr);
+        pg::GIPASU(whole[k].type, whole[k].index, at, ierr);
+        std::vector<Visit> rest;
+        for (;;) {
+            drawing::DRWLOP(0, 0, 0, 0, at, end, at, v.type, v.index, v.matrix, ierr);
+            ASSERT_EQ(ierr, 0);
+            if (end == 1)
+                break;
+            rest.push_back(v);
+        }
+        ASSERT_EQ(names(rest), names({whole.begin() + static_cast<std::ptrdiff_t>(k) + 1, whole.end()}));
+        for (std::size_t i = 0; i < rest.size(); ++i)
+            EXPECT_EQ(rest[i].matrix, whole[k + 1 + i].matrix) << names({rest[i]});
+    }
+}
+
 TEST_F(WalkTest, StartsAtAFirstLevelStartAndWalksEveryLevelWhenAsked)
 {
     assembly();

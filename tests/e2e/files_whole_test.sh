@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Files on disk stay whole. A link planted at the name of any file a run
-# writes (the model's journal and backup, the print file, the interface
+# writes (the model, its journal and backup, the print file, the interface
 # file and its temporary and backup names, the command log, the run log and
 # its backup, PELKAN.INP) is reported and left as it is, and nothing is
 # written through it, whether it points at a file or at nothing; a hard
-# link's other name is never written either. A model
+# link's other name is never written either. A new model whose start fails
+# leaves the older model and log. A model
 # file cut short is refused at its opening; a new model killed as its run
 # begins reopens.
 source "$(dirname "$0")/lib.sh"
@@ -106,6 +107,56 @@ hard_planted T10.FEM OLD again 0
 hard_planted T10.FEM.tmp OLD again 0
 hard_planted JACKET.MOD.bak NEW fresh 0
 hard_planted QUBRIX.MLG OLD again 0
+
+# The model file is written in place at its name: a symbolic link there or
+# a second name of its file is named and refused, exit code 1, and nothing
+# is written, beside the link either. Its own .bak as a second name (a run
+# killed between keeping the older model and renaming the new one in) is
+# dropped, said on standard error, and the model opens.
+model_linked() {
+    local what=$1 message=$2
+    e2e_run linked /STATUS=OLD /NAME=JACKET /COMMAND-FILE=again "${line[@]}"
+    [ "$E2E_STATUS" -eq 1 ] || { cat linked.out linked.err >&2; fail "$what: exit code $E2E_STATUS, expected 1"; }
+    grep -q "^JACKET.MOD: $message" linked.err || { cat linked.err >&2; fail "$what: not named"; }
+    grep -q "ERROR WHEN OPENING MODEL" linked.out || fail "$what: no message 5"
+    ls JACKET.MOD.journal outside/*.journal 2> /dev/null && fail "$what: a journal was made"
+    [ ! -e T10.FEM.bak ] || fail "$what: the run went on and wrote T10.FEM"
+    [ "$(grep -c 'OPENED DATE' JACKET.JNL)" -eq "$(grep -c 'OPENED DATE' saved/JACKET.JNL)" ] ||
+        fail "$what: the command log was appended to"
+}
+rm -f JACKET.MOD* JACKET.JNL T10.FEM*
+cp saved/* .
+mv JACKET.MOD outside/real.MOD
+ln -s outside/real.MOD JACKET.MOD
+model_linked "a symbolic link at the model's name" "a link stands at this name"
+cmp -s outside/real.MOD saved/JACKET.MOD && [ -L JACKET.MOD ] || fail "the linked model or the link changed"
+rm JACKET.MOD outside/real.MOD
+cp saved/JACKET.MOD .
+ln JACKET.MOD outside/keep.MOD
+model_linked "a second name of the model's file" "a hard link stands at this name (its file has 2 names)"
+cmp -s outside/keep.MOD saved/JACKET.MOD && [ "$(stat -c %h JACKET.MOD)" -eq 2 ] || fail "the hard-linked model changed"
+rm outside/keep.MOD
+ln JACKET.MOD JACKET.MOD.bak
+e2e_run twin /STATUS=OLD /NAME=JACKET /COMMAND-FILE=fresh "${line[@]}"
+[ "$E2E_STATUS" -eq 0 ] || { cat twin.out twin.err >&2; fail "the model's own .bak twin: exit code $E2E_STATUS"; }
+grep -q "^JACKET.MOD.bak: a second name of JACKET.MOD, left by a replacement that did not finish; removed" twin.err ||
+    { cat twin.err >&2; fail "the dropped .bak twin was not said"; }
+[ ! -e JACKET.MOD.bak ] && [ "$(stat -c %h JACKET.MOD)" -eq 1 ] || fail "the .bak twin stayed"
+"$E2E_BUILD/tools/modelcheck/qubrix-modelcheck" JACKET.MOD > check.out || fail "after the .bak twin: the model is damaged"
+
+# A new model whose start fails (a link at the new log's name) leaves the
+# older model and log at their names, and no file beside them.
+rm -f JACKET.MOD* JACKET.JNL*
+cp saved/* .
+mv JACKET.JNL outside/old.JNL
+ln -s outside/old.JNL JACKET.JNL
+e2e_run refused_new /STATUS=NEW /NAME=JACKET /COMMAND-FILE=fresh "${line[@]}"
+[ "$E2E_STATUS" -eq 1 ] || fail "a refused new start: exit code $E2E_STATUS, expected 1"
+grep -q "ERROR WHEN OPENING LOG  *FILE" refused_new.out || fail "a refused new start: no message 5"
+cmp -s JACKET.MOD saved/JACKET.MOD && cmp -s outside/old.JNL saved/JACKET.JNL && [ -L JACKET.JNL ] ||
+    fail "a refused new start changed the model or the log"
+ls JACKET.MOD.* JACKET.JNL.* 2> /dev/null && fail "a refused new start left files beside the model or the log"
+rm JACKET.JNL
 
 # The line printer's file may be a pipe or a device: written in place.
 rm -f JACKET.MOD* JACKET.JNL PRINT

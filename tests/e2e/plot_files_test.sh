@@ -4,7 +4,10 @@
 # and name used as typed; a plot file that cannot be opened (a folder, a
 # planted link, a missing folder) makes no file and no ".bak", says the
 # system's reason, leaves what stands there alone and gives exit code 4; a
-# link at the ".bak" name refuses the close, named as its step; and, where a small file system can be mounted, a full disk loses the plot
+# link at the ".bak" name refuses the close, named as its step; a
+# file-size limit loses the plot file that would pass it as a full disk
+# does, and one that stops the model's save keeps the plots completed; and,
+# where a small file system can be mounted, a full disk loses the plot
 # with its message, no completion, the older file kept (said only when
 # there was one) and exit code 4 for every format.
 source "$(dirname "$0")/lib.sh"
@@ -57,16 +60,19 @@ plot_job lowercase POSTSCRIPT plots/ plotx
 grep -q "SET PLOT FILE 'plots/' 'plotx'" PLATES.JNL || fail "the command log does not keep the name as typed"
 
 # Plot files that cannot be opened: no file, no .bak, the reason said, and
-# what stands at the name left as it is.
+# what stands at the name, or at the name it is written under, left as it
+# is. The message's first line keeps its field of ten characters.
 mkdir FOLDER.CGMT
 ln -s ../victim LINKED.PS
-for job in "folder 435 FOLDER FOLDER STANDS" "linked POSTSCRIPT LINKED SYMBOLIC LINK" \
-    "missing 435 no/such/ FILE NOT FOUND"; do
+ln -s ../victim WRITTEN.PS.tmp
+for job in "folder 435 FOLDER FOLDER STANDS" "linked POSTSCRIPT LINKED SYMBOLIC LINK STANDS AT THAT NAME" \
+    "written POSTSCRIPT WRITTEN THE NAME IT IS WRITTEN UNDER: IT IS NOT FOLLOWED" \
+    "missing 435 no/such/ FILE NOT FOUND" "missing POSTSCRIPT no/such/ THE FOLDER no DOES NOT EXIST"; do
     read -r name format file reason <<< "$job"
     prefix=' '
     [ "$name" = missing ] && { prefix=$file; file=M; }
     plot_job "$name" "$format" "$prefix" "$file"
-    grep -q 'ERROR WHEN OPENING PLOT' "$name.out" || fail "$name: no message 5"
+    grep -qx '   \*\* ERROR WHEN OPENING PLOT       FILE' "$name.out" || fail "$name: no message 5"
     grep -q "$reason" "$name.out" || { cat "$name.out" >&2; fail "$name: the reason is not said"; }
     grep -q 'PLOTTING COMPLETED' "$name.out" && fail "$name: a plot without a file was reported as completed"
     [ "$E2E_STATUS" -eq 4 ] || { cat "$name.out" >&2; fail "$name: a refused plot gave exit code $E2E_STATUS"; }
@@ -74,8 +80,12 @@ for job in "folder 435 FOLDER FOLDER STANDS" "linked POSTSCRIPT LINKED SYMBOLIC 
 done
 [ -d FOLDER.CGMT ] && [ -z "$(ls -A FOLDER.CGMT)" ] || fail "the folder at the plot file's name was touched"
 [ -L LINKED.PS ] && [ "$(readlink LINKED.PS)" = ../victim ] || fail "the planted link was touched"
+[ -L WRITTEN.PS.tmp ] && [ "$(readlink WRITTEN.PS.tmp)" = ../victim ] || fail "the link at .tmp was touched"
+grep -qx "      WRITTEN.PS.tmp" written.out && grep -q "^WRITTEN.PS.tmp: a link stands at this name" written.err ||
+    fail "the link at .tmp was not named"
 [ ! -e ../victim ] || fail "the plot was written through the planted link"
-ls ./*.bak ./*.tmp FOLDER.CGMT.* LINKED.PS.* 2> /dev/null && fail "a failed open made a file"
+rm WRITTEN.PS.tmp
+ls ./*.bak ./*.tmp FOLDER.CGMT.* LINKED.PS.* WRITTEN.PS* 2> /dev/null && fail "a failed open made a file"
 
 # A link planted at the name the older file is kept under: the step that
 # failed is named, the older file stays, nothing is written through the link.
@@ -88,6 +98,45 @@ grep -q 'KEPT.PS.bak' kept.out || fail "kept: the .bak is not named"
 grep -q 'A SYMBOLIC LINK STANDS AT THAT NAME' kept.out || fail "kept: the link is not said"
 [ "$(cat KEPT.PS)" = older ] && [ -L KEPT.PS.bak ] && [ ! -e ../victim ] || fail "kept: the files were touched"
 [ ! -e KEPT.PS.tmp ] || fail "kept: the new file was left"
+
+# A file-size limit (ulimit -f) is a failed write like a full disk: the plot
+# file that would pass it is lost with the system's reason and the older
+# file kept, the next PLOT starts a new file, the model is saved, exit code 4.
+# Where the model's save at EXIT passes it too, the run stops with a system
+# error (exit code 1) after the plots said completed were put in place, and
+# the next opening rolls the model back to its last save.
+cp PLATES.MOD PLATES.JNL ..
+limited_job() {
+    cp ../PLATES.MOD ../PLATES.JNL .
+    rm -f LIMITED.PS*
+    echo "older" > LIMITED.PS
+    { printf '%s\n' "SET PLOT FORMAT POSTSCRIPT END END" "SET PLOT FILE ' ' LIMITED" END END "DISPLAY CURRENT-SUPERELEMENT"
+      for _ in $(seq "$2"); do echo "$plot"; done
+      echo EXIT; } > "$1.JNL"
+    E2E_STATUS=0
+    (ulimit -f "$3" && exec "$QUBRIX" /STATUS=OLD /NAME=PLATES "/COMMAND-FILE=$1" /INTERFACE=LINE /FORCED-EXIT \
+        /HEADER=NONE < /dev/null > "$1.out" 2> "$1.err") || E2E_STATUS=$?
+    ls ./*.tmp 2> /dev/null && fail "$1: a file was left beside its name"
+    [ "$(cat LIMITED.PS.bak)" = older ] || fail "$1: the older plot file was not kept"
+}
+limited_job limited 40 400
+[ "$E2E_STATUS" -eq 4 ] || { cat limited.out limited.err >&2; fail "a plot past the file-size limit: exit code $E2E_STATUS"; }
+grep -A3 'ERROR WHEN WRITING PLOT FILE' limited.out | grep -q 'OPERATING SYSTEM MESSAGE NO.:   1027' ||
+    { cat limited.out >&2; fail "a plot past the file-size limit: the reason is not said"; }
+grep -q 'ITS PLOTS ARE LOST' limited.out || fail "a plot past the file-size limit: the loss is not said"
+[ ! -e PLATES.MOD.journal ] || fail "a plot past the file-size limit: the model was not saved"
+[ "$(grep -c '^%%Page:' LIMITED.PS)" -ge 1 ] && grep -q '^%%Trailer' LIMITED.PS ||
+    fail "a plot past the file-size limit: the plots after the lost file are not whole in LIMITED.PS"
+limited_job stopped 2 150
+[ "$E2E_STATUS" -eq 1 ] || { cat stopped.out stopped.err >&2; fail "a save past the file-size limit: exit code $E2E_STATUS"; }
+grep -q 'SYSTEM ERROR IN ROUTINE: SAVFIL' stopped.out || fail "a save past the file-size limit: not said"
+[ "$(grep -c '^%%Page:' LIMITED.PS)" -eq 2 ] && grep -q '^%%Trailer' LIMITED.PS ||
+    fail "a run stopped by the limit lost the plots it completed"
+echo EXIT > just_exit.JNL
+e2e_run after_limit /STATUS=OLD /NAME=PLATES /COMMAND-FILE=just_exit /INTERFACE=LINE /FORCED-EXIT /HEADER=NONE
+[ ! -e PLATES.MOD.journal ] && "$E2E_BUILD/tools/modelcheck/qubrix-modelcheck" PLATES.MOD > check.out ||
+    fail "after a save past the file-size limit: the model does not reopen at its save"
+cp ../PLATES.MOD ../PLATES.JNL .
 
 # A full disk, where a small file system can be mounted (as root).
 mkdir small

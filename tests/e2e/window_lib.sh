@@ -8,6 +8,9 @@
 #                          sets X, Y, WIDTH and HEIGHT; fails when none came
 #   window_click <x> <y>   presses the left button at x and y thousandths
 #                          of the window's width and height
+#   window_drag <x0> <y0> <x1> <y1>
+#                          drags with the left button held from the first
+#                          point to the second, in thousandths as above
 #   window_type <text>     types the text into the window and sends it with
 #                          Enter; the pointer is moved over the picture
 #                          first, as without a window manager the keys go to
@@ -29,6 +32,14 @@ window_find() {
 window_click() {
     xdotool mousemove $((X + WIDTH * $1 / 1000)) $((Y + HEIGHT * $2 / 1000))
     xdotool click 1
+}
+
+window_drag() {
+    xdotool mousemove $((X + WIDTH * $1 / 1000)) $((Y + HEIGHT * $2 / 1000)) mousedown 1
+    sleep 0.3
+    xdotool mousemove $((X + WIDTH * ($1 + $3) / 2000)) $((Y + HEIGHT * ($2 + $4) / 2000))
+    sleep 0.3
+    xdotool mousemove $((X + WIDTH * $3 / 1000)) $((Y + HEIGHT * $4 / 1000)) mouseup 1
 }
 
 window_type() {

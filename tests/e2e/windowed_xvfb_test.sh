@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # A windowed run on a virtual display: the command file runs to its end in
-# the graphics window, which then shows the panel with the application's
-# button bars and waits; pressing "Node Sym" sends its command line; LEARN
-# records PRINT STATUS and END as a button, which, pressed, gives both back;
-# typing EXIT ends the run. Skipped (77) without xvfb-run, xdotool or xwd. QUBRIX_KEEP_RENDER
-# names a folder to copy the screenshot (screen.xwd, and screen.png when
-# ImageMagick is there) to for a look.
+# the graphics window (its PLOT draws the page a line-mode run draws, and
+# the display is drawn again), which then shows the panel with the
+# application's button bars and waits; Zoom In zooms to a rectangle dragged
+# in the picture; pressing "Node Sym" sends its command line; LEARN records
+# PRINT STATUS and END as a button, which, pressed, gives both back; typing
+# EXIT ends the run. No step gives a graphics kernel error. Skipped (77)
+# without xvfb-run, xdotool or xwd. QUBRIX_KEEP_RENDER names a folder to
+# copy the screenshots (plot.xwd after the plot, zoom.xwd after the zoom,
+# screen.xwd after Node Sym, and .png of each when ImageMagick is there)
+# to for a look.
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib.sh"
 e2e_begin "$1"
@@ -13,10 +17,10 @@ e2e_begin "$1"
 for tool in xvfb-run xdotool xwd; do
     command -v "$tool" > /dev/null || { echo "windowed run on a virtual display: skipped, no $tool"; exit 77; }
 done
-# The shipped demonstration job up to its display (without its plot and EXIT).
+# The shipped demonstration job up to its plot (without its EXIT).
 cp "$here/../../examples/demo/T1.FEM" .
-head -n -2 "$here/../../examples/demo/demo.JNL" > job.JNL
-[ "$(tail -1 job.JNL)" = "DISPLAY CURRENT-SUPERELEMENT" ] || fail "the demonstration job no longer ends with its display"
+head -n -1 "$here/../../examples/demo/demo.JNL" > job.JNL
+[ "$(tail -1 job.JNL | cut -d' ' -f1)" = "PLOT" ] || fail "the demonstration job no longer ends with its plot"
 
 cat > inside.sh <<'INSIDE'
 #!/usr/bin/env bash
@@ -31,6 +35,14 @@ window_find || finish "no graphics window"
 # before the window is used.
 sleep 10
 kill -0 "$pid" 2> /dev/null || finish "the program ended before its input did"
+xwd -root -silent > plot.xwd
+# Zoom In, the seventh View button, then a rectangle around the beams'
+# middle in the picture.
+window_click 679 203
+sleep 1
+window_drag 168 342 381 513
+sleep 2
+xwd -root -silent > zoom.xwd
 # "Node Sym", the first button of the Label section: three quarters across
 # the window, in the first row of the panel.
 window_click 751 43
@@ -56,13 +68,17 @@ INSIDE
 chmod +x inside.sh
 timeout 120 xvfb-run -a -s "-screen 0 1280x1024x24" ./inside.sh "$QUBRIX" "$here/window_lib.sh" > xvfb.out 2>&1 || true
 
-if [ -n "${QUBRIX_KEEP_RENDER:-}" ] && [ -f screen.xwd ]; then
-    cp screen.xwd "$QUBRIX_KEEP_RENDER/"
-    command -v convert > /dev/null && convert xwd:screen.xwd "$QUBRIX_KEEP_RENDER/screen.png"
+if [ -n "${QUBRIX_KEEP_RENDER:-}" ]; then
+    for shot in plot zoom screen; do
+        [ -f $shot.xwd ] || continue
+        cp $shot.xwd "$QUBRIX_KEEP_RENDER/"
+        command -v convert > /dev/null && convert xwd:$shot.xwd "$QUBRIX_KEEP_RENDER/$shot.png"
+    done
 fi
 [ -f outcome ] || { cat xvfb.out >&2; fail "the run on the virtual display did not finish"; }
 [ "$(cat outcome)" = "exit 0" ] || { cat run.err >&2; fail "$(cat outcome)"; }
 grep -q "END OF COMMAND INPUT FILE" QUBRIX.MLG || fail "the command file did not run to its end"
+! grep -q "KIRO ERROR" QUBRIX.MLG || { grep -A6 "KIRO ERROR" QUBRIX.MLG >&2; fail "a graphics kernel error"; }
 grep -A3 "END OF COMMAND INPUT FILE" QUBRIX.MLG | grep -q "LABEL NODE-SYMBOLS ALL-NODES" ||
     fail "pressing Node Sym after the command file sent nothing"
 # Recorded, then replayed by the learned button: PRINT skips the rest of its
@@ -70,4 +86,20 @@ grep -A3 "END OF COMMAND INPUT FILE" QUBRIX.MLG | grep -q "LABEL NODE-SYMBOLS AL
 [ "$(tail -5 QUBRIX.MLG | tr '\n' /)" = "PRINT STATUS/END/PRINT STATUS/END/EXIT/" ] ||
     { tail -8 QUBRIX.MLG >&2; fail "the learned button did not give back PRINT STATUS and END, or EXIT did not end the run"; }
 [ -f screen.xwd ] || fail "no screenshot"
+
+# The windowed plot against the same plot in line mode: the title block's
+# texts and rows (all but the time's, which the clock changes) are drawn
+# alike, whatever text attributes the window had set.
+mkdir line
+cp T1.FEM line/
+(head -n -1 "$here/../../examples/demo/demo.JNL" && echo EXIT) > line/job.JNL
+(cd line && e2e_run line /STATUS=NEW /NAME=WIN /COMMAND-FILE=job /INTERFACE=LINE /FORCED-EXIT /HEADER=NONE)
+e2e_render WIN.PS window.pgm
+e2e_render line/WIN.PS line.pgm
+# In points from the page's lower left: the text lines, the rows below the
+# time (scale, type, level), and the family and program names.
+for area in "200 185 560 240" "25 45 180 102" "260 35 480 90"; do
+    [ "$(e2e_dark_pixels window.pgm $area)" = "$(e2e_dark_pixels line.pgm $area)" ] ||
+        fail "the windowed plot's title block differs from line mode's at $area"
+done
 echo "windowed run on a virtual display: ok"

@@ -233,6 +233,7 @@ TEST_F(PlotFilesTest, APlotFileReplacesTheOlderOneWholeOrNotAtAll)
         for (int k = 0; k < 3; ++k) {
             if (bytes) {
                 kiro::WriteChars(unit, "page\n");
+                kiro::FlushFd(unit);
             } else if (c.device == 13) {
                 const std::array<std::byte, 4> record{};
                 platform::write_record(unit, record);
@@ -262,19 +263,22 @@ TEST_F(PlotFilesTest, APlotFileReplacesTheOlderOneWholeOrNotAtAll)
 }
 
 // Nothing stands at the name but a plain file or nothing: a link or a folder
-// is refused and left as it is, nothing is written through a link, and no
-// file and no ".bak" are made.
+// is refused and left as it is, so is a link at the name the file is
+// written under, nothing is written through a link, and no file and no
+// ".bak" are made. A plain file left at that name by a run that stopped goes.
 TEST_F(PlotFilesTest, ALinkOrAFolderAtThePlotFilesNameIsRefusedAndLeftAlone)
 {
     const std::filesystem::path victim = folder / "victim";
     std::filesystem::create_symlink(victim, folder / "L.PS");  // dangling
     std::filesystem::create_directory(folder / "D.PS");
-    std::filesystem::create_symlink(victim, folder / "T.PS.tmp");  // a leftover link at the name written to
+    std::filesystem::create_symlink(victim, folder / "T.PS.tmp");
+    support::write_file((folder / "P.PS.tmp").string(), "left by a run that stopped\n");
     struct Case {
         std::string name;
         int status;
     };
-    const Case cases[] = {{"L", ylda::kPlotFileIsLink}, {"D", ylda::kPlotFileIsFolder}, {"T", 0}};
+    const Case cases[] = {
+        {"L", ylda::kPlotFileIsLink}, {"D", ylda::kPlotFileIsFolder}, {"T", ylda::kPlotTemporaryIsLink}, {"P", 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string extension;
@@ -286,7 +290,7 @@ TEST_F(PlotFilesTest, ALinkOrAFolderAtThePlotFilesNameIsRefusedAndLeftAlone)
             kiro::WriteChars(unit, "plot\n");
             ylda::CLSPLF(90, unit, ierr);
             EXPECT_EQ(ierr, 0);
-            EXPECT_EQ(support::read_file((folder / "T.PS").string()), "plot\n");
+            EXPECT_EQ(support::read_file((folder / "P.PS").string()), "plot\n");
         } else {
             EXPECT_EQ(plot_entry()[0], 'C');
             EXPECT_EQ(ylda::plot_file_name(), "");
@@ -294,6 +298,8 @@ TEST_F(PlotFilesTest, ALinkOrAFolderAtThePlotFilesNameIsRefusedAndLeftAlone)
     }
     EXPECT_FALSE(std::filesystem::exists(victim));
     EXPECT_TRUE(std::filesystem::is_symlink(folder / "L.PS"));
+    EXPECT_TRUE(std::filesystem::is_symlink(folder / "T.PS.tmp"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "T.PS"));
     EXPECT_TRUE(std::filesystem::is_directory(folder / "D.PS"));
     EXPECT_FALSE(std::filesystem::exists(folder / "L.PS.bak"));
     EXPECT_FALSE(std::filesystem::exists(folder / "D.PS.bak"));

@@ -118,6 +118,30 @@ TEST_F(SegmentsTest, ARetainedGroupIsRecordedThenInsertedPickableWithItsIndex)
     EXPECT_EQ(record, 0);
 }
 
+TEST_F(SegmentsTest, ANewPictureRecordsItsGroupsUnderTheNumbersTheLastOneUsed)
+{
+    // Each picture numbers its groups from 100 again: the recorder must
+    // not still hold the last picture's segments, or the kernel refuses
+    // the number as one that exists.
+    display.kind = kiro::kKindEngine;  // keeps its segments, as the graphics window does
+    open_display();
+    kiro::SELDWI(3);  // drawn in the picture, which a new picture clears
+    for (int picture = 1; picture <= 3; ++picture) {
+        SCOPED_TRACE(testing::Message() << "picture " << picture);
+        for (int group = 1; group <= 2; ++group) {
+            ylda::BGNSEG(10, group, 1, 8, 3);
+            draw_object(10, group);
+            ylda::ENDSEG();
+        }
+        display.clear();
+        ylda::NEWPIC();
+    }
+    // Without interaction nothing is recorded and there is nothing to clear.
+    ylda::set_interaction_for_tests(0);
+    ylda::NEWPIC();
+    EXPECT_FALSE(logged("KIRO ERROR")) << testing::PrintToString(log_lines());
+}
+
 TEST_F(SegmentsTest, AGroupPastTheKernelsNameLimitGoesOnInANewSegment)
 {
     open_display();

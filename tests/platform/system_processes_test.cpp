@@ -1,10 +1,14 @@
 #include "platform/system.h"
 
+#include "platform/units.h"
 #include "tests/support/files.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
+
+#include <csignal>
 
 #include <cerrno>
 #include <chrono>
@@ -83,6 +87,37 @@ TEST(RunProgramTest, ADetachedChildRunsAndLeavesNoChildBehind)
     EXPECT_EQ(waitpid(-1, &status, WNOHANG), -1);
     EXPECT_EQ(errno, ECHILD);
     EXPECT_TRUE(wait_for_file(dir / "done"));
+}
+
+// Past the file-size limit a write of this program fails with its status,
+// while a program it starts is ended by the limit's signal as it would be
+// from a shell.
+TEST(RunProgramTest, TheFileSizeLimitFailsOurWritesAndEndsChildrenAsUsual)
+{
+    TempDir dir;
+    platform::fail_writes_past_size_limit();
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit limited = old;
+    limited.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+
+    platform::OpenRequest request;
+    request.path = dir / "ours";
+    request.disposition = platform::Disposition::Unknown;
+    int status = platform::open_unit(20, request);
+    for (int i = 0; status == 0 && i < 100; ++i)
+        status = platform::write_line(20, std::string(100, 'x'));
+    if (status == 0)
+        status = platform::close_unit(20);
+    else
+        platform::close_unit(20);
+    const int child = platform::run_shell("head -c 8192 /dev/zero > '" + (dir / "theirs") + "'", true);
+
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    ::signal(SIGXFSZ, SIG_DFL);
+    EXPECT_EQ(status, platform::kIoSystemBase + EFBIG);
+    EXPECT_EQ(child, 128 + SIGXFSZ);
 }
 
 TEST(RunShellTest, RunsTheLineThroughTheShellAndReturnsItsExitCode)

@@ -8,6 +8,8 @@
 #include <climits>
 #include <filesystem>
 #include <iterator>
+#include <string>
+#include <utility>
 
 namespace fs = std::filesystem;
 using platform::Disposition;
@@ -164,6 +166,23 @@ TEST_F(UnitsTest, RefusedOpensGiveTheirStatus)
     platform::OpenRequest direct = request(file, Disposition::Old);
     direct.access = platform::Access::Direct;
     EXPECT_EQ(platform::open_unit(10, direct), platform::kIoKeywordError) << "direct access needs a record length";
+}
+
+// The folder named when a file is not found: the first one on its way that
+// does not exist, as the path writes it.
+TEST_F(UnitsTest, TheFirstMissingFolderOnAPathIsNamed)
+{
+    std::filesystem::create_directory(dir_ / "there");
+    const std::string d = dir_.string();
+    const std::pair<std::string, std::string> cases[] = {
+        {d + "/no/such/M.PS", d + "/no"},
+        {d + "/there/no/M.PS", d + "/there/no"},
+        {d + "//there//no//M.PS", d + "//there//no"},
+        {d + "/there/M.PS", ""},  // only the file is missing
+        {"/M.PS", ""},
+    };
+    for (const auto& [file, folder] : cases)
+        EXPECT_EQ(platform::missing_folder(file), folder) << file;
 }
 
 TEST_F(UnitsTest, AFileThatCannotBeWrittenIsOpenedForReadingOnly)

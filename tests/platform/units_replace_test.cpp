@@ -3,6 +3,7 @@
 #include "tests/platform/units_fixture.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -166,6 +167,46 @@ TEST_F(ReplaceTest, AFailureAtAnyStepOfAReplacementLeavesTheOldFileAndNoLeftover
     }
 }
 
+// Two files put in place together (a new model and its log): readied, each
+// has its older file kept as ".bak" while its name still holds that file,
+// and nothing but the rename and the folder's sync is left for
+// put_in_place: a link or a copy that fails can no longer stop it.
+TEST_F(ReplaceTest, AReadiedReplacementHasOnlyItsRenameLeft)
+{
+    const std::string file = path("J.JNL");
+    spit(file, "old\n");
+    spit(file + ".bak", "older\n");
+    ASSERT_EQ(platform::open_unit(10, request(file, Disposition::Replace)), 0);
+    ASSERT_EQ(platform::write_line(10, "new"), 0);
+    ASSERT_EQ(platform::ready_to_place(10), 0);
+    EXPECT_EQ(slurp(file), "old\n");
+    EXPECT_EQ(slurp(file + ".tmp"), "new\n");
+    EXPECT_TRUE(fs::equivalent(file, file + ".bak"));
+
+    Watch watch{file, "old\n", "new\n", {}, 0};
+    platform::observe_system_calls(&Watch::look, &watch);
+    platform::fail_system_call(SystemCall::Link, EIO);
+    platform::fail_system_call(SystemCall::Remove, EIO);
+    EXPECT_EQ(platform::put_in_place(10), 0);
+    platform::observe_system_calls(nullptr, nullptr);
+    EXPECT_TRUE(platform::system_call_failure_pending());
+    EXPECT_EQ(watch.bad_instants, 0);
+    EXPECT_EQ(slurp(file), "new\n");
+    EXPECT_EQ(slurp(file + ".bak"), "old\n");
+
+    // A failure while readying leaves the name as it was.
+    platform::reset_for_tests();
+    spit(file, "old\n");
+    fs::remove(file + ".bak");
+    ASSERT_EQ(platform::open_unit(10, request(file, Disposition::Replace)), 0);
+    platform::fail_system_call(SystemCall::Link, EIO);
+    EXPECT_NE(platform::ready_to_place(10), 0);
+    EXPECT_EQ(platform::last_failed_replace_step(), platform::ReplaceStep::KeepBackup);
+    EXPECT_EQ(platform::discard_unit(10), 0);
+    EXPECT_EQ(slurp(file), "old\n");
+    EXPECT_FALSE(fs::exists(file + ".tmp"));
+}
+
 TEST_F(ReplaceTest, WithoutHardLinksTheBackupIsACopy)
 {
     const std::string file = path("PELKAN.INP");
@@ -315,4 +356,92 @@ TEST_F(ReplaceTest, AHardLinkAtAnOutputsNameIsNeverWrittenThrough)
     EXPECT_EQ(slurp(victim), "victim\n");
     EXPECT_EQ(fs::file_size(path("M.MOD.journal")), 2U);
     EXPECT_EQ(fs::hard_link_count(victim), 1U);
+}
+
+// The model file is written in place whatever its status: a link at its
+// name, or another name of its file, refuses the open and nothing is
+// written. The one other name taken is its own ".bak" twin, which a
+// replacement killed between keeping the old file and renaming the new one
+// leaves: it goes and the file opens, unless the file has a third name or
+// another run holds it. The command log, appended, follows the same rule.
+TEST_F(ReplaceTest, AFileWrittenInPlaceTakesNoOtherNameButItsOwnBackupTwin)
+{
+    const int kHardLinkRefused = platform::io_status_of_errno(EMLINK, platform::SystemOp::Open);
+    enum class Other { SymbolicLink, HardLink, Twin, TwinAndThirdName, TwinHeldByAnotherRun, SeparateBackup };
+    struct Case {
+        const char* what;
+        bool direct;
+        Other other;
+        int status;
+    };
+    const Case cases[] = {
+        {"model, symbolic link", true, Other::SymbolicLink, kLinkRefused},
+        {"model, hard link", true, Other::HardLink, kHardLinkRefused},
+        {"model, its .bak twin", true, Other::Twin, 0},
+        {"model, twin and a third name", true, Other::TwinAndThirdName, kHardLinkRefused},
+        {"model, twin held by another run", true, Other::TwinHeldByAnotherRun, platform::kIoReadOnly},
+        {"model, hard link beside a .bak of its own", true, Other::SeparateBackup, kHardLinkRefused},
+        {"log, its .bak twin", false, Other::Twin, 0},
+        {"log, twin and a third name", false, Other::TwinAndThirdName, kHardLinkRefused},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string file = path("M" + std::to_string(++n) + ".MOD");
+        const std::string backup = file + ".bak";
+        const std::string other = path("keep" + std::to_string(n));
+        const std::string old_bytes(c.direct ? 65536 : 4, 'o');
+        std::string target = file;
+        if (c.other == Other::SymbolicLink) {
+            target = other;
+            fs::create_symlink(other, file);
+        }
+        spit(target, old_bytes);
+        if (c.other == Other::HardLink || c.other == Other::TwinAndThirdName || c.other == Other::SeparateBackup)
+            fs::create_hard_link(file, other);
+        if (c.other == Other::SeparateBackup)
+            spit(backup, old_bytes);
+        if (c.other != Other::SymbolicLink && c.other != Other::HardLink && c.other != Other::SeparateBackup)
+            fs::create_hard_link(file, backup);
+        const int holder = c.other == Other::TwinHeldByAnotherRun ? ::open(file.c_str(), O_RDONLY | O_CLOEXEC) : -1;
+        if (holder >= 0) {
+            ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+        }
+
+        platform::OpenRequest r = request(file, Disposition::Old);
+        if (c.direct) {
+            r = direct_request(file);
+            r.disposition = Disposition::Old;
+        } else {
+            r.append = true;
+        }
+        int status = platform::open_unit(10, r);
+        if (status == 0) {
+            const std::vector<std::byte> record(65536, std::byte{'n'});
+            status = c.direct ? platform::write_direct(10, 1, record) : platform::write_line(10, "new");
+        }
+        if (platform::unit_is_open(10)) {
+            const int closed = platform::close_unit(10);
+            if (status == 0)
+                status = closed;
+        }
+        if (holder >= 0)
+            ::close(holder);
+        EXPECT_EQ(status, c.status);
+        if (c.status == 0) {
+            EXPECT_FALSE(fs::exists(backup));
+            EXPECT_EQ(fs::hard_link_count(file), 1U);
+            EXPECT_NE(slurp(file), old_bytes);
+            continue;
+        }
+        // Refused: every name stays and holds what it held.
+        EXPECT_EQ(slurp(target), old_bytes);
+        EXPECT_EQ(is_link(file), c.other == Other::SymbolicLink);
+        if (c.other != Other::SymbolicLink && c.other != Other::HardLink) {
+            EXPECT_EQ(slurp(backup), old_bytes);
+        }
+        if (c.other == Other::HardLink || c.other == Other::TwinAndThirdName || c.other == Other::SeparateBackup) {
+            EXPECT_EQ(slurp(other), old_bytes);
+        }
+    }
 }

@@ -212,6 +212,7 @@ TEST_F(PrintTest, APrintFileThatCannotBeOpenedIsReportedAndTheMenuGoesOn)
     EXPECT_EQ(print("STATUS\nEND\n"), application::CommandEnd::Logged);  // END read by the PRINT prompt
     EXPECT_NE(said().find("ERROR WHEN OPENING PRINT"), std::string::npos);
     EXPECT_NE(said().find("P.LIS"), std::string::npos) << said();
+    EXPECT_NE(said().find("THE FOLDER " + dir.string() + "/missing DOES NOT EXIST"), std::string::npos) << said();
 }
 
 TEST_F(PrintTest, APrintFileThatCannotBeWrittenWholeIsReportedAndTheOlderFileKept)
@@ -220,27 +221,37 @@ TEST_F(PrintTest, APrintFileThatCannotBeWrittenWholeIsReportedAndTheOlderFileKep
         platform::SystemCall call;
         int error_number;
         const char* reason;
+        bool older;  // an older file stands at the name
     };
     // The print file's writes are handed to the system at its close, after
     // every other write of the command: a full disk is met in the whole runs.
     const Case cases[] = {
-        {platform::SystemCall::Sync, ENOSPC, "NO SPACE LEFT ON DEVICE"},
-        {platform::SystemCall::Link, EIO, ""},
-        {platform::SystemCall::Rename, EIO, ""},
+        {platform::SystemCall::Sync, ENOSPC, "NO SPACE LEFT ON DEVICE", true},
+        {platform::SystemCall::Link, EIO, "", true},
+        {platform::SystemCall::Rename, EIO, "", true},
+        {platform::SystemCall::Sync, ENOSPC, "NO SPACE LEFT ON DEVICE", false},
     };
     application::PUTI(setting::kPrintDestination, 0);
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.call));
+        SCOPED_TRACE(c.older ? "an older file" : "no older file");
         platform::FindTextWindow(platform::TextWindowKind::message)->text.clear();
-        write_file("P.LIS", "older\n");
+        std::filesystem::remove(path("P.LIS"));
+        if (c.older)
+            write_file("P.LIS", "older\n");
         platform::fail_system_call(c.call, c.error_number);
         EXPECT_EQ(print("STATUS\nEND\n"), application::CommandEnd::Logged);
         EXPECT_FALSE(platform::system_call_failure_pending());
         EXPECT_NE(said().find("ERROR WHEN WRITING PRINT FILE"), std::string::npos) << said();
         EXPECT_NE(said().find("P.LIS"), std::string::npos) << said();
         EXPECT_NE(said().find(c.reason), std::string::npos) << said();
-        EXPECT_NE(said().find("AN OLDER FILE OF THAT NAME IS KEPT"), std::string::npos) << said();
-        EXPECT_EQ(read_file("P.LIS"), "older\n");
+        EXPECT_NE(said().find("ITS REPORTS ARE LOST"), std::string::npos) << said();
+        // Said only when it is so.
+        EXPECT_EQ(said().find("AN OLDER FILE OF THAT NAME IS KEPT") != std::string::npos, c.older) << said();
+        if (c.older)
+            EXPECT_EQ(read_file("P.LIS"), "older\n");
+        else
+            EXPECT_FALSE(std::filesystem::exists(path("P.LIS")));
         EXPECT_FALSE(std::filesystem::exists(path("P.LIS.tmp")));
     }
 }

@@ -72,6 +72,34 @@ TEST_F(JournalTest, AJournalOpenedNewOrForAppendingGetsTheOpeningNote)
     EXPECT_EQ(iostat, platform::kIoNotFound);
 }
 
+// A new journal written beside its name: the older journal stays at the
+// name until the new one is put in place, and a discarded one never takes it.
+TEST_F(JournalTest, ANewJournalBesideItsNameTakesItOnlyWhenPutInPlace)
+{
+    spit(path("B.JNL"), "older\n");
+    for (const bool placed : {false, true}) {
+        SCOPED_TRACE(placed ? "put in place" : "discarded");
+        int iostat = -5;
+        jurvak::open_new_journal_beside(10, prefix_, "B", ".JNL", iostat);
+        ASSERT_EQ(iostat, 0);
+        ASSERT_EQ(platform::write_line(10, "ASSEMBLY NEW 5"), 0);
+        ASSERT_EQ(platform::flush_unit(10), 0);
+        EXPECT_EQ(slurp(path("B.JNL")), "older\n");
+        if (!placed) {
+            EXPECT_EQ(platform::discard_unit(10), 0);
+            EXPECT_EQ(slurp(path("B.JNL")), "older\n");
+            continue;
+        }
+        ASSERT_EQ(platform::put_in_place(10), 0);
+        ASSERT_EQ(platform::write_line(10, "EXIT"), 0);  // still connected, now at its name
+        jurvak::CLSSEQ(10, iostat);
+        EXPECT_EQ(iostat, 0);
+        EXPECT_EQ(lines_of(path("B.JNL")), (std::vector<std::string>{"%%", kOpened, "%%", "ASSEMBLY NEW 5", "EXIT"}));
+        EXPECT_EQ(slurp(path("B.JNL.bak")), "older\n");
+    }
+    EXPECT_FALSE(std::filesystem::exists(path("B.JNL.tmp")));
+}
+
 TEST_F(JournalTest, ClsjouWritesTheClosingNoteOnlyWhenAskedAndEndsTheFileThere)
 {
     spit(path("C.JNL"), "keep\ndropped\n");

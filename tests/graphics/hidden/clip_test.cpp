@@ -2,6 +2,7 @@
 
 #include "tests/graphics/hidden/outline.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numeric>
 #include <random>
@@ -120,6 +121,46 @@ TEST_F(HidclpTest, ASliverAlongAnEdgePastTheInnerCornerLeavesTwoPartsWithoutASli
     // The sliver is under 0.2 wide: the parts keep all but that much.
     EXPECT_NEAR(sum, area(a), 40);
     EXPECT_LT(sum, area(a));
+}
+
+TEST_F(HidclpTest, AnOutlineMeetingItselfIsSplitIntoPartsUnlessItEnclosesAHole)
+{
+    // The hider's corner lies 0.049 inside the piece's right edge, within
+    // the outline tolerance, and the hider runs out of the piece across
+    // its lower and left edges: what is left right of the hider is two
+    // parts that meet only at that corner, each an outline of its own,
+    // and a third part lies left of it.
+    const hlhs::Polygon piece = hlhstest::planar(
+        {{457.8789f, 460.7098f, 0}, {468.6820f, 457.7623f, 0}, {469.9296f, 468.5653f, 0}});
+    const hlhs::Polygon corner = outline(
+        {{458.7942f, 456.9583f, 1}, {469.5029f, 464.4464f, 1}, {461.1605f, 465.3008f, 1}});
+    std::vector<hlhs::Polygon> pieces = outside(piece, corner);
+    ASSERT_EQ(pieces.size(), 3u);
+    float total = 0;
+    for (const hlhs::Polygon& p : pieces) {
+        EXPECT_GT(area(p), 0.5f);
+        EXPECT_EQ(p.edges(), 3);
+        total += area(p);
+    }
+    EXPECT_NEAR(total, 34.11, 0.5);  // the piece less what of the hider lies on it
+
+    // A piece with a spike out along a line and back, and a hider beside
+    // the spike: the hider is a hole in what is left, joined to its outline
+    // along the spike, and is not taken for a part of its own.
+    const hlhs::Polygon spiked = hlhstest::planar({{287.5689f, 499.9699f, 0},
+                                                   {342.2502f, 482.6837f, 0},
+                                                   {366.5794f, 573.8250f, 0},
+                                                   {260.6707f, 607.3054f, 0},
+                                                   {236.3415f, 516.1642f, 0},
+                                                   {287.5637f, 499.9716f, 0},
+                                                   {294.0976f, 508.4449f, 0},
+                                                   {306.2842f, 524.2098f, 0}});
+    const hlhs::Polygon beside = outline(
+        {{306.2842f, 524.2098f, 1}, {294.0976f, 508.4449f, 1}, {305.6451f, 499.5228f, 1}});
+    pieces = outside(spiked, beside);
+    ASSERT_EQ(pieces.size(), 1u);
+    EXPECT_NEAR(area(pieces[0]), area(spiked) - area(beside), 0.5);
+    EXPECT_TRUE(errors.empty());
 }
 
 TEST_F(HidclpTest, RandomPartsCoverWhatTheHiderLeavesOnceAndNothingElse)

@@ -58,17 +58,48 @@ TEST(HidpinTest, TellsInsideOutsideAndOnTheOutlineOfConvexAndConcaveOutlines)
         float x, y;
         int result;
     };
+    // (7.04, 10.2) lies beyond the end of a steep edge, near the line the
+    // edge lies on: outside.
     const Case cases[] = {
-        {&square, 5, 5, 1},      {&square, 11, 5, -1},     {&square, 5, -0.2f, -1},      {&square, 5, 0.04f, 0},
-        {&square, 10.03f, 5, 0}, {&square, 0, 0, 0},       {&square, -0.04f, 10.04f, 0}, {&square, 5, 9.9f, 1},
-        {&square, 0.1f, 5, 1},   {&steep, 5, 10, 1},       {&steep, 6.45f, 7, 0},        {&steep, 6.7f, 7, -1},
-        {&steep, 3.2f, 10, 1},   {&steep, 2.9f, 10, -1},   {&steep, 5, 19.5f, 1},        {&ell, 5, 5, 1},
-        {&ell, 15, 5, 1},        {&ell, 5, 15, 1},         {&ell, 15, 15, -1},           {&ell, 10, 15, 0},
-        {&ell, 15, 10, 0},       {&ell, 10.1f, 10.1f, -1}, {&ell, 9.9f, 9.9f, 1},        {&ell, 30, 5, -1},
+        {&square, 5, 5, 1},         {&square, 11, 5, -1},     {&square, 5, -0.2f, -1},      {&square, 5, 0.04f, 0},
+        {&square, 10.03f, 5, 0},    {&square, 0, 0, 0},       {&square, -0.04f, 10.04f, 0}, {&square, 5, 9.9f, 1},
+        {&square, 0.1f, 5, 1},      {&steep, 5, 10, 1},       {&steep, 6.45f, 7, 0},        {&steep, 6.7f, 7, -1},
+        {&steep, 3.2f, 10, 1},      {&steep, 2.9f, 10, -1},   {&steep, 5, 19.5f, 1},        {&ell, 5, 5, 1},
+        {&ell, 15, 5, 1},           {&ell, 5, 15, 1},         {&ell, 15, 15, -1},           {&ell, 10, 15, 0},
+        {&ell, 15, 10, 0},          {&ell, 10.1f, 10.1f, -1}, {&ell, 9.9f, 9.9f, 1},        {&ell, 30, 5, -1},
+        {&steep, 7.04f, 10.2f, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "point " << c.x << ", " << c.y);
         EXPECT_EQ(hlhs::HIDPIN(c.x, c.y, *c.q), c.result);
+    }
+}
+
+TEST(PlaceOfTest, FindsAPointAtAVertexOnAnEdgeOrClearOfTheOutlineOnce)
+{
+    const hlhs::Polygon square = outline({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}});
+    // A triangle 0.8 wide and 369 tall: near its apex every point lies
+    // within the tolerance of both long edges.
+    const hlhs::Polygon thin = outline({{0, 0, 0}, {0.8f, -0.6f, 0}, {0.8f, 368.8f, 0}});
+    using enum hlhs::Place::Kind;
+    struct Case {
+        const hlhs::Polygon* q;
+        float x, y;
+        hlhs::Place::Kind kind;
+        int index;
+    };
+    const Case cases[] = {
+        {&square, 0.03f, 0.04f, vertex, 0}, {&square, -0.04f, 10.04f, vertex, 3}, {&square, 5, 0.04f, edge, 0},
+        {&square, 10.03f, 5, edge, 1},      {&square, 5, 5, inside, -1},          {&square, 11, 5, outside, -1},
+        {&thin, 0.8f, 368.77f, vertex, 2},  {&thin, 0.78f, 300, edge, 1},         {&thin, 0.7985f, 368.4f, edge, 2},
+        {&thin, 0.84f, 368.4f, edge, 1},    {&thin, 0.7f, 368.7f, outside, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "point " << c.x << ", " << c.y);
+        const hlhs::Place place = hlhs::place_of(c.x, c.y, *c.q);
+        EXPECT_EQ(place.kind, c.kind);
+        EXPECT_EQ(place.index, c.index);
+        EXPECT_EQ(hlhs::HIDPIN(c.x, c.y, *c.q), place.on_outline() ? 0 : (c.kind == inside ? 1 : -1));
     }
 }
 

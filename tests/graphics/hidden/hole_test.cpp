@@ -114,6 +114,29 @@ TEST_F(HidholTest, AHiderNarrowerThanAPokeCutsToItsOwnSides)
         EXPECT_GT(area(p), 1);  // neither part is the hider's place
 }
 
+TEST_F(HidholTest, AnEdgeGoingOnAlongThePieceFromAShortCutTakesThePiecesSlope)
+{
+    // The hider's rightmost vertex lies 0.02 left of the piece's steep
+    // right edge: the part goes on from it along that edge, which a later
+    // hider with the slope of the first hider's next edge still crosses.
+    const hlhs::Polygon a = hlhstest::planar(
+        {{450.137024f, 468.364685f, 0}, {465.781342f, 464.961395f, 0}, {465.280243f, 480.605774f, 0}});
+    const hlhs::Polygon b = hlhstest::planar(
+        {{457.016006f, 467.197388f, 1}, {465.746674f, 465.352509f, 1}, {459.479523f, 475.928070f, 1}});
+    const hlhs::Polygon later = hlhstest::outline(
+        {{459.479523f, 475.928070f, 2}, {468.210205f, 474.083191f, 2}, {461.943054f, 484.658752f, 2}});
+    std::vector<hlhs::Polygon> pieces;
+    hlhs::HIDHOL(a, b, pieces);
+    ASSERT_FALSE(pieces.empty());
+    int crossed = 0;
+    for (const hlhs::Polygon& p : pieces) {
+        hlhs::HIDXSC(p, later, hlhstest::all_edges(p), hlhstest::all_edges(later));
+        for (const hlhs::Intersection& x : hlhs::intersections())
+            crossed += std::abs(x.x - 465.33f) < 0.01f && std::abs(x.y - 478.94f) < 0.01f ? 1 : 0;
+    }
+    EXPECT_EQ(crossed, 1);
+}
+
 TEST_F(HidholTest, RandomHolesLeaveTheRestOfThePieceCoveredOnce)
 {
     std::mt19937 random(59);

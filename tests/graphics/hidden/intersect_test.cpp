@@ -69,6 +69,42 @@ TEST_F(HidxscTest, KeepsCrossingsAndDropsTouchings)
     EXPECT_TRUE(errors.empty());
 }
 
+TEST_F(HidxscTest, AStretchAlongAHiderThinnerThanTheToleranceLiesInsideItWhereItRunsThrough)
+{
+    // A piece whose lower outline runs along two edges of a sliver that
+    // lies on it, 0.1 to 0.3 thick: the piece enters the sliver at its
+    // first corner and leaves it at its last.
+    const hlhs::Polygon under = outline({{475.2925f, 446.4903f, 0},
+                                         {482.3725f, 446.7168f, 0},
+                                         {650.4358f, 446.7168f, 0},
+                                         {650.4358f, 475.9768f, 0},
+                                         {404.9667f, 458.4081f, 0},
+                                         {404.9667f, 446.4903f, 0},
+                                         {461.2197f, 446.4903f, 0},
+                                         {460.9830f, 446.8347f, 0}});
+    const hlhs::Polygon on = outline({{460.9830f, 446.8347f, 0}, {475.2925f, 446.4903f, 0}, {482.3725f, 446.7168f, 0}});
+    EXPECT_EQ(intersect(under, on), 2);
+    EXPECT_EQ(crossings(), (Points{{482.37f, 446.72f, -1}, {460.98f, 446.83f, 1}}));
+
+    // A piece's edge starting at a corner of a sliver 0.04 thick runs
+    // through the sliver for 0.18 units, at a slant, before it leaves
+    // across the sliver's far edge; further on the sliver runs out of the
+    // piece across another edge.
+    const hlhs::Polygon across = outline({{408.9161f, 431.7202f, 0},
+                                          {603.3926f, 431.7202f, 0},
+                                          {610.0336f, 443.3521f, 0},
+                                          {612.4466f, 434.1044f, 0},
+                                          {646.4118f, 434.1044f, 0},
+                                          {714.8171f, 555.3384f, 0},
+                                          {454.4077f, 512.3444f, 0}});
+    const hlhs::Polygon sliver = outline(
+        {{666.9373f, 448.1167f, 0}, {612.4466f, 434.1044f, 0}, {603.3926f, 431.7202f, 0}});
+    EXPECT_EQ(intersect(across, sliver), 4);
+    EXPECT_EQ(crossings(),
+              (Points{{612.45f, 434.1f, 1}, {612.63f, 434.1f, -1}, {652.17f, 444.31f, 1}, {652.18f, 444.32f, -1}}));
+    EXPECT_TRUE(errors.empty());
+}
+
 TEST_F(HidxscTest, HoldsMoreThanFortyCrossingsAndOrdersThemAlongTheHider)
 {
     // A comb of 25 teeth across a bar: 50 crossings.

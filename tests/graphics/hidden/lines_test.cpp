@@ -41,6 +41,16 @@ TEST_F(LinesTest, CrossingsAlongALineTellInsideStartsAndVertexTouches)
                                                   {560.046837f, 441.018581f, 0},
                                                   {510.692346f, 510.507623f, 0},
                                                   {415.239026f, 555.844629f, 0}});
+    // A triangle 0.78 wide and 369 tall, its apex 0.03 beside a line that
+    // lies outside it everywhere else: the line meets both long edges
+    // within a millionth of its length of each other.
+    const hlhs::Polygon thin = hlhstest::outline(
+        {{589.585667f, 275.732871f, 0}, {590.362185f, 275.106973f, 0}, {590.362185f, 644.571379f, 0}});
+    // A triangle whose edge from its last corner to its first lies 0.01
+    // to 0.03 beside a line, both corners within the outline tolerance of
+    // it, the triangle on the other side.
+    const hlhs::Polygon beside = hlhstest::outline(
+        {{493.640869f, 455.672815f, 0}, {495.400048f, 467.621373f, 0}, {483.451491f, 465.514363f, 0}});
     struct Case {
         const char* what;
         const hlhs::Polygon* q;
@@ -58,6 +68,19 @@ TEST_F(LinesTest, CrossingsAlongALineTellInsideStartsAndVertexTouches)
         {"missing", &square, {0, 300, 400, 300}, 0, {}},
         {"cutting a corner's tip within the snapping distance", &corner, {388.794f, 375, 412.268f, 250}, 0, {}},
         {"cutting a corner's tip along an edge", &flat, {381.708472f, 344.594825f, 613.656686f, 355.830996f}, 0, {}},
+        {"passing a thin corner's tip within the outline tolerance",
+         &thin,
+         {137.900627f, 279.40054f, 886.436965f, 883.481019f},
+         0,
+         {}},
+        {"along an edge within the outline tolerance", &beside, {549.32097f, 401.690439f, 401.290616f, 545.097196f}, 0, {}},
+        // Running the way of the edge, the line takes the stretch beside
+        // it, on the outline, as inside.
+        {"along an edge within the outline tolerance, the other way",
+         &beside,
+         {401.290616f, 545.097196f, 549.32097f, 401.690439f},
+         2,
+         {0.555028f, 0.623863f}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,8 +1,8 @@
 // Visibility against an independent reference. Scenes of faces and lines
 // are resolved in the hidden-surface mode (0) and the hidden-line mode (99);
 // then every drawn piece, every face and every line is sampled at many
-// points, and each sample is ray-tested against all collected faces in
-// double precision. Samples within a band of an outline, or where two
+// points, and each sample is ray-tested against every collected face that
+// reaches it, in double precision. Samples within a band of an outline, or where two
 // faces (or a line and a face) lie within the band in depth, are left
 // unjudged: there the module's fixed tolerances decide.
 //
@@ -20,6 +20,7 @@
 #include <cmath>
 #include <numbers>
 #include <random>
+#include <span>
 #include <sstream>
 #include <string>
 
@@ -83,6 +84,7 @@ constexpr double kBand = 0.3;
 
 struct RefFace {
     std::vector<P2> xy;
+    std::array<double, 4> box{};        // xmin, xmax, ymin, ymax
     double a = 0, b = 0, c = 0, d = 0;  // plane, Newell's over the corners
     double z(double x, double y) const { return -(a * x + b * y + d) / c; }
 };
@@ -99,21 +101,23 @@ bool inside(const std::vector<P2>& poly, double x, double y)
     return in;
 }
 
-double to_segment(const P2& p, const P2& q, double x, double y)
+// The square of the distance from (x, y) to the segment p-q.
+double to_segment_squared(const P2& p, const P2& q, double x, double y)
 {
     const double dx = q[0] - p[0], dy = q[1] - p[1];
     const double length = dx * dx + dy * dy;
     double t = length > 0 ? ((x - p[0]) * dx + (y - p[1]) * dy) / length : 0;
     t = std::clamp(t, 0.0, 1.0);
-    return std::hypot(p[0] + t * dx - x, p[1] + t * dy - y);
+    const double ex = p[0] + t * dx - x, ey = p[1] + t * dy - y;
+    return ex * ex + ey * ey;
 }
 
 double to_outline(const std::vector<P2>& poly, double x, double y)
 {
     double best = 1e30;
     for (std::size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++)
-        best = std::min(best, to_segment(poly[j], poly[i], x, y));
-    return best;
+        best = std::min(best, to_segment_squared(poly[j], poly[i], x, y));
+    return std::sqrt(best);
 }
 
 // A coordinate as the module receives it (a float), in collection units.
@@ -134,6 +138,9 @@ RefFace reference_face(const std::vector<P3>& corners, double window)
         f.xy.push_back({u[0], u[1]});
     }
     f.d = -(f.a * p[0][0] + f.b * p[0][1] + f.c * p[0][2]);
+    f.box = {1e30, -1e30, 1e30, -1e30};
+    for (const P2& q : f.xy)
+        f.box = {std::min(f.box[0], q[0]), std::max(f.box[1], q[0]), std::min(f.box[2], q[1]), std::max(f.box[3], q[1])};
     return f;
 }
 
@@ -167,28 +174,72 @@ struct Tally {
     }
 };
 
-// What the reference says at (x, y) about depth z: 1 nothing in front,
-// -1 a face in front, 0 unjudged. Faces 'skip' (the one sampled) are left
-// out; a sample within the band of any outline is unjudged.
-int in_front_of(const std::vector<RefFace>& faces, int skip, double x, double y, double z)
-{
-    int result = 1;
-    for (std::size_t g = 0; g < faces.size(); ++g) {
-        const RefFace& f = faces[g];
-        if (static_cast<int>(g) == skip || f.xy.empty())
-            continue;
-        if (to_outline(f.xy, x, y) < kBand)
-            return 0;
-        if (!inside(f.xy, x, y))
-            continue;
-        const double zg = f.z(x, y);
-        if (std::abs(zg - z) < kBand)
-            return 0;
-        if (zg > z)
-            result = -1;
+// The collected faces, and a grid over the picture listing in each cell
+// the faces whose box, widened by the band, reaches into it: a sample asks
+// only the faces of its cell.
+struct Reference {
+    std::vector<RefFace> faces;
+    double x0 = 0, y0 = 0, cell = 1;
+    int columns = 0, rows = 0;
+    std::vector<std::vector<int>> cells;
+
+    void index()
+    {
+        cells.clear();
+        columns = rows = 0;
+        if (faces.empty())
+            return;
+        double x1 = -1e30, y1 = -1e30;
+        x0 = y0 = 1e30;
+        for (const RefFace& f : faces) {
+            x0 = std::min(x0, f.box[0] - kBand), x1 = std::max(x1, f.box[1] + kBand);
+            y0 = std::min(y0, f.box[2] - kBand), y1 = std::max(y1, f.box[3] + kBand);
+        }
+        const int side = std::clamp(static_cast<int>(2 * std::sqrt(double(faces.size()))), 1, 64);
+        cell = std::max(x1 - x0, y1 - y0) / side;
+        columns = static_cast<int>((x1 - x0) / cell) + 1;
+        rows = static_cast<int>((y1 - y0) / cell) + 1;
+        cells.assign(std::size_t(columns) * std::size_t(rows), {});
+        for (std::size_t g = 0; g < faces.size(); ++g) {
+            const RefFace& f = faces[g];
+            const int c0 = column(f.box[0] - kBand), c1 = column(f.box[1] + kBand);
+            const int r0 = row(f.box[2] - kBand), r1 = row(f.box[3] + kBand);
+            for (int r = r0; r <= r1; ++r)
+                for (int c = c0; c <= c1; ++c)
+                    cells[std::size_t(r) * std::size_t(columns) + std::size_t(c)].push_back(static_cast<int>(g));
+        }
     }
-    return result;
-}
+    int column(double x) const { return std::clamp(static_cast<int>(std::floor((x - x0) / cell)), 0, columns - 1); }
+    int row(double y) const { return std::clamp(static_cast<int>(std::floor((y - y0) / cell)), 0, rows - 1); }
+
+    // What the reference says at (x, y) about depth z: 1 nothing in front,
+    // -1 a face in front, 0 unjudged. Face 'skip' (the one sampled) is left
+    // out; a sample within the band of any outline is unjudged.
+    int in_front_of(int skip, double x, double y, double z) const
+    {
+        if (cells.empty() || x < x0 || y < y0 || x >= x0 + columns * cell || y >= y0 + rows * cell)
+            return 1;
+        int result = 1;
+        for (const int g : cells[std::size_t(row(y)) * std::size_t(columns) + std::size_t(column(x))]) {
+            const RefFace& f = faces[std::size_t(g)];
+            // Beyond the band around a face's box, the face is neither near
+            // nor in front.
+            if (g == skip || f.xy.empty() || x < f.box[0] - kBand || x > f.box[1] + kBand || y < f.box[2] - kBand ||
+                y > f.box[3] + kBand)
+                continue;
+            if (to_outline(f.xy, x, y) < kBand)
+                return 0;
+            if (!inside(f.xy, x, y))
+                continue;
+            const double zg = f.z(x, y);
+            if (std::abs(zg - z) < kBand)
+                return 0;
+            if (zg > z)
+                result = -1;
+        }
+        return result;
+    }
+};
 
 // A sample where something is in front (visible < 0) or not (> 0), drawn
 // surely or nearly (within the band of a drawn piece's outline or end).
@@ -216,8 +267,18 @@ struct Outcome {
     }
 };
 
+// How many points of each face and of each piece drawn are judged.
+struct Samples {
+    int face = 150;
+    int piece = 30;
+};
+
+struct Family;
+
 class ReferenceTest : public hlhstest::HiddenTest {
 protected:
+    void run_families(std::span<const Family> families, int seeds);
+
     void SetUp() override
     {
         HiddenTest::SetUp();
@@ -225,11 +286,12 @@ protected:
     }
 
     // Resolves the scene in the mode and judges what was drawn.
-    Outcome run(const Scene& scene, int mode, unsigned seed)
+    Outcome run(const Scene& scene, int mode, unsigned seed, Samples samples = {})
     {
         std::vector<hlhs::Polygon> drawn;
         std::vector<int> owners;
         std::vector<hlhs::LinePiece> lines;
+        device.clear();  // what reaches the device is judged from the probes, not kept
         // The window the scene's coordinates are in maps onto the unit cube.
         const float w = static_cast<float>(scene.window);
         kiro::detail::state().t.window = {w, w / 2, w, w / 2, w, w / 2};
@@ -243,7 +305,8 @@ protected:
         s.line_probe = [&](const hlhs::LinePiece& l) { lines.push_back(l); };
 
         // Collect; a face the module drops (edge-on, degenerate) hides nothing.
-        std::vector<RefFace> faces;
+        Reference reference;
+        std::vector<RefFace>& faces = reference.faces;
         for (std::size_t k = 0; k < scene.faces.size(); ++k) {
             std::vector<float> x, y, z;
             for (const P3& p : scene.faces[k]) {
@@ -270,11 +333,12 @@ protected:
         s.polygon_probe = nullptr;
         s.line_probe = nullptr;
 
+        reference.index();
         Outcome out;
         std::mt19937 random(seed);
         if (mode < 98)
-            judge_faces(faces, drawn, owners, random, out);
-        judge_lines(scene, faces, lines, random, out);
+            judge_faces(reference, drawn, owners, samples, random, out);
+        judge_lines(scene, reference, lines, random, out);
         return out;
     }
 
@@ -286,21 +350,22 @@ protected:
         return xy;
     }
 
-    static void judge_faces(const std::vector<RefFace>& faces, const std::vector<hlhs::Polygon>& drawn,
-                            const std::vector<int>& owners, std::mt19937& random, Outcome& out)
+    static void judge_faces(const Reference& reference, const std::vector<hlhs::Polygon>& drawn,
+                            const std::vector<int>& owners, Samples samples, std::mt19937& random, Outcome& out)
     {
+        const std::vector<RefFace>& faces = reference.faces;
         std::vector<std::vector<std::vector<P2>>> pieces(faces.size());
         for (std::size_t k = 0; k < drawn.size(); ++k)
             if (owners[k] >= 0 && drawn[k].edges() >= 3)
                 pieces[std::size_t(owners[k])].push_back(xy_of(drawn[k]));
         // Every face: drawn where nothing is in front, and only there.
         for (std::size_t f = 0; f < faces.size(); ++f) {
-            for (int n = 0; n < 150; ++n) {
+            for (int n = 0; n < samples.face; ++n) {
                 // The fan of a face that is not convex reaches outside it.
                 const P2 p = sample_in(faces[f].xy, random);
                 if (!inside(faces[f].xy, p[0], p[1]) || to_outline(faces[f].xy, p[0], p[1]) < kBand)
                     continue;
-                const int visible = in_front_of(faces, int(f), p[0], p[1], faces[f].z(p[0], p[1]));
+                const int visible = reference.in_front_of(int(f), p[0], p[1], faces[f].z(p[0], p[1]));
                 if (visible == 0)
                     continue;
                 bool surely = false, near = false;
@@ -319,7 +384,7 @@ protected:
                 continue;
             const std::vector<P2> piece = xy_of(drawn[k]);
             const RefFace& f = faces[std::size_t(owners[k])];
-            for (int n = 0; n < 30; ++n) {
+            for (int n = 0; n < samples.piece; ++n) {
                 const P2 p = sample_in(piece, random);
                 if (!inside(piece, p[0], p[1]) || to_outline(piece, p[0], p[1]) < kBand ||
                     to_outline(f.xy, p[0], p[1]) < kBand)
@@ -328,15 +393,15 @@ protected:
                     out.pieces.add(true);
                     continue;
                 }
-                const int visible = in_front_of(faces, owners[k], p[0], p[1], f.z(p[0], p[1]));
+                const int visible = reference.in_front_of(owners[k], p[0], p[1], f.z(p[0], p[1]));
                 if (visible != 0)
                     out.pieces.add(visible < 0);
             }
         }
     }
 
-    static void judge_lines(const Scene& scene, const std::vector<RefFace>& faces,
-                            const std::vector<hlhs::LinePiece>& drawn, std::mt19937& random, Outcome& out)
+    static void judge_lines(const Scene& scene, const Reference& reference, const std::vector<hlhs::LinePiece>& drawn,
+                            std::mt19937& random, Outcome& out)
     {
         std::uniform_real_distribution<double> u(0, 1);
         for (std::size_t k = 0; k < scene.lines.size(); ++k) {
@@ -361,7 +426,7 @@ protected:
             for (int n = 0; n < 200; ++n) {
                 const double t = u(random);
                 const double x = a[0] + t * dx, y = a[1] + t * dy, z = a[2] + t * (b[2] - a[2]);
-                const int visible = in_front_of(faces, -1, x, y, z);
+                const int visible = reference.in_front_of(-1, x, y, z);
                 if (visible == 0)
                     continue;
                 bool surely = false, near = false;
@@ -597,6 +662,42 @@ Scene meshes(Rng& r)
     return s;
 }
 
+// Two finely triangulated meshes over gently waved surfaces, as a model
+// meshed in many small elements draws them: cells of one to two hundredths
+// of the picture, each mesh a little sheared, so that vertices of one fall
+// near the edges of the other. One often lies wholly behind the other;
+// sometimes they pass through each other.
+Scene dense_meshes(Rng& r)
+{
+    Scene s;
+    for (int m = 0; m < 2; ++m) {
+        constexpr int n = 5;
+        const double step = uniform(r, 0.008, 0.016), x0 = uniform(r, 0.42, 0.46), y0 = uniform(r, 0.42, 0.46);
+        const double shear_x = uniform(r, -0.3, 0.3), shear_y = uniform(r, -0.3, 0.3);
+        const double z0 = uniform(r, 0.3, 0.7), ax = uniform(r, -1, 1), ay = uniform(r, -1, 1);
+        const double wave = uniform(r, 0, 0.005);
+        const bool rising = r() % 2 == 0;  // the diagonal that splits each cell
+        auto p = [&](int i, int j) {
+            const double x = x0 + step * (i + shear_x * j), y = y0 + step * (j + shear_y * i);
+            return P3{x, y, z0 + ax * (x - 0.5) + ay * (y - 0.5) + wave * std::sin(300 * x + 200 * y)};
+        };
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j) {
+                if (rising) {
+                    s.faces.push_back({p(i, j), p(i + 1, j), p(i + 1, j + 1)});
+                    s.faces.push_back({p(i, j), p(i + 1, j + 1), p(i, j + 1)});
+                } else {
+                    s.faces.push_back({p(i, j), p(i + 1, j), p(i, j + 1)});
+                    s.faces.push_back({p(i + 1, j), p(i + 1, j + 1), p(i, j + 1)});
+                }
+            }
+    }
+    for (int k = 0; k < 2; ++k)
+        s.lines.push_back({P3{uniform(r, 0.4, 0.6), uniform(r, 0.4, 0.6), uniform(r, 0.1, 0.9)},
+                           P3{uniform(r, 0.4, 0.6), uniform(r, 0.4, 0.6), uniform(r, 0.1, 0.9)}});
+    return s;
+}
+
 // Closed boxes of a model in millimetres, up to 4 m across.
 Scene boxes_in_millimetres(Rng& r)
 {
@@ -613,6 +714,7 @@ Scene boxes_in_millimetres(Rng& r)
 struct Family {
     const char* name;
     Scene (*make)(Rng&);
+    Samples samples{};
 };
 
 constexpr Family kFamilies[] = {
@@ -627,13 +729,16 @@ constexpr Family kFamilies[] = {
     {"meshes", meshes},
 };
 
-TEST_F(ReferenceTest, SeededScenesMatchTheReferenceInBothModes)
+// Seeds per family: QUBRIX_TEST_ITERATIONS / 25 (20 in the normal tree,
+// 2 in the sanitizer tree).
+int seeds_per_family() { return std::max(1, support::iterations(500) / 25); }
+
+// Resolves the families' seeded scenes in both modes, prints how many
+// samples and scenes came out wrong, and expects none.
+void ReferenceTest::run_families(std::span<const Family> families, int seeds)
 {
-    // Seeds per family: QUBRIX_TEST_ITERATIONS / 25 (20 in the normal tree,
-    // 2 in the sanitizer tree).
-    const int seeds = std::max(1, support::iterations(500) / 25);
     long judged = 0;
-    for (const Family& family : kFamilies) {
+    for (const Family& family : families) {
         Outcome total[2];
         int failing[2] = {0, 0};  // scenes with a wrong sample
         std::string failing_seeds[2];
@@ -642,7 +747,7 @@ TEST_F(ReferenceTest, SeededScenesMatchTheReferenceInBothModes)
             Rng r(static_cast<unsigned>(seed));
             const Scene scene = family.make(r);
             for (int m = 0; m < 2; ++m) {
-                const Outcome o = run(scene, m == 0 ? 0 : 99, static_cast<unsigned>(seed));
+                const Outcome o = run(scene, m == 0 ? 0 : 99, static_cast<unsigned>(seed), family.samples);
                 const long wrong = o.faces.wrong + o.pieces.wrong + o.lines.wrong;
                 failing[m] += wrong > 0 ? 1 : 0;
                 if (wrong > 0)
@@ -666,6 +771,17 @@ TEST_F(ReferenceTest, SeededScenesMatchTheReferenceInBothModes)
         }
     }
     EXPECT_GT(judged, 0);
+}
+
+TEST_F(ReferenceTest, SeededScenesMatchTheReferenceInBothModes) { run_families(kFamilies, seeds_per_family()); }
+
+// Many small triangles meet within the outline tolerance far more often
+// than the faces of the other families: a hundred times their seeds (2000
+// in the normal tree), each face sampled less densely, as it is small.
+TEST_F(ReferenceTest, SeededDenseMeshesMatchTheReferenceInBothModes)
+{
+    constexpr Family kDense[] = {{"dense meshes", dense_meshes, {40, 10}}};
+    run_families(kDense, 100 * seeds_per_family());
 }
 
 }  // namespace
@@ -867,6 +983,73 @@ TEST_F(ReferenceTest, TheReportedScenesMatchTheReference)
          "1294.88658 2327.44516 1083.62173\n"
          "F 1487.96375 2759.36202 1794.86931 1192.5423 2628.68554 1807.48269 1538.75297 1880.77185 2167.68237 "
          "1834.17442 2011.44833 2155.06899\n"},
+        // A line passing 0.03 beside the apex of a thin triangle, behind
+        // it there and outside it everywhere else: it touches the outline
+        // at the apex and is not cut there.
+        {"line passing the apex of a thin triangle",
+         "F 0.589585667 0.275732871 0.591014005 0.590362185 0.644571379 0.782351283 0.590362185 0.275106973 "
+         "0.59223032\n"
+         "L 0.886436965 0.883481019 0.320767837 0.137900627 0.27940054 0.515599093\n"},
+        // Three faces of a closed box and a plate passing through them:
+        // nothing covers the plate above the box's top edge.
+        {"plate through a box's faces",
+         "F 0.475292546 0.44649028 0.59029318 0.475292546 0.255943908 0.585003873 0.600183576 0.259939817 "
+         "0.441051936 0.600183576 0.450486189 0.446341243\n"
+         "F 0.33128516 0.449955749 0.465450238 0.33128516 0.259409377 0.460160931 0.475292546 0.255943908 "
+         "0.585003873 0.475292546 0.44649028 0.59029318\n"
+         "F 0.33128516 0.449955749 0.465450238 0.475292546 0.44649028 0.59029318 0.600183576 0.450486189 "
+         "0.446341243 0.45617619 0.453951659 0.321498302\n"
+         "F 0.404966681 0.458408137 0.561885661 0.404966681 0.229594935 0.661127987 0.650435817 0.247163615 "
+         "0.701634352 0.650435817 0.475976817 0.602392026\n"},
+        // Two mesh cells in front of a triangle, the corner they share
+        // 0.049 inside the triangle's edge: what is left of the triangle
+        // beside the first cell meets itself at that corner, and the second
+        // cell still hides what it covers.
+        {"mesh cells whose shared corner lies on a rear face's edge",
+         "F 0.457878893 0.460709814 0.506792431 0.46868197 0.45776226 0.498706594 0.469929562 0.468565338 "
+         "0.491898861\n"
+         "F 0.458794145 0.456958351 0.675511594 0.467136579 0.456104017 0.671004564 0.469502925 0.464446452 "
+         "0.675314934\n"
+         "F 0.458794145 0.456958351 0.675511594 0.469502925 0.464446452 0.675314934 0.46116049 0.465300785 "
+         "0.666091932\n"},
+        // Two mesh cells in front of a triangle whose corner lies 0.01 to
+        // 0.05 from the cells' outline: what they cover stays hidden.
+        {"hider's corner near a mesh cell's outline",
+         "F 0.47305408 0.525234842 0.628867097 0.47305408 0.53663362 0.636125395 0.484768832 0.540251858 "
+         "0.630443141\n"
+         "F 0.47305408 0.53663362 0.636125395 0.484768832 0.551650637 0.63770144 0.484768832 0.540251858 "
+         "0.630443141\n"
+         "F 0.472157815 0.526141419 0.373052965 0.472157815 0.540102157 0.376082724 0.486427579 0.540245291 "
+         "0.375423178\n"},
+        // A line behind a mesh cell, running beside one of its edges 0.01
+        // to 0.03 outside it: it is not taken into the cell at either end.
+        {"line along a mesh cell's edge",
+         "F 0.493640869 0.455672815 0.458854099 0.495400048 0.467621373 0.453805928 0.483451491 0.465514363 "
+         "0.463942353\n"
+         "L 0.54932097 0.401690439 0.344070569 0.401290616 0.545097196 0.451088122\n"},
+        // Two mesh cells passing through each other: the corner of the part
+        // of one in front of the other lies 0.08 beyond the other's corner,
+        // and that corner lies on both of the part's edges there. The
+        // part's crossings fall together at that corner, yet it still hides
+        // what it covers.
+        {"mesh cells passing through each other near a corner",
+         "F 0.442804205 0.495057177 0.448061691 0.457862618 0.512184683 0.471714244 0.443799638 0.509120158 "
+         "0.46218144\n"
+         "F 0.464706301 0.499954659 0.483721786 0.461079903 0.513253614 0.470194825 0.447780949 0.509991482 "
+         "0.464857707\n"},
+        // Three mesh cells in front of a triangle, the corner of the first
+        // 0.02 inside the triangle's steep edge: the part beside that cell
+        // goes on from its corner along the triangle's edge, which the third
+        // cell crosses.
+        {"mesh cells in front of a triangle, a corner beside its edge",
+         "F 0.45013696 0.468364681 0.523980769 0.46578134 0.464961401 0.531878137 0.465280242 0.480605781 "
+         "0.54237148\n"
+         "F 0.457016001 0.467197374 0.618062437 0.465746686 0.465352499 0.623855403 0.459479528 0.475928058 "
+         "0.624963616\n"
+         "F 0.465746686 0.465352499 0.623855403 0.468210212 0.474083184 0.627323763 0.459479528 0.475928058 "
+         "0.624963616\n"
+         "F 0.459479528 0.475928058 0.624963616 0.468210212 0.474083184 0.627323763 0.461943055 0.484658743 "
+         "0.627377757\n"},
     };
     for (const auto& f : fixed)
         cases.emplace_back(Case{f[0], f[1]});

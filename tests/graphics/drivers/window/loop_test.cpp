@@ -171,6 +171,43 @@ TEST_F(LoopOnWindowTest, ARectangleNeedsADragOfMoreThanTwoPixelsEitherWay)
     EXPECT_TRUE(errors.empty()) << testing::PrintToString(codes());
 }
 
+TEST_F(LoopOnWindowTest, TheZoomInButtonZoomsToTheRectangleDraggedInThePicture)
+{
+    // A model drawn, and a pick list made but never shown: its window does
+    // not exist, and the zoom must not ask it to stop taking input.
+    ylda::NEWLST("SET", 8, 20);
+    ASSERT_EQ(ylda::INIDEV(), 0);  // as a display does: the slots laid out in the picture
+    ylda::PBXADD(-1.0F, -1.0F, -1.0F);
+    ylda::PBXADD(1.0F, 1.0F, 1.0F);
+    ylda::FITSCL();
+    float before = 0.0F;
+    ylda::GETSCL(1, before);
+    ylda::PWPANL();
+    // Zoom In, the seventh View button: row 8 of the panel's 35.
+    const QWidget* panel = kirowin::window_widget(6);
+    ASSERT_NE(panel, nullptr);
+    const int x = panel->width() / 2;
+    const int y = static_cast<int>(7.5 * panel->height() / 35.0);
+    script.add({press(6, x, y), release(6, x, y)});
+    script.add({press(3, 40, 50), release(3, 100, 80)});  // 60 pixels across, 30 up
+    script.add(typed("OK\r"));
+    EXPECT_EQ(read(), Answer(1, "OK"));
+    EXPECT_FALSE(logged("KIRO ERROR")) << testing::PrintToString(log_lines());
+    ASSERT_EQ(ylda::IGZOOM(), 1);
+    // The rectangle, made square on its longer side, fills the slot.
+    const QWidget* picture = kirowin::window_widget(3);
+    const float side = static_cast<float>(std::min(picture->width(), picture->height()) - 1);
+    std::array<float, 4> slot{};
+    ylda::SLTBOX(1, slot);
+    const float m = std::min(slot[1] - slot[0], slot[3] - slot[2]) / (60.0F / side);
+    float after = 0.0F;
+    ylda::GETSCL(1, after);
+    EXPECT_NEAR(after / before, m, 1e-3F * m);
+    // Input is given back to every sub-window that took it.
+    script.add(typed("DIR\r"));
+    EXPECT_EQ(read(), Answer(1, "DIR"));
+}
+
 TEST_F(LoopOnWindowTest, AWaitAfterWhichNothingCanComeReturnsToTheReader)
 {
     script.add(typed("ab"));
