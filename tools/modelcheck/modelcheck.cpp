@@ -154,8 +154,20 @@ private:
             check_type(record, dorvel::kEntryWords * j + dorvel::kTableStart);
         // The data model's pointers mean something only in its own files:
         // record 1, checked first, holds their header.
-        if (record == 1)
+        if (record == 1) {
             data_model_ = holds_model_header();
+            if (data_model_)
+                check_header_slots(name);
+        }
+        // The administration directory's own data-types, which the program
+        // looks up by number.
+        if (data_model_ && record == pg::kAdministrationRecord) {
+            for (pg::DataType type : {pg::DataType::Prototype, pg::DataType::ActualSuperelement, pg::DataType::Header,
+                                      pg::DataType::Auxiliary}) {
+                if (declared_.count(pg::number(type)) == 0)
+                    problem() << name << ": no data-type " << pg::number(type) << " of the data model";
+            }
+        }
         if (data_model_) {
             check_pointers(name);
             check_shapes(name);
@@ -173,6 +185,21 @@ private:
         const auto it = types_.find(pg::number(pg::DataType::Header));
         return it != types_.end() && !it->second.sound.empty() &&
                it->second.word(*it->second.sound.begin(), pg::layout::header::LayoutNumber) == pg::kLayoutNumber;
+    }
+
+    // The header's counts of integer and real slots: the layout's 100 each,
+    // which the program reads its slots by.
+    void check_header_slots(const std::string& directory)
+    {
+        namespace h = pg::layout::header;
+        constexpr int kSlots = 100;
+        const Instances& header = types_.at(pg::number(pg::DataType::Header));
+        const int pointer = *header.sound.begin();
+        for (int word : {h::IntegerSlots, h::RealSlots}) {
+            if (header.word(pointer, word) != kSlots)
+                problem() << directory << " type " << pg::number(pg::DataType::Header) << ": header word " << word
+                          << " counts " << header.word(pointer, word) << " slots, not " << kSlots;
+        }
     }
 
     // A data-type's area as its record list maps it.
@@ -669,6 +696,30 @@ private:
                     ++reported;
                 } else if (loaded > 0 && object != dorvel::kNoPointer && !points_at_live(loaded, object)) {
                     report(kHead, pointer, lh::Object, object, loaded);
+                }
+            }
+        }
+        // A load hangs from an index node exactly when its head has more
+        // than one index word: the program reads its index words by them.
+        if (const auto loads = types_.find(kLoadData), heads = types_.find(kHead);
+            loads != types_.end() && heads != types_.end()) {
+            namespace ld = lo::load_data;
+            const Instances& l = loads->second;
+            const Instances& h = heads->second;
+            for (int entry : l.sound) {
+                if (reported >= kMostPointerProblems)
+                    return;
+                if (l.count(entry) <= ld::IndexNode)
+                    continue;
+                const std::int32_t head = l.word(entry, ld::Head);
+                if (h.sound.count(head) == 0 || h.count(head) < lo::load_head::Size)
+                    continue;
+                const std::int32_t index_words = h.word(head, lo::load_head::IndexWords);
+                if ((index_words == 1) != (l.word(entry, ld::IndexNode) == dorvel::kNoPointer)) {
+                    problem() << directory << " type " << kLoadData << ": instance " << entry << " word "
+                              << ld::IndexNode << " names " << l.word(entry, ld::IndexNode) << ", its head " << head
+                              << " has " << index_words << " index words";
+                    ++reported;
                 }
             }
         }
