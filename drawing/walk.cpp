@@ -66,11 +66,14 @@ Ptr link_of(Ptr occurrence, int LIP, int& IERR)
 }
 
 // The path from the start down to `occurrence`, going up its parents; empty
-// when the occurrence is not below the start.
+// when the occurrence is not below the start. Parents that damaged links
+// lead round stop the run.
 std::vector<detail::Place> path_to(Ptr start, Ptr occurrence, int& IERR)
 {
     std::vector<detail::Place> path;
+    dorvel::WalkGuard climb = pg::walk_guard(pg::DataType::ActualSuperelement, "DRWLOP");
     for (Ptr o = occurrence; !o.is_none();) {
+        climb.step();
         detail::Place place;
         if (!read_place(o, place, IERR))
             return {};

@@ -696,11 +696,12 @@ std::int64_t dorvel::walk_limit(int type)
     if (!found)
         return 0;
     // The counts are words of the file: a damaged live count is held to
-    // what the type's records can hold, an instance taking four words at
-    // least, so that a walk round a loop ends whatever the counts say.
+    // what the type's records can hold, an instance taking one word at
+    // least (its header), so that a walk round a loop ends whatever the
+    // counts say.
     const std::int64_t live = std::int64_t{entry_word(entry, kEntryCreated)} - entry_word(entry, kEntryDeleted);
     const std::int64_t records = std::max(entry_word(entry, kEntryWords) - entry_word(entry, kEntryListStart), 0);
-    return std::clamp<std::int64_t>(live, 0, records * (kWordsPerRecord / 4));
+    return std::clamp<std::int64_t>(live, 0, records * kWordsPerRecord);
 }
 
 dorvel::WalkGuard::WalkGuard(int type, std::string_view routine)

@@ -154,8 +154,20 @@ private:
             check_type(record, dorvel::kEntryWords * j + dorvel::kTableStart);
         // The data model's pointers mean something only in its own files:
         // record 1, checked first, holds their header.
-        if (record == 1)
+        if (record == 1) {
             data_model_ = holds_model_header();
+            if (data_model_)
+                check_header_slots(name);
+        }
+        // The administration directory's own data-types, which the program
+        // looks up by number.
+        if (data_model_ && record == pg::kAdministrationRecord) {
+            for (pg::DataType type : {pg::DataType::Prototype, pg::DataType::ActualSuperelement, pg::DataType::Header,
+                                      pg::DataType::Auxiliary}) {
+                if (declared_.count(pg::number(type)) == 0)
+                    problem() << name << ": no data-type " << pg::number(type) << " of the data model";
+            }
+        }
         if (data_model_) {
             check_pointers(name);
             check_shapes(name);
@@ -173,6 +185,21 @@ private:
         const auto it = types_.find(pg::number(pg::DataType::Header));
         return it != types_.end() && !it->second.sound.empty() &&
                it->second.word(*it->second.sound.begin(), pg::layout::header::LayoutNumber) == pg::kLayoutNumber;
+    }
+
+    // The header's counts of integer and real slots: the layout's 100 each,
+    // which the program reads its slots by.
+    void check_header_slots(const std::string& directory)
+    {
+        namespace h = pg::layout::header;
+        constexpr int kSlots = 100;
+        const Instances& header = types_.at(pg::number(pg::DataType::Header));
+        const int pointer = *header.sound.begin();
+        for (int word : {h::IntegerSlots, h::RealSlots}) {
+            if (header.word(pointer, word) != kSlots)
+                problem() << directory << " type " << pg::number(pg::DataType::Header) << ": header word " << word
+                          << " counts " << header.word(pointer, word) << " slots, not " << kSlots;
+        }
     }
 
     // A data-type's area as its record list maps it.
@@ -530,7 +557,8 @@ private:
         int target;
         int kind = 0;
         int count_word = -1;
-        int handle = 0;  // 8 where the word holds an AVL node's handle, its pointer + 8
+        int handle = 0;         // 8 where the word holds an AVL node's handle, its pointer + 8
+        bool required = false;  // never -1: the program follows it wherever it reads it
     };
 
     void check_pointers(const std::string& directory)
@@ -584,7 +612,7 @@ private:
             {kHead, lo::load_head::OlderOnObject, kHead},
             {kHead, lo::load_head::NewerOnObject, kHead},
             {kLoadData, lo::load_data::Case, kCase},
-            {kLoadData, lo::load_data::Head, kHead},
+            {kLoadData, lo::load_data::Head, kHead, 0, -1, 0, true},
             {kLoadData, lo::load_data::IndexNode, kIndexTree, 0, -1, kHandle},
             {kLoadData, lo::load_data::Pointer1, kElement},
             {kLoadData, lo::load_data::Pointer2, kTransformation},
@@ -629,8 +657,16 @@ private:
                 const int base = kAvlKey + pe::KeyWords;
                 for (int link : {pe::Next, pe::Previous}) {
                     const std::int32_t handle = e.word(pointer, base + link);
-                    if (handle != dorvel::kNoPointer && !points_at_live(kPermutation, handle - kHandle))
+                    if (handle == dorvel::kNoPointer)
+                        continue;
+                    if (!points_at_live(kPermutation, handle - kHandle)) {
                         report(kPermutation, pointer, base + link, handle, kPermutation);
+                    } else if (e.count(handle - kHandle) <= 1) {
+                        // A tree's root instance: the program reads an entry's key there.
+                        problem() << directory << " type " << kPermutation << ": entry " << pointer << " word "
+                                  << base + link << " names " << handle << ", a tree root, not an entry";
+                        ++reported;
+                    }
                 }
                 const std::int32_t node = e.word(pointer, base + pe::Node);
                 if (node != dorvel::kNoPointer && !points_at_live(kNode, node))
@@ -663,6 +699,62 @@ private:
                 }
             }
         }
+        // A load hangs from an index node exactly when its head has more
+        // than one index word: the program reads its index words by them.
+        if (const auto loads = types_.find(kLoadData), heads = types_.find(kHead);
+            loads != types_.end() && heads != types_.end()) {
+            namespace ld = lo::load_data;
+            const Instances& l = loads->second;
+            const Instances& h = heads->second;
+            for (int entry : l.sound) {
+                if (reported >= kMostPointerProblems)
+                    return;
+                if (l.count(entry) <= ld::IndexNode)
+                    continue;
+                const std::int32_t head = l.word(entry, ld::Head);
+                if (h.sound.count(head) == 0 || h.count(head) < lo::load_head::Size)
+                    continue;
+                const std::int32_t index_words = h.word(head, lo::load_head::IndexWords);
+                if ((index_words == 1) != (l.word(entry, ld::IndexNode) == dorvel::kNoPointer)) {
+                    problem() << directory << " type " << kLoadData << ": instance " << entry << " word "
+                              << ld::IndexNode << " names " << l.word(entry, ld::IndexNode) << ", its head " << head
+                              << " has " << index_words << " index words";
+                    ++reported;
+                }
+            }
+        }
+        // A load case's chain of heads of one kind holds heads of that kind
+        // and that load case: the program reads each head it walks there as
+        // one of the kind it asks for.
+        if (const auto cases = types_.find(kCase), heads = types_.find(kHead);
+            cases != types_.end() && heads != types_.end()) {
+            namespace lh = lo::load_head;
+            namespace lc = lo::load_case;
+            const Instances& c = cases->second;
+            const Instances& h = heads->second;
+            for (int load_case : c.sound) {
+                for (int kind = 1; kind <= kLoadKinds + 2; ++kind) {
+                    const int number = kind <= kLoadKinds ? kind : kind - kLoadKinds - 1 + 30;
+                    const int slot = kind <= kLoadKinds ? lc::Heads + kind - 1 : (number == 30 ? lc::Kind30 : lc::Kind31);
+                    if (c.count(load_case) <= slot)
+                        continue;
+                    std::set<int> passed;
+                    for (int head = c.word(load_case, slot);
+                         h.sound.count(head) != 0 && h.count(head) >= lh::Size && passed.insert(head).second;
+                         head = h.word(head, lh::OlderInCase)) {
+                        if (reported >= kMostPointerProblems)
+                            return;
+                        if (h.word(head, lh::Kind) != number || h.word(head, lh::Case) != load_case) {
+                            problem() << directory << " type " << kCase << ": the heads of kind " << number
+                                      << " of instance " << load_case << " reach head " << head << " of kind "
+                                      << h.word(head, lh::Kind) << " in load case " << h.word(head, lh::Case);
+                            ++reported;
+                            break;
+                        }
+                    }
+                }
+            }
+        }
         for (const PointerWord& pw : words) {
             const auto from = types_.find(pw.type);
             if (from == types_.end())
@@ -677,7 +769,7 @@ private:
                 const std::int32_t many = pw.count_word < 0 ? 1 : source.word(pointer, pw.count_word);
                 for (std::int32_t k = 0; k < many && pw.word + k < words_held; ++k) {
                     const std::int32_t value = source.word(pointer, pw.word + k);
-                    if (value != dorvel::kNoPointer && !points_at_live(pw.target, value - pw.handle))
+                    if ((value != dorvel::kNoPointer || pw.required) && !points_at_live(pw.target, value - pw.handle))
                         report(pw.type, pointer, pw.word + k, value, pw.target);
                 }
             }
