@@ -53,7 +53,9 @@ std::set<std::pair<std::int32_t, std::int32_t>> first_level_below(std::int32_t t
         return found;
     pg::Ptr end;
     pg::SPRASU(occurrence, end, ierr);
+    dorvel::WalkGuard walk = pg::walk_guard(pg::DataType::ActualSuperelement, "DINCLD");
     for (pg::Ptr at = occurrence; ierr == 0 && !at.is_none() && at != end;) {
+        walk.step();
         std::int32_t level = 0;
         std::int32_t t = 0;
         std::int32_t i = 0;
@@ -75,7 +77,9 @@ std::vector<pg::Ptr> entries_of(pg::Ptr node)
     std::vector<pg::Ptr> entries;
     pg::Ptr entry;
     pg::GNODIP(node, 0, pg::lip::FirstEntry, entry);
+    dorvel::WalkGuard walk = pg::walk_guard(pg::DataType::NodePermutationTree, "DINCLD");
     while (!entry.is_none()) {
+        walk.step();
         entries.push_back(entry);
         pg::Ptr next;
         pg::GNPTIP(entry, pg::lip::PermutationNext, next);
@@ -240,7 +244,9 @@ void application::DINCLD(std::int32_t type, std::int32_t index, int& ierr)
     // before the current one can go.
     pg::Ptr head;
     pg::GELIP(element, 0, pg::lip::load_head(9), head);
+    dorvel::WalkGuard walk = pg::walk_guard(pg::DataType::LoadHead, "DINCLD");
     while (!head.is_none()) {
+        walk.step();
         pg::Ptr next_head;
         pg::GLHDIP(head, pg::lip::OlderOnObject, next_head);
         if (!application::detail::delete_load_entries(head))

@@ -199,7 +199,9 @@ pg::Nodext first_identification(pg::Ptr node)
 std::vector<pg::Nodext> identifications_from(pg::Ptr entry)
 {
     std::vector<pg::Nodext> all;
+    dorvel::WalkGuard walk = pg::walk_guard(pg::DataType::NodePermutationTree, "INCLUD");
     while (!entry.is_none()) {
+        walk.step();
         pg::Nodext triplet{};
         pg::GNPTKY(entry, triplet);
         all.push_back(triplet);

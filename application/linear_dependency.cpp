@@ -474,7 +474,9 @@ void application::DLDEP(int count)
                 list_node(node, "HAS NO LINEAR DEPENDENCY");
             return true;
         }
+        dorvel::WalkGuard walk = pg::walk_guard(pg::DataType::LinearDependency, "DLDEP");
         for (pg::Ptr entry = own.chain; !entry.is_none();) {
+            walk.step();
             pg::Ptr next;
             pg::GDEPNX(entry, next);
             pg::Ptr dependent;

@@ -700,7 +700,9 @@ int delete_node_loads(std::int32_t load_case)
             // deleted; the walk ends when the load case has gone.
             pg::Ptr head;
             pg::GLCAIP(lc, pg::lip::load_head(kNodeLoad), head);
+            dorvel::WalkGuard heads = pg::walk_guard(pg::DataType::LoadHead, "DLOADC");
             while (!head.is_none()) {
+                heads.step();
                 pg::Ptr next_head;
                 pg::GLHDIP(head, pg::lip::OlderInCase, next_head);
                 pg::Ptr node;
@@ -708,7 +710,9 @@ int delete_node_loads(std::int32_t load_case)
                 if (chosen(choice, node)) {
                     std::vector<pg::Ptr> doomed;
                     pg::Ptr entry;
+                    dorvel::WalkGuard entries = pg::walk_guard(pg::DataType::LoadData, "DLOADC");
                     for (pg::GIPLDF(head, entry); !entry.is_none();) {
+                        entries.step();
                         std::array<std::int32_t, 2> words{};
                         pg::GLODIX(entry, 2, words);
                         int ni = 2;
@@ -1003,7 +1007,9 @@ void application::DLOADC(int count)
                 }
                 // The next head and entry are taken before the current one
                 // can go with the last of its entries.
+                dorvel::WalkGuard heads = pg::walk_guard(pg::DataType::LoadHead, "DLOADC");
                 while (!head.is_none()) {
+                    heads.step();
                     pg::Ptr next_head;
                     pg::GLHDIP(head, pg::lip::OlderInCase, next_head);
                     application::detail::delete_load_entries(head);
@@ -1027,7 +1033,9 @@ bool application::detail::delete_load_entries(pg::Ptr head)
     if (entry.is_none())
         return false;
     // Each next entry is taken before the current one goes.
+    dorvel::WalkGuard walk = pg::walk_guard(pg::DataType::LoadData, "DLOADC");
     while (!entry.is_none()) {
+        walk.step();
         pg::Ptr next;
         pg::GNXLOD(entry, next);
         pg::DELLOD(entry);

@@ -507,7 +507,9 @@ bool default_superelement(std::int32_t type0, std::int32_t& type, std::int32_t& 
         return false;
     if (occurrence.is_none())
         return true;
+    dorvel::WalkGuard walk = pg::walk_guard(pg::DataType::ActualSuperelement, "SELNOD");
     for (;;) {
+        walk.step();
         pg::Ptr child;
         pg::GASUIP(occurrence, 302, child, status);
         if (status != 0)

@@ -230,6 +230,26 @@ int read_old_header(std::int32_t& open_counter)
     return 0;
 }
 
+// A model whose open counter is raised: when the run before did not save
+// its work at its close, the model was rolled back to that run's opening,
+// and the commands it logged become comments of the log, so that the log
+// read back gives the model.
+void mark_unsaved_commands(int log_unit, std::int32_t open_counter)
+{
+    int lines = 0;
+    int iostat = 0;
+    jurvak::mark_unsaved_commands(log_unit, open_counter, lines, iostat);
+    if (iostat != 0) {
+        zantip::MSGPUT("THE COMMANDS NOT SAVED IN THE MODEL FILE ARE NOT MARKED IN ITS LOG");
+        zantip::MSGOPR(iostat);
+        zantip::MSGUSE(-1);
+    } else if (lines > 0) {
+        zantip::MSGPUT("$$$$$$ LINES OF THE LOG NOT SAVED IN THE MODEL FILE ARE MADE COMMENTS");
+        zantip::MSGINT(lines);
+        zantip::MSGUSE(-1);
+    }
+}
+
 // The command file named on the command line would be read from the run's
 // own command log: it is that file (the same file system object), or it has
 // the name the log is opened under. Reading it would replay the log while
@@ -363,6 +383,8 @@ int open_named_model(const std::string& prefix, const std::string& name, const s
 
     std::int32_t open_counter = 0;
     ierr = new_file ? write_new_header() : read_old_header(open_counter);
+    if (ierr == 0 && open_counter > 0)
+        mark_unsaved_commands(log_unit, open_counter);
     if (ierr == 0)
         ierr = put_integer(slot::kOpenCounter, open_counter + 1);
     if (ierr != 0) {

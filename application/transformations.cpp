@@ -342,7 +342,9 @@ void application::detail::list_node(pg::Ptr node, std::string_view after, int le
     pg::Ptr entry;
     pg::GNODIP(node, 0, pg::lip::FirstEntry, entry);
     bool first = true;
+    dorvel::WalkGuard walk = pg::walk_guard(pg::DataType::NodePermutationTree, "LSTNOD");
     while (!entry.is_none()) {
+        walk.step();
         pg::Nodext triplet{};
         pg::GNPTKY(entry, triplet);
         QBXMSG(first ? msg::kNodeListFirst : msg::kNodeListNext);

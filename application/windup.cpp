@@ -79,15 +79,19 @@ void application::CLSMOD(int& status)
         if (ierr != 0)
             report_status("ERROR WHEN SAVING THE SETTINGS IN THE MODEL FILE", ierr);
         keep_first(ierr);
-        dorvel::SAVFIL();
-        vestul::WRTLOG();
+        // The open counter is lowered in the save that keeps the run's work,
+        // not in a save of its own after it: a run killed before that save
+        // has ended reopens at its opening with the counter raised, which
+        // makes its logged commands comments of the log, and one killed
+        // after it reopens closed in order, with every command in it.
         if (ierr == 0) {
             ierr = lower_open_counter();
             if (ierr != 0)
                 report_status("ERROR WHEN SAVING THE MODEL FILE", ierr);
             keep_first(ierr);
-            dorvel::SAVFIL();
         }
+        dorvel::SAVFIL();
+        vestul::WRTLOG();
 
         const int model_unit = geti(setting::kModelUnit);
         dorvel::CLSFIL(model_unit, -1);

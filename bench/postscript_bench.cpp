@@ -35,9 +35,6 @@ void send_point(int sub_code, float x, float y)
 // run in pieces, join with relative moves and are stroked past 500 points.
 void write_page(int fd)
 {
-    // The kernel and the driver only: this runs inside the timed loop.
-    kiro::reset_for_tests();
-    kirops::reset_for_tests();
     kiro::DriverBlock& block = kiro::DRVBLK();
     block.params.fill(0);
     block.set_param(3, 90 * 256 + 2);
@@ -70,6 +67,10 @@ void BM_PostScriptPage(benchmark::State& state)
 {
     const std::string path = temporary_file("ps");
     for (auto _ : state) {
+        // The kernel and the driver only: this runs inside the timed loop.
+        // The kernel starts before the file is opened, as in the program.
+        kiro::reset_for_tests();
+        kirops::reset_for_tests();
         const int fd = kiro::OpenWrite(path);
         write_page(fd);
         kiro::CloseFd(fd);
@@ -84,6 +85,8 @@ BENCHMARK(BM_PostScriptPage)->Unit(benchmark::kMillisecond)->Repetitions(3)->Rep
 void BM_SameBytesOneWrite(benchmark::State& state)
 {
     const std::string path = temporary_file("bytes");
+    kiro::reset_for_tests();
+    kirops::reset_for_tests();
     const int file = kiro::OpenWrite(path);
     write_page(file);
     kiro::CloseFd(file);

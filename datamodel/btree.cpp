@@ -527,6 +527,11 @@ void pg::NXTBTR(DataType type, Ptr root, std::span<const std::int32_t> key, std:
     }
     std::vector<std::int32_t> entry(static_cast<std::size_t>(s.k + 1));
     read_words(type, node, entry_offset(p, leaf_entry_words(s)), entry);
+    // The entry after lies after the one asked for, whatever the sequence
+    // mode: a walk from entry to entry through a damaged tree that stepped
+    // back, or stood still, could go on for ever.
+    if (CMPBTR(key, sequence, entry) >= 0)
+        damaged_node(node, "NXTBTR");
     std::copy_n(entry.begin(), s.k, next_key.begin());
     sequence = entry[static_cast<std::size_t>(s.k)];
     found = 1;

@@ -105,7 +105,9 @@ void pg::PDEPCO(Ptr& head, std::int32_t kind1, Ptr dependent, std::int32_t kind2
     std::optional<View> first;
     Ptr match;
     Ptr last;
+    dorvel::WalkGuard walk = walk_guard(DataType::LinearDependency, "PDEPCO");
     for (Ptr entry = head; !entry.is_none();) {
+        walk.step();
         if (!first)
             first.emplace(DataType::LinearDependency, entry);
         const View words(DataType::LinearDependency, entry);
@@ -148,7 +150,9 @@ void pg::GIPDEP(Ptr head, std::int32_t kind1, Ptr dependent, std::int32_t kind2,
                 std::span<const std::int32_t> codes, int n, Ptr& entry)
 {
     require_count(std::min(independent.size(), codes.size()), n, "GIPDEP");
+    dorvel::WalkGuard walk = walk_guard(DataType::LinearDependency, "GIPDEP");
     for (entry = head; !entry.is_none();) {
+        walk.step();
         const View words(DataType::LinearDependency, entry);
         if (same_identity(words, kind1, dependent, kind2, independent, codes, n))
             return;

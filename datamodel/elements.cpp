@@ -66,12 +66,19 @@ void put_word(Ptr element, int i, std::int32_t value) { pg::View(DataType::Eleme
     pg::stop_illegal_value("IELKD", kind, routine);
 }
 
-std::int32_t kind_of(Ptr element, std::int32_t wanted, std::string_view routine)
+// The kind of the element in view, and the stop when it is not the one
+// wanted (0: any).
+std::int32_t kind_in(const pg::View& words, std::int32_t wanted, std::string_view routine)
 {
-    const std::int32_t kind = word(element, el::Kind);
+    const std::int32_t kind = words.geti(el::Kind);
     if (wanted != 0 && kind != wanted)
         wrong_kind(kind, routine);
     return kind;
+}
+
+std::int32_t kind_of(Ptr element, std::int32_t wanted, std::string_view routine)
+{
+    return kind_in(pg::View(DataType::Element, element), wanted, routine);
 }
 
 void require_external(std::int32_t ielnx, std::string_view routine)
@@ -135,9 +142,11 @@ void require_node_index(Ptr element, int ixnod, std::string_view routine)
 }
 
 // The per-node entry of `code` in a basic element's chain, or none.
-Ptr per_node_entry(Ptr element, int code)
+Ptr per_node_entry(Ptr element, int code, std::string_view routine)
 {
+    dorvel::WalkGuard walk = pg::walk_guard(DataType::ElementNodeTree, routine);
     for (Ptr entry(word(element, ba::FirstPerNode)); !entry.is_none();) {
+        walk.step();
         const pg::View words(DataType::ElementNodeTree, entry);
         if (words.geti(pn::Code) == code)
             return entry;
@@ -150,7 +159,7 @@ Ptr per_node_entry(Ptr element, int code)
 // the no-pointer value for every node, and zero vectors for code 8.
 Ptr per_node_entry_made(Ptr element, int code, std::string_view routine)
 {
-    if (const Ptr found = per_node_entry(element, code); !found.is_none())
+    if (const Ptr found = per_node_entry(element, code, routine); !found.is_none())
         return found;
     const int n = word(element, el::NodeCount);
     const int size = 2 + (code == kZVectorCode ? 4 * n : n);
@@ -170,9 +179,12 @@ Ptr per_node_entry_made(Ptr element, int code, std::string_view routine)
             words.putp(pn::Values + k, Ptr::none());
     }
     Ptr last;
+    dorvel::WalkGuard walk = pg::walk_guard(DataType::ElementNodeTree, routine);
     for (Ptr entry(word(element, ba::FirstPerNode)); !entry.is_none();
-         entry = pg::View(DataType::ElementNodeTree, entry).getp(pn::Next))
+         entry = pg::View(DataType::ElementNodeTree, entry).getp(pn::Next)) {
+        walk.step();
         last = entry;
+    }
     if (last.is_none())
         put_word(element, ba::FirstPerNode, made.value);
     else
@@ -477,7 +489,7 @@ void pg::GELIP(Ptr element, int ixnod, int lip, Ptr& pointer)
     }
     if (kind == kKindBasic && is_per_node_code(lip) && ixnod != 0) {
         require_node_index(element, ixnod, "GELIP");
-        const Ptr entry = per_node_entry(element, lip);
+        const Ptr entry = per_node_entry(element, lip, "GELIP");
         pointer = entry.is_none() ? Ptr::none() : View(DataType::ElementNodeTree, entry).getp(pn::Values + ixnod - 1);
         return;
     }
@@ -532,7 +544,10 @@ void pg::element_nodes(Ptr element, std::vector<Ptr>& nodes)
 
 void pg::GELIDT(Ptr element, int lidata, std::int32_t& value)
 {
-    const std::int32_t kind = kind_of(element, 0, "GELIDT");
+    // Read often (the drawing reads three words of every element it draws):
+    // the kind and the word through one view.
+    const View words(DataType::Element, element);
+    const std::int32_t kind = kind_in(words, 0, "GELIDT");
     int at = -1;
     switch (lidata) {
     // clang-format off
@@ -550,7 +565,15 @@ void pg::GELIDT(Ptr element, int lidata, std::int32_t& value)
     }
     if (at < 0)
         stop_illegal_value("LIDATA", lidata, "GELIDT");
-    value = word(element, at);
+    value = words.geti(at);
+}
+
+void pg::element_heads(Ptr element, ElementHeads& heads)
+{
+    const View words(DataType::Element, element);
+    heads.kind = kind_in(words, 0, "GELIDT");
+    heads.node_count = words.geti(el::NodeCount);
+    heads.type = heads.kind == kKindBasic ? words.geti(ba::ElementType) : 0;
 }
 
 void pg::PELIDT(Ptr element, int lidata, std::int32_t value, int& ierr)
@@ -595,8 +618,8 @@ void pg::GELTG(Ptr element, int itagno, int& digit)
 
 void pg::GELTMT(Ptr element, std::span<float, 12> matrix)
 {
-    kind_of(element, kKindSuperelement, "GELTMT");
     const View words(DataType::Element, element);
+    kind_in(words, kKindSuperelement, "GELTMT");
     for (int i = 0; i < 12; ++i)
         matrix[static_cast<std::size_t>(i)] = words.getr(se::Matrix + i);
 }
@@ -611,8 +634,8 @@ void pg::PELTMT(Ptr element, std::span<const float, 12> matrix)
 
 void pg::GELBIP(Ptr element, int maximum, std::span<Ptr> nodes, int& n)
 {
-    kind_of(element, kKindBasic, "GELBIP");
     const View words(DataType::Element, element);
+    kind_in(words, kKindBasic, "GELBIP");
     n = words.geti(el::NodeCount);
     const int count = std::min({n, std::max(maximum, 0), static_cast<int>(nodes.size())});
     for (int k = 0; k < count; ++k)
@@ -623,7 +646,7 @@ void pg::GELZVC(Ptr element, int ixnod, Xyz& vector)
 {
     require_node_index(element, ixnod, "GELZVC");
     vector = {0, 0, 0};
-    const Ptr entry = per_node_entry(element, kZVectorCode);
+    const Ptr entry = per_node_entry(element, kZVectorCode, "GELZVC");
     if (entry.is_none())
         return;
     const int n = word(element, el::NodeCount);
@@ -646,16 +669,9 @@ void pg::PELZVC(Ptr element, int ixnod, const Xyz& vector)
 
 void pg::GIPELS(std::int32_t isutp, std::int32_t isuin, Ptr& element)
 {
-    int position = 0;
-    element = Ptr(dorvel::GPTKEY(kElement, 2, isutp, position));
-    while (!element.is_none()) {
-        if (word(element, se::Index) == isuin)
-            return;
-        std::int32_t value = 0;
-        element = Ptr(dorvel::GPTSEQ(kElement, 2, --position, value));
-        if (value != isutp)
-            element = Ptr::none();
-    }
+    // A superelement includes each occurrence through one element: NEWELS
+    // refuses a second.
+    element = find_keyed(DataType::Element, 2, isutp, se::Index, isuin);
 }
 
 std::vector<std::int32_t> pg::superelement_indices(std::int32_t isutp)

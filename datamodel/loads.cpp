@@ -398,14 +398,19 @@ void pg::GIPLHH(Ptr load_case, int LODKD, Ptr IPNOE, Ptr& head)
     CNTLOD(lidata::LoadCases, cases);
     // Walk the shorter of the two chains: an object has at most one head of
     // a kind per load case, a load case at most one per object.
+    dorvel::WalkGuard walk = walk_guard(kHead, "GIPLHH");
     if (objects > cases) {
         head = object_head(kind, IPNOE);
-        while (!head.is_none() && get_ptr(kHead, head, lh::Case) != load_case)
+        while (!head.is_none() && get_ptr(kHead, head, lh::Case) != load_case) {
+            walk.step();
             head = get_ptr(kHead, head, lh::OlderOnObject);
+        }
     } else {
         head = get_ptr(kCase, load_case, kind.case_word);
-        while (!head.is_none() && get_ptr(kHead, head, lh::Object) != IPNOE)
+        while (!head.is_none() && get_ptr(kHead, head, lh::Object) != IPNOE) {
+            walk.step();
             head = get_ptr(kHead, head, lh::OlderInCase);
+        }
     }
 }
 
@@ -533,8 +538,11 @@ void pg::NEWLOD(std::int32_t number, int LODKD, Ptr IPNOE, int NIDX, std::span<c
     if (last.is_none()) {
         set_chain_anchor(head, node, made);
     } else {
-        for (Ptr next = get_ptr(kEntry, last, ld::Next); !next.is_none(); next = get_ptr(kEntry, last, ld::Next))
+        dorvel::WalkGuard walk = walk_guard(kEntry, "NEWLOD");
+        for (Ptr next = get_ptr(kEntry, last, ld::Next); !next.is_none(); next = get_ptr(kEntry, last, ld::Next)) {
+            walk.step();
             last = next;
+        }
         put_ptr(kEntry, last, ld::Next, made);
         put_ptr(kEntry, made, ld::Previous, last);
     }
@@ -656,7 +664,9 @@ void pg::GLODIX(Ptr entry, int NIDX, std::span<std::int32_t> index)
         node = Ptr::none();
     }
     std::int32_t position = 1;
+    dorvel::WalkGuard walk = walk_guard(kEntry, "GLODIX");
     for (Ptr at = chain_anchor(head, node); at != entry; ++position) {
+        walk.step();
         if (at.is_none())
             stop_illegal_value("IPNXT", entry.value, "GLODIX");
         at = get_ptr(kEntry, at, ld::Next);

@@ -403,8 +403,11 @@ void pg::NEWNTP(const Nodext& nodext, Ptr& node, int& ierr)
         return;
     }
     Ptr last(node_word(node, nd::FirstEntry));
-    for (Ptr next(entry_word(last, perm::Next)); !next.is_none(); next = Ptr(entry_word(last, perm::Next)))
+    dorvel::WalkGuard walk = walk_guard(DataType::NodePermutationTree, "NEWNTP");
+    for (Ptr next(entry_word(last, perm::Next)); !next.is_none(); next = Ptr(entry_word(last, perm::Next))) {
+        walk.step();
         last = next;
+    }
     put_entry_word(last, perm::Next, entry.value);
     put_entry_words(entry, {dorvel::kNoPointer, last.value, node.value});
 }
@@ -532,7 +535,9 @@ void pg::DELNEL(Ptr node, Ptr element)
 {
     settle_links();
     const Ptr head(node_word(node, nd::LinkRing));
+    dorvel::WalkGuard walk = walk_guard(DataType::NodeElementLink, "DELNEL");
     for (Ptr current(link_word(head, link::Next)); current != head; current = Ptr(link_word(current, link::Next))) {
+        walk.step();
         if (link_word(current, link::Element) != element.value)
             continue;
         dorvel::REMTWL(kLink, link::Next, link::Previous, current.value);

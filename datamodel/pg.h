@@ -64,6 +64,8 @@
 //   111..210 real slot n in word 110 + n
 //   211      not used
 
+#include "store/dorvel.h"
+
 #include <array>
 #include <compare>
 #include <cstddef>
@@ -128,6 +130,14 @@ enum class DataType : std::int32_t {
 };
 
 constexpr std::int32_t number(DataType type) { return static_cast<std::int32_t>(type); }
+
+// The guard of a walk along the links of one data-type (a chain, a ring, a
+// tree walked step by step), stepped at each instance the walk reaches: a
+// walk that reaches more instances than the type holds runs round damaged
+// links, and stops the run as a damaged model (dorvel::WalkGuard). A type
+// of a superelement is counted in the directory current when the guard is
+// made; a type of the administration directory (1000 .. 1030) there.
+dorvel::WalkGuard walk_guard(DataType type, std::string_view routine);
 
 // A short name of each data-type of the model, for listings; empty for a
 // number that is not one.
@@ -894,6 +904,14 @@ void PELIP(Ptr element, int ixnod, int lip, Ptr pointer);  // SELIP without the 
 // not searched from its root for every index.
 void element_nodes(Ptr element, std::vector<Ptr>& nodes);
 void GELIDT(Ptr element, int lidata, std::int32_t& value);
+// In one visit of the element: the kind and node count GELIDT gives, and
+// for a basic element (kind 2) its element type, 0 for any other kind.
+struct ElementHeads {
+    std::int32_t kind = 0;
+    std::int32_t node_count = 0;
+    std::int32_t type = 0;
+};
+void element_heads(Ptr element, ElementHeads& heads);
 // 210 both kinds; 206, 207, 211 basic elements. 206 re-keys with NEWELB's
 // checks: -1001 when another element has the IELNX, nothing changed.
 void PELIDT(Ptr element, int lidata, std::int32_t value, int& ierr);

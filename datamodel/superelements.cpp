@@ -103,49 +103,10 @@ void delete_subtree(Ptr node)
 
 // --- Finding by (type, index) ----------------------------------------------
 
-// The instance of `type` whose word `index_word` holds `index`. The key
-// look-up gives the last entry of the type. A new instance is keyed behind
-// every entry of its type and numbered above all of them, so the entries of
-// a type are nearly always in ascending index order: a binary search over
-// them finds the instance in a few steps. Where deletions and re-creations
-// have left them out of order, the search can miss; the entries are then
-// stepped back through one by one, from the last.
+// The instance of `type` whose word `index_word` holds `index`.
 Ptr find_by_key(DataType data_type, std::int32_t type, int index_word, std::int32_t index)
 {
-    int position = 0;
-    int pointer = dorvel::GPTKEY(pg::number(data_type), 1, type, position);
-    if (pointer == -1)
-        return Ptr::none();
-    if (get_word(data_type, Ptr(pointer), index_word) == index)
-        return Ptr(pointer);
-    for (int low = 1, high = position - 1; low <= high;) {
-        const int middle = low + (high - low) / 2;
-        std::int32_t key = 0;
-        const int candidate = dorvel::GPTSEQ(pg::number(data_type), 1, middle, key);
-        if (candidate == -1)
-            break;
-        if (key == type) {
-            const std::int32_t found = get_word(data_type, Ptr(candidate), index_word);
-            if (found == index)
-                return Ptr(candidate);
-            if (found > index) {
-                high = middle - 1;
-                continue;
-            }
-        }
-        low = middle + 1;
-    }
-    while (pointer != -1) {
-        if (get_word(data_type, Ptr(pointer), index_word) == index)
-            return Ptr(pointer);
-        if (--position < 1)
-            break;
-        std::int32_t key = 0;
-        pointer = dorvel::GPTSEQ(pg::number(data_type), 1, position, key);
-        if (key != type)
-            break;
-    }
-    return Ptr::none();
+    return pg::find_keyed(data_type, 1, type, index_word, index);
 }
 
 // The number of occurrences of a type in the tree, and the one keyed last.
@@ -173,7 +134,9 @@ Ptr root_node() { return find_by_key(kAsu, 0, asu::Index, 1); }
 Ptr parent_of(Ptr node, std::string_view routine)
 {
     Ptr child = node;
+    dorvel::WalkGuard walk = pg::walk_guard(kAsu, routine);
     for (Ptr back = link(node, asu::Back); !back.is_none(); back = link(child, asu::Back)) {
+        walk.step();
         if (link(back, asu::FirstChild) == child)
             return back;
         if (link(back, asu::NextSibling) != child)
@@ -191,7 +154,9 @@ struct Children {
 Children children_of(Ptr parent)
 {
     Children c;
+    dorvel::WalkGuard walk = pg::walk_guard(kAsu, "UPDASU");
     for (Ptr child = link(parent, asu::FirstChild); !child.is_none(); child = link(child, asu::NextSibling)) {
+        walk.step();
         ++c.count;
         c.last = child;
     }
@@ -252,8 +217,11 @@ Unlinked unlink(Ptr node, std::string_view routine)
     }
     if (!next.is_none())
         set_link(next, asu::Back, u.back);
-    for (Ptr later = next; !later.is_none(); later = link(later, asu::NextSibling))
+    dorvel::WalkGuard walk = pg::walk_guard(kAsu, routine);
+    for (Ptr later = next; !later.is_none(); later = link(later, asu::NextSibling)) {
+        walk.step();
         put_word(kAsu, later, asu::Position, word_of(later, asu::Position) - 1);
+    }
     set_link(node, asu::NextSibling, Ptr::none());
     return u;
 }
@@ -261,8 +229,11 @@ Unlinked unlink(Ptr node, std::string_view routine)
 int highest_child_level(Ptr node)
 {
     int highest = 0;
-    for (Ptr child = link(node, asu::FirstChild); !child.is_none(); child = link(child, asu::NextSibling))
+    dorvel::WalkGuard walk = pg::walk_guard(kAsu, "UPDASU");
+    for (Ptr child = link(node, asu::FirstChild); !child.is_none(); child = link(child, asu::NextSibling)) {
+        walk.step();
         highest = std::max(highest, word_of(child, asu::Level));
+    }
     return highest;
 }
 
@@ -278,7 +249,9 @@ void update_levels(int mode, Ptr node, Ptr known_parent = Ptr::none())
     int below = 1 + highest_child_level(node);
     put_word(kAsu, node, asu::Level, below);
     Ptr parent = known_parent.is_none() ? parent_of(node, "UPDASU") : known_parent;
+    dorvel::WalkGuard walk = pg::walk_guard(kAsu, "UPDASU");
     for (; !parent.is_none(); parent = parent_of(parent, "UPDASU")) {
+        walk.step();
         const int stored = word_of(parent, asu::Level);
         if (mode == 1 && below < stored)
             return;
@@ -351,7 +324,9 @@ Ptr copy_subtree(Ptr parent, const Children& before, Ptr source, CopyRecord& rec
     const Ptr end = preorder_skip(source);
     Ptr from = source;
     Ptr to = top;
+    dorvel::WalkGuard walk = pg::walk_guard(kAsu, "NW2ASU");
     for (bool first_step = true; ierr == 0; first_step = false) {
+        walk.step();
         const Ptr child = link(from, asu::FirstChild);
         if (!child.is_none() && copy_node(child, to, asu::FirstChild, record, ierr).is_none())
             break;
@@ -717,7 +692,9 @@ void pg::DELASU(std::int32_t ISUTP, std::int32_t ISUIN, int& kept, int& IERR)
         if (ISUIN == 1) {
             // A top-level prototype occurrence: the prototype occurrences
             // among its children become top-level, its copies go.
+            dorvel::WalkGuard walk = walk_guard(kAsu, "DELASU");
             for (Ptr child = link(node, asu::FirstChild); !child.is_none();) {
+                walk.step();
                 const Ptr next = link(child, asu::NextSibling);
                 if (word_of(child, asu::Index) == 1) {
                     append_child(root, child, at_root);
@@ -887,7 +864,9 @@ void pg::REFASU(int direction, std::int32_t ISUTP, std::int32_t ISUIN, std::int3
     const Ptr other_end = preorder_skip(other_top);
     Ptr mine = link(given_top, asu::FirstChild);
     Ptr theirs = link(other_top, asu::FirstChild);
+    dorvel::WalkGuard walk = walk_guard(kAsu, "REFASU");
     for (;; mine = preorder_next(mine), theirs = preorder_next(theirs)) {
+        walk.step();
         if (mine.is_none() || mine == given_end)
             stop(-110, {ISUTPF, given}, "REFASU");
         if (theirs.is_none() || theirs == other_end)

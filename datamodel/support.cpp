@@ -111,6 +111,62 @@ pg::AdministrationScope::~AdministrationScope()
         make_current(state().current_directory);
 }
 
+dorvel::WalkGuard pg::walk_guard(DataType type, std::string_view routine)
+{
+    if (number(type) < number(DataType::Prototype) || dorvel::current_directory_record() == kAdministrationRecord)
+        return dorvel::WalkGuard(number(type), routine);
+    AdministrationScope admin(routine);
+    dorvel::WalkGuard guard(number(type), routine);
+    admin.restore();
+    return guard;
+}
+
+// The key look-up gives the last entry of the value. A new instance is
+// keyed behind every entry of its value and numbered above all of them, so
+// the entries of a value are nearly always in ascending index order: a
+// binary search over them finds the instance in a few steps. Where
+// deletions and re-creations have left them out of order, the search can
+// miss; the entries are then stepped back through one by one, from the last.
+pg::Ptr pg::find_keyed(DataType type, int key, std::int32_t value, int index_word, std::int32_t index)
+{
+    const int number = pg::number(type);
+    const auto index_of = [&](int pointer) { return View(type, Ptr(pointer)).geti(index_word); };
+    int position = 0;
+    int pointer = dorvel::GPTKEY(number, key, value, position);
+    if (pointer == -1)
+        return Ptr::none();
+    if (index_of(pointer) == index)
+        return Ptr(pointer);
+    for (int low = 1, high = position - 1; low <= high;) {
+        const int middle = low + (high - low) / 2;
+        std::int32_t keyed = 0;
+        const int candidate = dorvel::GPTSEQ(number, key, middle, keyed);
+        if (candidate == -1)
+            break;
+        if (keyed == value) {
+            const std::int32_t found = index_of(candidate);
+            if (found == index)
+                return Ptr(candidate);
+            if (found > index) {
+                high = middle - 1;
+                continue;
+            }
+        }
+        low = middle + 1;
+    }
+    while (pointer != -1) {
+        if (index_of(pointer) == index)
+            return Ptr(pointer);
+        if (--position < 1)
+            break;
+        std::int32_t keyed = 0;
+        pointer = dorvel::GPTSEQ(number, key, position, keyed);
+        if (keyed != value)
+            break;
+    }
+    return Ptr::none();
+}
+
 pg::Ptr pg::header_instance() { return Ptr(dorvel::GPTNXT(number(DataType::Header), 1)); }
 
 // --- Data-types ------------------------------------------------------------------------

@@ -139,6 +139,12 @@ private:
     bool restored_ = false;
 };
 
+// The instance of the current directory keyed `value` under search-key
+// `key` whose word `index_word` holds `index`, or none: the answer of
+// stepping back from the key's last entry through its entries until one
+// holds the index, for types whose (value, index) pairs are unique.
+Ptr find_keyed(DataType type, int key, std::int32_t value, int index_word, std::int32_t index);
+
 // Makes directory `record` of the model file current; the store's status.
 int make_current(int record);
 

@@ -130,7 +130,17 @@ bool PAGARR(ArraySlot& s, int index, Walk walk, std::int32_t empty, std::string_
         std::int32_t child = 0;
         dorvel::GEINVA(s.index, page::Entries + j, s.length, child);
         if (child != dorvel::kNoPointer) {
+            // Each step down covers a page's part of its parent: a child
+            // of any other span is damage, and a walk down through it
+            // could come round to the same pages for ever.
+            const std::int32_t span = s.span / s.entries;
             pin(s, Ptr(child));
+            if (s.span != span) {
+                unpin(s);
+                dorvel::FILMSG(dorvel::kBadInstanceList);
+                zantip::MSGINT(s.page_type);
+                zantip::SYSERR(routine);
+            }
             continue;
         }
         if (walk == Walk::Get)

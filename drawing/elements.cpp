@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <vector>
 
 namespace drawing {
@@ -137,6 +138,33 @@ void unknown_type(int type)
     zantip::MSGAPI(1, type);
     zantip::MSGUSE(0);
 }
+
+// The model coordinates of the nodes one call of DRWSEL has read: the
+// elements of a mesh share their nodes, and the drawing changes none.
+class NodeCoordinates {
+public:
+    const pg::Xyz& of(Ptr node)
+    {
+        // Fibonacci hashing of the pointer: nodes near in the store spread.
+        const auto slot = (static_cast<std::uint32_t>(node.value) * 2654435769U) >> (32 - kBits);
+        Entry& entry = entries_[slot];
+        if (!entry.filled || entry.node != node.value) {
+            pg::GNODXZ(node, entry.xyz);
+            entry.node = node.value;
+            entry.filled = true;
+        }
+        return entry.xyz;
+    }
+
+private:
+    static constexpr int kBits = 9;
+    struct Entry {
+        std::int32_t node = 0;
+        bool filled = false;
+        pg::Xyz xyz{};
+    };
+    std::array<Entry, std::size_t{1} << kBits> entries_{};
+};
 
 std::span<const float, 3> point(const std::vector<float>& points, int number)
 {
@@ -264,7 +292,9 @@ void draw_assembly(bool screen, std::span<const float, 12> base, std::int32_t IS
         Ptr occurrence = start;
         std::int32_t type = 0, index = 0;
         TMatrix placement{};
+        dorvel::WalkGuard walk = pg::walk_guard(pg::DataType::ActualSuperelement, "DRWDSP");
         for (int first = 1;; first = 0) {
+            walk.step();
             DRWLOP(first, 1, 0, 0, occurrence, end, occurrence, type, index, placement, IERR);
             if (IERR != 0 || end == 1)
                 break;
@@ -378,11 +408,14 @@ void DRWSEL(std::span<const float, 12> matrix, int ITAGNO, int tag_value, float 
     const bool mirrored = determinant(matrix) < 0.0F;
     const int none = dorvel::IPNONE();
     const int element_type = pg::number(pg::DataType::Element);
+    NodeCoordinates coordinates;
+    std::vector<float> points;   // of one element, after the matrix
+    std::vector<float> polygon;  // of one side
     for (int p = dorvel::GPTNXT(element_type, 1); p != none; p = dorvel::GPTNXT(element_type, p)) {
         const Ptr element(p);
-        std::int32_t kind = 0;
-        pg::GELIDT(element, pg::lidata::ElementKind, kind);
-        if (kind != 2)
+        pg::ElementHeads heads;
+        pg::element_heads(element, heads);
+        if (heads.kind != 2)
             continue;
         if (ITAGNO >= 1) {
             int digit = 0;
@@ -390,15 +423,12 @@ void DRWSEL(std::span<const float, 12> matrix, int ITAGNO, int tag_value, float 
             if (digit != tag_value)
                 continue;
         }
-        std::int32_t node_count = 0;
-        pg::GELIDT(element, pg::lidata::NodeCount, node_count);
-        if (node_count > kMaxElementNodes)
+        if (heads.node_count > kMaxElementNodes)
             continue;
         ylda::BGNSEL();
         ylda::SETCOL(colour);
 
-        std::int32_t type = 0;
-        pg::GELIDT(element, pg::lidata::ElementType, type);
+        const std::int32_t type = heads.type;
         std::array<int, 3> mask{};
         bool masked = false;
         if (presentation_mode == 1) {
@@ -415,13 +445,11 @@ void DRWSEL(std::span<const float, 12> matrix, int ITAGNO, int tag_value, float 
         int n = 0;
         pg::GELBIP(element, kMaxElementNodes, nodes, n);
         n = std::min(n, kMaxElementNodes);
-        std::vector<float> points;
-        points.reserve(3 * static_cast<std::size_t>(n));
+        points.clear();
         for (int k = 0; k < n; ++k) {
             if (masked && (k >= 3 || mask[static_cast<std::size_t>(k)] == 0))
                 continue;
-            pg::Xyz xyz{};
-            pg::GNODXZ(nodes[static_cast<std::size_t>(k)], xyz);
+            const pg::Xyz& xyz = coordinates.of(nodes[static_cast<std::size_t>(k)]);
             float q[3];
             apply(matrix, xyz, q);
             points.insert(points.end(), q, q + 3);
@@ -455,7 +483,7 @@ void DRWSEL(std::span<const float, 12> matrix, int ITAGNO, int tag_value, float 
             felqua::ELBNSD(type, s, side_count, local, status);
             if (status < 0 || side_count < 1 || side_count > kMaxElementNodes)
                 continue;
-            std::vector<float> polygon;
+            polygon.clear();
             for (int k = 0; k < side_count; ++k) {
                 const int number = local[static_cast<std::size_t>(k)];
                 if (number < 1 || number > count)

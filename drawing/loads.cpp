@@ -153,7 +153,9 @@ void COLSUP(int& type_set, int& count, int& status)
         Ptr occurrence = start;
         std::int32_t type = 0, index = 0;
         TMatrix placement{};
+        dorvel::WalkGuard walk = pg::walk_guard(pg::DataType::ActualSuperelement, "COLSUP");
         for (int first = 1;; first = 0) {
+            walk.step();
             DRWLOP(first, 1, 0, 0, occurrence, end, occurrence, type, index, placement, ierr);
             if (ierr != 0 || end == 1)
                 break;
@@ -257,7 +259,9 @@ void EXPLOD(std::int32_t load_case, int& contributions, int& contribution_count,
             continue;
         Ptr head;
         pg::GLCAIP(lc, kSuperelementLoads, head);
+        dorvel::WalkGuard heads = pg::walk_guard(pg::DataType::LoadHead, "EXPLOD");
         for (; status == 0 && !head.is_none();) {
+            heads.step();
             Ptr element;
             pg::GLHDIP(head, pg::lip::LoadedObject, element);
             std::int32_t lower_type = 0, instance = 0, lower_index = 0, lower_level = 0;
@@ -274,7 +278,9 @@ void EXPLOD(std::int32_t load_case, int& contributions, int& contribution_count,
                 break;
             }
             Ptr data;
+            dorvel::WalkGuard entries = pg::walk_guard(pg::DataType::LoadData, "EXPLOD");
             for (pg::GIPLDF(head, data); !data.is_none();) {
+                entries.step();
                 std::array<std::int32_t, 8> integers{};
                 std::array<float, 8> reals{};
                 int ni = static_cast<int>(integers.size());

@@ -72,7 +72,9 @@ Identifications identifications_of(Ptr node, std::int32_t type_filter, std::int3
     Identifications ids;
     Ptr entry;
     pg::GNODIP(node, 0, pg::lip::FirstEntry, entry);
+    dorvel::WalkGuard walk = pg::walk_guard(pg::DataType::NodePermutationTree, "DRWNSY");
     while (!entry.is_none()) {
+        walk.step();
         pg::Nodext key{};
         pg::GNPTKY(entry, key);
         ids.all.push_back(key);

@@ -46,14 +46,33 @@ struct LoadDisplay {
     int lower_count = 0;
 };
 
-// Where the walk over an assembly ends, and the level it started at; a
-// walk that goes on after a given occurrence needs both.
+// An occurrence on the walk's path, with what the walk read of it.
+struct Place {
+    pg::Ptr occurrence;
+    std::int32_t type = 0;
+    std::int32_t index = 0;
+    std::int32_t level = 0;
+    // The occurrence that stands for it below the first occurrence of its
+    // parent's type (itself when the parent is that one): its index keys
+    // the superelement element. None while not known.
+    pg::Ptr counterpart;
+};
+
+// Where the walk over an assembly started and ends, and the level it
+// started at; a walk that goes on after a given occurrence needs them.
 // Occurrences whose placement is not finite are left out of the walk, and
 // with them everything below them.
 struct Walk {
+    pg::Ptr start;
     pg::Ptr end;
     std::int32_t start_level = 0;
     std::set<pg::Ptr> unplaced;
+    // From the start to the occurrence the walk reached last. The next one
+    // is the first child of the last or the next sibling of one of them, so
+    // its parent and counterpart are found without stepping over the
+    // siblings before it. Made afresh when a walk starts, and when it goes
+    // on after an occurrence the path does not end at.
+    std::vector<Place> path;
 };
 
 // What the display shows besides the load part: the displayed superelement,

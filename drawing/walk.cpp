@@ -45,6 +45,128 @@ void apply(std::span<const float, 12> t, const float (&p)[3], float (&q)[3])
                t[static_cast<std::size_t>(6 + i)] * p[2] + t[static_cast<std::size_t>(9 + i)];
 }
 
+// What the walk reads of an occurrence: its type, index and level.
+bool read_place(Ptr occurrence, detail::Place& place, int& IERR)
+{
+    place = detail::Place{};
+    place.occurrence = occurrence;
+    pg::GASUDT(occurrence, pg::lidata::SuperelementType, place.type, IERR);
+    if (IERR == 0)
+        pg::GASUDT(occurrence, pg::lidata::SuperelementIndex, place.index, IERR);
+    if (IERR == 0)
+        pg::GASUDT(occurrence, pg::lidata::AsuLevel, place.level, IERR);
+    return IERR == 0;
+}
+
+Ptr link_of(Ptr occurrence, int LIP, int& IERR)
+{
+    Ptr linked;
+    pg::GASUIP(occurrence, LIP, linked, IERR);
+    return linked;
+}
+
+// The path from the start down to `occurrence`, going up its parents; empty
+// when the occurrence is not below the start. Parents that damaged links
+// lead round stop the run.
+std::vector<detail::Place> path_to(Ptr start, Ptr occurrence, int& IERR)
+{
+    std::vector<detail::Place> path;
+    dorvel::WalkGuard climb = pg::walk_guard(pg::DataType::ActualSuperelement, "DRWLOP");
+    for (Ptr o = occurrence; !o.is_none();) {
+        climb.step();
+        detail::Place place;
+        if (!read_place(o, place, IERR))
+            return {};
+        path.push_back(place);
+        if (o == start) {
+            std::reverse(path.begin(), path.end());
+            return path;
+        }
+        pg::PARASU(o, o, IERR);
+        if (IERR != 0)
+            return {};
+    }
+    return {};
+}
+
+// Puts `next`, the occurrence after the path's last in pre-order, on the
+// path: as the last one's first child, or in place of the entry whose next
+// sibling it is, the entries after that one leaving. Its counterpart, as
+// the links suggest it, goes with it, to be checked by the caller. False,
+// and the path cleared, when `next` hangs on none of the path's entries.
+bool step_onto(std::vector<detail::Place>& path, const detail::Place& next, int& IERR)
+{
+    if (path.empty())
+        return false;
+    detail::Place& last = path.back();
+    if (link_of(last.occurrence, pg::lip::AsuFirstChild, IERR) == next.occurrence && IERR == 0) {
+        detail::Place placed = next;
+        if (last.index == 1) {
+            placed.counterpart = next.occurrence;
+        } else {
+            Ptr first;
+            pg::GIPASU(last.type, 1, first, IERR);
+            if (IERR == 0 && !first.is_none())
+                placed.counterpart = link_of(first, pg::lip::AsuFirstChild, IERR);
+        }
+        path.push_back(placed);
+        return IERR == 0;
+    }
+    while (IERR == 0 && path.size() >= 2) {
+        detail::Place& sibling = path.back();
+        if (link_of(sibling.occurrence, pg::lip::AsuNextSibling, IERR) == next.occurrence && IERR == 0) {
+            const detail::Place& parent = path[path.size() - 2];
+            Ptr counterpart = next.occurrence;
+            if (parent.index != 1)
+                counterpart = sibling.counterpart.is_none()
+                                  ? Ptr::none()
+                                  : link_of(sibling.counterpart, pg::lip::AsuNextSibling, IERR);
+            sibling = next;
+            sibling.counterpart = counterpart;
+            return IERR == 0;
+        }
+        path.pop_back();
+    }
+    path.clear();
+    return false;
+}
+
+// The index of the counterpart of `o` below the first occurrence of its
+// parent's type, as REFASU gives it. A counterpart suggested by the path
+// is taken when it is `o` itself below that first occurrence, or has o's
+// type and position among its siblings: copies have the shape of what they
+// copy. Otherwise REFASU answers, and reports a broken tree.
+std::int32_t counterpart_index(const detail::Place& parent, detail::Place& o, int& IERR)
+{
+    const Ptr suggested = o.counterpart;
+    o.counterpart = Ptr::none();
+    if (parent.type != o.type && !suggested.is_none()) {
+        if (suggested == o.occurrence && parent.index == 1) {
+            o.counterpart = suggested;
+            return o.index;
+        }
+        std::int32_t type = 0, position = 0, own_position = 0, index = 0;
+        pg::GASUDT(suggested, pg::lidata::SuperelementType, type, IERR);
+        if (IERR == 0)
+            pg::GASUDT(suggested, pg::lidata::AsuPosition, position, IERR);
+        if (IERR == 0)
+            pg::GASUDT(o.occurrence, pg::lidata::AsuPosition, own_position, IERR);
+        if (IERR == 0)
+            pg::GASUDT(suggested, pg::lidata::SuperelementIndex, index, IERR);
+        if (IERR != 0)
+            return 0;
+        if (type == o.type && position == own_position) {
+            o.counterpart = suggested;
+            return index;
+        }
+    }
+    std::int32_t instance = 0;
+    pg::REFASU(0, parent.type, parent.index, o.type, instance, o.index, IERR);
+    if (IERR == 0)
+        pg::GIPASU(o.type, instance, o.counterpart, IERR);
+    return instance;
+}
+
 }  // namespace
 
 bool detail::finite(std::span<const float, 12> matrix)
@@ -61,82 +183,88 @@ void DRWLOP(int first, int first_level_only, int ITAGNO, int tag_value, Ptr give
     Ptr previous = given;
     if (first == 1) {
         walk.unplaced.clear();
+        walk.path.clear();
+        walk.start = given;
         pg::SPRASU(given, walk.end, IERR);
         if (IERR != 0)
             return;
-        pg::GASUDT(given, pg::lidata::AsuLevel, walk.start_level, IERR);
-        if (IERR != 0)
+        detail::Place start;
+        if (!read_place(given, start, IERR))
             return;
+        walk.start_level = start.level;
+        walk.path.push_back(start);
         if (first_level_only == 0 || walk.start_level == 1) {
             const bool passes = occurrence_passes(given, ITAGNO, tag_value, IERR);
             if (IERR != 0)
                 return;
             if (passes) {
                 occurrence = given;
-                pg::GASUDT(given, pg::lidata::SuperelementType, ISUTP, IERR);
-                if (IERR == 0)
-                    pg::GASUDT(given, pg::lidata::SuperelementIndex, ISUIN, IERR);
+                ISUTP = start.type;
+                ISUIN = start.index;
                 std::copy(kIdentity.begin(), kIdentity.end(), matrix.begin());
                 return;
             }
         }
     }
+    dorvel::WalkGuard steps = pg::walk_guard(pg::DataType::ActualSuperelement, "DRWLOP");
     for (;;) {
+        steps.step();
         Ptr o;
         pg::PREASU(previous, o, IERR);
         if (IERR != 0)
             return;
         if (o == walk.end || o.is_none())
             return finish(end, occurrence, ISUTP, ISUIN, matrix);
-        std::int32_t type = 0, index = 0, level = 0;
-        pg::GASUDT(o, pg::lidata::SuperelementType, type, IERR);
-        if (IERR == 0)
-            pg::GASUDT(o, pg::lidata::SuperelementIndex, index, IERR);
-        if (IERR == 0)
-            pg::GASUDT(o, pg::lidata::AsuLevel, level, IERR);
-        if (IERR != 0)
+        detail::Place place;
+        if (!read_place(o, place, IERR))
             return;
-        if (level < 1)
+        if (place.level < 1)
             zantip::SYSERR("DRWLOP");
-        Ptr parent;
-        pg::PARASU(o, parent, IERR);
+
+        // O's parent: the path's entry above O once O is on the path, else
+        // PARASU's answer.
+        if (walk.path.empty() || walk.path.back().occurrence != previous)
+            walk.path = path_to(walk.start, previous, IERR);
         if (IERR != 0)
             return;
-        std::int32_t parent_type = 0, parent_index = 0, parent_level = 0;
-        pg::GASUDT(parent, pg::lidata::SuperelementType, parent_type, IERR);
-        if (IERR == 0)
-            pg::GASUDT(parent, pg::lidata::SuperelementIndex, parent_index, IERR);
-        if (IERR == 0)
-            pg::GASUDT(parent, pg::lidata::AsuLevel, parent_level, IERR);
+        const bool on_path = step_onto(walk.path, place, IERR);
         if (IERR != 0)
             return;
-        if (parent_level <= level || walk.start_level <= level)
+        detail::Place parent;
+        if (on_path) {
+            parent = walk.path[walk.path.size() - 2];
+        } else {
+            Ptr up;
+            pg::PARASU(o, up, IERR);
+            if (IERR != 0 || !read_place(up, parent, IERR))
+                return;
+        }
+        if (parent.level <= place.level || walk.start_level <= place.level)
             zantip::SYSERR("DRWLOP");
 
         // The superelement element that stands for O in its parent's type
         // is keyed by O's counterpart below the parent type's first occurrence.
-        std::int32_t instance = 0;
-        pg::REFASU(0, parent_type, parent_index, type, instance, index, IERR);
+        const std::int32_t instance = counterpart_index(parent, on_path ? walk.path.back() : place, IERR);
         if (IERR != 0)
             return;
-        pg::CURSEL(parent_type, 0, IERR);
+        pg::CURSEL(parent.type, 0, IERR);
         if (IERR != 0)
             return;
         Ptr element;
-        pg::GIPELS(type, instance, element);
-        TMatrix own = kIdentity;
+        pg::GIPELS(place.type, instance, element);
+        TMatrix own_placement = kIdentity;
         if (!element.is_none())
-            pg::GELTMT(element, own);
+            pg::GELTMT(element, own_placement);
         TMatrix placement_of_parent = kIdentity;
-        if (parent_level != walk.start_level) {
-            pg::GASUTM(parent, placement_of_parent, IERR);
+        if (parent.level != walk.start_level) {
+            pg::GASUTM(parent.occurrence, placement_of_parent, IERR);
             if (IERR != 0)
                 return;
         }
         TMatrix placement{};
-        qalmik::TRNCMB(placement_of_parent, own, placement);
+        qalmik::TRNCMB(placement_of_parent, own_placement, placement);
         previous = o;
-        if (walk.unplaced.contains(parent) || !detail::finite(placement)) {
+        if (walk.unplaced.contains(parent.occurrence) || !detail::finite(placement)) {
             // Beyond the largest real (a model made before CHECK-INCLUDE
             // refused such products): neither stored nor drawn.
             walk.unplaced.insert(o);
@@ -146,7 +274,7 @@ void DRWLOP(int first, int first_level_only, int ITAGNO, int tag_value, Ptr give
         if (IERR != 0)
             return;
 
-        if (first_level_only != 0 && level >= 2)
+        if (first_level_only != 0 && place.level >= 2)
             continue;
         const bool passes = occurrence_passes(o, ITAGNO, tag_value, IERR);
         if (IERR != 0)
@@ -154,8 +282,8 @@ void DRWLOP(int first, int first_level_only, int ITAGNO, int tag_value, Ptr give
         if (!passes)
             continue;
         occurrence = o;
-        ISUTP = type;
-        ISUIN = index;
+        ISUTP = place.type;
+        ISUIN = place.index;
         std::copy(placement.begin(), placement.end(), matrix.begin());
         return;
     }
@@ -238,7 +366,9 @@ void SELBOX(std::int32_t ISUTP, int ITAGNO, int tag_value, float& size, std::spa
     pg::SPRASU(start, end, IERR);
     if (IERR != 0)
         return;
+    dorvel::WalkGuard marking = pg::walk_guard(pg::DataType::ActualSuperelement, "SELBOX");
     for (Ptr o = start; !o.is_none() && o != end;) {
+        marking.step();
         pg::PASUTG(o, kMarkDigit, 0, IERR);
         if (IERR != 0)
             return;
@@ -252,7 +382,11 @@ void SELBOX(std::int32_t ISUTP, int ITAGNO, int tag_value, float& size, std::spa
     int first_corner = 1;
     int first = 1;
     Ptr given = start;
+    // Each pass takes one occurrence at least, and walks the occurrences
+    // once.
+    dorvel::WalkGuard passes = pg::walk_guard(pg::DataType::ActualSuperelement, "SELBOX");
     for (;;) {
+        passes.step();
         // One pass: the first occurrence not yet taken gives the node box of
         // its type; every further one of that type is widened by it.
         int done = 0;
@@ -275,7 +409,9 @@ void SELBOX(std::int32_t ISUTP, int ITAGNO, int tag_value, float& size, std::spa
         Ptr remembered_before;  // the occurrence returned before the remembered one
         Ptr before = occurrence;
         bool remembered = false;
+        dorvel::WalkGuard pass = pg::walk_guard(pg::DataType::ActualSuperelement, "SELBOX");
         for (;;) {
+            pass.step();
             DRWLOP(0, 1, 0, 0, before, done, occurrence, type, index, placement, IERR);
             if (IERR != 0)
                 return;

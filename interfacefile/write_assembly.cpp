@@ -193,7 +193,9 @@ void interfacefile::detail::WHIERA(Writing& w)
     std::map<pg::Ptr, int> number_of;              // occurrence -> hierarchy number
     std::map<pg::Ptr, pg::Ptr> parent_of;          // occurrence -> its parent
     std::map<std::int32_t, Elements> elements_of;  // by parent type
+    dorvel::WalkGuard walk = pg::walk_guard(pg::DataType::ActualSuperelement, "WHIERA");
     for (pg::Ptr x = root; ierr == 0 && !x.is_none() && x != end;) {
+        walk.step();
         std::int32_t u = 0;
         std::int32_t i = 0;
         std::int32_t l = 0;
@@ -295,7 +297,9 @@ std::map<std::pair<std::int32_t, std::int32_t>, std::pair<std::int32_t, std::int
     pg::Ptr child;
     if (ierr == 0 && !own.is_none())
         pg::GASUIP(own, pg::lip::AsuFirstChild, child, ierr);
+    dorvel::WalkGuard walk = pg::walk_guard(pg::DataType::ActualSuperelement, "WGELM2");
     while (ierr == 0 && !child.is_none()) {
+        walk.step();
         std::int32_t u = 0, i = 0, position = 0, level = 0;
         pg::GASUDT(child, 204, u, ierr);
         if (ierr == 0)
@@ -395,7 +399,9 @@ void interfacefile::detail::WBSELL(Writing& w)
         std::int32_t number = 0;
         pg::GLCADT(load_case, 218, number);
         pg::Ptr head;
+        dorvel::WalkGuard heads = pg::walk_guard(pg::DataType::LoadHead, "WBSELL");
         for (pg::GLCAIP(load_case, pg::lip::load_head(9), head); !head.is_none();) {
+            heads.step();
             pg::Ptr element;
             pg::GLHDIP(head, 20, element);
             std::int32_t element_number = 0;
@@ -403,7 +409,9 @@ void interfacefile::detail::WBSELL(Writing& w)
                 pg::GELIDT(element, 208, element_number);
             values.assign({real(number), real(element_number), 0.0F, 0.0F});
             pg::Ptr entry;
+            dorvel::WalkGuard entries = pg::walk_guard(pg::DataType::LoadData, "WBSELL");
             for (pg::GIPLDF(head, entry); !entry.is_none();) {
+                entries.step();
                 std::array<std::int32_t, 2> integers{};
                 std::array<float, 2> reals{};
                 int ni = 2;

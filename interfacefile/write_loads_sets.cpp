@@ -194,7 +194,9 @@ void interfacefile::detail::WNLOAD(Writing& w)
         std::int32_t number = 0;
         pg::GLCADT(load_case, 218, number);
         pg::Ptr head;
+        dorvel::WalkGuard heads = pg::walk_guard(pg::DataType::LoadHead, "WNLOAD");
         for (pg::GLCAIP(load_case, pg::lip::load_head(kNodeLoadKind), head); !head.is_none();) {
+            heads.step();
             pg::Ptr node;
             pg::GLHDIP(head, 20, node);
             std::int32_t node_number = 0;
@@ -203,7 +205,9 @@ void interfacefile::detail::WNLOAD(Writing& w)
             pg::Ptr transformation;
             pg::GNODIP(node, 0, pg::lip::Transformation, transformation);
             pg::Ptr entry;
+            dorvel::WalkGuard entries = pg::walk_guard(pg::DataType::LoadData, "WNLOAD");
             for (pg::GIPLDF(head, entry); !entry.is_none();) {
+                entries.step();
                 if (vestul::TRMNAT())
                     return;
                 const char* identifier = nullptr;

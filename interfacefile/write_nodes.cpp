@@ -211,7 +211,9 @@ void interfacefile::detail::WBLDEP(Writing& w)
         int nlin = 0;
         for (const std::int32_t code : d.codes)
             nlin += code == kLinear ? 1 : 0;
+        dorvel::WalkGuard walk = pg::walk_guard(pg::DataType::LinearDependency, "WBLDEP");
         for (pg::Ptr entry = d.chain; !entry.is_none();) {
+            walk.step();
             pg::Ptr dependent;
             std::int32_t kind2 = 0;
             std::int32_t kind1 = 0;

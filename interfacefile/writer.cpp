@@ -361,7 +361,9 @@ application::CommandEnd interfacefile::WRITCM(int /*mode*/, int at_exit, int& st
     int ierr = 0;
     const pg::Ptr end = after_subtree(root, ierr);
     // The marks of this WRITE start cleared over the whole subtree.
+    dorvel::WalkGuard marking = pg::walk_guard(pg::DataType::ActualSuperelement, "WRITCM");
     for (pg::Ptr p = root; ierr == 0 && !p.is_none() && p != end;) {
+        marking.step();
         std::int32_t u = 0;
         pg::GASUDT(p, 204, u, ierr);
         pg::Ptr first;
@@ -379,7 +381,9 @@ application::CommandEnd interfacefile::WRITCM(int /*mode*/, int at_exit, int& st
     if (ierr == 0)
         pg::WHCSEL(current_type, current_index, ierr);
     const detail::DofCountsScope statistics;
+    dorvel::WalkGuard writing = pg::walk_guard(pg::DataType::ActualSuperelement, "WRITCM");
     for (pg::Ptr p = root; ierr == 0 && status == 0 && !p.is_none() && p != end;) {
+        writing.step();
         std::int32_t u = 0;
         std::int32_t l = 0;
         pg::GASUDT(p, 204, u, ierr);

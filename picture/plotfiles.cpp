@@ -187,6 +187,8 @@ ylda::PlotCloseStep failed_step(platform::ReplaceStep step)
 // the first step that failed, whose kind goes to `step`.
 int finish_plot_file(const State::PlotFile& file, ylda::PlotCloseStep& step)
 {
+    if (!file.unit)
+        kiro::FlushFd(file.handle);  // a failure is kept for plot_file_failure
     int status = ylda::plot_file_failure();
     if (status == 0)
         status = file.unit ? platform::sync_unit(file.handle) : platform::file_sync(file.handle);
@@ -410,12 +412,15 @@ int ylda::flush_plot_file()
     if (!file)
         return 0;
     // The device is current while it plots: its buffer goes to the file,
-    // then the unit's to the system, so that a full disk shows now.
+    // then the unit's or the descriptor's to the system, so that a full
+    // disk shows now.
     kiro::DriverBlock& block = kiro::DRVBLK();
     block.params.fill(0);
     kiro::SNDCTL(0, 'G');
     if (file->unit)
         platform::flush_unit(file->handle);
+    else
+        kiro::FlushFd(file->handle);
     return plot_file_failure();
 }
 

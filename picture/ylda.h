@@ -338,8 +338,8 @@ void discard_plot_file();
 // The I/O status of the first write to the open plot file that failed; 0
 // while every write went through, or when none is open.
 int plot_file_failure();
-// Hands what the current device and the plot file's unit hold to the
-// system; then plot_file_failure().
+// Hands what the current device and the plot file's unit or descriptor hold
+// to the system; then plot_file_failure().
 int flush_plot_file();
 std::string plot_file_name();                            // the open plot file's name; empty when none is open
 inline constexpr int kPlotFileIsLink = 1000 + ELOOP;     // a symbolic link stands at the name

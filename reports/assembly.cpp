@@ -183,7 +183,9 @@ void reports::PRIASU(std::int32_t type, std::int32_t index, int screen, std::spa
         std::string shown = text.substr(0, static_cast<std::size_t>(width_out));
         out.write(shown);
     };
+    dorvel::WalkGuard walk = pg::walk_guard(pg::DataType::ActualSuperelement, "PRIASU");
     for (pg::Ptr node = start; !node.is_none() && node != after;) {
+        walk.step();
         std::int32_t t = 0;
         std::int32_t i = 0;
         std::int32_t level = 0;

@@ -56,7 +56,9 @@ void reports::PRILDP(int /*layout*/, int screen, int /*page_length*/, std::strin
         // first line of its first dependency only.
         put_node_id(line, 1, dependent);
         bool first = true;
+        dorvel::WalkGuard walk = pg::walk_guard(pg::DataType::LinearDependency, "PRILDP");
         while (!entry.is_none()) {
+            walk.step();
             if (!out.room(7))
                 return;
             pg::Ptr owner;
@@ -129,7 +131,9 @@ void reports::PRIIEQ(int /*layout*/, int screen, int /*page_length*/, std::strin
         const pg::Nodext dependent = first_identification(node);
         for (std::size_t k = 0; k < 3; ++k)
             jurvak::PUTINT(lines[k], 1, 7, dependent[k]);
+        dorvel::WalkGuard walk = pg::walk_guard(pg::DataType::NodeInequality, "PRIIEQ");
         while (!inequality.is_none()) {
+            walk.step();
             pg::Ptr first_node;
             pg::Ptr second_node;
             std::array<float, 42> values{};

@@ -79,11 +79,14 @@ void reports::detail::Lines::write(std::string& line)
 }
 
 bool reports::detail::write_per_identification(Lines& out, pg::Ptr node, std::string& line,
-                                               const std::function<void(std::string&, const pg::Nodext&)>& put_identification)
+                                               const std::function<void(std::string&, const pg::Nodext&)>& put_identification,
+                                               std::string_view routine)
 {
     pg::Ptr entry;
     pg::GNODIP(node, 0, pg::lip::FirstEntry, entry);
+    dorvel::WalkGuard walk = pg::walk_guard(pg::DataType::NodePermutationTree, routine);
     do {
+        walk.step();
         pg::Nodext triplet{};
         if (!entry.is_none())
             pg::GNPTKY(entry, triplet);

@@ -49,9 +49,11 @@ private:
 // Writes a node's line once for each of its identifications, the triplet
 // put into it by put_identification, each line after the first blank but
 // for that; once with a zero triplet when the node has none. False when
-// the user ended the report.
+// the user ended the report. A chain of identifications that leads round
+// in a loop stops the run in the report's routine.
 bool write_per_identification(Lines& out, pg::Ptr node, std::string& line,
-                              const std::function<void(std::string&, const pg::Nodext&)>& put_identification);
+                              const std::function<void(std::string&, const pg::Nodext&)>& put_identification,
+                              std::string_view routine);
 
 // The level of superelement (type, index) in the superelement tree, 0 when
 // it has no occurrence; the data model's status.

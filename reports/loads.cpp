@@ -52,12 +52,14 @@ std::int32_t number_of(pg::Ptr load_case)
 }
 
 // The heads of one kind of a load case in chain order.
-std::vector<pg::Ptr> heads(pg::Ptr load_case, int item)
+std::vector<pg::Ptr> heads(pg::Ptr load_case, int item, std::string_view routine)
 {
     std::vector<pg::Ptr> found;
     pg::Ptr head;
     pg::GLCAIP(load_case, item, head);
+    dorvel::WalkGuard walk = pg::walk_guard(pg::DataType::LoadHead, routine);
     while (!head.is_none()) {
+        walk.step();
         found.push_back(head);
         pg::Ptr next;
         pg::GLHDIP(head, kNextHead, next);
@@ -93,10 +95,12 @@ NodeLoad read_entry(pg::Ptr entry)
 
 // Each entry of the head's chain.
 template <class F>
-void for_each_entry(pg::Ptr head, F f)
+void for_each_entry(pg::Ptr head, std::string_view routine, F f)
 {
     pg::Ptr entry;
+    dorvel::WalkGuard walk = pg::walk_guard(pg::DataType::LoadData, routine);
     for (pg::GIPLDF(head, entry); !entry.is_none();) {
+        walk.step();
         f(entry);
         pg::Ptr next;
         pg::GNXLOD(entry, next);
@@ -125,8 +129,8 @@ void reports::PRILOV(int /*mode*/, int screen, int /*page_length*/, int zeros, i
     detail::Lines out(screen);
     for (pg::Ptr load_case : load_cases(marked_only, mark)) {
         std::array<int, 7> counts{};
-        for (pg::Ptr head : heads(load_case, kNodeLoadHeads)) {
-            for_each_entry(head, [&](pg::Ptr entry) {
+        for (pg::Ptr head : heads(load_case, kNodeLoadHeads, "PRILOV")) {
+            for_each_entry(head, "PRILOV", [&](pg::Ptr entry) {
                 const NodeLoad load = read_entry(entry);
                 const std::int32_t kind = load.index[0];
                 const std::int32_t type = load.integers[1];
@@ -175,7 +179,7 @@ void reports::PRILND(int /*mode*/, int screen, int /*layout*/, int /*page_length
             pg::Nodext node;
         };
         std::vector<Keyed> keyed;
-        for (pg::Ptr head : heads(load_case, kNodeLoadHeads)) {
+        for (pg::Ptr head : heads(load_case, kNodeLoadHeads, "PRILND")) {
             pg::Ptr node;
             pg::GLHDIP(head, kLoadedObject, node);
             if (node.is_none())
@@ -194,7 +198,7 @@ void reports::PRILND(int /*mode*/, int screen, int /*layout*/, int /*page_length
         bool first_of_case = true;
         for (const Keyed& k : keyed) {
             bool ended = false;
-            for_each_entry(k.head, [&](pg::Ptr entry) {
+            for_each_entry(k.head, "PRILND", [&](pg::Ptr entry) {
                 if (ended)
                     return;
                 const NodeLoad load = read_entry(entry);
@@ -313,7 +317,7 @@ void reports::PRILCC(int screen, int /*page_length*/, std::string_view letter, i
         return true;
     };
     for (pg::Ptr load_case : load_cases(0, 0)) {
-        const std::vector<pg::Ptr> chain = heads(load_case, kCombinationHeads);
+        const std::vector<pg::Ptr> chain = heads(load_case, kCombinationHeads, "PRILCC");
         if (chain.empty())
             continue;
         if (!any) {
@@ -339,7 +343,7 @@ void reports::PRILCC(int screen, int /*page_length*/, std::string_view letter, i
             jurvak::PUTINT(line, 23, 28, level);
             int pairs = 0;
             bool stopped = false;
-            for_each_entry(head, [&](pg::Ptr entry) {
+            for_each_entry(head, "PRILCC", [&](pg::Ptr entry) {
                 if (stopped)
                     return;
                 std::array<std::int32_t, 1> lower{};

@@ -64,13 +64,15 @@ void reports::PRINDB(int mode, int screen, int /*page_length*/, int digit, int v
                     line.replace(static_cast<std::size_t>(first - 1), 6, "******");
             }
         }
-        const bool going_on = detail::write_per_identification(out, node, line,
-                                                               [&](std::string& l, const pg::Nodext& triplet) {
-                                                                   jurvak::PUTINT(l, 1, 7, triplet[0]);
-                                                                   jurvak::PUTINT(l, 9, 14, triplet[1]);
-                                                                   jurvak::PUTINT(l, 16, 22, triplet[2]);
-                                                                   jurvak::PUTINT(l, 24, 29, selection.position());
-                                                               });
+        const bool going_on = detail::write_per_identification(
+            out, node, line,
+            [&](std::string& l, const pg::Nodext& triplet) {
+                jurvak::PUTINT(l, 1, 7, triplet[0]);
+                jurvak::PUTINT(l, 9, 14, triplet[1]);
+                jurvak::PUTINT(l, 16, 22, triplet[2]);
+                jurvak::PUTINT(l, 24, 29, selection.position());
+            },
+            "PRINDB");
         if (!going_on)
             return;
     }

@@ -117,11 +117,13 @@ void reports::PRINDC(int screen, int /*page_length*/, std::string_view letter, i
     for (pg::Ptr node; selection.next(node);) {
         std::string line(detail::kLineWidth, ' ');
         put_node(line, node, letter, decimals);
-        const bool going_on = detail::write_per_identification(out, node, line,
-                                                               [&](std::string& l, const pg::Nodext& triplet) {
-                                                                   put_triplet(l, triplet);
-                                                                   jurvak::PUTINT(l, 25, 31, selection.position());
-                                                               });
+        const bool going_on = detail::write_per_identification(
+            out, node, line,
+            [&](std::string& l, const pg::Nodext& triplet) {
+                put_triplet(l, triplet);
+                jurvak::PUTINT(l, 25, 31, selection.position());
+            },
+            "PRINDC");
         if (!going_on)
             return;
     }
@@ -160,7 +162,9 @@ void reports::PRINDS(int screen, std::string_view letter, int decimals, pg::Ptr 
             pg::Nodext triplet{};
             if (!entry.is_none())
                 pg::GNPTKY(entry, triplet);
+            dorvel::WalkGuard walk = pg::walk_guard(pg::DataType::NodePermutationTree, "PRINDS");
             while (!entry.is_none()) {
+                walk.step();
                 ++identifications;
                 pg::Ptr next;
                 pg::GNPTIP(entry, pg::lip::PermutationNext, next);

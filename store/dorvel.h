@@ -500,6 +500,36 @@ int PSTNXT(int type, int up, int child, int sibling, int start, int node);  // p
 void INSTWL(int type, int next, int previous, int element, int added);      // link after element
 void REMTWL(int type, int next, int previous, int element);                 // unlink an element
 
+// --- Walks along links ----------------------------------------------------------------
+// A walk from instance to instance of one data-type along their link words
+// (a chain, a ring, a two-way list, the steps through an instance tree)
+// meets each live instance at most once. The guard counts the instances a
+// walk reaches: one more than the type holds in the directory current when
+// the guard was made means that damaged links lead round in a loop, and the
+// run stops as on other damage found in a model's words: "DATA-TYPE t: ERROR
+// IN LIST OF DATA-INSTANCES." and the system-error stop with the walking
+// routine's name. A step costs a count and a compare.
+class WalkGuard {
+public:
+    WalkGuard(int type, std::string_view routine);
+    void step()
+    {
+        if (++steps_ > most_)
+            loops();
+    }
+
+private:
+    [[noreturn]] void loops() const;
+    int type_;
+    std::string_view routine_;
+    std::int64_t steps_ = 0;
+    std::int64_t most_ = 0;
+};
+// The most instances of the type a walk can meet in the current directory:
+// its live count, no more than its listed records can hold (0 for a type
+// the directory lacks).
+std::int64_t walk_limit(int type);
+
 // --- Status codes and texts -------------------------------------------------
 void FILMSG(int code);                                       // the store's status text into the message buffer
 void FPGMSG(int code);                                       // word-access text

@@ -53,14 +53,6 @@ private:
     int left_;
 };
 
-// A walk of an instance tree meets each live instance at most once.
-LevelGuard instance_guard(std::string_view routine, int type)
-{
-    int live = 0;
-    dorvel::ANTDAT(type, live);
-    return LevelGuard(routine, live + 1);
-}
-
 // Data word i of an instance whose data words BUFDAT put at a pool index.
 std::int32_t& data_word(int index, int length, int i)
 {
@@ -252,6 +244,15 @@ int compare(const KeyWords& a, const KeyWords& b)
     return dorvel::AVLCMP(a.span(), static_cast<int>(a.size()), b.span(), static_cast<int>(b.size()));
 }
 
+// Each step of an in-order walk reaches a larger key: a step that does not
+// follows damaged links, and a walk that went on from there could come
+// round to the same nodes for ever.
+void require_larger_key(const Nodes& nodes, int node, int next)
+{
+    if (compare(nodes.key(next), nodes.key(node)) <= 0)
+        avl_stop("AVLNXT", -6);
+}
+
 // AVLBAL on the instances of a routine.
 int balance(const Nodes& nodes, int x, int c)
 {
@@ -325,7 +326,7 @@ void rebalance_upward(const Nodes& nodes, int root, int node)
 // else next siblings, until neither is there.
 int first_in_post_order(int type, int child, int sibling, int start, int node)
 {
-    LevelGuard guard = instance_guard("DELSUB", type);
+    dorvel::WalkGuard guard(type, "DELSUB");
     for (;;) {
         guard.step();
         const int down = get(type, node, child);
@@ -344,7 +345,7 @@ int first_in_post_order(int type, int child, int sibling, int start, int node)
 // that has one.
 int climb(std::string_view routine, int type, int up, int sibling, int node)
 {
-    LevelGuard guard = instance_guard(routine, type);
+    dorvel::WalkGuard guard(type, routine);
     int y = get(type, node, up);
     while (y != -1) {
         guard.step();
@@ -665,6 +666,7 @@ void dorvel::AVLNXT(int type, int node, int& next)
             at = left;
         }
         next = at;
+        require_larger_key(nodes, node, next);
         return;
     }
     at = node;
@@ -673,6 +675,8 @@ void dorvel::AVLNXT(int type, int node, int& next)
         at = nodes(at, kParent);
     }
     next = nodes(at, kSide) == -1 ? nodes(at, kParent) : -1;
+    if (next != -1)
+        require_larger_key(nodes, node, next);
 }
 
 void dorvel::AVLDEL(int type, int& node)

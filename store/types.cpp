@@ -686,6 +686,31 @@ void dorvel::ANTDAT(int type, int& count)
         count = entry_word(entry, kEntryCreated) - entry_word(entry, kEntryDeleted);
 }
 
+std::int64_t dorvel::walk_limit(int type)
+{
+    require_started();
+    bool found = false;
+    int entry = -1;
+    int ierr = 0;
+    FNDTYP(type, found, entry, ierr);
+    if (!found)
+        return 0;
+    // The counts are words of the file: a damaged live count is held to
+    // what the type's records can hold, an instance taking one word at
+    // least (its header), so that a walk round a loop ends whatever the
+    // counts say.
+    const std::int64_t live = std::int64_t{entry_word(entry, kEntryCreated)} - entry_word(entry, kEntryDeleted);
+    const std::int64_t records = std::max(entry_word(entry, kEntryWords) - entry_word(entry, kEntryListStart), 0);
+    return std::clamp<std::int64_t>(live, 0, records * kWordsPerRecord);
+}
+
+dorvel::WalkGuard::WalkGuard(int type, std::string_view routine)
+    : type_(type), routine_(routine), most_(walk_limit(type))
+{
+}
+
+void dorvel::WalkGuard::loops() const { type_failure(routine_, kBadInstanceList, type_); }
+
 int dorvel::IPNONE() { return kNoPointer; }
 
 // --- Instances ----------------------------------------------------------------------

@@ -10,9 +10,13 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -120,6 +124,10 @@ int open_named(int unit, std::string_view prefix, std::string_view name, std::st
     return platform::open_unit(unit, request);
 }
 
+// The note an opening of a model whose open counter is raised puts in the
+// log with the counter it found.
+constexpr std::string_view kCounterNote = "%% OPEN COUNTER AT THIS OPENING: ";
+
 int write_journal_note(int unit, std::string_view what)
 {
     std::string date;
@@ -138,6 +146,127 @@ int write_journal_note(int unit, std::string_view what)
 }
 
 int first_failure(int so_far, int next) { return so_far != platform::kIoOk ? so_far : next; }
+
+// A file read through a handle a line at a time, from an offset on, a
+// chunk at a time.
+class LineReader {
+public:
+    LineReader(int handle, std::int64_t from) : handle_(handle), read_to_(from), consumed_(from) {}
+
+    // The next line without its line end; false at the end of the file or
+    // on a failed read (status).
+    bool next(std::string& line)
+    {
+        line.clear();
+        for (;;) {
+            if (at_ == got_) {
+                if (ended_)
+                    return !line.empty();
+                std::size_t got = 0;
+                status_ = platform::file_read_at(handle_, read_to_, chunk_, got);
+                if (status_ != platform::kIoOk)
+                    return false;
+                read_to_ += static_cast<std::int64_t>(got);
+                got_ = got;
+                at_ = 0;
+                ended_ = got < chunk_.size();
+                continue;
+            }
+            const char* data = reinterpret_cast<const char*>(chunk_.data());
+            const char* end = static_cast<const char*>(std::memchr(data + at_, '\n', got_ - at_));
+            const std::size_t stop = end != nullptr ? static_cast<std::size_t>(end - data) : got_;
+            line.append(data + at_, stop - at_);
+            consumed_ += static_cast<std::int64_t>(stop - at_);
+            at_ = stop;
+            if (end != nullptr) {
+                ++at_;
+                ++consumed_;
+                return true;
+            }
+        }
+    }
+    std::int64_t consumed() const { return consumed_; }  // where the next line begins
+    int status() const { return status_; }
+
+private:
+    int handle_;
+    std::vector<std::byte> chunk_ = std::vector<std::byte>(65536);
+    std::size_t got_ = 0;
+    std::size_t at_ = 0;
+    bool ended_ = false;
+    std::int64_t read_to_;
+    std::int64_t consumed_;
+    int status_ = platform::kIoOk;
+};
+
+// Bytes written through a handle in order, a chunk at a time.
+class ByteWriter {
+public:
+    explicit ByteWriter(int handle) : handle_(handle) {}
+    void put(std::string_view bytes)
+    {
+        held_ += bytes;
+        if (held_.size() >= 65536)
+            flush();
+    }
+    int flush()
+    {
+        if (status_ == platform::kIoOk && !held_.empty())
+            status_ = platform::file_write_at(handle_, offset_,
+                                              std::span(reinterpret_cast<const std::byte*>(held_.data()), held_.size()));
+        offset_ += static_cast<std::int64_t>(held_.size());
+        held_.clear();
+        return status_;
+    }
+
+private:
+    int handle_;
+    std::string held_;
+    std::int64_t offset_ = 0;
+    int status_ = platform::kIoOk;
+};
+
+// The log written anew at `replacement`: the lines up to `from` as they
+// are, then those after it, each that begins with a blank as a comment.
+int write_marked_log(int in, std::int64_t from, const std::string& replacement, int& lines)
+{
+    // A command file's line holds 512 characters at most: a longer comment
+    // goes on over further comment lines.
+    constexpr std::size_t kMostCharacters = 512 - 2;
+    int out = -1;
+    int status = platform::file_open(replacement, true, out);
+    if (status != platform::kIoOk)
+        return status;
+    ByteWriter writer(out);
+    std::string line;
+    LineReader head(in, 0);
+    while (head.consumed() < from && head.next(line)) {
+        writer.put(line);
+        writer.put("\n");
+    }
+    LineReader tail(in, head.consumed());
+    while (tail.next(line)) {
+        if (line.empty() || line.front() != ' ') {
+            writer.put(line);
+            writer.put("\n");
+            continue;
+        }
+        if (lines++ == 0) {
+            writer.put("%% NOT SAVED: THE RUN BELOW ENDED WITHOUT CLOSING THE MODEL FILE, WHICH WAS\n");
+            writer.put("%% ROLLED BACK TO ITS OPENING. ITS COMMANDS ARE KEPT AS COMMENTS, EACH AFTER %%.\n");
+        }
+        for (std::size_t at = 1; at < line.size() || at == 1; at += kMostCharacters) {
+            writer.put("%%");
+            writer.put(std::string_view(line).substr(std::min(at, line.size()), kMostCharacters));
+            writer.put("\n");
+        }
+    }
+    status = first_failure(head.status(), tail.status());
+    status = first_failure(status, writer.flush());
+    status = first_failure(status, platform::file_sync(out));
+    status = first_failure(status, platform::file_close(out));
+    return status;
+}
 
 }  // namespace
 
@@ -373,6 +502,77 @@ void jurvak::CLSJOU(int unit, int& iostat)
     // The first failure is the one to report: a closing note lost on a full
     // disk must not read as a clean close.
     iostat = first_failure(status, platform::close_unit(unit));
+}
+
+void jurvak::mark_unsaved_commands(int unit, std::int32_t open_counter, int& lines, int& iostat)
+{
+    lines = 0;
+    iostat = platform::flush_unit(unit);
+    const std::string path = platform::unit_path(unit);
+    std::error_code error;
+    // A pipe or a device holds no lines to mark.
+    if (iostat != platform::kIoOk || path.empty() || !std::filesystem::is_regular_file(path, error))
+        return;
+    int in = -1;
+    if (iostat = platform::file_open(path, false, in, false); iostat != platform::kIoOk)
+        return;
+    // The log's runs, each from its opening note: the last is this run's,
+    // the one before it the run that left the model.
+    struct Run {
+        std::int64_t start = 0;
+        bool closed = false;
+        std::int32_t counter = 0;  // the open counter it found: 0 without its note
+        int commands = 0;
+    };
+    Run before;
+    Run last;
+    std::string line;
+    LineReader reader(in, 0);
+    for (std::int64_t at = 0; reader.next(line); at = reader.consumed()) {
+        if (line.starts_with("%% OPENED DATE:")) {
+            before = last;
+            last = Run{at};
+        } else if (line.starts_with("%% CLOSED DATE:")) {
+            last.closed = true;
+        } else if (line.starts_with(kCounterNote)) {
+            last.counter = std::atoi(line.c_str() + kCounterNote.size());
+        } else if (!line.empty() && line.front() == ' ') {
+            ++last.commands;
+        }
+    }
+    iostat = reader.status();
+    // That run raised the counter it found by one at its opening, and its
+    // close lowers it again in the save of its work: the counter is one
+    // higher only when that save was not made.
+    const bool unsaved = !before.closed && open_counter == before.counter + 1 && before.commands > 0;
+    if (iostat == platform::kIoOk && unsaved) {
+        const std::string replacement = path + ".tmp";
+        iostat = write_marked_log(in, before.start, replacement, lines);
+        platform::file_close(in);
+        if (iostat != platform::kIoOk) {
+            lines = 0;
+            platform::file_remove(replacement);
+        } else {
+            platform::close_unit(unit);
+            iostat = platform::replace_file(replacement, path);
+            if (iostat != platform::kIoOk && platform::last_failed_replace_step() != platform::ReplaceStep::MakeDurable) {
+                lines = 0;
+                platform::file_remove(replacement);
+            }
+            // Appended to again: the marked log, or the old one when it could
+            // not take its place.
+            platform::OpenRequest request;
+            request_for_status("APPEND", request);
+            request.path = path;
+            iostat = first_failure(iostat, platform::open_unit(unit, request));
+        }
+    } else {
+        platform::file_close(in);
+    }
+    // This run's counter, for the opening after it.
+    if (platform::unit_is_open(unit))
+        iostat = first_failure(iostat,
+                               platform::write_line(unit, std::string(kCounterNote) + std::to_string(open_counter)));
 }
 
 void jurvak::PUTIDN(std::string_view, std::string_view, std::string_view, std::string_view) {}

@@ -212,6 +212,20 @@ void CLSDIR(int unit, int& iostat);  // a negative unit closes nothing and leave
 void JOUHDR(int unit, std::string_view program, std::string_view version, std::string_view release_date,
             int& iostat);            // the run identification lines as "%% " comments
 void CLSJOU(int unit, int& iostat);  // iostat -1 on entry: closing note, end of file and sync first
+// The command log opened (OPNJOU, APPEND) for a model whose open counter is
+// raised: some run did not close it. Each opening raises the counter by one
+// and saves it, and a close lowers it again in the save that keeps its work,
+// so when the counter is one higher than the run before this one found it
+// (its note "%% OPEN COUNTER AT THIS OPENING: n", or 0 without one) and that
+// run has no closing note, its work was not saved: the model is as that run
+// opened it. Each of its lines that a command file would run (it begins with
+// a blank) is then made a comment that a replay passes over, "%%" in place
+// of that blank, a note before the first of them; so the log read back gives
+// the model. The log is written anew beside its name and put in place, the
+// older one kept as ".bak", and stays connected for appending. This run's
+// own note with the counter it found ends the log. `lines` says how many
+// lines were made comments; a failure (iostat) leaves the log as it was.
+void mark_unsaved_commands(int unit, std::int32_t open_counter, int& lines, int& iostat);
 void CPYFIL(int output_unit, int input_unit, std::string_view prefix, std::string_view name,
             std::string_view extension);  // a text file copied as " " + 80 characters a line
 void PUTIDN(std::string_view operation, std::string_view kind, std::string_view prefix,
@@ -235,7 +249,10 @@ void RENFIL(std::string_view old_name, std::string_view new_name, int& status); 
 // convertible, -4 value too long for the text.
 
 // The command line of the program's argument words: the words joined by
-// blanks, the value of a word /NAME=value that holds a blank or "/" quoted.
+// blanks, the value of a word /NAME=value that holds white space or "/", or
+// begins with a quote, put in quotes (' when it holds a "). A word whose
+// value would need quotes and holds both ' and " is left out, with a
+// "Cmd.Line:" message; ParseArgs counts it among the command line's errors.
 std::string ArgWordsToCmdLine(std::span<const std::string> words);
 
 // argv[0] is stored as EXECUTABLE, argv[1..] are parsed, then the argument

@@ -444,12 +444,22 @@ const Argument* find_argument(std::optional<std::string_view> name, int& status)
 
 std::string trimmed_name(std::string_view name) { return rosnak::TextToCStr(name); }
 
-// Quotes a value for the parser: in double quotes, or in apostrophes when it
-// holds a double quote.
-std::string quoted(std::string_view value)
+// A value the parser takes whole between one pair of quotes: it begins and
+// ends with the same quote, and holds no other.
+bool quoted_whole(std::string_view value)
 {
-    const char quote = value.find('"') == std::string_view::npos ? '"' : '\'';
-    return quote + std::string(value) + quote;
+    return value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front() &&
+           value.find(value.front(), 1) == value.size() - 1;
+}
+
+// The parser ends an unquoted value at white space or "/", and reads one
+// that begins with a quote up to the next one of its kind.
+bool needs_quotes(std::string_view value)
+{
+    if (value.empty() || quoted_whole(value))
+        return false;
+    return value.front() == '"' || value.front() == '\'' || value.find('/') != std::string_view::npos ||
+           std::any_of(value.begin(), value.end(), is_space);
 }
 
 }  // namespace
@@ -457,20 +467,30 @@ std::string quoted(std::string_view value)
 std::string jurvak::ArgWordsToCmdLine(std::span<const std::string> words)
 {
     std::string line;
-    for (const std::string& word : words) {
+    const auto add = [&line](std::string_view piece) {
         if (!line.empty())
             line += ' ';
+        line += piece;
+    };
+    for (const std::string& word : words) {
         const std::size_t equals = word.find('=');
         const bool qualifier = word.size() > 1 && word.front() == '/' && equals != std::string::npos && equals > 1 &&
                                word.find_first_of(" \t/", 1) > equals;
-        if (!qualifier) {
-            line += word;
+        const std::string_view value = qualifier ? std::string_view(word).substr(equals + 1) : std::string_view();
+        if (!qualifier || !needs_quotes(value)) {
+            add(word);
             continue;
         }
-        const std::string_view value = std::string_view(word).substr(equals + 1);
-        const bool needs_quotes = value.find_first_of(" \t/") != std::string_view::npos && value.front() != '"' &&
-                                  value.front() != '\'';
-        line += needs_quotes ? word.substr(0, equals + 1) + quoted(value) : word;
+        // The parser knows no way to write a quote inside quotes of its
+        // kind: a value holding both kinds would reach its qualifier cut.
+        const bool double_quote = value.find('"') != std::string_view::npos;
+        if (double_quote && value.find('\'') != std::string_view::npos) {
+            report(word.substr(0, equals) + " has been ignored: its value holds both ' and \" and cannot be quoted.");
+            ++qualifier_state().refused_words;
+            continue;
+        }
+        const char quote = double_quote ? '\'' : '"';
+        add(word.substr(0, equals + 1) + quote + std::string(value) + quote);
     }
     return line;
 }
@@ -488,7 +508,10 @@ int jurvak::ParseArgs(std::optional<std::string_view> program, std::span<const s
     std::string joined = " ";
     for (std::size_t i = 1; i < argv.size(); ++i)
         joined += argv[i] + " ";
-    const int line_result = ParseArgText(joined);
+    int line_result = ParseArgText(joined);
+    // Words refused before the parse count as its errors.
+    if (state.refused_words > 0)
+        line_result = std::max(line_result, 0) + state.refused_words;
     report_error_count(line_result, "command line arguments");
 
     if (!program)

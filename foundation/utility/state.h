@@ -35,6 +35,7 @@ struct Qualifiers {
     int positional_count = 0;            // never reset
     std::string pending;                 // the message of the last store, if any
     std::vector<std::string> messages;   // every message printed
+    int refused_words = 0;               // argument words the command line could not hand on whole
 
     Qualifiers();  // the names of the known table (qualifiers.cpp)
 };

@@ -142,6 +142,7 @@
 // =============================================================================
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <ctime>
 #include <functional>
@@ -191,7 +192,7 @@ struct DriverBlock {
 
     std::uint32_t& word(int i) { return words.at(static_cast<std::size_t>(i - 1)); }
     std::int32_t int_word(int i) const { return static_cast<std::int32_t>(words.at(static_cast<std::size_t>(i - 1))); }
-    float real_word(int i) const;
+    float real_word(int i) const { return std::bit_cast<float>(words.at(static_cast<std::size_t>(i - 1))); }
     void set_int(int i, std::int32_t v) { word(i) = static_cast<std::uint32_t>(v); }
     void set_real(int i, float v);
 
@@ -598,8 +599,12 @@ std::string FMTREA(char form, float x, int width, int decimals);
 // Texts are bytes. WriteChars writes in pieces of at most 80 bytes and
 // returns the bytes written, or -1 when a write failed. Descriptor 0 means
 // standard output (and 1 standard input for ReadLineChars) unless the
-// descriptor was handed out by OpenWrite.
+// descriptor was handed out by OpenWrite. For a plain file OpenWrite
+// opened, the bytes are held and written 64 KiB at a time: a failure shows
+// at the WriteChars that writes them, or at FlushFd, ReadLineChars or
+// CloseFd, which write what is held first.
 int WriteChars(int fd, std::string_view text);
+int FlushFd(int fd);  // writes what is held: 0, or the errno of a failed write
 // Reads one line (without its end) and keeps at most n characters of it;
 // bytes after the line end wait for the next call on that descriptor.
 int ReadLineChars(int fd, std::string& line, int n);
@@ -609,7 +614,7 @@ void SleepMillis(int ms);  // 0 waits 1 s; above 10 s or negative waits 10 s
 // symbolic link at the name is never followed: the open fails (ELOOP).
 inline constexpr int kMaxFileName = 255;
 int OpenWrite(std::string_view name);
-int CloseFd(int fd);  // 0, or the errno of a failed close
+int CloseFd(int fd);  // 0, or the errno of a failed write of what was held, or of the close
 // The errno of the last OpenWrite that failed (0 for a refused name), and of
 // the first write that failed on a descriptor OpenWrite handed out (0 none).
 int OpenFailure();

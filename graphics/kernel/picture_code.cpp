@@ -6,6 +6,8 @@
 
 #include <bit>
 #include <cassert>
+#include <cstring>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -77,10 +79,6 @@ void send_to_engine_or_device()
 
 }  // namespace
 
-float kiro::DriverBlock::real_word(int i) const
-{
-    return std::bit_cast<float>(words.at(static_cast<std::size_t>(i - 1)));
-}
 void kiro::DriverBlock::set_real(int i, float v) { word(i) = std::bit_cast<std::uint32_t>(v); }
 float kiro::DriverBlock::real_param(int i) const
 {
@@ -100,6 +98,7 @@ void kiro::set_driver(int device_code, DriverEntry entry)
         s.drivers[device_code] = std::move(entry);
     else
         s.drivers.erase(device_code);
+    s.plain_driver_type = -1;
 }
 
 int kiro::device_code_of_type(int type)
@@ -141,10 +140,12 @@ void pack_words(int opcode, int sub_code, std::span<const T> operands)
 {
     kiro::DriverBlock& block = state().block;
     assert(operands.size() <= static_cast<std::size_t>(kMaxOperands) && "an instruction holds 125 operands");
+    if (operands.size() > static_cast<std::size_t>(kMaxOperands))
+        throw std::out_of_range("an instruction holds 125 operands");
     const auto n = static_cast<std::uint32_t>(operands.size());
     block.words[0] = kiro::instruction(opcode, sub_code, opcode == 5 ? 0u : n);
-    for (std::size_t k = 0; k < operands.size(); ++k)
-        block.words.at(k + 1) = std::bit_cast<std::uint32_t>(operands[k]);
+    static_assert(sizeof(T) == sizeof(std::uint32_t));
+    std::memcpy(block.words.data() + 1, operands.data(), operands.size() * sizeof(T));
     block.word_count = static_cast<std::int32_t>(n + 1);
 }
 
@@ -259,6 +260,11 @@ void kiro::DRVSWT(int function_code)
 {
     State& s = state();
     const int type = s.current_type;
+    if (type == s.plain_driver_type) {
+        const auto entry = s.plain_driver;  // a copy, as below
+        entry(function_code);
+        return;
+    }
     if (type == kDummyType)
         return;
     int code = 0;  // a type without a case of its own goes to the recorder
@@ -279,7 +285,15 @@ void kiro::DRVSWT(int function_code)
         missing_driver(function_code, registered_id(code));
         return;
     }
-    // The entry is copied: a driver may replace its own registration.
+    // The entry is copied: a driver may replace its own registration. A
+    // plain function, as the program's drivers are, is copied as itself.
+    if (const auto* plain = found->second.target<void (*)(int)>(); plain != nullptr) {
+        const auto entry = *plain;
+        s.plain_driver_type = type;
+        s.plain_driver = entry;
+        entry(function_code);
+        return;
+    }
     const DriverEntry driver = found->second;
     driver(function_code);
 }

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -18,6 +19,9 @@ using kiro::detail::State;
 using kiro::detail::state;
 
 constexpr std::size_t kPiece = 80;  // bytes per write or read
+// Bytes held for a plain file before they are written: a driver writes its
+// buffer at every segment's end, a few dozen bytes for a node's label.
+constexpr std::size_t kHeldBytes = 65536;
 constexpr int kLongestWait = 10000;
 
 // Descriptor 0 names standard output (1 standard input for reading) in the
@@ -71,31 +75,61 @@ std::tm local_now()
 constexpr const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
+// Writes the text in pieces of at most `piece` bytes: 0, or the errno of
+// the write that failed, which is kept for the one who closes the file.
+int write_pieces(int target, std::string_view text, std::size_t piece)
+{
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const std::size_t length = std::min(piece, text.size() - done);
+        const ssize_t written = injected_write_failure() ? -1 : ::write(target, text.data() + done, length);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            // A full disk or a closed pipe is never reported as written.
+            const int reason = written < 0 ? errno : EIO;
+            note_write_failure(target, reason);
+            return reason;
+        }
+        done += static_cast<std::size_t>(written);
+    }
+    return 0;
+}
+
+// Writes what is held for the descriptor: 0, or the errno of the failed
+// write. What a failed write held is dropped with it.
+int write_held(int target)
+{
+    const auto held = state().held_output.find(target);
+    if (held == state().held_output.end() || held->second.empty())
+        return 0;
+    const int reason = write_pieces(target, held->second, held->second.size());
+    held->second.clear();
+    return reason;
+}
+
 }  // namespace
 
 int kiro::WriteChars(int fd, std::string_view text)
 {
     const int target = output_descriptor(fd);
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const std::size_t piece = std::min(kPiece, text.size() - done);
-        const ssize_t written = injected_write_failure() ? -1 : ::write(target, text.data() + done, piece);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0) {
-            // A full disk or a closed pipe is never reported as written; the
-            // first reason is kept for the one who closes the file.
-            note_write_failure(target, written < 0 ? errno : EIO);
+    // A plain file takes its bytes in large writes; a terminal, pipe or
+    // device gets them at once, in pieces.
+    if (const auto held = state().held_output.find(target); held != state().held_output.end()) {
+        held->second.append(text);
+        if (held->second.size() >= kHeldBytes && write_held(target) != 0)
             return -1;
-        }
-        done += static_cast<std::size_t>(written);
+        return static_cast<int>(text.size());
     }
-    return static_cast<int>(done);
+    return write_pieces(target, text, kPiece) == 0 ? static_cast<int>(text.size()) : -1;
 }
+
+int kiro::FlushFd(int fd) { return write_held(output_descriptor(fd)); }
 
 int kiro::ReadLineChars(int fd, std::string& line, int n)
 {
     const int source = input_descriptor(fd);
+    write_held(source);  // a reply answers what was asked
     std::string& pending = state().pending_input[source];
     line.clear();
     int kept = 0;
@@ -158,18 +192,25 @@ int kiro::OpenWrite(std::string_view name)
     s.opened.insert(fd);
     s.pending_input.erase(fd);
     s.write_failures.erase(fd);
+    s.held_output.erase(fd);
+    struct stat file {};
+    if (::fstat(fd, &file) == 0 && S_ISREG(file.st_mode))
+        s.held_output.emplace(fd, std::string());
     return fd;
 }
 
 int kiro::CloseFd(int fd)
 {
+    const int unwritten = write_held(fd);
     State& s = state();
     s.opened.erase(fd);
     s.pending_input.erase(fd);
     s.write_failures.erase(fd);
+    s.held_output.erase(fd);
     // A close that reports a failure may have lost what was written; EINTR
     // leaves the descriptor closed on Linux.
-    return ::close(fd) == 0 || errno == EINTR ? 0 : errno;
+    const int closed = ::close(fd) == 0 || errno == EINTR ? 0 : errno;
+    return unwritten != 0 ? unwritten : closed;
 }
 
 int kiro::OpenFailure() { return state().open_failure; }

@@ -268,6 +268,11 @@ struct State {
 
     // Registrations
     std::map<int, DriverEntry> drivers;  // by device code
+    // The device type whose driver DRVSWT last found to be a plain function,
+    // and that function: every instruction of a plot goes through the
+    // switch. Forgotten (-1) when a driver is registered or removed.
+    int plain_driver_type = -1;
+    void (*plain_driver)(int) = nullptr;
     ErrorHook hook;
     HiddenLineSink* sink = nullptr;
     int hidden_on = 0;
@@ -276,6 +281,7 @@ struct State {
     // System services
     std::map<int, std::string> pending_input;          // bytes read past a line end, by descriptor
     std::set<int> opened;                              // descriptors handed out by OpenWrite
+    std::map<int, std::string> held_output;            // bytes WriteChars holds for a plain file, by descriptor
     std::map<int, int> write_failures;                 // errno of the first failed write, by descriptor
     int open_failure = 0;                              // errno of the last OpenWrite that failed
     std::optional<std::pair<int, int>> failing_write;  // test seam: errno and writes still to pass

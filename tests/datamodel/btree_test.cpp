@@ -340,6 +340,52 @@ TEST_F(BtreeTest, ClearingDeletesEveryNodeButTheRoot)
     EXPECT_EQ(walk().size(), 1u);
 }
 
+// Damage a file could hold in a tree of two leaves, each making a step of
+// the walk from entry to entry lead back or stand still, where the walk
+// would come round to the same entries for ever: it stops instead.
+TEST_F(BtreeTest, AStepThatWouldGoBackOrStandStillStopsTheWalk)
+{
+    constexpr int kEntryWords = 4;  // key, sequence, one integer, one real
+    struct Case {
+        const char* damage;
+        std::int32_t lower_last_sequence;  // unchanged when 1
+        std::int32_t upper_first_key;      // 0: the lower leaf's last key
+        std::int32_t upper_first_sequence;
+    };
+    const Case cases[] = {
+        {"the upper leaf's first key below the lower leaf's keys", 1, 5, 1},
+        {"the last entry of the lower leaf and the first of the upper one the same key, sequence 0", 0, 0, 0},
+    };
+    make(1, 1, 1);
+    for (int i = 1; i <= 23; ++i)
+        put({10 * i});
+    const std::vector<std::int32_t> w = node_words(root_);
+    ASSERT_EQ(w[bt::Level], 2);
+    const Ptr lower(w[bt::FirstEntry + 2]);
+    const Ptr upper(w[bt::FirstEntry + (1 + 2) + 2]);
+    const std::vector<std::int32_t> lower_words = node_words(lower);
+    const std::vector<std::int32_t> upper_words = node_words(upper);
+    const int last = bt::FirstEntry + (lower_words[bt::Entries] - 1) * kEntryWords;
+    const auto poke = [](Ptr node, int word, std::int32_t value) {
+        int index = 0, length = 0;
+        dorvel::BUFDAT(pg::number(kType), node.value, index, length);
+        dorvel::PUINVA(index, word, length, value);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.damage);
+        poke(lower, last + 1, c.lower_last_sequence);
+        poke(upper, bt::FirstEntry, c.upper_first_key != 0 ? c.upper_first_key : lower_words[last]);
+        poke(upper, bt::FirstEntry + 1, c.upper_first_sequence);
+        const auto lines = seam_.expect_stop([this] { walk(); }, "NXTBTR");
+        ASSERT_FALSE(lines.empty());
+        EXPECT_NE(lines.front().find("BTNODE"), std::string::npos) << lines.front();
+        poke(lower, last + 1, lower_words[last + 1]);
+        poke(upper, bt::FirstEntry, upper_words[bt::FirstEntry]);
+        poke(upper, bt::FirstEntry + 1, upper_words[bt::FirstEntry + 1]);
+        EXPECT_EQ(walk().size(), 23u);
+    }
+}
+
 // With the directory full and the nodes' record used up, a split cannot
 // make its nodes: the insertion is dropped, and the tree is as it was.
 TEST_F(BtreeTest, ASplitTheStoreCannotMakeLeavesTheTreeAsItWas)

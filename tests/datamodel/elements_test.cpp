@@ -9,6 +9,7 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -226,6 +227,34 @@ TEST_F(ElementTest, SuperelementIndicesListOneTypeAndAnElementMadeWithoutTheLook
     EXPECT_EQ(pg::superelement_indices(3), (std::vector<std::int32_t>{4, 2, 9}));
 }
 
+// GIPELS finds the element of each instance however the instances of a
+// type were made, in order or not, beside elements of other types.
+TEST_F(ElementTest, SuperelementElementIsFoundInAnyOrderOfItsInstances)
+{
+    const std::vector<std::int32_t> orders[] = {
+        {1, 2, 3, 4, 5, 6, 7, 8},      // as INCLUDE numbers them
+        {2, 3, 4, 5, 6, 7, 8, 1},      // the first deleted and included again
+        {8, 1, 7, 2, 6, 3, 5, 4},      // no order at all
+        {30, 5, 11, 2, 40, 1, 9, 17},  // with gaps
+    };
+    std::int32_t type = 0;
+    for (const std::vector<std::int32_t>& order : orders) {
+        type += 10;
+        superelement(type - 1, 1, {});
+        superelement(type + 1, 1, {});
+        std::map<std::int32_t, Ptr> made;
+        for (const std::int32_t instance : order)
+            made[instance] = superelement(type, instance, {});
+        for (std::int32_t instance = 0; instance <= 41; ++instance) {
+            SCOPED_TRACE(testing::Message() << "type " << type << ", instance " << instance);
+            Ptr found(77);
+            pg::GIPELS(type, instance, found);
+            const auto at = made.find(instance);
+            EXPECT_EQ(found, at == made.end() ? Ptr::none() : at->second);
+        }
+    }
+}
+
 // element_nodes gives what GELIP gives index by index, for both kinds.
 TEST_F(ElementTest, ElementNodesAreTheNodesGelipGivesInIndexOrder)
 {
@@ -347,6 +376,31 @@ TEST_F(ElementTest, ASuperelementElementStartsWithTheUnitMatrix)
     std::int32_t value = 0;
     pg::GELIDT(s, pg::lidata::SuperelementIndex, value);
     EXPECT_EQ(value, 1);
+}
+
+TEST_F(ElementTest, ElementHeadsAreWhatGelidtGivesInOneVisit)
+{
+    const Ptr shell = basic(7, {nodes_[3], nodes_[2], nodes_[1], nodes_[0]});
+    const Ptr beam = basic(8, {nodes_[4], nodes_[5]});
+    const Ptr copy = superelement(3, 1, {nodes_[0], Ptr::none(), nodes_[2]});
+    for (const Ptr e : {shell, beam, copy}) {
+        pg::ElementHeads heads;
+        pg::element_heads(e, heads);
+        std::int32_t kind = 0, count = 0;
+        pg::GELIDT(e, pg::lidata::ElementKind, kind);
+        pg::GELIDT(e, pg::lidata::NodeCount, count);
+        EXPECT_EQ(heads.kind, kind);
+        EXPECT_EQ(heads.node_count, count);
+        std::int32_t type = 0;
+        if (kind == 2)
+            pg::GELIDT(e, pg::lidata::ElementType, type);
+        EXPECT_EQ(heads.type, type);  // 0 for a superelement element, which has none
+    }
+    pg::ElementHeads heads;
+    pg::element_heads(shell, heads);
+    EXPECT_EQ(heads.kind, 2);
+    EXPECT_EQ(heads.node_count, 4);
+    EXPECT_EQ(heads.type, 15);
 }
 
 TEST_F(ElementTest, WrongItemsKindsAndIndicesStop)

@@ -221,6 +221,30 @@ Ptr root_node(Ptr element)
 
 Ptr head_of(Ptr entry) { return Ptr(get_word(DataType::LoadData, entry, ld::Head)); }
 
+// The administration directory's type table with one of the data model's
+// types renumbered: the program, looking that type up, would stop.
+TEST(ModelcheckTree, AnAdministrationDirectoryWithoutOneOfItsTypesIsReported)
+{
+    TestModel model;
+    int ierr = 0;
+    std::int32_t index = 0;
+    pg::NEWSEL(1, 0, ierr);
+    pg::NEWASU(0, 1, index, ierr);
+    ASSERT_EQ(ierr, 0);
+    select(-1);
+    model.close();
+    std::vector<std::byte> bytes;
+    std::string error;
+    ASSERT_TRUE(modelcheck::load(model.path(), bytes, error)) << error;
+    EXPECT_EQ(modelcheck::check(modelcheck::Image(bytes)), std::vector<std::string>{});
+    // Record 1's first type entry names its type in word 12: 1000, made 1001.
+    const std::size_t at = 4 * (dorvel::kTableStart + dorvel::kEntryType - 1);
+    ASSERT_EQ(std::to_integer<int>(bytes[at]) | std::to_integer<int>(bytes[at + 1]) << 8, 1000);
+    bytes[at] = std::byte{0xE9};
+    const std::vector<std::string> lines = modelcheck::check(modelcheck::Image(std::move(bytes)));
+    EXPECT_TRUE(any_holds(lines, "no data-type 1000 of the data model")) << testing::PrintToString(lines);
+}
+
 TEST(ModelcheckLoadsAndElements, ASoundModelWithLoadsAndNodeTreesHasNoFinding)
 {
     EXPECT_EQ(load_findings([](const Loaded&) {}), std::vector<std::string>{});
@@ -274,6 +298,31 @@ TEST(ModelcheckLoadsAndElements, WordsReadPastTheLayoutOrNamingNothingAreReporte
              put_word(DataType::LoadIndexTree, node, kKey + 1, m.node_load.value + 1);
          },
          "no live instance of type 113"},
+        {"a header of fewer real slots than the program reads",
+         [](const Loaded&) {
+             pg::AdministrationScope admin("TEST");
+             put_word(DataType::Header, pg::header_instance(), pg::layout::header::RealSlots, 11);
+         },
+         "header word 9 counts 11 slots, not 100"},
+        {"a load of two index words hanging from no index node",
+         [](const Loaded& m) { put_word(DataType::LoadData, m.element_load, ld::IndexNode, -1); }, "names -1, its head"},
+        {"a load of no head", [](const Loaded& m) { put_word(DataType::LoadData, m.node_load, ld::Head, -1); },
+         "names -1, no live instance of type 111"},
+        {"a load case's node loads headed by the head of another kind",
+         [](const Loaded& m) {
+             const Ptr load_case(get_word(DataType::LoadHead, head_of(m.node_load), lh::Case));
+             put_word(DataType::LoadCase, load_case, pg::layout::load_case::Heads + 2 - 1, head_of(m.element_load).value);
+         },
+         "the heads of kind 2 of instance"},
+        {"an identification followed by the permutation tree's root",
+         [](const Loaded& m) {
+             Ptr entry;
+             pg::GNODIP(m.nodes[0], 0, pg::lip::FirstEntry, entry);
+             Ptr root;
+             pg::GNPTR(root);
+             put_word(DataType::NodePermutationTree, avl_node(entry.value), kKey + 3, root.value + 8);
+         },
+         "a tree root, not an entry"},
         {"an element load on no element",
          [](const Loaded& m) { put_word(DataType::LoadHead, head_of(m.element_load), lh::Object, 8198); },
          "word 7 names 8198, no live instance of type 20"},

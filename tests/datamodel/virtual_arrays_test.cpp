@@ -243,6 +243,26 @@ TEST_F(VirtualArrayTest, BadSlotsAndIndicesStop)
     }
 }
 
+// A page below another covers a part of it: one that does not (here the
+// root named as its own first child, a damaged file's) stops the walk down,
+// which would otherwise come round to the same page for ever.
+TEST_F(VirtualArrayTest, AChildPageOfTheWrongSpanStopsTheWalkDown)
+{
+    const int slot = open();
+    put(slot, 1, 11);
+    put(slot, 60, 12);
+    Ptr root;
+    int ierr = 0;
+    pg::RELARR(root, slot, ierr);
+    ASSERT_EQ(head_of(root).span, 50);
+    int index = 0, length = 0;
+    dorvel::BUFDAT(pg::number(DataType::VirtualArrayPage), root.value, index, length);
+    dorvel::PUINVA(index, 3, length, root.value);
+    const int again = open(root);
+    const auto lines = seam_.expect_stop([&] { get(again, 1); }, "GEIARR");
+    EXPECT_EQ(lines, std::vector<std::string>{"      DATA-TYPE    230: ERROR IN LIST OF DATA-INSTANCES."});
+}
+
 // When the directory is full, a put that needs a page gets the store's
 // status back, and what the array held before stays readable.
 TEST_F(VirtualArrayTest, APageTheStoreCannotMakeIsReportedAndLosesNothing)

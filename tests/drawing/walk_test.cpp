@@ -1,5 +1,8 @@
 #include "tests/drawing/fixture.h"
 
+#include "datamodel/support.h"
+#include "foundation/utility/jurvak.h"
+
 #include <gmock/gmock.h>
 
 #include <cmath>
@@ -100,6 +103,65 @@ TEST_F(WalkTest, LeavesOutAnOccurrenceWhosePlacementIsNotFinite)
     for (const Visit& v : visits)
         for (float value : v.matrix)
             EXPECT_TRUE(std::isfinite(value)) << names(visits);
+}
+
+// A walk that goes on after any occurrence it returned, not only the last
+// one, returns what the walk from the start returned after it, placements
+// and all.
+TEST_F(WalkTest, GoesOnAfterAnyOccurrenceItReturnedAsFromTheStart)
+{
+    assembly();
+    const std::vector<Visit> whole = walk(20, 0);
+    ASSERT_EQ(whole.size(), 8U);
+    int ierr = 0;
+    pg::Ptr start;
+    pg::GIPASU(20, 1, start, ierr);
+    for (std::size_t k = 0; k + 1 < whole.size(); ++k) {
+        SCOPED_TRACE(testing::Message() << "after " << names({whole[k]}));
+        int end = 0;
+        Visit v{};
+        pg::Ptr at = start;
+        drawing::DRWLOP(1, 0, 0, 0, start, end, at, v.type, v.index, v.matrix, ierr);
+        pg::GIPASU(whole[k].type, whole[k].index, at, ierr);
+        std::vector<Visit> rest;
+        for (;;) {
+            drawing::DRWLOP(0, 0, 0, 0, at, end, at, v.type, v.index, v.matrix, ierr);
+            ASSERT_EQ(ierr, 0);
+            if (end == 1)
+                break;
+            rest.push_back(v);
+        }
+        ASSERT_EQ(names(rest), names({whole.begin() + static_cast<std::ptrdiff_t>(k) + 1, whole.end()}));
+        for (std::size_t i = 0; i < rest.size(); ++i)
+            EXPECT_EQ(rest[i].matrix, whole[k + 1 + i].matrix) << names({rest[i]});
+    }
+}
+
+// Two occurrences each other's parent and first child, as a damaged file
+// could link them: the walk that climbs from one of them towards its start
+// stops the run instead of climbing for ever.
+TEST_F(WalkTest, ParentsThatLeadRoundStopTheWalk)
+{
+    assembly();
+    int ierr = 0;
+    pg::Ptr start, upper, lower;
+    pg::GIPASU(20, 1, start, ierr);
+    pg::GIPASU(10, 1, upper, ierr);
+    pg::GIPASU(1, 1, lower, ierr);
+    ASSERT_EQ(ierr, 0);
+    {
+        pg::AdministrationScope admin("TEST");
+        pg::View(pg::DataType::ActualSuperelement, upper).putp(pg::layout::asu::Back, lower);
+        pg::View(pg::DataType::ActualSuperelement, lower).putp(pg::layout::asu::FirstChild, upper);
+    }
+    Visit v{};
+    int end = 0;
+    pg::Ptr at;
+    drawing::DRWLOP(1, 0, 0, 0, start, end, at, v.type, v.index, v.matrix, ierr);
+    ASSERT_EQ(at, start);
+    EXPECT_THROW(drawing::DRWLOP(0, 0, 0, 0, lower, end, at, v.type, v.index, v.matrix, ierr), jurvak::ExitRequested);
+    EXPECT_TRUE(logged("SYSTEM ERROR IN ROUTINE: DRWLOP"));
+    after_stop();
 }
 
 TEST_F(WalkTest, StartsAtAFirstLevelStartAndWalksEveryLevelWhenAsked)

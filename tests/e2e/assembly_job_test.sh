@@ -3,7 +3,8 @@
 # log replayed into a fresh model writes the same interface file; the model
 # reopened with STATUS OLD writes it again unchanged; a run killed while the
 # model is open is reported at the next opening, which still writes the
-# assembly as last saved.
+# assembly as last saved and makes the commands not saved comments of the
+# log, so that the log read back gives the model, wherever the kill fell.
 source "$(dirname "$0")/lib.sh"
 job=$(cd "$(dirname "$0")/cases/assembly_job" && pwd)
 e2e_begin "$1"
@@ -36,8 +37,10 @@ grep -q "NUMBER OF NODES SELECTED" reopen.out || fail "UNTAG did not run on the 
 diff -u job.fem <(e2e_mask T10.FEM) >&2 || fail "the reopened model wrote another T10.FEM"
 
 # (c) A run killed in the middle of its work, waiting at the terminal after
-# its command file.
-printf 'TAG GROUP 1 1 1 7 3 END\n' > more.JNL
+# its command file. The model opens at its last save, and the commands the
+# killed run logged after it become comments of the log: read back, the log
+# gives the model as it was reopened.
+printf 'TAG GROUP 1 1 1 7 3 END\nASSEMBLY NEW 50\n' > more.JNL
 fifo=$E2E_WORK/input
 mkfifo "$fifo"
 "$QUBRIX" /STATUS=OLD /NAME=JACKET /COMMAND-FILE=more /INTERFACE=LINE /HEADER=NONE < "$fifo" > killed.out 2>&1 &
@@ -57,4 +60,51 @@ e2e_run after_kill /STATUS=OLD /NAME=JACKET /COMMAND-FILE=rewrite "${line[@]}"
 grep -q "MODEL FILE HAS BEEN ABNORMALLY CLOSED" after_kill.out || fail "after a kill: no message 17"
 grep -q "NOT SAVED AT ALL  =      1" after_kill.out || fail "after a kill: open counter not 1"
 diff -u job.fem <(e2e_mask T10.FEM) >&2 || fail "after a kill: another T10.FEM"
+grep -q "^%%TAG GROUP 1 1 1 7 3 END$" JACKET.JNL && grep -q "^%%ASSEMBLY NEW 50$" JACKET.JNL ||
+    fail "after a kill: the killed run's commands are not made comments of the log"
+grep -q "^ ASSEMBLY NEW 50" JACKET.JNL && fail "after a kill: the log still runs the killed run's commands"
+grep -q "LINES OF THE LOG NOT SAVED IN THE MODEL FILE ARE MADE COMMENTS" after_kill.out ||
+    fail "after a kill: the marking was not said"
+# Read back into a fresh model, the marked log gives the model as reopened:
+# the same commands, the same instances; only the open counter differs,
+# which the kill left raised.
+replay_marked_log() {
+    grep -v '^%%' JACKET.JNL > replay.JNL
+    rm -f AFTER.*
+    e2e_run replay_marked /STATUS=NEW /NAME=AFTER /COMMAND-FILE=replay "${line[@]}"
+    [ "$E2E_STATUS" -eq 0 ] || fail "$1: the marked log replayed: exit code $E2E_STATUS"
+    diff <(grep -v '^%%' JACKET.JNL) <(grep -v '^%%' AFTER.JNL) || fail "$1: the marked log replayed logs other commands"
+    local model
+    for model in JACKET AFTER; do
+        "$E2E_BUILD/tools/modelcheck/qubrix-modelcheck" --dump "$model.MOD" | grep -v "^  integer slot 1 =" > "$model.dump" ||
+            fail "$1: $model.MOD is not sound"
+    done
+    diff JACKET.dump AFTER.dump || fail "$1: the marked log replayed gives another model"
+}
+replay_marked_log "after a kill"
+# Opened again, the model has nothing more to mark.
+cp JACKET.JNL marked.JNL
+e2e_run again /STATUS=OLD /NAME=JACKET "${line[@]}"
+[ "$E2E_STATUS" -eq 0 ] || fail "opened after the marking: exit code $E2E_STATUS"
+cmp -s marked.JNL <(head -c "$(stat -c %s marked.JNL)" JACKET.JNL) || fail "opened after the marking: the log changed"
+
+# (d) A run killed at each point where it makes a file durable, the saves
+# of its opening and its close among them: whatever the model opens at, the
+# log marked at that opening gives it, read back.
+shim="$E2E_BUILD/tests/e2e/libsync_shim.so"
+[ -f "$shim" ] || fail "no $shim"
+cp JACKET.MOD closed.MOD
+cp JACKET.JNL closed.JNL
+printf 'TAG GROUP 1 1 1 7 3 END\nASSEMBLY NEW 50\nEXIT\n' > last.JNL
+for ((sync = 1; ; ++sync)); do
+    cp closed.MOD JACKET.MOD
+    cp closed.JNL JACKET.JNL
+    QUBRIX_SYNC_KILL=$sync LD_PRELOAD="$shim" e2e_run cut /STATUS=OLD /NAME=JACKET /COMMAND-FILE=last "${line[@]}"
+    [ "$E2E_STATUS" -eq 0 ] && break
+    [ "$E2E_STATUS" -eq 137 ] || fail "killed at sync $sync: exit code $E2E_STATUS"
+    e2e_run reopened /STATUS=OLD /NAME=JACKET "${line[@]}"
+    [ "$E2E_STATUS" -eq 0 ] || fail "killed at sync $sync: reopened with exit code $E2E_STATUS"
+    replay_marked_log "killed at sync $sync"
+done
+[ "$sync" -gt 4 ] || fail "the run made only $((sync - 1)) syncs"
 echo "assembly job and its follow-ups: ok"

@@ -7,11 +7,15 @@
 //                            last path component and its size at the sync
 //   QUBRIX_SYNC_FAIL=name    a sync of the file of that name (its last
 //                            path component) fails with EIO
+//   QUBRIX_SYNC_KILL=n       the process is killed (SIGKILL) at its nth sync
+//                            of a regular file, before that sync: a run cut
+//                            off at each point where it makes a file durable
 //
 // Any other sync goes through to the C library's.
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,6 +27,8 @@
 namespace {
 
 using Fsync = int (*)(int);
+
+int regular_syncs = 0;  // syncs of regular files so far, for QUBRIX_SYNC_KILL
 
 // The last path component of the file open on fd; empty when unknown.
 std::string name_of(int fd)
@@ -54,6 +60,10 @@ int sync_through(int fd, const char* function)
     struct stat st {};
     const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     const std::string name = regular ? name_of(fd) : std::string();
+    if (const char* kill_at = std::getenv("QUBRIX_SYNC_KILL"); kill_at != nullptr && regular) {
+        if (++regular_syncs == std::atoi(kill_at))
+            ::kill(::getpid(), SIGKILL);
+    }
     if (const char* failing = std::getenv("QUBRIX_SYNC_FAIL"); failing != nullptr && !name.empty() && name == failing) {
         errno = EIO;
         return -1;

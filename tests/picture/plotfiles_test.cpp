@@ -233,6 +233,7 @@ TEST_F(PlotFilesTest, APlotFileReplacesTheOlderOneWholeOrNotAtAll)
         for (int k = 0; k < 3; ++k) {
             if (bytes) {
                 kiro::WriteChars(unit, "page\n");
+                kiro::FlushFd(unit);
             } else if (c.device == 13) {
                 const std::array<std::byte, 4> record{};
                 platform::write_record(unit, record);

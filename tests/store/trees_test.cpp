@@ -213,6 +213,20 @@ TEST_F(TreesTest, DamagedLinksStopInsteadOfCirclingForEver)
         poke(two, 1, 0);
     }
 
+    // A walk in key order that would come round again: the largest node
+    // made a left child, so that its step climbs back to the root. Each
+    // single step stays short; the step that does not reach a larger key
+    // stops.
+    poke(three, 1, -1);
+    const auto walk = [&] {
+        int at = 0;
+        dorvel::AVLFST(kAvl, at, root_);
+        for (int steps = 0; at != -1 && steps < 10; ++steps)
+            dorvel::AVLNXT(kAvl, at, at);
+    };
+    EXPECT_TRUE(shows(stop_text(walk), {"SYSTEM ERROR IN ROUTINE: AVLNXT", "DORVEL ERROR"}));
+    poke(three, 1, +1);
+
     // An instance tree whose node names itself as its parent.
     const std::int32_t self[] = {p, -1, -1};
     dorvel::PUINAR(index, 0, length, self, 3);
@@ -220,8 +234,43 @@ TEST_F(TreesTest, DamagedLinksStopInsteadOfCirclingForEver)
         const auto run = [&] {
             std::string_view(routine) == "GPTSKP" ? dorvel::GPTSKP(50, 0, 1, 2, p) : dorvel::GPTPRE(50, 0, 1, 2, p);
         };
-        EXPECT_TRUE(shows(stop_text(run), {std::string("SYSTEM ERROR IN ROUTINE: ") + routine, "DORVEL ERROR"}));
+        EXPECT_TRUE(shows(stop_text(run), {std::string("SYSTEM ERROR IN ROUTINE: ") + routine,
+                                           "DATA-TYPE     50: ERROR IN LIST OF DATA-INSTANCES."}));
     }
+}
+
+// A walk along links meets each live instance of its type once: the guard
+// lets it reach as many as the type holds and stops the one after that,
+// naming the type and the walking routine. Live counts damaged in the
+// directory are held to what the type's records can hold, so the walk
+// round a loop still ends.
+TEST_F(TreesTest, AWalkReachesEachLiveInstanceOnceWhateverTheCountsSay)
+{
+    constexpr int kType = 50;
+    int ierr = 0;
+    dorvel::NEWTYP(kType, 2, 1, 1, 0, 0, 0, 0, ierr);
+    for (int i = 0; i < 5; ++i)
+        dorvel::NEWDAT(kType, 3, ierr);
+    ASSERT_EQ(ierr, 0);
+    EXPECT_EQ(dorvel::walk_limit(kType), 5);
+    EXPECT_EQ(dorvel::walk_limit(kType + 1), 0);  // a type the directory lacks
+    const auto walk = [](int steps) {
+        dorvel::WalkGuard guard(kType, "LOOPER");
+        for (int i = 0; i < steps; ++i)
+            guard.step();
+    };
+    walk(5);
+    bool found = false;
+    int entry = 0;
+    dorvel::FNDTYP(kType, found, entry, ierr);
+    ASSERT_TRUE(found);
+    directory_word(entry + dorvel::kEntryCreated) = 0x7fffffff;
+    const int records = directory_word(entry + dorvel::kEntryWords) - directory_word(entry + dorvel::kEntryListStart);
+    ASSERT_GE(records, 1);
+    EXPECT_EQ(dorvel::walk_limit(kType), std::int64_t{records} * dorvel::kWordsPerRecord);
+    directory_word(entry + dorvel::kEntryCreated) = 5;
+    EXPECT_TRUE(shows(stop_text([&] { walk(6); }),
+                      {"SYSTEM ERROR IN ROUTINE: LOOPER", "DATA-TYPE     50: ERROR IN LIST OF DATA-INSTANCES."}));
 }
 
 // Keys mostly in ascending order, some below the largest, the largest and

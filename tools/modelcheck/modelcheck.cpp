@@ -154,12 +154,25 @@ private:
             check_type(record, dorvel::kEntryWords * j + dorvel::kTableStart);
         // The data model's pointers mean something only in its own files:
         // record 1, checked first, holds their header.
-        if (record == 1)
+        if (record == 1) {
             data_model_ = holds_model_header();
+            if (data_model_)
+                check_header_slots(name);
+        }
+        // The administration directory's own data-types, which the program
+        // looks up by number.
+        if (data_model_ && record == pg::kAdministrationRecord) {
+            for (pg::DataType type : {pg::DataType::Prototype, pg::DataType::ActualSuperelement, pg::DataType::Header,
+                                      pg::DataType::Auxiliary}) {
+                if (declared_.count(pg::number(type)) == 0)
+                    problem() << name << ": no data-type " << pg::number(type) << " of the data model";
+            }
+        }
         if (data_model_) {
             check_pointers(name);
             check_shapes(name);
             check_tree_contents(name);
+            check_chains(name);
             if (record == pg::kAdministrationRecord)
                 check_assembly_tree(name);
             else
@@ -172,6 +185,21 @@ private:
         const auto it = types_.find(pg::number(pg::DataType::Header));
         return it != types_.end() && !it->second.sound.empty() &&
                it->second.word(*it->second.sound.begin(), pg::layout::header::LayoutNumber) == pg::kLayoutNumber;
+    }
+
+    // The header's counts of integer and real slots: the layout's 100 each,
+    // which the program reads its slots by.
+    void check_header_slots(const std::string& directory)
+    {
+        namespace h = pg::layout::header;
+        constexpr int kSlots = 100;
+        const Instances& header = types_.at(pg::number(pg::DataType::Header));
+        const int pointer = *header.sound.begin();
+        for (int word : {h::IntegerSlots, h::RealSlots}) {
+            if (header.word(pointer, word) != kSlots)
+                problem() << directory << " type " << pg::number(pg::DataType::Header) << ": header word " << word
+                          << " counts " << header.word(pointer, word) << " slots, not " << kSlots;
+        }
     }
 
     // A data-type's area as its record list maps it.
@@ -529,7 +557,8 @@ private:
         int target;
         int kind = 0;
         int count_word = -1;
-        int handle = 0;  // 8 where the word holds an AVL node's handle, its pointer + 8
+        int handle = 0;         // 8 where the word holds an AVL node's handle, its pointer + 8
+        bool required = false;  // never -1: the program follows it wherever it reads it
     };
 
     void check_pointers(const std::string& directory)
@@ -583,7 +612,7 @@ private:
             {kHead, lo::load_head::OlderOnObject, kHead},
             {kHead, lo::load_head::NewerOnObject, kHead},
             {kLoadData, lo::load_data::Case, kCase},
-            {kLoadData, lo::load_data::Head, kHead},
+            {kLoadData, lo::load_data::Head, kHead, 0, -1, 0, true},
             {kLoadData, lo::load_data::IndexNode, kIndexTree, 0, -1, kHandle},
             {kLoadData, lo::load_data::Pointer1, kElement},
             {kLoadData, lo::load_data::Pointer2, kTransformation},
@@ -628,8 +657,16 @@ private:
                 const int base = kAvlKey + pe::KeyWords;
                 for (int link : {pe::Next, pe::Previous}) {
                     const std::int32_t handle = e.word(pointer, base + link);
-                    if (handle != dorvel::kNoPointer && !points_at_live(kPermutation, handle - kHandle))
+                    if (handle == dorvel::kNoPointer)
+                        continue;
+                    if (!points_at_live(kPermutation, handle - kHandle)) {
                         report(kPermutation, pointer, base + link, handle, kPermutation);
+                    } else if (e.count(handle - kHandle) <= 1) {
+                        // A tree's root instance: the program reads an entry's key there.
+                        problem() << directory << " type " << kPermutation << ": entry " << pointer << " word "
+                                  << base + link << " names " << handle << ", a tree root, not an entry";
+                        ++reported;
+                    }
                 }
                 const std::int32_t node = e.word(pointer, base + pe::Node);
                 if (node != dorvel::kNoPointer && !points_at_live(kNode, node))
@@ -662,6 +699,62 @@ private:
                 }
             }
         }
+        // A load hangs from an index node exactly when its head has more
+        // than one index word: the program reads its index words by them.
+        if (const auto loads = types_.find(kLoadData), heads = types_.find(kHead);
+            loads != types_.end() && heads != types_.end()) {
+            namespace ld = lo::load_data;
+            const Instances& l = loads->second;
+            const Instances& h = heads->second;
+            for (int entry : l.sound) {
+                if (reported >= kMostPointerProblems)
+                    return;
+                if (l.count(entry) <= ld::IndexNode)
+                    continue;
+                const std::int32_t head = l.word(entry, ld::Head);
+                if (h.sound.count(head) == 0 || h.count(head) < lo::load_head::Size)
+                    continue;
+                const std::int32_t index_words = h.word(head, lo::load_head::IndexWords);
+                if ((index_words == 1) != (l.word(entry, ld::IndexNode) == dorvel::kNoPointer)) {
+                    problem() << directory << " type " << kLoadData << ": instance " << entry << " word "
+                              << ld::IndexNode << " names " << l.word(entry, ld::IndexNode) << ", its head " << head
+                              << " has " << index_words << " index words";
+                    ++reported;
+                }
+            }
+        }
+        // A load case's chain of heads of one kind holds heads of that kind
+        // and that load case: the program reads each head it walks there as
+        // one of the kind it asks for.
+        if (const auto cases = types_.find(kCase), heads = types_.find(kHead);
+            cases != types_.end() && heads != types_.end()) {
+            namespace lh = lo::load_head;
+            namespace lc = lo::load_case;
+            const Instances& c = cases->second;
+            const Instances& h = heads->second;
+            for (int load_case : c.sound) {
+                for (int kind = 1; kind <= kLoadKinds + 2; ++kind) {
+                    const int number = kind <= kLoadKinds ? kind : kind - kLoadKinds - 1 + 30;
+                    const int slot = kind <= kLoadKinds ? lc::Heads + kind - 1 : (number == 30 ? lc::Kind30 : lc::Kind31);
+                    if (c.count(load_case) <= slot)
+                        continue;
+                    std::set<int> passed;
+                    for (int head = c.word(load_case, slot);
+                         h.sound.count(head) != 0 && h.count(head) >= lh::Size && passed.insert(head).second;
+                         head = h.word(head, lh::OlderInCase)) {
+                        if (reported >= kMostPointerProblems)
+                            return;
+                        if (h.word(head, lh::Kind) != number || h.word(head, lh::Case) != load_case) {
+                            problem() << directory << " type " << kCase << ": the heads of kind " << number
+                                      << " of instance " << load_case << " reach head " << head << " of kind "
+                                      << h.word(head, lh::Kind) << " in load case " << h.word(head, lh::Case);
+                            ++reported;
+                            break;
+                        }
+                    }
+                }
+            }
+        }
         for (const PointerWord& pw : words) {
             const auto from = types_.find(pw.type);
             if (from == types_.end())
@@ -676,9 +769,103 @@ private:
                 const std::int32_t many = pw.count_word < 0 ? 1 : source.word(pointer, pw.count_word);
                 for (std::int32_t k = 0; k < many && pw.word + k < words_held; ++k) {
                     const std::int32_t value = source.word(pointer, pw.word + k);
-                    if (value != dorvel::kNoPointer && !points_at_live(pw.target, value - pw.handle))
+                    if ((value != dorvel::kNoPointer || pw.required) && !points_at_live(pw.target, value - pw.handle))
                         report(pw.type, pointer, pw.word + k, value, pw.target);
                 }
+            }
+        }
+    }
+
+    // The chains the program walks from instance to instance by one link
+    // word: none may come round to an instance it passed, or the walk would
+    // go on for ever (the program stops on it as on a damaged model). The
+    // links of a type form chains that end, each instance followed once;
+    // a word that names no live instance ends a chain (said with the
+    // pointers). A node's ring of element links comes back to its head.
+    void check_chains(const std::string& directory)
+    {
+        namespace lo = pg::layout;
+        constexpr int kHandle = 8;
+        // Permutation entries: after the AVL node's 8 words and the 3-word
+        // key, the handle of the next entry.
+        constexpr int kEntryNext = 8 + lo::permutation::KeyWords + lo::permutation::Next;
+        struct Link {
+            int type;
+            int word;
+            int handle;
+        };
+        // clang-format off
+        static const Link kLinks[] = {
+            {11, kEntryNext, kHandle},
+            {21, lo::per_node::Next, 0},
+            {60, lo::dependency::Next, 0},
+            {61, lo::inequality::Next, 0},
+            {111, lo::load_head::OlderInCase, 0},
+            {111, lo::load_head::NewerInCase, 0},
+            {111, lo::load_head::OlderOnObject, 0},
+            {111, lo::load_head::NewerOnObject, 0},
+            {113, lo::load_data::Next, 0},
+            {113, lo::load_data::Previous, 0},
+            {192, lo::description::Next, 0},
+        };
+        // clang-format on
+        std::size_t reported = 0;
+        for (const Link& link : kLinks) {
+            const auto found = types_.find(link.type);
+            if (found == types_.end())
+                continue;
+            const Instances& in = found->second;
+            // 1 on the walk under way, 2 followed to its end before.
+            std::map<int, int> state;
+            for (int start : in.sound) {
+                std::vector<int> path;
+                for (int at = start; reported < kMostPointerProblems;) {
+                    const auto [it, fresh] = state.emplace(at, 1);
+                    if (!fresh) {
+                        if (it->second == 1) {
+                            problem() << directory << " type " << link.type << ": the chain of word " << link.word
+                                      << " comes round to instance " << at;
+                            ++reported;
+                        }
+                        break;
+                    }
+                    path.push_back(at);
+                    if (in.count(at) <= link.word)
+                        break;
+                    const std::int32_t next = in.word(at, link.word) - link.handle;
+                    if (in.sound.count(next) == 0)
+                        break;
+                    at = next;
+                }
+                for (int p : path)
+                    state[p] = 2;
+            }
+        }
+        const auto nodes = types_.find(10);
+        const auto links = types_.find(13);
+        if (nodes == types_.end() || links == types_.end())
+            return;
+        const Instances& l = links->second;
+        for (int node : nodes->second.sound) {
+            if (reported >= kMostPointerProblems)
+                return;
+            if (nodes->second.count(node) <= lo::node::LinkRing)
+                continue;
+            const std::int32_t head = nodes->second.word(node, lo::node::LinkRing);
+            if (l.sound.count(head) == 0)
+                continue;
+            std::set<int> passed;
+            for (int at = head; l.count(at) > lo::node_link::Next;) {
+                const std::int32_t next = l.word(at, lo::node_link::Next);
+                if (next == head || l.sound.count(next) == 0)
+                    break;
+                if (!passed.insert(next).second) {
+                    problem() << directory << " type 13: the ring of node " << node << " comes round to link " << next
+                              << " without its head " << head;
+                    ++reported;
+                    break;
+                }
+                at = next;
             }
         }
     }

@@ -22,11 +22,6 @@ void kirodrv::put_description(kiro::DriverBlock& block, std::span<const int> int
         block.set_real(kiro::kFirstReal + k, static_cast<float>(reals[static_cast<std::size_t>(k)]));
 }
 
-double kirodrv::real_operand(const kiro::DriverBlock& block, int k)
-{
-    return block.word_count > k ? static_cast<double>(block.real_word(k + 1)) : 0.0;
-}
-
 int kirodrv::count_operand(const kiro::DriverBlock& block)
 {
     return static_cast<int>(std::min<std::uint32_t>(block.count(), 0x7fffffffu));

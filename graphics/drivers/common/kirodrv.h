@@ -23,17 +23,17 @@
 // # $ @ [ \ ] ^ ` { | } ~ by ISO 8859-1 codes; sets 0 and 1, and any set
 // outside 0..11, replace nothing.
 
+#include "graphics/kernel/kiro.h"
+
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
-
-namespace kiro {
-struct DriverBlock;
-}
 
 namespace kirodrv {
 
@@ -70,7 +70,10 @@ void put_file_status(kiro::DriverBlock& block, int status);
 void put_description(kiro::DriverBlock& block, std::span<const int> integers, std::span<const double> reals);
 // Real operand k (1-based: word k + 1) of an instruction, 0 when the
 // instruction has fewer words.
-double real_operand(const kiro::DriverBlock& block, int k);
+inline double real_operand(const kiro::DriverBlock& block, int k)
+{
+    return block.word_count > k ? static_cast<double>(block.real_word(k + 1)) : 0.0;
+}
 // The count of an instruction, at most the largest int.
 int count_operand(const kiro::DriverBlock& block);
 // The characters of a text instruction: two a word from word 2 on, the first
@@ -103,16 +106,36 @@ void serve_file_driver(int function_code, const FileDriver& driver);
 // hole in the middle is worse than one that stops.
 inline constexpr int kWriteError = 38;
 struct Output {
-    explicit Output(std::size_t size) : capacity(size) {}
+    // A capacity of 0 still holds the one character put before it goes out.
+    explicit Output(std::size_t size) : capacity(size), text(std::max<std::size_t>(size, 1), ' ') {}
 
     std::size_t capacity;
     int fd = 1;
     int status = 0;
-    std::string text;
 
-    void put(char c);
-    void put(std::string_view characters);
+    void put(char c)
+    {
+        text[used++] = c;
+        if (used >= capacity)
+            flush();
+    }
+    void put(std::string_view characters)
+    {
+        // Most pieces are a number or a word that fits: copied at once.
+        if (used + characters.size() < capacity) {
+            std::memcpy(text.data() + used, characters.data(), characters.size());
+            used += characters.size();
+        } else {
+            put_filling(characters);
+        }
+    }
+    std::size_t size() const { return used; }  // characters waiting
     void flush();
+
+private:
+    void put_filling(std::string_view characters);  // up to capacity, then out, and on
+    std::string text;                               // capacity characters, the first `used` waiting
+    std::size_t used = 0;
 };
 
 // --- Marker strokes ---------------------------------------------------------------

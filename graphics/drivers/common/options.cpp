@@ -6,6 +6,7 @@
 #include "graphics/kernel/kiro.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 
 namespace {
@@ -77,26 +78,27 @@ void kirodrv::DRVVRS(std::span<std::string, 6> texts)
     }
 }
 
-void kirodrv::Output::put(char c)
+void kirodrv::Output::put_filling(std::string_view characters)
 {
-    text.push_back(c);
-    if (text.size() >= capacity)
-        flush();
-}
-
-void kirodrv::Output::put(std::string_view characters)
-{
-    for (const char c : characters)
-        put(c);
+    while (!characters.empty()) {
+        const std::size_t room = capacity > used ? capacity - used : 1;
+        const std::string_view piece = characters.substr(0, room);
+        std::memcpy(text.data() + used, piece.data(), piece.size());
+        used += piece.size();
+        characters.remove_prefix(piece.size());
+        if (used >= capacity)
+            flush();
+    }
 }
 
 void kirodrv::Output::flush()
 {
-    if (text.empty())
+    if (used == 0)
         return;
-    if (status == 0 && kiro::WriteChars(fd, text) != static_cast<int>(text.size()))
+    const std::string_view waiting(text.data(), used);
+    if (status == 0 && kiro::WriteChars(fd, waiting) != static_cast<int>(waiting.size()))
         status = kWriteError;
-    text.clear();
+    used = 0;
 }
 
 std::array<int, 11> kirodrv::device_options(const kiro::DriverBlock& block)

@@ -665,7 +665,7 @@ void label(const kiro::DriverBlock& block)
             s.slant_written = true;
         }
         const std::string text = label_text(characters);
-        if (s.output.text.size() + text.size() + 3 > kBufferSize)
+        if (s.output.size() + text.size() + 3 > kBufferSize)
             write_buffer();
         put("LB" + text);
         put_char(kLabelEnd);

@@ -668,7 +668,7 @@ void text(const kiro::DriverBlock& block)
                 put_real(slant);
             s.slant = slant;
         }
-        if (s.output.text.size() + characters.size() + 6 >= kBufferSize)
+        if (s.output.size() + characters.size() + 6 >= kBufferSize)
             write_buffer();
         put("LB");
         put(characters);

@@ -5,8 +5,8 @@
 #include "graphics/kernel/kiro.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 namespace kirops::detail {
@@ -18,14 +18,28 @@ void put_char(char c)
     s.output.put(c);
 }
 
+namespace {
+
+// Characters without a line end or '^' among them.
+void put_plain(std::string_view text)
+{
+    State& s = state();
+    s.column += static_cast<int>(text.size());
+    s.output.put(text);
+}
+
+}  // namespace
+
 void put(std::string_view text)
 {
-    for (const char c : text) {
-        if (c != '^') {
-            put_char(c);
-        } else if (state().column > 0) {  // never an empty line
+    for (;;) {
+        const std::size_t stop = text.find_first_of("^\n");
+        put_plain(text.substr(0, stop));
+        if (stop == std::string_view::npos)
+            return;
+        if (text[stop] == '\n' || state().column > 0)  // '^': never an empty line
             put_char('\n');
-        }
+        text.remove_prefix(stop + 1);
     }
 }
 
@@ -36,17 +50,41 @@ void line_break_after(int column)
         put_char('\n');
 }
 
+namespace {
+
+// The decimal digits of value written backwards, ending before `end`: the
+// first digit's place. Every number written has at most six digits.
+char* digits_before(char* end, std::uint32_t value)
+{
+    do {
+        const std::uint32_t rest = value / 10;
+        *--end = static_cast<char>('0' + (value - 10 * rest));
+        value = rest;
+    } while (value != 0);
+    return end;
+}
+
+}  // namespace
+
 void put_digits(long value)
 {
+    char text[24];
+    char* const end = text + sizeof text;
+    char* first = digits_before(end, static_cast<std::uint32_t>(std::labs(value) % 1000000));
     if (value < 0)
-        put_char('-');
-    put(std::to_string(std::labs(value) % 1000000));
+        *--first = '-';
+    put_plain(std::string_view(first, static_cast<std::size_t>(end - first)));
 }
 
 void put_int(long value)
 {
-    put_digits(value);
-    put_char(' ');
+    char text[24];
+    char* const end = text + sizeof text;
+    *(end - 1) = ' ';
+    char* first = digits_before(end - 1, static_cast<std::uint32_t>(std::labs(value) % 1000000));
+    if (value < 0)
+        *--first = '-';
+    put_plain(std::string_view(first, static_cast<std::size_t>(end - first)));
 }
 
 long whole_part(double value)
@@ -60,28 +98,46 @@ long whole_part(double value)
 
 void put_real(double value, int decimals)
 {
-    static constexpr long kScale[] = {1, 10, 100, 1000};
-    const long scale = kScale[decimals];
+    static constexpr long long kScale[] = {1, 10, 100, 1000};
     const double magnitude = std::isfinite(value) ? std::min(std::fabs(value), 1e12) : 0.0;
-    const double rounded = std::floor(magnitude * static_cast<double>(scale) + 0.5);
-    const long whole = static_cast<long>(rounded / static_cast<double>(scale));
-    long fraction = static_cast<long>(rounded - static_cast<double>(whole) * static_cast<double>(scale));
-    // Formatted in place: numbers are most of a page's bytes.
+    // An integer below 2^53: whole part and fraction are exact in it. The
+    // sum is not negative, so the conversion's truncation is its floor.
+    const auto rounded = static_cast<unsigned long long>(magnitude * static_cast<double>(kScale[decimals]) + 0.5);
+    // Numbers are most of a page's bytes: formatted backwards in place, the
+    // fraction without its trailing zeros, then handed over at once.
     char text[32];
-    char* end = text;
-    if (value < 0.0 && (whole % 1000000 != 0 || fraction != 0))  // never "-0"
-        *end++ = '-';
-    end = std::to_chars(end, text + sizeof text, whole % 1000000).ptr;
-    if (fraction != 0) {
-        *end++ = '.';
-        for (long digit = scale / 10; digit > 0 && fraction != 0; digit /= 10) {
-            *end++ = static_cast<char>('0' + fraction / digit);
-            fraction %= digit;
-        }
+    char* const end = text + sizeof text;
+    char* first = end - 1;
+    *first = ' ';
+    // Constant divisors: most numbers have one decimal.
+    unsigned long long whole = rounded;
+    std::uint32_t fraction = 0;
+    if (decimals == 1) {
+        whole = rounded / 10;
+        fraction = static_cast<std::uint32_t>(rounded % 10);
+    } else if (decimals == 2) {
+        whole = rounded / 100;
+        fraction = static_cast<std::uint32_t>(rounded % 100);
+    } else if (decimals == 3) {
+        whole = rounded / 1000;
+        fraction = static_cast<std::uint32_t>(rounded % 1000);
     }
-    *end++ = ' ';
-    for (const char* c = text; c != end; ++c)
-        put_char(*c);
+    if (fraction != 0 && decimals == 1) {
+        *--first = static_cast<char>('0' + fraction);
+        *--first = '.';
+    } else if (fraction != 0) {
+        int kept = decimals;
+        for (; fraction % 10 == 0; fraction /= 10)
+            --kept;
+        for (std::uint32_t digits = fraction; kept > 0; --kept, digits /= 10)
+            *--first = static_cast<char>('0' + digits % 10);
+        *--first = '.';
+    }
+    const auto shown = static_cast<std::uint32_t>(whole % 1000000);
+    first = digits_before(first, shown);
+    if (value < 0.0 && (shown != 0 || fraction != 0))  // never "-0"
+        *--first = '-';
+    put_plain(std::string_view(first, static_cast<std::size_t>(end - first)));
 }
 
 void put_hex_byte(int byte)

@@ -200,3 +200,59 @@ TEST_F(JournalTest, JouhdrWritesIdentificationLinesTwoToFourAsComments)
     jurvak::JOUHDR(11, "QUBRIX", "5.1-01", "12-JAN-2026", iostat);
     EXPECT_EQ(iostat, platform::kIoNotConnected);
 }
+
+// A log opened for a model whose open counter is raised. The run before
+// this one did not save its work when the counter is one higher than that
+// run found it (its note, or 0 without one) and it has no closing note:
+// its lines a command file would run become comments after "%%", a note
+// before them, and the log as it was stays as ".bak". Otherwise nothing is
+// marked and nothing rewritten. Either way the opening's own note with the
+// counter it found ends the log, and the run goes on appending to it.
+TEST_F(JournalTest, TheCommandsOfARunThatDidNotSaveItsWorkBecomeCommentsOfTheLog)
+{
+    const std::string long_command = " LOAD" + std::string(506, 'X') + "END";
+    const std::string opened = "%%\n" + kOpened + "\n%%\n";
+    const std::string closing = "%%\n" + kClosed + "\n%%\n";
+    const std::string saved = opened + " ASSEMBLY NEW 5\n" + closing;
+    const std::string commands = " READ\n%%       A MESSAGE\n 5\n END\n % a comment\n" + long_command + "\n";
+    const std::string as_comments = "%% NOT SAVED: THE RUN BELOW ENDED WITHOUT CLOSING THE MODEL FILE, WHICH WAS\n"
+                                    "%% ROLLED BACK TO ITS OPENING. ITS COMMANDS ARE KEPT AS COMMENTS, EACH AFTER %%.\n"
+                                    "%%READ\n%%       A MESSAGE\n%%5\n%%END\n%%% a comment\n%%" +
+                                    long_command.substr(1, 510) + "\n%%" + long_command.substr(511) + "\n";
+    const auto note = [](int counter) { return "%% OPEN COUNTER AT THIS OPENING: " + std::to_string(counter) + "\n"; };
+    struct Case {
+        const char* run_before;
+        std::string log;      // up to this run's opening
+        int counter;          // the open counter this run found
+        int marked;           // lines made comments
+        std::string written;  // the log up to this run's opening, when marked
+    };
+    const Case cases[] = {
+        {"found 0, not saved", saved + opened + commands, 1, 5, saved + opened + as_comments},
+        {"found 1, not saved", saved + opened + note(1) + commands, 2, 5, saved + opened + note(1) + as_comments},
+        {"found 1, saved without its closing note", saved + opened + note(1) + commands, 1, 0, ""},
+        {"closed", saved + opened + note(1) + commands + closing, 2, 0, ""},
+        {"its own run before marked already", saved + opened + as_comments + opened + note(1), 2, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.run_before);
+        std::filesystem::remove(path("K.JNL.bak"));
+        spit(path("K.JNL"), c.log);
+        int iostat = -5;
+        jurvak::OPNJOU(10, prefix_, "K", ".JNL", "APPEND", iostat);
+        ASSERT_EQ(iostat, 0);
+        int lines = -1;
+        jurvak::mark_unsaved_commands(10, c.counter, lines, iostat);
+        EXPECT_EQ(iostat, 0);
+        EXPECT_EQ(lines, c.marked);
+        ASSERT_TRUE(platform::unit_is_open(10));
+        ASSERT_EQ(platform::write_line(10, " ASSEMBLY NEW 6"), 0);
+        jurvak::CLSSEQ(10, iostat);
+        const std::string written = c.marked > 0 ? c.written : c.log;
+        EXPECT_EQ(slurp(path("K.JNL")), written + opened + note(c.counter) + " ASSEMBLY NEW 6\n");
+        if (c.marked > 0)
+            EXPECT_EQ(slurp(path("K.JNL.bak")), c.log + opened);
+        else
+            EXPECT_FALSE(std::filesystem::exists(path("K.JNL.bak")));
+    }
+}

@@ -367,3 +367,29 @@ TEST_F(QualifiersTest, ArgumentWordsBecomeACommandLineThatKeepsPathsWhole)
     EXPECT_EQ(text("COMPANY-NAME"), "Acme Ltd");
     EXPECT_EQ(jurvak::ARGLST(), 6);
 }
+
+// Whatever quotes a value holds, it reaches its qualifier whole; one the
+// parser cannot be given whole (both kinds of quote, and a blank or a "/")
+// is refused with a message and counted as an error of the command line.
+TEST_F(QualifiersTest, EveryValueReachesItsQualifierWholeOrIsRefused)
+{
+    const std::vector<std::string> words = {
+        "/NAME=pier \"A\" o'neil", "/COMPANY-NAME=o'neil & co", "/PREFIX=\"half/", "/PROGRAM=a'b\"c",
+        "/VERSION='x y'",          "/MODE=two\nlines",          "/STATUS=NEW",
+    };
+    testing::internal::CaptureStdout();
+    const std::string line = jurvak::ArgWordsToCmdLine(words);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Cmd.Line: /NAME has been ignored: its value holds both ' and \" and cannot be quoted.\n");
+    int result = 0;
+    EXPECT_EQ(parse("/INTERFACE=PICK /STATUS=OLD /NAME=QUBRIX " + line, &result),
+              "Cmd.Line: 1 error in parsing of command line arguments.\n");
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(text("NAME"), "QUBRIX");
+    EXPECT_EQ(text("COMPANY-NAME"), "o'neil & co");
+    EXPECT_EQ(text("PREFIX"), "\"half/");
+    EXPECT_EQ(text("PROGRAM"), "a'b\"c");
+    EXPECT_EQ(text("VERSION"), "x y");
+    EXPECT_EQ(text("MODE"), "two\nlines");
+    EXPECT_EQ(text("STATUS"), "NEW");
+}

@@ -65,16 +65,34 @@ TEST_F(ServicesTest, APlotFileNeverFollowsALinkAndKeepsTheReasonOfAFailure)
     EXPECT_EQ(kiro::OpenWrite((folder / "missing" / "plot.ps").string()), -1);
     EXPECT_EQ(kiro::OpenFailure(), ENOENT);
 
+    // A plot file's bytes are held: a failure shows when they are written.
     const int fd = kiro::OpenWrite((folder / "written.ps").string());
     ASSERT_GE(fd, 0);
     kiro::fail_write_for_tests(ENOSPC, 1);
     EXPECT_EQ(kiro::WriteChars(fd, "first"), 5);
+    EXPECT_EQ(kiro::FlushFd(fd), 0);
     EXPECT_EQ(kiro::WriteFailure(fd), 0);
-    EXPECT_EQ(kiro::WriteChars(fd, "second"), -1);
+    EXPECT_EQ(kiro::WriteChars(fd, "second"), 6);
+    EXPECT_EQ(kiro::FlushFd(fd), ENOSPC);
     EXPECT_EQ(kiro::WriteChars(fd, "third"), 5);
+    EXPECT_EQ(kiro::FlushFd(fd), 0);
     EXPECT_EQ(kiro::WriteFailure(fd), ENOSPC);  // the first reason stays
     EXPECT_EQ(kiro::CloseFd(fd), 0);
     EXPECT_EQ(kiro::WriteFailure(fd), 0);
+    EXPECT_EQ(read_file((folder / "written.ps").string()), "firstthird");
+
+    // Held bytes that fill the hold are written by the WriteChars that
+    // fills it, which reports their failure; so does the close.
+    const int full = kiro::OpenWrite((folder / "full.ps").string());
+    ASSERT_GE(full, 0);
+    const std::string page(40000, 'p');
+    kiro::fail_write_for_tests(ENOSPC);
+    EXPECT_EQ(kiro::WriteChars(full, page), 40000);
+    EXPECT_EQ(kiro::WriteChars(full, page), -1);
+    EXPECT_EQ(kiro::WriteFailure(full), ENOSPC);
+    EXPECT_EQ(kiro::WriteChars(full, "end"), 3);
+    kiro::fail_write_for_tests(EIO);
+    EXPECT_EQ(kiro::CloseFd(full), EIO);
 }
 
 TEST_F(ServicesTest, WriteFailureIsReportedNotCountedAsWritten)

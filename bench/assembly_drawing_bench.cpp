@@ -1,0 +1,361 @@
+// DISPLAY, PLOT and LOAD COMBINATION of an assembly of m copies of one
+// 10 x 10 first-level plate placed in a row, through the program in batch,
+// as a user runs them: the plate is read from its interface file and
+// included m times (TRANSLATE k*10 0 0, NOPRINT-CHECK-INCLUDE, PERFORM-
+// INCLUDE), for m from 1024 to 8192. Each stage is a run of the program on
+// a fresh copy of that model, timed as the CPU time (user and system) of
+// the run beyond that of a run that only opens and closes the model, the
+// least of several runs (a loaded machine only adds; the short stages run
+// more often, as the opening's time is much of theirs):
+//   DISPLAY   DISPLAY CURRENT-SUPERELEMENT
+//   PLOT      PLOT YES YES YES ALL-NODES INTERNAL-NODE-NUMBER to PostScript,
+//             after the DISPLAY (the run's time beyond the DISPLAY run's)
+//   LOAD COMBINATION  an assembly load case combining load case 1 of
+//             every copy; a run makes four such cases, and the time of
+//             one is shown
+// Against writing the bytes of the plot file to a new file, timed as the
+// CPU time of this process, the least of five: with one buffered write,
+// and with one fprintf a line. After the table: the growth exponent of
+// each stage from 1024 to 8192 copies (1 is linear), fitted over the four
+// sizes, and the PLOT's time over each of the bytes' times.
+// QUBRIX_BENCH_DRAWING_LARGEST lowers the largest number of copies (8192);
+// QUBRIX_BENCH_DRAWING_PROGRAM names another build of the program to run.
+
+#include "interfacefile/interfacefile.h"
+#include "platform/units.h"
+
+#include "bench/timings.h"
+
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+constexpr int kPlate = 10;  // elements along a side of the plate
+constexpr int kFileUnit = 41;
+constexpr int kRuns = 5;          // of the PLOT, and of writing its bytes
+constexpr int kShortRuns = 9;     // of the other stages
+constexpr int kCombinations = 4;  // assembly load cases a LOAD COMBINATION run makes
+
+std::filesystem::path folder() { return bench_timing::scratch_path("qubrix_drawing_bench"); }
+std::filesystem::path model_folder(int m) { return folder() / ("m" + std::to_string(m)); }
+
+int largest_copies()
+{
+    const char* text = std::getenv("QUBRIX_BENCH_DRAWING_LARGEST");
+    return text != nullptr && std::atoi(text) >= 1024 ? std::atoi(text) : 8192;
+}
+
+// The plate's interface file T3.FEM: (kPlate + 1)^2 nodes 1 apart, its
+// boundary nodes super in every direction, its four-node shells, and a
+// node load in load case 1.
+void write_plate(const std::filesystem::path& dir)
+{
+    platform::OpenRequest request{(dir / "T3.FEM").string(), platform::Disposition::Unknown};
+    platform::open_unit(kFileUnit, request);
+    int lines = 0;
+    int status = 0;
+    const auto put = [&](std::string_view id, std::vector<float> values) {
+        interfacefile::WRTREC(kFileUnit, 1, id, values, static_cast<int>(values.size()), {}, lines, status);
+    };
+    constexpr int side = kPlate + 1;
+    const auto number = [](int i, int j) { return static_cast<float>(j * side + i + 1); };
+    put("IDENT", {1, 3, 3, 0});
+    for (int k = 1; k <= side * side; ++k)
+        put("GNODE", {static_cast<float>(k), static_cast<float>(k), 6, 123456});
+    for (int j = 0; j < side; ++j)
+        for (int i = 0; i < side; ++i)
+            put("GCOORD", {number(i, j), static_cast<float>(i), static_cast<float>(j), 0});
+    for (int j = 0; j < side; ++j)
+        for (int i = 0; i < side; ++i) {
+            const float code = i == 0 || j == 0 || i == kPlate || j == kPlate ? 4.0F : 0.0F;
+            put("BNBCD", {number(i, j), 6, code, code, code, code, code, code});
+        }
+    int element = 0;
+    for (int j = 0; j < kPlate; ++j)
+        for (int i = 0; i < kPlate; ++i) {
+            const auto e = static_cast<float>(++element);
+            put("GELMNT1", {e, e, 24, 0, number(i, j), number(i + 1, j), number(i + 1, j + 1), number(i, j + 1)});
+        }
+    put("BNLOAD", {1, 0, 0, 0, number(kPlate / 2, kPlate / 2), 6, 0, 0, -100.0F, 0, 0, 0});
+    put("IEND", {0, 0, 0, 0});
+    platform::close_unit(kFileUnit);
+}
+
+std::string program()
+{
+    const char* other = std::getenv("QUBRIX_BENCH_DRAWING_PROGRAM");
+    return other != nullptr && *other != '\0' ? other : QUBRIX_PROGRAM;
+}
+
+// One run of the program in `dir` on the command file job.JNL and the model
+// M: the CPU seconds (user and system) it took, or -1 when it failed.
+double run_program(const std::filesystem::path& dir, const std::string& status)
+{
+    const std::string path = program();
+    std::vector<std::string> words = {
+        path, "/STATUS=" + status, "/NAME=M", "/COMMAND-FILE=job", "/INTERFACE=LINE", "/FORCED-EXIT", "/HEADER=NONE"};
+    std::vector<char*> argv;
+    for (std::string& w : words)
+        argv.push_back(w.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "job.out", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return -1;
+    int exit_status = 0;
+    rusage usage{};
+    if (::wait4(pid, &exit_status, 0, &usage) != pid || !WIFEXITED(exit_status) || WEXITSTATUS(exit_status) != 0)
+        return -1;
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + 1e-6 * t.tv_usec; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// The model of m copies in its folder, made at its first use.
+bool make_model(int m)
+{
+    const std::filesystem::path dir = model_folder(m);
+    if (std::filesystem::exists(dir / "M.MOD"))
+        return true;
+    std::filesystem::create_directories(dir);
+    write_plate(dir);
+    std::ofstream job(dir / "job.JNL");
+    job << "READ 3\nEND\nASSEMBLY NEW 10\nINCLUDE\n";
+    for (int k = 0; k < m; ++k)
+        job << "3 TRANSLATE " << k * kPlate << " 0 0\nNOPRINT-CHECK-INCLUDE\nPERFORM-INCLUDE\n";
+    job << "END\nEXIT\n";
+    job.close();
+    return run_program(dir, "NEW") >= 0;
+}
+
+enum class Stage { Open, Display, Plot, LoadCombination };
+
+std::string job_of(Stage stage, int m)
+{
+    const std::string display = "SET PLOT FORMAT POSTSCRIPT END END\nDISPLAY CURRENT-SUPERELEMENT\n";
+    switch (stage) {
+    case Stage::Open:
+        return "EXIT\n";
+    case Stage::Display:
+        return display + "EXIT\n";
+    case Stage::Plot:
+        return display + "PLOT YES YES YES ALL-NODES INTERNAL-NODE-NUMBER 'Perf' 'x' ' ' ' ' A4\nEXIT\n";
+    case Stage::LoadCombination: {
+        // Each case's terms end with END; the next case's number follows.
+        std::ostringstream job;
+        job << "LOAD COMBINATION 1\n";
+        for (int c = 1; c <= kCombinations; ++c) {
+            if (c > 1)
+                job << c << "\n";
+            for (int k = 1; k <= m; ++k)
+                job << "3 " << k << " 1 1.0\nEND\n";
+            job << "END\n";
+        }
+        job << "END\nEND\nEXIT\n";
+        return job.str();
+    }
+    }
+    return {};
+}
+
+// The least CPU seconds of the runs of the stage, each on a fresh copy of
+// the model of m copies; -1 when a run failed. The plot file of the last
+// PLOT run stays in the run folder.
+double least_run(Stage stage, int m)
+{
+    const std::filesystem::path dir = model_folder(m) / "run";
+    double least = std::numeric_limits<double>::max();
+    const int runs = stage == Stage::Plot ? kRuns : kShortRuns;
+    for (int run = 0; run < runs; ++run) {
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        for (const char* file : {"M.MOD", "M.JNL"})
+            std::filesystem::copy_file(model_folder(m) / file, dir / file);
+        std::ofstream(dir / "job.JNL") << job_of(stage, m);
+        const double seconds = run_program(dir, "OLD");
+        if (seconds < 0)
+            return -1;
+        least = std::min(least, seconds);
+    }
+    return least;
+}
+
+// The plot file's lines, each with its line end.
+std::vector<std::string> lines_of(const std::string& bytes)
+{
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < bytes.size();) {
+        const std::size_t end = std::min(bytes.find('\n', at), bytes.size() - 1);
+        lines.push_back(bytes.substr(at, end + 1 - at));
+        at = end + 1;
+    }
+    return lines;
+}
+
+// The CPU seconds of this process, the least of kRuns, that writing the
+// plot file's bytes into a new file takes: with one buffered write, and
+// with one fprintf a line, as a program that writes its lines as it makes
+// them does. -1 when the file is missing, or when the lines written are
+// not the file's bytes.
+struct SameBytes {
+    double one_write = -1;
+    double by_lines = -1;
+};
+
+SameBytes same_bytes(int m)
+{
+    std::ifstream in(model_folder(m) / "run" / "M.PS", std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    const std::string bytes = text.str();
+    if (bytes.empty())
+        return {};
+    const std::vector<std::string> lines = lines_of(bytes);
+    const std::string path = (model_folder(m) / "bytes.PS").string();
+    const auto least = [&](auto write) {
+        double seconds = std::numeric_limits<double>::max();
+        for (int run = 0; run < kRuns; ++run) {
+            const std::clock_t start = std::clock();
+            std::FILE* out = std::fopen(path.c_str(), "w");
+            write(out);
+            std::fclose(out);
+            seconds = std::min(seconds, static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC);
+        }
+        return seconds;
+    };
+    SameBytes same;
+    same.one_write = least([&](std::FILE* out) { std::fwrite(bytes.data(), 1, bytes.size(), out); });
+    same.by_lines = least([&](std::FILE* out) {
+        for (const std::string& line : lines)
+            std::fprintf(out, "%s", line.c_str());
+    });
+    std::ifstream check(path, std::ios::binary);
+    std::ostringstream written;
+    written << check.rdbuf();
+    if (written.str() != bytes)
+        same.by_lines = -1;
+    std::filesystem::remove(path);
+    return same;
+}
+
+struct Sizes {
+    double display = 0;
+    double plot = 0;
+    double load_combination = 0;
+    SameBytes bytes;
+    double megabytes = 0;
+};
+std::map<int, Sizes> measured;  // by copies
+
+void BM_AssemblyStages(benchmark::State& state)
+{
+    const int m = static_cast<int>(state.range(0));
+    if (m > largest_copies()) {
+        state.SkipWithError("above QUBRIX_BENCH_DRAWING_LARGEST");
+        return;
+    }
+    if (!make_model(m)) {
+        state.SkipWithError("the model was not made");
+        return;
+    }
+    for (auto _ : state) {
+        const double open = least_run(Stage::Open, m);
+        const double display = least_run(Stage::Display, m);
+        const double load_combination = least_run(Stage::LoadCombination, m);
+        const double plot = least_run(Stage::Plot, m);  // the last: its plot file stays
+        if (open < 0 || display < 0 || plot < 0 || load_combination < 0) {
+            state.SkipWithError("a run of the program failed");
+            return;
+        }
+        Sizes& s = measured[m];
+        s.display = std::max(display - open, 1e-6);
+        s.plot = std::max(plot - display, 1e-6);
+        s.load_combination = std::max((load_combination - open) / kCombinations, 1e-6);
+        s.bytes = same_bytes(m);
+        s.megabytes = static_cast<double>(std::filesystem::file_size(model_folder(m) / "run" / "M.PS")) / 1e6;
+        state.SetIterationTime(s.plot);
+        state.counters["display_s"] = s.display;
+        state.counters["plot_s"] = s.plot;
+        state.counters["combination_s"] = s.load_combination;
+        state.counters["plot_MB"] = s.megabytes;
+        state.counters["plot_over_write"] = s.plot / s.bytes.one_write;
+        state.counters["plot_over_lines"] = s.plot / s.bytes.by_lines;
+    }
+}
+BENCHMARK(BM_AssemblyStages)->Arg(1024)->Arg(2048)->Arg(4096)->Arg(8192)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+// The slope of log time over log copies, fitted over every size measured:
+// on a machine shared with other work it is steadier than the ends alone.
+double growth(double Sizes::*stage)
+{
+    double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
+    for (const auto& [copies, s] : measured) {
+        const double x = std::log(static_cast<double>(copies));
+        const double y = std::log(s.*stage);
+        n += 1;
+        sx += x;
+        sy += y;
+        sxx += x * x;
+        sxy += x * y;
+    }
+    return (n * sxy - sx * sy) / (n * sxx - sx * sx);
+}
+
+void summary(const bench_timing::TimingReporter&)
+{
+    if (measured.size() < 2)
+        return;
+    const int low = measured.begin()->first;
+    const auto& [high, b] = *measured.rbegin();
+    std::printf("\nGrowth exponents from %d to %d copies, fitted over %zu sizes (1 is linear): DISPLAY %.2f,"
+                " PLOT %.2f, LOAD COMBINATION %.2f\n",
+                low, high, measured.size(), growth(&Sizes::display), growth(&Sizes::plot),
+                growth(&Sizes::load_combination));
+    std::printf("PLOT of %d copies relative to writing its %.0f MB with one buffered write: %.1f x"
+                " (DISPLAY and PLOT together %.1f x)\n",
+                high, b.megabytes, b.plot / b.bytes.one_write, (b.display + b.plot) / b.bytes.one_write);
+    if (b.bytes.by_lines > 0)
+        std::printf("PLOT of %d copies relative to writing it with one fprintf a line: %.1f x"
+                    " (DISPLAY and PLOT together %.1f x)\n",
+                    high, b.plot / b.bytes.by_lines, (b.display + b.plot) / b.bytes.by_lines);
+    else
+        std::printf("fprintf of the plot file's lines did not give its bytes\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    bench_timing::TimingReporter reporter(bench_timing::Clock::real, summary);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    std::filesystem::remove_all(folder());
+    return 0;
+}
