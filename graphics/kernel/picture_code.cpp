@@ -145,7 +145,8 @@ void pack_words(int opcode, int sub_code, std::span<const T> operands)
     const auto n = static_cast<std::uint32_t>(operands.size());
     block.words[0] = kiro::instruction(opcode, sub_code, opcode == 5 ? 0u : n);
     static_assert(sizeof(T) == sizeof(std::uint32_t));
-    std::memcpy(block.words.data() + 1, operands.data(), operands.size() * sizeof(T));
+    if (!operands.empty())  // an empty span may hold no address at all
+        std::memcpy(block.words.data() + 1, operands.data(), operands.size() * sizeof(T));
     block.word_count = static_cast<std::int32_t>(n + 1);
 }
 

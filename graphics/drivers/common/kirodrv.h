@@ -122,6 +122,8 @@ struct Output {
     void put(std::string_view characters)
     {
         // Most pieces are a number or a word that fits: copied at once.
+        if (characters.empty())
+            return;  // an empty view may hold no address at all
         if (used + characters.size() < capacity) {
             std::memcpy(text.data() + used, characters.data(), characters.size());
             used += characters.size();
