@@ -1,11 +1,13 @@
 #include "tests/drawing/fixture.h"
 
 #include "datamodel/support.h"
+#include "foundation/mathematics/qalmik.h"
 #include "foundation/utility/jurvak.h"
 
 #include <gmock/gmock.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 
 namespace {
@@ -135,6 +137,101 @@ TEST_F(WalkTest, GoesOnAfterAnyOccurrenceItReturnedAsFromTheStart)
         for (std::size_t i = 0; i < rest.size(); ++i)
             EXPECT_EQ(rest[i].matrix, whole[k + 1 + i].matrix) << names({rest[i]});
     }
+}
+
+// Each occurrence is placed as its parent (PARASU) and the superelement
+// element of its counterpart below the parent type's first occurrence
+// (REFASU) place it, also where deleting a first occurrence and including
+// it again has put it behind its copies, copies of copies hang below it,
+// and the first occurrence a copy stands for lies outside the walk.
+TEST_F(WalkTest, PlacesEveryOccurrenceAsItsParentAndCounterpartPlaceIt)
+{
+    const auto moved = [](float x, float y) {
+        drawing::TMatrix m = drawing::kIdentity;
+        m[9] = x;
+        m[10] = y;
+        return m;
+    };
+    // Deletes an occurrence of the assembly `parent` as DELETE INCLUDED
+    // does: its superelement element, then the occurrence.
+    const auto remove = [](std::int32_t parent, std::int32_t type, std::int32_t index) {
+        select(parent);
+        pg::Ptr element;
+        pg::GIPELS(type, index, element);
+        int ierr = 0;
+        pg::DELEL(element, ierr);
+        int kept = 0;
+        pg::DELASU(type, index, kept, ierr);
+        ASSERT_EQ(ierr, 0);
+    };
+    // The placement of an occurrence below the start, from those routines.
+    std::function<drawing::TMatrix(pg::Ptr, pg::Ptr)> placed = [&](pg::Ptr start, pg::Ptr o) {
+        if (o == start)
+            return drawing::kIdentity;
+        int ierr = 0;
+        pg::Ptr parent;
+        pg::PARASU(o, parent, ierr);
+        std::int32_t type = 0, index = 0, parent_type = 0, parent_index = 0, counterpart = 0;
+        pg::GASUDT(o, pg::lidata::SuperelementType, type, ierr);
+        pg::GASUDT(o, pg::lidata::SuperelementIndex, index, ierr);
+        pg::GASUDT(parent, pg::lidata::SuperelementType, parent_type, ierr);
+        pg::GASUDT(parent, pg::lidata::SuperelementIndex, parent_index, ierr);
+        pg::REFASU(0, parent_type, parent_index, type, counterpart, index, ierr);
+        EXPECT_EQ(ierr, 0);
+        select(parent_type);
+        pg::Ptr element;
+        pg::GIPELS(type, counterpart, element);
+        drawing::TMatrix own = drawing::kIdentity;
+        if (!element.is_none())
+            pg::GELTMT(element, own);
+        drawing::TMatrix result{};
+        qalmik::TRNCMB(placed(start, parent), own, result);
+        return result;
+    };
+    const auto check = [&](std::int32_t top, std::size_t count) {
+        SCOPED_TRACE(testing::Message() << "walk of " << top);
+        const std::vector<Visit> visits = walk(top, 0);
+        EXPECT_EQ(visits.size(), count) << names(visits);
+        int ierr = 0;
+        pg::Ptr start;
+        pg::GIPASU(top, 1, start, ierr);
+        for (const Visit& v : visits) {
+            pg::Ptr o;
+            pg::GIPASU(v.type, v.index, o, ierr);
+            EXPECT_EQ(v.matrix, placed(start, o)) << names({v});
+        }
+    };
+
+    superelement(1);
+    superelement(2);
+    superelement(10);
+    include(10, 1, moved(1, 0));
+    include(10, 1, moved(2, 0));
+    include(10, 2, moved(3, 0));
+    include(10, 1, moved(4, 0));
+    remove(10, 1, 1);  // back under the root
+    remove(10, 1, 3);
+    include(10, 1, moved(5, 0));  // the first occurrence, now behind its copy
+    include(10, 1, moved(6, 0));  // a copy that takes index 3 again
+    check(10, 5);
+
+    superelement(20);
+    include(20, 10, moved(0, 10));
+    include(20, 10, drawingtest::kMirrorX);
+    include(20, 2, moved(0, 30));
+    include(20, 10, drawingtest::kTurnZ);
+    remove(20, 10, 1);
+    include(20, 10, moved(0, 50));
+    check(20, 1 + 3 * 5 + 1);
+
+    superelement(30);
+    include(30, 20, moved(100, 0));
+    include(30, 10, moved(200, 0));
+    include(30, 20, drawingtest::kMirrorX);
+    include(30, 1, moved(300, 0));
+    check(30, 1 + 2 * 17 + 5 + 1);
+    remove(30, 20, 1);  // the copy left stands for an occurrence outside the walk
+    check(30, 1 + 17 + 5 + 1);
 }
 
 // Two occurrences each other's parent and first child, as a damaged file

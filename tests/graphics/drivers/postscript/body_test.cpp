@@ -1,10 +1,18 @@
-// Page bodies: paths and their pieces, attributes, text, patterns and rasters.
+// Page bodies: numbers, paths and their pieces, attributes, text, patterns and rasters.
 
 #include "tests/graphics/drivers/postscript/fixture.h"
 
+#include "graphics/drivers/postscript/state.h"
+
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <limits>
+#include <random>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -88,6 +96,123 @@ TEST_F(PostScriptTest, PointsFarOffThePageStillGiveNumbers)
     // Only the six lowest digits of a whole part are written, and a number
     // that is none counts as 0: the file stays readable.
     EXPECT_EQ(body, "0 1156 KrS 1 0 0 0 0 2 KrV\nPgEnd\n") << body;
+}
+
+// A number as the plot file shows it, the plain way: the magnitude (0 for
+// what is no number, at most 1e12) rounded half up at the last decimal, the
+// fraction without trailing zeros, the six lowest digits of the whole part,
+// and a minus sign only before a number that is not shown as 0.
+std::string plain_number(double value, int decimals)
+{
+    const double scale = std::pow(10.0, decimals);
+    const double magnitude = std::isfinite(value) ? std::min(std::fabs(value), 1e12) : 0.0;
+    const auto rounded = static_cast<long long>(std::floor(magnitude * scale + 0.5));
+    const auto unit = static_cast<long long>(scale);
+    char whole[32];
+    std::snprintf(whole, sizeof whole, "%lld", rounded / unit % 1000000);
+    char digits[32];  // the fraction after a leading 1, which keeps its zeros
+    std::snprintf(digits, sizeof digits, "%lld", unit + rounded % unit);
+    std::string fraction = digits + 1;
+    while (!fraction.empty() && fraction.back() == '0')
+        fraction.pop_back();
+    const bool zero = std::string(whole) == "0" && fraction.empty();
+    return (value < 0.0 && !zero ? "-" : "") + std::string(whole) + (fraction.empty() ? "" : "." + fraction) + " ";
+}
+
+TEST_F(PostScriptTest, NumbersAreRoundedHalfUpWithoutTrailingZerosOrMinusZero)
+{
+    struct Case {
+        double value;
+        int decimals;
+        const char* shown;
+    };
+    constexpr double kInfinity = std::numeric_limits<double>::infinity();
+    const Case cases[] = {
+        {0.0, 1, "0 "},
+        {-0.0, 1, "0 "},
+        {-0.04, 1, "0 "},
+        {-0.05, 1, "-0.1 "},
+        {0.15, 1, "0.2 "},  // 1.5 after the scaling: up, where printf's %.1f gives 0.1
+        {0.25, 1, "0.3 "},
+        {2.675, 2, "2.68 "},
+        {1.005, 2, "1 "},
+        {0.0005, 3, "0.001 "},
+        {0.0004999, 3, "0 "},
+        {0.1, 2, "0.1 "},
+        {0.0625, 3, "0.063 "},
+        {-0.999, 2, "-1 "},
+        {12.5, 0, "13 "},
+        {-12.5, 0, "-13 "},
+        {1234567.25, 1, "234567.3 "},
+        {4294967296.5, 1, "967296.5 "},
+        {-1000000.0, 1, "0 "},
+        {999999.96, 1, "0 "},
+        {-999999.96, 1, "0 "},
+        {1e13, 1, "0 "},
+        {-1e300, 2, "0 "},
+        {-1e-300, 3, "0 "},
+        {std::numeric_limits<double>::quiet_NaN(), 1, "0 "},
+        {kInfinity, 2, "0 "},
+        {-kInfinity, 3, "0 "},
+    };
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    std::vector<std::string> expected;
+    for (const Case& c : all) {
+        EXPECT_EQ(plain_number(c.value, c.decimals), c.shown) << c.value;
+        expected.push_back(c.shown);
+    }
+    // Values of every size, at the halves of the last decimal, and of any
+    // bits at all, as doubles and as the floats the picture code carries.
+    std::mt19937_64 random(95);
+    for (int k = 0; k < 200000; ++k) {
+        double value = 0.0;
+        switch (k % 5) {
+        case 0:
+            value = std::uniform_real_distribution<double>(-2000.0, 2000.0)(random);
+            break;
+        case 1:
+            value = static_cast<double>(static_cast<long long>(random() % 4000001) - 2000000) / 2000.0;
+            break;
+        case 2:
+            value = std::ldexp(std::uniform_real_distribution<double>(-1.0, 1.0)(random),
+                               static_cast<int>(random() % 90) - 45);
+            break;
+        case 3:
+            value = static_cast<float>(std::uniform_real_distribution<double>(-1e7, 1e7)(random));
+            break;
+        default: {
+            const std::uint64_t bits = random();
+            std::memcpy(&value, &bits, sizeof value);
+        }
+        }
+        const int decimals = static_cast<int>(random() % 4);
+        all.push_back({value, decimals, nullptr});
+        expected.push_back(plain_number(value, decimals));
+    }
+
+    const std::filesystem::path file = folder / "numbers";
+    const int fd = kiro::OpenWrite(file.string());
+    ASSERT_GE(fd, 0);
+    kirops::detail::State& s = kirops::detail::state();
+    const kirops::detail::State saved = s;
+    s.output.fd = fd;
+    for (const Case& c : all)
+        kirops::detail::put_real(c.value, c.decimals);
+    kirops::detail::write_buffer();
+    s = saved;
+    ASSERT_EQ(kiro::CloseFd(fd), 0);
+
+    const std::string written = read(file);
+    std::size_t at = 0;
+    for (std::size_t k = 0; k < all.size(); ++k) {
+        const std::size_t end = written.find(' ', at);
+        ASSERT_NE(end, std::string::npos) << "only " << k << " numbers written";
+        const std::string shown = written.substr(at, end + 1 - at);
+        ASSERT_EQ(shown, expected[k]) << "value " << std::hexfloat << all[k].value << " with " << all[k].decimals
+                                      << " decimals";
+        at = end + 1;
+    }
+    EXPECT_EQ(at, written.size());
 }
 
 TEST_F(PostScriptTest, AZeroLengthSolidSegmentIsAsLongAsTheLineIsWide)
