@@ -4,10 +4,16 @@
 #       A static library of every .cpp in the calling folder. Sources include
 #       headers by their path from the source root ("foundation/text/wimpel.h").
 #
-#   qubrix_unit_test(<name> [LIBS <targets>...] [ENVIRONMENT <VAR=value>])
+#   qubrix_unit_test(<name> [LIBS <targets>...] [ENVIRONMENT <VAR=value>]
+#                    [ALONE <files>...])
 #       One test executable of every *_test.cpp in the calling folder, labelled
 #       "unit" so the sanitizer tree runs it, discovered at test time; the one
-#       variable is set for each of its tests.
+#       variable is set for each of its tests. The files are compiled eight
+#       to a unit: the test framework's templates and the project's headers
+#       are then compiled once for eight files instead of once for each, which
+#       makes the test trees build about three times faster. A file whose own
+#       file-local names clash with another's is named after ALONE and
+#       compiled by itself.
 #
 #   qubrix_e2e_test(<name> COMMAND <args>...)
 #       A whole-run test; normal tree only.
@@ -35,13 +41,22 @@ function(qubrix_test_pch)
 endfunction()
 
 function(qubrix_unit_test name)
-  cmake_parse_arguments(ARG "" "ENVIRONMENT" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "ENVIRONMENT" "LIBS;ALONE" ${ARGN})
   qubrix_test_pch()
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${name} ${sources})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} qubrix_test_pch GTest::gtest_main GTest::gmock)
   target_precompile_headers(${name} REUSE_FROM qubrix_test_pch)
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  # GCC takes a file of a unit for a header and warns of a test fixture in
+  # the file's own anonymous namespace; each file stays a whole of its own.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+  endif()
+  foreach(file IN LISTS ARG_ALONE)
+    set_source_files_properties(${file} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endforeach()
   # A list would not survive test discovery's quoting: the one variable goes
   # in a property of its own.
   set(extra "")
