@@ -391,6 +391,12 @@ int open_named_model(const std::string& prefix, const std::string& name, const s
         close_refused_model();
         return ierr;
     }
+    // The log's opening lines reach its file before the save of the raised
+    // counter: a run cut off after that save and before its first command
+    // is then seen in the log by the next opening, which reads the counter
+    // it left from them.
+    if (const int log_status = platform::flush_unit(log_unit); log_status != 0)
+        platform::report_unchecked_failure(log_unit, log_status);
     if (new_file) {
         if (iostat = place_new_model(model_unit, log_unit, prefix, name, model_extension, log_extension); iostat != 0) {
             close_refused_model();
