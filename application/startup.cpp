@@ -250,17 +250,21 @@ void mark_unsaved_commands(int log_unit, std::int32_t open_counter)
     }
 }
 
-// The command file named on the command line would be read from the run's
-// own command log: it is that file (the same file system object), or it has
-// the name the log is opened under. Reading it would replay the log while
-// the run appends to it, or read a log just made empty.
-bool command_file_is_log(const std::string& prefix, const std::string& name, const std::string& log_extension,
-                         const std::string& status)
+// The command file or input file named on the command line (the one the
+// run starts reading) when it would be read from the run's own command log:
+// it is that file (the same file system object), or it has the name the log
+// is opened under. Reading it would replay the log while the run appends to
+// it, never reaching its end, or read a log just made empty. Empty when it
+// is not.
+std::string start_file_if_log(const std::string& prefix, const std::string& name, const std::string& log_extension,
+                              const std::string& status)
 {
     namespace fs = std::filesystem;
-    const std::string command_file = vestul::start_command_file(log_extension);
+    std::string command_file = vestul::start_input_file();
     if (command_file.empty())
-        return false;
+        command_file = vestul::start_command_file(log_extension);
+    if (command_file.empty())
+        return {};
     std::string log_file;
     jurvak::FILNAM(prefix, name, log_extension, log_file);
     log_file = trimmed(log_file);
@@ -269,17 +273,18 @@ bool command_file_is_log(const std::string& prefix, const std::string& name, con
         return fs::absolute(fs::path(file), error).lexically_normal();
     };
     if (normal(command_file) == normal(log_file))
-        return true;
+        return command_file;
     // An existing log (status OLD) and the file the command file's name
     // reaches, each found as the unit layer finds it.
     std::string command_found;
     std::string log_found;
     if (platform::resolve_letter_case(command_file, command_found) != platform::kIoOk)
-        return false;
+        return {};
     if (status == "OLD" && platform::resolve_letter_case(log_file, log_found) == platform::kIoOk)
         log_file = log_found;
-    return fs::exists(command_found, error) && fs::exists(log_file, error) &&
-           fs::equivalent(command_found, log_file, error);
+    const bool same = fs::exists(command_found, error) && fs::exists(log_file, error) &&
+                      fs::equivalent(command_found, log_file, error);
+    return same ? command_file : std::string();
 }
 
 // Opens the model file named by prefix and name with the status, its command
@@ -295,9 +300,9 @@ int open_named_model(const std::string& prefix, const std::string& name, const s
 
     const std::string model_extension = getc_trimmed(setting::kModelFileExtension, 10);
     const std::string log_extension = getc_trimmed(setting::kJournalExtension, 10);
-    if (command_file_is_log(prefix, name, log_extension, status)) {
+    if (const std::string own_log = start_file_if_log(prefix, name, log_extension, status); !own_log.empty()) {
         application::QBXMSG(application::msg::kInputFileIsLogFile);
-        zantip::MSGPUT("COMMAND INPUT FILE NOT READ: " + vestul::start_command_file(log_extension));
+        zantip::MSGPUT("COMMAND INPUT FILE NOT READ: " + own_log);
         zantip::MSGUSE(-1);
         vestul::SKPCOM();
         return application::detail::kCommandFileIsLog;
@@ -391,6 +396,12 @@ int open_named_model(const std::string& prefix, const std::string& name, const s
         close_refused_model();
         return ierr;
     }
+    // The log's opening lines reach its file before the save of the raised
+    // counter: a run cut off after that save and before its first command
+    // is then seen in the log by the next opening, which reads the counter
+    // it left from them.
+    if (const int log_status = platform::flush_unit(log_unit); log_status != 0)
+        platform::report_unchecked_failure(log_unit, log_status);
     if (new_file) {
         if (iostat = place_new_model(model_unit, log_unit, prefix, name, model_extension, log_extension); iostat != 0) {
             close_refused_model();

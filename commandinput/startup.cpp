@@ -164,13 +164,20 @@ void vestul::STAINP(int unit, std::string_view extension)
     open_command_file(unit, file);
 }
 
-std::string vestul::start_command_file(std::string_view extension)
+std::string vestul::start_input_file()
 {
     if (state().start_input_done)
         return {};
     std::string input;
     const int input_status = detail::argument_text("INPUT", input, 255);
     if ((input_status == 0 || input_status == -4) && !detail::trimmed(input).empty())
+        return std::string(detail::trimmed(input));
+    return {};
+}
+
+std::string vestul::start_command_file(std::string_view extension)
+{
+    if (state().start_input_done || !start_input_file().empty())
         return {};
     std::string command_file;
     const int file_status = detail::argument_text("COMMAND-FILE", command_file, kFileNameWidth);

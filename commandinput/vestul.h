@@ -136,6 +136,9 @@ void VESVRS(std::string& name, std::string& description, std::string& version, s
 // STAINP will open it; empty when STAINP has run, when INPUT-FILE is given
 // (it wins) or when there is none.
 std::string start_command_file(std::string_view extension);
+// The input file the INPUT qualifier names, as STAINP will open it; empty
+// when STAINP has run or when there is none.
+std::string start_input_file();
 
 // --- Command input given up -----------------------------------------------------
 // A command input file is given up before its end after a refused answer or

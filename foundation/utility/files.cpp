@@ -513,41 +513,58 @@ void jurvak::mark_unsaved_commands(int unit, std::int32_t open_counter, int& lin
     // A pipe or a device holds no lines to mark.
     if (iostat != platform::kIoOk || path.empty() || !std::filesystem::is_regular_file(path, error))
         return;
+    // This run's counter, for the openings after it, goes in before the
+    // log is read: a reopening cut off before its marking is in place then
+    // tells the next one what the run before it left.
+    iostat = platform::write_line(unit, std::string(kCounterNote) + std::to_string(open_counter));
+    iostat = first_failure(iostat, platform::flush_unit(unit));
     int in = -1;
-    if (iostat = platform::file_open(path, false, in, false); iostat != platform::kIoOk)
+    if (iostat == platform::kIoOk)
+        iostat = platform::file_open(path, false, in, false);
+    if (iostat != platform::kIoOk)
         return;
-    // The log's runs, each from its opening note: the last is this run's,
-    // the one before it the run that left the model.
+    // The log's runs, each from its opening note: the last is this run's.
     struct Run {
         std::int64_t start = 0;
         bool closed = false;
         std::int32_t counter = 0;  // the open counter it found: 0 without its note
         int commands = 0;
     };
-    Run before;
-    Run last;
+    std::vector<Run> runs;
     std::string line;
     LineReader reader(in, 0);
     for (std::int64_t at = 0; reader.next(line); at = reader.consumed()) {
-        if (line.starts_with("%% OPENED DATE:")) {
-            before = last;
-            last = Run{at};
-        } else if (line.starts_with("%% CLOSED DATE:")) {
-            last.closed = true;
-        } else if (line.starts_with(kCounterNote)) {
-            last.counter = std::atoi(line.c_str() + kCounterNote.size());
-        } else if (!line.empty() && line.front() == ' ') {
-            ++last.commands;
-        }
+        if (line.starts_with("%% OPENED DATE:"))
+            runs.push_back(Run{at});
+        else if (runs.empty())
+            continue;
+        else if (line.starts_with("%% CLOSED DATE:"))
+            runs.back().closed = true;
+        else if (line.starts_with(kCounterNote))
+            runs.back().counter = std::atoi(line.c_str() + kCounterNote.size());
+        else if (!line.empty() && line.front() == ' ')
+            ++runs.back().commands;
     }
     iostat = reader.status();
-    // That run raised the counter it found by one at its opening, and its
-    // close lowers it again in the save of its work: the counter is one
-    // higher only when that save was not made.
-    const bool unsaved = !before.closed && open_counter == before.counter + 1 && before.commands > 0;
+    // The run that left the model: the last one before this that logged a
+    // command or closed it. Those after it that did neither were cut off
+    // before their commands (or closed without their note), and the first
+    // of them found the counter it left. It raised the counter it found by
+    // one at its opening, and its close lowers it again in the save of its
+    // work: the counter it left is one higher only when that save was not
+    // made.
+    std::size_t before = runs.empty() ? 0 : runs.size() - 1;
+    while (before > 0 && !runs[before - 1].closed && runs[before - 1].commands == 0)
+        --before;
+    bool unsaved = false;
+    if (before > 0) {
+        const Run& run = runs[before - 1];
+        const std::int32_t left = before == runs.size() - 1 ? open_counter : runs[before].counter;
+        unsaved = !run.closed && run.commands > 0 && left == run.counter + 1;
+    }
     if (iostat == platform::kIoOk && unsaved) {
         const std::string replacement = path + ".tmp";
-        iostat = write_marked_log(in, before.start, replacement, lines);
+        iostat = write_marked_log(in, runs[before - 1].start, replacement, lines);
         platform::file_close(in);
         if (iostat != platform::kIoOk) {
             lines = 0;
@@ -569,10 +586,6 @@ void jurvak::mark_unsaved_commands(int unit, std::int32_t open_counter, int& lin
     } else {
         platform::file_close(in);
     }
-    // This run's counter, for the opening after it.
-    if (platform::unit_is_open(unit))
-        iostat = first_failure(iostat,
-                               platform::write_line(unit, std::string(kCounterNote) + std::to_string(open_counter)));
 }
 
 void jurvak::PUTIDN(std::string_view, std::string_view, std::string_view, std::string_view) {}

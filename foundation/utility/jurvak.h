@@ -213,18 +213,21 @@ void JOUHDR(int unit, std::string_view program, std::string_view version, std::s
             int& iostat);            // the run identification lines as "%% " comments
 void CLSJOU(int unit, int& iostat);  // iostat -1 on entry: closing note, end of file and sync first
 // The command log opened (OPNJOU, APPEND) for a model whose open counter is
-// raised: some run did not close it. Each opening raises the counter by one
-// and saves it, and a close lowers it again in the save that keeps its work,
-// so when the counter is one higher than the run before this one found it
-// (its note "%% OPEN COUNTER AT THIS OPENING: n", or 0 without one) and that
-// run has no closing note, its work was not saved: the model is as that run
-// opened it. Each of its lines that a command file would run (it begins with
-// a blank) is then made a comment that a replay passes over, "%%" in place
-// of that blank, a note before the first of them; so the log read back gives
+// raised: some run did not close it. This run's note with the counter it
+// found ("%% OPEN COUNTER AT THIS OPENING: n") is put in first. Each opening
+// raises the counter by one and saves it, and a close lowers it again in the
+// save that keeps its work. The run that left the model is the last one
+// before this that logged a command or closed it (runs after it that did
+// neither were cut off at their opening); when it has no closing note and
+// the run after it found the counter one higher than it found (its note, or
+// 0 without one), its work was not saved: the model is as that run opened
+// it. Each of its lines that a command file would run (it begins with a
+// blank) is then made a comment that a replay passes over, "%%" in place of
+// that blank, a note before the first of them; so the log read back gives
 // the model. The log is written anew beside its name and put in place, the
-// older one kept as ".bak", and stays connected for appending. This run's
-// own note with the counter it found ends the log. `lines` says how many
-// lines were made comments; a failure (iostat) leaves the log as it was.
+// older one kept as ".bak", and stays connected for appending. `lines` says
+// how many lines were made comments; a failure (iostat) leaves the log as it
+// was.
 void mark_unsaved_commands(int unit, std::int32_t open_counter, int& lines, int& iostat);
 void CPYFIL(int output_unit, int input_unit, std::string_view prefix, std::string_view name,
             std::string_view extension);  // a text file copied as " " + 80 characters a line

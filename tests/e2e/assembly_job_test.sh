@@ -107,4 +107,55 @@ for ((sync = 1; ; ++sync)); do
     replay_marked_log "killed at sync $sync"
 done
 [ "$sync" -gt 4 ] || fail "the run made only $((sync - 1)) syncs"
+
+# (e) Two kills in a row, on a small model: a run killed at each of its
+# syncs that leaves its command logged and its closing note not (else
+# there is nothing to tell apart), then the opening after it killed at each
+# of the first four of its own (its rollback, its marking of the log, the
+# save of the raised counter; the syncs of its close are those of any run).
+# The opening after both marks what neither saved, and nothing else: the
+# model is the one before the run or the one after it, and the commands its
+# log runs are those that made it.
+printf 'READ 1\n2\nEND\nASSEMBLY NEW 10\nEXIT\n' > small.JNL
+e2e_run small /STATUS=NEW /NAME=PIER /COMMAND-FILE=small "${line[@]}"
+[ "$E2E_STATUS" -eq 0 ] || fail "the small model: exit code $E2E_STATUS"
+dump_of() { "$E2E_BUILD/tools/modelcheck/qubrix-modelcheck" --dump "$1" | grep -v "^  integer slot 1 ="; }
+commands_of() { grep -v '^%%' "$1"; }
+cp PIER.MOD pier.MOD
+cp PIER.JNL pier.JNL
+dump_of pier.MOD > before.dump
+commands_of pier.JNL > before.commands
+printf 'ASSEMBLY NEW 50\nEXIT\n' > fifty.JNL
+e2e_run fifty /STATUS=OLD /NAME=PIER /COMMAND-FILE=fifty "${line[@]}"
+dump_of PIER.MOD > after.dump
+commands_of PIER.JNL > after.commands
+tested=0
+for ((first = 1; ; ++first)); do
+    for ((second = 1; second <= 4; ++second)); do
+        cp pier.MOD PIER.MOD
+        cp pier.JNL PIER.JNL
+        rm -f PIER.MOD.journal
+        QUBRIX_SYNC_KILL=$first LD_PRELOAD="$shim" e2e_run cut_first /STATUS=OLD /NAME=PIER /COMMAND-FILE=fifty "${line[@]}"
+        [ "$E2E_STATUS" -eq 0 ] && break 2
+        grep -q '^ ASSEMBLY NEW 50' PIER.JNL && ! grep -q '^%% CLOSED' <(tail -n 2 PIER.JNL) || break
+        tested=$((tested + 1))
+        QUBRIX_SYNC_KILL=$second LD_PRELOAD="$shim" e2e_run cut_second /STATUS=OLD /NAME=PIER "${line[@]}"
+        cut=$E2E_STATUS
+        e2e_run reopened /STATUS=OLD /NAME=PIER "${line[@]}"
+        [ "$E2E_STATUS" -eq 0 ] || fail "killed at syncs $first and $second: reopened with exit code $E2E_STATUS"
+        dump_of PIER.MOD > now.dump
+        commands_of PIER.JNL > now.commands
+        if cmp -s now.dump before.dump; then
+            cmp -s now.commands before.commands ||
+                fail "killed at syncs $first and $second: the log runs commands the model does not hold"
+        elif cmp -s now.dump after.dump; then
+            cmp -s now.commands after.commands ||
+                fail "killed at syncs $first and $second: the log does not run the commands the model holds"
+        else
+            fail "killed at syncs $first and $second: the model is neither the one before the run nor after it"
+        fi
+        [ "$cut" -eq 0 ] && break
+    done
+done
+[ "$tested" -ge 8 ] || fail "only $tested pairs of kills were tried on the small model"
 echo "assembly job and its follow-ups: ok"

@@ -42,4 +42,17 @@ e2e_run replay /STATUS=OLD /NAME=JOB /COMMAND-FILE=job "${line[@]}"
 [ "$E2E_STATUS" -eq 3 ] || { cat replay.out >&2; fail "own log: exit code $E2E_STATUS, expected 3"; }
 grep -q "COMMAND-INPUT-FILE IS SAME AS COMMAND-LOG-FILE" replay.out || fail "own log: no message 28"
 [ "$(md5sum < JOB.JNL)" = "$before_log" ] || fail "own log: the command log changed"
+
+# The same log named as the input file, whose answers are read as typed: a
+# run appending each line it reads to the file it reads would never end.
+# Refused the same way, at its own name and at another letter case.
+for input in JOB.JNL job.jnl; do
+    status=0
+    timeout 20 "$QUBRIX" /STATUS=OLD /NAME=JOB /INPUT-FILE=$input /INTERFACE=LINE /HEADER=NONE \
+        < /dev/null > input.out 2>&1 || status=$?
+    [ "$status" -eq 3 ] || fail "own log as the input file $input: exit code $status, expected 3"
+    grep -q "COMMAND-INPUT-FILE IS SAME AS COMMAND-LOG-FILE" input.out ||
+        fail "own log as the input file $input: no message 28"
+    [ "$(md5sum < JOB.JNL)" = "$before_log" ] || fail "own log as the input file $input: the command log changed"
+done
 echo "batch truth: ok"

@@ -201,13 +201,14 @@ TEST_F(JournalTest, JouhdrWritesIdentificationLinesTwoToFourAsComments)
     EXPECT_EQ(iostat, platform::kIoNotConnected);
 }
 
-// A log opened for a model whose open counter is raised. The run before
-// this one did not save its work when the counter is one higher than that
-// run found it (its note, or 0 without one) and it has no closing note:
-// its lines a command file would run become comments after "%%", a note
-// before them, and the log as it was stays as ".bak". Otherwise nothing is
-// marked and nothing rewritten. Either way the opening's own note with the
-// counter it found ends the log, and the run goes on appending to it.
+// A log opened for a model whose open counter is raised. The last run
+// before this one that logged a command or closed did not save its work
+// when the counter the run after it found is one higher than it found (its
+// note, or 0 without one) and it has no closing note: its lines a command
+// file would run become comments after "%%", a note before them, and the
+// log as it was stays as ".bak". Otherwise nothing is marked and nothing
+// rewritten. Either way the opening's own note with the counter it found
+// ends the log, and the run goes on appending to it.
 TEST_F(JournalTest, TheCommandsOfARunThatDidNotSaveItsWorkBecomeCommentsOfTheLog)
 {
     const std::string long_command = " LOAD" + std::string(506, 'X') + "END";
@@ -233,6 +234,19 @@ TEST_F(JournalTest, TheCommandsOfARunThatDidNotSaveItsWorkBecomeCommentsOfTheLog
         {"found 1, saved without its closing note", saved + opened + note(1) + commands, 1, 0, ""},
         {"closed", saved + opened + note(1) + commands + closing, 2, 0, ""},
         {"its own run before marked already", saved + opened + as_comments + opened + note(1), 2, 0, ""},
+        // A reopening that logged nothing and did not close (killed before
+        // its marking was in place, or its marking failed) found the counter
+        // the run before it left: that run is still the one to look at.
+        {"found 1, not saved, then a reopening killed at its marking",
+         saved + opened + note(1) + commands + opened + note(2), 2, 5,
+         saved + opened + note(1) + as_comments + opened + note(2)},
+        {"found 0, not saved, then a reopening killed at its marking", saved + opened + commands + opened + note(1), 1,
+         5, saved + opened + as_comments + opened + note(1)},
+        {"found 1, not saved, then a reopening that raised the counter",
+         saved + opened + note(1) + commands + opened + note(2), 3, 5,
+         saved + opened + note(1) + as_comments + opened + note(2)},
+        {"found 1, saved without its closing note, then a reopening that raised the counter",
+         saved + opened + note(1) + commands + opened + note(1), 2, 0, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.run_before);
@@ -251,7 +265,7 @@ TEST_F(JournalTest, TheCommandsOfARunThatDidNotSaveItsWorkBecomeCommentsOfTheLog
         const std::string written = c.marked > 0 ? c.written : c.log;
         EXPECT_EQ(slurp(path("K.JNL")), written + opened + note(c.counter) + " ASSEMBLY NEW 6\n");
         if (c.marked > 0)
-            EXPECT_EQ(slurp(path("K.JNL.bak")), c.log + opened);
+            EXPECT_EQ(slurp(path("K.JNL.bak")), c.log + opened + note(c.counter));
         else
             EXPECT_FALSE(std::filesystem::exists(path("K.JNL.bak")));
     }
