@@ -23,7 +23,7 @@ ifbuild="$prog/tools/ifbuild/qubrix-ifbuild"
 # Plot format (the /PLOT-FORMAT keyword) and the extension of its file.
 PLOT_FORMATS=("POSTSCRIPT PS")
 
-start=$(date +%s.%N)
+start=$(date +%s%N)
 rm -rf "$work"
 mkdir -p "$work"
 cd "$work"
@@ -57,7 +57,7 @@ done
 for format in "${PLOT_FORMATS[@]}"; do
     [ -s "JACKET.${format#* }" ] || { echo "demo: JACKET.${format#* } was not written" >&2; exit 1; }
 done
-elapsed=$(echo "$(date +%s.%N) - $start" | bc)
+elapsed_ms=$((($(date +%s%N) - start) / 1000000))
 
 # The hierarchy and the table of superelement types, from the print file.
 echo "----- the model, from the print file JACKET.LIS:"
@@ -89,4 +89,4 @@ for format in "${PLOT_FORMATS[@]}"; do
         "" "3 load case 2 (the wave): the loaded superelements coloured, with" \
         "" "  the legend"
 done
-printf -- '----- the demo took %.1f s\n' "$elapsed"
+printf -- '----- the demo took %d.%01d s\n' $((elapsed_ms / 1000)) $((elapsed_ms % 1000 / 100))
