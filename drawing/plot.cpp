@@ -792,8 +792,9 @@ bool make_plot(int noted, Choices& c, bool& started, std::int32_t& type)
     std::array<float, 3> axis{};
     std::array<float, 4> area{};
     kiro::BGNPIC(1);
-    drawing::PLTTIT(c.width / u, scale, standard, type, 0, level, 0, lines, kTextLength, kTextLines, getc(setting::kFamilyName, 8),
-           getc(setting::kProgramName, 6), getc(setting::kProgramVersion, 8), 1, axis, area);
+    drawing::PLTTIT(c.width / u, scale, standard, type, 0, level, 0, lines, kTextLength, kTextLines,
+                    getc(setting::kFamilyName, 8), getc(setting::kProgramName, 6), getc(setting::kProgramVersion, 8), 1,
+                    axis, area);
     ylda::PLTVPT(area, factor, 1, run.saved_view());
     const float axis_size = ylda::GSYSIZ(6);
     ylda::PLTPOS(axis[0], axis[1], 0.75F * axis[2] * u * 1000.0F, 1);

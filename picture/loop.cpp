@@ -294,8 +294,9 @@ void learn_record(State& s, std::string_view answer)
     if (s.learn_column == 0 || (s.learn_column > 1 && s.learn_column + length >= ylda::kLearnWidth)) {
         if (s.learn_count >= ylda::kLearnLines) {
             // The command is named by the first word of its first answer.
-            const std::string_view first =
-                s.learn_command_answer < s.learn_answers.size() ? s.learn_answers[s.learn_command_answer] : text;
+            const std::string_view first = s.learn_command_answer < s.learn_answers.size()
+                                               ? s.learn_answers[s.learn_command_answer]
+                                               : text;
             const std::string_view rest = first.substr(std::min(first.find_first_not_of(' '), first.size()));
             const std::string word(rest.substr(0, rest.find(' ')));
             for (int k = s.learn_command_line; k <= s.learn_count; ++k)

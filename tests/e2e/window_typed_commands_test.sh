@@ -163,8 +163,8 @@ for run in switched typed_off; do
     [ "$(grep -c "^DISPLAY CURRENT-SUPERELEMENT" $run.MLG)" -ge 2 ] || { cat $run.MLG >&2; fail "$run: the displays did not run"; }
     [ "$(tail -1 $run.MLG)" = EXIT ] || { cat $run.MLG >&2; fail "$run: the window did not take EXIT after ON"; }
 done
-# Off, the prompts are shown on the terminal, which answers them.
-has typed_off.out "SET GRAPHICS"
+# Off, the prompts are shown, and the terminal answers them.
+has typed_off.MLG " SET GRAPHICS? /END/"
 
 ends learn 0
 lacks learn.MLG "KIRO ERROR"

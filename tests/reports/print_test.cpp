@@ -285,8 +285,9 @@ TEST_P(AllSetsTest, AllSetsThenEndRunsAlikeWithAndWithoutSets)
     EXPECT_EQ(next, 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Models, AllSetsTest, testing::Bool(),
-                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "WithASet" : "WithoutSets"; });
+INSTANTIATE_TEST_SUITE_P(Models, AllSetsTest, testing::Bool(), [](const testing::TestParamInfo<bool>& info) {
+    return info.param ? "WithASet" : "WithoutSets";
+});
 
 TEST_F(PrintTest, SetReportCountsIdentificationsAndNamesTheSet)
 {
