@@ -871,7 +871,9 @@ void drawing::PLOTCM(int& displayed)
     bool started = false;
     std::int32_t type = 0;
     const bool made = make_plot(noted, c, started, type);
-    if (!made && !started)
+    // A plot that ended early with its file still open leaves the devices
+    // as they are; one whose file was given up released the plot device.
+    if (!made && (!started || geti(setting::kPlotFileOpen) == 1))
         return;
     if (made && type != 0) {
         int ierr = 0;
