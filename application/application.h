@@ -489,8 +489,9 @@ int RESWRK(int n, int double_words, int real_words, int integer_words, int logic
 // model file could not be saved and closed at the end, after a system error
 // and after a failure inside the windup; 2 when EXIT could not write the
 // superelement the WRITE-SUPERELEMENT qualifier names; 3 when a batch run's
-// command input was given up; 4 when a plot file could not be written whole.
-// The lower number wins: 1 over 2 over 3 over 4.
+// command input was given up; 4 when a plot file could not be written whole;
+// 5 when a READ gave up a superelement. The lower number wins: 1 over 2
+// over 3 over 4 over 5.
 inline constexpr int kExitDone = 0;
 inline constexpr int kExitFailed = 1;
 // EXIT could not write the superelement the WRITE-SUPERELEMENT qualifier
@@ -508,6 +509,11 @@ inline constexpr int kExitInputAbandoned = 3;
 inline constexpr int kExitOutputLost = 4;
 enum class LostOutput { Plot, Print, Interface };
 void note_lost_output(LostOutput kind);  // the run's exit code says so
+// A READ opened its interface file but gave up the superelement (the read
+// was aborted or had errors, and the superelement was deleted); the run
+// went on.
+inline constexpr int kExitReadGivenUp = 5;
+void note_read_given_up();  // the run's exit code says so
 // The value the WRITE-SUPERELEMENT qualifier gives, whatever it is (0 and
 // negative values included: WRITE refuses them); false when the qualifier
 // is not given or negated (/NOWRITE-SUPERELEMENT: nothing is written).

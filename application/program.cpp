@@ -179,6 +179,8 @@ void apply_plot_qualifiers()
 
 void application::note_lost_output(LostOutput kind) { state().lost_outputs[static_cast<std::size_t>(kind)] = true; }
 
+void application::note_read_given_up() { state().read_given_up = true; }
+
 // A batch run (the forced exit, or answers from an input file) whose command
 // input was given up: the job did not run to its end.
 bool application::detail::batch_input_abandoned()
@@ -417,6 +419,11 @@ int application::MAINPR()
                 zantip::MSGPUT(kSaid[kind]);
                 zantip::MSGUSE(-1);
             }
+        }
+        if (exit_code == kExitDone && state().read_given_up) {
+            exit_code = kExitReadGivenUp;
+            zantip::MSGPUT("A SUPERELEMENT COULD NOT BE READ: EXIT CODE 5");
+            zantip::MSGUSE(-1);
         }
     }
 

@@ -138,9 +138,10 @@ void make_kept_device_current(std::int32_t kept)
         graphics.SETDEV(kept);
         return;
     }
-    // A device this run has no driver for is named by its number alone.
+    // Named as the display list names it, whether or not this run has its
+    // driver; a number the list does not hold stays bare.
     std::string name = std::to_string(kept);
-    if (const std::string known = application::detail::display_device_name(kept); !known.empty())
+    if (const std::string known = graphics.listed_display_name(kept); !known.empty())
         name += " (" + known + ")";
     zantip::MSGPUT("THE MODEL'S DISPLAY DEVICE " + name + " IS NOT USED IN THIS RUN");
     zantip::MSGUSE(2);

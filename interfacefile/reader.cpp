@@ -544,8 +544,10 @@ application::CommandEnd interfacefile::READCM(int /*mode*/, int& status)
             application::QBXMSG(application::msg::kReadErrors);
             zantip::MSGUSE(-1);
         }
-        if (fatal != 0 || read_good == 0)
+        if (fatal != 0 || read_good == 0) {
             delete_superelement(type);
+            application::note_read_given_up();
+        }
         vestul::WRTLOG();
         vestul::SKPCOM();
     }

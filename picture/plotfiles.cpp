@@ -31,6 +31,9 @@ using Row = std::pair<std::string, int>;
 
 constexpr int kNeutral = 13;
 constexpr int kPrinter = 6;
+
+// The display list, before it is compacted to the drivers present.
+constexpr std::array<std::pair<std::string_view, int>, 2> kDisplayRows{{{"WINDOWS", 72}, {"DUMMY", 1}}};
 constexpr int kCgm = 35;
 constexpr int kCgmClearText = 435;
 constexpr std::string_view kPlotKey = "HCPY-DEVICE";
@@ -58,7 +61,6 @@ void make_lists()
     if (s.lists_made)
         return;
     s.lists_made = true;
-    const Row display[] = {{"WINDOWS", 72}, {"DUMMY", 1}};
     const Row hardcopy[] = {{"TARNO-NEUTRAL", kNeutral},
                             {"POSTSCRIPT", 90},
                             {"HPGL-7550", 80},
@@ -70,9 +72,9 @@ void make_lists()
                             {"", kCgmClearText}};
     s.display_list.clear();
     s.hardcopy_list.clear();
-    for (const Row& row : display)
-        if (!row.first.empty() && driver_present(row.second))
-            s.display_list.push_back(row);
+    for (const auto& [name, number] : kDisplayRows)
+        if (driver_present(number))
+            s.display_list.emplace_back(name, number);
     for (const Row& row : hardcopy)
         if (!row.first.empty() && driver_present(row.second % 100))
             s.hardcopy_list.push_back(row);
@@ -242,6 +244,14 @@ void ylda::DEVLST(std::string_view key, std::span<std::string> names, std::span<
     } else {
         status = -99;
     }
+}
+
+std::string ylda::listed_display_name(int device)
+{
+    for (const auto& [name, number] : kDisplayRows)
+        if (number == device)
+            return std::string(name);
+    return {};
 }
 
 int ylda::hardcopy_default()

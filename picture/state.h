@@ -250,14 +250,17 @@ struct State {
     int clicks = 0;                                    // right clicks that stepped through the objects at that position
     InputSource* input = nullptr;
 
-    // Learn: the recorded answers, one a line of 80 characters, of the button named.
+    // Learn: the learn lines (each command's answers on a line of 80
+    // characters, continued on the next past column 80) and the answers
+    // themselves, which the learned button gives back one per read.
     int learning = 0;
     std::string learn_name = std::string(8, ' ');
     std::array<std::string, kLearnLines> learn_lines{};
     int learn_count = 0;
     int learn_column = 1;
-    bool learn_full = false;     // no room for another line
-    bool learn_dropped = false;  // an answer was not recorded for want of room, and it was said
+    std::vector<std::string> learn_answers;  // each cut to a line
+    std::size_t learn_command_answer = 0;    // the first answer of the command being recorded
+    int learn_command_line = 1;              // its first learn line
 
     // Title page: the logo outline being built, in window coordinates, and
     // the mapping from logo coordinates into the logo box.

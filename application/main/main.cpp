@@ -94,6 +94,7 @@ public:
     {
         ylda::DEVLST(key, names, numbers, maximum, count, status);
     }
+    std::string listed_display_name(int device) override { return ylda::listed_display_name(device); }
     float GSYSIZ(int item) override { return ylda::GSYSIZ(item); }
     int IGDEV() override { return ylda::IGDEV(); }
     void INIPIC(int device, std::span<const float, 3> eye, std::span<const int> colours, std::span<const int> switches,
