@@ -147,9 +147,6 @@ private:
 // by, is damage: the run stops naming the type, in `routine`.
 Ptr find_keyed(DataType type, int key, std::int32_t value, int index_word, std::int32_t index, std::int32_t lowest,
                std::string_view routine);
-// Damage found in the instances of a data-type: "DATA-TYPE t: ERROR IN LIST
-// OF DATA-INSTANCES." and the system-error stop in the routine.
-[[noreturn]] void damaged_instances(DataType type, std::string_view routine);
 
 // Makes directory `record` of the model file current; the store's status.
 int make_current(int record);

@@ -242,8 +242,10 @@ private:
         const int data_records = top == 0 ? 0 : (top - 1) / kWordsPerRecord + 1;
         const int keyed = static_cast<int>(list.size()) - data_records;
         const int per_key = keys > 0 ? keyed / keys : 0;
+        // Each key has the records its pairs need, no fewer and no more.
+        const std::int64_t pair_records = created == 0 ? 0 : (2 * std::int64_t{created} - 1) / kWordsPerRecord + 1;
         if (keyed < 0 || (keys == 0 && keyed != 0) || (keys > 0 && keyed % keys != 0) ||
-            (keys > 0 && created > 0 && std::int64_t{per_key} * kWordsPerRecord < 2 * std::int64_t{created})) {
+            (keys > 0 && per_key != pair_records)) {
             problem() << name << ": " << list.size() << " records for top " << top << ", " << keys << " keys, "
                       << created << " created";
             return;
