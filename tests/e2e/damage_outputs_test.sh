@@ -65,7 +65,7 @@ at=$(((record - 1) * 65536 + (pointer + 6 - 1) * 4))
 byte=$(od -An -tu1 -j "$at" -N1 saved.MOD | tr -d ' ')
 records=$(($(stat -c %s saved.MOD) / 65536))
 bit=16
-while (($(od -An -tu4 -j "$at" -N4 saved.MOD) ^ bit) <= records)); do bit=$((bit * 2)); done
+while (( ($(od -An -tu4 -j "$at" -N4 saved.MOD) ^ bit) <= records )); do bit=$((bit * 2)); done
 ((bit <= 128)) || fail "no bit of the directory's low byte takes it past the file's end"
 cp saved.MOD JACKET.MOD
 printf "\\$(printf %o $((byte ^ bit)))" | dd of=JACKET.MOD bs=1 seek="$at" conv=notrunc 2> /dev/null

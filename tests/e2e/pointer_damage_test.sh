@@ -84,7 +84,7 @@ loops=(
     "load-data all PRILOV"
     "identifications all PRINDC"
     "key-order all AVLNXT"
-    "assembly all GPTPRE"
+    "assembly all PRIASU"
     "element-rings unlink DELNEL"
 )
 for case in "${loops[@]}"; do
