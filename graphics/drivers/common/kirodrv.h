@@ -82,6 +82,62 @@ int count_operand(const kiro::DriverBlock& block);
 // says, never more than the block holds.
 std::vector<unsigned char> text_operand(const kiro::DriverBlock& block, std::uint32_t mask);
 
+// --- Instruction decoding ---------------------------------------------------------
+// The picture code's instructions as every plot-file driver reads them: the
+// opcode and sub-code of the first word pick the call, and its operands come
+// decoded. A driver overrides the calls it draws with; the others do
+// nothing. Points and sizes come in the picture code's own units (window
+// coordinates, fractions of the drawing area): each driver maps them to its
+// file's units through its frame.
+class InstructionSink {
+public:
+    virtual ~InstructionSink() = default;
+    // The frame and the text set-up (opcode 4).
+    virtual void justification(double) {}                // 4.4: 0 left, 0.5 centred, 1 right
+    virtual void marker_size(double) {}                  // 4.6: a fraction of the drawing area
+    virtual void character_factors(double, double) {}    // 4.7: width and height of the text box used
+    virtual void viewport(const std::array<double, 4>&) {}  // 4.8, 4.9: width, centre x, height, centre y
+    virtual void window(const std::array<double, 4>&) {}    // 4.10, 4.11: the same in window units
+    // Points (opcode 5), in window coordinates.
+    virtual void move(double, double) {}       // 5.0 .. 5.2
+    virtual void draw(double, double) {}       // 5.3: a line from the current point
+    virtual void text_end(double, double) {}   // 5.5: where the next text's baseline ends
+    virtual void text_up(double, double) {}    // 5.9: the top of the next text's first character
+    virtual void text(const kiro::DriverBlock&) {}  // 7.1: its characters through text_operand
+    // Attributes and controls (opcode 8), each with its count.
+    virtual void marker(int) {}          // 8.0: a marker of this type at the current point
+    virtual void line_type(int) {}       // 8.1
+    virtual void line_width(int) {}      // 8.2: 128 the normal width
+    virtual void page(int) {}            // 8.4: 255 ends the last page
+    virtual void arc(int, int) {}        // 8.8, 8.9: the sub-code and the count
+    virtual void polygon(int) {}         // 8.11: an interior style opens one, 0 closes it
+    virtual void national_set(int) {}    // 8.12
+    virtual void font(int) {}            // 8.13
+    virtual void segment(std::int32_t) {}  // 10: a segment's number opens it, 0 ends it
+    // Colours and rasters (opcode 11), which read their operand words.
+    virtual void colour(int) {}          // 11.0: the index in operand word 2
+    virtual void colour_table(const kiro::DriverBlock&) {}  // 11.1: first index, then R G B triples
+    virtual void pattern(const kiro::DriverBlock&) {}       // 11.2: a user pattern, or a piece of one
+    virtual void cell_row(const kiro::DriverBlock&) {}      // 11.6: a row of colour indexes
+    // Interior and line scales (opcode 12), each with its count.
+    virtual void interior_bank(int) {}   // 12.1
+    virtual void width_tenths(int) {}    // 12.2: the line width in tenths of the normal one
+    virtual void type_scale(int) {}      // 12.3: the dash length in tenths; 0 the normal one
+};
+// Sends one instruction to the call its opcode and sub-code pick.
+void decode_instruction(const kiro::DriverBlock& block, InstructionSink& sink);
+
+// The mapping of a frame: window coordinates to the units of a drawing area
+// of a given size, x' = kx x + x0 and y' = ky y + y0.
+struct Mapping {
+    double kx = 0.0, x0 = 0.0, ky = 0.0, y0 = 0.0;
+};
+// The viewport's share of a drawing area of `size` units taken by the
+// window; false, and the mapping left as it was, for a window of no width or
+// no height.
+bool map_frame(const std::array<double, 4>& window, const std::array<double, 4>& viewport, double size,
+               Mapping& mapping);
+
 // A plot-file driver as the calls that every such driver takes alike see it.
 struct FileDriver {
     void (*open)(kiro::DriverBlock&);         // control '@'

@@ -57,22 +57,19 @@ double round_tenth(double v) { return std::trunc(v * 10.0 + (v < 0.0 ? -0.5 : 0.
 void compute_mapping()
 {
     State& s = state();
-    const auto& w = s.window;
-    const auto& v = s.viewport;
-    if (w[0] == 0.0 || w[2] == 0.0)
-        return;  // a degenerate window keeps the last mapping
-    s.kx = s.D * v[0] / w[0];
-    s.x0 = s.D * v[1] - s.kx * w[1];
-    s.ky = s.D * v[2] / w[2];
-    s.y0 = s.D * v[3] - s.ky * w[3];
+    kirodrv::Mapping mapping;
+    if (!kirodrv::map_frame(s.window, s.viewport, s.D, mapping))
+        return;
+    s.kx = mapping.kx;
+    s.x0 = mapping.x0;
+    s.ky = mapping.ky;
+    s.y0 = mapping.y0;
     s.mapping_stale = false;
 }
 
-Point map_point(const kiro::DriverBlock& block)
+Point map_point(double x, double y)
 {
     const State& s = state();
-    const double x = kirodrv::real_operand(block, 1);
-    const double y = kirodrv::real_operand(block, 2);
     return {s.x0 + s.kx * x, s.y0 + s.ky * y};
 }
 
@@ -696,105 +693,96 @@ void flush()
 
 // --- Instructions ----------------------------------------------------------------------
 
-void instruction(kiro::DriverBlock& block)
-{
-    State& s = state();
-    const int opcode = block.opcode();
-    const int sub = block.sub_code();
-    const auto real = [&](int k) { return kirodrv::real_operand(block, k); };
-    const int value = kirodrv::count_operand(block);
-    switch (opcode) {
-    case 4:
-        switch (sub) {
-        // clang-format off
-        case 4: s.justification = real(1); break;
-        case 6: s.marker_size = s.D * real(1) * 0.5; if (s.marker_size < 3.0) s.marker_size = 14.7; break;
-        case 7: s.width_factor = real(1); s.height_factor = real(2); break;
-        case 8: case 9:
-            s.viewport = {real(1), real(2), real(3), real(4)};
-            s.mapping_stale = true;
-            break;
-        case 10: case 11:
-            s.window = {real(1), real(2), real(3), real(4)};
-            compute_mapping();
-            break;
-        default: break;
-            // clang-format on
-        }
-        break;
-    case 5: {
-        const Point point = map_point(block);
-        switch (sub) {
-        // clang-format off
-        case 0: case 1: case 2:
-            if (!s.in_polygon)
-                s.pen = Pen::up;
-            s.current = point;
-            s.box.grow(point.x, point.y);
-            break;
-        case 3:
-            if (s.in_polygon)
-                polygon_point(point);
-            else
-                draw_to(point);
-            s.current = point;
-            s.box.grow(point.x, point.y);
-            break;
-        case 5: s.second = point; break;
-        case 9: s.third = point; break;
-        default: break;
-            // clang-format on
-        }
-        break;
+class Instructions final : public kirodrv::InstructionSink {
+public:
+    void justification(double value) override { state().justification = value; }
+    void marker_size(double fraction) override
+    {
+        State& s = state();
+        s.marker_size = s.D * fraction * 0.5;
+        if (s.marker_size < 3.0)
+            s.marker_size = 14.7;
     }
-    case 7:
-        if (sub == 1) {
-            const std::vector<unsigned char> characters = kirodrv::text_operand(block, 255u);
-            if (!characters.empty())
-                draw_text(characters);
-        }
-        break;
-    case 8:
-        switch (sub) {
-        // clang-format off
-        case 0: {
-            end_pending();
-            put_int(value > 8 ? 0 : value);
-            put_real(s.marker_size, 1);
-            put_real(s.current.x, 1);
-            put_real(s.current.y, 1);
-            put("Mark^");
+    void character_factors(double width, double height) override
+    {
+        state().width_factor = width;
+        state().height_factor = height;
+    }
+    void viewport(const std::array<double, 4>& frame) override
+    {
+        state().viewport = frame;
+        state().mapping_stale = true;
+    }
+    void window(const std::array<double, 4>& frame) override
+    {
+        state().window = frame;
+        compute_mapping();
+    }
+
+    void move(double x, double y) override
+    {
+        State& s = state();
+        const Point point = map_point(x, y);
+        if (!s.in_polygon)
             s.pen = Pen::up;
-            break;
-        }
-        case 1:
-            write_line_style(value >= 10 || value < 1 ? 1 : value, s.type_scale);
-            break;
-        case 2:
-            write_width(value < 128 ? std::max(value * kBaseWidth / 128.0, 0.01)
-                                       : kBaseWidth + (12.0 - kBaseWidth) * (value - 128) / 127.0);
-            break;
-        case 4: page(value); break;
-        case 11:
-            if (s.in_polygon)
-                end_polygon();
-            else if (value != 0)
-                begin_polygon(value);
-            break;
-        case 12: s.national = std::min(value, 11); break;
-        case 13: s.font = value < 20 ? value : 0; break;
-        default: break;
-            // clang-format on
-        }
-        break;
-    case 10: {
-        const auto segment = static_cast<std::int32_t>(block.words[0]) >> 4;
-        if (segment <= 0) {
-            end_pending();
-            write_buffer();
-            break;
-        }
+        s.current = point;
+        s.box.grow(point.x, point.y);
+    }
+    void draw(double x, double y) override
+    {
+        State& s = state();
+        const Point point = map_point(x, y);
+        if (s.in_polygon)
+            polygon_point(point);
+        else
+            draw_to(point);
+        s.current = point;
+        s.box.grow(point.x, point.y);
+    }
+    void text_end(double x, double y) override { state().second = map_point(x, y); }
+    void text_up(double x, double y) override { state().third = map_point(x, y); }
+    void text(const kiro::DriverBlock& block) override
+    {
+        const std::vector<unsigned char> characters = kirodrv::text_operand(block, 255u);
+        if (!characters.empty())
+            draw_text(characters);
+    }
+
+    void marker(int type) override
+    {
+        State& s = state();
         end_pending();
+        put_int(type > 8 ? 0 : type);
+        put_real(s.marker_size, 1);
+        put_real(s.current.x, 1);
+        put_real(s.current.y, 1);
+        put("Mark^");
+        s.pen = Pen::up;
+    }
+    void line_type(int value) override { write_line_style(value >= 10 || value < 1 ? 1 : value, state().type_scale); }
+    void line_width(int value) override
+    {
+        write_width(value < 128 ? std::max(value * kBaseWidth / 128.0, 0.01)
+                                : kBaseWidth + (12.0 - kBaseWidth) * (value - 128) / 127.0);
+    }
+    void page(int value) override { kirops::detail::page(value); }
+    void polygon(int value) override
+    {
+        if (state().in_polygon)
+            end_polygon();
+        else if (value != 0)
+            begin_polygon(value);
+    }
+    void national_set(int value) override { state().national = std::min(value, 11); }
+    void font(int value) override { state().font = value < 20 ? value : 0; }
+    void segment(std::int32_t number) override
+    {
+        State& s = state();
+        end_pending();
+        if (number <= 0) {
+            write_buffer();
+            return;
+        }
         if (s.mapping_stale)
             compute_mapping();
         write_width(kBaseWidth);
@@ -802,47 +790,36 @@ void instruction(kiro::DriverBlock& block)
         s.colour_index = 1;
         write_colour();
         s.mode = PathMode::none;
-        break;
     }
-    case 11:
-        switch (sub) {
-        // clang-format off
-        case 0: {
-            if (block.word_count < 2)
-                break;
-            const int index = block.int_word(2) >= 0 && block.int_word(2) < 256 ? block.int_word(2) : 1;
-            if (index != s.colour_written)
-                end_pending();
-            s.colour_index = index;
-            write_colour();
-            break;
-        }
-        case 1: define_colours(block); break;
-        case 2: define_pattern(block); break;
-        case 6: raster_row(block); break;
-        default: break;
-            // clang-format on
-        }
-        break;
-    case 12:
-        switch (sub) {
-        // clang-format off
-        case 1: s.bank = value >> 2; break;
-        case 2: write_width(value / 10 == 0 ? 0.01 : (value / 10) * kBaseWidth); break;
-        case 3:
-            if (s.line_type > 2)
-                write_line_style(s.line_type, value == 0 ? 1.0 : value / 10.0);
-            else
-                s.type_scale = value == 0 ? 1.0 : value / 10.0;
-            break;
-        default: break;
-            // clang-format on
-        }
-        break;
-    default:
-        break;
+
+    void colour(int value) override
+    {
+        State& s = state();
+        const int index = value >= 0 && value < 256 ? value : 1;
+        if (index != s.colour_written)
+            end_pending();
+        s.colour_index = index;
+        write_colour();
     }
-}
+    void colour_table(const kiro::DriverBlock& block) override { define_colours(block); }
+    void pattern(const kiro::DriverBlock& block) override { define_pattern(block); }
+    void cell_row(const kiro::DriverBlock& block) override { raster_row(block); }
+
+    void interior_bank(int value) override { state().bank = value >> 2; }
+    void width_tenths(int value) override { write_width(value / 10 == 0 ? 0.01 : (value / 10) * kBaseWidth); }
+    void type_scale(int value) override
+    {
+        State& s = state();
+        if (s.line_type > 2)
+            write_line_style(s.line_type, value == 0 ? 1.0 : value / 10.0);
+        else
+            s.type_scale = value == 0 ? 1.0 : value / 10.0;
+    }
+};
+
+Instructions g_instructions;
+
+void instruction(kiro::DriverBlock& block) { kirodrv::decode_instruction(block, g_instructions); }
 
 constexpr kirodrv::FileDriver kDriver = {
     .open = open_document,
