@@ -14,21 +14,8 @@ e2e_run_case model "$here/plot_views"
 mkdir model && mv JACKET.MOD JACKET.JNL model/
 rm -f ./*.PS ./*.bak
 
-pages="DISPLAY CURRENT-SUPERELEMENT
-PLOT YES YES YES ALL-NODES INTERNAL-NODE-NUMBER 'Labels' 'Two' ' ' ' ' A4
-ROTATE X-AXIS 30
-DISPLAY CURRENT-SUPERELEMENT
-PLOT YES NO NO NONE NONE 'Turned' ' ' ' ' ' ' A4
-DISPLAY LOAD LOADED-SUPERELEMENT 1
-PLOT AS-LAST-DISPLAY 'Load' ' ' ' ' ' ' A4
-SET GRAPHICS HIDDEN ON
-END
-END
-SET GRAPHICS PRESENTATION FILLED-ELEMENTS ON
-END
-END
-DISPLAY CURRENT-SUPERELEMENT
-PLOT YES YES YES ALL-NODES INTERNAL-NODE-NUMBER 'Hidden' ' ' ' ' ' ' A4"
+# The four kinds of page, as commands after the plot file is chosen.
+pages=$(cat "$here/plot_views/pages")
 
 # pin <file name> <format> <colour> <orientation> <page size>
 pin() {

@@ -138,6 +138,56 @@ struct Mapping {
 bool map_frame(const std::array<double, 4>& window, const std::array<double, 4>& viewport, double size,
                Mapping& mapping);
 
+// --- The page frame -----------------------------------------------------------------
+// The page of the drivers that draw on a sheet in 1/300-inch dots (PostScript,
+// PDF, SVG), from the device options: 4 the paper (0 A4 landscape, 1 A4
+// portrait, 2 A3 landscape, 3 A3 portrait), 6 and 7 the page's width and
+// height in millimetres (over option 4 when both are set), 8 and 9 the
+// margins in millimetres (20 and 25 points when not set). A landscape
+// picture lies along the sheet's longer side.
+struct PageFrame {
+    bool landscape = false;
+    int mx = 20, my = 25;  // margins in points, across and along the upright sheet
+    int W = 0, H = 0;      // printable width and height in points, as the picture lies
+    int D = 0;             // the shorter printable side in dots: the drawing area's size
+    // The upright sheet: its shorter and longer side in points, and its name
+    // ("A0" .. "A5", "Letter", or "Plot" for any other size).
+    double shorter = 595.0, longer = 842.0;
+    std::string media = "A4";
+};
+PageFrame page_frame(const std::array<int, 11>& option);
+// A coordinate in dots rounded to a tenth, halves away from zero, as the
+// page's files write them.
+double round_tenth(double value);
+// A lone solid segment from a to b shorter than the line is wide is drawn at
+// least as long as the line is wide, about its middle, so that a line of no
+// length still leaves a mark with butt caps; a segment of no length lies
+// along x.
+void widen_short_segment(double& ax, double& ay, double& bx, double& by, double width);
+// A device text of n characters set from `start` along the baseline to
+// `end`, its characters' tops over the start at `up`, in dots: each
+// character's box is the advance along the baseline times the width factor
+// wide and the height of `up` over the baseline times the height factor
+// high, slanted as `up` leans along the baseline.
+struct TextBox {
+    double dx = 0.0, dy = 0.0;  // the baseline
+    double length = 0.0;
+    double advance = 0.0;  // the baseline's length over n
+    double width = 0.0, height = 0.0;
+    double slant = 0.0;  // how far the box leans along the baseline, over its height
+    bool shown = false;  // false for a text of no length, or a box under a dot
+};
+TextBox text_box(double start_x, double start_y, double end_x, double end_y, double up_x, double up_y, int n,
+                 double width_factor, double height_factor);
+// The colours 0..15 such a page starts with, R G B 0-255 each.
+// clang-format off
+inline constexpr std::array<std::array<int, 3>, 16> kPageColours = {{
+    {255, 255, 255}, {0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {0, 255, 255}, {255, 0, 255},
+    {255, 255, 0}, {219, 147, 112}, {35, 107, 142}, {255, 127, 0}, {219, 112, 219}, {204, 127, 50},
+    {204, 50, 50}, {142, 35, 107}, {165, 42, 42},
+}};
+// clang-format on
+
 // A plot-file driver as the calls that every such driver takes alike see it.
 struct FileDriver {
     void (*open)(kiro::DriverBlock&);         // control '@'

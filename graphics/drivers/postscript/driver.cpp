@@ -37,20 +37,12 @@ void Box::grow(double x, double y)
 
 namespace {
 
-// clang-format off
-constexpr std::array<std::array<int, 3>, 16> kDefaultColours = {{
-    {255, 255, 255}, {0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {0, 255, 255}, {255, 0, 255},
-    {255, 255, 0}, {219, 147, 112}, {35, 107, 142}, {255, 127, 0}, {219, 112, 219}, {204, 127, 50},
-    {204, 50, 50}, {142, 35, 107}, {165, 42, 42},
-}};
-// clang-format on
-
 constexpr double kBaseWidth = 1.5;
 constexpr int kCapabilityB = 683;
 constexpr int kPredefinedGrey = 24;
 constexpr int kPredefinedColour = 672;
 
-double round_tenth(double v) { return std::trunc(v * 10.0 + (v < 0.0 ? -0.5 : 0.5)) / 10.0; }
+using kirodrv::round_tenth;
 
 // --- Mapping ----------------------------------------------------------------------
 
@@ -75,30 +67,10 @@ Point map_point(double x, double y)
 
 // --- Paths ------------------------------------------------------------------------
 
-// A lone solid segment shorter than the line is drawn at least as long as
-// the line is wide, so a zero-length line still leaves a mark with butt caps.
 void widen_short_segment()
 {
     State& s = state();
-    Point& a = s.points[0];
-    Point& b = s.points[1];
-    const double dx = b.x - a.x;
-    const double dy = b.y - a.y;
-    const double w = s.width;
-    if (std::fabs(dx) < 0.09 && std::fabs(dy) < 0.09) {
-        const double half = std::floor(w / 2.0 * 10.0) / 10.0;
-        const double x = a.x;
-        a = {x - half, a.y};
-        b = {x + half, a.y};
-        return;
-    }
-    const double length = std::hypot(dx, dy);
-    if (length >= w)
-        return;
-    const double cx = (a.x + b.x) / 2.0, cy = (a.y + b.y) / 2.0;
-    const double ux = dx / length * w / 2.0, uy = dy / length * w / 2.0;
-    a = {round_tenth(cx - ux), round_tenth(cy - uy)};
-    b = {round_tenth(cx + ux), round_tenth(cy + uy)};
+    kirodrv::widen_short_segment(s.points[0].x, s.points[0].y, s.points[1].x, s.points[1].y, s.width);
 }
 
 void flush(int flag)
@@ -569,36 +541,6 @@ void page(int value)
 
 // --- Open and controls ---------------------------------------------------------------------
 
-// The sheet a page of the sizes in millimetres is: its name and its sides
-// in points, shorter first. US Letter is 8.5 x 11 inches, which whole
-// millimetres cannot give: a page of its size in millimetres is that sheet.
-struct Sheet {
-    std::string name;
-    double shorter;
-    double longer;
-};
-
-Sheet sheet_of(double width_mm, double height_mm)
-{
-    const double shorter = std::min(width_mm, height_mm);
-    const double longer = std::max(width_mm, height_mm);
-    struct Named {
-        const char* name;
-        double shorter, longer;
-    };
-    static constexpr Named kSheets[] = {{"A0", 840, 1188}, {"A0", 841, 1189}, {"A1", 594, 840}, {"A2", 420, 594},
-                                        {"A3", 297, 420},  {"A4", 210, 297},  {"A5", 148, 210}, {"Letter", 216, 279}};
-    const auto points = [](double mm) { return mm / 25.4 * 72.0; };
-    for (const Named& sheet : kSheets) {
-        if (std::abs(shorter - sheet.shorter) >= 1.0 || std::abs(longer - sheet.longer) >= 1.0)
-            continue;
-        if (std::string_view(sheet.name) == "Letter")
-            return {sheet.name, 8.5 * 72.0, 11.0 * 72.0};
-        return {sheet.name, points(shorter), points(longer)};
-    }
-    return {"Plot", points(shorter), points(longer)};
-}
-
 void open_document(kiro::DriverBlock& block)
 {
     State& s = state();
@@ -611,38 +553,20 @@ void open_document(kiro::DriverBlock& block)
     block.set_param(5, 0);
     block.set_param(6, kCapabilityB);
 
-    int code = option[4];
-    if (code < 0 || code > 3)
-        code = 0;
-    double width_mm = 0.0, height_mm = 0.0;
-    if (option[6] >= 1 && option[7] >= 1) {
-        width_mm = option[6];
-        height_mm = option[7];
-    } else {
-        static constexpr double kPaper[4][2] = {{297, 210}, {210, 297}, {420, 297}, {297, 420}};
-        width_mm = kPaper[code][0];
-        height_mm = kPaper[code][1];
-    }
-    s.landscape = code == 0 || code == 2;
-    s.mx = option[8] >= 1 ? static_cast<int>(option[8] / 25.4 * 72.0 + 0.5) : 20;
-    s.my = option[9] >= 1 ? static_cast<int>(option[9] / 25.4 * 72.0 + 0.5) : 25;
-    // In landscape the page is turned: the width runs along the long side
-    // with the margin of the other axis.
-    const int first_margin = s.landscape ? s.my : s.mx;
-    const int second_margin = s.landscape ? s.mx : s.my;
-    const Sheet sheet = sheet_of(width_mm, height_mm);
-    const bool wider = width_mm > height_mm;
-    s.W = static_cast<int>(wider ? sheet.longer : sheet.shorter) - 2 * first_margin;
-    s.H = static_cast<int>(wider ? sheet.shorter : sheet.longer) - 2 * second_margin;
-    s.D = static_cast<int>(std::max(std::min(s.W, s.H), 1) / 72.0 * 300.0);
-    s.sheet_width = std::lround(sheet.shorter);
-    s.sheet_height = std::lround(sheet.longer);
-    s.media = sheet.name;
+    const kirodrv::PageFrame frame = kirodrv::page_frame(option);
+    s.landscape = frame.landscape;
+    s.mx = frame.mx;
+    s.my = frame.my;
+    s.W = frame.W;
+    s.H = frame.H;
+    s.D = frame.D;
+    s.sheet_width = std::lround(frame.shorter);
+    s.sheet_height = std::lround(frame.longer);
+    s.media = frame.media;
     s.p = option[5] > 0 ? 300.0 / option[5] : 2.0;
     s.colour = option[3] == 1;
     s.showpage = option[2] != 1;
-    for (std::size_t i = 0; i < kDefaultColours.size(); ++i)
-        s.rgb[i] = kDefaultColours[i];
+    std::copy(kirodrv::kPageColours.begin(), kirodrv::kPageColours.end(), s.rgb.begin());
     compute_mapping();
     s.open = true;
     PSPROL();
