@@ -332,7 +332,10 @@ void open_plot(kiro::DriverBlock& block)
         put_char(kEsc);
         put("E");
         put_char(kEsc);
-        put("&l26a");
+        // The PCL page size: 2 for US Letter (279 x 216 mm given), 26 (A4)
+        // for every other paper.
+        const bool letter = option[6] == 279 && option[7] == 216;
+        put(letter ? "&l2a" : "&l26a");
         put(s.portrait ? "0" : "1");
         put("o");
         put(option[2] != 0 ? "2" : "1");
