@@ -21,6 +21,7 @@ State g_state;  // the module's one instance; reset_for_tests() rebuilds it
 
 constexpr double kBaseWidth = 1.5;
 constexpr int kCapabilityB = 683;
+constexpr std::size_t kPathPieces = 64;  // lines of a path held before it is stroked
 
 using kirodrv::round_tenth;
 
@@ -119,6 +120,10 @@ void end_pending()
 void draw_to(Point point)
 {
     Pen& p = g_pen;
+    // A long run of lines goes out in pieces, as PostScript strokes its
+    // paths: the page looks the same, and little is held.
+    if (!p.drawing && p.subpaths.size() >= kPathPieces)
+        end_pending();
     if (!p.drawing) {
         p.subpaths.push_back({{round_tenth(p.current.x), round_tenth(p.current.y)}});
         p.drawing = true;
@@ -544,22 +549,29 @@ void put(std::string_view text)
     g_state.written += text.size();
 }
 
-std::string number_text(double value, int decimals)
+void append_number(std::string& text, double value, int decimals)
 {
     if (!std::isfinite(value))
         value = 0.0;
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
-    std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));
-    if (text.find('.') != std::string_view::npos) {
-        while (text.back() == '0')
-            text.remove_suffix(1);
-        if (text.back() == '.')
-            text.remove_suffix(1);
+    std::string_view digits(buffer, static_cast<std::size_t>(result.ptr - buffer));
+    if (digits.find('.') != std::string_view::npos) {
+        while (digits.back() == '0')
+            digits.remove_suffix(1);
+        if (digits.back() == '.')
+            digits.remove_suffix(1);
     }
-    if (text == "-0")
-        text = "0";
-    return std::string(text);
+    if (digits == "-0")
+        digits = "0";
+    text += digits;
+}
+
+std::string number_text(double value, int decimals)
+{
+    std::string text;
+    append_number(text, value, decimals);
+    return text;
 }
 
 void put_number(double value, int decimals) { put(number_text(value, decimals)); }

@@ -1,6 +1,8 @@
 // The PDF file format: objects with their offsets, one compressed content
 // stream and one page object a page, fonts and the page tree at the end, the
-// cross-reference table and the trailer.
+// cross-reference table and the trailer. A page's contents are compressed as
+// they are made, a piece at a time, and their length follows the stream as
+// an object of its own: a page of any size holds little memory.
 
 #include "graphics/drivers/vector/state.h"
 
@@ -41,6 +43,13 @@ public:
     void begin_page() override
     {
         const Placement place = placement(state().frame);
+        contents_ = begin_object();
+        length_ = static_cast<int>(offsets_.size());
+        offsets_.push_back(0);
+        put("<</Length " + std::to_string(length_) + " 0 R/Filter/FlateDecode>>\nstream\n");
+        stream_start_ = state().written;
+        zlib_ = z_stream{};
+        deflateInit(&zlib_, Z_BEST_SPEED);
         content_.clear();
         graphics_ = Graphics{};
         content_ += "q 0.24 0 0 0.24 " + number_text(place.origin_x, 2) + " " + number_text(place.origin_y, 2) +
@@ -52,6 +61,7 @@ public:
         set_stroke(paint);
         add_path(subpaths, false);
         content_ += "S\n";
+        compress(Z_NO_FLUSH);
     }
 
     void fill(std::span<const std::vector<Point>> subpaths, const Paint& paint) override
@@ -59,6 +69,7 @@ public:
         set_colour(graphics_.fill, paint.rgb, false);
         add_path(subpaths, true);
         content_ += "f*\n";
+        compress(Z_NO_FLUSH);
     }
 
     void text(const Text& text, const Paint& paint) override
@@ -85,22 +96,19 @@ public:
             }
         }
         content_ += ") Tj ET\n";
+        compress(Z_NO_FLUSH);
     }
 
     void end_page() override
     {
         content_ += "Q\n";
-        uLongf size = compressBound(static_cast<uLong>(content_.size()));
-        std::string packed(size, '\0');
-        if (compress2(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(content_.data()),
-                      static_cast<uLong>(content_.size()), Z_BEST_SPEED) != Z_OK) {
-            size = 0;  // cannot happen with a buffer of compressBound's size
-        }
-        packed.resize(size);
-        const int contents = begin_object();
-        put("<</Length " + std::to_string(packed.size()) + "/Filter/FlateDecode>>\nstream\n");
-        put(packed);
+        compress(Z_FINISH);
+        deflateEnd(&zlib_);
+        const std::uint64_t length = state().written - stream_start_;
         put("\nendstream\nendobj\n");
+        begin_object(length_);
+        put(std::to_string(length) + "\nendobj\n");
+        const int contents = contents_;
         const Placement place = placement(state().frame);
         const int page = begin_object();
         put("<</Type/Page/Parent 2 0 R/MediaBox[0 0 " + number_text(place.width, 2) + " " +
@@ -163,6 +171,27 @@ private:
         return number;
     }
 
+    // The content made so far into the stream: all of it at the page's end
+    // (Z_FINISH), else once a piece has gathered.
+    void compress(int flush)
+    {
+        if (flush == Z_NO_FLUSH && content_.size() < kPiece)
+            return;
+        zlib_.next_in = reinterpret_cast<Bytef*>(content_.data());
+        zlib_.avail_in = static_cast<uInt>(content_.size());
+        for (;;) {
+            zlib_.next_out = reinterpret_cast<Bytef*>(packed_.data());
+            zlib_.avail_out = static_cast<uInt>(packed_.size());
+            const int result = deflate(&zlib_, flush);
+            put(std::string_view(packed_.data(), packed_.size() - zlib_.avail_out));
+            if (result == Z_STREAM_END || result == Z_STREAM_ERROR)
+                break;
+            if (flush == Z_NO_FLUSH && zlib_.avail_out != 0)
+                break;  // all taken in; the rest comes out later
+        }
+        content_.clear();
+    }
+
     std::string font_resource(int font)
     {
         const std::string base(base_font(font));
@@ -220,19 +249,25 @@ private:
     {
         for (const std::vector<Point>& line : subpaths) {
             for (std::size_t k = 0; k < line.size(); ++k) {
-                content_ += number_text(line[k].x, 1);
+                append_number(content_, line[k].x, 1);
                 content_ += ' ';
-                content_ += number_text(line[k].y, 1);
+                append_number(content_, line[k].y, 1);
                 content_ += k == 0 ? " m " : " l ";
             }
             content_ += close ? "h\n" : "\n";
+            compress(Z_NO_FLUSH);
         }
     }
 
     std::vector<std::uint64_t> offsets_;  // by object number; 0 unused
     std::vector<int> pages_;              // page objects in order
     std::map<std::string, std::string> fonts_;  // base font -> resource name
-    std::string content_;                 // the open page's content stream
+    static constexpr std::size_t kPiece = 1 << 16;
+    std::string content_;  // the open page's contents not yet compressed
+    std::string packed_ = std::string(kPiece, '\0');
+    z_stream zlib_{};
+    int contents_ = 0, length_ = 0;  // the open page's stream and length objects
+    std::uint64_t stream_start_ = 0;
     Graphics graphics_;
 };
 

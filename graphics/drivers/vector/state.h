@@ -73,6 +73,7 @@ State& state();
 void put(std::string_view text);
 void put_number(double value, int decimals);  // the number, with at most `decimals` decimals
 std::string number_text(double value, int decimals);
+void append_number(std::string& text, double value, int decimals);  // number_text's characters at its end
 
 // The page as the file shows it: its size in points as the picture lies, and
 // where dot (0, 0) of the picture is on it.
