@@ -553,6 +553,38 @@ void append_number(std::string& text, double value, int decimals)
 {
     if (!std::isfinite(value))
         value = 0.0;
+    // Most numbers are coordinates: formatted as a whole number of tenths
+    // (or hundredths, ...), which is much faster than formatting a double.
+    static constexpr double kScales[] = {1.0, 10.0, 100.0, 1000.0, 10000.0};
+    if (decimals >= 0 && decimals <= 4 && std::fabs(value) < 1e9) {
+        long long scaled = std::llround(value * kScales[decimals]);
+        const bool negative = scaled < 0;
+        unsigned long long magnitude = negative ? static_cast<unsigned long long>(-scaled) : static_cast<unsigned long long>(scaled);
+        int shown = decimals;
+        while (shown > 0 && magnitude % 10 == 0) {
+            magnitude /= 10;
+            --shown;
+        }
+        char digits[32];
+        const auto end = std::to_chars(digits, digits + sizeof digits, magnitude).ptr;
+        std::string_view whole(digits, static_cast<std::size_t>(end - digits));
+        if (negative && magnitude != 0)
+            text += '-';
+        if (shown == 0) {
+            text += whole;
+            return;
+        }
+        if (whole.size() <= static_cast<std::size_t>(shown)) {
+            text += "0.";
+            text.append(static_cast<std::size_t>(shown) - whole.size(), '0');
+            text += whole;
+            return;
+        }
+        text += whole.substr(0, whole.size() - static_cast<std::size_t>(shown));
+        text += '.';
+        text += whole.substr(whole.size() - static_cast<std::size_t>(shown));
+        return;
+    }
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
     std::string_view digits(buffer, static_cast<std::size_t>(result.ptr - buffer));
