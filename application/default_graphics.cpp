@@ -42,7 +42,7 @@ constexpr Device kListedDisplays[] = {{"WINDOWS", 72}, {"DUMMY", kDummyDevice}};
 // clang-format off
 constexpr Device kHardcopyDevices[] = {
     {"TARNO-NEUTRAL", kNeutralPlotFile}, {"POSTSCRIPT", 90}, {"HPGL-7550", 80}, {"WINDOWS-PRINTER", 6},
-    {"HPGL-2", 93},        {"LN03-PLUS", 87}, {"CGM-BINARY", 335},
+    {"HPGL-2", 93},        {"LN03-PLUS", 87}, {"CGM-BINARY", 335}, {"PDF", 94}, {"SVG", 95},
 };
 // clang-format on
 

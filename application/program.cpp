@@ -123,7 +123,7 @@ void apply_display_qualifier()
 void apply_plot_qualifiers()
 {
     application::GraphicsSide& graphics = application::graphics();
-    constexpr int kMaximum = 8;
+    constexpr int kMaximum = 20;  // room for every hardcopy device of the windowed program
     constexpr int kNameLength = 30;
 
     if (const std::string format = qualifier_upper("PLOT-FORMAT", kNameLength); !format.empty()) {

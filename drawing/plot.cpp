@@ -38,6 +38,7 @@ using application::ask_alternative;
 drawing::detail::PlotState the_state;  // the plot's one state; reset_plot_for_tests() rebuilds it
 
 constexpr int kDummyDevice = 1;
+constexpr int kSvgDevice = 95;  // one file a plot
 constexpr int kTextLines = 4;
 constexpr int kTextLength = 24;
 constexpr std::size_t kPrefixLength = 260;
@@ -842,7 +843,11 @@ bool make_plot(int noted, Choices& c, bool& started, std::int32_t& type)
         return false;
     }
 
-    // The page stays open: the next PLOT or the release of the device ends it.
+    // The page stays open: the next PLOT or the release of the device ends
+    // it. A format without pages (SVG) ends its file with each plot, so that
+    // a later failure loses only that plot.
+    if (device == kSvgDevice && !detail::close_plot_file())
+        return;
     run.finish();
     return true;
 }

@@ -219,8 +219,17 @@ struct State {
         std::string temporary;
         bool unit = false;  // a sequential unit; else a byte-output descriptor
         int handle = -1;
+        // The first file of a run of one-page files (NAME.SVG): the older
+        // files of the run (NAME-k.SVG) stand under this start and the
+        // extension, and are kept as ".bak" when it is put in place.
+        std::string run_start;
+        std::string run_extension;
     };
     std::optional<PlotFile> plot_file;
+    // One-page files: the prefix and name of the run and how many plots it
+    // has opened. A file of another device or name starts a new run.
+    std::string page_run_name;
+    int page_run_count = 0;
     PlotCloseStep plot_close_step = PlotCloseStep::None;  // of the last CLSPLF
 
     // Symbols: the call-order flags (started, size, direction, end, drawn)

@@ -17,6 +17,7 @@
 #include "graphics/drivers/hpgl2/drv093.h"
 #include "graphics/drivers/neutral/drv013.h"
 #include "graphics/drivers/postscript/drv090.h"
+#include "graphics/drivers/vector/drvvec.h"
 #include "graphics/drivers/printer/drv006.h"
 #include "graphics/drivers/window/drv072.h"
 #include "graphics/hidden/hlhs.h"
@@ -68,6 +69,8 @@ public:
         kiro::set_hidden_line_sink(&hlhs::collector());
         // The plot-file drivers, by device code.
         kiro::set_driver(90, kirops::DRV090);
+        kiro::set_driver(94, kirovec::DRV094);
+        kiro::set_driver(95, kirovec::DRV095);
         kiro::set_driver(93, kirohp2::DRV093);
         kiro::set_driver(4, kirohpgl::DRV004);
         kiro::set_driver(9, kirohpgl::DRV009);
