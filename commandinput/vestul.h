@@ -51,6 +51,12 @@ bool TRMINP();                         // true while input comes from the termin
 void RETTRM();                         // input returns to the terminal
 void SETCMF(int unit, int count);      // input from unit for count commands
 void SKPCOM();                         // the next read first skips past the next ";"
+// While commands come from a command file or the input file: whether the
+// next answer the readers will take is one of the alternatives (an
+// abbreviation of one, or a blank line, which takes the default). Comment
+// and shell lines are passed over; the lines read to see it are read again
+// by the readers. At the terminal: always true.
+bool next_answer_among(std::span<const std::string> alternatives);
 void TXTCAS(std::string_view option);  // case option "UPPER" or "INPUT"
 bool FRCEXT(std::string_view option);  // "ON", "OFF" or blank; the forced-exit flag
 void SETPCK(int flag);                 // graphic interaction on (non-zero) or off

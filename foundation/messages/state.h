@@ -41,6 +41,7 @@ struct State {
     // to the template, so the field search passes over it.
     std::bitset<kBufferSize> literal;
     std::vector<std::string> kept;  // lines of the message being output, for the error box
+    std::vector<std::string>* captured = nullptr;  // capture_lines: every line issued is added here too
     int log_unit_open = -1;         // -1 not asked yet, else the answer kept for the run
     bool abort = true;              // MSGILL: cleared by "NO ABORT" for one report
     Stop stop = Stop::None;
