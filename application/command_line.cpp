@@ -43,7 +43,8 @@ std::string application::usage_text(std::string_view program)
     const std::string p(program);
     const std::string lower = lower_case(program);
     return "Usage: " + lower + " [/QUALIFIER[=value] ...]\n" +  //
-           "       " + lower + " --help | -h | --version\n"
+           "       " + lower +
+           " --help | -h | --version\n"
            "\n" +
            p +
            " assembles superelements read from interface files into one model file,\n"

@@ -299,8 +299,7 @@ int open_named_model(const std::string& prefix, const std::string& given_name, c
     // model JOB: its log is JOB.JNL, not JOB.MOD.JNL.
     std::string name = given_name;
     if (name.size() > model_extension.size() &&
-        wimpel::upper_copy(name.substr(name.size() - model_extension.size())) ==
-            wimpel::upper_copy(model_extension))
+        wimpel::upper_copy(name.substr(name.size() - model_extension.size())) == wimpel::upper_copy(model_extension))
         name.resize(name.size() - model_extension.size());
     application::PUTC(setting::kFilePrefix, prefix);
     application::PUTC(setting::kModelName, name);

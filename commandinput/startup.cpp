@@ -196,8 +196,8 @@ void vestul::abandon_command_input()
     if (!TRMINP()) {
         const std::string file = platform::unit_path(s.current_unit);
         if (!file.empty())
-            issue("COMMAND FILE " + file + " GIVEN UP AT LINE " +
-                      std::to_string(detail::line_number(s.current_unit)) + "; ITS REST IS NOT RUN",
+            issue("COMMAND FILE " + file + " GIVEN UP AT LINE " + std::to_string(detail::line_number(s.current_unit)) +
+                      "; ITS REST IS NOT RUN",
                   2);
     }
     RETTRM();

@@ -91,7 +91,7 @@ struct State {
     bool model_file_asked = false;
     std::string queued_command_file;  // COMMAND-FILE, waiting behind the start-up command file
     int queued_command_unit = 0;
-    bool abandoned = false;  // command input was given up before its end
+    bool abandoned = false;   // command input was given up before its end
     bool input_file = false;  // the terminal unit reads the input file (INPUT)
 
     // Lines read ahead of the readers (next_answer_among), read again first.
@@ -101,7 +101,7 @@ struct State {
     };
     std::deque<ReadAhead> read_ahead;
     int read_ahead_unit = -1;
-    std::string read_ahead_path;     // the unit's file then
+    std::string read_ahead_path;       // the unit's file then
     std::int64_t read_ahead_mark = 0;  // the unit's count of lines read after the last line read ahead
 };
 

@@ -39,8 +39,8 @@ int main(int argc, char** argv)
     // As the program does, a file whose first record does not carry the
     // first directory's check word is taken for no model file at all.
     if (const modelcheck::Image first(std::vector<std::byte>(
-            bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(
-                                               std::min<std::size_t>(bytes.size(), dorvel::kBytesPerRecord))));
+            bytes.begin(),
+            bytes.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(bytes.size(), dorvel::kBytesPerRecord))));
         first.records() < 1 || first.word(1, dorvel::kCheckWord) != dorvel::kMainCheck) {
         std::cerr << path << ": not a model file\n";
         return 2;
