@@ -31,6 +31,7 @@
 #include "reports/reports.h"
 
 #include <array>
+#include <cstdio>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -192,9 +193,16 @@ int main(int argc, char** argv)
     application::set_command_side(&commands);
     ProgramGraphics graphics;  // lives until the program ends through EXITRN
     application::set_graphics_side(&graphics);
-    // Each argument word is one qualifier word; a value holding a blank or a
-    // "/" is quoted so that it stays one value.
-    std::string user_text = jurvak::ArgWordsToCmdLine(words);
+    // --help, --version and refused words are answered before anything is
+    // opened. Each argument word is one qualifier word; a value holding a
+    // blank or a "/" is quoted so that it stays one value.
+    const application::CommandLineAnswer answer = application::answer_command_line(program, words);
+    if (answer.exit_code >= 0) {
+        std::fputs(answer.output.c_str(), stdout);
+        std::fputs(answer.error.c_str(), stderr);
+        return std::fflush(stdout) == 0 ? answer.exit_code : application::kExitFailed;
+    }
+    std::string user_text = answer.qualifier_text;
     if (!user_text.empty())
         user_text.insert(user_text.begin(), ' ');
     const std::string command_line = application::program_command_line(program, user_text);
