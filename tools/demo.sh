@@ -21,7 +21,7 @@ case "$work" in /*) ;; *) work="$(pwd)/$work" ;; esac
 qubrix="$prog/application/qubrix"
 ifbuild="$prog/tools/ifbuild/qubrix-ifbuild"
 # Plot format (the /PLOT-FORMAT keyword) and the extension of its file.
-PLOT_FORMATS=("POSTSCRIPT PS")
+PLOT_FORMATS=("POSTSCRIPT PS" "PDF PDF")
 
 start=$(date +%s%N)
 rm -rf "$work"

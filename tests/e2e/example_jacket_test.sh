@@ -11,7 +11,7 @@ e2e_begin "$1"
 "$top/tools/demo.sh" "$E2E_BUILD" "$E2E_WORK/demo" > demo.out 2> demo.err ||
     { cat demo.out demo.err >&2; fail "tools/demo.sh failed"; }
 # The demo ends by naming each output.
-for file in JACKET.MOD JACKET.JNL JACKET.LIS T30.FEM T20.FEM T10.FEM jacket.out JACKET.PS; do
+for file in JACKET.MOD JACKET.JNL JACKET.LIS T30.FEM T20.FEM T10.FEM jacket.out JACKET.PS JACKET.PDF; do
     grep -q "^  $file" demo.out || fail "the demo does not name $file"
 done
 grep -q '^----- the demo took' demo.out || fail "the demo does not end with its time"
@@ -64,6 +64,7 @@ diff <(e2e_mask job.fem) <(e2e_mask T30.FEM) >&2 || fail "the replayed log wrote
 # The pictures. Plots in colour: every colour counts as ink.
 e2e_render JACKET.PS page-%d.pgm
 [ -f page-3.pgm ] && [ ! -f page-4.pgm ] || fail "JACKET.PS does not hold three pages"
+[ "$(pdfinfo JACKET.PDF | awk '/^Pages:/ { print $2 }')" = 3 ] || fail "JACKET.PDF does not hold three pages"
 export E2E_INK_BELOW=250
 for page in 1 2 3; do
     [ "$(e2e_ink page-$page.pgm 26 250 562 786)" -gt 1000 ] || fail "page $page: no model drawn"
