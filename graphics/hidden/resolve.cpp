@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr float kBoxTolerance = 0.05f;  // box sides and plane sides
+constexpr float kBoxTolerance = 0.05f;  // box sides
 constexpr float kWindowMargin = 0.1f;   // edges reaching into the overlap window
 constexpr int kTooComplex = 942;        // error 94, severity 2
 
@@ -87,16 +87,17 @@ int hlhs::HIDWIN(const Polygon& a, const Polygon& b, std::vector<int>& a_edges, 
     return sticks_out ? 1 : -1;
 }
 
+float hlhs::depth_in_front(const Polygon& q, const Vertex& v) { return v.z + (q.a * v.x + q.b * v.y + q.d) / q.c; }
+
 int hlhs::HIDSID(const Polygon& a, const Polygon& b)
 {
     if (b.c == 0)
         return -3;
     bool front = false, behind = false;
     for (int k = 0; k < a.edges(); ++k) {
-        const hlhs::Vertex& v = a.v[static_cast<std::size_t>(k)];
-        const float d = v.z + (b.a * v.x + b.b * v.y + b.d) / b.c;
-        front = front || d > kBoxTolerance;
-        behind = behind || d < -kBoxTolerance;
+        const float d = depth_in_front(b, a.v[static_cast<std::size_t>(k)]);
+        front = front || d > kInPlane;
+        behind = behind || d < -kInPlane;
     }
     if (front && behind)
         return 0;

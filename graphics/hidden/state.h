@@ -12,6 +12,13 @@ namespace hlhs {
 
 // The outline tolerance: a point this near an outline lies on it.
 inline constexpr float kOnOutline = 0.05f;
+// The plane tolerance: a point no farther than this in depth from a
+// polygon's plane lies in it.
+inline constexpr float kInPlane = 0.05f;
+// How far the point lies in front of q's plane, in depth (z) units:
+// positive in front, negative behind. Unlike the plane function itself,
+// it does not grow with q's area. q must not be seen edge-on (c > 0).
+float depth_in_front(const Polygon& q, const Vertex& v);
 
 // Where a point lies against an outline, decided once for every test that
 // asks: at a vertex when it lies within the outline tolerance of it in x
