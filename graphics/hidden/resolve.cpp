@@ -213,6 +213,22 @@ bool clip_by_edge_lines(const Polygon& piece, const Polygon& b, std::vector<Poly
     return true;
 }
 
+// Whether b lies over one of the parts: a point inside b, a step in from
+// the middle of one of its edges, lies inside a part. Parts built outside
+// b meet it only along its outline.
+bool over_a_part(const Polygon& b, const std::vector<Polygon>& parts)
+{
+    for (int i = 0; i < b.edges(); ++i) {
+        float x = 0, y = 0;
+        if (!hlhs::inside_from_edge(b, i, x, y))
+            continue;
+        for (const Polygon& part : parts)
+            if (hlhs::HIDPIN(x, y, part) > 0)
+                return true;
+    }
+    return false;
+}
+
 struct Stacked {
     Polygon piece;
     std::size_t resume;  // the candidate position it goes on from
@@ -245,9 +261,19 @@ void clip(Resolution& r, const Polygon& b, int relation, const std::vector<int>&
     m.settles = true;
     const int crossings = !a_edges.empty() && !b_edges.empty() ? hlhs::HIDXSC(piece, b, a_edges, b_edges) : 0;
     std::vector<Polygon> parts;
+    const bool walked = crossings > 0 && hlhs::HIDCLP(piece, b, parts);
+    // Where the outlines only touch at a vertex and run along each other,
+    // as faces of a closed box that share an edge do, b may poke into the
+    // piece between crossings that pair up, and the walk round them leaves
+    // it lying over a part: the piece is cut along b's edge lines instead.
+    if (walked && over_a_part(b, parts)) {
+        std::vector<Polygon> cut;
+        if (clip_by_edge_lines(piece, b, cut))
+            parts = std::move(cut);
+    }
     // Crossings that bound no parts of the piece count as none, unless the
     // piece can be cut along b's edge lines instead.
-    if (crossings == 0 || (!hlhs::HIDCLP(piece, b, parts) && !clip_by_edge_lines(piece, b, parts))) {
+    if (crossings == 0 || (!walked && !clip_by_edge_lines(piece, b, parts))) {
         if (relation == 1 || relation == -1) {
             // The first vertex not on b's outline decides.
             for (int k = 0; k < piece.edges(); ++k) {

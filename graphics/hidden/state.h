@@ -46,6 +46,10 @@ bool on_edge(float x, float y, const Polygon& q, int i);
 // each other in x and in y, as a point at a vertex.
 bool at_one_place(float x1, float y1, float x2, float y2);
 
+// A point inside q (HIDPIN finds it so) a step in from the middle of its
+// edge i, as HIDINP tries edge after edge; false when none is found.
+bool inside_from_edge(const Polygon& q, int i, float& x, float& y);
+
 // A piece too thin to show: at most 0.03 wide in x, or every vertex
 // within 0.03 of the line through its leftmost and rightmost ones.
 bool sliver(const Polygon& q);

@@ -711,6 +711,20 @@ Scene boxes_in_millimetres(Rng& r)
     return s;
 }
 
+// Cubes as the element drawing hands plates over in a hidden picture:
+// each quad face as the two triangles of corners 1-2-3 and 1-3-4.
+Scene triangulated_cubes(Rng& r)
+{
+    Scene s = cubes(r);
+    std::vector<std::vector<P3>> triangles;
+    for (const auto& f : s.faces) {
+        triangles.push_back({f[0], f[1], f[2]});
+        triangles.push_back({f[0], f[2], f[3]});
+    }
+    s.faces = std::move(triangles);
+    return s;
+}
+
 struct Family {
     const char* name;
     Scene (*make)(Rng&);
@@ -782,6 +796,14 @@ TEST_F(ReferenceTest, SeededDenseMeshesMatchTheReferenceInBothModes)
 {
     constexpr Family kDense[] = {{"dense meshes", dense_meshes, {40, 10}}};
     run_families(kDense, 100 * seeds_per_family());
+}
+
+// Faces split into triangles meet along their diagonals, and the back
+// triangles of a cube lie wholly behind the front ones.
+TEST_F(ReferenceTest, SeededTriangulatedCubesMatchTheReferenceInBothModes)
+{
+    constexpr Family kTriangulated[] = {{"cubes, triangulated", triangulated_cubes, {40, 10}}};
+    run_families(kTriangulated, 100 * seeds_per_family());
 }
 
 }  // namespace
@@ -1027,6 +1049,17 @@ TEST_F(ReferenceTest, TheReportedScenesMatchTheReference)
          "F 0.493640869 0.455672815 0.458854099 0.495400048 0.467621373 0.453805928 0.483451491 0.465514363 "
          "0.463942353\n"
          "L 0.54932097 0.401690439 0.344070569 0.401290616 0.545097196 0.451088122\n"},
+        // Triangles of a closed cube: the back one beside the front one,
+        // offset by 1.7 units, and a side one nearly edge-on that shares
+        // the front one's edge and the back one's corner. What the front
+        // one leaves of the back one runs along the side one's edge and
+        // meets it at that corner: the side one still hides what it covers.
+        {"cube's back triangle beside a side triangle on the front one's edge",
+         "F 0.600126298 0.447839321 0.441486846 0.407690864 0.271433309 0.4409356 0.59210421 0.263422158 0.44264726\n"
+         "F 0.601785946 0.446605666 0.256903222 0.593763859 0.262188503 0.258063635 0.409350512 0.270199654 "
+         "0.256351976\n"
+         "F 0.600126298 0.447839321 0.441486846 0.59210421 0.263422158 0.44264726 0.593763859 0.262188503 "
+         "0.258063635\n"},
         // Two mesh cells passing through each other: the corner of the part
         // of one in front of the other lies 0.08 beyond the other's corner,
         // and that corner lies on both of the part's edges there. The
