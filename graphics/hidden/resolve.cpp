@@ -115,7 +115,10 @@ bool has_area(const Polygon& q) { return q.edges() >= 3; }
 // as a plane standing upright on the picture: positive on the side the
 // sign chooses. HIDCUT cuts along it with exact sign tests, so a piece's
 // edge lying near the line within the outline tolerance is never mistaken
-// for a crossing.
+// for a crossing. The plane keeps the two points, the positive side on
+// their left, so that the side of a point is taken from them exactly: a
+// vertex of the piece that lies on the line, as one at b's corner does,
+// lies on it and on neither side.
 Polygon edge_plane(const hlhs::Vertex& p, const hlhs::Vertex& q, float sign)
 {
     Polygon plane;
@@ -123,6 +126,7 @@ Polygon edge_plane(const hlhs::Vertex& p, const hlhs::Vertex& q, float sign)
     plane.b = (q.x - p.x) * sign;
     plane.c = 0;
     plane.d = ((q.y - p.y) * p.x - (q.x - p.x) * p.y) * sign;
+    plane.v = sign > 0 ? std::vector<hlhs::Vertex>{p, q} : std::vector<hlhs::Vertex>{q, p};
     return plane;
 }
 
@@ -138,7 +142,7 @@ bool parts_beside(const Polygon& q, const Polygon& plane, std::vector<Polygon>& 
         return false;
     if (pairing == hlhs::Pairing::none) {
         // Wholly on one side; vertices on the line go with the others.
-        if (plane.a * q.v[0].x + plane.b * q.v[0].y + plane.d > 0)
+        if (hlhs::plane_side(plane, q.v[0]) > 0)
             into.push_back(q);
         return true;
     }

@@ -63,6 +63,13 @@ struct Crossing {
     bool used = false;      // a part already started here
 };
 
+// The plane function at a point: positive on the plane's front side. An
+// upright plane through a line of the picture that keeps the line's two
+// points as its outline gives the side of a point to them exactly: the
+// differences of floats and their products are exact in double, so the
+// sign is, and a point on the line gives 0.
+float plane_side(const Polygon& plane, const Vertex& p);
+
 // How the crossings of an outline with a plane pair up: none, paired
 // (sorted along the cut line they alternate between entering and leaving),
 // an odd number, or an even number that does not alternate (an outline that

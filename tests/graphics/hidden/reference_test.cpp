@@ -1060,6 +1060,19 @@ TEST_F(ReferenceTest, TheReportedScenesMatchTheReference)
          "0.256351976\n"
          "F 0.600126298 0.447839321 0.441486846 0.59210421 0.263422158 0.44264726 0.593763859 0.262188503 "
          "0.258063635\n"},
+        // A far mesh cell behind three near ones meeting at a corner: what
+        // two of them leave of it is a corner piece with a vertex 0.05 from
+        // that corner, and the third, whose edge lines run through the
+        // corner, cuts it along them.
+        {"mesh cell behind the corner where three cells meet",
+         "F 0.485165805 0.486574129 0.582394996 0.50061174 0.486030222 0.599914846 0.487323288 0.502020064 "
+         "0.58782997\n"
+         "F 0.50061174 0.486030222 0.599914846 0.502769223 0.501476157 0.595663902 0.487323288 0.502020064 "
+         "0.58782997\n"
+         "F 0.50061174 0.486030222 0.599914846 0.516057676 0.485486315 0.611429112 0.502769223 0.501476157 "
+         "0.595663902\n"
+         "F 0.496855227 0.480918854 0.513047494 0.509653348 0.498474451 0.510245282 0.494562935 0.496009267 "
+         "0.522558995\n"},
         // Two mesh cells passing through each other: the corner of the part
         // of one in front of the other lies 0.08 beyond the other's corner,
         // and that corner lies on both of the part's edges there. The
