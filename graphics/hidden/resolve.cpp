@@ -336,9 +336,13 @@ void clip(Resolution& r, const Polygon& b, int relation, const std::vector<int>&
             // Some vertices of b on the piece's outline and the others just
             // inside it: b may lie beside the piece, along its outline,
             // with no more than a sliver on it. An interior point of b
-            // outside the piece tells so, and b passes.
+            // outside the piece tells so, and b passes; so does a b
+            // thinner than the outline tolerance, which has no interior
+            // point: split around it, a piece running round a notch beside
+            // it would be closed across the notch's mouth, and the notch,
+            // where a nearer polygon was cut out, drawn as a part.
             float x = 0, y = 0;
-            if (on && hlhs::HIDINP(b, x, y) && hlhs::HIDPIN(x, y, piece) < 0)
+            if (on && (!hlhs::HIDINP(b, x, y) || hlhs::HIDPIN(x, y, piece) < 0))
                 return;
             hlhs::HIDHOL(piece, b, parts);
             if (parts.empty())

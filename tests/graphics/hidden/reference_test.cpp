@@ -1073,6 +1073,18 @@ TEST_F(ReferenceTest, TheReportedScenesMatchTheReference)
          "0.595663902\n"
          "F 0.496855227 0.480918854 0.513047494 0.509653348 0.498474451 0.510245282 0.494562935 0.496009267 "
          "0.522558995\n"},
+        // Three triangles of two cubes passing through each other: the
+        // part of the first in front of the back one is split around the
+        // part of the second, a triangle of 8 units, and then meets the
+        // part of the third, narrower than the outline tolerance, lying
+        // along the notch that triangle left: the notch stays empty.
+        {"sliver along the notch a nearer triangle left",
+         "F 0.23398945 0.712594692 0.545277946 0.302190212 0.489140244 0.623242405 0.531720358 0.531820128 "
+         "0.544782027\n"
+         "F 0.240555506 0.451483185 0.448118979 0.313325988 0.517690749 0.609481981 0.438917655 0.619126221 "
+         "0.511224253\n"
+         "F 0.313325988 0.517690749 0.609481981 0.559947374 0.474059319 0.516164265 0.438917655 0.619126221 "
+         "0.511224253\n"},
         // Two mesh cells passing through each other: the corner of the part
         // of one in front of the other lies 0.08 beyond the other's corner,
         // and that corner lies on both of the part's edges there. The
