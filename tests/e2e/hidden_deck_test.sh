@@ -13,31 +13,48 @@ e2e_run_case run "$case_dir"
 [ "$(grep -c 'PLOTTING COMPLETED' run.out)" -eq 4 ] || fail "not four PLOTTING COMPLETED"
 e2e_render DECK.PS page-%d.pgm
 
-# Where a point of the deck's plane (model x 0..20, y 0..15) falls on the
-# page: its corners (0,0), (20,0) and (0,15) given in points, the mapping
-# between them affine, as the views are parallel projections.
-at() {
-    awk -v x="$1" -v y="$2" -v ox="$3" -v oy="$4" -v ux="$5" -v uy="$6" -v vx="$7" -v vy="$8" \
-        'BEGIN { printf "%d %d\n", ox + x / 20 * (ux - ox) + y / 15 * (vx - ox) + 0.5, oy + x / 20 * (uy - oy) + y / 15 * (vy - oy) + 0.5 }'
+# Where points of the deck's plane (model x 0..20, y 0..15; "x y" a line
+# on standard input) fall on the page: the boxes within 2 points of them
+# ("x0 y0 x1 y1"). The deck's corners (0,0), (20,0) and (0,15) are given
+# in points; the views are parallel projections, so the mapping is affine.
+boxes_at() {
+    awk -v ox="$1" -v oy="$2" -v ux="$3" -v uy="$4" -v vx="$5" -v vy="$6" '{
+        px = int(ox + $1 / 20 * (ux - ox) + $2 / 15 * (vx - ox) + 0.5)
+        py = int(oy + $1 / 20 * (uy - oy) + $2 / 15 * (vy - oy) + 0.5)
+        print px - 2, py - 2, px + 2, py + 2 }'
 }
-# Ink within 2 points of the point (x, y) of the deck on the page.
-ink_at() {
-    local page=$1 px py
-    shift
-    read -r px py < <(at "$@")
-    e2e_ink "$page" $((px - 2)) $((py - 2)) $((px + 2)) $((py + 2))
+# The dark pixels of a grey map in each box of a file of boxes of points,
+# one count a line, in one pass over the map.
+ink_in_boxes() {
+    local file=$1 size width height
+    size=$(head -n 4 "$file" | grep -av '^#' | sed -n 2p)
+    width=${size% *}
+    height=${size#* }
+    tail -c $((width * height)) "$file" | od -An -tu1 -v -w"$width" |
+        awk -v h="$height" -v boxes="$2" '
+            BEGIN { while ((getline line < boxes) > 0) { n++; split(line, b, " ")
+                        x0[n] = b[1]; y0[n] = b[2]; x1[n] = b[3]; y1[n] = b[4]; count[n] = 0 } }
+            { y = (h - NR) * 2
+              for (k = 1; k <= n; k++) if (y >= y0[k] && y <= y1[k])
+                  for (i = 1; i <= NF; i++) { x = (i - 1) * 2
+                      if (x >= x0[k] && x <= x1[k] && $i < 128) count[k]++ } }
+            END { for (k = 1; k <= n; k++) print count[k] }'
 }
-# The three stiffeners across the middle of the plates (y 2.5, 7.5 and
-# 12.5) are inked at every unit along them, halfway between the plates'
-# edges.
-stiffeners_whole() {
-    local page=$1 view=$2 y x
-    shift 2
-    for y in 2.5 7.5 12.5; do
-        for x in 0.5 1.5 2.5 3.5 4.5 5.5 6.5 7.5 8.5 9.5 10.5 11.5 12.5 13.5 14.5 15.5 16.5 17.5 18.5 19.5; do
-            [ "$(ink_at "$page" "$x" "$y" "$@")" -gt 0 ] || fail "$view: the stiffener at y $y has a gap at x $x"
-        done
+# The points of the three stiffeners across the middle of the plates (y
+# 2.5, 7.5 and 12.5) at every unit along them, halfway between the
+# plates' edges.
+for y in 2.5 7.5 12.5; do
+    for x in 0.5 1.5 2.5 3.5 4.5 5.5 6.5 7.5 8.5 9.5 10.5 11.5 12.5 13.5 14.5 15.5 16.5 17.5 18.5 19.5; do
+        echo "$x $y"
     done
+done > stiffeners
+# Each of them is inked on the page, in the view whose corners are given.
+stiffeners_whole() {
+    local page=$1 view=$2 gaps
+    shift 2
+    boxes_at "$@" < stiffeners > boxes
+    gaps=$(paste -d' ' stiffeners <(ink_in_boxes "$page" boxes) | awk '$3 == 0 { printf " (%s, %s)", $1, $2 }')
+    [ -z "$gaps" ] || fail "$view: the stiffeners have gaps at$gaps"
 }
 
 # The turned view (pages 1 and 2): the deck's corner (0,0) is the leftmost
@@ -62,9 +79,8 @@ stiffeners_whole page-3.pgm "plan view, hidden" "${plan[@]}"
 stiffeners_whole page-4.pgm "plan view" "${plan[@]}"
 # The girder from (0,0) to (20,15), 2 units below the deck, between the
 # plates' edges and the stiffeners: hidden, and drawn without hidden lines.
-for x in 2.4 12.4 17.6; do
-    y=$(awk -v x="$x" 'BEGIN { print x * 0.75 }')
-    [ "$(ink_at page-3.pgm "$x" "$y" "${plan[@]}")" -eq 0 ] || fail "plan view, hidden: the girder is drawn at x $x"
-    [ "$(ink_at page-4.pgm "$x" "$y" "${plan[@]}")" -gt 0 ] || fail "plan view: the girder is not drawn at x $x"
-done
+printf '%s\n' "2.4 1.8" "12.4 9.3" "17.6 13.2" > girder
+boxes_at "${plan[@]}" < girder > boxes
+[ "$(ink_in_boxes page-3.pgm boxes | tr '\n' ' ')" = "0 0 0 " ] || fail "plan view, hidden: the girder is drawn"
+[ "$(ink_in_boxes page-4.pgm boxes | grep -c '^0$')" -eq 0 ] || fail "plan view: the girder is not drawn"
 echo "hidden deck: ok"
