@@ -115,18 +115,19 @@ bool has_area(const Polygon& q) { return q.edges() >= 3; }
 // as a plane standing upright on the picture: positive on the side the
 // sign chooses. HIDCUT cuts along it with exact sign tests, so a piece's
 // edge lying near the line within the outline tolerance is never mistaken
-// for a crossing. The plane keeps the two points, the positive side on
-// their left, so that the side of a point is taken from them exactly: a
+// for a crossing. An exact plane keeps the two points, the positive side
+// on their left, and the side of a point is taken from them exactly: a
 // vertex of the piece that lies on the line, as one at b's corner does,
 // lies on it and on neither side.
-Polygon edge_plane(const hlhs::Vertex& p, const hlhs::Vertex& q, float sign)
+Polygon edge_plane(const hlhs::Vertex& p, const hlhs::Vertex& q, float sign, bool exact)
 {
     Polygon plane;
     plane.a = -(q.y - p.y) * sign;
     plane.b = (q.x - p.x) * sign;
     plane.c = 0;
     plane.d = ((q.y - p.y) * p.x - (q.x - p.x) * p.y) * sign;
-    plane.v = sign > 0 ? std::vector<hlhs::Vertex>{p, q} : std::vector<hlhs::Vertex>{q, p};
+    if (exact)
+        plane.v = sign > 0 ? std::vector<hlhs::Vertex>{p, q} : std::vector<hlhs::Vertex>{q, p};
     return plane;
 }
 
@@ -192,25 +193,31 @@ bool clip_by_edge_lines(const Polygon& piece, const Polygon& b, std::vector<Poly
         if (cross(i, (i + 1) % n) * inward < -1e-6f)
             return false;  // a turn against the others: not convex
     const hlhs::State& s = hlhs::state();
-    std::vector<Polygon> within{piece};
     std::vector<Polygon> beyond;
-    for (std::size_t i = 0; i < n && !within.empty(); ++i) {
-        const hlhs::Vertex &p = b.v[i], &q = b.v[i + 1];
-        if (p.x == q.x && p.y == q.y)
-            continue;
-        std::vector<Polygon> next;
-        for (const Polygon& r : within) {
-            if (!parts_beside(r, edge_plane(p, q, -inward), beyond) || !parts_beside(r, edge_plane(p, q, inward), next)) {
-                outside.clear();
+    auto cut = [&](bool exact) {
+        beyond.clear();
+        std::vector<Polygon> within{piece};
+        for (std::size_t i = 0; i < n && !within.empty(); ++i) {
+            const hlhs::Vertex &p = b.v[i], &q = b.v[i + 1];
+            if (p.x == q.x && p.y == q.y)
+                continue;
+            std::vector<Polygon> next;
+            for (const Polygon& r : within)
+                if (!parts_beside(r, edge_plane(p, q, -inward, exact), beyond) ||
+                    !parts_beside(r, edge_plane(p, q, inward, exact), next))
+                    return false;
+            within = std::move(next);
+            if (beyond.size() > s.stack_limit + 1)
                 return false;
-            }
         }
-        within = std::move(next);
-        if (beyond.size() > s.stack_limit + 1) {
-            outside.clear();
-            return false;
-        }
-    }
+        return true;
+    };
+    // The sides in float first; where a vertex of the piece lies on one of
+    // the lines, as one at b's corner does, they may put it on either side
+    // and leave crossings that do not pair up: then the sides are taken
+    // exactly.
+    if (!cut(false) && !cut(true))
+        return false;
     for (Polygon& r : beyond)
         if (has_area(r) && !hlhs::sliver(r))
             outside.push_back(std::move(r));
