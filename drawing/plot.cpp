@@ -847,7 +847,7 @@ bool make_plot(int noted, Choices& c, bool& started, std::int32_t& type)
     // it. A format without pages (SVG) ends its file with each plot, so that
     // a later failure loses only that plot.
     if (device == kSvgDevice && !detail::close_plot_file())
-        return;
+        return false;
     run.finish();
     return true;
 }
