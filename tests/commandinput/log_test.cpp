@@ -128,8 +128,8 @@ TEST_F(CommandInputTest, MessageCommentsFollowTheCommandAndOnlyWhileLogged)
     vestul::LOGMSG(2, "not logged");
     vestul::WRTLOG();
     EXPECT_EQ(log_file(), " ONE\n%% first message" + std::string(64, 'x') + "\n");
-    // Typed at the terminal, the command is still shown.
-    EXPECT_NE(message_window().find("TWO\r\n"), std::string::npos);
+    // The command was shown where it was read; writing the log shows nothing again.
+    EXPECT_EQ(message_window().find("TWO\r\n"), std::string::npos);
 }
 
 // The messages of a refused answer go with the answer, however many lines

@@ -122,7 +122,9 @@ TEST_F(CommandInputTest, HelpListsTheCommandsAndHelpIsAddedWhenTheMenuHasEntries
     EXPECT_TRUE(vestul::TRMNAT());
     const std::string window = message_window();
     EXPECT_NE(window.find("     ASSEMBLY\r\n"), std::string::npos);
-    EXPECT_NE(window.find("     EXIT\r\n     HELP\r\n     NODE\r\n     NODES\r\n"), std::string::npos);
+    EXPECT_NE(window.find("     EXIT\r\n     HELP\r\n"), std::string::npos);
+    // Each typed line is shown where it was read, before the list it asks for.
+    EXPECT_NE(window.find("     HELP\r\nN?\r\n     NODE\r\n     NODES\r\n"), std::string::npos);
 
     std::vector<std::string> fifty(50, "WORD");
     vestul::NXTCOM(index, "#", fifty, 50);  // end of input: no HELP added and a forced exit
