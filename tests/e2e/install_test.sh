@@ -11,7 +11,7 @@ DESTDIR="$stage" cmake --install "$E2E_BUILD" > install.out 2>&1 ||
     { cat install.out >&2; fail "cmake --install into DESTDIR failed"; }
 root="$stage$prefix"
 for file in bin/qubrix bin/qubrix-modelcheck share/man/man1/qubrix.1 share/man/man1/qubrix-modelcheck.1 \
-    share/doc/qubrix/examples/demo/demo.JNL; do
+    share/doc/qubrix/examples/three-beams/beams.JNL share/doc/qubrix/examples/jacket/README.md share/doc/qubrix/running.md; do
     [ -e "$root/$file" ] || fail "not installed: $file"
 done
 status=0

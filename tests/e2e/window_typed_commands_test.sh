@@ -23,7 +23,7 @@ for tool in xvfb-run xdotool; do
 done
 
 # Two beams end to end in assembly 10.
-cp "$here/../../examples/demo/T1.FEM" .
+cp "$here/../../examples/three-beams/T1.FEM" .
 printf '%s\n' "READ 1" END "ASSEMBLY NEW 10" "INCLUDE 1" NOPRINT-CHECK-INCLUDE PERFORM-INCLUDE 1 \
     "TRANSLATE 2 0 0" NOPRINT-CHECK-INCLUDE PERFORM-INCLUDE END EXIT > make.JNL
 e2e_run make /STATUS=NEW /NAME=M /COMMAND-FILE=make /INTERFACE=LINE /FORCED-EXIT /HEADER=NONE
