@@ -58,6 +58,8 @@ diff <(e2e_mask new.JNL) <(e2e_mask F.JNL) || fail "failed sync of the command l
 "$E2E_BUILD/tools/modelcheck/qubrix-modelcheck" F.MOD > check.out || fail "failed sync of the command log: model damaged"
 
 # The run log's sync fails: named on standard error; the run did its work.
+# It starts as the first run did, with no model of that name yet.
+rm -f R.MOD R.JNL R.MOD.bak R.JNL.bak
 QUBRIX_SYNC_FAIL=QUBRIX.MLG synced_run failed_run_log /STATUS=NEW /NAME=R /COMMAND-FILE=job "${line[@]}"
 [ "$E2E_STATUS" -eq 0 ] || fail "failed sync of the run log: exit code $E2E_STATUS"
 grep -q "I/O error 38 on unit 6 (QUBRIX.MLG)" failed_run_log.err || fail "failed sync of the run log: not reported"
