@@ -36,15 +36,6 @@ int main(int argc, char** argv)
         std::cerr << error << "\n";
         return 2;
     }
-    // As the program does, a file whose first record does not carry the
-    // first directory's check word is taken for no model file at all.
-    if (const modelcheck::Image first(std::vector<std::byte>(
-            bytes.begin(),
-            bytes.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(bytes.size(), dorvel::kBytesPerRecord))));
-        first.records() < 1 || first.word(1, dorvel::kCheckWord) != dorvel::kMainCheck) {
-        std::cerr << path << ": not a model file\n";
-        return 2;
-    }
     const std::string journal_path = dorvel::journal_path(path);
     std::error_code ignored;
     if (std::filesystem::exists(journal_path, ignored)) {
@@ -60,6 +51,16 @@ int main(int argc, char** argv)
             std::cout << "the program will not open the file while this journal lies beside it\n";
             return 1;
         }
+    }
+    // As the program does, a file whose first record does not carry the
+    // first directory's check word once a crashed run's journal is rolled
+    // back is taken for no model file at all.
+    if (const modelcheck::Image first(std::vector<std::byte>(
+            bytes.begin(),
+            bytes.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(bytes.size(), dorvel::kBytesPerRecord))));
+        first.records() < 1 || first.word(1, dorvel::kCheckWord) != dorvel::kMainCheck) {
+        std::cerr << path << ": not a model file\n";
+        return 2;
     }
     const modelcheck::Image image(std::move(bytes));
     if (dump)
