@@ -217,3 +217,50 @@ TEST_F(CommandInputTest, SwitchingInteractionOnMidCommandLetsTheCommandReadOn)
     vestul::GETPCK(flag);
     EXPECT_EQ(flag, 0);
 }
+
+TEST_F(CommandInputTest, AReportPageInACommandFileTakesOnlyAnAnswerStandingNext)
+{
+    const std::vector<std::string> answers = {"CONTINUE", "END"};
+    struct Case {
+        std::string rest;  // the file after the line "REPORT"
+        bool asked;
+        std::vector<Parameter> read_next;  // what the readers read after the look
+    };
+    const std::vector<Case> cases = {
+        {"C\nNEXT\n", true, {{"C"}, {"NEXT"}}},
+        {"end\n", true, {{"END"}}},
+        {"\nNEXT\n", true, {{" "}, {"NEXT"}}},
+        {"%% A NOTE\n! \nEND\n", true, {{"END"}}},
+        {"PERFORM-INCLUDE\n", false, {{"PERFORM-INCLUDE"}}},
+        {"%% A NOTE\nCX\n", false, {{"CX"}}},
+        {"", false, {{"EXIT"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rest);
+        fresh_reader();
+        vestul::FRCEXT("ON");
+        type("");
+        open_input(vestul_test::kFileUnit, "commands", "REPORT\n" + c.rest);
+        vestul::SETCMF(vestul_test::kFileUnit, 5);
+        vestul::detail::state().reading_command_word = true;
+        EXPECT_EQ(read(1), (std::vector<Parameter>{{"REPORT"}}));
+        vestul::SKPCOM();
+        EXPECT_EQ(vestul::next_answer_among(answers), c.asked);
+        // Looking twice reads no further.
+        EXPECT_EQ(vestul::next_answer_among(answers), c.asked);
+        EXPECT_EQ(read(static_cast<int>(c.read_next.size())), c.read_next);
+    }
+
+    // Lines read ahead of a file are not read from another file opened on
+    // the unit afterwards.
+    fresh_reader();
+    type("");
+    open_input(vestul_test::kFileUnit, "first", "REPORT\nNEXT\n");
+    vestul::SETCMF(vestul_test::kFileUnit, 5);
+    EXPECT_EQ(read(1), (std::vector<Parameter>{{"REPORT"}}));
+    vestul::SKPCOM();
+    EXPECT_FALSE(vestul::next_answer_among(answers));
+    open_input(vestul_test::kFileUnit, "second", "OTHER\n");
+    vestul::SETCMF(vestul_test::kFileUnit, 5);
+    EXPECT_EQ(read(1), (std::vector<Parameter>{{"OTHER"}}));
+}
