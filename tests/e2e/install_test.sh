@@ -11,8 +11,15 @@ DESTDIR="$stage" cmake --install "$E2E_BUILD" > install.out 2>&1 ||
     { cat install.out >&2; fail "cmake --install into DESTDIR failed"; }
 root="$stage$prefix"
 for file in bin/qubrix bin/qubrix-modelcheck share/man/man1/qubrix.1 share/man/man1/qubrix-modelcheck.1 \
-    share/doc/qubrix/examples/three-beams/beams.JNL share/doc/qubrix/examples/jacket/README.md share/doc/qubrix/running.md; do
+    share/doc/qubrix/examples/three-beams/beams.JNL share/doc/qubrix/examples/jacket/README.md share/doc/qubrix/docs/running.md share/doc/qubrix/README.md; do
     [ -e "$root/$file" ] || fail "not installed: $file"
+done
+# The guide's links to the examples and to each other hold where it is installed.
+doc="$root/share/doc/qubrix"
+for page in "$doc/README.md" "$doc"/docs/*.md; do
+    for link in $(grep -o '](\(\.\./\)\?\(docs\|examples\)/[^)#]*' "$page" | sed 's/^](//' | sort -u); do
+        [ -e "$(dirname "$page")/$link" ] || fail "$(basename "$page"): the link $link leads nowhere once installed"
+    done
 done
 status=0
 "$root/bin/qubrix" --help > help.out || status=$?
