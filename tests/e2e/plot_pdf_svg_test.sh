@@ -10,11 +10,12 @@
 # formats are chosen by SET PLOT FORMAT and by /PLOT-FORMAT, where P still
 # means POSTSCRIPT. A second run keeps the older files as ".bak", also the
 # numbered SVG files it does not write again; links at a plot file's name
-# are refused with exit code 4.
+# are refused with exit code 4. In the graphics window /PLOT-FORMAT=SVG is
+# taken and the plots are the line-mode files byte for byte.
 source "$(dirname "$0")/lib.sh"
 here="$(cd "$(dirname "$0")" && pwd)"
 e2e_begin "$1"
-for tool in qpdf pdfinfo pdftoppm xmllint rsvg-convert convert gs; do
+for tool in qpdf pdfinfo pdftoppm xmllint rsvg-convert convert gs xvfb-run; do
     command -v "$tool" > /dev/null || fail "$tool is not installed: make deps"
 done
 e2e_case_input "$here/plot_views"
@@ -105,6 +106,36 @@ e2e_run again /STATUS=OLD /NAME=JACKET /COMMAND-FILE=again /INTERFACE=LINE /FORC
 [ ! -e S-3.SVG ] && [ ! -e S-4.SVG ] && [ -s S-3.SVG.bak ] && cmp -s S-4.SVG.bak s4.before ||
     fail "the earlier run's numbered files were not kept as .bak: $(ls S*)"
 grep -q Again S.SVG || grep -q '<path' S.SVG || fail "the new S.SVG is not the second run's"
+
+# In the graphics window, on a virtual display: /PLOT-FORMAT=SVG is taken
+# from the windowed program's list of hardcopy devices (the printer is in
+# it too), and the window's SVG and PDF plots are the line-mode files byte
+# for byte (pages without hidden lines).
+mkdir windowed line
+head -n 7 "$here/plot_views/pages" > shown.pages
+for folder in windowed line; do
+    cp model/JACKET.MOD model/JACKET.JNL "$folder/"
+    printf '%s\n' "SET PLOT FILE ' ' W" END END "$(cat shown.pages)" "SET PLOT FORMAT PDF END END" \
+        "SET PLOT FILE ' ' W" END END "$(cat shown.pages)" EXIT > "$folder/both.JNL"
+done
+cat > windowed/inside.sh << INSIDE
+#!/usr/bin/env bash
+LD_PRELOAD="$E2E_BUILD/tests/e2e/libclock_shim.so" QUBRIX_FIXED_TIME=1781000000 TZ=UTC \\
+    "$QUBRIX" /STATUS=OLD /NAME=JACKET /COMMAND-FILE=both /PLOT-FORMAT=SVG /HEADER=NONE < /dev/null > run.out 2> run.err
+echo "exit \$?" > outcome
+INSIDE
+chmod +x windowed/inside.sh
+(cd windowed && timeout 120 xvfb-run -a -s "-screen 0 1280x1024x24" ./inside.sh > xvfb.out 2>&1) || true
+[ "$(cat windowed/outcome 2> /dev/null)" = "exit 0" ] || { cat windowed/run.out windowed/xvfb.out >&2; fail "the windowed plots did not run to their end"; }
+(cd line && LD_PRELOAD="$E2E_BUILD/tests/e2e/libclock_shim.so" QUBRIX_FIXED_TIME=1781000000 TZ=UTC \
+    "$QUBRIX" /STATUS=OLD /NAME=JACKET /COMMAND-FILE=both /PLOT-FORMAT=SVG /INTERFACE=LINE /FORCED-EXIT /HEADER=NONE \
+    < /dev/null > run.out 2>&1) || fail "the line-mode plots: exit code $?"
+for file in W.SVG W-2.SVG W-3.SVG W.PDF; do
+    [ -s "line/$file" ] || fail "line mode wrote no $file"
+    cmp -s "line/$file" "windowed/$file" || fail "the windowed $file differs from line mode's"
+    [ "$file" = W.PDF ] || xmllint --noout "line/$file" || fail "$file is no well-formed XML"
+done
+check_pdf line/W.PDF 3 595.28 841.89
 
 # /PLOT-FORMAT names PDF and SVG in full; P is still POSTSCRIPT.
 plots Q - PORTRAIT A4 /PLOT-FORMAT=PDF

@@ -313,10 +313,10 @@ void draw_text(const std::vector<unsigned char>& characters)
         text.spacing = extra / a;
     double x = start.x, y = start.y;
     if (p.justification != 0.0) {
-        // PostScript moves back by the text's own width; the text's box
-        // stands in for it here.
+        // PostScript moves back from the anchor by the factor times the
+        // width the glyphs take, with the extra spacing between them.
         const double along = (length - advance + width) / length * p.justification;
-        const double shown = n * width + (n - 1) * (text.spacing * a);
+        const double shown = a * text_width(text.font, text.characters) + (n - 1) * (text.spacing * a);
         x += dx * along - cs * shown * p.justification;
         y += dy * along - sn * shown * p.justification;
     }

@@ -87,5 +87,8 @@ Placement placement(const kirodrv::PageFrame& frame);
 // reader, and as a CSS font family.
 std::string_view base_font(int font);
 std::string_view css_family(int font);
+// The advance of the characters, as the texts encode them, set in the base
+// font of `font` at size 1: PostScript's stringwidth of that font.
+double text_width(int font, std::string_view characters);
 
 }  // namespace kirovec::detail

@@ -1,13 +1,17 @@
 // The PDF and SVG drivers' files: the PDF's cross-reference table and pages,
-// device texts escaped in both formats, colours, and an SVG file read back.
+// device texts escaped in both formats and set where PostScript sets them,
+// colours, and an SVG file read back.
 
 #include "graphics/drivers/vector/drvvec.h"
 
+#include "graphics/drivers/postscript/drv090.h"
 #include "tests/graphics/drivers/support/plot_file.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -94,6 +98,62 @@ TEST_F(VectorTest, SvgIsAStandaloneDocumentWithEscapedTextAndCssColours)
     if (drvtest::installed(QUBRIX_XMLLINT)) {
         EXPECT_EQ(drvtest::run({QUBRIX_XMLLINT, "--noout", path.string()}, folder / "xmllint.log"), 0)
             << read(folder / "xmllint.log");
+    }
+}
+
+// Justified device text stands where PostScript sets it: moved back along
+// its baseline by the factor times the width its glyphs take (Courier's are
+// 0.6 of the font's size each) and the extra spacing between them, from the
+// anchor PostScript writes before GtxJ and GaxJ.
+TEST_F(VectorTest, JustifiedTextEndsAtPostScriptsAnchor)
+{
+    struct Case {
+        float justification;
+        float width_factor;  // 0.7: no extra spacing
+    };
+    const Case cases[] = {{1.0f, 0.7f}, {0.5f, 0.7f}, {1.0f, 1.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "justification " << c.justification << ", width " << c.width_factor);
+        const std::string characters = "Wide HgQ";
+        const auto body = [&](kirotest::PictureCode& pc) {
+            begin_segment(pc);
+            pc.sub(8, 13, 0);  // Courier
+            pc.reals(4, 4, {c.justification});
+            pc.reals(4, 7, {c.width_factor, 0.5f});
+            move(pc, 0.2f, 0.5f);
+            pc.reals(5, 5, {0.8f, 0.5f, 0.0f});
+            pc.reals(5, 9, {0.2f, 0.6f, 0.0f});
+            pc.text(1, characters);
+            end_segment(pc);
+        };
+        kirovec::reset_for_tests();
+        const std::string svg = write(95, body, "J.SVG");
+        const std::string ps = write_plot(kirops::DRV090, 90, 0, {0, 1, 1}, body, "J.PS");
+
+        // PostScript: ... factor x y GtxJ (or GaxJ); the anchor is x.
+        const std::size_t op = std::min(ps.find(" GtxJ"), ps.find(" GaxJ"));
+        ASSERT_NE(op, std::string::npos) << ps;
+        std::vector<double> numbers;
+        std::istringstream words(ps.substr(ps.rfind(')', op) + 1, op - ps.rfind(')', op) - 1));
+        for (double v = 0; words >> v;)
+            numbers.push_back(v);
+        ASSERT_GE(numbers.size(), 3u);
+        const double anchor = numbers[numbers.size() - 2];
+
+        // SVG: matrix(a b c d e f), a horizontal baseline from e; the
+        // letter spacing is in hundredths of the font's size.
+        const std::string opening = "<text transform=\"matrix(";
+        const std::size_t matrix = svg.find(opening);
+        ASSERT_NE(matrix, std::string::npos) << svg;
+        std::istringstream m(svg.substr(matrix + opening.size()));
+        double a = 0, b = 0, cc = 0, d = 0, e = 0;
+        m >> a >> b >> cc >> d >> e;
+        double spacing = 0.0;
+        if (const std::size_t at = svg.find("letter-spacing=\"", matrix); at != std::string::npos)
+            spacing = std::stod(svg.substr(at + 16)) / 100.0;
+        const double n = static_cast<double>(characters.size());
+        const double shown = a * (0.6 * n + (n - 1.0) * spacing);
+        EXPECT_NEAR(e + c.justification * shown, anchor, 0.2) << svg << ps;
     }
 }
 
