@@ -876,9 +876,17 @@ void drawing::PLOTCM(int& displayed)
     bool started = false;
     std::int32_t type = 0;
     const bool made = make_plot(noted, c, started, type);
+    if (!made && !started) {
+        // Nothing was drawn, but with nothing displayed the plot was begun
+        // on the dummy device: the noted device is selected again, so the
+        // window's next wait for input is on the window.
+        if (displayed == 0)
+            ylda::INIDEV();
+        return;
+    }
     // A plot that ended early with its file still open leaves the devices
     // as they are; one whose file was given up released the plot device.
-    if (!made && (!started || geti(setting::kPlotFileOpen) == 1))
+    if (!made && geti(setting::kPlotFileOpen) == 1)
         return;
     if (made && type != 0) {
         int ierr = 0;

@@ -349,6 +349,30 @@ TEST_F(PlotNodesTest, TheFixedNodeOfThePlottedAssemblyGetsItsBoundaryArrows)
     EXPECT_EQ(type, 10);
 }
 
+// A PLOT whose file cannot be opened draws nothing, displayed or not: with
+// nothing displayed it was begun on the dummy device, and the screen is
+// selected again all the same, so the window's next wait for input is on
+// the window and not on a device it has no input tools on.
+TEST_F(PlotNodesTest, APlotWhoseFileCannotBeOpenedLeavesTheScreenSelected)
+{
+    plates();
+    start(72);
+    ylda::INIDEV();
+    ASSERT_EQ(kiro::current_device_code(), 72);
+    application::PUTI(application::setting::kPlotFormat, 90);
+    application::PUTC(application::setting::kPlotfilePrefix, (folder / "no-such-folder/").string());
+    for (const int before : {0, 1}) {
+        SCOPED_TRACE(before);
+        application::PUTI(application::setting::kPlotFileOpen, 0);
+        int displayed = before;
+        command("PLOT YES NO NO NONE NONE ' ' ' ' ' ' ' ' A4", displayed);
+        EXPECT_TRUE(logged("ERROR WHEN OPENING PLOT"));
+        EXPECT_EQ(kiro::current_device_code(), 72);
+        EXPECT_EQ(ylda::IGDEV(), 72);
+        EXPECT_EQ(displayed, before);
+    }
+}
+
 // PLOT AS-LAST-DISPLAY draws the display in the view PLOT fits to the page,
 // the view its title block gives the scale of: the lines it draws are the
 // lines MESH YES draws of the same view, title block included.
