@@ -383,6 +383,62 @@ void pg::CNTLOD(int LIDATA, int& count)
     dorvel::ANTDAT(LIDATA - lidata::LoadCases + pg::number(kCase), count);
 }
 
+// Every live head sits in the chain of its load case for its kind, and
+// every live entry in the chain of its head: the readers find loads only
+// there, so a head or an entry that no chain reaches would be left out of
+// what they print and write without a word. Each head and entry reached
+// must name the load case and head it was reached from, and the count
+// reached must be the count held.
+void pg::check_loads(std::string_view routine)
+{
+    std::int32_t heads_reached = 0, entries_reached = 0;
+    dorvel::WalkGuard cases = walk_guard(kCase, routine);
+    dorvel::WalkGuard heads = walk_guard(kHead, routine);
+    dorvel::WalkGuard entries = walk_guard(kEntry, routine);
+    for (Ptr load_case(dorvel::GPTNXT(pg::number(kCase), 1)); !load_case.is_none();
+         load_case = Ptr(dorvel::GPTNXT(pg::number(kCase), load_case.value))) {
+        cases.step();
+        for (int word = lc::Heads; word < lc::Item14; ++word) {
+            const std::int32_t kind = word == lc::Kind30 ? 30 : word == lc::Kind31 ? 31 : word - lc::Heads + 1;
+            Ptr newer;
+            for (Ptr head = get_ptr(kCase, load_case, word); !head.is_none();) {
+                heads.step();
+                ++heads_reached;
+                Ptr older;
+                {
+                    View words(kHead, head);
+                    if (words.geti(lh::Kind) != kind || words.getp(lh::Case) != load_case ||
+                        words.getp(lh::NewerInCase) != newer)
+                        damaged_instances(kHead, routine);
+                    older = words.getp(lh::OlderInCase);
+                }
+                Ptr entry;
+                for (GIPLDF(head, entry); !entry.is_none();) {
+                    entries.step();
+                    ++entries_reached;
+                    {
+                        View words(kEntry, entry);
+                        if (words.getp(ld::Head) != head || words.getp(ld::Case) != load_case)
+                            damaged_instances(kEntry, routine);
+                    }
+                    Ptr next;
+                    GNXLOD(entry, next);
+                    entry = next;
+                }
+                newer = head;
+                head = older;
+            }
+        }
+    }
+    int held = 0;
+    dorvel::ANTDAT(pg::number(kHead), held);
+    if (heads_reached != held)
+        damaged_instances(kHead, routine);
+    dorvel::ANTDAT(pg::number(kEntry), held);
+    if (entries_reached != held)
+        damaged_instances(kEntry, routine);
+}
+
 // --- Heads -------------------------------------------------------------------------------
 
 void pg::GIPLHH(Ptr load_case, int LODKD, Ptr IPNOE, Ptr& head)

@@ -454,6 +454,8 @@ TEST(LoadTest, RandomLoadsMatchAPlainModel)
         }
         want[0] = static_cast<std::int32_t>(cases.size());
         ASSERT_EQ(counts(), want);
+        // Every load made and left is reached from its load case's chains.
+        pg::check_loads("TEST");
     };
 
     for (int step = 0; step < support::iterations(400); ++step) {
