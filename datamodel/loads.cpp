@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -324,6 +325,18 @@ void check_count(std::string_view name, int given, std::string_view stored_name,
     zantip::SYSERR(routine);
 }
 
+// The integer and real counts of an entry, whose values fill its words
+// after the fixed ones: counts that do not were damaged.
+std::pair<int, int> value_counts(const View& words, std::string_view routine)
+{
+    pg::require_known_length(words, routine);
+    const int ni = words.geti(ld::IntegerCount);
+    const int nr = words.geti(ld::RealCount);
+    if (ni < 0 || nr < 0 || std::int64_t{ld::Values} + ni + nr != words.length())
+        pg::damaged_instances(kEntry, routine);
+    return {ni, nr};
+}
+
 }  // namespace
 
 // --- Load cases ------------------------------------------------------------------------
@@ -398,7 +411,8 @@ void pg::check_loads(std::string_view routine)
     for (Ptr load_case(dorvel::GPTNXT(pg::number(kCase), 1)); !load_case.is_none();
          load_case = Ptr(dorvel::GPTNXT(pg::number(kCase), load_case.value))) {
         cases.step();
-        for (int word = lc::Heads; word < lc::Item14; ++word) {
+        // The words of kinds 1 .. 18, 30 and 31; those between name no head.
+        for (int word = lc::Heads; word < lc::Item14; word = word == lc::Heads + 17 ? lc::Kind30 : word + 1) {
             const std::int32_t kind = word == lc::Kind30 ? 30 : word == lc::Kind31 ? 31 : word - lc::Heads + 1;
             Ptr newer;
             for (Ptr head = get_ptr(kCase, load_case, word); !head.is_none();) {
@@ -610,9 +624,7 @@ void pg::NEWLOD(std::int32_t number, int LODKD, Ptr IPNOE, int NIDX, std::span<c
 void pg::PLODAR(Ptr entry, int ni, std::span<const std::int32_t> integers, int nr, std::span<const float> reals)
 {
     View words(kEntry, entry);
-    pg::require_known_length(words, "PLODAR");
-    const int stored_ni = words.geti(ld::IntegerCount);
-    const int stored_nr = words.geti(ld::RealCount);
+    const auto [stored_ni, stored_nr] = value_counts(words, "PLODAR");
     check_count("NI", ni, "NI2", stored_ni, "PLODAR");
     check_count("NR", nr, "NR2", stored_nr, "PLODAR");
     if (integers.size() < static_cast<std::size_t>(ni))
@@ -628,9 +640,7 @@ void pg::PLODAR(Ptr entry, int ni, std::span<const std::int32_t> integers, int n
 void pg::GLODAR(Ptr entry, int& ni, std::span<std::int32_t> integers, int& nr, std::span<float> reals)
 {
     View words(kEntry, entry);
-    pg::require_known_length(words, "GLODAR");
-    const int stored_ni = words.geti(ld::IntegerCount);
-    const int stored_nr = words.geti(ld::RealCount);
+    const auto [stored_ni, stored_nr] = value_counts(words, "GLODAR");
     const int give_ni = std::clamp(std::min(ni, static_cast<int>(integers.size())), 0, stored_ni);
     const int give_nr = std::clamp(std::min(nr, static_cast<int>(reals.size())), 0, stored_nr);
     for (int i = 0; i < give_ni; ++i)

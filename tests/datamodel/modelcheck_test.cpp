@@ -100,9 +100,8 @@ std::vector<std::string> saved_findings(TestModel& model)
 // First-level superelements 1 and 2 and the assembly 10 of 1 twice and 2,
 // each with its element in 10; then the damage; the checker's findings on
 // the file saved.
-std::vector<std::string> findings(const std::function<void(Ptr element)>& damage)
+Ptr make_tree()
 {
-    TestModel model;
     int ierr = 0;
     std::int32_t index = 0;
     for (std::int32_t type : {1, 2, 10}) {
@@ -117,9 +116,27 @@ std::vector<std::string> findings(const std::function<void(Ptr element)>& damage
     select(10);
     superelement_element(1, 1);
     superelement_element(2, 1);
-    const Ptr last = superelement_element(1, 2);
-    damage(last);
+    return superelement_element(1, 2);
+}
+
+std::vector<std::string> findings(const std::function<void(Ptr element)>& damage)
+{
+    TestModel model;
+    damage(make_tree());
     return saved_findings(model);
+}
+
+// The lines of the stop `body` makes the program take, none when it goes on.
+std::vector<std::string> stop_of(TestModel& model, const std::function<void()>& body)
+{
+    try {
+        body();
+        return {};
+    } catch (const jurvak::ExitRequested&) {
+    }
+    std::vector<std::string> lines = TestModel::shown();
+    model.arm();
+    return lines;
 }
 
 bool any_holds(const std::vector<std::string>& lines, const std::string& text)
@@ -173,6 +190,52 @@ TEST(ModelcheckTree, LevelsAndOccurrenceNumbersAtOddsWithTheTreeAreReported)
         SCOPED_TRACE(c.what);
         const std::vector<std::string> lines = findings(c.damage);
         EXPECT_TRUE(any_holds(lines, c.finding)) << testing::PrintToString(lines);
+    }
+}
+
+// An instance found through its key whose own word holds another value
+// than the key: the program, looking it up, stops naming its data-type, as
+// the checker reports it.
+TEST(ModelcheckTree, InstancesHoldingAnotherValueThanTheirKeyStopTheLookUp)
+{
+    struct Case {
+        const char* what;
+        std::function<void(Ptr element)> damage;
+        std::function<void()> lookup;
+        const char* stop;
+    };
+    const auto put_type_of = [](std::int32_t type, std::int32_t value) {
+        pg::AdministrationScope admin("TEST");
+        Ptr p;
+        int ierr = 0;
+        pg::GIPSEL(type, 0, p, ierr);
+        pg::View(DataType::Prototype, p).puti(pg::layout::prototype::Type, value);
+    };
+    const Case cases[] = {
+        {"an occurrence", [](Ptr) { put_occurrence_word(2, 1, asu::Type, 3); },
+         [] {
+             Ptr p;
+             int ierr = 0;
+             pg::GIPASU(2, 1, p, ierr);
+         },
+         "DATA-TYPE   1010: ERROR IN LIST OF DATA-INSTANCES."},
+        {"a superelement", [&](Ptr) { put_type_of(2, 3); },
+         [] {
+             int ierr = 0;
+             pg::CURSEL(2, 0, ierr);
+         },
+         "DATA-TYPE   1000: ERROR IN LIST OF DATA-INSTANCES."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> stop;
+        {
+            TestModel model;
+            c.damage(make_tree());
+            stop = stop_of(model, c.lookup);
+        }
+        EXPECT_TRUE(any_holds(stop, c.stop)) << testing::PrintToString(stop);
+        EXPECT_NE(findings(c.damage), std::vector<std::string>{});
     }
 }
 
@@ -297,6 +360,12 @@ TEST(ModelcheckLoadsAndElements, ASoundModelWithLoadsAndNodeTreesHasNoFinding)
 {
     EXPECT_EQ(load_findings([](const Loaded&) {}), std::vector<std::string>{});
     EXPECT_EQ(load_stop([](const Loaded&) {}), std::vector<std::string>{});
+    // The load case's words between those of kinds 18 and 30 name no head.
+    EXPECT_EQ(load_stop([](const Loaded& m) {
+                  const Ptr load_case(get_word(DataType::LoadData, m.node_load, ld::Case));
+                  put_word(DataType::LoadCase, load_case, pg::layout::load_case::Heads + 18, -5);
+              }),
+              std::vector<std::string>{});
 }
 
 // Loads that the chains from their load case no longer reach, or reach

@@ -150,8 +150,7 @@ for ((seed = first; seed < first + mutants; ++seed)); do
         wrong "$what: damaged, and the run neither stops on it (exit code $status) nor gives the sound model's outputs"
     fi
 done
-[ "$failed" -eq 0 ] || fail "$failed of $mutants mutants"
-
-tally="damage outputs: ok ($mutants mutants, $damaged damaged, $stopped stopped naming the damage, $identical gave the sound outputs)"
+tally="$mutants mutants from seed $first, $damaged damaged, $stopped stopped naming the damage, $identical gave the sound outputs, $failed failed"
 [ -z "${QUBRIX_DAMAGE_TALLY:-}" ] || echo "$tally" > "$QUBRIX_DAMAGE_TALLY"
-echo "$tally"
+[ "$failed" -eq 0 ] || fail "damage outputs: $tally"
+echo "damage outputs: ok ($tally)"
