@@ -675,7 +675,7 @@ void pg::GIPELS(std::int32_t isutp, std::int32_t isuin, Ptr& element)
 {
     // A superelement includes each occurrence through one element: NEWELS
     // refuses a second.
-    element = find_keyed(DataType::Element, 2, isutp, se::Index, isuin, 1, "GIPELS");
+    element = find_keyed(DataType::Element, 2, isutp, se::Type, se::Index, isuin, 1, "GIPELS");
 }
 
 std::vector<std::int32_t> pg::superelement_indices(std::int32_t isutp)

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -324,6 +325,18 @@ void check_count(std::string_view name, int given, std::string_view stored_name,
     zantip::SYSERR(routine);
 }
 
+// The integer and real counts of an entry, whose values fill its words
+// after the fixed ones: counts that do not were damaged.
+std::pair<int, int> value_counts(const View& words, std::string_view routine)
+{
+    pg::require_known_length(words, routine);
+    const int ni = words.geti(ld::IntegerCount);
+    const int nr = words.geti(ld::RealCount);
+    if (ni < 0 || nr < 0 || std::int64_t{ld::Values} + ni + nr != words.length())
+        pg::damaged_instances(kEntry, routine);
+    return {ni, nr};
+}
+
 }  // namespace
 
 // --- Load cases ------------------------------------------------------------------------
@@ -381,6 +394,63 @@ void pg::CNTLOD(int LIDATA, int& count)
         stop_illegal_value("LN", LIDATA, "CNTLOD");
     count = 0;
     dorvel::ANTDAT(LIDATA - lidata::LoadCases + pg::number(kCase), count);
+}
+
+// Every live head sits in the chain of its load case for its kind, and
+// every live entry in the chain of its head: the readers find loads only
+// there, so a head or an entry that no chain reaches would be left out of
+// what they print and write without a word. Each head and entry reached
+// must name the load case and head it was reached from, and the count
+// reached must be the count held.
+void pg::check_loads(std::string_view routine)
+{
+    std::int32_t heads_reached = 0, entries_reached = 0;
+    dorvel::WalkGuard cases = walk_guard(kCase, routine);
+    dorvel::WalkGuard heads = walk_guard(kHead, routine);
+    dorvel::WalkGuard entries = walk_guard(kEntry, routine);
+    for (Ptr load_case(dorvel::GPTNXT(pg::number(kCase), 1)); !load_case.is_none();
+         load_case = Ptr(dorvel::GPTNXT(pg::number(kCase), load_case.value))) {
+        cases.step();
+        // The words of kinds 1 .. 18, 30 and 31; those between name no head.
+        for (int word = lc::Heads; word < lc::Item14; word = word == lc::Heads + 17 ? lc::Kind30 : word + 1) {
+            const std::int32_t kind = word == lc::Kind30 ? 30 : word == lc::Kind31 ? 31 : word - lc::Heads + 1;
+            Ptr newer;
+            for (Ptr head = get_ptr(kCase, load_case, word); !head.is_none();) {
+                heads.step();
+                ++heads_reached;
+                Ptr older;
+                {
+                    View words(kHead, head);
+                    if (words.geti(lh::Kind) != kind || words.getp(lh::Case) != load_case ||
+                        words.getp(lh::NewerInCase) != newer)
+                        damaged_instances(kHead, routine);
+                    older = words.getp(lh::OlderInCase);
+                }
+                Ptr entry;
+                for (GIPLDF(head, entry); !entry.is_none();) {
+                    entries.step();
+                    ++entries_reached;
+                    {
+                        View words(kEntry, entry);
+                        if (words.getp(ld::Head) != head || words.getp(ld::Case) != load_case)
+                            damaged_instances(kEntry, routine);
+                    }
+                    Ptr next;
+                    GNXLOD(entry, next);
+                    entry = next;
+                }
+                newer = head;
+                head = older;
+            }
+        }
+    }
+    int held = 0;
+    dorvel::ANTDAT(pg::number(kHead), held);
+    if (heads_reached != held)
+        damaged_instances(kHead, routine);
+    dorvel::ANTDAT(pg::number(kEntry), held);
+    if (entries_reached != held)
+        damaged_instances(kEntry, routine);
 }
 
 // --- Heads -------------------------------------------------------------------------------
@@ -554,9 +624,7 @@ void pg::NEWLOD(std::int32_t number, int LODKD, Ptr IPNOE, int NIDX, std::span<c
 void pg::PLODAR(Ptr entry, int ni, std::span<const std::int32_t> integers, int nr, std::span<const float> reals)
 {
     View words(kEntry, entry);
-    pg::require_known_length(words, "PLODAR");
-    const int stored_ni = words.geti(ld::IntegerCount);
-    const int stored_nr = words.geti(ld::RealCount);
+    const auto [stored_ni, stored_nr] = value_counts(words, "PLODAR");
     check_count("NI", ni, "NI2", stored_ni, "PLODAR");
     check_count("NR", nr, "NR2", stored_nr, "PLODAR");
     if (integers.size() < static_cast<std::size_t>(ni))
@@ -572,9 +640,7 @@ void pg::PLODAR(Ptr entry, int ni, std::span<const std::int32_t> integers, int n
 void pg::GLODAR(Ptr entry, int& ni, std::span<std::int32_t> integers, int& nr, std::span<float> reals)
 {
     View words(kEntry, entry);
-    pg::require_known_length(words, "GLODAR");
-    const int stored_ni = words.geti(ld::IntegerCount);
-    const int stored_nr = words.geti(ld::RealCount);
+    const auto [stored_ni, stored_nr] = value_counts(words, "GLODAR");
     const int give_ni = std::clamp(std::min(ni, static_cast<int>(integers.size())), 0, stored_ni);
     const int give_nr = std::clamp(std::min(nr, static_cast<int>(reals.size())), 0, stored_nr);
     for (int i = 0; i < give_ni; ++i)

@@ -612,6 +612,13 @@ void CNTLOD(int LIDATA, int& count);   // 213 cases, 214 heads, 215 index nodes,
 [[noreturn]] void CNTACF(int& count);  // ACFD data: not in this program, stop
 [[noreturn]] void GACFLH(Ptr acfd, Ptr& head);
 [[noreturn]] void PACFLH(Ptr acfd, Ptr head);
+// Stops the run as on damaged data-instances ("DATA-TYPE t: ERROR IN LIST
+// OF DATA-INSTANCES.", in `routine`) unless every load head and load data
+// of the current superelement is reached from its load case's chains,
+// naming the load case and head it is reached from: done before a walk
+// over the load cases, so that a load no chain reaches is not left out
+// without a word.
+void check_loads(std::string_view routine);
 
 // --- Element properties (30, 40, 80, 90, 250), in the current directory -----
 // Numbered records: a creator refuses a number other than 0 that is in use

@@ -107,8 +107,8 @@ void delete_subtree(Ptr node)
 // superelement numbered from 0, an occurrence from 1.
 Ptr find_by_key(DataType data_type, std::int32_t type, int index_word, std::int32_t index)
 {
-    return data_type == kAsu ? pg::find_keyed(data_type, 1, type, index_word, index, 1, "GIPASU")
-                             : pg::find_keyed(data_type, 1, type, index_word, index, 0, "GIPSEL");
+    return data_type == kAsu ? pg::find_keyed(data_type, 1, type, asu::Type, index_word, index, 1, "GIPASU")
+                             : pg::find_keyed(data_type, 1, type, proto::Type, index_word, index, 0, "GIPSEL");
 }
 
 // The number of occurrences of a type in the tree, and the one keyed last.

@@ -134,13 +134,14 @@ void pg::damaged_instances(DataType type, std::string_view routine)
     zantip::SYSERR(routine);
 }
 
-pg::Ptr pg::find_keyed(DataType type, int key, std::int32_t value, int index_word, std::int32_t index,
+pg::Ptr pg::find_keyed(DataType type, int key, std::int32_t value, int value_word, int index_word, std::int32_t index,
                        std::int32_t lowest, std::string_view routine)
 {
     const int number = pg::number(type);
     const auto index_of = [&](int pointer) {
-        const std::int32_t found = View(type, Ptr(pointer)).geti(index_word);
-        if (found < lowest)
+        const View words(type, Ptr(pointer));
+        const std::int32_t found = words.geti(index_word);
+        if (found < lowest || words.geti(value_word) != value)
             damaged_instances(type, routine);
         return found;
     };

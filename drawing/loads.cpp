@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -201,6 +202,10 @@ void EXPLOD(std::int32_t load_case, int& contributions, int& contribution_count,
         status = 1;
         return;
     }
+    // The loads of each superelement are checked once, before the first
+    // walk in it: one that no chain reaches stops the run.
+    std::set<std::int32_t> checked{top_type};
+    pg::check_loads("EXPLOD");
     Ptr assembly_case;
     pg::GIPLCA(load_case, assembly_case);
     if (assembly_case.is_none()) {
@@ -252,6 +257,8 @@ void EXPLOD(std::int32_t load_case, int& contributions, int& contribution_count,
                 break;
             }
             current = type;
+            if (checked.insert(type).second)
+                pg::check_loads("EXPLOD");
         }
         Ptr lc;
         pg::GIPLCA(case_number, lc);

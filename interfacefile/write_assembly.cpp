@@ -394,6 +394,7 @@ void interfacefile::detail::WGELM2(Writing& w, int& count)
 
 void interfacefile::detail::WBSELL(Writing& w)
 {
+    pg::check_loads("WBSELL");
     int cases = 0;
     pg::CNTLOD(213, cases);
     std::vector<float> values;

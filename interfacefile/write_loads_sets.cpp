@@ -181,6 +181,7 @@ bool member_cards(Writing& w, int reference, float kind, const std::vector<std::
 
 void interfacefile::detail::WNLOAD(Writing& w)
 {
+    pg::check_loads("WNLOAD");
     int cases = 0;
     pg::CNTLOD(213, cases);
     std::vector<float> values;

@@ -22,9 +22,11 @@ constexpr int kCombinationHeads = 59;  // of kind 9
 constexpr int kNextHead = 16;
 constexpr int kLoadedObject = 20;
 
-// The load cases in number order, only the marked ones when asked.
-std::vector<pg::Ptr> load_cases(int marked_only, int mark)
+// The load cases in number order, only the marked ones when asked; the
+// run stops on a load that their chains do not reach.
+std::vector<pg::Ptr> load_cases(int marked_only, int mark, std::string_view routine)
 {
+    pg::check_loads(routine);
     std::vector<pg::Ptr> cases;
     int count = 0;
     pg::CNTLOD(pg::lidata::LoadCases, count);
@@ -127,7 +129,7 @@ void reports::PRILOV(int /*mode*/, int screen, int /*page_length*/, int zeros, i
     };
     trevin::TABHDG(heading, 7);
     detail::Lines out(screen);
-    for (pg::Ptr load_case : load_cases(marked_only, mark)) {
+    for (pg::Ptr load_case : load_cases(marked_only, mark, "PRILOV")) {
         std::array<int, 7> counts{};
         for (pg::Ptr head : heads(load_case, kNodeLoadHeads, "PRILOV")) {
             for_each_entry(head, "PRILOV", [&](pg::Ptr entry) {
@@ -169,7 +171,7 @@ void reports::PRILND(int /*mode*/, int screen, int /*layout*/, int /*page_length
     detail::sub_heading(screen, "NODE LOADS", 10, 1);
     trevin::TABHDG({}, 0);
     detail::Lines out(screen);
-    for (pg::Ptr load_case : load_cases(marked_only, mark)) {
+    for (pg::Ptr load_case : load_cases(marked_only, mark, "PRILND")) {
         const std::int32_t case_number = number_of(load_case);
         // The heads of the selected nodes by the external number of the
         // node's first identification; equal numbers keep chain order.
@@ -316,7 +318,7 @@ void reports::PRILCC(int screen, int /*page_length*/, std::string_view letter, i
         trevin::WRSCR(line);
         return true;
     };
-    for (pg::Ptr load_case : load_cases(0, 0)) {
+    for (pg::Ptr load_case : load_cases(0, 0, "PRILCC")) {
         const std::vector<pg::Ptr> chain = heads(load_case, kCombinationHeads, "PRILCC");
         if (chain.empty())
             continue;

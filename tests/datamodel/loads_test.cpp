@@ -283,6 +283,25 @@ TEST(LoadTest, WrongCountsAndCodesStop)
 }
 
 // A stop closes the model file, so each test makes its records first.
+// An entry's value counts that do not fill its words were damaged: reading
+// or writing its values stops naming the load data.
+TEST(LoadTest, ValueCountsAtOddsWithTheEntryStop)
+{
+    const std::array<std::int32_t, 2> integers{};
+    const std::array<float, 3> reals{};
+    for (const auto& [word, value] : {std::pair{ld::RealCount, -1}, std::pair{ld::IntegerCount, 3}}) {
+        SuperelementModel model;
+        const Ptr entry = load(1, 2, SuperelementModel::node(), {1}, 2, 3);
+        pg::View(DataType::LoadData, entry).puti(word, value);
+        const Lines damaged{"      DATA-TYPE    113: ERROR IN LIST OF DATA-INSTANCES."};
+        int ni = 2, nr = 3;
+        std::array<std::int32_t, 2> got_integers{};
+        std::array<float, 3> got_reals{};
+        EXPECT_EQ(model.expect_stop([&] { pg::GLODAR(entry, ni, got_integers, nr, got_reals); }, "GLODAR"), damaged);
+        EXPECT_EQ(model.expect_stop([&] { pg::PLODAR(entry, 2, integers, 3, reals); }, "PLODAR"), damaged);
+    }
+}
+
 TEST(LoadTest, RefusedLoadsStopWithoutMakingAnything)
 {
     SuperelementModel model;
@@ -454,6 +473,8 @@ TEST(LoadTest, RandomLoadsMatchAPlainModel)
         }
         want[0] = static_cast<std::int32_t>(cases.size());
         ASSERT_EQ(counts(), want);
+        // Every load made and left is reached from its load case's chains.
+        pg::check_loads("TEST");
     };
 
     for (int step = 0; step < support::iterations(400); ++step) {

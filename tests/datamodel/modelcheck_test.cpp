@@ -100,9 +100,8 @@ std::vector<std::string> saved_findings(TestModel& model)
 // First-level superelements 1 and 2 and the assembly 10 of 1 twice and 2,
 // each with its element in 10; then the damage; the checker's findings on
 // the file saved.
-std::vector<std::string> findings(const std::function<void(Ptr element)>& damage)
+Ptr make_tree()
 {
-    TestModel model;
     int ierr = 0;
     std::int32_t index = 0;
     for (std::int32_t type : {1, 2, 10}) {
@@ -117,9 +116,27 @@ std::vector<std::string> findings(const std::function<void(Ptr element)>& damage
     select(10);
     superelement_element(1, 1);
     superelement_element(2, 1);
-    const Ptr last = superelement_element(1, 2);
-    damage(last);
+    return superelement_element(1, 2);
+}
+
+std::vector<std::string> findings(const std::function<void(Ptr element)>& damage)
+{
+    TestModel model;
+    damage(make_tree());
     return saved_findings(model);
+}
+
+// The lines of the stop `body` makes the program take, none when it goes on.
+std::vector<std::string> stop_of(TestModel& model, const std::function<void()>& body)
+{
+    try {
+        body();
+        return {};
+    } catch (const jurvak::ExitRequested&) {
+    }
+    std::vector<std::string> lines = TestModel::shown();
+    model.arm();
+    return lines;
 }
 
 bool any_holds(const std::vector<std::string>& lines, const std::string& text)
@@ -176,6 +193,52 @@ TEST(ModelcheckTree, LevelsAndOccurrenceNumbersAtOddsWithTheTreeAreReported)
     }
 }
 
+// An instance found through its key whose own word holds another value
+// than the key: the program, looking it up, stops naming its data-type, as
+// the checker reports it.
+TEST(ModelcheckTree, InstancesHoldingAnotherValueThanTheirKeyStopTheLookUp)
+{
+    struct Case {
+        const char* what;
+        std::function<void(Ptr element)> damage;
+        std::function<void()> lookup;
+        const char* stop;
+    };
+    const auto put_type_of = [](std::int32_t type, std::int32_t value) {
+        pg::AdministrationScope admin("TEST");
+        Ptr p;
+        int ierr = 0;
+        pg::GIPSEL(type, 0, p, ierr);
+        pg::View(DataType::Prototype, p).puti(pg::layout::prototype::Type, value);
+    };
+    const Case cases[] = {
+        {"an occurrence", [](Ptr) { put_occurrence_word(2, 1, asu::Type, 3); },
+         [] {
+             Ptr p;
+             int ierr = 0;
+             pg::GIPASU(2, 1, p, ierr);
+         },
+         "DATA-TYPE   1010: ERROR IN LIST OF DATA-INSTANCES."},
+        {"a superelement", [&](Ptr) { put_type_of(2, 3); },
+         [] {
+             int ierr = 0;
+             pg::CURSEL(2, 0, ierr);
+         },
+         "DATA-TYPE   1000: ERROR IN LIST OF DATA-INSTANCES."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> stop;
+        {
+            TestModel model;
+            c.damage(make_tree());
+            stop = stop_of(model, c.lookup);
+        }
+        EXPECT_TRUE(any_holds(stop, c.stop)) << testing::PrintToString(stop);
+        EXPECT_NE(findings(c.damage), std::vector<std::string>{});
+    }
+}
+
 // The words of an instance, written as a damaged file would hold them.
 void put_word(DataType type, Ptr p, int word, std::int32_t value) { pg::View(type, p).puti(word, value); }
 
@@ -206,9 +269,8 @@ Ptr load(std::int32_t load_case, int kind, Ptr object, std::vector<std::int32_t>
     return entry;
 }
 
-std::vector<std::string> load_findings(const std::function<void(const Loaded&)>& damage)
+Loaded make_loaded()
 {
-    TestModel model;
     int ierr = 0;
     std::int32_t index = 0;
     for (std::int32_t type : {1, 10}) {
@@ -230,8 +292,30 @@ std::vector<std::string> load_findings(const std::function<void(const Loaded&)>&
     m.node_load = load(1, 2, m.nodes[0], {1}, 0, 6);
     m.element_load = load(1, 9, m.superelement, {3, 1}, 2, 1);
     m.global_load = load(2, 1, Ptr::none(), {1}, 0, 3);
-    damage(m);
+    return m;
+}
+
+std::vector<std::string> load_findings(const std::function<void(const Loaded&)>& damage)
+{
+    TestModel model;
+    damage(make_loaded());
     return saved_findings(model);
+}
+
+// What the program says, checking the loads before it walks the load cases
+// of the damaged model: the lines of its stop, none when it goes on.
+std::vector<std::string> load_stop(const std::function<void(const Loaded&)>& damage)
+{
+    TestModel model;
+    damage(make_loaded());
+    try {
+        pg::check_loads("LOADCK");
+        return {};
+    } catch (const jurvak::ExitRequested&) {
+    }
+    std::vector<std::string> lines = TestModel::shown();
+    model.arm();
+    return lines;
 }
 
 namespace el = pg::layout::element;
@@ -275,6 +359,74 @@ TEST(ModelcheckTree, AnAdministrationDirectoryWithoutOneOfItsTypesIsReported)
 TEST(ModelcheckLoadsAndElements, ASoundModelWithLoadsAndNodeTreesHasNoFinding)
 {
     EXPECT_EQ(load_findings([](const Loaded&) {}), std::vector<std::string>{});
+    EXPECT_EQ(load_stop([](const Loaded&) {}), std::vector<std::string>{});
+    // The load case's words between those of kinds 18 and 30 name no head.
+    EXPECT_EQ(load_stop([](const Loaded& m) {
+                  const Ptr load_case(get_word(DataType::LoadData, m.node_load, ld::Case));
+                  put_word(DataType::LoadCase, load_case, pg::layout::load_case::Heads + 18, -5);
+              }),
+              std::vector<std::string>{});
+}
+
+// Loads that the chains from their load case no longer reach, or reach
+// through a head or load naming another: the program, about to walk the
+// load cases, stops naming the damaged data-type rather than leave them
+// out of what it prints and writes, and the checker reports the model.
+TEST(ModelcheckLoadsAndElements, LoadsTheLoadCaseChainsDoNotReachStopTheProgramAndAreReported)
+{
+    namespace lc = pg::layout::load_case;
+    const auto case_of = [](Ptr entry) { return Ptr(get_word(DataType::LoadData, entry, ld::Case)); };
+    struct Case {
+        const char* what;
+        std::function<void(const Loaded&)> damage;
+        const char* finding;
+        int type;
+    };
+    const Case cases[] = {
+        {"a load case's node-load word none",
+         [&](const Loaded& m) { put_word(DataType::LoadCase, case_of(m.node_load), lc::Heads + 2 - 1, -1); },
+         "of load kind 2 is in no chain of its load case", 111},
+        {"a head's older head in its load case cut off",
+         [](const Loaded& m) {
+             const Ptr newer = head_of(load(1, 2, m.nodes[1], {1}, 0, 6));
+             put_word(DataType::LoadHead, newer, lh::OlderInCase, -1);
+         },
+         "of load kind 2 is in no chain of its load case", 111},
+        {"a head naming another head before it",
+         [](const Loaded& m) {
+             put_word(DataType::LoadHead, head_of(m.node_load), lh::NewerInCase, head_of(m.element_load).value);
+         },
+         "word 4 names", 111},
+        {"a head of another load case in the chain",
+         [&](const Loaded& m) {
+             put_word(DataType::LoadHead, head_of(m.node_load), lh::Case, case_of(m.global_load).value);
+         },
+         "the heads of kind 2 of instance", 111},
+        {"a load cut from its head's chain",
+         [](const Loaded& m) {
+             load(1, 2, m.nodes[0], {2}, 0, 6);
+             put_word(DataType::LoadData, m.node_load, ld::Next, -1);
+         },
+         "is in no chain of its head", 113},
+        {"a load cut from its index node's chain",
+         [](const Loaded& m) {
+             load(1, 9, m.superelement, {3, 2}, 2, 1);
+             put_word(DataType::LoadData, m.element_load, ld::Next, -1);
+         },
+         "is in no chain of its head", 113},
+        {"a load naming a head it is not in",
+         [](const Loaded& m) { put_word(DataType::LoadData, m.node_load, ld::Head, head_of(m.global_load).value); },
+         "reached from head", 113},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<std::string> lines = load_findings(c.damage);
+        EXPECT_TRUE(any_holds(lines, c.finding)) << testing::PrintToString(lines);
+        const std::vector<std::string> stop = load_stop(c.damage);
+        EXPECT_TRUE(any_holds(stop, "SYSTEM ERROR IN ROUTINE: LOADCK")) << testing::PrintToString(stop);
+        EXPECT_TRUE(any_holds(stop, "DATA-TYPE    " + std::to_string(c.type) + ": ERROR IN LIST OF DATA-INSTANCES."))
+            << testing::PrintToString(stop);
+    }
 }
 
 // Each a word the program reads by its layout: a count that runs past the

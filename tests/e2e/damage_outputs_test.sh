@@ -76,6 +76,29 @@ run_all far
 [ "$(cat far/status)" -eq 1 ] && grep -q "FAILURE TO READ MODEL-FILE" far/out \
     || fail "a superelement's directory past the file's end: exit code $(cat far/status), $(head -5 far/out)"
 
+# The word of superelement 10's first load case that names its newest
+# node-load head set to none: that node load is in no chain the program
+# walks. The run stops naming the damaged heads rather than print and write
+# the loads without it, and the checker reports the head left out. The load
+# case is the first instance (pointer 6) of type 110 in the directory;
+# its data words follow the header words its attribute gives it, and the
+# node-load head is its data word 3.
+directory=$(od -An -tu4 -j "$at" -N4 saved.MOD | tr -d ' ')
+read -r attribute cases_record < <("$CHECK" --dump saved.MOD | awk -v d="directory $directory:" '
+    /^directory / { here = index($0, d) == 1 }
+    here && /^  type 110 / { sub(",", "", $6); print $6, $NF }')
+data=$((1 + 2 * ((attribute >> 2) & 1) + (attribute & 1) + ((attribute >> 1) & 1) + ((attribute >> 4) & 63)))
+at=$(((cases_record - 1) * 65536 + (6 + data + 3 - 1) * 4))
+[ "$(od -An -td4 -j "$at" -N4 saved.MOD | tr -d ' ')" -gt 0 ] || fail "the first load case has no node-load head"
+cp saved.MOD JACKET.MOD
+printf '\xff\xff\xff\xff' | dd of=JACKET.MOD bs=1 seek="$at" conv=notrunc 2> /dev/null
+"$CHECK" JACKET.MOD > check.out && fail "a node load no chain reaches: the checker finds nothing"
+grep -q "of load kind 2 is in no chain of its load case" check.out \
+    || fail "the checker does not name the node-load head left out: $(cat check.out)"
+run_all lost
+[ "$(cat lost/status)" -eq 1 ] && grep -q "DATA-TYPE    111: ERROR IN LIST OF DATA-INSTANCES." lost/out \
+    || fail "a node load no chain reaches: exit code $(cat lost/status), $(head -5 lost/out)"
+
 # What a run that met damage says: a system error, a damaged directory or
 # data-type, a record that cannot be read, a model file refused as damaged.
 named='SYSTEM ERROR IN ROUTINE|VERSION OF MODEL FILE|THE MODEL FILE IS DAMAGED|ERROR IN DIRECTORY|ERROR IN LIST OF DATA-INSTANCES|FAILURE TO READ MODEL-FILE|ERROR IN NUMBER OF CREATED RECORDS'
@@ -127,8 +150,7 @@ for ((seed = first; seed < first + mutants; ++seed)); do
         wrong "$what: damaged, and the run neither stops on it (exit code $status) nor gives the sound model's outputs"
     fi
 done
-[ "$failed" -eq 0 ] || fail "$failed of $mutants mutants"
-
-tally="damage outputs: ok ($mutants mutants, $damaged damaged, $stopped stopped naming the damage, $identical gave the sound outputs)"
+tally="$mutants mutants from seed $first, $damaged damaged, $stopped stopped naming the damage, $identical gave the sound outputs, $failed failed"
 [ -z "${QUBRIX_DAMAGE_TALLY:-}" ] || echo "$tally" > "$QUBRIX_DAMAGE_TALLY"
-echo "$tally"
+[ "$failed" -eq 0 ] || fail "damage outputs: $tally"
+echo "damage outputs: ok ($tally)"

@@ -174,6 +174,7 @@ private:
             check_shapes(name);
             check_tree_contents(name);
             check_chains(name);
+            check_load_reach(name);
             if (record == pg::kAdministrationRecord) {
                 check_assembly_tree(name);
                 note_named_directories(name);
@@ -871,6 +872,97 @@ private:
                     break;
                 }
                 at = next;
+            }
+        }
+    }
+
+    // The program finds loads only along the chains from their load case:
+    // each live load head is in its load case's chain of its kind, and each
+    // load data in a chain of its head (the head's first word with one index
+    // word, else one from each node of its index tree), naming that head and
+    // its load case. A head or a load data left out of them is a load the
+    // program's reads would lose.
+    void check_load_reach(const std::string& directory)
+    {
+        namespace lo = pg::layout;
+        namespace lc = lo::load_case;
+        namespace lh = lo::load_head;
+        namespace ld = lo::load_data;
+        constexpr int kCase = 110, kHead = 111, kIndexTree = 112, kLoadData = 113;
+        constexpr int kKey = 8, kHandle = 8;
+        const auto cases = types_.find(kCase);
+        const auto heads = types_.find(kHead);
+        const auto loads = types_.find(kLoadData);
+        if (cases == types_.end() || heads == types_.end() || loads == types_.end())
+            return;
+        const Instances& c = cases->second;
+        const Instances& h = heads->second;
+        const Instances& l = loads->second;
+        const auto trees = avl_trees_.find(kIndexTree);
+        std::size_t reported = 0;
+        std::set<int> heads_reached;
+        std::set<int> loads_reached;
+        // The chain of load data from `first`, each naming `head` and `load_case`.
+        const auto walk_loads = [&](int first, int head, int load_case) {
+            for (int at = first; l.sound.count(at) != 0 && l.count(at) > ld::Next && loads_reached.insert(at).second;
+                 at = l.word(at, ld::Next)) {
+                if (l.word(at, ld::Head) != head || l.word(at, ld::Case) != load_case) {
+                    problem() << directory << " type " << kLoadData << ": instance " << at << ", reached from head "
+                              << head << " of load case " << load_case << ", names head " << l.word(at, ld::Head)
+                              << " and load case " << l.word(at, ld::Case);
+                    ++reported;
+                    return;
+                }
+            }
+        };
+        for (int load_case : c.sound) {
+            for (int slot = lc::Heads; slot < lc::Item14 && slot < c.count(load_case); ++slot) {
+                std::int32_t newer = dorvel::kNoPointer;
+                for (int head = c.word(load_case, slot);
+                     h.sound.count(head) != 0 && h.count(head) >= lh::Size && heads_reached.insert(head).second;
+                     newer = head, head = h.word(head, lh::OlderInCase)) {
+                    // A head of another kind or load case is reported with the pointers.
+                    if (h.word(head, lh::Case) != load_case)
+                        break;
+                    // Each head names the one before it in the chain, the
+                    // first none: taking a head out relinks by them.
+                    if (h.word(head, lh::NewerInCase) != newer) {
+                        problem() << directory << " type " << kHead << ": instance " << head << " word "
+                                  << lh::NewerInCase << " names " << h.word(head, lh::NewerInCase) << ", not " << newer
+                                  << " before it in load case " << load_case;
+                        ++reported;
+                    }
+                    const std::int32_t first = h.word(head, lh::First);
+                    if (h.word(head, lh::IndexWords) == 1) {
+                        walk_loads(first, head, load_case);
+                    } else if (trees != avl_trees_.end()) {
+                        const int key_length = h.word(head, lh::IndexWords) - 1;
+                        const auto tree = trees->second.sound.find(first);
+                        if (tree == trees->second.sound.end())
+                            continue;  // a damaged tree, reported with the trees
+                        for (int node : tree->second)
+                            walk_loads(types_.at(kIndexTree).word(node - kHandle, kKey + key_length), head, load_case);
+                    }
+                }
+            }
+        }
+        for (int head : h.sound) {
+            if (reported >= kMostPointerProblems)
+                return;
+            if (heads_reached.count(head) == 0 && h.count(head) >= lh::Size) {
+                problem() << directory << " type " << kHead << ": instance " << head << " of load kind "
+                          << h.word(head, lh::Kind) << " is in no chain of its load case " << h.word(head, lh::Case);
+                ++reported;
+            }
+        }
+        for (int load : l.sound) {
+            if (reported >= kMostPointerProblems)
+                return;
+            if (loads_reached.count(load) == 0 && l.count(load) > ld::Head &&
+                heads_reached.count(l.word(load, ld::Head)) != 0) {
+                problem() << directory << " type " << kLoadData << ": instance " << load
+                          << " is in no chain of its head " << l.word(load, ld::Head);
+                ++reported;
             }
         }
     }
