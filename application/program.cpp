@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -262,6 +263,11 @@ void application::INIAPP()
 {
     DEFSET();
     zantip::set_windup_hook([] { detail::save_by_windup(); });
+    // A test switch for the benchmark that measures what taking a stopped
+    // command back costs: the same job with the marking off.
+    if (const char* rollback = std::getenv("QUBRIX_TEST_COMMAND_ROLLBACK");
+        rollback != nullptr && std::string_view(rollback) == "off")
+        dorvel::set_command_rollback_for_tests(false);
 
     int stars = geti(setting::kMessageStars);
     int levels = geti(setting::kMessageMaxLevel);

@@ -63,6 +63,8 @@ struct State {
     int log_unit = -1;
     bool log_open = false;
     bool journal = false;               // the current command is logged
+    bool log_write_failed = false;      // a write of the command log failed in this run
+    std::function<void()> at_command_start;  // once, when NXTCOM has written the log up to the next command
     bool command_part_written = false;  // a part of the current command's log line was written
 
     // The readers.

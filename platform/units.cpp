@@ -641,6 +641,14 @@ int platform::ready_to_place(int unit)
     return status;
 }
 
+int platform::check_place(int unit)
+{
+    const Unit* u = find_unit(unit);
+    if (u == nullptr)
+        return unit < 0 ? kIoInvalidUnit : kIoNotConnected;
+    return u->temporary.empty() ? kIoOk : detail::check_old_file(u->path);
+}
+
 int platform::put_in_place(int unit)
 {
     Unit* u = nullptr;

@@ -122,6 +122,15 @@ int put_in_place(int unit);
 // file; on failure last_failed_replace_step says which step failed.
 int ready_to_place(int unit);
 bool unit_awaits_place(int unit);  // a REPLACE file not yet put at its name
+// What ready_to_place would refuse before it changes a name (a link at the
+// name or at its ".bak", a folder at the name), found without changing one:
+// two files put in place together are both checked before either is readied.
+int check_place(int unit);
+// The length of the unit's file once its records are handed to the system;
+// -1 for a file that is not a regular one (a pipe, a device).
+int unit_length(int unit, std::int64_t& length);
+// Up to `most` bytes from the start of the unit's file.
+int read_unit_head(int unit, std::size_t most, std::string& head);
 // In unit order, at the end of a run; failures go to standard error. A
 // REPLACE file its writer never closed is not whole: it is discarded.
 void close_all_units();
@@ -168,6 +177,7 @@ int read_record(int unit, std::vector<std::byte>& record);
 int write_direct(int unit, std::int64_t record_number, std::span<const std::byte> record);
 int read_direct(int unit, std::int64_t record_number, std::span<std::byte> record);
 int count_direct_records(int unit, std::int64_t& count);  // whole records in the file
+int cut_direct(int unit, std::int64_t records);          // the file ends after that many records
 // The file grows to end with the record, which reads as zeros, as writing a
 // record of zeros there would leave it, with the space taken as that write
 // takes it (a full disk fails here), but without writing: the system marks

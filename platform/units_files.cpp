@@ -92,6 +92,22 @@ int keep_backup(const std::string& target, const struct stat& old)
 
 namespace platform::detail {
 
+int check_old_file(const std::string& target)
+{
+    struct stat old {};
+    if (sys_lstat(target.c_str(), old) != 0)
+        return errno == ENOENT ? kIoOk : status_of(SystemOp::Other);
+    if (S_ISLNK(old.st_mode))
+        return refuse_link(target);
+    if (!S_ISREG(old.st_mode))
+        return kIoExists;
+    const std::string backup = target + ".bak";
+    struct stat st {};
+    if (sys_lstat(backup.c_str(), st) == 0)
+        return S_ISLNK(st.st_mode) ? refuse_link(backup) : kIoOk;
+    return errno == ENOENT ? kIoOk : status_of(SystemOp::Other);
+}
+
 int keep_old_file(const std::string& target)
 {
     struct stat old {};

@@ -432,6 +432,7 @@ int drop_open_journal(dorvel::UnitJournal& j, int status)
     j.entries = 0;
     j.batches = 0;
     j.journaled.clear();
+    j.image_at.clear();
     return status;
 }
 
@@ -631,7 +632,10 @@ int write_batch(int unit, dorvel::UnitJournal& journal, const std::vector<int>& 
     j->entries = next.entries;
     ++j->batches;
     j->end += static_cast<std::int64_t>(count * kJournalEntryBytes);
-    j->journaled.insert(records.begin(), records.end());
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        j->journaled.insert(records[i]);
+        j->image_at[records[i]] = j->end - static_cast<std::int64_t>((count - i) * kJournalEntryBytes) + 8;
+    }
     return 0;
 }
 
@@ -792,7 +796,36 @@ int dorvel::commit_unit(int unit, bool closing)
     j->entries = 0;
     j->batches = 0;
     j->journaled.clear();
+    j->image_at.clear();
     return 0;
+}
+
+void dorvel::forget_records_past(int unit, std::int64_t records)
+{
+    UnitJournal* j = attached(unit);
+    if (j == nullptr)
+        return;
+    std::erase_if(j->written, [records](const auto& pair) { return pair.first > records; });
+}
+
+std::int64_t dorvel::journal_image_at(int unit, int record)
+{
+    const UnitJournal* j = attached(unit);
+    if (j == nullptr || j->model.empty() || j->fd < 0)
+        return -1;
+    const auto it = j->image_at.find(record);
+    return it == j->image_at.end() ? -1 : it->second;
+}
+
+int dorvel::read_journal_image(int unit, std::int64_t offset, std::span<std::byte> bytes)
+{
+    const UnitJournal* j = attached(unit);
+    if (j == nullptr || j->fd < 0)
+        return platform::kIoReadError;
+    std::size_t got = 0;
+    if (const int status = platform::file_read_at(j->fd, offset, bytes, got); status != 0)
+        return status;
+    return got == bytes.size() ? 0 : platform::kIoReadError;
 }
 
 void dorvel::detach_unit(int unit) { state().journals.erase(unit); }
