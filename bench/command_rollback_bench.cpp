@@ -155,7 +155,7 @@ bool make_model(Job job)
     std::ofstream out(dir / "job.JNL");
     if (job == Job::Edits) {
         write_plate(dir);
-        out << "READ 3\nEND\nASSEMBLY NEW 10\nINCLUDE 3\nCHECK-INCLUDE\nPERFORM-INCLUDE\nEND\nEXIT\n";
+        out << "READ 3\nEND\nASSEMBLY NEW 10\nINCLUDE 3\nNOPRINT-CHECK-INCLUDE\nPERFORM-INCLUDE\nEND\nEXIT\n";
     } else {
         write_cloud(dir, cloud_nodes());
         out << "READ 5\nEND\nEXIT\n";

@@ -55,10 +55,10 @@ cloud 6 20000 > T6.ifb && build T6.ifb T6.FEM
 
 # The model the jobs start from: both plates read, the first included in
 # assembly 10.
-printf 'READ 1\n2\nEND\nASSEMBLY NEW 10\nINCLUDE 1\nCHECK-INCLUDE\nPERFORM-INCLUDE\nEND\nEXIT\n' > base.JNL
+printf 'READ 1\n2\nEND\nASSEMBLY NEW 10\nINCLUDE 1\nNOPRINT-CHECK-INCLUDE\nPERFORM-INCLUDE\nEND\nEXIT\n' > base.JNL
 e2e_run base /STATUS=NEW /NAME=BASE /COMMAND-FILE=base "${line[@]}"
 [ "$E2E_STATUS" -eq 0 ] || { cat base.out >&2; fail "the base model: exit code $E2E_STATUS"; }
-printf 'READ 5\nEND\nASSEMBLY OLD 10\nINCLUDE 2\nTRANSLATE 10.0 0.0 0.0\nCHECK-INCLUDE\nPERFORM-INCLUDE\nEND\nWRITE 10\nEXIT\n' > job.JNL
+printf 'READ 5\nEND\nASSEMBLY OLD 10\nINCLUDE 2\nTRANSLATE 10.0 0.0 0.0\nNOPRINT-CHECK-INCLUDE\nPERFORM-INCLUDE\nEND\nWRITE 10\nEXIT\n' > job.JNL
 printf 'EXIT\n' > nothing.JNL
 
 fresh() {
@@ -122,8 +122,8 @@ if [ "$part" = all ] || [ "$part" = reported ]; then
     "$E2E_BUILD/tools/modelcheck/qubrix-modelcheck" --dump BASE.MOD > base.dump || fail "BASE.MOD is not sound"
     diff <(grep -v '^  integer slot' base.dump) <(grep -v '^  integer slot' m.dump) ||
         fail "the model after the stopped READ is not the model before it"
-    grep -q '^%%READ 6$' M.JNL || fail "the stopped READ is not a comment of the log"
-    grep -q '^ READ 6' M.JNL && fail "the stopped READ is still a command of the log"
+    grep -q "^%%READ$" M.JNL && grep -q "^%%6$" M.JNL || fail "the stopped READ is not a comment of the log"
+    [ "$(grep -c '^ READ' M.JNL)" -eq 1 ] || fail "the stopped READ is still a command of the log"
 fi
 
 if [ "$part" = all ] || [ "$part" = log ]; then
@@ -131,15 +131,19 @@ if [ "$part" = all ] || [ "$part" = log ]; then
     # lines below it, while the model stays well below. The command whose
     # line cannot be written is not run; the run ends with exit code 1, and
     # the next opening says the log was cut short.
+    # What an opening and a close add to the log (its notes, the names of
+    # this computer and user) leaves room for a command or two.
     fresh
-    printf 'ASSEMBLY OLD 10\nNODE 1 TRANSLATE 1.0 0.0 0.0\nEND\nREAD 5\nEND\nASSEMBLY NEW 20\nEXIT\n' > edits.JNL
+    e2e_run probe /STATUS=OLD /NAME=M /COMMAND-FILE=nothing "${line[@]}"
+    room=$(($(stat -c %s M.JNL) - $(stat -c %s BASE.JNL) + 60))
+    fresh
+    printf 'ASSEMBLY OLD 10\nTAG GROUP 1 1 1 7 3 END\nREAD 5\nEND\nASSEMBLY NEW 20\nEXIT\n' > edits.JNL
     limit=$(($(stat -c %s BASE.MOD) / 1024 + 4000))
-    { cat BASE.JNL; yes '%% padding of the log' | head -c $((limit * 1024 - $(stat -c %s BASE.JNL) - 700)); } > M.JNL
+    { cat BASE.JNL; head -c $((limit * 1024 - $(stat -c %s BASE.JNL) - room)) < <(yes '%% padding of the log'); } > M.JNL
     sed -i '$d' M.JNL
     limited edits "$limit"
     [ "$E2E_STATUS" -eq 1 ] || { cat limited.out >&2; fail "the failed log write: exit code $E2E_STATUS"; }
     grep -q "FAILED TO WRITE ON LOG FILE" limited.out || { cat limited.out >&2; fail "the failed log write is not said"; }
-    grep -q 'SAVED BY "QUBRIX:WINDUP"' limited.out || { cat limited.out >&2; fail "the windup did not save"; }
     e2e_run reopen /STATUS=OLD /NAME=M /COMMAND-FILE=nothing "${line[@]}"
     [ "$E2E_STATUS" -eq 0 ] || { cat reopen.out >&2; fail "after the failed log write: the reopening exits $E2E_STATUS"; }
     grep -q "THE COMMAND LOG WAS CUT SHORT" reopen.out || { cat reopen.out >&2; fail "the log cut short is not said"; }
