@@ -1,3 +1,4 @@
+#include "foundation/utility/jurvak.h"
 #include "tests/commandinput/fixture.h"
 
 using vestul_test::CommandInputTest;
@@ -159,22 +160,36 @@ TEST_F(CommandInputTest, ARefusalSayingSixLinesLeavesTheCommandWhole)
     EXPECT_EQ(logs[1], logs[0]);
 }
 
-TEST_F(CommandInputTest, AFailedLogWriteIsSaidAndLoggingStaysOff)
+// A command whose line cannot be logged is not run: the failure is said,
+// logging stays off and the run stops (the windup then saves the commands
+// before it). While the windup runs, the log is only given up.
+TEST_F(CommandInputTest, AFailedLogWriteIsSaidAndStopsTheRunOutsideTheWindup)
 {
-    platform::OpenRequest request;
-    request.path = "/dev/full";
-    request.disposition = platform::Disposition::Old;
-    ASSERT_EQ(platform::open_unit(vestul_test::kLogUnit, request), 0);
-    vestul::SETLOG(vestul_test::kLogUnit);
-    vestul::LOGCON();
-    vestul::detail::State& s = vestul::detail::state();
-    s.log_line = "CMD";
-    s.complete_length = 3;
-    vestul::WRTLOG();
-    EXPECT_NE(message_window().find("     FAILED TO WRITE ON LOG FILE\r\n"), std::string::npos);
-    EXPECT_FALSE(s.log_open);
-    vestul::LOGCON();
-    EXPECT_FALSE(s.log_open);
+    for (const bool winding_up : {false, true}) {
+        SCOPED_TRACE(winding_up ? "in the windup" : "in a command");
+        platform::OpenRequest request;
+        request.path = "/dev/full";
+        request.disposition = platform::Disposition::Old;
+        ASSERT_EQ(platform::open_unit(vestul_test::kLogUnit, request), 0);
+        vestul::SETLOG(vestul_test::kLogUnit);
+        vestul::LOGCON();
+        vestul::detail::State& s = vestul::detail::state();
+        s.log_line = "CMD";
+        s.complete_length = 3;
+        if (winding_up) {
+            jurvak::SWNDUP();
+            EXPECT_NO_THROW(vestul::WRTLOG());
+            jurvak::CWNDUP();
+        } else {
+            EXPECT_ANY_THROW(vestul::WRTLOG());
+        }
+        EXPECT_NE(message_window().find("     FAILED TO WRITE ON LOG FILE\r\n"), std::string::npos);
+        EXPECT_TRUE(vestul::log_write_failed());
+        EXPECT_FALSE(s.log_open);
+        vestul::LOGCON();
+        EXPECT_FALSE(s.log_open);
+        platform::close_unit(vestul_test::kLogUnit);
+    }
 }
 
 TEST_F(CommandInputTest, PickedValuesAreLoggedAsIfTyped)
