@@ -167,11 +167,11 @@ bool make_model(Job job)
 std::string job_text(Job job)
 {
     if (job == Job::Delete)
-        return "DELETE ASSEMBLY 5 END END\nEXIT\n";
+        return "DELETE ASSEMBLY 5 END END\nEND\nEXIT\n";
     std::ostringstream text;
     text << "ASSEMBLY OLD 10\n";
     for (int k = 0; k < kEdits / 2; ++k)
-        text << "TAG GROUP 1 1 1 7 3 END\nUNTAG GROUP 1 1 1 7 3 END\n";
+        text << "TAG GROUP 3 1 1 7 3 END\nUNTAG GROUP 3 1 1 7 3 END\n";
     text << "EXIT\n";
     return text.str();
 }
