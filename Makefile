@@ -5,15 +5,18 @@
 # make demo   deps, build, then the program's main job on the shipped example
 # make bench  build and run the benchmarks
 # make fuzz   build the libFuzzer targets with clang and run each for FUZZ_SECONDS
+# make install  build, then install the programs, man pages, guide and examples
+#             under PREFIX (/usr/local), below DESTDIR when it is set
 
 BUILD  ?= build
 ASAN   ?= build-asan
 BENCH  ?= build-bench
 FUZZ   ?= build-fuzz
 JOBS   ?= $(shell nproc)
+PREFIX ?= /usr/local
 CMAKE  := cmake -G Ninja -Wno-dev
 
-.PHONY: all deps build build-asan test test-normal test-asan demo bench fuzz clean
+.PHONY: all deps build build-asan test test-normal test-asan demo bench fuzz install clean
 
 all: build
 
@@ -51,6 +54,12 @@ bench: deps
 
 fuzz: deps
 	JOBS=$(JOBS) tools/fuzz.sh $(FUZZ)
+
+# The prefix is set when configuring, so that --help names the installed guide.
+install: deps $(BUILD)/build.ninja
+	$(CMAKE) -S . -B $(BUILD) -DCMAKE_INSTALL_PREFIX=$(PREFIX)
+	cmake --build $(BUILD) -j $(JOBS)
+	DESTDIR=$(DESTDIR) cmake --install $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(ASAN) $(BENCH) $(FUZZ)

@@ -499,8 +499,9 @@ int RESWRK(int n, int double_words, int real_words, int integer_words, int logic
 // model file could not be saved and closed at the end, after a system error
 // and after a failure inside the windup; 2 when EXIT could not write the
 // superelement the WRITE-SUPERELEMENT qualifier names; 3 when a batch run's
-// command input was given up; 4 when a plot file could not be written whole.
-// The lower number wins: 1 over 2 over 3 over 4.
+// command input was given up; 4 when a plot file could not be written whole;
+// 5 when a READ gave up a superelement. The lower number wins: 1 over 2
+// over 3 over 4 over 5.
 inline constexpr int kExitDone = 0;
 inline constexpr int kExitFailed = 1;
 // EXIT could not write the superelement the WRITE-SUPERELEMENT qualifier
@@ -518,6 +519,15 @@ inline constexpr int kExitInputAbandoned = 3;
 inline constexpr int kExitOutputLost = 4;
 enum class LostOutput { Plot, Print, Interface };
 void note_lost_output(LostOutput kind);  // the run's exit code says so
+// A READ opened its interface file but gave up the superelement (the read
+// was aborted or had errors, and the superelement was deleted); the run
+// went on.
+inline constexpr int kExitReadGivenUp = 5;
+void note_read_given_up();  // the run's exit code says so
+// A word of the command line refused before anything was opened: a "--"
+// word other than --help and --version, or a qualifier none of the
+// program's names matches.
+inline constexpr int kExitRefusedWord = 6;
 // The value the WRITE-SUPERELEMENT qualifier gives, whatever it is (0 and
 // negative values included: WRITE refuses them); false when the qualifier
 // is not given or negated (/NOWRITE-SUPERELEMENT: nothing is written).
@@ -533,6 +543,20 @@ void REGMOD();
 // "/INTERFACE=PICK /STATUS=OLD /NAME=QUBRIX" and then, without a separator,
 // the user's own qualifier text; later qualifiers replace earlier ones.
 std::string program_command_line(std::string_view program, std::string_view user_text);
+// What the command line's words ask before anything is opened: --help (or
+// -h) and --version print their text and end the run with exit code 0; a
+// "--" word that is neither, or a qualifier that none of the program's
+// names matches, is refused with a message and exit code 6. A word that
+// follows a word ending in "=" is that qualifier's value. `exit_code` -1:
+// the run goes on with the words as one text of qualifiers.
+struct CommandLineAnswer {
+    int exit_code = -1;
+    std::string output;          // for standard output
+    std::string error;           // for standard error
+    std::string qualifier_text;  // jurvak::ArgWordsToCmdLine of the words, when not answered by --help or --version
+};
+CommandLineAnswer answer_command_line(std::string_view program, std::span<const std::string> words);
+std::string usage_text(std::string_view program);  // what --help prints
 void INIAPP();  // every module set up in order; the display and plot qualifiers applied
 int MAINPR();   // the run: start-up dialogue, command loop, close; the exit code
 // Start-up dialogue: opens the model file and its command log. status 0 when
@@ -721,8 +745,11 @@ struct PageQuestion {
 // once when at_once is set) the question. A screen that is not paged (the
 // print module's page size kNoPaging: 0 or less, or too small for its
 // headings) never asks, nor does a page whose table heading leaves no room
-// for the lines and the question. False after END or an abort; CONTINUE
-// starts a new screen page.
+// for the lines and the question. While commands come from a command file
+// or the input file the question is asked only when one of its answers (or
+// a blank line) stands next; otherwise it is withdrawn, that line is left
+// to its reader and a new screen page starts. False after END or an abort;
+// CONTINUE starts a new screen page.
 bool screen_page_check(int lines, bool at_once, const PageQuestion& question);
 
 void reset_for_tests();  // settings blank and 0, no work pool, the default graphics side and command defaults

@@ -7,7 +7,8 @@
 //   so IGDEV never stops the program and the device named at start-up is
 //   always the same.
 // - The device lists are fixed: the dummy display and the hardcopy devices
-//   by name. A default may be changed as the callers expect.
+//   by name. A default may be changed as the callers expect. A display
+//   device is named as the full display list names it (WINDOWS, DUMMY).
 // - There are no windows: nothing is drawn, picked or redrawn; the display
 //   commands change none of their flags, and the set-ups succeed without
 //   effect. The symbol sizes given at set-up are kept for GSYSIZ.
@@ -36,10 +37,12 @@ constexpr int kDummyDevice = 1;
 constexpr int kNeutralPlotFile = 13;
 
 constexpr Device kDisplayDevices[] = {{"DUMMY", kDummyDevice}};
+// The display list's rows, drivers or not: a model may keep the window's.
+constexpr Device kListedDisplays[] = {{"WINDOWS", 72}, {"DUMMY", kDummyDevice}};
 // clang-format off
 constexpr Device kHardcopyDevices[] = {
     {"TARNO-NEUTRAL", kNeutralPlotFile}, {"POSTSCRIPT", 90}, {"HPGL-7550", 80}, {"WINDOWS-PRINTER", 6},
-    {"HPGL-2", 93},        {"LN03-PLUS", 87}, {"CGM-BINARY", 335},
+    {"HPGL-2", 93},        {"LN03-PLUS", 87}, {"CGM-BINARY", 335}, {"PDF", 94}, {"SVG", 95},
 };
 // clang-format on
 
@@ -71,6 +74,14 @@ public:
         } else {
             status = -99;
         }
+    }
+
+    std::string listed_display_name(int device) override
+    {
+        for (const Device& d : kListedDisplays)
+            if (d.number == device)
+                return std::string(d.name);
+        return {};
     }
 
     float GSYSIZ(int item) override

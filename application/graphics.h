@@ -35,6 +35,10 @@ public:
     // status -99. Names come without trailing blanks.
     virtual void DEVLST(std::string_view key, std::span<std::string> names, std::span<int> numbers, int maximum,
                         int& count, int& status) = 0;
+    // The name the display list gives a device number, whether or not this
+    // run has its driver (a model's device kept from another run); empty for
+    // a number the list does not hold.
+    virtual std::string listed_display_name(int device) = 0;
     virtual float GSYSIZ(int item) = 0;  // size in millimetres of a symbol or label item
     virtual int IGDEV() = 0;             // the current device number
     virtual void INIPIC(int device, std::span<const float, 3> eye, std::span<const int> colours,

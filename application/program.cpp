@@ -15,15 +15,18 @@
 #include "foundation/print/trevin.h"
 #include "foundation/text/wimpel.h"
 #include "foundation/utility/jurvak.h"
+#include "platform/shell.h"
 #include "platform/units.h"
 #include "store/dorvel.h"
 
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -56,6 +59,24 @@ void drawing_version(std::string& name, std::string& description, std::string& v
     information = " ";
     remark = " ";
     date = "14-JUN-2007";
+}
+
+// A start that failed is told outside the run log as well: on standard
+// error in every mode, and in a box in the window, whose windows would
+// otherwise close before anyone read them.
+void tell_failed_start(std::string_view program, const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines)
+        if (line.find_first_not_of(' ') != std::string::npos)
+            text += line.substr(line.find_first_not_of(' ')) + "\n";
+    if (text.empty())
+        text = "NO MODEL FILE WAS OPENED\n";
+    const std::string told = std::string(program) + " COULD NOT START:\n" + text;
+    std::fputs(told.c_str(), stderr);
+    std::fflush(stderr);
+    if (platform::WindowSystemContext() != nullptr)
+        platform::ShowMsgBox(platform::kBoxError, told);
 }
 
 // A qualifier's value, upper-cased and cut to length; empty when not given.
@@ -124,7 +145,7 @@ void apply_display_qualifier()
 void apply_plot_qualifiers()
 {
     application::GraphicsSide& graphics = application::graphics();
-    constexpr int kMaximum = 8;
+    constexpr int kMaximum = 20;  // room for every hardcopy device of the windowed program
     constexpr int kNameLength = 30;
 
     if (const std::string format = qualifier_upper("PLOT-FORMAT", kNameLength); !format.empty()) {
@@ -179,6 +200,8 @@ void apply_plot_qualifiers()
 }  // namespace
 
 void application::note_lost_output(LostOutput kind) { state().lost_outputs[static_cast<std::size_t>(kind)] = true; }
+
+void application::note_read_given_up() { state().read_given_up = true; }
 
 // A batch run (the forced exit, or answers from an input file) whose command
 // input was given up: the job did not run to its end.
@@ -376,7 +399,12 @@ int application::MAINPR()
 
     int exit_code = kExitDone;
     int opened = 0;
+    std::vector<std::string> start_lines;
+    zantip::capture_lines(&start_lines);
     OPNMOD(opened);
+    zantip::capture_lines(nullptr);
+    if (opened != 0 || !state().model_open)
+        tell_failed_start(name, start_lines);
     if (opened == detail::kCommandFileIsLog) {
         // The command file would have been the run's own command log: the
         // run ended before anything was opened.
@@ -423,6 +451,11 @@ int application::MAINPR()
                 zantip::MSGPUT(kSaid[kind]);
                 zantip::MSGUSE(-1);
             }
+        }
+        if (exit_code == kExitDone && state().read_given_up) {
+            exit_code = kExitReadGivenUp;
+            zantip::MSGPUT("A SUPERELEMENT COULD NOT BE READ: EXIT CODE 5");
+            zantip::MSGUSE(-1);
         }
     }
 

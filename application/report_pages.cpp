@@ -62,9 +62,7 @@ void application::PAGCHK(int screen, int n, int& stop)
 bool application::screen_page_check(int lines, bool at_once, const PageQuestion& question)
 {
     // The print module takes a page too small for its headings, 0 or less
-    // included, as not paged: such a screen is written without a question,
-    // so that a batch job that sets it never has an answer read from its
-    // next command.
+    // included, as not paged: such a screen is written without a question.
     if (trevin::PAGSIZ() >= trevin::kNoPaging)
         return true;
     const int room = trevin::PAGSIZ() - 2;  // two lines are kept for the question
@@ -76,6 +74,13 @@ bool application::screen_page_check(int lines, bool at_once, const PageQuestion&
         return true;
     if (question.drops_rest_of_line)
         vestul::SKPCOM();
+    // From a file the question takes an answer that stands next, as typed
+    // answers are logged; any other line is left to its own reader and
+    // the report goes on with a new page.
+    if (!vestul::next_answer_among(question.alternatives)) {
+        trevin::CHGSCR(0);
+        return true;
+    }
     int answer = 0;
     vestul::NXTALT(answer, question.default_index, question.prompt, question.alternatives,
                    static_cast<int>(question.alternatives.size()));

@@ -9,6 +9,7 @@
 #include "commandinput/vestul.h"
 #include "datamodel/pg.h"
 #include "foundation/messages/zantip.h"
+#include "foundation/text/wimpel.h"
 #include "foundation/utility/jurvak.h"
 #include "platform/units.h"
 #include "store/dorvel.h"
@@ -152,9 +153,10 @@ void make_kept_device_current(std::int32_t kept)
         graphics.SETDEV(kept);
         return;
     }
-    // A device this run has no driver for is named by its number alone.
+    // Named as the display list names it, whether or not this run has its
+    // driver; a number the list does not hold stays bare.
     std::string name = std::to_string(kept);
-    if (const std::string known = application::detail::display_device_name(kept); !known.empty())
+    if (const std::string known = graphics.listed_display_name(kept); !known.empty())
         name += " (" + known + ")";
     zantip::MSGPUT("THE MODEL'S DISPLAY DEVICE " + name + " IS NOT USED IN THIS RUN");
     zantip::MSGUSE(2);
@@ -466,15 +468,21 @@ std::string start_file_if_log(const std::string& prefix, const std::string& name
 // Opens the model file named by prefix and name with the status, its command
 // log, and brings the data model up on it: 0 when the model is open, else
 // the failure's status (reported).
-int open_named_model(const std::string& prefix, const std::string& name, const std::string& status)
+int open_named_model(const std::string& prefix, const std::string& given_name, const std::string& status)
 {
     application::detail::State& s = state();
+    const std::string model_extension = getc_trimmed(setting::kModelFileExtension, 10);
+    // A name given with the model file's extension ("JOB.MOD") means the
+    // model JOB: its log is JOB.JNL, not JOB.MOD.JNL.
+    std::string name = given_name;
+    if (name.size() > model_extension.size() &&
+        wimpel::upper_copy(name.substr(name.size() - model_extension.size())) == wimpel::upper_copy(model_extension))
+        name.resize(name.size() - model_extension.size());
     application::PUTC(setting::kFilePrefix, prefix);
     application::PUTC(setting::kModelName, name);
     application::PUTC(setting::kPrintFileName, name);
     application::PUTC(setting::kPlotfileName, name);
 
-    const std::string model_extension = getc_trimmed(setting::kModelFileExtension, 10);
     const std::string log_extension = getc_trimmed(setting::kJournalExtension, 10);
     if (const std::string own_log = start_file_if_log(prefix, name, log_extension, status); !own_log.empty()) {
         application::QBXMSG(application::msg::kInputFileIsLogFile);
@@ -483,6 +491,11 @@ int open_named_model(const std::string& prefix, const std::string& name, const s
         vestul::SKPCOM();
         return application::detail::kCommandFileIsLog;
     }
+    std::string model_file;
+    jurvak::FILNAM(prefix, name, model_extension, model_file);
+    model_file = trimmed(model_file);
+    std::error_code no_file;
+    const bool older_model = status == "NEW" && std::filesystem::exists(model_file, no_file);
     const int model_unit = geti(setting::kModelUnit);
     int iostat = 0;
     jurvak::OPNDIR(model_unit, prefix, name, model_extension, status, geti(setting::kModelRecordLength), iostat);
@@ -497,6 +510,10 @@ int open_named_model(const std::string& prefix, const std::string& name, const s
     }
     if (iostat != 0) {
         report_open_failure("MODEL", prefix, name, model_extension, iostat);
+        if (iostat == platform::kIoNotFound && status == "OLD") {
+            zantip::MSGPUT("A NEW MODEL IS MADE WITH /STATUS=NEW /NAME=" + std::string(trimmed(prefix)) + name);
+            zantip::MSGUSE(0);
+        }
         vestul::SKPCOM();
         return iostat;
     }
@@ -605,6 +622,10 @@ int open_named_model(const std::string& prefix, const std::string& name, const s
             close_refused_model();
             vestul::SKPCOM();
             return iostat;
+        }
+        if (older_model) {
+            zantip::MSGPUT("THE OLDER MODEL FILE IS KEPT AS " + model_file + ".bak");
+            zantip::MSGUSE(0);
         }
     }
     dorvel::SAVFIL();

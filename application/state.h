@@ -76,6 +76,7 @@ struct State {
     bool model_not_saved = false;
     int exit_code = 0;                   // a failure that does not end the run at once
     std::array<bool, 3> lost_outputs{};  // by LostOutput: a file of that kind was not written whole
+    bool read_given_up = false;          // a READ deleted the superelement it could not read
     bool device_restored = false;        // a model opened once: its stored device was made current
     int start_up_file_status = 0;        // the start-up command file exists but could not be opened
 

@@ -10,6 +10,7 @@
 //   DISPLAY   DISPLAY CURRENT-SUPERELEMENT
 //   PLOT      PLOT YES YES YES ALL-NODES INTERNAL-NODE-NUMBER to PostScript,
 //             after the DISPLAY (the run's time beyond the DISPLAY run's)
+//   PDF       the same PLOT to PDF, shown over the PostScript PLOT's time
 //   LOAD COMBINATION  an assembly load case combining load case 1 of
 //             every copy; a run makes four such cases, and the time of
 //             one is shown
@@ -154,18 +155,21 @@ bool make_model(int m)
     return run_program(dir, "NEW") >= 0;
 }
 
-enum class Stage { Open, Display, Plot, LoadCombination };
+enum class Stage { Open, Display, Plot, PlotPdf, LoadCombination };
 
 std::string job_of(Stage stage, int m)
 {
     const std::string display = "SET PLOT FORMAT POSTSCRIPT END END\nDISPLAY CURRENT-SUPERELEMENT\n";
+    const std::string plot = "PLOT YES YES YES ALL-NODES INTERNAL-NODE-NUMBER 'Perf' 'x' ' ' ' ' A4\nEXIT\n";
     switch (stage) {
     case Stage::Open:
         return "EXIT\n";
     case Stage::Display:
         return display + "EXIT\n";
     case Stage::Plot:
-        return display + "PLOT YES YES YES ALL-NODES INTERNAL-NODE-NUMBER 'Perf' 'x' ' ' ' ' A4\nEXIT\n";
+        return display + plot;
+    case Stage::PlotPdf:
+        return "SET PLOT FORMAT PDF END END\nDISPLAY CURRENT-SUPERELEMENT\n" + plot;
     case Stage::LoadCombination: {
         // Each case's terms end with END; the next case's number follows.
         std::ostringstream job;
@@ -191,7 +195,7 @@ double least_run(Stage stage, int m)
 {
     const std::filesystem::path dir = model_folder(m) / "run";
     double least = std::numeric_limits<double>::max();
-    const int runs = stage == Stage::Plot ? kRuns : kShortRuns;
+    const int runs = stage == Stage::Plot || stage == Stage::PlotPdf ? kRuns : kShortRuns;
     for (int run = 0; run < runs; ++run) {
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
@@ -267,6 +271,7 @@ SameBytes same_bytes(int m)
 struct Sizes {
     double display = 0;
     double plot = 0;
+    double plot_pdf = 0;
     double load_combination = 0;
     SameBytes bytes;
     double megabytes = 0;
@@ -288,14 +293,16 @@ void BM_AssemblyStages(benchmark::State& state)
         const double open = least_run(Stage::Open, m);
         const double display = least_run(Stage::Display, m);
         const double load_combination = least_run(Stage::LoadCombination, m);
+        const double plot_pdf = least_run(Stage::PlotPdf, m);
         const double plot = least_run(Stage::Plot, m);  // the last: its plot file stays
-        if (open < 0 || display < 0 || plot < 0 || load_combination < 0) {
+        if (open < 0 || display < 0 || plot < 0 || plot_pdf < 0 || load_combination < 0) {
             state.SkipWithError("a run of the program failed");
             return;
         }
         Sizes& s = measured[m];
         s.display = std::max(display - open, 1e-6);
         s.plot = std::max(plot - display, 1e-6);
+        s.plot_pdf = std::max(plot_pdf - display, 1e-6);
         s.load_combination = std::max((load_combination - open) / kCombinations, 1e-6);
         s.bytes = same_bytes(m);
         s.megabytes = static_cast<double>(std::filesystem::file_size(model_folder(m) / "run" / "M.PS")) / 1e6;
@@ -304,6 +311,7 @@ void BM_AssemblyStages(benchmark::State& state)
         state.counters["plot_s"] = s.plot;
         state.counters["combination_s"] = s.load_combination;
         state.counters["plot_MB"] = s.megabytes;
+        state.counters["pdf_over_ps"] = s.plot_pdf / s.plot;
         state.counters["plot_over_write"] = s.plot / s.bytes.one_write;
         state.counters["plot_over_lines"] = s.plot / s.bytes.by_lines;
     }
@@ -340,6 +348,8 @@ void summary(const bench_timing::TimingReporter&)
     std::printf("PLOT of %d copies relative to writing its %.0f MB with one buffered write: %.1f x"
                 " (DISPLAY and PLOT together %.1f x)\n",
                 high, b.megabytes, b.plot / b.bytes.one_write, (b.display + b.plot) / b.bytes.one_write);
+    std::printf("PLOT of %d copies to PDF relative to PostScript: %.2f x (%.2f s against %.2f s)\n", high,
+                b.plot_pdf / b.plot, b.plot_pdf, b.plot);
     if (b.bytes.by_lines > 0)
         std::printf("PLOT of %d copies relative to writing it with one fprintf a line: %.1f x"
                     " (DISPLAY and PLOT together %.1f x)\n",

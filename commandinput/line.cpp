@@ -165,8 +165,9 @@ LineOutcome read_new_line(State& s, std::string_view prompt)
             }
             continue;
         }
-        if (!from_terminal)
-            vestul::ECHLIN(text);
+        // Each line is echoed where it was read, typed or piped lines too,
+        // so the run log and standard output keep the order of the input.
+        vestul::ECHLIN(text);
         const std::size_t quote = s.line.find('\'');
         const std::size_t key = s.line.find(s.abort_line_key);
         if (key != std::string::npos && (quote == std::string::npos || key < quote))
@@ -371,25 +372,20 @@ void vestul::RDLINE(int unit, std::string& line, int& end_of_input, int& iostat)
     end_of_input = 0;
     iostat = 0;
     std::string text;
-    int status = 0;
-    detail::picture_line(unit, text, status);
-    if (status == -1) {
+    int read = platform::kIoOk;
+    if (detail::has_read_ahead(unit)) {
+        text = std::move(s.read_ahead.front().text);
+        read = s.read_ahead.front().status;
+        s.read_ahead.pop_front();
+    } else {
+        read = detail::read_unit_line(unit, text);
+    }
+    if (read == platform::kIoEndOfFile) {
         end_of_input = 1;
         return;
     }
-    if (status == 0) {
-        const int read = platform::read_line(unit, text, static_cast<std::size_t>(kLineWidth));
-        if (read == platform::kIoEndOfFile) {
-            end_of_input = 1;
-            return;
-        }
-        if (read != platform::kIoOk) {
-            iostat = read;
-            return;
-        }
-    }
-    if (text.size() > static_cast<std::size_t>(kLineWidth)) {
-        iostat = platform::kIoRecordTooLong;
+    if (read != platform::kIoOk) {
+        iostat = read;
         return;
     }
     line = padded(text);
@@ -401,6 +397,95 @@ void vestul::RDLINE(int unit, std::string& line, int& end_of_input, int& iostat)
         detail::to_upper_case(line);
     s.case_option = s.default_case_option;
     std::replace(line.begin(), line.end(), '\t', ' ');
+}
+
+int vestul::detail::read_unit_line(int unit, std::string& text)
+{
+    int status = 0;
+    detail::picture_line(unit, text, status);
+    if (status == -1)
+        return platform::kIoEndOfFile;
+    if (status == 0) {
+        const int read = platform::read_line(unit, text, static_cast<std::size_t>(kLineWidth));
+        if (read != platform::kIoOk)
+            return read;
+    }
+    return text.size() > static_cast<std::size_t>(kLineWidth) ? platform::kIoRecordTooLong : platform::kIoOk;
+}
+
+bool vestul::next_answer_among(std::span<const std::string> alternatives)
+{
+    State& s = state();
+    if (TRMINP() && !s.input_file)
+        return true;
+    const auto answer = [&](std::string_view rest) {
+        const std::size_t start = rest.find_first_not_of(" \t,");
+        if (start == std::string_view::npos)
+            return std::string();
+        const std::size_t end = rest.find_first_of(" \t,;", start);
+        return wimpel::upper_copy(rest.substr(start, end == std::string_view::npos ? rest.npos : end - start));
+    };
+    const auto among = [&](const std::string& word) {
+        return MATLST(word, alternatives, static_cast<int>(alternatives.size())) > 0;
+    };
+    // The rest of the line being read.
+    const std::string_view line = s.line;
+    const std::size_t taken = static_cast<std::size_t>(std::clamp(s.position, 0, kLineWidth));
+    const std::size_t length = static_cast<std::size_t>(std::clamp(s.line_length, 0, kLineWidth));
+    if (s.line_mode != 2 && taken < length) {
+        std::string_view rest = line.substr(taken, length - taken);
+        if (s.line_mode == 1) {
+            const std::size_t semicolon = rest.find(';');
+            rest = semicolon == std::string_view::npos ? std::string_view() : rest.substr(semicolon + 1);
+        }
+        if (const std::string word = answer(rest); !word.empty())
+            return among(word);
+    }
+    // The next lines: comments and shell lines are passed over, a blank line
+    // takes the default as ever. Every line read stays to be read again.
+    const int unit = s.current_unit;
+    if (!detail::has_read_ahead(unit)) {
+        s.read_ahead.clear();
+        s.read_ahead_unit = unit;
+        s.read_ahead_path = platform::unit_path(unit);
+    }
+    for (std::size_t k = 0;; ++k) {
+        if (k == s.read_ahead.size()) {
+            State::ReadAhead next;
+            next.status = detail::read_unit_line(unit, next.text);
+            s.read_ahead.push_back(std::move(next));
+            s.read_ahead_mark = platform::unit_lines_read(unit);
+        }
+        const State::ReadAhead& ahead = s.read_ahead[k];
+        if (ahead.status != platform::kIoOk)
+            return false;
+        const std::size_t first = ahead.text.find_first_not_of(" \t");
+        if (first == std::string::npos)
+            return true;
+        if (ahead.text[first] == '%' || ahead.text[first] == '!')
+            continue;
+        return among(answer(ahead.text));
+    }
+}
+
+// Lines read ahead belong to the file the unit held then: a unit opened
+// anew since (another path, or its lines counted from the start again) has
+// none.
+bool vestul::detail::has_read_ahead(int unit)
+{
+    State& s = state();
+    if (s.read_ahead.empty() || unit != s.read_ahead_unit)
+        return false;
+    if (platform::unit_path(unit) == s.read_ahead_path && platform::unit_lines_read(unit) == s.read_ahead_mark)
+        return true;
+    s.read_ahead.clear();
+    return false;
+}
+
+std::int64_t vestul::detail::line_number(int unit)
+{
+    const std::int64_t read = platform::unit_lines_read(unit);
+    return has_read_ahead(unit) ? read - static_cast<std::int64_t>(state().read_ahead.size()) : read;
 }
 
 void vestul::WRTPRM(int unit, std::string_view text)

@@ -197,8 +197,6 @@ void write_log()
     if (s.complete_length > 0) {
         const auto complete = static_cast<std::size_t>(std::min(s.complete_length, static_cast<int>(s.log_line.size())));
         const std::string part = safe_record(std::string_view(s.log_line).substr(0, complete));
-        if (s.command_count < 0)
-            vestul::ECHLIN(part);
         if (logging)
             failure = write_record(s.log_unit, " " + part);
         s.log_line.erase(0, complete);

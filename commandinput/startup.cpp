@@ -139,6 +139,7 @@ void vestul::STAINP(int unit, std::string_view extension)
         int iostat = 0;
         jurvak::OPNRED(s.terminal_input_unit, "", file, "", "FORMATTED", iostat);
         if (iostat == 0) {
+            s.input_file = true;
             issue("INPUT FILE FOUND: " + file, 0);
             FRCEXT("OFF");
             SETPCK(0);
@@ -190,6 +191,15 @@ void vestul::abandon_command_input()
 {
     State& s = state();
     s.abandoned = true;
+    // A command file given up in its middle is named with the line it
+    // stopped at, so that the user can find the line that was refused.
+    if (!TRMINP()) {
+        const std::string file = platform::unit_path(s.current_unit);
+        if (!file.empty())
+            issue("COMMAND FILE " + file + " GIVEN UP AT LINE " + std::to_string(detail::line_number(s.current_unit)) +
+                      "; ITS REST IS NOT RUN",
+                  2);
+    }
     RETTRM();
     if (!s.queued_command_file.empty()) {
         const std::string file = std::move(s.queued_command_file);

@@ -4,6 +4,8 @@
 #include "commandinput/vestul.h"
 #include "foundation/text/wimpel.h"
 
+#include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -91,7 +93,18 @@ struct State {
     bool model_file_asked = false;
     std::string queued_command_file;  // COMMAND-FILE, waiting behind the start-up command file
     int queued_command_unit = 0;
-    bool abandoned = false;  // command input was given up before its end
+    bool abandoned = false;   // command input was given up before its end
+    bool input_file = false;  // the terminal unit reads the input file (INPUT)
+
+    // Lines read ahead of the readers (next_answer_among), read again first.
+    struct ReadAhead {
+        std::string text;
+        int status = 0;  // the read's I/O status; kIoEndOfFile at the end of input
+    };
+    std::deque<ReadAhead> read_ahead;
+    int read_ahead_unit = -1;
+    std::string read_ahead_path;       // the unit's file then
+    std::int64_t read_ahead_mark = 0;  // the unit's count of lines read after the last line read ahead
 };
 
 State& state();
@@ -115,6 +128,9 @@ int run_command_line(std::string_view command);
 void write_log_comment(std::string_view text);    // a comment line from the input, to the log at once
 bool put_character(char character, int& quotes);  // PUTCAR; true when the character reached the log line
 bool open_queued_command_file();                  // true when reading goes on with the queued file
+int read_unit_line(int unit, std::string& text);  // one line of the unit: 0, kIoEndOfFile or an I/O status
+bool has_read_ahead(int unit);                    // lines read ahead of the unit's file wait to be read
+std::int64_t line_number(int unit);               // the number of the unit's line the readers read last
 void drop_last_parameter();                       // the log line without its last parameter
 void log_abort_key();                             // ".." ends the command in the log line
 void write_waiting_comments();                    // the waiting comments to the log, the log line left alone

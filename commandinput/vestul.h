@@ -44,13 +44,19 @@ void GETPAR(std::string_view prompt, int& help);             // the next paramet
 void GETCAI(char& character, int& quotes, bool& in_quotes);  // the next character of the input line
 void RDLINE(int unit, std::string& line, int& end_of_input, int& iostat);  // one input line, 512 characters
 void WRTPRM(int unit, std::string_view text);                              // a prompt, the answer typed after it
-void ECHLIN(std::string_view text);    // one line to the message window and the run log
-bool TRMNAT();                         // true when the current command is ended
-void ABTCOM();                         // ends the current command
-bool TRMINP();                         // true while input comes from the terminal
-void RETTRM();                         // input returns to the terminal
-void SETCMF(int unit, int count);      // input from unit for count commands
-void SKPCOM();                         // the next read first skips past the next ";"
+void ECHLIN(std::string_view text);  // one line to the message window and the run log
+bool TRMNAT();                       // true when the current command is ended
+void ABTCOM();                       // ends the current command
+bool TRMINP();                       // true while input comes from the terminal
+void RETTRM();                       // input returns to the terminal
+void SETCMF(int unit, int count);    // input from unit for count commands
+void SKPCOM();                       // the next read first skips past the next ";"
+// While commands come from a command file or the input file: whether the
+// next answer the readers will take is one of the alternatives (an
+// abbreviation of one, or a blank line, which takes the default). Comment
+// and shell lines are passed over; the lines read to see it are read again
+// by the readers. At the terminal: always true.
+bool next_answer_among(std::span<const std::string> alternatives);
 void TXTCAS(std::string_view option);  // case option "UPPER" or "INPUT"
 bool FRCEXT(std::string_view option);  // "ON", "OFF" or blank; the forced-exit flag
 void SETPCK(int flag);                 // graphic interaction on (non-zero) or off

@@ -534,6 +534,10 @@ void pg::element_nodes(Ptr element, std::vector<Ptr>& nodes)
             nodes.push_back(Ptr(tree_node(handle)));
             dorvel::AVLNXT(kTree, handle, handle);
         }
+        // A tree that holds keys past the element's node count: one of the
+        // two is damaged, and the nodes past the count would go unread.
+        if (k > n && handle != dorvel::kNoPointer)
+            damaged_instances(DataType::Element, "GELIP");
     }
     for (; k <= n; ++k) {
         Ptr node;
@@ -671,7 +675,7 @@ void pg::GIPELS(std::int32_t isutp, std::int32_t isuin, Ptr& element)
 {
     // A superelement includes each occurrence through one element: NEWELS
     // refuses a second.
-    element = find_keyed(DataType::Element, 2, isutp, se::Index, isuin);
+    element = find_keyed(DataType::Element, 2, isutp, se::Index, isuin, 1, "GIPELS");
 }
 
 std::vector<std::int32_t> pg::superelement_indices(std::int32_t isutp)

@@ -138,6 +138,10 @@ constexpr std::int32_t number(DataType type) { return static_cast<std::int32_t>(
 // of a superelement is counted in the directory current when the guard is
 // made; a type of the administration directory (1000 .. 1030) there.
 dorvel::WalkGuard walk_guard(DataType type, std::string_view routine);
+// Damage found in the instances of a data-type, where what one read finds
+// contradicts what it was looked up by: "DATA-TYPE t: ERROR IN LIST OF
+// DATA-INSTANCES." and the system-error stop in the routine.
+[[noreturn]] void damaged_instances(DataType type, std::string_view routine);
 
 // A short name of each data-type of the model, for listings; empty for a
 // number that is not one.

@@ -103,10 +103,12 @@ void delete_subtree(Ptr node)
 
 // --- Finding by (type, index) ----------------------------------------------
 
-// The instance of `type` whose word `index_word` holds `index`.
+// The instance of `type` whose word `index_word` holds `index`: a
+// superelement numbered from 0, an occurrence from 1.
 Ptr find_by_key(DataType data_type, std::int32_t type, int index_word, std::int32_t index)
 {
-    return pg::find_keyed(data_type, 1, type, index_word, index);
+    return data_type == kAsu ? pg::find_keyed(data_type, 1, type, index_word, index, 1, "GIPASU")
+                             : pg::find_keyed(data_type, 1, type, index_word, index, 0, "GIPSEL");
 }
 
 // The number of occurrences of a type in the tree, and the one keyed last.
@@ -127,7 +129,14 @@ int count_occurrences(std::int32_t type, Ptr& last)
     return count;
 }
 
-Ptr root_node() { return find_by_key(kAsu, 0, asu::Index, 1); }
+// The root, type 0 number 1, which every model holds from its making.
+Ptr root_node()
+{
+    const Ptr root = find_by_key(kAsu, 0, asu::Index, 1);
+    if (root.is_none())
+        pg::damaged_instances(kAsu, "GIPASU");
+    return root;
+}
 
 // The parent: back links are followed until a node whose first child is the
 // node just left. A back link that names neither way is a broken tree.
@@ -656,7 +665,7 @@ void pg::PCOSEL(std::int32_t ISUTP, std::int32_t ISUIN, int replace, std::span<c
 
 void pg::GIPASI(std::int32_t ISUTP, std::int32_t ISUIN, Ptr& pointer)
 {
-    pointer = find_by_key(kAsu, ISUTP, asu::Index, ISUIN);
+    pointer = ISUTP == 0 && ISUIN == 1 ? root_node() : find_by_key(kAsu, ISUTP, asu::Index, ISUIN);
 }
 
 void pg::NEWASU(std::int32_t PISUTP, std::int32_t ISUTP, std::int32_t& ISUIN, int& IERR)

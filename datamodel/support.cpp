@@ -127,10 +127,23 @@ dorvel::WalkGuard pg::walk_guard(DataType type, std::string_view routine)
 // binary search over them finds the instance in a few steps. Where
 // deletions and re-creations have left them out of order, the search can
 // miss; the entries are then stepped back through one by one, from the last.
-pg::Ptr pg::find_keyed(DataType type, int key, std::int32_t value, int index_word, std::int32_t index)
+void pg::damaged_instances(DataType type, std::string_view routine)
+{
+    dorvel::FILMSG(dorvel::kBadInstanceList);
+    zantip::MSGINT(number(type));
+    zantip::SYSERR(routine);
+}
+
+pg::Ptr pg::find_keyed(DataType type, int key, std::int32_t value, int index_word, std::int32_t index,
+                       std::int32_t lowest, std::string_view routine)
 {
     const int number = pg::number(type);
-    const auto index_of = [&](int pointer) { return View(type, Ptr(pointer)).geti(index_word); };
+    const auto index_of = [&](int pointer) {
+        const std::int32_t found = View(type, Ptr(pointer)).geti(index_word);
+        if (found < lowest)
+            damaged_instances(type, routine);
+        return found;
+    };
     int position = 0;
     int pointer = dorvel::GPTKEY(number, key, value, position);
     if (pointer == -1)

@@ -38,6 +38,7 @@ using application::ask_alternative;
 drawing::detail::PlotState the_state;  // the plot's one state; reset_plot_for_tests() rebuilds it
 
 constexpr int kDummyDevice = 1;
+constexpr int kSvgDevice = 95;  // one file a plot
 constexpr int kTextLines = 4;
 constexpr int kTextLength = 24;
 constexpr std::size_t kPrefixLength = 260;
@@ -710,33 +711,23 @@ void drawing::PLTTIT(float W, float scale, int standard, int type, int index, in
     }
 }
 
-void drawing::PLOTCM(int& displayed)
-{
-    int end = 0;
-    ylda::NXTPCE(1, 0, end);
-    Choices c;
-    if (!ask_choices(c))
-        return;
-    // The last display, when nothing has been displayed yet, is nothing too.
-    const bool no_display = c.mesh == 3 && detail::state().display.type == 0;
-    if (no_display || (c.mesh == 2 && !c.origin && c.boundary == 0 && c.symbols == 0 && c.numbers.option == 0)) {
-        message(-705);
-        return;
-    }
+namespace {
 
-    // The device the plot starts from; the dummy when nothing is displayed.
-    const int noted = ylda::IGDEV();
-    if (displayed == 0)
-        ylda::SETDEV(kDummyDevice);
-    ylda::INIDEV();
+// The plot itself, from its file's opening to its last picture; true when
+// the plot was made whole. `started` tells whether the hardcopy device was
+// selected for drawing; `type` is the plotted superelement's type.
+bool make_plot(int noted, Choices& c, bool& started, std::int32_t& type)
+{
+    using drawing::kIdentity;
+    namespace detail = drawing::detail;
+    int end = 0;
     const int device = geti(setting::kPlotFormat);
     const int unit = geti(setting::kPlotUnit);
     PlotRun run(noted);
     if (!open_plot_file(device, unit))
-        return;
+        return false;
 
     // The current superelement, its occurrence and its level.
-    std::int32_t type = 0;
     std::int32_t level = 0;
     {
         std::int32_t index = 0;
@@ -748,7 +739,7 @@ void drawing::PLOTCM(int& displayed)
         if (ierr == 0 && !occurrence.is_none())
             pg::GASUDT(occurrence, 312, level, ierr);
         if (ierr != 0 || occurrence.is_none())
-            return;
+            return false;
     }
     if (c.mesh != 3) {
         int ierr = 0;
@@ -757,13 +748,13 @@ void drawing::PLOTCM(int& displayed)
             std::array<float, 3> centre{};
             drawing::SELBOX(type, 0, 0, size, centre, ierr);
             if (ierr != 0)
-                return;
+                return false;
             for (int n = 1; n <= ylda::IGNVP(); ++n)
                 ylda::SCLTRN(1.1F * size, centre, n);
             ylda::SETRSC(0);
         }
     } else if (!detail::scale_to_display()) {
-        return;
+        return false;
     }
 
     // The hardcopy device, on a page of its own.
@@ -777,9 +768,10 @@ void drawing::PLOTCM(int& displayed)
             detail::close_plot_file();
         else
             detail::discard_plot_file();
-        return;
+        return false;
     }
     run.drawing_started();
+    started = true;
     if (the_state.page_drawn)
         ylda::NEWPIC();
     the_state.page_drawn = true;
@@ -801,8 +793,9 @@ void drawing::PLOTCM(int& displayed)
     std::array<float, 3> axis{};
     std::array<float, 4> area{};
     kiro::BGNPIC(1);
-    PLTTIT(c.width / u, scale, standard, type, 0, level, 0, lines, kTextLength, kTextLines, getc(setting::kFamilyName, 8),
-           getc(setting::kProgramName, 6), getc(setting::kProgramVersion, 8), 1, axis, area);
+    drawing::PLTTIT(c.width / u, scale, standard, type, 0, level, 0, lines, kTextLength, kTextLines,
+                    getc(setting::kFamilyName, 8), getc(setting::kProgramName, 6), getc(setting::kProgramVersion, 8), 1,
+                    axis, area);
     ylda::PLTVPT(area, factor, 1, run.saved_view());
     const float axis_size = ylda::GSYSIZ(6);
     ylda::PLTPOS(axis[0], axis[1], 0.75F * axis[2] * u * 1000.0F, 1);
@@ -819,7 +812,7 @@ void drawing::PLOTCM(int& displayed)
             // reason, not left open to fail every later one.
             if (ylda::plot_file_failure() != 0)
                 detail::close_plot_file();
-            return;
+            return false;
         }
     } else if (c.mesh == 3) {
         // The display as it was shown, zoomed or not, in the view fitted to
@@ -827,7 +820,7 @@ void drawing::PLOTCM(int& displayed)
         int shown = 0;
         detail::show_as_set(shown);
         if (vestul::TRMNAT())
-            return;
+            return false;
     }
     if (c.origin) {
         kiro::BGNPIC(1);
@@ -842,29 +835,71 @@ void drawing::PLOTCM(int& displayed)
         kiro::ENDPIC();
     }
     if (vestul::TRMNAT())
-        return;
+        return false;
     if (ylda::flush_plot_file() != 0) {
         // The file cannot hold this plot whole: it is given up now, not at
         // its close, and the plot is not reported as done.
         detail::close_plot_file();
+        return false;
+    }
+
+    // The page stays open: the next PLOT or the release of the device ends
+    // it. A format without pages (SVG) ends its file with each plot, so that
+    // a later failure loses only that plot.
+    if (device == kSvgDevice && !detail::close_plot_file())
+        return false;
+    run.finish();
+    return true;
+}
+
+}  // namespace
+
+void drawing::PLOTCM(int& displayed)
+{
+    int end = 0;
+    ylda::NXTPCE(1, 0, end);
+    Choices c;
+    if (!ask_choices(c))
+        return;
+    // The last display, when nothing has been displayed yet, is nothing too.
+    const bool no_display = c.mesh == 3 && detail::state().display.type == 0;
+    if (no_display || (c.mesh == 2 && !c.origin && c.boundary == 0 && c.symbols == 0 && c.numbers.option == 0)) {
+        message(-705);
         return;
     }
 
-    // The page stays open: the next PLOT or the release of the device ends it.
-    run.finish();
-    if (type != 0) {
+    // The device the plot starts from; the dummy when nothing is displayed.
+    const int noted = ylda::IGDEV();
+    if (displayed == 0)
+        ylda::SETDEV(kDummyDevice);
+    ylda::INIDEV();
+    bool started = false;
+    std::int32_t type = 0;
+    const bool made = make_plot(noted, c, started, type);
+    // A plot that ended early with its file still open leaves the devices
+    // as they are; one whose file was given up released the plot device.
+    if (!made && (!started || geti(setting::kPlotFileOpen) == 1))
+        return;
+    if (made && type != 0) {
         int ierr = 0;
         pg::CURSEL(type, 0, ierr);
     }
+    // The plot drew on the hardcopy device, made or not: with picking on,
+    // the window is selected again and the display redrawn in its view, so
+    // what comes next (the wait for a line typed in the window too) is on
+    // the window, not on the released plot device.
     int picking = 0;
     vestul::GETPCK(picking);
     if (picking != 0) {
         ylda::INIDEV();
         ylda::NEWPIC();
     }
-    message(-706, 0);
-    if (picking == 0)
-        displayed = 0;
-    else
+    if (made)
+        message(-706, 0);
+    if (picking == 0) {
+        if (made)
+            displayed = 0;
+    } else {
         drawing::RDRDSP();
+    }
 }

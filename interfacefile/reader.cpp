@@ -530,6 +530,7 @@ application::CommandEnd interfacefile::READCM(int /*mode*/, int& status)
             pg::NODDST(0);
             RSUPEL(10 * verbose + 1, tolerance, unit, type, 1, read_good, fatal);
         }
+        const std::string read_path = platform::unit_path(unit);  // the file found, in its letter case
         int close_status = 0;
         jurvak::CLSINP(unit, close_status);
         if (status != 0) {
@@ -544,8 +545,12 @@ application::CommandEnd interfacefile::READCM(int /*mode*/, int& status)
             application::QBXMSG(application::msg::kReadErrors);
             zantip::MSGUSE(-1);
         }
-        if (fatal != 0 || read_good == 0)
+        if (fatal != 0 || read_good == 0) {
             delete_superelement(type);
+            application::note_read_given_up();
+        } else {
+            detail::say_file_done("READ", read_path);
+        }
         vestul::WRTLOG();
         vestul::SKPCOM();
     }

@@ -178,6 +178,9 @@ struct Reading {
 
 // Messages of the readers: the message with its fields, at a level (-1 the
 // default level).
+// The closing line of READ and WRITE for each file: "INTERFACE FILE <what>:
+// <path>", the path with its folder ("./" for the current one).
+void say_file_done(std::string_view what, std::string_view path);
 void say(int number, int level = -1);
 void say_integer(int number, std::int32_t value, int level = -1);
 // Field `field` (from 1) of the record as an integer: false after rejecting

@@ -215,17 +215,15 @@ void interfacefile::detail::WHIERA(Writing& w)
         int parent_number = 0;
         std::int32_t parent_type = 0;
         if (x != root) {
+            // A parent met before its children in the walk, with an element
+            // for each of them: a tree that is not so was damaged.
             const auto found = number_of.find(parent);
-            if (found == number_of.end()) {
-                aborted(w, 2);
-                return;
-            }
+            if (found == number_of.end())
+                pg::damaged_instances(pg::DataType::ActualSuperelement, "WHIERA");
             parent_number = found->second;
             Hierarchy& up = records[static_cast<std::size_t>(parent_number - 1)];
-            if (up.next_child >= up.fields.size()) {
-                aborted(w, 3);
-                return;
-            }
+            if (up.next_child >= up.fields.size())
+                pg::damaged_instances(pg::DataType::ActualSuperelement, "WHIERA");
             up.fields[up.next_child++] = real(number);
             parent_type = static_cast<std::int32_t>(up.fields[2]);
         }
@@ -256,7 +254,11 @@ void interfacefile::detail::WHIERA(Writing& w)
                     at->second = superelement_elements();
                 element = including_element(x, u, i, at->second, ierr);
             }
-            if (ierr != 0 || element.is_none()) {
+            // Every occurrence below the root is included by an element of
+            // its parent: one that is not was damaged.
+            if (ierr == 0 && element.is_none())
+                pg::damaged_instances(pg::DataType::Element, "WHIERA");
+            if (ierr != 0) {
                 aborted(w, ierr);
                 break;
             }
@@ -353,6 +355,10 @@ void interfacefile::detail::WGELM2(Writing& w, int& count)
             int ierr = 0;
             pg::Ptr occurrence;
             pg::GIPASU(type, instance, occurrence, ierr);
+            // An element includes an occurrence that DELETE INCLUDED takes
+            // out with it: one that names none was damaged.
+            if (ierr == 0 && occurrence.is_none())
+                pg::damaged_instances(pg::DataType::Element, "WGELM2");
             if (ierr == 0 && !occurrence.is_none())
                 pg::GASUDT(occurrence, 311, position, ierr);
             if (ierr == 0 && !occurrence.is_none())

@@ -252,8 +252,10 @@ int interfacefile::write_superelement_file(std::int32_t type, int level)
     if (status == 0 && !ended) {
         int close_status = 0;
         jurvak::CLSINP(unit, close_status);  // the whole file takes the target's name
-        if (close_status == 0)
+        if (close_status == 0) {
+            detail::say_file_done("WRITTEN", f.full);
             return 0;
+        }
         // The message names the step that failed: keeping the older file,
         // putting the new one in its place, or syncing its folder.
         switch (platform::last_failed_replace_step()) {

@@ -22,6 +22,12 @@ constexpr int kWindow = 72;
 constexpr int kNeutral = 13;
 constexpr int kPostScript = 90;
 constexpr int kHpgl2 = 93;
+constexpr int kPdf = 94;
+constexpr int kSvg = 95;
+
+// The devices that draw on the PostScript driver's page: its sizes and
+// orientations, and its options.
+bool on_postscript_page(int device) { return device == kPostScript || device == kPdf || device == kSvg; }
 
 bool is_dummy(int device) { return device == 1 || device == 101; }
 
@@ -69,7 +75,7 @@ void set_options(DeviceSlot& slot)
         option(15, 0);
         slot.colour_kind = 3;
         s.last_option8 = 0;
-    } else if (device == 80 || device == 87 || device == kPostScript || device == kHpgl2 || device == 9 ||
+    } else if (device == 80 || device == 87 || on_postscript_page(device) || device == kHpgl2 || device == 9 ||
                device == 6 || device == kNeutral || code == 35) {
         std::array<int, 10> options{};  // options 1 to 10
         auto set = [&](int n, int v) { options[static_cast<std::size_t>(n - 1)] = v; };
@@ -99,7 +105,7 @@ void set_options(DeviceSlot& slot)
                 slot.colour_kind = 2;
             last = 8;
             s.last_option8 = 1;
-        } else if (device == kPostScript) {
+        } else if (on_postscript_page(device)) {
             set(3, s.plot_colour);
             set(4, s.portrait);
             set(6, s.page_width);
@@ -198,7 +204,7 @@ void ylda::KRISIZ(std::span<std::string> names, int& count, int& default_index, 
         add(names, maximum, count, "A4");
         return;
     }
-    if (device == kPostScript) {
+    if (on_postscript_page(device)) {
         if (maximum < 5)
             zantip::SYSERR("KRISIZ");
         for (std::string_view name : {"A1", "A2", "A3", "A4", "A5"})
@@ -216,7 +222,7 @@ void ylda::KRIORI(std::span<std::string> names, int& count, int& default_index, 
 {
     const int device = hardcopy_default();
     count = 0;
-    if (device == kPostScript || device == kHpgl2) {
+    if (on_postscript_page(device) || device == kHpgl2) {
         if (maximum < 5)
             zantip::SYSERR("KRIORI");
         add(names, maximum, count, "LANDSCAPE");

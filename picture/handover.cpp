@@ -1,7 +1,7 @@
 // The command input's hand-over to the graphics window: the hooks every
 // reader calls before it reads, the block they fill for the prompt line and
 // the Select list, and the switch that opens the graphics window for
-// graphic interaction and closes it again.
+// graphic interaction and switches that off again.
 
 #include "picture/ylda.h"
 #include "picture/state.h"
@@ -151,10 +151,14 @@ void switch_on()
     kiro::SELDWI(kPictureSubWindow);
 }
 
+// Switching off switches picking off and nothing else: the graphics window
+// stays open with its sub-windows and input tools, so the displays drawn
+// while it is off land in it as before, and switching on again redraws it.
+// Closing it here left a released window that the next display reopened
+// bare, without the prompt line its text position is written to.
 void switch_off()
 {
     State& s = state();
-    ylda::PWCLOS(kWindow);
     // A second switching off must not lose the categories kept by the first.
     if (!s.categories.empty())
         s.hidden_categories = std::move(s.categories);

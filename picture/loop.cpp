@@ -225,39 +225,9 @@ InputEvent wait_event(ylda::Echo echo = ylda::Echo::plain, float x = 0.0F, float
 
 void learn_new_line(State& s)
 {
-    if (s.learn_count >= ylda::kLearnLines) {
-        // The table is full: the recording stops taking answers. It is said
-        // once an answer is dropped, not before: the sequence may end here.
-        s.learn_full = true;
-        return;
-    }
     ++s.learn_count;
     s.learn_column = 1;
     s.learn_lines[static_cast<std::size_t>(s.learn_count - 1)] = std::string(ylda::kLearnWidth, ' ');
-}
-
-// Each answer the command input read is kept as a line of its own, so the
-// learned button gives them back one per read, each as it was read. Answers
-// joined on one line would not replay: a command that skips the rest of its
-// line after a sub-command (LABEL, PRINT) would skip the answers after it.
-// An empty answer keeps its blank line: it answers a prompt with its default.
-void learn_record(State& s, std::string_view answer)
-{
-    if (s.learning == 0)
-        return;
-    if (s.learn_column > 1)
-        learn_new_line(s);
-    if (s.learn_full) {
-        if (!s.learn_dropped)
-            message("The learned sequence is full: further answers are not recorded");
-        s.learn_dropped = true;
-        return;
-    }
-    const std::string_view text = trimmed(answer);
-    std::string& line = s.learn_lines[static_cast<std::size_t>(s.learn_count - 1)];
-    const std::size_t n = std::min(text.size(), line.size());  // a longer answer is cut at the line's end
-    line.replace(0, n, text.substr(0, n));
-    s.learn_column = static_cast<int>(text.size()) + 2;
 }
 
 void learn_pressed(State& s)
@@ -265,6 +235,86 @@ void learn_pressed(State& s)
     for (ylda::Button& b : s.buttons)
         if (b.code == kLearn)
             b.kind = -b.kind;
+}
+
+void learn_start(State& s, std::string_view name)
+{
+    s.learn_name = fixed(name, 8);
+    s.learning = 1;
+    s.learn_count = 0;
+    learn_new_line(s);
+    s.learn_answers.clear();
+    s.learn_command_answer = 0;
+    s.learn_command_line = 1;
+    learn_pressed(s);
+}
+
+// The button is made of the answers recorded, one a line: each comes back
+// as a read of its own, as it was read. Answers joined on one line would not
+// replay: a command that skips the rest of its line after a sub-command
+// (LABEL, PRINT) would skip the answers after it.
+void learn_end(State& s)
+{
+    if (!s.learn_answers.empty()) {
+        const std::size_t before = s.buttons.size();
+        ylda::PWBCMD(s.learn_name, s.learn_answers, static_cast<int>(s.learn_answers.size()));
+        if (s.buttons.size() == before)
+            message("No room for another button: the learned sequence is not kept");
+    }
+    s.learning = 0;
+    s.learn_count = 0;
+    s.learn_column = 1;
+    s.learn_answers.clear();
+    learn_pressed(s);
+}
+
+// A command prompt begins the next command's learn line.
+void learn_command(State& s)
+{
+    if (s.learning == 0 || s.learn_column == 1)
+        return;
+    s.learn_command_answer = s.learn_answers.size();
+    s.learn_command_line = s.learn_count + 1;
+    if (s.learn_count < ylda::kLearnLines)
+        learn_new_line(s);
+    else
+        s.learn_column = 0;  // no line left: the next answer finds the store full
+}
+
+// Appends an answer to the command's learn line. A command that would
+// need a line past the last is never kept in part: its answers are
+// dropped, the recording ends, and the button is made of the commands
+// before it.
+void learn_record(State& s, std::string_view answer)
+{
+    if (s.learning == 0)
+        return;
+    const std::string_view text = trimmed(answer);
+    const int length = static_cast<int>(text.size());
+    if (s.learn_column == 0 || (s.learn_column > 1 && s.learn_column + length >= ylda::kLearnWidth)) {
+        if (s.learn_count >= ylda::kLearnLines) {
+            // The command is named by the first word of its first answer.
+            const std::string_view first = s.learn_command_answer < s.learn_answers.size()
+                                               ? s.learn_answers[s.learn_command_answer]
+                                               : text;
+            const std::string_view rest = first.substr(std::min(first.find_first_not_of(' '), first.size()));
+            const std::string word(rest.substr(0, rest.find(' ')));
+            for (int k = s.learn_command_line; k <= s.learn_count; ++k)
+                s.learn_lines[static_cast<std::size_t>(k - 1)] = std::string(ylda::kLearnWidth, ' ');
+            s.learn_count = s.learn_command_line - 1;
+            s.learn_answers.resize(s.learn_command_answer);
+            message("The learned sequence is full: " + word + " was not recorded");
+            learn_end(s);
+            return;
+        }
+        learn_new_line(s);
+    }
+    std::string& line = s.learn_lines[static_cast<std::size_t>(s.learn_count - 1)];
+    const int column = s.learn_column;
+    const std::size_t room = static_cast<std::size_t>(ylda::kLearnWidth - column + 1);
+    line.replace(static_cast<std::size_t>(column - 1), std::min(text.size(), room), text.substr(0, room));
+    s.learn_column = column + length + 1;
+    s.learn_answers.push_back(std::string(text.substr(0, static_cast<std::size_t>(ylda::kLearnWidth))));
 }
 
 // A new size of the graphics window: it is cleared and its sub-windows
@@ -299,14 +349,7 @@ int learn_name(State& s, std::string& typed, bool& resized)
         }
         const int value = e.value & 0xFF;
         if (value == 1 || (value == kCarriageReturn && e.kind == kCharacter)) {
-            s.learn_name = fixed(typed.substr(0, static_cast<std::size_t>(p)), 8);
-            s.learning = 1;
-            s.learn_full = false;
-            s.learn_dropped = false;
-            s.learn_count = 1;
-            s.learn_column = 1;
-            s.learn_lines[0] = std::string(ylda::kLearnWidth, ' ');
-            learn_pressed(s);
+            learn_start(s, typed.substr(0, static_cast<std::size_t>(p)));
             return 0;
         }
         if (value == 2) {
@@ -326,22 +369,6 @@ int learn_name(State& s, std::string& typed, bool& resized)
         if (p < ylda::kMaxTyped)
             typed[static_cast<std::size_t>(p++)] = static_cast<char>(value);
     }
-}
-
-void learn_end(State& s)
-{
-    if (s.learn_column == 1)
-        --s.learn_count;
-    if (s.learn_count > 0) {
-        const std::size_t before = s.buttons.size();
-        ylda::PWBCMD(s.learn_name, s.learn_lines, s.learn_count);
-        if (s.buttons.size() == before)
-            message("No room for another button: the learned sequence is not kept");
-    }
-    s.learning = 0;
-    s.learn_count = 0;
-    s.learn_column = 1;
-    learn_pressed(s);
 }
 
 // --- The loop ------------------------------------------------------------------------------
@@ -1007,6 +1034,8 @@ void ylda::PWILIN(int unit, std::string& line, int& status)
     status = 0;
     if (s.interaction == 0 || s.window_open == 0 || unit != s.terminal_unit)
         return;
+    if (s.block.prompt.starts_with('#'))
+        learn_command(s);
     Loop loop{s, line, {}, 0, {}};
     const Next next = loop.run();
     // The program works until the next read: busy pointers, no moves.

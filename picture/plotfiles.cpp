@@ -18,6 +18,8 @@
 #include <array>
 #include <cstddef>
 #include <cerrno>
+#include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 #include <utility>
@@ -31,8 +33,16 @@ using Row = std::pair<std::string, int>;
 
 constexpr int kNeutral = 13;
 constexpr int kPrinter = 6;
+
+// The display list, before it is compacted to the drivers present.
+constexpr std::array<std::pair<std::string_view, int>, 2> kDisplayRows{{{"WINDOWS", 72}, {"DUMMY", 1}}};
 constexpr int kCgm = 35;
 constexpr int kCgmClearText = 435;
+constexpr int kPdf = 94;
+constexpr int kSvg = 95;
+// A one-page file's name leaves room for its number in the run: "-" and five
+// digits.
+constexpr std::size_t kRunNumberRoom = 6;
 constexpr std::string_view kPlotKey = "HCPY-DEVICE";
 constexpr std::size_t kPlotFileName = 120;  // the longest name the kernel creates a plot file under
 constexpr int kNameTooLong = 43;
@@ -58,7 +68,6 @@ void make_lists()
     if (s.lists_made)
         return;
     s.lists_made = true;
-    const Row display[] = {{"WINDOWS", 72}, {"DUMMY", 1}};
     const Row hardcopy[] = {{"TARNO-NEUTRAL", kNeutral},
                             {"POSTSCRIPT", 90},
                             {"HPGL-7550", 80},
@@ -67,12 +76,14 @@ void make_lists()
                             {"LN03-PLUS", 87},
                             {"", 235},
                             {"CGM-BINARY", 335},
-                            {"", kCgmClearText}};
+                            {"", kCgmClearText},
+                            {"PDF", kPdf},
+                            {"SVG", kSvg}};
     s.display_list.clear();
     s.hardcopy_list.clear();
-    for (const Row& row : display)
-        if (!row.first.empty() && driver_present(row.second))
-            s.display_list.push_back(row);
+    for (const auto& [name, number] : kDisplayRows)
+        if (driver_present(number))
+            s.display_list.emplace_back(name, number);
     for (const Row& row : hardcopy)
         if (!row.first.empty() && driver_present(row.second % 100))
             s.hardcopy_list.push_back(row);
@@ -182,6 +193,32 @@ ylda::PlotCloseStep failed_step(platform::ReplaceStep step)
     return ylda::PlotCloseStep::Write;
 }
 
+// The first file of a run of one-page files stands in place: the numbered
+// files of an earlier run under that name, NAME-k.SVG, are no part of the
+// new run and are kept as ".bak" (a link among them is left alone).
+void keep_older_run(const std::string& start, const std::string& extension)
+{
+    namespace fs = std::filesystem;
+    const fs::path first(start);
+    const fs::path folder = first.has_parent_path() ? first.parent_path() : fs::path(".");
+    const std::string stem = first.filename().string();
+    std::error_code error;
+    std::vector<fs::path> older;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() <= stem.size() + extension.size() || !name.starts_with(stem) || !name.ends_with(extension))
+            continue;
+        const std::string_view number =
+            std::string_view(name).substr(stem.size(), name.size() - stem.size() - extension.size());
+        if (number.find_first_not_of("0123456789") != std::string_view::npos || number.front() == '0')
+            continue;
+        if (entry.is_regular_file(error) && !entry.is_symlink(error))
+            older.push_back(entry.path());
+    }
+    for (const fs::path& path : older)
+        std::rename(path.c_str(), (path.string() + ".bak").c_str());
+}
+
 // Ends the open plot file: its writes checked, synced and closed; put in
 // place when all of that went through, else removed. 0, or the status of
 // the first step that failed, whose kind goes to `step`.
@@ -204,6 +241,8 @@ int finish_plot_file(const State::PlotFile& file, ylda::PlotCloseStep& step)
     // and the name written to is gone: nothing to remove.
     if (status != 0 && step != ylda::PlotCloseStep::SyncFolder)
         ::unlink(file.temporary.c_str());
+    if (status == 0 && !file.run_start.empty())
+        keep_older_run(file.run_start, file.run_extension);
     return status;
 }
 
@@ -244,6 +283,14 @@ void ylda::DEVLST(std::string_view key, std::span<std::string> names, std::span<
     }
 }
 
+std::string ylda::listed_display_name(int device)
+{
+    for (const auto& [name, number] : kDisplayRows)
+        if (number == device)
+            return std::string(name);
+    return {};
+}
+
 int ylda::hardcopy_default()
 {
     const State& s = state();
@@ -282,6 +329,12 @@ void ylda::OPNPLF(std::string_view, int device, int& unit, std::string_view pref
     case 93:
         extension = ".HPG2";
         break;
+    case kPdf:
+        extension = ".PDF";
+        break;
+    case kSvg:
+        extension = ".SVG";
+        break;
     case kCgm:
         if (variant > 4) {
             extension = " ";
@@ -310,17 +363,46 @@ void ylda::OPNPLF(std::string_view, int device, int& unit, std::string_view pref
     // The whole name or none: a name cut to fit would write, and replace,
     // another file. The name written to until the close is 4 longer.
     std::string file;
-    if (jurvak::FILNAM(prefix, name, extension, file, kPlotFileName - kTemporary.size()) != jurvak::kNameFits) {
-        ierr = kNameTooLong;
-        return;
-    }
     State& s = state();
+    const std::size_t room = kPlotFileName - kTemporary.size();
+    std::string run_start;
+    if (code != kSvg) {
+        s.page_run_name.clear();
+        if (jurvak::FILNAM(prefix, name, extension, file, room) != jurvak::kNameFits) {
+            ierr = kNameTooLong;
+            return;
+        }
+    } else {
+        // Each plot is a file of its own: the k-th of the run is NAME-k.SVG,
+        // the first NAME.SVG, whose name leaves room for the number.
+        if (jurvak::FILNAM(prefix, name, extension, file, room - kRunNumberRoom) != jurvak::kNameFits) {
+            ierr = kNameTooLong;
+            return;
+        }
+        const std::string run = std::string(prefix) + '\n' + std::string(name);
+        if (run != s.page_run_name) {
+            s.page_run_name = run;
+            s.page_run_count = 0;
+        }
+        ++s.page_run_count;
+        if (s.page_run_count == 1) {
+            jurvak::FILNAM(prefix, std::string(name) + "-", extension, run_start, room);
+            run_start.resize(run_start.size() - extension.size());
+        } else {
+            const std::string numbered = std::string(name) + "-" + std::to_string(s.page_run_count);
+            if (jurvak::FILNAM(prefix, numbered, extension, file, room) != jurvak::kNameFits) {
+                ierr = kNameTooLong;
+                return;
+            }
+        }
+    }
     if (s.plot_file) {
         // A file left open by its caller is ended before another starts.
         int unused = 0;
         CLSPLF(device, s.plot_file->handle, unused);
     }
-    State::PlotFile plot{file, file + std::string(kTemporary), way == Way::Unit, -1};
+    State::PlotFile plot{file, file + std::string(kTemporary), way == Way::Unit, -1, run_start,
+                         run_start.empty() ? std::string() : extension};
     ierr = check_plot_name(plot.target);
     if (ierr == 0)
         ierr = clear_temporary(plot.temporary);

@@ -219,8 +219,17 @@ struct State {
         std::string temporary;
         bool unit = false;  // a sequential unit; else a byte-output descriptor
         int handle = -1;
+        // The first file of a run of one-page files (NAME.SVG): the older
+        // files of the run (NAME-k.SVG) stand under this start and the
+        // extension, and are kept as ".bak" when it is put in place.
+        std::string run_start;
+        std::string run_extension;
     };
     std::optional<PlotFile> plot_file;
+    // One-page files: the prefix and name of the run and how many plots it
+    // has opened. A file of another device or name starts a new run.
+    std::string page_run_name;
+    int page_run_count = 0;
     PlotCloseStep plot_close_step = PlotCloseStep::None;  // of the last CLSPLF
 
     // Symbols: the call-order flags (started, size, direction, end, drawn)
@@ -250,14 +259,17 @@ struct State {
     int clicks = 0;                                    // right clicks that stepped through the objects at that position
     InputSource* input = nullptr;
 
-    // Learn: the recorded answers, one a line of 80 characters, of the button named.
+    // Learn: the learn lines (each command's answers on a line of 80
+    // characters, continued on the next past column 80) and the answers
+    // themselves, which the learned button gives back one per read.
     int learning = 0;
     std::string learn_name = std::string(8, ' ');
     std::array<std::string, kLearnLines> learn_lines{};
     int learn_count = 0;
     int learn_column = 1;
-    bool learn_full = false;     // no room for another line
-    bool learn_dropped = false;  // an answer was not recorded for want of room, and it was said
+    std::vector<std::string> learn_answers;  // each cut to a line
+    std::size_t learn_command_answer = 0;    // the first answer of the command being recorded
+    int learn_command_line = 1;              // its first learn line
 
     // Title page: the logo outline being built, in window coordinates, and
     // the mapping from logo coordinates into the logo box.

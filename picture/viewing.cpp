@@ -402,7 +402,9 @@ void ylda::NEWPIC()
 {
     State& s = state();
     const int code = kiro::current_device_code();
-    if (s.interaction != 0 && code == 72)
+    // The graphics window keeps its prompt line, panel and Select list while
+    // it is open, picking on or off: only the picture is cleared.
+    if (s.window_open != 0 && code == 72)
         kiro::CLRDWI(3);
     else if (code >= 0)
         kiro::CLRDEV(code, 0);

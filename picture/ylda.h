@@ -133,8 +133,8 @@ void PWIUNI(int unit);
 void PWISTA(int& flag);
 // On (1): opens the graphics window with its sub-windows and the pick
 // structures; a display that cannot deliver input leaves interaction off
-// with a message. Any other value: closes the graphics window and hides
-// the pick categories.
+// with a message. Any other value: switches interaction off and hides the
+// pick categories; the graphics window stays open and is drawn in.
 void PWISWT(int option);
 void PWIFLG(int code, int& flag);  // code 1 stores the flag, 2 returns it
 void PWIPRM(std::string_view prompt, std::string_view suffix, std::string_view line);
@@ -302,6 +302,9 @@ void SYMDRW(float x, float y, int pen);
 // "DEVICE-NAME": status 1 display, 2 hardcopy, -3 neither. Other keys -99.
 void DEVLST(std::string_view key, std::span<std::string> names, std::span<int> numbers, int maximum, int& count,
             int& status);
+// The name the display list gives a device number whether or not this run
+// has its driver; empty for a number the list does not hold.
+std::string listed_display_name(int device);
 // The plot file of hardcopy device number device: the extension by device
 // code, a file through a sequential unit (.PLO, .CGMT) or byte output (the
 // others; unit receives the descriptor); the printer (6) has none. Status 0;

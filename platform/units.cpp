@@ -708,6 +708,12 @@ std::string platform::unit_path(int unit)
     return u == nullptr ? std::string() : u->path;
 }
 
+std::int64_t platform::unit_lines_read(int unit)
+{
+    const Unit* u = find_unit(unit);
+    return u == nullptr ? 0 : u->lines_read;
+}
+
 int platform::unit_write_failure(int unit)
 {
     const Unit* u = find_unit(unit);

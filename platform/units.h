@@ -134,8 +134,9 @@ int read_unit_head(int unit, std::size_t most, std::string& head);
 // In unit order, at the end of a run; failures go to standard error. A
 // REPLACE file its writer never closed is not whole: it is discarded.
 void close_all_units();
-bool unit_is_open(int unit);      // the "is it open" inquiry
-std::string unit_path(int unit);  // the connected file's path; empty for none, a scratch file or a stream
+bool unit_is_open(int unit);             // the "is it open" inquiry
+std::string unit_path(int unit);         // the connected file's path; empty for none, a scratch file or a stream
+std::int64_t unit_lines_read(int unit);  // formatted lines read since the open or a rewind: the last one's number
 // Puts `replacement`, a whole file in the same folder, in the place of
 // `target`: the file at `target` is kept as "<target>.bak" (hard link, else
 // copy), the replacement synced and renamed over `target`, the folder synced.

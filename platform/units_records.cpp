@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -273,6 +274,7 @@ int platform::read_line_view(int unit_number, std::string_view& line, std::size_
             line = read_ahead(u).substr(from, kept_at_most);
             u.position = u.input_start + static_cast<std::int64_t>(from + kept_at_most);
             u.long_line_at = u.position;
+            ++u.lines_read;
             return kIoRecordTooLong;
         }
         // More is read only when the buffered bytes hold no whole line:
@@ -299,6 +301,7 @@ int platform::read_line_view(int unit_number, std::string_view& line, std::size_
             break;
         }
     }
+    ++u.lines_read;
     if (!line.empty() && line.back() == '\r')
         line.remove_suffix(1);
     if (longest > 0 && line.size() > longest)
@@ -514,8 +517,10 @@ int platform::rewind_unit(int unit_number)
     const int status = settle_sequential(unit_number, unit);
     if (status != kIoOk)
         return status;
-    if (unit->seekable)
+    if (unit->seekable) {
         unit->position = 0;  // a terminal or pipe has nothing to go back to; the rewind does nothing
+        unit->lines_read = 0;
+    }
     return kIoOk;
 }
 
@@ -533,8 +538,10 @@ int platform::backspace_unit(int unit_number)
     if (u.form == Form::Formatted) {
         std::int64_t start = 0;
         status = start_of_previous_line(u, u.position, start);
-        if (status == kIoOk)
+        if (status == kIoOk) {
             u.position = start;
+            u.lines_read = std::max<std::int64_t>(u.lines_read - 1, 0);
+        }
         return status;
     }
     if (u.position < 8)

@@ -38,6 +38,7 @@ struct Unit {
     std::vector<char, LargeAllocator<char>> input;
     std::int64_t input_start = 0;
     std::int64_t long_line_at = -1;  // a line found too long goes on at this offset; the next read passes over it
+    std::int64_t lines_read = 0;     // formatted lines read since the open or rewind, less those stepped back over
 };
 
 struct Injection {

@@ -205,6 +205,23 @@ void reports::PRIASU(std::int32_t type, std::int32_t index, int screen, std::spa
             pg::GASUIP(node, 302, child, status);
         if (status != 0)
             return;
+        // The level the tree gives the occurrence, one more than its highest
+        // child's (1 without children), is the column it is drawn in: a
+        // stored level that is not it was damaged.
+        std::int32_t highest = 0;
+        dorvel::WalkGuard children = pg::walk_guard(pg::DataType::ActualSuperelement, "PRIASU");
+        for (pg::Ptr below = child; status == 0 && !below.is_none();) {
+            children.step();
+            std::int32_t below_level = 0;
+            pg::GASUDT(below, 312, below_level, status);
+            highest = std::max(highest, below_level);
+            if (status == 0)
+                pg::GASUIP(below, 303, below, status);
+        }
+        if (status != 0)
+            return;
+        if (level != highest + 1)
+            pg::damaged_instances(pg::DataType::ActualSuperelement, "PRIASU");
         // A stored level above the top or far below it (a damaged model)
         // has no column: the occurrence is listed without its place.
         const std::int64_t reach = std::int64_t{top} - level;

@@ -691,13 +691,11 @@ void Command::set()
             pg::Ptr set;
             pg::GNXSET(set);
             if (set.is_none()) {
-                // ALL-SETS is a right answer in a model without sets: it
-                // ends this PRINT command only, so a command file goes on.
-                // The log line ends where the command did.
+                // ALL-SETS is a right answer in a model without sets: said,
+                // and the SET prompt asked again as after printed sets, so
+                // the END after it ends PRINT on every model.
                 zantip::MSGPUT("No set exists.");
                 zantip::MSGUSE(1);
-                vestul::take_back_and_end();
-                return;
             }
             while (!set.is_none() && !aborted()) {
                 application::PAGSET(screen_);

@@ -137,8 +137,11 @@ bool dorvel::directory_is_sound(std::span<const std::int32_t> words, int record)
         const int keys = keys_of(attribute);
         if (keyed < 0 || (keys == 0 && keyed != 0) || (keys > 0 && keyed % keys != 0))
             return false;
-        // Each key's records hold a pair for every instance made.
-        if (keys > 0 && std::int64_t{created} > std::int64_t{keyed} / keys * (kWordsPerRecord / 2))
+        // Each key's records hold a pair for every instance made, and are
+        // no more than those pairs need: the records are added as the
+        // pairs grow, and the count never falls.
+        const std::int64_t pair_records = created == 0 ? 0 : (2 * std::int64_t{created} - 1) / kWordsPerRecord + 1;
+        if (keys > 0 && keyed / keys != pair_records)
             return false;
     }
     for (int w = first; w <= last; ++w)

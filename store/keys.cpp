@@ -174,12 +174,18 @@ int dorvel::GPTKEY(int type, int key, std::int32_t value, int& position)
     bool found = false;
     int at = 0;
     search_pairs(view, key, 1, view.live(), value, found, at);
-    if (!found)
+    if (!found) {
+        // A pair whose key is damaged hides its instance, and misleads the
+        // search to where it stands: it is one of the two either side.
+        for (const int p : {at, at + 1})
+            if (p >= 1 && p <= view.live())
+                check_pair("GPTKEY", view, key, key_pair(view, key, p));
         return kNoPointer;
+    }
     position = at;
-    const int pointer = pair_pointer(view, key, at);
-    prefetch_data_word(view, pointer);
-    return pointer;
+    const KeyPair pair = key_pair(view, key, at);
+    check_pair("GPTKEY", view, key, pair);
+    return pair.pointer;
 }
 
 int dorvel::GPTSEQ(int type, int key, int n, std::int32_t& value)
@@ -191,6 +197,7 @@ int dorvel::GPTSEQ(int type, int key, int n, std::int32_t& value)
     if (n < 1 || n > view.live())
         return kNoPointer;
     const KeyPair pair = key_pair(view, key, n);
+    check_pair("GPTSEQ", view, key, pair);
     value = pair.key;
     return pair.pointer;
 }

@@ -492,6 +492,13 @@ std::int32_t check_instance(std::string_view routine, const TypeView& view, int 
 // check_instance's checks: one look-up for both. A word past the area's top
 // stops the run as area_index does.
 int instance_word(std::string_view routine, const TypeView& view, int pointer, int offset);
+// A key's pair against the instance it names, as a B-tree checks the keys
+// it passes: a pair that names no instance (-1, a hole of a direct table)
+// passes; any other must name a live instance of the type, with its own
+// pointer where the type keeps one, whose key word holds the pair's key.
+// A pair that does not is damage met by the routine reading it: the run
+// stops with "DATA-TYPE t: ERROR IN LIST OF DATA-INSTANCES.".
+void check_pair(std::string_view routine, const TypeView& view, int key, KeyPair pair);
 // BUFDAT on a type already viewed: the pool index of an instance's data
 // words and their number (-1 when the type keeps none), after every check
 // BUFDAT makes of the pointer and the instance. The view must be as the

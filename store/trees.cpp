@@ -244,6 +244,15 @@ int compare(const KeyWords& a, const KeyWords& b)
     return dorvel::AVLCMP(a.span(), static_cast<int>(a.size()), b.span(), static_cast<int>(b.size()));
 }
 
+// A node reached from its parent's child word links back to that parent,
+// on that side (the root: to none, side 0). Links that do not were damaged:
+// a walk along them would skip nodes without a word, or meet them twice.
+void require_linked(const Nodes& nodes, std::string_view routine, int parent, int side, int node)
+{
+    if (nodes(node, kParent) != parent || nodes(node, kSide) != side)
+        avl_stop(routine, -6);
+}
+
 // Each step of an in-order walk reaches a larger key: a step that does not
 // follows damaged links, and a walk that went on from there could come
 // round to the same nodes for ever.
@@ -341,17 +350,37 @@ int first_in_post_order(int type, int child, int sibling, int start, int node)
     }
 }
 
+[[noreturn]] void damaged_tree(std::string_view routine, int type)
+{
+    dorvel::FILMSG(dorvel::kBadInstanceList);
+    zantip::MSGINT(type);
+    dorvel::fatal(routine, dorvel::kBadInstanceList);
+}
+
+// A node reached down an instance tree (first child or next sibling) links
+// back up to the node it was reached from: a link that does not was
+// damaged, and a walk along it would skip nodes or meet them twice.
+int linked_down(std::string_view routine, int type, int up, int from, int node)
+{
+    if (node != -1 && get(type, node, up) != from)
+        damaged_tree(routine, type);
+    return node;
+}
+
 // The climb of GPTPRE and GPTSKP: the next sibling of the nearest ancestor
-// that has one.
-int climb(std::string_view routine, int type, int up, int sibling, int node)
+// that has one. Each back link names the previous sibling or the parent,
+// which hold the node as next sibling or first child.
+int climb(std::string_view routine, int type, int up, int child, int sibling, int node)
 {
     dorvel::WalkGuard guard(type, routine);
     int y = get(type, node, up);
     while (y != -1) {
         guard.step();
         const int next = get(type, y, sibling);
+        if (next != node && get(type, y, child) != node)
+            damaged_tree(routine, type);
         if (next != node && next != -1)
-            return next;
+            return linked_down(routine, type, up, y, next);
         node = y;
         y = get(type, y, up);
     }
@@ -645,9 +674,11 @@ void dorvel::AVLFST(int type, int& node, int root)
     node = nodes.root(root);
     if (node == -1)
         return;
+    require_linked(nodes, "AVLFST", -1, 0, node);
     LevelGuard guard("AVLFST", kMostLevels);
     for (int left = nodes(node, kLeft); left != -1; left = nodes(node, kLeft)) {
         guard.step();
+        require_linked(nodes, "AVLFST", node, -1, left);
         node = left;
     }
 }
@@ -661,22 +692,33 @@ void dorvel::AVLNXT(int type, int node, int& next)
     LevelGuard guard("AVLNXT", kMostLevels);
     int at = nodes(node, kRight);
     if (at != -1) {
+        require_linked(nodes, "AVLNXT", node, +1, at);
         for (int left = nodes(at, kLeft); left != -1; left = nodes(at, kLeft)) {
             guard.step();
+            require_linked(nodes, "AVLNXT", at, -1, left);
             at = left;
         }
         next = at;
         require_larger_key(nodes, node, next);
         return;
     }
+    // Up while the node hangs on the right; its parent must hold it there.
     at = node;
-    while (nodes(at, kSide) == +1) {
+    for (int side = nodes(at, kSide); side != 0; side = nodes(at, kSide)) {
         guard.step();
-        at = nodes(at, kParent);
+        const int parent = nodes(at, kParent);
+        if ((side != -1 && side != +1) || parent == -1 || nodes(parent, child_word(side)) != at)
+            avl_stop("AVLNXT", -6);
+        if (side == -1) {
+            next = parent;
+            require_larger_key(nodes, node, next);
+            return;
+        }
+        at = parent;
     }
-    next = nodes(at, kSide) == -1 ? nodes(at, kParent) : -1;
-    if (next != -1)
-        require_larger_key(nodes, node, next);
+    // The root: nothing above it.
+    if (nodes(at, kParent) != -1)
+        avl_stop("AVLNXT", -6);
 }
 
 void dorvel::AVLDEL(int type, int& node)
@@ -722,19 +764,19 @@ int dorvel::GPTPRE(int type, int up, int child, int sibling, int node)
 {
     const int down = get(type, node, child);
     if (down != -1)
-        return down;
+        return linked_down("GPTPRE", type, up, node, down);
     const int next = get(type, node, sibling);
     if (next != -1)
-        return next;
-    return climb("GPTPRE", type, up, sibling, node);
+        return linked_down("GPTPRE", type, up, node, next);
+    return climb("GPTPRE", type, up, child, sibling, node);
 }
 
-int dorvel::GPTSKP(int type, int up, int /*child*/, int sibling, int node)
+int dorvel::GPTSKP(int type, int up, int child, int sibling, int node)
 {
     const int next = get(type, node, sibling);
     if (next != -1)
-        return next;
-    return climb("GPTSKP", type, up, sibling, node);
+        return linked_down("GPTSKP", type, up, node, next);
+    return climb("GPTSKP", type, up, child, sibling, node);
 }
 
 int dorvel::PSTNXT(int type, int up, int child, int sibling, int start, int node)

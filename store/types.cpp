@@ -412,6 +412,23 @@ int dorvel::instance_word(std::string_view routine, const TypeView& view, int po
     return pointer + offset <= view.top ? words.index() + offset : area_index(view, 0, pointer + offset);
 }
 
+void dorvel::check_pair(std::string_view routine, const TypeView& view, int key, KeyPair pair)
+{
+    if (pair.pointer == kNoPointer)
+        return;
+    // Pointer 1 is the type's first instance, whose five words precede every other.
+    if (pair.pointer < 6 || pair.pointer > view.top)
+        type_failure(routine, kBadInstanceList, view.type);
+    const int index = area_index(view, 0, pair.pointer);
+    const std::int32_t header = indexed_word(index);
+    const int offset = (pair.pointer - 1) % kWordsPerRecord;
+    // Once the header passes, the instance's header words lie in the record.
+    if (header < view.header + 1 || header > kWordsPerRecord - offset ||
+        (view.own && indexed_word(index + view.key_offset() - 1) != pair.pointer) ||
+        indexed_word(index + view.key_offset() + key - 1) != pair.key)
+        type_failure(routine, kBadInstanceList, view.type);
+}
+
 namespace {
 
 // A view of the type whose entry starts at a word of the current directory.

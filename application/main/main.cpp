@@ -17,6 +17,7 @@
 #include "graphics/drivers/hpgl2/drv093.h"
 #include "graphics/drivers/neutral/drv013.h"
 #include "graphics/drivers/postscript/drv090.h"
+#include "graphics/drivers/vector/drvvec.h"
 #include "graphics/drivers/printer/drv006.h"
 #include "graphics/drivers/window/drv072.h"
 #include "graphics/hidden/hlhs.h"
@@ -30,6 +31,7 @@
 #include "reports/reports.h"
 
 #include <array>
+#include <cstdio>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -68,6 +70,8 @@ public:
         kiro::set_hidden_line_sink(&hlhs::collector());
         // The plot-file drivers, by device code.
         kiro::set_driver(90, kirops::DRV090);
+        kiro::set_driver(94, kirovec::DRV094);
+        kiro::set_driver(95, kirovec::DRV095);
         kiro::set_driver(93, kirohp2::DRV093);
         kiro::set_driver(4, kirohpgl::DRV004);
         kiro::set_driver(9, kirohpgl::DRV009);
@@ -94,6 +98,7 @@ public:
     {
         ylda::DEVLST(key, names, numbers, maximum, count, status);
     }
+    std::string listed_display_name(int device) override { return ylda::listed_display_name(device); }
     float GSYSIZ(int item) override { return ylda::GSYSIZ(item); }
     int IGDEV() override { return ylda::IGDEV(); }
     void INIPIC(int device, std::span<const float, 3> eye, std::span<const int> colours, std::span<const int> switches,
@@ -188,9 +193,16 @@ int main(int argc, char** argv)
     application::set_command_side(&commands);
     ProgramGraphics graphics;  // lives until the program ends through EXITRN
     application::set_graphics_side(&graphics);
-    // Each argument word is one qualifier word; a value holding a blank or a
-    // "/" is quoted so that it stays one value.
-    std::string user_text = jurvak::ArgWordsToCmdLine(words);
+    // --help, --version and refused words are answered before anything is
+    // opened. Each argument word is one qualifier word; a value holding a
+    // blank or a "/" is quoted so that it stays one value.
+    const application::CommandLineAnswer answer = application::answer_command_line(program, words);
+    if (answer.exit_code >= 0) {
+        std::fputs(answer.output.c_str(), stdout);
+        std::fputs(answer.error.c_str(), stderr);
+        return std::fflush(stdout) == 0 ? answer.exit_code : application::kExitFailed;
+    }
+    std::string user_text = answer.qualifier_text;
     if (!user_text.empty())
         user_text.insert(user_text.begin(), ' ');
     const std::string command_line = application::program_command_line(program, user_text);

@@ -299,6 +299,8 @@ void zantip::MSGOUT(int klass, int journal_kind, std::string_view text)
             platform::WriteMsgWin(line);
         if (s.kept.size() < static_cast<std::size_t>(kLines))
             s.kept.push_back(line.substr(0, kWidth));
+        if (s.captured != nullptr)
+            s.captured->emplace_back(detail::trimmed(text));
         MSGFIL(text);
         return;
     }
@@ -341,3 +343,5 @@ void zantip::MSGVRS(std::string& name, std::string& description, std::string& ve
 }
 
 void zantip::reset_for_tests() { the_state = State{}; }
+
+void zantip::capture_lines(std::vector<std::string>* lines) { state().captured = lines; }

@@ -40,9 +40,10 @@ struct State {
     // Positions holding appended text: a `$` there belongs to the text, not
     // to the template, so the field search passes over it.
     std::bitset<kBufferSize> literal;
-    std::vector<std::string> kept;  // lines of the message being output, for the error box
-    int log_unit_open = -1;         // -1 not asked yet, else the answer kept for the run
-    bool abort = true;              // MSGILL: cleared by "NO ABORT" for one report
+    std::vector<std::string> kept;                 // lines of the message being output, for the error box
+    std::vector<std::string>* captured = nullptr;  // capture_lines: every line issued is added here too
+    int log_unit_open = -1;                        // -1 not asked yet, else the answer kept for the run
+    bool abort = true;                             // MSGILL: cleared by "NO ABORT" for one report
     Stop stop = Stop::None;
     bool in_windup = false;  // the windup hook is running
 

@@ -63,6 +63,9 @@ void MSGUSE(int isev);                        // issues the buffered message at 
 void MSGGET(std::string& line, int& length);  // takes the first line out, without trailing blanks; length -1 when empty
 void MSGOUT(int klass, int journal_kind, std::string_view text);  // one line (class -1) or a message's end
 void MSGFIL(std::string_view text);  // writes a text to the log unit, one line per line feed
+// While set, every message line issued is also added to `lines` (its
+// trailing blanks cut); nullptr ends the capture.
+void capture_lines(std::vector<std::string>* lines);
 
 // --- Stops and illegal-use reports ---------------------------------------
 [[noreturn]] void SYSERR(std::string_view routine);                          // system-error stop

@@ -271,6 +271,15 @@ std::string ArgWordsToCmdLine(std::span<const std::string> words);
 // file's sections [program] and [TARNO]. The number of errors, or -1 when
 // there was nothing to parse.
 int ParseArgs(std::optional<std::string_view> program, std::span<const std::string> argv);
+// The qualifiers of a text (as ParseArgs reads the command line) whose name
+// matches none of the known names nor of also_known (names read outside
+// the table), each with the known name it most likely misspells, "" when
+// none is close. Positional words and "-L" are not qualifiers here.
+struct UnknownArg {
+    std::string name;
+    std::string suggestion;
+};
+std::vector<UnknownArg> UnknownArgs(std::string_view text, std::span<const std::string_view> also_known);
 int HasArg(std::optional<std::string_view> name);  // 1 found, 0 not (also when ambiguous)
 std::optional<std::string> GetArgText(std::optional<std::string_view> name, int& status);  // status 0, 1 or 2
 void SetArgInt(std::string_view name, int value);  // an integer argument under the name as given

@@ -263,28 +263,24 @@ bool starts_with_no_case(std::string_view text, std::string_view prefix)
     return text.size() >= prefix.size() && equal_no_case(text.substr(0, prefix.size()), prefix);
 }
 
-// Parses one text of qualifiers; the number of errors, or -1 for a text of
-// white space only. A bad token is reported and the parse goes on after it.
-int ParseArgText(std::string_view text)
+// One piece of a text of qualifiers, as the parser splits it.
+struct Piece {
+    enum Kind { kLineWord, kBadLineWord, kPositional, kMissingName, kMissingValue, kQualifier } kind;
+    std::string name;                  // the qualifier's name, or the word
+    std::optional<std::string> value;  // a qualifier's value when it has one
+};
+
+// Splits a text of qualifiers: "-L" and "-LINE" standing alone, words
+// without "/", and "/NAME", "/NAME=value" or "/NAME='value'" (the quotes of
+// one kind hold anything but that quote).
+std::vector<Piece> split_qualifier_text(std::string_view text)
 {
-    QualifierState& state = qualifier_state();
-    state.pending.clear();
+    std::vector<Piece> pieces;
     std::size_t p = 0;
     auto skip_space = [&] {
         while (p < text.size() && is_space(text[p]))
             ++p;
     };
-    auto stored = [&](int& errors) {
-        if (!state.pending.empty()) {
-            PrintArgError();
-            ++errors;
-        }
-    };
-    skip_space();
-    if (p >= text.size())
-        return -1;
-
-    int errors = 0;
     while (true) {
         skip_space();
         if (p >= text.size())
@@ -295,13 +291,8 @@ int ParseArgText(std::string_view text)
             std::size_t end = p;
             while (end < text.size() && !is_space(text[end]))
                 ++end;
-            if (end - p == length) {
-                SetArg("INTERFACE", std::string("LINE"));
-                stored(errors);
-            } else {
-                report(std::string(rest.substr(0, length)) + " must stand by itself.");
-                ++errors;
-            }
+            pieces.push_back({end - p == length ? Piece::kLineWord : Piece::kBadLineWord,
+                              std::string(rest.substr(0, length)), std::nullopt});
             p = end;
             continue;
         }
@@ -309,21 +300,16 @@ int ParseArgText(std::string_view text)
             const std::size_t start = p;
             while (p < text.size() && !is_space(text[p]) && text[p] != '/')
                 ++p;
-            if (++state.positional_count <= 3) {
-                StoreArg(kText, 0, 0.0, "ARG" + std::to_string(state.positional_count),
-                         std::string(text.substr(start, p - start)));
-                stored(errors);
-            }
+            pieces.push_back({Piece::kPositional, std::string(text.substr(start, p - start)), std::nullopt});
             continue;
         }
         ++p;  // the "/"
         const std::size_t name_start = p;
         while (p < text.size() && !is_space(text[p]) && text[p] != '=' && text[p] != '/')
             ++p;
-        const std::string name(text.substr(name_start, p - name_start));
+        std::string name(text.substr(name_start, p - name_start));
         if (name.empty()) {
-            report("Missing command line argument after / ");
-            ++errors;
+            pieces.push_back({Piece::kMissingName, {}, std::nullopt});
             p = name_start;
             continue;
         }
@@ -343,15 +329,61 @@ int ParseArgText(std::string_view text)
                 while (p < text.size() && !is_space(text[p]) && text[p] != '/')
                     ++p;
                 if (p == start) {
-                    report("Missing value after /" + name + "= ");
-                    ++errors;
+                    pieces.push_back({Piece::kMissingValue, std::move(name), std::nullopt});
                     continue;
                 }
                 value = std::string(text.substr(start, p - start));
             }
         }
-        SetArg(name, value);
-        stored(errors);
+        pieces.push_back({Piece::kQualifier, std::move(name), std::move(value)});
+    }
+    return pieces;
+}
+
+// Parses one text of qualifiers; the number of errors, or -1 for a text of
+// white space only. A bad piece is reported and the parse goes on after it.
+int ParseArgText(std::string_view text)
+{
+    QualifierState& state = qualifier_state();
+    state.pending.clear();
+    if (std::all_of(text.begin(), text.end(), is_space))
+        return -1;
+    int errors = 0;
+    auto stored = [&] {
+        if (!state.pending.empty()) {
+            PrintArgError();
+            ++errors;
+        }
+    };
+    for (const Piece& piece : split_qualifier_text(text)) {
+        switch (piece.kind) {
+        case Piece::kLineWord:
+            SetArg("INTERFACE", std::string("LINE"));
+            stored();
+            break;
+        case Piece::kBadLineWord:
+            report(piece.name + " must stand by itself.");
+            ++errors;
+            break;
+        case Piece::kPositional:
+            if (++state.positional_count <= 3) {
+                StoreArg(kText, 0, 0.0, "ARG" + std::to_string(state.positional_count), piece.name);
+                stored();
+            }
+            break;
+        case Piece::kMissingName:
+            report("Missing command line argument after / ");
+            ++errors;
+            break;
+        case Piece::kMissingValue:
+            report("Missing value after /" + piece.name + "= ");
+            ++errors;
+            break;
+        case Piece::kQualifier:
+            SetArg(piece.name, piece.value);
+            stored();
+            break;
+        }
     }
     return errors;
 }
@@ -462,6 +494,55 @@ bool needs_quotes(std::string_view value)
            std::any_of(value.begin(), value.end(), is_space);
 }
 
+// The letters of a name without its hyphens, upper-cased: COMMANDFILE and
+// COMMAND-FILE compare equal.
+std::string letters_of(std::string_view name)
+{
+    std::string letters;
+    for (const char c : name)
+        if (c != '-')
+            letters += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    return letters;
+}
+
+std::size_t edit_distance(std::string_view a, std::string_view b)
+{
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j)
+        row[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+// The name a misspelt one most likely means: one whose letters begin with
+// its letters (hyphens left out), else the nearest within two edits and
+// less than half its length; "" when none is that close.
+std::string nearest_name(std::string_view name, const std::vector<std::string>& candidates)
+{
+    const std::string letters = letters_of(name);
+    std::string best;
+    std::size_t best_distance = std::min<std::size_t>(2, (letters.size() - 1) / 2) + 1;
+    for (const std::string& candidate : candidates) {
+        const std::string other = letters_of(candidate);
+        if (!letters.empty() && other.compare(0, letters.size(), letters) == 0)
+            return candidate;
+        const std::size_t distance = edit_distance(letters, other);
+        if (distance < best_distance) {
+            best_distance = distance;
+            best = candidate;
+        }
+    }
+    return best;
+}
+
 }  // namespace
 
 std::string jurvak::ArgWordsToCmdLine(std::span<const std::string> words)
@@ -493,6 +574,22 @@ std::string jurvak::ArgWordsToCmdLine(std::span<const std::string> words)
         add(word.substr(0, equals + 1) + quote + std::string(value) + quote);
     }
     return line;
+}
+
+std::vector<jurvak::UnknownArg> jurvak::UnknownArgs(std::string_view text, std::span<const std::string_view> also_known)
+{
+    const QualifierState& state = qualifier_state();
+    std::vector<std::string> candidates = state.names;
+    const std::vector<std::string> others(also_known.begin(), also_known.end());
+    candidates.insert(candidates.end(), others.begin(), others.end());
+    std::vector<UnknownArg> unknown;
+    for (const Piece& piece : split_qualifier_text(text)) {
+        if (piece.kind != Piece::kQualifier || match_in_list(state.names, piece.name) != -2 ||
+            (!others.empty() && match_in_list(others, piece.name) != -2))
+            continue;
+        unknown.push_back({piece.name, nearest_name(piece.name, candidates)});
+    }
+    return unknown;
 }
 
 int jurvak::ParseArgs(std::optional<std::string_view> program, std::span<const std::string> argv)

@@ -12,11 +12,6 @@ namespace {
 
 constexpr int kSplitError = 952;  // error 95, severity 2
 
-float side(const hlhs::Polygon& plane, const hlhs::Vertex& p)
-{
-    return plane.a * p.x + plane.b * p.y + plane.c * p.z + plane.d;
-}
-
 // Finds where a's outline crosses b's plane and pairs the crossings along
 // the cut line. Sets status -1 or -2 when there is nothing to cut.
 void find_crossings(const hlhs::Polygon& a, const hlhs::Polygon& b, int& status)
@@ -27,7 +22,7 @@ void find_crossings(const hlhs::Polygon& a, const hlhs::Polygon& b, int& status)
         cut.clear();
         return void(status = -2);
     }
-    const int behind = side(b, a.v[0]) <= 0 ? -2 : -1;
+    const int behind = hlhs::plane_side(b, a.v[0]) <= 0 ? -2 : -1;
     switch (hlhs::pair_crossings(a, b, cut)) {
     case hlhs::Pairing::none:
         return void(status = behind);
@@ -138,14 +133,24 @@ void build_part(const hlhs::Polygon& a, std::size_t start, hlhs::Polygon& part)
 
 }  // namespace
 
+float hlhs::plane_side(const Polygon& plane, const Vertex& p)
+{
+    if (plane.c == 0 && plane.v.size() == 2) {
+        const Vertex& s = plane.v[0];
+        const Vertex& e = plane.v[1];
+        return static_cast<float>((double(e.x) - s.x) * (double(p.y) - s.y) - (double(e.y) - s.y) * (double(p.x) - s.x));
+    }
+    return plane.a * p.x + plane.b * p.y + plane.c * p.z + plane.d;
+}
+
 hlhs::Pairing hlhs::pair_crossings(const Polygon& a, const Polygon& plane, std::vector<Crossing>& cut)
 {
     cut.clear();
     for (int i = 0; i < a.edges(); ++i) {
         const Vertex& p = a.v[static_cast<std::size_t>(i)];
         const Vertex& n = a.v[static_cast<std::size_t>(i) + 1];
-        const float f1 = side(plane, p);
-        const float f2 = side(plane, n);
+        const float f1 = plane_side(plane, p);
+        const float f2 = plane_side(plane, n);
         if ((f1 > 0) == (f2 > 0))
             continue;
         const float t = f1 / (f1 - f2);

@@ -179,40 +179,46 @@ int hlhs::HIDPIN(float x, float y, const Polygon& q)
     return place.kind == Place::inside ? 1 : -1;
 }
 
-bool hlhs::HIDINP(const Polygon& q, float& x, float& y)
+bool hlhs::inside_from_edge(const Polygon& q, int i, float& x, float& y)
 {
     static constexpr float kSteps[] = {4, 2, 1, 0.5f, 0.25f, 0.125f, 0.0625f, 0.03125f};
-    for (int i = 0; i < q.edges(); ++i) {
-        const Vertex& p = q.v[static_cast<std::size_t>(i)];
-        const Vertex& n = q.v[static_cast<std::size_t>(i) + 1];
-        // Left normal of the edge, its larger component 1: every kept outline
-        // runs counter-clockwise, so it points inwards.
-        float nx = -(n.y - p.y);
-        float ny = n.x - p.x;
-        const float larger = std::max(std::abs(nx), std::abs(ny));
-        if (larger == 0)
-            continue;
-        switch (std::abs(p.code)) {
-        // clang-format off
-        case 1: nx = 0; ny = 1; break;
-        case 3: nx = -1; ny = 0; break;
-        case 5: nx = 0; ny = -1; break;
-        case 7: nx = 1; ny = 0; break;
-        default: nx /= larger; ny /= larger; break;
-            // clang-format on
-        }
-        const float mx = 0.5f * (p.x + n.x);
-        const float my = 0.5f * (p.y + n.y);
-        for (float step : kSteps) {
-            const float px = mx + step * nx;
-            const float py = my + step * ny;
-            if (HIDPIN(px, py, q) == 1) {
-                x = px;
-                y = py;
-                return true;
-            }
+    const Vertex& p = q.v[static_cast<std::size_t>(i)];
+    const Vertex& n = q.v[static_cast<std::size_t>(i) + 1];
+    // Left normal of the edge, its larger component 1: every kept outline
+    // runs counter-clockwise, so it points inwards.
+    float nx = -(n.y - p.y);
+    float ny = n.x - p.x;
+    const float larger = std::max(std::abs(nx), std::abs(ny));
+    if (larger == 0)
+        return false;
+    switch (std::abs(p.code)) {
+    // clang-format off
+    case 1: nx = 0; ny = 1; break;
+    case 3: nx = -1; ny = 0; break;
+    case 5: nx = 0; ny = -1; break;
+    case 7: nx = 1; ny = 0; break;
+    default: nx /= larger; ny /= larger; break;
+        // clang-format on
+    }
+    const float mx = 0.5f * (p.x + n.x);
+    const float my = 0.5f * (p.y + n.y);
+    for (float step : kSteps) {
+        const float px = mx + step * nx;
+        const float py = my + step * ny;
+        if (HIDPIN(px, py, q) == 1) {
+            x = px;
+            y = py;
+            return true;
         }
     }
+    return false;
+}
+
+bool hlhs::HIDINP(const Polygon& q, float& x, float& y)
+{
+    for (int i = 0; i < q.edges(); ++i)
+        if (inside_from_edge(q, i, x, y))
+            return true;
     return false;
 }
 

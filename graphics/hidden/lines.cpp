@@ -68,9 +68,6 @@ bool covered(const Polygon& part, const Polygon& q, bool point)
     }
 }
 
-// The value of q's plane function: positive in front of the plane.
-float plane_side(const Polygon& q, const hlhs::Vertex& v) { return q.a * v.x + q.b * v.y + q.c * v.z + q.d; }
-
 // Resolves the line in part against the candidates and draws what remains.
 void HIDLCL(Polygon part, const std::vector<int>& candidates, const hlhs::LinePiece& attributes)
 {
@@ -83,15 +80,20 @@ void HIDLCL(Polygon part, const std::vector<int>& candidates, const hlhs::LinePi
         bool hidden = false;
         for (std::size_t at = start; at < candidates.size() && !hidden; ++at) {
             const Polygon& q = s.polygons[static_cast<std::size_t>(candidates[at])];
-            int relation = part.box[4] < q.box[5] ? hlhs::HIDWIN(part, q, part_edges, q_edges) : 0;
+            // A line lying in q's plane, within the plane tolerance, is in
+            // front of q, as a beam lying on a plate: so the depths are
+            // compared with that tolerance, which keeps a plane seen
+            // face-on from hiding a line a rounding below it.
+            int relation = part.box[4] < q.box[5] - hlhs::kInPlane ? hlhs::HIDWIN(part, q, part_edges, q_edges) : 0;
             if (relation == 0 || (relation == 3 && (part_edges.empty() || q_edges.empty())))
                 continue;
             bool split = false;
-            if (q.box[4] < part.box[5]) {
-                const float f1 = plane_side(q, part.v[0]);
-                const float f2 = plane_side(q, part.v[1]);
+            if (q.box[4] < part.box[5] + hlhs::kInPlane) {
+                // Positive where the line lies in front of q's plane or in it.
+                const float f1 = hlhs::depth_in_front(q, part.v[0]) + hlhs::kInPlane;
+                const float f2 = hlhs::depth_in_front(q, part.v[1]) + hlhs::kInPlane;
                 if (f1 >= 0 && f2 >= 0)
-                    continue;  // in front of q's plane, or in it
+                    continue;
                 if ((f1 < 0) != (f2 < 0)) {
                     // The part behind the plane goes on against q; the part
                     // in front goes on from the next candidate.

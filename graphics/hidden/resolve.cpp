@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr float kBoxTolerance = 0.05f;  // box sides and plane sides
+constexpr float kBoxTolerance = 0.05f;  // box sides
 constexpr float kWindowMargin = 0.1f;   // edges reaching into the overlap window
 constexpr int kTooComplex = 942;        // error 94, severity 2
 
@@ -87,16 +87,17 @@ int hlhs::HIDWIN(const Polygon& a, const Polygon& b, std::vector<int>& a_edges, 
     return sticks_out ? 1 : -1;
 }
 
+float hlhs::depth_in_front(const Polygon& q, const Vertex& v) { return v.z + (q.a * v.x + q.b * v.y + q.d) / q.c; }
+
 int hlhs::HIDSID(const Polygon& a, const Polygon& b)
 {
     if (b.c == 0)
         return -3;
     bool front = false, behind = false;
     for (int k = 0; k < a.edges(); ++k) {
-        const hlhs::Vertex& v = a.v[static_cast<std::size_t>(k)];
-        const float d = v.z + (b.a * v.x + b.b * v.y + b.d) / b.c;
-        front = front || d > kBoxTolerance;
-        behind = behind || d < -kBoxTolerance;
+        const float d = depth_in_front(b, a.v[static_cast<std::size_t>(k)]);
+        front = front || d > kInPlane;
+        behind = behind || d < -kInPlane;
     }
     if (front && behind)
         return 0;
@@ -114,14 +115,19 @@ bool has_area(const Polygon& q) { return q.edges() >= 3; }
 // as a plane standing upright on the picture: positive on the side the
 // sign chooses. HIDCUT cuts along it with exact sign tests, so a piece's
 // edge lying near the line within the outline tolerance is never mistaken
-// for a crossing.
-Polygon edge_plane(const hlhs::Vertex& p, const hlhs::Vertex& q, float sign)
+// for a crossing. An exact plane keeps the two points, the positive side
+// on their left, and the side of a point is taken from them exactly: a
+// vertex of the piece that lies on the line, as one at b's corner does,
+// lies on it and on neither side.
+Polygon edge_plane(const hlhs::Vertex& p, const hlhs::Vertex& q, float sign, bool exact)
 {
     Polygon plane;
     plane.a = -(q.y - p.y) * sign;
     plane.b = (q.x - p.x) * sign;
     plane.c = 0;
     plane.d = ((q.y - p.y) * p.x - (q.x - p.x) * p.y) * sign;
+    if (exact)
+        plane.v = sign > 0 ? std::vector<hlhs::Vertex>{p, q} : std::vector<hlhs::Vertex>{q, p};
     return plane;
 }
 
@@ -137,7 +143,7 @@ bool parts_beside(const Polygon& q, const Polygon& plane, std::vector<Polygon>& 
         return false;
     if (pairing == hlhs::Pairing::none) {
         // Wholly on one side; vertices on the line go with the others.
-        if (plane.a * q.v[0].x + plane.b * q.v[0].y + plane.d > 0)
+        if (hlhs::plane_side(plane, q.v[0]) > 0)
             into.push_back(q);
         return true;
     }
@@ -187,29 +193,51 @@ bool clip_by_edge_lines(const Polygon& piece, const Polygon& b, std::vector<Poly
         if (cross(i, (i + 1) % n) * inward < -1e-6f)
             return false;  // a turn against the others: not convex
     const hlhs::State& s = hlhs::state();
-    std::vector<Polygon> within{piece};
     std::vector<Polygon> beyond;
-    for (std::size_t i = 0; i < n && !within.empty(); ++i) {
-        const hlhs::Vertex &p = b.v[i], &q = b.v[i + 1];
-        if (p.x == q.x && p.y == q.y)
-            continue;
-        std::vector<Polygon> next;
-        for (const Polygon& r : within) {
-            if (!parts_beside(r, edge_plane(p, q, -inward), beyond) || !parts_beside(r, edge_plane(p, q, inward), next)) {
-                outside.clear();
+    auto cut = [&](bool exact) {
+        beyond.clear();
+        std::vector<Polygon> within{piece};
+        for (std::size_t i = 0; i < n && !within.empty(); ++i) {
+            const hlhs::Vertex &p = b.v[i], &q = b.v[i + 1];
+            if (p.x == q.x && p.y == q.y)
+                continue;
+            std::vector<Polygon> next;
+            for (const Polygon& r : within)
+                if (!parts_beside(r, edge_plane(p, q, -inward, exact), beyond) ||
+                    !parts_beside(r, edge_plane(p, q, inward, exact), next))
+                    return false;
+            within = std::move(next);
+            if (beyond.size() > s.stack_limit + 1)
                 return false;
-            }
         }
-        within = std::move(next);
-        if (beyond.size() > s.stack_limit + 1) {
-            outside.clear();
-            return false;
-        }
-    }
+        return true;
+    };
+    // The sides in float first; where a vertex of the piece lies on one of
+    // the lines, as one at b's corner does, they may put it on either side
+    // and leave crossings that do not pair up: then the sides are taken
+    // exactly.
+    if (!cut(false) && !cut(true))
+        return false;
     for (Polygon& r : beyond)
         if (has_area(r) && !hlhs::sliver(r))
             outside.push_back(std::move(r));
     return true;
+}
+
+// Whether b lies over one of the parts: a point inside b, a step in from
+// the middle of one of its edges, lies inside a part. Parts built outside
+// b meet it only along its outline.
+bool over_a_part(const Polygon& b, const std::vector<Polygon>& parts)
+{
+    for (int i = 0; i < b.edges(); ++i) {
+        float x = 0, y = 0;
+        if (!hlhs::inside_from_edge(b, i, x, y))
+            continue;
+        for (const Polygon& part : parts)
+            if (hlhs::HIDPIN(x, y, part) > 0)
+                return true;
+    }
+    return false;
 }
 
 struct Stacked {
@@ -244,9 +272,19 @@ void clip(Resolution& r, const Polygon& b, int relation, const std::vector<int>&
     m.settles = true;
     const int crossings = !a_edges.empty() && !b_edges.empty() ? hlhs::HIDXSC(piece, b, a_edges, b_edges) : 0;
     std::vector<Polygon> parts;
+    const bool walked = crossings > 0 && hlhs::HIDCLP(piece, b, parts);
+    // Where the outlines only touch at a vertex and run along each other,
+    // as faces of a closed box that share an edge do, b may poke into the
+    // piece between crossings that pair up, and the walk round them leaves
+    // it lying over a part: the piece is cut along b's edge lines instead.
+    if (walked && over_a_part(b, parts)) {
+        std::vector<Polygon> cut;
+        if (clip_by_edge_lines(piece, b, cut))
+            parts = std::move(cut);
+    }
     // Crossings that bound no parts of the piece count as none, unless the
     // piece can be cut along b's edge lines instead.
-    if (crossings == 0 || (!hlhs::HIDCLP(piece, b, parts) && !clip_by_edge_lines(piece, b, parts))) {
+    if (crossings == 0 || (!walked && !clip_by_edge_lines(piece, b, parts))) {
         if (relation == 1 || relation == -1) {
             // The first vertex not on b's outline decides.
             for (int k = 0; k < piece.edges(); ++k) {
@@ -305,9 +343,13 @@ void clip(Resolution& r, const Polygon& b, int relation, const std::vector<int>&
             // Some vertices of b on the piece's outline and the others just
             // inside it: b may lie beside the piece, along its outline,
             // with no more than a sliver on it. An interior point of b
-            // outside the piece tells so, and b passes.
+            // outside the piece tells so, and b passes; so does a b
+            // thinner than the outline tolerance, which has no interior
+            // point: split around it, a piece running round a notch beside
+            // it would be closed across the notch's mouth, and the notch,
+            // where a nearer polygon was cut out, drawn as a part.
             float x = 0, y = 0;
-            if (on && hlhs::HIDINP(b, x, y) && hlhs::HIDPIN(x, y, piece) < 0)
+            if (on && (!hlhs::HIDINP(b, x, y) || hlhs::HIDPIN(x, y, piece) < 0))
                 return;
             hlhs::HIDHOL(piece, b, parts);
             if (parts.empty())

@@ -12,6 +12,13 @@ namespace hlhs {
 
 // The outline tolerance: a point this near an outline lies on it.
 inline constexpr float kOnOutline = 0.05f;
+// The plane tolerance: a point no farther than this in depth from a
+// polygon's plane lies in it.
+inline constexpr float kInPlane = 0.05f;
+// How far the point lies in front of q's plane, in depth (z) units:
+// positive in front, negative behind. Unlike the plane function itself,
+// it does not grow with q's area. q must not be seen edge-on (c > 0).
+float depth_in_front(const Polygon& q, const Vertex& v);
 
 // Where a point lies against an outline, decided once for every test that
 // asks: at a vertex when it lies within the outline tolerance of it in x
@@ -39,6 +46,10 @@ bool on_edge(float x, float y, const Polygon& q, int i);
 // each other in x and in y, as a point at a vertex.
 bool at_one_place(float x1, float y1, float x2, float y2);
 
+// A point inside q (HIDPIN finds it so) a step in from the middle of its
+// edge i, as HIDINP tries edge after edge; false when none is found.
+bool inside_from_edge(const Polygon& q, int i, float& x, float& y);
+
 // A piece too thin to show: at most 0.03 wide in x, or every vertex
 // within 0.03 of the line through its leftmost and rightmost ones.
 bool sliver(const Polygon& q);
@@ -51,6 +62,13 @@ struct Crossing {
     bool entering = false;  // the outline enters the positive side here
     bool used = false;      // a part already started here
 };
+
+// The plane function at a point: positive on the plane's front side. An
+// upright plane through a line of the picture that keeps the line's two
+// points as its outline gives the side of a point to them exactly: the
+// differences of floats and their products are exact in double, so the
+// sign is, and a point on the line gives 0.
+float plane_side(const Polygon& plane, const Vertex& p);
 
 // How the crossings of an outline with a plane pair up: none, paired
 // (sorted along the cut line they alternate between entering and leaving),

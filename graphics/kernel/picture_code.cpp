@@ -33,7 +33,7 @@ constexpr TypeEntry kTypes[kiro::detail::kTypes] = {
     {69, "WWGM"},   {80, nullptr},  {81, "CPCI"},   {82, "CNA2"},   {83, nullptr},  {84, "TA10"},   {85, "VCOL"},
     {86, "CC81"},   {87, "LASR"},   {70, "TPAZ"},   {88, "CCOL"},   {71, "RUBY"},   {89, "TX45"},   {35, nullptr},
     {72, nullptr},  {90, nullptr},  {74, "REGI"},   {92, "GTEC"},   {91, "NDLA"},   {34, "UISD"},   {93, nullptr},
-    {46, "IBGD"},
+    {46, "IBGD"},   {94, nullptr},  {95, nullptr},
 };
 // clang-format on
 

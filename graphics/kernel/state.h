@@ -16,7 +16,7 @@
 namespace kiro::detail {
 
 inline constexpr int kSlots = 4;
-inline constexpr int kTypes = 64;
+inline constexpr int kTypes = 66;
 
 inline constexpr std::array<int, 8> kDefaultPens = {100, 0, 60, 30, 20, 50, 10, 40};
 

@@ -28,17 +28,21 @@ TEST_F(DefaultGraphicsTest, TheDummyDisplayIsAlwaysCurrentAndNamedTheSame)
 TEST_F(DefaultGraphicsTest, HardcopyListAndDefaultAnswerAsTheCallersExpect)
 {
     application::GraphicsSide& graphics = application::graphics();
-    std::array<std::string, 8> names;
-    std::array<int, 8> numbers{};
+    std::array<std::string, 12> names;
+    std::array<int, 12> numbers{};
     int count = 0;
     int status = 0;
-    graphics.DEVLST("HARDCOPY-LIST", names, numbers, 8, count, status);
-    ASSERT_EQ(count, 7);
+    graphics.DEVLST("HARDCOPY-LIST", names, numbers, 12, count, status);
+    ASSERT_EQ(count, 9);
     EXPECT_EQ(status, 1);
     EXPECT_EQ(names[0], "TARNO-NEUTRAL");
     EXPECT_EQ(numbers[0], 13);
     EXPECT_EQ(names[6], "CGM-BINARY");
     EXPECT_EQ(numbers[6], 335);
+    EXPECT_EQ(names[7], "PDF");
+    EXPECT_EQ(numbers[7], 94);
+    EXPECT_EQ(names[8], "SVG");
+    EXPECT_EQ(numbers[8], 95);
 
     graphics.DEVLST("HARDCOPY-LIST", names, numbers, 3, count, status);
     EXPECT_EQ(count, 3);
@@ -52,7 +56,7 @@ TEST_F(DefaultGraphicsTest, HardcopyListAndDefaultAnswerAsTheCallersExpect)
     number = {0};
     graphics.DEVLST("HARDCOPY-DEFAULT", name, number, 1, count, status);
     EXPECT_EQ(number[0], 90);  // 0 asks without changing
-    graphics.DEVLST("HARDCOPY-LIST", names, numbers, 8, count, status);
+    graphics.DEVLST("HARDCOPY-LIST", names, numbers, 12, count, status);
     EXPECT_EQ(status, 2);
 
     number = {555};

@@ -221,7 +221,10 @@ TEST_F(SelectionTest, SetMarksAndCountsEveryMemberAndAnEmptyNameEndsTheSelection
     clear_digit(1);
     const std::string before = message_window();
     EXPECT_EQ(select("SET ''"), 0);
-    EXPECT_EQ(message_window(), before);  // no count after an empty set name
+    // No count after an empty set name; the line is echoed as it is read.
+    const std::string after = message_window();
+    ASSERT_EQ(after.compare(0, before.size(), before), 0);
+    EXPECT_EQ(after.find("NUMBER OF NODES SELECTED", before.size()), std::string::npos);
 }
 
 TEST_F(SelectionTest, PickListsUntagAndAbort)

@@ -58,6 +58,27 @@ Ptr superelement_element(std::int32_t type, std::int32_t index)
     return p;
 }
 
+// The directory record a superelement names, written as a damaged file
+// would hold it.
+void put_directory_of(std::int32_t type, std::int32_t record)
+{
+    pg::AdministrationScope admin("TEST");
+    Ptr p;
+    int ierr = 0;
+    pg::GIPSEL(type, 0, p, ierr);
+    ASSERT_FALSE(p.is_none());
+    pg::View(DataType::Prototype, p).puti(pg::layout::prototype::Directory, record);
+}
+
+std::int32_t directory_of(std::int32_t type)
+{
+    pg::AdministrationScope admin("TEST");
+    Ptr p;
+    int ierr = 0;
+    pg::GIPSEL(type, 0, p, ierr);
+    return pg::View(DataType::Prototype, p).geti(pg::layout::prototype::Directory);
+}
+
 void select(std::int32_t type)
 {
     int ierr = 0;
@@ -141,6 +162,12 @@ TEST(ModelcheckTree, LevelsAndOccurrenceNumbersAtOddsWithTheTreeAreReported)
              pg::View(DataType::Element, element).puti(se::Index, 3);
          },
          "names occurrence (1, 3), which superelement type 10 does not include"},
+        {"a superelement's directory past the file's end", [](Ptr) { put_directory_of(2, 100000); },
+         "word 2 names directory record 100000, outside the file's"},
+        {"a superelement naming the main directory", [](Ptr) { put_directory_of(2, 1); },
+         "names record 1, no superelement directory of the ring"},
+        {"two superelements naming one directory", [](Ptr) { put_directory_of(2, directory_of(1)); },
+         ", as directory 1 type 1000: instance"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

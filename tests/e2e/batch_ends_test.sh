@@ -4,9 +4,9 @@
 # headings) asks nothing in the reports that page by themselves, so the
 # next command of the file stays a command; a WRITE-SUPERELEMENT value
 # that cannot name a superelement (0 too) ends the run with exit code 2
-# and no interface file; PRINT SET ALL-SETS in a model without sets ends
-# the PRINT command only. The command log replays to the same log and
-# model.
+# and no interface file; PRINT SET ALL-SETS and END run alike in a model
+# without sets (which says so) and in one with a set (which prints it). The
+# command log replays to the same log and model.
 source "$(dirname "$0")/lib.sh"
 fixtures="$(cd "$(dirname "$0")" && pwd)/batch_ends"
 e2e_begin "$1"
@@ -41,7 +41,9 @@ END
 END
 END
 WRITE 900
+${2:-% no set}
 PRINT SET ALL-SETS
+END
 ASSEMBLY NEW 901
 JOB
 }
@@ -59,9 +61,17 @@ for size in 0 -4 5 24; do
     grep -q "No set exists." "job$size.out" || fail "page size $size: PRINT SET ALL-SETS said nothing"
     grep -q "^ #ASSEMBLY NEW 901" "job$size.out" || fail "page size $size: the command after PRINT SET did not run"
 done
-# The ended PRINT command is logged up to where it ended.
-grep -q "^ PRINT SET \.\.$" P0.JNL || fail "PRINT SET ALL-SETS is not logged as ended"
+# Logged as given, END included, without a "..".
+grep -v "^%%" P0.JNL | grep -A1 "^ PRINT SET ALL-SETS$" | tail -1 | grep -q "^ END$" || { cat P0.JNL >&2; fail "PRINT SET ALL-SETS and END are not logged as given"; }
+grep -q '\.\.' P0.JNL && fail "the command log holds a .."
 e2e_replay P0 COPY /STATUS=NEW
+# The same command file on a model with a set: printed, then END ends PRINT.
+job 0 "DEFINE SET EDGE UNION NODE ALL END" > sets.JNL
+e2e_run sets /STATUS=NEW /NAME=SETS /COMMAND-FILE=sets "${line[@]}"
+[ "$E2E_STATUS" -eq 0 ] || { cat sets.out >&2; fail "with a set: exit code $E2E_STATUS"; }
+grep -q "SET: EDGE" sets.out || { cat sets.out >&2; fail "with a set: the set was not printed"; }
+grep -q "No set exists." sets.out && fail "with a set: said there is none"
+grep -q "^ #ASSEMBLY NEW 901" sets.out || fail "with a set: the command after PRINT SET did not run"
 
 # WRITE-SUPERELEMENT: 0 and a negative value are refused alike.
 rm -f T900.FEM

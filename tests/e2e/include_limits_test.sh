@@ -94,9 +94,10 @@ done
 sed -n '/INCLUDE 30 TRANSLATE/,$p' job.out | grep -q "SUPER ELEMENT INCLUDED" &&
     fail "30 was included with a placement beyond the largest real"
 grep -q "ERROR WHEN DECODING" job.out && fail "a finite rotation was not decoded"
-# The check's summary comes whole, the command echoed after it.
-grep -A4 "CHECK INCLUDE SUMMARY" job.out | grep -q "^CHECK-INCLUDE" && fail "the echoed command split the summary"
-grep -A5 "CHECK INCLUDE SUMMARY" job.out | tail -1 | grep -qx "CHECK-INCLUDE" || fail "the echoed command is not after the summary"
+# The check's summary comes whole, the command echoed where it was read,
+# before it.
+grep -A4 "CHECK INCLUDE SUMMARY" job.out | grep -q "CHECK-INCLUDE" && fail "the echoed command split the summary"
+grep -B12 "CHECK INCLUDE SUMMARY" job.out | grep -q "? CHECK-INCLUDE$" || fail "the echoed command is not before the summary"
 
 [ -f T10.FEM ] || fail "T10.FEM was not written"
 grep -q '\*' T10.FEM && fail "T10.FEM holds a field of stars"

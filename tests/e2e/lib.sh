@@ -6,6 +6,9 @@
 #   e2e_begin <build>        scratch folder as the working directory; $QUBRIX
 #   e2e_case_input <case>    copies the case folder's input here and builds
 #                            each interface file "<file>.ifb" describes
+#   e2e_example_input <name> copies the files of examples/<name> here and
+#                            builds each interface file "<file>.ifb"
+#                            describes, as the example's README says
 #   e2e_run <name> args...   runs the program; stdout into <name>.out, the
 #                            exit code into $E2E_STATUS; standard input from
 #                            the file $E2E_STDIN when it is set
@@ -21,7 +24,9 @@
 #   e2e_ink <pgm> x0 y0 x1 y1
 #                            the count of dark pixels of a rendered page
 #                            inside a rectangle of points (from the lower
-#                            left corner)
+#                            left corner); a pixel is dark below the grey
+#                            level E2E_INK_BELOW (128 unless set: 250 counts
+#                            the light colours of a colour plot too)
 #   e2e_ink_box <pgm> x0 y0 x1 y1
 #                            their box "x0 y0 x1 y1" in points, or "none"
 #   e2e_mask <file>          the masked text of a file on standard output
@@ -43,6 +48,7 @@
 #   fail <text>              ends the test with a message
 
 set -euo pipefail
+E2E_TOP=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
@@ -61,8 +67,20 @@ e2e_begin() {
 
 e2e_case_input() {
     cp -r "$1/input/." .
+    e2e_build_descriptions
+}
+
+e2e_example_input() {
+    cp -r "$E2E_TOP/examples/$1/." .
+    rm -f README.md ./*.png
+    e2e_build_descriptions
+}
+
+# Each interface file that a "<file>.ifb" here describes.
+e2e_build_descriptions() {
     local description
     for description in *.ifb; do
+        [ -e "$description" ] || continue
         "$E2E_BUILD/tools/ifbuild/qubrix-ifbuild" "$description" "${description%.ifb}" ||
             fail "cannot build $description"
     done
@@ -101,12 +119,13 @@ e2e_dark_pixels() {
     width=${size% *}
     height=${size#* }
     tail -c $((width * height)) "$file" | od -An -tu1 -v -w"$width" |
-        awk -v w="$width" -v h="$height" -v x0="$x0" -v y0="$y0" -v x1="$x1" -v y1="$y1" '
+        awk -v w="$width" -v h="$height" -v x0="$x0" -v y0="$y0" -v x1="$x1" -v y1="$y1" \
+            -v below="${E2E_INK_BELOW:-128}" '
             BEGIN { n = 0 }
             { row = NR - 1; y = (h - 1 - row) * 2
               if (y < y0 || y > y1) next
               for (i = 1; i <= NF; i++) { x = (i - 1) * 2
-                  if (x >= x0 && x <= x1 && $i < 128) {
+                  if (x >= x0 && x <= x1 && $i < below) {
                       if (n == 0 || x < ax) ax = x; if (n == 0 || x > bx) bx = x
                       if (n == 0 || y < ay) ay = y; if (n == 0 || y > by) by = y; n++ } } }
             END { if (n == 0) print 0; else print n, ax, ay, bx, by }'

@@ -7,11 +7,11 @@
 source "$(dirname "$0")/lib.sh"
 e2e_begin "$1"
 
-# The demonstration job with its plot on the printer, in line mode.
-cp "$(dirname "$0")/../../examples/demo/T1.FEM" .
+# The three-beams example with its plot on the printer, in line mode.
+cp "$(dirname "$0")/../../examples/three-beams/T1.FEM" .
 sed -e 's/^SET PLOT FORMAT POSTSCRIPT END END$/SET PLOT FORMAT WINDOWS-PRINTER END END/' \
-    -e '/^PRINT ALL$/,/^END$/d' "$(dirname "$0")/../../examples/demo/demo.JNL" > job.JNL
-grep -q "WINDOWS-PRINTER" job.JNL || fail "the demonstration job no longer sets its plot format"
+    -e '/^PRINT ALL$/,/^END$/d' "$(dirname "$0")/../../examples/three-beams/beams.JNL" > job.JNL
+grep -q "WINDOWS-PRINTER" job.JNL || fail "the three-beams job no longer sets its plot format"
 e2e_run printer /STATUS=NEW /NAME=P /COMMAND-FILE=job /INTERFACE=LINE /FORCED-EXIT /HEADER=NONE
 [ "$E2E_STATUS" -eq 0 ] || { cat printer.err >&2; fail "the printer's format in line mode: exit code $E2E_STATUS"; }
 grep -q "ILLEGAL ALTERNATIVE" QUBRIX.MLG && fail "line mode does not know the printer"
@@ -31,7 +31,7 @@ grep -q "^ SET PLOT FORMAT WINDOWS-PRINTER END END" replay/R.JNL || fail "the re
 # waits in the graphics window: its run log already holds every line.
 mkdir windowed
 cp T1.FEM windowed/
-head -n -2 "$(dirname "$0")/../../examples/demo/demo.JNL" | sed -e '/^PRINT ALL$/,/^END$/d' > windowed/job.JNL
+head -n -2 "$(dirname "$0")/../../examples/three-beams/beams.JNL" | sed -e '/^PRINT ALL$/,/^END$/d' > windowed/job.JNL
 cd windowed
 QT_QPA_PLATFORM=offscreen "$QUBRIX" /STATUS=NEW /NAME=W /COMMAND-FILE=job /HEADER=NONE < /dev/null > run.out 2> run.err &
 pid=$!

@@ -92,7 +92,8 @@ has dummy_chosen "CURRENT DEVICE IS : DUMMY"
 # the dummy device draws; the model was closed in order, and the next run
 # finds the dummy device kept.
 run window_in_batch 0 /STATUS=OLD /NAME=WIN /COMMAND-FILE=show
-has window_in_batch "THE MODEL'S DISPLAY DEVICE 72 IS NOT USED IN THIS RUN"
+# Named as the display list names it, though this run has no window driver.
+has window_in_batch "THE MODEL'S DISPLAY DEVICE 72 (WINDOWS) IS NOT USED IN THIS RUN"
 has window_in_batch "CURRENT DEVICE IS : DUMMY"
 [ "$(grep -c "DISPLAY DEVICE" window_in_batch)" -eq 1 ] || fail "the display device is said more than once"
 run batch_again 0 /STATUS=OLD /NAME=WIN /COMMAND-FILE=show /DISPLAY-DEVICE=X-WINDOW

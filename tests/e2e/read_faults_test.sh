@@ -4,7 +4,8 @@
 # whose second line is 64 MB long, a pipe that never sends a line end, a
 # folder, and a pipe that sends a whole file and ends (read once, it cannot
 # be read again). Each READ ends with its messages, in bounded time and
-# memory, and the next one is read.
+# memory, and the next one is read. A superelement given up makes exit code
+# 5 in every mode, outranked by the codes 1 to 4.
 source "$(dirname "$0")/lib.sh"
 e2e_begin "$1"
 line=(/INTERFACE=LINE /FORCED-EXIT /HEADER=NONE)
@@ -50,7 +51,9 @@ E2E_STATUS=0
 timeout 120 "${measure[@]}" "$E2E_BUILD/application/qubrix" /STATUS=NEW /NAME=R /INPUT=answers "${line[@]}" \
     < /dev/null > run.out 2> run.err || E2E_STATUS=$?
 [ "$E2E_STATUS" -eq 124 ] && fail "the READs did not end within 120 s"
-[ "$E2E_STATUS" -eq 0 ] || { cat run.out run.err >&2; fail "exit code $E2E_STATUS"; }
+# The superelements given up make exit code 5; the unreadable folder is a
+# refused answer, asked again from the input file.
+[ "$E2E_STATUS" -eq 5 ] || { cat run.out run.err >&2; fail "exit code $E2E_STATUS"; }
 if [ -f peak ]; then
     kb=$(tail -1 peak)
     [ "$kb" -lt 100000 ] || fail "the READs took $kb kB at their peak"
@@ -74,7 +77,38 @@ cat > want <<'WANT'
           30:OPEN FAILURE
    ** UNEXPECTED END-OF-FILE
    ** ABORTED READING OF SUPER ELEMENT
+   ** A SUPERELEMENT COULD NOT BE READ: EXIT CODE 5
 WANT
 diff want said || { cat run.out >&2; fail "the READ messages"; }
 grep -q "20 NODES READ" run.out || fail "the READ of T1.FEM did not go to its end"
+
+# Exit code 5 in every mode, below the codes 1 to 4: a command file that
+# gives up a superelement goes on to its end; a missing interface file in
+# a command file gives the command input up (3), which outranks it; a lost
+# plot file (4) outranks it too; typed at the terminal it is 5 as well.
+mkdir model_copy
+cp R.MOD R.JNL model_copy/
+read_run() {  # read_run <name> <expected exit code> <lines>...: a run on R
+    local name=$1 want=$2
+    shift 2
+    cp model_copy/R.MOD model_copy/R.JNL .
+    printf '%s\n' "$@" > "$name.JNL"
+    e2e_run "$name" /STATUS=OLD /NAME=R "/COMMAND-FILE=$name" "${line[@]}"
+    [ "$E2E_STATUS" -eq "$want" ] || { cat "$name.out" >&2; fail "$name: exit code $E2E_STATUS, expected $want"; }
+}
+read_run given_up 5 "READ 1" END "PRINT STATUS" END EXIT
+grep -q "ERRORS DURING READ OF SUPER ELEMENT" given_up.out || fail "given up: no message 148"
+grep -q "^ #PRINT STATUS" given_up.out || fail "given up: the command after the READ did not run"
+grep -q "A SUPERELEMENT COULD NOT BE READ: EXIT CODE 5" given_up.out || fail "given up: exit code 5 is not said"
+read_run missing 3 "READ 1" 9 END EXIT
+grep -q "EXIT CODE 5" missing.out && fail "missing: exit code 5 said where 3 holds"
+read_run plot_lost 4 "READ 1" END "ASSEMBLY NEW 5" "SET PLOT FILE 'no/such/' P" END END \
+    "PLOT YES NO NO NONE NONE ' ' ' ' ' ' ' ' A4" EXIT
+grep -q "EXIT CODE 5" plot_lost.out && fail "plot lost: exit code 5 said where 4 holds"
+cp model_copy/R.MOD model_copy/R.JNL .
+E2E_STDIN=typed
+printf '%s\n' "READ 1" END EXIT > typed
+e2e_run typed_read /STATUS=OLD /NAME=R /INTERFACE=LINE /HEADER=NONE
+unset E2E_STDIN
+[ "$E2E_STATUS" -eq 5 ] || { cat typed_read.out >&2; fail "typed: exit code $E2E_STATUS, expected 5"; }
 echo "read faults: ok"

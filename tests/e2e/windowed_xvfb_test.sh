@@ -17,10 +17,10 @@ e2e_begin "$1"
 for tool in xvfb-run xdotool xwd; do
     command -v "$tool" > /dev/null || { echo "windowed run on a virtual display: skipped, no $tool"; exit 77; }
 done
-# The shipped demonstration job up to its plot (without its EXIT).
-cp "$here/../../examples/demo/T1.FEM" .
-head -n -1 "$here/../../examples/demo/demo.JNL" > job.JNL
-[ "$(tail -1 job.JNL | cut -d' ' -f1)" = "PLOT" ] || fail "the demonstration job no longer ends with its plot"
+# The three-beams example up to its plot (without its EXIT).
+cp "$here/../../examples/three-beams/T1.FEM" .
+head -n -1 "$here/../../examples/three-beams/beams.JNL" > job.JNL
+[ "$(tail -1 job.JNL | cut -d' ' -f1)" = "PLOT" ] || fail "the three-beams job no longer ends with its plot"
 
 cat > inside.sh <<'INSIDE'
 #!/usr/bin/env bash
@@ -92,7 +92,7 @@ grep -A3 "END OF COMMAND INPUT FILE" QUBRIX.MLG | grep -q "LABEL NODE-SYMBOLS AL
 # alike, whatever text attributes the window had set.
 mkdir line
 cp T1.FEM line/
-(head -n -1 "$here/../../examples/demo/demo.JNL" && echo EXIT) > line/job.JNL
+(head -n -1 "$here/../../examples/three-beams/beams.JNL" && echo EXIT) > line/job.JNL
 (cd line && e2e_run line /STATUS=NEW /NAME=WIN /COMMAND-FILE=job /INTERFACE=LINE /FORCED-EXIT /HEADER=NONE)
 e2e_render WIN.PS window.pgm
 e2e_render line/WIN.PS line.pgm

@@ -31,7 +31,7 @@ protected:
     }
 };
 
-TEST_F(HandOverTest, SwitchingOnOpensTheWindowForInputAndOffClosesIt)
+TEST_F(HandOverTest, SwitchingOnOpensTheWindowForInputAndOffOnlyStopsInput)
 {
     switch_on();
     int flag = 0;
@@ -43,12 +43,19 @@ TEST_F(HandOverTest, SwitchingOnOpensTheWindowForInputAndOffClosesIt)
     EXPECT_EQ(ylda::device_slot(1).state, 3);
     EXPECT_EQ(ylda::highest_subwindow(), 7);
 
-    ylda::PWISWT(0);
-    ylda::PWISTA(flag);
-    EXPECT_EQ(flag, 0);
-    EXPECT_EQ(ylda::device_slot(1).state, 2);  // released, still the current device
-    EXPECT_EQ(ylda::highest_subwindow(), 1);
-    EXPECT_TRUE(errors.empty());
+    // Off, in every order with on and the text position a display writes:
+    // the window stays open with its sub-windows, no kernel error.
+    for (const int option : {0, 0, 1, 0, 1, 1}) {
+        SCOPED_TRACE(option);
+        ylda::PWISWT(option);
+        ylda::PWISTA(flag);
+        EXPECT_EQ(flag, option);
+        EXPECT_EQ(ylda::device_slot(1).state, 3);
+        EXPECT_EQ(ylda::highest_subwindow(), 7);
+        std::array<float, 2> at{-1.0F, 0.0F};
+        ylda::TXTPOS(at, 20);
+        EXPECT_TRUE(errors.empty());
+    }
 }
 
 TEST_F(HandOverTest, ADisplayWithoutInputLeavesInteractionOffWithAMessage)
@@ -205,7 +212,7 @@ TEST_F(HandOverTest, SwitchingOffHidesThePickCategoriesAndOnReopensTheWindowWith
     ylda::PWISWT(0);
     EXPECT_EQ(ylda::category_count(), 0);
     ylda::PWISWT(0);  // a second switching off keeps what the first hid
-    ylda::PWISWT(1);  // the released window is opened and laid out again
+    ylda::PWISWT(1);  // the window, still open, is drawn again
     EXPECT_EQ(ylda::device_slot(1).state, 3);
     EXPECT_EQ(ylda::highest_subwindow(), 7);
     EXPECT_TRUE(errors.empty());

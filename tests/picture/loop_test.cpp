@@ -1,5 +1,6 @@
 #include "tests/picture/fixture.h"
 
+#include "foundation/text/wimpel.h"
 #include "foundation/utility/jurvak.h"
 
 #include <gmock/gmock.h>
@@ -326,6 +327,12 @@ TEST_F(LoopTest, LearnRecordsEachAnswerAsALineOfANewButton)
     ylda::PWIPRM("#", " ", "");
     script.type("LIST\r");
     EXPECT_EQ(read(), Answer(1, "LIST"));
+    // The learn lines: each command's answers on one line.
+    const auto padded = [](std::string text) {
+        text.resize(80, ' ');
+        return text;
+    };
+    EXPECT_THAT(ylda::learn_state().lines, ElementsAre(padded("CREATE NODE"), padded("LIST")));
     script.click(1, 6);
     script.type("x\r");
     EXPECT_EQ(read(), Answer(1, "x"));  // after the end: not recorded
@@ -432,24 +439,51 @@ TEST_F(LoopTest, EventsTheNamingDialogueIgnoresLeaveItsLineAsDrawn)
     EXPECT_EQ(drawings[1], drawings[0]);
 }
 
-TEST_F(LoopTest, ALearnedSequenceStopsAtTheTableWithAMessage)
+// A command's answers go on past column 80 on a line of their own; the
+// first command that would need a line past the twentieth is not kept in
+// part: its answers are dropped, the recording ends at once, and the button
+// is made of the commands before it.
+TEST_F(LoopTest, TheCommandThatWouldPassTheLearnLinesIsDroppedWhole)
 {
-    script.targets[1] = {{6, 4086, button("LEARN")}};
+    const int learn = button("LEARN");
+    script.targets[1] = {{6, 4086, learn}};
     script.click(1, 6);
     script.type("LONG\r");
-    script.type("c0\r");
-    read();
-    for (int i = 1; i < ylda::kLearnLines + 3; ++i) {
-        script.type("c" + std::to_string(i) + "\r");
-        EXPECT_EQ(read().first, 1);
-    }
-    EXPECT_TRUE(logged("The learned sequence is full"));
-    script.click(1, 6);
-    script.type("\x03");
-    read();
+    const std::string wide(76, 'w');
+    const auto command = [&](const std::vector<std::string>& answers) {
+        ylda::PWIPRM("#", " ", "");
+        for (const std::string& a : answers) {
+            script.type(a + "\r");
+            EXPECT_EQ(read(), Answer(1, a));
+            ylda::PWIPRM("VALUE", " ", answers.front());
+        }
+    };
+    command({"c1", "x", "y"});
+    command({"WIDE", wide});  // continued on the next line
+    for (int i = 4; i <= 19; ++i)
+        command({"c" + std::to_string(i)});
+    ASSERT_EQ(ylda::learn_state().lines.size(), 19U);
+    EXPECT_EQ(ylda::learn_state().lines[0].substr(0, 7), "c1 x y ");
+    EXPECT_EQ(ylda::learn_state().lines[1].substr(0, 5), "WIDE ");
+    EXPECT_EQ(ylda::learn_state().lines[2].substr(0, 77), wide + " ");
+    EXPECT_FALSE(logged("The learned sequence is full"));
+
+    // PLOT takes line 20, its second answer would take a 21st.
+    command({"PLOT YES", wide, wide, "after"});
+    EXPECT_TRUE(logged("The learned sequence is full: PLOT was not recorded"));
+    EXPECT_EQ(ylda::learn_state().recording, 0);
+    EXPECT_GT(ylda::buttons()[static_cast<std::size_t>(learn - 1)].kind, 0);  // drawn normal again
     const int made = button("LONG");
     ASSERT_GT(made, 0);
-    EXPECT_EQ(ylda::buttons()[static_cast<std::size_t>(made - 1)].lines, ylda::kLearnLines);
+    const ylda::Button b = ylda::buttons()[static_cast<std::size_t>(made - 1)];
+    // One line an answer: the 3 of c1, the 2 of WIDE, c4 to c19.
+    ASSERT_EQ(b.lines, 3 + 2 + 16);
+    const auto line = [&b](int k) {
+        return std::string(wimpel::trimmed(ylda::button_lines()[static_cast<std::size_t>(b.first_line - 1 + k)]));
+    };
+    EXPECT_EQ(line(0), "c1");
+    EXPECT_EQ(line(4), wide);
+    EXPECT_EQ(line(b.lines - 1), "c19");
 }
 
 TEST_F(LoopTest, ALearnedSequenceThatFillsTheTableExactlyEndsWithoutAMessage)

@@ -94,6 +94,12 @@ TEST_F(PlotFilesTest, DevlstOffersOnlyDevicesWithADriverAndKeepsTheDefaults)
     }
     EXPECT_EQ(ask("DISPLAY-LIST").status, 2);  // DUMMY is the default now
     EXPECT_EQ(ask("PLOTTER-LIST").status, -99);
+
+    // A model's device is named from the display list itself; a variant
+    // number or a hardcopy device is no display device of that list.
+    for (const auto& [number, name] :
+         std::vector<std::pair<int, std::string>>{{72, "WINDOWS"}, {1, "DUMMY"}, {172, ""}, {90, ""}, {0, ""}})
+        EXPECT_EQ(ylda::listed_display_name(number), name) << number;
 }
 
 TEST_F(PlotFilesTest, OpnplfPicksExtensionFileFormAndRecordsWhatIsOpen)

@@ -256,25 +256,38 @@ TEST_F(PrintTest, APrintFileThatCannotBeWrittenWholeIsReportedAndTheOlderFileKep
     }
 }
 
-// ALL-SETS in a model without sets ends the PRINT command only: a command
-// file goes on with its next line, and the log line ends where PRINT did,
-// so that the log read again ends the command there too.
-TEST_F(PrintTest, AllSetsWithoutSetsEndsOnlyThePrintCommand)
+// The same command file runs on a model without sets and on one with: in
+// both ALL-SETS is answered (said or printed), the SET prompt is asked
+// again, its END ends PRINT, the log line holds both answers as given, and
+// the command file goes on with its next line.
+class AllSetsTest : public PrintTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(AllSetsTest, AllSetsThenEndRunsAlikeWithAndWithoutSets)
 {
+    const bool with_sets = GetParam();
     open_log();
+    if (with_sets)
+        named_set("S1", {{1, 1, 2}});
     type("");
-    open_input(vestul_test::kFileUnit, "commands", "SET ALL-SETS\nSTATUS\n");
+    open_input(vestul_test::kFileUnit, "commands", "SET ALL-SETS\nEND\nSTATUS\n");
     vestul::SETCMF(vestul_test::kFileUnit, 5);
-    EXPECT_EQ(reports::PRINT(2), application::CommandEnd::NotLogged);
-    EXPECT_NE(said().find("No set exists."), std::string::npos);
+    EXPECT_EQ(reports::PRINT(2), application::CommandEnd::Logged);
+    if (with_sets)
+        EXPECT_NE(print_window().find("SET: S1"), std::string::npos) << print_window();
+    else
+        EXPECT_NE(said().find("No set exists."), std::string::npos) << said();
     EXPECT_FALSE(vestul::command_input_abandoned());
     EXPECT_FALSE(vestul::TRMINP());
-    EXPECT_EQ(vestul::detail::state().log_line, "SET ..");
+    EXPECT_EQ(vestul::detail::state().log_line.find(".."), std::string::npos) << vestul::detail::state().log_line;
     const std::array<std::string, 2> commands = {"PRINT", "STATUS"};
     int next = 0;
     vestul::NXTCOM(next, "COMMAND", commands, 2);
     EXPECT_EQ(next, 2);
 }
+
+INSTANTIATE_TEST_SUITE_P(Models, AllSetsTest, testing::Bool(), [](const testing::TestParamInfo<bool>& info) {
+    return info.param ? "WithASet" : "WithoutSets";
+});
 
 TEST_F(PrintTest, SetReportCountsIdentificationsAndNamesTheSet)
 {

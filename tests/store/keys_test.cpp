@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -62,6 +63,48 @@ TEST_F(KeysTest, EqualKeysKeepTheOrderInWhichTheyGotTheirValue)
     EXPECT_TRUE(problems().empty());
     EXPECT_TRUE(shows(stop_text([&] { dorvel::CNGKEY(10, a, 2, 1); }),
                       {"SYSTEM ERROR IN ROUTINE: CNGKEY", "DATA-TYPE     10: ILLEGAL SEARCH-KEY."}));
+}
+
+// A look-up checks what it finds against what it looked for: the instance
+// a pair names must hold the pair's key, and a key not found must not be
+// hidden by a damaged pair on either side of where it would be.
+TEST_F(KeysTest, APairAtOddsWithItsInstanceStopsTheLookUpThatMeetsIt)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> run;
+        const char* routine;  // nullptr: no stop, the key is simply not there
+    };
+    int position = 0;
+    std::int32_t value = 0;
+    const Case cases[] = {
+        {"found", [&] { dorvel::GPTKEY(10, 1, 20, position); }, "GPTKEY"},
+        {"by its place", [&] { dorvel::GPTSEQ(10, 1, 2, value); }, "GPTSEQ"},
+        {"missed just above it", [&] { dorvel::GPTKEY(10, 1, 25, position); }, "GPTKEY"},
+        {"missed just below it", [&] { dorvel::GPTKEY(10, 1, 15, position); }, "GPTKEY"},
+        {"missed far from it", [&] { EXPECT_EQ(dorvel::GPTKEY(10, 1, 45, position), -1); }, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        create_model(8);
+        int ierr = 0;
+        dorvel::NEWTYP(10, 2, 1, 1, 0, 0, 1, 0, ierr);
+        std::vector<int> made;
+        for (const std::int32_t key : {10, 20, 30, 40}) {
+            made.push_back(make(10));
+            dorvel::CNGKEY(10, made.back(), 1, key);
+        }
+        // The key word, just before the data words, of the instance keyed 20.
+        int index = 0, length = 0;
+        dorvel::BUFDAT(10, made[1], index, length);
+        dorvel::pool_word(index - 1) = 21;
+        if (c.routine == nullptr) {
+            c.run();
+            continue;
+        }
+        EXPECT_TRUE(shows(stop_text(c.run), {std::string("SYSTEM ERROR IN ROUTINE: ") + c.routine,
+                                             "DATA-TYPE     10: ERROR IN LIST OF DATA-INSTANCES."}));
+    }
 }
 
 TEST_F(KeysTest, DirectTableRenumberingNamesEachInstanceByItsPair)

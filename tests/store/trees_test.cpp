@@ -227,6 +227,21 @@ TEST_F(TreesTest, DamagedLinksStopInsteadOfCirclingForEver)
     EXPECT_TRUE(shows(stop_text(walk), {"SYSTEM ERROR IN ROUTINE: AVLNXT", "DORVEL ERROR"}));
     poke(three, 1, +1);
 
+    // Links that skip a node rather than come round: a child whose parent
+    // link names another node, a node whose parent does not hold it. Each
+    // step checks that the node it reaches links back.
+    const Case skips[] = {
+        {"AVLNXT", three, 0, two, [&] { dorvel::AVLNXT(kAvl, two, next); }},
+        {"AVLNXT", one, 0, two, [&] { dorvel::AVLNXT(kAvl, one, next); }},
+        {"AVLFST", two, 0, -1, [&] { dorvel::AVLFST(kAvl, next, root_); }},
+    };
+    for (const Case& c : skips) {
+        SCOPED_TRACE(std::string(c.routine) + " past a skipping link");
+        poke(c.handle, c.word, c.handle == one ? three : one);
+        EXPECT_TRUE(shows(stop_text(c.run), {std::string("SYSTEM ERROR IN ROUTINE: ") + c.routine, "DORVEL ERROR"}));
+        poke(c.handle, c.word, c.sound);
+    }
+
     // An instance tree whose node names itself as its parent.
     const std::int32_t self[] = {p, -1, -1};
     dorvel::PUINAR(index, 0, length, self, 3);

@@ -27,6 +27,7 @@ public:
     {
         inner_.DEVLST(k, n, m, x, c, s);
     }
+    std::string listed_display_name(int d) override { return inner_.listed_display_name(d); }
     float GSYSIZ(int i) override { return inner_.GSYSIZ(i); }
     int IGDEV() override { return inner_.IGDEV(); }
     void INIPIC(int d, std::span<const float, 3> e, std::span<const int> c, std::span<const int> s, int u,

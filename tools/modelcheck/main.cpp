@@ -4,7 +4,10 @@
 // finish: the file is then checked as the program opens it, with the
 // journal rolled back in memory (the files are not changed).
 // Exit code 0 for a sound file, 1 when problems are found (a damaged
-// journal among them), 2 when the file cannot be read.
+// journal among them), 2 when the file cannot be read or is not a model
+// file at all.
+#include <algorithm>
+#include <cstddef>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -31,6 +34,15 @@ int main(int argc, char** argv)
     std::string error;
     if (!modelcheck::load(path, bytes, error)) {
         std::cerr << error << "\n";
+        return 2;
+    }
+    // As the program does, a file whose first record does not carry the
+    // first directory's check word is taken for no model file at all.
+    if (const modelcheck::Image first(std::vector<std::byte>(
+            bytes.begin(),
+            bytes.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(bytes.size(), dorvel::kBytesPerRecord))));
+        first.records() < 1 || first.word(1, dorvel::kCheckWord) != dorvel::kMainCheck) {
+        std::cerr << path << ": not a model file\n";
         return 2;
     }
     const std::string journal_path = dorvel::journal_path(path);

@@ -38,6 +38,7 @@ public:
         if (count_ < 1 || count_ > records_)
             return;
         walk_ring();
+        check_named_directories();
         walk_free_chain();
         for (int r = 2; r <= count_; ++r)
             if (seen_.find(r) == seen_.end())
@@ -69,7 +70,7 @@ private:
     void walk_ring()
     {
         int record = 1;
-        std::set<int> visited;
+        std::set<int>& visited = ring_;
         for (;;) {
             visited.insert(record);
             check_directory(record);
@@ -173,8 +174,10 @@ private:
             check_shapes(name);
             check_tree_contents(name);
             check_chains(name);
-            if (record == pg::kAdministrationRecord)
+            if (record == pg::kAdministrationRecord) {
                 check_assembly_tree(name);
+                note_named_directories(name);
+            }
             else
                 check_included_elements(name, record);
         }
@@ -239,8 +242,10 @@ private:
         const int data_records = top == 0 ? 0 : (top - 1) / kWordsPerRecord + 1;
         const int keyed = static_cast<int>(list.size()) - data_records;
         const int per_key = keys > 0 ? keyed / keys : 0;
+        // Each key has the records its pairs need, no fewer and no more.
+        const std::int64_t pair_records = created == 0 ? 0 : (2 * std::int64_t{created} - 1) / kWordsPerRecord + 1;
         if (keyed < 0 || (keys == 0 && keyed != 0) || (keys > 0 && keyed % keys != 0) ||
-            (keys > 0 && created > 0 && std::int64_t{per_key} * kWordsPerRecord < 2 * std::int64_t{created})) {
+            (keys > 0 && per_key != pair_records)) {
             problem() << name << ": " << list.size() << " records for top " << top << ", " << keys << " keys, "
                       << created << " created";
             return;
@@ -907,6 +912,7 @@ private:
             {250, lo::initial_condition::Size},
             {1000, lo::prototype::Size},
             {1010, lo::asu::Size},
+            {1020, lo::header::Size},
         };
         // clang-format on
         std::size_t reported = 0;
@@ -1245,6 +1251,55 @@ private:
 
     static constexpr std::size_t kMostTreeProblems = 20;
 
+    // The directory records that superelements and auxiliaries name: the
+    // program makes each current when it selects its superelement, and reads
+    // the record it names, inside the file or not.
+    void note_named_directories(const std::string& directory)
+    {
+        struct Naming {
+            int type;
+            int word;
+        };
+        static const Naming kNamings[] = {
+            {pg::number(pg::DataType::Prototype), pg::layout::prototype::Directory},
+            {pg::number(pg::DataType::Auxiliary), pg::layout::auxiliary::Directory},
+        };
+        for (const Naming& naming : kNamings) {
+            const auto it = types_.find(naming.type);
+            if (it == types_.end())
+                continue;
+            for (int pointer : it->second.sound)
+                if (it->second.count(pointer) > naming.word)
+                    named_directories_.push_back({directory + " type " + std::to_string(naming.type) + ": instance " +
+                                                      std::to_string(pointer) + " word " + std::to_string(naming.word),
+                                                  it->second.word(pointer, naming.word)});
+        }
+    }
+
+    // Each names a directory of the ring other than the main one, and no
+    // two name the same: else the program reads a record past the file's
+    // end, a record that is no directory, or another superelement's words.
+    void check_named_directories()
+    {
+        std::map<std::int32_t, std::string> named_by;
+        std::size_t reported = 0;
+        for (const auto& [what, record] : named_directories_) {
+            if (reported >= kMostTreeProblems)
+                return;
+            if (!in_file(record)) {
+                problem() << what << " names directory record " << record << ", outside the file's " << count_
+                          << " records";
+                ++reported;
+            } else if (record == 1 || ring_.count(record) == 0) {
+                problem() << what << " names record " << record << ", no superelement directory of the ring";
+                ++reported;
+            } else if (const auto [it, fresh] = named_by.emplace(record, what); !fresh) {
+                problem() << what << " names directory " << record << ", as " << it->second << " does";
+                ++reported;
+            }
+        }
+    }
+
     // Every walk is bounded: a record is visited once.
     void walk_free_chain()
     {
@@ -1279,6 +1334,10 @@ private:
     int records_ = 0;
     int count_ = 0;
     std::map<int, std::string> seen_;
+    std::set<int> ring_;  // the directories reached along the ring from record 1
+    // Each word of the main directory's instances that names a directory
+    // record, with the record it names.
+    std::vector<std::pair<std::string, std::int32_t>> named_directories_;
     std::map<int, Instances> types_;     // of the directory being checked, by type
     std::map<int, AvlTrees> avl_trees_;  // of its AVL data-types, by type
     std::set<int> declared_;             // the types its table declares

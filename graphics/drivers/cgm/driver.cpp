@@ -513,21 +513,18 @@ void emit(const Element& e)
 void compute_mapping()
 {
     State& s = g_state;
-    const auto& w = s.window;
-    const auto& v = s.viewport;
-    if (w[0] == 0.0 || w[2] == 0.0)
-        return;  // a degenerate window keeps the last mapping
-    s.ax = v[0] / w[0] * s.S;
-    s.bx = v[1] * s.S - w[1] * s.ax;
-    s.ay = v[2] / w[2] * s.S;
-    s.by = v[3] * s.S - w[3] * s.ay;
+    kirodrv::Mapping mapping;
+    if (!kirodrv::map_frame(s.window, s.viewport, s.S, mapping))
+        return;
+    s.ax = mapping.kx;
+    s.bx = mapping.x0;
+    s.ay = mapping.ky;
+    s.by = mapping.y0;
 }
 
-Point map_point(const kiro::DriverBlock& block)
+Point map_point(double x, double y)
 {
     const State& s = g_state;
-    const double x = kirodrv::real_operand(block, 1);
-    const double y = kirodrv::real_operand(block, 2);
     return {s.ax * x + s.bx, s.ay * y + s.by};
 }
 
@@ -1000,76 +997,72 @@ void colour_table(const kiro::DriverBlock& block)
         emit(e);
 }
 
-void instruction(kiro::DriverBlock& block)
-{
-    State& s = g_state;
-    const int opcode = block.opcode();
-    const int sub = block.sub_code();
-    const auto real = [&](int k) { return kirodrv::real_operand(block, k); };
-    const int value = kirodrv::count_operand(block);
-    switch (opcode) {
-    case 4:
-        if (sub == 6) {
-            const double m = s.metric ? 0.3 : 0.003;
-            s.marker_size = s.S * real(1);
-            if (s.marker_size < m / 3.1)
-                s.marker_size = m;
-        } else if (sub == 7) {
-            s.width_factor = real(1);
-            s.height_factor = real(2);
-        } else if (sub == 8 || sub == 9 || sub == 10 || sub == 11) {
-            auto& target = sub <= 9 ? s.viewport : s.window;
-            for (int k = 0; k < 4; ++k)
-                target[static_cast<std::size_t>(k)] = real(k + 1);
-            compute_mapping();
-        }
-        break;
-    case 5:
-        if (sub == 0 || sub == 1 || sub == 2) {
-            if (!s.in_polygon)
-                end_pending();
-            s.current = map_point(block);
-        } else if (sub == 3) {
-            draw_to(map_point(block));
-        } else if (sub == 5) {
-            s.second = map_point(block);
-        } else if (sub == 9) {
-            s.third = map_point(block);
-        }
-        break;
-    case 7:
-        if (sub == 1)
-            text(block);
-        break;
-    case 8:
-        switch (sub) {
-        // clang-format off
-        case 0: marker(value); break;
-        case 1:
-            if (value != s.line_type)
-                end_pending();
-            s.line_type = value;
-            break;
-        case 2: {
+class Instructions final : public kirodrv::InstructionSink {
+public:
+    void marker_size(double fraction) override
+    {
+        State& s = g_state;
+        const double m = s.metric ? 0.3 : 0.003;
+        s.marker_size = s.S * fraction;
+        if (s.marker_size < m / 3.1)
+            s.marker_size = m;
+    }
+    void character_factors(double width, double height) override
+    {
+        g_state.width_factor = width;
+        g_state.height_factor = height;
+    }
+    void viewport(const std::array<double, 4>& frame) override
+    {
+        g_state.viewport = frame;
+        compute_mapping();
+    }
+    void window(const std::array<double, 4>& frame) override
+    {
+        g_state.window = frame;
+        compute_mapping();
+    }
+
+    void move(double x, double y) override
+    {
+        if (!g_state.in_polygon)
             end_pending();
-            s.line_width = value <= 128 ? value / 128.0 : (value - 127) / 16.0 + 1.0;
-            break;
-        }
-        case 4: page(value); break;
-        case 11:
-            if (value > 0)
-                begin_polygon(value);
-            else
-                end_polygon();
-            break;
-        case 12: s.national = std::clamp(value, 0, 11); break;
-        case 13: s.font = value + 1; break;
-        default: break;
-            // clang-format on
-        }
-        break;
-    case 10:
-        if (value > 0) {
+        g_state.current = map_point(x, y);
+    }
+    void draw(double x, double y) override { draw_to(map_point(x, y)); }
+    void text_end(double x, double y) override { g_state.second = map_point(x, y); }
+    void text_up(double x, double y) override { g_state.third = map_point(x, y); }
+    void text(const kiro::DriverBlock& block) override { kirocgm::text(block); }
+
+    void marker(int type) override { kirocgm::marker(type); }
+    void line_type(int value) override
+    {
+        if (value != g_state.line_type)
+            end_pending();
+        g_state.line_type = value;
+    }
+    void line_width(int value) override
+    {
+        end_pending();
+        g_state.line_width = value <= 128 ? value / 128.0 : (value - 127) / 16.0 + 1.0;
+    }
+    void page(int value) override { kirocgm::page(value); }
+    void polygon(int value) override
+    {
+        if (value > 0)
+            begin_polygon(value);
+        else
+            end_polygon();
+    }
+    void national_set(int value) override { g_state.national = std::clamp(value, 0, 11); }
+    void font(int value) override { g_state.font = value + 1; }
+    // The metafile takes a segment's number from the count bits of the
+    // instruction, a sixteenth of the number: segments 1 to 15 end a
+    // segment as 0 does.
+    void segment(std::int32_t number) override
+    {
+        State& s = g_state;
+        if (number / 16 > 0) {
             compute_mapping();
             end_pending();
             s.line_type = 1;
@@ -1079,38 +1072,47 @@ void instruction(kiro::DriverBlock& block)
             end_pending();
             write_buffer();
         }
-        break;
-    case 11:
-        if (sub == 0) {
-            const int c = block.word_count > 1 ? block.int_word(2) : 1;
-            const int next = c >= 0 && c <= 255 ? c : 1;
-            if (next != s.colour && !s.in_polygon)
-                end_pending();
-            s.colour = next;
-        } else if (sub == 1) {
-            end_pending();
-            colour_table(block);
-        } else if (sub == 2) {
-            end_pending();
-            user_pattern(block);
-        } else if (sub == 6) {
-            end_pending();
-            cell_array(block);
-        }
-        break;
-    case 12:
-        if (sub == 1) {
-            s.interior_bank = value / 4;
-            s.interior_kind = value % 4;
-        } else if (sub == 2) {
-            end_pending();
-            s.line_width = std::max(value * 0.1, 0.1);
-        }
-        break;
-    default:
-        break;
     }
-}
+
+    void colour(int index) override
+    {
+        State& s = g_state;
+        const int next = index >= 0 && index <= 255 ? index : 1;
+        if (next != s.colour && !s.in_polygon)
+            end_pending();
+        s.colour = next;
+    }
+    void colour_table(const kiro::DriverBlock& block) override
+    {
+        end_pending();
+        kirocgm::colour_table(block);
+    }
+    void pattern(const kiro::DriverBlock& block) override
+    {
+        end_pending();
+        user_pattern(block);
+    }
+    void cell_row(const kiro::DriverBlock& block) override
+    {
+        end_pending();
+        cell_array(block);
+    }
+
+    void interior_bank(int value) override
+    {
+        g_state.interior_bank = value / 4;
+        g_state.interior_kind = value % 4;
+    }
+    void width_tenths(int value) override
+    {
+        end_pending();
+        g_state.line_width = std::max(value * 0.1, 0.1);
+    }
+};
+
+Instructions g_instructions;
+
+void instruction(kiro::DriverBlock& block) { kirodrv::decode_instruction(block, g_instructions); }
 
 constexpr kirodrv::FileDriver kDriver = {
     .open = open_metafile,

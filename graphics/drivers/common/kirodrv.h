@@ -82,6 +82,112 @@ int count_operand(const kiro::DriverBlock& block);
 // says, never more than the block holds.
 std::vector<unsigned char> text_operand(const kiro::DriverBlock& block, std::uint32_t mask);
 
+// --- Instruction decoding ---------------------------------------------------------
+// The picture code's instructions as every plot-file driver reads them: the
+// opcode and sub-code of the first word pick the call, and its operands come
+// decoded. A driver overrides the calls it draws with; the others do
+// nothing. Points and sizes come in the picture code's own units (window
+// coordinates, fractions of the drawing area): each driver maps them to its
+// file's units through its frame.
+class InstructionSink {
+public:
+    virtual ~InstructionSink() = default;
+    // The frame and the text set-up (opcode 4).
+    virtual void justification(double) {}                // 4.4: 0 left, 0.5 centred, 1 right
+    virtual void marker_size(double) {}                  // 4.6: a fraction of the drawing area
+    virtual void character_factors(double, double) {}    // 4.7: width and height of the text box used
+    virtual void viewport(const std::array<double, 4>&) {}  // 4.8, 4.9: width, centre x, height, centre y
+    virtual void window(const std::array<double, 4>&) {}    // 4.10, 4.11: the same in window units
+    // Points (opcode 5), in window coordinates.
+    virtual void move(double, double) {}       // 5.0 .. 5.2
+    virtual void draw(double, double) {}       // 5.3: a line from the current point
+    virtual void text_end(double, double) {}   // 5.5: where the next text's baseline ends
+    virtual void text_up(double, double) {}    // 5.9: the top of the next text's first character
+    virtual void text(const kiro::DriverBlock&) {}  // 7.1: its characters through text_operand
+    // Attributes and controls (opcode 8), each with its count.
+    virtual void marker(int) {}          // 8.0: a marker of this type at the current point
+    virtual void line_type(int) {}       // 8.1
+    virtual void line_width(int) {}      // 8.2: 128 the normal width
+    virtual void page(int) {}            // 8.4: 255 ends the last page
+    virtual void arc(int, int) {}        // 8.8, 8.9: the sub-code and the count
+    virtual void polygon(int) {}         // 8.11: an interior style opens one, 0 closes it
+    virtual void national_set(int) {}    // 8.12
+    virtual void font(int) {}            // 8.13
+    virtual void segment(std::int32_t) {}  // 10: a segment's number opens it, 0 ends it
+    // Colours and rasters (opcode 11), which read their operand words.
+    virtual void colour(int) {}          // 11.0: the index in operand word 2
+    virtual void colour_table(const kiro::DriverBlock&) {}  // 11.1: first index, then R G B triples
+    virtual void pattern(const kiro::DriverBlock&) {}       // 11.2: a user pattern, or a piece of one
+    virtual void cell_row(const kiro::DriverBlock&) {}      // 11.6: a row of colour indexes
+    // Interior and line scales (opcode 12), each with its count.
+    virtual void interior_bank(int) {}   // 12.1
+    virtual void width_tenths(int) {}    // 12.2: the line width in tenths of the normal one
+    virtual void type_scale(int) {}      // 12.3: the dash length in tenths; 0 the normal one
+};
+// Sends one instruction to the call its opcode and sub-code pick.
+void decode_instruction(const kiro::DriverBlock& block, InstructionSink& sink);
+
+// The mapping of a frame: window coordinates to the units of a drawing area
+// of a given size, x' = kx x + x0 and y' = ky y + y0.
+struct Mapping {
+    double kx = 0.0, x0 = 0.0, ky = 0.0, y0 = 0.0;
+};
+// The viewport's share of a drawing area of `size` units taken by the
+// window; false, and the mapping left as it was, for a window of no width or
+// no height.
+bool map_frame(const std::array<double, 4>& window, const std::array<double, 4>& viewport, double size,
+               Mapping& mapping);
+
+// --- The page frame -----------------------------------------------------------------
+// The page of the drivers that draw on a sheet in 1/300-inch dots (PostScript,
+// PDF, SVG), from the device options: 4 the paper (0 A4 landscape, 1 A4
+// portrait, 2 A3 landscape, 3 A3 portrait), 6 and 7 the page's width and
+// height in millimetres (over option 4 when both are set), 8 and 9 the
+// margins in millimetres (20 and 25 points when not set). A landscape
+// picture lies along the sheet's longer side.
+struct PageFrame {
+    bool landscape = false;
+    int mx = 20, my = 25;  // margins in points, across and along the upright sheet
+    int W = 0, H = 0;      // printable width and height in points, as the picture lies
+    int D = 0;             // the shorter printable side in dots: the drawing area's size
+    // The upright sheet: its shorter and longer side in points, and its name
+    // ("A0" .. "A5", "Letter", or "Plot" for any other size).
+    double shorter = 595.0, longer = 842.0;
+    std::string media = "A4";
+};
+PageFrame page_frame(const std::array<int, 11>& option);
+// A coordinate in dots rounded to a tenth, halves away from zero, as the
+// page's files write them.
+double round_tenth(double value);
+// A lone solid segment from a to b shorter than the line is wide is drawn at
+// least as long as the line is wide, about its middle, so that a line of no
+// length still leaves a mark with butt caps; a segment of no length lies
+// along x.
+void widen_short_segment(double& ax, double& ay, double& bx, double& by, double width);
+// A device text of n characters set from `start` along the baseline to
+// `end`, its characters' tops over the start at `up`, in dots: each
+// character's box is the advance along the baseline times the width factor
+// wide and the height of `up` over the baseline times the height factor
+// high, slanted as `up` leans along the baseline.
+struct TextBox {
+    double dx = 0.0, dy = 0.0;  // the baseline
+    double length = 0.0;
+    double advance = 0.0;  // the baseline's length over n
+    double width = 0.0, height = 0.0;
+    double slant = 0.0;  // how far the box leans along the baseline, over its height
+    bool shown = false;  // false for a text of no length, or a box under a dot
+};
+TextBox text_box(double start_x, double start_y, double end_x, double end_y, double up_x, double up_y, int n,
+                 double width_factor, double height_factor);
+// The colours 0..15 such a page starts with, R G B 0-255 each.
+// clang-format off
+inline constexpr std::array<std::array<int, 3>, 16> kPageColours = {{
+    {255, 255, 255}, {0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {0, 255, 255}, {255, 0, 255},
+    {255, 255, 0}, {219, 147, 112}, {35, 107, 142}, {255, 127, 0}, {219, 112, 219}, {204, 127, 50},
+    {204, 50, 50}, {142, 35, 107}, {165, 42, 42},
+}};
+// clang-format on
+
 // A plot-file driver as the calls that every such driver takes alike see it.
 struct FileDriver {
     void (*open)(kiro::DriverBlock&);         // control '@'

@@ -248,11 +248,9 @@ void end_relative()
         s.positioning = Positioning::needs_pr;
 }
 
-Point map_point(const kiro::DriverBlock& block)
+Point map_point(double x, double y)
 {
     const State& s = state();
-    const double x = kirodrv::real_operand(block, 1);
-    const double y = kirodrv::real_operand(block, 2);
     const auto& w = s.window;
     const auto& v = s.viewport;
     const auto map = [](double c, double vw, double vc, double ww, double wc, double off, double scale) {
@@ -882,77 +880,60 @@ void control(kiro::DriverBlock& block, int code)
     }
 }
 
-void instruction(kiro::DriverBlock& block)
-{
-    State& s = state();
-    const int opcode = block.opcode();
-    const int sub = block.sub_code();
-    const auto real = [&](int k) { return kirodrv::real_operand(block, k); };
-    const int value = kirodrv::count_operand(block);
-    switch (opcode) {
-    case 4:
-        switch (sub) {
-        // clang-format off
-        case 6:
-            if (s.model > 7475) {
-                s.marker_size = real(1) * s.metres * 100.0;
-                if (s.marker_size < 0.1)
-                    s.marker_size = 0.3;
-            } else {
-                s.marker_size = real(1) * s.s;
-                if (s.marker_size < 5.0)
-                    s.marker_size = 80.0;
-            }
-            break;
-        case 7:
-            if (s.model >= 7550)
-                s.width_factor = real(1);
-            s.height_factor = real(2);
-            break;
-        case 8: case 9: s.viewport = {real(1), real(2), real(3), real(4)}; break;
-        case 10: case 11: s.window = {real(1), real(2), real(3), real(4)}; break;
-        default: break;
-            // clang-format on
+class Instructions final : public kirodrv::InstructionSink {
+public:
+    void marker_size(double fraction) override
+    {
+        State& s = state();
+        if (s.model > 7475) {
+            s.marker_size = fraction * s.metres * 100.0;
+            if (s.marker_size < 0.1)
+                s.marker_size = 0.3;
+        } else {
+            s.marker_size = fraction * s.s;
+            if (s.marker_size < 5.0)
+                s.marker_size = 80.0;
         }
-        break;
-    case 5: {
-        const Point p = map_point(block);
-        switch (sub) {
-        // clang-format off
-        case 0: case 1: case 2:
-            s.current = p;
-            s.move_pending = true;
-            s.positioning = Positioning::absolute_pending;
-            break;
-        case 3: draw_to(p); s.current = p; break;
-        case 5: s.second = p; break;
-        case 9: s.third = p; break;
-        default: break;
-            // clang-format on
-        }
-        break;
     }
-    case 7:
-        if (sub == 1)
-            label(block);
-        break;
-    case 8:
-        switch (sub) {
-        // clang-format off
-        case 0: marker(value); break;
-        case 1: s.line_type = value; break;
-        case 4:
-            if (value < 255)
-                s.page_change = s.pen_change = true;
-            break;
-        case 12: s.national = std::clamp(value, 0, 11); break;
-        default: break;
-            // clang-format on
-        }
-        break;
-    case 10: {
-        const auto segment = static_cast<std::int32_t>(block.value());
-        if (segment <= 0) {
+    void character_factors(double width, double height) override
+    {
+        State& s = state();
+        if (s.model >= 7550)
+            s.width_factor = width;
+        s.height_factor = height;
+    }
+    void viewport(const std::array<double, 4>& frame) override { state().viewport = frame; }
+    void window(const std::array<double, 4>& frame) override { state().window = frame; }
+
+    void move(double x, double y) override
+    {
+        State& s = state();
+        s.current = map_point(x, y);
+        s.move_pending = true;
+        s.positioning = Positioning::absolute_pending;
+    }
+    void draw(double x, double y) override
+    {
+        const Point p = map_point(x, y);
+        draw_to(p);
+        state().current = p;
+    }
+    void text_end(double x, double y) override { state().second = map_point(x, y); }
+    void text_up(double x, double y) override { state().third = map_point(x, y); }
+    void text(const kiro::DriverBlock& block) override { label(block); }
+
+    void marker(int type) override { kirohpgl::marker(type); }
+    void line_type(int value) override { state().line_type = value; }
+    void page(int value) override
+    {
+        if (value < 255)
+            state().page_change = state().pen_change = true;
+    }
+    void national_set(int value) override { state().national = std::clamp(value, 0, 11); }
+    void segment(std::int32_t number) override
+    {
+        State& s = state();
+        if (number <= 0) {
             if (s.on) {
                 end_relative();
                 put("PU;");
@@ -968,27 +949,26 @@ void instruction(kiro::DriverBlock& block)
             s.pen = 1;
             s.pen_change = true;
         }
-        break;
     }
-    case 11:
-        if (sub == 0 && block.word_count >= 2) {
-            const int pen = block.int_word(2);
-            const bool manual = s.model == 7470 && s.read_back;
-            s.pen = pen >= 0 && (pen <= s.pens || manual) ? pen : 1;
-            s.pen_change = true;
-        }
-        break;
-    case 12:
-        if (sub == 3) {
-            s.type_scale = value == 0 ? 1.0 : value / 10.0;
-            if (s.line_type % 10 >= 3)
-                s.lt_written = "?";
-        }
-        break;
-    default:
-        break;
+    void colour(int pen) override
+    {
+        State& s = state();
+        const bool manual = s.model == 7470 && s.read_back;
+        s.pen = pen >= 0 && (pen <= s.pens || manual) ? pen : 1;
+        s.pen_change = true;
     }
-}
+    void type_scale(int value) override
+    {
+        State& s = state();
+        s.type_scale = value == 0 ? 1.0 : value / 10.0;
+        if (s.line_type % 10 >= 3)
+            s.lt_written = "?";
+    }
+};
+
+Instructions g_instructions;
+
+void instruction(kiro::DriverBlock& block) { kirodrv::decode_instruction(block, g_instructions); }
 
 void end_plot()
 {

@@ -123,14 +123,13 @@ void terminate()
 void compute_scale()
 {
     State& s = state();
-    const auto& w = s.window;
-    const auto& v = s.viewport;
-    if (w[0] == 0.0 || w[2] == 0.0)
-        return;  // a degenerate window keeps the last mapping
-    s.sx = v[0] / w[0] * s.u;
-    s.sy = v[2] / w[2] * s.u;
-    s.ox = v[1] * s.u - w[1] * s.sx;
-    s.oy = v[3] * s.u - w[3] * s.sy;
+    kirodrv::Mapping mapping;
+    if (!kirodrv::map_frame(s.window, s.viewport, s.u, mapping))
+        return;
+    s.sx = mapping.kx;
+    s.ox = mapping.x0;
+    s.sy = mapping.ky;
+    s.oy = mapping.y0;
     s.scale_valid = true;
 }
 
@@ -141,11 +140,9 @@ long to_units(double value)
     return static_cast<long>(std::trunc(std::clamp(value, -1e8, 1e8)));
 }
 
-Point map_point(const kiro::DriverBlock& block)
+Point map_point(double x, double y)
 {
     const State& s = state();
-    const double x = kirodrv::real_operand(block, 1);
-    const double y = kirodrv::real_operand(block, 2);
     return {to_units(s.sx * x + s.ox), to_units(s.sy * y + s.oy)};
 }
 
@@ -335,7 +332,10 @@ void open_plot(kiro::DriverBlock& block)
         put_char(kEsc);
         put("E");
         put_char(kEsc);
-        put("&l26a");
+        // The PCL page size: 2 for US Letter (279 x 216 mm given), 26 (A4)
+        // for every other paper.
+        const bool letter = option[6] == 279 && option[7] == 216;
+        put(letter ? "&l2a" : "&l26a");
         put(s.portrait ? "0" : "1");
         put("o");
         put(option[2] != 0 ? "2" : "1");
@@ -707,96 +707,85 @@ void page_end(int value)
     write_buffer();
 }
 
-void instruction(kiro::DriverBlock& block)
-{
-    State& s = state();
-    const int opcode = block.opcode();
-    const int sub = block.sub_code();
-    const auto real = [&](int k) { return kirodrv::real_operand(block, k); };
-    const int value = kirodrv::count_operand(block);
-    switch (opcode) {
-    case 4:
-        switch (sub) {
-        // clang-format off
-        case 6:
-            s.marker_size = s.u * real(1);
-            if (s.marker_size < 5.0)
-                s.marker_size = 80.0;
-            break;
-        case 7: s.width_factor = real(1); s.height_factor = real(2); break;
-        case 8: case 9:
-            s.viewport = {real(1), real(2), real(3), real(4)};
-            s.scale_valid = false;
-            break;
-        case 10: case 11:
-            s.window = {real(1), real(2), real(3), real(4)};
-            compute_scale();
-            break;
-        default: break;
-            // clang-format on
-        }
-        break;
-    case 5: {
-        const Point p = map_point(block);
-        switch (sub) {
-        // clang-format off
-        case 0: case 1: case 2:
-            s.current = p;
-            if (s.in_polygon && s.polygon_fill) {
-                polygon_point(sub, p);
-            } else {
-                s.move_pending = true;
-            }
-            break;
-        case 3:
-            if (s.in_polygon && s.polygon_fill)
-                polygon_point(sub, p);
-            else
-                draw_to(p);
-            s.current = p;
-            break;
-        case 5: s.second = p; break;
-        case 9: s.third = p; break;
-        default: break;
-            // clang-format on
-        }
-        break;
+class Instructions final : public kirodrv::InstructionSink {
+public:
+    void marker_size(double fraction) override
+    {
+        State& s = state();
+        s.marker_size = s.u * fraction;
+        if (s.marker_size < 5.0)
+            s.marker_size = 80.0;
     }
-    case 7:
-        if (sub == 1)
-            text(block);
-        break;
-    case 8:
-        switch (sub) {
-        // clang-format off
-        case 0: marker(value); break;
-        case 1:
-            s.line_type = kind_of(value) >= 3 ? value % 1000 : kind_of(value);
-            if (kind_of(value) == 2)
-                s.line_type_written = -1;
-            break;
-        case 4: page_end(value); break;
-        case 8: case 9: arc(value); break;
-        case 11:
-            if (s.colour_mode == 2)
-                break;
-            if (s.in_polygon)
-                end_polygon();
-            else if (value != 0)
-                begin_polygon(value);
-            break;
-        case 12:
-            if (value <= 11)
-                s.national = value;
-            break;
-        case 13: s.font = value < 8 ? value : 0; break;
-        default: break;
-            // clang-format on
-        }
-        break;
-    case 10: {
-        const auto segment = static_cast<std::int32_t>(block.value());
-        if (segment >= 1) {
+    void character_factors(double width, double height) override
+    {
+        state().width_factor = width;
+        state().height_factor = height;
+    }
+    void viewport(const std::array<double, 4>& frame) override
+    {
+        state().viewport = frame;
+        state().scale_valid = false;
+    }
+    void window(const std::array<double, 4>& frame) override
+    {
+        state().window = frame;
+        compute_scale();
+    }
+
+    void move(double x, double y) override
+    {
+        State& s = state();
+        const Point p = map_point(x, y);
+        s.current = p;
+        if (s.in_polygon && s.polygon_fill)
+            polygon_point(0, p);
+        else
+            s.move_pending = true;
+    }
+    void draw(double x, double y) override
+    {
+        State& s = state();
+        const Point p = map_point(x, y);
+        if (s.in_polygon && s.polygon_fill)
+            polygon_point(3, p);
+        else
+            draw_to(p);
+        s.current = p;
+    }
+    void text_end(double x, double y) override { state().second = map_point(x, y); }
+    void text_up(double x, double y) override { state().third = map_point(x, y); }
+    void text(const kiro::DriverBlock& block) override { kirohp2::text(block); }
+
+    void marker(int type) override { kirohp2::marker(type); }
+    void line_type(int value) override
+    {
+        State& s = state();
+        s.line_type = kind_of(value) >= 3 ? value % 1000 : kind_of(value);
+        if (kind_of(value) == 2)
+            s.line_type_written = -1;
+    }
+    void page(int value) override { page_end(value); }
+    void arc(int, int value) override { kirohp2::arc(value); }
+    void polygon(int value) override
+    {
+        State& s = state();
+        if (s.colour_mode == 2)
+            return;
+        if (s.in_polygon)
+            end_polygon();
+        else if (value != 0)
+            begin_polygon(value);
+    }
+    void national_set(int value) override
+    {
+        if (value <= 11)
+            state().national = value;
+    }
+    void font(int value) override { state().font = value < 8 ? value : 0; }
+    void segment(std::int32_t number) override
+    {
+        State& s = state();
+        if (number >= 1) {
             if (!s.scale_valid)
                 compute_scale();
             s.type_scale = 1.0;
@@ -811,50 +800,41 @@ void instruction(kiro::DriverBlock& block)
                 put("PU;");
             write_buffer();
         }
-        break;
     }
-    case 11:
-        switch (sub) {
-        case 0: {
-            if (block.word_count < 2)
-                break;
-            const int o1 = block.int_word(2);
-            s.pen = o1 >= 0 && o1 <= s.highest_pen ? o1 : 1;
-            s.colour = o1 >= 0 && o1 <= 255 ? o1 : 1;
-            break;
-        }
-        case 1: {
-            const int n = std::min(static_cast<int>(block.count()), block.word_count - 1);
-            if (n < 1)
-                break;
-            std::vector<std::array<int, 3>> colours;
-            for (int k = 1; k + 2 < n; k += 3)
-                colours.push_back({std::clamp(block.int_word(k + 2), 0, 255), std::clamp(block.int_word(k + 3), 0, 255),
-                                   std::clamp(block.int_word(k + 4), 0, 255)});
-            define_colours(block.int_word(2), colours);
-            break;
-        }
-        case 2:
-            if (s.colour_mode != 2)
-                define_pattern(block);
-            break;
-        default:
-            break;
-        }
-        break;
-    case 12:
-        switch (sub) {
-        // clang-format off
-        case 2: s.width = value / 10 == 0 ? 0.2 : std::min(value / 10 * 0.2, 5.0); break;
-        case 3: s.type_scale = value == 0 ? 1.0 : value / 10.0; break;
-        default: break;
-            // clang-format on
-        }
-        break;
-    default:
-        break;
+
+    void colour(int index) override
+    {
+        State& s = state();
+        s.pen = index >= 0 && index <= s.highest_pen ? index : 1;
+        s.colour = index >= 0 && index <= 255 ? index : 1;
     }
-}
+    void colour_table(const kiro::DriverBlock& block) override
+    {
+        const int n = std::min(static_cast<int>(block.count()), block.word_count - 1);
+        if (n < 1)
+            return;
+        std::vector<std::array<int, 3>> colours;
+        for (int k = 1; k + 2 < n; k += 3)
+            colours.push_back({std::clamp(block.int_word(k + 2), 0, 255), std::clamp(block.int_word(k + 3), 0, 255),
+                               std::clamp(block.int_word(k + 4), 0, 255)});
+        define_colours(block.int_word(2), colours);
+    }
+    void pattern(const kiro::DriverBlock& block) override
+    {
+        if (state().colour_mode != 2)
+            define_pattern(block);
+    }
+
+    void width_tenths(int value) override
+    {
+        state().width = value / 10 == 0 ? 0.2 : std::min(value / 10 * 0.2, 5.0);
+    }
+    void type_scale(int value) override { state().type_scale = value == 0 ? 1.0 : value / 10.0; }
+};
+
+Instructions g_instructions;
+
+void instruction(kiro::DriverBlock& block) { kirodrv::decode_instruction(block, g_instructions); }
 
 constexpr kirodrv::FileDriver kDriver = {
     .open = open_plot,

@@ -5,7 +5,8 @@
 // program registers it with kiro::set_driver(93, DRV093).
 //
 // The file, as the driver writes it:
-//   [PCL wrapper]  ESC E, ESC &l26a<o>o<s>h0E, ESC *p0x0Y, ESC *c<x>x<y>y0T,
+//   [PCL wrapper]  ESC E, ESC &l<p>a<o>o<s>h0E (p 2 on US Letter, else 26),
+//                  ESC *p0x0Y, ESC *c<x>x<y>y0T,
 //                  ESC %0B (frame in decipoints)
 //   preamble       IN [RO90;IP;] [NP8|NP256] [TR0AC] ;DT<7> [PC pens 0-7]
 //   drawing        PA to start, then PE7 relative polylines in base 32;

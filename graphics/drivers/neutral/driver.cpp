@@ -61,13 +61,11 @@ void compute_mapping()
     d.mapping_stale = false;
 }
 
-Point mapped(const kiro::DriverBlock& block)
+Point mapped(double u, double v)
 {
     Driver& d = state().driver;
     if (d.mapping_stale)
         compute_mapping();
-    const double u = kirodrv::real_operand(block, 1);
-    const double v = kirodrv::real_operand(block, 2);
     return {d.ax * u + d.bx, d.ay * v + d.by};
 }
 
@@ -204,98 +202,66 @@ void set_pen(int pen)
     d.pen = pen;
 }
 
-void instruction(kiro::DriverBlock& block)
-{
-    Driver& d = state().driver;
-    const int sub = block.sub_code();
-    const auto real = [&](int k) { return kirodrv::real_operand(block, k); };
-    const int value = kirodrv::count_operand(block);
-    switch (block.opcode()) {
-    case 4:
-        switch (sub) {
-        case 6:
-            d.marker_size = real(1) <= 0.00001 ? 0.1 : d.U * real(1) * 0.5;
-            break;
-        case 7:
-            d.width_factor = real(1);
-            d.height_factor = real(2);
-            break;
-        case 8:
-        case 9:
-            d.viewport = {real(1), real(2), real(3), real(4)};
-            d.mapping_stale = true;
-            break;
-        case 10:
-        case 11:
-            d.window = {real(1), real(2), real(3), real(4)};
-            d.mapping_stale = true;
-            break;
-        default:
-            break;
-        }
-        break;
-    case 5:
-        switch (sub) {
-        case 0:
-        case 1:
-        case 2:
-            d.current = limited(mapped(block));
-            d.last = d.current;
-            d.move_pending = true;
-            break;
-        case 3:
-            draw_to(mapped(block));
-            break;
-        case 5:
-            d.second = mapped(block);
-            break;
-        case 9:
-            d.third = mapped(block);
-            break;
-        default:
-            break;
-        }
-        break;
-    case 7:
-        if (sub == 1)
-            text(block);
-        break;
-    case 8:
-        switch (sub) {
-        case 0:
-            marker(value);
-            break;
-        case 1:
-            d.line_type = value;
-            break;
-        case 4:
-            if (value != 255)
-                d.frame_pending = true;
-            break;
-        case 12:
-            d.national = std::clamp(value, 0, kirodrv::kNationalSets - 1);
-            break;
-        default:
-            break;
-        }
-        break;
-    case 10:
-        if (block.value() > 0) {
-            compute_mapping();
-            d.line_type = 1;
-            set_pen(1);
-        }
-        break;
-    case 11:
-        if (sub == 0 && block.word_count > 1) {
-            const int pen = block.int_word(2);
-            set_pen(pen >= 1 && pen < 8 ? pen : 1);
-        }
-        break;
-    default:
-        break;
+class Instructions final : public kirodrv::InstructionSink {
+public:
+    void marker_size(double fraction) override
+    {
+        Driver& d = state().driver;
+        d.marker_size = fraction <= 0.00001 ? 0.1 : d.U * fraction * 0.5;
     }
-}
+    void character_factors(double width, double height) override
+    {
+        state().driver.width_factor = width;
+        state().driver.height_factor = height;
+    }
+    void viewport(const std::array<double, 4>& frame) override
+    {
+        state().driver.viewport = frame;
+        state().driver.mapping_stale = true;
+    }
+    void window(const std::array<double, 4>& frame) override
+    {
+        state().driver.window = frame;
+        state().driver.mapping_stale = true;
+    }
+
+    void move(double x, double y) override
+    {
+        Driver& d = state().driver;
+        d.current = limited(mapped(x, y));
+        d.last = d.current;
+        d.move_pending = true;
+    }
+    void draw(double x, double y) override { draw_to(mapped(x, y)); }
+    void text_end(double x, double y) override { state().driver.second = mapped(x, y); }
+    void text_up(double x, double y) override { state().driver.third = mapped(x, y); }
+    void text(const kiro::DriverBlock& block) override { detail::text(block); }
+
+    void marker(int type) override { detail::marker(type); }
+    void line_type(int value) override { state().driver.line_type = value; }
+    void page(int value) override
+    {
+        if (value != 255)
+            state().driver.frame_pending = true;
+    }
+    void national_set(int value) override
+    {
+        state().driver.national = std::clamp(value, 0, kirodrv::kNationalSets - 1);
+    }
+    void segment(std::int32_t number) override
+    {
+        if (number <= 0)
+            return;
+        compute_mapping();
+        state().driver.line_type = 1;
+        set_pen(1);
+    }
+    void colour(int pen) override { set_pen(pen >= 1 && pen < 8 ? pen : 1); }
+};
+
+Instructions g_instructions;
+
+void instruction(kiro::DriverBlock& block) { kirodrv::decode_instruction(block, g_instructions); }
 
 void describe(kiro::DriverBlock& block)
 {

@@ -37,71 +37,40 @@ void Box::grow(double x, double y)
 
 namespace {
 
-// clang-format off
-constexpr std::array<std::array<int, 3>, 16> kDefaultColours = {{
-    {255, 255, 255}, {0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {0, 255, 255}, {255, 0, 255},
-    {255, 255, 0}, {219, 147, 112}, {35, 107, 142}, {255, 127, 0}, {219, 112, 219}, {204, 127, 50},
-    {204, 50, 50}, {142, 35, 107}, {165, 42, 42},
-}};
-// clang-format on
-
 constexpr double kBaseWidth = 1.5;
 constexpr int kCapabilityB = 683;
 constexpr int kPredefinedGrey = 24;
 constexpr int kPredefinedColour = 672;
 
-double round_tenth(double v) { return std::trunc(v * 10.0 + (v < 0.0 ? -0.5 : 0.5)) / 10.0; }
+using kirodrv::round_tenth;
 
 // --- Mapping ----------------------------------------------------------------------
 
 void compute_mapping()
 {
     State& s = state();
-    const auto& w = s.window;
-    const auto& v = s.viewport;
-    if (w[0] == 0.0 || w[2] == 0.0)
-        return;  // a degenerate window keeps the last mapping
-    s.kx = s.D * v[0] / w[0];
-    s.x0 = s.D * v[1] - s.kx * w[1];
-    s.ky = s.D * v[2] / w[2];
-    s.y0 = s.D * v[3] - s.ky * w[3];
+    kirodrv::Mapping mapping;
+    if (!kirodrv::map_frame(s.window, s.viewport, s.D, mapping))
+        return;
+    s.kx = mapping.kx;
+    s.x0 = mapping.x0;
+    s.ky = mapping.ky;
+    s.y0 = mapping.y0;
     s.mapping_stale = false;
 }
 
-Point map_point(const kiro::DriverBlock& block)
+Point map_point(double x, double y)
 {
     const State& s = state();
-    const double x = kirodrv::real_operand(block, 1);
-    const double y = kirodrv::real_operand(block, 2);
     return {s.x0 + s.kx * x, s.y0 + s.ky * y};
 }
 
 // --- Paths ------------------------------------------------------------------------
 
-// A lone solid segment shorter than the line is drawn at least as long as
-// the line is wide, so a zero-length line still leaves a mark with butt caps.
 void widen_short_segment()
 {
     State& s = state();
-    Point& a = s.points[0];
-    Point& b = s.points[1];
-    const double dx = b.x - a.x;
-    const double dy = b.y - a.y;
-    const double w = s.width;
-    if (std::fabs(dx) < 0.09 && std::fabs(dy) < 0.09) {
-        const double half = std::floor(w / 2.0 * 10.0) / 10.0;
-        const double x = a.x;
-        a = {x - half, a.y};
-        b = {x + half, a.y};
-        return;
-    }
-    const double length = std::hypot(dx, dy);
-    if (length >= w)
-        return;
-    const double cx = (a.x + b.x) / 2.0, cy = (a.y + b.y) / 2.0;
-    const double ux = dx / length * w / 2.0, uy = dy / length * w / 2.0;
-    a = {round_tenth(cx - ux), round_tenth(cy - uy)};
-    b = {round_tenth(cx + ux), round_tenth(cy + uy)};
+    kirodrv::widen_short_segment(s.points[0].x, s.points[0].y, s.points[1].x, s.points[1].y, s.width);
 }
 
 void flush(int flag)
@@ -572,36 +541,6 @@ void page(int value)
 
 // --- Open and controls ---------------------------------------------------------------------
 
-// The sheet a page of the sizes in millimetres is: its name and its sides
-// in points, shorter first. US Letter is 8.5 x 11 inches, which whole
-// millimetres cannot give: a page of its size in millimetres is that sheet.
-struct Sheet {
-    std::string name;
-    double shorter;
-    double longer;
-};
-
-Sheet sheet_of(double width_mm, double height_mm)
-{
-    const double shorter = std::min(width_mm, height_mm);
-    const double longer = std::max(width_mm, height_mm);
-    struct Named {
-        const char* name;
-        double shorter, longer;
-    };
-    static constexpr Named kSheets[] = {{"A0", 840, 1188}, {"A0", 841, 1189}, {"A1", 594, 840}, {"A2", 420, 594},
-                                        {"A3", 297, 420},  {"A4", 210, 297},  {"A5", 148, 210}, {"Letter", 216, 279}};
-    const auto points = [](double mm) { return mm / 25.4 * 72.0; };
-    for (const Named& sheet : kSheets) {
-        if (std::abs(shorter - sheet.shorter) >= 1.0 || std::abs(longer - sheet.longer) >= 1.0)
-            continue;
-        if (std::string_view(sheet.name) == "Letter")
-            return {sheet.name, 8.5 * 72.0, 11.0 * 72.0};
-        return {sheet.name, points(shorter), points(longer)};
-    }
-    return {"Plot", points(shorter), points(longer)};
-}
-
 void open_document(kiro::DriverBlock& block)
 {
     State& s = state();
@@ -614,38 +553,20 @@ void open_document(kiro::DriverBlock& block)
     block.set_param(5, 0);
     block.set_param(6, kCapabilityB);
 
-    int code = option[4];
-    if (code < 0 || code > 3)
-        code = 0;
-    double width_mm = 0.0, height_mm = 0.0;
-    if (option[6] >= 1 && option[7] >= 1) {
-        width_mm = option[6];
-        height_mm = option[7];
-    } else {
-        static constexpr double kPaper[4][2] = {{297, 210}, {210, 297}, {420, 297}, {297, 420}};
-        width_mm = kPaper[code][0];
-        height_mm = kPaper[code][1];
-    }
-    s.landscape = code == 0 || code == 2;
-    s.mx = option[8] >= 1 ? static_cast<int>(option[8] / 25.4 * 72.0 + 0.5) : 20;
-    s.my = option[9] >= 1 ? static_cast<int>(option[9] / 25.4 * 72.0 + 0.5) : 25;
-    // In landscape the page is turned: the width runs along the long side
-    // with the margin of the other axis.
-    const int first_margin = s.landscape ? s.my : s.mx;
-    const int second_margin = s.landscape ? s.mx : s.my;
-    const Sheet sheet = sheet_of(width_mm, height_mm);
-    const bool wider = width_mm > height_mm;
-    s.W = static_cast<int>(wider ? sheet.longer : sheet.shorter) - 2 * first_margin;
-    s.H = static_cast<int>(wider ? sheet.shorter : sheet.longer) - 2 * second_margin;
-    s.D = static_cast<int>(std::max(std::min(s.W, s.H), 1) / 72.0 * 300.0);
-    s.sheet_width = std::lround(sheet.shorter);
-    s.sheet_height = std::lround(sheet.longer);
-    s.media = sheet.name;
+    const kirodrv::PageFrame frame = kirodrv::page_frame(option);
+    s.landscape = frame.landscape;
+    s.mx = frame.mx;
+    s.my = frame.my;
+    s.W = frame.W;
+    s.H = frame.H;
+    s.D = frame.D;
+    s.sheet_width = std::lround(frame.shorter);
+    s.sheet_height = std::lround(frame.longer);
+    s.media = frame.media;
     s.p = option[5] > 0 ? 300.0 / option[5] : 2.0;
     s.colour = option[3] == 1;
     s.showpage = option[2] != 1;
-    for (std::size_t i = 0; i < kDefaultColours.size(); ++i)
-        s.rgb[i] = kDefaultColours[i];
+    std::copy(kirodrv::kPageColours.begin(), kirodrv::kPageColours.end(), s.rgb.begin());
     compute_mapping();
     s.open = true;
     PSPROL();
@@ -696,105 +617,96 @@ void flush()
 
 // --- Instructions ----------------------------------------------------------------------
 
-void instruction(kiro::DriverBlock& block)
-{
-    State& s = state();
-    const int opcode = block.opcode();
-    const int sub = block.sub_code();
-    const auto real = [&](int k) { return kirodrv::real_operand(block, k); };
-    const int value = kirodrv::count_operand(block);
-    switch (opcode) {
-    case 4:
-        switch (sub) {
-        // clang-format off
-        case 4: s.justification = real(1); break;
-        case 6: s.marker_size = s.D * real(1) * 0.5; if (s.marker_size < 3.0) s.marker_size = 14.7; break;
-        case 7: s.width_factor = real(1); s.height_factor = real(2); break;
-        case 8: case 9:
-            s.viewport = {real(1), real(2), real(3), real(4)};
-            s.mapping_stale = true;
-            break;
-        case 10: case 11:
-            s.window = {real(1), real(2), real(3), real(4)};
-            compute_mapping();
-            break;
-        default: break;
-            // clang-format on
-        }
-        break;
-    case 5: {
-        const Point point = map_point(block);
-        switch (sub) {
-        // clang-format off
-        case 0: case 1: case 2:
-            if (!s.in_polygon)
-                s.pen = Pen::up;
-            s.current = point;
-            s.box.grow(point.x, point.y);
-            break;
-        case 3:
-            if (s.in_polygon)
-                polygon_point(point);
-            else
-                draw_to(point);
-            s.current = point;
-            s.box.grow(point.x, point.y);
-            break;
-        case 5: s.second = point; break;
-        case 9: s.third = point; break;
-        default: break;
-            // clang-format on
-        }
-        break;
+class Instructions final : public kirodrv::InstructionSink {
+public:
+    void justification(double value) override { state().justification = value; }
+    void marker_size(double fraction) override
+    {
+        State& s = state();
+        s.marker_size = s.D * fraction * 0.5;
+        if (s.marker_size < 3.0)
+            s.marker_size = 14.7;
     }
-    case 7:
-        if (sub == 1) {
-            const std::vector<unsigned char> characters = kirodrv::text_operand(block, 255u);
-            if (!characters.empty())
-                draw_text(characters);
-        }
-        break;
-    case 8:
-        switch (sub) {
-        // clang-format off
-        case 0: {
-            end_pending();
-            put_int(value > 8 ? 0 : value);
-            put_real(s.marker_size, 1);
-            put_real(s.current.x, 1);
-            put_real(s.current.y, 1);
-            put("Mark^");
+    void character_factors(double width, double height) override
+    {
+        state().width_factor = width;
+        state().height_factor = height;
+    }
+    void viewport(const std::array<double, 4>& frame) override
+    {
+        state().viewport = frame;
+        state().mapping_stale = true;
+    }
+    void window(const std::array<double, 4>& frame) override
+    {
+        state().window = frame;
+        compute_mapping();
+    }
+
+    void move(double x, double y) override
+    {
+        State& s = state();
+        const Point point = map_point(x, y);
+        if (!s.in_polygon)
             s.pen = Pen::up;
-            break;
-        }
-        case 1:
-            write_line_style(value >= 10 || value < 1 ? 1 : value, s.type_scale);
-            break;
-        case 2:
-            write_width(value < 128 ? std::max(value * kBaseWidth / 128.0, 0.01)
-                                       : kBaseWidth + (12.0 - kBaseWidth) * (value - 128) / 127.0);
-            break;
-        case 4: page(value); break;
-        case 11:
-            if (s.in_polygon)
-                end_polygon();
-            else if (value != 0)
-                begin_polygon(value);
-            break;
-        case 12: s.national = std::min(value, 11); break;
-        case 13: s.font = value < 20 ? value : 0; break;
-        default: break;
-            // clang-format on
-        }
-        break;
-    case 10: {
-        const auto segment = static_cast<std::int32_t>(block.words[0]) >> 4;
-        if (segment <= 0) {
-            end_pending();
-            write_buffer();
-            break;
-        }
+        s.current = point;
+        s.box.grow(point.x, point.y);
+    }
+    void draw(double x, double y) override
+    {
+        State& s = state();
+        const Point point = map_point(x, y);
+        if (s.in_polygon)
+            polygon_point(point);
+        else
+            draw_to(point);
+        s.current = point;
+        s.box.grow(point.x, point.y);
+    }
+    void text_end(double x, double y) override { state().second = map_point(x, y); }
+    void text_up(double x, double y) override { state().third = map_point(x, y); }
+    void text(const kiro::DriverBlock& block) override
+    {
+        const std::vector<unsigned char> characters = kirodrv::text_operand(block, 255u);
+        if (!characters.empty())
+            draw_text(characters);
+    }
+
+    void marker(int type) override
+    {
+        State& s = state();
         end_pending();
+        put_int(type > 8 ? 0 : type);
+        put_real(s.marker_size, 1);
+        put_real(s.current.x, 1);
+        put_real(s.current.y, 1);
+        put("Mark^");
+        s.pen = Pen::up;
+    }
+    void line_type(int value) override { write_line_style(value >= 10 || value < 1 ? 1 : value, state().type_scale); }
+    void line_width(int value) override
+    {
+        write_width(value < 128 ? std::max(value * kBaseWidth / 128.0, 0.01)
+                                : kBaseWidth + (12.0 - kBaseWidth) * (value - 128) / 127.0);
+    }
+    void page(int value) override { kirops::detail::page(value); }
+    void polygon(int value) override
+    {
+        if (state().in_polygon)
+            end_polygon();
+        else if (value != 0)
+            begin_polygon(value);
+    }
+    void national_set(int value) override { state().national = std::min(value, 11); }
+    void font(int value) override { state().font = value < 20 ? value : 0; }
+    void segment(std::int32_t number) override
+    {
+        State& s = state();
+        end_pending();
+        if (number <= 0) {
+            write_buffer();
+            return;
+        }
         if (s.mapping_stale)
             compute_mapping();
         write_width(kBaseWidth);
@@ -802,47 +714,36 @@ void instruction(kiro::DriverBlock& block)
         s.colour_index = 1;
         write_colour();
         s.mode = PathMode::none;
-        break;
     }
-    case 11:
-        switch (sub) {
-        // clang-format off
-        case 0: {
-            if (block.word_count < 2)
-                break;
-            const int index = block.int_word(2) >= 0 && block.int_word(2) < 256 ? block.int_word(2) : 1;
-            if (index != s.colour_written)
-                end_pending();
-            s.colour_index = index;
-            write_colour();
-            break;
-        }
-        case 1: define_colours(block); break;
-        case 2: define_pattern(block); break;
-        case 6: raster_row(block); break;
-        default: break;
-            // clang-format on
-        }
-        break;
-    case 12:
-        switch (sub) {
-        // clang-format off
-        case 1: s.bank = value >> 2; break;
-        case 2: write_width(value / 10 == 0 ? 0.01 : (value / 10) * kBaseWidth); break;
-        case 3:
-            if (s.line_type > 2)
-                write_line_style(s.line_type, value == 0 ? 1.0 : value / 10.0);
-            else
-                s.type_scale = value == 0 ? 1.0 : value / 10.0;
-            break;
-        default: break;
-            // clang-format on
-        }
-        break;
-    default:
-        break;
+
+    void colour(int value) override
+    {
+        State& s = state();
+        const int index = value >= 0 && value < 256 ? value : 1;
+        if (index != s.colour_written)
+            end_pending();
+        s.colour_index = index;
+        write_colour();
     }
-}
+    void colour_table(const kiro::DriverBlock& block) override { define_colours(block); }
+    void pattern(const kiro::DriverBlock& block) override { define_pattern(block); }
+    void cell_row(const kiro::DriverBlock& block) override { raster_row(block); }
+
+    void interior_bank(int value) override { state().bank = value >> 2; }
+    void width_tenths(int value) override { write_width(value / 10 == 0 ? 0.01 : (value / 10) * kBaseWidth); }
+    void type_scale(int value) override
+    {
+        State& s = state();
+        if (s.line_type > 2)
+            write_line_style(s.line_type, value == 0 ? 1.0 : value / 10.0);
+        else
+            s.type_scale = value == 0 ? 1.0 : value / 10.0;
+    }
+};
+
+Instructions g_instructions;
+
+void instruction(kiro::DriverBlock& block) { kirodrv::decode_instruction(block, g_instructions); }
 
 constexpr kirodrv::FileDriver kDriver = {
     .open = open_document,

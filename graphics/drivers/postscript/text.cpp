@@ -129,22 +129,18 @@ void draw_text(std::span<const unsigned char> characters)
     State& s = state();
     end_pending();
     const int n = static_cast<int>(characters.size());
-    const double dx = s.second.x - s.current.x;
-    const double dy = s.second.y - s.current.y;
-    const double ux = s.third.x - s.current.x;
-    const double uy = s.third.y - s.current.y;
-    const double length = std::hypot(dx, dy);
-    const double cross = dx * uy - dy * ux;
+    const kirodrv::TextBox box = kirodrv::text_box(s.current.x, s.current.y, s.second.x, s.second.y, s.third.x,
+                                                   s.third.y, n, s.width_factor, s.height_factor);
     const Point start = s.current;
-    const double advance = length / n;
-    const double width = advance * s.width_factor;
-    const double height = length > 0.0 ? cross / length * s.height_factor : 0.0;
-    if (length < 1e-6 || width < 1.0 || height < 1.0) {
+    if (!box.shown) {
         s.current = s.second;
         s.pen = Pen::up;
         return;
     }
-    const double slant = (ux * dx + uy * dy) / cross;
+    const double dx = box.dx, dy = box.dy, length = box.length, advance = box.advance;
+    const double width = box.width, height = box.height, slant = box.slant;
+    const double ux = s.third.x - s.current.x;
+    const double uy = s.third.y - s.current.y;
     const double angle = std::atan2(dy, dx) * 180.0 / std::numbers::pi;
     const Font& font = kFontTable[s.font];
 

@@ -393,3 +393,30 @@ TEST_F(QualifiersTest, EveryValueReachesItsQualifierWholeOrIsRefused)
     EXPECT_EQ(text("MODE"), "two\nlines");
     EXPECT_EQ(text("STATUS"), "NEW");
 }
+
+// What the program refuses on its command line: names that match no known
+// qualifier, abbreviations and NO forms of known ones pass, the name meant
+// is offered when one is close, and words that are no qualifiers pass.
+TEST_F(QualifiersTest, UnknownArgsNamesOnlyQualifiersThatMatchNothingWithTheNameMeant)
+{
+    const std::string_view also[] = {"PRINT-PAGESIZE"};
+    struct Case {
+        const char* text;
+        std::vector<std::pair<std::string, std::string>> unknown;
+    };
+    const Case cases[] = {
+        {"/COMMANDFILE=ok /INTERFACE=LINE", {{"COMMANDFILE", "COMMAND-FILE"}}},
+        {"/FOO=1 /NAME=x", {{"FOO", ""}}},
+        {"/INTERFCE=LINE /NOFORCED-EXITT", {{"INTERFCE", "INTERFACE"}, {"NOFORCED-EXITT", "NOFORCED-EXIT"}}},
+        {"/INTERF=LINE /COMMAND=job /NOFORCED-EXIT /PRINT-PAGESIZE=20 /PRINT-P=20", {}},
+        {"-L --x word /NAME='a /b' /NAME=\"c d\"", {}},
+        {"/STATUS=NEW/WIBBLE", {{"WIBBLE", ""}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::vector<std::pair<std::string, std::string>> found;
+        for (const jurvak::UnknownArg& unknown : jurvak::UnknownArgs(c.text, also))
+            found.emplace_back(unknown.name, unknown.suggestion);
+        EXPECT_EQ(found, c.unknown);
+    }
+}

@@ -711,6 +711,20 @@ Scene boxes_in_millimetres(Rng& r)
     return s;
 }
 
+// Cubes as the element drawing hands plates over in a hidden picture:
+// each quad face as the two triangles of corners 1-2-3 and 1-3-4.
+Scene triangulated_cubes(Rng& r)
+{
+    Scene s = cubes(r);
+    std::vector<std::vector<P3>> triangles;
+    for (const auto& f : s.faces) {
+        triangles.push_back({f[0], f[1], f[2]});
+        triangles.push_back({f[0], f[2], f[3]});
+    }
+    s.faces = std::move(triangles);
+    return s;
+}
+
 struct Family {
     const char* name;
     Scene (*make)(Rng&);
@@ -782,6 +796,14 @@ TEST_F(ReferenceTest, SeededDenseMeshesMatchTheReferenceInBothModes)
 {
     constexpr Family kDense[] = {{"dense meshes", dense_meshes, {40, 10}}};
     run_families(kDense, 100 * seeds_per_family());
+}
+
+// Faces split into triangles meet along their diagonals, and the back
+// triangles of a cube lie wholly behind the front ones.
+TEST_F(ReferenceTest, SeededTriangulatedCubesMatchTheReferenceInBothModes)
+{
+    constexpr Family kTriangulated[] = {{"cubes, triangulated", triangulated_cubes, {40, 10}}};
+    run_families(kTriangulated, 100 * seeds_per_family());
 }
 
 }  // namespace
@@ -1027,6 +1049,61 @@ TEST_F(ReferenceTest, TheReportedScenesMatchTheReference)
          "F 0.493640869 0.455672815 0.458854099 0.495400048 0.467621373 0.453805928 0.483451491 0.465514363 "
          "0.463942353\n"
          "L 0.54932097 0.401690439 0.344070569 0.401290616 0.545097196 0.451088122\n"},
+        // Triangles of a closed cube: the back one beside the front one,
+        // offset by 1.7 units, and a side one nearly edge-on that shares
+        // the front one's edge and the back one's corner. What the front
+        // one leaves of the back one runs along the side one's edge and
+        // meets it at that corner: the side one still hides what it covers.
+        {"cube's back triangle beside a side triangle on the front one's edge",
+         "F 0.600126298 0.447839321 0.441486846 0.407690864 0.271433309 0.4409356 0.59210421 0.263422158 0.44264726\n"
+         "F 0.601785946 0.446605666 0.256903222 0.593763859 0.262188503 0.258063635 0.409350512 0.270199654 "
+         "0.256351976\n"
+         "F 0.600126298 0.447839321 0.441486846 0.59210421 0.263422158 0.44264726 0.593763859 0.262188503 "
+         "0.258063635\n"},
+        // A far mesh cell behind three near ones meeting at a corner: what
+        // two of them leave of it is a corner piece with a vertex 0.05 from
+        // that corner, and the third, whose edge lines run through the
+        // corner, cuts it along them.
+        {"mesh cell behind the corner where three cells meet",
+         "F 0.485165805 0.486574129 0.582394996 0.50061174 0.486030222 0.599914846 0.487323288 0.502020064 "
+         "0.58782997\n"
+         "F 0.50061174 0.486030222 0.599914846 0.502769223 0.501476157 0.595663902 0.487323288 0.502020064 "
+         "0.58782997\n"
+         "F 0.50061174 0.486030222 0.599914846 0.516057676 0.485486315 0.611429112 0.502769223 0.501476157 "
+         "0.595663902\n"
+         "F 0.496855227 0.480918854 0.513047494 0.509653348 0.498474451 0.510245282 0.494562935 0.496009267 "
+         "0.522558995\n"},
+        // Three triangles of two cubes passing through each other: the
+        // part of the first in front of the back one is split around the
+        // part of the second, a triangle of 8 units, and then meets the
+        // part of the third, narrower than the outline tolerance, lying
+        // along the notch that triangle left: the notch stays empty.
+        {"sliver along the notch a nearer triangle left",
+         "F 0.23398945 0.712594692 0.545277946 0.302190212 0.489140244 0.623242405 0.531720358 0.531820128 "
+         "0.544782027\n"
+         "F 0.240555506 0.451483185 0.448118979 0.313325988 0.517690749 0.609481981 0.438917655 0.619126221 "
+         "0.511224253\n"
+         "F 0.313325988 0.517690749 0.609481981 0.559947374 0.474059319 0.516164265 0.438917655 0.619126221 "
+         "0.511224253\n"},
+        // Cells of two dense meshes, the far one's cut along a near cell's
+        // edge lines where the sides in float put each vertex on one side.
+        {"dense mesh cells cut along a near cell's edge lines",
+         "F 0.439849012 0.48113746 0.46846994 0.455308022 0.482822526 0.478565437 0.440293445 0.49659647 0.474765026\n"
+         "F 0.502129486 0.503336737 0.524575557 0.502573919 0.518795747 0.539117523 0.487114909 0.51711068 "
+         "0.523350114\n"
+         "F 0.487114909 0.51711068 0.523350114 0.502573919 0.518795747 0.539117523 0.487559342 0.532569691 "
+         "0.547380334\n"
+         "F 0.502573919 0.518795747 0.539117523 0.503018353 0.534254758 0.554830879 0.487559342 0.532569691 "
+         "0.547380334\n"
+         "F 0.441072245 0.47389538 0.561241446 0.450560135 0.475030035 0.552942288 0.453368025 0.484517926 "
+         "0.566209505\n"
+         "F 0.441072245 0.47389538 0.561241446 0.453368025 0.484517926 0.566209505 0.443880134 0.48338327 0.563503408\n"
+         "F 0.443880134 0.48338327 0.563503408 0.453368025 0.484517926 0.566209505 0.456175914 0.494005816 "
+         "0.572146559\n"
+         "F 0.460048026 0.47616469 0.558057165 0.472343806 0.486787236 0.562862448 0.462855915 0.485652581 "
+         "0.561290575\n"
+         "F 0.463920137 0.458323564 0.533017548 0.476215917 0.46894611 0.54025723 0.466728027 0.467811455 "
+         "0.54955875\n"},
         // Two mesh cells passing through each other: the corner of the part
         // of one in front of the other lies 0.08 beyond the other's corner,
         // and that corner lies on both of the part's edges there. The

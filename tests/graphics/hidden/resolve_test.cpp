@@ -2,10 +2,12 @@
 // hand for small scenes and against a brute-force reference for random ones.
 
 #include "tests/graphics/hidden/outline.h"
+#include "tests/support/iterations.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <numbers>
 #include <random>
 #include <string>
 
@@ -225,6 +227,69 @@ TEST_F(ResolveTest, LinesAlongAnOutlineOrSeenEndOn)
     EXPECT_EQ(lines[3].y1, lines[3].y2);
     EXPECT_EQ(lines[3].z2, 800);
     EXPECT_NEAR(line_length(), std::hypot(100.0, 50.0), 0.01);
+}
+
+// Random planes, face-on ones among them, each a quad with lines in its
+// plane, of every length and direction: none is hidden by the quad, however
+// large the quad or steep its plane. The same lines moved 0.1 units and
+// more behind the plane, inside its outline, are hidden.
+TEST_F(ResolveTest, ALineInAPlaneIsInFrontOfItAndALineBehindItIsHidden)
+{
+    using V = std::array<double, 3>;
+    auto add_v = [](const V& a, const V& b, double s) { return V{a[0] + s * b[0], a[1] + s * b[1], a[2] + s * b[2]}; };
+    std::mt19937 random(103);
+    std::uniform_real_distribution<double> u(0, 1);
+    const int planes = support::iterations(500);
+    for (int plane = 0; plane < planes; ++plane) {
+        SCOPED_TRACE(plane);
+        // A normal tilted up to 85 degrees from the line of sight; every
+        // fifth plane is seen face-on.
+        const double tilt = plane % 5 == 0 ? 0 : 85 * std::numbers::pi / 180 * u(random);
+        const double turn = 2 * std::numbers::pi * u(random);
+        const V n{std::sin(tilt) * std::cos(turn), std::sin(tilt) * std::sin(turn), std::cos(tilt)};
+        const V e1{-std::sin(turn), std::cos(turn), 0};  // in the plane, across the tilt
+        const V e2{n[1] * e1[2] - n[2] * e1[1], n[2] * e1[0] - n[0] * e1[2], n[0] * e1[1] - n[1] * e1[0]};
+        const double size = 0.01 + 0.3 * u(random);
+        const V centre{0.35 + 0.3 * u(random), 0.35 + 0.3 * u(random), 0.3 + 0.4 * u(random)};
+        // A point of the plane at (s, t) in units of the quad's half side.
+        auto at = [&](double s, double t) { return add_v(add_v(centre, e1, s * size), e2, t * size); };
+        fresh();
+        Quad q;
+        const double corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+        for (std::size_t k = 0; k < 4; ++k) {
+            const V c = at(corners[k][0], corners[k][1]);
+            q.x[k] = float(c[0]), q.y[k] = float(c[1]), q.z[k] = float(c[2]);
+        }
+        add(q);
+        ASSERT_EQ(hlhs::polygons().size(), 1u);
+        // Lines from a hundredth of the quad's side to past its outline,
+        // and the same lines below the plane by the depths given (window
+        // units; 0.0001 is 0.1 collection unit), inside the outline.
+        const double length = std::pow(10.0, -2 + 2.3 * u(random));
+        const double direction = 2 * std::numbers::pi * u(random);
+        const double s0 = 1.6 * u(random) - 0.8, t0 = 1.6 * u(random) - 0.8;
+        const double ds = length * std::cos(direction), dt = length * std::sin(direction);
+        const V a = at(s0, t0), b = at(s0 + ds, t0 + dt);
+        // On a face-on plane also a float's rounding below it.
+        const float below = plane % 5 == 0 ? std::nextafter(float(a[2]), 0.0f) - float(a[2]) : 0.0f;
+        line(float(a[0]), float(a[1]), float(a[2]) + below, float(b[0]), float(b[1]), float(b[2]) + below);
+        resolve(99);
+        EXPECT_NEAR(line_length(), 1000 * std::hypot(b[0] - a[0], b[1] - a[1]), 0.01) << "in the plane";
+
+        // Behind: from a point well inside the outline to another.
+        const double s1 = std::clamp(s0, -0.8, 0.8), t1 = std::clamp(t0, -0.8, 0.8);
+        const double s2 = std::clamp(s0 + ds, -0.8, 0.8), t2 = std::clamp(t0 + dt, -0.8, 0.8);
+        for (const double depth : {0.0001, 0.0005, 0.01}) {
+            lines.clear();
+            fresh();
+            add(q);
+            const V c = add_v(at(s1, t1), V{0, 0, 1}, -depth), d = add_v(at(s2, t2), V{0, 0, 1}, -depth);
+            line(float(c[0]), float(c[1]), float(c[2]), float(d[0]), float(d[1]), float(d[2]));
+            resolve(99);
+            EXPECT_EQ(line_length(), 0) << "behind by " << depth;
+        }
+    }
+    EXPECT_TRUE(errors.empty());
 }
 
 TEST_F(ResolveTest, SplittingBeyondThePieceStackIsGivenUpAndReportedOnce)

@@ -197,9 +197,11 @@ TEST_F(PictureCodeTest, DeviceTableBindsTypesToCodes)
 {
     EXPECT_EQ(kiro::device_code_of_type(57), 72);
     EXPECT_EQ(kiro::device_code_of_type(24), 33);
-    EXPECT_EQ(kiro::device_code_of_type(65), -1);
+    EXPECT_EQ(kiro::device_code_of_type(65), 94);  // PDF
+    EXPECT_EQ(kiro::device_code_of_type(66), 95);  // SVG
+    EXPECT_EQ(kiro::device_code_of_type(67), -1);
     EXPECT_EQ(kiro::device_type_of_code(93), 63);
-    for (int code : {17, 23, 50, 73, 94, 99})
+    for (int code : {17, 23, 50, 73, 96, 99})
         EXPECT_EQ(kiro::device_type_of_code(code), 0) << code;
 }
 

@@ -57,6 +57,10 @@ TEST_F(Hpgl2Test, ThePreambleFollowsTheOptions)
              esc + "%0A" + esc + "E\r\n"},
         {"PCL wrapper, portrait, tray 2, paper by size", Options{3, 0, 0, 0, 100, 50, 1},
          esc + "E" + esc + "&l26a0o2h0E" + esc + "*p0x0Y" + esc + "*c1173x2591y0T" + esc + "%0BINTR0AC;DT\x07"},
+        // The page size asked of the printer: US Letter's code, A4's for every other paper.
+        {"PCL wrapper, US Letter", Options{0, 0, 0, 0, 279, 216, 1}, esc + "E" + esc + "&l2a0o1h0E"},
+        {"PCL wrapper, A4 by size", Options{0, 0, 0, 0, 297, 210, 1}, esc + "E" + esc + "&l26a0o1h0E"},
+        {"PCL wrapper, landscape US Letter", Options{0, 0, 0, 0, 279, 216, 0}, esc + "E" + esc + "&l2a1o1h0E"},
     };
     // clang-format on
     for (const Case& c : cases) {

@@ -1,0 +1,278 @@
+// The PDF file format: objects with their offsets, one compressed content
+// stream and one page object a page, fonts and the page tree at the end, the
+// cross-reference table and the trailer. A page's contents are compressed as
+// they are made, a piece at a time, and their length follows the stream as
+// an object of its own: a page of any size holds little memory.
+
+#include "graphics/drivers/vector/state.h"
+
+#include <zlib.h>
+
+#include <cstdio>
+#include <map>
+
+namespace kirovec::detail {
+namespace {
+
+constexpr int kCatalogue = 1;
+constexpr int kPageTree = 2;
+constexpr int kResources = 3;
+constexpr int kInformation = 4;
+
+// What the content stream has set, so that a value goes out only when it
+// changes. The values are PDF's defaults at the start of a page.
+struct Graphics {
+    std::array<int, 3> stroke{0, 0, 0};
+    std::array<int, 3> fill{0, 0, 0};
+    double width = 1.0;
+    int cap = 0, join = 0;
+    double miter = 10.0;
+    std::vector<double> dashes;
+};
+
+class PdfWriter final : public Writer {
+public:
+    void begin_document() override
+    {
+        put("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
+        offsets_.assign(kInformation + 1, 0);
+        begin_object(kCatalogue);
+        put("<</Type/Catalog/Pages 2 0 R>>\nendobj\n");
+    }
+
+    void begin_page() override
+    {
+        const Placement place = placement(state().frame);
+        contents_ = begin_object();
+        length_ = static_cast<int>(offsets_.size());
+        offsets_.push_back(0);
+        put("<</Length " + std::to_string(length_) + " 0 R/Filter/FlateDecode>>\nstream\n");
+        stream_start_ = state().written;
+        zlib_ = z_stream{};
+        deflateInit(&zlib_, Z_BEST_SPEED);
+        content_.clear();
+        graphics_ = Graphics{};
+        content_ += "q 0.24 0 0 0.24 " + number_text(place.origin_x, 2) + " " + number_text(place.origin_y, 2) +
+                    " cm\n";
+    }
+
+    void stroke(std::span<const std::vector<Point>> subpaths, const Paint& paint) override
+    {
+        set_stroke(paint);
+        add_path(subpaths, false);
+        content_ += "S\n";
+        compress(Z_NO_FLUSH);
+    }
+
+    void fill(std::span<const std::vector<Point>> subpaths, const Paint& paint) override
+    {
+        set_colour(graphics_.fill, paint.rgb, false);
+        add_path(subpaths, true);
+        content_ += "f*\n";
+        compress(Z_NO_FLUSH);
+    }
+
+    void text(const Text& text, const Paint& paint) override
+    {
+        set_colour(graphics_.fill, paint.rgb, false);
+        const std::string name = font_resource(text.font);
+        content_ += "BT /" + name + " 1 Tf";
+        if (text.spacing != 0.0)
+            content_ += " " + number_text(text.spacing, 4) + " Tc";
+        for (const double m : text.matrix)
+            content_ += " " + number_text(m, 4);
+        content_ += " Tm (";
+        for (const char ch : text.characters) {
+            const auto c = static_cast<unsigned char>(ch);
+            if (c == '(' || c == ')' || c == '\\') {
+                content_ += '\\';
+                content_ += ch;
+            } else if (c < 32 || c >= 127) {
+                char octal[5];
+                std::snprintf(octal, sizeof octal, "\\%03o", c);
+                content_ += octal;
+            } else {
+                content_ += ch;
+            }
+        }
+        content_ += ") Tj ET\n";
+        compress(Z_NO_FLUSH);
+    }
+
+    void end_page() override
+    {
+        content_ += "Q\n";
+        compress(Z_FINISH);
+        deflateEnd(&zlib_);
+        const std::uint64_t length = state().written - stream_start_;
+        put("\nendstream\nendobj\n");
+        begin_object(length_);
+        put(std::to_string(length) + "\nendobj\n");
+        const int contents = contents_;
+        const Placement place = placement(state().frame);
+        const int page = begin_object();
+        put("<</Type/Page/Parent 2 0 R/MediaBox[0 0 " + number_text(place.width, 2) + " " +
+            number_text(place.height, 2) + "]/Resources 3 0 R/Contents " + std::to_string(contents) + " 0 R>>\nendobj\n");
+        pages_.push_back(page);
+        content_.clear();
+    }
+
+    void end_document() override
+    {
+        std::string fonts;
+        for (const auto& [base, name] : fonts_) {
+            const int object = begin_object();
+            put("<</Type/Font/Subtype/Type1/BaseFont/" + base);
+            if (base != "Symbol" && base != "ZapfDingbats")
+                put("/Encoding/WinAnsiEncoding");
+            put(">>\nendobj\n");
+            fonts += "/" + name + " " + std::to_string(object) + " 0 R";
+        }
+        begin_object(kResources);
+        put("<</ProcSet[/PDF/Text]/Font<<" + fonts + ">>>>\nendobj\n");
+        begin_object(kPageTree);
+        put("<</Type/Pages/Kids[");
+        for (std::size_t k = 0; k < pages_.size(); ++k)
+            put((k == 0 ? "" : " ") + std::to_string(pages_[k]) + " 0 R");
+        put("]/Count " + std::to_string(pages_.size()) + ">>\nendobj\n");
+        std::string creator;
+        int length = 0;
+        kirodrv::DRVTXT(1, creator, length);
+        creator.resize(static_cast<std::size_t>(std::max(length, 0)));
+        std::string escaped;
+        for (const char c : creator) {
+            if (c == '(' || c == ')' || c == '\\')
+                escaped += '\\';
+            escaped += c;
+        }
+        begin_object(kInformation);
+        put("<</Title(KIRO-F PDF file)/Creator(" + escaped + ")>>\nendobj\n");
+        const std::uint64_t xref = state().written;
+        put("xref\n0 " + std::to_string(offsets_.size()) + "\n0000000000 65535 f \n");
+        for (std::size_t k = 1; k < offsets_.size(); ++k) {
+            char entry[24];
+            std::snprintf(entry, sizeof entry, "%010llu 00000 n \n", static_cast<unsigned long long>(offsets_[k]));
+            put(entry);
+        }
+        put("trailer\n<</Size " + std::to_string(offsets_.size()) + "/Root 1 0 R/Info 4 0 R>>\nstartxref\n" +
+            std::to_string(xref) + "\n%%EOF\n");
+    }
+
+private:
+    // The object of that number, or of the next free one, starts here.
+    int begin_object(int number = 0)
+    {
+        if (number == 0) {
+            number = static_cast<int>(offsets_.size());
+            offsets_.push_back(0);
+        }
+        offsets_[static_cast<std::size_t>(number)] = state().written;
+        put(std::to_string(number) + " 0 obj\n");
+        return number;
+    }
+
+    // The content made so far into the stream: all of it at the page's end
+    // (Z_FINISH), else once a piece has gathered.
+    void compress(int flush)
+    {
+        if (flush == Z_NO_FLUSH && content_.size() < kPiece)
+            return;
+        zlib_.next_in = reinterpret_cast<Bytef*>(content_.data());
+        zlib_.avail_in = static_cast<uInt>(content_.size());
+        for (;;) {
+            zlib_.next_out = reinterpret_cast<Bytef*>(packed_.data());
+            zlib_.avail_out = static_cast<uInt>(packed_.size());
+            const int result = deflate(&zlib_, flush);
+            put(std::string_view(packed_.data(), packed_.size() - zlib_.avail_out));
+            if (result == Z_STREAM_END || result == Z_STREAM_ERROR)
+                break;
+            if (flush == Z_NO_FLUSH && zlib_.avail_out != 0)
+                break;  // all taken in; the rest comes out later
+        }
+        content_.clear();
+    }
+
+    std::string font_resource(int font)
+    {
+        const std::string base(base_font(font));
+        const auto found = fonts_.find(base);
+        if (found != fonts_.end())
+            return found->second;
+        const std::string name = "F" + std::to_string(fonts_.size());
+        fonts_.emplace(base, name);
+        return name;
+    }
+
+    void set_colour(std::array<int, 3>& now, const std::array<int, 3>& rgb, bool stroking)
+    {
+        if (now == rgb)
+            return;
+        now = rgb;
+        if (rgb[0] == rgb[1] && rgb[1] == rgb[2]) {
+            content_ += number_text(rgb[0] / 255.0, 3) + (stroking ? " G\n" : " g\n");
+            return;
+        }
+        content_ += number_text(rgb[0] / 255.0, 3) + " " + number_text(rgb[1] / 255.0, 3) + " " +
+                    number_text(rgb[2] / 255.0, 3) + (stroking ? " RG\n" : " rg\n");
+    }
+
+    void set_stroke(const Paint& paint)
+    {
+        Graphics& g = graphics_;
+        set_colour(g.stroke, paint.rgb, true);
+        if (g.width != paint.width) {
+            g.width = paint.width;
+            content_ += number_text(paint.width, 2) + " w\n";
+        }
+        if (g.cap != paint.cap) {
+            g.cap = paint.cap;
+            content_ += std::to_string(paint.cap) + " J\n";
+        }
+        if (g.join != paint.join) {
+            g.join = paint.join;
+            content_ += std::to_string(paint.join) + " j\n";
+        }
+        if (g.miter != paint.miter) {
+            g.miter = paint.miter;
+            content_ += number_text(paint.miter, 3) + " M\n";
+        }
+        if (g.dashes != paint.dashes) {
+            g.dashes = paint.dashes;
+            content_ += "[";
+            for (std::size_t k = 0; k < paint.dashes.size(); ++k)
+                content_ += (k == 0 ? "" : " ") + number_text(paint.dashes[k], 2);
+            content_ += "] 0 d\n";
+        }
+    }
+
+    void add_path(std::span<const std::vector<Point>> subpaths, bool close)
+    {
+        for (const std::vector<Point>& line : subpaths) {
+            for (std::size_t k = 0; k < line.size(); ++k) {
+                append_number(content_, line[k].x, 1);
+                content_ += ' ';
+                append_number(content_, line[k].y, 1);
+                content_ += k == 0 ? " m " : " l ";
+            }
+            content_ += close ? "h\n" : "\n";
+            compress(Z_NO_FLUSH);
+        }
+    }
+
+    std::vector<std::uint64_t> offsets_;  // by object number; 0 unused
+    std::vector<int> pages_;              // page objects in order
+    std::map<std::string, std::string> fonts_;  // base font -> resource name
+    static constexpr std::size_t kPiece = 1 << 16;
+    std::string content_;  // the open page's contents not yet compressed
+    std::string packed_ = std::string(kPiece, '\0');
+    z_stream zlib_{};
+    int contents_ = 0, length_ = 0;  // the open page's stream and length objects
+    std::uint64_t stream_start_ = 0;
+    Graphics graphics_;
+};
+
+}  // namespace
+
+std::unique_ptr<Writer> pdf_writer() { return std::make_unique<PdfWriter>(); }
+
+}  // namespace kirovec::detail

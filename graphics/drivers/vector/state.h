@@ -1,0 +1,91 @@
+#pragma once
+// The PDF and SVG drivers' page core; included by graphics/drivers/vector/*.cpp only.
+
+#include "graphics/drivers/common/kirodrv.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kirovec::detail {
+
+struct Point {
+    double x = 0.0;
+    double y = 0.0;
+};
+
+// How the page core hands over what it draws, in dots on the page.
+struct Paint {
+    std::array<int, 3> rgb{};  // 0-255 each; grey pages give equal parts
+    double width = 1.0;
+    int cap = 0;  // 0 butt, 1 round, 2 square
+    int join = 0;
+    double miter = 2.613;
+    std::vector<double> dashes;  // empty: solid
+};
+
+// A device text: its characters (ISO 8859-1), the font (0..19 of the
+// PostScript driver's table) and the matrix that takes a 1-unit font to the
+// page: a b c d as PostScript's makefont and rotate give them, e f the start.
+struct Text {
+    std::string characters;
+    int font = 0;
+    std::array<double, 6> matrix{};
+    double spacing = 0.0;  // extra advance after each character, in text units
+};
+
+// A file format: the page core calls these.
+class Writer {
+public:
+    virtual ~Writer() = default;
+    virtual void begin_document() = 0;
+    virtual void begin_page() = 0;
+    // Each subpath is a polyline; closed ones end where they started.
+    virtual void stroke(std::span<const std::vector<Point>> subpaths, const Paint& paint) = 0;
+    virtual void fill(std::span<const std::vector<Point>> subpaths, const Paint& paint) = 0;  // even-odd
+    virtual void text(const Text& text, const Paint& paint) = 0;
+    virtual void end_page() = 0;
+    virtual void end_document() = 0;
+};
+
+std::unique_ptr<Writer> pdf_writer();
+std::unique_ptr<Writer> svg_writer();
+
+struct State {
+    bool open = false;
+    kirodrv::Output output{4096};
+    std::uint64_t written = 0;  // bytes put since the open: the offsets of PDF objects
+    std::unique_ptr<Writer> writer;
+
+    kirodrv::PageFrame frame;
+    bool colour = false;
+    int pages = 0;
+    bool page_open = false;
+};
+
+State& state();
+
+// --- Output (shared by both formats) ------------------------------------------------
+void put(std::string_view text);
+void put_number(double value, int decimals);  // the number, with at most `decimals` decimals
+std::string number_text(double value, int decimals);
+void append_number(std::string& text, double value, int decimals);  // number_text's characters at its end
+
+// The page as the file shows it: its size in points as the picture lies, and
+// where dot (0, 0) of the picture is on it.
+struct Placement {
+    double width = 0.0, height = 0.0;
+    double origin_x = 0.0, origin_y = 0.0;
+};
+Placement placement(const kirodrv::PageFrame& frame);
+
+// The font of the PostScript driver's table as a base font of every PDF
+// reader, and as a CSS font family.
+std::string_view base_font(int font);
+std::string_view css_family(int font);
+
+}  // namespace kirovec::detail

@@ -1,0 +1,134 @@
+#!/usr/bin/env bash
+# Damage is never passed on as a result. Seeded damaged copies of the
+# assembly job's model (a bit flipped in a word that may be a pointer, such
+# a word given another's value, and every fifth copy one of the coarser
+# kinds: records zeroed or swapped, words spoilt, the file cut) are each
+# opened by a run that prints everything and writes the assembly. Of the
+# copies the checker reports damaged, every run either ends with exit code 1
+# and names the damage, or writes exactly what the sound model gives: the
+# same exit code, run log, print file and interface file. And every copy on
+# which the program cannot read the model file or stops with a system error
+# is one the checker reports.
+#
+# QUBRIX_TEST_ITERATIONS says how many copies (60), QUBRIX_FIRST_SEED the
+# first seed (1); QUBRIX_DAMAGE_TALLY names a file that gets the counts.
+source "$(dirname "$0")/lib.sh"
+job=$(cd "$(dirname "$0")/cases/assembly_job" && pwd)
+e2e_begin "$1"
+CHECK="$E2E_BUILD/tools/modelcheck/qubrix-modelcheck"
+MUTATE="$E2E_BUILD/tests/e2e/mutate"
+line=(/INTERFACE=LINE /FORCED-EXIT /HEADER=NONE)
+mutants=${QUBRIX_TEST_ITERATIONS:-60}
+first=${QUBRIX_FIRST_SEED:-1}
+e2e_case_input "$job"
+
+e2e_run job /STATUS=NEW /NAME=JACKET /COMMAND-FILE=job "${line[@]}"
+[ "$E2E_STATUS" -eq 0 ] || fail "the job: exit code $E2E_STATUS"
+cp JACKET.MOD saved.MOD
+cp JACKET.JNL saved.JNL
+printf '%s\n' "ASSEMBLY OLD 10" "PRINT ALL" "END" "WRITE 10" "EXIT" > all.JNL
+
+# One run on the model in JACKET.MOD; its outputs masked into folder $1.
+run_all() {
+    local into=$1
+    rm -rf "$into" JACKET.LIS T10.FEM JACKET.MOD.journal
+    mkdir "$into"
+    cp saved.JNL JACKET.JNL
+    status=0
+    (
+        ulimit -v 1048576
+        exec timeout 20 "$QUBRIX" /STATUS=OLD /NAME=JACKET /COMMAND-FILE=all "${line[@]}"
+    ) < /dev/null > run.out 2> run.err || status=$?
+    echo "$status" > "$into/status"
+    e2e_mask run.out > "$into/out"
+    local file
+    for file in JACKET.LIS T10.FEM; do
+        if [ -e "$file" ]; then e2e_mask "$file" > "$into/$file"; fi
+    done
+}
+
+cp saved.MOD JACKET.MOD
+run_all sound
+[ "$(cat sound/status)" -eq 0 ] || fail "the sound model: exit code $(cat sound/status)"
+
+# One bit flipped in the directory record the last superelement (10)
+# names, the lowest of 16 .. 128 that takes it past the file's end: the
+# program cannot read that record, and the checker says so. A
+# superelement's data words follow its header, length, own pointer and
+# key: the directory is at pointer + 6.
+read -r record pointer < <("$CHECK" --dump saved.MOD | awk '
+    /^directory / { main = $2 == "1:" }
+    main && /^  type / { prototypes = $2 == 1000; if (prototypes) record = $NF }
+    main && prototypes && /^    instance / && $2 != "1:" { pointer = $2 }
+    END { sub(":", "", pointer); print record, pointer }')
+at=$(((record - 1) * 65536 + (pointer + 6 - 1) * 4))
+byte=$(od -An -tu1 -j "$at" -N1 saved.MOD | tr -d ' ')
+records=$(($(stat -c %s saved.MOD) / 65536))
+bit=16
+while (( ($(od -An -tu4 -j "$at" -N4 saved.MOD) ^ bit) <= records )); do bit=$((bit * 2)); done
+((bit <= 128)) || fail "no bit of the directory's low byte takes it past the file's end"
+cp saved.MOD JACKET.MOD
+printf "\\$(printf %o $((byte ^ bit)))" | dd of=JACKET.MOD bs=1 seek="$at" conv=notrunc 2> /dev/null
+cp JACKET.MOD far.MOD
+"$CHECK" far.MOD > check.out && fail "a superelement's directory past the file's end: the checker finds nothing"
+grep -q "outside the file" check.out || fail "the checker does not say the directory lies outside the file: $(cat check.out)"
+run_all far
+[ "$(cat far/status)" -eq 1 ] && grep -q "FAILURE TO READ MODEL-FILE" far/out \
+    || fail "a superelement's directory past the file's end: exit code $(cat far/status), $(head -5 far/out)"
+
+# What a run that met damage says: a system error, a damaged directory or
+# data-type, a record that cannot be read, a model file refused as damaged.
+named='SYSTEM ERROR IN ROUTINE|VERSION OF MODEL FILE|THE MODEL FILE IS DAMAGED|ERROR IN DIRECTORY|ERROR IN LIST OF DATA-INSTANCES|FAILURE TO READ MODEL-FILE|ERROR IN NUMBER OF CREATED RECORDS'
+
+# Each mutant that fails is said, with the first lines of what it shows;
+# the test fails once all have run.
+failed=0
+wrong() {
+    echo "FAIL: $*" >&2
+    failed=$((failed + 1))
+}
+
+damaged=0
+stopped=0
+identical=0
+for ((seed = first; seed < first + mutants; ++seed)); do
+    if ((seed % 5 == 0)); then
+        kind=""
+    elif ((seed % 3 == 0)); then
+        kind=link
+    else
+        kind=pointer
+    fi
+    what="mutant $seed${kind:+ ($kind)}"
+    "$MUTATE" saved.MOD mutant.MOD "$seed" $kind || fail "$what could not be written"
+    check=0
+    timeout 20 "$CHECK" mutant.MOD > check.out 2>&1 || check=$?
+    [ "$check" -le 2 ] || fail "$what: the checker ended with $check"
+    cp mutant.MOD JACKET.MOD
+    run_all damaged
+    status=$(cat damaged/status)
+    [ "$status" -ne 124 ] || fail "$what: the program ran on for 20 s"
+    [ "$status" -le 128 ] || fail "$what: the program died (exit code $status)"
+    if [ "$check" -eq 0 ]; then
+        if grep -q -E 'FAILURE TO READ MODEL-FILE|SYSTEM ERROR IN ROUTINE' run.out; then
+            grep -B2 -A3 -E 'FAILURE TO READ|SYSTEM ERROR' run.out >&2
+            wrong "$what: the program cannot read the model, the checker finds nothing"
+        fi
+        continue
+    fi
+    damaged=$((damaged + 1))
+    if [ "$status" -eq 1 ] && grep -q -E "$named" run.out; then
+        stopped=$((stopped + 1))
+    elif diff -r sound damaged > diff.txt; then
+        identical=$((identical + 1))
+    else
+        head -5 check.out >&2
+        head -40 diff.txt >&2
+        wrong "$what: damaged, and the run neither stops on it (exit code $status) nor gives the sound model's outputs"
+    fi
+done
+[ "$failed" -eq 0 ] || fail "$failed of $mutants mutants"
+
+tally="damage outputs: ok ($mutants mutants, $damaged damaged, $stopped stopped naming the damage, $identical gave the sound outputs)"
+[ -z "${QUBRIX_DAMAGE_TALLY:-}" ] || echo "$tally" > "$QUBRIX_DAMAGE_TALLY"
+echo "$tally"
