@@ -8,6 +8,8 @@
 //   DELETE  DELETE ASSEMBLY of a first-level superelement of 10^6 nodes
 // Each is timed as the real time of the run, the least of several runs on
 // fresh copies of the model; the ratios (marking on over off) are printed.
+// The DELETE job's model is checked to hold the superelement's nodes, and
+// its runs to leave no superelement.
 // QUBRIX_BENCH_ROLLBACK_NODES lowers the nodes of the deleted superelement.
 
 #include "interfacefile/interfacefile.h"
@@ -105,11 +107,12 @@ void write_cloud(const std::filesystem::path& dir, int n)
 
 // One run of the program in dir on job.JNL and the model M: its real
 // seconds, or -1 when it failed.
-double run_program(const std::filesystem::path& dir, const std::string& status, bool rollback)
+double run_program(const std::filesystem::path& dir, const std::string& status, bool rollback,
+                   const std::string& job = "job")
 {
     const std::string path = QUBRIX_PROGRAM;
     std::vector<std::string> words = {
-        path, "/STATUS=" + status, "/NAME=M", "/COMMAND-FILE=job", "/INTERFACE=LINE", "/FORCED-EXIT", "/HEADER=NONE"};
+        path, "/STATUS=" + status, "/NAME=M", "/COMMAND-FILE=" + job, "/INTERFACE=LINE", "/FORCED-EXIT", "/HEADER=NONE"};
     std::vector<char*> argv;
     for (std::string& w : words)
         argv.push_back(w.data());
@@ -128,7 +131,8 @@ double run_program(const std::filesystem::path& dir, const std::string& status, 
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "job.out", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const std::string out = job + ".out";
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     const auto start = std::chrono::steady_clock::now();
     pid_t pid = 0;
@@ -140,6 +144,14 @@ double run_program(const std::filesystem::path& dir, const std::string& status, 
     if (::waitpid(pid, &exit_status, 0) != pid || !WIFEXITED(exit_status) || WEXITSTATUS(exit_status) != 0)
         return -1;
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+std::string file_text(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 enum class Job { Edits, Delete };
@@ -161,7 +173,25 @@ bool make_model(Job job)
         out << "READ 5\nEND\nEXIT\n";
     }
     out.close();
-    return run_program(dir, "NEW", true) >= 0;
+    if (run_program(dir, "NEW", true) < 0)
+        return false;
+    if (job == Job::Delete) {
+        // The superelement the DELETE takes out holds every node of the cloud.
+        const std::string read = " " + std::to_string(cloud_nodes()) + " NODES READ";
+        if (file_text(dir / "job.out").find(read) == std::string::npos)
+            return false;
+        std::printf("DELETE: the model holds superelement 5 of %d nodes\n", cloud_nodes());
+    }
+    return true;
+}
+
+// What a run's DELETE left: the model holds no superelement any more (its
+// print file says so).
+bool deleted_all(const std::filesystem::path& dir)
+{
+    std::ofstream(dir / "check.JNL") << "PRINT ALL\nEND\nEXIT\n";
+    return run_program(dir, "OLD", true, "check") >= 0 &&
+           file_text(dir / "M.LIS").find("NO SUPER ELEMENTS IN FILE") != std::string::npos;
 }
 
 std::string job_text(Job job)
@@ -192,6 +222,11 @@ double least_run(Job job, bool rollback)
         if (seconds < 0)
             return -1;
         least = std::min(least, seconds);
+    }
+    if (job == Job::Delete) {
+        if (!deleted_all(dir))
+            return -1;
+        std::printf("DELETE (marking %s): the model holds no superelement after it\n", rollback ? "on" : "off");
     }
     return least;
 }

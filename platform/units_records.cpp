@@ -448,6 +448,18 @@ int platform::count_direct_records(int unit_number, std::int64_t& count)
     return kIoOk;
 }
 
+int platform::written_direct_records(int unit_number, std::int64_t& count)
+{
+    Unit* unit = nullptr;
+    const int status = reach(unit_number, Access::Direct, nullptr, unit);
+    if (status != kIoOk)
+        return status;
+    if (!unit->seekable)
+        return count_direct_records(unit_number, count);
+    count = unit->end / unit->record_length;
+    return kIoOk;
+}
+
 int platform::unit_length(int unit_number, std::int64_t& length)
 {
     length = -1;

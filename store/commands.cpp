@@ -35,13 +35,20 @@ int dorvel::begin_command(int unit)
     // The file is made to hold the whole state: the held key pairs into
     // their records, then every changed record. Those records are written,
     // not synced: the journal still rolls a crash back to the last save.
+    // Their hashes, which only a save needs, are left to it: a run of small
+    // commands writes the same few records at every start.
     flush_key_areas("SAVDIR");
+    struct Flushing {
+        bool& on;
+        explicit Flushing(bool& flag) : on(flag) { on = true; }
+        ~Flushing() { on = false; }
+    } flushing(mark.flushing);
     for (int b = 1; b <= buffer_count(); ++b) {
         if (buffer_info(b).unit == unit && buffer_info(b).changed)
             SAVDIR(b, base_of(b));
     }
     std::int64_t records = 0;
-    if (const int status = platform::count_direct_records(unit, records); status != 0)
+    if (const int status = platform::written_direct_records(unit, records); status != 0)
         return status;
     mark.unit = unit;
     mark.records = records;

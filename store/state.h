@@ -51,6 +51,10 @@ struct UnitJournal {
     // written last: a save's commit entries list them with the records it
     // writes itself.
     std::unordered_map<int, std::uint64_t> written;
+    // Those of them whose hash is left to the save: written at the start of
+    // a command, often the same records over and over, they are hashed once,
+    // from the image on file, when a save lists them.
+    std::unordered_set<int> unhashed;
     // The records a save listed and is writing, each the image it listed:
     // their hashes are known already.
     std::unordered_set<int> listed;
@@ -286,6 +290,7 @@ struct TreeTail {
 struct CommandMark {
     bool enabled = true;  // off only in benchmarks that measure the marking
     bool active = false;
+    bool flushing = false;  // begin_command is writing the changed records
     int unit = -1;
     std::int64_t records = 0;  // records in the file at the start
     // Records overwritten since the start: their image then, or none when

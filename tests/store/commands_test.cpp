@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <random>
 
+#include "store/state.h"
 #include "tests/store/store_fixture.h"
 
 namespace {
@@ -126,6 +127,34 @@ TEST_F(CommandsTest, ACommandTakenBackLeavesTheModelOfItsStartAndTheStoreGoesOn)
     ASSERT_EQ(open(platform::Disposition::Old), 0);
     make_current(1);
     EXPECT_EQ(model_words(), last) << "the saved model is the one the rollbacks left";
+}
+
+// The records a command's start writes are hashed only when a save lists
+// them: the hash it lists is that of the image on file, so that a journal
+// left after the save's commit tells the save whole.
+TEST_F(CommandsTest, ASaveListsTheHashOfEachRecordAsItsCommandsLeftItOnFile)
+{
+    create_model(dorvel::kMinimumBuffers);
+    int ierr = 0;
+    dorvel::NEWTYP(kLinkedType, 1, 1, 1, 1, 0, 0, 0, ierr);
+    dorvel::NEWTYP(kKeyedType, 1, 1, 1, 0, 0, 1, 0, ierr);
+    ASSERT_EQ(ierr, 0);
+    std::mt19937 random(1217);
+    edit_model(random, 100);
+    dorvel::SAVFIL();
+    for (int command = 0; command < 30; ++command) {
+        ASSERT_EQ(dorvel::begin_command(kUnit), 0);
+        edit_model(random, 1 + static_cast<int>(random() % 6));
+    }
+    ASSERT_EQ(dorvel::begin_command(kUnit), 0);  // the last command's records on file, none changed
+    ASSERT_EQ(dorvel::commit_batch(kUnit), 0);
+    const dorvel::UnitJournal& journal = dorvel::state().journals.at(kUnit);
+    ASSERT_FALSE(journal.written.empty());
+    std::vector<std::byte> image(static_cast<std::size_t>(dorvel::kBytesPerRecord));
+    for (const auto& [record, hash] : journal.written) {
+        ASSERT_EQ(platform::read_direct(kUnit, record, image), 0);
+        EXPECT_EQ(dorvel::record_hash(image), hash) << "record " << record;
+    }
 }
 
 TEST_F(CommandsTest, NothingIsKeptWithoutAMarkOrWithTheSwitchOff)
