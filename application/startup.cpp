@@ -95,6 +95,12 @@ int place_new_model(int model_unit, int log_unit, const std::string& prefix, con
         report_open_failure("LOG", prefix, name, log_extension, status);
         return status;
     }
+    // The new log is synced before the model keeps its older file: a log
+    // that cannot be written whole (a full disk) changes no name.
+    if (const int status = platform::sync_to_place(log_unit); status != 0) {
+        report_open_failure("LOG", prefix, name, log_extension, status);
+        return status;
+    }
     int iostat = dorvel::ready_model_file(model_unit);
     if (iostat != 0) {
         report_open_failure("MODEL", prefix, name, model_extension, iostat);
@@ -379,7 +385,12 @@ void check_log_belongs(const LogTie& tie, int log_unit, std::int64_t length, con
     const std::string aside = log_file + ".new";
     int iostat = 0;
     jurvak::CLSJOU(log_unit, iostat);
-    iostat = platform::file_rename(log_file, aside);
+    // The new model the stopped run left is its own, whatever comes next.
+    // The new log is copied aside before the older one replaces it in one
+    // step: a run killed between them finds a log at the name, and the same
+    // pair to mend.
+    platform::remove_leftover(model_file + ".tmp");
+    iostat = platform::file_copy(log_file, aside);
     if (iostat == 0)
         iostat = platform::file_rename(older, log_file);
     int reopened = 0;
@@ -396,7 +407,6 @@ void check_log_belongs(const LogTie& tie, int log_unit, std::int64_t length, con
         zantip::MSGUSE(-1);
         return;
     }
-    platform::remove_leftover(model_file + ".tmp");
     zantip::MSGPUT("THE COMMAND LOG " + log_file + " WAS NOT MADE WITH THE MODEL FILE " + model_file + ":");
     zantip::MSGPUT("A RUN WAS STOPPED BEFORE ITS NEW MODEL TOOK THE NAME. THE MODEL'S OWN LOG IS PUT");
     zantip::MSGPUT("BACK FROM " + older + "; THE NEW LOG IS KEPT AS " + aside);

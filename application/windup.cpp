@@ -23,6 +23,11 @@ using application::detail::state;
 namespace setting = application::setting;
 namespace slot = application::header_slot;
 
+// What CLSJOU is told: -1 writes the closing note, 0 closes the log as it
+// stands. A log whose write failed takes nothing more: it ends with the
+// last line written whole, so the next opening and a replay read whole lines.
+int closing_note() { return vestul::log_write_failed() ? 0 : -1; }
+
 void report_status(std::string_view text, int ierr)
 {
     zantip::MSGPUT(std::string(text) + ", STATUS $$$$$$");
@@ -88,7 +93,7 @@ void application::CLSMOD(int& status)
         s.model_open = false;
         keep_first(-1);
         vestul::ENDLOG();
-        iostat = -1;
+        iostat = closing_note();
         jurvak::CLSJOU(geti(setting::kCommandLogUnit), iostat);
     } else if (s.model_open) {
         dorvel::end_command();
@@ -134,7 +139,7 @@ void application::CLSMOD(int& status)
         s.model_open = false;
 
         vestul::ENDLOG();
-        iostat = -1;
+        iostat = closing_note();
         jurvak::CLSJOU(geti(setting::kCommandLogUnit), iostat);
         if (iostat != 0)
             report_iostat("ERROR WHEN CLOSING LOG FILE", iostat);

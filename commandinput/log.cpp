@@ -225,6 +225,18 @@ void vestul::detail::write_waiting_comments()
         give_up_log(failure);
 }
 
+// Before a command runs, every line logged before it is on file: a write
+// that fails there is a failed log write like any other, not one met later
+// by whatever flushes the log.
+void vestul::detail::hand_log_to_system()
+{
+    State& s = state();
+    if (!s.log_open || s.log_write_failed)
+        return;
+    if (const int failure = platform::flush_unit(s.log_unit); failure != platform::kIoOk)
+        give_up_log(failure);
+}
+
 // The cut-back of NEWTRY for one parameter: the log line ends before the last
 // parameter's separator, and the messages about that answer are dropped.
 void vestul::detail::drop_last_parameter()

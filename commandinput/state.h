@@ -134,6 +134,7 @@ std::int64_t line_number(int unit);               // the number of the unit's li
 void drop_last_parameter();                       // the log line without its last parameter
 void log_abort_key();                             // ".." ends the command in the log line
 void write_waiting_comments();                    // the waiting comments to the log, the log line left alone
+void hand_log_to_system();                        // the log's buffered lines written; a failure gives the log up
 
 }  // namespace vestul::detail
 

@@ -123,9 +123,14 @@ int put_in_place(int unit);
 int ready_to_place(int unit);
 bool unit_awaits_place(int unit);  // a REPLACE file not yet put at its name
 // What ready_to_place would refuse before it changes a name (a link at the
-// name or at its ".bak", a folder at the name), found without changing one:
-// two files put in place together are both checked before either is readied.
+// name or at its ".bak", anything but a regular file at either), found
+// without changing one: two files put in place together are both checked
+// before either is readied.
 int check_place(int unit);
+// The first step of ready_to_place alone: the REPLACE file written out and
+// synced, no name changed. Two files put in place together are both synced
+// before either keeps its older file.
+int sync_to_place(int unit);
 // The length of the unit's file once its records are handed to the system;
 // -1 for a file that is not a regular one (a pipe, a device).
 int unit_length(int unit, std::int64_t& length);
@@ -243,6 +248,10 @@ std::string missing_folder(const std::string& path);
 // link there is named on standard error, left as it is and refused.
 int remove_leftover(const std::string& path);
 int file_rename(const std::string& from, const std::string& to);  // replaces `to` in one step, made durable
+// A copy `to` of the regular file `from`, replacing a file at `to`, synced
+// and made durable (a copy, not a second name: an opening refuses a file
+// with names it does not know).
+int file_copy(const std::string& from, const std::string& to);
 int file_status(const std::string& path, bool& exists, std::uint64_t& identity);  // device and inode
 int file_identity(int handle, std::uint64_t& identity);  // of the file a handle holds, as file_status gives it
 

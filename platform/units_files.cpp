@@ -103,8 +103,11 @@ int check_old_file(const std::string& target)
         return kIoExists;
     const std::string backup = target + ".bak";
     struct stat st {};
-    if (sys_lstat(backup.c_str(), st) == 0)
-        return S_ISLNK(st.st_mode) ? refuse_link(backup) : kIoOk;
+    if (sys_lstat(backup.c_str(), st) == 0) {
+        if (S_ISLNK(st.st_mode))
+            return refuse_link(backup);
+        return S_ISREG(st.st_mode) ? kIoOk : kIoExists;  // a folder there cannot be replaced by the backup
+    }
     return errno == ENOENT ? kIoOk : status_of(SystemOp::Other);
 }
 
@@ -296,6 +299,20 @@ std::string platform::missing_folder(const std::string& path)
             return folder;
     }
     return {};
+}
+
+int platform::file_copy(const std::string& from, const std::string& to)
+{
+    struct stat st {};
+    if (sys_lstat(from.c_str(), st) != 0)
+        return status_of(SystemOp::Other);
+    if (!S_ISREG(st.st_mode))
+        return kIoExists;
+    if (sys_unlink(to.c_str()) != 0 && errno != ENOENT)
+        return status_of(SystemOp::Other);
+    if (const int status = copy_file(from, to, st.st_mode); status != kIoOk)
+        return status;
+    return sync_folder_of(to);
 }
 
 int platform::file_rename(const std::string& from, const std::string& to)

@@ -127,6 +127,7 @@ int open_named(int unit, std::string_view prefix, std::string_view name, std::st
 // The note an opening of a model whose open counter is raised puts in the
 // log with the counter it found.
 constexpr std::string_view kCounterNote = "%% OPEN COUNTER AT THIS OPENING: ";
+constexpr std::string_view kOpeningNote = "%% OPENED DATE:";
 
 int write_journal_note(int unit, std::string_view what)
 {
@@ -570,7 +571,7 @@ void jurvak::mark_unsaved_commands(int unit, std::int32_t open_counter, int& lin
     std::string line;
     LineReader reader(in, 0);
     for (std::int64_t at = 0; reader.next(line); at = reader.consumed()) {
-        if (line.starts_with("%% OPENED DATE:"))
+        if (line.starts_with(kOpeningNote))
             runs.push_back(Run{at});
         else if (runs.empty())
             continue;
@@ -617,14 +618,22 @@ void jurvak::mark_commands_past(int unit, std::int64_t length, int& lines, std::
     if (iostat != platform::kIoOk)
         return;
     // Only a line a command file would run is marked: comments past the
-    // length (notes, a closing note) need nothing.
+    // length (notes, a closing note) need nothing. Every run that saves
+    // keeps the length past its own opening note, so an opening note past
+    // it other than this run's (the last) is a run that did not keep it: a
+    // build that knows no such length, whose commands the model holds, or
+    // one killed before its save, whose lines the open counter marks. The
+    // length then tells nothing about the lines past it.
     bool live = false;
+    int openings = 0;
     std::string line;
     LineReader reader(in, length);
-    while (!live && reader.next(line))
-        live = !line.empty() && line.front() == ' ';
+    while (reader.next(line)) {
+        live = live || (!line.empty() && line.front() == ' ');
+        openings += line.starts_with(kOpeningNote) ? 1 : 0;
+    }
     iostat = reader.status();
-    if (iostat == platform::kIoOk && live)
+    if (iostat == platform::kIoOk && live && openings <= 1)
         mark_from(unit, path, in, length, kCommandNotSaved, lines, iostat);
     else
         platform::file_close(in);

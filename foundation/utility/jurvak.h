@@ -235,8 +235,9 @@ void mark_unsaved_commands(int unit, std::int32_t open_counter, int& lines, int&
 // made comments as mark_unsaved_commands makes them, with a note of their
 // own before them. `lines` says how many; `log_length` is the log's length
 // after it (-1 for a file that is not a regular one). A length of 0 or
-// less, or one the log does not pass, marks nothing; a failure (iostat)
-// leaves the log as it was.
+// less, one the log does not pass, or one with the opening note of a run
+// before this one past it (a run that did not keep the length), marks
+// nothing; a failure (iostat) leaves the log as it was.
 void mark_commands_past(int unit, std::int64_t length, int& lines, std::int64_t& log_length, int& iostat);
 void CPYFIL(int output_unit, int input_unit, std::string_view prefix, std::string_view name,
             std::string_view extension);  // a text file copied as " " + 80 characters a line

@@ -1,6 +1,8 @@
 #include "foundation/utility/jurvak.h"
 #include "tests/commandinput/fixture.h"
 
+#include <cerrno>
+
 using vestul_test::CommandInputTest;
 using vestul_test::Parameter;
 
@@ -190,6 +192,23 @@ TEST_F(CommandInputTest, AFailedLogWriteIsSaidAndStopsTheRunOutsideTheWindup)
         EXPECT_FALSE(s.log_open);
         platform::close_unit(vestul_test::kLogUnit);
     }
+}
+
+// Lines logged before a command (an opening note) that fail when they are
+// handed to the system at the command's start are a failed log write like
+// any other: said, and the run stops; the log ends with the last line
+// written whole.
+TEST_F(CommandInputTest, ALogWriteThatFailsAtACommandsStartStopsTheRun)
+{
+    open_log();
+    ASSERT_EQ(platform::write_line(vestul_test::kLogUnit, "%% WHOLE"), 0);
+    ASSERT_EQ(platform::flush_unit(vestul_test::kLogUnit), 0);
+    ASSERT_EQ(platform::write_line(vestul_test::kLogUnit, "%% OPENED DATE: LOST"), 0);
+    platform::fail_system_call(platform::SystemCall::Write, EIO);
+    EXPECT_ANY_THROW(vestul::detail::hand_log_to_system());
+    EXPECT_NE(message_window().find("     FAILED TO WRITE ON LOG FILE\r\n"), std::string::npos);
+    EXPECT_TRUE(vestul::log_write_failed());
+    EXPECT_EQ(log_file(), "%% WHOLE\n");
 }
 
 TEST_F(CommandInputTest, PickedValuesAreLoggedAsIfTyped)

@@ -4,8 +4,9 @@
 # leaves the older model beside the new log, its older log kept as .bak:
 # the next opening puts that log back, keeps the new one as .new, removes
 # the new model left beside its name, says so naming both files, and the
-# log read back gives the model. (b) A STATUS NEW start that fails (a link
-# at the log's .bak) leaves the model, the log and every .bak and .tmp name
+# log read back gives the model; so does the same state with that mending
+# killed halfway. (b) A STATUS NEW start that fails (a link or a folder at
+# the log's .bak) leaves the model, the log and every .bak and .tmp name
 # as they were.
 source "$(dirname "$0")/lib.sh"
 e2e_begin "$1"
@@ -18,10 +19,14 @@ printf 'EXIT\n' > nothing.JNL
 # between its two renames: the new model whole beside its name, the older
 # model also at its .bak (kept before the renames), the new log (its opening
 # lines) at the name and the older one at its .bak.
-e2e_run old /STATUS=NEW /NAME=M /COMMAND-FILE=job "${line[@]}"
-[ "$E2E_STATUS" -eq 0 ] || fail "the older model: exit code $E2E_STATUS"
+# Then the same moment with the mending of it killed after the new log was
+# copied aside: the next opening finds the same pair to mend.
 mkdir new && (cd new && "$QUBRIX" /STATUS=NEW /NAME=M /COMMAND-FILE=../nothing "${line[@]}" < /dev/null > run.out 2>&1) ||
     fail "the new model"
+for killed in "" "in the mending"; do
+rm -rf M.* COPY.*
+e2e_run old /STATUS=NEW /NAME=M /COMMAND-FILE=job "${line[@]}"
+[ "$E2E_STATUS" -eq 0 ] || fail "the older model: exit code $E2E_STATUS"
 ln M.MOD M.MOD.bak
 mv M.JNL M.JNL.bak
 cp new/M.MOD M.MOD.tmp
@@ -29,6 +34,10 @@ cp new/M.MOD M.MOD.tmp
 head -n -3 new/M.JNL > M.JNL
 cp M.JNL new.copy
 cp M.JNL.bak older.copy
+if [ -n "$killed" ]; then
+    rm M.MOD.tmp
+    cp M.JNL M.JNL.new
+fi
 e2e_run reopen /STATUS=OLD /NAME=M /COMMAND-FILE=nothing "${line[@]}"
 [ "$E2E_STATUS" -eq 0 ] || { cat reopen.out >&2; fail "(a) the reopening exits $E2E_STATUS"; }
 grep -q "THE COMMAND LOG M.JNL WAS NOT MADE WITH THE MODEL FILE M.MOD" reopen.out &&
@@ -41,6 +50,7 @@ cmp -s older.copy <(head -c "$(stat -c %s older.copy)" M.JNL) || fail "(a) the o
 e2e_replay M COPY /STATUS=NEW || fail "(a) the log put back does not give the model"
 e2e_run again /STATUS=OLD /NAME=M /COMMAND-FILE=nothing "${line[@]}"
 [ "$E2E_STATUS" -eq 0 ] && ! grep -q "NOT MADE WITH" again.out || fail "(a) the opening after it still finds the pair apart"
+done
 
 # (b) Older files at every name, a link at the log's .bak: the new start
 # fails and every name keeps its file.
@@ -48,14 +58,16 @@ rm -rf M.* COPY.* b && mkdir b && cd b
 e2e_run first /STATUS=NEW /NAME=M /COMMAND-FILE=../job "${line[@]}"
 e2e_run second /STATUS=NEW /NAME=M /COMMAND-FILE=../nothing "${line[@]}"
 [ -f M.MOD.bak ] && [ -f M.JNL.bak ] || fail "(b) no older .bak files to keep"
-rm M.JNL.bak
-ln -s elsewhere M.JNL.bak
 names() { for f in M.MOD M.MOD.bak M.JNL M.JNL.bak M.MOD.tmp M.JNL.tmp; do
-    if [ -L "$f" ]; then echo "$f -> $(readlink "$f")"; elif [ -e "$f" ]; then echo "$f $(stat -c '%i %h' "$f") $(md5sum < "$f")"; else echo "$f none"; fi
+    if [ -L "$f" ]; then echo "$f -> $(readlink "$f")"; elif [ -d "$f" ]; then echo "$f folder"; elif [ -e "$f" ]; then echo "$f $(stat -c '%i %h' "$f") $(md5sum < "$f")"; else echo "$f none"; fi
 done; }
-names > before
-e2e_run failed /STATUS=NEW /NAME=M /COMMAND-FILE=../job "${line[@]}"
-[ "$E2E_STATUS" -eq 1 ] || { cat failed.out >&2; fail "(b) the failed start: exit code $E2E_STATUS"; }
-names > after
-diff before after || fail "(b) the failed start changed the model's or the log's names"
+for obstacle in link folder; do
+    rm -rf M.JNL.bak
+    if [ $obstacle = link ]; then ln -s elsewhere M.JNL.bak; else mkdir M.JNL.bak; fi
+    names > before
+    e2e_run failed /STATUS=NEW /NAME=M /COMMAND-FILE=../job "${line[@]}"
+    [ "$E2E_STATUS" -eq 1 ] || { cat failed.out >&2; fail "(b) a $obstacle at M.JNL.bak: exit code $E2E_STATUS"; }
+    names > after
+    diff before after || fail "(b) a $obstacle at M.JNL.bak: the failed start changed the model's or the log's names"
+done
 echo "ok"
