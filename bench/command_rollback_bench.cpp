@@ -7,7 +7,8 @@
 //           nodes by turns) on a model of one included 10 x 10 plate
 //   DELETE  DELETE ASSEMBLY of a first-level superelement of 10^6 nodes
 // Each is timed as the real time of the run, the least of several runs on
-// fresh copies of the model; the ratios (marking on over off) are printed.
+// fresh copies of the model; the ratios (marking on over off) are printed,
+// and those of the least processor time, steadier on a busy machine.
 // The DELETE job's model is checked to hold the superelement's nodes, and
 // its runs to leave no superelement.
 // QUBRIX_BENCH_ROLLBACK_NODES lowers the nodes of the deleted superelement.
@@ -21,6 +22,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,7 +33,9 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <map>
 #include <sstream>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -105,6 +109,12 @@ void write_cloud(const std::filesystem::path& dir, int n)
     w.put("IEND", {0, 0, 0, 0});
 }
 
+// The processor time (user and system) of the last run, which a machine
+// busy with other work disturbs less than its real time.
+double last_processor_seconds = 0;
+// The least processor time of each job's runs, by job and marking.
+std::map<std::pair<int, bool>, double> least_processor;
+
 // One run of the program in dir on job.JNL and the model M: its real
 // seconds, or -1 when it failed.
 double run_program(const std::filesystem::path& dir, const std::string& status, bool rollback,
@@ -141,8 +151,11 @@ double run_program(const std::filesystem::path& dir, const std::string& status, 
     if (spawned != 0)
         return -1;
     int exit_status = 0;
-    if (::waitpid(pid, &exit_status, 0) != pid || !WIFEXITED(exit_status) || WEXITSTATUS(exit_status) != 0)
+    struct rusage usage {};
+    if (::wait4(pid, &exit_status, 0, &usage) != pid || !WIFEXITED(exit_status) || WEXITSTATUS(exit_status) != 0)
         return -1;
+    const auto seconds_of = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    last_processor_seconds = seconds_of(usage.ru_utime) + seconds_of(usage.ru_stime);
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
@@ -212,6 +225,8 @@ double least_run(Job job, bool rollback)
 {
     const std::filesystem::path dir = model_folder(job) / "run";
     double least = std::numeric_limits<double>::max();
+    double& processor = least_processor[{static_cast<int>(job), rollback}];
+    processor = std::numeric_limits<double>::max();
     for (int run = 0; run < kRuns; ++run) {
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
@@ -222,6 +237,7 @@ double least_run(Job job, bool rollback)
         if (seconds < 0)
             return -1;
         least = std::min(least, seconds);
+        processor = std::min(processor, last_processor_seconds);
     }
     if (job == Job::Delete) {
         if (!deleted_all(dir))
@@ -269,6 +285,12 @@ void summary(const bench_timing::TimingReporter& reporter)
     std::printf("\n");
     print("EDITS (10,000 commands)", "BM_Job/0/0/iterations:1/manual_time", "BM_Job/0/1/iterations:1/manual_time");
     print("DELETE of a superelement", "BM_Job/1/0/iterations:1/manual_time", "BM_Job/1/1/iterations:1/manual_time");
+    for (const auto& [job, what] : {std::pair(0, "EDITS"), std::pair(1, "DELETE")}) {
+        const auto on = least_processor.find({job, true});
+        const auto off = least_processor.find({job, false});
+        if (on != least_processor.end() && off != least_processor.end() && off->second > 0)
+            std::printf("%s in processor time (user and system): %.3f x\n", what, on->second / off->second);
+    }
 }
 
 }  // namespace

@@ -78,6 +78,18 @@ void edit_model(std::mt19937& random, int steps)
 
 class CommandsTest : public StoreTest {
 protected:
+    // A model of both types, edited by `steps` from the seed.
+    std::mt19937 edited_model(unsigned seed, int steps)
+    {
+        create_model(dorvel::kMinimumBuffers);
+        int ierr = 0;
+        dorvel::NEWTYP(kLinkedType, 1, 1, 1, 1, 0, 0, 0, ierr);
+        dorvel::NEWTYP(kKeyedType, 1, 1, 1, 0, 0, 1, 0, ierr);
+        EXPECT_EQ(ierr, 0);
+        std::mt19937 random(seed);
+        edit_model(random, steps);
+        return random;
+    }
     std::int64_t records_on_file()
     {
         std::int64_t count = 0;
@@ -88,13 +100,7 @@ protected:
 
 TEST_F(CommandsTest, ACommandTakenBackLeavesTheModelOfItsStartAndTheStoreGoesOn)
 {
-    create_model(dorvel::kMinimumBuffers);
-    int ierr = 0;
-    dorvel::NEWTYP(kLinkedType, 1, 1, 1, 1, 0, 0, 0, ierr);
-    dorvel::NEWTYP(kKeyedType, 1, 1, 1, 0, 0, 1, 0, ierr);
-    ASSERT_EQ(ierr, 0);
-    std::mt19937 random(20261216);
-    edit_model(random, 200);
+    std::mt19937 random = edited_model(20261216, 200);
     dorvel::SAVFIL();
     for (int round = 0; round < rollback_rounds(); ++round) {
         SCOPED_TRACE(testing::Message() << "round " << round);
@@ -134,13 +140,7 @@ TEST_F(CommandsTest, ACommandTakenBackLeavesTheModelOfItsStartAndTheStoreGoesOn)
 // left after the save's commit tells the save whole.
 TEST_F(CommandsTest, ASaveListsTheHashOfEachRecordAsItsCommandsLeftItOnFile)
 {
-    create_model(dorvel::kMinimumBuffers);
-    int ierr = 0;
-    dorvel::NEWTYP(kLinkedType, 1, 1, 1, 1, 0, 0, 0, ierr);
-    dorvel::NEWTYP(kKeyedType, 1, 1, 1, 0, 0, 1, 0, ierr);
-    ASSERT_EQ(ierr, 0);
-    std::mt19937 random(1217);
-    edit_model(random, 100);
+    std::mt19937 random = edited_model(1217, 100);
     dorvel::SAVFIL();
     for (int command = 0; command < 30; ++command) {
         ASSERT_EQ(dorvel::begin_command(kUnit), 0);
@@ -159,12 +159,7 @@ TEST_F(CommandsTest, ASaveListsTheHashOfEachRecordAsItsCommandsLeftItOnFile)
 
 TEST_F(CommandsTest, NothingIsKeptWithoutAMarkOrWithTheSwitchOff)
 {
-    create_model(dorvel::kMinimumBuffers);
-    int ierr = 0;
-    dorvel::NEWTYP(kLinkedType, 1, 1, 1, 1, 0, 0, 0, ierr);
-    dorvel::NEWTYP(kKeyedType, 1, 1, 1, 0, 0, 1, 0, ierr);
-    std::mt19937 random(7);
-    edit_model(random, 50);
+    edited_model(7, 50);
     EXPECT_EQ(dorvel::roll_back_command(), 0);  // no mark: nothing to take back
     EXPECT_NE(dorvel::current_directory_record(), -1);
     dorvel::set_command_rollback_for_tests(false);
