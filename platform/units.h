@@ -183,8 +183,9 @@ int read_record(int unit, std::vector<std::byte>& record);
 int write_direct(int unit, std::int64_t record_number, std::span<const std::byte> record);
 int read_direct(int unit, std::int64_t record_number, std::span<std::byte> record);
 int count_direct_records(int unit, std::int64_t& count);  // whole records in the file
-// The same without asking the system: the records the unit found at its
-// opening and has written or cut to since, for a caller that asks often.
+// The same without asking the system: the records the unit found when it
+// last asked (its opening, or count_direct_records) and has written or cut
+// to since, for a caller that asks often.
 int written_direct_records(int unit, std::int64_t& count);
 int cut_direct(int unit, std::int64_t records);          // the file ends after that many records
 // The file grows to end with the record, which reads as zeros, as writing a

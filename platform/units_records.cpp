@@ -445,6 +445,11 @@ int platform::count_direct_records(int unit_number, std::int64_t& count)
     if (::fstat(unit->fd, &st) != 0)
         return io_status_of_errno(errno, SystemOp::Other);
     count = static_cast<std::int64_t>(st.st_size) / unit->record_length;
+    // The file may have been changed by other means since the unit was
+    // opened (a journal rolled back through a handle of its own): the length
+    // the unit keeps follows what the system says.
+    if (unit->seekable)
+        unit->end = static_cast<std::int64_t>(st.st_size);
     return kIoOk;
 }
 
