@@ -18,7 +18,14 @@
 //   3, 4, 5        settings 150, 151, 152                  at creation and close
 //   6              device number of the current device     at creation, close, SET GRAPHICS DEVICE
 //   7              type of the current superelement, 0     ASSEMBLY; 0 by DELETE ASSEMBLY
+//   8              length of the command log in bytes at   at opening and at close, with
+//                  the end of the last whole command in    the save that keeps the model;
+//                  the model, -1 when it does not fit      0 in a model of an older build
+//   9              stamp of the command log: a hash of     at opening, when not yet set
+//                  its first two lines (0: none kept)
 //   10 .. 34       colours of picture items 1 .. 25        at creation and close
+//   35             1 when a write of the command log       by the windup; 0 at the next
+//                  failed: the log was cut short           opening, which says so
 //
 //   real slot      content
 //   1 .. 4         settings 201 .. 204
@@ -44,7 +51,10 @@ inline constexpr int kWindupCounter = 2;        // integer
 inline constexpr int kKeptSettings = 3;         // integer 3..5: settings 150..152
 inline constexpr int kCurrentDevice = 6;        // integer
 inline constexpr int kCurrentSuperelement = 7;  // integer
+inline constexpr int kLogLength = 8;            // integer
+inline constexpr int kLogStamp = 9;             // integer
 inline constexpr int kItemColours = 10;         // integer 10..34: items 1..25
+inline constexpr int kLogCutShort = 35;         // integer
 inline constexpr int kTolerances = 1;           // real 1..4: settings 201..204
 inline constexpr int kItemSizes = 5;            // real 5..29: items 1..25
 inline constexpr int kPictureItems = 25;

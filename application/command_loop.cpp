@@ -620,6 +620,7 @@ void application::MS5821()
 
     for (;;) {
         int command = 0;
+        vestul::at_next_command_start(detail::mark_command_start);
         vestul::NXTCOM(command, "#", words, static_cast<int>(words.size()));
         if (command == -1)
             return;

@@ -23,6 +23,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -285,6 +286,13 @@ void application::INIAPP()
 {
     DEFSET();
     zantip::set_windup_hook([] { detail::save_by_windup(); });
+    // A test switch for the benchmark that measures what taking a stopped
+    // command back costs: the same job with the marking off.
+    if (const char* rollback = std::getenv("QUBRIX_TEST_COMMAND_ROLLBACK");
+        rollback != nullptr && std::string_view(rollback) == "off") {
+        dorvel::set_command_rollback_for_tests(false);
+        state().rollback_off = true;
+    }
 
     int stars = geti(setting::kMessageStars);
     int levels = geti(setting::kMessageMaxLevel);
@@ -407,6 +415,11 @@ int application::MAINPR()
         // No model file: the run failed, whatever the reason.
         exit_code = kExitFailed;
     } else {
+        // A run with the test switch set says so: it loses the whole command.
+        if (state().rollback_off) {
+            zantip::MSGPUT("QUBRIX_TEST_COMMAND_ROLLBACK=off: A STOPPED COMMAND IS NOT TAKEN BACK");
+            zantip::MSGUSE(2);
+        }
         if (!vestul::TRMNAT())
             MS5821();
         exit_code = state().exit_code;

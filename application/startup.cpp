@@ -19,6 +19,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <span>
+#include <vector>
+
+#include <sys/stat.h>
 #include <string>
 #include <string_view>
 
@@ -81,6 +85,22 @@ void close_refused_model()
 int place_new_model(int model_unit, int log_unit, const std::string& prefix, const std::string& name,
                     const std::string& model_extension, const std::string& log_extension)
 {
+    // What would refuse either file is found before either name changes:
+    // a start that fails leaves the older files and their ".bak" names.
+    if (const int status = platform::check_place(model_unit); status != 0) {
+        report_open_failure("MODEL", prefix, name, model_extension, status);
+        return status;
+    }
+    if (const int status = platform::check_place(log_unit); status != 0) {
+        report_open_failure("LOG", prefix, name, log_extension, status);
+        return status;
+    }
+    // The new log is synced before the model keeps its older file: a log
+    // that cannot be written whole (a full disk) changes no name.
+    if (const int status = platform::sync_to_place(log_unit); status != 0) {
+        report_open_failure("LOG", prefix, name, log_extension, status);
+        return status;
+    }
     int iostat = dorvel::ready_model_file(model_unit);
     if (iostat != 0) {
         report_open_failure("MODEL", prefix, name, model_extension, iostat);
@@ -252,6 +272,172 @@ void mark_unsaved_commands(int log_unit, std::int32_t open_counter)
     }
 }
 
+// What ties a model to its command log, as its header keeps it: the log's
+// length at the last whole command the model holds (0 when an older build
+// made the model), the stamp of the log's first lines (0: none), and
+// whether a write of the log failed in the run before.
+struct LogTie {
+    std::int32_t length = 0;
+    std::int32_t stamp = 0;
+    std::int32_t cut_short = 0;
+};
+
+int read_log_tie(LogTie& tie)
+{
+    int ierr = get_integer(slot::kLogLength, tie.length);
+    if (ierr == 0)
+        ierr = get_integer(slot::kLogStamp, tie.stamp);
+    if (ierr == 0)
+        ierr = get_integer(slot::kLogCutShort, tie.cut_short);
+    return ierr;
+}
+
+// The stamp of a log from its first bytes: FNV-1a of its first two lines
+// (the opening note of the run that made it, with its date and time), never
+// 0. Those lines are comments, which no marking changes.
+std::int32_t log_stamp(std::string_view head)
+{
+    std::size_t end = head.find('\n');
+    if (end != std::string_view::npos)
+        end = head.find('\n', end + 1);
+    head = head.substr(0, end == std::string_view::npos ? head.size() : end + 1);
+    std::uint32_t hash = 2166136261u;
+    for (const char c : head)
+        hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+    return hash == 0 ? 1 : static_cast<std::int32_t>(hash);
+}
+
+constexpr std::size_t kStampBytes = 512;
+
+std::int32_t log_stamp_of_unit(int unit)
+{
+    std::string head;
+    platform::flush_unit(unit);
+    platform::read_unit_head(unit, kStampBytes, head);
+    return log_stamp(head);
+}
+
+// The stamp and length of a log file by its name; false when it cannot be
+// read.
+bool log_file_tie(const std::string& path, std::int32_t& stamp, std::int64_t& length)
+{
+    int handle = -1;
+    if (platform::file_open(path, false, handle, false) != 0)
+        return false;
+    std::string head(kStampBytes, '\0');
+    std::size_t got = 0;
+    const int status = platform::file_read_at(handle, 0, std::as_writable_bytes(std::span(head)), got);
+    std::vector<std::byte> all;
+    length = -1;
+    if (status == 0) {
+        head.resize(got);
+        stamp = log_stamp(head);
+        struct stat st {};
+        if (::fstat(handle, &st) == 0)
+            length = static_cast<std::int64_t>(st.st_size);
+    }
+    platform::file_close(handle);
+    return status == 0 && length >= 0;
+}
+
+std::string full_name_of(const std::string& prefix, const std::string& name, const std::string& extension)
+{
+    std::string full_name;
+    jurvak::FILNAM(prefix, name, extension, full_name);
+    return trimmed(full_name);
+}
+
+// The command log opened for an old model must be the one the model was
+// made with: its stamp, and at least the length the model keeps. A run of
+// STATUS NEW stopped between putting its new log in place and putting its
+// new model in place leaves the older model beside the new log, whose
+// older one it kept as ".bak": that one is put back (the new log kept
+// beside it as ".new", the new model left beside its name removed), the
+// opening lines of this run written to it, and the run goes on. A log that
+// is not the model's and has no such older one is said.
+void check_log_belongs(const LogTie& tie, int log_unit, std::int64_t length, const std::string& prefix,
+                       const std::string& name, const std::string& model_extension, const std::string& log_extension)
+{
+    if (tie.stamp == 0 && tie.length <= 0)
+        return;
+    const std::int32_t stamp = log_stamp_of_unit(log_unit);
+    if ((tie.stamp == 0 || stamp == tie.stamp) && (length < 0 || length >= tie.length))
+        return;
+    const std::string log_file = full_name_of(prefix, name, log_extension);
+    const std::string model_file = full_name_of(prefix, name, model_extension);
+    const std::string older = log_file + ".bak";
+    std::int32_t older_stamp = 0;
+    std::int64_t older_length = -1;
+    const bool older_fits = tie.stamp != 0 && log_file_tie(older, older_stamp, older_length) &&
+                            older_stamp == tie.stamp && older_length >= tie.length;
+    if (!older_fits && (tie.stamp == 0 || stamp == tie.stamp)) {
+        zantip::MSGPUT("THE COMMAND LOG " + log_file + " IS SHORTER THAN THE MODEL FILE " + model_file);
+        zantip::MSGPUT("KEEPS IT: THE LOG WAS CUT SHORT, AND READ BACK IT GIVES LESS THAN THE MODEL");
+        zantip::MSGUSE(-1);
+        return;
+    }
+    if (!older_fits) {
+        zantip::MSGPUT("THE COMMAND LOG " + log_file + " WAS NOT MADE WITH THE MODEL FILE " + model_file);
+        zantip::MSGPUT("READ BACK, IT DOES NOT GIVE THE MODEL");
+        zantip::MSGUSE(-1);
+        return;
+    }
+    const std::string aside = log_file + ".new";
+    int iostat = 0;
+    jurvak::CLSJOU(log_unit, iostat);
+    // The new model the stopped run left is its own, whatever comes next.
+    // The new log is copied aside before the older one replaces it in one
+    // step: a run killed between them finds a log at the name, and the same
+    // pair to mend.
+    platform::remove_leftover(model_file + ".tmp");
+    iostat = platform::file_copy(log_file, aside);
+    if (iostat == 0)
+        iostat = platform::file_rename(older, log_file);
+    int reopened = 0;
+    jurvak::OPNJOU(log_unit, prefix, name, log_extension, "APPEND", reopened);
+    if (reopened == 0) {
+        std::string program, description, version, information, remark, date;
+        application::APPVRS(program, description, version, information, remark, date);
+        jurvak::JOUHDR(log_unit, program, version, date, reopened);
+    }
+    if (iostat != 0 || reopened != 0) {
+        zantip::MSGPUT("THE COMMAND LOG " + log_file + " WAS NOT MADE WITH THE MODEL FILE " + model_file + ";");
+        zantip::MSGPUT("ITS OLDER LOG " + older + " COULD NOT BE PUT BACK");
+        zantip::MSGOPR(iostat != 0 ? iostat : reopened);
+        zantip::MSGUSE(-1);
+        return;
+    }
+    zantip::MSGPUT("THE COMMAND LOG " + log_file + " WAS NOT MADE WITH THE MODEL FILE " + model_file + ":");
+    zantip::MSGPUT("A RUN WAS STOPPED BEFORE ITS NEW MODEL TOOK THE NAME. THE MODEL'S OWN LOG IS PUT");
+    zantip::MSGPUT("BACK FROM " + older + "; THE NEW LOG IS KEPT AS " + aside);
+    zantip::MSGUSE(-1);
+}
+
+// A command the run before was stopped in, which its windup took back: the
+// lines it logged become comments. A log cut short by a failed write is
+// said.
+void mark_stopped_command(int log_unit, const LogTie& tie)
+{
+    int lines = 0;
+    int iostat = 0;
+    std::int64_t length = -1;
+    jurvak::mark_commands_past(log_unit, tie.length, lines, length, iostat);
+    if (iostat != 0) {
+        zantip::MSGPUT("THE COMMANDS NOT SAVED IN THE MODEL FILE ARE NOT MARKED IN ITS LOG");
+        zantip::MSGOPR(iostat);
+        zantip::MSGUSE(-1);
+    } else if (lines > 0) {
+        zantip::MSGPUT("$$$$$$ LINES OF THE LOG PAST THE LAST WHOLE COMMAND ARE MADE COMMENTS");
+        zantip::MSGINT(lines);
+        zantip::MSGUSE(-1);
+    }
+    if (tie.cut_short != 0) {
+        zantip::MSGPUT("THE COMMAND LOG WAS CUT SHORT: A WRITE OF IT FAILED IN THE RUN BEFORE, WHICH");
+        zantip::MSGPUT("ENDED AT THE LAST WHOLE COMMAND IT LOGGED; THE MODEL FILE HOLDS NO MORE");
+        zantip::MSGUSE(-1);
+    }
+}
+
 // The command file or input file named on the command line (the one the
 // run starts reading) when it would be read from the run's own command log:
 // it is that file (the same file system object), or it has the name the log
@@ -354,6 +540,10 @@ int open_named_model(const std::string& prefix, const std::string& given_name, c
         pg::NPGFIL(model_unit, geti(setting::kBackupUnit), 1, maker, file_version, ierr);
 
     const int log_unit = geti(setting::kCommandLogUnit);
+    // The old log's length before this opening appends to it.
+    std::error_code no_size;
+    const auto found_size = std::filesystem::file_size(full_name_of(prefix, name, log_extension), no_size);
+    const std::int64_t log_length_found = no_size ? -1 : static_cast<std::int64_t>(found_size);
     if (new_file)
         jurvak::open_new_journal_beside(log_unit, prefix, name, log_extension, iostat);
     else
@@ -405,8 +595,15 @@ int open_named_model(const std::string& prefix, const std::string& given_name, c
 
     std::int32_t open_counter = 0;
     ierr = new_file ? write_new_header() : read_old_header(open_counter);
+    LogTie tie;
+    if (ierr == 0 && !new_file)
+        ierr = read_log_tie(tie);
+    if (ierr == 0 && !new_file)
+        check_log_belongs(tie, log_unit, log_length_found, prefix, name, model_extension, log_extension);
     if (ierr == 0 && open_counter > 0)
         mark_unsaved_commands(log_unit, open_counter);
+    if (ierr == 0 && !new_file)
+        mark_stopped_command(log_unit, tie);
     if (ierr == 0)
         ierr = put_integer(slot::kOpenCounter, open_counter + 1);
     if (ierr != 0) {
@@ -419,6 +616,17 @@ int open_named_model(const std::string& prefix, const std::string& given_name, c
     // it left from them.
     if (const int log_status = platform::flush_unit(log_unit); log_status != 0)
         platform::report_unchecked_failure(log_unit, log_status);
+    // The same save ties the model to its log: the log's length now, and
+    // its stamp when the model has none yet.
+    ierr = application::detail::keep_log_length(application::detail::command_log_length());
+    if (ierr == 0 && tie.stamp == 0)
+        ierr = put_integer(slot::kLogStamp, log_stamp_of_unit(log_unit));
+    if (ierr == 0 && tie.cut_short != 0)
+        ierr = put_integer(slot::kLogCutShort, 0);
+    if (ierr != 0) {
+        close_refused_model();
+        return ierr;
+    }
     if (new_file) {
         if (iostat = place_new_model(model_unit, log_unit, prefix, name, model_extension, log_extension); iostat != 0) {
             close_refused_model();

@@ -49,6 +49,7 @@ struct CommandLoop {
     int zoom = 0;
     std::int32_t next_transformation = 1;  // offered by TRANSFORMATION
     int task = 1;                          // 1 ASSEMBLY, 2 SUB-MODELLING
+    std::int64_t log_length = -1;          // the command log's length when the running command began
 };
 
 struct State {
@@ -68,9 +69,15 @@ struct State {
     std::array<float, 3> eye{};  // the eye direction
 
     bool model_open = false;             // a model file and its command log are open
+    // Set by the windup that took a stopped command back: the log's length
+    // the model keeps; and whether the model may not be saved at all (the
+    // command could not be taken back).
+    std::int64_t kept_log_length = -1;
+    bool model_not_saved = false;
     int exit_code = 0;                   // a failure that does not end the run at once
     std::array<bool, 3> lost_outputs{};  // by LostOutput: a file of that kind was not written whole
     bool read_given_up = false;          // a READ deleted the superelement it could not read
+    bool rollback_off = false;           // QUBRIX_TEST_COMMAND_ROLLBACK=off: no command is taken back
     bool device_restored = false;        // a model opened once: its stored device was made current
     int start_up_file_status = 0;        // the start-up command file exists but could not be opened
 
@@ -206,5 +213,13 @@ int put_real(int slot, float value);
 // Header slots of the picture items' colours and sizes and of the tolerances
 // (reals 201 to 204); the first failing status.
 int write_picture_items();
+// The start of a top-level command: the command log's length noted, and
+// the model's state marked in the store, so that a stop inside the command
+// takes it back whole (the windup).
+void mark_command_start();
+// The command log's length now, -1 when it cannot be told.
+std::int64_t command_log_length();
+// The log's length kept in the model header (slot 8).
+int keep_log_length(std::int64_t length);
 
 }  // namespace application::detail

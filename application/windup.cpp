@@ -8,9 +8,11 @@
 #include "datamodel/pg.h"
 #include "foundation/messages/zantip.h"
 #include "foundation/utility/jurvak.h"
+#include "platform/units.h"
 #include "store/dorvel.h"
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -20,6 +22,11 @@ using application::detail::geti;
 using application::detail::state;
 namespace setting = application::setting;
 namespace slot = application::header_slot;
+
+// What CLSJOU is told: -1 writes the closing note, 0 closes the log as it
+// stands. A log whose write failed takes nothing more: it ends with the
+// last line written whole, so the next opening and a replay read whole lines.
+int closing_note() { return vestul::log_write_failed() ? 0 : -1; }
 
 void report_status(std::string_view text, int ierr)
 {
@@ -74,7 +81,22 @@ void application::CLSMOD(int& status)
             status = code;
     };
 
-    if (s.model_open) {
+    if (s.model_open && s.model_not_saved) {
+        // A stopped command that could not be taken back: nothing of the
+        // model is written. Its journal stays, and the next opening rolls
+        // the model back to its last save; the open counter stays raised,
+        // so that opening makes this run's commands comments of the log.
+        const int model_unit = geti(setting::kModelUnit);
+        dorvel::end_command();
+        int iostat = 0;
+        jurvak::CLSDIR(model_unit, iostat);
+        s.model_open = false;
+        keep_first(-1);
+        vestul::ENDLOG();
+        iostat = closing_note();
+        jurvak::CLSJOU(geti(setting::kCommandLogUnit), iostat);
+    } else if (s.model_open) {
+        dorvel::end_command();
         int ierr = write_kept_settings();
         if (ierr != 0)
             report_status("ERROR WHEN SAVING THE SETTINGS IN THE MODEL FILE", ierr);
@@ -84,6 +106,19 @@ void application::CLSMOD(int& status)
         // has ended reopens at its opening with the counter raised, which
         // makes its logged commands comments of the log, and one killed
         // after it reopens closed in order, with every command in it.
+        // The log's length at the last whole command the model holds goes
+        // into the same save: the next opening makes the lines past it
+        // comments.
+        if (ierr == 0) {
+            vestul::WRTLOG();
+            const std::int64_t length = s.kept_log_length >= 0 ? s.kept_log_length : detail::command_log_length();
+            ierr = detail::keep_log_length(length);
+            if (ierr == 0 && vestul::log_write_failed())
+                ierr = detail::put_integer(slot::kLogCutShort, 1);
+            if (ierr != 0)
+                report_status("ERROR WHEN SAVING THE SETTINGS IN THE MODEL FILE", ierr);
+            keep_first(ierr);
+        }
         if (ierr == 0) {
             ierr = lower_open_counter();
             if (ierr != 0)
@@ -104,7 +139,7 @@ void application::CLSMOD(int& status)
         s.model_open = false;
 
         vestul::ENDLOG();
-        iostat = -1;
+        iostat = closing_note();
         jurvak::CLSJOU(geti(setting::kCommandLogUnit), iostat);
         if (iostat != 0)
             report_iostat("ERROR WHEN CLOSING LOG FILE", iostat);
@@ -124,11 +159,30 @@ void application::detail::save_by_windup()
     // ends the run without a second save. The plots said completed are kept
     // first: a save that fails stops the run at once.
     graphics().end_plot_file_at_stop();
-    if (!state().model_open)
+    detail::State& s = state();
+    if (!s.model_open)
         return;
-    // Links a READ made but has not yet spliced into their nodes' rings go
-    // in first: the saved model holds every ring whole.
-    pg::end_link_batch();
+    if (dorvel::command_marked()) {
+        // A command stopped halfway is taken back whole: the save keeps the
+        // commands before it, and the log's length at its start.
+        const int status = dorvel::roll_back_command();
+        pg::forget_stopped_command();
+        if (status != 0) {
+            zantip::MSGPUT("THE STOPPED COMMAND COULD NOT BE TAKEN BACK: THE MODEL FILE IS NOT SAVED");
+            zantip::MSGOPR(status);
+            zantip::MSGUSE(-1);
+            s.model_not_saved = true;
+            int ignored = 0;
+            CLSMOD(ignored);
+            jurvak::LOGLIN(0, " ***** ERROR WHEN SAVING FILES");
+            return;
+        }
+        s.kept_log_length = s.loop.log_length;
+    } else {
+        // Links a READ made but has not yet spliced into their nodes' rings
+        // go in first: the saved model holds every ring whole.
+        pg::end_link_batch();
+    }
     std::int32_t counter = 0;
     if (get_integer(header_slot::kWindupCounter, counter) != 0)
         return;
@@ -139,6 +193,33 @@ void application::detail::save_by_windup()
         jurvak::LOGLIN(0, " ----- FILES SAVED BY \"QUBRIX:WINDUP\"");
     else
         jurvak::LOGLIN(0, " ***** ERROR WHEN SAVING FILES");
+}
+
+void application::detail::mark_command_start()
+{
+    State& st = state();
+    st.loop.log_length = command_log_length();
+    if (!st.model_open)
+        return;
+    if (const int status = dorvel::begin_command(geti(setting::kModelUnit)); status != 0) {
+        zantip::MSGPUT("FAILURE TO WRITE MODEL-FILE");
+        zantip::MSGOPR(status);
+        zantip::SYSERR("MS5821");
+    }
+}
+
+std::int64_t application::detail::command_log_length()
+{
+    std::int64_t length = -1;
+    if (platform::unit_length(geti(setting::kCommandLogUnit), length) != 0)
+        return -1;
+    return length;
+}
+
+int application::detail::keep_log_length(std::int64_t length)
+{
+    const bool fits = length > 0 && length <= std::numeric_limits<std::int32_t>::max();
+    return put_integer(slot::kLogLength, fits ? static_cast<std::int32_t>(length) : -1);
 }
 
 void application::WINDUP() { zantip::WINDUP(); }

@@ -5,6 +5,7 @@
 #include "commandinput/vestul.h"
 #include "commandinput/state.h"
 
+#include "foundation/utility/jurvak.h"
 #include "platform/units.h"
 
 #include <algorithm>
@@ -109,11 +110,20 @@ int write_record(int unit, std::string_view record)
     return status;
 }
 
-void log_write_failed(int status)
+// The model and its command log move together: a command whose lines
+// cannot be logged is not run. The run stops as on a system error, and the
+// windup saves the model as the whole commands before it left it. While
+// the windup runs, the log is only given up.
+void give_up_log(int status)
 {
     vestul::ECHLIN("     FAILED TO WRITE ON LOG FILE");
     vestul::ECHLIN("     " + vestul::detail::io_status_text(status));
     vestul::ENDLOG();
+    state().log_write_failed = true;
+    int winding_up = 0;
+    jurvak::GWNDUP(winding_up);
+    if (winding_up == 0)
+        vestul::detail::system_error("WRTLOG");
 }
 
 }  // namespace
@@ -127,7 +137,7 @@ void vestul::detail::write_log_comment(std::string_view text)
     record += text;
     const int status = write_record(s.log_unit, record);
     if (status != platform::kIoOk)
-        log_write_failed(status);
+        give_up_log(status);
 }
 
 void vestul::PUTCAR(char character, int& quotes) { detail::put_character(character, quotes); }
@@ -198,7 +208,7 @@ void write_log()
     if (failure == platform::kIoOk)
         failure = comment_failure;
     if (failure != platform::kIoOk)
-        log_write_failed(failure);
+        give_up_log(failure);
 }
 
 }  // namespace
@@ -212,7 +222,19 @@ void vestul::detail::write_waiting_comments()
     State& s = state();
     const int failure = write_comments(s, s.log_open && s.journal);
     if (failure != platform::kIoOk)
-        log_write_failed(failure);
+        give_up_log(failure);
+}
+
+// Before a command runs, every line logged before it is on file: a write
+// that fails there is a failed log write like any other, not one met later
+// by whatever flushes the log.
+void vestul::detail::hand_log_to_system()
+{
+    State& s = state();
+    if (!s.log_open || s.log_write_failed)
+        return;
+    if (const int failure = platform::flush_unit(s.log_unit); failure != platform::kIoOk)
+        give_up_log(failure);
 }
 
 // The cut-back of NEWTRY for one parameter: the log line ends before the last
@@ -376,6 +398,10 @@ void vestul::ENDLOG()
     s.log_open = false;
     s.journal = false;
 }
+
+bool vestul::log_write_failed() { return state().log_write_failed; }
+
+void vestul::at_next_command_start(std::function<void()> action) { state().at_command_start = std::move(action); }
 
 void vestul::LOGCON() { state().journal = true; }
 

@@ -749,6 +749,10 @@ void vestul::NXTCOM(int& index, std::string_view key, std::span<const std::strin
         picture.PWIALT(s.terminal_input_unit, s.command_list, listed, "", -1, 0, 0);
         s.line_mode = 2;
         WRTLOG();
+        if (s.at_command_start) {
+            detail::hand_log_to_system();
+            std::exchange(s.at_command_start, {})();
+        }
         s.command_part_written = false;
         s.command_running = true;
         platform::StartPrintReport();  // a Stop in the print window lasts for one command

@@ -65,6 +65,8 @@ struct State {
     int log_unit = -1;
     bool log_open = false;
     bool journal = false;               // the current command is logged
+    bool log_write_failed = false;      // a write of the command log failed in this run
+    std::function<void()> at_command_start;  // once, when NXTCOM has written the log up to the next command
     bool command_part_written = false;  // a part of the current command's log line was written
 
     // The readers.
@@ -132,6 +134,7 @@ std::int64_t line_number(int unit);               // the number of the unit's li
 void drop_last_parameter();                       // the log line without its last parameter
 void log_abort_key();                             // ".." ends the command in the log line
 void write_waiting_comments();                    // the waiting comments to the log, the log line left alone
+void hand_log_to_system();                        // the log's buffered lines written; a failure gives the log up
 
 }  // namespace vestul::detail
 

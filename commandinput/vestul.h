@@ -75,6 +75,11 @@ void SETLOG(int unit);                          // the command log is open on th
 void ENDLOG();                                  // the command log is closed for writing
 void LOGCON();                                  // the current command is logged
 void LOGCOF();                                  // the current command is not logged
+bool log_write_failed();  // a write of the command log failed in this run (the run was stopped)
+// The action runs once, when NXTCOM next has written the log up to the
+// command it reads: the start of a command, with every line before it
+// logged.
+void at_next_command_start(std::function<void()> action);
 void begin_log_line(std::string_view words);    // the log line holds only these words, as a command begun anew
 
 // --- Command readers and word matching --------------------------------------

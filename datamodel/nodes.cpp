@@ -525,6 +525,21 @@ void pg::begin_link_batch(std::size_t expected)
     s.link_batch.directory = dorvel::current_directory_record();
 }
 
+void pg::forget_stopped_command()
+{
+    State& s = state();
+    s.link_batch = State::LinkBatch{};
+    s.current_directory = -1;
+    s.current_prototype = Ptr::none();
+    s.current_auxiliary = Ptr::none();
+    s.coordinate_root = Ptr::none();
+    s.coordinate_trees.clear();
+    s.last_element_tree = State::ElementTree{};
+    s.last_child = State::LastChild{};
+    s.arrays = {};
+    s.open_sets = {};
+}
+
 void pg::end_link_batch()
 {
     state().link_batch.on = false;

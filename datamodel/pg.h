@@ -830,6 +830,11 @@ void NEWNEL(Ptr node, Ptr element);  // links an element at the end of the node'
 // many as the caller foresees (READ counts its element cards' node fields).
 void begin_link_batch(std::size_t expected = 0);
 void end_link_batch();                                // splices what waits; the batch is off
+// A command stopped halfway was taken back in the store (the model file is
+// as it was before the command): what the library holds of the model in
+// memory is forgotten, the waiting links of a batch dropped, not spliced,
+// and the administration directory is the selected one.
+void forget_stopped_command();
 void DELNEL(Ptr node, Ptr element);                   // removes the element's link
 void GNODIP(Ptr node, int n, int lip, Ptr& pointer);  // n >= 1 only with LIP 22 (n-th link's element)
 void PNODIP(Ptr node, int n, int lip, Ptr pointer);

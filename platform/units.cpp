@@ -190,10 +190,19 @@ int flush_pending(Unit& unit)
     if (unit.pending.empty())
         return kIoOk;
     const auto size = static_cast<std::int64_t>(unit.pending.size());
-    const int status = sys_write_all(unit, unit.pending.data(), unit.pending.size(), unit.position - size);
+    const std::int64_t start = unit.position - size;
+    const int status = sys_write_all(unit, unit.pending.data(), unit.pending.size(), start);
     unit.pending.clear();  // a failed write is not retried: its status reaches the caller once
     if (status != kIoOk && unit.write_failure == kIoOk)
         unit.write_failure = status;
+    if (status != kIoOk && unit.seekable) {
+        // The file is left as it was before the write: a part of it that
+        // reached the file is cut off, and the next write begins where this
+        // one did, so no hole and no half line stays between whole ones.
+        (void)sys_truncate(unit.fd, start);
+        unit.position = start;
+        unit.end = std::min(unit.end, start);
+    }
     if (status == kIoOk && unit.position > unit.end)
         unit.end = unit.position;
     return status;
@@ -639,6 +648,20 @@ int platform::ready_to_place(int unit)
             state().failed_replace_step = ReplaceStep::None;
     }
     return status;
+}
+
+int platform::sync_to_place(int unit)
+{
+    Unit* u = nullptr;
+    return sync_replacement(unit, u);
+}
+
+int platform::check_place(int unit)
+{
+    const Unit* u = find_unit(unit);
+    if (u == nullptr)
+        return unit < 0 ? kIoInvalidUnit : kIoNotConnected;
+    return u->temporary.empty() ? kIoOk : detail::check_old_file(u->path);
 }
 
 int platform::put_in_place(int unit)

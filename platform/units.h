@@ -122,6 +122,20 @@ int put_in_place(int unit);
 // file; on failure last_failed_replace_step says which step failed.
 int ready_to_place(int unit);
 bool unit_awaits_place(int unit);  // a REPLACE file not yet put at its name
+// What ready_to_place would refuse before it changes a name (a link at the
+// name or at its ".bak", anything but a regular file at either), found
+// without changing one: two files put in place together are both checked
+// before either is readied.
+int check_place(int unit);
+// The first step of ready_to_place alone: the REPLACE file written out and
+// synced, no name changed. Two files put in place together are both synced
+// before either keeps its older file.
+int sync_to_place(int unit);
+// The length of the unit's file once its records are handed to the system;
+// -1 for a file that is not a regular one (a pipe, a device).
+int unit_length(int unit, std::int64_t& length);
+// Up to `most` bytes from the start of the unit's file.
+int read_unit_head(int unit, std::size_t most, std::string& head);
 // In unit order, at the end of a run; failures go to standard error. A
 // REPLACE file its writer never closed is not whole: it is discarded.
 void close_all_units();
@@ -169,6 +183,11 @@ int read_record(int unit, std::vector<std::byte>& record);
 int write_direct(int unit, std::int64_t record_number, std::span<const std::byte> record);
 int read_direct(int unit, std::int64_t record_number, std::span<std::byte> record);
 int count_direct_records(int unit, std::int64_t& count);  // whole records in the file
+// The same without asking the system: the records the unit found when it
+// last asked (its opening, or count_direct_records) and has written or cut
+// to since, for a caller that asks often.
+int written_direct_records(int unit, std::int64_t& count);
+int cut_direct(int unit, std::int64_t records);          // the file ends after that many records
 // The file grows to end with the record, which reads as zeros, as writing a
 // record of zeros there would leave it, with the space taken as that write
 // takes it (a full disk fails here), but without writing: the system marks
@@ -230,6 +249,10 @@ std::string missing_folder(const std::string& path);
 // link there is named on standard error, left as it is and refused.
 int remove_leftover(const std::string& path);
 int file_rename(const std::string& from, const std::string& to);  // replaces `to` in one step, made durable
+// A copy `to` of the regular file `from`, replacing a file at `to`, synced
+// and made durable (a copy, not a second name: an opening refuses a file
+// with names it does not know).
+int file_copy(const std::string& from, const std::string& to);
 int file_status(const std::string& path, bool& exists, std::uint64_t& identity);  // device and inode
 int file_identity(int handle, std::uint64_t& identity);  // of the file a handle holds, as file_status gives it
 

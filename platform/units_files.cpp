@@ -92,6 +92,25 @@ int keep_backup(const std::string& target, const struct stat& old)
 
 namespace platform::detail {
 
+int check_old_file(const std::string& target)
+{
+    struct stat old {};
+    if (sys_lstat(target.c_str(), old) != 0)
+        return errno == ENOENT ? kIoOk : status_of(SystemOp::Other);
+    if (S_ISLNK(old.st_mode))
+        return refuse_link(target);
+    if (!S_ISREG(old.st_mode))
+        return kIoExists;
+    const std::string backup = target + ".bak";
+    struct stat st {};
+    if (sys_lstat(backup.c_str(), st) == 0) {
+        if (S_ISLNK(st.st_mode))
+            return refuse_link(backup);
+        return S_ISREG(st.st_mode) ? kIoOk : kIoExists;  // a folder there cannot be replaced by the backup
+    }
+    return errno == ENOENT ? kIoOk : status_of(SystemOp::Other);
+}
+
 int keep_old_file(const std::string& target)
 {
     struct stat old {};
@@ -280,6 +299,20 @@ std::string platform::missing_folder(const std::string& path)
             return folder;
     }
     return {};
+}
+
+int platform::file_copy(const std::string& from, const std::string& to)
+{
+    struct stat st {};
+    if (sys_lstat(from.c_str(), st) != 0)
+        return status_of(SystemOp::Other);
+    if (!S_ISREG(st.st_mode))
+        return kIoExists;
+    if (sys_unlink(to.c_str()) != 0 && errno != ENOENT)
+        return status_of(SystemOp::Other);
+    if (const int status = copy_file(from, to, st.st_mode); status != kIoOk)
+        return status;
+    return sync_folder_of(to);
 }
 
 int platform::file_rename(const std::string& from, const std::string& to)

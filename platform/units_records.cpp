@@ -445,6 +445,71 @@ int platform::count_direct_records(int unit_number, std::int64_t& count)
     if (::fstat(unit->fd, &st) != 0)
         return io_status_of_errno(errno, SystemOp::Other);
     count = static_cast<std::int64_t>(st.st_size) / unit->record_length;
+    // The file may have been changed by other means since the unit was
+    // opened (a journal rolled back through a handle of its own): the length
+    // the unit keeps follows what the system says.
+    if (unit->seekable)
+        unit->end = static_cast<std::int64_t>(st.st_size);
+    return kIoOk;
+}
+
+int platform::written_direct_records(int unit_number, std::int64_t& count)
+{
+    Unit* unit = nullptr;
+    const int status = reach(unit_number, Access::Direct, nullptr, unit);
+    if (status != kIoOk)
+        return status;
+    if (!unit->seekable)
+        return count_direct_records(unit_number, count);
+    count = unit->end / unit->record_length;
+    return kIoOk;
+}
+
+int platform::unit_length(int unit_number, std::int64_t& length)
+{
+    length = -1;
+    if (const int status = flush_unit(unit_number); status != kIoOk)
+        return status;
+    const Unit* unit = find_unit(unit_number);
+    if (unit == nullptr)
+        return kIoNotConnected;
+    struct stat st {};
+    if (::fstat(unit->fd, &st) != 0)
+        return io_status_of_errno(errno, SystemOp::Other);
+    if (S_ISREG(st.st_mode))
+        length = static_cast<std::int64_t>(st.st_size);
+    return kIoOk;
+}
+
+int platform::read_unit_head(int unit_number, std::size_t most, std::string& head)
+{
+    head.clear();
+    const Unit* unit = find_unit(unit_number);
+    if (unit == nullptr)
+        return kIoNotConnected;
+    head.resize(most);
+    ssize_t got = 0;
+    do {
+        got = ::pread(unit->fd, head.data(), most, 0);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) {
+        head.clear();
+        return io_status_of_errno(errno, SystemOp::Read);
+    }
+    head.resize(static_cast<std::size_t>(got));
+    return kIoOk;
+}
+
+int platform::cut_direct(int unit_number, std::int64_t records)
+{
+    Unit* unit = nullptr;
+    const int status = reach(unit_number, Access::Direct, nullptr, unit);
+    if (status != kIoOk)
+        return status;
+    const std::int64_t length = records * unit->record_length;
+    if (::ftruncate(unit->fd, length) != 0)
+        return io_status_of_errno(errno, SystemOp::Write);
+    unit->end = length;
     return kIoOk;
 }
 

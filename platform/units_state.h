@@ -88,6 +88,9 @@ int refuse_hard_link(const std::string& path, std::uint64_t names);
 // second name of it, or a copy), as a replacement does before its rename;
 // one kept so already is left. A link or a folder there refuses it: I/O status.
 int keep_old_file(const std::string& target);
+// What keep_old_file would refuse before it changes any name: a link or a
+// folder at the target, a link at its ".bak".
+int check_old_file(const std::string& target);
 // Creates the file exclusively, never through a link: fd, or -1 with errno.
 int create_exclusive(const std::string& path, int flags, int mode);
 

@@ -542,6 +542,9 @@ void dorvel::CLSFIL(int unit, int backup)
 {
     require_started();
     check_backup(backup, "CLSFIL");
+    // A file closed is no longer the one a command began on.
+    if (state().command.unit == unit)
+        end_command();
     flush_key_areas("CLSFIL");
     std::vector<int> held;
     for (int b = 1; b <= buffer_count(); ++b)

@@ -363,6 +363,28 @@ int place_model_file(int unit);
 // holds the old model; an I/O status.
 int ready_model_file(int unit);
 
+// --- Commands taken back whole ----------------------------------------------
+// A command that is stopped halfway leaves the model as it was before it.
+// begin_command marks the state of the unit's model at the start of a
+// command: the held key pairs and every changed record are written to the
+// file (not synced: that is a save's, and the journal still takes a crash
+// back to the last save). From then on, what a write of the file
+// overwrites is kept: the image of the record at the mark, or nothing when
+// that is its saved image, which the journal holds. roll_back_command puts
+// those images back, drops every buffer of the unit unwritten, forgets
+// what the store holds in memory of the model (key pairs, gap indexes,
+// hints) and cuts the file to its record count at the mark: the file is
+// then the model at the mark, and no directory is current. An I/O status;
+// after a failure nothing of the model may be saved. A mark lasts until
+// the next begin_command, end_command or roll_back_command.
+int begin_command(int unit);
+int roll_back_command();
+bool command_marked();  // a mark is held
+void end_command();     // the mark is dropped
+// With false, begin_command marks nothing: for benchmarks that measure what
+// the marking costs.
+void set_command_rollback_for_tests(bool on);
+
 // --- Model files and directories --------------------------------------------
 // An existing model file against the count of created records its record 1
 // holds: kCreatedRecordsWrong when the file holds fewer whole records (it

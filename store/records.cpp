@@ -544,13 +544,16 @@ int dorvel::ready_model_file(int unit)
 namespace {
 
 // What comes before a record of the unit is changed on file: the unit
-// attached and what the change overwrites journaled.
+// attached, what the change overwrites journaled, and kept for the command
+// running now.
 int ready_to_write(std::string_view routine, int unit, int record)
 {
     if (unit < 0)
         negative_unit(routine);
-    const int status = dorvel::attach_unit(unit);
-    return status != 0 ? status : dorvel::before_write(unit, record);
+    int status = dorvel::attach_unit(unit);
+    if (status == 0)
+        status = dorvel::before_write(unit, record);
+    return status != 0 ? status : dorvel::keep_for_command(unit, record);
 }
 
 }  // namespace

@@ -46,10 +46,15 @@ struct UnitJournal {
     std::uint64_t entries = 0;               // entries in the batches synced
     std::byte header[kJournalSlotsAt] = {};  // magic, saved count and generation (each save's another), as written
     std::unordered_set<int> journaled;       // records whose saved image is in the journal
+    std::unordered_map<int, std::int64_t> image_at;  // where in the journal each of them lies
     // Records written since the last save, each with the hash of the image
     // written last: a save's commit entries list them with the records it
     // writes itself.
     std::unordered_map<int, std::uint64_t> written;
+    // Those of them whose hash is left to the save: written at the start of
+    // a command, often the same records over and over, they are hashed once,
+    // from the image on file, when a save lists them.
+    std::unordered_set<int> unhashed;
     // The records a save listed and is writing, each the image it listed:
     // their hashes are known already.
     std::unordered_set<int> listed;
@@ -278,6 +283,21 @@ struct TreeTail {
     FoundInstances instances;
 };
 
+// The state of the store at the start of the command running now
+// (store/commands.cpp): every changed buffer was written to the file then,
+// so the file held that state whole. What a write overwrites in the
+// command is kept, so that the command can be taken back.
+struct CommandMark {
+    bool enabled = true;  // off only in benchmarks that measure the marking
+    bool active = false;
+    bool flushing = false;  // begin_command is writing the changed records
+    int unit = -1;
+    std::int64_t records = 0;  // records in the file at the start
+    // Records overwritten since the start: their image then, or none when
+    // it is the saved image, which the journal holds.
+    std::unordered_map<int, std::vector<std::byte>> images;
+};
+
 inline constexpr std::size_t kRecentLookups = 256;  // a power of two
 inline constexpr std::size_t kRecentTypes = 32;     // a power of two
 
@@ -314,6 +334,7 @@ struct State {
     KeyAreas key_areas;
     std::optional<TreeTail> tree_tail;
     WriteStatistics written;  // counted only: nothing reads it but write_statistics()
+    CommandMark command;
 };
 
 namespace detail {
@@ -341,6 +362,14 @@ void commit_or_stop(std::string_view routine, int unit);  // the same; a failure
 // its commit batch).
 int commit_unit(int unit, bool closing);
 void detach_unit(int unit);  // forget the unit (it is closed)
+// Where the journal holds the saved image of a record of the unit, or -1.
+std::int64_t journal_image_at(int unit, int record);
+// Reads a journal's bytes of the unit at an offset: an I/O status.
+int read_journal_image(int unit, std::int64_t offset, std::span<std::byte> bytes);
+// Keeps what a write of the command running now overwrites (commands.cpp).
+int keep_for_command(int unit, int record);
+// Forgets the records past the count the unit's file was cut to.
+void forget_records_past(int unit, std::int64_t records);
 // Puts a model file made anew beside its name in its place, its records
 // written and synced; from then on it is journaled under its name.
 int place_unit(int unit);

@@ -127,6 +127,7 @@ int open_named(int unit, std::string_view prefix, std::string_view name, std::st
 // The note an opening of a model whose open counter is raised puts in the
 // log with the counter it found.
 constexpr std::string_view kCounterNote = "%% OPEN COUNTER AT THIS OPENING: ";
+constexpr std::string_view kOpeningNote = "%% OPENED DATE:";
 
 int write_journal_note(int unit, std::string_view what)
 {
@@ -228,7 +229,15 @@ private:
 
 // The log written anew at `replacement`: the lines up to `from` as they
 // are, then those after it, each that begins with a blank as a comment.
-int write_marked_log(int in, std::int64_t from, const std::string& replacement, int& lines)
+// The note before the first line marked, by why the lines are not saved.
+constexpr std::string_view kRunNotSaved =
+    "%% NOT SAVED: THE RUN BELOW ENDED WITHOUT CLOSING THE MODEL FILE, WHICH WAS\n"
+    "%% ROLLED BACK TO ITS OPENING. ITS COMMANDS ARE KEPT AS COMMENTS, EACH AFTER %%.\n";
+constexpr std::string_view kCommandNotSaved =
+    "%% NOT SAVED: THE COMMAND BELOW WAS STOPPED BEFORE ITS END, AND THE MODEL FILE\n"
+    "%% WAS SAVED WITHOUT IT. ITS LINES ARE KEPT AS COMMENTS, EACH AFTER %%.\n";
+
+int write_marked_log(int in, std::int64_t from, const std::string& replacement, std::string_view note, int& lines)
 {
     // A command file's line holds 512 characters at most: a longer comment
     // goes on over further comment lines.
@@ -251,10 +260,8 @@ int write_marked_log(int in, std::int64_t from, const std::string& replacement, 
             writer.put("\n");
             continue;
         }
-        if (lines++ == 0) {
-            writer.put("%% NOT SAVED: THE RUN BELOW ENDED WITHOUT CLOSING THE MODEL FILE, WHICH WAS\n");
-            writer.put("%% ROLLED BACK TO ITS OPENING. ITS COMMANDS ARE KEPT AS COMMENTS, EACH AFTER %%.\n");
-        }
+        if (lines++ == 0)
+            writer.put(note);
         for (std::size_t at = 1; at < line.size() || at == 1; at += kMostCharacters) {
             writer.put("%%");
             writer.put(std::string_view(line).substr(std::min(at, line.size()), kMostCharacters));
@@ -266,6 +273,36 @@ int write_marked_log(int in, std::int64_t from, const std::string& replacement, 
     status = first_failure(status, platform::file_sync(out));
     status = first_failure(status, platform::file_close(out));
     return status;
+}
+
+// The log on `unit` (its file at `path`, open for reading as `in`, which
+// this closes) written anew with each line from byte `from` on that a
+// command file would run made a comment, the note before the first; put in
+// place of the log, the older one kept as ".bak", and connected again for
+// appending. A failure leaves the log as it was (lines 0).
+void mark_from(int unit, const std::string& path, int in, std::int64_t from, std::string_view note, int& lines,
+               int& iostat)
+{
+    const std::string replacement = path + ".tmp";
+    iostat = write_marked_log(in, from, replacement, note, lines);
+    platform::file_close(in);
+    if (iostat != platform::kIoOk) {
+        lines = 0;
+        platform::file_remove(replacement);
+        return;
+    }
+    platform::close_unit(unit);
+    iostat = platform::replace_file(replacement, path);
+    if (iostat != platform::kIoOk && platform::last_failed_replace_step() != platform::ReplaceStep::MakeDurable) {
+        lines = 0;
+        platform::file_remove(replacement);
+    }
+    // Appended to again: the marked log, or the old one when it could not
+    // take its place.
+    platform::OpenRequest request;
+    request_for_status("APPEND", request);
+    request.path = path;
+    iostat = first_failure(iostat, platform::open_unit(unit, request));
 }
 
 }  // namespace
@@ -534,7 +571,7 @@ void jurvak::mark_unsaved_commands(int unit, std::int32_t open_counter, int& lin
     std::string line;
     LineReader reader(in, 0);
     for (std::int64_t at = 0; reader.next(line); at = reader.consumed()) {
-        if (line.starts_with("%% OPENED DATE:"))
+        if (line.starts_with(kOpeningNote))
             runs.push_back(Run{at});
         else if (runs.empty())
             continue;
@@ -562,30 +599,46 @@ void jurvak::mark_unsaved_commands(int unit, std::int32_t open_counter, int& lin
         const std::int32_t left = before == runs.size() - 1 ? open_counter : runs[before].counter;
         unsaved = !run.closed && run.commands > 0 && left == run.counter + 1;
     }
-    if (iostat == platform::kIoOk && unsaved) {
-        const std::string replacement = path + ".tmp";
-        iostat = write_marked_log(in, runs[before - 1].start, replacement, lines);
+    if (iostat == platform::kIoOk && unsaved)
+        mark_from(unit, path, in, runs[before - 1].start, kRunNotSaved, lines, iostat);
+    else
         platform::file_close(in);
-        if (iostat != platform::kIoOk) {
-            lines = 0;
-            platform::file_remove(replacement);
-        } else {
-            platform::close_unit(unit);
-            iostat = platform::replace_file(replacement, path);
-            if (iostat != platform::kIoOk && platform::last_failed_replace_step() != platform::ReplaceStep::MakeDurable) {
-                lines = 0;
-                platform::file_remove(replacement);
-            }
-            // Appended to again: the marked log, or the old one when it could
-            // not take its place.
-            platform::OpenRequest request;
-            request_for_status("APPEND", request);
-            request.path = path;
-            iostat = first_failure(iostat, platform::open_unit(unit, request));
-        }
-    } else {
-        platform::file_close(in);
+}
+
+void jurvak::mark_commands_past(int unit, std::int64_t length, int& lines, std::int64_t& log_length, int& iostat)
+{
+    lines = 0;
+    log_length = -1;
+    iostat = platform::unit_length(unit, log_length);
+    const std::string path = platform::unit_path(unit);
+    if (iostat != platform::kIoOk || path.empty() || log_length < 0 || length <= 0 || length >= log_length)
+        return;
+    int in = -1;
+    iostat = platform::file_open(path, false, in, false);
+    if (iostat != platform::kIoOk)
+        return;
+    // Only a line a command file would run is marked: comments past the
+    // length (notes, a closing note) need nothing. Every run that saves
+    // keeps the length past its own opening note, so an opening note past
+    // it other than this run's (the last) is a run that did not keep it: a
+    // build that knows no such length, whose commands the model holds, or
+    // one killed before its save, whose lines the open counter marks. The
+    // length then tells nothing about the lines past it.
+    bool live = false;
+    int openings = 0;
+    std::string line;
+    LineReader reader(in, length);
+    while (reader.next(line)) {
+        live = live || (!line.empty() && line.front() == ' ');
+        openings += line.starts_with(kOpeningNote) ? 1 : 0;
     }
+    iostat = reader.status();
+    if (iostat == platform::kIoOk && live && openings <= 1)
+        mark_from(unit, path, in, length, kCommandNotSaved, lines, iostat);
+    else
+        platform::file_close(in);
+    if (lines > 0)
+        platform::unit_length(unit, log_length);
 }
 
 void jurvak::PUTIDN(std::string_view, std::string_view, std::string_view, std::string_view) {}

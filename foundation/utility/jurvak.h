@@ -229,6 +229,16 @@ void CLSJOU(int unit, int& iostat);  // iostat -1 on entry: closing note, end of
 // how many lines were made comments; a failure (iostat) leaves the log as it
 // was.
 void mark_unsaved_commands(int unit, std::int32_t open_counter, int& lines, int& iostat);
+// The command log opened (OPNJOU, APPEND) for a model that keeps the log's
+// length at its last whole command: the lines past it that a command file
+// would run (a command stopped halfway, which the model does not hold) are
+// made comments as mark_unsaved_commands makes them, with a note of their
+// own before them. `lines` says how many; `log_length` is the log's length
+// after it (-1 for a file that is not a regular one). A length of 0 or
+// less, one the log does not pass, or one with the opening note of a run
+// before this one past it (a run that did not keep the length), marks
+// nothing; a failure (iostat) leaves the log as it was.
+void mark_commands_past(int unit, std::int64_t length, int& lines, std::int64_t& log_length, int& iostat);
 void CPYFIL(int output_unit, int input_unit, std::string_view prefix, std::string_view name,
             std::string_view extension);  // a text file copied as " " + 80 characters a line
 void PUTIDN(std::string_view operation, std::string_view kind, std::string_view prefix,

@@ -1,4 +1,7 @@
+#include "foundation/utility/jurvak.h"
 #include "tests/commandinput/fixture.h"
+
+#include <cerrno>
 
 using vestul_test::CommandInputTest;
 using vestul_test::Parameter;
@@ -159,22 +162,53 @@ TEST_F(CommandInputTest, ARefusalSayingSixLinesLeavesTheCommandWhole)
     EXPECT_EQ(logs[1], logs[0]);
 }
 
-TEST_F(CommandInputTest, AFailedLogWriteIsSaidAndLoggingStaysOff)
+// A command whose line cannot be logged is not run: the failure is said,
+// logging stays off and the run stops (the windup then saves the commands
+// before it). While the windup runs, the log is only given up.
+TEST_F(CommandInputTest, AFailedLogWriteIsSaidAndStopsTheRunOutsideTheWindup)
 {
-    platform::OpenRequest request;
-    request.path = "/dev/full";
-    request.disposition = platform::Disposition::Old;
-    ASSERT_EQ(platform::open_unit(vestul_test::kLogUnit, request), 0);
-    vestul::SETLOG(vestul_test::kLogUnit);
-    vestul::LOGCON();
-    vestul::detail::State& s = vestul::detail::state();
-    s.log_line = "CMD";
-    s.complete_length = 3;
-    vestul::WRTLOG();
+    for (const bool winding_up : {false, true}) {
+        SCOPED_TRACE(winding_up ? "in the windup" : "in a command");
+        platform::OpenRequest request;
+        request.path = "/dev/full";
+        request.disposition = platform::Disposition::Old;
+        ASSERT_EQ(platform::open_unit(vestul_test::kLogUnit, request), 0);
+        vestul::SETLOG(vestul_test::kLogUnit);
+        vestul::LOGCON();
+        vestul::detail::State& s = vestul::detail::state();
+        s.log_line = "CMD";
+        s.complete_length = 3;
+        if (winding_up) {
+            jurvak::SWNDUP();
+            EXPECT_NO_THROW(vestul::WRTLOG());
+            jurvak::CWNDUP();
+        } else {
+            EXPECT_ANY_THROW(vestul::WRTLOG());
+        }
+        EXPECT_NE(message_window().find("     FAILED TO WRITE ON LOG FILE\r\n"), std::string::npos);
+        EXPECT_TRUE(vestul::log_write_failed());
+        EXPECT_FALSE(s.log_open);
+        vestul::LOGCON();
+        EXPECT_FALSE(s.log_open);
+        platform::close_unit(vestul_test::kLogUnit);
+    }
+}
+
+// Lines logged before a command (an opening note) that fail when they are
+// handed to the system at the command's start are a failed log write like
+// any other: said, and the run stops; the log ends with the last line
+// written whole.
+TEST_F(CommandInputTest, ALogWriteThatFailsAtACommandsStartStopsTheRun)
+{
+    open_log();
+    ASSERT_EQ(platform::write_line(vestul_test::kLogUnit, "%% WHOLE"), 0);
+    ASSERT_EQ(platform::flush_unit(vestul_test::kLogUnit), 0);
+    ASSERT_EQ(platform::write_line(vestul_test::kLogUnit, "%% OPENED DATE: LOST"), 0);
+    platform::fail_system_call(platform::SystemCall::Write, EIO);
+    EXPECT_ANY_THROW(vestul::detail::hand_log_to_system());
     EXPECT_NE(message_window().find("     FAILED TO WRITE ON LOG FILE\r\n"), std::string::npos);
-    EXPECT_FALSE(s.log_open);
-    vestul::LOGCON();
-    EXPECT_FALSE(s.log_open);
+    EXPECT_TRUE(vestul::log_write_failed());
+    EXPECT_EQ(log_file(), "%% WHOLE\n");
 }
 
 TEST_F(CommandInputTest, PickedValuesAreLoggedAsIfTyped)

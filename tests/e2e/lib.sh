@@ -191,7 +191,11 @@ e2e_replay() {
     [ "$E2E_STATUS" -eq 0 ] || { cat replay.out >&2; fail "replay: exit code $E2E_STATUS"; }
     diff <(grep -v "$body" "$model.JNL") <(grep -v "$body" "$copy.JNL") || fail "the replayed command log differs"
     local check="$E2E_BUILD/tools/modelcheck/qubrix-modelcheck"
-    "$check" --dump "$model.MOD" > "$model.dump" || fail "$model.MOD is not sound"
-    "$check" --dump "$copy.MOD" > "$copy.dump" || fail "$copy.MOD is not sound"
+    # The header slots that tell a model's history, not its content (the
+    # windup counter) or tie it to its own log (the log's length and stamp,
+    # a log cut short) differ between a model and its replay.
+    local history='^  integer slot (2|8|9|35) = '
+    "$check" --dump "$model.MOD" | grep -Ev "$history" > "$model.dump" || fail "$model.MOD is not sound"
+    "$check" --dump "$copy.MOD" | grep -Ev "$history" > "$copy.dump" || fail "$copy.MOD is not sound"
     diff "$model.dump" "$copy.dump" || fail "the replayed model differs"
 }

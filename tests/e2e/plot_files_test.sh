@@ -6,7 +6,7 @@
 # system's reason, leaves what stands there alone and gives exit code 4; a
 # link at the ".bak" name refuses the close, named as its step; a
 # file-size limit loses the plot file that would pass it as a full disk
-# does, and one that stops the model's save keeps the plots completed; and,
+# does, and one that stops a later command keeps the plots completed; and,
 # where a small file system can be mounted, a full disk loses the plot
 # with its message, no completion, the older file kept (said only when
 # there was one) and exit code 4 for every format.
@@ -102,16 +102,20 @@ grep -q 'A SYMBOLIC LINK STANDS AT THAT NAME' kept.out || fail "kept: the link i
 # A file-size limit (ulimit -f) is a failed write like a full disk: the plot
 # file that would pass it is lost with the system's reason and the older
 # file kept, the next PLOT starts a new file, the model is saved, exit code 4.
-# Where the model's save at EXIT passes it too, the run stops with a system
-# error (exit code 1) after the plots said completed were put in place, and
-# the next opening rolls the model back to its last save.
+# Where a later command's write to the model passes it too (a new record past
+# the model file's end), the run stops with a system error (exit code 1), the
+# plots said completed are put in place, and the model is saved as it stood
+# before that command: the next opening finds no journal to roll back and
+# makes the stopped command a comment in the log.
 cp PLATES.MOD PLATES.JNL ..
+# limited_job <name> <plots> <limit in kB> [commands after the plots...]
 limited_job() {
     cp ../PLATES.MOD ../PLATES.JNL .
     rm -f LIMITED.PS*
     echo "older" > LIMITED.PS
     { printf '%s\n' "SET PLOT FORMAT POSTSCRIPT END END" "SET PLOT FILE ' ' LIMITED" END END "DISPLAY CURRENT-SUPERELEMENT"
       for _ in $(seq "$2"); do echo "$plot"; done
+      printf '%s\n' "${@:4}"
       echo EXIT; } > "$1.JNL"
     E2E_STATUS=0
     (ulimit -f "$3" && exec "$QUBRIX" /STATUS=OLD /NAME=PLATES "/COMMAND-FILE=$1" /INTERFACE=LINE /FORCED-EXIT \
@@ -127,15 +131,18 @@ grep -q 'ITS PLOTS ARE LOST' limited.out || fail "a plot past the file-size limi
 [ ! -e PLATES.MOD.journal ] || fail "a plot past the file-size limit: the model was not saved"
 [ "$(grep -c '^%%Page:' LIMITED.PS)" -ge 1 ] && grep -q '^%%Trailer' LIMITED.PS ||
     fail "a plot past the file-size limit: the plots after the lost file are not whole in LIMITED.PS"
-limited_job stopped 2 150
-[ "$E2E_STATUS" -eq 1 ] || { cat stopped.out stopped.err >&2; fail "a save past the file-size limit: exit code $E2E_STATUS"; }
-grep -q 'SYSTEM ERROR IN ROUTINE: SAVFIL' stopped.out || fail "a save past the file-size limit: not said"
+limited_job stopped 2 400 "ASSEMBLY NEW 20" END
+[ "$E2E_STATUS" -eq 1 ] || { cat stopped.out stopped.err >&2; fail "a write past the file-size limit: exit code $E2E_STATUS"; }
+[ "$(grep -c 'PLOTTING COMPLETED' stopped.out)" -eq 2 ] || { cat stopped.out >&2; fail "the limit stopped the run before its plots"; }
+sed -n '/^ #ASSEMBLY NEW 20/,$p' stopped.out | grep -A2 'FAILURE TO CREATE FILE-RECORD' | grep -q 'OPERATING SYSTEM MESSAGE NO.:   1027' &&
+    grep -q '^\*\*\*\*\* SYSTEM ERROR IN ROUTINE' stopped.out || { cat stopped.out >&2; fail "a write past the file-size limit: not said"; }
 [ "$(grep -c '^%%Page:' LIMITED.PS)" -eq 2 ] && grep -q '^%%Trailer' LIMITED.PS ||
     fail "a run stopped by the limit lost the plots it completed"
 echo EXIT > just_exit.JNL
 e2e_run after_limit /STATUS=OLD /NAME=PLATES /COMMAND-FILE=just_exit /INTERFACE=LINE /FORCED-EXIT /HEADER=NONE
 [ ! -e PLATES.MOD.journal ] && "$E2E_BUILD/tools/modelcheck/qubrix-modelcheck" PLATES.MOD > check.out ||
-    fail "after a save past the file-size limit: the model does not reopen at its save"
+    fail "after a write past the file-size limit: the model does not reopen at its save"
+grep -qx '%%ASSEMBLY NEW 20' PLATES.JNL || fail "after a write past the file-size limit: the stopped command is not a comment in the log"
 cp ../PLATES.MOD ../PLATES.JNL .
 
 # A full disk, where a small file system can be mounted (as root).

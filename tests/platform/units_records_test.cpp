@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -295,6 +296,26 @@ TEST_F(UnitsTest, FailedWritesReachTheCaller)
     platform::fail_system_call(platform::SystemCall::Read, EIO);
     std::vector<std::byte> in(8);
     EXPECT_EQ(platform::read_direct(11, 1, in), platform::kIoReadError);
+}
+
+// A write that fails once leaves the file as it was before it: the next
+// write goes where the failed one began, so the file holds no hole of zeros
+// and no half line between the lines written whole.
+TEST_F(UnitsTest, AFailedWriteLeavesNoHoleBeforeTheNextOne)
+{
+    const std::string file = path("log.txt");
+    ASSERT_EQ(platform::open_unit(10, request(file, Disposition::New)), 0);
+    ASSERT_EQ(platform::write_line(10, "first"), 0);
+    ASSERT_EQ(platform::flush_unit(10), 0);
+    ASSERT_EQ(platform::write_line(10, "lost"), 0);
+    platform::fail_system_call(platform::SystemCall::Write, EIO);
+    EXPECT_EQ(platform::flush_unit(10), platform::kIoWriteError);
+    std::int64_t length = -1;
+    ASSERT_EQ(platform::unit_length(10, length), 0);
+    EXPECT_EQ(length, 6);
+    ASSERT_EQ(platform::write_line(10, "after"), 0);
+    platform::close_unit(10);
+    EXPECT_EQ(slurp(file), "first\nafter\n");
 }
 
 TEST_F(UnitsTest, UnconnectedUnitsAreAnErrorNeverAnImplicitFile)

@@ -76,8 +76,12 @@ std::string modelcheck::dump_header(const Image& image)
         << header.word(h::IntegerSlots) << ", real slots " << header.word(h::RealSlots) << "\n";
     const int integers = header.word(h::IntegerSlots);
     const int reals = header.word(h::RealSlots);
+    // Slots 8, 9 and 35 tie the model to its command log (its length and
+    // stamp, a log cut short), not to what the model holds: left out, so
+    // that a model and the model its log reads back into dump alike.
+    const auto tied_to_log = [](int n) { return n == 8 || n == 9 || n == 35; };
     for (int n = 1; n <= integers && h::integer_slot(n) < header.length(); ++n)
-        if (const std::int32_t v = header.word(h::integer_slot(n)); v != 0)
+        if (const std::int32_t v = header.word(h::integer_slot(n)); v != 0 && !tied_to_log(n))
             out << "  integer slot " << n << " = " << v << "\n";
     for (int n = 1; n <= reals && h::real_slot(n) < header.length(); ++n)
         if (const std::int32_t v = header.word(h::real_slot(n)); v != 0)

@@ -4,6 +4,7 @@
 #include "tests/support/sync_watch.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -268,5 +269,48 @@ TEST_F(JournalTest, TheCommandsOfARunThatDidNotSaveItsWorkBecomeCommentsOfTheLog
             EXPECT_EQ(slurp(path("K.JNL.bak")), c.log + opened + note(c.counter));
         else
             EXPECT_FALSE(std::filesystem::exists(path("K.JNL.bak")));
+    }
+}
+
+// The log opened for a model that keeps the log's length at its last whole
+// command: the lines past it a command file would run (a stopped command)
+// become comments after a note. Past a length that a run after it did not
+// keep (an opening note before this run's: a build that knows no such
+// length, whose commands the model holds) nothing is marked.
+TEST_F(JournalTest, TheLinesOfAStoppedCommandPastTheKeptLengthBecomeComments)
+{
+    const std::string opened = "%%\n" + kOpened + "\n%%\n";
+    const std::string saved = opened + " ASSEMBLY NEW 5\n";
+    const std::string stopped = " READ\n 7\n";
+    const std::string as_comments = "%% NOT SAVED: THE COMMAND BELOW WAS STOPPED BEFORE ITS END, AND THE MODEL FILE\n"
+                                    "%% WAS SAVED WITHOUT IT. ITS LINES ARE KEPT AS COMMENTS, EACH AFTER %%.\n"
+                                    "%%READ\n%%7\n";
+    struct Case {
+        const char* past_the_length;
+        std::string log;  // up to this run's opening
+        int marked;
+        std::string written;
+    };
+    const Case cases[] = {
+        {"a stopped command", saved + stopped, 2, saved + as_comments},
+        {"a stopped command, then notes", saved + stopped + "%% a note\n", 2, saved + as_comments + "%% a note\n"},
+        {"comments only", saved + "%% a note\n", 0, ""},
+        {"a run that did not keep the length", saved + opened + stopped, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.past_the_length);
+        std::filesystem::remove(path("K.JNL.bak"));
+        spit(path("K.JNL"), c.log);
+        int iostat = -5;
+        jurvak::OPNJOU(10, prefix_, "K", ".JNL", "APPEND", iostat);
+        ASSERT_EQ(iostat, 0);
+        int lines = -1;
+        std::int64_t length = 0;
+        jurvak::mark_commands_past(10, static_cast<std::int64_t>(saved.size()), lines, length, iostat);
+        EXPECT_EQ(iostat, 0);
+        EXPECT_EQ(lines, c.marked);
+        jurvak::CLSSEQ(10, iostat);
+        EXPECT_EQ(slurp(path("K.JNL")), (c.marked > 0 ? c.written : c.log) + opened);
+        EXPECT_EQ(length, static_cast<std::int64_t>(slurp(path("K.JNL")).size()));
     }
 }
