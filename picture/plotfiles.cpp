@@ -526,8 +526,7 @@ void ylda::GMXPLT(int paper, float& size)
 void ylda::PLTSCL(float a, float b, int n, int& round, float& scale, float& factor)
 {
     PSZSET();
-    float s = 0.0F;
-    GETSCL(n, s);
+    const float s = detail::plot_view(n).scale;
     const float r = b != 0.0F ? s * PSZGET() * a / b : 0.0F;
     factor = 1.0F;
     if (IGFSCL(n) != 0 && IGZOOM() == 0 && r > 0.0F && r < 0.1F) {
@@ -549,11 +548,14 @@ void ylda::PLTVPT(std::span<const float, 4> rect, float a, int n, Matrix& old)
     State& s = state();
     auto& v = s.viewports[static_cast<std::size_t>(std::clamp(n, 1, kViewportSlots) - 1)];
     old = v.transform;
-    std::array<float, 4> slot{};
-    SLTBOX(n, slot);
+    std::array<float, 4> shown{};
+    SLTBOX(n, shown);
+    const detail::PlotView plot = detail::plot_view(n);
+    const std::array<float, 4>& slot = plot.slot;
     const float width = slot[1] - slot[0];
     const float m = width != 0.0F ? a * (rect[1] - rect[0]) / width : 1.0F;
     Matrix& t = v.transform;
+    t = plot.transform;
     t[at(1, 4)] -= (slot[0] + slot[1]) / 2.0F;
     t[at(2, 4)] -= (slot[2] + slot[3]) / 2.0F;
     for (int j = 1; j <= 4; ++j)
@@ -561,7 +563,7 @@ void ylda::PLTVPT(std::span<const float, 4> rect, float a, int n, Matrix& old)
             t[at(i, j)] *= m;
     t[at(1, 4)] += (rect[0] + rect[1]) / 2.0F;
     t[at(2, 4)] += (rect[2] + rect[3]) / 2.0F;
-    s.slot_before_plot = slot;
+    s.slot_before_plot = shown;
     SLTSET(rect, n);
 }
 

@@ -50,7 +50,7 @@ void ylda::INIGST(std::span<const int> switches, int viewports)
     s.next_segment = 100;
     // Until a device lays them out, the slots are those of a unit area, so a
     // plot device opened first (it does not lay out slots) still scales.
-    s.margin = 0.001F;
+    s.margin = detail::kStartMargin;
     s.clipping = 1.0E-8F;
     detail::lay_out_slots(1.0F, 1.0F);
     set_colours(s);

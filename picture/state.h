@@ -31,6 +31,10 @@ inline std::string fixed(std::string_view text, std::size_t width)
     return out;
 }
 
+// The margin the slots of a device are laid out with until its first
+// layout has given one (a thousandth of slot 1's larger side).
+inline constexpr float kStartMargin = 0.001F;
+
 struct DeviceSlot {
     int device = -1;
     int state = 0;
@@ -123,7 +127,7 @@ struct State {
     bool closing = false;
 
     // Viewing
-    float margin = 0.001F;
+    float margin = kStartMargin;
     float clipping = 1.0E-8F;
     std::array<std::array<float, 6>, kViewportSlots> slot_boxes{};
     std::array<Viewport, kViewportSlots> viewports{};
@@ -292,6 +296,23 @@ void describe(std::span<int> ints, int n, std::span<float> reals, int m);
 
 // The ten slot boxes for a picture area of W x H window units.
 void lay_out_slots(float W, float H);
+
+// What a plot draws viewport n's view with: the scale, the transformation
+// and the slot (x min, x max, y min, y max) that PLTVPT maps onto the page.
+// A view fitted to the model (its scale follows the slot, nothing zoomed)
+// is fitted again to the slots of a unit area as a run without a window
+// has them: its scale to slot n laid out with the start-up margin (the
+// first display's layout), mapped from slot n laid out with the settled
+// margin (every later layout's). So the plot depends on the model, the
+// view and the plot's settings alone, not on the screen's size nor on how
+// often its slots were laid out, whose roundings would reach the page.
+// Any other view is plotted as its device shows it.
+struct PlotView {
+    float scale = 1.0F;
+    Matrix transform{};
+    std::array<float, 4> slot{};
+};
+PlotView plot_view(int n);
 
 // Empties the pick index (a new picture).
 void clear_pick_index();

@@ -55,23 +55,51 @@ std::array<float, 6>& slot_box(int n)
     return state().slot_boxes[static_cast<std::size_t>(std::clamp(n, 1, ylda::kViewportSlots) - 1)];
 }
 
-float smaller_side(int n)
+// A slot's box: x min, y min, 0, x max, y max, 0.
+using Box = std::array<float, 6>;
+
+float smaller_side(const Box& b) { return std::min(b[3] - b[0], b[4] - b[1]); }
+float smaller_side(int n) { return smaller_side(slot_box(n)); }
+float larger_side(const Box& b) { return std::max(b[3] - b[0], b[4] - b[1]); }
+
+// The margin the slots are laid out with once slot 1 has the box b.
+float margin_for(const Box& b) { return 0.001F * larger_side(b); }
+
+// Slot n's box on a picture area of W x H window units, inset by margin e.
+Box laid_out(float W, float H, float e, int n)
 {
-    const auto& b = slot_box(n);
-    return std::min(b[3] - b[0], b[4] - b[1]);
+    // x minimum, y minimum, x maximum, y maximum
+    const std::array<std::array<float, 4>, 7> boxes{{
+        // clang-format off
+        {W - H + e, e, W - e, H - e},
+        {e, e, W / 2, W / 2},
+        {W / 2, e, W - e, W / 2},
+        {W - H, H / 2, W - H / 2, H - e},
+        {W - H / 2, H / 2, W - e, H - e},
+        {W - H, e, W - H / 2, H / 2},
+        {W - H / 2, e, W - e, H / 2},
+        // clang-format on
+    }};
+    const auto& b = boxes[static_cast<std::size_t>(n <= 7 ? n - 1 : n - 8)];
+    return {b[0], b[1], 0.0F, b[2], b[3], 0.0F};
 }
 
-// T(n) = Move(slot centre) . s . V . Move(-sphere centre).
-void rebuild(int n)
+// Move(slot centre) . s . V . Move(-sphere centre): the view v at scale s
+// in the slot of box b.
+Matrix fitted(const Viewport& v, float s, const Box& b)
 {
-    Viewport& v = viewport(n);
-    const auto& b = slot_box(n);
     Matrix scaled = v.view;
     for (int j = 1; j <= 4; ++j)
         for (int i = 1; i <= 3; ++i)
-            scaled[at(i, j)] *= v.scale;
+            scaled[at(i, j)] *= s;
     const Matrix centred = multiply(scaled, move(-v.centre[0], -v.centre[1], -v.centre[2]));
-    v.transform = multiply(move((b[0] + b[3]) / 2.0F, (b[1] + b[4]) / 2.0F, 0.0F), centred);
+    return multiply(move((b[0] + b[3]) / 2.0F, (b[1] + b[4]) / 2.0F, 0.0F), centred);
+}
+
+void rebuild(int n)
+{
+    Viewport& v = viewport(n);
+    v.transform = fitted(v, v.scale, slot_box(n));
 }
 
 void stop_division_by_zero(std::string_view routine)
@@ -311,24 +339,32 @@ void ylda::SLTLAY()
 
 void ylda::detail::lay_out_slots(float W, float H)
 {
-    const float e = state().margin;
-    // x minimum, y minimum, x maximum, y maximum
-    const std::array<std::array<float, 4>, 7> boxes{{
-        // clang-format off
-        {W - H + e, e, W - e, H - e},
-        {e, e, W / 2, W / 2},
-        {W / 2, e, W - e, W / 2},
-        {W - H, H / 2, W - H / 2, H - e},
-        {W - H / 2, H / 2, W - e, H - e},
-        {W - H, e, W - H / 2, H / 2},
-        {W - H / 2, e, W - e, H / 2},
-        // clang-format on
-    }};
-    for (int n = 1; n <= kViewportSlots; ++n) {
-        const auto& b = boxes[static_cast<std::size_t>(n <= 7 ? n - 1 : n - 8)];
-        const std::array<float, 4> rect{b[0], b[2], b[1], b[3]};
-        SLTSET(rect, n);
+    for (int n = 1; n <= kViewportSlots; ++n)
+        slot_box(n) = laid_out(W, H, state().margin, n);
+}
+
+ylda::detail::PlotView ylda::detail::plot_view(int n)
+{
+    const Viewport& v = viewport(n);
+    PlotView plot{v.scale, v.transform, {}};
+    SLTBOX(n, plot.slot);
+    if (v.follows == 0 || state().zoom != 0 || !(v.radius > 0.0F))
+        return plot;
+    const Box fit = laid_out(1.0F, 1.0F, kStartMargin, n);
+    plot.scale = smaller_side(fit) / v.radius;
+    plot.transform = fitted(v, plot.scale, fit);
+    // Each layout takes its margin from the slot 1 of the one before; two
+    // steps settle it.
+    float e = kStartMargin;
+    for (int step = 0; step < 8; ++step) {
+        const float next = margin_for(laid_out(1.0F, 1.0F, e, 1));
+        if (next == e)
+            break;
+        e = next;
     }
+    const Box mapped = laid_out(1.0F, 1.0F, e, n);
+    plot.slot = {mapped[0], mapped[3], mapped[1], mapped[4]};
+    return plot;
 }
 
 void ylda::SLTBOX(int n, std::span<float, 4> rect)
@@ -354,11 +390,11 @@ std::array<float, 8> ylda::slot_outline(int n)
 void ylda::SCLPIC()
 {
     const auto& b = slot_box(1);
-    const float d = std::max(b[3] - b[0], b[4] - b[1]);
+    const float d = larger_side(b);
     if (d <= 0.0F)
         stop_division_by_zero("SCLPIC");
     State& s = state();
-    s.margin = 0.001F * d;
+    s.margin = margin_for(b);
     s.clipping = 1.0E-8F * d;
 }
 

@@ -92,15 +92,33 @@ int keep_backup(const std::string& target, const struct stat& old)
 
 namespace platform::detail {
 
-int check_old_file(const std::string& target)
+namespace {
+
+// What stands at the name an output replaces: nothing (kIoOk, `found`
+// false), a plain file (kIoOk, `found` true, described in `old`), or what
+// refuses the replacement: a link, anything but a plain file, a name that
+// cannot be looked at (I/O status).
+int old_file_at(const std::string& target, struct stat& old, bool& found)
 {
-    struct stat old {};
+    found = false;
     if (sys_lstat(target.c_str(), old) != 0)
         return errno == ENOENT ? kIoOk : status_of(SystemOp::Other);
     if (S_ISLNK(old.st_mode))
         return refuse_link(target);
     if (!S_ISREG(old.st_mode))
         return kIoExists;
+    found = true;
+    return kIoOk;
+}
+
+}  // namespace
+
+int check_old_file(const std::string& target)
+{
+    struct stat old {};
+    bool found = false;
+    if (const int status = old_file_at(target, old, found); status != kIoOk || !found)
+        return status;
     const std::string backup = target + ".bak";
     struct stat st {};
     if (sys_lstat(backup.c_str(), st) == 0) {
@@ -114,12 +132,9 @@ int check_old_file(const std::string& target)
 int keep_old_file(const std::string& target)
 {
     struct stat old {};
-    if (sys_lstat(target.c_str(), old) != 0)
-        return errno == ENOENT ? kIoOk : status_of(SystemOp::Other);
-    if (S_ISLNK(old.st_mode))
-        return refuse_link(target);
-    if (!S_ISREG(old.st_mode))
-        return kIoExists;
+    bool found = false;
+    if (const int status = old_file_at(target, old, found); status != kIoOk || !found)
+        return status;
     return keep_backup(target, old);
 }
 

@@ -109,14 +109,15 @@ grep -q Again S.SVG || grep -q '<path' S.SVG || fail "the new S.SVG is not the s
 
 # In the graphics window, on a virtual display: /PLOT-FORMAT=SVG is taken
 # from the windowed program's list of hardcopy devices (the printer is in
-# it too), and the window's SVG and PDF plots are the line-mode files byte
-# for byte (pages without hidden lines).
+# it too), and the window's SVG, PDF and PostScript plots, every kind of
+# page, hidden lines with filled elements too, are the line-mode files byte
+# for byte: a plot does not depend on the screen it was made from.
 mkdir windowed line
-head -n 7 "$here/plot_views/pages" > shown.pages
 for folder in windowed line; do
     cp model/JACKET.MOD model/JACKET.JNL "$folder/"
-    printf '%s\n' "SET PLOT FILE ' ' W" END END "$(cat shown.pages)" "SET PLOT FORMAT PDF END END" \
-        "SET PLOT FILE ' ' W" END END "$(cat shown.pages)" EXIT > "$folder/both.JNL"
+    printf '%s\n' "SET PLOT FILE ' ' W" END END "$pages" "SET PLOT FORMAT PDF END END" \
+        "SET PLOT FILE ' ' W" END END "$pages" "SET PLOT FORMAT POSTSCRIPT END END" \
+        "SET PLOT FILE ' ' W" END END "$pages" EXIT > "$folder/both.JNL"
 done
 cat > windowed/inside.sh << INSIDE
 #!/usr/bin/env bash
@@ -130,12 +131,13 @@ chmod +x windowed/inside.sh
 (cd line && LD_PRELOAD="$E2E_BUILD/tests/e2e/libclock_shim.so" QUBRIX_FIXED_TIME=1781000000 TZ=UTC \
     "$QUBRIX" /STATUS=OLD /NAME=JACKET /COMMAND-FILE=both /PLOT-FORMAT=SVG /INTERFACE=LINE /FORCED-EXIT /HEADER=NONE \
     < /dev/null > run.out 2>&1) || fail "the line-mode plots: exit code $?"
-for file in W.SVG W-2.SVG W-3.SVG W.PDF; do
+for file in W.SVG W-2.SVG W-3.SVG W-4.SVG W.PDF W.PS; do
     [ -s "line/$file" ] || fail "line mode wrote no $file"
     cmp -s "line/$file" "windowed/$file" || fail "the windowed $file differs from line mode's"
-    [ "$file" = W.PDF ] || xmllint --noout "line/$file" || fail "$file is no well-formed XML"
+    [ "${file%.SVG}" = "$file" ] || xmllint --noout "line/$file" || fail "$file is no well-formed XML"
 done
-check_pdf line/W.PDF 3 595.28 841.89
+check_pdf line/W.PDF 4 595.28 841.89
+[ "$(grep -c '^%%Page:' line/W.PS)" -eq 4 ] || fail "line/W.PS: not four pages"
 
 # /PLOT-FORMAT names PDF and SVG in full; P is still POSTSCRIPT.
 plots Q - PORTRAIT A4 /PLOT-FORMAT=PDF

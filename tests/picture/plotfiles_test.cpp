@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 using testing::ElementsAre;
 
@@ -374,6 +375,59 @@ TEST_F(PlotFilesTest, PltvptFitsTheViewportIntoThePlotAreaAndRstvptRestoresIt)
     ylda::PLTPOS(0.2F, 0.25F, 3.0F, 1);
     EXPECT_EQ(ylda::pen_point(1), (std::array<float, 3>{0.2F, 0.25F, 0.0F}));
     EXPECT_EQ(ylda::GSYSIZ(6), 3.0F);
+}
+
+// A view fitted to the model plots to the same numbers, bit for bit,
+// whatever slot its display fitted it to: the start-up slot of a unit area
+// (a run without a window), another window's, or the same unit area laid
+// out again with a settled margin. A zoomed view is plotted as shown.
+TEST_F(PlotFilesTest, AFittedViewPlotsAlikeWhateverSlotItsDisplayHad)
+{
+    const std::array<float, 3> centre{3.0F, -2.0F, 7.0F};
+    const std::array<float, 4> area{0.0F, 0.3F, 0.12F, 0.42F};
+    struct Plot {
+        ylda::Matrix transform{};
+        float scale = 0.0F;
+        float factor = 0.0F;
+        bool operator==(const Plot&) const = default;
+    };
+    // The display: the view fitted in the slot (none: the start-up one),
+    // turned, then plotted.
+    const auto plot = [&](const std::optional<std::array<float, 4>>& slot, int zoom) {
+        start(1);
+        if (slot)
+            ylda::SLTSET(*slot, 1);
+        ylda::SCLTRN(17.3F, centre, 1);
+        float angle = 30.0F;
+        ylda::Rotation r{};
+        ylda::ROTMAT(1, angle, r);
+        ylda::ROTVPT(1, r, 0);
+        ylda::STZOOM(zoom);
+        const ylda::Matrix shown = ylda::transformation(1);
+        Plot p;
+        int round = 0;
+        ylda::PLTSCL(0.2F, 0.001F, 1, round, p.scale, p.factor);
+        ylda::Matrix old{};
+        ylda::PLTVPT(area, p.factor, 1, old);
+        p.transform = ylda::transformation(1);
+        ylda::RSTVPT(1, old);
+        EXPECT_EQ(ylda::transformation(1), shown);
+        return p;
+    };
+    const Plot line_mode = plot(std::nullopt, 0);
+    const float e = 0.000998F;
+    const std::array<std::array<float, 4>, 3> slots{{
+        {0.437F + e, 1.437F - e, e, 1.0F - e},
+        {0.3F, 1.1F, 0.05F, 0.85F},
+        {0x1.059eeap-10F, 0x1.ff7d3p-1F, 0x1.059eeap-10F, 0x1.ff7d3p-1F},
+    }};
+    for (const auto& slot : slots) {
+        SCOPED_TRACE(slot[0]);
+        EXPECT_EQ(plot(slot, 0), line_mode);
+    }
+    const Plot zoomed = plot(slots[1], 1);
+    EXPECT_NE(zoomed.transform, line_mode.transform);
+    EXPECT_EQ(zoomed.factor, 1.0F);
 }
 
 TEST_F(PlotFilesTest, GmxpltGivesTheNeutralFilesTableElseMostOfThePage)
