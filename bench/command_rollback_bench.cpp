@@ -7,8 +7,9 @@
 //           nodes by turns) on a model of one included 10 x 10 plate
 //   DELETE  DELETE ASSEMBLY of a first-level superelement of 10^6 nodes
 // Each is timed as the real time of the run, the least of several runs on
-// fresh copies of the model; the ratios (marking on over off) are printed,
-// and those of the least processor time, steadier on a busy machine.
+// fresh copies of the model, the runs with the marking on and off taking
+// turns; the ratios (marking on over off) are printed, and those of the
+// least processor time, steadier on a busy machine.
 // The DELETE job's model is checked to hold the superelement's nodes, and
 // its runs to leave no superelement.
 // QUBRIX_BENCH_ROLLBACK_NODES lowers the nodes of the deleted superelement.
@@ -46,7 +47,7 @@ namespace {
 constexpr int kPlate = 10;
 constexpr int kFileUnit = 41;
 constexpr int kEdits = 10000;
-constexpr int kRuns = 5;
+constexpr int kRuns = 7;  // of each job with the marking on, and as many off
 
 std::filesystem::path folder() { return bench_timing::scratch_path("qubrix_rollback_bench"); }
 
@@ -219,32 +220,57 @@ std::string job_text(Job job)
     return text.str();
 }
 
-// The least real seconds of the job's runs, each on a fresh copy of its
-// model; -1 when a run failed.
-double least_run(Job job, bool rollback)
+// One run of the job on a fresh copy of its model: its real seconds, -1
+// when it failed.
+double fresh_run(Job job, bool rollback)
 {
     const std::filesystem::path dir = model_folder(job) / "run";
-    double least = std::numeric_limits<double>::max();
-    double& processor = least_processor[{static_cast<int>(job), rollback}];
-    processor = std::numeric_limits<double>::max();
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    for (const char* file : {"M.MOD", "M.JNL"})
+        std::filesystem::copy_file(model_folder(job) / file, dir / file);
+    std::ofstream(dir / "job.JNL") << job_text(job);
+    return run_program(dir, "OLD", rollback);
+}
+
+// The least real seconds of the job's runs by marking, -1 when a run
+// failed. The runs with the marking on and off take turns, each pair in
+// the other order than the last, so that a machine whose load changes
+// meanwhile weighs on both alike; the first asks for them all.
+std::map<std::pair<int, bool>, double> least_real;
+
+double least_run(Job job, bool rollback)
+{
+    const std::pair<int, bool> key{static_cast<int>(job), rollback};
+    if (const auto found = least_real.find(key); found != least_real.end())
+        return found->second;
+    for (const bool on : {false, true}) {
+        least_real[{key.first, on}] = std::numeric_limits<double>::max();
+        least_processor[{key.first, on}] = std::numeric_limits<double>::max();
+    }
     for (int run = 0; run < kRuns; ++run) {
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        for (const char* file : {"M.MOD", "M.JNL"})
-            std::filesystem::copy_file(model_folder(job) / file, dir / file);
-        std::ofstream(dir / "job.JNL") << job_text(job);
-        const double seconds = run_program(dir, "OLD", rollback);
-        if (seconds < 0)
-            return -1;
-        least = std::min(least, seconds);
-        processor = std::min(processor, last_processor_seconds);
+        for (const bool on : {run % 2 == 1, run % 2 == 0}) {
+            const double seconds = fresh_run(job, on);
+            if (seconds < 0) {
+                least_real[{key.first, false}] = least_real[{key.first, true}] = -1;
+                return -1;
+            }
+            double& real = least_real[{key.first, on}];
+            double& processor = least_processor[{key.first, on}];
+            real = std::min(real, seconds);
+            processor = std::min(processor, last_processor_seconds);
+        }
     }
     if (job == Job::Delete) {
-        if (!deleted_all(dir))
-            return -1;
-        std::printf("DELETE (marking %s): the model holds no superelement after it\n", rollback ? "on" : "off");
+        for (const bool on : {false, true}) {
+            if (fresh_run(job, on) < 0 || !deleted_all(model_folder(job) / "run")) {
+                least_real[{key.first, false}] = least_real[{key.first, true}] = -1;
+                return -1;
+            }
+            std::printf("DELETE (marking %s): the model holds no superelement after it\n", on ? "on" : "off");
+        }
     }
-    return least;
+    return least_real[key];
 }
 
 void BM_Job(benchmark::State& state)

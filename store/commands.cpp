@@ -6,11 +6,18 @@
 
 #include "platform/units.h"
 
+#include <algorithm>
+#include <span>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace {
 
 using dorvel::state;
+
+// The most records whose words a command's start keeps in memory.
+constexpr std::size_t kKeptRecords = 64;
 
 // Every buffer of the unit given up unwritten: the pool holds nothing of
 // what the command changed, and its records are read again from the file.
@@ -19,6 +26,16 @@ void drop_buffers(int unit)
     for (int b = 1; b <= dorvel::buffer_count(); ++b)
         if (dorvel::buffer_info(b).unit == unit)
             dorvel::release(b);
+}
+
+// The words the mark keeps are given up: their buffers no longer hold them.
+void forget_kept_words(dorvel::CommandMark& mark)
+{
+    for (auto& [record, copy] : mark.words)
+        mark.spare.push_back(std::move(copy));
+    mark.words.clear();
+    for (int b = 1; b <= dorvel::buffer_count(); ++b)
+        dorvel::buffer_info(b).kept = false;
 }
 
 }  // namespace
@@ -32,26 +49,57 @@ int dorvel::begin_command(int unit)
     mark.images.clear();
     if (!mark.enabled || unit < 0)
         return 0;
-    // The file is made to hold the whole state: the held key pairs into
-    // their records, then every changed record. Those records are written,
-    // not synced: the journal still rolls a crash back to the last save.
-    // Their hashes, which only a save needs, are left to it: a run of small
-    // commands writes the same few records at every start.
+    if (mark.unit != unit)
+        forget_kept_words(mark);
+    // The held key pairs go into their records first: the buffers then hold
+    // the whole state. Nothing is written to the file: the words of each
+    // changed buffer are kept in memory instead, the file holding the other
+    // records as they are now. A buffer whose words were kept at an earlier
+    // start and not changed since keeps that copy: a run of small commands
+    // copies only what each one changed.
     flush_key_areas("SAVDIR");
-    struct Flushing {
-        bool& on;
-        explicit Flushing(bool& flag) : on(flag) { on = true; }
-        ~Flushing() { on = false; }
-    } flushing(mark.flushing);
-    for (int b = 1; b <= buffer_count(); ++b) {
-        if (buffer_info(b).unit == unit && buffer_info(b).changed)
-            SAVDIR(b, base_of(b));
+    // Copies whose buffers were written or changed since are given up.
+    for (auto it = mark.words.begin(); it != mark.words.end();) {
+        const int b = resident_lookup(unit, it->first);
+        if (b > 0 && buffer_info(b).changed && buffer_info(b).kept) {
+            ++it;
+            continue;
+        }
+        if (b > 0)
+            buffer_info(b).kept = false;
+        mark.spare.push_back(std::move(it->second));
+        it = mark.words.erase(it);
     }
+    // Beyond a few records (a command that changed much, as a READ) the
+    // buffers are written to the file instead: the copies stay small beside
+    // the pool, and the file then holds those records as they are now.
+    for (int b = 1; b <= buffer_count(); ++b) {
+        Buffer& info = buffer_info(b);
+        if (info.unit != unit || !info.changed || info.record <= 0 || info.kept)
+            continue;
+        if (mark.words.size() >= kKeptRecords) {
+            SAVDIR(b, base_of(b));
+            continue;
+        }
+        std::vector<std::int32_t> copy;
+        if (!mark.spare.empty()) {
+            copy = std::move(mark.spare.back());
+            mark.spare.pop_back();
+        }
+        const std::span<const std::int32_t> now = words_of(b);
+        copy.assign(now.begin(), now.end());
+        info.kept = true;
+        mark.words.insert_or_assign(info.record, std::move(copy));
+    }
+    mark.spare.resize(std::min(mark.spare.size(), kKeptRecords));
+    std::int64_t last_kept = 0;
+    for (const auto& [record, copy] : mark.words)
+        last_kept = std::max<std::int64_t>(last_kept, record);
     std::int64_t records = 0;
     if (const int status = platform::written_direct_records(unit, records); status != 0)
         return status;
     mark.unit = unit;
-    mark.records = records;
+    mark.records = std::max(records, last_kept);
     mark.active = true;
     return 0;
 }
@@ -59,7 +107,8 @@ int dorvel::begin_command(int unit)
 int dorvel::keep_for_command(int unit, int record)
 {
     CommandMark& mark = state().command;
-    if (!mark.active || unit != mark.unit || record > mark.records || mark.images.count(record) != 0)
+    if (!mark.active || unit != mark.unit || record > mark.records || mark.images.count(record) != 0 ||
+        mark.words.count(record) != 0)
         return 0;
     std::vector<std::byte>& image = mark.images[record];
     // A record not written since the last save holds its saved image, which
@@ -107,6 +156,15 @@ int dorvel::roll_back_command()
         image.resize(static_cast<std::size_t>(kBytesPerRecord));
     }
     mark.images.clear();
+    // The records whose words were kept in memory are written as they were
+    // at the start, journaled as any write of the file is.
+    for (const auto& [record, words] : mark.words) {
+        int status = 0;
+        WRIFIL(unit, record, words, status);
+        if (status != 0)
+            return status;
+    }
+    forget_kept_words(mark);
     // Records the command added are cut off: the file ends where its first
     // record, as it was, counts.
     if (const int status = platform::cut_direct(unit, mark.records); status != 0)

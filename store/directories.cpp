@@ -86,7 +86,7 @@ void release_plain_record(int unit, int record)
     dorvel::GFIREC(unit, record, dorvel::kOwnerDetached, buffer, base, ierr);
     word(buffer, dorvel::kListFirst) = 2;
     word(buffer, dorvel::kListLast) = 1;
-    dorvel::buffer_info(buffer).changed = true;
+    dorvel::buffer_info(buffer).mark_changed();
     dorvel::DELREC(unit, record);
 }
 
@@ -220,7 +220,7 @@ void dorvel::NEWREC(int unit, int& record, int owner, int& buffer, int& base, in
     if (owner == kOwnerDirectory && word(main, kTypeCount) == -1) {
         // The main directory is taken over; everything else of record 1 stays.
         word(main, kCheckWord) = -word(main, kCheckWord);
-        buffer_info(main).changed = true;
+        buffer_info(main).mark_changed();
         record = 1;
         buffer = main;
         base = main_base;
@@ -243,7 +243,7 @@ void dorvel::NEWREC(int unit, int& record, int owner, int& buffer, int& base, in
             return;
         }
         word(main, kRecordCount) = taken;
-        buffer_info(main).changed = true;
+        buffer_info(main).mark_changed();
         FREBUF(buffer, base);
     } else {
         int free_buffer = 0;
@@ -271,7 +271,7 @@ void dorvel::NEWREC(int unit, int& record, int owner, int& buffer, int& base, in
                 return;
             }
             word(main, kFreeHead) = next;
-            buffer_info(main).changed = true;
+            buffer_info(main).mark_changed();
             taken = head;
             buffer = free_buffer;
         } else {
@@ -283,7 +283,7 @@ void dorvel::NEWREC(int unit, int& record, int owner, int& buffer, int& base, in
                 return;
             }
             word(free_buffer, kListLast) = list_last - 1;
-            buffer_info(free_buffer).changed = true;
+            buffer_info(free_buffer).mark_changed();
             buffer = resident(unit, taken);
             if (buffer == 0)
                 FREBUF(buffer, base);
@@ -300,7 +300,7 @@ void dorvel::NEWREC(int unit, int& record, int owner, int& buffer, int& base, in
         word(buffer, kCheckWord) = -taken;
         word(buffer, kRecordCount) = -1;
     }
-    b.changed = true;
+    b.mark_changed();
     record = taken;
     base = base_of(buffer);
     finish();
@@ -320,8 +320,8 @@ void dorvel::DELREC(int unit, int record)
     GFIREC(unit, record, kOwnerDetached, released, base, ierr);
     word(released, kFreeHead) = word(main, kFreeHead);
     word(main, kFreeHead) = record;
-    buffer_info(released).changed = true;
-    buffer_info(main).changed = true;
+    buffer_info(released).mark_changed();
+    buffer_info(main).mark_changed();
     RELFIX(main, false);
 }
 
@@ -347,7 +347,7 @@ int dorvel::NEWDIR(int unit, int backup, int identifier, int& ierr)
     word(buffer, kTypeCount) = 0;
     word(buffer, kTableStart) = 12;
     Buffer& b = buffer_info(buffer);
-    b.changed = true;
+    b.mark_changed();
     b.checked = true;
     if (record == 1)
         return 1;
@@ -358,13 +358,13 @@ int dorvel::NEWDIR(int unit, int backup, int identifier, int& ierr)
     const int old_next = word(main, kRingNext);
     word(buffer, kRingNext) = old_next;
     word(main, kRingNext) = record;
-    buffer_info(main).changed = true;
+    buffer_info(main).mark_changed();
     const int next = directory(unit, old_next);
     if (word(next, kRingPrevious) != 1) {
         fail("NEWDIR", kBadDirectoryList);
     }
     word(next, kRingPrevious) = record;
-    buffer_info(next).changed = true;
+    buffer_info(next).mark_changed();
     RELFIX(buffer, false);
     return record;
 }
@@ -415,7 +415,7 @@ void dorvel::FRELST(int directory_buffer, int /*directory_base*/, int first, int
         if (held != 0 && held != buffer)
             release(held);
     }
-    buffer_info(buffer).changed = true;
+    buffer_info(buffer).mark_changed();
     RELFIX(directory_buffer, false);
     record = list_record;
 }
@@ -463,12 +463,12 @@ bool unlink_damaged(int unit, int record)
     if (ierr != 0)
         return false;
     word(buffer, dorvel::kRingNext) = after;
-    dorvel::buffer_info(buffer).changed = true;
+    dorvel::buffer_info(buffer).mark_changed();
     buffer = try_directory(unit, after, ierr);
     if (ierr != 0)
         return false;
     word(buffer, dorvel::kRingPrevious) = before;
-    dorvel::buffer_info(buffer).changed = true;
+    dorvel::buffer_info(buffer).mark_changed();
     release_plain_record(unit, record);
     dorvel::state().damaged_directories.erase({unit, record});
     return true;
@@ -515,7 +515,7 @@ void dorvel::DELDIR(int unit, int backup, int record, int& ierr)
         word(buffer, kIdentifier) = -1;
         word(buffer, kTypeCount) = -1;
         word(buffer, kTableStart) = 12;
-        buffer_info(buffer).changed = true;
+        buffer_info(buffer).mark_changed();
     } else {
         list_record = record;
         FIXREC(buffer);
@@ -523,13 +523,13 @@ void dorvel::DELDIR(int unit, int backup, int record, int& ierr)
         const int next = word(buffer, kRingNext);
         word(buffer, kRingPrevious) = -1;
         word(buffer, kRingNext) = -1;
-        buffer_info(buffer).changed = true;
+        buffer_info(buffer).mark_changed();
         const int before = directory(unit, previous);
         word(before, kRingNext) = next;
-        buffer_info(before).changed = true;
+        buffer_info(before).mark_changed();
         const int after = directory(unit, next);
         word(after, kRingPrevious) = previous;
-        buffer_info(after).changed = true;
+        buffer_info(after).mark_changed();
         RELFIX(buffer, false);
         // It is a free record from here on, not a directory to reach.
         buffer_info(buffer).checked = false;
@@ -663,5 +663,5 @@ void dorvel::INSREC(int entry, int data_now, int data_needed, int key_now, int k
         rebuilt.push_back(added[next_new++]);
     assert(next_new == added.size() && "every new record has its place in the list");
     std::copy(rebuilt.begin(), rebuilt.end(), words.begin() + (start - 1));
-    buffer_info(directory).changed = true;
+    buffer_info(directory).mark_changed();
 }

@@ -366,12 +366,14 @@ int ready_model_file(int unit);
 // --- Commands taken back whole ----------------------------------------------
 // A command that is stopped halfway leaves the model as it was before it.
 // begin_command marks the state of the unit's model at the start of a
-// command: the held key pairs and every changed record are written to the
-// file (not synced: that is a save's, and the journal still takes a crash
-// back to the last save). From then on, what a write of the file
-// overwrites is kept: the image of the record at the mark, or nothing when
-// that is its saved image, which the journal holds. roll_back_command puts
-// those images back, drops every buffer of the unit unwritten, forgets
+// command: the held key pairs are written into their records, and the
+// words of every changed record are kept in memory (copied again only when
+// changed since an earlier mark kept them; past a few records the rest are
+// written to the file instead, not synced). From then on, what a write of
+// the file overwrites in another record is kept: its image at the mark, or
+// nothing when that is its saved image, which the journal holds.
+// roll_back_command puts those images and the kept words back on file
+// (journaled as any write), drops every buffer of the unit unwritten, forgets
 // what the store holds in memory of the model (key pairs, gap indexes,
 // hints) and cuts the file to its record count at the mark: the file is
 // then the model at the mark, and no directory is current. An I/O status;

@@ -691,39 +691,9 @@ void dorvel::after_write(int unit, int record, std::span<const std::byte> bytes,
     }
     // A record the save listed is written as listed: nothing changes a
     // buffer between the commit batch and the save's writes.
-    if (j->listed.erase(record) != 0)
-        return;
-    if (state().command.flushing) {
-        j->written.try_emplace(record, 0);
-        j->unhashed.insert(record);
-    } else {
+    if (j->listed.erase(record) == 0)
         j->written[record] = record_hash(bytes);
-        j->unhashed.erase(record);
-    }
 }
-
-namespace {
-
-// The hash of a record's image on file: from a buffer that holds it
-// unchanged, else read.
-int hash_on_file(int unit, int record, std::uint64_t& hash)
-{
-    using namespace dorvel;
-    for (int b = 1; b <= buffer_count(); ++b) {
-        const Buffer& info = buffer_info(b);
-        if (info.unit == unit && info.record == record && !info.changed) {
-            hash = record_hash(std::as_bytes(words_of(b)));
-            return 0;
-        }
-    }
-    std::vector<std::byte> image(static_cast<std::size_t>(kBytesPerRecord));
-    if (const int status = platform::read_direct(unit, record, image); status != 0)
-        return status;
-    hash = record_hash(image);
-    return 0;
-}
-
-}  // namespace
 
 int dorvel::commit_batch(int unit)
 {
@@ -740,12 +710,6 @@ int dorvel::commit_batch(int unit)
             listed[info.record] = record_hash(std::as_bytes(words_of(b)));
             writing.push_back(info.record);
         }
-    }
-    for (const int record : j->unhashed) {
-        if (std::find(writing.begin(), writing.end(), record) != writing.end())
-            continue;
-        if (const int status = hash_on_file(unit, record, listed[record]); status != 0)
-            return status;
     }
     if (listed.empty())
         return 0;  // nothing to save
@@ -777,7 +741,6 @@ int dorvel::commit_batch(int unit)
         return status;
     for (const auto& [record, hash] : listed)
         j->written[record] = hash;
-    j->unhashed.clear();
     j->listed.clear();
     j->listed.insert(writing.begin(), writing.end());
     return 0;
@@ -803,7 +766,6 @@ int dorvel::commit_unit(int unit, bool closing)
         if (pending)
             j->saved_records = records_in(unit);
         j->written.clear();
-        j->unhashed.clear();
         j->listed.clear();
         return closing ? platform::file_remove(journal_path(j->model)) : 0;
     }
@@ -826,7 +788,6 @@ int dorvel::commit_unit(int unit, bool closing)
     }
     j->saved_records = records_in(unit);  // the next journal's, even when this one stays
     j->written.clear();
-    j->unhashed.clear();
     j->listed.clear();
     if (status != 0)
         return drop_open_journal(*j, status);
@@ -845,7 +806,6 @@ void dorvel::forget_records_past(int unit, std::int64_t records)
     if (j == nullptr)
         return;
     std::erase_if(j->written, [records](const auto& pair) { return pair.first > records; });
-    std::erase_if(j->unhashed, [records](int record) { return record > records; });
 }
 
 std::int64_t dorvel::journal_image_at(int unit, int record)

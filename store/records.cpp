@@ -140,6 +140,7 @@ void dorvel::assign(int buffer, int unit, int record)
     b.unit = unit;
     b.record = record;
     b.checked = false;
+    b.kept = false;  // the mark's copy is another record's
     if (record > 0)
         s.buffer_of[key_of(unit, record)] = buffer;
 }
@@ -297,7 +298,7 @@ void dorvel::RELBUF(int index, int n)
 void dorvel::CNGBUF(int index, int n)
 {
     require_started();
-    buffer_info(buffer_of_area("CNGBUF", index, n)).changed = true;
+    buffer_info(buffer_of_area("CNGBUF", index, n)).mark_changed();
 }
 
 void dorvel::FIXREC(int buffer)

@@ -28,10 +28,22 @@ struct Buffer {
     // whose lists name this data or key record.
     int owner = kOwnerDetached;
     int pins = 0;
-    bool changed = false;
+    bool changed = false;     // differs from the record on file: written back before reuse
     bool in_use = false;      // taken by FREBUF; idle buffers are reused first
     bool referenced = false;  // the clock hand gives a referenced buffer one more round
     bool checked = false;     // holds a directory that passed its checks
+    // The command's mark keeps these words as the record's image at the
+    // command's start, and nothing has changed them since: a command that
+    // starts while they are still unwritten need not copy them again.
+    bool kept = false;
+
+    // Every change of the words is marked, after it, within the same
+    // command: the copy the mark keeps is then no longer theirs.
+    void mark_changed()
+    {
+        changed = true;
+        kept = false;
+    }
 };
 
 // The journal of one model-file unit (store/journal.cpp).
@@ -51,10 +63,6 @@ struct UnitJournal {
     // written last: a save's commit entries list them with the records it
     // writes itself.
     std::unordered_map<int, std::uint64_t> written;
-    // Those of them whose hash is left to the save: written at the start of
-    // a command, often the same records over and over, they are hashed once,
-    // from the image on file, when a save lists them.
-    std::unordered_set<int> unhashed;
     // The records a save listed and is writing, each the image it listed:
     // their hashes are known already.
     std::unordered_set<int> listed;
@@ -284,17 +292,21 @@ struct TreeTail {
 };
 
 // The state of the store at the start of the command running now
-// (store/commands.cpp): every changed buffer was written to the file then,
-// so the file held that state whole. What a write overwrites in the
-// command is kept, so that the command can be taken back.
+// (store/commands.cpp): the changed buffers' words are kept in memory, the
+// other records' images are those on file. What a write overwrites on file
+// in the command is kept too, so that the command can be taken back.
 struct CommandMark {
     bool enabled = true;  // off only in benchmarks that measure the marking
     bool active = false;
-    bool flushing = false;  // begin_command is writing the changed records
     int unit = -1;
     std::int64_t records = 0;  // records in the file at the start
-    // Records overwritten since the start: their image then, or none when
-    // it is the saved image, which the journal holds.
+    // The words of each record whose buffer was changed, unwritten, at the
+    // start. They outlast the command: a buffer still marked kept at the
+    // next start holds them unchanged, and they serve that command too.
+    std::unordered_map<int, std::vector<std::int32_t>> words;
+    std::vector<std::vector<std::int32_t>> spare;  // copies no longer kept, reused
+    // Records overwritten on file since the start and not in words: their
+    // image then, or none when it is the saved image, which the journal holds.
     std::unordered_map<int, std::vector<std::byte>> images;
 };
 
@@ -402,7 +414,7 @@ inline int base_of(int buffer) { return (buffer - 1) * kWordsPerRecord; }
 inline std::int32_t& indexed_word(int index) { return state().pool[static_cast<std::size_t>(index - 1)]; }
 inline void mark_changed_at(int index)
 {
-    state().buffers[static_cast<std::size_t>((index - 1) / kWordsPerRecord)].changed = true;
+    state().buffers[static_cast<std::size_t>((index - 1) / kWordsPerRecord)].mark_changed();
 }
 
 inline std::span<std::int32_t> words_of(int buffer)

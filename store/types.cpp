@@ -20,7 +20,7 @@ int current_directory() { return state().current; }
 
 std::int32_t& entry_word(int entry, int offset) { return word(current_directory(), entry + offset); }
 
-void mark_directory_changed() { dorvel::buffer_info(current_directory()).changed = true; }
+void mark_directory_changed() { dorvel::buffer_info(current_directory()).mark_changed(); }
 
 [[noreturn]] void type_failure(std::string_view routine, int code, int type)
 {

@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <random>
 
-#include "store/state.h"
 #include "tests/store/store_fixture.h"
 
 namespace {
@@ -79,9 +78,9 @@ void edit_model(std::mt19937& random, int steps)
 class CommandsTest : public StoreTest {
 protected:
     // A model of both types, edited by `steps` from the seed.
-    std::mt19937 edited_model(unsigned seed, int steps)
+    std::mt19937 edited_model(unsigned seed, int steps, int buffers = dorvel::kMinimumBuffers)
     {
-        create_model(dorvel::kMinimumBuffers);
+        create_model(buffers);
         int ierr = 0;
         dorvel::NEWTYP(kLinkedType, 1, 1, 1, 1, 0, 0, 0, ierr);
         dorvel::NEWTYP(kKeyedType, 1, 1, 1, 0, 0, 1, 0, ierr);
@@ -98,16 +97,26 @@ protected:
     }
 };
 
-TEST_F(CommandsTest, ACommandTakenBackLeavesTheModelOfItsStartAndTheStoreGoesOn)
+// By the pool's size: a small pool writes changed records back within a
+// command; a large one holds them changed over many commands, their words
+// kept from one mark to the next, and a large command there changes more
+// records than a mark keeps in memory.
+class CommandsByPoolTest : public CommandsTest, public testing::WithParamInterface<int> {};
+
+INSTANTIATE_TEST_SUITE_P(Pools, CommandsByPoolTest, testing::Values(dorvel::kMinimumBuffers, 600));
+
+TEST_P(CommandsByPoolTest, ACommandTakenBackLeavesTheModelOfItsStartAndTheStoreGoesOn)
 {
-    std::mt19937 random = edited_model(20261216, 200);
+    std::mt19937 random = edited_model(20261216, 200, GetParam());
     dorvel::SAVFIL();
     for (int round = 0; round < rollback_rounds(); ++round) {
         SCOPED_TRACE(testing::Message() << "round " << round);
-        // A whole command, then the one taken back; now and then a save
-        // between, as an opening makes.
-        ASSERT_EQ(dorvel::begin_command(kUnit), 0);
-        edit_model(random, 1 + static_cast<int>(random() % 40));
+        // Whole commands, small or large, then the one taken back; now and
+        // then a save between, as an opening makes.
+        for (int whole = 1 + round % 3; whole > 0; --whole) {
+            ASSERT_EQ(dorvel::begin_command(kUnit), 0);
+            edit_model(random, 1 + static_cast<int>(random() % (round % 8 == 0 ? 150 : 10)));
+        }
         if (round % 7 == 3)
             dorvel::SAVFIL();
         ASSERT_EQ(dorvel::begin_command(kUnit), 0);
@@ -129,32 +138,39 @@ TEST_F(CommandsTest, ACommandTakenBackLeavesTheModelOfItsStartAndTheStoreGoesOn)
     EXPECT_TRUE(problems().empty()) << problems().front();
     start_messages();
     dorvel::reset_for_tests();
-    start(dorvel::kMinimumBuffers);
+    start(GetParam());
     ASSERT_EQ(open(platform::Disposition::Old), 0);
     make_current(1);
     EXPECT_EQ(model_words(), last) << "the saved model is the one the rollbacks left";
 }
 
-// The records a command's start writes are hashed only when a save lists
-// them: the hash it lists is that of the image on file, so that a journal
-// left after the save's commit tells the save whole.
-TEST_F(CommandsTest, ASaveListsTheHashOfEachRecordAsItsCommandsLeftItOnFile)
+// A command's start that finds more changed records than it keeps in memory
+// writes the others to the file: each is taken back from where it went.
+TEST_F(CommandsTest, AStartAfterALargeCommandKeepsSomeRecordsAndWritesTheRest)
 {
-    std::mt19937 random = edited_model(1217, 100);
-    dorvel::SAVFIL();
-    for (int command = 0; command < 30; ++command) {
-        ASSERT_EQ(dorvel::begin_command(kUnit), 0);
-        edit_model(random, 1 + static_cast<int>(random() % 6));
+    edited_model(5, 0, 600);
+    const auto fill_linked = [](std::int32_t value) {
+        for (int p = dorvel::GPTNXT(kLinkedType, 1); p != -1; p = dorvel::GPTNXT(kLinkedType, p)) {
+            int index = 0, length = 0;
+            dorvel::BUFDAT(kLinkedType, p, index, length);
+            for (int i = 0; i < length; i += 97)
+                dorvel::PUINVA(index, i, length, value + i);
+        }
+    };
+    for (int k = 0; k < 150; ++k) {
+        int ierr = 0;
+        dorvel::NEWDAT(kLinkedType, 9000, ierr);  // about a record each
+        ASSERT_EQ(ierr, 0);
     }
-    ASSERT_EQ(dorvel::begin_command(kUnit), 0);  // the last command's records on file, none changed
-    ASSERT_EQ(dorvel::commit_batch(kUnit), 0);
-    const dorvel::UnitJournal& journal = dorvel::state().journals.at(kUnit);
-    ASSERT_FALSE(journal.written.empty());
-    std::vector<std::byte> image(static_cast<std::size_t>(dorvel::kBytesPerRecord));
-    for (const auto& [record, hash] : journal.written) {
-        ASSERT_EQ(platform::read_direct(kUnit, record, image), 0);
-        EXPECT_EQ(dorvel::record_hash(image), hash) << "record " << record;
-    }
+    fill_linked(1);
+    ASSERT_EQ(dorvel::begin_command(kUnit), 0);
+    const std::vector<std::int32_t> before = model_words();
+    fill_linked(2);
+    ASSERT_EQ(dorvel::roll_back_command(), 0);
+    make_current(1);
+    EXPECT_EQ(model_words(), before);
+    save_and_close();
+    EXPECT_TRUE(problems().empty()) << problems().front();
 }
 
 TEST_F(CommandsTest, NothingIsKeptWithoutAMarkOrWithTheSwitchOff)
