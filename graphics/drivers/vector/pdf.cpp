@@ -3,11 +3,20 @@
 // cross-reference table and the trailer. A page's contents are compressed as
 // they are made, a piece at a time, and their length follows the stream as
 // an object of its own: a page of any size holds little memory.
+//
+// The content's unit is a tenth of a dot, so that every point of a path is a
+// whole number. Each path is written from its first point, moved there by a
+// translation of its own inside q and Q: the numbers are short, and a shape
+// drawn again elsewhere (a character of a label, an element's outline) gives
+// the same characters again, which zlib takes over as one long match instead
+// of coding them anew. That is what keeps the compression of a large plot
+// cheap.
 
 #include "graphics/drivers/vector/state.h"
 
 #include <zlib.h>
 
+#include <charconv>
 #include <cstdio>
 #include <map>
 
@@ -18,6 +27,15 @@ constexpr int kCatalogue = 1;
 constexpr int kPageTree = 2;
 constexpr int kResources = 3;
 constexpr int kInformation = 4;
+constexpr double kUnitsPerDot = 10.0;  // the content's unit is a tenth of a dot
+
+// A distance in dots as a whole number of the content's units, rounded half
+// away from zero.
+long long units(double dots)
+{
+    const double scaled = dots * kUnitsPerDot;
+    return static_cast<long long>(scaled < 0.0 ? scaled - 0.5 : scaled + 0.5);
+}
 
 // What the content stream has set, so that a value goes out only when it
 // changes. The values are PDF's defaults at the start of a page.
@@ -52,24 +70,20 @@ public:
         deflateInit(&zlib_, Z_BEST_SPEED);
         content_.clear();
         graphics_ = Graphics{};
-        content_ += "q 0.24 0 0 0.24 " + number_text(place.origin_x, 2) + " " + number_text(place.origin_y, 2) +
-                    " cm\n";
+        content_ += "q " + number_text(0.24 / kUnitsPerDot, 3) + " 0 0 " + number_text(0.24 / kUnitsPerDot, 3) + " " +
+                    number_text(place.origin_x, 2) + " " + number_text(place.origin_y, 2) + " cm\n";
     }
 
     void stroke(std::span<const std::vector<Point>> subpaths, const Paint& paint) override
     {
         set_stroke(paint);
-        add_path(subpaths, false);
-        content_ += "S\n";
-        compress(Z_NO_FLUSH);
+        add_path(subpaths, false, "S");
     }
 
     void fill(std::span<const std::vector<Point>> subpaths, const Paint& paint) override
     {
         set_colour(graphics_.fill, paint.rgb, false);
-        add_path(subpaths, true);
-        content_ += "f*\n";
-        compress(Z_NO_FLUSH);
+        add_path(subpaths, true, "f*");
     }
 
     void text(const Text& text, const Paint& paint) override
@@ -80,7 +94,7 @@ public:
         if (text.spacing != 0.0)
             content_ += " " + number_text(text.spacing, 4) + " Tc";
         for (const double m : text.matrix)
-            content_ += " " + number_text(m, 4);
+            content_ += " " + number_text(m * kUnitsPerDot, 4);
         content_ += " Tm (";
         for (const char ch : text.characters) {
             const auto c = static_cast<unsigned char>(ch);
@@ -222,7 +236,7 @@ private:
         set_colour(g.stroke, paint.rgb, true);
         if (g.width != paint.width) {
             g.width = paint.width;
-            content_ += number_text(paint.width, 2) + " w\n";
+            content_ += number_text(paint.width * kUnitsPerDot, 1) + " w\n";
         }
         if (g.cap != paint.cap) {
             g.cap = paint.cap;
@@ -240,23 +254,44 @@ private:
             g.dashes = paint.dashes;
             content_ += "[";
             for (std::size_t k = 0; k < paint.dashes.size(); ++k)
-                content_ += (k == 0 ? "" : " ") + number_text(paint.dashes[k], 2);
+                content_ += (k == 0 ? "" : " ") + number_text(paint.dashes[k] * kUnitsPerDot, 1);
             content_ += "] 0 d\n";
         }
     }
 
-    void add_path(std::span<const std::vector<Point>> subpaths, bool close)
+    void add_integer(long long value)
     {
+        char digits[24];
+        const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+        content_.append(digits, static_cast<std::size_t>(end - digits));
+    }
+
+    // The subpaths from their first point (each closed with h when `close`),
+    // then the painting operator.
+    void add_path(std::span<const std::vector<Point>> subpaths, bool close, std::string_view paint)
+    {
+        if (subpaths.empty() || subpaths.front().empty())
+            return;
+        const long long x0 = units(subpaths.front().front().x);
+        const long long y0 = units(subpaths.front().front().y);
+        content_ += "q 1 0 0 1 ";
+        add_integer(x0);
+        content_ += ' ';
+        add_integer(y0);
+        content_ += " cm\n";
         for (const std::vector<Point>& line : subpaths) {
             for (std::size_t k = 0; k < line.size(); ++k) {
-                append_number(content_, line[k].x, 1);
+                add_integer(units(line[k].x) - x0);
                 content_ += ' ';
-                append_number(content_, line[k].y, 1);
+                add_integer(units(line[k].y) - y0);
                 content_ += k == 0 ? " m " : " l ";
             }
             content_ += close ? "h\n" : "\n";
             compress(Z_NO_FLUSH);
         }
+        content_ += paint;
+        content_ += " Q\n";
+        compress(Z_NO_FLUSH);
     }
 
     std::vector<std::uint64_t> offsets_;  // by object number; 0 unused
