@@ -17,7 +17,9 @@
 #include <zlib.h>
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
 
 namespace kirovec::detail {
@@ -30,11 +32,44 @@ constexpr int kInformation = 4;
 constexpr double kUnitsPerDot = 10.0;  // the content's unit is a tenth of a dot
 
 // A distance in dots as a whole number of the content's units, rounded half
-// away from zero.
+// away from zero; what is no finite number is 0, and what lies far off any
+// page stays as far off within the range of the type.
 long long units(double dots)
 {
+    constexpr double kFar = 1e15;
     const double scaled = dots * kUnitsPerDot;
+    if (!(std::fabs(scaled) < kFar))
+        return std::isnan(scaled) ? 0 : scaled < 0.0 ? static_cast<long long>(-kFar) : static_cast<long long>(kFar);
     return static_cast<long long>(scaled < 0.0 ? scaled - 0.5 : scaled + 0.5);
+}
+
+// The value's decimal digits from `at`, with a minus sign when it is below
+// 0; the end of what was written (at most 20 characters). Most values are
+// a point's distance from the start of its path: a few digits, taken two
+// at a time from a table.
+char* put_integer(char* at, long long value)
+{
+    static constexpr char kPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                                     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                                     "8081828384858687888990919293949596979899";
+    if (value < 0) {
+        *at++ = '-';
+        value = -value;  // the value is no further off than units() lets it be
+    }
+    if (value < 10) {
+        *at++ = static_cast<char>('0' + value);
+        return at;
+    }
+    if (value >= 10000)
+        return std::to_chars(at, at + 20, value).ptr;
+    if (value >= 1000) {
+        std::memcpy(at, kPairs + 2 * (value / 100), 2);
+        at += 2;
+    } else if (value >= 100) {
+        *at++ = static_cast<char>('0' + value / 100);
+    }
+    std::memcpy(at, kPairs + 2 * (value % 100), 2);
+    return at + 2;
 }
 
 // What the content stream has set, so that a value goes out only when it
@@ -74,16 +109,16 @@ public:
                     number_text(place.origin_x, 2) + " " + number_text(place.origin_y, 2) + " cm\n";
     }
 
-    void stroke(std::span<const std::vector<Point>> subpaths, const Paint& paint) override
+    void stroke(const Path& path, const Paint& paint) override
     {
         set_stroke(paint);
-        add_path(subpaths, false, "S");
+        add_path(path, false, "S");
     }
 
-    void fill(std::span<const std::vector<Point>> subpaths, const Paint& paint) override
+    void fill(const Path& path, const Paint& paint) override
     {
         set_colour(graphics_.fill, paint.rgb, false);
-        add_path(subpaths, true, "f*");
+        add_path(path, true, "f*");
     }
 
     void text(const Text& text, const Paint& paint) override
@@ -259,34 +294,48 @@ private:
         }
     }
 
-    void add_integer(long long value)
-    {
-        char digits[24];
-        const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-        content_.append(digits, static_cast<std::size_t>(end - digits));
-    }
-
     // The subpaths from their first point (each closed with h when `close`),
-    // then the painting operator.
-    void add_path(std::span<const std::vector<Point>> subpaths, bool close, std::string_view paint)
+    // then the painting operator. This is where nearly all of a large
+    // page's contents are made: a subpath's characters gather in a buffer
+    // of their own and join the contents at once.
+    void add_path(const Path& path, bool close, std::string_view paint)
     {
-        if (subpaths.empty() || subpaths.front().empty())
+        if (path.empty())
             return;
-        const long long x0 = units(subpaths.front().front().x);
-        const long long y0 = units(subpaths.front().front().y);
+        const long long x0 = units(path[0][0].x);
+        const long long y0 = units(path[0][0].y);
+        constexpr std::size_t kPointRoom = 48;  // " x y l": two numbers of at most 20 characters
+        char text[1024];
+        char* at = text;
+        const auto join = [&] {
+            content_.append(text, static_cast<std::size_t>(at - text));
+            at = text;
+        };
+        at = put_integer(at, x0);
+        *at++ = ' ';
+        at = put_integer(at, y0);
         content_ += "q 1 0 0 1 ";
-        add_integer(x0);
-        content_ += ' ';
-        add_integer(y0);
+        join();
         content_ += " cm\n";
-        for (const std::vector<Point>& line : subpaths) {
-            for (std::size_t k = 0; k < line.size(); ++k) {
-                add_integer(units(line[k].x) - x0);
-                content_ += ' ';
-                add_integer(units(line[k].y) - y0);
-                content_ += k == 0 ? " m " : " l ";
+        for (std::size_t k = 0; k < path.size(); ++k) {
+            const std::span<const Point> line = path[k];
+            for (std::size_t i = 0; i < line.size(); ++i) {
+                if (at + kPointRoom > text + sizeof text)
+                    join();
+                if (i != 0)
+                    *at++ = ' ';
+                at = put_integer(at, units(line[i].x) - x0);
+                *at++ = ' ';
+                at = put_integer(at, units(line[i].y) - y0);
+                *at++ = ' ';
+                *at++ = i == 0 ? 'm' : 'l';
             }
-            content_ += close ? "h\n" : "\n";
+            if (close) {
+                *at++ = ' ';
+                *at++ = 'h';
+            }
+            *at++ = '\n';
+            join();
             compress(Z_NO_FLUSH);
         }
         content_ += paint;
