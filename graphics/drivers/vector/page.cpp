@@ -33,8 +33,9 @@ struct Pen {
     bool mapping_stale = true;
     Point current, second, third;
 
-    std::vector<std::vector<Point>> subpaths;  // the path not yet stroked or filled
-    bool drawing = false;                      // the last subpath goes on from the current point
+    Path subpaths;         // the path not yet stroked or filled
+    bool drawing = false;  // the last subpath goes on from the current point
+    Path shapes;           // dots, a marker or a polygon's outline on their way out
 
     std::array<std::array<int, 3>, 256> rgb{};
     int colour_index = 1;
@@ -95,20 +96,23 @@ void end_pending()
     Pen& p = g_pen;
     if (p.in_polygon)
         return;  // a polygon ends only with its closing instruction
-    std::erase_if(p.subpaths, [](const std::vector<Point>& line) { return line.size() < 2; });
+    p.subpaths.remove_short();
     if (!p.subpaths.empty()) {
         const Paint paint = paint_now();
         if (p.line_type_written == 2) {
             // Dots: a round cap at every point after the first of a line.
-            std::vector<std::vector<Point>> dots;
-            for (const std::vector<Point>& line : p.subpaths)
-                for (std::size_t k = 1; k < line.size(); ++k)
-                    dots.push_back({line[k], line[k]});
+            Path& dots = p.shapes;
+            dots.clear();
+            for (std::size_t k = 0; k < p.subpaths.size(); ++k)
+                for (const Point& point : p.subpaths[k].subspan(1)) {
+                    dots.start(point);
+                    dots.add(point);
+                }
             g_state.writer->stroke(dots, paint);
         } else {
             if (p.line_type_written == 1 && paint.cap == 0)
-                for (std::vector<Point>& line : p.subpaths)
-                    if (line.size() == 2)
+                for (std::size_t k = 0; k < p.subpaths.size(); ++k)
+                    if (const std::span<Point> line = p.subpaths[k]; line.size() == 2)
                         kirodrv::widen_short_segment(line[0].x, line[0].y, line[1].x, line[1].y, paint.width);
             g_state.writer->stroke(p.subpaths, paint);
         }
@@ -125,10 +129,10 @@ void draw_to(Point point)
     if (!p.drawing && p.subpaths.size() >= kPathPieces)
         end_pending();
     if (!p.drawing) {
-        p.subpaths.push_back({{round_tenth(p.current.x), round_tenth(p.current.y)}});
+        p.subpaths.start({round_tenth(p.current.x), round_tenth(p.current.y)});
         p.drawing = true;
     }
-    p.subpaths.back().push_back({round_tenth(point.x), round_tenth(point.y)});
+    p.subpaths.add({round_tenth(point.x), round_tenth(point.y)});
 }
 
 // --- Attributes -------------------------------------------------------------------
@@ -225,17 +229,20 @@ void marker(int value)
     Paint paint = paint_now();
     paint.dashes.clear();
     paint.cap = p.cap;
-    std::vector<std::vector<Point>> lines;
+    Path& lines = p.shapes;
+    lines.clear();
     if (type == 0) {
         paint.cap = 1;
         paint.width = 2.0 * half;
-        lines.push_back({at, at});
+        lines.start(at);
+        lines.add(at);
     } else {
         paint.width = 0.2 * half;
-        lines = marker_lines(type);
-        for (std::vector<Point>& line : lines)
-            for (Point& point : line)
-                point = {at.x + point.x * half, at.y + point.y * half};
+        for (const std::vector<Point>& line : marker_lines(type)) {
+            lines.start({at.x + line[0].x * half, at.y + line[0].y * half});
+            for (const Point& point : std::span(line).subspan(1))
+                lines.add({at.x + point.x * half, at.y + point.y * half});
+        }
     }
     g_state.writer->stroke(lines, paint);
 }
@@ -263,11 +270,18 @@ void begin_polygon(int value)
 void end_polygon()
 {
     Pen& p = g_pen;
-    std::vector<Point> outline;
-    for (const std::vector<Point>& line : p.subpaths)
-        outline.insert(outline.end(), line.begin() + (outline.empty() ? 0 : 1), line.end());
-    if (outline.size() > 2)
-        g_state.writer->fill(std::span(&outline, 1), paint_now());
+    Path& outline = p.shapes;
+    outline.clear();
+    std::size_t points = 0;
+    for (std::size_t k = 0; k < p.subpaths.size(); ++k)
+        for (const Point& point : p.subpaths[k].subspan(points == 0 ? 0 : 1)) {
+            if (points++ == 0)
+                outline.start(point);
+            else
+                outline.add(point);
+        }
+    if (points > 2)
+        g_state.writer->fill(outline, paint_now());
     p.subpaths.clear();
     p.drawing = false;
     p.in_polygon = false;
@@ -542,6 +556,23 @@ kirodrv::FileDriver file_driver(void (*open)(kiro::DriverBlock&))
 }  // namespace
 
 State& state() { return g_state; }
+
+void Path::remove_short()
+{
+    std::size_t kept_points = 0, kept = 0, from = 0;
+    for (const std::size_t end : ends_) {
+        if (end - from >= 2) {
+            if (kept_points != from)
+                std::copy(points_.begin() + static_cast<std::ptrdiff_t>(from), points_.begin() + static_cast<std::ptrdiff_t>(end),
+                      points_.begin() + static_cast<std::ptrdiff_t>(kept_points));
+            kept_points += end - from;
+            ends_[kept++] = kept_points;
+        }
+        from = end;
+    }
+    points_.resize(kept_points);
+    ends_.resize(kept);
+}
 
 void put(std::string_view text)
 {

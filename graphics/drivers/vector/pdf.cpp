@@ -3,12 +3,23 @@
 // cross-reference table and the trailer. A page's contents are compressed as
 // they are made, a piece at a time, and their length follows the stream as
 // an object of its own: a page of any size holds little memory.
+//
+// The content's unit is a tenth of a dot, so that every point of a path is a
+// whole number. Each path is written from its first point, moved there by a
+// translation of its own inside q and Q: the numbers are short, and a shape
+// drawn again elsewhere (a character of a label, an element's outline) gives
+// the same characters again, which zlib takes over as one long match instead
+// of coding them anew. That is what keeps the compression of a large plot
+// cheap.
 
 #include "graphics/drivers/vector/state.h"
 
 #include <zlib.h>
 
+#include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
 
 namespace kirovec::detail {
@@ -18,6 +29,48 @@ constexpr int kCatalogue = 1;
 constexpr int kPageTree = 2;
 constexpr int kResources = 3;
 constexpr int kInformation = 4;
+constexpr double kUnitsPerDot = 10.0;  // the content's unit is a tenth of a dot
+
+// A distance in dots as a whole number of the content's units, rounded half
+// away from zero; what is no finite number is 0, and what lies far off any
+// page stays as far off within the range of the type.
+long long units(double dots)
+{
+    constexpr double kFar = 1e15;
+    const double scaled = dots * kUnitsPerDot;
+    if (!(std::fabs(scaled) < kFar))
+        return std::isnan(scaled) ? 0 : scaled < 0.0 ? static_cast<long long>(-kFar) : static_cast<long long>(kFar);
+    return static_cast<long long>(scaled < 0.0 ? scaled - 0.5 : scaled + 0.5);
+}
+
+// The value's decimal digits from `at`, with a minus sign when it is below
+// 0; the end of what was written (at most 20 characters). Most values are
+// a point's distance from the start of its path: a few digits, taken two
+// at a time from a table.
+char* put_integer(char* at, long long value)
+{
+    static constexpr char kPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                                     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                                     "8081828384858687888990919293949596979899";
+    if (value < 0) {
+        *at++ = '-';
+        value = -value;  // the value is no further off than units() lets it be
+    }
+    if (value < 10) {
+        *at++ = static_cast<char>('0' + value);
+        return at;
+    }
+    if (value >= 10000)
+        return std::to_chars(at, at + 20, value).ptr;
+    if (value >= 1000) {
+        std::memcpy(at, kPairs + 2 * (value / 100), 2);
+        at += 2;
+    } else if (value >= 100) {
+        *at++ = static_cast<char>('0' + value / 100);
+    }
+    std::memcpy(at, kPairs + 2 * (value % 100), 2);
+    return at + 2;
+}
 
 // What the content stream has set, so that a value goes out only when it
 // changes. The values are PDF's defaults at the start of a page.
@@ -52,24 +105,20 @@ public:
         deflateInit(&zlib_, Z_BEST_SPEED);
         content_.clear();
         graphics_ = Graphics{};
-        content_ += "q 0.24 0 0 0.24 " + number_text(place.origin_x, 2) + " " + number_text(place.origin_y, 2) +
-                    " cm\n";
+        content_ += "q " + number_text(0.24 / kUnitsPerDot, 3) + " 0 0 " + number_text(0.24 / kUnitsPerDot, 3) + " " +
+                    number_text(place.origin_x, 2) + " " + number_text(place.origin_y, 2) + " cm\n";
     }
 
-    void stroke(std::span<const std::vector<Point>> subpaths, const Paint& paint) override
+    void stroke(const Path& path, const Paint& paint) override
     {
         set_stroke(paint);
-        add_path(subpaths, false);
-        content_ += "S\n";
-        compress(Z_NO_FLUSH);
+        add_path(path, false, "S");
     }
 
-    void fill(std::span<const std::vector<Point>> subpaths, const Paint& paint) override
+    void fill(const Path& path, const Paint& paint) override
     {
         set_colour(graphics_.fill, paint.rgb, false);
-        add_path(subpaths, true);
-        content_ += "f*\n";
-        compress(Z_NO_FLUSH);
+        add_path(path, true, "f*");
     }
 
     void text(const Text& text, const Paint& paint) override
@@ -80,7 +129,7 @@ public:
         if (text.spacing != 0.0)
             content_ += " " + number_text(text.spacing, 4) + " Tc";
         for (const double m : text.matrix)
-            content_ += " " + number_text(m, 4);
+            content_ += " " + number_text(m * kUnitsPerDot, 4);
         content_ += " Tm (";
         for (const char ch : text.characters) {
             const auto c = static_cast<unsigned char>(ch);
@@ -222,7 +271,7 @@ private:
         set_colour(g.stroke, paint.rgb, true);
         if (g.width != paint.width) {
             g.width = paint.width;
-            content_ += number_text(paint.width, 2) + " w\n";
+            content_ += number_text(paint.width * kUnitsPerDot, 1) + " w\n";
         }
         if (g.cap != paint.cap) {
             g.cap = paint.cap;
@@ -240,23 +289,58 @@ private:
             g.dashes = paint.dashes;
             content_ += "[";
             for (std::size_t k = 0; k < paint.dashes.size(); ++k)
-                content_ += (k == 0 ? "" : " ") + number_text(paint.dashes[k], 2);
+                content_ += (k == 0 ? "" : " ") + number_text(paint.dashes[k] * kUnitsPerDot, 1);
             content_ += "] 0 d\n";
         }
     }
 
-    void add_path(std::span<const std::vector<Point>> subpaths, bool close)
+    // The subpaths from their first point (each closed with h when `close`),
+    // then the painting operator. This is where nearly all of a large
+    // page's contents are made: a subpath's characters gather in a buffer
+    // of their own and join the contents at once.
+    void add_path(const Path& path, bool close, std::string_view paint)
     {
-        for (const std::vector<Point>& line : subpaths) {
-            for (std::size_t k = 0; k < line.size(); ++k) {
-                append_number(content_, line[k].x, 1);
-                content_ += ' ';
-                append_number(content_, line[k].y, 1);
-                content_ += k == 0 ? " m " : " l ";
+        if (path.empty())
+            return;
+        const long long x0 = units(path[0][0].x);
+        const long long y0 = units(path[0][0].y);
+        constexpr std::size_t kPointRoom = 48;  // " x y l": two numbers of at most 20 characters
+        char text[1024];
+        char* at = text;
+        const auto join = [&] {
+            content_.append(text, static_cast<std::size_t>(at - text));
+            at = text;
+        };
+        at = put_integer(at, x0);
+        *at++ = ' ';
+        at = put_integer(at, y0);
+        content_ += "q 1 0 0 1 ";
+        join();
+        content_ += " cm\n";
+        for (std::size_t k = 0; k < path.size(); ++k) {
+            const std::span<const Point> line = path[k];
+            for (std::size_t i = 0; i < line.size(); ++i) {
+                if (at + kPointRoom > text + sizeof text)
+                    join();
+                if (i != 0)
+                    *at++ = ' ';
+                at = put_integer(at, units(line[i].x) - x0);
+                *at++ = ' ';
+                at = put_integer(at, units(line[i].y) - y0);
+                *at++ = ' ';
+                *at++ = i == 0 ? 'm' : 'l';
             }
-            content_ += close ? "h\n" : "\n";
+            if (close) {
+                *at++ = ' ';
+                *at++ = 'h';
+            }
+            *at++ = '\n';
+            join();
             compress(Z_NO_FLUSH);
         }
+        content_ += paint;
+        content_ += " Q\n";
+        compress(Z_NO_FLUSH);
     }
 
     std::vector<std::uint64_t> offsets_;  // by object number; 0 unused

@@ -18,6 +18,41 @@ struct Point {
     double y = 0.0;
 };
 
+// Polylines one after another, as the page core gathers a path: subpath k
+// holds the points from the end of subpath k-1 to ends_[k]. Cleared, it
+// keeps its memory, so that a page of millions of lines takes none a line.
+class Path {
+public:
+    void clear()
+    {
+        points_.clear();
+        ends_.clear();
+    }
+    void start(Point point)  // a new subpath from `point`
+    {
+        points_.push_back(point);
+        ends_.push_back(points_.size());
+    }
+    void add(Point point)  // the last subpath goes on to `point`
+    {
+        points_.push_back(point);
+        ++ends_.back();
+    }
+    bool empty() const { return ends_.empty(); }
+    std::size_t size() const { return ends_.size(); }  // subpaths
+    std::span<Point> operator[](std::size_t k) { return {points_.data() + first(k), points_.data() + ends_[k]}; }
+    std::span<const Point> operator[](std::size_t k) const
+    {
+        return {points_.data() + first(k), points_.data() + ends_[k]};
+    }
+    void remove_short();  // drops every subpath of fewer than two points
+
+private:
+    std::size_t first(std::size_t k) const { return k == 0 ? 0 : ends_[k - 1]; }
+    std::vector<Point> points_;
+    std::vector<std::size_t> ends_;
+};
+
 // How the page core hands over what it draws, in dots on the page.
 struct Paint {
     std::array<int, 3> rgb{};  // 0-255 each; grey pages give equal parts
@@ -44,9 +79,10 @@ public:
     virtual ~Writer() = default;
     virtual void begin_document() = 0;
     virtual void begin_page() = 0;
-    // Each subpath is a polyline; closed ones end where they started.
-    virtual void stroke(std::span<const std::vector<Point>> subpaths, const Paint& paint) = 0;
-    virtual void fill(std::span<const std::vector<Point>> subpaths, const Paint& paint) = 0;  // even-odd
+    // Each subpath is a polyline of at least two points; closed ones end
+    // where they started.
+    virtual void stroke(const Path& path, const Paint& paint) = 0;
+    virtual void fill(const Path& path, const Paint& paint) = 0;  // even-odd
     virtual void text(const Text& text, const Paint& paint) = 0;
     virtual void end_page() = 0;
     virtual void end_document() = 0;

@@ -61,9 +61,9 @@ public:
     void begin_page() override {}
     void end_page() override {}
 
-    void stroke(std::span<const std::vector<Point>> subpaths, const Paint& paint) override
+    void stroke(const Path& path, const Paint& paint) override
     {
-        std::string element = "<path d=\"" + path_data(subpaths, false) + "\" stroke=\"" + css_colour(paint.rgb) +
+        std::string element = "<path d=\"" + path_data(path, false) + "\" stroke=\"" + css_colour(paint.rgb) +
                               "\" stroke-width=\"" + number_text(paint.width, 2) + "\"";
         if (paint.cap != 0)
             element += paint.cap == 1 ? " stroke-linecap=\"round\"" : " stroke-linecap=\"square\"";
@@ -79,9 +79,9 @@ public:
         put(element + "/>\n");
     }
 
-    void fill(std::span<const std::vector<Point>> subpaths, const Paint& paint) override
+    void fill(const Path& path, const Paint& paint) override
     {
-        put("<path d=\"" + path_data(subpaths, true) + "\" fill=\"" + css_colour(paint.rgb) +
+        put("<path d=\"" + path_data(path, true) + "\" fill=\"" + css_colour(paint.rgb) +
             "\" fill-rule=\"evenodd\"/>\n");
     }
 
@@ -102,10 +102,11 @@ public:
     void end_document() override { put("</g>\n</svg>\n"); }
 
 private:
-    static std::string path_data(std::span<const std::vector<Point>> subpaths, bool close)
+    static std::string path_data(const Path& path, bool close)
     {
         std::string data;
-        for (const std::vector<Point>& line : subpaths) {
+        for (std::size_t n = 0; n < path.size(); ++n) {
+            const std::span<const Point> line = path[n];
             for (std::size_t k = 0; k < line.size(); ++k) {
                 data += k == 0 ? (data.empty() ? "M" : " M") : k == 1 ? "L" : " ";
                 data += number_text(line[k].x, 1);

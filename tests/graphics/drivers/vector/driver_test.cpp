@@ -1,6 +1,7 @@
 // The PDF and SVG drivers' files: the PDF's cross-reference table and pages,
-// device texts escaped in both formats and set where PostScript sets them,
-// colours, and an SVG file read back.
+// its paths where the SVG file has them, device texts escaped in both
+// formats and set where PostScript sets them, colours, and an SVG file read
+// back.
 
 #include "graphics/drivers/vector/drvvec.h"
 
@@ -8,11 +9,13 @@
 #include "tests/graphics/drivers/support/plot_file.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -84,6 +87,146 @@ TEST_F(VectorTest, PdfCrossReferenceNamesEveryObjectAndEveryPage)
     if (drvtest::installed(QUBRIX_QPDF)) {
         EXPECT_EQ(drvtest::run({QUBRIX_QPDF, "--check", path.string()}, folder / "qpdf.log"), 0)
             << read(folder / "qpdf.log");
+    }
+}
+
+// The first page's content stream of a PDF file, inflated.
+std::string first_page_contents(const std::string& pdf)
+{
+    const std::size_t start = pdf.find("stream\n", pdf.find("/FlateDecode")) + 7;
+    const std::size_t end = pdf.find("\nendstream", start);
+    if (start < 7 || end == std::string::npos)
+        return {};
+    z_stream zlib{};
+    inflateInit(&zlib);
+    zlib.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(pdf.data() + start));
+    zlib.avail_in = static_cast<uInt>(end - start);
+    std::string contents;
+    char piece[4096];
+    int result = Z_OK;
+    while (result == Z_OK) {
+        zlib.next_out = reinterpret_cast<Bytef*>(piece);
+        zlib.avail_out = sizeof piece;
+        result = inflate(&zlib, Z_NO_FLUSH);
+        contents.append(piece, sizeof piece - zlib.avail_out);
+    }
+    inflateEnd(&zlib);
+    return result == Z_STREAM_END ? contents : std::string();
+}
+
+using Polyline = std::vector<std::pair<double, double>>;
+
+// The subpaths of a content stream in dots of the page, read through the
+// translations each path is moved by (the page's own scale, the first cm,
+// taken as a tenth of a dot a unit); every q must have its Q.
+std::vector<Polyline> pdf_polylines(const std::string& contents)
+{
+    std::vector<Polyline> lines;
+    std::vector<std::pair<double, double>> saved;
+    std::pair<double, double> origin{0.0, 0.0};
+    std::vector<double> operands;
+    bool page_scale = true;
+    std::istringstream words(contents);
+    for (std::string word; words >> word;) {
+        if (word.find_first_not_of("-0123456789.") == std::string::npos) {
+            operands.push_back(std::stod(word));
+            continue;
+        }
+        if (word == "q") {
+            saved.push_back(origin);
+        } else if (word == "Q") {
+            EXPECT_FALSE(saved.empty()) << "a Q without its q";
+            if (!saved.empty()) {
+                origin = saved.back();
+                saved.pop_back();
+            }
+        } else if (word == "cm" && operands.size() == 6) {
+            if (page_scale)
+                EXPECT_DOUBLE_EQ(operands[0], 0.024) << "the page's unit is a tenth of a dot";
+            else
+                origin = {origin.first + operands[4], origin.second + operands[5]};
+            page_scale = false;
+        } else if ((word == "m" || word == "l") && operands.size() == 2) {
+            if (word == "m")
+                lines.emplace_back();
+            lines.back().emplace_back((origin.first + operands[0]) / 10.0, (origin.second + operands[1]) / 10.0);
+        }
+        operands.clear();
+    }
+    EXPECT_TRUE(saved.empty()) << "a q without its Q";
+    return lines;
+}
+
+// The subpaths of the path elements of an SVG file: "Mx yLx y x y".
+std::vector<Polyline> svg_polylines(const std::string& svg)
+{
+    std::vector<Polyline> lines;
+    for (std::size_t at = svg.find("<path d=\""); at != std::string::npos; at = svg.find("<path d=\"", at + 1)) {
+        const std::size_t start = at + 9;
+        std::string data = svg.substr(start, svg.find('"', start) - start);
+        std::replace(data.begin(), data.end(), 'L', ' ');
+        std::replace(data.begin(), data.end(), 'Z', ' ');
+        std::istringstream words(data);
+        for (std::string word; words >> word;) {
+            if (word[0] == 'M') {
+                lines.emplace_back();
+                word.erase(0, 1);
+            }
+            double y = 0.0;
+            words >> y;
+            lines.back().emplace_back(std::stod(word), y);
+        }
+    }
+    return lines;
+}
+
+// A polyline that turns back on itself, a line type that makes its dots
+// stand alone, a marker and a filled square: each PDF path is written from
+// its first point, and read back through its translation it lies where the
+// SVG file puts the same lines, point for point.
+TEST_F(VectorTest, PdfPathsLieWhereTheSvgPathsLie)
+{
+    const auto body = [](kirotest::PictureCode& pc) {
+        begin_segment(pc);
+        move(pc, 0.5f, 0.5f);
+        draw(pc, 0.9f, 0.45f);
+        draw(pc, 0.1f, 0.05f);
+        draw(pc, 0.3f, 0.95f);
+        move(pc, 0.7f, 0.2f);
+        draw(pc, 0.123f, 0.456f);
+        pc.sub(8, 1, 2);  // dots
+        move(pc, 0.2f, 0.2f);
+        draw(pc, 0.25f, 0.3f);
+        draw(pc, 0.35f, 0.3f);
+        pc.sub(8, 1, 1);
+        move(pc, 0.6f, 0.6f);
+        pc.sub(8, 0, 5);  // a square marker
+        pc.sub(8, 11, 1);  // a filled square
+        move(pc, 0.8f, 0.1f);
+        draw(pc, 0.9f, 0.1f);
+        draw(pc, 0.9f, 0.2f);
+        draw(pc, 0.8f, 0.2f);
+        pc.sub(8, 11, 0);
+        end_segment(pc);
+    };
+    const std::string svg = write(95, body, "L.SVG");
+    const std::string pdf = write(94, body, "L.PDF");
+    const std::string contents = first_page_contents(pdf);
+    ASSERT_FALSE(contents.empty()) << "the page's contents do not inflate";
+    // After the page's own cm on the first line, every cm starts a path.
+    const std::size_t first_line = contents.find('\n');
+    for (std::size_t at = contents.find(" cm\n", first_line); at != std::string::npos; at = contents.find(" cm\n", at + 1))
+        EXPECT_EQ(contents.compare(at + 4, 6, "0 0 m "), 0) << "a path not from its first point:\n" << contents;
+    const std::vector<Polyline> expected = svg_polylines(svg);
+    const std::vector<Polyline> lines = pdf_polylines(contents);
+    ASSERT_GE(expected.size(), 6u) << svg;
+    ASSERT_EQ(lines.size(), expected.size()) << contents << svg;
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        ASSERT_EQ(lines[k].size(), expected[k].size()) << "subpath " << k;
+        for (std::size_t i = 0; i < lines[k].size(); ++i) {
+            EXPECT_NEAR(lines[k][i].first, expected[k][i].first, 1e-9) << "subpath " << k << " point " << i;
+            EXPECT_NEAR(lines[k][i].second, expected[k][i].second, 1e-9) << "subpath " << k << " point " << i;
+        }
     }
 }
 
