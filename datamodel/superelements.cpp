@@ -107,8 +107,18 @@ void delete_subtree(Ptr node)
 // superelement numbered from 0, an occurrence from 1.
 Ptr find_by_key(DataType data_type, std::int32_t type, int index_word, std::int32_t index)
 {
-    return data_type == kAsu ? pg::find_keyed(data_type, 1, type, asu::Type, index_word, index, 1, "GIPASU")
-                             : pg::find_keyed(data_type, 1, type, proto::Type, index_word, index, 0, "GIPSEL");
+    if (data_type != kAsu)
+        return pg::find_keyed(data_type, 1, type, proto::Type, index_word, index, 0, "GIPSEL");
+    const Ptr found = pg::find_keyed(data_type, 1, type, asu::Type, index_word, index, 1, "GIPASU");
+    // A type's occurrences begin with its prototype occurrence, number 1,
+    // which goes only with the last of them: a type keyed without it has a
+    // damaged index word, and its number 1 would be said not to exist.
+    if (found.is_none() && index == 1) {
+        int position = 0;
+        if (dorvel::GPTKEY(pg::number(kAsu), 1, type, position) != -1)
+            pg::damaged_instances(kAsu, "GIPASU");
+    }
+    return found;
 }
 
 // The number of occurrences of a type in the tree, and the one keyed last.
