@@ -138,6 +138,19 @@ struct State {
     };
     LastChild last_child;
 
+    // The walk of the node permutation tree in key order that GIPNDF began
+    // and GIPNPN carries on from the entry it gave last: the entries it has
+    // reached, and the count the tree held at its start. A walk that comes
+    // to its end with fewer has missed entries that damaged links cut off.
+    struct PermutationWalk {
+        int unit = 0;
+        int directory = -1;
+        Ptr last;
+        int reached = 0;
+        int held = 0;
+    };
+    PermutationWalk permutation_walk;
+
     // Node-element links made while a batch is on (begin_link_batch): each
     // is made at once, its splice into its node's ring waits for the batch's
     // end. The record of the directory they were made in.
