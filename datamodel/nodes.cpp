@@ -536,6 +536,7 @@ void pg::forget_stopped_command()
     s.coordinate_trees.clear();
     s.last_element_tree = State::ElementTree{};
     s.last_child = State::LastChild{};
+    s.directory_owners = {};
     s.arrays = {};
     s.open_sets = {};
 }

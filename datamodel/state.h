@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace pg {
@@ -150,6 +151,16 @@ struct State {
         int held = 0;
     };
     PermutationWalk permutation_walk;
+
+    // How many prototypes name each directory record: gathered from every
+    // prototype when a superelement is first made current after the model
+    // file was opened, then kept by NEWSEL and DELSEL. A directory that two
+    // prototypes name is damage: each would show the other's model.
+    struct DirectoryOwners {
+        bool known = false;
+        std::unordered_map<int, int> count;  // directory record -> prototypes naming it
+    };
+    DirectoryOwners directory_owners;
 
     // Node-element links made while a batch is on (begin_link_batch): each
     // is made at once, its splice into its node's ring waits for the batch's
