@@ -11,7 +11,8 @@
 # is one the checker reports.
 #
 # QUBRIX_TEST_ITERATIONS says how many copies (60), QUBRIX_FIRST_SEED the
-# first seed (1); QUBRIX_DAMAGE_TALLY names a file that gets the counts.
+# first seed (1); without a first seed given, the seeds of damage once
+# missed run as well. QUBRIX_DAMAGE_TALLY names a file that gets the counts.
 source "$(dirname "$0")/lib.sh"
 job=$(cd "$(dirname "$0")/cases/assembly_job" && pwd)
 e2e_begin "$1"
@@ -20,6 +21,10 @@ MUTATE="$E2E_BUILD/tests/e2e/mutate"
 line=(/INTERFACE=LINE /FORCED-EXIT /HEADER=NONE)
 mutants=${QUBRIX_TEST_ITERATIONS:-60}
 first=${QUBRIX_FIRST_SEED:-1}
+# 300008: superelement 10's occurrence 1 numbered 513, so that the type had
+# no prototype occurrence.
+missed=(300008)
+[ -z "${QUBRIX_FIRST_SEED:-}" ] || missed=()
 e2e_case_input "$job"
 
 e2e_run job /STATUS=NEW /NAME=JACKET /COMMAND-FILE=job "${line[@]}"
@@ -99,6 +104,32 @@ run_all lost
 [ "$(cat lost/status)" -eq 1 ] && grep -q "DATA-TYPE    111: ERROR IN LIST OF DATA-INSTANCES." lost/out \
     || fail "a node load no chain reaches: exit code $(cat lost/status), $(head -5 lost/out)"
 
+# A node of superelement 10's node permutation tree cut off its parent's
+# left link: a walk in key order misses it, and PRINT ALL would leave its
+# line out. The walk counts the entries it reaches against those held.
+"$MUTATE" saved.MOD JACKET.MOD key-order cut || fail "no node permutation tree to cut"
+"$CHECK" JACKET.MOD > check.out && fail "a node permutation entry cut off: the checker finds nothing"
+run_all cut
+[ "$(cat cut/status)" -eq 1 ] && grep -q "DATA-TYPE     11: ERROR IN LIST OF DATA-INSTANCES." cut/out \
+    || fail "a node permutation entry cut off: exit code $(cat cut/status), $(head -5 cut/out)"
+
+# Superelement 2's prototype naming superelement 1's directory: neither may
+# be made current (each would show the other's model); the run says the
+# directory is damaged and ends with exit code 1. DELETE of the one takes
+# out its prototype and leaves the directory to the other.
+"$MUTATE" saved.MOD JACKET.MOD directories cut || fail "fewer than two superelements"
+"$CHECK" JACKET.MOD > check.out && fail "two superelements naming one directory: the checker finds nothing"
+cp JACKET.MOD shared.MOD
+run_all shared
+[ "$(cat shared/status)" -eq 1 ] && grep -q "ERROR IN DIRECTORY-IDENTIFICATOR." shared/out \
+    || fail "two superelements naming one directory: exit code $(cat shared/status), $(head -5 shared/out)"
+cp saved.JNL JACKET.JNL
+printf '%s\n' "DELETE ASSEMBLY 10" "END" "DELETE ASSEMBLY 2" "END" "ASSEMBLY OLD 1" "PRINT ALL" "END" "EXIT" > keep.JNL
+e2e_run keep /STATUS=OLD /NAME=JACKET /COMMAND-FILE=keep "${line[@]}"
+[ "$E2E_STATUS" -eq 0 ] || fail "the superelement left after the other sharing its directory was deleted: exit code $E2E_STATUS"
+grep -q "DIRECTORY-IDENTIFICATOR" keep.out && fail "the directory left to one superelement is still said to be damaged"
+"$CHECK" JACKET.MOD > check.out || fail "the model after the superelement was deleted: $(cat check.out)"
+
 # What a run that met damage says: a system error, a damaged directory or
 # data-type, a record that cannot be read, a model file refused as damaged.
 named='SYSTEM ERROR IN ROUTINE|VERSION OF MODEL FILE|THE MODEL FILE IS DAMAGED|ERROR IN DIRECTORY|ERROR IN LIST OF DATA-INSTANCES|FAILURE TO READ MODEL-FILE|ERROR IN NUMBER OF CREATED RECORDS'
@@ -114,7 +145,7 @@ wrong() {
 damaged=0
 stopped=0
 identical=0
-for ((seed = first; seed < first + mutants; ++seed)); do
+for seed in $(seq "$first" $((first + mutants - 1))) "${missed[@]}"; do
     if ((seed % 5 == 0)); then
         kind=""
     elif ((seed % 3 == 0)); then
@@ -150,7 +181,7 @@ for ((seed = first; seed < first + mutants; ++seed)); do
         wrong "$what: damaged, and the run neither stops on it (exit code $status) nor gives the sound model's outputs"
     fi
 done
-tally="$mutants mutants from seed $first, $damaged damaged, $stopped stopped naming the damage, $identical gave the sound outputs, $failed failed"
+tally="$mutants mutants from seed $first${missed[*]:+ and seed ${missed[*]}}, $damaged damaged, $stopped stopped naming the damage, $identical gave the sound outputs, $failed failed"
 [ -z "${QUBRIX_DAMAGE_TALLY:-}" ] || echo "$tally" > "$QUBRIX_DAMAGE_TALLY"
 [ "$failed" -eq 0 ] || fail "damage outputs: $tally"
 echo "damage outputs: ok ($tally)"
