@@ -385,18 +385,11 @@ int main(int argc, char** argv)
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         return out ? 0 : 1;
     };
-    if (mode == "cut") {
+    if (mode == "loop" || mode == "cut") {
         Model model(bytes);
-        if (!make_cut(model, argv[3])) {
-            std::cerr << "mutate: " << argv[1] << " holds no link " << argv[3] << " to cut\n";
-            return 3;
-        }
-        return write();
-    }
-    if (mode == "loop") {
-        Model model(bytes);
-        if (!make_loops(model, argv[3])) {
-            std::cerr << "mutate: " << argv[1] << " holds no chain " << argv[3] << "\n";
+        if (!(mode == "loop" ? make_loops(model, argv[3]) : make_cut(model, argv[3]))) {
+            std::cerr << "mutate: " << argv[1] << " holds no " << (mode == "loop" ? "chain " : "link to cut: ")
+                      << argv[3] << "\n";
             return 3;
         }
         return write();
