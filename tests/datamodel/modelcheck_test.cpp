@@ -41,20 +41,14 @@ void put_occurrence_word(std::int32_t type, std::int32_t index, int word, std::i
     pg::View(DataType::ActualSuperelement, p).puti(word, value);
 }
 
-// A superelement element of the current superelement naming an occurrence;
-// its pointer words name nothing.
+// A superelement element of the current superelement naming an occurrence,
+// on no nodes.
 Ptr superelement_element(std::int32_t type, std::int32_t index)
 {
+    Ptr p;
     int ierr = 0;
-    const Ptr p(dorvel::NEWDAT(pg::number(DataType::Element), se::Size, ierr));
+    pg::NEWELS(type, index, 0, {}, 0, p, ierr);
     EXPECT_EQ(ierr, 0);
-    pg::View view(DataType::Element, p);
-    for (int w = 0; w < se::Size; ++w)
-        view.puti(w, -1);
-    view.puti(pg::layout::element::Kind, 1);
-    view.puti(pg::layout::element::NodeCount, 0);
-    view.puti(se::Type, type);
-    view.puti(se::Index, index);
     return p;
 }
 
@@ -510,6 +504,12 @@ TEST(ModelcheckLoadsAndElements, WordsReadPastTheLayoutOrNamingNothingAreReporte
          "a load of kind 1 has no object"},
         {"a load kind that does not exist",
          [](const Loaded& m) { put_word(DataType::LoadHead, head_of(m.node_load), lh::Kind, 25); }, "is of load kind 25"},
+        {"a superelement element naming no node tree",
+         [](const Loaded& m) { put_word(DataType::Element, m.superelement, se::NodeTree, -1); },
+         "word 3 names -1, no live instance of type 21"},
+        {"a head of two index words naming no index tree",
+         [](const Loaded& m) { put_word(DataType::LoadHead, head_of(m.element_load), lh::First, -1); },
+         "word 8 names -1, no live instance of type 112"},
         {"eleven index words",
          [](const Loaded& m) { put_word(DataType::LoadHead, head_of(m.element_load), lh::IndexWords, 11); },
          "has 11 index words"},

@@ -593,7 +593,7 @@ private:
             {kLink, lo::node_link::Next, kLink},
             {kLink, lo::node_link::Previous, kLink},
             {kLink, lo::node_link::Element, kElement},
-            {kElement, lo::element::superelement::NodeTree, kNodeTree, kSuperelement},
+            {kElement, lo::element::superelement::NodeTree, kNodeTree, kSuperelement, -1, 0, true},
             {kElement, lo::element::superelement::LoadsKind9, kHead, kSuperelement},
             {kElement, lo::element::basic::FirstPerNode, kNodeTree, kBasic},
             {kElement, lo::element::basic::Material, kMaterial, kBasic},
@@ -689,9 +689,11 @@ private:
                 const Instances& h = heads->second;
                 if (h.count(pointer) < lh::Size || reported >= kMostPointerProblems)
                     continue;
+                // The program looks for the first load of a head with an
+                // index tree in that tree, whatever its word holds.
                 const int target = h.word(pointer, lh::IndexWords) == 1 ? kLoadData : kIndexTree;
                 const std::int32_t first = h.word(pointer, lh::First);
-                if (first != dorvel::kNoPointer && !points_at_live(target, first))
+                if ((first != dorvel::kNoPointer || target == kIndexTree) && !points_at_live(target, first))
                     report(kHead, pointer, lh::First, first, target);
                 const std::int32_t kind = h.word(pointer, lh::Kind);
                 const std::int32_t object = h.word(pointer, lh::Object);
