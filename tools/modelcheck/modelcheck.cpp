@@ -854,18 +854,39 @@ private:
         if (nodes == types_.end() || links == types_.end())
             return;
         const Instances& l = links->second;
-        for (int node : nodes->second.sound) {
+        const Instances& n = nodes->second;
+        // A node's element count is the length of its ring: the program
+        // labels a node and refuses to delete it by the count, and follows
+        // the ring from its head word whenever an element on the node goes
+        // (a head word of none there stops it).
+        const auto count_off = [&](int node, std::int32_t head, std::size_t links_found) {
+            const std::int32_t count = n.word(node, lo::node::ElementCount);
+            if (count == static_cast<std::int32_t>(links_found))
+                return;
+            problem() << directory << " type 10: instance " << node << " counts " << count
+                      << " elements, its ring from " << head << " links " << links_found;
+            ++reported;
+        };
+        for (int node : n.sound) {
             if (reported >= kMostPointerProblems)
                 return;
-            if (nodes->second.count(node) <= lo::node::LinkRing)
+            if (n.count(node) <= lo::node::ElementCount)
                 continue;
-            const std::int32_t head = nodes->second.word(node, lo::node::LinkRing);
+            const std::int32_t head = n.word(node, lo::node::LinkRing);
+            if (head == dorvel::kNoPointer) {
+                count_off(node, head, 0);
+                continue;
+            }
             if (l.sound.count(head) == 0)
                 continue;
             std::set<int> passed;
             for (int at = head; l.count(at) > lo::node_link::Next;) {
                 const std::int32_t next = l.word(at, lo::node_link::Next);
-                if (next == head || l.sound.count(next) == 0)
+                if (next == head) {
+                    count_off(node, head, passed.size());
+                    break;
+                }
+                if (l.sound.count(next) == 0)
                     break;
                 if (!passed.insert(next).second) {
                     problem() << directory << " type 13: the ring of node " << node << " comes round to link " << next
