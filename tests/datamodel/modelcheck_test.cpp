@@ -527,4 +527,64 @@ TEST(ModelcheckLoadsAndElements, WordsReadPastTheLayoutOrNamingNothingAreReporte
     }
 }
 
+// B-tree nodes as the program reads them: the name tree of enough names
+// to grow three levels is sound; a node with a damaged head or a child that
+// is not one level down stops the program's search through it (FNDBTR),
+// and the checker reports it.
+TEST(ModelcheckLoadsAndElements, DamagedBtreeNodesStopTheSearchAndAreReported)
+{
+    namespace bt = pg::layout::btree;
+    constexpr DataType kTree = DataType::NameBtree;
+    const auto root = [] { return Ptr(dorvel::GPTNXT(pg::number(kTree), 1)); };
+    const auto first_child = [&] {
+        const std::int32_t k = get_word(kTree, root(), bt::KeyWords);
+        return Ptr(get_word(kTree, root(), bt::FirstEntry + k + 1));
+    };
+    const auto deep = [&](const Loaded&) {
+        for (int i = 1; i <= 600; ++i) {
+            const std::string text = "NAME " + std::to_string(i);
+            Ptr name;
+            int status = 0, ierr = 0;
+            pg::NEWNAM(text, static_cast<int>(text.size()), name, status, ierr);
+            ASSERT_EQ(ierr, 0);
+        }
+        ASSERT_EQ(get_word(kTree, root(), bt::Level), 3);
+    };
+    EXPECT_EQ(load_findings(deep), std::vector<std::string>{});
+    struct Case {
+        const char* what;
+        std::function<void()> damage;
+        const char* finding;
+    };
+    const Case cases[] = {
+        {"a root of more entries than a node takes", [&] { put_word(kTree, root(), bt::Entries, 23); },
+         "holds level 3 and 23 entries"},
+        {"a root of keys of no words", [&] { put_word(kTree, root(), bt::KeyWords, 0); },
+         "holds keys of 0 words"},
+        {"a child two levels down", [&] { put_word(kTree, first_child(), bt::Level, 1); },
+         "no node of its tree one level down"},
+        {"a node listed after no node", [&] { put_word(kTree, first_child(), bt::Next, 5); }, "word 4 names 5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto damage = [&](const Loaded& m) {
+            deep(m);
+            c.damage();
+        };
+        const std::vector<std::string> lines = load_findings(damage);
+        EXPECT_TRUE(any_holds(lines, c.finding)) << testing::PrintToString(lines);
+        if (std::string(c.what) == "a node listed after no node")
+            continue;  // the list is walked only when a tree is emptied
+        TestModel model;
+        damage(make_loaded());
+        const std::vector<std::string> stop = stop_of(model, [&] {
+            const std::int32_t key[] = {0, 0};
+            Ptr leaf;
+            int index = 0, length = 0, position = 0, found = 0;
+            pg::FNDBTR(kTree, root(), key, 0, leaf, index, length, position, found);
+        });
+        EXPECT_TRUE(any_holds(stop, "FNDBTR")) << testing::PrintToString(stop);
+    }
+}
+
 }  // namespace

@@ -173,6 +173,7 @@ private:
             check_pointers(name);
             check_shapes(name);
             check_tree_contents(name);
+            check_btree_nodes(name);
             check_chains(name);
             check_load_reach(name);
             if (record == pg::kAdministrationRecord) {
@@ -1173,6 +1174,66 @@ private:
                 if (const std::vector<int>* nodes = tree_of(kIndexTree, kHead, pointer, lh::First,
                                                             h.word(pointer, lh::First)))
                     check_nodes(kIndexTree, *nodes, index_words - 1, kLoadData, [](std::size_t, int) { return true; });
+            }
+        }
+    }
+
+    // B-tree nodes (node coordinates, set members, names, composite data):
+    // each holds the layout its tree was made with, which the program
+    // reads at the root and uses for every node it reaches: keys of at
+    // least one word, no negative counts, the words those counts give a
+    // node, a level of at least 1 and no more entries than a node takes.
+    // An inner node's children are nodes of its tree one level down, and
+    // the list of a tree's nodes (from its root) holds nodes of the tree;
+    // the program stops where a node it reaches is not so.
+    void check_btree_nodes(const std::string& directory)
+    {
+        namespace bt = pg::layout::btree;
+        std::size_t reported = 0;
+        for (const pg::DataType tree : {pg::DataType::NodeCoordinateBtree, pg::DataType::SetMemberBtree,
+                                        pg::DataType::NameBtree, pg::DataType::CompositeBtree}) {
+            const int type = pg::number(tree);
+            const auto found = types_.find(type);
+            if (found == types_.end())
+                continue;
+            const Instances& t = found->second;
+            const auto report = [&](int node) -> std::ostream& {
+                ++reported;
+                return problem() << directory << " type " << type << ": node " << node;
+            };
+            for (int node : t.sound) {
+                if (reported >= kMostPointerProblems)
+                    return;
+                const std::int32_t k = t.word(node, bt::KeyWords);
+                const std::int32_t a = t.word(node, bt::IntegerWords);
+                const std::int32_t b = t.word(node, bt::RealWords);
+                const std::int32_t level = t.word(node, bt::Level);
+                const std::int32_t entries = t.word(node, bt::Entries);
+                if (k < 1 || a < 0 || b < 0 || k > kWordsPerRecord || a > kWordsPerRecord || b > kWordsPerRecord ||
+                    t.count(node) != bt::node_size(k, a, b)) {
+                    report(node) << " of " << t.count(node) << " words holds keys of " << k << " words and " << a
+                                 << " and " << b << " data words";
+                    continue;
+                }
+                if (level < 1 || entries < 0 || entries > bt::Capacity) {
+                    report(node) << " holds level " << level << " and " << entries << " entries";
+                    continue;
+                }
+                for (int side : {bt::Previous, bt::Next}) {
+                    const std::int32_t next = t.word(node, side);
+                    if (next != dorvel::kNoPointer && t.sound.count(next) == 0)
+                        report(node) << " word " << side << " names " << next << ", no node of its tree";
+                }
+                for (int p = 1; p <= entries && level > 1; ++p) {
+                    const int at = bt::FirstEntry + (p - 1) * (k + 2) + k + 1;
+                    const std::int32_t child = t.word(node, at);
+                    if (t.sound.count(child) == 0 || t.count(child) < bt::FirstEntry ||
+                        t.word(child, bt::Level) != level - 1) {
+                        report(node) << " of level " << level << " word " << at << " names " << child
+                                     << ", no node of its tree one level down";
+                        break;
+                    }
+                }
             }
         }
     }
