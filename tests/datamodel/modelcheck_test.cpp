@@ -353,6 +353,13 @@ TEST(ModelcheckTree, AnAdministrationDirectoryWithoutOneOfItsTypesIsReported)
 TEST(ModelcheckLoadsAndElements, ASoundModelWithLoadsAndNodeTreesHasNoFinding)
 {
     EXPECT_EQ(load_findings([](const Loaded&) {}), std::vector<std::string>{});
+    // Per-node entries of a basic element: the section of its second node,
+    // and the Z vectors.
+    EXPECT_EQ(load_findings([](const Loaded& m) {
+                  pg::SELIP(m.basic, 2, pg::lip::PerNodeSection + 1, m.nodes[0]);
+                  pg::SELIP(m.basic, 1, pg::lip::PerNodeSection, m.nodes[1]);
+              }),
+              std::vector<std::string>{});
     EXPECT_EQ(load_stop([](const Loaded&) {}), std::vector<std::string>{});
     // The load case's words between those of kinds 18 and 30 name no head.
     EXPECT_EQ(load_stop([](const Loaded& m) {
@@ -516,6 +523,20 @@ TEST(ModelcheckLoadsAndElements, WordsReadPastTheLayoutOrNamingNothingAreReporte
         {"a node of one element without a ring",
          [](const Loaded& m) { put_word(DataType::Node, m.nodes[0], pg::layout::node::LinkRing, -1); },
          "counts 1 elements, its ring from -1 links 0"},
+        {"a per-node entry taken for the Z vectors",
+         [](const Loaded& m) {
+             pg::SELIP(m.basic, 2, pg::lip::PerNodeSection + 1, m.nodes[0]);
+             const Ptr entry(get_word(DataType::Element, m.basic, el::basic::FirstPerNode));
+             put_word(DataType::ElementNodeTree, entry, pg::layout::per_node::Code, 8);
+         },
+         "per-node entry"},
+        {"a per-node entry followed by no entry",
+         [](const Loaded& m) {
+             pg::SELIP(m.basic, 2, pg::lip::PerNodeSection + 1, m.nodes[0]);
+             const Ptr entry(get_word(DataType::Element, m.basic, el::basic::FirstPerNode));
+             put_word(DataType::ElementNodeTree, entry, pg::layout::per_node::Next, 5);
+         },
+         "names 5 next, no live instance"},
         {"eleven index words",
          [](const Loaded& m) { put_word(DataType::LoadHead, head_of(m.element_load), lh::IndexWords, 11); },
          "has 11 index words"},

@@ -344,6 +344,54 @@ private:
             problem() << name << ": two-way list holds " << count << " of " << live << ", tail " << data.at(2);
     }
 
+    // The element node trees' data-type also holds plain instances: the
+    // per-node entries a basic element chains from its first per-node word,
+    // each its code, the next entry and a word for each of the element's
+    // nodes (four for the Z vectors of code 8). They are no tree nodes; the
+    // program reads a node's word of an entry by the element's node count.
+    // The elements' type comes before the trees' in a directory's table.
+    std::set<int> per_node_entries(int type, const std::string& name, const Area& data,
+                                   const std::map<int, std::int32_t>& headers)
+    {
+        namespace el = pg::layout::element;
+        namespace pn = pg::layout::per_node;
+        constexpr int kElement = 20, kNodeTree = 21, kBasic = 2, kZVectors = 8, kData = 3;
+        std::set<int> plain;
+        const auto elements = types_.find(kElement);
+        if (type != kNodeTree || elements == types_.end())
+            return plain;
+        const Instances& e = elements->second;
+        const auto live = [&](int pointer) {
+            const auto it = headers.find(pointer);
+            return it != headers.end() && it->second > 0;
+        };
+        std::size_t reported = 0;
+        for (int element : e.sound) {
+            if (e.count(element) <= el::basic::FirstPerNode || e.word(element, el::Kind) != kBasic)
+                continue;
+            const std::int64_t n = e.word(element, el::NodeCount);
+            for (std::int32_t entry = e.word(element, el::basic::FirstPerNode);
+                 entry != dorvel::kNoPointer && live(entry) && plain.insert(entry).second;
+                 entry = data.at(entry + kData + pn::Next)) {
+                const std::int32_t code = data.at(entry + kData + pn::Code);
+                const std::int64_t words = pn::Values + (code == kZVectors ? 4 * n : n);
+                const std::int32_t next = data.at(entry + kData + pn::Next);
+                if (reported >= kMostPointerProblems)
+                    continue;
+                if (code < pg::lip::PerNodeSection || code > pg::lip::PerNode12 || data.at(entry + 1) != words) {
+                    problem() << name << ": per-node entry " << entry << " of code " << code << " holds "
+                              << data.at(entry + 1) << " words, its element " << element << " of " << n
+                              << " nodes makes it " << words;
+                    ++reported;
+                } else if (next != dorvel::kNoPointer && !live(next)) {
+                    problem() << name << ": per-node entry " << entry << " names " << next << " next, no live instance";
+                    ++reported;
+                }
+            }
+        }
+        return plain;
+    }
+
     // AVL instances: roots hold one data word, nodes the node words; every
     // tree is linked both ways, ordered, with true and balanced heights, and
     // a node in no tree is detached. A node's words are its eight tree
@@ -364,8 +412,9 @@ private:
         };
         std::set<int> nodes;
         std::vector<int> roots;
+        const std::set<int> plain = per_node_entries(type, name, data, headers);
         for (const auto& [pointer, header] : headers) {
-            if (header <= 0)
+            if (header <= 0 || plain.count(pointer) != 0)
                 continue;
             if (data.at(pointer + 1) == 1) {
                 roots.push_back(pointer);
