@@ -11,7 +11,9 @@
 # is one the checker reports.
 #
 # QUBRIX_TEST_ITERATIONS says how many copies (60), QUBRIX_FIRST_SEED the
-# first seed (1); QUBRIX_DAMAGE_TALLY names a file that gets the counts.
+# first seed (1); QUBRIX_DAMAGE_TALLY names a file that gets the counts. The
+# seeds in `known` run always: each once gave a model the program could not
+# read while the checker passed it.
 source "$(dirname "$0")/lib.sh"
 job=$(cd "$(dirname "$0")/cases/assembly_job" && pwd)
 e2e_begin "$1"
@@ -99,6 +101,24 @@ run_all lost
 [ "$(cat lost/status)" -eq 1 ] && grep -q "DATA-TYPE    111: ERROR IN LIST OF DATA-INSTANCES." lost/out \
     || fail "a node load no chain reaches: exit code $(cat lost/status), $(head -5 lost/out)"
 
+# The node tree word (data word 3) of superelement 10's first element, an
+# element of superelement kind, set to none: the program follows it
+# whatever it holds, and stops; the checker reports it.
+read -r attribute elements_record < <("$CHECK" --dump saved.MOD | awk -v d="directory $directory:" '
+    /^directory / { here = index($0, d) == 1 }
+    here && /^  type 20 / { match($0, /attribute [0-9]+/); print substr($0, RSTART + 10, RLENGTH - 10), $NF }')
+data=$((1 + 2 * ((attribute >> 2) & 1) + (attribute & 1) + ((attribute >> 1) & 1) + ((attribute >> 4) & 63)))
+at=$(((elements_record - 1) * 65536 + (6 + data + 3 - 1) * 4))
+[ "$(od -An -td4 -j "$at" -N4 saved.MOD | tr -d ' ')" -gt 0 ] || fail "the first element names no node tree"
+cp saved.MOD JACKET.MOD
+printf '\xff\xff\xff\xff' | dd of=JACKET.MOD bs=1 seek="$at" conv=notrunc 2> /dev/null
+"$CHECK" JACKET.MOD > check.out && fail "an element naming no node tree: the checker finds nothing"
+grep -q "word 3 names -1, no live instance of type 21" check.out \
+    || fail "the checker does not name the element's node tree word: $(cat check.out)"
+run_all treeless
+[ "$(cat treeless/status)" -eq 1 ] && grep -q "SYSTEM ERROR IN ROUTINE" treeless/out \
+    || fail "an element naming no node tree: exit code $(cat treeless/status), $(head -5 treeless/out)"
+
 # What a run that met damage says: a system error, a damaged directory or
 # data-type, a record that cannot be read, a model file refused as damaged.
 named='SYSTEM ERROR IN ROUTINE|VERSION OF MODEL FILE|THE MODEL FILE IS DAMAGED|ERROR IN DIRECTORY|ERROR IN LIST OF DATA-INSTANCES|FAILURE TO READ MODEL-FILE|ERROR IN NUMBER OF CREATED RECORDS'
@@ -114,7 +134,10 @@ wrong() {
 damaged=0
 stopped=0
 identical=0
-for ((seed = first; seed < first + mutants; ++seed)); do
+known=(322206)
+seeds=("${known[@]}")
+for ((seed = first; seed < first + mutants; ++seed)); do seeds+=("$seed"); done
+for seed in "${seeds[@]}"; do
     if ((seed % 5 == 0)); then
         kind=""
     elif ((seed % 3 == 0)); then
@@ -150,7 +173,7 @@ for ((seed = first; seed < first + mutants; ++seed)); do
         wrong "$what: damaged, and the run neither stops on it (exit code $status) nor gives the sound model's outputs"
     fi
 done
-tally="$mutants mutants from seed $first, $damaged damaged, $stopped stopped naming the damage, $identical gave the sound outputs, $failed failed"
+tally="${#seeds[@]} mutants (${#known[@]} known, $mutants from seed $first), $damaged damaged, $stopped stopped naming the damage, $identical gave the sound outputs, $failed failed"
 [ -z "${QUBRIX_DAMAGE_TALLY:-}" ] || echo "$tally" > "$QUBRIX_DAMAGE_TALLY"
 [ "$failed" -eq 0 ] || fail "damage outputs: $tally"
 echo "damage outputs: ok ($tally)"

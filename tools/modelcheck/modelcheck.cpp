@@ -752,7 +752,9 @@ private:
                     problem() << directory << " type " << kHead << ": instance " << pointer << " word " << lh::Object
                               << " names " << object << ", a load of kind " << kind << " has no object";
                     ++reported;
-                } else if (loaded > 0 && object != dorvel::kNoPointer && !points_at_live(loaded, object)) {
+                } else if (loaded > 0 && !points_at_live(loaded, object)) {
+                    // A load on a node or an element names it: the program
+                    // reads the object of every such load it writes.
                     report(kHead, pointer, lh::Object, object, loaded);
                 }
             }
