@@ -78,46 +78,49 @@ run_all far
 [ "$(cat far/status)" -eq 1 ] && grep -q "FAILURE TO READ MODEL-FILE" far/out \
     || fail "a superelement's directory past the file's end: exit code $(cat far/status), $(head -5 far/out)"
 
-# The word of superelement 10's first load case that names its newest
-# node-load head set to none: that node load is in no chain the program
-# walks. The run stops naming the damaged heads rather than print and write
-# the loads without it, and the checker reports the head left out. The load
-# case is the first instance (pointer 6) of type 110 in the directory;
-# its data words follow the header words its attribute gives it, and the
-# node-load head is its data word 3.
 directory=$(od -An -tu4 -j "$at" -N4 saved.MOD | tr -d ' ')
-read -r attribute cases_record < <("$CHECK" --dump saved.MOD | awk -v d="directory $directory:" '
-    /^directory / { here = index($0, d) == 1 }
-    here && /^  type 110 / { sub(",", "", $6); print $6, $NF }')
-data=$((1 + 2 * ((attribute >> 2) & 1) + (attribute & 1) + ((attribute >> 1) & 1) + ((attribute >> 4) & 63)))
-at=$(((cases_record - 1) * 65536 + (6 + data + 3 - 1) * 4))
-[ "$(od -An -td4 -j "$at" -N4 saved.MOD | tr -d ' ')" -gt 0 ] || fail "the first load case has no node-load head"
-cp saved.MOD JACKET.MOD
-printf '\xff\xff\xff\xff' | dd of=JACKET.MOD bs=1 seek="$at" conv=notrunc 2> /dev/null
-"$CHECK" JACKET.MOD > check.out && fail "a node load no chain reaches: the checker finds nothing"
-grep -q "of load kind 2 is in no chain of its load case" check.out \
-    || fail "the checker does not name the node-load head left out: $(cat check.out)"
-run_all lost
-[ "$(cat lost/status)" -eq 1 ] && grep -q "DATA-TYPE    111: ERROR IN LIST OF DATA-INSTANCES." lost/out \
-    || fail "a node load no chain reaches: exit code $(cat lost/status), $(head -5 lost/out)"
 
-# The node tree word (data word 3) of superelement 10's first element, an
-# element of superelement kind, set to none: the program follows it
-# whatever it holds, and stops; the checker reports it.
-read -r attribute elements_record < <("$CHECK" --dump saved.MOD | awk -v d="directory $directory:" '
-    /^directory / { here = index($0, d) == 1 }
-    here && /^  type 20 / { match($0, /attribute [0-9]+/); print substr($0, RSTART + 10, RLENGTH - 10), $NF }')
-data=$((1 + 2 * ((attribute >> 2) & 1) + (attribute & 1) + ((attribute >> 1) & 1) + ((attribute >> 4) & 63)))
-at=$(((elements_record - 1) * 65536 + (6 + data + 3 - 1) * 4))
-[ "$(od -An -td4 -j "$at" -N4 saved.MOD | tr -d ' ')" -gt 0 ] || fail "the first element names no node tree"
-cp saved.MOD JACKET.MOD
-printf '\xff\xff\xff\xff' | dd of=JACKET.MOD bs=1 seek="$at" conv=notrunc 2> /dev/null
-"$CHECK" JACKET.MOD > check.out && fail "an element naming no node tree: the checker finds nothing"
-grep -q "word 3 names -1, no live instance of type 21" check.out \
-    || fail "the checker does not name the element's node tree word: $(cat check.out)"
-run_all treeless
-[ "$(cat treeless/status)" -eq 1 ] && grep -q "SYSTEM ERROR IN ROUTINE" treeless/out \
-    || fail "an element naming no node tree: exit code $(cat treeless/status), $(head -5 treeless/out)"
+# The byte offset of data word $2 of the first instance (pointer 6) of
+# type $1 in superelement 10's directory: its data words follow the header
+# words its attribute gives it.
+first_word_at() {
+    local attribute record data
+    read -r attribute record < <("$CHECK" --dump saved.MOD | awk -v d="directory $directory:" -v type="$1" '
+        /^directory / { here = index($0, d) == 1 }
+        here && $1 == "type" && $2 == type { match($0, /attribute [0-9]+/); print substr($0, RSTART + 10, RLENGTH - 10), $NF }')
+    data=$((1 + 2 * ((attribute >> 2) & 1) + (attribute & 1) + ((attribute >> 1) & 1) + ((attribute >> 4) & 63)))
+    echo $(((record - 1) * 65536 + (6 + data + $2 - 1) * 4))
+}
+
+# A pointer word of the first instance of a type in superelement 10's
+# directory set to none: the checker names it, and the run stops naming the
+# damage.
+#   none_at <type> <word> <what> <the checker's finding> <what the run says>
+none_at() {
+    local at
+    at=$(first_word_at "$1" "$2")
+    [ "$(od -An -td4 -j "$at" -N4 saved.MOD | tr -d ' ')" -gt 0 ] || fail "$3: the word names nothing before"
+    cp saved.MOD JACKET.MOD
+    printf '\xff\xff\xff\xff' | dd of=JACKET.MOD bs=1 seek="$at" conv=notrunc 2> /dev/null
+    "$CHECK" JACKET.MOD > check.out && fail "$3: the checker finds nothing"
+    grep -q "$4" check.out || fail "$3: the checker does not say \"$4\": $(cat check.out)"
+    run_all none
+    [ "$(cat none/status)" -eq 1 ] && grep -q "$5" none/out || fail "$3: exit code $(cat none/status), $(head -5 none/out)"
+}
+
+# Superelement 10's first load case's word (data word 3) that names its
+# newest node-load head: that node load is in no chain the program walks.
+# The run stops naming the damaged heads rather than print and write the
+# loads without it.
+none_at 110 3 "a node load no chain reaches" "of load kind 2 is in no chain of its load case" \
+    "DATA-TYPE    111: ERROR IN LIST OF DATA-INSTANCES."
+# The node tree word (data word 3) of its first element, a superelement
+# element: the program follows it whatever it holds.
+none_at 20 3 "an element naming no node tree" "word 3 names -1, no live instance of type 21" "SYSTEM ERROR IN ROUTINE"
+# The first word (data word 8) of its first load head, a node load of two
+# index words: the root of its index tree, where the program looks for its
+# loads whatever the word holds.
+none_at 111 8 "a load head naming no index tree" "word 8 names -1, no live instance of type 112" "SYSTEM ERROR IN ROUTINE"
 
 # What a run that met damage says: a system error, a damaged directory or
 # data-type, a record that cannot be read, a model file refused as damaged.
