@@ -167,6 +167,8 @@ TEST(ModelcheckTree, LevelsAndOccurrenceNumbersAtOddsWithTheTreeAreReported)
         {"a type word that is not the key", [](Ptr) { put_occurrence_word(2, 1, asu::Type, 3); }, "holds type 3, keyed 2"},
         {"a later sibling linking back to the parent",
          [](Ptr) { put_occurrence_word(1, 2, asu::Back, occurrence(10, 1).value); }, "links back to"},
+        {"the root linking back to itself", [](Ptr) { put_occurrence_word(0, 1, asu::Back, occurrence(0, 1).value); },
+         "the root"},
         {"an element naming an occurrence 10 does not include",
          [](Ptr element) {
              select(10);
@@ -418,6 +420,12 @@ TEST(ModelcheckLoadsAndElements, LoadsTheLoadCaseChainsDoNotReachStopTheProgramA
         {"a load naming a head it is not in",
          [](const Loaded& m) { put_word(DataType::LoadData, m.node_load, ld::Head, head_of(m.global_load).value); },
          "reached from head", 113},
+        {"a head's last load going on into the chain of another head",
+         [](const Loaded& m) { put_word(DataType::LoadData, m.element_load, ld::Next, m.node_load.value); },
+         "is in the chains of head", 113},
+        {"an element load naming no element",
+         [](const Loaded& m) { put_word(DataType::LoadHead, head_of(m.element_load), lh::Object, -1); },
+         "word 7 names -1", 111},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -25,7 +25,7 @@ mutants=${QUBRIX_TEST_ITERATIONS:-60}
 first=${QUBRIX_FIRST_SEED:-1}
 # 300008: superelement 10's occurrence 1 numbered 513, so that the type had
 # no prototype occurrence.
-known=(300008 322206 320997)
+known=(300008 322206 320997 310791 310497)
 [ -z "${QUBRIX_FIRST_SEED:-}" ] || known=()
 e2e_case_input "$job"
 

@@ -976,11 +976,25 @@ private:
         const auto trees = avl_trees_.find(kIndexTree);
         std::size_t reported = 0;
         std::set<int> heads_reached;
-        std::set<int> loads_reached;
-        // The chain of load data from `first`, each naming `head` and `load_case`.
+        // Each load data reached: the head and the walk it was reached by.
+        std::map<int, std::pair<int, int>> loads_reached;
+        int walks = 0;
+        // The chain of load data from `first`, each naming `head` and
+        // `load_case`. A load that an earlier walk reached is in two chains:
+        // the program reads it as a load of both heads, and relinks it by
+        // one. One the same walk reached again is a ring, said with the
+        // chains.
         const auto walk_loads = [&](int first, int head, int load_case) {
-            for (int at = first; l.sound.count(at) != 0 && l.count(at) > ld::Next && loads_reached.insert(at).second;
-                 at = l.word(at, ld::Next)) {
+            ++walks;
+            for (int at = first; l.sound.count(at) != 0 && l.count(at) > ld::Next; at = l.word(at, ld::Next)) {
+                if (const auto [it, fresh] = loads_reached.try_emplace(at, head, walks); !fresh) {
+                    if (it->second.second != walks) {
+                        problem() << directory << " type " << kLoadData << ": instance " << at
+                                  << " is in the chains of head " << it->second.first << " and of head " << head;
+                        ++reported;
+                    }
+                    return;
+                }
                 if (l.word(at, ld::Head) != head || l.word(at, ld::Case) != load_case) {
                     problem() << directory << " type " << kLoadData << ": instance " << at << ", reached from head "
                               << head << " of load case " << load_case << ", names head " << l.word(at, ld::Head)
@@ -1395,6 +1409,11 @@ private:
             report(kAsu) << "no root, type 0 number 1";
             return;
         }
+        // The root has no parent and no sibling before it: the program
+        // walks back links up to a none, and one that names an occurrence
+        // from the root leads it round.
+        if (a.word(root->second, asu::Back) != dorvel::kNoPointer)
+            report(kAsu) << "the root " << root->second << " links back to " << a.word(root->second, asu::Back);
         if (reported != 0 || a.sound.size() != occurrence.size())
             return;  // the tree cannot be trusted to hold what its words say
 
