@@ -400,8 +400,9 @@ void pg::CNTLOD(int LIDATA, int& count)
 // every live entry in the chain of its head: the readers find loads only
 // there, so a head or an entry that no chain reaches would be left out of
 // what they print and write without a word. Each head and entry reached
-// must name the load case and head it was reached from, and the count
-// reached must be the count held.
+// must name the load case and head it was reached from, a head of a kind
+// that loads an object must name one, and the count reached must be the
+// count held.
 void pg::check_loads(std::string_view routine)
 {
     std::int32_t heads_reached = 0, entries_reached = 0;
@@ -414,6 +415,7 @@ void pg::check_loads(std::string_view routine)
         // The words of kinds 1 .. 18, 30 and 31; those between name no head.
         for (int word = lc::Heads; word < lc::Item14; word = word == lc::Heads + 17 ? lc::Kind30 : word + 1) {
             const std::int32_t kind = word == lc::Kind30 ? 30 : word == lc::Kind31 ? 31 : word - lc::Heads + 1;
+            const bool carries_object = require_kind(kind, routine).carrier != Carrier::None;
             Ptr newer;
             for (Ptr head = get_ptr(kCase, load_case, word); !head.is_none();) {
                 heads.step();
@@ -421,8 +423,11 @@ void pg::check_loads(std::string_view routine)
                 Ptr older;
                 {
                     View words(kHead, head);
+                    // A kind that loads an object must name one: the readers
+                    // would print and write the none value as the object.
                     if (words.geti(lh::Kind) != kind || words.getp(lh::Case) != load_case ||
-                        words.getp(lh::NewerInCase) != newer)
+                        words.getp(lh::NewerInCase) != newer ||
+                        (carries_object && words.getp(lh::Object).is_none()))
                         damaged_instances(kHead, routine);
                     older = words.getp(lh::OlderInCase);
                 }

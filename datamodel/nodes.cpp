@@ -536,6 +536,7 @@ void pg::forget_stopped_command()
     s.coordinate_trees.clear();
     s.last_element_tree = State::ElementTree{};
     s.last_child = State::LastChild{};
+    s.directory_owners = {};
     s.arrays = {};
     s.open_sets = {};
 }
@@ -699,11 +700,42 @@ void pg::GIPNID(const Nodext& nodext, Ptr& node)
     node = entry.is_none() ? Ptr::none() : Ptr(entry_word(entry, perm::Node));
 }
 
+namespace {
+
+// The entries of the permutation tree: every live instance of its type but
+// the root.
+int permutation_entries()
+{
+    int count = 0;
+    dorvel::ANTDAT(kTree, count);
+    return count - 1;
+}
+
+// One more entry reached by the walk from the first, or its end (none). A
+// walk whose tree changed on the way is not judged by its count.
+void count_walk_step(Ptr next)
+{
+    pg::State::PermutationWalk& walk = pg::state().permutation_walk;
+    if (!next.is_none()) {
+        walk.last = next;
+        ++walk.reached;
+        return;
+    }
+    walk.last = Ptr::none();
+    if (walk.reached != walk.held && permutation_entries() == walk.held)
+        pg::damaged_instances(DataType::NodePermutationTree, "GIPNPN");
+}
+
+}  // namespace
+
 void pg::GIPNDF(Ptr& entry)
 {
     int first = 0;
     dorvel::AVLFST(kTree, first, permutation_root());
     entry = Ptr(first);
+    const State& s = state();
+    state().permutation_walk = {s.unit, s.current_directory, Ptr::none(), 0, permutation_entries()};
+    count_walk_step(entry);
 }
 
 void pg::GIPNPN(Ptr entry, Ptr& next)
@@ -711,6 +743,10 @@ void pg::GIPNPN(Ptr entry, Ptr& next)
     int following = 0;
     dorvel::AVLNXT(kTree, entry.value, following);
     next = Ptr(following);
+    const State& s = state();
+    const State::PermutationWalk& walk = s.permutation_walk;
+    if (!entry.is_none() && entry == walk.last && walk.unit == s.unit && walk.directory == s.current_directory)
+        count_walk_step(next);
 }
 
 void pg::GNPTKY(Ptr entry, Nodext& nodext)

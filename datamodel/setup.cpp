@@ -162,6 +162,7 @@ void pg::NPGFIL(int iunit, int backup, int new_file, std::string& program, int& 
     s.unit = iunit;
     s.backup = backup;
     s.last_child = {};
+    s.directory_owners = {};
     if (new_file == 1)
         create_file(iunit, backup, program, version, ierr);
     else

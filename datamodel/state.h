@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace pg {
@@ -137,6 +138,29 @@ struct State {
         int position = 0;
     };
     LastChild last_child;
+
+    // The walk of the node permutation tree in key order that GIPNDF began
+    // and GIPNPN carries on from the entry it gave last: the entries it has
+    // reached, and the count the tree held at its start. A walk that comes
+    // to its end with fewer has missed entries that damaged links cut off.
+    struct PermutationWalk {
+        int unit = 0;
+        int directory = -1;
+        Ptr last;
+        int reached = 0;
+        int held = 0;
+    };
+    PermutationWalk permutation_walk;
+
+    // How many prototypes name each directory record: gathered from every
+    // prototype when a superelement is first made current after the model
+    // file was opened, then kept by NEWSEL and DELSEL. A directory that two
+    // prototypes name is damage: each would show the other's model.
+    struct DirectoryOwners {
+        bool known = false;
+        std::unordered_map<int, int> count;  // directory record -> prototypes naming it
+    };
+    DirectoryOwners directory_owners;
 
     // Node-element links made while a batch is on (begin_link_batch): each
     // is made at once, its splice into its node's ring waits for the batch's

@@ -107,8 +107,18 @@ void delete_subtree(Ptr node)
 // superelement numbered from 0, an occurrence from 1.
 Ptr find_by_key(DataType data_type, std::int32_t type, int index_word, std::int32_t index)
 {
-    return data_type == kAsu ? pg::find_keyed(data_type, 1, type, asu::Type, index_word, index, 1, "GIPASU")
-                             : pg::find_keyed(data_type, 1, type, proto::Type, index_word, index, 0, "GIPSEL");
+    if (data_type != kAsu)
+        return pg::find_keyed(data_type, 1, type, proto::Type, index_word, index, 0, "GIPSEL");
+    const Ptr found = pg::find_keyed(data_type, 1, type, asu::Type, index_word, index, 1, "GIPASU");
+    // A type's occurrences begin with its prototype occurrence, number 1,
+    // which goes only with the last of them: a type keyed without it has a
+    // damaged index word, and its number 1 would be said not to exist.
+    if (found.is_none() && index == 1) {
+        int position = 0;
+        if (dorvel::GPTKEY(pg::number(kAsu), 1, type, position) != -1)
+            pg::damaged_instances(kAsu, "GIPASU");
+    }
+    return found;
 }
 
 // The number of occurrences of a type in the tree, and the one keyed last.
@@ -421,6 +431,31 @@ void new_occurrence(std::int32_t parent_type, std::int32_t type, std::int32_t& i
 
 Ptr find_prototype(std::int32_t type, std::int32_t index) { return find_by_key(kPrototype, type, proto::Index, index); }
 
+// The number of prototypes that name a directory record; asked with the
+// administration directory current.
+int owners_of(int record, std::string_view routine)
+{
+    pg::State::DirectoryOwners& owners = pg::state().directory_owners;
+    if (!owners.known) {
+        dorvel::WalkGuard walk = pg::walk_guard(kPrototype, routine);
+        for (Ptr p(dorvel::GPTNXT(pg::number(kPrototype), 1)); !p.is_none();
+             p = Ptr(dorvel::GPTNXT(pg::number(kPrototype), p.value))) {
+            walk.step();
+            ++owners.count[get_word(kPrototype, p, proto::Directory)];
+        }
+        owners.known = true;
+    }
+    const auto found = owners.count.find(record);
+    return found == owners.count.end() ? 0 : found->second;
+}
+
+void count_owner(int record, int change)
+{
+    pg::State::DirectoryOwners& owners = pg::state().directory_owners;
+    if (owners.known && (owners.count[record] += change) <= 0)
+        owners.count.erase(record);
+}
+
 Ptr existing_prototype(std::int32_t type, std::int32_t index, std::string_view routine)
 {
     const Ptr p = find_prototype(type, index);
@@ -513,6 +548,7 @@ void pg::NEWSEL(std::int32_t ISUTP, std::int32_t ISUIN, int& IERR)
     put_word(kPrototype, p, proto::Type, ISUTP);
     put_word(kPrototype, p, proto::Index, ISUIN);
     put_word(kPrototype, p, proto::Directory, record);
+    count_owner(record, 1);
     put_word(kPrototype, p, proto::BoxFlag, 0);
     dorvel::CNGKEY(number(DataType::Prototype), p.value, 1, ISUTP);
     admin.restore();
@@ -525,6 +561,16 @@ void pg::DELSEL(std::int32_t ISUTP, std::int32_t ISUIN, int& IERR)
     AdministrationScope admin("DELSEL");
     const Ptr p = existing_prototype(ISUTP, ISUIN, "DELSEL");
     const int record = get_word(kPrototype, p, proto::Directory);
+    if (owners_of(record, "DELSEL") > 1) {
+        // A directory another superelement names too, which CURSEL reports
+        // as damaged: the other keeps it, and only this prototype goes.
+        dorvel::DELDAT(number(DataType::Prototype), p.value);
+        count_owner(record, -1);
+        if (owners_of(record, "DELSEL") == 1)
+            dorvel::directory_damage(s.unit, record, 0);
+        admin.restore();
+        return;
+    }
     dorvel::DELDIR(s.unit, s.backup, record, IERR);
     // A directory made later in the same record has trees of its own.
     s.coordinate_trees.erase(record);
@@ -535,6 +581,7 @@ void pg::DELSEL(std::int32_t ISUTP, std::int32_t ISUIN, int& IERR)
         return;
     }
     dorvel::DELDAT(number(DataType::Prototype), p.value);
+    count_owner(record, -1);
     if (record == s.current_directory) {
         // Nothing of the deleted superelement stays selected.
         s.current_directory = -1;
@@ -565,7 +612,16 @@ void pg::CURSEL(std::int32_t ISUTP, std::int32_t ISUIN, int& IERR)
     }
     const Ptr p = existing_prototype(ISUTP, ISUIN, "CURSEL");
     const int record = get_word(kPrototype, p, proto::Directory);
-    if (const int ierr = pg::make_current(record); ierr != 0) {
+    int ierr = 0;
+    if (owners_of(record, "CURSEL") > 1) {
+        // Its own record cannot tell whose it is: neither superelement
+        // naming it is made current, as for a directory failing its check.
+        ierr = dorvel::kBadDirectoryCheck;
+        dorvel::directory_damage(s.unit, record, ierr);
+    } else {
+        ierr = pg::make_current(record);
+    }
+    if (ierr != 0) {
         // A directory the store refuses (damaged or unreadable; it has said
         // so) selects none, so that the rest of the model stays usable.
         select_directory(kAdministrationRecord, "CURSEL");

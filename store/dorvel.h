@@ -398,6 +398,11 @@ int check_file_length(int unit, int& counted, std::int64_t& held);
 // failed its check and was not deleted since: the run that went on without
 // it has failed, whatever it did after.
 bool model_read_failed();
+// A directory that its owner's words show to be damaged (code
+// kBadDirectoryCheck or kBadDirectoryList) though its own record passes:
+// said as the store says a directory that fails its check, and counted as
+// one until it is deleted or found sound again (code 0, which says nothing).
+void directory_damage(int unit, int record, int code);
 void NITFIL(int unit, int backup, int& ierr);                 // a fresh model file on an open unit
 int NEWDIR(int unit, int backup, int identifier, int& ierr);  // a new directory; its record or -1
 void CURDIR(int unit, int backup, int record, int& identifier, int& previous, int& next,

@@ -640,6 +640,17 @@ void dorvel::reset_for_tests() { state() = State{}; }
 
 bool dorvel::model_read_failed() { return state().read_failed || !state().damaged_directories.empty(); }
 
+void dorvel::directory_damage(int unit, int record, int code)
+{
+    if (code == 0) {
+        state().damaged_directories.erase({unit, record});
+        return;
+    }
+    state().damaged_directories.emplace(unit, record);
+    FILMSG(code);
+    zantip::MSGUSE(2);
+}
+
 void dorvel::set_pool_size_for_tests(int buffers) { state().test_pool_size = buffers; }
 
 void dorvel::set_allocation_limit_for_tests(int buffers) { state().test_allocation_limit = buffers; }

@@ -41,20 +41,14 @@ void put_occurrence_word(std::int32_t type, std::int32_t index, int word, std::i
     pg::View(DataType::ActualSuperelement, p).puti(word, value);
 }
 
-// A superelement element of the current superelement naming an occurrence;
-// its pointer words name nothing.
+// A superelement element of the current superelement naming an occurrence,
+// on no nodes.
 Ptr superelement_element(std::int32_t type, std::int32_t index)
 {
+    Ptr p;
     int ierr = 0;
-    const Ptr p(dorvel::NEWDAT(pg::number(DataType::Element), se::Size, ierr));
+    pg::NEWELS(type, index, 0, {}, 0, p, ierr);
     EXPECT_EQ(ierr, 0);
-    pg::View view(DataType::Element, p);
-    for (int w = 0; w < se::Size; ++w)
-        view.puti(w, -1);
-    view.puti(pg::layout::element::Kind, 1);
-    view.puti(pg::layout::element::NodeCount, 0);
-    view.puti(se::Type, type);
-    view.puti(se::Index, index);
     return p;
 }
 
@@ -173,6 +167,8 @@ TEST(ModelcheckTree, LevelsAndOccurrenceNumbersAtOddsWithTheTreeAreReported)
         {"a type word that is not the key", [](Ptr) { put_occurrence_word(2, 1, asu::Type, 3); }, "holds type 3, keyed 2"},
         {"a later sibling linking back to the parent",
          [](Ptr) { put_occurrence_word(1, 2, asu::Back, occurrence(10, 1).value); }, "links back to"},
+        {"the root linking back to itself", [](Ptr) { put_occurrence_word(0, 1, asu::Back, occurrence(0, 1).value); },
+         "the root"},
         {"an element naming an occurrence 10 does not include",
          [](Ptr element) {
              select(10);
@@ -359,6 +355,13 @@ TEST(ModelcheckTree, AnAdministrationDirectoryWithoutOneOfItsTypesIsReported)
 TEST(ModelcheckLoadsAndElements, ASoundModelWithLoadsAndNodeTreesHasNoFinding)
 {
     EXPECT_EQ(load_findings([](const Loaded&) {}), std::vector<std::string>{});
+    // Per-node entries of a basic element: the section of its second node,
+    // and the Z vectors.
+    EXPECT_EQ(load_findings([](const Loaded& m) {
+                  pg::SELIP(m.basic, 2, pg::lip::PerNodeSection + 1, m.nodes[0]);
+                  pg::SELIP(m.basic, 1, pg::lip::PerNodeSection, m.nodes[1]);
+              }),
+              std::vector<std::string>{});
     EXPECT_EQ(load_stop([](const Loaded&) {}), std::vector<std::string>{});
     // The load case's words between those of kinds 18 and 30 name no head.
     EXPECT_EQ(load_stop([](const Loaded& m) {
@@ -417,6 +420,12 @@ TEST(ModelcheckLoadsAndElements, LoadsTheLoadCaseChainsDoNotReachStopTheProgramA
         {"a load naming a head it is not in",
          [](const Loaded& m) { put_word(DataType::LoadData, m.node_load, ld::Head, head_of(m.global_load).value); },
          "reached from head", 113},
+        {"a head's last load going on into the chain of another head",
+         [](const Loaded& m) { put_word(DataType::LoadData, m.element_load, ld::Next, m.node_load.value); },
+         "is in the chains of head", 113},
+        {"an element load naming no element",
+         [](const Loaded& m) { put_word(DataType::LoadHead, head_of(m.element_load), lh::Object, -1); },
+         "word 7 names -1", 111},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -505,11 +514,40 @@ TEST(ModelcheckLoadsAndElements, WordsReadPastTheLayoutOrNamingNothingAreReporte
         {"an element load on no element",
          [](const Loaded& m) { put_word(DataType::LoadHead, head_of(m.element_load), lh::Object, 8198); },
          "word 7 names 8198, no live instance of type 20"},
+        {"a node load on no node",
+         [](const Loaded& m) { put_word(DataType::LoadHead, head_of(m.node_load), lh::Object, -1); },
+         "word 7 names -1, no live instance of type 10"},
         {"a global load on a node",
          [](const Loaded& m) { put_word(DataType::LoadHead, head_of(m.global_load), lh::Object, m.nodes[0].value); },
          "a load of kind 1 has no object"},
         {"a load kind that does not exist",
          [](const Loaded& m) { put_word(DataType::LoadHead, head_of(m.node_load), lh::Kind, 25); }, "is of load kind 25"},
+        {"a superelement element naming no node tree",
+         [](const Loaded& m) { put_word(DataType::Element, m.superelement, se::NodeTree, -1); },
+         "word 3 names -1, no live instance of type 21"},
+        {"a head of two index words naming no index tree",
+         [](const Loaded& m) { put_word(DataType::LoadHead, head_of(m.element_load), lh::First, -1); },
+         "word 8 names -1, no live instance of type 112"},
+        {"a node counting more elements than its ring links",
+         [](const Loaded& m) { put_word(DataType::Node, m.nodes[0], pg::layout::node::ElementCount, 2); },
+         "counts 2 elements, its ring from"},
+        {"a node of one element without a ring",
+         [](const Loaded& m) { put_word(DataType::Node, m.nodes[0], pg::layout::node::LinkRing, -1); },
+         "counts 1 elements, its ring from -1 links 0"},
+        {"a per-node entry taken for the Z vectors",
+         [](const Loaded& m) {
+             pg::SELIP(m.basic, 2, pg::lip::PerNodeSection + 1, m.nodes[0]);
+             const Ptr entry(get_word(DataType::Element, m.basic, el::basic::FirstPerNode));
+             put_word(DataType::ElementNodeTree, entry, pg::layout::per_node::Code, 8);
+         },
+         "per-node entry"},
+        {"a per-node entry followed by no entry",
+         [](const Loaded& m) {
+             pg::SELIP(m.basic, 2, pg::lip::PerNodeSection + 1, m.nodes[0]);
+             const Ptr entry(get_word(DataType::Element, m.basic, el::basic::FirstPerNode));
+             put_word(DataType::ElementNodeTree, entry, pg::layout::per_node::Next, 5);
+         },
+         "names 5 next, no live instance"},
         {"eleven index words",
          [](const Loaded& m) { put_word(DataType::LoadHead, head_of(m.element_load), lh::IndexWords, 11); },
          "has 11 index words"},
@@ -518,6 +556,66 @@ TEST(ModelcheckLoadsAndElements, WordsReadPastTheLayoutOrNamingNothingAreReporte
         SCOPED_TRACE(c.what);
         const std::vector<std::string> lines = load_findings(c.damage);
         EXPECT_TRUE(any_holds(lines, c.finding)) << testing::PrintToString(lines);
+    }
+}
+
+// B-tree nodes as the program reads them: the name tree of enough names
+// to grow three levels is sound; a node with a damaged head or a child that
+// is not one level down stops the program's search through it (FNDBTR),
+// and the checker reports it.
+TEST(ModelcheckLoadsAndElements, DamagedBtreeNodesStopTheSearchAndAreReported)
+{
+    namespace bt = pg::layout::btree;
+    constexpr DataType kTree = DataType::NameBtree;
+    const auto root = [] { return Ptr(dorvel::GPTNXT(pg::number(kTree), 1)); };
+    const auto first_child = [&] {
+        const std::int32_t k = get_word(kTree, root(), bt::KeyWords);
+        return Ptr(get_word(kTree, root(), bt::FirstEntry + k + 1));
+    };
+    const auto deep = [&](const Loaded&) {
+        for (int i = 1; i <= 600; ++i) {
+            const std::string text = "NAME " + std::to_string(i);
+            Ptr name;
+            int status = 0, ierr = 0;
+            pg::NEWNAM(text, static_cast<int>(text.size()), name, status, ierr);
+            ASSERT_EQ(ierr, 0);
+        }
+        ASSERT_EQ(get_word(kTree, root(), bt::Level), 3);
+    };
+    EXPECT_EQ(load_findings(deep), std::vector<std::string>{});
+    struct Case {
+        const char* what;
+        std::function<void()> damage;
+        const char* finding;
+    };
+    const Case cases[] = {
+        {"a root of more entries than a node takes", [&] { put_word(kTree, root(), bt::Entries, 23); },
+         "holds level 3 and 23 entries"},
+        {"a root of keys of no words", [&] { put_word(kTree, root(), bt::KeyWords, 0); },
+         "holds keys of 0 words"},
+        {"a child two levels down", [&] { put_word(kTree, first_child(), bt::Level, 1); },
+         "no node of its tree one level down"},
+        {"a node listed after no node", [&] { put_word(kTree, first_child(), bt::Next, 5); }, "word 4 names 5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto damage = [&](const Loaded& m) {
+            deep(m);
+            c.damage();
+        };
+        const std::vector<std::string> lines = load_findings(damage);
+        EXPECT_TRUE(any_holds(lines, c.finding)) << testing::PrintToString(lines);
+        if (std::string(c.what) == "a node listed after no node")
+            continue;  // the list is walked only when a tree is emptied
+        TestModel model;
+        damage(make_loaded());
+        const std::vector<std::string> stop = stop_of(model, [&] {
+            const std::int32_t key[] = {0, 0};
+            Ptr leaf;
+            int index = 0, length = 0, position = 0, found = 0;
+            pg::FNDBTR(kTree, root(), key, 0, leaf, index, length, position, found);
+        });
+        EXPECT_TRUE(any_holds(stop, "FNDBTR")) << testing::PrintToString(stop);
     }
 }
 

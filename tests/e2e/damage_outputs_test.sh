@@ -12,6 +12,9 @@
 #
 # QUBRIX_TEST_ITERATIONS says how many copies (60), QUBRIX_FIRST_SEED the
 # first seed (1); QUBRIX_DAMAGE_TALLY names a file that gets the counts.
+# Without a first seed given, the seeds in `known` run as well: each once
+# gave damage a run passed over, or a model the program could not read
+# while the checker passed it.
 source "$(dirname "$0")/lib.sh"
 job=$(cd "$(dirname "$0")/cases/assembly_job" && pwd)
 e2e_begin "$1"
@@ -20,6 +23,10 @@ MUTATE="$E2E_BUILD/tests/e2e/mutate"
 line=(/INTERFACE=LINE /FORCED-EXIT /HEADER=NONE)
 mutants=${QUBRIX_TEST_ITERATIONS:-60}
 first=${QUBRIX_FIRST_SEED:-1}
+# 300008: superelement 10's occurrence 1 numbered 513, so that the type had
+# no prototype occurrence.
+known=(300008 322206 320997 310791 310497)
+[ -z "${QUBRIX_FIRST_SEED:-}" ] || known=()
 e2e_case_input "$job"
 
 e2e_run job /STATUS=NEW /NAME=JACKET /COMMAND-FILE=job "${line[@]}"
@@ -76,28 +83,75 @@ run_all far
 [ "$(cat far/status)" -eq 1 ] && grep -q "FAILURE TO READ MODEL-FILE" far/out \
     || fail "a superelement's directory past the file's end: exit code $(cat far/status), $(head -5 far/out)"
 
-# The word of superelement 10's first load case that names its newest
-# node-load head set to none: that node load is in no chain the program
-# walks. The run stops naming the damaged heads rather than print and write
-# the loads without it, and the checker reports the head left out. The load
-# case is the first instance (pointer 6) of type 110 in the directory;
-# its data words follow the header words its attribute gives it, and the
-# node-load head is its data word 3.
 directory=$(od -An -tu4 -j "$at" -N4 saved.MOD | tr -d ' ')
-read -r attribute cases_record < <("$CHECK" --dump saved.MOD | awk -v d="directory $directory:" '
-    /^directory / { here = index($0, d) == 1 }
-    here && /^  type 110 / { sub(",", "", $6); print $6, $NF }')
-data=$((1 + 2 * ((attribute >> 2) & 1) + (attribute & 1) + ((attribute >> 1) & 1) + ((attribute >> 4) & 63)))
-at=$(((cases_record - 1) * 65536 + (6 + data + 3 - 1) * 4))
-[ "$(od -An -td4 -j "$at" -N4 saved.MOD | tr -d ' ')" -gt 0 ] || fail "the first load case has no node-load head"
-cp saved.MOD JACKET.MOD
-printf '\xff\xff\xff\xff' | dd of=JACKET.MOD bs=1 seek="$at" conv=notrunc 2> /dev/null
-"$CHECK" JACKET.MOD > check.out && fail "a node load no chain reaches: the checker finds nothing"
-grep -q "of load kind 2 is in no chain of its load case" check.out \
-    || fail "the checker does not name the node-load head left out: $(cat check.out)"
-run_all lost
-[ "$(cat lost/status)" -eq 1 ] && grep -q "DATA-TYPE    111: ERROR IN LIST OF DATA-INSTANCES." lost/out \
-    || fail "a node load no chain reaches: exit code $(cat lost/status), $(head -5 lost/out)"
+
+# The byte offset of data word $2 of the first instance (pointer 6) of
+# type $1 in superelement 10's directory: its data words follow the header
+# words its attribute gives it.
+first_word_at() {
+    local attribute record data
+    read -r attribute record < <("$CHECK" --dump saved.MOD | awk -v d="directory $directory:" -v type="$1" '
+        /^directory / { here = index($0, d) == 1 }
+        here && $1 == "type" && $2 == type { match($0, /attribute [0-9]+/); print substr($0, RSTART + 10, RLENGTH - 10), $NF }')
+    data=$((1 + 2 * ((attribute >> 2) & 1) + (attribute & 1) + ((attribute >> 1) & 1) + ((attribute >> 4) & 63)))
+    echo $(((record - 1) * 65536 + (6 + data + $2 - 1) * 4))
+}
+
+# A pointer word of the first instance of a type in superelement 10's
+# directory set to none: the checker names it, and the run stops naming the
+# damage.
+#   none_at <type> <word> <what> <the checker's finding> <what the run says>
+none_at() {
+    local at
+    at=$(first_word_at "$1" "$2")
+    [ "$(od -An -td4 -j "$at" -N4 saved.MOD | tr -d ' ')" -gt 0 ] || fail "$3: the word names nothing before"
+    cp saved.MOD JACKET.MOD
+    printf '\xff\xff\xff\xff' | dd of=JACKET.MOD bs=1 seek="$at" conv=notrunc 2> /dev/null
+    "$CHECK" JACKET.MOD > check.out && fail "$3: the checker finds nothing"
+    grep -q "$4" check.out || fail "$3: the checker does not say \"$4\": $(cat check.out)"
+    run_all none
+    [ "$(cat none/status)" -eq 1 ] && grep -q "$5" none/out || fail "$3: exit code $(cat none/status), $(head -5 none/out)"
+}
+
+# Superelement 10's first load case's word (data word 3) that names its
+# newest node-load head: that node load is in no chain the program walks.
+# The run stops naming the damaged heads rather than print and write the
+# loads without it.
+none_at 110 3 "a node load no chain reaches" "of load kind 2 is in no chain of its load case" \
+    "DATA-TYPE    111: ERROR IN LIST OF DATA-INSTANCES."
+# The node tree word (data word 3) of its first element, a superelement
+# element: the program follows it whatever it holds.
+none_at 20 3 "an element naming no node tree" "word 3 names -1, no live instance of type 21" "SYSTEM ERROR IN ROUTINE"
+# The first word (data word 8) of its first load head, a node load of two
+# index words: the root of its index tree, where the program looks for its
+# loads whatever the word holds.
+none_at 111 8 "a load head naming no index tree" "word 8 names -1, no live instance of type 112" "SYSTEM ERROR IN ROUTINE"
+
+# A node of superelement 10's node permutation tree cut off its parent's
+# left link: a walk in key order misses it, and PRINT ALL would leave its
+# line out. The walk counts the entries it reaches against those held.
+"$MUTATE" saved.MOD JACKET.MOD key-order cut || fail "no node permutation tree to cut"
+"$CHECK" JACKET.MOD > check.out && fail "a node permutation entry cut off: the checker finds nothing"
+run_all cut
+[ "$(cat cut/status)" -eq 1 ] && grep -q "DATA-TYPE     11: ERROR IN LIST OF DATA-INSTANCES." cut/out \
+    || fail "a node permutation entry cut off: exit code $(cat cut/status), $(head -5 cut/out)"
+
+# Superelement 2's prototype naming superelement 1's directory: neither may
+# be made current (each would show the other's model); the run says the
+# directory is damaged and ends with exit code 1. DELETE of the one takes
+# out its prototype and leaves the directory to the other.
+"$MUTATE" saved.MOD JACKET.MOD directories cut || fail "fewer than two superelements"
+"$CHECK" JACKET.MOD > check.out && fail "two superelements naming one directory: the checker finds nothing"
+cp JACKET.MOD shared.MOD
+run_all shared
+[ "$(cat shared/status)" -eq 1 ] && grep -q "ERROR IN DIRECTORY-IDENTIFICATOR." shared/out \
+    || fail "two superelements naming one directory: exit code $(cat shared/status), $(head -5 shared/out)"
+cp saved.JNL JACKET.JNL
+printf '%s\n' "DELETE ASSEMBLY 10" "END" "DELETE ASSEMBLY 2" "END" "ASSEMBLY OLD 1" "PRINT ALL" "END" "EXIT" > keep.JNL
+e2e_run keep /STATUS=OLD /NAME=JACKET /COMMAND-FILE=keep "${line[@]}"
+[ "$E2E_STATUS" -eq 0 ] || fail "the superelement left after the other sharing its directory was deleted: exit code $E2E_STATUS"
+grep -q "DIRECTORY-IDENTIFICATOR" keep.out && fail "the directory left to one superelement is still said to be damaged"
+"$CHECK" JACKET.MOD > check.out || fail "the model after the superelement was deleted: $(cat check.out)"
 
 # What a run that met damage says: a system error, a damaged directory or
 # data-type, a record that cannot be read, a model file refused as damaged.
@@ -114,7 +168,9 @@ wrong() {
 damaged=0
 stopped=0
 identical=0
-for ((seed = first; seed < first + mutants; ++seed)); do
+seeds=("${known[@]}")
+for ((seed = first; seed < first + mutants; ++seed)); do seeds+=("$seed"); done
+for seed in "${seeds[@]}"; do
     if ((seed % 5 == 0)); then
         kind=""
     elif ((seed % 3 == 0)); then
@@ -150,7 +206,7 @@ for ((seed = first; seed < first + mutants; ++seed)); do
         wrong "$what: damaged, and the run neither stops on it (exit code $status) nor gives the sound model's outputs"
     fi
 done
-tally="$mutants mutants from seed $first, $damaged damaged, $stopped stopped naming the damage, $identical gave the sound outputs, $failed failed"
+tally="${#seeds[@]} mutants (${#known[@]} known, $mutants from seed $first), $damaged damaged, $stopped stopped naming the damage, $identical gave the sound outputs, $failed failed"
 [ -z "${QUBRIX_DAMAGE_TALLY:-}" ] || echo "$tally" > "$QUBRIX_DAMAGE_TALLY"
 [ "$failed" -eq 0 ] || fail "damage outputs: $tally"
 echo "damage outputs: ok ($tally)"

@@ -1,5 +1,6 @@
 // Writes a damaged copy of a model file: mutate IN OUT SEED
-// [journal|pointer|link], or mutate IN OUT CHAIN loop.
+// [journal|pointer|link], mutate IN OUT CHAIN loop, or mutate IN OUT WHAT
+// cut.
 // The seed picks one kind of damage and where it goes, so a run is
 // repeatable. With "journal" the damage is a run's that crashed: OUT.journal
 // is written as the run left it, with the saved image of every record it
@@ -23,6 +24,13 @@
 //   inequalities    a node inequality's next one: itself
 //   directories     the next directory of the ring after each superelement's
 //                   own: itself
+// With "cut" one link is changed so that the program's walks miss what it
+// led to (exit code 3 when the model holds no such link):
+//   key-order       in each superelement, the first node of the node
+//                   permutation tree hanging on a left link with no
+//                   children: its parent's left link set to none
+//   directories     the second superelement prototype naming the first
+//                   one's directory
 // Else the kinds of damage:
 //   0  a few bits flipped in the used head of records
 //   1  a few words set to extreme or small values
@@ -173,7 +181,7 @@ private:
 // The data-model layout of the chains a loop is made in (data words).
 constexpr int kHeadKind = 0, kHeadOlderInCase = 3, kHeadOlderOnObject = 5;
 constexpr int kDataNext = 3;
-constexpr int kAvlSide = 1, kAvlRight = 3, kAvlKeyLength = 6, kHandle = 8;
+constexpr int kAvlSide = 1, kAvlLeft = 2, kAvlRight = 3, kAvlKeyLength = 6, kHandle = 8;
 constexpr int kEntryNext = 11;  // after the AVL words and the 3-word key
 constexpr int kAsuFirstChild = 1, kAsuNextSibling = 2;
 constexpr int kLinkNext = 0;
@@ -264,6 +272,47 @@ bool make_loops(Model& model, const std::string& chain)
     return changed > 0;
 }
 
+// Cuts one link of a kind in the model; false when none was changed.
+bool make_cut(Model& model, const std::string& what)
+{
+    int changed = 0;
+    const std::vector<int> directories = model.directories();
+    if (what == "directories") {
+        constexpr int kPrototypeDirectory = 2;
+        Model::Area prototypes;
+        if (!model.area(1, 1000, prototypes))
+            return false;
+        const std::vector<int> live = model.instances(prototypes);
+        if (live.size() < 2)
+            return false;
+        model.set_at(prototypes, prototypes.data + live[1] + kPrototypeDirectory,
+                     model.at(prototypes, prototypes.data + live[0] + kPrototypeDirectory));
+        return true;
+    }
+    if (what != "key-order")
+        return false;
+    for (const int directory : directories) {
+        Model::Area tree;
+        if (directory == 1 || !model.area(directory, 11, tree))
+            continue;
+        for (const int p : model.instances(tree)) {
+            const int d = tree.data + p;
+            if (model.at(tree, d + kAvlKeyLength) != 3)
+                continue;
+            const int left = model.at(tree, d + kAvlLeft);
+            if (left < 1)
+                continue;
+            const int child = tree.data + left - kHandle;
+            if (model.at(tree, child + kAvlLeft) != -1 || model.at(tree, child + kAvlRight) != -1)
+                continue;
+            model.set_at(tree, d + kAvlLeft, -1);
+            ++changed;
+            break;
+        }
+    }
+    return changed > 0;
+}
+
 // The journal of a crashed run that changed `changed` into what it is: the
 // first old image in a batch of its own, the others in a second one, each
 // batch's slot vouching for the entries up to its end. It is written as the
@@ -317,8 +366,9 @@ bool write_journal(const std::string& path, const std::vector<char>& saved, cons
 int main(int argc, char** argv)
 {
     const std::string mode = argc == 5 ? argv[4] : "";
-    if (argc != 4 && !(argc == 5 && (mode == "journal" || mode == "pointer" || mode == "link" || mode == "loop"))) {
-        std::cerr << "usage: mutate IN OUT SEED [journal|pointer|link], mutate IN OUT CHAIN loop\n";
+    if (argc != 4 &&
+        !(argc == 5 && (mode == "journal" || mode == "pointer" || mode == "link" || mode == "loop" || mode == "cut"))) {
+        std::cerr << "usage: mutate IN OUT SEED [journal|pointer|link], mutate IN OUT CHAIN loop, mutate IN OUT WHAT cut\n";
         return 2;
     }
     std::ifstream in(argv[1], std::ios::binary | std::ios::ate);
@@ -335,10 +385,11 @@ int main(int argc, char** argv)
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         return out ? 0 : 1;
     };
-    if (mode == "loop") {
+    if (mode == "loop" || mode == "cut") {
         Model model(bytes);
-        if (!make_loops(model, argv[3])) {
-            std::cerr << "mutate: " << argv[1] << " holds no chain " << argv[3] << "\n";
+        if (!(mode == "loop" ? make_loops(model, argv[3]) : make_cut(model, argv[3]))) {
+            std::cerr << "mutate: " << argv[1] << " holds no " << (mode == "loop" ? "chain " : "link to cut: ")
+                      << argv[3] << "\n";
             return 3;
         }
         return write();

@@ -173,6 +173,7 @@ private:
             check_pointers(name);
             check_shapes(name);
             check_tree_contents(name);
+            check_btree_nodes(name);
             check_chains(name);
             check_load_reach(name);
             if (record == pg::kAdministrationRecord) {
@@ -343,6 +344,54 @@ private:
             problem() << name << ": two-way list holds " << count << " of " << live << ", tail " << data.at(2);
     }
 
+    // The element node trees' data-type also holds plain instances: the
+    // per-node entries a basic element chains from its first per-node word,
+    // each its code, the next entry and a word for each of the element's
+    // nodes (four for the Z vectors of code 8). They are no tree nodes; the
+    // program reads a node's word of an entry by the element's node count.
+    // The elements' type comes before the trees' in a directory's table.
+    std::set<int> per_node_entries(int type, const std::string& name, const Area& data,
+                                   const std::map<int, std::int32_t>& headers)
+    {
+        namespace el = pg::layout::element;
+        namespace pn = pg::layout::per_node;
+        constexpr int kElement = 20, kNodeTree = 21, kBasic = 2, kZVectors = 8, kData = 3;
+        std::set<int> plain;
+        const auto elements = types_.find(kElement);
+        if (type != kNodeTree || elements == types_.end())
+            return plain;
+        const Instances& e = elements->second;
+        const auto live = [&](int pointer) {
+            const auto it = headers.find(pointer);
+            return it != headers.end() && it->second > 0;
+        };
+        std::size_t reported = 0;
+        for (int element : e.sound) {
+            if (e.count(element) <= el::basic::FirstPerNode || e.word(element, el::Kind) != kBasic)
+                continue;
+            const std::int64_t n = e.word(element, el::NodeCount);
+            for (std::int32_t entry = e.word(element, el::basic::FirstPerNode);
+                 entry != dorvel::kNoPointer && live(entry) && plain.insert(entry).second;
+                 entry = data.at(entry + kData + pn::Next)) {
+                const std::int32_t code = data.at(entry + kData + pn::Code);
+                const std::int64_t words = pn::Values + (code == kZVectors ? 4 * n : n);
+                const std::int32_t next = data.at(entry + kData + pn::Next);
+                if (reported >= kMostPointerProblems)
+                    continue;
+                if (code < pg::lip::PerNodeSection || code > pg::lip::PerNode12 || data.at(entry + 1) != words) {
+                    problem() << name << ": per-node entry " << entry << " of code " << code << " holds "
+                              << data.at(entry + 1) << " words, its element " << element << " of " << n
+                              << " nodes makes it " << words;
+                    ++reported;
+                } else if (next != dorvel::kNoPointer && !live(next)) {
+                    problem() << name << ": per-node entry " << entry << " names " << next << " next, no live instance";
+                    ++reported;
+                }
+            }
+        }
+        return plain;
+    }
+
     // AVL instances: roots hold one data word, nodes the node words; every
     // tree is linked both ways, ordered, with true and balanced heights, and
     // a node in no tree is detached. A node's words are its eight tree
@@ -363,8 +412,9 @@ private:
         };
         std::set<int> nodes;
         std::vector<int> roots;
+        const std::set<int> plain = per_node_entries(type, name, data, headers);
         for (const auto& [pointer, header] : headers) {
-            if (header <= 0)
+            if (header <= 0 || plain.count(pointer) != 0)
                 continue;
             if (data.at(pointer + 1) == 1) {
                 roots.push_back(pointer);
@@ -593,7 +643,7 @@ private:
             {kLink, lo::node_link::Next, kLink},
             {kLink, lo::node_link::Previous, kLink},
             {kLink, lo::node_link::Element, kElement},
-            {kElement, lo::element::superelement::NodeTree, kNodeTree, kSuperelement},
+            {kElement, lo::element::superelement::NodeTree, kNodeTree, kSuperelement, -1, 0, true},
             {kElement, lo::element::superelement::LoadsKind9, kHead, kSuperelement},
             {kElement, lo::element::basic::FirstPerNode, kNodeTree, kBasic},
             {kElement, lo::element::basic::Material, kMaterial, kBasic},
@@ -689,9 +739,11 @@ private:
                 const Instances& h = heads->second;
                 if (h.count(pointer) < lh::Size || reported >= kMostPointerProblems)
                     continue;
+                // The program looks for the first load of a head with an
+                // index tree in that tree, whatever its word holds.
                 const int target = h.word(pointer, lh::IndexWords) == 1 ? kLoadData : kIndexTree;
                 const std::int32_t first = h.word(pointer, lh::First);
-                if (first != dorvel::kNoPointer && !points_at_live(target, first))
+                if ((first != dorvel::kNoPointer || target == kIndexTree) && !points_at_live(target, first))
                     report(kHead, pointer, lh::First, first, target);
                 const std::int32_t kind = h.word(pointer, lh::Kind);
                 const std::int32_t object = h.word(pointer, lh::Object);
@@ -700,7 +752,9 @@ private:
                     problem() << directory << " type " << kHead << ": instance " << pointer << " word " << lh::Object
                               << " names " << object << ", a load of kind " << kind << " has no object";
                     ++reported;
-                } else if (loaded > 0 && object != dorvel::kNoPointer && !points_at_live(loaded, object)) {
+                } else if (loaded > 0 && !points_at_live(loaded, object)) {
+                    // A load on a node or an element names it: the program
+                    // reads the object of every such load it writes.
                     report(kHead, pointer, lh::Object, object, loaded);
                 }
             }
@@ -852,18 +906,39 @@ private:
         if (nodes == types_.end() || links == types_.end())
             return;
         const Instances& l = links->second;
-        for (int node : nodes->second.sound) {
+        const Instances& n = nodes->second;
+        // A node's element count is the length of its ring: the program
+        // labels a node and refuses to delete it by the count, and follows
+        // the ring from its head word whenever an element on the node goes
+        // (a head word of none there stops it).
+        const auto count_off = [&](int node, std::int32_t head, std::size_t links_found) {
+            const std::int32_t count = n.word(node, lo::node::ElementCount);
+            if (count == static_cast<std::int32_t>(links_found))
+                return;
+            problem() << directory << " type 10: instance " << node << " counts " << count
+                      << " elements, its ring from " << head << " links " << links_found;
+            ++reported;
+        };
+        for (int node : n.sound) {
             if (reported >= kMostPointerProblems)
                 return;
-            if (nodes->second.count(node) <= lo::node::LinkRing)
+            if (n.count(node) <= lo::node::ElementCount)
                 continue;
-            const std::int32_t head = nodes->second.word(node, lo::node::LinkRing);
+            const std::int32_t head = n.word(node, lo::node::LinkRing);
+            if (head == dorvel::kNoPointer) {
+                count_off(node, head, 0);
+                continue;
+            }
             if (l.sound.count(head) == 0)
                 continue;
             std::set<int> passed;
             for (int at = head; l.count(at) > lo::node_link::Next;) {
                 const std::int32_t next = l.word(at, lo::node_link::Next);
-                if (next == head || l.sound.count(next) == 0)
+                if (next == head) {
+                    count_off(node, head, passed.size());
+                    break;
+                }
+                if (l.sound.count(next) == 0)
                     break;
                 if (!passed.insert(next).second) {
                     problem() << directory << " type 13: the ring of node " << node << " comes round to link " << next
@@ -901,11 +976,25 @@ private:
         const auto trees = avl_trees_.find(kIndexTree);
         std::size_t reported = 0;
         std::set<int> heads_reached;
-        std::set<int> loads_reached;
-        // The chain of load data from `first`, each naming `head` and `load_case`.
+        // Each load data reached: the head and the walk it was reached by.
+        std::map<int, std::pair<int, int>> loads_reached;
+        int walks = 0;
+        // The chain of load data from `first`, each naming `head` and
+        // `load_case`. A load that an earlier walk reached is in two chains:
+        // the program reads it as a load of both heads, and relinks it by
+        // one. One the same walk reached again is a ring, said with the
+        // chains.
         const auto walk_loads = [&](int first, int head, int load_case) {
-            for (int at = first; l.sound.count(at) != 0 && l.count(at) > ld::Next && loads_reached.insert(at).second;
-                 at = l.word(at, ld::Next)) {
+            ++walks;
+            for (int at = first; l.sound.count(at) != 0 && l.count(at) > ld::Next; at = l.word(at, ld::Next)) {
+                if (const auto [it, fresh] = loads_reached.try_emplace(at, head, walks); !fresh) {
+                    if (it->second.second != walks) {
+                        problem() << directory << " type " << kLoadData << ": instance " << at
+                                  << " is in the chains of head " << it->second.first << " and of head " << head;
+                        ++reported;
+                    }
+                    return;
+                }
                 if (l.word(at, ld::Head) != head || l.word(at, ld::Case) != load_case) {
                     problem() << directory << " type " << kLoadData << ": instance " << at << ", reached from head "
                               << head << " of load case " << load_case << ", names head " << l.word(at, ld::Head)
@@ -1154,6 +1243,66 @@ private:
         }
     }
 
+    // B-tree nodes (node coordinates, set members, names, composite data):
+    // each holds the layout its tree was made with, which the program
+    // reads at the root and uses for every node it reaches: keys of at
+    // least one word, no negative counts, the words those counts give a
+    // node, a level of at least 1 and no more entries than a node takes.
+    // An inner node's children are nodes of its tree one level down, and
+    // the list of a tree's nodes (from its root) holds nodes of the tree;
+    // the program stops where a node it reaches is not so.
+    void check_btree_nodes(const std::string& directory)
+    {
+        namespace bt = pg::layout::btree;
+        std::size_t reported = 0;
+        for (const pg::DataType tree : {pg::DataType::NodeCoordinateBtree, pg::DataType::SetMemberBtree,
+                                        pg::DataType::NameBtree, pg::DataType::CompositeBtree}) {
+            const int type = pg::number(tree);
+            const auto found = types_.find(type);
+            if (found == types_.end())
+                continue;
+            const Instances& t = found->second;
+            const auto report = [&](int node) -> std::ostream& {
+                ++reported;
+                return problem() << directory << " type " << type << ": node " << node;
+            };
+            for (int node : t.sound) {
+                if (reported >= kMostPointerProblems)
+                    return;
+                const std::int32_t k = t.word(node, bt::KeyWords);
+                const std::int32_t a = t.word(node, bt::IntegerWords);
+                const std::int32_t b = t.word(node, bt::RealWords);
+                const std::int32_t level = t.word(node, bt::Level);
+                const std::int32_t entries = t.word(node, bt::Entries);
+                if (k < 1 || a < 0 || b < 0 || k > kWordsPerRecord || a > kWordsPerRecord || b > kWordsPerRecord ||
+                    t.count(node) != bt::node_size(k, a, b)) {
+                    report(node) << " of " << t.count(node) << " words holds keys of " << k << " words and " << a
+                                 << " and " << b << " data words";
+                    continue;
+                }
+                if (level < 1 || entries < 0 || entries > bt::Capacity) {
+                    report(node) << " holds level " << level << " and " << entries << " entries";
+                    continue;
+                }
+                for (int side : {bt::Previous, bt::Next}) {
+                    const std::int32_t next = t.word(node, side);
+                    if (next != dorvel::kNoPointer && t.sound.count(next) == 0)
+                        report(node) << " word " << side << " names " << next << ", no node of its tree";
+                }
+                for (int p = 1; p <= entries && level > 1; ++p) {
+                    const int at = bt::FirstEntry + (p - 1) * (k + 2) + k + 1;
+                    const std::int32_t child = t.word(node, at);
+                    if (t.sound.count(child) == 0 || t.count(child) < bt::FirstEntry ||
+                        t.word(child, bt::Level) != level - 1) {
+                        report(node) << " of level " << level << " word " << at << " names " << child
+                                     << ", no node of its tree one level down";
+                        break;
+                    }
+                }
+            }
+        }
+    }
+
     // The data-type of the object a load of a kind is on: nodes, elements,
     // none for the global kinds; 0 for the kinds whose objects this program
     // does not hold, -1 for a kind that does not exist.
@@ -1260,6 +1409,11 @@ private:
             report(kAsu) << "no root, type 0 number 1";
             return;
         }
+        // The root has no parent and no sibling before it: the program
+        // walks back links up to a none, and one that names an occurrence
+        // from the root leads it round.
+        if (a.word(root->second, asu::Back) != dorvel::kNoPointer)
+            report(kAsu) << "the root " << root->second << " links back to " << a.word(root->second, asu::Back);
         if (reported != 0 || a.sound.size() != occurrence.size())
             return;  // the tree cannot be trusted to hold what its words say
 
