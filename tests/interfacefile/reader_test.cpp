@@ -395,6 +395,8 @@ TEST_F(ReaderTest, ErrorsThatEndTheReadingAreFatal)
     const Case cases[] = {
         {"first card", ifbuild::FileBuilder().record("GNODE", {1, 1, 6, 123456}).record("IEND", {0, 0, 0, 0}),
          "FIRST CARD IS NOT \"IDENT\" CARD"},
+        {"first card free-format", ifbuild::FileBuilder().raw("IDENT 1 5 3 0").record("IEND", {0, 0, 0, 0}),
+         "THE CARD IS NAMED IDENT, BUT ITS FIELDS ARE NOT IN THEIR COLUMNS"},
         {"level", ifbuild::FileBuilder().record("IDENT", {2, kType, 3, 0}).record("IEND", {0, 0, 0, 0}),
          "NOT FIRST LEVEL SUPER ELEMENT"},
         {"type", ifbuild::FileBuilder().record("IDENT", {1, 6, 3, 0}).record("IEND", {0, 0, 0, 0}),
