@@ -395,8 +395,6 @@ TEST_F(ReaderTest, ErrorsThatEndTheReadingAreFatal)
     const Case cases[] = {
         {"first card", ifbuild::FileBuilder().record("GNODE", {1, 1, 6, 123456}).record("IEND", {0, 0, 0, 0}),
          "FIRST CARD IS NOT \"IDENT\" CARD"},
-        {"first card free-format", ifbuild::FileBuilder().raw("IDENT 1 5 3 0").record("IEND", {0, 0, 0, 0}),
-         "THE CARD IS NAMED IDENT, BUT ITS FIELDS ARE NOT IN THEIR COLUMNS"},
         {"level", ifbuild::FileBuilder().record("IDENT", {2, kType, 3, 0}).record("IEND", {0, 0, 0, 0}),
          "NOT FIRST LEVEL SUPER ELEMENT"},
         {"type", ifbuild::FileBuilder().record("IDENT", {1, 6, 3, 0}).record("IEND", {0, 0, 0, 0}),
@@ -416,6 +414,29 @@ TEST_F(ReaderTest, ErrorsThatEndTheReadingAreFatal)
         EXPECT_EQ(read_good, 0);
         EXPECT_EQ(fatal, 1);
         EXPECT_TRUE(shown(c.message)) << testing::PrintToString(window_lines());
+    }
+}
+
+TEST_F(ReaderTest, OnlyAFirstCardNamedIdentIsToldItsFieldsAreOutOfColumns)
+{
+    struct Case {
+        const char* line;
+        bool told;
+    };
+    const Case cases[] = {
+        {"IDENT 1 5 3 0", true},
+        {"IDENT\t", true},
+        {"IDENTITY        1.0", false},
+        {"GNODE   1 1 6 123456", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        TearDown();
+        SetUp();
+        read(ifbuild::FileBuilder().raw(c.line).record("IEND", {0, 0, 0, 0}));
+        EXPECT_TRUE(shown("FIRST CARD IS NOT \"IDENT\" CARD"));
+        EXPECT_EQ(shown("THE CARD IS NAMED IDENT, BUT ITS FIELDS ARE NOT IN THEIR COLUMNS"), c.told)
+            << testing::PrintToString(window_lines());
     }
 }
 
