@@ -205,10 +205,7 @@ void application::note_read_given_up() { state().read_given_up = true; }
 
 // A batch run (the forced exit, or answers from an input file) whose command
 // input was given up: the job did not run to its end.
-bool application::detail::batch_input_abandoned()
-{
-    return vestul::command_input_abandoned() && vestul::batch_input();
-}
+bool application::detail::batch_input_abandoned() { return vestul::command_input_abandoned() && vestul::batch_input(); }
 
 int application::detail::geti(int number)
 {

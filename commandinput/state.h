@@ -93,9 +93,9 @@ struct State {
     bool model_file_asked = false;
     std::string queued_command_file;  // COMMAND-FILE, waiting behind the start-up command file
     int queued_command_unit = 0;
-    bool abandoned = false;   // command input was given up before its end
-    bool interrupted = false; // a batch run's command input was ended by an abort request
-    bool input_file = false;  // the terminal unit reads the input file (INPUT)
+    bool abandoned = false;    // command input was given up before its end
+    bool interrupted = false;  // a batch run's command input was ended by an abort request
+    bool input_file = false;   // the terminal unit reads the input file (INPUT)
 
     // Lines read ahead of the readers (next_answer_among), read again first.
     struct ReadAhead {

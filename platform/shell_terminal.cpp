@@ -74,8 +74,7 @@ void drain_wake_pipe()
     if (interrupt_catch.wake_read_fd < 0)
         return;
     char bytes[16];
-    while (::read(interrupt_catch.wake_read_fd, bytes, sizeof bytes) > 0) {
-    }
+    while (::read(interrupt_catch.wake_read_fd, bytes, sizeof bytes) > 0) {}
 }
 
 bool write_all(int fd, std::string_view bytes)
