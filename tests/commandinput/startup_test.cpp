@@ -240,6 +240,7 @@ TEST_F(StartupTest, AnAbortInABatchRunEndsItsCommandInput)
         if (!batch) {  // a fresh reader
             TearDown();
             vestul::reset_for_tests();
+            platform::reset_shell_for_tests();  // a message window without the first case's lines
             SetUp();
         }
         jurvak::reset_qualifiers_for_tests();

@@ -88,7 +88,7 @@ grep -q "ASSEMBLY NEW 10" read.out && fail "the command after READ ran"
 diff -q <(grep -v -i "date\|time\|counter\|log" before.dump) <(grep -v -i "date\|time\|counter\|log" after.dump) > /dev/null ||
     fail "the READ was not taken back"
 # The next opening makes the READ's lines comments; the log then replays.
-printf 'END\n' > nothing.JNL
+: > nothing.JNL
 e2e_run reopen /STATUS=OLD /NAME=R /COMMAND-FILE=nothing "${line[@]}"
 [ "$E2E_STATUS" -eq 0 ] || fail "the model did not open again: $E2E_STATUS"
 grep -q "LINES OF THE LOG PAST THE LAST WHOLE COMMAND ARE MADE COMMENTS" reopen.out ||

@@ -65,7 +65,8 @@ interrupt)
         replays "batch-$mode"
     done
     grep -q "STOPPED READING FROM COMMAND INPUT FILE" batch-file/run.out || fail "$cause: the file was not left"
-    grep -q "GIVEN UP AT LINE 3" batch-file/run.out || fail "$cause: the line the file stopped at is not named"
+    # Line 4, the answer read when the abort test took the request.
+    grep -q "GIVEN UP AT LINE 4;" batch-file/run.out || fail "$cause: the line the file stopped at is not named"
     ;;
 refused_delete)
     # A refused DELETE sub-command in a command file ends the command: the
