@@ -116,6 +116,11 @@ std::string getc_trimmed(int number, int length);
 void start_model_store();              // the store started and the data model's type catalogue set up
 std::array<float, 3> eye_direction();  // EYEDIR-X, -Y, -Z; (0.5, -1, 0.5) when none is given
 void save_by_windup();                 // the windup's save, registered with the message module
+// The command under way, stopped halfway, is taken back whole: the model
+// file is as the commands before it left it, and the log's length at its
+// start is what the next save keeps. false, said, when it could not be: the
+// model is then not saved at all.
+bool take_back_command();
 // The name of a device of this run's display list; empty when the list has
 // no such device (this run has no driver for it).
 std::string display_device_name(int device);

@@ -162,26 +162,11 @@ void application::detail::save_by_windup()
     detail::State& s = state();
     if (!s.model_open)
         return;
-    if (dorvel::command_marked()) {
-        // A command stopped halfway is taken back whole: the save keeps the
-        // commands before it, and the log's length at its start.
-        const int status = dorvel::roll_back_command();
-        pg::forget_stopped_command();
-        if (status != 0) {
-            zantip::MSGPUT("THE STOPPED COMMAND COULD NOT BE TAKEN BACK: THE MODEL FILE IS NOT SAVED");
-            zantip::MSGOPR(status);
-            zantip::MSGUSE(-1);
-            s.model_not_saved = true;
-            int ignored = 0;
-            CLSMOD(ignored);
-            jurvak::LOGLIN(0, " ***** ERROR WHEN SAVING FILES");
-            return;
-        }
-        s.kept_log_length = s.loop.log_length;
-    } else {
-        // Links a READ made but has not yet spliced into their nodes' rings
-        // go in first: the saved model holds every ring whole.
-        pg::end_link_batch();
+    if (!take_back_command()) {
+        int ignored = 0;
+        CLSMOD(ignored);
+        jurvak::LOGLIN(0, " ***** ERROR WHEN SAVING FILES");
+        return;
     }
     std::int32_t counter = 0;
     if (get_integer(header_slot::kWindupCounter, counter) != 0)
@@ -193,6 +178,32 @@ void application::detail::save_by_windup()
         jurvak::LOGLIN(0, " ----- FILES SAVED BY \"QUBRIX:WINDUP\"");
     else
         jurvak::LOGLIN(0, " ***** ERROR WHEN SAVING FILES");
+}
+
+bool application::detail::take_back_command()
+{
+    detail::State& s = state();
+    if (!s.model_open)
+        return true;
+    if (!dorvel::command_marked()) {
+        // Links a READ made but has not yet spliced into their nodes' rings
+        // go in first: the saved model holds every ring whole.
+        pg::end_link_batch();
+        return true;
+    }
+    // The save keeps the commands before it, and the log's length at its
+    // start.
+    const int status = dorvel::roll_back_command();
+    pg::forget_stopped_command();
+    if (status != 0) {
+        zantip::MSGPUT("THE STOPPED COMMAND COULD NOT BE TAKEN BACK: THE MODEL FILE IS NOT SAVED");
+        zantip::MSGOPR(status);
+        zantip::MSGUSE(-1);
+        s.model_not_saved = true;
+        return false;
+    }
+    s.kept_log_length = s.loop.log_length;
+    return true;
 }
 
 void application::detail::mark_command_start()

@@ -27,6 +27,9 @@ using interfacefile::detail::say_integer;
 
 constexpr int kErrorLimit = 100;  // more rejected cards than this end the reading
 constexpr int kProgressStep = 400;
+// Lines read between two abort tests: a few milliseconds of reading, so that
+// an abort ends a read of any size at once.
+constexpr int kAbortTestLines = 1024;
 
 // How one pass of the driver went on.
 enum class PassEnd { Done, Fatal, Stopped };
@@ -264,9 +267,20 @@ PassEnd Driver::run_pass(int pass)
 
     int records = 1;
     int previous = -1;
+    int next_abort_test = r.lines + kAbortTestLines;
     for (;;) {
         if (r.end_of_file != 0)
             return end_at_once(-2);
+        if (r.lines >= next_abort_test) {
+            next_abort_test = r.lines + kAbortTestLines;
+            // An ended command gives the superelement up, as a read that
+            // cannot go on does.
+            if (vestul::TRMNAT()) {
+                read_good = 0;
+                fatal = 1;
+                return PassEnd::Fatal;
+            }
+        }
         // The parts of a record past the capacity are dropped.
         const bool dropping = r.complete == 0;
         r.next();
@@ -564,6 +578,10 @@ application::CommandEnd interfacefile::READCM(int /*mode*/, int& status)
             application::note_read_given_up();
         } else {
             detail::say_file_done("READ", read_path);
+        }
+        if (vestul::TRMNAT()) {  // the read was ended
+            end = application::CommandEnd::NotLogged;
+            break;
         }
         vestul::WRTLOG();
         vestul::SKPCOM();
