@@ -58,7 +58,7 @@ std::string end_mark() { return std::string{static_cast<char>(ylda::kEscape), '.
 // in a table with legend greys its position's grey.
 int legend_colour(int p, int colour)
 {
-    if (colour == kForeground || index_of(kLegendGrey + 1) == -1)
+    if (colour == kForeground || !state().legend_greys)
         return colour;
     return kLegendGrey + (p - 1) % 15 + 1;
 }
@@ -163,6 +163,8 @@ void ylda::ICLTAB(int define_flag, int kind)
     default:
         zantip::SYSERR("ICLTAB");
     }
+    if (kind != 6)
+        s.legend_greys = kind == 4;
     if (kind == 8 || define_flag == 0)
         return;
     for (int c = 1; c <= kColours; ++c)

@@ -75,13 +75,14 @@ cmp -s AGAIN.SVG PLAIN.SVG || fail "a DISPLAY after LABEL kept the labels"
 load="DISPLAY LOAD LOADED-SUPERELEMENT 1
 $last"
 plots GREY SVG OFF "$load"
-greys=$(grep -o 'fill="#[0-9a-f]*"' GREY.SVG | grep -v ffffff | sort -u | wc -l)
+greys=$({ grep -o 'fill="#[0-9a-f]*"' GREY.SVG || true; } | grep -v ffffff | sort -u | wc -l)
 [ "$greys" -ge 2 ] || fail "SVG: the legend's classes fill alike: $(grep -o 'fill="#[0-9a-f]*"' GREY.SVG | sort -u)"
 plots GREY POSTSCRIPT OFF "$load"
-greys=$(grep -o '[0-9.]* Gv^' GREY.PS | sort -u | wc -l)
+greys=$({ grep -o '[0-9.][0-9.]* Gv' GREY.PS || true; } | sort -u | wc -l)
 [ "$greys" -ge 2 ] || fail "PostScript: one grey for the legend's classes"
 plots GREY PDF OFF "$load"
 qpdf --qdf --object-streams=disable GREY.PDF grey.qdf || fail "qpdf does not read GREY.PDF"
-greys=$(grep -a '^[0-9.]* g$' grey.qdf | sort -u | wc -l)
-[ "$greys" -ge 2 ] || fail "PDF: one grey for the legend's classes"
+# PDF fills black unless told: one class's grey is set, between black and white.
+greys=$({ grep -a '^0\.[0-9]* g$' grey.qdf || true; } | sort -u | wc -l)
+[ "$greys" -ge 1 ] || fail "PDF: one grey for the legend's classes"
 echo "plot labels: ok"

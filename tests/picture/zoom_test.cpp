@@ -177,10 +177,13 @@ TEST_F(ZoomTest, ALocatedZoomIsTheZoomItsLogReplays)
     EXPECT_EQ(logged_corners, " 0.271828 0.314159 0.693147 0.707107");
     const ylda::Matrix located = ylda::transformation(1);
 
-    fresh_picture();
-    hardcopy.integers[1] = 0;  // no locator: the corners are read as typed
+    // The view fitted again (the zoom ended), and the corners typed as the
+    // log holds them, on a device without a locator.
+    hardcopy.integers[1] = 0;
     hardcopy.on_control = nullptr;
-    show(90);
+    const float centre[3] = {0.0F, 0.0F, 0.0F};
+    ylda::SCLTRN(1.0F, centre, 1);
+    EXPECT_EQ(ylda::IGZOOM(), 0);
     type(logged_corners + "\n");
     ylda::ZOMINP(1, ierr);
     ASSERT_EQ(ierr, 0);
