@@ -173,7 +173,14 @@ if [ "$part" = all ] || [ "$part" = writes ]; then
     for ((write = 1; ; write++)); do
         fresh
         faulted failed QUBRIX_FAULT_FAIL="M.JNL:$write" "$QUBRIX" /STATUS=OLD /NAME=M /COMMAND-FILE=four "${line[@]}"
-        [ "$E2E_STATUS" -eq 0 ] && break
+        # A run past its last write of the log ends whole: its opening
+        # note, its commands, its closing note.
+        if [ "$E2E_STATUS" -eq 0 ]; then
+            [ "$(grep -c '^%% OPENED DATE' M.JNL)" -eq 2 ] && grep -q '^ ASSEMBLY NEW 50' M.JNL &&
+                tail -n 2 M.JNL | grep -q '^%% CLOSED' ||
+                fail "log write $write failed: exit code 0"
+            break
+        fi
         [ "$E2E_STATUS" -eq 1 ] || { cat failed.out >&2; fail "log write $write failed: exit code $E2E_STATUS"; }
         grep -q "FAILED TO WRITE ON LOG FILE\|ERROR WHEN CLOSING LOG FILE" failed.out ||
             { cat failed.out >&2; fail "log write $write failed: not said"; }
