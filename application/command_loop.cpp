@@ -636,7 +636,10 @@ void application::MS5821()
         else if (entry.zoom == Zoom::Set)
             s.loop.zoom = 1;
 
+        // A refused command's words are its own, unread because its refusal
+        // says why: none of them is left over.
         if (!passes(entry.check)) {
+            vestul::skip_rest_of_line();
             vestul::LOGCOF();
             continue;
         }
@@ -798,7 +801,9 @@ void application::MS5821()
             return;
         if (pass == Pass::Logged)
             vestul::WRTLOG();
-        else if (pass == Pass::Refused)
+        else if (pass == Pass::Refused) {
+            vestul::skip_rest_of_line();
             vestul::LOGCOF();
+        }
     }
 }
