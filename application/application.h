@@ -732,7 +732,7 @@ void PAGSET(int screen);
 void PAGCHK(int screen, int n, int& stop);
 // How a full screen page asks whether its report goes on: the question and
 // its alternatives (CONTINUE first, END last), the default, and whether the
-// rest of the command line is dropped before it is asked.
+// rest of a typed line is dropped before it is asked.
 struct PageQuestion {
     std::string_view prompt;
     std::span<const std::string> alternatives;
@@ -746,10 +746,11 @@ struct PageQuestion {
 // print module's page size kNoPaging: 0 or less, or too small for its
 // headings) never asks, nor does a page whose table heading leaves no room
 // for the lines and the question. While commands come from a command file
-// or the input file the question is asked only when one of its answers (or
-// a blank line) stands next; otherwise it is withdrawn, that line is left
-// to its reader and a new screen page starts. False after END or an abort;
-// CONTINUE starts a new screen page.
+// or the input file the question is asked only when its answer stands next
+// (vestul::ask_page: the next word of the line, or CONTINUE first on the
+// next line); otherwise it is withdrawn, that line is left to its reader
+// and a new screen page starts. False after END or an abort; CONTINUE
+// starts a new screen page.
 bool screen_page_check(int lines, bool at_once, const PageQuestion& question);
 
 void reset_for_tests();  // settings blank and 0, no work pool, the default graphics side and command defaults

@@ -273,7 +273,7 @@ Pass assembly_command()
 void not_available(std::string_view words)
 {
     say_not_available(words);
-    vestul::SKPCOM();
+    vestul::skip_rest_of_line();
 }
 
 Pass change_command()
@@ -386,7 +386,7 @@ Pass delete_command()
     bool ran = false;
     for (SubCommand last = SubCommand::TakenBack;;) {
         if (last == SubCommand::Ran) {
-            vestul::SKPCOM();
+            vestul::skip_rest_of_line();
             ran = true;
         }
         const int choice = ask_alternative(application::prompt::kDelete);
@@ -636,7 +636,10 @@ void application::MS5821()
         else if (entry.zoom == Zoom::Set)
             s.loop.zoom = 1;
 
+        // A refused command's words are its own, unread because its refusal
+        // says why: none of them is left over.
         if (!passes(entry.check)) {
+            vestul::skip_rest_of_line();
             vestul::LOGCOF();
             continue;
         }
@@ -765,6 +768,9 @@ void application::MS5821()
             pass = vestul::TRMNAT() ? Pass::NotLogged : Pass::Logged;
             break;
         case kExit: {
+            // Words after EXIT give up a command file as after any command,
+            // before anything is written at exit.
+            vestul::end_of_command();
             vestul::WRTLOG();
             std::int32_t type = 0;
             if (!application::write_superelement_qualifier(type)) {
@@ -795,7 +801,9 @@ void application::MS5821()
             return;
         if (pass == Pass::Logged)
             vestul::WRTLOG();
-        else if (pass == Pass::Refused)
+        else if (pass == Pass::Refused) {
+            vestul::skip_rest_of_line();
             vestul::LOGCOF();
+        }
     }
 }

@@ -12,7 +12,7 @@ namespace {
 application::CommandEnd not_available(std::string_view words)
 {
     application::say_not_available(words);
-    vestul::SKPCOM();
+    vestul::skip_rest_of_line();
     return application::CommandEnd::Refused;
 }
 

@@ -61,6 +61,8 @@ void application::PAGCHK(int screen, int n, int& stop)
 
 bool application::screen_page_check(int lines, bool at_once, const PageQuestion& question)
 {
+    // Answers a run at another page size asked may stand on the line.
+    vestul::page_answers_may_follow(question.alternatives);
     // The print module takes a page too small for its headings, 0 or less
     // included, as not paged: such a screen is written without a question.
     if (trevin::PAGSIZ() >= trevin::kNoPaging)
@@ -72,18 +74,8 @@ bool application::screen_page_check(int lines, bool at_once, const PageQuestion&
     // and the question: a new page would ask again before them.
     if (!at_once && trevin::table_heading_lines() + lines > room)
         return true;
-    if (question.drops_rest_of_line)
-        vestul::SKPCOM();
-    // From a file the question takes an answer that stands next, as typed
-    // answers are logged; any other line is left to its own reader and
-    // the report goes on with a new page.
-    if (!vestul::next_answer_among(question.alternatives)) {
-        trevin::CHGSCR(0);
-        return true;
-    }
-    int answer = 0;
-    vestul::NXTALT(answer, question.default_index, question.prompt, question.alternatives,
-                   static_cast<int>(question.alternatives.size()));
+    const int answer = vestul::ask_page(question.prompt, question.alternatives, question.default_index,
+                                        question.drops_rest_of_line);
     if (vestul::TRMNAT() || answer == static_cast<int>(question.alternatives.size()))
         return false;
     trevin::CHGSCR(0);

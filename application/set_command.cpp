@@ -75,7 +75,7 @@ Next print_pagesize()
     // Any size is kept, a negative one as 0 (no paging); the print module
     // pages only where a page can hold its headings.
     application::PUTI(number, lines < 0 ? 0 : lines);
-    vestul::SKPCOM();
+    vestul::skip_rest_of_line();
     return Next::Menu;
 }
 
@@ -91,7 +91,7 @@ Next print_menu()
             if (vestul::TRMNAT())
                 return Next::End;
             application::PUTI(setting::kPrintDestination, destination == menu::kDestinationScreen ? 1 : 0);
-            vestul::SKPCOM();
+            vestul::skip_rest_of_line();
             break;
         }
         case menu::kPrintFile: {
@@ -107,7 +107,7 @@ Next print_menu()
                 application::PUTC(setting::kPrintFileName, name);
                 application::PUTI(setting::kPrintFileKind, 1);
             }
-            vestul::SKPCOM();
+            vestul::skip_rest_of_line();
             break;
         }
         case menu::kPrintFormat: {
@@ -134,7 +134,7 @@ Next print_menu()
                     return Next::End;
                 application::PUTI(setting::kBoundaryTableForm, form == menu::kGivenWithDigits ? 2 : 1);
             }
-            vestul::SKPCOM();
+            vestul::skip_rest_of_line();
             break;
         }
         case menu::kPrintPagesize:
@@ -288,7 +288,7 @@ bool application::detail::names_the_command_log(std::string_view name)
 bool application::detail::open_command_input(const std::string& prefix, const std::string& name)
 {
     application::PUTC(setting::kCommandInputFile, name);
-    vestul::SKPCOM();
+    vestul::skip_rest_of_line();
     const int unit = geti(setting::kCommandInputUnit);
     if (geti(setting::kCommandInputOpen) == 1) {
         int iostat = 0;

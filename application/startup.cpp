@@ -530,7 +530,7 @@ int open_named_model(const std::string& prefix, const std::string& given_name, c
         application::QBXMSG(application::msg::kInputFileIsLogFile);
         zantip::MSGPUT("COMMAND INPUT FILE NOT READ: " + own_log);
         zantip::MSGUSE(-1);
-        vestul::SKPCOM();
+        vestul::skip_rest_of_line();
         return application::detail::kCommandFileIsLog;
     }
     std::string model_file;
@@ -556,7 +556,7 @@ int open_named_model(const std::string& prefix, const std::string& given_name, c
             zantip::MSGPUT("A NEW MODEL IS MADE WITH /STATUS=NEW /NAME=" + std::string(trimmed(prefix)) + name);
             zantip::MSGUSE(0);
         }
-        vestul::SKPCOM();
+        vestul::skip_rest_of_line();
         return iostat;
     }
     application::PUTI(setting::kModelUnit, model_unit);
@@ -584,7 +584,7 @@ int open_named_model(const std::string& prefix, const std::string& given_name, c
         report_open_failure("LOG", prefix, name, log_extension, iostat);
         dorvel::CLSFIL(model_unit, -1);
         platform::discard_unit(model_unit);  // a model made anew never takes the name
-        vestul::SKPCOM();
+        vestul::skip_rest_of_line();
         return iostat;
     }
 
@@ -674,7 +674,7 @@ int open_named_model(const std::string& prefix, const std::string& given_name, c
     if (new_file) {
         if (iostat = place_new_model(model_unit, log_unit, prefix, name, model_extension, log_extension); iostat != 0) {
             close_refused_model();
-            vestul::SKPCOM();
+            vestul::skip_rest_of_line();
             return iostat;
         }
         if (older_model) {

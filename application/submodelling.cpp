@@ -513,6 +513,7 @@ void application::SMCMDS(int& task, int& exit_flag)
             vestul::RUNCMF(geti(setting::kCommandInputUnit));
             break;
         case kExit:
+            vestul::end_of_command();
             ended = true;
             break;
         default:

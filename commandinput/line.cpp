@@ -8,6 +8,7 @@
 #include "platform/units.h"
 
 #include <algorithm>
+#include <utility>
 
 using vestul::detail::kLineWidth;
 using vestul::detail::kNoSeparator;
@@ -293,7 +294,11 @@ void vestul::GETPAR(std::string_view prompt, int& help)
         detail::put_message("NOT CALLED TRMNAT OR NXTCOM.");
         detail::system_error("GETPAR");
     }
-    if (!s.comments.empty())
+    detail::say_given_up();
+    // A page answer joins the command's log line: written first, the line
+    // would leave the answer on a line of its own, which a command file
+    // reads as the next command's.
+    if (!s.comments.empty() && !s.reading_page_answer)
         WRTLOG();
 
     s.parameter_read = true;
@@ -307,10 +312,29 @@ void vestul::GETPAR(std::string_view prompt, int& help)
     if (s.line_mode == 2) {
         s.position = kLineWidth + 1;
     } else if (s.line_mode == 1) {
-        WRTLOG();
+        if (!s.reading_page_answer)
+            WRTLOG();
+        const int from = s.position;
         do {
             GETCAI(c, quotes, in_quotes);
         } while (s.position <= kLineWidth && !(c == ';' && !in_quotes));
+        // Words passed over that were not to be are left over. From a
+        // command file the file is given up there, and the command ends as
+        // after a refused answer: the next parameter is "..".
+        const bool on_purpose = std::exchange(s.skip_on_purpose, false);
+        const int to = std::min(s.position - 1, s.line_length);
+        if (!on_purpose && from >= 0 && from < to) {
+            const bool from_file = !TRMINP();
+            if (detail::say_left_over(std::string_view(s.line).substr(static_cast<std::size_t>(from),
+                                                                      static_cast<std::size_t>(to - from))) &&
+                from_file) {
+                s.line = padded(s.abort_command_key);
+                s.line_length = static_cast<int>(s.abort_command_key.size());
+                s.position = 0;
+                if (s.log_line.empty())
+                    s.separator = kNoSeparator;
+            }
+        }
         GETCAI(c, quotes, in_quotes);
     }
 
@@ -449,21 +473,24 @@ int vestul::detail::read_unit_line(int unit, std::string& text, int wake_fd)
     return text.size() > static_cast<std::size_t>(kLineWidth) ? platform::kIoRecordTooLong : platform::kIoOk;
 }
 
-bool vestul::next_answer_among(std::span<const std::string> alternatives)
+namespace {
+
+// While commands come from a command file or the input file: whether a page
+// question's answer stands next. The rest of the line being read answers
+// when its next word is one of the answers; else the next line answers when
+// its first word is the go-on answer (the first). Comment and shell lines
+// are passed over; every line read to see it stays to be read again.
+bool page_answer_stands_next(std::span<const std::string> answers)
 {
     State& s = state();
-    if (TRMINP() && !s.input_file)
-        return true;
-    const auto answer = [&](std::string_view rest) {
+    const auto first_word = [](std::string_view rest) {
         const std::size_t start = rest.find_first_not_of(" \t,");
         if (start == std::string_view::npos)
             return std::string();
         const std::size_t end = rest.find_first_of(" \t,;", start);
         return wimpel::upper_copy(rest.substr(start, end == std::string_view::npos ? rest.npos : end - start));
     };
-    const auto among = [&](const std::string& word) {
-        return MATLST(word, alternatives, static_cast<int>(alternatives.size())) > 0;
-    };
+    const auto count = static_cast<int>(answers.size());
     // The rest of the line being read.
     const std::string_view line = s.line;
     const std::size_t taken = static_cast<std::size_t>(std::clamp(s.position, 0, kLineWidth));
@@ -474,13 +501,12 @@ bool vestul::next_answer_among(std::span<const std::string> alternatives)
             const std::size_t semicolon = rest.find(';');
             rest = semicolon == std::string_view::npos ? std::string_view() : rest.substr(semicolon + 1);
         }
-        if (const std::string word = answer(rest); !word.empty())
-            return among(word);
+        if (const std::string word = first_word(rest); !word.empty())
+            return vestul::MATLST(word, answers, count) > 0;
     }
-    // The next lines: comments and shell lines are passed over, a blank line
-    // takes the default as ever. Every line read stays to be read again.
+    // The next lines.
     const int unit = s.current_unit;
-    if (!detail::has_read_ahead(unit)) {
+    if (!vestul::detail::has_read_ahead(unit)) {
         s.read_ahead.clear();
         s.read_ahead_unit = unit;
         s.read_ahead_path = platform::unit_path(unit);
@@ -488,7 +514,7 @@ bool vestul::next_answer_among(std::span<const std::string> alternatives)
     for (std::size_t k = 0;; ++k) {
         if (k == s.read_ahead.size()) {
             State::ReadAhead next;
-            next.status = detail::read_unit_line(unit, next.text);
+            next.status = vestul::detail::read_unit_line(unit, next.text);
             s.read_ahead.push_back(std::move(next));
             s.read_ahead_mark = platform::unit_lines_read(unit);
         }
@@ -497,11 +523,29 @@ bool vestul::next_answer_among(std::span<const std::string> alternatives)
             return false;
         const std::size_t first = ahead.text.find_first_not_of(" \t");
         if (first == std::string::npos)
-            return true;
+            return false;
         if (ahead.text[first] == '%' || ahead.text[first] == '!')
             continue;
-        return among(answer(ahead.text));
+        return vestul::MATLST(first_word(ahead.text), answers, count) == 1;
     }
+}
+
+}  // namespace
+
+int vestul::ask_page(std::string_view prompt, std::span<const std::string> answers, int default_index, bool skip_rest)
+{
+    State& s = state();
+    page_answers_may_follow(answers);
+    const bool typed = TRMINP() && !s.input_file;
+    if (!typed && !page_answer_stands_next(answers))
+        return 0;
+    if (typed && skip_rest)
+        skip_rest_of_line();
+    s.reading_page_answer = true;
+    int index = 0;
+    NXTALT(index, default_index, prompt, answers, static_cast<int>(answers.size()));
+    s.reading_page_answer = false;
+    return index;
 }
 
 // Lines read ahead belong to the file the unit held then: a unit opened
@@ -580,7 +624,81 @@ void vestul::SETCMF(int unit, int count)
     s.command_count = std::max(count, 0);
 }
 
-void vestul::SKPCOM() { state().line_mode = 1; }
+void vestul::SKPCOM()
+{
+    State& s = state();
+    s.line_mode = 1;
+    s.skip_on_purpose = false;
+}
+
+void vestul::skip_rest_of_line()
+{
+    SKPCOM();
+    state().skip_on_purpose = true;
+}
+
+namespace {
+
+// The words of a piece of a line: from its first character that is no
+// separator to its last non-blank one.
+std::string_view words_of(std::string_view text)
+{
+    const std::size_t first = text.find_first_not_of(" ,;");
+    if (first == std::string_view::npos)
+        return {};
+    return vestul::detail::trimmed(text.substr(first));
+}
+
+bool only_page_answers(const State& s, std::string_view words)
+{
+    if (s.page_answers.empty())
+        return false;
+    const auto count = static_cast<int>(s.page_answers.size());
+    std::size_t at = 0;
+    while ((at = words.find_first_not_of(" ,;", at)) != std::string_view::npos) {
+        const std::size_t end = std::min(words.find_first_of(" ,;", at), words.size());
+        if (vestul::MATLST(words.substr(at, end - at), s.page_answers, count) <= 0)
+            return false;
+        at = end;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool vestul::detail::say_left_over(std::string_view text)
+{
+    const std::string_view words = words_of(text);
+    if (words.empty() || only_page_answers(state(), words))
+        return false;
+    put_message("WORDS LEFT OVER AT THE END OF THE COMMAND: " + std::string(words));
+    issue_message(2);
+    if (!TRMINP())
+        abandon_command_input();
+    return true;
+}
+
+void vestul::end_of_command()
+{
+    State& s = state();
+    detail::say_given_up();
+    const bool on_purpose = std::exchange(s.skip_on_purpose, false);
+    // A command ended by "..", an abort or refused answers leaves its line
+    // as those ended it; a refused answer typed drops the rest of its line
+    // (line mode 2).
+    if (s.command_running && s.line_mode != 2 && !(s.line_mode == 1 && on_purpose) && s.position >= 0 &&
+        s.position < s.line_length)
+        detail::say_left_over(std::string_view(s.line).substr(static_cast<std::size_t>(s.position),
+                                                               static_cast<std::size_t>(s.line_length - s.position)));
+    s.page_answers.clear();
+}
+
+void vestul::page_answers_may_follow(std::span<const std::string> answers)
+{
+    State& s = state();
+    if (s.page_answers.empty())
+        s.page_answers.assign(answers.begin(), answers.end());
+}
 
 void vestul::TXTCAS(std::string_view option)
 {

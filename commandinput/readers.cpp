@@ -222,7 +222,7 @@ void vestul::NEWTRY(int n)
         s.line_mode = 0;
     }
     if (!TRMINP())
-        abandon_command_input();  // a refused answer ends the command file
+        detail::give_up_after_refusal();  // a refused answer ends the command file
     const auto kept = static_cast<std::size_t>(std::max(dropped_from - 1, 0));
     s.log_line.resize(std::min(kept, s.log_line.size()));
     s.complete_length = static_cast<int>(s.log_line.size());
@@ -744,6 +744,7 @@ void vestul::NXTCOM(int& index, std::string_view key, std::span<const std::strin
             index = -1;  // the batch run's command input has ended
             break;
         }
+        end_of_command();
         if (s.command_count >= 0) {
             s.command_count = std::max(s.command_count - 1, 0);
             if (s.command_count == 0 && !go_on_with_file(key))

@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
+#include <utility>
+#include <vector>
 
 using vestul::detail::State;
 using vestul::detail::state;
@@ -187,25 +189,58 @@ std::string vestul::start_command_file(std::string_view extension)
     return composed_command_file(command_file, extension);
 }
 
-void vestul::abandon_command_input()
+namespace {
+
+// Gives command input up: input returns to the terminal, and a command file
+// waiting behind it is not read. The lines that say so are returned.
+std::vector<std::string> give_up()
 {
     State& s = state();
     s.abandoned = true;
+    std::vector<std::string> notes;
     // A command file given up in its middle is named with the line it
     // stopped at, so that the user can find the line that was refused.
-    if (!TRMINP()) {
+    if (!vestul::TRMINP()) {
         const std::string file = platform::unit_path(s.current_unit);
         if (!file.empty())
-            issue("COMMAND FILE " + file + " GIVEN UP AT LINE " + std::to_string(detail::line_number(s.current_unit)) +
-                      "; ITS REST IS NOT RUN",
-                  2);
+            notes.push_back("COMMAND FILE " + file + " GIVEN UP AT LINE " +
+                            std::to_string(vestul::detail::line_number(s.current_unit)) + "; ITS REST IS NOT RUN");
     }
-    RETTRM();
+    vestul::RETTRM();
     if (!s.queued_command_file.empty()) {
-        const std::string file = std::move(s.queued_command_file);
+        notes.push_back("COMMAND INPUT FILE NOT READ: " + s.queued_command_file);
         s.queued_command_file.clear();
-        issue("COMMAND INPUT FILE NOT READ: " + file, 2);
     }
+    return notes;
+}
+
+}  // namespace
+
+void vestul::abandon_command_input()
+{
+    for (const std::string& note : give_up())
+        issue(note, 2);
+}
+
+void vestul::detail::give_up_after_refusal()
+{
+    std::vector<std::string> notes = give_up();
+    State& s = state();
+    s.given_up_notes.insert(s.given_up_notes.end(), notes.begin(), notes.end());
+}
+
+// The command log ends the command with its ".." where the file was given
+// up; the note is for the user, as the refusal's error lines are.
+void vestul::detail::say_given_up()
+{
+    State& s = state();
+    if (s.given_up_notes.empty())
+        return;
+    const std::vector<std::string> notes = std::exchange(s.given_up_notes, {});
+    const bool journal = std::exchange(s.journal, false);
+    for (const std::string& note : notes)
+        issue(note, 2);
+    s.journal = journal;
 }
 
 bool vestul::command_input_abandoned() { return state().abandoned; }

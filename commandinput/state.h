@@ -47,6 +47,11 @@ struct State {
     bool parameter_read = false;
     bool made_up_line = false;
     bool reading_command_word = false;  // NXTCOM waits for a command word
+    bool skip_on_purpose = false;       // the pending skip passes over words by design (skip_rest_of_line)
+    bool reading_page_answer = false;   // the answer joins the command's log line (ask_page)
+    // The answers of a report page question this command may have asked:
+    // left on its line, they are page answers, not words left over.
+    std::vector<std::string> page_answers;
     int case_option = 1;                // 1 UPPER, 2 INPUT
     std::string typed_line;             // the last line read, before it was upper-cased
     bool keep_case = false;             // a name is read: its letters as typed
@@ -95,7 +100,10 @@ struct State {
     int queued_command_unit = 0;
     bool abandoned = false;    // command input was given up before its end
     bool interrupted = false;  // a batch run's command input was ended by an abort request
-    bool input_file = false;   // the terminal unit reads the input file (INPUT)
+    // The lines that say where command input was given up after a refused
+    // answer; issued after the answer's own error lines.
+    std::vector<std::string> given_up_notes;
+    bool input_file = false;  // the terminal unit reads the input file (INPUT)
 
     // Lines read ahead of the readers (next_answer_among), read again first.
     struct ReadAhead {
@@ -136,6 +144,14 @@ int read_unit_line(int unit, std::string& text, int wake_fd = -1);
 bool has_read_ahead(int unit);                    // lines read ahead of the unit's file wait to be read
 std::int64_t line_number(int unit);               // the number of the unit's line the readers read last
 void drop_last_parameter();                       // the log line without its last parameter
+// A refused answer in a command file: the file is given up; the lines that
+// say so wait for say_given_up, so that they follow the answer's error lines.
+void give_up_after_refusal();
+void say_given_up();  // the waiting given-up lines, kept out of the command log
+// Words of the line that no reader took: said, naming them, unless they are
+// only separators or answers of a report page the command may have asked;
+// from a command file the file is given up. True when they were said.
+bool say_left_over(std::string_view text);
 void log_abort_key();                             // ".." ends the command in the log line
 void write_waiting_comments();                    // the waiting comments to the log, the log line left alone
 void hand_log_to_system();                        // the log's buffered lines written; a failure gives the log up

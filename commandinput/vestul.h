@@ -50,13 +50,32 @@ void ABTCOM();                       // ends the current command
 bool TRMINP();                       // true while input comes from the terminal
 void RETTRM();                       // input returns to the terminal
 void SETCMF(int unit, int count);    // input from unit for count commands
-void SKPCOM();                       // the next read first skips past the next ";"
-// While commands come from a command file or the input file: whether the
-// next answer the readers will take is one of the alternatives (an
-// abbreviation of one, or a blank line, which takes the default). Comment
-// and shell lines are passed over; the lines read to see it are read again
-// by the readers. At the terminal: always true.
-bool next_answer_among(std::span<const std::string> alternatives);
+void SKPCOM();                       // the next read first skips past the next ";"; words skipped are said
+// SKPCOM for a menu that passes over the rest of its line by design (PRINT
+// after a report, SET PRINT, DELETE after a sub-command): the words skipped
+// are not said. SKPCOM says the words it skips, as words left over.
+void skip_rest_of_line();
+// A command has ended: words its line holds that no reader took are said,
+// naming them (WORDS LEFT OVER AT THE END OF THE COMMAND), and a command
+// file is given up at that line. NXTCOM calls it before it reads the next
+// command; a command that ends the run calls it itself.
+void end_of_command();
+// A report of this command pages on the screen with these answers (the
+// go-on answer first, the stop answer last): left at the end of its line,
+// they answer pages a run at another page size or in the other mode asked,
+// and are not words left over.
+void page_answers_may_follow(std::span<const std::string> answers);
+// A report's full screen page asks whether it goes on. Typed, it is asked
+// (skip_rest: the rest of the typed line passed over first). From a command
+// file or the input file it is asked only when its answer stands next: an
+// answer as the next word of the line being read (where the command log
+// writes a typed page answer), or the go-on answer first on the next line
+// (comment and shell lines passed over); any other next line, an END of
+// the menu's or a blank one too, is left to its reader. The answer joins
+// the command's log line, also when messages wait for the log. 0: not
+// asked; else the index of the answer (the command may have been ended:
+// the caller's TRMNAT tells).
+int ask_page(std::string_view prompt, std::span<const std::string> answers, int default_index, bool skip_rest);
 void TXTCAS(std::string_view option);  // case option "UPPER" or "INPUT"
 bool FRCEXT(std::string_view option);  // "ON", "OFF" or blank; the forced-exit flag
 void SETPCK(int flag);                 // graphic interaction on (non-zero) or off

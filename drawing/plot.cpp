@@ -278,7 +278,7 @@ bool open_plot_file(int device, int unit)
         zantip::MSGTXT(full_name);
         say_reason(ierr, full_name);
         zantip::MSGUSE(-1);
-        vestul::SKPCOM();
+        vestul::skip_rest_of_line();
         application::note_lost_output(
             application::LostOutput::Plot);  // the plot asked for is not made: the exit code shows it
         return false;

@@ -178,7 +178,7 @@ bool Command::open_file()
         zantip::MSGOPR(iostat);
         zantip::say_missing_folder(iostat, file_name_);
         zantip::MSGUSE(-1);
-        vestul::SKPCOM();
+        vestul::skip_rest_of_line();
         return false;
     }
     file_open_ = true;
@@ -290,7 +290,7 @@ void Command::run()
         }
         if (aborted() || ended_)
             return;
-        vestul::SKPCOM();
+        vestul::skip_rest_of_line();
     }
 }
 
@@ -479,7 +479,7 @@ bool Command::node()
         if (choice == Choice::kAborted)
             return false;
         if (choice == Choice::kEndChoice) {
-            vestul::SKPCOM();
+            vestul::skip_rest_of_line();
             return true;  // back to the PRINT prompt
         }
         if (choice == Choice::kNothing)
@@ -506,7 +506,7 @@ bool Command::node()
         }
         if (aborted())
             return false;
-        vestul::SKPCOM();
+        vestul::skip_rest_of_line();
     }
 }
 
@@ -534,7 +534,7 @@ bool Command::transformation()
         reports::PRITRN(2, screen_, page_length_, "F", 3, 0.0F, 0.0F, chosen, 0);
         if (aborted())
             return false;
-        vestul::SKPCOM();
+        vestul::skip_rest_of_line();
     }
 }
 
@@ -582,7 +582,7 @@ bool Command::load()
                 reports::PRILCC(screen_, page_length_, "F", 3);
             if (aborted())
                 return false;
-            vestul::SKPCOM();
+            vestul::skip_rest_of_line();
             continue;
         }
         if (answer == 2) {
@@ -603,7 +603,7 @@ bool Command::load()
                 reports::PRILOV(2, screen_, page_length_, 0, which == 0 ? 1 : 0, 1);
                 if (aborted())
                     return false;
-                vestul::SKPCOM();
+                vestul::skip_rest_of_line();
             }
             continue;
         }
@@ -642,7 +642,7 @@ bool Command::load()
             }
             if (aborted())
                 return false;
-            vestul::SKPCOM();
+            vestul::skip_rest_of_line();
         }
     }
 }
@@ -705,7 +705,7 @@ void Command::set()
         }
         if (aborted())
             return;
-        vestul::SKPCOM();
+        vestul::skip_rest_of_line();
     }
 }
 

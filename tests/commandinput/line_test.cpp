@@ -222,32 +222,41 @@ TEST_F(CommandInputTest, AReportPageInACommandFileTakesOnlyAnAnswerStandingNext)
 {
     const std::vector<std::string> answers = {"CONTINUE", "END"};
     struct Case {
-        std::string rest;  // the file after the line "REPORT"
-        bool asked;
-        std::vector<Parameter> read_next;  // what the readers read after the look
+        std::string file;
+        int answer;                        // 0: not asked
+        std::vector<Parameter> read_next;  // what the readers read after the page
     };
     const std::vector<Case> cases = {
-        {"C\nNEXT\n", true, {{"C"}, {"NEXT"}}},
-        {"end\n", true, {{"END"}}},
-        {"\nNEXT\n", true, {{" "}, {"NEXT"}}},
-        {"%% A NOTE\n! \nEND\n", true, {{"END"}}},
-        {"PERFORM-INCLUDE\n", false, {{"PERFORM-INCLUDE"}}},
-        {"%% A NOTE\nCX\n", false, {{"CX"}}},
-        {"", false, {{"EXIT"}}},
+        // On the report's own line, where a command log writes typed answers.
+        {"REPORT END\nNEXT\n", 2, {{"NEXT"}}},
+        {"REPORT CONTINUE END\n", 1, {{"END"}}},
+        {"REPORT NEXT\n", 0, {{"NEXT"}}},
+        // On the next line only the go-on answer; an END there is the menu's.
+        {"REPORT\nC\nNEXT\n", 1, {{"NEXT"}}},
+        {"REPORT\n%% A NOTE\n! \nCONTINUE\n", 1, {{"EXIT"}}},
+        {"REPORT\nend\n", 0, {{"END"}}},
+        {"REPORT\n END END\n", 0, {{"END"}, {"END"}}},
+        {"REPORT\n\nNEXT\n", 0, {{" "}, {"NEXT"}}},
+        {"REPORT\nPERFORM-INCLUDE\n", 0, {{"PERFORM-INCLUDE"}}},
+        {"REPORT\n", 0, {{"EXIT"}}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.rest);
+        SCOPED_TRACE(c.file);
         fresh_reader();
         vestul::FRCEXT("ON");
         type("");
-        open_input(vestul_test::kFileUnit, "commands", "REPORT\n" + c.rest);
+        open_input(vestul_test::kFileUnit, "commands", c.file);
         vestul::SETCMF(vestul_test::kFileUnit, 5);
         vestul::detail::state().reading_command_word = true;
         EXPECT_EQ(read(1), (std::vector<Parameter>{{"REPORT"}}));
-        vestul::SKPCOM();
-        EXPECT_EQ(vestul::next_answer_among(answers), c.asked);
-        // Looking twice reads no further.
-        EXPECT_EQ(vestul::next_answer_among(answers), c.asked);
+        vestul::detail::state().reading_command_word = false;
+        EXPECT_EQ(vestul::ask_page("CONTINUE or END", answers, 1, true), c.answer);
+        EXPECT_FALSE(vestul::TRMNAT());
+        if (c.answer == 0) {
+            // Looking twice reads no further.
+            EXPECT_EQ(vestul::ask_page("CONTINUE or END", answers, 1, true), 0);
+        }
+        vestul::detail::state().reading_command_word = true;
         EXPECT_EQ(read(static_cast<int>(c.read_next.size())), c.read_next);
     }
 
@@ -258,9 +267,140 @@ TEST_F(CommandInputTest, AReportPageInACommandFileTakesOnlyAnAnswerStandingNext)
     open_input(vestul_test::kFileUnit, "first", "REPORT\nNEXT\n");
     vestul::SETCMF(vestul_test::kFileUnit, 5);
     EXPECT_EQ(read(1), (std::vector<Parameter>{{"REPORT"}}));
-    vestul::SKPCOM();
-    EXPECT_FALSE(vestul::next_answer_among(answers));
+    EXPECT_EQ(vestul::ask_page("CONTINUE or END", answers, 1, false), 0);
     open_input(vestul_test::kFileUnit, "second", "OTHER\n");
     vestul::SETCMF(vestul_test::kFileUnit, 5);
     EXPECT_EQ(read(1), (std::vector<Parameter>{{"OTHER"}}));
+}
+
+TEST_F(CommandInputTest, ATypedPageAnswerJoinsTheCommandsLogLine)
+{
+    // Also after a message waits for the log, and after the rest of the
+    // typed line was passed over: the log reads back with the answer on
+    // the report's line, where a command file's page takes it.
+    const std::vector<std::string> answers = {"CONTINUE", "END"};
+    open_log();
+    type("REPORT TYPED AHEAD\nEND\n");
+    EXPECT_EQ(read(1), (std::vector<Parameter>{{"REPORT"}}));
+    vestul::LOGMSG(2, "A MESSAGE");
+    EXPECT_EQ(vestul::ask_page("CONTINUE or END", answers, 1, true), 2);
+    EXPECT_FALSE(vestul::TRMNAT());
+    vestul::WRTLOG();
+    EXPECT_EQ(log_file(), " REPORT END\n%% A MESSAGE\n");
+    EXPECT_EQ(message_window().find("LEFT OVER"), std::string::npos);
+}
+
+TEST_F(CommandInputTest, WordsACommandLeavesOnItsLineAreSaidAndGiveUpACommandFile)
+{
+    const std::string said = "WORDS LEFT OVER AT THE END OF THE COMMAND: ";
+    // Typed: said, naming them; input goes on.
+    type("WRITE 10 11,'A B'\n");
+    EXPECT_EQ(read(2), (std::vector<Parameter>{{"WRITE"}, {"10"}}));
+    vestul::end_of_command();
+    EXPECT_NE(message_window().find(said + "11,'A B'"), std::string::npos);
+    EXPECT_FALSE(vestul::command_input_abandoned());
+    // Nothing reads past a ";" either: every later parameter is empty.
+    fresh_reader();
+    type("KIND SOLID ; NAME\n");
+    EXPECT_EQ(read(3), (std::vector<Parameter>{{"KIND"}, {"SOLID"}, {" "}}));
+    vestul::end_of_command();
+    EXPECT_NE(message_window().find(said + "NAME\r\n"), std::string::npos);
+
+    // From a command file: said, then the file is given up at that line.
+    fresh_reader();
+    type("");
+    open_input(vestul_test::kFileUnit, "job.JNL", "ASSEMBLY NEW 5\nWRITE 10 11\nNEXT\n");
+    vestul::SETCMF(vestul_test::kFileUnit, 10);
+    EXPECT_EQ(read(5), (std::vector<Parameter>{{"ASSEMBLY"}, {"NEW"}, {"5"}, {"WRITE"}, {"10"}}));
+    vestul::end_of_command();
+    EXPECT_TRUE(vestul::TRMINP());
+    EXPECT_TRUE(vestul::command_input_abandoned());
+    const std::string window = message_window();
+    const std::size_t words = window.find(said + "11");
+    const std::size_t given_up = window.find("job.JNL GIVEN UP AT LINE 2;");
+    ASSERT_NE(words, std::string::npos);
+    ASSERT_NE(given_up, std::string::npos);
+    EXPECT_LT(words, given_up);
+}
+
+TEST_F(CommandInputTest, WordsPassedOverOnPurposeOrEndedAreNotLeftOver)
+{
+    const std::vector<std::string> answers = {"CONTINUE", "END"};
+    struct Case {
+        std::string line;
+        int count;  // parameters read
+        std::function<void()> then;
+    };
+    const auto none = [] {};
+    const std::vector<Case> cases = {
+        {"A , ,", 1, none},
+        {"A;", 1, none},
+        {"A", 1, none},
+        {"A .. B", 2, none},                                                // ended by ".."
+        {"A B", 1, [] { vestul::skip_rest_of_line(); }},                    // PRINT, SET PRINT, DELETE
+        {"A B", 1, [] { vestul::detail::state().line_mode = 2; }},          // a typed answer refused
+        {"A CONTINUE,END", 1, [&] { vestul::page_answers_may_follow(answers); }},  // pages not asked
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        fresh_reader();
+        type("");
+        open_input(vestul_test::kFileUnit, "commands", c.line + "\nNEXT\n");
+        vestul::SETCMF(vestul_test::kFileUnit, 10);
+        read(c.count);
+        c.then();
+        vestul::end_of_command();
+        EXPECT_FALSE(vestul::command_input_abandoned());
+        EXPECT_EQ(message_window().find("LEFT OVER"), std::string::npos);
+    }
+    // A page answer is no excuse for other words beside it.
+    fresh_reader();
+    type("A END B\n");
+    read(1);
+    vestul::page_answers_may_follow(answers);
+    vestul::end_of_command();
+    EXPECT_NE(message_window().find("LEFT OVER AT THE END OF THE COMMAND: END B"), std::string::npos);
+}
+
+TEST_F(CommandInputTest, ASkipOverWordsEndsTheCommandFromAFileAndIsSaidWhenTyped)
+{
+    // TRANSLATE 2,5 0 0: the comma separates values, so the last 0 is left
+    // over when the menu passes over the rest of the line.
+    const std::vector<Parameter> translate = {{"TRANSLATE"}, {"2"}, {"5"}, {"0"}};
+    const auto said_times = [this] {
+        const std::string window = message_window();
+        int times = 0;
+        for (std::size_t at = window.find("LEFT OVER"); at != std::string::npos; at = window.find("LEFT OVER", at + 1))
+            ++times;
+        return times;
+    };
+    type("");
+    open_input(vestul_test::kFileUnit, "job.JNL", "TRANSLATE 2,5 0 0\nNEXT\n");
+    vestul::SETCMF(vestul_test::kFileUnit, 10);
+    open_log();
+    EXPECT_EQ(read(4), translate);
+    vestul::SKPCOM();
+    EXPECT_EQ(read(1), (std::vector<Parameter>{{".."}}));
+    EXPECT_TRUE(vestul::TRMINP());
+    EXPECT_TRUE(vestul::command_input_abandoned());
+    vestul::WRTLOG();
+    EXPECT_EQ(log_file(), " TRANSLATE 2,5 0\n ..\n");
+    EXPECT_NE(message_window().find("LEFT OVER AT THE END OF THE COMMAND: 0\r\n"), std::string::npos);
+
+    // Typed: said, and the menu reads on from the next line.
+    fresh_reader();
+    type("TRANSLATE 2,5 0 0\nNEXT\n");
+    EXPECT_EQ(read(4), translate);
+    vestul::SKPCOM();
+    EXPECT_EQ(read(1), (std::vector<Parameter>{{"NEXT"}}));
+    EXPECT_FALSE(vestul::command_input_abandoned());
+    EXPECT_EQ(said_times(), 2);
+
+    // On purpose: nothing said.
+    fresh_reader();
+    type("PRINT STATUS MORE\nNEXT\n");
+    read(2);
+    vestul::skip_rest_of_line();
+    EXPECT_EQ(read(1), (std::vector<Parameter>{{"NEXT"}}));
+    EXPECT_EQ(said_times(), 2);
 }

@@ -224,6 +224,30 @@ TEST_F(CommandInputTest, ABadAnswerInACommandFileEndsTheCommandAndTheFile)
     vestul::NXTALT(index, 1, "KIND", kinds, 2);
     EXPECT_TRUE(vestul::TRMNAT());
     EXPECT_TRUE(vestul::TRMINP());
+
+    // Where the file was given up is said after the reason, before the
+    // command's end; a command word refused says it when the next is read.
+    open_input(vestul_test::kFileUnit, "job.JNL", "ASSEMBLY\nASEMBLY\nNEXT\n");
+    vestul::SETCMF(vestul_test::kFileUnit, 10);
+    int command = 0;
+    vestul::NXTCOM(command, "#", kCommands, static_cast<int>(kCommands.size()));
+    EXPECT_FALSE(vestul::TRMNAT());
+    vestul::NXTCOM(command, "#", kCommands, static_cast<int>(kCommands.size()));
+    EXPECT_TRUE(vestul::TRMNAT());
+    vestul::NXTCOM(command, "#", kCommands, static_cast<int>(kCommands.size()));
+    EXPECT_EQ(command, -1);
+    const std::string window = message_window();
+    const std::vector<std::string> order = {
+        "?WRONG?  ILLEGAL ALTERNATIVE", "commands GIVEN UP AT LINE 1;", "END COMMAND",
+        "?ASEMBLY?  ILLEGAL COMMAND",   "job.JNL GIVEN UP AT LINE 2;",
+    };
+    std::size_t at = 0;
+    for (const std::string& line : order) {
+        SCOPED_TRACE(line);
+        const std::size_t found = window.find(line, at);
+        ASSERT_NE(found, std::string::npos);
+        at = found;
+    }
 }
 
 TEST_F(CommandInputTest, IntegersAndRealsAreCheckedAndLoggedAsRead)

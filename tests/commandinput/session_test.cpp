@@ -69,7 +69,7 @@ TEST_F(CommandInputTest, ACommandLogReplaysToTheSameSession)
                                  "SI ;\n"
                                  "si 7 1\n"
                                  "ki sh\n"
-                                 "KI so-e ; na\n"
+                                 "KI so-e ;\n"
                                  "na\n"
                                  "  \n"
                                  "si 4 ..\n"

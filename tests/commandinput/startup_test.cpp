@@ -130,8 +130,10 @@ TEST_F(StartupTest, ARefusedAnswerInTheStartUpFileGivesUpInputAndSaysTheCommandF
     vestul::NEWTRY(1);  // FIRST refused
     EXPECT_TRUE(vestul::TRMINP());
     EXPECT_TRUE(vestul::command_input_abandoned());
-    EXPECT_NE(message_window().find("COMMAND INPUT FILE NOT READ: " + path("later.JNL")), std::string::npos);
+    // Said after the refusal's own lines, when the command reads on.
+    EXPECT_EQ(message_window().find("COMMAND INPUT FILE NOT READ: "), std::string::npos);
     EXPECT_EQ(read(1), (std::vector<Parameter>{{".."}})) << "the command ends";
+    EXPECT_NE(message_window().find("COMMAND INPUT FILE NOT READ: " + path("later.JNL")), std::string::npos);
 }
 
 TEST_F(StartupTest, ACommandFileOrInputFileThatCannotBeOpenedGivesUpInput)

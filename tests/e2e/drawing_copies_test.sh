@@ -24,7 +24,7 @@ terms() {
     shift
     for index in "$@"; do printf '%s\n' "$type $index 1 1.$index" END; done
 }
-super="BOUNDARY SUPER SUPER SUPER SUPER SUPER SUPER GLOBAL SELECT ALL END"
+super="BOUNDARY SUPER SUPER SUPER SUPER SUPER SUPER GLOBAL SELECT ALL"
 {
     printf '%s\n' "READ 1" 2 END "ASSEMBLY NEW 10" INCLUDE
     include 1
