@@ -82,7 +82,7 @@ std::string application::usage_text(std::string_view program)
            "  0  the run ended after EXIT or at the end of its command input\n"
            "  1  no model file could be opened or saved, or a system error\n"
            "  2  the superelement /WRITE-SUPERELEMENT names could not be written at EXIT\n"
-           "  3  a batch run gave up its command file or input file before its end\n"
+           "  3  a batch run gave up its command input before its end, or was interrupted\n"
            "  4  a plot, print or interface file could not be written whole\n"
            "  5  a superelement could not be read\n"
            "  6  a word of the command line was refused (an unknown qualifier or --option)\n"

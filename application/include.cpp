@@ -1293,6 +1293,10 @@ private:
         pg::expect_nodes(unmatched);
         int matching = 0;
         for (int k = 0; k < count; ++k) {
+            // An inclusion is made whole: only a batch run, whose stopped
+            // command is taken back whole, stops between its nodes.
+            if ((k & 1023) == 1023 && vestul::batch_input() && vestul::TRMNAT())
+                return false;
             const SuperNode& s = supers_[static_cast<std::size_t>(k)];
             const std::vector<pg::Nodext>& ids = s.source->ids;
             pg::Ptr target = s.matched;

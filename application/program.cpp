@@ -205,20 +205,7 @@ void application::note_read_given_up() { state().read_given_up = true; }
 
 // A batch run (the forced exit, or answers from an input file) whose command
 // input was given up: the job did not run to its end.
-bool application::detail::batch_input_abandoned()
-{
-    if (!vestul::command_input_abandoned())
-        return false;
-    std::string value(3, ' ');
-    int status = 0;
-    jurvak::ARGTXT("FORCED-EXIT", value, status);
-    jurvak::UPCASE(value);
-    if (status == 0 && value == "ON ")
-        return true;
-    std::string input(1, ' ');
-    jurvak::ARGTXT("INPUT", input, status);
-    return (status == 0 || status == -4) && jurvak::TRMLEN(input) > 0;
-}
+bool application::detail::batch_input_abandoned() { return vestul::command_input_abandoned() && vestul::batch_input(); }
 
 int application::detail::geti(int number)
 {
@@ -422,6 +409,14 @@ int application::MAINPR()
         }
         if (!vestul::TRMNAT())
             MS5821();
+        // A batch run stopped by an abort request ends its command loop at
+        // once; the command it stopped is taken back whole, as the windup
+        // takes back a command a stop cut short.
+        bool taken_back = false;
+        if (vestul::input_interrupted()) {
+            taken_back = dorvel::command_marked();
+            detail::take_back_command();
+        }
         exit_code = state().exit_code;
         // An abort skips the command loop, never the close of an open model.
         // A loop that ends without a model (SET MODEL-FILE could open none)
@@ -442,6 +437,11 @@ int application::MAINPR()
             exit_code = kExitFailed;
         if (exit_code == kExitDone && detail::batch_input_abandoned()) {
             exit_code = kExitInputAbandoned;
+            if (vestul::input_interrupted()) {
+                zantip::MSGPUT(taken_back ? "THE RUN WAS INTERRUPTED: THE COMMAND UNDER WAY WAS TAKEN BACK"
+                                          : "THE RUN WAS INTERRUPTED");
+                zantip::MSGUSE(-1);
+            }
             zantip::MSGPUT("COMMAND INPUT WAS GIVEN UP BEFORE ITS END: EXIT CODE 3");
             zantip::MSGUSE(-1);
         }

@@ -75,6 +75,29 @@ void close_refused_model()
     jurvak::CLSJOU(log_unit, iostat);
 }
 
+// The opening's lines handed to the log's file (and made durable, with
+// `sync`): a write of them that failed (now, or earlier in the opening)
+// stops the run as any failed write of the log does. The run goes no further than its opening: an old model keeps
+// what it held, with the log said to be cut short at the next opening; a
+// model made anew never takes its name. The log ends at its last whole line
+// and gets no closing note. 0, or the failure's status.
+int stop_at_failed_log_write(int log_unit, bool new_file, const std::string& log_file, bool sync)
+{
+    int status = sync ? platform::sync_unit(log_unit) : platform::flush_unit(log_unit);
+    if (status == 0)
+        status = platform::unit_write_failure(log_unit);
+    if (status == 0)
+        return 0;
+    zantip::MSGPUT("FAILED TO WRITE ON LOG FILE " + log_file);
+    zantip::MSGOPR(status);
+    zantip::MSGUSE(-1);
+    if (!new_file)
+        static_cast<void>(application::detail::put_integer(slot::kLogCutShort, 1));
+    close_refused_model();
+    vestul::SKPCOM();
+    return status;
+}
+
 // A new model and its new command log, each made whole beside its name,
 // take their names: both are readied first (written, synced, the older file
 // at each name kept as ".bak"), so that a failure up to there leaves both
@@ -205,6 +228,8 @@ int read_old_header(std::int32_t& open_counter)
     application::GraphicsSide& graphics = application::graphics();
     std::int32_t windup_counter = 0;
     int ierr = get_integer(slot::kOpenCounter, open_counter);
+    // A counter below 0 (a close that lowered it twice) counts no run.
+    open_counter = std::max(open_counter, 0);
     if (ierr == 0)
         ierr = get_integer(slot::kWindupCounter, windup_counter);
     for (int k = 0; k < 3 && ierr == 0; ++k) {
@@ -419,9 +444,10 @@ void check_log_belongs(const LogTie& tie, int log_unit, std::int64_t length, con
 void mark_stopped_command(int log_unit, const LogTie& tie)
 {
     int lines = 0;
+    int nul_runs = 0;
     int iostat = 0;
     std::int64_t length = -1;
-    jurvak::mark_commands_past(log_unit, tie.length, lines, length, iostat);
+    jurvak::mark_commands_past(log_unit, tie.length, lines, nul_runs, length, iostat);
     if (iostat != 0) {
         zantip::MSGPUT("THE COMMANDS NOT SAVED IN THE MODEL FILE ARE NOT MARKED IN ITS LOG");
         zantip::MSGOPR(iostat);
@@ -429,6 +455,12 @@ void mark_stopped_command(int log_unit, const LogTie& tie)
     } else if (lines > 0) {
         zantip::MSGPUT("$$$$$$ LINES OF THE LOG PAST THE LAST WHOLE COMMAND ARE MADE COMMENTS");
         zantip::MSGINT(lines);
+        zantip::MSGUSE(-1);
+    }
+    if (iostat == 0 && nul_runs > 0) {
+        zantip::MSGPUT("$$$$$$ RUNS OF NUL BYTES PAST THE LAST WHOLE COMMAND ARE CUT FROM THE LOG,");
+        zantip::MSGINT(nul_runs);
+        zantip::MSGPUT("EACH WITH A NOTE: WRITES OF IT THAT NEVER REACHED THE DISK (A POWER LOSS)");
         zantip::MSGUSE(-1);
     }
     if (tie.cut_short != 0) {
@@ -595,27 +627,39 @@ int open_named_model(const std::string& prefix, const std::string& given_name, c
 
     std::int32_t open_counter = 0;
     ierr = new_file ? write_new_header() : read_old_header(open_counter);
+    s.counter_at_opening = open_counter;
     LogTie tie;
     if (ierr == 0 && !new_file)
         ierr = read_log_tie(tie);
+    const std::string log_file = full_name_of(prefix, name, log_extension);
+    if (ierr == 0) {
+        if (const int log_status = stop_at_failed_log_write(log_unit, new_file, log_file, false); log_status != 0)
+            return log_status;
+    }
     if (ierr == 0 && !new_file)
         check_log_belongs(tie, log_unit, log_length_found, prefix, name, model_extension, log_extension);
     if (ierr == 0 && open_counter > 0)
         mark_unsaved_commands(log_unit, open_counter);
-    if (ierr == 0 && !new_file)
+    if (ierr == 0 && !new_file) {
         mark_stopped_command(log_unit, tie);
+        // What a marking cut off halfway left beside the log: the marking
+        // is done again by every opening until it is in place, each from
+        // the log itself.
+        platform::remove_leftover(log_file + ".tmp");
+    }
     if (ierr == 0)
         ierr = put_integer(slot::kOpenCounter, open_counter + 1);
     if (ierr != 0) {
         close_refused_model();
         return ierr;
     }
-    // The log's opening lines reach its file before the save of the raised
-    // counter: a run cut off after that save and before its first command
-    // is then seen in the log by the next opening, which reads the counter
-    // it left from them.
-    if (const int log_status = platform::flush_unit(log_unit); log_status != 0)
-        platform::report_unchecked_failure(log_unit, log_status);
+    // The log's opening lines are durable before the save of the raised
+    // counter and the log's length: a run cut off after that save and
+    // before its first command is then seen in the log by the next opening,
+    // which reads the counter it left from them, and a power loss leaves no
+    // hole in the log before the length the model keeps.
+    if (const int log_status = stop_at_failed_log_write(log_unit, new_file, log_file, true); log_status != 0)
+        return log_status;
     // The same save ties the model to its log: the log's length now, and
     // its stamp when the model has none yet.
     ierr = application::detail::keep_log_length(application::detail::command_log_length());

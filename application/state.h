@@ -68,12 +68,15 @@ struct State {
     std::array<int, 10> picture_switches{};
     std::array<float, 3> eye{};  // the eye direction
 
-    bool model_open = false;             // a model file and its command log are open
+    bool model_open = false;  // a model file and its command log are open
     // Set by the windup that took a stopped command back: the log's length
     // the model keeps; and whether the model may not be saved at all (the
     // command could not be taken back).
     std::int64_t kept_log_length = -1;
     bool model_not_saved = false;
+    // The open counter the model's opening found (never below 0): its close
+    // puts it back, however often a failed save has the close run again.
+    std::int32_t counter_at_opening = 0;
     int exit_code = 0;                   // a failure that does not end the run at once
     std::array<bool, 3> lost_outputs{};  // by LostOutput: a file of that kind was not written whole
     bool read_given_up = false;          // a READ deleted the superelement it could not read
@@ -116,6 +119,11 @@ std::string getc_trimmed(int number, int length);
 void start_model_store();              // the store started and the data model's type catalogue set up
 std::array<float, 3> eye_direction();  // EYEDIR-X, -Y, -Z; (0.5, -1, 0.5) when none is given
 void save_by_windup();                 // the windup's save, registered with the message module
+// The command under way, stopped halfway, is taken back whole: the model
+// file is as the commands before it left it, and the log's length at its
+// start is what the next save keeps. false, said, when it could not be: the
+// model is then not saved at all.
+bool take_back_command();
 // The name of a device of this run's display list; empty when the list has
 // no such device (this run has no driver for it).
 std::string display_device_name(int device);

@@ -56,15 +56,11 @@ int write_kept_settings()
     return ierr;
 }
 
-// The open counter lowered by one: the model was closed in order.
-int lower_open_counter()
-{
-    std::int32_t counter = 0;
-    int ierr = application::detail::get_integer(slot::kOpenCounter, counter);
-    if (ierr == 0)
-        ierr = application::detail::put_integer(slot::kOpenCounter, counter - 1);
-    return ierr;
-}
+// The open counter lowered by one: the model was closed in order. It goes
+// back to what the opening found, not one below what the header holds now:
+// a close run again by the windup after its save failed must not lower it
+// twice.
+int lower_open_counter() { return application::detail::put_integer(slot::kOpenCounter, state().counter_at_opening); }
 
 }  // namespace
 
@@ -108,12 +104,19 @@ void application::CLSMOD(int& status)
         // after it reopens closed in order, with every command in it.
         // The log's length at the last whole command the model holds goes
         // into the same save: the next opening makes the lines past it
-        // comments.
+        // comments. The log's lines are durable before that save, so that
+        // a power loss never leaves a model that holds commands its log
+        // lost; the closing note comes after it.
+        const int log_unit = geti(setting::kCommandLogUnit);
         if (ierr == 0) {
             vestul::WRTLOG();
+            const int synced = platform::sync_unit(log_unit);
+            if (synced != 0)
+                report_iostat("ERROR WHEN CLOSING LOG FILE", synced);
+            keep_first(synced);
             const std::int64_t length = s.kept_log_length >= 0 ? s.kept_log_length : detail::command_log_length();
             ierr = detail::keep_log_length(length);
-            if (ierr == 0 && vestul::log_write_failed())
+            if (ierr == 0 && (vestul::log_write_failed() || synced != 0))
                 ierr = detail::put_integer(slot::kLogCutShort, 1);
             if (ierr != 0)
                 report_status("ERROR WHEN SAVING THE SETTINGS IN THE MODEL FILE", ierr);
@@ -128,22 +131,28 @@ void application::CLSMOD(int& status)
         dorvel::SAVFIL();
         vestul::WRTLOG();
 
+        vestul::ENDLOG();
+        int iostat = closing_note();
+        jurvak::CLSJOU(log_unit, iostat);
+        if (iostat != 0) {
+            report_iostat("ERROR WHEN CLOSING LOG FILE", iostat);
+            // The log ends without its closing note, cut back to its last
+            // whole line: the next opening is told so, as after any failed
+            // write of the log.
+            if (ierr == 0 && detail::put_integer(slot::kLogCutShort, 1) == 0)
+                dorvel::SAVFIL();
+        }
+        keep_first(iostat);
+
         const int model_unit = geti(setting::kModelUnit);
         dorvel::CLSFIL(model_unit, -1);
-        int iostat = 0;
+        iostat = 0;
         jurvak::CLSDIR(model_unit, iostat);
         if (iostat != 0)
             report_iostat("ERROR WHEN CLOSING MODEL FILE", iostat);
         keep_first(iostat);
         PUTI(setting::kModelUnit, model_unit);
         s.model_open = false;
-
-        vestul::ENDLOG();
-        iostat = closing_note();
-        jurvak::CLSJOU(geti(setting::kCommandLogUnit), iostat);
-        if (iostat != 0)
-            report_iostat("ERROR WHEN CLOSING LOG FILE", iostat);
-        keep_first(iostat);
     }
 
     if (geti(setting::kCommandInputOpen) == 1) {
@@ -162,26 +171,11 @@ void application::detail::save_by_windup()
     detail::State& s = state();
     if (!s.model_open)
         return;
-    if (dorvel::command_marked()) {
-        // A command stopped halfway is taken back whole: the save keeps the
-        // commands before it, and the log's length at its start.
-        const int status = dorvel::roll_back_command();
-        pg::forget_stopped_command();
-        if (status != 0) {
-            zantip::MSGPUT("THE STOPPED COMMAND COULD NOT BE TAKEN BACK: THE MODEL FILE IS NOT SAVED");
-            zantip::MSGOPR(status);
-            zantip::MSGUSE(-1);
-            s.model_not_saved = true;
-            int ignored = 0;
-            CLSMOD(ignored);
-            jurvak::LOGLIN(0, " ***** ERROR WHEN SAVING FILES");
-            return;
-        }
-        s.kept_log_length = s.loop.log_length;
-    } else {
-        // Links a READ made but has not yet spliced into their nodes' rings
-        // go in first: the saved model holds every ring whole.
-        pg::end_link_batch();
+    if (!take_back_command()) {
+        int ignored = 0;
+        CLSMOD(ignored);
+        jurvak::LOGLIN(0, " ***** ERROR WHEN SAVING FILES");
+        return;
     }
     std::int32_t counter = 0;
     if (get_integer(header_slot::kWindupCounter, counter) != 0)
@@ -193,6 +187,32 @@ void application::detail::save_by_windup()
         jurvak::LOGLIN(0, " ----- FILES SAVED BY \"QUBRIX:WINDUP\"");
     else
         jurvak::LOGLIN(0, " ***** ERROR WHEN SAVING FILES");
+}
+
+bool application::detail::take_back_command()
+{
+    detail::State& s = state();
+    if (!s.model_open)
+        return true;
+    if (!dorvel::command_marked()) {
+        // Links a READ made but has not yet spliced into their nodes' rings
+        // go in first: the saved model holds every ring whole.
+        pg::end_link_batch();
+        return true;
+    }
+    // The save keeps the commands before it, and the log's length at its
+    // start.
+    const int status = dorvel::roll_back_command();
+    pg::forget_stopped_command();
+    if (status != 0) {
+        zantip::MSGPUT("THE STOPPED COMMAND COULD NOT BE TAKEN BACK: THE MODEL FILE IS NOT SAVED");
+        zantip::MSGOPR(status);
+        zantip::MSGUSE(-1);
+        s.model_not_saved = true;
+        return false;
+    }
+    s.kept_log_length = s.loop.log_length;
+    return true;
 }
 
 void application::detail::mark_command_start()

@@ -72,6 +72,27 @@ void start_line(State& s, char& c, int& quotes, bool& in_quotes)
         s.separator = s.log_line.back() == ',' ? ',' : ' ';
 }
 
+// Says that an abort request the user confirmed ends the current command,
+// and ends reading from a command input file. In a batch run it ends the
+// command input: the file is given up where it stood, and nothing is read
+// any more.
+void announce_abort(State& s)
+{
+    vestul::detail::put_message("TERMINATED BY CONTROL-C OR <SHIFT><ESC>");
+    vestul::detail::issue_message(1);
+    const bool from_file = s.current_unit != s.terminal_input_unit;
+    if (from_file) {
+        vestul::detail::put_message("STOPPED READING FROM COMMAND INPUT FILE");
+        vestul::detail::issue_message(0);
+    }
+    if (vestul::batch_input()) {
+        s.interrupted = true;
+        vestul::abandon_command_input();  // names the line the file stopped at
+    } else if (from_file) {
+        vestul::RETTRM();
+    }
+}
+
 enum class LineOutcome { parse, made_up, exit_line };
 
 // Reads lines until one is to be parsed (B of GETPAR).
@@ -79,7 +100,7 @@ LineOutcome read_new_line(State& s, std::string_view prompt)
 {
     s.made_up_line = false;
     int tries = 0;
-    if (s.tries <= 0)
+    if (s.tries <= 0 || s.interrupted)
         return LineOutcome::made_up;
     for (;;) {
         vestul::WRTPRM(s.terminal_output_unit, prompt);
@@ -87,6 +108,19 @@ LineOutcome read_new_line(State& s, std::string_view prompt)
         int iostat = 0;
         vestul::RDLINE(s.current_unit, s.line, end_of_input, iostat);
         const bool from_terminal = s.command_count < 0;
+        if (iostat == platform::kIoInterrupted) {
+            // An abort request while the program waits for a line is asked
+            // about at once. Confirmed, it acts as the abort-line key typed
+            // in place of the line; refused, the prompt comes again. Either
+            // way the next line typed is read as ever.
+            if (vestul::detail::abort_key() <= 0)
+                continue;
+            announce_abort(s);
+            if (s.interrupted)
+                return LineOutcome::made_up;
+            s.line = padded(s.abort_command_key);
+            return LineOutcome::parse;
+        }
         if (end_of_input != 0 && from_terminal) {
             vestul::ECHLIN("* TERMINATED BY END-OF-FILE OR CONTROL-Z");
             return LineOutcome::made_up;
@@ -378,7 +412,9 @@ void vestul::RDLINE(int unit, std::string& line, int& end_of_input, int& iostat)
         read = s.read_ahead.front().status;
         s.read_ahead.pop_front();
     } else {
-        read = detail::read_unit_line(unit, text);
+        // Waiting at the terminal, an abort request wakes the read.
+        const bool at_terminal = unit == s.terminal_input_unit && s.command_count < 0;
+        read = detail::read_unit_line(unit, text, at_terminal ? detail::abort_wake_fd() : -1);
     }
     if (read == platform::kIoEndOfFile) {
         end_of_input = 1;
@@ -399,14 +435,14 @@ void vestul::RDLINE(int unit, std::string& line, int& end_of_input, int& iostat)
     std::replace(line.begin(), line.end(), '\t', ' ');
 }
 
-int vestul::detail::read_unit_line(int unit, std::string& text)
+int vestul::detail::read_unit_line(int unit, std::string& text, int wake_fd)
 {
     int status = 0;
     detail::picture_line(unit, text, status);
     if (status == -1)
         return platform::kIoEndOfFile;
     if (status == 0) {
-        const int read = platform::read_line(unit, text, static_cast<std::size_t>(kLineWidth));
+        const int read = platform::read_line(unit, text, static_cast<std::size_t>(kLineWidth), wake_fd);
         if (read != platform::kIoOk)
             return read;
     }
@@ -520,13 +556,7 @@ bool vestul::TRMNAT()
             detail::log_abort_key();
         }
         s.command_running = false;
-        detail::put_message("TERMINATED BY CONTROL-C OR <SHIFT><ESC>");
-        detail::issue_message(1);
-        if (s.current_unit != s.terminal_input_unit) {
-            detail::put_message("STOPPED READING FROM COMMAND INPUT FILE");
-            detail::issue_message(0);
-            RETTRM();
-        }
+        announce_abort(s);
     }
     s.abort_test_passed = true;
     return !s.command_running;

@@ -740,6 +740,10 @@ void vestul::NXTCOM(int& index, std::string_view key, std::span<const std::strin
     zantip::PictureHandOver& picture = zantip::picture();
 
     for (;;) {
+        if (s.interrupted) {
+            index = -1;  // the batch run's command input has ended
+            break;
+        }
         if (s.command_count >= 0) {
             s.command_count = std::max(s.command_count - 1, 0);
             if (s.command_count == 0 && !go_on_with_file(key))
@@ -779,7 +783,8 @@ void vestul::NXTCOM(int& index, std::string_view key, std::span<const std::strin
                 detail::drop_last_parameter();
                 index = -1;
                 s.command_running = true;
-                ECHLIN("     * FORCED EXIT FROM PROGRAM");
+                if (!s.interrupted)
+                    ECHLIN("     * FORCED EXIT FROM PROGRAM");
             }
             break;
         }

@@ -8,6 +8,7 @@
 #include "foundation/callout/rosnak.h"
 #include "foundation/messages/zantip.h"
 #include "foundation/utility/jurvak.h"
+#include "platform/shell.h"
 
 void vestul::detail::put_message(std::string_view text) { zantip::MSGPUT(text); }
 
@@ -39,6 +40,8 @@ int vestul::detail::abort_key()
     zantip::CheckAbortKey(value);
     return value;
 }
+
+int vestul::detail::abort_wake_fd() { return platform::abort_wake_fd(); }
 
 int vestul::detail::argument_text(std::string_view name, std::string& value, std::size_t width)
 {

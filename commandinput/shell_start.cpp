@@ -41,7 +41,11 @@ int vestul::StartShell(int, std::string_view program, std::string_view command_l
     if (!line_mode)
         form = platform::open_windowed_form(program);
     if (!form) {
-        platform::install_shell(platform::make_terminal_shell(platform::default_terminal_options()));
+        // A batch run asks nobody: Ctrl+C there stops the run.
+        platform::TerminalOptions options = platform::default_terminal_options();
+        if (vestul::batch_input())
+            options.interactive = false;
+        platform::install_shell(platform::make_terminal_shell(options));
         if (!line_mode) {
             // Windowed mode without a display goes on as in line mode, and
             // says why and how after the window system's own line.

@@ -210,6 +210,19 @@ void vestul::abandon_command_input()
 
 bool vestul::command_input_abandoned() { return state().abandoned; }
 
+bool vestul::batch_input()
+{
+    std::string value;
+    int status = detail::argument_text("FORCED-EXIT", value, 3);
+    detail::to_upper_case(value);
+    if (status == 0 && value == "ON ")
+        return true;
+    status = detail::argument_text("INPUT", value, 1);
+    return (status == 0 || status == -4) && !detail::trimmed(value).empty();
+}
+
+bool vestul::input_interrupted() { return state().interrupted; }
+
 bool vestul::detail::open_queued_command_file()
 {
     State& s = state();

@@ -93,8 +93,9 @@ struct State {
     bool model_file_asked = false;
     std::string queued_command_file;  // COMMAND-FILE, waiting behind the start-up command file
     int queued_command_unit = 0;
-    bool abandoned = false;   // command input was given up before its end
-    bool input_file = false;  // the terminal unit reads the input file (INPUT)
+    bool abandoned = false;    // command input was given up before its end
+    bool interrupted = false;  // a batch run's command input was ended by an abort request
+    bool input_file = false;   // the terminal unit reads the input file (INPUT)
 
     // Lines read ahead of the readers (next_answer_among), read again first.
     struct ReadAhead {
@@ -123,12 +124,15 @@ std::string io_status_text(int status);   // the text of an I/O status, without 
 void to_upper_case(std::string& text);
 void idle_hook();
 int abort_key();  // positive when the user confirmed an abort
+int abort_wake_fd();  // readable when an abort request comes; -1 when the shell has none
 int argument_text(std::string_view name, std::string& value, std::size_t width);  // ARGTXT's status
 int run_command_line(std::string_view command);
 void write_log_comment(std::string_view text);    // a comment line from the input, to the log at once
 bool put_character(char character, int& quotes);  // PUTCAR; true when the character reached the log line
 bool open_queued_command_file();                  // true when reading goes on with the queued file
-int read_unit_line(int unit, std::string& text);  // one line of the unit: 0, kIoEndOfFile or an I/O status
+// One line of the unit: 0, kIoEndOfFile or an I/O status; kIoInterrupted
+// when wake_fd (0 or above) became readable while the unit waited for input.
+int read_unit_line(int unit, std::string& text, int wake_fd = -1);
 bool has_read_ahead(int unit);                    // lines read ahead of the unit's file wait to be read
 std::int64_t line_number(int unit);               // the number of the unit's line the readers read last
 void drop_last_parameter();                       // the log line without its last parameter

@@ -158,6 +158,13 @@ std::string start_input_file();
 // is told), and the run remembers it for its exit code.
 void abandon_command_input();
 bool command_input_abandoned();
+// A batch run: FORCED-EXIT is on, or the terminal's input comes from the
+// INPUT file. No one is there to answer, so an abort request is not asked
+// about, and it ends the run's command input: the command under way ends at
+// its next abort test, the command input is given up, and every later read
+// finds the input ended (NXTCOM gives -1) without reading.
+bool batch_input();
+bool input_interrupted();  // a batch run's command input was ended by an abort request
 
 // --- Shell start-up --------------------------------------------------------------
 int StartShell(int instance, std::string_view program, std::string_view command_line, int line_mode_default);

@@ -353,6 +353,7 @@ void drawing::ANNSYM(int /*mode*/)
     d.filter_type = 0;
     d.filter_index = 0;
     d.coordinate_mode = 0;
+    d.origin = 0;
     d.node_symbol_size = getr(setting::kSizeNodeSymbols);
     d.boundary_size = getr(setting::kSizeBoundaryConditionSymbols);
     d.node_number_size = getr(setting::kSizeNodeNumbers);
@@ -378,6 +379,7 @@ void drawing::ANNSYM(int /*mode*/)
             DRWORI(2, getr(setting::kSizeOriginSymbol));
             kiro::ENDPIC();
             ylda::ENDDSP();
+            d.origin = 1;
             nodes = false;
             break;
         case 4:  // NODE-NUMBERS

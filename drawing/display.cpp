@@ -176,6 +176,7 @@ bool draw_piece(int draw_elements, int keep_labels, const ElementStyle& style, H
         d.coordinate_mode = 0;
         d.boundary = 0;
         d.node_numbers = 0;
+        d.origin = 0;
         if (geti(setting::kNodeSelection) == kNodeSelectionOn) {
             d.node_symbols = 1;
             d.labels = 1;
@@ -382,6 +383,13 @@ void drawing::DRWDSP(int draw_elements, int keep_labels, int new_picture)
             ylda::PICWIN(1);
         }
     }
+    // The origin symbol LABEL drew is part of a drawing that keeps the
+    // labels, drawn once on the real device after the pieces.
+    if (keep_labels != 0 && d.origin != 0) {
+        kiro::BGNPIC(1);
+        drawing::DRWORI(2, getr(setting::kSizeOriginSymbol));
+        kiro::ENDPIC();
+    }
     ylda::ENDDSP();
     place_prompt(kDrwdsp);
 }
@@ -425,8 +433,9 @@ bool drawing::detail::scale_to_display()
 
 namespace {
 
-// What SHWDSP draws: the view scaled to the display first, or the view as
-// the caller has set it.
+// What SHWDSP draws: the view scaled to the display first, with the label
+// options begun anew; or the view as the caller has set it, with the labels
+// as displayed.
 enum class Scaling { ToDisplay, AsSet };
 
 void show(int& shown, int new_picture, Scaling scaling)
@@ -459,7 +468,7 @@ void show(int& shown, int new_picture, Scaling scaling)
     pg::CURSEL(d.type, index, ierr);
     if (ierr != 0)
         return;
-    drawing::DRWDSP(1, 0, new_picture);
+    drawing::DRWDSP(1, scaling == Scaling::AsSet ? 1 : 0, new_picture);
     pg::CURSEL(type, index, ierr);
     if (ylda::IGHID() != 0 && ylda::IGDEV() != device && ylda::SETDEV(device) == 0)
         ylda::INIDEV();
@@ -485,6 +494,7 @@ drawing::LabelView drawing::label_view()
     view.filter_type = d.filter_type;
     view.filter_index = d.filter_index;
     view.labels = d.labels;
+    view.origin = d.origin;
     view.node_symbol_size = d.node_symbol_size;
     view.boundary_size = d.boundary_size;
     view.node_number_size = d.node_number_size;

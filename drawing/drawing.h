@@ -155,6 +155,7 @@ struct LabelView {
     std::int32_t filter_type = 0;
     std::int32_t filter_index = 0;
     int labels = 0;
+    int origin = 0;  // 1 when LABEL drew the origin symbol
     float node_symbol_size = 0.0F;
     float boundary_size = 0.0F;
     float node_number_size = 0.0F;

@@ -250,6 +250,9 @@ void say_reason(int ierr, const std::string& name)
     } else if (ierr == ylda::kPlotTemporaryIsLink) {
         zantip::MSGPUT("A SYMBOLIC LINK STANDS AT THE NAME IT IS WRITTEN UNDER: IT IS NOT FOLLOWED");
         zantip::MSGPUT(name + ".tmp");
+    } else if (ierr == ylda::kPlotTemporaryIsFolder) {
+        zantip::MSGPUT("A FOLDER STANDS AT THE NAME IT IS WRITTEN UNDER");
+        zantip::MSGPUT(name + ".tmp");
     }
     zantip::say_missing_folder(ierr, name);
 }

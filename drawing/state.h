@@ -90,6 +90,7 @@ struct Display {
     std::int32_t filter_index = 0;
     int coordinate_mode = 0;
     int labels = 0;                 // 1 when node symbols or labels are part of the display
+    int origin = 0;                 // 1 when LABEL drew the origin symbol on the display
     float node_symbol_size = 0.0F;  // millimetres
     float boundary_size = 0.0F;
     float node_number_size = 0.0F;
@@ -114,8 +115,9 @@ void zoomed_picture(std::int32_t type, std::int32_t index, int device);
 // data-model error.
 bool scale_to_display();
 // SHWDSP without its scaling, on the current page: the display drawn in the
-// view as it stands, a zoomed one too. PLOT AS-LAST-DISPLAY draws with it
-// in the view it fitted to the page, at the scale its title block shows.
+// view as it stands, a zoomed one too, with the labels LABEL gave it (the
+// display state keeps them). PLOT AS-LAST-DISPLAY draws with it in the view
+// it fitted to the page, at the scale its title block shows.
 void show_as_set(int& shown);
 
 State& state();  // the only instance; reset_for_tests() rebuilds it

@@ -27,6 +27,9 @@ using interfacefile::detail::say_integer;
 
 constexpr int kErrorLimit = 100;  // more rejected cards than this end the reading
 constexpr int kProgressStep = 400;
+// Lines read between two abort tests: a few milliseconds of reading, so that
+// an abort ends a read of any size at once.
+constexpr int kAbortTestLines = 1024;
 
 // How one pass of the driver went on.
 enum class PassEnd { Done, Fatal, Stopped };
@@ -72,6 +75,20 @@ struct Driver {
     PassEnd end_at_once(int message)
     {
         say(message);
+        read_good = 0;
+        fatal = 1;
+        return PassEnd::Fatal;
+    }
+    // A first card named IDENT whose fields do not stand in their columns
+    // ("IDENT 1 1 3 0" typed free-format) is refused like any other first
+    // card, with a line that says why.
+    PassEnd first_card_not_ident()
+    {
+        interfacefile::REAMSG(-3);
+        const std::string_view name = r.identifier;
+        if (name.size() > 5 && name.starts_with("IDENT") && (name[5] == ' ' || name[5] == '\t'))
+            zantip::MSGPUT("THE CARD IS NAMED IDENT, BUT ITS FIELDS ARE NOT IN THEIR COLUMNS");
+        zantip::MSGUSE(-1);
         read_good = 0;
         fatal = 1;
         return PassEnd::Fatal;
@@ -240,7 +257,7 @@ PassEnd Driver::run_pass(int pass)
     if (r.status != 0)
         return read_failed();
     if (r.identifier != "IDENT   ")
-        return end_at_once(-3);
+        return first_card_not_ident();
     std::int32_t level = 0;
     if (!interfacefile::to_integer(r.value(1), level) || level != 1)
         return end_at_once(-4);
@@ -250,9 +267,20 @@ PassEnd Driver::run_pass(int pass)
 
     int records = 1;
     int previous = -1;
+    int next_abort_test = r.lines + kAbortTestLines;
     for (;;) {
         if (r.end_of_file != 0)
             return end_at_once(-2);
+        if (r.lines >= next_abort_test) {
+            next_abort_test = r.lines + kAbortTestLines;
+            // An ended command gives the superelement up, as a read that
+            // cannot go on does.
+            if (vestul::TRMNAT()) {
+                read_good = 0;
+                fatal = 1;
+                return PassEnd::Fatal;
+            }
+        }
         // The parts of a record past the capacity are dropped.
         const bool dropping = r.complete == 0;
         r.next();
@@ -550,6 +578,10 @@ application::CommandEnd interfacefile::READCM(int /*mode*/, int& status)
             application::note_read_given_up();
         } else {
             detail::say_file_done("READ", read_path);
+        }
+        if (vestul::TRMNAT()) {  // the read was ended
+            end = application::CommandEnd::NotLogged;
+            break;
         }
         vestul::WRTLOG();
         vestul::SKPCOM();

@@ -22,6 +22,15 @@ constexpr int kForeground = 19;
 constexpr int kBackground = 21;
 constexpr std::array<int, 15> kLegendColours{5, 8, 11, 14, 2, 4, 7, 10, 13, 1, 6, 9, 12, 15, 3};
 
+// A table of one pen (a plot in grey) would draw every class of a legend
+// black. It gives the legend's fifteen colours grey levels of their own
+// instead: colour numbers kLegendGrey + 1 .. + 15, on device indexes 18 to
+// 32 (those a colour table gives colours 1 to 15), from black to a grey
+// still seen on white, neighbours far apart.
+constexpr int kLegendGrey = 100;
+constexpr std::array<float, 15> kLegendGreyLevels{0.0F,  0.5F, 0.25F, 0.72F, 0.12F, 0.62F, 0.37F, 0.06F,
+                                                  0.56F, 0.3F, 0.78F, 0.18F, 0.44F, 0.67F, 0.82F};
+
 int& index_of(int colour) { return state().index[static_cast<std::size_t>(colour - 1)]; }
 
 bool valid(int colour) { return colour >= 1 && colour <= ylda::kColours; }
@@ -44,6 +53,15 @@ int usable_colours()
 std::string trimmed(std::string_view text) { return std::string(wimpel::trimmed(text)); }
 
 std::string end_mark() { return std::string{static_cast<char>(ylda::kEscape), '.'}; }
+
+// The colour a legend entry at position p (from 1) draws with: its own, or
+// in a table with legend greys its position's grey.
+int legend_colour(int p, int colour)
+{
+    if (colour == kForeground || !state().legend_greys)
+        return colour;
+    return kLegendGrey + (p - 1) % 15 + 1;
+}
 
 }  // namespace
 
@@ -123,6 +141,8 @@ void ylda::ICLTAB(int define_flag, int kind)
         for (int i = 1; i <= kColours; ++i)
             index_of(i) = 1;
         index_of(kBackground) = 0;
+        for (int p = 1; p <= 15; ++p)
+            index_of(kLegendGrey + p) = 17 + p;
         s.next = 1;
         break;
     case 5:
@@ -143,11 +163,17 @@ void ylda::ICLTAB(int define_flag, int kind)
     default:
         zantip::SYSERR("ICLTAB");
     }
+    if (kind != 6)
+        s.legend_greys = kind == 4;
     if (kind == 8 || define_flag == 0)
         return;
     for (int c = 1; c <= kColours; ++c)
         if (index_of(c) > 7)
             define(index_of(c), c);
+    if (kind == 4) {
+        const std::array<float, 15> no_hue{};
+        kiro::COTHLS(18, no_hue, kLegendGreyLevels, no_hue, 15);
+    }
     // The two title-page colours: black where the device draws black on
     // white, else the logo's own.
     if (kind == 4 || kind == 5) {
@@ -197,20 +223,21 @@ void ylda::GCLLEG(int code, int mode, int& colour, int& second)
         if (e.code != code)
             continue;
         e.used = 1;
-        second = e.colour;
+        second = legend_colour(i + 1, e.colour);
         if (mode == 0)
-            colour = e.colour;
+            colour = second;
         return;
     }
     if (s.legend_mode != 1 || s.legend_count >= kLegendSize)
         return;
-    auto& e = s.legend[static_cast<std::size_t>(s.legend_count++)];
+    const int p = ++s.legend_count;
+    auto& e = s.legend[static_cast<std::size_t>(p - 1)];
     e.code = code;
     e.name = std::string(8, ' ');
     e.used = 1;
-    second = e.colour;
+    second = legend_colour(p, e.colour);
     if (mode == 0)
-        colour = e.colour;
+        colour = second;
 }
 
 void ylda::HEDLAY()
@@ -302,7 +329,7 @@ void ylda::DRWLEG(std::string_view title, int)
         const float bottom = y0 - (static_cast<float>(k) + 0.5F) * r;
         const std::array<float, 4> x{square_left, square_left + r, square_left + r, square_left};
         const std::array<float, 4> y{top, top, bottom, bottom};
-        SETCOL(e.colour);
+        SETCOL(legend_colour(p, e.colour));
         kiro::POLY(x, y, 4, 1);
         kiro::LINE(square_left + r + text_gap, y0 - static_cast<float>(k) * r, 0);
         SETCOL(kForeground);

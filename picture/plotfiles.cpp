@@ -160,12 +160,16 @@ int check_plot_name(const std::string& name)
 }
 
 // A leftover of a run that stopped while it wrote: the name is free again.
-// A link there was put by someone else: it is named and left, and refuses
-// the plot file.
+// A link or a folder there was put by someone else: it is named and left,
+// and refuses the plot file.
 int clear_temporary(const std::string& name)
 {
     const int status = platform::remove_leftover(name);
-    return status == platform::io_status_of_errno(ELOOP, platform::SystemOp::Open) ? ylda::kPlotTemporaryIsLink : status;
+    if (status == platform::io_status_of_errno(ELOOP, platform::SystemOp::Open))
+        return ylda::kPlotTemporaryIsLink;
+    if (status == platform::io_status_of_errno(EISDIR, platform::SystemOp::Other))
+        return ylda::kPlotTemporaryIsFolder;
+    return status;
 }
 
 // Closes the open plot file's unit or descriptor: 0, or the status of the
@@ -208,8 +212,8 @@ void keep_older_run(const std::string& start, const std::string& extension)
         const std::string name = entry.path().filename().string();
         if (name.size() <= stem.size() + extension.size() || !name.starts_with(stem) || !name.ends_with(extension))
             continue;
-        const std::string_view number =
-            std::string_view(name).substr(stem.size(), name.size() - stem.size() - extension.size());
+        const std::string_view number = std::string_view(name).substr(stem.size(),
+                                                                      name.size() - stem.size() - extension.size());
         if (number.find_first_not_of("0123456789") != std::string_view::npos || number.front() == '0')
             continue;
         if (entry.is_regular_file(error) && !entry.is_symlink(error))
@@ -401,7 +405,11 @@ void ylda::OPNPLF(std::string_view, int device, int& unit, std::string_view pref
         int unused = 0;
         CLSPLF(device, s.plot_file->handle, unused);
     }
-    State::PlotFile plot{file, file + std::string(kTemporary), way == Way::Unit, -1, run_start,
+    State::PlotFile plot{file,
+                         file + std::string(kTemporary),
+                         way == Way::Unit,
+                         -1,
+                         run_start,
                          run_start.empty() ? std::string() : extension};
     ierr = check_plot_name(plot.target);
     if (ierr == 0)

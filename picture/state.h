@@ -147,6 +147,7 @@ struct State {
     // Colours and legend
     std::array<Colour, kColours> colours{};
     std::array<int, 127> index{};
+    bool legend_greys = false;  // the table of one pen gives the legend's classes greys
     int next = 1;
     std::array<int, kItems> item_colours{};
     int legend_mode = 0;

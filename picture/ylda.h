@@ -309,8 +309,8 @@ std::string listed_display_name(int device);
 // code, a file through a sequential unit (.PLO, .CGMT) or byte output (the
 // others; unit receives the descriptor); the printer (6) has none. Status 0;
 // -3 a device without plot file; -1 a file that cannot be created for no
-// reason of the system's; kPlotTemporaryIsLink a link at the name it is
-// written under; else the I/O status (43 a name that does not fit;
+// reason of the system's; kPlotTemporaryIsLink, kPlotTemporaryIsFolder a
+// link or a folder at the name it is written under; else the I/O status (43 a name that does not fit;
 // kPlotFileIsLink, kPlotFileIsFolder what stands at the name). The run's key
 // "HCPY-DEVICE" records what is open.
 //
@@ -348,6 +348,7 @@ std::string plot_file_name();                            // the open plot file's
 inline constexpr int kPlotFileIsLink = 1000 + ELOOP;     // a symbolic link stands at the name
 inline constexpr int kPlotFileIsFolder = 1000 + EISDIR;  // a folder stands at the name
 inline constexpr int kPlotTemporaryIsLink = -4;          // a symbolic link stands at "<name>.tmp"
+inline constexpr int kPlotTemporaryIsFolder = -5;        // a folder stands at "<name>.tmp"
 void GMXPLT(int paper, float& size);                     // metres; paper 1-5 (A1-A5) counts for the neutral file only
 void PLTSCL(float a, float b, int n, int& round, float& scale, float& factor);
 void PLTVPT(std::span<const float, 4> rect, float a, int n, Matrix& old);

@@ -306,12 +306,18 @@ void ylda::ZOMINP(int mode, int& ierr)
         }
         if (command) {
             // The located corners go into the command log as if typed, so
-            // that the log replays without a locator.
-            for (float v : {p1[0], p1[1], p2[0], p2[1]}) {
+            // that the log replays without a locator; the zoom takes them
+            // as the log holds them, so that its replay (a run without a
+            // window) zooms to the same view to the last bit.
+            for (float* v : {&p1[0], &p1[1], &p2[0], &p2[1]}) {
                 std::string field(24, ' ');
                 int length = 0;
-                wimpel::REATXT(v, "R", "P", 0, field, 24, length);
+                wimpel::REATXT(*v, "R", "P", 0, field, 24, length);
                 vestul::PUTPAR(field);
+                int status = 0;
+                const float logged = vestul::TXTREA(wimpel::trimmed(field), status);
+                if (status == 0)
+                    *v = logged;
             }
         }
     }

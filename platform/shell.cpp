@@ -207,6 +207,8 @@ int platform::QueryAbortRequest()
 
 void platform::RaiseAbortRequest() { state().abort_raised = true; }
 
+int platform::abort_wake_fd() { return form().abort_wake_fd(); }
+
 void platform::StartPrintReport() { state().print_stopped = false; }
 
 bool platform::PrintOutputStopped() { return state().print_stopped; }

@@ -120,6 +120,9 @@ public:
     // Events and the abort request.
     virtual void pump_events() = 0;         // serve pending window events; throttled by the form
     virtual bool take_abort_request() = 0;  // true once per request; clears it
+    // A file that becomes readable when an abort request comes, for a read
+    // that waits at the terminal to wait on as well; -1 when the form has none.
+    virtual int abort_wake_fd() { return -1; }
 
     // Hardcopy on the default printer: false when there is none.
     virtual bool hardcopy(std::string_view document, std::span<const std::string> lines) = 0;
@@ -204,6 +207,7 @@ void AppendText(TextWindow& window, std::string_view text, std::size_t limit);
 void HardcopyText(const TextWindow* window, std::string_view text);  // window may be none
 int QueryAbortRequest();   // 1 when the user asked to abort and confirmed, else 0
 void RaiseAbortRequest();  // an abort key seen in a window outside the shell (Shift+Esc in a graphics window)
+int abort_wake_fd();       // the form's wake-up file for reads at the terminal; -1 when none
 void StartPrintReport();   // clears the print window's stop flag
 WindowContext* WindowSystemContext();  // none without a window system
 

@@ -270,6 +270,8 @@ int platform::remove_leftover(const std::string& path)
         return errno == ENOENT ? kIoOk : io_status_of_errno(errno, SystemOp::Other);
     if (S_ISLNK(st.st_mode))
         return refuse_link(path);
+    if (S_ISDIR(st.st_mode))
+        return refuse_folder(path, io_status_of_errno(EISDIR, SystemOp::Other));
     if (sys_unlink(path.c_str()) != 0)
         return io_status_of_errno(errno, SystemOp::Other);
     return kIoOk;
@@ -349,6 +351,8 @@ int create_output(const platform::OpenRequest& request, const std::string& path,
         return platform::io_status_of_errno(errno, platform::SystemOp::Open);
     if (exists && S_ISLNK(st.st_mode))
         return refuse_link(path);
+    if (exists && S_ISDIR(st.st_mode))
+        return refuse_folder(path, platform::kIoExists);
     if (exists && !S_ISREG(st.st_mode))
         return platform::kIoExists;
     if (!exists && request.disposition == Disposition::New) {

@@ -55,6 +55,7 @@ namespace platform {
 // --- I/O status codes ---------------------------------------------------
 inline constexpr int kIoOk = 0;
 inline constexpr int kIoEndOfFile = -1;
+inline constexpr int kIoInterrupted = -2;  // a wait for input was cut short by its wake-up file (read_line)
 inline constexpr int kIoDuplicateName = 21;       // several files differ from the name only in letter case
 inline constexpr int kIoRecordTooLong = 22;       // input line longer than the record length
 inline constexpr int kIoBackspaceError = 23;      // backspace on a unit that cannot step back
@@ -165,11 +166,14 @@ int write_line(int unit, std::string_view line);  // one record
 // One record without its LF (or CRLF). With `longest` above 0 a longer line
 // gives status 22 with its first longest + 1 characters, after reading no
 // more of it; the next read passes over the rest of it first (1 MiB at a
-// time: a line that goes on past that gives 22 again).
-int read_line(int unit, std::string& line, std::size_t longest = 0);
+// time: a line that goes on past that gives 22 again). With `wake_fd` at 0
+// or above, a unit that waits for its input (a terminal, a pipe) waits on
+// that file as well: when it becomes readable first, the read gives status
+// -2 and takes nothing, the bytes of a line begun staying for the next read.
+int read_line(int unit, std::string& line, std::size_t longest = 0, int wake_fd = -1);
 // read_line without the copy: `line` shows the record in the unit's
 // read-ahead, valid until the next operation on the unit.
-int read_line_view(int unit, std::string_view& line, std::size_t longest = 0);
+int read_line_view(int unit, std::string_view& line, std::size_t longest = 0, int wake_fd = -1);
 // The start of a record that the next write continues (a prompt, with the
 // answer typed after it): handed to the system at once, so a terminal shows
 // it before the program reads.

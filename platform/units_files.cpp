@@ -66,6 +66,8 @@ int keep_backup(const std::string& target, const struct stat& old)
             return refuse_link(backup);
         if (S_ISREG(st.st_mode) && st.st_dev == old.st_dev && st.st_ino == old.st_ino)
             return platform::kIoOk;  // kept already (platform::ready_to_place)
+        if (S_ISDIR(st.st_mode))
+            return refuse_folder(backup, platform::kIoExists);
         if (sys_unlink(backup.c_str()) != 0)
             return status_of(platform::SystemOp::Other);
     } else if (errno != ENOENT) {
@@ -105,6 +107,8 @@ int old_file_at(const std::string& target, struct stat& old, bool& found)
         return errno == ENOENT ? kIoOk : status_of(SystemOp::Other);
     if (S_ISLNK(old.st_mode))
         return refuse_link(target);
+    if (S_ISDIR(old.st_mode))
+        return refuse_folder(target, kIoExists);
     if (!S_ISREG(old.st_mode))
         return kIoExists;
     found = true;
@@ -124,7 +128,9 @@ int check_old_file(const std::string& target)
     if (sys_lstat(backup.c_str(), st) == 0) {
         if (S_ISLNK(st.st_mode))
             return refuse_link(backup);
-        return S_ISREG(st.st_mode) ? kIoOk : kIoExists;  // a folder there cannot be replaced by the backup
+        if (S_ISDIR(st.st_mode))
+            return refuse_folder(backup, kIoExists);  // a folder there cannot be replaced by the backup
+        return S_ISREG(st.st_mode) ? kIoOk : kIoExists;
     }
     return errno == ENOENT ? kIoOk : status_of(SystemOp::Other);
 }
@@ -178,6 +184,14 @@ int refuse_link(const std::string& path)
     return platform::io_status_of_errno(ELOOP, platform::SystemOp::Open);
 }
 
+int refuse_folder(const std::string& path, int status)
+{
+    std::fprintf(stderr, "%s: a folder stands at this name; it is left as it is and nothing is written there\n",
+                 path.c_str());
+    std::fflush(stderr);
+    return status;
+}
+
 int refuse_hard_link(const std::string& path, std::uint64_t names)
 {
     std::fprintf(stderr, "%s: a hard link stands at this name (its file has %llu names); nothing is written through it\n",
@@ -194,6 +208,8 @@ int create_exclusive(const std::string& path, int flags, int mode)
         struct stat st {};
         if (error_number == EEXIST && ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
             refuse_link(path);
+        else if (error_number == EEXIST && ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+            refuse_folder(path, 0);
         errno = error_number;
     }
     return fd;

@@ -1,6 +1,7 @@
 #include "platform/units.h"
 #include "platform/units_state.h"
 
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -195,6 +196,26 @@ int platform::write_partial(int unit_number, std::string_view text)
 
 namespace {
 
+// Waits until the unit's file or the wake-up file can be read: true when the
+// wake-up file is ready first. A failed wait says nothing: the read that
+// follows meets the unit's own error.
+bool woken_first(int fd, int wake_fd)
+{
+    std::array<pollfd, 2> waits{};
+    waits[0].fd = fd;
+    waits[0].events = POLLIN;
+    waits[1].fd = wake_fd;
+    waits[1].events = POLLIN;
+    for (;;) {
+        const int ready = ::poll(waits.data(), waits.size(), -1);
+        if (ready < 0 && errno == EINTR)
+            continue;  // the signal that writes the wake-up file comes this way
+        if (ready <= 0)
+            return false;
+        return (waits[1].revents & POLLIN) != 0;
+    }
+}
+
 // Passes over the rest of a line found too long, reading at most
 // kLongLineBudget bytes: kIoOk when its end was reached (the next record
 // follows), kIoRecordTooLong when the line goes on, kIoEndOfFile at the end
@@ -231,16 +252,16 @@ int skip_rest_of_line(Unit& u)
 
 }  // namespace
 
-int platform::read_line(int unit_number, std::string& line, std::size_t longest)
+int platform::read_line(int unit_number, std::string& line, std::size_t longest, int wake_fd)
 {
     std::string_view view;
-    const int status = read_line_view(unit_number, view, longest);
+    const int status = read_line_view(unit_number, view, longest, wake_fd);
     if (status == kIoOk || status == kIoRecordTooLong)
         line.assign(view);
     return status;
 }
 
-int platform::read_line_view(int unit_number, std::string_view& line, std::size_t longest)
+int platform::read_line_view(int unit_number, std::string_view& line, std::size_t longest, int wake_fd)
 {
     line = {};
     Unit* unit = nullptr;
@@ -286,6 +307,8 @@ int platform::read_line_view(int unit_number, std::string_view& line, std::size_
             from = 0;
         }
         searched = u.input.size();
+        if (wake_fd >= 0 && !u.seekable && woken_first(u.fd, wake_fd))
+            return kIoInterrupted;
         const std::size_t old_size = u.input.size();
         u.input.resize(old_size + kReadAhead);
         const ssize_t n = sys_read(u, u.input.data() + old_size, kReadAhead,

@@ -81,6 +81,9 @@ int sync_folder_of(const std::string& path);  // I/O status; makes a name's crea
 
 // Names a link found at an output's name on standard error; the status to refuse it with.
 int refuse_link(const std::string& path);
+// Names a folder found at an output's name (or at its ".bak" or ".tmp") on
+// standard error; returns `status`, the status that refuses it.
+int refuse_folder(const std::string& path, int status);
 // The same for a file written in place whose file has other names as well
 // (hard links): writing it would change the file under every name.
 int refuse_hard_link(const std::string& path, std::uint64_t names);

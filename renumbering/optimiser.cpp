@@ -6,6 +6,7 @@
 
 #include "renumbering/renumbering.h"
 
+#include "commandinput/vestul.h"
 #include "datamodel/pg.h"
 #include "foundation/memory/hosper.h"
 #include "foundation/messages/zantip.h"
@@ -50,7 +51,7 @@ public:
                     node_elements_[static_cast<std::size_t>(fill[static_cast<std::size_t>(node_at(p) - 1)]++)] =
                         static_cast<int>(e);
         degree_.resize(static_cast<std::size_t>(n) + 1, 0);
-        for (int i = 1; i <= n_; ++i) {
+        for (int i = 1; i <= n_ && !ended(); ++i) {
             int count = 0;
             for_each_neighbour(i, [&](int) { ++count; });
             degree_[static_cast<std::size_t>(i)] = count;
@@ -85,6 +86,17 @@ public:
         return found;
     }
 
+    // The abort test, asked at every 64th step: one step may walk every
+    // node (a superelement element joins all its nodes), so the walks test
+    // it per node they visit. Once the command is ended, every walk returns
+    // at once and the numbering is dropped.
+    bool ended()
+    {
+        if (!ended_ && (++steps_ & 63) == 0)
+            ended_ = vestul::TRMNAT();
+        return ended_;
+    }
+
 private:
     int node_at(int position) const { return nodes_[ix(position)]; }
     bool valid(int node) const { return node >= 1 && node <= n_; }
@@ -106,6 +118,8 @@ private:
     std::vector<int> stamp_;
     std::vector<int> degree_;
     int counter_ = 0;
+    unsigned steps_ = 0;
+    bool ended_ = false;
 };
 
 // A rooted level structure: the nodes level by level from the root.
@@ -142,13 +156,18 @@ Levels rooted(ElementGraph& g, int root, int cut_off, std::vector<int>& seen, in
             return s;
         }
         s.starts.push_back(static_cast<int>(end));
-        for (std::size_t k = begin; k < end; ++k)
+        for (std::size_t k = begin; k < end; ++k) {
+            if (g.ended()) {
+                s.complete = false;
+                return s;
+            }
             g.for_each_neighbour(s.order[k], [&](int j) {
                 if (seen[static_cast<std::size_t>(j)] != seen_mark) {
                     seen[static_cast<std::size_t>(j)] = seen_mark;
                     s.order.push_back(j);
                 }
             });
+        }
         begin = end;
     }
     return s;
@@ -162,6 +181,8 @@ void pseudo_diameter(ElementGraph& g, int& start, int& end, Levels& start_levels
     start_levels = rooted(g, start, std::numeric_limits<int>::max(), seen, seen_mark);
     const int size = static_cast<int>(start_levels.order.size());
     for (;;) {
+        if (g.ended())
+            return;
         std::span<const int> last = start_levels.level(start_levels.depth() - 1);
         std::vector<int> candidates(last.begin(), last.end());
         std::stable_sort(candidates.begin(), candidates.end(), [&](int x, int y) { return g.degree(x) < g.degree(y); });
@@ -174,6 +195,8 @@ void pseudo_diameter(ElementGraph& g, int& start, int& end, Levels& start_levels
         bool deeper = false;
         for (int c : kept) {
             Levels candidate = rooted(g, c, narrowest, seen, seen_mark);
+            if (g.ended())
+                return;
             if (!candidate.complete)
                 continue;
             if (candidate.depth() > start_levels.depth()) {
@@ -230,7 +253,7 @@ void measure(ElementGraph& g, std::span<const int> numbers, std::int64_t& bandwi
 {
     std::int64_t largest = 0;
     profile = g.n();
-    for (int i = 1; i <= g.n(); ++i) {
+    for (int i = 1; i <= g.n() && !g.ended(); ++i) {
         int smallest = std::numeric_limits<int>::max();
         g.for_each_neighbour(i, [&](int j) { smallest = std::min(smallest, numbers[ix(j)]); });
         if (smallest == std::numeric_limits<int>::max())
@@ -252,6 +275,8 @@ void sloan_part(ElementGraph& g, std::span<const int> super, std::span<int> numb
     Levels start_levels;
     Levels end_levels;
     pseudo_diameter(g, start, end, start_levels, end_levels, seen, seen_mark);
+    if (g.ended())
+        return;
     if (end == 0) {
         end = start;
         end_levels = start_levels;
@@ -283,6 +308,8 @@ void sloan_part(ElementGraph& g, std::span<const int> super, std::span<int> numb
         }
     };
     while (!queue.empty()) {
+        if (g.ended())
+            return;
         // Only ordinary nodes are eligible while ordinary nodes remain; when
         // the queue holds only super nodes then, the best of them is taken so
         // that every node is numbered once.
@@ -354,6 +381,8 @@ bool number_levels(ElementGraph& g, const std::vector<std::vector<int>>& levels,
         std::size_t k = 0;
         for (;;) {
             for (; k < current.size(); ++k) {
+                if (g.ended())
+                    return false;
                 const int w = current[k];
                 ordered.push_back(w);
                 std::vector<int> same;
@@ -401,10 +430,12 @@ bool gps_part(ElementGraph& g, std::span<const int> super, std::span<int> number
     Levels start_levels;
     Levels end_levels;
     pseudo_diameter(g, start, end, start_levels, end_levels, seen, seen_mark);
-    if (end == 0) {
+    if (end == 0 && !g.ended()) {
         end = start;
         end_levels = rooted(g, end, std::numeric_limits<int>::max(), seen, seen_mark);
     }
+    if (g.ended())
+        return false;
     const int depth = start_levels.depth();
     if (end_levels.depth() != depth)
         return false;
@@ -592,11 +623,19 @@ void renumbering::OPTPRF(int b, int n, int a, int stamp_limit, std::span<const i
     const std::vector<int> before = starting(n, super);
     std::int64_t bandwidth = 0;
     measure(g, before, bandwidth, profile_before);
+    if (g.ended())
+        return;
     int next = number_isolated(g, new_numbers);
     std::vector<int> seen(static_cast<std::size_t>(n) + 1, 0);
     int seen_mark = 0;
-    for (int start = first_unnumbered(g, new_numbers); start != 0; start = first_unnumbered(g, new_numbers))
+    for (int start = first_unnumbered(g, new_numbers); start != 0; start = first_unnumbered(g, new_numbers)) {
         sloan_part(g, super, new_numbers, next, start, seen, seen_mark);
+        if (g.ended()) {  // the numbering stays as it was
+            std::copy(before.begin(), before.end(), new_numbers.begin());
+            profile_after = profile_before;
+            return;
+        }
+    }
     measure(g, new_numbers, bandwidth, profile_after);
     if (profile_before < profile_after)
         std::copy(before.begin(), before.end(), new_numbers.begin());
@@ -615,11 +654,19 @@ void renumbering::OPTBND(int b, int n, int a, int stamp_limit, std::span<const i
     ElementGraph g(n, element_starts, element_nodes, stamp_limit);
     const std::vector<int> before = starting(n, super);
     measure(g, before, bandwidth_before, profile_before);
+    if (g.ended())
+        return;
     int next = number_isolated(g, new_numbers);
     std::vector<int> seen(static_cast<std::size_t>(n) + 1, 0);
     int seen_mark = 0;
     for (int start = first_unnumbered(g, new_numbers); start != 0; start = first_unnumbered(g, new_numbers))
         if (!gps_part(g, super, new_numbers, next, start, seen, seen_mark)) {
+            if (g.ended()) {  // the numbering stays as it was
+                std::copy(before.begin(), before.end(), new_numbers.begin());
+                profile_after = profile_before;
+                bandwidth_after = bandwidth_before;
+                return;
+            }
             status = -3;
             return;
         }
@@ -716,6 +763,8 @@ void renumbering::OPTELM(int method, int report, int stamp_limit, int& status)
     }
     starts[B] = static_cast<int>(filled) + 1;
     for (int i = 1; i <= n; ++i) {
+        if ((i & 1023) == 0 && vestul::TRMNAT())
+            return;  // ended: nothing is renumbered
         new_numbers[ix(i)] = i;
         pg::Ptr node;
         pg::GNTNOD(i, node);
@@ -742,6 +791,8 @@ void renumbering::OPTELM(int method, int report, int stamp_limit, int& status)
     if (method == 1) {
         OPTPRF(b, n, static_cast<int>(a), stamp_limit, starts, node_lists, super, new_numbers, method_work,
                profile_before, profile_after, method_status);
+        if (vestul::TRMNAT())  // ended: nothing is renumbered or reported
+            return;
         if (method_status != 0) {
             status = -7;
             return;
@@ -754,6 +805,8 @@ void renumbering::OPTELM(int method, int report, int stamp_limit, int& status)
     } else {
         OPTBND(b, n, static_cast<int>(a), stamp_limit, starts, node_lists, super, new_numbers, method_work, 0,
                profile_before, profile_after, bandwidth_before, bandwidth_after, method_status);
+        if (vestul::TRMNAT())
+            return;
         if (method_status != 0) {
             status = -8;
             return;

@@ -32,6 +32,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -68,6 +69,11 @@ public:
         zantip::set_picture_hand_over(&ylda::hand_over());
         kiro::set_error_hook(ylda::GERHOK);
         kiro::set_hidden_line_sink(&hlhs::collector());
+        // A test switch: the hidden-line collection's memory budget in
+        // bytes, so that a small picture is drawn in pieces as one that
+        // runs out of memory is.
+        if (const char* budget = std::getenv("QUBRIX_TEST_HIDDEN_MEMORY"); budget != nullptr)
+            hlhs::set_memory_budget(std::strtoull(budget, nullptr, 10));
         // The plot-file drivers, by device code.
         kiro::set_driver(90, kirops::DRV090);
         kiro::set_driver(94, kirovec::DRV094);

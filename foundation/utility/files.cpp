@@ -237,7 +237,18 @@ constexpr std::string_view kCommandNotSaved =
     "%% NOT SAVED: THE COMMAND BELOW WAS STOPPED BEFORE ITS END, AND THE MODEL FILE\n"
     "%% WAS SAVED WITHOUT IT. ITS LINES ARE KEPT AS COMMENTS, EACH AFTER %%.\n";
 
-int write_marked_log(int in, std::int64_t from, const std::string& replacement, std::string_view note, int& lines)
+// A line past the mark that holds NUL bytes: bytes of the log that never
+// reached the disk while its length did (a power loss). The NULs are cut
+// out, a note of how many before what is left of the line, which a replay
+// passes over as a comment.
+constexpr std::string_view kNulNote = "%% CUT HERE: $ NUL BYTES, BYTES OF THE LOG THAT NEVER REACHED THE DISK\n";
+
+struct Marked {
+    int lines = 0;     // lines made comments
+    int nul_runs = 0;  // runs of NUL bytes cut
+};
+
+int write_marked_log(int in, std::int64_t from, const std::string& replacement, std::string_view note, Marked& marked)
 {
     // A command file's line holds 512 characters at most: a longer comment
     // goes on over further comment lines.
@@ -253,20 +264,49 @@ int write_marked_log(int in, std::int64_t from, const std::string& replacement, 
         writer.put(line);
         writer.put("\n");
     }
+    const auto mark = [&](std::string_view text) {
+        if (marked.lines++ == 0)
+            writer.put(note);
+        for (std::size_t at = 1; at < text.size() || at == 1; at += kMostCharacters) {
+            writer.put("%%");
+            writer.put(text.substr(std::min(at, text.size()), kMostCharacters));
+            writer.put("\n");
+        }
+    };
     LineReader tail(in, head.consumed());
     while (tail.next(line)) {
+        if (line.find('\0') != std::string::npos) {
+            // Each run of NULs becomes its note; the text between runs is
+            // kept as comments.
+            std::string_view rest = line;
+            while (!rest.empty()) {
+                const std::size_t nul = rest.find('\0');
+                const std::size_t end = rest.find_first_not_of('\0', nul);
+                const std::string_view text = rest.substr(0, nul);
+                if (text.starts_with(' ')) {
+                    mark(text);
+                } else if (!text.empty()) {
+                    writer.put(text.starts_with('%') ? "" : "%%");
+                    writer.put(text);
+                    writer.put("\n");
+                }
+                if (nul == std::string_view::npos)
+                    break;
+                const std::size_t count = (end == std::string_view::npos ? rest.size() : end) - nul;
+                std::string text_of_note(kNulNote);
+                text_of_note.replace(text_of_note.find('$'), 1, std::to_string(count));
+                writer.put(text_of_note);
+                ++marked.nul_runs;
+                rest = end == std::string_view::npos ? std::string_view() : rest.substr(end);
+            }
+            continue;
+        }
         if (line.empty() || line.front() != ' ') {
             writer.put(line);
             writer.put("\n");
             continue;
         }
-        if (lines++ == 0)
-            writer.put(note);
-        for (std::size_t at = 1; at < line.size() || at == 1; at += kMostCharacters) {
-            writer.put("%%");
-            writer.put(std::string_view(line).substr(std::min(at, line.size()), kMostCharacters));
-            writer.put("\n");
-        }
+        mark(line);
     }
     status = first_failure(head.status(), tail.status());
     status = first_failure(status, writer.flush());
@@ -280,21 +320,21 @@ int write_marked_log(int in, std::int64_t from, const std::string& replacement, 
 // command file would run made a comment, the note before the first; put in
 // place of the log, the older one kept as ".bak", and connected again for
 // appending. A failure leaves the log as it was (lines 0).
-void mark_from(int unit, const std::string& path, int in, std::int64_t from, std::string_view note, int& lines,
+void mark_from(int unit, const std::string& path, int in, std::int64_t from, std::string_view note, Marked& marked,
                int& iostat)
 {
     const std::string replacement = path + ".tmp";
-    iostat = write_marked_log(in, from, replacement, note, lines);
+    iostat = write_marked_log(in, from, replacement, note, marked);
     platform::file_close(in);
     if (iostat != platform::kIoOk) {
-        lines = 0;
+        marked = Marked{};
         platform::file_remove(replacement);
         return;
     }
     platform::close_unit(unit);
     iostat = platform::replace_file(replacement, path);
     if (iostat != platform::kIoOk && platform::last_failed_replace_step() != platform::ReplaceStep::MakeDurable) {
-        lines = 0;
+        marked = Marked{};
         platform::file_remove(replacement);
     }
     // Appended to again: the marked log, or the old one when it could not
@@ -599,15 +639,20 @@ void jurvak::mark_unsaved_commands(int unit, std::int32_t open_counter, int& lin
         const std::int32_t left = before == runs.size() - 1 ? open_counter : runs[before].counter;
         unsaved = !run.closed && run.commands > 0 && left == run.counter + 1;
     }
-    if (iostat == platform::kIoOk && unsaved)
-        mark_from(unit, path, in, runs[before - 1].start, kRunNotSaved, lines, iostat);
-    else
+    if (iostat == platform::kIoOk && unsaved) {
+        Marked marked;
+        mark_from(unit, path, in, runs[before - 1].start, kRunNotSaved, marked, iostat);
+        lines = marked.lines;
+    } else {
         platform::file_close(in);
+    }
 }
 
-void jurvak::mark_commands_past(int unit, std::int64_t length, int& lines, std::int64_t& log_length, int& iostat)
+void jurvak::mark_commands_past(int unit, std::int64_t length, int& lines, int& nul_runs, std::int64_t& log_length,
+                                int& iostat)
 {
     lines = 0;
+    nul_runs = 0;
     log_length = -1;
     iostat = platform::unit_length(unit, log_length);
     const std::string path = platform::unit_path(unit);
@@ -619,25 +664,41 @@ void jurvak::mark_commands_past(int unit, std::int64_t length, int& lines, std::
         return;
     // Only a line a command file would run is marked: comments past the
     // length (notes, a closing note) need nothing. Every run that saves
-    // keeps the length past its own opening note, so an opening note past
-    // it other than this run's (the last) is a run that did not keep it: a
-    // build that knows no such length, whose commands the model holds, or
-    // one killed before its save, whose lines the open counter marks. The
-    // length then tells nothing about the lines past it.
+    // keeps the length past its own opening note, and logs its commands
+    // after that save; so an opening note past the length followed by
+    // commands, other than this run's (the last), is a run that did not keep
+    // the length: a build that knows no such length, whose commands the
+    // model holds, or one killed before its save, whose lines the open
+    // counter marks. The length then tells nothing about the lines past it.
+    // An opening note past it with no command after it is an opening cut
+    // off before its save (in its marking, say): the lines past the length
+    // are marked as that opening would have marked them.
     bool live = false;
-    int openings = 0;
+    bool nuls = false;
+    bool other_run = false;
+    bool after_opening = false;
     std::string line;
     LineReader reader(in, length);
     while (reader.next(line)) {
-        live = live || (!line.empty() && line.front() == ' ');
-        openings += line.starts_with(kOpeningNote) ? 1 : 0;
+        const bool nul = line.find('\0') != std::string::npos;
+        const bool command = !nul && !line.empty() && line.front() == ' ';
+        nuls = nuls || nul;
+        after_opening = after_opening || line.starts_with(kOpeningNote);
+        live = live || command;
+        // This run has logged no command yet: one after an opening note
+        // is a run's before it.
+        other_run = other_run || (after_opening && command);
     }
     iostat = reader.status();
-    if (iostat == platform::kIoOk && live && openings <= 1)
-        mark_from(unit, path, in, length, kCommandNotSaved, lines, iostat);
-    else
+    if (iostat == platform::kIoOk && (live || nuls) && !other_run) {
+        Marked marked;
+        mark_from(unit, path, in, length, kCommandNotSaved, marked, iostat);
+        lines = marked.lines;
+        nul_runs = marked.nul_runs;
+    } else {
         platform::file_close(in);
-    if (lines > 0)
+    }
+    if (lines > 0 || nul_runs > 0)
         platform::unit_length(unit, log_length);
 }
 

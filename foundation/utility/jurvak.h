@@ -233,12 +233,18 @@ void mark_unsaved_commands(int unit, std::int32_t open_counter, int& lines, int&
 // length at its last whole command: the lines past it that a command file
 // would run (a command stopped halfway, which the model does not hold) are
 // made comments as mark_unsaved_commands makes them, with a note of their
-// own before them. `lines` says how many; `log_length` is the log's length
-// after it (-1 for a file that is not a regular one). A length of 0 or
-// less, one the log does not pass, or one with the opening note of a run
-// before this one past it (a run that did not keep the length), marks
-// nothing; a failure (iostat) leaves the log as it was.
-void mark_commands_past(int unit, std::int64_t length, int& lines, std::int64_t& log_length, int& iostat);
+// own before them, and each run of NUL bytes past it (bytes whose writes
+// never reached the disk while the log's length did) is cut out, a note in
+// its place, what is left of its line kept as a comment. `lines` says how
+// many lines were marked, `nul_runs` how many runs were cut; `log_length`
+// is the log's length after it (-1 for a file that is not a regular one).
+// Every opening does it until it is done: opening notes past the length
+// with no command after them (openings cut off before their save) change
+// nothing. A length of 0 or less, one the log does not pass, or one with a
+// command logged after another run's opening note past it (a run that did
+// not keep the length) marks nothing; a failure (iostat) leaves the log as
+// it was.
+void mark_commands_past(int unit, std::int64_t length, int& lines, int& nul_runs, std::int64_t& log_length, int& iostat);
 void CPYFIL(int output_unit, int input_unit, std::string_view prefix, std::string_view name,
             std::string_view extension);  // a text file copied as " " + 80 characters a line
 void PUTIDN(std::string_view operation, std::string_view kind, std::string_view prefix,

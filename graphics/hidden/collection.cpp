@@ -5,8 +5,12 @@
 
 #include "graphics/kernel/kiro.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <new>
 
 namespace {
 
@@ -30,21 +34,62 @@ std::vector<int>& cell(int column, int row)
     return hlhs::state().cells[static_cast<std::size_t>((column - 1) * hlhs::kGridCells + row - 1)];
 }
 
-// Appends one piece to its cell; false when the table is full.
+// Appends one piece to its cell; false when the collection is full.
 bool add_piece(int column, int row, float xs, float ys, float zs, float xe, float ye, float ze)
 {
     hlhs::State& s = hlhs::state();
-    if (s.pieces.size() >= static_cast<std::size_t>(hlhs::kMaxLinePieces)) {
-        if (kiro::take_once_per_segment_report())
-            kiro::SIGERR(kTooManyLines, static_cast<int>(s.pieces.size()));
-        return false;
+    const std::size_t bytes = hlhs::line_piece_bytes();
+    bool stored = s.memory_used + bytes <= hlhs::memory_budget();
+    if (stored) {
+        try {
+            s.pieces.push_back({xs, ys, zs, xe, ye, ze, kiro::current_colour(), kiro::current_line_type()});
+            try {
+                cell(column, row).push_back(static_cast<int>(s.pieces.size()) - 1);
+            } catch (const std::bad_alloc&) {
+                s.pieces.pop_back();  // kept only with its place in the cell
+                throw;
+            }
+            s.memory_used += bytes;
+        } catch (const std::bad_alloc&) {
+            stored = false;  // the picture is drawn in pieces
+        }
     }
-    cell(column, row).push_back(static_cast<int>(s.pieces.size()));
-    s.pieces.push_back({xs, ys, zs, xe, ye, ze, kiro::current_colour(), kiro::current_line_type()});
-    return true;
+    if (!stored && kiro::take_once_per_segment_report())
+        kiro::SIGERR(kTooManyLines, static_cast<int>(std::min<std::size_t>(s.pieces.size(), INT_MAX)));
+    return stored;
+}
+
+// A quarter of the machine's memory.
+std::size_t default_budget()
+{
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long page_size = sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || page_size <= 0)
+        return std::size_t{1} << 30;
+    return static_cast<std::size_t>(pages) / 4 * static_cast<std::size_t>(page_size);
 }
 
 }  // namespace
+
+void hlhs::set_memory_budget(std::size_t bytes) { state().memory_limit = bytes != 0 ? bytes : default_budget(); }
+
+std::size_t hlhs::memory_budget()
+{
+    State& s = state();
+    if (s.memory_limit == 0)
+        s.memory_limit = default_budget();  // asked once: the system call is not free
+    return s.memory_limit;
+}
+
+// A piece and its place in a cell list; a polygon, its vertices, and the
+// orders and lists the resolution keeps for it.
+std::size_t hlhs::line_piece_bytes() { return sizeof(LinePiece) + sizeof(int); }
+
+std::size_t hlhs::polygon_bytes(int vertices)
+{
+    return sizeof(Polygon) + static_cast<std::size_t>(vertices) * sizeof(Vertex) + 24 * sizeof(int);
+}
+
 
 const std::vector<hlhs::LinePiece>& hlhs::line_pieces() { return state().pieces; }
 
@@ -59,8 +104,10 @@ void hlhs::NITHID()
         return;
     State& s = state();
     const int edge_option = s.edge_option;
+    const std::size_t memory_limit = s.memory_limit;
     s = State{};
     s.edge_option = edge_option;
+    s.memory_limit = memory_limit;
     s.initialised = true;
     kiro::set_hidden_collection(1);
     HIDSCL();

@@ -30,6 +30,7 @@
 #include "graphics/kernel/kiro.h"
 
 #include <array>
+#include <cstddef>
 #include <span>
 #include <vector>
 
@@ -89,10 +90,19 @@ struct LinePiece {
 };
 inline constexpr int kGridCells = 8;
 inline constexpr float kCellSize = 125.0f;
-inline constexpr int kMaxLinePieces = 25000;
-inline constexpr int kMaxPolygons = 25000;
-inline constexpr int kMaxVertices = 275000;  // over all collected polygons, closing copies included
 inline constexpr int kMaxPolygonVertices = 100;
+
+// The collection grows with the picture until it would hold more than its
+// memory budget: a quarter of the machine's memory unless set. Past it a
+// line raises error 96 and a polygon error 91, once per segment, and the
+// picture module draws the picture again in pieces. Running out of memory
+// before the budget is reached counts the same. The budget holds across
+// NITHID; 0 sets the default again.
+void set_memory_budget(std::size_t bytes);
+std::size_t memory_budget();
+// What the collection's entries take, as the budget counts it.
+std::size_t line_piece_bytes();
+std::size_t polygon_bytes(int vertices);  // closing copy included
 const std::vector<LinePiece>& line_pieces();               // in collection order
 const std::vector<int>& cell_pieces(int column, int row);  // indexes into line_pieces(); column, row 1..8
 

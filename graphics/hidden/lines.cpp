@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -163,6 +164,112 @@ Histogram histogram(const std::vector<Polygon>& polygons, int low)
     return h;
 }
 
+// The candidates of one cell by where their boxes lie: a grid of sub-cells
+// over the cell's line pieces, each listing the candidates whose boxes reach
+// into it by their position in the cell's list. So a piece meets the
+// candidates near it, in the cell's order, and a cell crowded with small
+// polygons costs each piece what lies around it, not the whole cell.
+class CellGrid {
+public:
+    void build(const std::vector<Polygon>& polygons, const std::vector<int>& candidates,
+               const std::vector<hlhs::LinePiece>& pieces, const std::vector<int>& cell)
+    {
+        candidates_ = &candidates;
+        const std::size_t m = candidates.size();
+        side_ = 1;
+        if (m <= kDirect || cell.empty())
+            return;
+        x0_ = y0_ = std::numeric_limits<float>::max();
+        float x1 = std::numeric_limits<float>::lowest(), y1 = x1;
+        for (const int index : cell) {
+            const hlhs::LinePiece& l = pieces[static_cast<std::size_t>(index)];
+            x0_ = std::min(x0_, l.x1);
+            x1 = std::max(x1, l.x2);
+            y0_ = std::min({y0_, l.y1, l.y2});
+            y1 = std::max({y1, l.y1, l.y2});
+        }
+        side_ = std::clamp(static_cast<int>(std::sqrt(static_cast<double>(m) / 2)), 1, kMaxSide);
+        sx_ = x1 > x0_ ? static_cast<float>(side_) / (x1 - x0_) : 0.0f;
+        sy_ = y1 > y0_ ? static_cast<float>(side_) / (y1 - y0_) : 0.0f;
+        const std::size_t cells = static_cast<std::size_t>(side_) * static_cast<std::size_t>(side_);
+        start_.assign(cells + 1, 0);
+        // Twice over the candidates: count what each sub-cell lists, then
+        // fill the lists, each in the cell's order.
+        for (int pass = 0; pass < 2; ++pass) {
+            for (std::size_t k = 0; k < m; ++k) {
+                const auto& box = polygons[static_cast<std::size_t>(candidates[k])].box;
+                const int c0 = column(box[0]), c1 = column(box[1]), r0 = row(box[2]), r1 = row(box[3]);
+                for (int c = c0; c <= c1; ++c)
+                    for (int r = r0; r <= r1; ++r) {
+                        const std::size_t at = static_cast<std::size_t>(c) * static_cast<std::size_t>(side_) +
+                                               static_cast<std::size_t>(r);
+                        if (pass == 0)
+                            ++start_[at + 1];
+                        else
+                            listed_[fill_[at]++] = static_cast<int>(k);
+                    }
+            }
+            if (pass == 0) {
+                for (std::size_t c = 1; c < start_.size(); ++c)
+                    start_[c] += start_[c - 1];
+                listed_.resize(start_.back());
+                fill_.assign(start_.begin(), start_.end() - 1);
+            }
+        }
+    }
+
+    // Calls take(q) for every candidate whose box may meet the piece's box,
+    // in the cell's order.
+    template <class Take>
+    void near(float xlow, float xhigh, float ylow, float yhigh, Take take)
+    {
+        const std::vector<int>& candidates = *candidates_;
+        if (side_ == 1) {
+            for (const int q : candidates)
+                take(q);
+            return;
+        }
+        const int c0 = column(xlow), c1 = column(xhigh), r0 = row(ylow), r1 = row(yhigh);
+        positions_.clear();
+        for (int c = c0; c <= c1; ++c)
+            for (int r = r0; r <= r1; ++r) {
+                const std::size_t at =
+                    static_cast<std::size_t>(c) * static_cast<std::size_t>(side_) + static_cast<std::size_t>(r);
+                positions_.insert(positions_.end(), listed_.begin() + static_cast<std::ptrdiff_t>(start_[at]),
+                                  listed_.begin() + static_cast<std::ptrdiff_t>(start_[at + 1]));
+            }
+        if (c0 != c1 || r0 != r1) {
+            std::sort(positions_.begin(), positions_.end());
+            positions_.erase(std::unique(positions_.begin(), positions_.end()), positions_.end());
+        }
+        for (const int k : positions_)
+            take(candidates[static_cast<std::size_t>(k)]);
+    }
+
+private:
+    static constexpr std::size_t kDirect = 32;  // candidates a cell scans without a grid
+    static constexpr int kMaxSide = 256;
+
+    // Sub-cell indexes rise with the coordinate, so two boxes that overlap
+    // share a sub-cell: no candidate that meets a piece is missed.
+    int column(float x) const { return index(x, x0_, sx_); }
+    int row(float y) const { return index(y, y0_, sy_); }
+    int index(float v, float origin, float scale) const
+    {
+        const float f = (v - origin) * scale;
+        if (!(f > 0))
+            return 0;
+        return f >= static_cast<float>(side_ - 1) ? side_ - 1 : static_cast<int>(f);
+    }
+
+    const std::vector<int>* candidates_ = nullptr;
+    int side_ = 1;
+    float x0_ = 0, y0_ = 0, sx_ = 0, sy_ = 0;
+    std::vector<std::size_t> start_, fill_;
+    std::vector<int> listed_;
+    std::vector<int> positions_;
+};
+
 }  // namespace
 
 void hlhs::HIDLSP(Polygon& part, std::span<const float> positions, int count, bool keep_last,
@@ -197,6 +304,7 @@ void hlhs::HIDLNS()
     const Histogram hx = histogram(s.polygons, 0);
     const Histogram hy = histogram(s.polygons, 2);
     std::vector<int> cell_candidates, candidates;
+    CellGrid grid;
     for (int column = 1; column <= kGridCells; ++column) {
         const int a = hx.low[static_cast<std::size_t>(column)];     // xmin cell not right of the column
         const int b = hx.before[static_cast<std::size_t>(column)];  // wholly left of it
@@ -230,16 +338,17 @@ void hlhs::HIDLNS()
                 if (overlaps(order[static_cast<std::size_t>(k)]))
                     cell_candidates.push_back(order[static_cast<std::size_t>(k)]);
 
+            grid.build(s.polygons, cell_candidates, s.pieces, pieces);
             for (const int index : pieces) {
                 const LinePiece& l = s.pieces[static_cast<std::size_t>(index)];
                 const float ylow = std::min(l.y1, l.y2), yhigh = std::max(l.y1, l.y2);
                 const float znear = std::min(l.z1, l.z2);
                 candidates.clear();
-                for (const int q : cell_candidates) {
+                grid.near(l.x1, l.x2, ylow, yhigh, [&](int q) {
                     const auto& box = s.polygons[static_cast<std::size_t>(q)].box;
                     if (box[5] >= znear && box[0] <= l.x2 && box[1] >= l.x1 && box[2] <= yhigh && box[3] >= ylow)
                         candidates.push_back(q);
-                }
+                });
                 if (candidates.empty()) {
                     HIDOLN(l);
                     continue;

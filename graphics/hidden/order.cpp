@@ -146,23 +146,28 @@ void hlhs::build_orders()
     build_extent(polygons, 0, s.x_order);
     build_extent(polygons, 2, s.y_order);
 
-    // The settled lists: all empty, every cell of the pool free.
+    // The settled lists: all empty, and no cell in the pool yet (cell 0
+    // ends a list); HIDLST adds cells as it needs them.
     s.settled_head.assign(static_cast<std::size_t>(n), 0);
-    s.settled_value.assign(static_cast<std::size_t>(kSettledCells) + 1, 0);
-    s.settled_next.assign(s.settled_value.size(), 0);
-    for (int cell = 1; cell < kSettledCells; ++cell)
-        s.settled_next[static_cast<std::size_t>(cell)] = cell + 1;
-    s.settled_free = 1;
+    s.settled_value.assign(1, 0);
+    s.settled_next.assign(1, 0);
+    s.settled_free = 0;
 }
 
 void hlhs::HIDLST(int q, int p)
 {
     State& s = state();
-    const int cell = s.settled_free;
     int& head = s.settled_head[static_cast<std::size_t>(q)];
-    if (cell == 0 || head < 0)
-        return;  // the pool is used up, or q is hidden and never resolved again
-    s.settled_free = s.settled_next[static_cast<std::size_t>(cell)];
+    if (head < 0)
+        return;  // q is hidden and never resolved again
+    int cell = s.settled_free;
+    if (cell == 0) {
+        cell = static_cast<int>(s.settled_value.size());
+        s.settled_value.push_back(0);
+        s.settled_next.push_back(0);
+    } else {
+        s.settled_free = s.settled_next[static_cast<std::size_t>(cell)];
+    }
     s.settled_value[static_cast<std::size_t>(cell)] = p;
     s.settled_next[static_cast<std::size_t>(cell)] = head;
     head = cell;
@@ -216,16 +221,18 @@ std::vector<int> hlhs::HIDCND(int p)
     // to the pool.
     int& head = s.settled_head[pp];
     if (head > 0) {
-        std::vector<char> settled(s.polygons.size(), 0);
+        std::vector<int> settled;
         int last = 0;
         for (int cell = head; cell != 0; cell = s.settled_next[static_cast<std::size_t>(cell)]) {
-            settled[static_cast<std::size_t>(s.settled_value[static_cast<std::size_t>(cell)])] = 1;
+            settled.push_back(s.settled_value[static_cast<std::size_t>(cell)]);
             last = cell;
         }
         s.settled_next[static_cast<std::size_t>(last)] = s.settled_free;
         s.settled_free = head;
         head = 0;
-        std::erase_if(found, [&](int q) { return settled[static_cast<std::size_t>(q)] != 0; });
+        // Sorted, so the test costs what p's list holds, not the picture.
+        std::sort(settled.begin(), settled.end());
+        std::erase_if(found, [&](int q) { return std::binary_search(settled.begin(), settled.end(), q); });
     }
 
     // By decreasing overlap of the boxes; boxes that only touch drop out.

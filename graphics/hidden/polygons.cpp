@@ -6,13 +6,14 @@
 #include "graphics/kernel/kiro.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <new>
 #include <numbers>
 
 namespace {
 
 constexpr int kTooManyPolygons = 912;  // error 91, severity 2
-constexpr int kTooManyVertices = 922;  // error 92, severity 2
 constexpr int kPolygonTooLarge = 932;  // error 93, severity 2
 
 // Raises a collection overflow once per segment.
@@ -63,10 +64,10 @@ void hlhs::HIDPOL(std::span<const float> x, std::span<const float> y, std::span<
 {
     State& s = state();
     const int n = static_cast<int>(std::min({x.size(), y.size(), z.size()}));
-    if (static_cast<int>(s.polygons.size()) >= kMaxPolygons)
-        return overflow(kTooManyPolygons, static_cast<int>(s.polygons.size()));
-    if (s.vertices + 1 + n + 1 > kMaxVertices)
-        return overflow(kTooManyVertices, s.vertices + 1 + n + 1);
+    const auto polygon_count = [&] { return static_cast<int>(std::min<std::size_t>(s.polygons.size(), INT_MAX)); };
+    const std::size_t bytes = polygon_bytes(n + 1);
+    if (s.memory_used + bytes > memory_budget())
+        return overflow(kTooManyPolygons, polygon_count());
     if (n > kMaxPolygonVertices)
         return overflow(kPolygonTooLarge, n);
 
@@ -123,8 +124,13 @@ void hlhs::HIDPOL(std::span<const float> x, std::span<const float> y, std::span<
         q.fill_kind = -(4 * style + mode);
         q.hatch_spacing = 0;
     }
-    s.vertices += static_cast<int>(q.v.size());
-    s.polygons.push_back(std::move(q));
+    try {
+        s.polygons.push_back(std::move(q));
+    } catch (const std::bad_alloc&) {
+        return overflow(kTooManyPolygons, polygon_count());
+    }
+    s.vertices += static_cast<int>(s.polygons.back().v.size());
+    s.memory_used += bytes;
     s.polygons_added = true;
     if (hatch_now) {
         HIDHAT(interiors.angles[static_cast<std::size_t>(style - 3)], interiors.spacing);

@@ -92,7 +92,6 @@ struct ExtentOrder {
     std::vector<int> by_min, by_max;      // the polygons by rank
 };
 
-inline constexpr int kSettledCells = kMaxPolygons + 23;
 
 struct State {
     bool initialised = false;
@@ -102,7 +101,9 @@ struct State {
     std::array<float, 3> last_point{};  // window coordinates, not mapped
     std::vector<LinePiece> pieces;
     std::vector<Polygon> polygons;
-    int vertices = 0;                                             // stored over all polygons
+    int vertices = 0;              // stored over all polygons
+    std::size_t memory_used = 0;   // by the collection, as its budget counts it
+    std::size_t memory_limit = 0;  // the budget; 0 until the default is taken
     bool polygons_added = false;                                  // since the last resolution
     std::array<std::vector<int>, kGridCells * kGridCells> cells;  // column-major, each in collection order
     int edge_option = 0;                                          // option 2 of INSHID: 1 leaves cut lines undrawn
@@ -130,7 +131,8 @@ struct State {
     // given up with error 94 (tests lower it).
     std::size_t stack_limit = 20000;
     // The settled lists: per polygon the head cell of the polygons it need
-    // not meet again (0 none, -1 wholly hidden), in a pool of cells.
+    // not meet again (0 none, -1 wholly hidden), in a pool of cells that
+    // grows with the polygons.
     std::vector<int> settled_head;
     std::vector<int> settled_value, settled_next;
     int settled_free = 0;

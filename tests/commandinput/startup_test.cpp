@@ -229,3 +229,37 @@ TEST_F(StartupTest, AStatusOtherThanOldOrNewIsRefused)
     EXPECT_EQ(status, "OLD");
     EXPECT_NE(message_window().find("STATUS MUST BE OLD OR NEW: UNKNOWN"), std::string::npos);
 }
+
+// In a batch run a confirmed abort ends the command input: the command file
+// is given up at its line, and every later command read finds the input
+// ended without reading; without the forced exit it only leaves the file.
+TEST_F(StartupTest, AnAbortInABatchRunEndsItsCommandInput)
+{
+    for (const bool batch : {true, false}) {
+        SCOPED_TRACE(batch ? "batch" : "at the terminal");
+        if (!batch) {  // a fresh reader
+            TearDown();
+            vestul::reset_for_tests();
+            platform::reset_shell_for_tests();  // a message window without the first case's lines
+            SetUp();
+        }
+        jurvak::reset_qualifiers_for_tests();
+        qualifiers(batch ? std::vector<std::string>{"/FORCED-EXIT"} : std::vector<std::string>{});
+        EXPECT_EQ(vestul::batch_input(), batch);
+        type("TYPED\n");
+        open_input(vestul_test::kFileUnit, "commands", "ONE TWO\nTHREE\n");
+        vestul::SETCMF(vestul_test::kFileUnit, 5);
+        const std::vector<std::string> words = {"ONE", "THREE", "TYPED", "EXIT"};
+        int index = 0;
+        vestul::NXTCOM(index, "#", words, 4);
+        ASSERT_EQ(index, 1);
+        ASSERT_FALSE(vestul::TRMNAT());
+        shell->pending_aborts = 1;
+        EXPECT_TRUE(vestul::TRMNAT());
+        EXPECT_EQ(vestul::input_interrupted(), batch);
+        EXPECT_EQ(vestul::command_input_abandoned(), batch);
+        EXPECT_EQ(message_window().find("GIVEN UP AT LINE 1;") != std::string::npos, batch);
+        vestul::NXTCOM(index, "#", words, 4);
+        EXPECT_EQ(index, batch ? -1 : 3) << "after a batch interrupt nothing more is read";
+    }
+}

@@ -83,4 +83,26 @@ printf '%s\n' "2.4 1.8" "12.4 9.3" "17.6 13.2" > girder
 boxes_at "${plan[@]}" < girder > boxes
 [ "$(ink_in_boxes page-3.pgm boxes | tr '\n' ' ')" = "0 0 0 " ] || fail "plan view, hidden: the girder is drawn"
 [ "$(ink_in_boxes page-4.pgm boxes | grep -c '^0$')" -eq 0 ] || fail "plan view: the girder is not drawn"
+
+# The same plots with the hidden-line collection's memory budget so small
+# that each hidden-line picture is drawn in pieces: the lines come in
+# another order, and the pages show the same picture.
+mkdir whole && mv DECK.PS page-*.pgm whole/
+QUBRIX_TEST_HIDDEN_MEMORY=40000 e2e_run_case pieces "$case_dir"
+[ "$(grep -c 'PLOTTING COMPLETED' pieces.out)" -eq 4 ] || fail "in pieces: not four PLOTTING COMPLETED"
+grep -q 'PICTURE TOO COMPLEX' pieces.out && fail "in pieces: a piece was drawn without hidden lines"
+e2e_render DECK.PS page-%d.pgm
+untimed() { sed -E '/%%CreationDate/d; s/[0-9]{2}:[0-9]{2}:[0-9]{2}//g' "$1"; }
+cmp -s <(untimed DECK.PS) <(untimed whole/DECK.PS) &&
+    fail "in pieces: the plot file is the whole picture's; no piece was drawn"
+for page in 2 3; do
+    whole_ink=$(e2e_ink "whole/page-$page.pgm" 26 250 562 786)
+    pieces_ink=$(e2e_ink "page-$page.pgm" 26 250 562 786)
+    [ $((100 * (pieces_ink - whole_ink))) -le "$whole_ink" ] && [ $((100 * (whole_ink - pieces_ink))) -le "$whole_ink" ] ||
+        fail "in pieces, page $page: ink $pieces_ink, whole $whole_ink"
+done
+stiffeners_whole page-2.pgm "turned view, hidden, in pieces" "${turned[@]}"
+stiffeners_whole page-3.pgm "plan view, hidden, in pieces" "${plan[@]}"
+boxes_at "${plan[@]}" < girder > boxes
+[ "$(ink_in_boxes page-3.pgm boxes | tr '\n' ' ')" = "0 0 0 " ] || fail "plan view, hidden, in pieces: the girder is drawn"
 echo "hidden deck: ok"

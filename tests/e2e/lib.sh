@@ -194,7 +194,8 @@ e2e_replay() {
     # The header slots that tell a model's history, not its content (the
     # windup counter) or tie it to its own log (the log's length and stamp,
     # a log cut short) differ between a model and its replay.
-    local history='^  integer slot (2|8|9|35) = '
+    # E2E_REPLAY_HISTORY adds slots (the open counter, 1, after a killed run).
+    local history="^  integer slot (2|8|9|35${E2E_REPLAY_HISTORY:+|$E2E_REPLAY_HISTORY}) = "
     "$check" --dump "$model.MOD" | grep -Ev "$history" > "$model.dump" || fail "$model.MOD is not sound"
     "$check" --dump "$copy.MOD" | grep -Ev "$history" > "$copy.dump" || fail "$copy.MOD is not sound"
     diff "$model.dump" "$copy.dump" || fail "the replayed model differs"

@@ -39,19 +39,34 @@ tries_used_up)
     replays typed
     ;;
 interrupt)
-    # Ctrl+C (the "!" line interrupts the program) while an answer is read:
-    # the command ends there, logged as if ".." had been typed in place of
-    # that answer.
+    # Ctrl+C (the "!" line interrupts the program) while an answer is read,
+    # typed in line mode: the command ends there, logged as if ".." had been
+    # typed in place of that answer, and the next commands run.
     printf 'ASSEMBLY NEW\n! kill -INT $PPID\n5\nASSEMBLY NEW 6\nEXIT\n' > first
-    run_session typed first || fail "$cause: the run failed"
+    mkdir typed
+    status=0
+    (cd typed && "$QUBRIX" /STATUS=NEW /NAME=S /INTERFACE=LINE /HEADER=NONE < ../first > run.out 2> run.err) ||
+        status=$?
+    [ "$status" -eq 0 ] || fail "$cause: the typed run ended with $status"
     grep -q "TERMINATED BY CONTROL-C" typed/run.out || fail "$cause: no abort"
     expect_log typed/S.JNL " ASSEMBLY NEW .." " ASSEMBLY NEW 6"
     replays typed
-    printf 'ASSEMBLY NEW 6\nSET PRINT DESTINATION\n! kill -INT $PPID\nFILE\nASSEMBLY NEW 7\n' > second
-    run_session file second || fail "$cause: the run failed"
-    grep -q "STOPPED READING FROM COMMAND INPUT FILE" file/run.out || fail "$cause: the file was not left"
-    expect_log file/S.JNL " ASSEMBLY NEW 6" " SET PRINT DESTINATION .."
-    replays file
+    # In a batch run the same ends the run: the command is taken back, the
+    # file is given up (exit code 3), and the log read back gives the model.
+    for mode in typed file; do
+        printf 'ASSEMBLY NEW 6\nSET PRINT DESTINATION\n! kill -INT $PPID\nFILE\nASSEMBLY NEW 7\n' > second
+        run_session "$mode" second "batch-$mode" || fail "$cause: the $mode run failed"
+        out="batch-$mode/run.out"
+        grep -q "THE RUN WAS INTERRUPTED: THE COMMAND UNDER WAY WAS TAKEN BACK" "$out" ||
+            fail "$cause: the $mode run does not say it was interrupted"
+        grep -q "EXIT CODE 3" "$out" || fail "$cause: the $mode run did not end with exit code 3"
+        grep -q "ASSEMBLY NEW 7" "$out" && fail "$cause: the $mode run went on after the interrupt"
+        expect_log "batch-$mode/S.JNL" " ASSEMBLY NEW 6" " SET PRINT DESTINATION .."
+        replays "batch-$mode"
+    done
+    grep -q "STOPPED READING FROM COMMAND INPUT FILE" batch-file/run.out || fail "$cause: the file was not left"
+    # Line 4, the answer read when the abort test took the request.
+    grep -q "GIVEN UP AT LINE 4;" batch-file/run.out || fail "$cause: the line the file stopped at is not named"
     ;;
 refused_delete)
     # A refused DELETE sub-command in a command file ends the command: the

@@ -2,6 +2,9 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 using picturetest::PictureTest;
@@ -235,6 +238,36 @@ TEST_F(ColoursTest, APlotsLegendHasTheSameMillimetresOnEveryDevice)
     for (const float h : heights) {
         EXPECT_NEAR(h, heights[0], 1.0E-5F);
         EXPECT_GT(h, 0.0025F);
+    }
+}
+
+// A table of one pen (a plot in grey) draws every colour black, but the
+// legend's classes, their squares and what is coloured by them, take greys
+// of their own; a colour table keeps the legend's colours.
+TEST_F(ColoursTest, AGreyTableGivesTheLegendsClassesGreysOfTheirOwn)
+{
+    struct Case {
+        int kind;
+        bool greys;
+    };
+    for (const Case c : {Case{4, true}, Case{3, false}}) {
+        SCOPED_TRACE(c.kind);
+        ylda::ICLTAB(0, c.kind);
+        ylda::INILEG(1);
+        std::vector<int> indexes;
+        for (int code = 0; code < 15; ++code) {
+            int colour = 0;
+            int second = 0;
+            ylda::GCLLEG(code, 0, colour, second);
+            EXPECT_EQ(colour, second);
+            indexes.push_back(ylda::colour_index(second));
+        }
+        std::vector<int> distinct = indexes;
+        std::sort(distinct.begin(), distinct.end());
+        EXPECT_EQ(std::unique(distinct.begin(), distinct.end()) - distinct.begin(), 15) << "classes drawn alike";
+        EXPECT_EQ(indexes[0], c.greys ? 18 : 17 + 5);
+        if (c.greys)
+            EXPECT_EQ(table({1, 5, 18, 19, 24}), (std::vector<int>{1, 1, 1, 1, 1})) << "the structure's colours";
     }
 }
 

@@ -279,13 +279,17 @@ TEST_F(PlotFilesTest, ALinkOrAFolderAtThePlotFilesNameIsRefusedAndLeftAlone)
     std::filesystem::create_symlink(victim, folder / "L.PS");  // dangling
     std::filesystem::create_directory(folder / "D.PS");
     std::filesystem::create_symlink(victim, folder / "T.PS.tmp");
+    std::filesystem::create_directory(folder / "F.PS.tmp");
     support::write_file((folder / "P.PS.tmp").string(), "left by a run that stopped\n");
     struct Case {
         std::string name;
         int status;
     };
-    const Case cases[] = {
-        {"L", ylda::kPlotFileIsLink}, {"D", ylda::kPlotFileIsFolder}, {"T", ylda::kPlotTemporaryIsLink}, {"P", 0}};
+    const Case cases[] = {{"L", ylda::kPlotFileIsLink},
+                          {"D", ylda::kPlotFileIsFolder},
+                          {"T", ylda::kPlotTemporaryIsLink},
+                          {"F", ylda::kPlotTemporaryIsFolder},
+                          {"P", 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string extension;

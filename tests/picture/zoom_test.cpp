@@ -147,6 +147,49 @@ TEST_F(ZoomTest, LocatedCornersGoIntoTheCommandLogAsIfTyped)
     EXPECT_EQ(ylda::IGZOOM(), 1);
 }
 
+// The log keeps a located corner to six digits: the zoom takes the corners
+// as logged, so that the log's replay, typed without a locator, zooms to
+// the same view to the last bit.
+TEST_F(ZoomTest, ALocatedZoomIsTheZoomItsLogReplays)
+{
+    hardcopy.integers[1] = 1;  // a device with input tools
+    std::vector<std::array<float, 2>> events{{0.2718281828F, 0.3141592654F}, {0.6931471806F, 0.7071067812F}};
+    std::size_t next = 0;
+    bool waited = false;
+    hardcopy.on_control = [&](kiro::DriverBlock& block) {
+        if (block.letter() == 'F') {
+            block.set_param(3, 1);
+            waited = true;
+        }
+        if (block.letter() == 'H' && waited && next < events.size()) {
+            waited = false;
+            block.set_real(81, events[next][0]);
+            block.set_real(82, events[next][1]);
+            ++next;
+        }
+    };
+    show(90);
+    type("");
+    int ierr = 99;
+    ylda::ZOMINP(1, ierr);
+    ASSERT_EQ(ierr, 0);
+    const std::string logged_corners = log_line();
+    EXPECT_EQ(logged_corners, " 0.271828 0.314159 0.693147 0.707107");
+    const ylda::Matrix located = ylda::transformation(1);
+
+    // The view fitted again (the zoom ended), and the corners typed as the
+    // log holds them, on a device without a locator.
+    hardcopy.integers[1] = 0;
+    hardcopy.on_control = nullptr;
+    const float centre[3] = {0.0F, 0.0F, 0.0F};
+    ylda::SCLTRN(1.0F, centre, 1);
+    EXPECT_EQ(ylda::IGZOOM(), 0);
+    type(logged_corners + "\n");
+    ylda::ZOMINP(1, ierr);
+    ASSERT_EQ(ierr, 0);
+    EXPECT_EQ(ylda::transformation(1), located);
+}
+
 TEST_F(ZoomTest, BadCornersLeaveTheViewAlone)
 {
     struct Case {

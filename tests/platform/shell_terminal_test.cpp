@@ -1,4 +1,5 @@
 #include "platform/shell.h"
+#include "platform/units.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -106,9 +108,44 @@ TEST_F(TerminalShellTest, AnInteractiveAbortIsConfirmedOnTheTerminal)
         install(true, true, tty.string());
         std::raise(SIGINT);
         EXPECT_EQ(platform::QueryAbortRequest(), c.result);
-        EXPECT_EQ(file("tty"), c.answer + "Abort command: Enter YES to abort command, NO to continue? ");
+        EXPECT_EQ(file("tty"), c.answer + "\nAbort command: Enter YES to abort command, NO to continue? ");
         platform::reset_shell_for_tests();
     }
+}
+
+// A line read that waits at a pipe (as at a terminal) wakes on Ctrl+C,
+// taking nothing of the line begun, and waits again once the request was
+// taken; without a request it reads as ever.
+TEST_F(TerminalShellTest, CtrlCWakesALineReadWaitingForInput)
+{
+    install(false, true);
+    const int wake = platform::abort_wake_fd();
+    ASSERT_GE(wake, 0);
+    const std::filesystem::path fifo = dir / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int writer = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC);  // opened first, so the unit's open does not wait
+    ASSERT_GE(writer, 0);
+    constexpr int kUnit = 40;
+    platform::OpenRequest request;
+    request.path = fifo.string();
+    request.disposition = platform::Disposition::Old;
+    request.read_only = true;
+    ASSERT_EQ(platform::open_unit(kUnit, request), platform::kIoOk);
+
+    ASSERT_EQ(::write(writer, "PRINT ", 6), 6);
+    std::raise(SIGINT);
+    std::string line = "untouched";
+    EXPECT_EQ(platform::read_line(kUnit, line, 512, wake), platform::kIoInterrupted);
+    EXPECT_EQ(line, "untouched");
+    EXPECT_EQ(platform::QueryAbortRequest(), 1);
+
+    ASSERT_EQ(::write(writer, "STATUS\nEXIT\n", 12), 12);
+    EXPECT_EQ(platform::read_line(kUnit, line, 512, wake), platform::kIoOk) << "the request was taken";
+    EXPECT_EQ(line, "PRINT STATUS");
+    EXPECT_EQ(platform::read_line(kUnit, line, 512, wake), platform::kIoOk);
+    EXPECT_EQ(line, "EXIT");
+    platform::close_unit(kUnit);
+    ::close(writer);
 }
 
 TEST_F(TerminalShellTest, ReplacingTheFormKeepsCtrlCCaught)

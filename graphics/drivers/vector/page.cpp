@@ -36,6 +36,12 @@ struct Pen {
     Path subpaths;         // the path not yet stroked or filled
     bool drawing = false;  // the last subpath goes on from the current point
     Path shapes;           // dots, a marker or a polygon's outline on their way out
+    // Simple polygons of one colour that followed one another, each turned
+    // counter-clockwise, not yet filled: filled as one path (nonzero), so
+    // that a reader that smooths edges draws no seam where two of them
+    // meet (an element filled as two triangles, the visible pieces of one).
+    Path fills;
+    std::array<int, 3> fill_rgb{};
 
     std::array<std::array<int, 3>, 256> rgb{};
     int colour_index = 1;
@@ -90,6 +96,24 @@ Point map_point(double x, double y)
     return {m.x0 + m.kx * x, m.y0 + m.ky * y};
 }
 
+void flush_fills()
+{
+    Pen& p = g_pen;
+    if (p.fills.empty())
+        return;
+    Paint paint;
+    paint.rgb = p.fill_rgb;
+    g_state.writer->fill(p.fills, paint, true);
+    p.fills.clear();
+}
+
+// Every stroke and text goes out after the fills drawn before it.
+void write_stroke(const Path& path, const Paint& paint)
+{
+    flush_fills();
+    g_state.writer->stroke(path, paint);
+}
+
 // Strokes or fills what is drawn so far.
 void end_pending()
 {
@@ -108,13 +132,34 @@ void end_pending()
                     dots.start(point);
                     dots.add(point);
                 }
-            g_state.writer->stroke(dots, paint);
+            write_stroke(dots, paint);
+        } else if (p.line_type_written == 1 && paint.cap == 0) {
+            // A lone solid segment shorter than the line is wide (the dot
+            // of a stroked "." or ":") is a round dot twice the line's
+            // width across. PostScript widens it to a square of the line's
+            // width, which a printer inks whole; a reader that smooths
+            // edges would draw that square a fraction of a pixel at screen
+            // resolution, and lose it.
+            Path& dots = p.shapes;
+            dots.clear();
+            p.subpaths.remove_if([&](std::span<const Point> line) {
+                if (line.size() != 2 || std::hypot(line[1].x - line[0].x, line[1].y - line[0].y) >= paint.width)
+                    return false;
+                const Point middle{round_tenth((line[0].x + line[1].x) / 2.0), round_tenth((line[0].y + line[1].y) / 2.0)};
+                dots.start(middle);
+                dots.add(middle);
+                return true;
+            });
+            if (!p.subpaths.empty())
+                write_stroke(p.subpaths, paint);
+            if (!dots.empty()) {
+                Paint round = paint;
+                round.cap = 1;
+                round.width = 2.0 * paint.width;
+                write_stroke(dots, round);
+            }
         } else {
-            if (p.line_type_written == 1 && paint.cap == 0)
-                for (std::size_t k = 0; k < p.subpaths.size(); ++k)
-                    if (const std::span<Point> line = p.subpaths[k]; line.size() == 2)
-                        kirodrv::widen_short_segment(line[0].x, line[0].y, line[1].x, line[1].y, paint.width);
-            g_state.writer->stroke(p.subpaths, paint);
+            write_stroke(p.subpaths, paint);
         }
     }
     p.subpaths.clear();
@@ -244,7 +289,7 @@ void marker(int value)
                 lines.add({at.x + point.x * half, at.y + point.y * half});
         }
     }
-    g_state.writer->stroke(lines, paint);
+    write_stroke(lines, paint);
 }
 
 // --- Polygons -----------------------------------------------------------------------
@@ -265,8 +310,67 @@ void begin_polygon(int value)
     p.drawing = false;
 }
 
+// Twice the signed area of a closed outline: above 0 when it turns
+// counter-clockwise.
+double twice_area(std::span<const Point> outline)
+{
+    double sum = 0.0;
+    for (std::size_t i = 0, j = outline.size() - 1; i < outline.size(); j = i++)
+        sum += (outline[j].x - outline[i].x) * (outline[j].y + outline[i].y);
+    return sum;
+}
+
+double turn(const Point& a, const Point& b, const Point& c)
+{
+    return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+}
+
+// Whether segments ab and cd share a point.
+bool touch(const Point& a, const Point& b, const Point& c, const Point& d)
+{
+    const double d1 = turn(c, d, a), d2 = turn(c, d, b), d3 = turn(a, b, c), d4 = turn(a, b, d);
+    if (((d1 > 0.0 && d2 < 0.0) || (d1 < 0.0 && d2 > 0.0)) && ((d3 > 0.0 && d4 < 0.0) || (d3 < 0.0 && d4 > 0.0)))
+        return true;
+    const auto on = [](const Point& p, const Point& q, const Point& r, double t) {
+        return t == 0.0 && std::min(p.x, q.x) <= r.x && r.x <= std::max(p.x, q.x) && std::min(p.y, q.y) <= r.y &&
+               r.y <= std::max(p.y, q.y);
+    };
+    return on(c, d, a, d1) || on(c, d, b, d2) || on(a, b, c, d3) || on(a, b, d, d4);
+}
+
+// Whether a closed outline (its last point its first) has no edge that
+// meets another but at their common corner: even-odd and nonzero fill it
+// alike, whichever way it turns.
+bool simple(std::span<const Point> outline)
+{
+    const std::size_t n = outline.size() - 1;  // edges
+    if (n < 3)
+        return false;
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t j = i + 1; j < n; ++j) {
+            if (j == i + 1 || (i == 0 && j == n - 1)) {
+                // Neighbours share a corner; they must not fold back on
+                // each other.
+                const Point& a = outline[i];
+                const Point& b = outline[i + 1];
+                const Point& c = outline[j + 1];
+                const Point& shared = j == i + 1 ? b : a;
+                const Point& other = j == i + 1 ? a : b;
+                const Point& far = j == i + 1 ? c : outline[j];
+                if (turn(shared, other, far) == 0.0 &&
+                    (other.x - shared.x) * (far.x - shared.x) + (other.y - shared.y) * (far.y - shared.y) > 0.0)
+                    return false;
+                continue;
+            }
+            if (touch(outline[i], outline[i + 1], outline[j], outline[j + 1]))
+                return false;
+        }
+    return true;
+}
+
 // Every interior is filled in the colour of the moment: the patterns of the
-// other styles are PostScript's own.
+// other styles are PostScript's own. A simple outline joins the fills that
+// wait, turned counter-clockwise; any other is filled even-odd on its own.
 void end_polygon()
 {
     Pen& p = g_pen;
@@ -280,8 +384,26 @@ void end_polygon()
             else
                 outline.add(point);
         }
-    if (points > 2)
-        g_state.writer->fill(outline, paint_now());
+    if (points > 2) {
+        const Paint paint = paint_now();
+        if (!p.fills.empty() && p.fill_rgb != paint.rgb)
+            flush_fills();
+        // The outline as the reader closes it: its first point again.
+        if (const std::span<Point> ring = outline[0]; ring.back().x != ring.front().x || ring.back().y != ring.front().y)
+            outline.add(ring.front());
+        const std::span<Point> ring = outline[0];
+        if (simple(ring)) {
+            if (twice_area(ring) < 0.0)
+                std::reverse(ring.begin(), ring.end());
+            p.fill_rgb = paint.rgb;
+            p.fills.start(ring.front());
+            for (const Point& point : ring.subspan(1))
+                p.fills.add(point);
+        } else {
+            flush_fills();
+            g_state.writer->fill(outline, paint, false);
+        }
+    }
     p.subpaths.clear();
     p.drawing = false;
     p.in_polygon = false;
@@ -335,6 +457,7 @@ void draw_text(const std::vector<unsigned char>& characters)
         y += dy * along - sn * shown * p.justification;
     }
     text.matrix = {a * cs, a * sn, c * cs - d * sn, c * sn + d * cs, x, y};
+    flush_fills();
     g_state.writer->text(text, paint_now());
 }
 
@@ -352,6 +475,7 @@ void start_page()
     p.line_type_written = 999;
     p.dashes.clear();
     p.subpaths.clear();
+    p.fills.clear();
     p.drawing = false;
 }
 
@@ -361,6 +485,7 @@ void page(int value)
     if (g_pen.in_polygon)
         end_polygon();
     end_pending();
+    flush_fills();
     s.writer->end_page();
     s.page_open = false;
     if (value == 255) {
@@ -441,6 +566,7 @@ public:
     {
         end_pending();
         if (number <= 0) {
+            flush_fills();
             g_state.output.flush();
             return;
         }
@@ -535,6 +661,7 @@ void tool_data(kiro::DriverBlock& block)
 void flush()
 {
     end_pending();
+    flush_fills();
     g_state.output.flush();
 }
 
@@ -559,19 +686,7 @@ State& state() { return g_state; }
 
 void Path::remove_short()
 {
-    std::size_t kept_points = 0, kept = 0, from = 0;
-    for (const std::size_t end : ends_) {
-        if (end - from >= 2) {
-            if (kept_points != from)
-                std::copy(points_.begin() + static_cast<std::ptrdiff_t>(from), points_.begin() + static_cast<std::ptrdiff_t>(end),
-                      points_.begin() + static_cast<std::ptrdiff_t>(kept_points));
-            kept_points += end - from;
-            ends_[kept++] = kept_points;
-        }
-        from = end;
-    }
-    points_.resize(kept_points);
-    ends_.resize(kept);
+    remove_if([](std::span<const Point> line) { return line.size() < 2; });
 }
 
 void put(std::string_view text)

@@ -115,10 +115,10 @@ public:
         add_path(path, false, "S");
     }
 
-    void fill(const Path& path, const Paint& paint) override
+    void fill(const Path& path, const Paint& paint, bool nonzero) override
     {
         set_colour(graphics_.fill, paint.rgb, false);
-        add_path(path, true, "f*");
+        add_path(path, true, nonzero ? "f" : "f*");
     }
 
     void text(const Text& text, const Paint& paint) override

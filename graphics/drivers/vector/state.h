@@ -4,6 +4,7 @@
 #include "graphics/drivers/common/kirodrv.h"
 
 #include <array>
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -46,6 +47,23 @@ public:
         return {points_.data() + first(k), points_.data() + ends_[k]};
     }
     void remove_short();  // drops every subpath of fewer than two points
+    // Drops the subpaths `drop` is true of; keeps the others in order.
+    template <typename Drop>
+    void remove_if(Drop drop)
+    {
+        std::size_t kept_points = 0, kept = 0, from = 0;
+        for (const std::size_t end : ends_) {
+            if (!drop(std::span<const Point>(points_.data() + from, end - from))) {
+                if (kept_points != from)
+                    std::copy(points_.data() + from, points_.data() + end, points_.data() + kept_points);
+                kept_points += end - from;
+                ends_[kept++] = kept_points;
+            }
+            from = end;
+        }
+        points_.resize(kept_points);
+        ends_.resize(kept);
+    }
 
 private:
     std::size_t first(std::size_t k) const { return k == 0 ? 0 : ends_[k - 1]; }
@@ -82,7 +100,8 @@ public:
     // Each subpath is a polyline of at least two points; closed ones end
     // where they started.
     virtual void stroke(const Path& path, const Paint& paint) = 0;
-    virtual void fill(const Path& path, const Paint& paint) = 0;  // even-odd
+    // Even-odd, or nonzero: the union of subpaths that all turn one way.
+    virtual void fill(const Path& path, const Paint& paint, bool nonzero) = 0;
     virtual void text(const Text& text, const Paint& paint) = 0;
     virtual void end_page() = 0;
     virtual void end_document() = 0;

@@ -79,10 +79,10 @@ public:
         put(element + "/>\n");
     }
 
-    void fill(const Path& path, const Paint& paint) override
+    void fill(const Path& path, const Paint& paint, bool nonzero) override
     {
         put("<path d=\"" + path_data(path, true) + "\" fill=\"" + css_colour(paint.rgb) +
-            "\" fill-rule=\"evenodd\"/>\n");
+            (nonzero ? "\"/>\n" : "\" fill-rule=\"evenodd\"/>\n"));
     }
 
     void text(const Text& text, const Paint& paint) override

@@ -274,28 +274,39 @@ TEST_F(JournalTest, TheCommandsOfARunThatDidNotSaveItsWorkBecomeCommentsOfTheLog
 
 // The log opened for a model that keeps the log's length at its last whole
 // command: the lines past it a command file would run (a stopped command)
-// become comments after a note. Past a length that a run after it did not
-// keep (an opening note before this run's: a build that knows no such
+// become comments after a note, whatever openings cut off before their
+// save left past it; runs of NUL bytes there (writes lost to a power loss)
+// are cut out with a note. Past a length that a run after it did not keep
+// (a run logged commands after an opening note: a build that knows no such
 // length, whose commands the model holds) nothing is marked.
 TEST_F(JournalTest, TheLinesOfAStoppedCommandPastTheKeptLengthBecomeComments)
 {
     const std::string opened = "%%\n" + kOpened + "\n%%\n";
     const std::string saved = opened + " ASSEMBLY NEW 5\n";
     const std::string stopped = " READ\n 7\n";
-    const std::string as_comments = "%% NOT SAVED: THE COMMAND BELOW WAS STOPPED BEFORE ITS END, AND THE MODEL FILE\n"
-                                    "%% WAS SAVED WITHOUT IT. ITS LINES ARE KEPT AS COMMENTS, EACH AFTER %%.\n"
-                                    "%%READ\n%%7\n";
+    const std::string stopped_note = "%% NOT SAVED: THE COMMAND BELOW WAS STOPPED BEFORE ITS END, AND THE MODEL FILE\n"
+                                     "%% WAS SAVED WITHOUT IT. ITS LINES ARE KEPT AS COMMENTS, EACH AFTER %%.\n";
+    const std::string as_comments = stopped_note + "%%READ\n%%7\n";
+    const std::string nul_note = "%% CUT HERE: 5 NUL BYTES, BYTES OF THE LOG THAT NEVER REACHED THE DISK\n";
+    const std::string nuls(5, '\0');
     struct Case {
         const char* past_the_length;
         std::string log;  // up to this run's opening
         int marked;
+        int nul_runs;
         std::string written;
     };
     const Case cases[] = {
-        {"a stopped command", saved + stopped, 2, saved + as_comments},
-        {"a stopped command, then notes", saved + stopped + "%% a note\n", 2, saved + as_comments + "%% a note\n"},
-        {"comments only", saved + "%% a note\n", 0, ""},
-        {"a run that did not keep the length", saved + opened + stopped, 0, ""},
+        {"a stopped command", saved + stopped, 2, 0, saved + as_comments},
+        {"a stopped command, then notes", saved + stopped + "%% a note\n", 2, 0, saved + as_comments + "%% a note\n"},
+        {"comments only", saved + "%% a note\n", 0, 0, ""},
+        {"a run that did not keep the length", saved + opened + stopped, 0, 0, ""},
+        {"a stopped command, then two openings cut off before their save", saved + stopped + opened + opened, 2, 0,
+         saved + as_comments + opened + opened},
+        {"NULs after a whole line", saved + nuls + "%%\n", 0, 1, saved + nul_note + "%%\n"},
+        {"NULs inside a command, then a command", saved + " ASS" + nuls + "EMBLY NEW 6\n ASSEMBLY NEW 7\n", 2, 1,
+         saved + stopped_note + "%%ASS\n" + nul_note + "%%EMBLY NEW 6\n%%ASSEMBLY NEW 7\n"},
+        {"NULs at the end", saved + stopped + nuls, 2, 1, saved + as_comments + nul_note},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.past_the_length);
@@ -305,12 +316,14 @@ TEST_F(JournalTest, TheLinesOfAStoppedCommandPastTheKeptLengthBecomeComments)
         jurvak::OPNJOU(10, prefix_, "K", ".JNL", "APPEND", iostat);
         ASSERT_EQ(iostat, 0);
         int lines = -1;
+        int nul_runs = -1;
         std::int64_t length = 0;
-        jurvak::mark_commands_past(10, static_cast<std::int64_t>(saved.size()), lines, length, iostat);
+        jurvak::mark_commands_past(10, static_cast<std::int64_t>(saved.size()), lines, nul_runs, length, iostat);
         EXPECT_EQ(iostat, 0);
         EXPECT_EQ(lines, c.marked);
+        EXPECT_EQ(nul_runs, c.nul_runs);
         jurvak::CLSSEQ(10, iostat);
-        EXPECT_EQ(slurp(path("K.JNL")), (c.marked > 0 ? c.written : c.log) + opened);
+        EXPECT_EQ(slurp(path("K.JNL")), (c.marked + c.nul_runs > 0 ? c.written : c.log) + opened);
         EXPECT_EQ(length, static_cast<std::int64_t>(slurp(path("K.JNL")).size()));
     }
 }

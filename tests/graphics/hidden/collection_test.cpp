@@ -109,19 +109,29 @@ TEST_F(CollectionTest, PiecesOfRandomLinesChainInsideTheirCellsEvenBeyondTheGrid
     }
 }
 
-TEST_F(CollectionTest, AFullLineTableReportsOncePerSegmentAndKeepsWhatItHolds)
+TEST_F(CollectionTest, AFullCollectionReportsOncePerSegmentAndKeepsWhatItHolds)
 {
+    // Far past the old fixed table of 25,000 pieces, nothing is reported.
     hlhs::NITHID();
-    for (int n = 0; n < hlhs::kMaxLinePieces; ++n)
+    for (int n = 0; n < 30000; ++n)
         line(0.01f, 0.01f, 0.02f, 0.02f);
     EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(hlhs::line_pieces().size(), 30000u);
+
+    // A line across three cells with room for two pieces keeps two.
+    hlhs::set_memory_budget(3 * hlhs::line_piece_bytes());
+    hlhs::NITHID();
     line(0.01f, 0.01f, 0.02f, 0.02f);
+    line(0.1f, 0.1f, 0.4f, 0.1f);
     line(0.5f, 0.5f, 0.6f, 0.6f);
+    hlhs::set_memory_budget(0);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0][0], 96);
     EXPECT_EQ(errors[0][3], 2);
-    EXPECT_EQ(errors[0][5], hlhs::kMaxLinePieces);
-    EXPECT_EQ(hlhs::line_pieces().size(), std::size_t(hlhs::kMaxLinePieces));
+    EXPECT_EQ(errors[0][5], 3);
+    EXPECT_EQ(hlhs::line_pieces().size(), 3u);
+    EXPECT_EQ(hlhs::cell_pieces(1, 1).size(), 2u);
+    EXPECT_EQ(hlhs::cell_pieces(2, 1).size(), 1u);
 }
 
 }  // namespace

@@ -79,29 +79,34 @@ TEST_F(PolygonCollectionTest, OverflowsAreReportedOncePerSegmentAndDropThePolygo
     EXPECT_EQ(errors[0][5], 101);
     EXPECT_TRUE(hlhs::polygons().empty());
 
-    // Polygons of 99 vertices and their closing copies fill the vertex
-    // store: the next one would need up to index 275001.
+    // The collection grows past the old fixed tables (25,000 polygons,
+    // 275,000 vertices) without a report.
+    hlhs::NITHID();
+    const Points triangle = {{0.1f, 0.1f, 0}, {0.2f, 0.1f, 0}, {0.2f, 0.2f, 0}};
+    for (int n = 0; n < 25001; ++n)
+        add(triangle);
     big.resize(99);
-    for (int n = 0; n < 2749; ++n)
+    for (int n = 0; n < 2800; ++n)
         add(big);
-    ASSERT_EQ(hlhs::polygons().size(), 2749u);
+    EXPECT_EQ(hlhs::polygons().size(), 27801u);
+    EXPECT_EQ(errors.size(), 1u);
+
+    // Past its memory budget a polygon is dropped with error 91, once per
+    // segment; the budget holds across NITHID.
+    hlhs::set_memory_budget(3 * hlhs::polygon_bytes(4) + hlhs::polygon_bytes(100));
+    hlhs::NITHID();
+    for (int n = 0; n < 3; ++n)
+        add(triangle);
+    add(big);
     EXPECT_EQ(errors.size(), 1u);
     kiro::detail::state().once_flag = 0;  // a new segment
     add(big);
-    ASSERT_EQ(errors.size(), 2u);
-    EXPECT_EQ(errors[1][0] * 10 + errors[1][3], 922);
-    EXPECT_EQ(errors[1][5], 274900 + 1 + 99 + 1);
-
-    hlhs::NITHID();
-    const Points triangle = {{0.1f, 0.1f, 0}, {0.2f, 0.1f, 0}, {0.2f, 0.2f, 0}};
-    for (int n = 0; n < hlhs::kMaxPolygons; ++n)
-        add(triangle);
-    kiro::detail::state().once_flag = 0;
     add(triangle);
-    ASSERT_EQ(errors.size(), 3u);
-    EXPECT_EQ(errors[2][0] * 10 + errors[2][3], 912);
-    EXPECT_EQ(errors[2][5], hlhs::kMaxPolygons);
-    EXPECT_EQ(hlhs::polygons().size(), std::size_t(hlhs::kMaxPolygons));
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[1][0] * 10 + errors[1][3], 912);
+    EXPECT_EQ(errors[1][5], 4);
+    EXPECT_EQ(hlhs::polygons().size(), 4u);
+    hlhs::set_memory_budget(0);
 }
 
 TEST_F(PolygonCollectionTest, TakesFillAttributesFromStyleHatchAndPatternMode)

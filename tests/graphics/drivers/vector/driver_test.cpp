@@ -1,7 +1,8 @@
 // The PDF and SVG drivers' files: the PDF's cross-reference table and pages,
 // its paths where the SVG file has them, device texts escaped in both
-// formats and set where PostScript sets them, colours, and an SVG file read
-// back.
+// formats and set where PostScript sets them, colours, an SVG file read
+// back, and pages rendered as readers that smooth edges show them: fills
+// that meet without a seam, the dots of the lettering at screen resolution.
 
 #include "graphics/drivers/vector/drvvec.h"
 
@@ -12,7 +13,11 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -297,6 +302,189 @@ TEST_F(VectorTest, JustifiedTextEndsAtPostScriptsAnchor)
         const double n = static_cast<double>(characters.size());
         const double shown = a * (0.6 * n + (n - 1.0) * spacing);
         EXPECT_NEAR(e + c.justification * shown, anchor, 0.2) << svg << ps;
+    }
+}
+
+// A grey map (PGM, P5) as a renderer wrote it.
+struct GreyMap {
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> pixels;
+    int at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)]; }
+};
+
+std::optional<GreyMap> read_grey_map(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::string magic;
+    in >> magic;
+    std::vector<int> header;
+    while (in && header.size() < 3) {
+        in >> std::ws;
+        if (in.peek() == '#') {
+            std::string comment;
+            std::getline(in, comment);
+            continue;
+        }
+        int value = 0;
+        in >> value;
+        header.push_back(value);
+    }
+    if (magic != "P5" || header.size() != 3 || header[2] != 255)
+        return std::nullopt;
+    in.get();
+    GreyMap map{header[0], header[1], {}};
+    map.pixels.resize(static_cast<std::size_t>(map.width) * static_cast<std::size_t>(map.height));
+    in.read(reinterpret_cast<char*>(map.pixels.data()), static_cast<std::streamsize>(map.pixels.size()));
+    if (!in)
+        return std::nullopt;
+    return map;
+}
+
+class RenderedTest : public VectorTest {
+protected:
+    void SetUp() override
+    {
+        VectorTest::SetUp();
+        if (!drvtest::installed(QUBRIX_PDFTOPPM) || !drvtest::installed(QUBRIX_RSVG) || !drvtest::installed(QUBRIX_CONVERT))
+            GTEST_SKIP() << "pdftoppm, rsvg-convert or convert is not installed (tools/install-deps.sh)";
+    }
+
+    // The body's page as PDF and as SVG, each rendered in grey at the
+    // resolution by the reader of its format (poppler, librsvg), smoothing
+    // edges as they do on a screen.
+    std::vector<GreyMap> render(const drvtest::Body& body, int dpi)
+    {
+        write(94, body, "R.PDF");
+        write(95, body, "R.SVG");
+        const std::string r = std::to_string(dpi);
+        EXPECT_EQ(drvtest::run({QUBRIX_PDFTOPPM, "-r", r, "-gray", (folder / "R.PDF").string(), (folder / "pdf").string()},
+                               folder / "pdftoppm.log"),
+                  0);
+        EXPECT_EQ(drvtest::run({QUBRIX_RSVG, "-d", r, "-p", r, "-b", "white", (folder / "R.SVG").string(), "-o",
+                                (folder / "svg.png").string()},
+                               folder / "rsvg.log"),
+                  0);
+        EXPECT_EQ(drvtest::run({QUBRIX_CONVERT, (folder / "svg.png").string(), "-flatten", "-colorspace", "gray", "-depth",
+                                "8", (folder / "svg.pgm").string()},
+                               folder / "convert.log"),
+                  0);
+        std::vector<GreyMap> maps;
+        for (const char* name : {"pdf-1.pgm", "svg.pgm"}) {
+            std::optional<GreyMap> map = read_grey_map(folder / name);
+            EXPECT_TRUE(map.has_value()) << name;
+            if (map)
+                maps.push_back(std::move(*map));
+        }
+        return maps;
+    }
+};
+
+// A square filled as two triangles that share its diagonal, as an element
+// of four corners is filled: one path, filled nonzero, and no pixel inside
+// the square lighter than the rest, in either reader. A polygon that
+// crosses itself keeps its even-odd fill, on its own.
+TEST_F(RenderedTest, FillsThatMeetShowNoSeam)
+{
+    const auto triangle = [](kirotest::PictureCode& pc, std::array<float, 6> p) {
+        pc.sub(8, 11, 1);
+        move(pc, p[0], p[1]);
+        draw(pc, p[2], p[3]);
+        draw(pc, p[4], p[5]);
+        pc.sub(8, 11, 0);
+    };
+    const auto square = [&](kirotest::PictureCode& pc) {
+        begin_segment(pc);
+        pc.ints(11, 0, {2});
+        triangle(pc, {0.2f, 0.2f, 0.6f, 0.23f, 0.57f, 0.6f});
+        triangle(pc, {0.2f, 0.2f, 0.57f, 0.6f, 0.22f, 0.58f});  // the other way round
+        end_segment(pc);
+    };
+    const std::string contents = first_page_contents(write(94, square, "S.PDF"));
+    EXPECT_EQ(contents.find("f*"), std::string::npos) << contents;
+    std::size_t fills = 0;
+    for (std::size_t at = contents.find("\nf Q"); at != std::string::npos; at = contents.find("\nf Q", at + 1))
+        ++fills;
+    EXPECT_EQ(fills, 1u) << contents;
+    const std::string svg = write(95, square, "S.SVG");
+    EXPECT_EQ(svg.find("evenodd"), std::string::npos) << svg;
+
+    for (const GreyMap& map : render(square, 100)) {
+        // The square's inside: three pixels in from the box of its ink.
+        int x0 = map.width, x1 = -1, y0 = map.height, y1 = -1;
+        for (int y = 0; y < map.height; ++y)
+            for (int x = 0; x < map.width; ++x)
+                if (map.at(x, y) < 250) {
+                    x0 = std::min(x0, x);
+                    x1 = std::max(x1, x);
+                    y0 = std::min(y0, y);
+                    y1 = std::max(y1, y);
+                }
+        ASSERT_GT(x1 - x0, 20) << "no square drawn";
+        const int inside = map.at((x0 + x1) / 2, (y0 + y1) / 2);
+        int lighter = 0;
+        // The diagonal runs from corner to corner; the sides lean a little,
+        // so only the middle part of the box is surely inside.
+        for (int y = y0 + (y1 - y0) / 5; y <= y1 - (y1 - y0) / 5; ++y)
+            for (int x = x0 + (x1 - x0) / 5; x <= x1 - (x1 - x0) / 5; ++x)
+                if (map.at(x, y) > inside + 2)
+                    ++lighter;
+        EXPECT_EQ(lighter, 0) << "a seam of " << lighter << " lighter pixels inside the square";
+    }
+
+    const auto crossed = [&](kirotest::PictureCode& pc) {
+        begin_segment(pc);
+        pc.sub(8, 11, 1);
+        move(pc, 0.2f, 0.2f);
+        draw(pc, 0.6f, 0.6f);
+        draw(pc, 0.6f, 0.2f);
+        draw(pc, 0.2f, 0.6f);
+        pc.sub(8, 11, 0);
+        end_segment(pc);
+    };
+    EXPECT_NE(first_page_contents(write(94, crossed, "X.PDF")).find("f* Q"), std::string::npos);
+    EXPECT_NE(write(95, crossed, "X.SVG").find("fill-rule=\"evenodd\""), std::string::npos);
+}
+
+// The dots of a stroked "." or ":" (lines of no length among the other
+// strokes of the lettering) show at 72 dpi in both readers about as dark as
+// the lines beside them, where a butt-ended square of the line's width
+// would be a tenth of a pixel's ink.
+TEST_F(RenderedTest, DotsOfTheLetteringShowAtScreenResolution)
+{
+    const auto dots = [](kirotest::PictureCode& pc) {
+        begin_segment(pc);
+        for (int k = 0; k < 6; ++k) {
+            const float x = 0.3f + 0.05f * static_cast<float>(k);
+            move(pc, x, 0.5f);
+            draw(pc, x, 0.5f);
+        }
+        end_segment(pc);
+    };
+    const std::string contents = first_page_contents(write(94, dots, "D.PDF"));
+    EXPECT_NE(contents.find("1 J"), std::string::npos) << "no round ends:\n" << contents;
+    for (const GreyMap& map : render(dots, 72)) {
+        // Marks: groups of touching pixels with at least a sixth of full ink.
+        std::vector<bool> seen(map.pixels.size(), false);
+        int marks = 0;
+        for (int y = 0; y < map.height; ++y)
+            for (int x = 0; x < map.width; ++x) {
+                if (map.at(x, y) >= 215 || seen[static_cast<std::size_t>(y * map.width + x)])
+                    continue;
+                ++marks;
+                std::vector<std::pair<int, int>> todo{{x, y}};
+                while (!todo.empty()) {
+                    const auto [u, v] = todo.back();
+                    todo.pop_back();
+                    if (u < 0 || v < 0 || u >= map.width || v >= map.height || map.at(u, v) >= 215 ||
+                        seen[static_cast<std::size_t>(v * map.width + u)])
+                        continue;
+                    seen[static_cast<std::size_t>(v * map.width + u)] = true;
+                    for (const auto& [du, dv] : {std::pair{1, 0}, std::pair{-1, 0}, std::pair{0, 1}, std::pair{0, -1}})
+                        todo.emplace_back(u + du, v + dv);
+                }
+            }
+        EXPECT_EQ(marks, 6) << "dots seen at 72 dpi";
     }
 }
 

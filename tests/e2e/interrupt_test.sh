@@ -1,0 +1,124 @@
+#!/usr/bin/env bash
+# Ctrl+C (SIGINT) sent to a batch run inside a long command: the command
+# stops at its next abort test and is taken back whole, the command file is
+# given up, nothing is written at exit, and the run ends with exit code 3
+# (also over the 5 of a READ given up). The next opening makes the stopped
+# command's lines of the log comments.
+#
+# Each signal is sent while its command is under way, without a race:
+# READ reads its interface file from a named pipe, which the test fills in
+# two halves, the signal sent between them; OPTIMIZE works on an assembly
+# whose one element joins every node (each step walks them all), and the
+# run is held (SIGSTOP) while the test checks that the command has started
+# and not ended, then signalled and let go.
+source "$(dirname "$0")/lib.sh"
+e2e_begin "$1"
+line=(/INTERFACE=LINE /FORCED-EXIT /HEADER=NONE)
+
+# plate NX NY TYPE: a plate of NX x NY four-node shells, 1 apart, every node
+# a super node, as a description for qubrix-ifbuild.
+plate() {
+    awk -v nx="$1" -v ny="$2" -v type="$3" 'BEGIN {
+        cols = nx + 1; rows = ny + 1; n = cols * rows
+        printf "IDENT 1 %d 3 0\n", type
+        for (i = 1; i <= n; i++) printf "GNODE %d %d 6 123456\n", i, i
+        for (j = 0; j < rows; j++) for (i = 0; i < cols; i++) printf "GCOORD %d %d.0 %d.0 0.0\n", j * cols + i + 1, i, j
+        for (k = 1; k <= n; k++) printf "BNBCD %d 6 4 4 4 4 4 4\n", k
+        e = 0
+        for (j = 0; j < ny; j++) for (i = 0; i < nx; i++) {
+            k = j * cols + i + 1; e++
+            printf "GELMNT1 %d %d 24 0 %d %d %d %d\n", e, e, k, k + 1, k + 1 + cols, k + cols
+        }
+        print "IEND 0 0 0 0"
+    }'
+}
+
+# started <out> <text> <pid>: waits until the run's output shows the text.
+started() {
+    local waited=0
+    until grep -q "$2" "$1" 2> /dev/null; do
+        kill -0 "$3" 2> /dev/null || { cat "$1" >&2; fail "the run ended before \"$2\""; }
+        sleep 0.05
+        waited=$((waited + 1))
+        [ "$waited" -lt 2400 ] || fail "no \"$2\" after two minutes"
+    done
+}
+
+# interrupted <out> <status>: what every interrupted batch run says.
+interrupted() {
+    [ "$2" -eq 3 ] || { cat "$1" >&2; fail "$1: exit code $2, expected 3"; }
+    for said in "TERMINATED BY CONTROL-C OR <SHIFT><ESC>" "STOPPED READING FROM COMMAND INPUT FILE" \
+        "THE RUN WAS INTERRUPTED: THE COMMAND UNDER WAY WAS TAKEN BACK" \
+        "COMMAND INPUT WAS GIVEN UP BEFORE ITS END: EXIT CODE 3"; do
+        grep -qF "$said" "$1" || { cat "$1" >&2; fail "$1 does not say \"$said\""; }
+    done
+    grep -q "EXIT CODE 5" "$1" && fail "$1: a READ given up is said besides"
+    grep -q "PROGRAM EXIT REQUESTED" "$1" && fail "$1: the run went on to EXIT"
+    return 0
+}
+
+# --- READ: the signal between the two halves of the file ---------------------
+plate 40 40 1 > plate.ifb
+"$E2E_BUILD/tools/ifbuild/qubrix-ifbuild" plate.ifb whole.FEM || fail "cannot build the plate"
+head -n 300 whole.FEM > first-half
+tail -n +301 whole.FEM > second-half
+printf 'READ 1\nEND\nASSEMBLY NEW 10\n' > read.JNL
+e2e_run start /STATUS=NEW /NAME=R "${line[@]}"
+cp R.MOD R-before.MOD
+mkfifo T1.FEM
+(cat first-half; until [ -e go ]; do sleep 0.05; done; cat second-half) > T1.FEM 2> /dev/null &
+writer=$!
+status=0
+"$QUBRIX" /STATUS=OLD /NAME=R /COMMAND-FILE=read /WRITE-SUPERELEMENT=10 "${line[@]}" < /dev/null \
+    > >(cat > read.out) 2>&1 &
+run=$!
+started read.out "READING PASS   1" "$run"
+kill -INT "$run"
+touch go
+wait "$run" || status=$?
+wait "$writer" 2> /dev/null || true
+sleep 0.2  # the output's copy finishes
+interrupted read.out "$status"
+grep -q "ABORTED READING OF SUPER ELEMENT" read.out || fail "READ did not stop inside the file"
+grep -q "GIVEN UP AT LINE 1;" read.out || fail "the line the file stopped at is not named"
+grep -q "ASSEMBLY NEW 10" read.out && fail "the command after READ ran"
+[ ! -e T10.FEM ] || fail "an interface file was written at exit"
+"$E2E_BUILD/tools/modelcheck/qubrix-modelcheck" --dump R.MOD > after.dump || fail "the model is not sound"
+"$E2E_BUILD/tools/modelcheck/qubrix-modelcheck" --dump R-before.MOD > before.dump
+diff -q <(grep -v -i "date\|time\|counter\|log" before.dump) <(grep -v -i "date\|time\|counter\|log" after.dump) > /dev/null ||
+    fail "the READ was not taken back"
+# The next opening makes the READ's lines comments; the log then replays.
+: > nothing.JNL
+e2e_run reopen /STATUS=OLD /NAME=R /COMMAND-FILE=nothing "${line[@]}"
+[ "$E2E_STATUS" -eq 0 ] || fail "the model did not open again: $E2E_STATUS"
+grep -q "LINES OF THE LOG PAST THE LAST WHOLE COMMAND ARE MADE COMMENTS" reopen.out ||
+    fail "the stopped READ's lines were not made comments"
+grep -q "^ READ" R.JNL && fail "the stopped READ stays a command of the log"
+
+# --- OPTIMIZE: held, checked, then signalled --------------------------------
+rm -f T1.FEM
+plate 110 110 2 > big.ifb
+"$E2E_BUILD/tools/ifbuild/qubrix-ifbuild" big.ifb T2.FEM || fail "cannot build the large plate"
+printf 'READ 2\nEND\nASSEMBLY NEW 20\nINCLUDE 2\nNOPRINT-CHECK-INCLUDE\nPERFORM-INCLUDE\nEND\n' > make.JNL
+e2e_run make /STATUS=NEW /NAME=O /COMMAND-FILE=make "${line[@]}"
+[ "$E2E_STATUS" -eq 0 ] || { cat make.out >&2; fail "the assembly was not made: $E2E_STATUS"; }
+"$E2E_BUILD/tools/modelcheck/qubrix-modelcheck" --dump O.MOD > O-before.dump
+printf 'OPTIMIZE 20 PROFILE\nASSEMBLY NEW 30\n' > opt.JNL
+status=0
+"$QUBRIX" /STATUS=OLD /NAME=O /COMMAND-FILE=opt /WRITE-SUPERELEMENT=20 "${line[@]}" < /dev/null \
+    > >(cat > opt.out) 2>&1 &
+run=$!
+started opt.out "Working array allocated" "$run"
+kill -STOP "$run"
+grep -q "PROFILE AFTER\|MODEL RENUMBERED\|ASSEMBLY NEW 30" opt.out && fail "OPTIMIZE ended before it was signalled"
+kill -INT "$run"
+kill -CONT "$run"
+wait "$run" || status=$?
+sleep 0.2
+interrupted opt.out "$status"
+grep -q "ASSEMBLY NEW 30" opt.out && fail "the command after OPTIMIZE ran"
+[ ! -e T20.FEM ] || fail "an interface file was written at exit"
+"$E2E_BUILD/tools/modelcheck/qubrix-modelcheck" --dump O.MOD > O-after.dump || fail "the optimised model is not sound"
+diff -q <(grep -v -i "date\|time\|counter\|log" O-before.dump) <(grep -v -i "date\|time\|counter\|log" O-after.dump) \
+    > /dev/null || fail "OPTIMIZE changed the model"
+echo "interrupt: ok"
