@@ -3,13 +3,17 @@
 // command overwrites kept). Two jobs through the program in batch, each
 // against the same job with the marking switched off
 // (QUBRIX_TEST_COMMAND_ROLLBACK=off) in the same run:
-//   EDITS   10,000 small editing commands (TAG and UNTAG of an assembly's
-//           nodes by turns) on a model of one included 10 x 10 plate
+//   EDITS   10,000 small editing commands on a model of one included
+//           10 x 10 plate, by turns: TAG and UNTAG of an assembly's nodes,
+//           BOUNDARY and DELETE BOUNDARY of one, LOAD NODE on it
 //   DELETE  DELETE ASSEMBLY of a first-level superelement of 10^6 nodes
 // Each is timed as the real time of the run, the least of several runs on
 // fresh copies of the model, the runs with the marking on and off taking
 // turns; the ratios (marking on over off) are printed, and those of the
-// least processor time, steadier on a busy machine.
+// least processor time, steadier on a busy machine. The EDITS job is also
+// run once each way under callgrind (when valgrind is installed), and the
+// ratio of the instructions it counts, which the machine's load does not
+// change, is printed beside them.
 // The DELETE job's model is checked to hold the superelement's nodes, and
 // its runs to leave no superelement.
 // QUBRIX_BENCH_ROLLBACK_NODES lowers the nodes of the deleted superelement.
@@ -31,6 +35,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -116,14 +121,16 @@ double last_processor_seconds = 0;
 // The least processor time of each job's runs, by job and marking.
 std::map<std::pair<int, bool>, double> least_processor;
 
-// One run of the program in dir on job.JNL and the model M: its real
-// seconds, or -1 when it failed.
+// One run of the program in dir on job.JNL and the model M, under a tool
+// when one is named (its program and arguments): its real seconds, or -1
+// when it failed.
 double run_program(const std::filesystem::path& dir, const std::string& status, bool rollback,
-                   const std::string& job = "job")
+                   const std::string& job = "job", const std::vector<std::string>& tool = {})
 {
-    const std::string path = QUBRIX_PROGRAM;
-    std::vector<std::string> words = {
-        path, "/STATUS=" + status, "/NAME=M", "/COMMAND-FILE=" + job, "/INTERFACE=LINE", "/FORCED-EXIT", "/HEADER=NONE"};
+    std::vector<std::string> words = tool;
+    words.insert(words.end(), {QUBRIX_PROGRAM, "/STATUS=" + status, "/NAME=M", "/COMMAND-FILE=" + job,
+                               "/INTERFACE=LINE", "/FORCED-EXIT", "/HEADER=NONE"});
+    const std::string path = words.front();
     std::vector<char*> argv;
     for (std::string& w : words)
         argv.push_back(w.data());
@@ -214,15 +221,20 @@ std::string job_text(Job job)
         return "DELETE ASSEMBLY 5 END END\nEND\nEXIT\n";
     std::ostringstream text;
     text << "ASSEMBLY OLD 10\n";
-    for (int k = 0; k < kEdits / 2; ++k)
-        text << "TAG GROUP 3 1 1 7 3 END\nUNTAG GROUP 3 1 1 7 3 END\n";
+    for (int k = 0; k < kEdits / 5; ++k) {
+        const std::string node = "SELECT SINGLE 3 1 " + std::to_string(2 + k % 8) + " END END";
+        text << "TAG GROUP 3 1 1 7 3 END\nUNTAG GROUP 3 1 1 7 3 END\n"
+             << "BOUNDARY FIXED FIXED FIXED FIXED FIXED FIXED GLOBAL " << node << "\n"
+             << "DELETE BOUNDARY " << node << "\nEND\n"
+             << "LOAD NODE 1 FORCE " << node << " GLOBAL 0.0 0.0 -500.0 0.0 0.0 0.0 END END\nEND\nEND\n";
+    }
     text << "EXIT\n";
     return text.str();
 }
 
 // One run of the job on a fresh copy of its model: its real seconds, -1
 // when it failed.
-double fresh_run(Job job, bool rollback)
+double fresh_run(Job job, bool rollback, const std::vector<std::string>& tool = {})
 {
     const std::filesystem::path dir = model_folder(job) / "run";
     std::filesystem::remove_all(dir);
@@ -230,7 +242,31 @@ double fresh_run(Job job, bool rollback)
     for (const char* file : {"M.MOD", "M.JNL"})
         std::filesystem::copy_file(model_folder(job) / file, dir / file);
     std::ofstream(dir / "job.JNL") << job_text(job);
-    return run_program(dir, "OLD", rollback);
+    return run_program(dir, "OLD", rollback, "job", tool);
+}
+
+// The instructions of the EDITS job by marking, counted by callgrind; none
+// when valgrind is missing or a run failed.
+std::map<bool, double> edit_instructions;
+
+void count_edit_instructions()
+{
+    const std::string valgrind = "/usr/bin/valgrind";
+    if (::access(valgrind.c_str(), X_OK) != 0)
+        return;
+    for (const bool on : {false, true}) {
+        const std::filesystem::path log = model_folder(Job::Edits) / "callgrind.log";
+        const std::vector<std::string> tool = {valgrind, "--tool=callgrind", "--callgrind-out-file=/dev/null",
+                                               "--log-file=" + log.string()};
+        if (fresh_run(Job::Edits, on, tool) < 0)
+            return;
+        // The count callgrind says at the end: "==pid== Collected : N".
+        const std::string text = file_text(log);
+        const std::size_t at = text.find("Collected :");
+        if (at == std::string::npos)
+            return;
+        edit_instructions[on] = std::strtod(text.c_str() + at + std::strlen("Collected :"), nullptr);
+    }
 }
 
 // The least real seconds of the job's runs by marking, -1 when a run
@@ -269,6 +305,8 @@ double least_run(Job job, bool rollback)
             }
             std::printf("DELETE (marking %s): the model holds no superelement after it\n", on ? "on" : "off");
         }
+    } else {
+        count_edit_instructions();
     }
     return least_real[key];
 }
@@ -315,8 +353,15 @@ void summary(const bench_timing::TimingReporter& reporter)
         const auto on = least_processor.find({job, true});
         const auto off = least_processor.find({job, false});
         if (on != least_processor.end() && off != least_processor.end() && off->second > 0)
-            std::printf("%s in processor time (user and system): %.3f x\n", what, on->second / off->second);
+            std::printf("%s in processor time (user and system): %.3f x (goal: at most 1.1 x)\n", what,
+                        on->second / off->second);
     }
+    if (edit_instructions.size() == 2 && edit_instructions[false] > 0)
+        std::printf("EDITS in instructions (callgrind): %.3f x (%.3g against %.3g; goal: at most 1.05 x)\n",
+                    edit_instructions[true] / edit_instructions[false], edit_instructions[true],
+                    edit_instructions[false]);
+    else
+        std::printf("EDITS in instructions: not counted (valgrind missing, or a run under it failed)\n");
 }
 
 }  // namespace

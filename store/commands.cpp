@@ -7,6 +7,7 @@
 #include "platform/units.h"
 
 #include <algorithm>
+#include <bit>
 #include <span>
 #include <unordered_map>
 #include <utility>
@@ -38,6 +39,20 @@ void forget_kept_words(dorvel::CommandMark& mark)
         dorvel::buffer_info(b).kept = false;
 }
 
+// Copies the blocks of a buffer changed since its words were kept into the
+// copy: it then holds the words as they are now.
+void bring_in_step(std::vector<std::int32_t>& copy, int buffer)
+{
+    dorvel::Buffer& info = dorvel::buffer_info(buffer);
+    const std::span<const std::int32_t> now = dorvel::words_of(buffer);
+    for (std::uint64_t blocks = info.changed_blocks; blocks != 0; blocks &= blocks - 1) {
+        const auto first = static_cast<std::size_t>(std::countr_zero(blocks) * dorvel::Buffer::kBlockWords);
+        std::copy_n(now.begin() + static_cast<std::ptrdiff_t>(first), dorvel::Buffer::kBlockWords,
+                    copy.begin() + static_cast<std::ptrdiff_t>(first));
+    }
+    info.changed_blocks = 0;
+}
+
 }  // namespace
 
 int dorvel::begin_command(int unit)
@@ -55,13 +70,15 @@ int dorvel::begin_command(int unit)
     // the whole state. Nothing is written to the file: the words of each
     // changed buffer are kept in memory instead, the file holding the other
     // records as they are now. A buffer whose words were kept at an earlier
-    // start and not changed since keeps that copy: a run of small commands
-    // copies only what each one changed.
+    // start and are still unwritten keeps that copy, brought in step by the
+    // blocks changed since: a run of small commands copies only what each
+    // one changed.
     flush_key_areas("SAVDIR");
-    // Copies whose buffers were written or changed since are given up.
+    // Copies whose buffers were written or given up since are dropped.
     for (auto it = mark.words.begin(); it != mark.words.end();) {
         const int b = resident_lookup(unit, it->first);
         if (b > 0 && buffer_info(b).changed && buffer_info(b).kept) {
+            bring_in_step(it->second, b);
             ++it;
             continue;
         }
@@ -89,6 +106,7 @@ int dorvel::begin_command(int unit)
         const std::span<const std::int32_t> now = words_of(b);
         copy.assign(now.begin(), now.end());
         info.kept = true;
+        info.changed_blocks = 0;
         mark.words.insert_or_assign(info.record, std::move(copy));
     }
     mark.spare.resize(std::min(mark.spare.size(), kKeptRecords));

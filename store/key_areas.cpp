@@ -57,7 +57,8 @@ void write_pairs(const TypeView& view, int key, PairRuns& pairs)
         const std::size_t bytes = words.size() * sizeof(std::int32_t);
         if (std::memcmp(target, words.data(), bytes) != 0) {
             std::memcpy(target, words.data(), bytes);
-            dorvel::CNGBUF(index, 1);
+            dorvel::buffer_info(dorvel::buffer_of_area("CNGBUF", index, static_cast<int>(words.size())))
+                .mark_changed((index - 1) % dorvel::kWordsPerRecord, static_cast<int>(words.size()));
         }
         p += in_record;
     }

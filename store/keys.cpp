@@ -220,7 +220,7 @@ void dorvel::CNGKEY(int type, int pointer, int key, std::int32_t value)
     const int at = instance_word("CNGKEY", view, pointer, view.key_offset() + key - 1);
     const std::int32_t old_value = indexed_word(at);
     indexed_word(at) = value;
-    mark_changed_at(at);
+    mark_changed_words(at, 1);
 
     bool found = false;
     int old_position = 0;
@@ -260,7 +260,7 @@ void dorvel::UPDKEY(int type, int pointer, int key, std::int32_t value, int algo
     if (old_value == value)
         return;
     indexed_word(at) = value;
-    mark_changed_at(at);
+    mark_changed_words(at, 1);
     const auto check_pair = [&](std::int32_t p) {
         if (p < 1 || p > view.created) {
             fail("UPDKEY", kPointerOutOfRange);

@@ -32,18 +32,40 @@ struct Buffer {
     bool in_use = false;      // taken by FREBUF; idle buffers are reused first
     bool referenced = false;  // the clock hand gives a referenced buffer one more round
     bool checked = false;     // holds a directory that passed its checks
-    // The command's mark keeps these words as the record's image at the
-    // command's start, and nothing has changed them since: a command that
-    // starts while they are still unwritten need not copy them again.
+    // The command's mark keeps a copy of the record's words as they were at
+    // the last command's start; they differ from it at most in the blocks
+    // of changed_blocks. A command that starts while they are still
+    // unwritten copies only those blocks into it.
     bool kept = false;
+    // Blocks of kBlockWords words changed since the mark's copy was brought
+    // in step with the words, one bit each from word 0 on.
+    std::uint64_t changed_blocks = 0;
 
     // Every change of the words is marked, after it, within the same
-    // command: the copy the mark keeps is then no longer theirs.
+    // command, by the words it changed or, where a change reaches words it
+    // does not name, by the whole record.
     void mark_changed()
     {
         changed = true;
-        kept = false;
+        changed_blocks = kAllBlocks;
     }
+    // Words first .. first + count - 1 (from 0) of the record changed.
+    void mark_changed(int first, int count)
+    {
+        changed = true;
+        if (first < 0 || count < 1 || first + count > kWordsPerRecord) {
+            changed_blocks = kAllBlocks;
+            return;
+        }
+        const int low = first / kBlockWords;
+        const int high = (first + count - 1) / kBlockWords;
+        const std::uint64_t upper = high == kBlocks - 1 ? kAllBlocks : (std::uint64_t{1} << (high + 1)) - 1;
+        changed_blocks |= upper & ~((std::uint64_t{1} << low) - 1);
+    }
+
+    static constexpr int kBlocks = 64;
+    static constexpr int kBlockWords = kWordsPerRecord / kBlocks;
+    static constexpr std::uint64_t kAllBlocks = ~std::uint64_t{0};
 };
 
 // The journal of one model-file unit (store/journal.cpp).
@@ -302,7 +324,8 @@ struct CommandMark {
     std::int64_t records = 0;  // records in the file at the start
     // The words of each record whose buffer was changed, unwritten, at the
     // start. They outlast the command: a buffer still marked kept at the
-    // next start holds them unchanged, and they serve that command too.
+    // next start brings them in step by the blocks it changed since, and
+    // they serve that command too.
     std::unordered_map<int, std::vector<std::int32_t>> words;
     std::vector<std::vector<std::int32_t>> spare;  // copies no longer kept, reused
     // Records overwritten on file since the start and not in words: their
@@ -415,6 +438,14 @@ inline std::int32_t& indexed_word(int index) { return state().pool[static_cast<s
 inline void mark_changed_at(int index)
 {
     state().buffers[static_cast<std::size_t>((index - 1) / kWordsPerRecord)].mark_changed();
+}
+// The same for the pool words index .. index + count - 1, all that changed:
+// only their blocks are copied at the next command's start. Words past the
+// first one's record mark that record whole.
+inline void mark_changed_words(int index, int count)
+{
+    state().buffers[static_cast<std::size_t>((index - 1) / kWordsPerRecord)].mark_changed((index - 1) % kWordsPerRecord,
+                                                                                          count);
 }
 
 inline std::span<std::int32_t> words_of(int buffer)

@@ -99,7 +99,7 @@ public:
     {
         const Found& at = find(pointer);
         data_word(at.index, at.length, i) = value;
-        dorvel::mark_changed_at(at.index + i);
+        dorvel::mark_changed_words(at.index + i, 1);
     }
     // The pool index and length BUFDAT gave; valid until the next look-up.
     void locate(int pointer, int& index, int& length)

@@ -63,7 +63,7 @@ public:
     {
         const int at = index(position);
         dorvel::indexed_word(at) = value;
-        dorvel::mark_changed_at(at);
+        dorvel::mark_changed_words(at, 1);
     }
 
     // The pool index of a word of the area. Inline: NEWDAT reaches a dozen
@@ -131,7 +131,7 @@ int put_words(AreaWords& area, const TypeView& view, int first, std::span<const 
     const int index = area.index(first);
     std::copy(words.begin(), words.end(), &dorvel::indexed_word(index));
     std::fill_n(&dorvel::indexed_word(index + given), zeros, 0);
-    dorvel::mark_changed_at(index);
+    dorvel::mark_changed_words(index, n);
     return index + given;
 }
 
@@ -516,7 +516,8 @@ void dorvel::store_counts(const TypeView& view)
     entry_word(view.entry, kEntryCreated) = view.created;
     entry_word(view.entry, kEntryDeleted) = view.deleted;
     entry_word(view.entry, kEntryTop) = view.top;
-    mark_directory_changed();
+    static_assert(kEntryCreated < kEntryDeleted && kEntryDeleted < kEntryTop);
+    dorvel::buffer_info(current_directory()).mark_changed(view.entry + kEntryCreated - 1, kEntryTop - kEntryCreated + 1);
 }
 
 std::int32_t dorvel::area_get(const TypeView& view, int key, int position)
@@ -560,7 +561,7 @@ void dorvel::area_set(const TypeView& view, int key, int position, std::int32_t 
     }
     const int index = dorvel::area_index(view, key, position);
     indexed_word(index) = value;
-    mark_changed_at(index);
+    mark_changed_words(index, 1);
 }
 
 // --- Declaring and finding types ---------------------------------------------------------

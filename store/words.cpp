@@ -30,7 +30,8 @@ void put(std::string_view routine, int index, int i, int length, std::span<const
     const int first = checked(routine, index, i, length, count);
     std::copy_n(values.begin(), count, &dorvel::indexed_word(first));
     if (count > 0)
-        dorvel::buffer_info(dorvel::buffer_of_area("CNGBUF", first, count)).mark_changed();
+        dorvel::buffer_info(dorvel::buffer_of_area("CNGBUF", first, count))
+            .mark_changed((first - 1) % dorvel::kWordsPerRecord, count);
 }
 
 void get(std::string_view routine, int index, int i, int length, std::span<std::int32_t> values, int count)

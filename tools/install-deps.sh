@@ -11,7 +11,8 @@ packages=(cmake ninja-build g++ make googletest libgtest-dev libgmock-dev libben
           qt6-base-dev fonts-liberation2  # the graphics window: Qt 6, and the faces its texts are drawn in
           xvfb xauth  # window screenshots on a virtual display
           xdotool imagemagick x11-apps  # test only: typing into and pressing buttons of the graphics window, and its screenshot (import, xwd)
-          time)  # test only: the peak memory of a whole run (READ of input without line ends)
+          time  # test only: the peak memory of a whole run (READ of input without line ends)
+          valgrind)  # benchmark only: callgrind counts the instructions of whole runs
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,5 +1,6 @@
 // A command taken back leaves the model as it was at the command's start:
 // in the pool, on file, in the held key pairs and in the record count.
+#include <array>
 #include <cstdlib>
 #include <random>
 
@@ -169,6 +170,52 @@ TEST_F(CommandsTest, AStartAfterALargeCommandKeepsSomeRecordsAndWritesTheRest)
     ASSERT_EQ(dorvel::roll_back_command(), 0);
     make_current(1);
     EXPECT_EQ(model_words(), before);
+    save_and_close();
+    EXPECT_TRUE(problems().empty()) << problems().front();
+}
+
+// Small commands that each write a few words of large instances, their
+// records changed and kept in memory from one start to the next, the words
+// often next to the edges of the blocks a start copies: a command taken
+// back leaves exactly the words of its start, those of the commands before
+// it included.
+TEST_F(CommandsTest, ACommandThatWroteAFewWordsOfItsRecordsIsTakenBackExactly)
+{
+    edited_model(11, 0, 600);
+    std::vector<int> pointers;
+    for (int k = 0; k < 4; ++k) {
+        int ierr = 0;
+        pointers.push_back(dorvel::NEWDAT(kLinkedType, 9000, ierr));  // about half a record each
+        ASSERT_EQ(ierr, 0);
+    }
+    std::mt19937 random(11);
+    const auto write_a_few = [&] {
+        for (int n = 1 + static_cast<int>(random() % 4); n > 0; --n) {
+            int index = 0, length = 0;
+            dorvel::BUFDAT(kLinkedType, pointers[random() % pointers.size()], index, length);
+            // One word, or three from the last word of a block of 256 words
+            // of the record on.
+            const int last = 256 * (1 + static_cast<int>(random() % 30)) - 1 - (index - 1) % 256;
+            const std::array<std::int32_t, 3> values{static_cast<std::int32_t>(random()), 1, 2};
+            if (random() % 2 == 0)
+                dorvel::PUINAR(index, last, length, values, 3);
+            else
+                dorvel::PUINVA(index, static_cast<int>(random() % static_cast<unsigned>(length)), length, values[0]);
+        }
+    };
+    for (int round = 0; round < rollback_rounds(); ++round) {
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        for (int whole = 1 + round % 4; whole > 0; --whole) {
+            ASSERT_EQ(dorvel::begin_command(kUnit), 0);
+            write_a_few();
+        }
+        ASSERT_EQ(dorvel::begin_command(kUnit), 0);
+        const std::vector<std::int32_t> before = model_words();
+        write_a_few();
+        ASSERT_EQ(dorvel::roll_back_command(), 0);
+        make_current(1);
+        ASSERT_EQ(model_words(), before);
+    }
     save_and_close();
     EXPECT_TRUE(problems().empty()) << problems().front();
 }
