@@ -199,8 +199,10 @@ application::CommandLineAnswer application::answer_command_line(std::string_view
                             meant_qualifier(word) + "?)\n";
         }
     }
-    answer.qualifier_text = jurvak::ArgWordsToCmdLine(words);
-    std::vector<jurvak::ArgCheck> checks = jurvak::CheckArgs(jurvak::ArgWordsToCmdLine(qualifier_words), kAlsoRead);
+    // The words refused above end the run: the text is the whole line's
+    // when the run goes on.
+    answer.qualifier_text = jurvak::ArgWordsToCmdLine(qualifier_words);
+    std::vector<jurvak::ArgCheck> checks = jurvak::CheckArgs(answer.qualifier_text, kAlsoRead);
     check_plot_choices(checks, plots);
     for (const jurvak::ArgCheck& check : checks) {
         if (check.unknown) {

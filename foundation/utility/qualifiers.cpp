@@ -704,7 +704,7 @@ std::vector<jurvak::ArgCheck> jurvak::CheckArgs(std::string_view text, std::span
             const Known& known = known_table()[state.name_rows[index]];
             check.name = known.name;
             const bool negated = index >= known_table().size();
-            // "/NAME=" without a value: no value at all for the check.
+            // "/NAME=" with nothing after it has an empty value.
             const std::optional<std::string> given = piece.kind == Piece::kMissingValue ? std::optional<std::string>("")
                                                                                          : piece.value;
             check.refusal = value_refusal(known, negated, given, check.value);

@@ -161,9 +161,9 @@ TEST_F(RunLogTest, InBatchOnlyTheFirstBoxIsShownAndStandardErrorSaysWhy)
     jurvak::reset_qualifiers_for_tests();
     ASSERT_EQ(boxes().size(), 1u);
     EXPECT_TRUE(boxes()[0].starts_with("Error: Error opening "));
-    // The recording shell shows its boxes elsewhere, as the window does:
-    // standard error has the whole of it.
-    EXPECT_EQ(told, "QUBRIX COULD NOT START:\nError opening QUBRIX.MLG\n600:ACCESS NOT ALLOWED\n");
+    // Without text windows the boxes are the terminal's lines on standard
+    // error: it has the heading before them, and the reason no box shows.
+    EXPECT_EQ(told, "QUBRIX COULD NOT START:\n600:ACCESS NOT ALLOWED\n");
 }
 
 // A run log another run holds stays its own: the start writes the next
