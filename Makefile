@@ -5,8 +5,9 @@
 # make demo   deps, build, then the program's main job on the shipped example
 # make bench  build and run the benchmarks
 # make fuzz   build the libFuzzer targets with clang and run each for FUZZ_SECONDS
-# make install  build, then install the programs, man pages, guide and examples
-#             under PREFIX (/usr/local), below DESTDIR when it is set
+# make install  build, then install the programs (stripped), man pages, guide
+#             and examples under PREFIX (/usr/local), below DESTDIR when it is set;
+#             the unstripped programs stay in the build tree
 
 BUILD  ?= build
 ASAN   ?= build-asan
@@ -59,7 +60,7 @@ fuzz: deps
 install: deps $(BUILD)/build.ninja
 	$(CMAKE) -S . -B $(BUILD) -DCMAKE_INSTALL_PREFIX=$(PREFIX)
 	cmake --build $(BUILD) -j $(JOBS)
-	DESTDIR=$(DESTDIR) cmake --install $(BUILD)
+	DESTDIR=$(DESTDIR) cmake --install $(BUILD) --strip
 
 clean:
 	rm -rf $(BUILD) $(ASAN) $(BENCH) $(FUZZ)

@@ -90,6 +90,20 @@ struct Driver {
         fatal = 1;
         return PassEnd::Fatal;
     }
+    // A first card named IDENT whose fields do not stand in their columns
+    // ("IDENT 1 1 3 0" typed free-format) is refused like any other first
+    // card, with a line that says why.
+    PassEnd first_card_not_ident()
+    {
+        interfacefile::REAMSG(-3);
+        const std::string_view name = r.identifier;
+        if (name.size() > 5 && name.starts_with("IDENT") && (name[5] == ' ' || name[5] == '\t'))
+            zantip::MSGPUT("THE CARD IS NAMED IDENT, BUT ITS FIELDS ARE NOT IN THEIR COLUMNS");
+        zantip::MSGUSE(-1);
+        read_good = 0;
+        fatal = 1;
+        return PassEnd::Fatal;
+    }
     PassEnd read_failed()
     {
         interfacefile::REAMSG(-51);
@@ -254,7 +268,7 @@ PassEnd Driver::run_pass(int pass)
     if (r.status != 0)
         return read_failed();
     if (r.identifier != "IDENT   ")
-        return end_at_once(-3);
+        return first_card_not_ident();
     std::int32_t level = 0;
     if (!interfacefile::to_integer(r.value(1), level) || level != 1)
         return end_at_once(-4);

@@ -90,3 +90,8 @@ for format in "${PLOT_FORMATS[@]}"; do
         "" "  the legend"
 done
 printf -- '----- the demo took %d.%01d s\n' $((elapsed_ms / 1000)) $((elapsed_ms % 1000 / 100))
+cat << EOF
+----- next: a first job of your own in README.md ("A first job"), the guide
+      in docs/README.md (docs/interface-files.md tells how to write an
+      interface file), and the other examples in examples/README.md
+EOF

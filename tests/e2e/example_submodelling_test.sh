@@ -5,7 +5,7 @@
 source "$(dirname "$0")/lib.sh"
 e2e_begin "$1"
 e2e_example_input submodelling
-"$E2E_BUILD/tools/ifbuild/qubrix-ifbuild" "$E2E_TOP/examples/stiffened-deck/T1.FEM.ifb" T1.FEM || fail "cannot build T1.FEM"
+"$E2E_BUILD/tools/ifbuild/qubrix-ifbuild" "$E2E_TOP/examples/submodelling/T1.FEM.ifb" T1.FEM || fail "cannot build T1.FEM"
 export TARNO_PELKAN="$E2E_WORK/pelkan-standin.sh"
 export XDG_CONFIG_HOME="$E2E_WORK/config"
 line=(/INTERFACE=LINE /FORCED-EXIT /HEADER=NONE)

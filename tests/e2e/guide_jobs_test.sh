@@ -13,8 +13,15 @@
 #   <!-- output of NAME -->
 #
 # shows what that run prints: each of its lines must be a line of the run's
-# output (blanks at either end aside). The sub-modelling program is the
-# stand-in of examples/submodelling.
+# output (blanks at either end aside). A fenced block after
+#
+#   <!-- interface-file FILE [builds OTHER] -->
+#
+# is a file, kept with its leading blanks, that every later job of the same
+# page finds in its folder; with "builds OTHER" the block is a description
+# that qubrix-ifbuild must turn into the file OTHER shown earlier on the
+# page (trailing blanks aside). The sub-modelling program is the stand-in
+# of examples/submodelling.
 source "$(dirname "$0")/lib.sh"
 e2e_begin "$1"
 export TARNO_PELKAN="$E2E_TOP/examples/submodelling/pelkan-standin.sh"
@@ -31,9 +38,13 @@ extract() {
             if (marker != "") { n++; file = prefix n ".block"; printf "" > file; print prefix n, marker; marker = ""; inside = 1; next }
             skip = 1; next
         }
-        inside { sub(/^ +/, ""); print > file; next }
+        inside { if (!keep) sub(/^ +/, ""); print > file; next }
         skip { next }
-        /^<!-- (job|output of) .* -->$/ { marker = $0; sub(/^<!-- /, "", marker); sub(/ -->$/, "", marker); next }
+        /^<!-- (job|output of|interface-file) .* -->$/ {
+            marker = $0; sub(/^<!-- /, "", marker); sub(/ -->$/, "", marker)
+            keep = marker ~ /^interface-file /
+            next
+        }
         /[^ ]/ { marker = "" }
     ' "$1"
 }
@@ -53,8 +64,23 @@ checked=0
 for page in "$E2E_TOP"/README.md "$E2E_TOP"/docs/*.md; do
     [ -f "$page" ] || continue
     where=${page#"$E2E_TOP"/}
+    files="$E2E_WORK/files-$(basename "$page" .md)"
+    mkdir -p "$files"
     while read -r id kind rest; do
-        if [ "$kind" = job ]; then
+        if [ "$kind" = interface-file ]; then
+            read -r name builds other <<< "$rest"
+            cp "$id.block" "$files/$name"
+            if [ "$builds" = builds ]; then
+                [ -f "$files/$other" ] || fail "$where: $name builds $other, which is not a file before it"
+                "$E2E_BUILD/tools/ifbuild/qubrix-ifbuild" "$files/$name" "$files/$name.built" ||
+                    fail "$where: qubrix-ifbuild refused $name"
+                cmp -s <(sed 's/ *$//' "$files/$name.built") <(sed 's/ *$//' "$files/$other") ||
+                    { diff <(sed 's/ *$//' "$files/$name.built") "$files/$other" >&2;
+                      fail "$where: qubrix-ifbuild does not make $other from $name"; }
+                rm "$files/$name.built"
+            fi
+            checked=$((checked + 1))
+        elif [ "$kind" = job ]; then
             read -r name options <<< "$rest"
             model=new
             want=0
@@ -68,6 +94,7 @@ for page in "$E2E_TOP"/README.md "$E2E_TOP"/docs/*.md; do
             folder="$E2E_WORK/run-$id"
             mkdir -p "$folder"
             cp "$E2E_TOP/examples/three-beams/T1.FEM" "$folder/"
+            cp -r "$files/." "$folder/"
             cp "$id.block" "$folder/job.JNL"
             case $model in
             new) status=NEW ;;

@@ -6,7 +6,8 @@
 # given-up command file named with its line; READ and WRITE naming their
 # files and folders; STATUS NEW over a model telling of its .bak; piped
 # lines echoed where they are read; the model checker refusing a file that
-# is no model file.
+# is no model file; qubrix-ifbuild's usage, its refusal of a wrong line and
+# of a link, and the older file it keeps.
 source "$(dirname "$0")/lib.sh"
 fixtures="$(cd "$(dirname "$0")" && pwd)/batch_ends"
 e2e_begin "$1"
@@ -183,4 +184,26 @@ piped/T102.FEM --version|0|qubrix-modelcheck 7.4-03
 piped/T102.FEM other.MOD|2|one FILE is checked at a time
 -- --help|2|cannot open
 CASES
+# --- qubrix-ifbuild as a user runs it -------------------------------------------------
+mkdir ifbuild && cd ifbuild
+ifbuild="$E2E_BUILD/tools/ifbuild/qubrix-ifbuild"
+"$ifbuild" --help > help.out || fail "qubrix-ifbuild --help: exit code $?"
+grep -q "REPEAT n" help.out || fail "qubrix-ifbuild --help names no entries"
+printf 'IDENT 1 2 3 0\nGNODE 1 1 6 123456\nIEND 0\n' > one.ifb
+printf 'IDENT 1 2 3 0\nGNODE 1 x 6 123456\n' > wrong.ifb
+status=0
+"$ifbuild" wrong.ifb T2.FEM 2> wrong.err || status=$?
+[ "$status" -eq 1 ] && grep -q "not a number: x" wrong.err || fail "a wrong description: exit code $status"
+[ ! -e T2.FEM ] && [ ! -e T2.FEM.tmp ] || fail "a wrong description left a file"
+"$ifbuild" one.ifb T2.FEM || fail "qubrix-ifbuild one.ifb"
+[ "$(head -c 14 T2.FEM)" = "IDENT     1.00" ] || fail "the IDENT card is not in its columns"
+cp T2.FEM first.FEM
+"$ifbuild" one.ifb T2.FEM || fail "qubrix-ifbuild over an older file"
+cmp -s T2.FEM.bak first.FEM || fail "the older file is not kept as T2.FEM.bak"
+ln -s elsewhere.FEM T9.FEM
+status=0
+"$ifbuild" one.ifb T9.FEM 2> link.err || status=$?
+[ "$status" -eq 1 ] && [ ! -e elsewhere.FEM ] && [ -L T9.FEM ] || fail "qubrix-ifbuild wrote through a link"
+cd ..
+
 echo "newcomer: ok"

@@ -417,6 +417,29 @@ TEST_F(ReaderTest, ErrorsThatEndTheReadingAreFatal)
     }
 }
 
+TEST_F(ReaderTest, OnlyAFirstCardNamedIdentIsToldItsFieldsAreOutOfColumns)
+{
+    struct Case {
+        const char* line;
+        bool told;
+    };
+    const Case cases[] = {
+        {"IDENT 1 5 3 0", true},
+        {"IDENT\t", true},
+        {"IDENTITY        1.0", false},
+        {"GNODE   1 1 6 123456", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        TearDown();
+        SetUp();
+        read(ifbuild::FileBuilder().raw(c.line).record("IEND", {0, 0, 0, 0}));
+        EXPECT_TRUE(shown("FIRST CARD IS NOT \"IDENT\" CARD"));
+        EXPECT_EQ(shown("THE CARD IS NAMED IDENT, BUT ITS FIELDS ARE NOT IN THEIR COLUMNS"), c.told)
+            << testing::PrintToString(window_lines());
+    }
+}
+
 TEST_F(ReaderTest, MoreThanAHundredRejectedCardsEndTheReading)
 {
     for (const int bad : {100, 101}) {
