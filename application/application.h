@@ -37,9 +37,11 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace application {
 
@@ -545,17 +547,28 @@ void REGMOD();
 std::string program_command_line(std::string_view program, std::string_view user_text);
 // What the command line's words ask before anything is opened: --help (or
 // -h) and --version print their text and end the run with exit code 0; a
-// "--" word that is neither, or a qualifier that none of the program's
-// names matches, is refused with a message and exit code 6. A word that
-// follows a word ending in "=" is that qualifier's value. `exit_code` -1:
-// the run goes on with the words as one text of qualifiers.
+// "--" word that is neither, a word that is no qualifier (no "/" before
+// it, other than -L and -LINE), a qualifier that none of the program's
+// names matches or that abbreviates more than one, or a value its
+// qualifier does not take (plot choices as `plots` has them) is refused
+// with a message naming it, and exit code 6. A word that follows a word
+// ending in "=" is that qualifier's value. `exit_code` -1: the run goes
+// on with the words as one text of qualifiers.
 struct CommandLineAnswer {
     int exit_code = -1;
     std::string output;          // for standard output
     std::string error;           // for standard error
     std::string qualifier_text;  // jurvak::ArgWordsToCmdLine of the words, when not answered by --help or --version
 };
-CommandLineAnswer answer_command_line(std::string_view program, std::span<const std::string> words);
+// The plot qualifiers' choices in this program: its plot formats (the
+// default first), and a format's page sizes and orientations.
+struct PlotChoices {
+    std::vector<std::string> formats;
+    std::function<std::vector<std::string>(std::string_view format)> sizes;
+    std::function<std::vector<std::string>(std::string_view format)> orientations;
+};
+CommandLineAnswer answer_command_line(std::string_view program, std::span<const std::string> words,
+                                      const PlotChoices& plots);
 std::string usage_text(std::string_view program);  // what --help prints
 void INIAPP();  // every module set up in order; the display and plot qualifiers applied
 int MAINPR();   // the run: start-up dialogue, command loop, close; the exit code

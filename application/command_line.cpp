@@ -4,11 +4,14 @@
 
 #include "application/application.h"
 
+#include "foundation/text/wimpel.h"
 #include "foundation/utility/jurvak.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #ifndef QUBRIX_DOC_DIR
 #define QUBRIX_DOC_DIR "/usr/local/share/doc/qubrix"
@@ -85,15 +88,82 @@ std::string application::usage_text(std::string_view program)
            "  3  a batch run gave up its command input before its end, or was interrupted\n"
            "  4  a plot, print or interface file could not be written whole\n"
            "  5  a superelement could not be read\n"
-           "  6  a word of the command line was refused (an unknown qualifier or --option)\n"
+           "  6  a word of the command line was refused (an unknown qualifier, a value it does\n"
+           "     not take, a word that is no qualifier, or an unknown --option)\n"
            "\n"
            "The user's guide: docs/ in the source tree, " QUBRIX_DOC_DIR " once installed;\n"
            "man " +
            lower + ", man " + lower + "-modelcheck.\n";
 }
 
+namespace {
+
+bool starts_with_no_case(std::string_view text, std::string_view prefix)
+{
+    return text.size() >= prefix.size() && wimpel::upper_copy(text.substr(0, prefix.size())) == prefix;
+}
+
+// The qualifier a word without "/" was most likely meant for: a command
+// file "first.JNL" or "first" is /COMMAND-FILE=first, a model "job.MOD"
+// /NAME=job, "NAME=job" /NAME=job.
+std::string meant_qualifier(std::string_view word)
+{
+    const auto stem = [&](std::size_t extension) { return std::string(word.substr(0, word.size() - extension)); };
+    if (word.find('=') != std::string_view::npos)
+        return "/" + std::string(word);
+    if (word.size() > 4 && wimpel::upper_copy(word.substr(word.size() - 4)) == ".MOD")
+        return "/NAME=" + stem(4);
+    if (word.size() > 4 && wimpel::upper_copy(word.substr(word.size() - 4)) == ".JNL")
+        return "/COMMAND-FILE=" + stem(4);
+    return "/COMMAND-FILE=" + std::string(word);
+}
+
+bool listed(std::span<const std::string> names, std::string_view value)
+{
+    return std::find(names.begin(), names.end(), wimpel::upper_copy(value)) != names.end();
+}
+
+std::string joined(std::span<const std::string> names)
+{
+    std::string text;
+    for (std::size_t k = 0; k < names.size(); ++k)
+        text += (k == 0 ? "" : k + 1 == names.size() ? " or " : ", ") + names[k];
+    return text;
+}
+
+// The plot qualifiers are checked against what this program draws: its
+// formats, and the page sizes and orientations of the format the run
+// plots in (the one /PLOT-FORMAT names, else the default).
+void check_plot_choices(std::vector<jurvak::ArgCheck>& checks, const application::PlotChoices& plots)
+{
+    std::string format = plots.formats.empty() ? std::string() : plots.formats.front();
+    for (jurvak::ArgCheck& check : checks) {
+        if (check.name != "PLOT-FORMAT" || check.unknown)
+            continue;
+        if (listed(plots.formats, check.value)) {
+            check.refusal.clear();
+            format = wimpel::upper_copy(check.value);
+        } else {
+            check.refusal = "/PLOT-FORMAT takes " + joined(plots.formats);
+        }
+    }
+    for (jurvak::ArgCheck& check : checks) {
+        const bool size = check.name == "PLOT-PAGE-SIZE";
+        if ((!size && check.name != "PLOT-ORIENTATION") || check.unknown || format.empty())
+            continue;
+        const std::vector<std::string> choices = size ? plots.sizes(format) : plots.orientations(format);
+        if (listed(choices, check.value))
+            check.refusal.clear();
+        else
+            check.refusal = "/" + check.name + " takes " + joined(choices) + " with the plot format " + format;
+    }
+}
+
+}  // namespace
+
 application::CommandLineAnswer application::answer_command_line(std::string_view program,
-                                                                std::span<const std::string> words)
+                                                                std::span<const std::string> words,
+                                                                const PlotChoices& plots)
 {
     CommandLineAnswer answer;
     // --help and --version answer whatever else stands on the line.
@@ -112,18 +182,37 @@ application::CommandLineAnswer application::answer_command_line(std::string_view
         }
     }
     const std::string refusal = "Cmd.Line: ";
+    const std::string name(program);
+    // Words that are no qualifiers are refused as words; the others are
+    // checked as the text of qualifiers they make.
+    std::vector<std::string> qualifier_words;
     for (std::size_t k = 0; k < words.size(); ++k) {
-        if ((k > 0 && ends_with_equals(words[k - 1])) || words[k].rfind("--", 0) != 0)
-            continue;
-        answer.error += refusal + words[k] + " is not an option of " + std::string(program) +
-                        ": its options are --help and --version, its qualifiers are written /NAME=value\n";
+        const std::string& word = words[k];
+        const bool value = (k > 0 && ends_with_equals(words[k - 1])) || word.starts_with("=");
+        if (value || word.starts_with("/") || starts_with_no_case(word, "-L")) {
+            qualifier_words.push_back(word);
+        } else if (word.starts_with("--")) {
+            answer.error += refusal + word + " is not an option of " + name +
+                            ": its options are --help and --version, its qualifiers are written /NAME=value\n";
+        } else {
+            answer.error += refusal + word + " is not a qualifier of " + name + " (did you mean " +
+                            meant_qualifier(word) + "?)\n";
+        }
     }
-    answer.qualifier_text = jurvak::ArgWordsToCmdLine(words);
-    for (const jurvak::UnknownArg& unknown : jurvak::UnknownArgs(answer.qualifier_text, kAlsoRead)) {
-        answer.error += refusal + "/" + unknown.name + " is not a qualifier of " + std::string(program);
-        answer.error += unknown.suggestion.empty() ? " (" + lower_case(program) + " --help lists them)"
-                                                   : " (did you mean /" + unknown.suggestion + "?)";
-        answer.error += "\n";
+    // The words refused above end the run: the text is the whole line's
+    // when the run goes on.
+    answer.qualifier_text = jurvak::ArgWordsToCmdLine(qualifier_words);
+    std::vector<jurvak::ArgCheck> checks = jurvak::CheckArgs(answer.qualifier_text, kAlsoRead);
+    check_plot_choices(checks, plots);
+    for (const jurvak::ArgCheck& check : checks) {
+        if (check.unknown) {
+            answer.error += refusal + check.word.substr(0, check.word.find('=')) + " is not a qualifier of " + name;
+            answer.error += check.suggestion.empty() ? " (" + lower_case(program) + " --help lists them)"
+                                                     : " (did you mean /" + check.suggestion + "?)";
+            answer.error += "\n";
+        } else if (!check.refusal.empty()) {
+            answer.error += refusal + check.word + " is refused: " + check.refusal + "\n";
+        }
     }
     if (!answer.error.empty())
         answer.exit_code = kExitRefusedWord;

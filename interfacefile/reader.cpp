@@ -11,6 +11,7 @@
 #include "foundation/messages/zantip.h"
 #include "foundation/utility/jurvak.h"
 #include "platform/units.h"
+#include "store/dorvel.h"
 
 #include <algorithm>
 #include <array>
@@ -35,6 +36,19 @@ constexpr int kAbortTestLines = 1024;
 enum class PassEnd { Done, Fatal, Stopped };
 
 constexpr int kPasses = 4;
+
+// A superelement's directory lists the records of its data in one model
+// file record: what that allows, and what to do.
+void say_directory_full()
+{
+    const std::string records = std::to_string(dorvel::kWordsPerRecord);
+    zantip::MSGPUT("THE SUPERELEMENT DOES NOT FIT IN ITS DIRECTORY, WHICH LISTS AT");
+    zantip::MSGPUT("MOST " + records + " RECORDS OF THE MODEL FILE (1 GB; ABOUT 2.4 MILLION");
+    zantip::MSGPUT("NODES OR ELEMENTS). SPLIT IT INTO SMALLER SUPERELEMENTS.");
+    zantip::MSGPUT("Reading of superelement stopped.");
+    zantip::MSGPUT("Superelement is not complete.");
+    zantip::MSGUSE(-1);
+}
 
 struct Driver;
 // What a pass does with a record it identified: sets good to 0 when the
@@ -319,8 +333,17 @@ PassEnd Driver::run_pass(int pass)
         }
 
         int good = 1;
+        const int overflows = dorvel::directory_overflows();
         if (const Handler handler = readers[static_cast<std::size_t>(pass)][static_cast<std::size_t>(position)])
             handler(*this, good);
+        if (dorvel::directory_overflows() != overflows) {
+            // Every instance after this one would be refused the same way:
+            // the store's two lines stand once, with what the limit is.
+            say_directory_full();
+            read_good = 0;
+            fatal = 1;
+            return PassEnd::Stopped;
+        }
         if (r.status != 0) {
             zantip::MSGPUT("Reading of superelement stopped.");
             zantip::MSGPUT("Superelement is not complete.");
@@ -576,6 +599,9 @@ application::CommandEnd interfacefile::READCM(int /*mode*/, int& status)
         if (fatal != 0 || read_good == 0) {
             delete_superelement(type);
             application::note_read_given_up();
+            // In a batch of reads the file and type given up are named, as
+            // a file read is.
+            detail::say_file_done("NOT READ", read_path, ", SUPER ELEMENT TYPE " + std::to_string(type));
         } else {
             detail::say_file_done("READ", read_path);
         }

@@ -15,11 +15,11 @@ interfacefile::detail::State the_state;
 
 interfacefile::detail::State& interfacefile::detail::state() { return the_state; }
 
-void interfacefile::detail::say_file_done(std::string_view what, std::string_view path)
+void interfacefile::detail::say_file_done(std::string_view what, std::string_view path, std::string_view after)
 {
     std::string shown(path);
     if (shown.find('/') == std::string::npos)
         shown.insert(0, "./");
-    zantip::MSGPUT("INTERFACE FILE " + std::string(what) + ": " + shown);
+    zantip::MSGPUT("INTERFACE FILE " + std::string(what) + ": " + shown + std::string(after));
     zantip::MSGUSE(0);
 }

@@ -176,11 +176,11 @@ struct Reading {
     float value(int field) const { return values[static_cast<std::size_t>(field - 1)]; }  // from 1
 };
 
+// The closing line of READ and WRITE for each file: "INTERFACE FILE <what>:
+// <path>", the path with its folder ("./" for the current one), then `after`.
+void say_file_done(std::string_view what, std::string_view path, std::string_view after = {});
 // Messages of the readers: the message with its fields, at a level (-1 the
 // default level).
-// The closing line of READ and WRITE for each file: "INTERFACE FILE <what>:
-// <path>", the path with its folder ("./" for the current one).
-void say_file_done(std::string_view what, std::string_view path);
 void say(int number, int level = -1);
 void say_integer(int number, std::int32_t value, int level = -1);
 // Field `field` (from 1) of the record as an integer: false after rejecting

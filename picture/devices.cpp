@@ -194,44 +194,51 @@ void add(std::span<std::string> names, int maximum, int& count, std::string_view
 
 }  // namespace
 
+std::vector<std::string> ylda::page_size_names(int device)
+{
+    if (device == kNeutral)
+        return {"A4"};
+    if (on_postscript_page(device))
+        return {"A1", "A2", "A3", "A4", "A5", "US-LETTER"};
+    return {"A4", "US-LETTER"};
+}
+
+std::vector<std::string> ylda::orientation_names(int device)
+{
+    if (on_postscript_page(device) || device == kHpgl2)
+        return {"LANDSCAPE", "PORTRAIT"};
+    return {"PORTRAIT"};
+}
+
 void ylda::KRISIZ(std::span<std::string> names, int& count, int& default_index, int maximum)
 {
     const State& s = state();
     const int device = hardcopy_default();
     count = 0;
     default_index = 1;
-    if (device == kNeutral) {
-        add(names, maximum, count, "A4");
-        return;
-    }
     if (on_postscript_page(device)) {
         if (maximum < 5)
             zantip::SYSERR("KRISIZ");
-        for (std::string_view name : {"A1", "A2", "A3", "A4", "A5"})
-            add(names, maximum, count, name);
         const int longer = std::max(s.page_width, s.page_height);
         default_index = longer > 594 ? 1 : longer > 420 ? 2 : longer > 297 ? 3 : longer > 210 ? 4 : 5;
-    } else {
-        add(names, maximum, count, "A4");
     }
-    if (count < maximum)
-        add(names, maximum, count, "US-LETTER");
+    for (const std::string& name : page_size_names(device))
+        add(names, maximum, count, name);
 }
 
 void ylda::KRIORI(std::span<std::string> names, int& count, int& default_index, int maximum)
 {
     const int device = hardcopy_default();
     count = 0;
-    if (on_postscript_page(device) || device == kHpgl2) {
+    default_index = 1;
+    const std::vector<std::string> choices = orientation_names(device);
+    if (choices.size() > 1) {
         if (maximum < 5)
             zantip::SYSERR("KRIORI");
-        add(names, maximum, count, "LANDSCAPE");
-        add(names, maximum, count, "PORTRAIT");
         default_index = 1 + state().portrait;
-    } else {
-        add(names, maximum, count, "PORTRAIT");
-        default_index = 1;
     }
+    for (const std::string& name : choices)
+        add(names, maximum, count, name);
 }
 
 void ylda::SETPAP(std::string_view orientation, std::string_view size)

@@ -60,6 +60,23 @@ bool driver_present(int code)
     return result == 1;
 }
 
+// The hardcopy rows, in their order; a row without a name is never listed.
+std::vector<Row> hardcopy_rows()
+{
+    return {{"TARNO-NEUTRAL", kNeutral}, {"POSTSCRIPT", 90}, {"HPGL-7550", 80}, {"WINDOWS-PRINTER", kPrinter},
+            {"HPGL-2", 93},           {"LN03-PLUS", 87}, {"", 235},         {"CGM-BINARY", 335},
+            {"", kCgmClearText},      {"PDF", kPdf},     {"SVG", kSvg}};
+}
+
+std::vector<Row> present_hardcopy_rows()
+{
+    std::vector<Row> present;
+    for (const Row& row : hardcopy_rows())
+        if (!row.first.empty() && driver_present(row.second % 100))
+            present.push_back(row);
+    return present;
+}
+
 // Both lists keep, in their order, the named rows whose driver is present;
 // each default is then its list's first row.
 void make_lists()
@@ -68,25 +85,11 @@ void make_lists()
     if (s.lists_made)
         return;
     s.lists_made = true;
-    const Row hardcopy[] = {{"TARNO-NEUTRAL", kNeutral},
-                            {"POSTSCRIPT", 90},
-                            {"HPGL-7550", 80},
-                            {"WINDOWS-PRINTER", kPrinter},
-                            {"HPGL-2", 93},
-                            {"LN03-PLUS", 87},
-                            {"", 235},
-                            {"CGM-BINARY", 335},
-                            {"", kCgmClearText},
-                            {"PDF", kPdf},
-                            {"SVG", kSvg}};
     s.display_list.clear();
-    s.hardcopy_list.clear();
     for (const auto& [name, number] : kDisplayRows)
         if (driver_present(number))
             s.display_list.emplace_back(name, number);
-    for (const Row& row : hardcopy)
-        if (!row.first.empty() && driver_present(row.second % 100))
-            s.hardcopy_list.push_back(row);
+    s.hardcopy_list = present_hardcopy_rows();
     s.display_default = s.display_list.empty() ? 0 : s.display_list.front().second;
     s.hardcopy_default_device = s.hardcopy_list.empty() ? 0 : s.hardcopy_list.front().second;
 }
@@ -286,6 +289,8 @@ void ylda::DEVLST(std::string_view key, std::span<std::string> names, std::span<
         status = -99;
     }
 }
+
+std::vector<std::pair<std::string, int>> ylda::plot_formats() { return present_hardcopy_rows(); }
 
 std::string ylda::listed_display_name(int device)
 {

@@ -16,6 +16,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace ylda {
@@ -39,6 +40,8 @@ void INIGST(std::span<const int> switches, int viewports);                      
 void INIITM(int device, std::span<const int> colours, std::span<const float> sizes);  // device slot 1, item colours
 void SETPCL(int colour);  // plot colour switch: 1 colour, 0 black and white
 void KRISIZ(std::span<std::string> names, int& count, int& default_index, int maximum);
+std::vector<std::string> page_size_names(int device);    // KRISIZ's names for a hardcopy device
+std::vector<std::string> orientation_names(int device);  // KRIORI's names for a hardcopy device
 void KRIORI(std::span<std::string> names, int& count, int& default_index, int maximum);
 void SETPAP(std::string_view orientation, std::string_view size);
 void YLDVRS(std::string& name, std::string& description, std::string& version, std::string& information,
@@ -355,6 +358,10 @@ void PLTVPT(std::span<const float, 4> rect, float a, int n, Matrix& old);
 void RSTVPT(int n, const Matrix& old);
 void PLTPOS(float x, float y, float size, int n);
 int hardcopy_default();  // the hardcopy default device; 0 when the list is empty
+// The hardcopy devices whose drivers the program has, by name and number,
+// as DEVLST's HARDCOPY-LIST gives them; found anew at each call, so that
+// it can be asked before the lists are made.
+std::vector<std::pair<std::string, int>> plot_formats();
 
 // --- Hidden lines and zoom ---------------------------------------------------------------
 void SETHID(int v);  // the hidden-line switch: 1 on, 0 off

@@ -767,6 +767,37 @@ int platform::lock_unit(int unit)
     return kIoOk;
 }
 
+bool platform::held_by_another_run(const std::string& path)
+{
+    // A probe, not an open of the file: it takes no injected failure.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    // A shared lock is refused only while a run holds the exclusive one.
+    const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return held;
+}
+
+platform::FolderHold::FolderHold(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ < 0)
+        return;
+    int result;
+    do {
+        result = ::flock(fd_, LOCK_EX);
+    } while (result != 0 && errno == EINTR);
+}
+
+platform::FolderHold::~FolderHold()
+{
+    if (fd_ >= 0)
+        ::close(fd_);  // ends the hold
+}
+
 void platform::set_echo_to_standard_output(int unit, bool echo)
 {
     if (Unit* u = find_unit(unit))

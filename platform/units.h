@@ -209,6 +209,22 @@ int sync_unit(int unit);       // flush, then make the file durable (fsync)
 // leaves its file known to be incomplete.
 int unit_write_failure(int unit);
 int lock_unit(int unit);  // exclusive lock against other runs; 607 when another holds it
+// Whether another run holds its lock (lock_unit) on the file at `path`;
+// false when there is no file there or no lock on it.
+bool held_by_another_run(const std::string& path);
+// The folder of `path` held against the same hold by another run, for as
+// long as the object lives: runs that pick a file of the folder by what
+// the others hold take turns. Holds nothing when the folder cannot be opened.
+class FolderHold {
+public:
+    explicit FolderHold(const std::string& path);
+    ~FolderHold();
+    FolderHold(const FolderHold&) = delete;
+    FolderHold& operator=(const FolderHold&) = delete;
+
+private:
+    int fd_ = -1;
+};
 
 // Copies every record written to the unit to standard output as well (the
 // run log on a terminal). Ignored for a unit connected to standard output.

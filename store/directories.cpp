@@ -600,6 +600,8 @@ void dorvel::GTRNGE(int entry, int key, int& first, int& last, int& top, int& cr
     top = 2 * created;
 }
 
+int dorvel::directory_overflows() { return state().directory_overflows; }
+
 void dorvel::INSREC(int entry, int data_now, int data_needed, int key_now, int key_needed, int keys, int& ierr)
 {
     require_started();
@@ -613,6 +615,7 @@ void dorvel::INSREC(int entry, int data_now, int data_needed, int key_now, int k
     }
     if (word(directory, kListLast) + add > kWordsPerRecord) {
         report(kDirectoryOverflow);
+        ++state().directory_overflows;
         ierr = kDirectoryOverflow;
         return;
     }

@@ -418,6 +418,10 @@ void GTRNGE(int entry, int key, int& first, int& last, int& top, int& created,
             int& deleted);  // list range of a type's data (key 0) or key area
 void INSREC(int entry, int data_now, int data_needed, int key_now, int key_needed, int keys,
             int& ierr);  // grow a type's record list
+// How often a directory was found full (kDirectoryOverflow) since start-up:
+// a reader that makes many instances stops at the first, since every
+// instance after it would be refused the same way.
+int directory_overflows();
 
 // The current directory: its buffer, record base and record, -1 when none.
 int current_directory_buffer();

@@ -340,6 +340,7 @@ struct State {
     bool started = false;
     bool first_call_seen = false;
     int last_status = 0;
+    int directory_overflows = 0;  // kDirectoryOverflow reported since start-up
     bool read_failed = false;                           // a record could not be read
     std::set<std::pair<int, int>> damaged_directories;  // (unit, record) failed its check, still in the ring
     int default_buffers = kDefaultBuffers;

@@ -649,6 +649,7 @@ void dorvel::NEWTYP(int type, int mode, int length, int own_pointer, int links, 
         const int last = word(directory, kListLast);
         if (last + kEntryWords > kWordsPerRecord) {
             report(kDirectoryOverflow);
+            ++state().directory_overflows;
             ierr = kDirectoryOverflow;
             return;
         }

@@ -87,6 +87,10 @@ public:
         kiro::set_driver(35, kirocgm::DRV035);
         kiro::set_driver(13, kirontr::DRV013);
         kiro::set_driver(8, kirocr::DRV008);
+        // The default printer is offered in every mode, so a command log
+        // written in a windowed run replays in line mode: there its open
+        // fails, and PLOT says the device cannot be opened.
+        kiro::set_driver(6, kiroprn::DRV006);
     }
 
     void KIRO() override { kiro::KIRO(); }
@@ -184,6 +188,25 @@ public:
     void end_plot_file_at_stop() override { drawing::end_plot_file_at_stop(); }
 };
 
+// The plot formats the drivers above give, and each one's page sizes and
+// orientations, for the check of the plot qualifiers.
+application::PlotChoices plot_choices()
+{
+    application::PlotChoices choices;
+    const std::vector<std::pair<std::string, int>> formats = ylda::plot_formats();
+    for (const auto& format : formats)
+        choices.formats.push_back(format.first);
+    const auto device = [formats](std::string_view name) {
+        for (const auto& format : formats)
+            if (format.first == name)
+                return format.second;
+        return 0;
+    };
+    choices.sizes = [device](std::string_view name) { return ylda::page_size_names(device(name)); };
+    choices.orientations = [device](std::string_view name) { return ylda::orientation_names(device(name)); };
+    return choices;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -202,7 +225,7 @@ int main(int argc, char** argv)
     // --help, --version and refused words are answered before anything is
     // opened. Each argument word is one qualifier word; a value holding a
     // blank or a "/" is quoted so that it stays one value.
-    const application::CommandLineAnswer answer = application::answer_command_line(program, words);
+    const application::CommandLineAnswer answer = application::answer_command_line(program, words, plot_choices());
     if (answer.exit_code >= 0) {
         std::fputs(answer.output.c_str(), stdout);
         std::fputs(answer.error.c_str(), stderr);
@@ -215,13 +238,9 @@ int main(int argc, char** argv)
     if (vestul::StartShell(0, program, command_line, 0) != 0)
         zantip::EXITRN(application::kExitFailed);
     // The graphics window needs the window system's application; without it
-    // (line mode) the display list holds the dummy device alone. The printer
-    // is offered in every mode, so a command log written in a windowed run
-    // replays in line mode: there its open fails, and PLOT says the device
-    // cannot be opened.
+    // (line mode) the display list holds the dummy device alone.
     if (platform::WindowSystemContext() != nullptr)
         kiro::set_driver(72, kirowin::DRV072);  // the graphics window
-    kiro::set_driver(6, kiroprn::DRV006);       // the default printer
 
     application::INIAPP();
     zantip::EXITRN(application::MAINPR());

@@ -278,15 +278,23 @@ std::string ArgWordsToCmdLine(std::span<const std::string> words);
 // file's sections [program] and [TARNO]. The number of errors, or -1 when
 // there was nothing to parse.
 int ParseArgs(std::optional<std::string_view> program, std::span<const std::string> argv);
-// The qualifiers of a text (as ParseArgs reads the command line) whose name
-// matches none of the known names nor of also_known (names read outside
-// the table), each with the known name it most likely misspells, "" when
-// none is close. Positional words and "-L" are not qualifiers here.
-struct UnknownArg {
-    std::string name;
-    std::string suggestion;
+// The pieces of a text of qualifiers (as ParseArgs reads the command line)
+// checked as the parser would store them, positional words left out. A
+// piece is refused when its name matches none of the known names nor of
+// also_known (names read outside the table: `unknown`, with the known name
+// it most likely misspells in `suggestion`, "" when none is close), or
+// abbreviates more than one; when its value is none its qualifier takes
+// (a keyword of its list, a number, a file name that is not empty); when
+// "-L" runs into other letters, or a "/" has no name.
+struct ArgCheck {
+    std::string word;        // as written: "/PLOT-FORMAT=PNG", "/NAME=", "-LX"
+    std::string name;        // the qualifier's name in full; "" for a name that is none
+    std::string value;       // the value as stored: a keyword in full, else as written
+    std::string refusal;     // why the piece is refused; "" when it is not (or is unknown)
+    bool unknown = false;    // the name matches no qualifier
+    std::string suggestion;  // an unknown name's likely meaning
 };
-std::vector<UnknownArg> UnknownArgs(std::string_view text, std::span<const std::string_view> also_known);
+std::vector<ArgCheck> CheckArgs(std::string_view text, std::span<const std::string_view> also_known);
 int HasArg(std::optional<std::string_view> name);  // 1 found, 0 not (also when ambiguous)
 std::optional<std::string> GetArgText(std::optional<std::string_view> name, int& status);  // status 0, 1 or 2
 void SetArgInt(std::string_view name, int value);  // an integer argument under the name as given

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 namespace {
 
@@ -268,6 +269,7 @@ struct Piece {
     enum Kind { kLineWord, kBadLineWord, kPositional, kMissingName, kMissingValue, kQualifier } kind;
     std::string name;                  // the qualifier's name, or the word
     std::optional<std::string> value;  // a qualifier's value when it has one
+    std::string written;               // the piece as the text has it
 };
 
 // Splits a text of qualifiers: "-L" and "-LINE" standing alone, words
@@ -285,22 +287,29 @@ std::vector<Piece> split_qualifier_text(std::string_view text)
         skip_space();
         if (p >= text.size())
             break;
+        const std::size_t piece_start = p;
+        const auto written = [&] {
+            std::string_view piece = text.substr(piece_start, p - piece_start);
+            while (!piece.empty() && is_space(piece.back()))
+                piece.remove_suffix(1);
+            return std::string(piece);
+        };
         const std::string_view rest = text.substr(p);
         if (starts_with_no_case(rest, "-L")) {
             const std::size_t length = starts_with_no_case(rest, "-LINE") ? 5 : 2;
             std::size_t end = p;
             while (end < text.size() && !is_space(text[end]))
                 ++end;
-            pieces.push_back({end - p == length ? Piece::kLineWord : Piece::kBadLineWord,
-                              std::string(rest.substr(0, length)), std::nullopt});
+            const Piece::Kind kind = end - p == length ? Piece::kLineWord : Piece::kBadLineWord;
             p = end;
+            pieces.push_back({kind, std::string(rest.substr(0, length)), std::nullopt, written()});
             continue;
         }
         if (text[p] != '/') {
             const std::size_t start = p;
             while (p < text.size() && !is_space(text[p]) && text[p] != '/')
                 ++p;
-            pieces.push_back({Piece::kPositional, std::string(text.substr(start, p - start)), std::nullopt});
+            pieces.push_back({Piece::kPositional, std::string(text.substr(start, p - start)), std::nullopt, written()});
             continue;
         }
         ++p;  // the "/"
@@ -309,7 +318,7 @@ std::vector<Piece> split_qualifier_text(std::string_view text)
             ++p;
         std::string name(text.substr(name_start, p - name_start));
         if (name.empty()) {
-            pieces.push_back({Piece::kMissingName, {}, std::nullopt});
+            pieces.push_back({Piece::kMissingName, {}, std::nullopt, "/"});
             p = name_start;
             continue;
         }
@@ -329,13 +338,13 @@ std::vector<Piece> split_qualifier_text(std::string_view text)
                 while (p < text.size() && !is_space(text[p]) && text[p] != '/')
                     ++p;
                 if (p == start) {
-                    pieces.push_back({Piece::kMissingValue, std::move(name), std::nullopt});
+                    pieces.push_back({Piece::kMissingValue, std::move(name), std::nullopt, written()});
                     continue;
                 }
                 value = std::string(text.substr(start, p - start));
             }
         }
-        pieces.push_back({Piece::kQualifier, std::move(name), std::move(value)});
+        pieces.push_back({Piece::kQualifier, std::move(name), std::move(value), written()});
     }
     return pieces;
 }
@@ -553,12 +562,19 @@ std::string jurvak::ArgWordsToCmdLine(std::span<const std::string> words)
             line += ' ';
         line += piece;
     };
+    bool value_next = false;
     for (const std::string& word : words) {
-        const std::size_t equals = word.find('=');
+        // A word after "/NAME=" is that qualifier's value, whole, unless
+        // it is a qualifier of its own.
+        const bool value_word = std::exchange(value_next, false) && !word.starts_with("/");
+        const std::size_t equals = value_word ? std::string::npos : word.find('=');
         const bool qualifier = word.size() > 1 && word.front() == '/' && equals != std::string::npos && equals > 1 &&
                                word.find_first_of(" \t/", 1) > equals;
-        const std::string_view value = qualifier ? std::string_view(word).substr(equals + 1) : std::string_view();
-        if (!qualifier || !needs_quotes(value)) {
+        value_next = qualifier && equals + 1 == word.size();
+        const std::string_view value = value_word  ? std::string_view(word)
+                                       : qualifier ? std::string_view(word).substr(equals + 1)
+                                                   : std::string_view();
+        if (!(qualifier || value_word) || !needs_quotes(value)) {
             add(word);
             continue;
         }
@@ -566,30 +582,138 @@ std::string jurvak::ArgWordsToCmdLine(std::span<const std::string> words)
         // kind: a value holding both kinds would reach its qualifier cut.
         const bool double_quote = value.find('"') != std::string_view::npos;
         if (double_quote && value.find('\'') != std::string_view::npos) {
-            report(word.substr(0, equals) + " has been ignored: its value holds both ' and \" and cannot be quoted.");
+            report((value_word ? word : word.substr(0, equals)) +
+                   " has been ignored: its value holds both ' and \" and cannot be quoted.");
             ++qualifier_state().refused_words;
             continue;
         }
         const char quote = double_quote ? '\'' : '"';
-        add(word.substr(0, equals + 1) + quote + std::string(value) + quote);
+        const std::string before = value_word ? std::string() : word.substr(0, equals + 1);
+        add(before + quote + std::string(value) + quote);
     }
     return line;
 }
 
-std::vector<jurvak::UnknownArg> jurvak::UnknownArgs(std::string_view text, std::span<const std::string_view> also_known)
+namespace {
+
+// Names joined as "A, B or C".
+std::string joined_names(std::span<const std::string> names)
+{
+    std::string joined;
+    for (std::size_t k = 0; k < names.size(); ++k)
+        joined += (k == 0 ? "" : k + 1 == names.size() ? " or " : ", ") + names[k];
+    return joined;
+}
+
+// The names of a list a word abbreviates, for a word that abbreviates more
+// than one, each with `before` in front.
+std::string abbreviated_names(std::span<const std::string> names, std::string_view word, std::string_view before)
+{
+    std::vector<std::string> matched;
+    for (const std::string& name : names)
+        if (wimpel::MatchAbbrev(name, word) != 0)
+            matched.push_back(std::string(before) + name);
+    return joined_names(matched);
+}
+
+// Why a value (or its absence) is none the known qualifier takes; "" when
+// it is one. `value` becomes what the table would hold.
+std::string value_refusal(const Known& known, bool negated, const std::optional<std::string>& given,
+                          std::string& value)
+{
+    const std::string name = "/" + std::string(known.name);
+    value = given.value_or("");
+    if (negated)
+        return {};
+    switch (known.type) {
+    case kFlag:
+    case kText:
+        return {};
+    case kFile:
+        return given && !given->empty() ? "" : name + " needs a value, " + name + "=file";
+    case kKeyword: {
+        const std::vector<std::string> keywords(known.keywords.begin(), known.keywords.end());
+        if (!given || given->empty())
+            return name + " needs a value: " + joined_names(keywords);
+        const int match = match_in_list(keywords, *given);
+        if (match >= 0) {
+            value = keywords[static_cast<std::size_t>(match)];
+            return {};
+        }
+        if (match == -1)
+            return *given + " abbreviates more than one value of " + name + ": " +
+                   abbreviated_names(keywords, *given, "");
+        return name + " takes " + joined_names(keywords);
+    }
+    case kInteger: {
+        std::int32_t integer = 0;
+        return given && to_int(*given, integer) ? "" : name + " takes a whole number";
+    }
+    case kReal: {
+        double real = 0.0;
+        return given && to_double(*given, real) ? "" : name + " takes a number";
+    }
+    }
+    return {};
+}
+
+}  // namespace
+
+std::vector<jurvak::ArgCheck> jurvak::CheckArgs(std::string_view text, std::span<const std::string_view> also_known)
 {
     const QualifierState& state = qualifier_state();
     std::vector<std::string> candidates = state.names;
     const std::vector<std::string> others(also_known.begin(), also_known.end());
     candidates.insert(candidates.end(), others.begin(), others.end());
-    std::vector<UnknownArg> unknown;
+    std::vector<ArgCheck> checks;
     for (const Piece& piece : split_qualifier_text(text)) {
-        if (piece.kind != Piece::kQualifier || match_in_list(state.names, piece.name) != -2 ||
-            (!others.empty() && match_in_list(others, piece.name) != -2))
+        ArgCheck check;
+        check.word = piece.written;
+        switch (piece.kind) {
+        case Piece::kPositional:
             continue;
-        unknown.push_back({piece.name, nearest_name(piece.name, candidates)});
+        case Piece::kLineWord:
+            check.name = "INTERFACE";
+            check.value = "LINE";
+            break;
+        case Piece::kBadLineWord:
+            check.refusal = piece.name + " must stand by itself";
+            break;
+        case Piece::kMissingName:
+            check.refusal = "a qualifier's name must follow the /";
+            break;
+        case Piece::kMissingValue:
+        case Piece::kQualifier: {
+            const int match = match_in_list(state.names, piece.name);
+            if (match == -1) {
+                check.refusal = "/" + piece.name + " abbreviates more than one qualifier: " +
+                                abbreviated_names(state.names, piece.name, "/");
+                break;
+            }
+            if (match == -2) {
+                if (!others.empty() && match_in_list(others, piece.name) >= 0) {
+                    check.name = others[static_cast<std::size_t>(match_in_list(others, piece.name))];
+                    check.value = piece.value.value_or("");
+                    break;
+                }
+                check.unknown = true;
+                check.suggestion = nearest_name(piece.name, candidates);
+                break;
+            }
+            const std::size_t index = static_cast<std::size_t>(match);
+            const Known& known = known_table()[state.name_rows[index]];
+            check.name = known.name;
+            const bool negated = index >= known_table().size();
+            // "/NAME=" with nothing after it has an empty value.
+            const std::optional<std::string> given = piece.kind == Piece::kMissingValue ? std::optional<std::string>("")
+                                                                                         : piece.value;
+            check.refusal = value_refusal(known, negated, given, check.value);
+            break;
+        }
+        }
+        checks.push_back(std::move(check));
     }
-    return unknown;
+    return checks;
 }
 
 int jurvak::ParseArgs(std::optional<std::string_view> program, std::span<const std::string> argv)

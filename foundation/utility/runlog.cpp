@@ -9,12 +9,20 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <string>
 
 namespace {
 
 constexpr std::size_t kRunLogNameLength = 90;
 constexpr std::size_t kIdentificationLength = 72;
+constexpr int kMaxRunLogs = 99;  // the run logs of one folder's runs at one time
+
+void tell_on_standard_error(const std::string& text)
+{
+    std::fputs(text.c_str(), stderr);
+    std::fflush(stderr);
+}
 
 using wimpel::upper_copy;
 
@@ -75,11 +83,34 @@ void jurvak::ENDRUN(std::string_view /*program*/)
 void jurvak::OPNLOG(std::string_view program, int unit)
 {
     detail::RunStart& s = detail::state().run;
-    FILNAM("", trimmed(program), ".MLG", s.run_log_name, kRunLogNameLength);
+    const std::string base(trimmed(program));
+    FILNAM("", base, ".MLG", s.run_log_name, kRunLogNameLength);
     int iostat = 0;
-    // The run log is read while the run goes on, and after a run that was
-    // killed: it is in place from its opening, not only from its close.
-    OPNSEQ(unit, "", trimmed(program), ".MLG", "NEW", "FORMATTED", iostat);
+    {
+        // The run log another run of this folder is writing stays its own:
+        // this run writes "<program>-2.MLG" (or the next number no live run
+        // holds) instead. Runs starting together take turns at the choice.
+        const platform::FolderHold hold(s.run_log_name);
+        std::string name = base;
+        for (int number = 2; platform::held_by_another_run(s.run_log_name) && number <= kMaxRunLogs; ++number) {
+            name = base + "-" + std::to_string(number);
+            FILNAM("", name, ".MLG", s.run_log_name, kRunLogNameLength);
+        }
+        // The run log is read while the run goes on, and after a run that
+        // was killed: it is in place from its opening, not only from its
+        // close.
+        if (platform::held_by_another_run(s.run_log_name))
+            iostat = platform::kIoReadOnly;  // every name taken
+        else
+            OPNSEQ(unit, "", name, ".MLG", "NEW", "FORMATTED", iostat);
+        // Held until the run ends. A folder whose files take no locks
+        // leaves the run log unguarded, not the run unstarted.
+        if (iostat == 0)
+            platform::lock_unit(unit);
+        if (iostat == 0 && name != base)
+            tell_on_standard_error("THE RUN LOG " + base + ".MLG IS WRITTEN BY ANOTHER RUN: THIS RUN'S LOG IS " +
+                                   s.run_log_name + "\n");
+    }
     if (iostat == 0) {
         // Without text windows (line mode) the run log is also the screen.
         platform::set_echo_to_standard_output(unit, !platform::shell().has_text_windows());
@@ -89,12 +120,23 @@ void jurvak::OPNLOG(std::string_view program, int unit)
         return;
     }
     const std::string name = fixed(s.run_log_name, kRunLogNameLength);
-    platform::ShowMsgBox(platform::kBoxError, trimmed("Error opening " + name.substr(0, 76)));
-    if (ISBTCH() == 0) {
-        std::string text;
-        IOSTXT(iostat, text);
-        platform::ShowMsgBox(platform::kBoxError, trimmed(text));
-    }
+    const std::string opening(trimmed("Error opening " + name.substr(0, 76)));
+    std::string reason;
+    IOSTXT(iostat, reason);
+    reason = trimmed(reason);
+    const std::string shown_reason = reason.substr(std::min(reason.find_first_not_of(' '), reason.size()));
+    // A start that fails says so on standard error in every mode, with its
+    // reason. On a terminal the boxes are standard error's lines already.
+    const bool boxes_on_terminal = !platform::shell().has_text_windows();
+    std::string told = base + " COULD NOT START:\n";
+    if (!boxes_on_terminal)
+        told += opening + "\n" + shown_reason + "\n";
+    tell_on_standard_error(told);
+    platform::ShowMsgBox(platform::kBoxError, opening);
+    if (ISBTCH() == 0)
+        platform::ShowMsgBox(platform::kBoxError, reason);
+    else if (boxes_on_terminal)
+        tell_on_standard_error(shown_reason + "\n");
     zantip::EXITRN(1);
 }
 

@@ -43,6 +43,21 @@ done <<'CASES'
 /STATUS=NEW /NAME=J /INTERFCE=LINE /FORCED-EXIT|6|did you mean /INTERFACE?
 --helo /INTERFACE=LINE /FORCED-EXIT|6|Cmd.Line: --helo is not an option of QUBRIX
 /ARGFILE=job.arg /NOFORCED-EXITT|6|did you mean /NOFORCED-EXIT?
+/STATUS=NEW /NAME=J /PLOT-FORMAT=PNG /INTERFACE=LINE /FORCED-EXIT|6|Cmd.Line: /PLOT-FORMAT=PNG is refused: /PLOT-FORMAT takes TARNO-NEUTRAL, POSTSCRIPT,
+/STATUS=NEW /PLOT-FORMAT=HPGL-7470 /INTERFACE=LINE /FORCED-EXIT|6|/PLOT-FORMAT=HPGL-7470 is refused
+/STATUS=NEW /NAME= /INTERFACE=LINE /FORCED-EXIT|6|Cmd.Line: /NAME= is refused: /NAME needs a value
+/STATUS=NEW /NAME=J /PLOT-PAGE-SIZE=B4 /INTERFACE=LINE /FORCED-EXIT|6|/PLOT-PAGE-SIZE=B4 is refused: /PLOT-PAGE-SIZE takes A4 with the plot format TARNO-NEUTRAL
+/STATUS=NEW /NAME=J /PLOT-FORMAT=PDF /PLOT-PAGE-SIZE=A0 /INTERFACE=LINE|6|takes A1, A2, A3, A4, A5 or US-LETTER with the plot format PDF
+/STATUS=NEW /NAME=J /PLOT-ORIENTATION=LANDSCAPE /INTERFACE=LINE|6|/PLOT-ORIENTATION takes PORTRAIT with the plot format TARNO-NEUTRAL
+/STATUS=NEWER /NAME=J /INTERFACE=LINE /FORCED-EXIT|6|Cmd.Line: /STATUS=NEWER is refused: /STATUS takes OLD, NEW or UNKNOWN
+/STATUS=NEW /NAME=J /INTERFACE=TEXT /FORCED-EXIT|6|/INTERFACE=TEXT is refused: /INTERFACE takes LINE, WINDOWS, PICK or COMMAND
+/STATUS=NEW /NAME=J /EYEDIR-X=up /INTERFACE=LINE /FORCED-EXIT|6|/EYEDIR-X=up is refused: /EYEDIR-X takes a number
+/STATUS=NEW /NAME=J /WINDOW-SIZE=big /INTERFACE=LINE /FORCED-EXIT|6|/WINDOW-SIZE=big is refused: /WINDOW-SIZE takes a whole number
+/STATUS=NEW /NAME=J /WRITE-SUPERELEMENT=x /INTERFACE=LINE /FORCED-EXIT|6|/WRITE-SUPERELEMENT=x is refused
+/STATUS=NEW /NAME=J /P-F=PDF /INTERFACE=LINE /FORCED-EXIT|6|/P-F abbreviates more than one qualifier: /PLOT-FORMAT or /PRINT-FORMFEED
+first.JNL /INTERFACE=LINE /FORCED-EXIT|6|Cmd.Line: first.JNL is not a qualifier of QUBRIX (did you mean /COMMAND-FILE=first?)
+/STATUS=NEW /NAME=J -x /INTERFACE=LINE -LX|6|-LX is refused: -L must stand by itself
+/STATUS=NEW /NAME=J -x /INTERFACE=LINE /FORCED-EXIT|6|Cmd.Line: -x is not a qualifier of QUBRIX
 CASES
 cd ..
 
@@ -51,13 +66,20 @@ cd ..
 grep -q "/HELP\b" usage.out && fail "the usage offers /HELP"
 rm usage.out
 
-# A "--" word after a word ending in "=" is that qualifier's value; names
-# the program reads outside the table, -L and positional words are kept.
+# A word after a word ending in "=" is that qualifier's value ("--x", or
+# a path); names the program reads outside the table and -L are kept;
+# values the qualifiers take pass.
 mkdir values && cd values
 printf 'ASSEMBLY NEW 5\n' > job.JNL
-e2e_run dash /STATUS=NEW /NAME= --x /COMMAND-FILE=job -L /FORCED-EXIT /HEADER=NONE /PRINT-PAGESIZE=20 word
+e2e_run dash /STATUS=NEW /NAME= --x /COMMAND-FILE=job -L /FORCED-EXIT /HEADER=NONE /PRINT-PAGESIZE=20
 [ "$E2E_STATUS" -eq 0 ] || { cat dash.out dash.err >&2; fail "/NAME= --x: exit code $E2E_STATUS"; }
 [ -f ./--x.MOD ] || fail "/NAME= --x did not name the model --x"
+mkdir sub
+e2e_run path /STATUS=new /NAME= sub/first /COMMAND-FILE=job /INTERFACE=l /FORCED-EXIT /PLOT-FORMAT=pdf \
+    /PLOT-PAGE-SIZE=A3 /PLOT-ORIENTATION=LANDSCAPE /EYEDIR-X=1 /WINDOW-SIZE=120 /HEADER=NONE
+[ "$E2E_STATUS" -eq 0 ] || { cat path.out path.err >&2; fail "values taken: exit code $E2E_STATUS"; }
+[ -f sub/first.MOD ] || fail "/NAME= sub/first did not name the model sub/first"
+grep -q "Illegal plot" path.out && fail "a plot value taken at the check was refused at the start"
 # An unknown name in the argument file stays allowed.
 printf '[tarno]\nOTHER-PROGRAMS-QUALIFIER=1\n' > family.arg
 e2e_run family /STATUS=NEW /NAME=F /ARGFILE=family.arg /COMMAND-FILE=job "${line[@]}"
@@ -146,6 +168,22 @@ status=0
 "$E2E_BUILD/tools/modelcheck/qubrix-modelcheck" piped/T102.FEM > check.out 2>&1 || status=$?
 [ "$status" -eq 2 ] || fail "modelcheck on an interface file: exit code $status, expected 2"
 grep -q "not a model file" check.out || fail "modelcheck on an interface file: not said"
+# Its own words: each case the words, the exit code, a text its standard
+# output or standard error must hold.
+while IFS='|' read -r words code text; do
+    read -ra argv <<< "$words"
+    status=0
+    "$E2E_BUILD/tools/modelcheck/qubrix-modelcheck" "${argv[@]}" > check.out 2>&1 || status=$?
+    [ "$status" -eq "$code" ] || { cat check.out >&2; fail "modelcheck $words: exit code $status, expected $code"; }
+    grep -qF -- "$text" check.out || { cat check.out >&2; fail "modelcheck $words: no \"$text\""; }
+done <<'CASES'
+--help|0|usage: qubrix-modelcheck [--dump] FILE
+-h piped/T102.FEM|0|Exit codes:
+piped/T102.FEM --version|0|qubrix-modelcheck 7.4-03
+--dumb piped/T102.FEM|2|--dumb is not an option
+piped/T102.FEM other.MOD|2|one FILE is checked at a time
+-- --help|2|cannot open
+CASES
 # --- qubrix-ifbuild as a user runs it -------------------------------------------------
 mkdir ifbuild && cd ifbuild
 ifbuild="$E2E_BUILD/tools/ifbuild/qubrix-ifbuild"

@@ -98,6 +98,9 @@ read_run() {  # read_run <name> <expected exit code> <lines>...: a run on R
 }
 read_run given_up 5 "READ 1" END "PRINT STATUS" END EXIT
 grep -q "ERRORS DURING READ OF SUPER ELEMENT" given_up.out || fail "given up: no message 148"
+grep -q "INTERFACE FILE NOT READ: ./T1.FEM, SUPER ELEMENT TYPE 1$" given_up.out ||
+    fail "given up: the file and type given up are not named"
+grep -q "INTERFACE FILE READ:" given_up.out && fail "given up: a file given up is said to be read"
 grep -q "^ #PRINT STATUS" given_up.out || fail "given up: the command after the READ did not run"
 grep -q "A SUPERELEMENT COULD NOT BE READ: EXIT CODE 5" given_up.out || fail "given up: exit code 5 is not said"
 read_run missing 3 "READ 1" 9 END EXIT

@@ -582,6 +582,37 @@ TEST_F(ReaderTest, ShowProgressCountsEveryFourHundredCards)
     EXPECT_TRUE(shown("998 NODES READ"));
 }
 
+// A superelement past what its directory can list: the store's two lines
+// once, the limit named, and the superelement given up whole. The
+// directory is filled with data-types first, so that a few thousand nodes
+// reach the limit a real model meets at millions.
+TEST_F(ReaderTest, ASuperelementPastItsDirectoryIsRefusedOnceWithTheLimitNamed)
+{
+    int ierr = 0;
+    for (int type = 2000; ierr == 0; ++type)
+        dorvel::NEWTYP(type, 2, 1, 1, 0, 0, 0, 0, ierr);
+    ASSERT_EQ(ierr, dorvel::kDirectoryOverflow);
+    const int overflows_before = times_shown("DIRECTORY OVERFLOW.");
+    const int failures_before = times_shown("FAILURE TO CREATE DATA-INSTANCE.");
+
+    ifbuild::FileBuilder file;
+    file.record("IDENT", {1, kType, 3, 0});
+    for (int k = 1; k <= 6000; ++k) {
+        file.record("GNODE", {static_cast<double>(k), static_cast<double>(k), 6, 123456});
+        file.record("GCOORD", {static_cast<double>(k), static_cast<double>(k), 0, 0});
+    }
+    file.record("IEND", {0, 0, 0, 0});
+    read(file);
+
+    EXPECT_EQ(read_good, 0);
+    EXPECT_EQ(fatal, 1);
+    EXPECT_EQ(times_shown("DIRECTORY OVERFLOW.") - overflows_before, 1);
+    EXPECT_EQ(times_shown("FAILURE TO CREATE DATA-INSTANCE.") - failures_before, 1);
+    EXPECT_EQ(times_shown("MOST 16384 RECORDS OF THE MODEL FILE"), 1);
+    EXPECT_EQ(times_shown("SPLIT IT INTO SMALLER SUPERELEMENTS."), 1);
+    EXPECT_EQ(times_shown("Reading of superelement stopped."), 1);
+}
+
 }  // namespace
 
 namespace {

@@ -1,5 +1,6 @@
 // qubrix-modelcheck: checks a model file and lists what is wrong with it.
 //   qubrix-modelcheck [--dump] FILE
+//   qubrix-modelcheck --help | -h | --version
 // A journal "FILE.journal" beside the file means the last run did not
 // finish: the file is then checked as the program opens it, with the
 // journal rolled back in memory (the files are not changed).
@@ -11,23 +12,68 @@
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <string_view>
 
 #include "store/dorvel.h"
 #include "tools/modelcheck/modelcheck.h"
 
+namespace {
+
+constexpr std::string_view kVersion = "7.4-03";  // the program whose model files it checks
+
+constexpr std::string_view kUsage =
+    "usage: qubrix-modelcheck [--dump] FILE\n"
+    "       qubrix-modelcheck --help | -h | --version\n"
+    "\n"
+    "Checks the QUBRIX model file FILE as it lies on disk (a journal FILE.journal\n"
+    "beside it is rolled back in memory first) and lists what is wrong, one a line;\n"
+    "the file is never changed.\n"
+    "  --dump   list the directories, their type tables and the model's header first\n"
+    "  --       ends the options: a FILE beginning with - follows\n"
+    "\n"
+    "Exit codes: 0 the file is sound (OK), 1 problems were found,\n"
+    "2 the file cannot be read or is not a model file, or the words are wrong.\n";
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
     bool dump = false;
+    // --help and --version answer whatever else stands before a "--".
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--")
+            break;
+        if (arg == "--help" || arg == "-h") {
+            std::cout << kUsage;
+            return std::cout.flush() ? 0 : 2;
+        }
+        if (arg == "--version") {
+            std::cout << "qubrix-modelcheck " << kVersion << "\n";
+            return std::cout.flush() ? 0 : 2;
+        }
+    }
+    bool options_end = false;
     std::string path;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--dump")
+        if (!options_end && arg == "--") {
+            options_end = true;
+        } else if (!options_end && arg == "--dump") {
             dump = true;
-        else
+        } else if (!options_end && arg.size() > 1 && arg.front() == '-') {
+            std::cerr << "qubrix-modelcheck: " << arg << " is not an option\n" << kUsage;
+            return 2;
+        } else if (!path.empty()) {
+            std::cerr << "qubrix-modelcheck: one FILE is checked at a time (" << path << ", " << arg << ")\n"
+                      << kUsage;
+            return 2;
+        } else {
             path = arg;
+        }
     }
     if (path.empty()) {
-        std::cerr << "usage: qubrix-modelcheck [--dump] FILE\n";
+        std::cerr << kUsage;
         return 2;
     }
     std::vector<std::byte> bytes;

@@ -396,8 +396,9 @@ TEST_F(QualifiersTest, EveryValueReachesItsQualifierWholeOrIsRefused)
 
 // What the program refuses on its command line: names that match no known
 // qualifier, abbreviations and NO forms of known ones pass, the name meant
-// is offered when one is close, and words that are no qualifiers pass.
-TEST_F(QualifiersTest, UnknownArgsNamesOnlyQualifiersThatMatchNothingWithTheNameMeant)
+// is offered when one is close, and words that are no qualifiers are left
+// to the caller.
+TEST_F(QualifiersTest, CheckArgsFindsUnknownNamesWithTheNameMeant)
 {
     const std::string_view also[] = {"PRINT-PAGESIZE"};
     struct Case {
@@ -405,18 +406,83 @@ TEST_F(QualifiersTest, UnknownArgsNamesOnlyQualifiersThatMatchNothingWithTheName
         std::vector<std::pair<std::string, std::string>> unknown;
     };
     const Case cases[] = {
-        {"/COMMANDFILE=ok /INTERFACE=LINE", {{"COMMANDFILE", "COMMAND-FILE"}}},
-        {"/FOO=1 /NAME=x", {{"FOO", ""}}},
-        {"/INTERFCE=LINE /NOFORCED-EXITT", {{"INTERFCE", "INTERFACE"}, {"NOFORCED-EXITT", "NOFORCED-EXIT"}}},
+        {"/COMMANDFILE=ok /INTERFACE=LINE", {{"/COMMANDFILE=ok", "COMMAND-FILE"}}},
+        {"/FOO=1 /NAME=x", {{"/FOO=1", ""}}},
+        {"/INTERFCE=LINE /NOFORCED-EXITT", {{"/INTERFCE=LINE", "INTERFACE"}, {"/NOFORCED-EXITT", "NOFORCED-EXIT"}}},
         {"/INTERF=LINE /COMMAND=job /NOFORCED-EXIT /PRINT-PAGESIZE=20 /PRINT-P=20", {}},
         {"-L --x word /NAME='a /b' /NAME=\"c d\"", {}},
-        {"/STATUS=NEW/WIBBLE", {{"WIBBLE", ""}}},
+        {"/STATUS=NEW/WIBBLE", {{"/WIBBLE", ""}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         std::vector<std::pair<std::string, std::string>> found;
-        for (const jurvak::UnknownArg& unknown : jurvak::UnknownArgs(c.text, also))
-            found.emplace_back(unknown.name, unknown.suggestion);
+        for (const jurvak::ArgCheck& check : jurvak::CheckArgs(c.text, also)) {
+            if (check.unknown)
+                found.emplace_back(check.word, check.suggestion);
+            else
+                EXPECT_EQ(check.refusal, "") << check.word;
+        }
         EXPECT_EQ(found, c.unknown);
     }
+}
+
+// Values are checked as the parser would store them: a keyword of the
+// qualifier's list (abbreviated while unique), a number, a file name that
+// is not empty. The stored form comes back for the caller's own checks.
+TEST_F(QualifiersTest, CheckArgsRefusesValuesTheQualifierDoesNotTake)
+{
+    struct Case {
+        const char* text;
+        const char* word;
+        const char* value;    // as it would be stored
+        const char* refusal;  // "" when taken
+    };
+    const Case cases[] = {
+        {"/STATUS=new", "/STATUS=new", "NEW", ""},
+        {"/STATUS=OLDER", "/STATUS=OLDER", "OLDER", "/STATUS takes OLD, NEW or UNKNOWN"},
+        {"/STATUS", "/STATUS", "", "/STATUS needs a value: OLD, NEW or UNKNOWN"},
+        {"/PLOT-FORMAT=HPGL-7", "/PLOT-FORMAT=HPGL-7", "HPGL-7",
+         "HPGL-7 abbreviates more than one value of /PLOT-FORMAT: HPGL-7470 or HPGL-7550"},
+        {"/PLOT-FORMAT=PNG", "/PLOT-FORMAT=PNG", "PNG", "/PLOT-FORMAT takes CGM-BINARY, HPGL-2, HPGL-7470, "
+                                                        "HPGL-7550, LN03-PLUS, POSTSCRIPT, TARNO-NEUTRAL or "
+                                                        "WINDOWS-PRINTER"},
+        {"/NAME=", "/NAME=", "", "/NAME needs a value, /NAME=file"},
+        {"/NAME= first", "/NAME= first", "first", ""},
+        {"/NAME=\"\"", "/NAME=\"\"", "", "/NAME needs a value, /NAME=file"},
+        {"/NAME", "/NAME", "", "/NAME needs a value, /NAME=file"},
+        {"/NOCOMMAND-FILE", "/NOCOMMAND-FILE", "", ""},
+        {"/EYEDIR-X=-0.5", "/EYEDIR-X=-0.5", "-0.5", ""},
+        {"/EYEDIR-X=up", "/EYEDIR-X=up", "up", "/EYEDIR-X takes a number"},
+        {"/WINDOW-SIZE=60", "/WINDOW-SIZE=60", "60", ""},
+        {"/WINDOW-SIZE=big", "/WINDOW-SIZE=big", "big", "/WINDOW-SIZE takes a whole number"},
+        {"/WRITE-SUPERELEMENT", "/WRITE-SUPERELEMENT", "", "/WRITE-SUPERELEMENT takes a whole number"},
+        {"/NOWRITE-SUPERELEMENT", "/NOWRITE-SUPERELEMENT", "", ""},
+        {"/FORCED-EXIT", "/FORCED-EXIT", "", ""},
+        {"/P-F=x", "/P-F=x", "", "/P-F abbreviates more than one qualifier: /PLOT-FORMAT or /PRINT-FORMFEED"},
+        {"-LX", "-LX", "", "-L must stand by itself"},
+        {"-l", "-l", "LINE", ""},
+        {"/ =x", "/", "", "a qualifier's name must follow the /"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::vector<jurvak::ArgCheck> checks = jurvak::CheckArgs(c.text, {});
+        ASSERT_FALSE(checks.empty());
+        EXPECT_EQ(checks.front().word, c.word);
+        EXPECT_EQ(checks.front().value, c.value);
+        EXPECT_EQ(checks.front().refusal, c.refusal);
+        EXPECT_FALSE(checks.front().unknown);
+    }
+}
+
+// A word after one ending in "=" is that qualifier's value, whole: a path
+// in it is quoted as one in the qualifier's own word is.
+TEST_F(QualifiersTest, AWordAfterAnEqualsSignIsQuotedAsTheValue)
+{
+    const std::vector<std::string> words = {"/NAME=", "dir/m", "/COMMAND-FILE=a b", "plain"};
+    const std::string line = jurvak::ArgWordsToCmdLine(words);
+    EXPECT_EQ(line, "/NAME= \"dir/m\" /COMMAND-FILE=\"a b\" plain");
+    const std::vector<jurvak::ArgCheck> checks = jurvak::CheckArgs(line, {});
+    ASSERT_EQ(checks.size(), 2u);
+    EXPECT_EQ(checks[0].value, "dir/m");
+    EXPECT_EQ(checks[1].value, "a b");
 }

@@ -9,7 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -144,14 +149,50 @@ TEST_F(RunLogTest, ARunLogThatCannotBeOpenedShowsBoxesAndEndsTheRun)
     EXPECT_TRUE(shown[1].starts_with("Error: ")) << shown[1];
 }
 
-TEST_F(RunLogTest, InBatchOnlyTheFirstBoxIsShown)
+TEST_F(RunLogTest, InBatchOnlyTheFirstBoxIsShownAndStandardErrorSaysWhy)
 {
     jurvak::reset_qualifiers_for_tests();
     const std::string argv[] = {"qubrix", "/RUN-MODE=BATCH"};
     jurvak::ParseArgs("QUBRIX", argv);
     platform::fail_system_call(platform::SystemCall::Open, EACCES);
+    testing::internal::CaptureStderr();
     expect_stop_on_start();
+    const std::string told = testing::internal::GetCapturedStderr();
     jurvak::reset_qualifiers_for_tests();
     ASSERT_EQ(boxes().size(), 1u);
     EXPECT_TRUE(boxes()[0].starts_with("Error: Error opening "));
+    // Without text windows the boxes are the terminal's lines on standard
+    // error: it has the heading before them, and the reason no box shows.
+    EXPECT_EQ(told, "QUBRIX COULD NOT START:\n600:ACCESS NOT ALLOWED\n");
+}
+
+// A run log another run holds stays its own: the start writes the next
+// free numbered name, says so, and leaves the held file and its .bak alone.
+TEST_F(RunLogTest, ARunLogAnotherRunHoldsIsLeftToItAndTheNextNameTaken)
+{
+    write_file(dir_ / "QUBRIX.MLG", "the live run's lines\n");
+    write_file(dir_ / "QUBRIX-2.MLG", "an earlier second run\n");
+    const int held = ::open((dir_ / "QUBRIX.MLG").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+
+    testing::internal::CaptureStderr();
+    start("NONE");
+    const std::string told = testing::internal::GetCapturedStderr();
+    jurvak::LOGLIN(0, " THIS RUN");
+    jurvak::ENDRUN("QUBRIX");
+    ::close(held);
+
+    EXPECT_EQ(told, "THE RUN LOG QUBRIX.MLG IS WRITTEN BY ANOTHER RUN: THIS RUN'S LOG IS QUBRIX-2.MLG\n");
+    EXPECT_EQ(read_file(dir_ / "QUBRIX.MLG"), "the live run's lines\n");
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "QUBRIX.MLG.bak"));
+    EXPECT_EQ(read_file(dir_ / "QUBRIX-2.MLG"), " THIS RUN\n");
+    EXPECT_EQ(read_file(dir_ / "QUBRIX-2.MLG.bak"), "an earlier second run\n");
+
+    // Once nobody holds it, the next run takes the usual name again.
+    testing::internal::CaptureStderr();
+    start("NONE");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    jurvak::ENDRUN("QUBRIX");
+    EXPECT_EQ(read_file(dir_ / "QUBRIX.MLG.bak"), "the live run's lines\n");
 }
