@@ -215,6 +215,10 @@ void dorvel::IFILST(int integer_size, int short_size, int integer4_size, int rea
         fail("DORVEL", kWrongSizes);
     }
     State& s = state();
+    // A test switch for the benchmark that measures what checking the data
+    // records read from the file costs: the same job with the check off.
+    if (const char* checks = std::getenv("QUBRIX_TEST_READ_CHECKS"); checks != nullptr)
+        s.read_checks = std::string_view(checks) != "off";
     if (s.buffers.empty()) {
         int buffers = s.test_pool_size;
         if (buffers <= 0)
@@ -471,14 +475,17 @@ bool area_record_is_sound(int directory, int entry, int index, int base)
     int position = from;
     int last = 0;
     while (position <= to) {
-        // The type's first instance is its five words before every other.
-        const std::int32_t size = std::abs(at(position));
-        if ((position == 1 ? size != 5 : size <= header) || size > kWordsPerRecord - (position - from))
+        // The type's first instance is its five words before every other; a
+        // live one holds its header words and more, a gap at least a word.
+        const std::int64_t value = at(position);
+        const std::int64_t size = value < 0 ? -value : value;
+        const std::int64_t least = position == 1 ? 5 : value > 0 ? header + 1 : 1;
+        if (size < least || (position == 1 && size != 5) || size > kWordsPerRecord - (position - from))
             return false;
         if (own && position > 1 && at(position) > 0 && at(position + own_word) != position)
             return false;
         last = position;
-        position += size;
+        position += static_cast<int>(size);
     }
     if (position != to + 1)
         return false;
@@ -502,7 +509,7 @@ int dorvel::area_index_checked(int entry, int key, int pointer)
     const int directory = s.current;
     const int position = first + (pointer - 1) / kWordsPerRecord;
     bool fresh = false;
-    if (key == 0 && directory > 0 && pointer >= 1 && pointer <= top && position >= word(directory, kListFirst) &&
+    if (key == 0 && s.read_checks && directory > 0 && pointer >= 1 && pointer <= top && position >= word(directory, kListFirst) &&
         position <= std::min(last, word(directory, kListLast))) {
         const int unit = buffer_info(directory).unit;
         const int record = word(directory, position);

@@ -330,6 +330,7 @@ struct State {
     // be a command's halfway state, so a read of one is not checked as a
     // saved model's record is.
     std::unordered_set<std::uint64_t> written_in_run;
+    bool read_checks = true;  // QUBRIX_TEST_READ_CHECKS=off at start-up clears it
     // Buffers of recent look-ups by a hash of (unit, record), tried before
     // buffer_of: a hit is taken only when the buffer still holds the record.
     std::array<int, kRecentLookups> recent{};

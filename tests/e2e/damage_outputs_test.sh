@@ -29,7 +29,12 @@ mutants=${QUBRIX_TEST_ITERATIONS:-60}
 first=${QUBRIX_FIRST_SEED:-1}
 # Seeds as model:seed. 300008: superelement 10's occurrence 1 numbered
 # 513, so that the type had no prototype occurrence.
-known=(JACKET:300008 JACKET:322206 JACKET:320997 JACKET:310791 JACKET:310497)
+# The nested model's: 1081 the file's version; 1033, 1122, 1195 and 1247 a
+# name or a virtual-array page the program follows; 1089 a page over a set
+# area; 1178 a boundary code; 1225 a real setting; 1320 a type counting more
+# instances than words; 2308 an occurrence's position; 2336 a set member.
+known=(JACKET:300008 JACKET:322206 JACKET:320997 JACKET:310791 JACKET:310497
+    NEST:1033 NEST:1081 NEST:1089 NEST:1122 NEST:1178 NEST:1195 NEST:1225 NEST:1247 NEST:1320 NEST:2308 NEST:2336)
 [ -z "${QUBRIX_FIRST_SEED:-}" ] || known=()
 e2e_case_input "$job"
 

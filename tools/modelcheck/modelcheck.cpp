@@ -1379,6 +1379,46 @@ private:
         return true;
     }
 
+    // A set group's member tree (171) from its root: each member its
+    // leaves hold (the first word of an entry's key) is a live instance of
+    // the group's data-type, which the program reads as one.
+    void check_members(const std::string& what, std::int32_t root, std::int32_t type, std::size_t& reported)
+    {
+        namespace bt = pg::layout::btree;
+        const auto found = types_.find(171);
+        if (found == types_.end())
+            return;  // the tree names a type whose damage is said
+        const Instances& t = found->second;
+        std::set<int> passed;
+        std::vector<int> pending{root};
+        while (!pending.empty() && reported < kMostPointerProblems) {
+            const int node = pending.back();
+            pending.pop_back();
+            if (t.sound.count(node) == 0 || !passed.insert(node).second)
+                continue;  // said with the B-tree nodes
+            const std::int32_t k = t.word(node, bt::KeyWords);
+            const std::int32_t a = t.word(node, bt::IntegerWords);
+            const std::int32_t b = t.word(node, bt::RealWords);
+            const std::int32_t level = t.word(node, bt::Level);
+            const std::int32_t entries = t.word(node, bt::Entries);
+            if (k < 1 || a < 0 || b < 0 || level < 1 || entries < 0 || entries > bt::Capacity ||
+                t.count(node) != bt::node_size(k, a, b))
+                continue;  // said with the B-tree nodes
+            for (int p = 1; p <= entries; ++p) {
+                if (level > 1) {
+                    pending.push_back(t.word(node, bt::FirstEntry + (p - 1) * (k + 2) + k + 1));
+                    continue;
+                }
+                const int at = bt::FirstEntry + (p - 1) * (k + 1 + a + b);
+                if (!points_at_live(type, t.word(node, at))) {
+                    problem() << what << ": member tree node " << node << " word " << at << " names "
+                              << t.word(node, at) << ", no live instance of type " << type;
+                    ++reported;
+                }
+            }
+        }
+    }
+
     // Sets (170), their group lists and member arrays, and names (190):
     // what the program reads of a set it opens (each group's data-type of
     // the model, count of no fewer than 0, member tree and member array
@@ -1435,6 +1475,8 @@ private:
                         problem() << what << " group " << c << " names member tree " << tree
                                   << ", no live instance of type " << kMembers;
                         ++reported;
+                    } else if (tree != dorvel::kNoPointer && tree != 0) {
+                        check_members(what + " group " + std::to_string(c), tree, type, reported);
                     }
                     std::map<int, std::int32_t> none;
                     if (array != dorvel::kNoPointer && array != 0)
@@ -1705,7 +1747,27 @@ private:
             for (int child : children[pointer])
                 included.insert({a.word(child, asu::Type), a.word(child, asu::Index)});
         }
-        tree_known_ = true;
+        // Every other occurrence of a superelement includes what its
+        // occurrence 1 includes, each child at the position of one there:
+        // the program finds the element that includes a child so.
+        std::map<std::int32_t, std::set<Pair>> own_positions;  // type -> (child type, position)
+        for (const auto& [pair, pointer] : occurrence)
+            if (pair.second == 1)
+                for (int child : children[pointer])
+                    own_positions[pair.first].insert({a.word(child, asu::Type), a.word(child, asu::Position)});
+        for (const auto& [pair, pointer] : occurrence) {
+            if (pair.second == 1 || pair.first == 0)
+                continue;
+            for (int child : children[pointer]) {
+                const Pair at{a.word(child, asu::Type), a.word(child, asu::Position)};
+                if (own_positions[pair.first].count(at) != 0 || reported >= kMostTreeProblems)
+                    continue;
+                report(kAsu) << "occurrence " << child << " (" << at.first << ", " << a.word(child, asu::Index)
+                             << ") at position " << at.second << " in occurrence (" << pair.first << ", "
+                             << pair.second << "): occurrence 1 includes no type " << at.first << " there";
+            }
+        }
+        tree_known_ = reported == 0;
     }
 
     // A superelement's elements of the superelement kind name the
