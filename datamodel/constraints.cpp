@@ -73,6 +73,11 @@ void pg::GBNDIP(Ptr pointer, std::int32_t& number, std::array<std::int32_t, 6>& 
     for (int i = 0; i < 6; ++i)
         codes[static_cast<std::size_t>(i)] = words.geti(bnd::Codes + i);
     head = words.getp(bnd::Dependencies);
+    // Each code is none (-1), free, fixed, prescribed, dependent or super
+    // (0 .. 4), or super with dependencies resting on it (100 and more).
+    for (const std::int32_t code : codes)
+        if (code < -1 || (code > 4 && code < 100))
+            damaged_instances(DataType::BoundaryCondition, "GBNDIP");
 }
 
 void pg::PBNDIP(Ptr pointer, std::int32_t number, const std::array<std::int32_t, 6>& codes, Ptr head)

@@ -753,6 +753,10 @@ void pg::GNPTKY(Ptr entry, Nodext& nodext)
 {
     int length = 3;
     dorvel::AVLKEY(kTree, entry.value, nodext, length);
+    // A superelement's type and index and a node's number are never
+    // negative.
+    if (nodext[0] < 0 || nodext[1] < 0 || nodext[2] < 0)
+        damaged_instances(DataType::NodePermutationTree, "GNPTKY");
 }
 
 void pg::GNPTNO(Ptr entry, std::int32_t& number)

@@ -134,8 +134,16 @@ void close_member_array(OpenSet& s)
 void SLTLOD(OpenSet& s)
 {
     s.group_count = set_word(s.set, st::GroupCount);
+    const Ptr list(set_word(s.set, st::Groups));
+    if (s.group_count < 0 || (s.group_count > 0 && list.is_none()))
+        pg::damaged_instances(kSetType, "SLTLOD");
     int ierr = 0;
-    pg::FIXARR(-1, Ptr(set_word(s.set, st::Groups)), s.groups_slot, ierr);
+    pg::FIXARR(-1, list, s.groups_slot, ierr);
+    // Each group's members are of a data-type of the model, and counted:
+    // a group of another type would be passed over by every look-up.
+    for (int c = 1; c <= s.group_count; ++c)
+        if (pg::type_name(entry(s, c, kType)).empty() || entry(s, c, kCount) < 0)
+            pg::damaged_instances(kSetType, "SLTLOD");
 }
 
 void SLTOPN(OpenSet& s, Ptr set)

@@ -6,6 +6,7 @@
 #include "store/dorvel.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -216,8 +217,13 @@ void pg::GDBVDT(std::int32_t& ivalue, int ixiarr, float& rvalue, int ixrarr, int
     with_header("GDBVDT", ierr, [&](const View& words) {
         if (ixiarr > 0)
             ivalue = words.geti(integer_slot_word(words, ixiarr, "GDBVDT"));
-        if (ixrarr > 0)
+        if (ixrarr > 0) {
             rvalue = words.getr(real_slot_word(words, ixrarr, "GDBVDT"));
+            // A setting is a number: NaN or infinity is no value the
+            // program kept.
+            if (!std::isfinite(rvalue))
+                damaged_instances(DataType::Header, "GDBVDT");
+        }
     });
 }
 

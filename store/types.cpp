@@ -1057,5 +1057,9 @@ int dorvel::GPTNXT(int type, int pointer)
             pointer_failure("GPTNXT", kBadPointer, type, position);
         return position;
     }
+    // The walk ends at the type's top: an instance that reaches past it
+    // (or a top word past the instances) hides instances from the walk.
+    if (position != view.top + 1 && view.top != 0)
+        type_failure("GPTNXT", kBadInstanceList, type);
     return kNoPointer;
 }

@@ -1,20 +1,24 @@
 #!/usr/bin/env bash
-# Damage is never passed on as a result. Seeded damaged copies of the
-# assembly job's model (a bit flipped in a word that may be a pointer, such
-# a word given another's value, and every fifth copy one of the coarser
-# kinds: records zeroed or swapped, words spoilt, the file cut) are each
-# opened by a run that prints everything and writes the assembly. Of the
+# Damage is never passed on as a result. Seeded damaged copies of two
+# models (the assembly job's, and a nested one: two levels of assemblies
+# with boundary codes, transformations, loads, load combinations and named
+# sets at each) are each opened by a run that prints everything and writes
+# the assembly. The kinds of damage: a bit flipped in a word that may be a
+# pointer, such a word given another's value, a 4 KiB page of the file
+# copied over another or zeroed, and every fifth copy one of the coarser
+# kinds (records zeroed or swapped, words spoilt, the file cut). Of the
 # copies the checker reports damaged, every run either ends with exit code 1
 # and names the damage, or writes exactly what the sound model gives: the
-# same exit code, run log, print file and interface file. And every copy on
-# which the program cannot read the model file or stops with a system error
-# is one the checker reports.
+# same exit code, run log, print file and interface files. And every copy
+# on which the program cannot read the model file or stops with a system
+# error is one the checker reports.
 #
-# QUBRIX_TEST_ITERATIONS says how many copies (60), QUBRIX_FIRST_SEED the
-# first seed (1); QUBRIX_DAMAGE_TALLY names a file that gets the counts.
-# Without a first seed given, the seeds in `known` run as well: each once
-# gave damage a run passed over, or a model the program could not read
-# while the checker passed it.
+# QUBRIX_TEST_ITERATIONS says how many copies of the nested model (60),
+# QUBRIX_FIRST_SEED the first seed (1); QUBRIX_DAMAGE_TALLY names a file
+# that gets the counts. Without a first seed given, the seeds in `known`
+# run as well: each once gave damage a run passed over, or a model the
+# program could not read while the checker passed it. A big sweep is run by
+# hand, e.g. QUBRIX_FIRST_SEED=1000 QUBRIX_TEST_ITERATIONS=3000.
 source "$(dirname "$0")/lib.sh"
 job=$(cd "$(dirname "$0")/cases/assembly_job" && pwd)
 e2e_begin "$1"
@@ -23,9 +27,14 @@ MUTATE="$E2E_BUILD/tests/e2e/mutate"
 line=(/INTERFACE=LINE /FORCED-EXIT /HEADER=NONE)
 mutants=${QUBRIX_TEST_ITERATIONS:-60}
 first=${QUBRIX_FIRST_SEED:-1}
-# 300008: superelement 10's occurrence 1 numbered 513, so that the type had
-# no prototype occurrence.
-known=(300008 322206 320997 310791 310497)
+# Seeds as model:seed. 300008: superelement 10's occurrence 1 numbered
+# 513, so that the type had no prototype occurrence.
+# The nested model's: 1081 the file's version; 1033, 1122, 1195 and 1247 a
+# name or a virtual-array page the program follows; 1089 a page over a set
+# area; 1178 a boundary code; 1225 a real setting; 1320 a type counting more
+# instances than words; 2308 an occurrence's position; 2336 a set member.
+known=(JACKET:300008 JACKET:322206 JACKET:320997 JACKET:310791 JACKET:310497
+    NEST:1033 NEST:1081 NEST:1089 NEST:1122 NEST:1178 NEST:1195 NEST:1225 NEST:1247 NEST:1320 NEST:2308 NEST:2336)
 [ -z "${QUBRIX_FIRST_SEED:-}" ] || known=()
 e2e_case_input "$job"
 
@@ -35,21 +44,92 @@ cp JACKET.MOD saved.MOD
 cp JACKET.JNL saved.JNL
 printf '%s\n' "ASSEMBLY OLD 10" "PRINT ALL" "END" "WRITE 10" "EXIT" > all.JNL
 
-# One run on the model in JACKET.MOD; its outputs masked into folder $1.
+# The nested model: assembly 20 holds two of assembly 10, the second moved.
+cat > nest.JNL <<'JOB'
+SET PRINT PAGESIZE SCREEN 10000
+END
+END
+READ 1
+2
+END
+ASSEMBLY NEW 10
+INCLUDE 1
+CHECK-INCLUDE
+PERFORM-INCLUDE
+2
+TRANSLATE 10.0 0.0 0.0
+CHECK-INCLUDE
+PERFORM-INCLUDE
+END
+BOUNDARY SUPER SUPER SUPER SUPER SUPER SUPER GLOBAL SELECT GROUP 1 1 1 7 3 GROUP 2 1 3 9 3 END
+TRANSFORMATION 1 0.0 1.0 0.0 0.0 0.0 1.0
+END
+LOAD NODE 1 FORCE SELECT SINGLE 2 1 9 END END GLOBAL 0.0 0.0 -1000.0 0.0 0.0 0.0 END
+END END
+LOAD COMBINATION 2 1 1 1 1.0
+END
+2 1 1 1.0
+END
+END END END
+DEFINE SET EDGE UNION-WITH NODE SINGLE 1 1 1 7 END END END
+DEFINE SET MID UNION-WITH NODE SINGLE 2 1 3 9 END END END
+ASSEMBLY NEW 20
+INCLUDE 10
+CHECK-INCLUDE
+PERFORM-INCLUDE
+10
+TRANSLATE 20.0 0.0 0.0
+CHECK-INCLUDE
+PERFORM-INCLUDE
+END
+TAG GROUP 1 1 1 7 3 END
+BOUNDARY FIXED FIXED FIXED FIXED FIXED FIXED GLOBAL TAGGED
+TRANSFORMATION 2 1.0 0.0 0.0 0.0 0.0 1.0
+END
+LOAD NODE 3 FORCE SELECT SINGLE 2 1 9 END END GLOBAL 0.0 -50.0 0.0 0.0 0.0 0.0 END
+END END
+LOAD COMBINATION 1 10 1 1 1.0
+END
+10 2 1 1.0
+END
+END
+2 10 1 2 1.0
+END
+10 2 2 0.5
+END
+END END END
+DEFINE SET ENDS UNION-WITH NODE SET EDGE END END END
+DEFINE SET FAR UNION-WITH NODE PLANE 2-PLANE COORDINATE 0 0 0 COORDINATE 0 1 0 END END END
+OPTIMIZE 20 PROFILE
+EXIT
+JOB
+e2e_run nest /STATUS=NEW /NAME=NEST /COMMAND-FILE=nest "${line[@]}"
+[ "$E2E_STATUS" -eq 0 ] || { cat nest.out >&2; fail "the nested job: exit code $E2E_STATUS"; }
+"$CHECK" NEST.MOD > check.out || fail "the nested model: $(cat check.out)"
+mv NEST.MOD saved-NEST.MOD
+mv NEST.JNL saved-NEST.JNL
+printf '%s\n' "ASSEMBLY OLD 20" "PRINT ALL" "END" "WRITE 20" "EXIT" > all-NEST.JNL
+cp saved.MOD saved-JACKET.MOD
+cp saved.JNL saved-JACKET.JNL
+cp all.JNL all-JACKET.JNL
+
+# One run on the model in $2.MOD (JACKET by default); its outputs masked
+# into folder $1.
 run_all() {
-    local into=$1
-    rm -rf "$into" JACKET.LIS T10.FEM JACKET.MOD.journal
+    local into=$1 model=${2:-JACKET}
+    rm -rf "$into" "$model.LIS" T10.FEM T20.FEM "$model.MOD.journal"
     mkdir "$into"
-    cp saved.JNL JACKET.JNL
+    cp "saved-$model.JNL" "$model.JNL"
+    cp "all-$model.JNL" all.JNL
     status=0
     (
         ulimit -v 1048576
-        exec timeout 20 "$QUBRIX" /STATUS=OLD /NAME=JACKET /COMMAND-FILE=all "${line[@]}"
+        exec timeout 20 "$QUBRIX" /STATUS=OLD /NAME="$model" /COMMAND-FILE=all "${line[@]}"
     ) < /dev/null > run.out 2> run.err || status=$?
     echo "$status" > "$into/status"
     e2e_mask run.out > "$into/out"
     local file
-    for file in JACKET.LIS T10.FEM; do
+    for file in "$model.LIS" T10.FEM T20.FEM; do
         if [ -e "$file" ]; then e2e_mask "$file" > "$into/$file"; fi
     done
 }
@@ -57,6 +137,10 @@ run_all() {
 cp saved.MOD JACKET.MOD
 run_all sound
 [ "$(cat sound/status)" -eq 0 ] || fail "the sound model: exit code $(cat sound/status)"
+cp saved-NEST.MOD NEST.MOD
+run_all sound-NEST NEST
+[ "$(cat sound-NEST/status)" -eq 0 ] || fail "the sound nested model: exit code $(cat sound-NEST/status)"
+[ -s sound-NEST/T20.FEM ] && [ -s sound-NEST/T10.FEM ] || fail "the sound nested model: no interface files written"
 
 # One bit flipped in the directory record the last superelement (10)
 # names, the lowest of 16 .. 128 that takes it past the file's end: the
@@ -155,7 +239,7 @@ grep -q "DIRECTORY-IDENTIFICATOR" keep.out && fail "the directory left to one su
 
 # What a run that met damage says: a system error, a damaged directory or
 # data-type, a record that cannot be read, a model file refused as damaged.
-named='SYSTEM ERROR IN ROUTINE|VERSION OF MODEL FILE|THE MODEL FILE IS DAMAGED|ERROR IN DIRECTORY|ERROR IN LIST OF DATA-INSTANCES|FAILURE TO READ MODEL-FILE|ERROR IN NUMBER OF CREATED RECORDS'
+named='SYSTEM ERROR IN ROUTINE|VERSION OF MODEL FILE|WRONG VERSION OF THE MODEL FILE|THE MODEL FILE IS DAMAGED|ERROR IN DIRECTORY|ERROR IN LIST OF DATA-INSTANCES|FAILURE TO READ MODEL-FILE|ERROR IN NUMBER OF CREATED RECORDS'
 
 # Each mutant that fails is said, with the first lines of what it shows;
 # the test fails once all have run.
@@ -169,22 +253,28 @@ damaged=0
 stopped=0
 identical=0
 seeds=("${known[@]}")
-for ((seed = first; seed < first + mutants; ++seed)); do seeds+=("$seed"); done
-for seed in "${seeds[@]}"; do
+for ((seed = first; seed < first + mutants; ++seed)); do seeds+=("NEST:$seed"); done
+for entry in "${seeds[@]}"; do
+    model=${entry%%:*}
+    seed=${entry#*:}
     if ((seed % 5 == 0)); then
         kind=""
+    elif ((seed % 5 == 4)) && [ "$model" = NEST ]; then
+        kind=page
     elif ((seed % 3 == 0)); then
         kind=link
     else
         kind=pointer
     fi
-    what="mutant $seed${kind:+ ($kind)}"
-    "$MUTATE" saved.MOD mutant.MOD "$seed" $kind || fail "$what could not be written"
+    what="mutant $model $seed${kind:+ ($kind)}"
+    "$MUTATE" "saved-$model.MOD" mutant.MOD "$seed" $kind || fail "$what could not be written"
     check=0
     timeout 20 "$CHECK" mutant.MOD > check.out 2>&1 || check=$?
     [ "$check" -le 2 ] || fail "$what: the checker ended with $check"
-    cp mutant.MOD JACKET.MOD
-    run_all damaged
+    cp mutant.MOD "$model.MOD"
+    run_all damaged "$model"
+    sound=sound
+    [ "$model" = JACKET ] || sound=sound-$model
     status=$(cat damaged/status)
     [ "$status" -ne 124 ] || fail "$what: the program ran on for 20 s"
     [ "$status" -le 128 ] || fail "$what: the program died (exit code $status)"
@@ -198,7 +288,7 @@ for seed in "${seeds[@]}"; do
     damaged=$((damaged + 1))
     if [ "$status" -eq 1 ] && grep -q -E "$named" run.out; then
         stopped=$((stopped + 1))
-    elif diff -r sound damaged > diff.txt; then
+    elif diff -r "$sound" damaged > diff.txt; then
         identical=$((identical + 1))
     else
         head -5 check.out >&2
@@ -206,7 +296,7 @@ for seed in "${seeds[@]}"; do
         wrong "$what: damaged, and the run neither stops on it (exit code $status) nor gives the sound model's outputs"
     fi
 done
-tally="${#seeds[@]} mutants (${#known[@]} known, $mutants from seed $first), $damaged damaged, $stopped stopped naming the damage, $identical gave the sound outputs, $failed failed"
+tally="${#seeds[@]} mutants (${#known[@]} known, $mutants of the nested model from seed $first), $damaged damaged, $stopped stopped naming the damage, $identical gave the sound outputs, $failed failed"
 [ -z "${QUBRIX_DAMAGE_TALLY:-}" ] || echo "$tally" > "$QUBRIX_DAMAGE_TALLY"
 [ "$failed" -eq 0 ] || fail "damage outputs: $tally"
 echo "damage outputs: ok ($tally)"

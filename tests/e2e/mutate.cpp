@@ -1,13 +1,16 @@
 // Writes a damaged copy of a model file: mutate IN OUT SEED
-// [journal|pointer|link], mutate IN OUT CHAIN loop, or mutate IN OUT WHAT
-// cut.
+// [journal|pointer|link|page], mutate IN OUT CHAIN loop, or mutate IN OUT
+// WHAT cut.
 // The seed picks one kind of damage and where it goes, so a run is
 // repeatable. With "journal" the damage is a run's that crashed: OUT.journal
 // is written as the run left it, with the saved image of every record it
 // changed, so rolling it back gives IN again. With "pointer" one bit is
 // flipped in one word that may be a pointer (-1, or 1 .. 2^20); with "link"
 // such a word takes the value of another one of its record, which mostly
-// links an instance to another one of its kind. With "loop"
+// links an instance to another one of its kind. With "page" a 4 KiB page
+// that holds words other than zero is damaged as a disk or a file system
+// that writes a page to the wrong place does: another such page of the file
+// copied over it, or (one seed in four) the page zeroed. With "loop"
 // the links of one kind of chain are turned back, so that each walk along
 // it comes round for ever (exit code 3 when the model holds no such chain):
 //   case-heads      a node-load head's next older head of its load case: itself
@@ -367,8 +370,10 @@ int main(int argc, char** argv)
 {
     const std::string mode = argc == 5 ? argv[4] : "";
     if (argc != 4 &&
-        !(argc == 5 && (mode == "journal" || mode == "pointer" || mode == "link" || mode == "loop" || mode == "cut"))) {
-        std::cerr << "usage: mutate IN OUT SEED [journal|pointer|link], mutate IN OUT CHAIN loop, mutate IN OUT WHAT cut\n";
+        !(argc == 5 && (mode == "journal" || mode == "pointer" || mode == "link" || mode == "page" || mode == "loop" ||
+                       mode == "cut"))) {
+        std::cerr << "usage: mutate IN OUT SEED [journal|pointer|link|page], mutate IN OUT CHAIN loop, mutate IN OUT "
+                     "WHAT cut\n";
         return 2;
     }
     std::ifstream in(argv[1], std::ios::binary | std::ios::ate);
@@ -398,6 +403,26 @@ int main(int argc, char** argv)
     const auto seed = static_cast<unsigned>(std::strtoul(argv[3], nullptr, 10));
     std::mt19937 random(seed);
     const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+    if (mode == "page") {
+        constexpr std::size_t kPage = 4096;
+        std::vector<std::size_t> used;
+        for (std::size_t at = 0; at + kPage <= bytes.size(); at += kPage)
+            if (std::any_of(bytes.begin() + static_cast<long>(at), bytes.begin() + static_cast<long>(at + kPage),
+                            [](char c) { return c != 0; }))
+                used.push_back(at);
+        if (used.size() < 2)
+            return 3;
+        const std::size_t to = used[pick(used.size())];
+        if (random() % 4 == 0) {
+            std::fill_n(bytes.begin() + static_cast<long>(to), kPage, 0);
+        } else {
+            std::size_t from = to;
+            while (from == to)
+                from = used[pick(used.size())];
+            std::copy_n(saved.begin() + static_cast<long>(from), kPage, bytes.begin() + static_cast<long>(to));
+        }
+        return write();
+    }
     if (mode == "pointer" || mode == "link") {
         std::vector<std::size_t> candidates;
         for (std::size_t at = 0; at + 4 <= bytes.size(); at += 4) {

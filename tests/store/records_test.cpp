@@ -318,3 +318,4 @@ TEST_F(RecordsTest, StatusTextsFillTheirFieldsAndRefuseUnknownCodes)
 }
 
 }  // namespace
+

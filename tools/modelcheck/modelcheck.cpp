@@ -1,12 +1,14 @@
 #include "tools/modelcheck/modelcheck.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <set>
 #include <sstream>
+#include <tuple>
 
 #include "datamodel/pg.h"
 #include "store/dorvel.h"
@@ -176,6 +178,8 @@ private:
             check_btree_nodes(name);
             check_chains(name);
             check_load_reach(name);
+            check_sets_and_names(name);
+            check_value_domains(name);
             if (record == pg::kAdministrationRecord) {
                 check_assembly_tree(name);
                 note_named_directories(name);
@@ -192,14 +196,28 @@ private:
                it->second.word(*it->second.sound.begin(), pg::layout::header::LayoutNumber) == pg::kLayoutNumber;
     }
 
-    // The header's counts of integer and real slots: the layout's 100 each,
-    // which the program reads its slots by.
+    // The header's version, the program's own, its real slots numbers
+    // (NaN and infinity are none), and its counts of integer and real
+    // slots: the layout's 100 each, which the program reads its slots by.
     void check_header_slots(const std::string& directory)
     {
         namespace h = pg::layout::header;
         constexpr int kSlots = 100;
         const Instances& header = types_.at(pg::number(pg::DataType::Header));
         const int pointer = *header.sound.begin();
+        // The program opens only a model file of its own version.
+        constexpr std::int32_t kVersion = 70401;
+        if (header.word(pointer, h::Version) != kVersion)
+            problem() << directory << " type " << pg::number(pg::DataType::Header) << ": model file version "
+                      << header.word(pointer, h::Version) << ", the program's is " << kVersion;
+        for (int n = 1; n <= kSlots; ++n) {
+            float value = 0;
+            const std::int32_t bits = header.word(pointer, h::real_slot(n));
+            std::memcpy(&value, &bits, sizeof value);
+            if (!std::isfinite(value))
+                problem() << directory << " type " << pg::number(pg::DataType::Header) << ": real slot " << n
+                          << " holds no number";
+        }
         for (int word : {h::IntegerSlots, h::RealSlots}) {
             if (header.word(pointer, word) != kSlots)
                 problem() << directory << " type " << pg::number(pg::DataType::Header) << ": header word " << word
@@ -234,7 +252,8 @@ private:
         const bool links = (attribute & dorvel::kHasLinks) != 0;
         const int keys = (attribute >> dorvel::kKeyShift) & dorvel::kMaxKeys;
         const int header_words = 2 * links + length + own + keys;
-        if ((attribute & ~0x3FF) != 0 || created < 0 || deleted < 0 || deleted > created || top < 0) {
+        // Every instance made takes at least one word of the area.
+        if ((attribute & ~0x3FF) != 0 || created < 0 || deleted < 0 || deleted > created || top < 0 || created > top) {
             problem() << name << ": counts " << created << ", " << deleted << ", top " << top;
             return;
         }
@@ -625,8 +644,8 @@ private:
         constexpr int kAvlKeyLength = 6, kAvlDataCount = 7, kAvlKey = 8, kHandle = 8;
         constexpr int kNode = 10, kPermutation = 11, kMass = 12, kLink = 13, kElement = 20, kNodeTree = 21,
                       kMaterial = 40, kBoundary = 50, kDependency = 60, kInequality = 61, kTransformation = 70,
-                      kCase = 110, kHead = 111, kIndexTree = 112, kLoadData = 113, kName = 190, kDescription = 192,
-                      kAsu = 1010;
+                      kCase = 110, kHead = 111, kIndexTree = 112, kLoadData = 113, kSet = 170, kName = 190,
+                      kDescription = 192, kLocation = 22, kAsu = 1010;
         constexpr int kSuperelement = 1, kBasic = 2;
         // clang-format off
         static const PointerWord kWords[] = {
@@ -675,6 +694,9 @@ private:
             {kLoadData, lo::load_data::Next, kLoadData},
             {kLoadData, lo::load_data::Previous, kLoadData},
             {kName, lo::name::Description, kDescription},
+            {kLocation, lo::location::Name, kName},
+            {kTransformation, lo::transformation::Name, kName},
+            {kSet, lo::set::Name, kName},
             {kDescription, lo::description::Next, kDescription},
             {kAsu, lo::asu::Back, kAsu},
             {kAsu, lo::asu::FirstChild, kAsu},
@@ -1243,6 +1265,265 @@ private:
         }
     }
 
+    // Values with a domain, which the program checks where it reads them:
+    // a boundary condition's codes (-1 .. 4, or 100 and more) and a node
+    // permutation entry's key (a superelement's type and index and a
+    // node's number, none negative).
+    void check_value_domains(const std::string& directory)
+    {
+        namespace bd = pg::layout::boundary;
+        constexpr int kPermutation = 11, kBoundary = 50, kAvlKeyLength = 6, kAvlKey = 8;
+        std::size_t reported = 0;
+        if (const auto conditions = types_.find(kBoundary); conditions != types_.end()) {
+            const Instances& b = conditions->second;
+            for (int pointer : b.sound) {
+                if (reported >= kMostPointerProblems || b.count(pointer) < bd::Size)
+                    continue;
+                for (int i = 0; i < 6; ++i) {
+                    const std::int32_t code = b.word(pointer, bd::Codes + i);
+                    if (code < -1 || (code > 4 && code < 100)) {
+                        problem() << directory << " type " << kBoundary << ": instance " << pointer << " word "
+                                  << bd::Codes + i << " holds code " << code;
+                        ++reported;
+                    }
+                }
+            }
+        }
+        if (const auto entries = types_.find(kPermutation); entries != types_.end()) {
+            const Instances& e = entries->second;
+            for (int pointer : e.sound) {
+                if (reported >= kMostPointerProblems || e.count(pointer) <= 1 ||
+                    e.word(pointer, kAvlKeyLength) != pg::layout::permutation::KeyWords)
+                    continue;
+                for (int k = 0; k < pg::layout::permutation::KeyWords; ++k) {
+                    if (e.word(pointer, kAvlKey + k) < 0) {
+                        problem() << directory << " type " << kPermutation << ": entry " << pointer << " key word "
+                                  << k + 1 << " holds " << e.word(pointer, kAvlKey + k);
+                        ++reported;
+                    }
+                }
+            }
+        }
+    }
+
+    // A virtual array's pages (230) from its root, as the program walks
+    // them: each a live page of E + 3 words (E from the root, at least 2),
+    // the root covering from index 1; an index page's entries are none or a
+    // page covering its part, one level down. The value at `index` of each
+    // of `wanted` goes into `values` (0 where no page holds it); false
+    // after a problem is said.
+    bool walk_array(const std::string& what, std::int32_t root, const std::vector<int>& wanted,
+                    std::map<int, std::int32_t>& values, std::size_t& reported)
+    {
+        namespace ap = pg::layout::array_page;
+        constexpr int kPage = 230;
+        const auto pages = types_.find(kPage);
+        const auto say = [&]() -> std::ostream& {
+            ++reported;
+            return problem() << what;
+        };
+        if (pages == types_.end()) {
+            if (declared_.count(kPage) == 0)  // else its damage is said already
+                say() << " names page " << root << ", and the directory holds no type " << kPage;
+            return false;
+        }
+        const Instances& t = pages->second;
+        if (t.sound.count(root) == 0) {
+            say() << " names page " << root << ", no live instance of type " << kPage;
+            return false;
+        }
+        const std::int64_t entries = std::int64_t{t.count(root)} - ap::Entries;
+        if (entries < 2 || t.word(root, ap::First) != 1 || t.word(root, ap::Span) < 1) {
+            say() << " names page " << root << " of " << t.count(root) << " words, first index "
+                  << t.word(root, ap::First) << ", span " << t.word(root, ap::Span) << ": no array's root";
+            return false;
+        }
+        std::set<int> passed;
+        // (page, its first index, its span)
+        std::vector<std::tuple<int, std::int64_t, std::int64_t>> pending{{root, 1, t.word(root, ap::Span)}};
+        while (!pending.empty()) {
+            const auto [page, first, span] = pending.back();
+            pending.pop_back();
+            if (!passed.insert(page).second) {
+                say() << ": page " << page << " is reached twice";
+                return false;
+            }
+            if (t.count(page) != entries + ap::Entries || t.word(page, ap::First) != first ||
+                t.word(page, ap::Span) != span) {
+                say() << ": page " << page << " of " << t.count(page) << " words covers from "
+                      << t.word(page, ap::First) << " by " << t.word(page, ap::Span) << ", its parent makes it "
+                      << entries + ap::Entries << " words from " << first << " by " << span;
+                return false;
+            }
+            for (int index : wanted)
+                if (span == 1 && index >= first && index < first + entries)
+                    values[index] = t.word(page, ap::Entries + static_cast<int>(index - first));
+            if (span == 1)
+                continue;
+            if (span % entries != 0) {
+                say() << ": page " << page << " of span " << span << ", no power of " << entries;
+                return false;
+            }
+            for (int j = 0; j < entries; ++j) {
+                const std::int32_t child = t.word(page, ap::Entries + j);
+                if (child == dorvel::kNoPointer)
+                    continue;
+                if (t.sound.count(child) == 0) {
+                    say() << ": page " << page << " entry " << j << " names " << child << ", no live instance of type "
+                          << kPage;
+                    return false;
+                }
+                pending.emplace_back(child, first + j * (span / entries), span / entries);
+            }
+        }
+        return true;
+    }
+
+    // A set group's member tree (171) from its root: each member its
+    // leaves hold (the first word of an entry's key) is a live instance of
+    // the group's data-type, which the program reads as one.
+    void check_members(const std::string& what, std::int32_t root, std::int32_t type, std::size_t& reported)
+    {
+        namespace bt = pg::layout::btree;
+        const auto found = types_.find(171);
+        if (found == types_.end())
+            return;  // the tree names a type whose damage is said
+        const Instances& t = found->second;
+        std::set<int> passed;
+        std::vector<int> pending{root};
+        while (!pending.empty() && reported < kMostPointerProblems) {
+            const int node = pending.back();
+            pending.pop_back();
+            if (t.sound.count(node) == 0 || !passed.insert(node).second)
+                continue;  // said with the B-tree nodes
+            const std::int32_t k = t.word(node, bt::KeyWords);
+            const std::int32_t a = t.word(node, bt::IntegerWords);
+            const std::int32_t b = t.word(node, bt::RealWords);
+            const std::int32_t level = t.word(node, bt::Level);
+            const std::int32_t entries = t.word(node, bt::Entries);
+            if (k < 1 || a < 0 || b < 0 || level < 1 || entries < 0 || entries > bt::Capacity ||
+                t.count(node) != bt::node_size(k, a, b))
+                continue;  // said with the B-tree nodes
+            for (int p = 1; p <= entries; ++p) {
+                if (level > 1) {
+                    pending.push_back(t.word(node, bt::FirstEntry + (p - 1) * (k + 2) + k + 1));
+                    continue;
+                }
+                const int at = bt::FirstEntry + (p - 1) * (k + 1 + a + b);
+                if (!points_at_live(type, t.word(node, at))) {
+                    problem() << what << ": member tree node " << node << " word " << at << " names "
+                              << t.word(node, at) << ", no live instance of type " << type;
+                    ++reported;
+                }
+            }
+        }
+    }
+
+    // Sets (170), their group lists and member arrays, and names (190):
+    // what the program reads of a set it opens (each group's data-type of
+    // the model, count of no fewer than 0, member tree and member array
+    // from its group list) and what it
+    // follows from a name (its object, by the name's kind) and from the name
+    // tree's entries (the name each stands for).
+    void check_sets_and_names(const std::string& directory)
+    {
+        namespace st = pg::layout::set;
+        namespace nm = pg::layout::name;
+        namespace bt = pg::layout::btree;
+        constexpr int kSet = 170, kMembers = 171, kName = 190, kNameTree = 191;
+        constexpr int kGroupEntries = 9, kType = 1, kCount = 4, kTree = 7, kArray = 8;
+        std::size_t reported = 0;
+        if (const auto sets = types_.find(kSet); sets != types_.end()) {
+            const Instances& s = sets->second;
+            for (int set : s.sound) {
+                if (reported >= kMostPointerProblems || s.count(set) < st::Size)
+                    continue;
+                const std::string what = directory + " type " + std::to_string(kSet) + ": set " + std::to_string(set);
+                const std::int32_t groups = s.word(set, st::GroupCount);
+                const std::int32_t list = s.word(set, st::Groups);
+                if (groups < 0 || groups > kWordsPerRecord) {
+                    problem() << what << " counts " << groups << " groups";
+                    ++reported;
+                    continue;
+                }
+                if (list == dorvel::kNoPointer) {
+                    if (groups > 0) {
+                        problem() << what << " counts " << groups << " groups and names no group list";
+                        ++reported;
+                    }
+                    continue;
+                }
+                std::vector<int> wanted;
+                for (int c = 1; c <= groups; ++c)
+                    for (int e : {kType, kCount, kTree, kArray})
+                        wanted.push_back(kGroupEntries * (c - 1) + e);
+                std::map<int, std::int32_t> entries;
+                if (!walk_array(what + " group list", list, wanted, entries, reported))
+                    continue;
+                for (int c = 1; c <= groups; ++c) {
+                    // The program passes over a group of members of no
+                    // data-type of the model, and stops on it.
+                    const std::int32_t type = entries[kGroupEntries * (c - 1) + kType];
+                    const std::int32_t count = entries[kGroupEntries * (c - 1) + kCount];
+                    if (pg::type_name(type).empty() || count < 0) {
+                        problem() << what << " group " << c << " holds " << count << " members of type " << type;
+                        ++reported;
+                    }
+                    const std::int32_t tree = entries[kGroupEntries * (c - 1) + kTree];
+                    const std::int32_t array = entries[kGroupEntries * (c - 1) + kArray];
+                    if (tree != dorvel::kNoPointer && tree != 0 && !points_at_live(kMembers, tree)) {
+                        problem() << what << " group " << c << " names member tree " << tree
+                                  << ", no live instance of type " << kMembers;
+                        ++reported;
+                    } else if (tree != dorvel::kNoPointer && tree != 0) {
+                        check_members(what + " group " + std::to_string(c), tree, type, reported);
+                    }
+                    std::map<int, std::int32_t> none;
+                    if (array != dorvel::kNoPointer && array != 0)
+                        walk_array(what + " group " + std::to_string(c) + " member array", array, {}, none, reported);
+                }
+            }
+        }
+        if (const auto names = types_.find(kName); names != types_.end()) {
+            const Instances& n = names->second;
+            for (int name : n.sound) {
+                if (reported >= kMostPointerProblems || n.count(name) < nm::Text)
+                    continue;
+                const std::int32_t kind = n.word(name, nm::Kind);
+                const std::int32_t object = n.word(name, nm::Object);
+                const bool known = kind == pg::number(pg::DataType::IncludedLocation) ||
+                                   kind == pg::number(pg::DataType::Transformation) || kind == kSet;
+                if (known && object != dorvel::kNoPointer && !points_at_live(kind, object)) {
+                    problem() << directory << " type " << kName << ": instance " << name << " word " << nm::Object
+                              << " names " << object << ", no live instance of type " << kind;
+                    ++reported;
+                }
+            }
+        }
+        if (const auto tree = types_.find(kNameTree); tree != types_.end()) {
+            const Instances& t = tree->second;
+            for (int node : t.sound) {
+                if (reported >= kMostPointerProblems)
+                    return;
+                const std::int32_t k = t.word(node, bt::KeyWords);
+                const std::int32_t a = t.word(node, bt::IntegerWords);
+                const std::int32_t b = t.word(node, bt::RealWords);
+                const std::int32_t entries = t.word(node, bt::Entries);
+                if (t.word(node, bt::Level) != 1 || k < 1 || a < 1 || b < 0 || entries < 0 ||
+                    entries > bt::Capacity || t.count(node) != bt::node_size(k, a, b))
+                    continue;  // said with the B-tree nodes
+                for (int p = 1; p <= entries; ++p) {
+                    const int at = bt::FirstEntry + (p - 1) * (k + 1 + a + b) + k + 1;
+                    if (!points_at_live(kName, t.word(node, at))) {
+                        problem() << directory << " type " << kNameTree << ": node " << node << " word " << at
+                                  << " names " << t.word(node, at) << ", no live instance of type " << kName;
+                        ++reported;
+                    }
+                }
+            }
+        }
+    }
+
     // B-tree nodes (node coordinates, set members, names, composite data):
     // each holds the layout its tree was made with, which the program
     // reads at the root and uses for every node it reaches: keys of at
@@ -1466,7 +1747,27 @@ private:
             for (int child : children[pointer])
                 included.insert({a.word(child, asu::Type), a.word(child, asu::Index)});
         }
-        tree_known_ = true;
+        // Every other occurrence of a superelement includes what its
+        // occurrence 1 includes, each child at the position of one there:
+        // the program finds the element that includes a child so.
+        std::map<std::int32_t, std::set<Pair>> own_positions;  // type -> (child type, position)
+        for (const auto& [pair, pointer] : occurrence)
+            if (pair.second == 1)
+                for (int child : children[pointer])
+                    own_positions[pair.first].insert({a.word(child, asu::Type), a.word(child, asu::Position)});
+        for (const auto& [pair, pointer] : occurrence) {
+            if (pair.second == 1 || pair.first == 0)
+                continue;
+            for (int child : children[pointer]) {
+                const Pair at{a.word(child, asu::Type), a.word(child, asu::Position)};
+                if (own_positions[pair.first].count(at) != 0 || reported >= kMostTreeProblems)
+                    continue;
+                report(kAsu) << "occurrence " << child << " (" << at.first << ", " << a.word(child, asu::Index)
+                             << ") at position " << at.second << " in occurrence (" << pair.first << ", "
+                             << pair.second << "): occurrence 1 includes no type " << at.first << " there";
+            }
+        }
+        tree_known_ = reported == 0;
     }
 
     // A superelement's elements of the superelement kind name the
