@@ -39,7 +39,7 @@ e2e_driver_models PLACES COPY
     echo "LOCATION CREATE UNUSED"
     echo "END-DO-NOT-INCLUDE"
     echo "END"
-    echo "TAG ALL END"
+    echo "TAG ALL"
     echo "BOUNDARY SUPER SUPER SUPER FREE FREE FREE GLOBAL TAGGED"
     echo "NAME CREATE DECK"
     echo "ASSEMBLY NEW 30"

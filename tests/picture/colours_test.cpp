@@ -266,8 +266,9 @@ TEST_F(ColoursTest, AGreyTableGivesTheLegendsClassesGreysOfTheirOwn)
         std::sort(distinct.begin(), distinct.end());
         EXPECT_EQ(std::unique(distinct.begin(), distinct.end()) - distinct.begin(), 15) << "classes drawn alike";
         EXPECT_EQ(indexes[0], c.greys ? 18 : 17 + 5);
-        if (c.greys)
+        if (c.greys) {
             EXPECT_EQ(table({1, 5, 18, 19, 24}), (std::vector<int>{1, 1, 1, 1, 1})) << "the structure's colours";
+        }
     }
 }
 
