@@ -66,8 +66,8 @@ int keep_backup(const std::string& target, const struct stat& old)
             return refuse_link(backup);
         if (S_ISREG(st.st_mode) && st.st_dev == old.st_dev && st.st_ino == old.st_ino)
             return platform::kIoOk;  // kept already (platform::ready_to_place)
-        if (S_ISDIR(st.st_mode))
-            return refuse_folder(backup, platform::kIoExists);
+        if (S_ISDIR(st.st_mode))  // the status its removal would give
+            return refuse_folder(backup, platform::io_status_of_errno(EISDIR, platform::SystemOp::Other));
         if (sys_unlink(backup.c_str()) != 0)
             return status_of(platform::SystemOp::Other);
     } else if (errno != ENOENT) {
