@@ -4,14 +4,30 @@
 # view, as it stands and with hidden lines. With hidden lines the beams
 # lying in the plates' plane are drawn whole in both views, the plan view
 # seeing the plates face-on, while the girder 2 units below the deck stays
-# hidden where the deck covers it.
+# hidden where the deck covers it. The plot file's bytes, whole and in
+# pieces, are pinned in hidden_deck/expected.sha256 (the clock fixed through
+# clock_shim); QUBRIX_E2E_UPDATE=1 writes them anew.
 source "$(dirname "$0")/lib.sh"
 case_dir="$(cd "$(dirname "$0")" && pwd)/hidden_deck"
 e2e_begin "$1"
 e2e_case_input "$case_dir"
-e2e_run_case run "$case_dir"
+shim="$E2E_BUILD/tests/e2e/libclock_shim.so"  # the clock fixed, so that the bytes can be pinned
+LD_PRELOAD="$shim" QUBRIX_FIXED_TIME=1781000000 TZ=UTC e2e_run_case run "$case_dir"
 [ "$(grep -c 'PLOTTING COMPLETED' run.out)" -eq 4 ] || fail "not four PLOTTING COMPLETED"
 e2e_render DECK.PS page-%d.pgm
+# pinned <name>: the plot file's hash against the one pinned under the name.
+pinned() {
+    local hash
+    hash="$(sha256sum < DECK.PS | cut -d' ' -f1)"
+    if [ "${QUBRIX_E2E_UPDATE:-0}" = 1 ]; then
+        touch "$case_dir/expected.sha256"
+        { grep -v " $1\$" "$case_dir/expected.sha256" || true; echo "$hash $1"; } | sort -k2 > pins.new
+        mv pins.new "$case_dir/expected.sha256"
+        return
+    fi
+    grep -qx "$hash $1" "$case_dir/expected.sha256" || fail "$1: the plot file's bytes changed"
+}
+pinned whole
 
 # Where points of the deck's plane (model x 0..20, y 0..15; "x y" a line
 # on standard input) fall on the page: the boxes within 2 points of them
@@ -88,10 +104,11 @@ boxes_at "${plan[@]}" < girder > boxes
 # that each hidden-line picture is drawn in pieces: the lines come in
 # another order, and the pages show the same picture.
 mkdir whole && mv DECK.PS page-*.pgm whole/
-QUBRIX_TEST_HIDDEN_MEMORY=40000 e2e_run_case pieces "$case_dir"
+LD_PRELOAD="$shim" QUBRIX_FIXED_TIME=1781000000 TZ=UTC QUBRIX_TEST_HIDDEN_MEMORY=10000 e2e_run_case pieces "$case_dir"
 [ "$(grep -c 'PLOTTING COMPLETED' pieces.out)" -eq 4 ] || fail "in pieces: not four PLOTTING COMPLETED"
 grep -q 'PICTURE TOO COMPLEX' pieces.out && fail "in pieces: a piece was drawn without hidden lines"
 e2e_render DECK.PS page-%d.pgm
+pinned pieces
 untimed() { sed -E '/%%CreationDate/d; s/[0-9]{2}:[0-9]{2}:[0-9]{2}//g' "$1"; }
 cmp -s <(untimed DECK.PS) <(untimed whole/DECK.PS) &&
     fail "in pieces: the plot file is the whole picture's; no piece was drawn"
