@@ -105,7 +105,20 @@ void hlhs::NITHID()
     State& s = state();
     const int edge_option = s.edge_option;
     const std::size_t memory_limit = s.memory_limit;
+    // The collection's tables keep their storage, emptied: the next
+    // picture, often the same one drawn again for a plot or in pieces,
+    // then fills them without growing them again.
+    std::vector<LinePiece> pieces = std::move(s.pieces);
+    std::vector<Polygon> polygons = std::move(s.polygons);
+    auto cells = std::move(s.cells);
+    pieces.clear();
+    polygons.clear();
+    for (std::vector<int>& cell : cells)
+        cell.clear();
     s = State{};
+    s.pieces = std::move(pieces);
+    s.polygons = std::move(polygons);
+    s.cells = std::move(cells);
     s.edge_option = edge_option;
     s.memory_limit = memory_limit;
     s.initialised = true;

@@ -69,13 +69,24 @@ bool covered(const Polygon& part, const Polygon& q, bool point)
     }
 }
 
-// Resolves the line in part against the candidates and draws what remains.
-void HIDLCL(Polygon part, const std::vector<int>& candidates, const hlhs::LinePiece& attributes)
-{
-    const hlhs::State& s = hlhs::state();
+// The working lists of the line resolution, kept from piece to piece so
+// that their storage is allocated once for the whole picture.
+struct LineScratch {
     std::vector<hlhs::LinePart> stack;
     std::vector<int> part_edges, q_edges;
     std::vector<float> positions;
+};
+
+// Resolves the line in part against the candidates and draws what remains;
+// part is used up.
+void HIDLCL(Polygon& part, const std::vector<int>& candidates, const hlhs::LinePiece& attributes, LineScratch& scratch)
+{
+    const hlhs::State& s = hlhs::state();
+    std::vector<hlhs::LinePart>& stack = scratch.stack;
+    std::vector<int>& part_edges = scratch.part_edges;
+    std::vector<int>& q_edges = scratch.q_edges;
+    std::vector<float>& positions = scratch.positions;
+    stack.clear();
     std::size_t start = 0;
     for (;;) {
         bool hidden = false;
@@ -85,16 +96,25 @@ void HIDLCL(Polygon part, const std::vector<int>& candidates, const hlhs::LinePi
             // front of q, as a beam lying on a plate: so the depths are
             // compared with that tolerance, which keeps a plane seen
             // face-on from hiding a line a rounding below it.
-            int relation = part.box[4] < q.box[5] - hlhs::kInPlane ? hlhs::HIDWIN(part, q, part_edges, q_edges) : 0;
+            if (!(part.box[4] < q.box[5] - hlhs::kInPlane))
+                continue;
+            // Positive where the line lies in front of q's plane or in it.
+            // A line wholly so passes q whatever their outlines: that is
+            // known before the outlines are compared, which is the costlier
+            // test, and most lines of a plate pass the plate's other faces.
+            const bool meets_plane = q.box[4] < part.box[5] + hlhs::kInPlane;
+            float f1 = 0, f2 = 0;
+            if (meets_plane) {
+                f1 = hlhs::depth_in_front(q, part.v[0]) + hlhs::kInPlane;
+                f2 = hlhs::depth_in_front(q, part.v[1]) + hlhs::kInPlane;
+                if (f1 >= 0 && f2 >= 0)
+                    continue;
+            }
+            int relation = hlhs::HIDWIN(part, q, part_edges, q_edges);
             if (relation == 0 || (relation == 3 && (part_edges.empty() || q_edges.empty())))
                 continue;
             bool split = false;
-            if (q.box[4] < part.box[5] + hlhs::kInPlane) {
-                // Positive where the line lies in front of q's plane or in it.
-                const float f1 = hlhs::depth_in_front(q, part.v[0]) + hlhs::kInPlane;
-                const float f2 = hlhs::depth_in_front(q, part.v[1]) + hlhs::kInPlane;
-                if (f1 >= 0 && f2 >= 0)
-                    continue;
+            if (meets_plane) {
                 if ((f1 < 0) != (f2 < 0)) {
                     // The part behind the plane goes on against q; the part
                     // in front goes on from the next candidate.
@@ -214,36 +234,58 @@ public:
                     start_[c] += start_[c - 1];
                 listed_.resize(start_.back());
                 fill_.assign(start_.begin(), start_.end() - 1);
+                seen_.assign(m, 0u);
+                search_ = 0;
             }
         }
     }
 
-    // Calls take(q) for every candidate whose box may meet the piece's box,
-    // in the cell's order.
-    template <class Take>
-    void near(float xlow, float xhigh, float ylow, float yhigh, Take take)
+    // Appends to found, in the cell's order, every candidate q whose box may
+    // meet the piece's box and that is wanted(q).
+    template <class Wanted>
+    void near(float xlow, float xhigh, float ylow, float yhigh, Wanted wanted, std::vector<int>& found)
     {
         const std::vector<int>& candidates = *candidates_;
         if (side_ == 1) {
             for (const int q : candidates)
-                take(q);
+                if (wanted(q))
+                    found.push_back(q);
             return;
         }
         const int c0 = column(xlow), c1 = column(xhigh), r0 = row(ylow), r1 = row(yhigh);
+        if (c0 == c1 && r0 == r1) {
+            const std::size_t at =
+                static_cast<std::size_t>(c0) * static_cast<std::size_t>(side_) + static_cast<std::size_t>(r0);
+            for (std::size_t k = start_[at]; k < start_[at + 1]; ++k)
+                if (const int q = candidates[static_cast<std::size_t>(listed_[k])]; wanted(q))
+                    found.push_back(q);
+            return;
+        }
+        // Each sub-cell lists its candidates in the cell's order; a candidate
+        // listed in more than one of them is taken once, marked with the
+        // number of this search, and the cell's order is sorted back.
+        if (++search_ == 0) {
+            std::fill(seen_.begin(), seen_.end(), 0u);
+            search_ = 1;
+        }
         positions_.clear();
         for (int c = c0; c <= c1; ++c)
             for (int r = r0; r <= r1; ++r) {
                 const std::size_t at =
                     static_cast<std::size_t>(c) * static_cast<std::size_t>(side_) + static_cast<std::size_t>(r);
-                positions_.insert(positions_.end(), listed_.begin() + static_cast<std::ptrdiff_t>(start_[at]),
-                                  listed_.begin() + static_cast<std::ptrdiff_t>(start_[at + 1]));
+                for (std::size_t k = start_[at]; k < start_[at + 1]; ++k) {
+                    const int position = listed_[k];
+                    unsigned& seen = seen_[static_cast<std::size_t>(position)];
+                    if (seen == search_)
+                        continue;
+                    seen = search_;
+                    if (wanted(candidates[static_cast<std::size_t>(position)]))
+                        positions_.push_back(position);
+                }
             }
-        if (c0 != c1 || r0 != r1) {
-            std::sort(positions_.begin(), positions_.end());
-            positions_.erase(std::unique(positions_.begin(), positions_.end()), positions_.end());
-        }
+        std::sort(positions_.begin(), positions_.end());
         for (const int k : positions_)
-            take(candidates[static_cast<std::size_t>(k)]);
+            found.push_back(candidates[static_cast<std::size_t>(k)]);
     }
 
 private:
@@ -268,6 +310,8 @@ private:
     std::vector<std::size_t> start_, fill_;
     std::vector<int> listed_;
     std::vector<int> positions_;
+    std::vector<unsigned> seen_;  // per candidate: the last search that took it
+    unsigned search_ = 0;
 };
 
 }  // namespace
@@ -275,24 +319,31 @@ private:
 void hlhs::HIDLSP(Polygon& part, std::span<const float> positions, int count, bool keep_last,
                   std::vector<LinePart>& stack, std::size_t resume)
 {
+    // The bounds are 0, the positions, then 1; the parts run between bounds
+    // k and k+1 for every other k from the first kept. The stacked parts
+    // are made from part before it becomes the kept one, in place.
     const std::size_t m = std::min(static_cast<std::size_t>(std::abs(count)), positions.size());
-    std::vector<float> bounds{0.0f};
-    bounds.insert(bounds.end(), positions.begin(), positions.begin() + static_cast<std::ptrdiff_t>(m));
-    bounds.push_back(1.0f);
-    std::vector<Polygon> parts;
-    for (std::size_t k = count >= 0 ? 0 : 1; k + 1 < bounds.size(); k += 2) {
-        Polygon piece = part;
-        piece.v = {along(part, bounds[k]), along(part, bounds[k + 1])};
-        line_box(piece);
-        parts.push_back(std::move(piece));
-    }
-    if (parts.empty())
+    const auto bound = [&](std::size_t k) { return k == 0 ? 0.0f : k == m + 1 ? 1.0f : positions[k - 1]; };
+    const std::size_t first = count >= 0 ? 0 : 1;
+    if (first + 1 >= m + 2)
         return;
-    const std::size_t kept = keep_last ? parts.size() - 1 : 0;
-    for (std::size_t k = parts.size(); k-- > 0;)
-        if (k != kept)
-            stack.push_back({std::move(parts[k]), resume});
-    part = std::move(parts[kept]);
+    const std::size_t parts = (m + 2 - first) / 2;
+    const std::size_t kept = keep_last ? parts - 1 : 0;
+    for (std::size_t k = parts; k-- > 0;) {
+        if (k == kept)
+            continue;
+        const std::size_t b = first + 2 * k;
+        stack.push_back({part, resume});
+        Polygon& piece = stack.back().line;
+        piece.v[0] = along(part, bound(b));
+        piece.v[1] = along(part, bound(b + 1));
+        line_box(piece);
+    }
+    const std::size_t b = first + 2 * kept;
+    const hlhs::Vertex start = along(part, bound(b)), end = along(part, bound(b + 1));
+    part.v[0] = start;
+    part.v[1] = end;
+    line_box(part);
 }
 
 void hlhs::HIDLNS()
@@ -305,6 +356,8 @@ void hlhs::HIDLNS()
     const Histogram hy = histogram(s.polygons, 2);
     std::vector<int> cell_candidates, candidates;
     CellGrid grid;
+    Polygon part;  // the piece under resolution; its outline's storage is reused
+    LineScratch scratch;
     for (int column = 1; column <= kGridCells; ++column) {
         const int a = hx.low[static_cast<std::size_t>(column)];     // xmin cell not right of the column
         const int b = hx.before[static_cast<std::size_t>(column)];  // wholly left of it
@@ -344,23 +397,25 @@ void hlhs::HIDLNS()
                 const float ylow = std::min(l.y1, l.y2), yhigh = std::max(l.y1, l.y2);
                 const float znear = std::min(l.z1, l.z2);
                 candidates.clear();
-                grid.near(l.x1, l.x2, ylow, yhigh, [&](int q) {
-                    const auto& box = s.polygons[static_cast<std::size_t>(q)].box;
-                    if (box[5] >= znear && box[0] <= l.x2 && box[1] >= l.x1 && box[2] <= yhigh && box[3] >= ylow)
-                        candidates.push_back(q);
-                });
+                grid.near(
+                    l.x1, l.x2, ylow, yhigh,
+                    [&](int q) {
+                        const auto& box = s.polygons[static_cast<std::size_t>(q)].box;
+                        return box[5] >= znear && box[0] <= l.x2 && box[1] >= l.x1 && box[2] <= yhigh &&
+                               box[3] >= ylow;
+                    },
+                    candidates);
                 if (candidates.empty()) {
                     HIDOLN(l);
                     continue;
                 }
-                Polygon part;
-                part.v = {Vertex{l.x1, l.y1, l.z1}, Vertex{l.x2, l.y2, l.z2}};
+                part.v.assign({Vertex{l.x1, l.y1, l.z1}, Vertex{l.x2, l.y2, l.z2}});
                 HIDEDG(part, 0);  // every part of the piece keeps this edge's code
                 part.v[1].code = part.v[0].code;
                 part.v[1].slope = part.v[0].slope;
                 part.v[1].intercept = part.v[0].intercept;
                 line_box(part);
-                HIDLCL(std::move(part), candidates, l);
+                HIDLCL(part, candidates, l, scratch);
             }
         }
     }

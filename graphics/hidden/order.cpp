@@ -78,6 +78,8 @@ void build_extent(const std::vector<hlhs::Polygon>& polygons, int low, hlhs::Ext
     order = {};
     order.min_rank.assign(static_cast<std::size_t>(n), 0);
     order.max_rank = order.maxes_before_min = order.mins_before_max = order.min_rank;
+    order.by_min.reserve(static_cast<std::size_t>(n));
+    order.by_max.reserve(static_cast<std::size_t>(n));
     int mins = 0, maxes = 0;
     for (const int event : index) {
         if (event < n) {
@@ -133,6 +135,7 @@ void hlhs::build_orders()
         index[k] = static_cast<int>(k);
     HIDSRD(keys, index, 2 * n);
     s.depth_order.clear();
+    s.depth_order.reserve(static_cast<std::size_t>(n));
     s.place.assign(static_cast<std::size_t>(n), 0);
     s.reach.assign(static_cast<std::size_t>(n), 0);
     for (const int event : index) {

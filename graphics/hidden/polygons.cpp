@@ -72,6 +72,7 @@ void hlhs::HIDPOL(std::span<const float> x, std::span<const float> y, std::span<
         return overflow(kPolygonTooLarge, n);
 
     Polygon q;
+    q.v.reserve(static_cast<std::size_t>(n) + 1);  // the closing copy included
     for (int i = 0; i < n; ++i) {
         const std::size_t k = static_cast<std::size_t>(i);
         Vertex p{s.sx * x[k] + s.ox, s.sy * y[k] + s.oy, s.sz * z[k] + s.oz};

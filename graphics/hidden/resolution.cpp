@@ -59,7 +59,7 @@ void hlhs::HIDOLN(const LinePiece& piece)
 
 void hlhs::HIDOPL(const Polygon& piece)
 {
-    const State& s = state();
+    State& s = state();
     const Polygon& q = s.source != nullptr ? *s.source : piece;
     const int n = piece.edges();
     if (n < 1)
@@ -67,7 +67,14 @@ void hlhs::HIDOPL(const Polygon& piece)
     if (s.polygon_probe)
         s.polygon_probe(piece);
     KeepRoutine keep;
-    std::vector<float> x(static_cast<std::size_t>(n) + 1), y(x.size()), z(x.size());
+    // The window coordinates of the outline, closed, in lists kept from
+    // piece to piece.
+    std::vector<float>& x = s.output_x;
+    std::vector<float>& y = s.output_y;
+    std::vector<float>& z = s.output_z;
+    x.resize(static_cast<std::size_t>(n) + 1);
+    y.resize(x.size());
+    z.resize(x.size());
     for (std::size_t k = 0; k < static_cast<std::size_t>(n); ++k) {
         x[k] = (piece.v[k].x - s.ox) * s.ix;
         y[k] = (piece.v[k].y - s.oy) * s.iy;

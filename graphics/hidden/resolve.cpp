@@ -21,23 +21,23 @@ constexpr int kTooComplex = 942;        // error 94, severity 2
 
 using hlhs::Polygon;
 
-std::vector<int> all_edges(const Polygon& q)
+// Every edge of q, into edges (its storage kept for the next call).
+void all_edges(const Polygon& q, std::vector<int>& edges)
 {
-    std::vector<int> edges(static_cast<std::size_t>(std::max(q.edges(), 0)));
+    edges.resize(static_cast<std::size_t>(std::max(q.edges(), 0)));
     std::iota(edges.begin(), edges.end(), 0);
-    return edges;
 }
 
 }  // namespace
 
-std::vector<int> hlhs::HIDEWN(const Polygon& q, const std::array<float, 4>& window)
+void hlhs::HIDEWN(const Polygon& q, const std::array<float, 4>& window, std::vector<int>& edges)
 {
     const float left = window[0] - kWindowMargin, right = window[1] + kWindowMargin;
     const float bottom = window[2] - kWindowMargin, top = window[3] + kWindowMargin;
     auto region = [&](const hlhs::Vertex& v) {
         return (v.x < left ? 1 : 0) | (v.x > right ? 2 : 0) | (v.y < bottom ? 4 : 0) | (v.y > top ? 8 : 0);
     };
-    std::vector<int> edges;
+    edges.clear();
     for (int e = 0; e < q.edges(); ++e) {
         const hlhs::Vertex& p = q.v[static_cast<std::size_t>(e)];
         const hlhs::Vertex& n = q.v[static_cast<std::size_t>(e) + 1];
@@ -58,7 +58,6 @@ std::vector<int> hlhs::HIDEWN(const Polygon& q, const std::array<float, 4>& wind
         if (listed)
             edges.push_back(e);
     }
-    return edges;
 }
 
 int hlhs::HIDWIN(const Polygon& a, const Polygon& b, std::vector<int>& a_edges, std::vector<int>& b_edges)
@@ -80,8 +79,14 @@ int hlhs::HIDWIN(const Polygon& a, const Polygon& b, std::vector<int>& a_edges, 
     const bool segment = a.edges() <= 1;
     if (w[0] > w[1] || w[2] > w[3] || (!segment && (w[0] >= w[1] || w[2] >= w[3])))
         return 0;
-    a_edges = cut ? HIDEWN(a, w) : all_edges(a);
-    b_edges = sticks_out ? HIDEWN(b, w) : all_edges(b);
+    if (cut)
+        HIDEWN(a, w, a_edges);
+    else
+        all_edges(a, a_edges);
+    if (sticks_out)
+        HIDEWN(b, w, b_edges);
+    else
+        all_edges(b, b_edges);
     if (cut)
         return sticks_out ? 3 : 2;
     return sticks_out ? 1 : -1;

@@ -120,6 +120,7 @@ struct State {
     // whose attributes the pieces drawn take (the piece itself when none).
     float ix = 0.001f, iy = 0.001f, iz = 0.001f;
     const Polygon* source = nullptr;
+    std::vector<float> output_x, output_y, output_z;  // HIDOPL's outline, kept for the next piece
     // The orders HIDPRE builds when polygons were added (places and ranks
     // count from 1; polygons are numbered from 0).
     std::vector<int> depth_order;  // nearest top first
@@ -151,8 +152,11 @@ void HIDLST(int q, int p);  // p need not meet q again when q is resolved
 // How hider b's box meets piece a's in x and y: 0 apart, -1 equal, 1 a's
 // inside b's, 2 b's inside a's, 3 crossing; the edges of each that reach
 // into the overlap (0-based).
+// The lists are written over, their storage kept, so a caller that keeps
+// them across calls allocates nothing.
 int HIDWIN(const Polygon& a, const Polygon& b, std::vector<int>& a_edges, std::vector<int>& b_edges);
-std::vector<int> HIDEWN(const Polygon& q, const std::array<float, 4>& window);
+// The edges of q that reach into the window, into edges.
+void HIDEWN(const Polygon& q, const std::array<float, 4>& window, std::vector<int>& edges);
 // Side of a's vertices to b's plane: -1 in front, -2 behind, -3 in it,
 // 0 on both sides.
 int HIDSID(const Polygon& a, const Polygon& b);

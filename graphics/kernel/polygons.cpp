@@ -131,12 +131,14 @@ bool definition_sent(int kind, int index)
 
 // Sutherland-Hodgman against the window's planes in homogeneous
 // coordinates: x min, x max, y min, y max, and z min, z max when the window
-// is not two-dimensional. The result is divided by w.
-std::vector<Point> POLCLP(const std::vector<Vector>& polygon)
+// is not two-dimensional. The result, divided by w, goes into result; in
+// and out hold the outline between planes.
+void POLCLP(const std::vector<Vector>& polygon, std::vector<Vector>& in, std::vector<Vector>& out,
+            std::vector<Point>& result)
 {
     const State& s = state();
     const auto& limits = s.t.limits;
-    std::vector<Vector> in = polygon;
+    in = polygon;
     const int planes = s.t.window_dimension == 2 ? 4 : 6;
     for (int plane = planes - 1; plane >= 0 && !in.empty(); --plane) {
         const int axis = plane / 2;
@@ -146,7 +148,7 @@ std::vector<Point> POLCLP(const std::vector<Vector>& polygon)
             const float d = v[static_cast<std::size_t>(axis)] - limit * v[3];
             return low ? d : -d;
         };
-        std::vector<Vector> out;
+        out.clear();
         for (std::size_t k = 0; k < in.size(); ++k) {
             const Vector& p = in[k];
             const Vector& q = in[(k + 1) % in.size()];
@@ -163,13 +165,12 @@ std::vector<Point> POLCLP(const std::vector<Vector>& polygon)
                 out.push_back(v);
             }
         }
-        in = std::move(out);
+        std::swap(in, out);
     }
-    std::vector<Point> result;
+    result.clear();
     for (const Vector& v : in)
         if (v[3] != 0)
             result.push_back({v[0] / v[3], v[1] / v[3], v[2] / v[3]});
-    return result;
 }
 
 // The plane frame of a polygon: a rotation whose third row is the unit
@@ -539,7 +540,9 @@ void POLYGN(int routine, std::span<const float> x, std::span<const float> y, std
         const auto i = static_cast<std::size_t>(k);
         return {x[i], y[i], z.empty() ? current_z : z[i]};
     };
-    std::vector<Point> stored;  // window coordinates
+    kiro::detail::PolygonWork& work = s.polygon_work;
+    std::vector<Point>& stored = work.stored;  // window coordinates
+    stored.clear();
     const Point first = vertex(0);
     if (clipping == 0) {
         for (int k = 0; k <= n; ++k) {
@@ -557,7 +560,8 @@ void POLYGN(int routine, std::span<const float> x, std::span<const float> y, std
             }
         }
     } else {
-        std::vector<Vector> homogeneous;
+        std::vector<Vector>& homogeneous = work.homogeneous;
+        homogeneous.clear();
         for (int k = 0; k < n; ++k) {
             const Point v = vertex(k);
             Vector h = {v[0], v[1], v[2], 1};
@@ -565,7 +569,8 @@ void POLYGN(int routine, std::span<const float> x, std::span<const float> y, std
                 h = kiro::detail::VECMUL(h, s.t.m);
             homogeneous.push_back(h);
         }
-        const std::vector<Point> clipped = POLCLP(homogeneous);
+        std::vector<Point>& clipped = work.clipped;
+        POLCLP(homogeneous, work.clip_in, work.clip_out, clipped);
         if (!software && !clipped.empty()) {
             solid_line_type();
             send_outline(clipped);
@@ -583,9 +588,12 @@ void POLYGN(int routine, std::span<const float> x, std::span<const float> y, std
         p.position_pending = 1;
     }
     if (hidden == 1 && stored.size() > 2) {
-        std::vector<float> xs;
-        std::vector<float> ys;
-        std::vector<float> zs;
+        std::vector<float>& xs = work.xs;
+        std::vector<float>& ys = work.ys;
+        std::vector<float>& zs = work.zs;
+        xs.clear();
+        ys.clear();
+        zs.clear();
         for (const Point& v : stored) {
             xs.push_back(v[0]);
             ys.push_back(v[1]);

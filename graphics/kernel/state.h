@@ -186,6 +186,16 @@ struct Interiors {
     int edge_colour = -1;
 };
 
+// A polygon's working lists, kept from polygon to polygon so that drawing
+// many polygons does not allocate them each time: the vertices transformed,
+// the outline between clipping planes, the outline clipped, and what goes
+// to the hidden-line collection.
+struct PolygonWork {
+    std::vector<Vector> homogeneous, clip_in, clip_out;
+    std::vector<std::array<float, 3>> clipped, stored;
+    std::vector<float> xs, ys, zs;
+};
+
 struct Found {
     int block = 0;  // 0: not found
     int position = 0;
@@ -262,6 +272,7 @@ struct State {
     Engine eng;
     Text text;
     Interiors interiors;
+    PolygonWork polygon_work;
 
     Transformation t;
     Primitives p;

@@ -84,3 +84,45 @@ TEST_F(InshidTest, Option3Of3DrawsEverythingInColour1SetOnceAtTheStart)
 }
 
 }  // namespace
+
+// A picture collected again after NITHID, into the tables the last one
+// left: two layers of small faces, the lower shifted, crowding every cell
+// they reach, with each face's edges drawn as lines. The second picture
+// draws the same pieces in the same order as the first: nothing of the
+// first is left in the tables, and the line resolution's lists, reused
+// from piece to piece, give each piece its own candidates.
+TEST_F(InshidTest, APictureCollectedAgainDrawsTheSamePieces)
+{
+    open_segment();
+    const auto picture = [] {
+        std::vector<std::array<float, 6>> drawn;
+        hlhs::NITHID();
+        hlhs::state().line_probe = [&](const hlhs::LinePiece& l) { drawn.push_back({l.x1, l.y1, l.z1, l.x2, l.y2, l.z2}); };
+        for (int layer = 0; layer < 2; ++layer)
+            for (int i = 0; i < 30; ++i)
+                for (int j = 0; j < 30; ++j) {
+                    const float x = 0.1f + 0.02f * static_cast<float>(i) + 0.013f * static_cast<float>(layer);
+                    const float y = 0.1f + 0.02f * static_cast<float>(j) + 0.011f * static_cast<float>(layer);
+                    const float z = 0.5f - 0.2f * static_cast<float>(layer) + 0.1f * x;
+                    const std::array<float, 4> xs = {x, x + 0.02f, x + 0.02f, x};
+                    const std::array<float, 4> ys = {y, y, y + 0.02f, y + 0.02f};
+                    const std::array<float, 4> zs = {z, z + 0.003f, z + 0.003f, z};
+                    hlhs::HIDPOL(xs, ys, zs, 1);
+                    for (int k = 0; k <= 4; ++k) {
+                        const float p[3] = {xs[static_cast<std::size_t>(k % 4)], ys[static_cast<std::size_t>(k % 4)],
+                                            zs[static_cast<std::size_t>(k % 4)]};
+                        hlhs::HIDLIN(p, k == 0 ? 0 : 1);
+                    }
+                }
+        const int options[2] = {99, 0};
+        hlhs::INSHID(options, 2);
+        hlhs::state().line_probe = nullptr;
+        return drawn;
+    };
+    const std::vector<std::array<float, 6>> first = picture();
+    EXPECT_EQ(hlhs::polygons().size(), 2u * 30 * 30);
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(picture(), first);
+    EXPECT_EQ(hlhs::polygons().size(), 2u * 30 * 30);
+    EXPECT_TRUE(errors.empty());
+}
