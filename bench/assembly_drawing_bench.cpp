@@ -22,23 +22,16 @@
 // QUBRIX_BENCH_DRAWING_LARGEST lowers the largest number of copies (8192);
 // QUBRIX_BENCH_DRAWING_PROGRAM names another build of the program to run.
 
-#include "interfacefile/interfacefile.h"
-#include "platform/units.h"
-
+#include "bench/program_runs.h"
 #include "bench/timings.h"
 
 #include <benchmark/benchmark.h>
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -47,12 +40,10 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
-constexpr int kPlate = 10;  // elements along a side of the plate
-constexpr int kFileUnit = 41;
+using program_runs::kPlate;
+
 constexpr int kRuns = 5;          // of the PLOT, and of writing its bytes
 constexpr int kShortRuns = 9;     // of the other stages
 constexpr int kCombinations = 4;  // assembly load cases a LOAD COMBINATION run makes
@@ -66,93 +57,18 @@ int largest_copies()
     return text != nullptr && std::atoi(text) >= 1024 ? std::atoi(text) : 8192;
 }
 
-// The plate's interface file T3.FEM: (kPlate + 1)^2 nodes 1 apart, its
-// boundary nodes super in every direction, its four-node shells, and a
-// node load in load case 1.
-void write_plate(const std::filesystem::path& dir)
-{
-    platform::OpenRequest request{(dir / "T3.FEM").string(), platform::Disposition::Unknown};
-    platform::open_unit(kFileUnit, request);
-    int lines = 0;
-    int status = 0;
-    const auto put = [&](std::string_view id, std::vector<float> values) {
-        interfacefile::WRTREC(kFileUnit, 1, id, values, static_cast<int>(values.size()), {}, lines, status);
-    };
-    constexpr int side = kPlate + 1;
-    const auto number = [](int i, int j) { return static_cast<float>(j * side + i + 1); };
-    put("IDENT", {1, 3, 3, 0});
-    for (int k = 1; k <= side * side; ++k)
-        put("GNODE", {static_cast<float>(k), static_cast<float>(k), 6, 123456});
-    for (int j = 0; j < side; ++j)
-        for (int i = 0; i < side; ++i)
-            put("GCOORD", {number(i, j), static_cast<float>(i), static_cast<float>(j), 0});
-    for (int j = 0; j < side; ++j)
-        for (int i = 0; i < side; ++i) {
-            const float code = i == 0 || j == 0 || i == kPlate || j == kPlate ? 4.0F : 0.0F;
-            put("BNBCD", {number(i, j), 6, code, code, code, code, code, code});
-        }
-    int element = 0;
-    for (int j = 0; j < kPlate; ++j)
-        for (int i = 0; i < kPlate; ++i) {
-            const auto e = static_cast<float>(++element);
-            put("GELMNT1", {e, e, 24, 0, number(i, j), number(i + 1, j), number(i + 1, j + 1), number(i, j + 1)});
-        }
-    put("BNLOAD", {1, 0, 0, 0, number(kPlate / 2, kPlate / 2), 6, 0, 0, -100.0F, 0, 0, 0});
-    put("IEND", {0, 0, 0, 0});
-    platform::close_unit(kFileUnit);
-}
+std::string program() { return program_runs::program("QUBRIX_BENCH_DRAWING_PROGRAM", QUBRIX_PROGRAM); }
 
-std::string program()
-{
-    const char* other = std::getenv("QUBRIX_BENCH_DRAWING_PROGRAM");
-    return other != nullptr && *other != '\0' ? other : QUBRIX_PROGRAM;
-}
-
-// One run of the program in `dir` on the command file job.JNL and the model
-// M: the CPU seconds (user and system) it took, or -1 when it failed.
-double run_program(const std::filesystem::path& dir, const std::string& status)
-{
-    const std::string path = program();
-    std::vector<std::string> words = {
-        path, "/STATUS=" + status, "/NAME=M", "/COMMAND-FILE=job", "/INTERFACE=LINE", "/FORCED-EXIT", "/HEADER=NONE"};
-    std::vector<char*> argv;
-    for (std::string& w : words)
-        argv.push_back(w.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "job.out", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        return -1;
-    int exit_status = 0;
-    rusage usage{};
-    if (::wait4(pid, &exit_status, 0, &usage) != pid || !WIFEXITED(exit_status) || WEXITSTATUS(exit_status) != 0)
-        return -1;
-    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + 1e-6 * t.tv_usec; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-// The model of m copies in its folder, made at its first use.
+// The model of m copies in its folder, made at its first use: the plate
+// with its node load, included m times in a row.
 bool make_model(int m)
 {
-    const std::filesystem::path dir = model_folder(m);
-    if (std::filesystem::exists(dir / "M.MOD"))
-        return true;
-    std::filesystem::create_directories(dir);
-    write_plate(dir);
-    std::ofstream job(dir / "job.JNL");
+    std::ostringstream job;
     job << "READ 3\nEND\nASSEMBLY NEW 10\nINCLUDE\n";
     for (int k = 0; k < m; ++k)
         job << "3 TRANSLATE " << k * kPlate << " 0 0\nNOPRINT-CHECK-INCLUDE\nPERFORM-INCLUDE\n";
     job << "END\nEXIT\n";
-    job.close();
-    return run_program(dir, "NEW") >= 0;
+    return program_runs::make_model(program(), model_folder(m), true, job.str());
 }
 
 enum class Stage { Open, Display, Plot, PlotPdf, LoadCombination };
@@ -193,21 +109,8 @@ std::string job_of(Stage stage, int m)
 // PLOT run stays in the run folder.
 double least_run(Stage stage, int m)
 {
-    const std::filesystem::path dir = model_folder(m) / "run";
-    double least = std::numeric_limits<double>::max();
     const int runs = stage == Stage::Plot || stage == Stage::PlotPdf ? kRuns : kShortRuns;
-    for (int run = 0; run < runs; ++run) {
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        for (const char* file : {"M.MOD", "M.JNL"})
-            std::filesystem::copy_file(model_folder(m) / file, dir / file);
-        std::ofstream(dir / "job.JNL") << job_of(stage, m);
-        const double seconds = run_program(dir, "OLD");
-        if (seconds < 0)
-            return -1;
-        least = std::min(least, seconds);
-    }
-    return least;
+    return program_runs::least_run(program(), model_folder(m), job_of(stage, m), runs);
 }
 
 // The plot file's lines, each with its line end.

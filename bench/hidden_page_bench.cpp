@@ -4,26 +4,21 @@
 // first-level plate in two layers: half of them side by side in a square
 // at height 0, the other half the same 4 units below and shifted by half a
 // plate, so that the upper layer hides most of the lower. m runs from 160
-// to 10240 copies (16,000 to 1,024,000 faces). Each stage is the least CPU
+// to 10240 copies (16,000 to 1,024,000 faces), and 8192 copies (819,200
+// faces) are measured beside them. Each stage is the least CPU
 // time (user and system) of a few runs of the program on a fresh copy of
 // the model, beyond that of a run that only opens and closes it. At the
-// end: the growth of the hidden-line page from size to size beside that of
-// n log n, and its time over the page without hidden lines.
+// end: the growth of the hidden-line page over each fourfold of faces beside
+// that of n log n, and its time over the page without hidden lines.
+// Up to 640 copies, where a machine's noise may hide the small times, the
+// instructions callgrind counts in one run of each give the same ratios.
 // QUBRIX_BENCH_HIDDEN_LARGEST lowers the largest number of copies (10240);
 // QUBRIX_BENCH_HIDDEN_PROGRAM names another build of the program to run.
 
-#include "interfacefile/interfacefile.h"
-#include "platform/units.h"
-
+#include "bench/program_runs.h"
 #include "bench/timings.h"
 
 #include <benchmark/benchmark.h>
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -31,20 +26,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <limits>
 #include <map>
+#include <sstream>
 #include <string>
-#include <vector>
-
-extern char** environ;
 
 namespace {
 
-constexpr int kPlate = 10;  // elements along a side of the plate
-constexpr int kFileUnit = 41;
+using program_runs::kPlate;
+
 constexpr int kRuns = 3;
-constexpr std::array<int, 4> kCopies = {160, 640, 2560, 10240};
+constexpr int kCountedLargest = 640;  // copies whose runs callgrind counts
+constexpr std::array<int, 5> kCopies = {160, 640, 2560, 8192, 10240};
 
 std::filesystem::path folder() { return bench_timing::scratch_path("qubrix_hidden_bench"); }
 std::filesystem::path model_folder(int m) { return folder() / ("m" + std::to_string(m)); }
@@ -55,85 +47,12 @@ int largest_copies()
     return text != nullptr && std::atoi(text) >= kCopies[1] ? std::atoi(text) : kCopies.back();
 }
 
-// The plate's interface file T3.FEM: (kPlate + 1)^2 nodes 1 apart, its
-// boundary nodes super in every direction, and its four-node shells.
-void write_plate(const std::filesystem::path& dir)
-{
-    platform::OpenRequest request{(dir / "T3.FEM").string(), platform::Disposition::Unknown};
-    platform::open_unit(kFileUnit, request);
-    int lines = 0;
-    int status = 0;
-    const auto put = [&](std::string_view id, std::vector<float> values) {
-        interfacefile::WRTREC(kFileUnit, 1, id, values, static_cast<int>(values.size()), {}, lines, status);
-    };
-    constexpr int side = kPlate + 1;
-    const auto number = [](int i, int j) { return static_cast<float>(j * side + i + 1); };
-    put("IDENT", {1, 3, 3, 0});
-    for (int k = 1; k <= side * side; ++k)
-        put("GNODE", {static_cast<float>(k), static_cast<float>(k), 6, 123456});
-    for (int j = 0; j < side; ++j)
-        for (int i = 0; i < side; ++i)
-            put("GCOORD", {number(i, j), static_cast<float>(i), static_cast<float>(j), 0});
-    for (int j = 0; j < side; ++j)
-        for (int i = 0; i < side; ++i) {
-            const float code = i == 0 || j == 0 || i == kPlate || j == kPlate ? 4.0F : 0.0F;
-            put("BNBCD", {number(i, j), 6, code, code, code, code, code, code});
-        }
-    int element = 0;
-    for (int j = 0; j < kPlate; ++j)
-        for (int i = 0; i < kPlate; ++i) {
-            const auto e = static_cast<float>(++element);
-            put("GELMNT1", {e, e, 24, 0, number(i, j), number(i + 1, j), number(i + 1, j + 1), number(i, j + 1)});
-        }
-    put("IEND", {0, 0, 0, 0});
-    platform::close_unit(kFileUnit);
-}
-
-std::string program()
-{
-    const char* other = std::getenv("QUBRIX_BENCH_HIDDEN_PROGRAM");
-    return other != nullptr && *other != '\0' ? other : QUBRIX_PROGRAM;
-}
-
-// One run of the program in `dir` on the command file job.JNL and the model
-// M: the CPU seconds (user and system) it took, or -1 when it failed.
-double run_program(const std::filesystem::path& dir, const std::string& status)
-{
-    const std::string path = program();
-    std::vector<std::string> words = {
-        path, "/STATUS=" + status, "/NAME=M", "/COMMAND-FILE=job", "/INTERFACE=LINE", "/FORCED-EXIT", "/HEADER=NONE"};
-    std::vector<char*> argv;
-    for (std::string& w : words)
-        argv.push_back(w.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "job.out", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        return -1;
-    int exit_status = 0;
-    rusage usage{};
-    if (::wait4(pid, &exit_status, 0, &usage) != pid || !WIFEXITED(exit_status) || WEXITSTATUS(exit_status) != 0)
-        return -1;
-    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + 1e-6 * t.tv_usec; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
+std::string program() { return program_runs::program("QUBRIX_BENCH_HIDDEN_PROGRAM", QUBRIX_PROGRAM); }
 
 // The model of m copies in its folder, made at its first use.
 bool make_model(int m)
 {
-    const std::filesystem::path dir = model_folder(m);
-    if (std::filesystem::exists(dir / "M.MOD"))
-        return true;
-    std::filesystem::create_directories(dir);
-    write_plate(dir);
-    std::ofstream job(dir / "job.JNL");
+    std::ostringstream job;
     job << "READ 3\nEND\nASSEMBLY NEW 10\nINCLUDE\n";
     const int layer = m / 2;
     const int across = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(layer))));
@@ -145,8 +64,7 @@ bool make_model(int m)
         job << "3 TRANSLATE " << x << ' ' << y << ' ' << -4 * lower << "\nNOPRINT-CHECK-INCLUDE\nPERFORM-INCLUDE\n";
     }
     job << "END\nEXIT\n";
-    job.close();
-    return run_program(dir, "NEW") >= 0;
+    return program_runs::make_model(program(), model_folder(m), false, job.str());
 }
 
 std::string job_of(bool page, bool hidden)
@@ -163,27 +81,29 @@ std::string job_of(bool page, bool hidden)
 // copies; -1 when a run failed.
 double least_run(int m, bool page, bool hidden)
 {
-    const std::filesystem::path dir = model_folder(m) / "run";
-    double least = std::numeric_limits<double>::max();
-    for (int run = 0; run < kRuns; ++run) {
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        for (const char* file : {"M.MOD", "M.JNL"})
-            std::filesystem::copy_file(model_folder(m) / file, dir / file);
-        std::ofstream(dir / "job.JNL") << job_of(page, hidden);
-        const double seconds = run_program(dir, "OLD");
-        if (seconds < 0)
-            return -1;
-        least = std::min(least, seconds);
-    }
-    return least;
+    return program_runs::least_run(program(), model_folder(m), job_of(page, hidden), kRuns);
 }
 
 struct Page {
     double hidden = 0;
     double plain = 0;
+    double hidden_instructions = -1;  // beyond the opening's, when counted
+    double plain_instructions = -1;
 };
 std::map<int, Page> measured;  // by copies
+
+// The instructions of the pages beyond those of opening the model, as
+// callgrind counts them; none when valgrind is missing or a run failed.
+void count_instructions(int m, Page& p)
+{
+    const double open = program_runs::instructions(program(), model_folder(m), job_of(false, false));
+    const double plain = program_runs::instructions(program(), model_folder(m), job_of(true, false));
+    const double hidden = program_runs::instructions(program(), model_folder(m), job_of(true, true));
+    if (open > 0 && plain > open && hidden > open) {
+        p.hidden_instructions = hidden - open;
+        p.plain_instructions = plain - open;
+    }
+}
 
 void BM_HiddenPage(benchmark::State& state)
 {
@@ -212,34 +132,46 @@ void BM_HiddenPage(benchmark::State& state)
         state.counters["hidden_s"] = p.hidden;
         state.counters["plain_s"] = p.plain;
         state.counters["over_plain"] = p.hidden / p.plain;
+        if (m <= kCountedLargest)
+            count_instructions(m, p);
+        if (p.hidden_instructions > 0)
+            state.counters["Ir_over_plain"] = p.hidden_instructions / p.plain_instructions;
     }
 }
+
 BENCHMARK(BM_HiddenPage)
     ->Arg(kCopies[0])
     ->Arg(kCopies[1])
     ->Arg(kCopies[2])
     ->Arg(kCopies[3])
+    ->Arg(kCopies[4])
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);
 
 void summary(const bench_timing::TimingReporter&)
 {
-    std::printf("\nHidden-line DISPLAY and PLOT, growth from size to size (goal: at most 5 for 4x the faces):\n");
-    const Page* before = nullptr;
-    int before_m = 0;
+    std::printf("\nHidden-line DISPLAY and PLOT, growth over 4x the faces (goal: at most 5):\n");
     for (const auto& [m, p] : measured) {
-        if (before != nullptr) {
-            const double n0 = 100.0 * before_m, n1 = 100.0 * m;
-            std::printf("  %7.0f to %7.0f faces: time x %.2f (n log n x %.2f), without hidden lines x %.2f\n", n0, n1,
-                        p.hidden / before->hidden, n1 * std::log(n1) / (n0 * std::log(n0)), p.plain / before->plain);
-        }
-        before = &p;
-        before_m = m;
+        const auto before = measured.find(m / 4);
+        if (m % 4 != 0 || before == measured.end())
+            continue;
+        const double n0 = 100.0 * before->first, n1 = 100.0 * m;
+        std::printf("  %7.0f to %7.0f faces: time x %.2f (n log n x %.2f), without hidden lines x %.2f\n", n0, n1,
+                    p.hidden / before->second.hidden, n1 * std::log(n1) / (n0 * std::log(n0)),
+                    p.plain / before->second.plain);
+        if (p.hidden_instructions > 0 && before->second.hidden_instructions > 0)
+            std::printf("  %7.0f to %7.0f faces: instructions x %.2f, without hidden lines x %.2f\n", n0, n1,
+                        p.hidden_instructions / before->second.hidden_instructions,
+                        p.plain_instructions / before->second.plain_instructions);
     }
     std::printf("Hidden-line page over the page without hidden lines (goal: at most 10):\n");
-    for (const auto& [m, p] : measured)
+    for (const auto& [m, p] : measured) {
         std::printf("  %7d faces: %.2f s against %.2f s, x %.2f\n", 100 * m, p.hidden, p.plain, p.hidden / p.plain);
+        if (p.hidden_instructions > 0)
+            std::printf("  %7d faces: %.3g instructions against %.3g, x %.2f\n", 100 * m, p.hidden_instructions,
+                        p.plain_instructions, p.hidden_instructions / p.plain_instructions);
+    }
 }
 
 }  // namespace
