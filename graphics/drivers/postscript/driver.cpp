@@ -93,8 +93,8 @@ void flush(int flag)
         put_int(flag);
     }
     for (std::size_t i = s.points.size() - 1; i > 0; --i) {
-        put_real(s.points[i].x - s.points[i - 1].x, 1);
-        put_real(s.points[i].y - s.points[i - 1].y, 1);
+        put_step(s.points[i].x, s.points[i - 1].x);
+        put_step(s.points[i].y, s.points[i - 1].y);
         line_break_after(63);
     }
     put_int(static_cast<long>(s.points.size() - 1));
@@ -799,6 +799,34 @@ void write_colour()
 
 }  // namespace kirops::detail
 
-void kirops::DRV090(int function_code) { kirodrv::serve_file_driver(function_code, kirops::detail::kDriver); }
+void kirops::DRV090(int function_code)
+{
+    using namespace kirops::detail;
+    // Moves and draws, most of a page's instructions, go straight to the
+    // driver's own: the entry and the decoding would do the same, slower.
+    kiro::DriverBlock& block = kiro::DRVBLK();
+    if (function_code == kiro::DRVBUF && block.opcode() == 5 && block.word_count >= 3 &&
+        block.word_count <= kiro::kWords && state().open) {
+        const auto x = static_cast<double>(block.real_word(2));
+        const auto y = static_cast<double>(block.real_word(3));
+        switch (block.sub_code()) {
+        case 0:
+        case 1:
+        case 2:
+            g_instructions.move(x, y);
+            break;
+        case 3:
+            g_instructions.draw(x, y);
+            break;
+        default:
+            kirodrv::decode_instruction(block, g_instructions);
+            break;
+        }
+        if (state().output.status != 0)
+            block.status = state().output.status;
+        return;
+    }
+    kirodrv::serve_file_driver(function_code, kDriver);
+}
 
 void kirops::reset_for_tests() { detail::state() = detail::State{}; }
