@@ -84,9 +84,10 @@ void flush(int flag)
         s.cap == 0)
         widen_short_segment();
     const bool starts = s.mode == PathMode::new_path || s.mode == PathMode::polygon_start;
+    // Every point of a path is rounded to a tenth: its numbers are steps.
     if (starts) {
-        put_real(s.points[0].x, 1);
-        put_real(s.points[0].y, 1);
+        put_step(s.points[0].x, 0.0);
+        put_step(s.points[0].y, 0.0);
         put("KrS ");
     }
     if (s.line_type != 2 || s.in_polygon) {
@@ -101,8 +102,8 @@ void flush(int flag)
     switch (s.mode) {
     case PathMode::relative:
         line_break_after(60);
-        put_real(s.points[0].x - s.last_written.x, 1);
-        put_real(s.points[0].y - s.last_written.y, 1);
+        put_step(s.points[0].x, s.last_written.x);
+        put_step(s.points[0].y, s.last_written.y);
         put("KrR^");
         break;
     case PathMode::polygon_start:
