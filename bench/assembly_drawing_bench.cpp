@@ -7,7 +7,10 @@
 // the run beyond that of a run that only opens and closes the model, the
 // least of several runs (a loaded machine only adds; the short stages run
 // more often, as the opening's time is much of theirs):
-//   DISPLAY   DISPLAY CURRENT-SUPERELEMENT
+//   DISPLAY   DISPLAY CURRENT-SUPERELEMENT, on the dummy device
+//   COLLECT   the same DISPLAY collecting only what it would draw: its
+//             lines, polygons, symbols and labels send nothing, on any
+//             device (QUBRIX_TEST_COLLECT_ONLY=on)
 //   PLOT      PLOT YES YES YES ALL-NODES INTERNAL-NODE-NUMBER to PostScript,
 //             after the DISPLAY (the run's time beyond the DISPLAY run's)
 //   PDF       the same PLOT to PDF, shown over the PostScript PLOT's time
@@ -18,7 +21,15 @@
 // CPU time of this process, the least of five: with one buffered write,
 // and with one fprintf a line. After the table: the growth exponent of
 // each stage from 1024 to 8192 copies (1 is linear), fitted over the four
-// sizes, and the PLOT's time over each of the bytes' times.
+// sizes, the PLOT's time over each of the bytes' times, and the DISPLAY's
+// over the COLLECT's. The machine's load only adds to times; so that a
+// ratio can also be read without it, the DISPLAY, COLLECT and PLOT runs of
+// kCountedCopies copies are run once more under callgrind (when valgrind is
+// installed) and their instructions compared: the DISPLAY's with the
+// COLLECT's, and the PLOT's with those of fprintf writing the plot file's
+// lines (this program, run again under callgrind to write them; the
+// system's part of a write is not counted there, so that ratio is higher
+// than the times').
 // QUBRIX_BENCH_DRAWING_LARGEST lowers the largest number of copies (8192);
 // QUBRIX_BENCH_DRAWING_PROGRAM names another build of the program to run.
 
@@ -27,17 +38,20 @@
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
 #include <map>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -47,6 +61,7 @@ using program_runs::kPlate;
 constexpr int kRuns = 5;          // of the PLOT, and of writing its bytes
 constexpr int kShortRuns = 9;     // of the other stages
 constexpr int kCombinations = 4;  // assembly load cases a LOAD COMBINATION run makes
+constexpr int kCountedCopies = 1024;  // the size whose runs callgrind counts
 
 std::filesystem::path folder() { return bench_timing::scratch_path("qubrix_drawing_bench"); }
 std::filesystem::path model_folder(int m) { return folder() / ("m" + std::to_string(m)); }
@@ -71,7 +86,7 @@ bool make_model(int m)
     return program_runs::make_model(program(), model_folder(m), true, job.str());
 }
 
-enum class Stage { Open, Display, Plot, PlotPdf, LoadCombination };
+enum class Stage { Open, Display, Collect, Plot, PlotPdf, LoadCombination };
 
 std::string job_of(Stage stage, int m)
 {
@@ -81,6 +96,7 @@ std::string job_of(Stage stage, int m)
     case Stage::Open:
         return "EXIT\n";
     case Stage::Display:
+    case Stage::Collect:
         return display + "EXIT\n";
     case Stage::Plot:
         return display + plot;
@@ -104,16 +120,72 @@ std::string job_of(Stage stage, int m)
     return {};
 }
 
-// The least CPU seconds of the runs of the stage, each on a fresh copy of
-// the model of m copies; -1 when a run failed. The plot file of the last
-// PLOT run stays in the run folder.
+// The COLLECT stage's run collects only what it would draw.
+std::vector<std::string> settings_of(Stage stage)
+{
+    return stage == Stage::Collect ? std::vector<std::string>{"QUBRIX_TEST_COLLECT_ONLY=on"}
+                                   : std::vector<std::string>{"QUBRIX_TEST_COLLECT_ONLY="};
+}
+
+// One run of the stage on a fresh copy of the model of m copies, in its
+// run folder: the CPU seconds, or -1 when it failed.
+double fresh_run(Stage stage, int m, const std::vector<std::string>& tool = {})
+{
+    return program_runs::fresh_run(program(), model_folder(m), job_of(stage, m), tool, settings_of(stage));
+}
+
+// The least CPU seconds of the runs of the stage; -1 when a run failed. The
+// plot file of the last PLOT run stays in the run folder.
 double least_run(Stage stage, int m)
 {
     const int runs = stage == Stage::Plot || stage == Stage::PlotPdf ? kRuns : kShortRuns;
-    return program_runs::least_run(program(), model_folder(m), job_of(stage, m), runs);
+    return program_runs::least_run(program(), model_folder(m), job_of(stage, m), runs, settings_of(stage));
+}
+
+std::string file_text(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The instructions callgrind counted, from its log ("==pid== Collected : N");
+// -1 when it says none.
+double collected(const std::filesystem::path& log)
+{
+    const std::string text = file_text(log);
+    const std::size_t at = text.find("Collected :");
+    return at == std::string::npos ? -1 : std::strtod(text.c_str() + at + std::strlen("Collected :"), nullptr);
+}
+
+constexpr const char* kValgrind = "/usr/bin/valgrind";
+
+// The instructions of one run of the stage on kCountedCopies copies; -1
+// when valgrind is missing or the run failed.
+double instructions_of(Stage stage)
+{
+    const std::filesystem::path log = folder() / "callgrind.log";
+    const std::vector<std::string> tool = {kValgrind, "--tool=callgrind", "--callgrind-out-file=/dev/null",
+                                           "--log-file=" + log.string()};
+    if (::access(kValgrind, X_OK) != 0 || fresh_run(stage, kCountedCopies, tool) < 0)
+        return -1;
+    return collected(log);
 }
 
 // The plot file's lines, each with its line end.
+std::vector<std::string> lines_of(const std::string& bytes);
+
+// Writes the lines into a new file with one fprintf a line, as a program
+// that writes its lines as it makes them does. Its own function, so that
+// callgrind counts it alone.
+[[gnu::noinline]] void write_by_lines(const std::vector<std::string>& lines, const std::string& path)
+{
+    std::FILE* out = std::fopen(path.c_str(), "w");
+    for (const std::string& line : lines)
+        std::fprintf(out, "%s", line.c_str());
+    std::fclose(out);
+}
 std::vector<std::string> lines_of(const std::string& bytes)
 {
     std::vector<std::string> lines;
@@ -149,19 +221,18 @@ SameBytes same_bytes(int m)
         double seconds = std::numeric_limits<double>::max();
         for (int run = 0; run < kRuns; ++run) {
             const std::clock_t start = std::clock();
-            std::FILE* out = std::fopen(path.c_str(), "w");
-            write(out);
-            std::fclose(out);
+            write();
             seconds = std::min(seconds, static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC);
         }
         return seconds;
     };
     SameBytes same;
-    same.one_write = least([&](std::FILE* out) { std::fwrite(bytes.data(), 1, bytes.size(), out); });
-    same.by_lines = least([&](std::FILE* out) {
-        for (const std::string& line : lines)
-            std::fprintf(out, "%s", line.c_str());
+    same.one_write = least([&] {
+        std::FILE* out = std::fopen(path.c_str(), "w");
+        std::fwrite(bytes.data(), 1, bytes.size(), out);
+        std::fclose(out);
     });
+    same.by_lines = least([&] { write_by_lines(lines, path); });
     std::ifstream check(path, std::ios::binary);
     std::ostringstream written;
     written << check.rdbuf();
@@ -173,6 +244,7 @@ SameBytes same_bytes(int m)
 
 struct Sizes {
     double display = 0;
+    double collect = 0;
     double plot = 0;
     double plot_pdf = 0;
     double load_combination = 0;
@@ -195,15 +267,17 @@ void BM_AssemblyStages(benchmark::State& state)
     for (auto _ : state) {
         const double open = least_run(Stage::Open, m);
         const double display = least_run(Stage::Display, m);
+        const double collect = least_run(Stage::Collect, m);
         const double load_combination = least_run(Stage::LoadCombination, m);
         const double plot_pdf = least_run(Stage::PlotPdf, m);
         const double plot = least_run(Stage::Plot, m);  // the last: its plot file stays
-        if (open < 0 || display < 0 || plot < 0 || plot_pdf < 0 || load_combination < 0) {
+        if (open < 0 || display < 0 || collect < 0 || plot < 0 || plot_pdf < 0 || load_combination < 0) {
             state.SkipWithError("a run of the program failed");
             return;
         }
         Sizes& s = measured[m];
         s.display = std::max(display - open, 1e-6);
+        s.collect = std::max(collect - open, 1e-6);
         s.plot = std::max(plot - display, 1e-6);
         s.plot_pdf = std::max(plot_pdf - display, 1e-6);
         s.load_combination = std::max((load_combination - open) / kCombinations, 1e-6);
@@ -211,6 +285,7 @@ void BM_AssemblyStages(benchmark::State& state)
         s.megabytes = static_cast<double>(std::filesystem::file_size(model_folder(m) / "run" / "M.PS")) / 1e6;
         state.SetIterationTime(s.plot);
         state.counters["display_s"] = s.display;
+        state.counters["display_over_collect"] = s.display / s.collect;
         state.counters["plot_s"] = s.plot;
         state.counters["combination_s"] = s.load_combination;
         state.counters["plot_MB"] = s.megabytes;
@@ -220,6 +295,67 @@ void BM_AssemblyStages(benchmark::State& state)
     }
 }
 BENCHMARK(BM_AssemblyStages)->Arg(1024)->Arg(2048)->Arg(4096)->Arg(8192)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+// The instructions of the runs of kCountedCopies copies, by stage, and of
+// fprintf writing its plot file's lines; -1 where not counted.
+struct Counted {
+    double open = -1, display = -1, collect = -1, plot = -1, lines = -1;
+    double megabytes = 0;
+};
+Counted counted;
+
+// This program, run again under callgrind, writing the lines of the plot
+// file with fprintf: the instructions of write_by_lines alone.
+double line_instructions(const std::filesystem::path& plot_file)
+{
+    const std::filesystem::path log = folder() / "lines.log";
+    std::vector<std::string> words = {kValgrind,
+                                      "--tool=callgrind",
+                                      "--callgrind-out-file=/dev/null",
+                                      "--toggle-collect=*write_by_lines*",
+                                      "--log-file=" + log.string(),
+                                      std::filesystem::read_symlink("/proc/self/exe").string(),
+                                      "--write-lines",
+                                      plot_file.string(),
+                                      (folder() / "lines.PS").string()};
+    std::vector<char*> argv;
+    for (std::string& w : words)
+        argv.push_back(w.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, kValgrind, nullptr, nullptr, argv.data(), environ) != 0)
+        return -1;
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    std::filesystem::remove(folder() / "lines.PS");
+    return collected(log);
+}
+
+void BM_CountedInstructions(benchmark::State& state)
+{
+    if (::access(kValgrind, X_OK) != 0) {
+        state.SkipWithError("valgrind is not installed");
+        return;
+    }
+    if (!make_model(kCountedCopies)) {
+        state.SkipWithError("the model was not made");
+        return;
+    }
+    for (auto _ : state) {
+        counted.open = instructions_of(Stage::Open);
+        counted.display = instructions_of(Stage::Display);
+        counted.collect = instructions_of(Stage::Collect);
+        counted.plot = instructions_of(Stage::Plot);  // the last: its plot file stays
+        const std::filesystem::path plot_file = model_folder(kCountedCopies) / "run" / "M.PS";
+        if (std::filesystem::exists(plot_file)) {
+            counted.megabytes = static_cast<double>(std::filesystem::file_size(plot_file)) / 1e6;
+            counted.lines = line_instructions(plot_file);
+        }
+        state.SetIterationTime(1);
+    }
+}
+BENCHMARK(BM_CountedInstructions)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 // The slope of log time over log copies, fitted over every size measured:
 // on a machine shared with other work it is steadier than the ends alone.
@@ -238,16 +374,33 @@ double growth(double Sizes::*stage)
     return (n * sxy - sx * sy) / (n * sxx - sx * sx);
 }
 
+void print_counted()
+{
+    const Counted& c = counted;
+    if (c.open > 0 && c.display > c.open && c.collect > c.open)
+        std::printf("In instructions (callgrind), %d copies: DISPLAY relative to collecting what it draws %.2f x"
+                    " (%.3g against %.3g)\n",
+                    kCountedCopies, (c.display - c.open) / (c.collect - c.open), c.display - c.open,
+                    c.collect - c.open);
+    if (c.plot > c.display && c.lines > 0)
+        std::printf("In instructions (callgrind), %d copies: PLOT relative to one fprintf a line of its %.1f MB"
+                    " %.1f x (%.3g against %.3g; the system's part of the writes not counted)\n",
+                    kCountedCopies, c.megabytes, (c.plot - c.display) / c.lines, c.plot - c.display, c.lines);
+}
+
 void summary(const bench_timing::TimingReporter&)
 {
-    if (measured.size() < 2)
+    std::printf("\n");
+    print_counted();
+    if (measured.empty())
         return;
     const int low = measured.begin()->first;
     const auto& [high, b] = *measured.rbegin();
-    std::printf("\nGrowth exponents from %d to %d copies, fitted over %zu sizes (1 is linear): DISPLAY %.2f,"
-                " PLOT %.2f, LOAD COMBINATION %.2f\n",
-                low, high, measured.size(), growth(&Sizes::display), growth(&Sizes::plot),
-                growth(&Sizes::load_combination));
+    if (measured.size() >= 2)
+        std::printf("Growth exponents from %d to %d copies, fitted over %zu sizes (1 is linear): DISPLAY %.2f,"
+                    " PLOT %.2f, LOAD COMBINATION %.2f\n",
+                    low, high, measured.size(), growth(&Sizes::display), growth(&Sizes::plot),
+                    growth(&Sizes::load_combination));
     std::printf("PLOT of %d copies relative to writing its %.0f MB with one buffered write: %.1f x"
                 " (DISPLAY and PLOT together %.1f x)\n",
                 high, b.megabytes, b.plot / b.bytes.one_write, (b.display + b.plot) / b.bytes.one_write);
@@ -255,16 +408,26 @@ void summary(const bench_timing::TimingReporter&)
                 b.plot_pdf / b.plot, b.plot_pdf, b.plot);
     if (b.bytes.by_lines > 0)
         std::printf("PLOT of %d copies relative to writing it with one fprintf a line: %.1f x"
-                    " (DISPLAY and PLOT together %.1f x)\n",
+                    " (goal: at most 5 x; DISPLAY and PLOT together %.1f x)\n",
                     high, b.plot / b.bytes.by_lines, (b.display + b.plot) / b.bytes.by_lines);
     else
         std::printf("fprintf of the plot file's lines did not give its bytes\n");
+    std::printf("DISPLAY of %d copies on the dummy device relative to collecting what it draws: %.2f x"
+                " (goal: at most 1 x; %.3f s against %.3f s)\n",
+                high, b.display / b.collect, b.display, b.collect);
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    // The writing of a plot file's lines, counted by callgrind from
+    // BM_CountedInstructions: --write-lines <plot file> <new file>.
+    if (argc == 4 && std::string_view(argv[1]) == "--write-lines") {
+        const std::vector<std::string> lines = lines_of(file_text(argv[2]));
+        write_by_lines(lines, argv[3]);
+        return 0;
+    }
     benchmark::Initialize(&argc, argv);
     bench_timing::TimingReporter reporter(bench_timing::Clock::real, summary);
     benchmark::RunSpecifiedBenchmarks(&reporter);

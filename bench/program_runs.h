@@ -77,10 +77,11 @@ inline std::string program(const char* variable, const char* built)
 
 // One run of the program in dir on the command file job.JNL and the model
 // M, its output in job.out, under a tool when one is named (its program
-// and arguments): the CPU seconds (user and system) it took, or -1 when it
-// failed.
+// and arguments), with settings ("NAME=value") put in its environment in
+// place of any of the same name: the CPU seconds (user and system) it
+// took, or -1 when it failed.
 inline double run_program(const std::string& path, const std::filesystem::path& dir, const std::string& status,
-                          const std::vector<std::string>& tool = {})
+                          const std::vector<std::string>& tool = {}, const std::vector<std::string>& settings = {})
 {
     std::vector<std::string> words = tool;
     words.insert(words.end(), {path, "/STATUS=" + status, "/NAME=M", "/COMMAND-FILE=job", "/INTERFACE=LINE",
@@ -95,8 +96,22 @@ inline double run_program(const std::string& path, const std::filesystem::path& 
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, "job.out", O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    std::vector<std::string> variables;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string_view variable(*e);
+        const auto named = [&](const std::string& setting) {
+            return variable.substr(0, variable.find('=') + 1) == setting.substr(0, setting.find('=') + 1);
+        };
+        if (std::none_of(settings.begin(), settings.end(), named))
+            variables.emplace_back(variable);
+    }
+    variables.insert(variables.end(), settings.begin(), settings.end());
+    std::vector<char*> envp;
+    for (std::string& v : variables)
+        envp.push_back(v.data());
+    envp.push_back(nullptr);
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, words.front().c_str(), &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawn(&pid, words.front().c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0)
         return -1;
@@ -125,7 +140,7 @@ inline bool make_model(const std::string& path, const std::filesystem::path& dir
 // fresh copy of the model M made there, under the tool when one is named:
 // its CPU seconds, -1 when it failed. Its files stay in run.
 inline double fresh_run(const std::string& path, const std::filesystem::path& model, const std::string& job,
-                        const std::vector<std::string>& tool = {})
+                        const std::vector<std::string>& tool = {}, const std::vector<std::string>& settings = {})
 {
     const std::filesystem::path dir = model / "run";
     std::filesystem::remove_all(dir);
@@ -133,16 +148,17 @@ inline double fresh_run(const std::string& path, const std::filesystem::path& mo
     for (const char* file : {"M.MOD", "M.JNL"})
         std::filesystem::copy_file(model / file, dir / file);
     std::ofstream(dir / "job.JNL") << job;
-    return run_program(path, dir, "OLD", tool);
+    return run_program(path, dir, "OLD", tool, settings);
 }
 
 // The least CPU seconds of the runs of the command file job, each on a
 // fresh copy of the model; -1 when a run failed.
-inline double least_run(const std::string& path, const std::filesystem::path& model, const std::string& job, int runs)
+inline double least_run(const std::string& path, const std::filesystem::path& model, const std::string& job, int runs,
+                        const std::vector<std::string>& settings = {})
 {
     double least = std::numeric_limits<double>::max();
     for (int run = 0; run < runs; ++run) {
-        const double seconds = fresh_run(path, model, job);
+        const double seconds = fresh_run(path, model, job, {}, settings);
         if (seconds < 0)
             return -1;
         least = std::min(least, seconds);

@@ -53,6 +53,12 @@ float window_units(float millimetres)
 
 std::string detail::text_end() { return std::string{static_cast<char>(kEscape), '.'}; }
 
+bool detail::draws_nothing()
+{
+    constexpr int kDummyDevice = 1;
+    return state().collect_only || (kiro::current_device_code() == kDummyDevice && kiro::hidden_collection() == 0);
+}
+
 bool detail::clip_to_slot(Point& a, const Point& b, std::span<const float, 4> rect, float tolerance, Point& q)
 {
     // Both beyond one side: nothing to draw.
@@ -101,6 +107,10 @@ void DRAWLN(std::span<const float, 3> p, int pen)
         return;
     auto& v = s.viewports[at(n)];
     const Point q = transformed(n, p[0], p[1], p[2]);
+    if (detail::draws_nothing()) {
+        v.pen = q;
+        return;
+    }
     const bool sends_moves = drawn(1) || drawn(8);
     if (pen == 0) {
         v.pen = q;
@@ -148,6 +158,18 @@ void DRAWPL(std::span<const float> p, int n, int code, int fill_colour, int line
     kiro::CLICTL(1);
     const int f = code / 2;
     const bool odd = code % 2 != 0;
+    if (detail::draws_nothing()) {
+        for (std::size_t k = 0; k < static_cast<std::size_t>(3 * n); k += 3)
+            PBXADD(p[k], p[k + 1], p[k + 2]);
+        if (f != 0 && !(n == 3 || f == 1 || n == 4 || n == 6 || n == 8))
+            stop("DRAWPL");
+        if (f != 0 && fill_colour != 0)
+            SETCOL(fill_colour);
+        SETCOL(line_colour);
+        if (piece_code() == 0)
+            kiro::CLICTL(0);
+        return;
+    }
     std::array<Point, 30> q{};
     float d = 0.0F;
     for (int i = 0; i < n; ++i) {
@@ -323,8 +345,10 @@ void LABTXT(float dx, float dy, float dz, std::string_view text, int n)
             --m;
         if (m == 0)
             continue;
-        kiro::LINE3(p[0] + ox, p[1] + oy, p[2] + oz, 0);
-        kiro::CHARC(drawn_text(m));
+        if (!detail::draws_nothing()) {
+            kiro::LINE3(p[0] + ox, p[1] + oy, p[2] + oz, 0);
+            kiro::CHARC(drawn_text(m));
+        }
         p[0] += ox + static_cast<float>(m) * h;
     }
 }
@@ -341,9 +365,11 @@ void LABCHA(std::span<const int> codes, int n)
             measured += static_cast<char>(codes[static_cast<std::size_t>(i)]);
         if (!label_fits(p, slot_rect(slot), n, user_text(measured) + detail::text_end()))
             continue;
-        kiro::LINE(p[0], p[1], 0);
-        for (int i = 0; i < n && static_cast<std::size_t>(i) < codes.size(); ++i)
-            kiro::CHARA(codes.subspan(static_cast<std::size_t>(i), 1), 1);
+        if (!detail::draws_nothing()) {
+            kiro::LINE(p[0], p[1], 0);
+            for (int i = 0; i < n && static_cast<std::size_t>(i) < codes.size(); ++i)
+                kiro::CHARA(codes.subspan(static_cast<std::size_t>(i), 1), 1);
+        }
         p[0] += GCRSIZ(2);
     }
 }
@@ -359,8 +385,10 @@ void LABINT(int value, int n)
         if (!label_fits(p, slot_rect(slot), n,
                         std::string(static_cast<std::size_t>(std::max(n, 0)), '0') + detail::text_end()))
             continue;
-        kiro::LINE(p[0], p[1], 0);
-        kiro::CHARI(value, n);
+        if (!detail::draws_nothing()) {
+            kiro::LINE(p[0], p[1], 0);
+            kiro::CHARI(value, n);
+        }
         p[0] += static_cast<float>(n) * GCRSIZ(2);
     }
 }

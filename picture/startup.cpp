@@ -81,3 +81,4 @@ void ylda::INIITM(int device, std::span<const int> colours, std::span<const floa
 }
 
 void ylda::reset_for_tests() { detail::state() = detail::State{}; }
+void ylda::set_collect_only_for_tests(bool on) { detail::state().collect_only = on; }

@@ -126,6 +126,11 @@ struct State {
     std::array<int, 201> printed{};
     bool closing = false;
 
+    // Lines, polygons, symbols and labels only keep what later commands read
+    // (see draws_nothing); a test switch for the benchmark that measures
+    // what collecting a drawing costs.
+    bool collect_only = false;
+
     // Viewing
     float margin = kStartMargin;
     float clipping = 1.0E-8F;
@@ -324,6 +329,12 @@ void clear_recorder();
 
 // The text end mark: the escape character and ".".
 std::string text_end();
+
+// Whether what lines, polygons, symbols and labels send to the kernel is
+// seen: not on the dummy display while no hidden-line collection takes it
+// (nor under the collect-only test switch). They then keep only what later
+// commands read: the picture box, the pen points and the colours taken.
+bool draws_nothing();
 
 // Clips segment a-b to the rectangle (x min, x max, y min, y max) in x and
 // y. Returns false when nothing of it is visible; else a and q hold the

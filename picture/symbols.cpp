@@ -140,7 +140,7 @@ void SYMDRW(float x, float y, int pen)
         Point end{};
         std::array<float, 4> r{};
         SLTBOX(n, r);
-        if (detail::clip_to_slot(a, next, r, clipping_tolerance(), end)) {
+        if (!detail::draws_nothing() && detail::clip_to_slot(a, next, r, clipping_tolerance(), end)) {
             kiro::LINE(a[0], a[1], 0);
             kiro::LINE(end[0], end[1], pen);
         }

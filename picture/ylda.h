@@ -605,5 +605,8 @@ struct LearnView {
 LearnView learn_state();
 
 void reset_for_tests();
+// Lines, polygons, symbols and labels send nothing to any device, as on the
+// dummy display: the benchmark's measure of collecting a drawing.
+void set_collect_only_for_tests(bool on);
 
 }  // namespace ylda

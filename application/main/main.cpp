@@ -74,6 +74,12 @@ public:
         // runs out of memory is.
         if (const char* budget = std::getenv("QUBRIX_TEST_HIDDEN_MEMORY"); budget != nullptr)
             hlhs::set_memory_budget(std::strtoull(budget, nullptr, 10));
+        // A test switch for the benchmark that measures what collecting a
+        // drawing costs: lines, polygons, symbols and labels send nothing,
+        // on any device, as on the dummy display.
+        if (const char* collect = std::getenv("QUBRIX_TEST_COLLECT_ONLY");
+            collect != nullptr && std::string_view(collect) == "on")
+            ylda::set_collect_only_for_tests(true);
         // The plot-file drivers, by device code.
         kiro::set_driver(90, kirops::DRV090);
         kiro::set_driver(94, kirovec::DRV094);

@@ -14,8 +14,6 @@
 
 namespace {
 
-kiro::detail::State the_state;  // reset_for_tests() rebuilds it
-
 // The kernel's own hook when the program has registered none: report and
 // keep the severity, so an error of severity 3 or more stops.
 void default_hook(kiro::ErrorRecord& record) { kiro::GERPRT(record); }
@@ -24,7 +22,7 @@ kiro::HiddenLineSink silent_sink;
 
 }  // namespace
 
-kiro::detail::State& kiro::detail::state() { return the_state; }
+kiro::detail::State kiro::detail::the_state;
 
 kiro::HiddenLineSink& kiro::detail::sink()
 {
@@ -32,7 +30,7 @@ kiro::HiddenLineSink& kiro::detail::sink()
     return s.sink != nullptr ? *s.sink : silent_sink;
 }
 
-void kiro::reset_for_tests() { the_state = detail::State{}; }
+void kiro::reset_for_tests() { detail::the_state = detail::State{}; }
 
 void kiro::set_error_hook(ErrorHook hook) { detail::state().hook = std::move(hook); }
 void kiro::set_hidden_line_sink(HiddenLineSink* sink) { detail::state().sink = sink; }

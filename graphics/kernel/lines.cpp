@@ -4,6 +4,7 @@
 #include "graphics/kernel/state.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <vector>
 
@@ -32,9 +33,17 @@ int whole(float value)
     return static_cast<int>(value);
 }
 
+// A move or draw, packed in place: most of a picture's instructions are
+// these.
 void send_point(int sub_code, const std::array<float, 3>& point)
 {
-    kiro::INSOPS(5, sub_code, std::span<const float>(point));
+    kiro::DriverBlock& block = state().block;
+    block.words[0] = kiro::instruction(5, sub_code, 0u);
+    block.words[1] = std::bit_cast<std::uint32_t>(point[0]);
+    block.words[2] = std::bit_cast<std::uint32_t>(point[1]);
+    block.words[3] = std::bit_cast<std::uint32_t>(point[2]);
+    block.word_count = 4;
+    kiro::SNDINS();
 }
 
 // Sends the one-shot pick name (if any) before a primitive; true when sent.
@@ -72,8 +81,8 @@ void kiro::detail::LINFAM(int routine, int relative, float x, float y, float z, 
     s.p.relative = relative;
     if (!ENTCHK(routine, 0))
         return;
-    set_argument(argument);
-    if (!ARGCHK(line_type, 0, 255))
+    s.argument = argument;
+    if ((line_type < 0 || line_type > 255) && !ARGCHK(line_type, 0, 255))
         return;
     s.p.line_type = line_type;
     const bool named = begin_one_shot_name();

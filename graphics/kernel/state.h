@@ -302,7 +302,10 @@ struct State {
     std::function<void(int)> sleep;
 };
 
-State& state();
+// The kernel's one state; every instruction of a picture reaches it several
+// times, so its accessor is inline. reset_for_tests() rebuilds it.
+extern State the_state;
+inline State& state() { return the_state; }
 
 HiddenLineSink& sink();       // the registered sink or the one that does nothing
 void end_open_segment();      // ends the open segment on the device

@@ -218,6 +218,91 @@ TEST_F(DrawingTest, LinesAreCutAtTheSlotsSidesOnZoomedAndUnzoomedSlots)
     }
 }
 
+// Where no one sees what they send (the collect-only switch; the dummy
+// display, below), lines, polygons, symbols and labels send nothing, yet
+// leave the picture box and the pen points as drawing leaves them: ZOOM,
+// LABEL and PLOT AS-LAST-DISPLAY read those.
+TEST_F(DrawingTest, CollectingLeavesWhatDrawingLeavesAndSendsNothing)
+{
+    struct After {
+        std::array<float, 6> box;
+        std::array<float, 3> pen;
+        std::size_t items;
+    };
+    const auto draw = [&](bool collect) {
+        kiro::ENDPIC();
+        ylda::NEWPIC();  // an empty picture box
+        ylda::PICWIN(1);
+        kiro::BGNPIC(1);
+        ylda::set_collect_only_for_tests(collect);
+        display.clear();
+        const std::vector<float> p = {3, 0, 0, 4, 1, 0, 3, 2, 1, 2, 1, 0};
+        ylda::DRAWPL(p, 4, 4, 5, 7, 1, 1);
+        const float a[3] = {-2.0F, 0.5F, 0.5F};
+        const float far[3] = {40.0F, -7.0F, 0.5F};
+        ylda::DRAWLN(a, 0);
+        ylda::DRAWLN(far, 1);
+        ylda::SYMNIT();
+        ylda::SYMSTR(a);
+        ylda::SYMSIZ(1.0F);
+        ylda::SYMDRW(1.0F, 1.0F, 1);
+        ylda::SYMDRW(2.0F, 0.0F, 1);
+        const float inside[3] = {0.5F, 0.5F, 0.5F};
+        ylda::DRAWLN(inside, 0);
+        ylda::LABINT(12, 2);
+        ylda::LABTXT(1.0F, 0.0F, 0.0F, "AB", 2);
+        kiro::SNDINS();
+        ylda::set_collect_only_for_tests(false);
+        return After{ylda::picture_box(), ylda::pen_point(1), items().size()};
+    };
+    const After drawn = draw(false);
+    const After collected = draw(true);
+    EXPECT_GT(drawn.items, 0U);
+    EXPECT_EQ(collected.items, 0U);
+    EXPECT_EQ(collected.box, drawn.box);
+    EXPECT_EQ(collected.box[3], 40.0F);
+    EXPECT_EQ(collected.pen, drawn.pen);
+}
+
+// On the dummy display a hidden-line collection is the one that sees lines
+// and polygons: they reach it while it collects, and the kernel not at all
+// otherwise.
+TEST_F(DrawingTest, OnTheDummyLinesReachOnlyAHiddenLineCollection)
+{
+    struct Counting : kiro::HiddenLineSink {
+        int lines = 0;
+        int polygons = 0;
+        void HIDLIN(std::span<const float, 3>, int) override { ++lines; }
+        void HIDPOL(std::span<const float>, std::span<const float>, std::span<const float>, int) override
+        {
+            ++polygons;
+        }
+    } sink;
+    kiro::set_hidden_line_sink(&sink);
+    ASSERT_EQ(ylda::SETDEV(1), 0);
+    ASSERT_EQ(ylda::INIDEV(), 0);
+    ASSERT_EQ(kiro::current_device_code(), 1);
+    kiro::BGNPIC(1);
+    const std::vector<float> p = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0};
+    const float a[3] = {0.1F, 0.1F, 0.1F};
+    const float b[3] = {0.9F, 0.4F, 0.1F};
+    for (int collecting : {0, 1}) {
+        SCOPED_TRACE(collecting == 1 ? "collecting" : "not collecting");
+        kiro::set_hidden_collection(collecting);
+        sink = Counting{};
+        const std::size_t errors_before = errors.size();
+        ylda::DRAWLN(a, 0);
+        ylda::DRAWLN(b, 1);
+        ylda::DRAWPL(p, 4, 4, 5, 7, 1, 1);
+        EXPECT_EQ(sink.lines > 0, collecting == 1);
+        EXPECT_EQ(sink.polygons > 0, collecting == 1);
+        EXPECT_EQ(errors.size(), errors_before);
+    }
+    kiro::set_hidden_collection(0);
+    kiro::ENDPIC();
+    kiro::set_hidden_line_sink(nullptr);
+}
+
 class LabelTest : public DrawingTest {
 protected:
     void SetUp() override

@@ -73,11 +73,6 @@ kirodrv::PageFrame kirodrv::page_frame(const std::array<int, 11>& option)
     return frame;
 }
 
-double kirodrv::round_tenth(double value)
-{
-    return std::trunc(value * 10.0 + (value < 0.0 ? -0.5 : 0.5)) / 10.0;
-}
-
 void kirodrv::widen_short_segment(double& ax, double& ay, double& bx, double& by, double width)
 {
     const double dx = bx - ax;

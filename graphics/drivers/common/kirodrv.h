@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -157,8 +158,8 @@ struct PageFrame {
 };
 PageFrame page_frame(const std::array<int, 11>& option);
 // A coordinate in dots rounded to a tenth, halves away from zero, as the
-// page's files write them.
-double round_tenth(double value);
+// page's files write them (inline: every point of a plot is rounded so).
+inline double round_tenth(double value) { return std::trunc(value * 10.0 + (value < 0.0 ? -0.5 : 0.5)) / 10.0; }
 // A lone solid segment from a to b shorter than the line is wide is drawn at
 // least as long as the line is wide, about its middle, so that a line of no
 // length still leaves a mark with butt caps; a segment of no length lies
@@ -248,6 +249,17 @@ struct Output {
             used += characters.size();
         } else {
             put_filling(characters);
+        }
+    }
+    // A piece of n <= 16 characters at the start of 16 readable ones: the 16
+    // are copied at once while they fit, and n of them count.
+    void put_short(const char* piece, std::size_t n)
+    {
+        if (used + 16 < capacity) {
+            std::memcpy(text.data() + used, piece, 16);
+            used += n;
+        } else {
+            put(std::string_view(piece, n));
         }
     }
     std::size_t size() const { return used; }  // characters waiting

@@ -86,25 +86,26 @@ void flush(int flag)
         s.cap == 0)
         widen_short_segment();
     const bool starts = s.mode == PathMode::new_path || s.mode == PathMode::polygon_start;
+    // Every point of a path is rounded to a tenth: its numbers are steps.
     if (starts) {
-        put_real(s.points[0].x, 1);
-        put_real(s.points[0].y, 1);
+        put_step(s.points[0].x, 0.0);
+        put_step(s.points[0].y, 0.0);
         put("KrS ");
     }
     if (s.line_type != 2 || s.in_polygon) {
         put_int(flag);
     }
     for (std::size_t i = s.points.size() - 1; i > 0; --i) {
-        put_real(s.points[i].x - s.points[i - 1].x, 1);
-        put_real(s.points[i].y - s.points[i - 1].y, 1);
+        put_step(s.points[i].x, s.points[i - 1].x);
+        put_step(s.points[i].y, s.points[i - 1].y);
         line_break_after(63);
     }
     put_int(static_cast<long>(s.points.size() - 1));
     switch (s.mode) {
     case PathMode::relative:
         line_break_after(60);
-        put_real(s.points[0].x - s.last_written.x, 1);
-        put_real(s.points[0].y - s.last_written.y, 1);
+        put_step(s.points[0].x, s.last_written.x);
+        put_step(s.points[0].y, s.last_written.y);
         put("KrR^");
         break;
     case PathMode::polygon_start:
@@ -874,6 +875,34 @@ void write_colour()
 
 }  // namespace kirops::detail
 
-void kirops::DRV090(int function_code) { kirodrv::serve_file_driver(function_code, kirops::detail::kDriver); }
+void kirops::DRV090(int function_code)
+{
+    using namespace kirops::detail;
+    // Moves and draws, most of a page's instructions, go straight to the
+    // driver's own: the entry and the decoding would do the same, slower.
+    kiro::DriverBlock& block = kiro::DRVBLK();
+    if (function_code == kiro::DRVBUF && block.opcode() == 5 && block.word_count >= 3 &&
+        block.word_count <= kiro::kWords && state().open) {
+        const auto x = static_cast<double>(block.real_word(2));
+        const auto y = static_cast<double>(block.real_word(3));
+        switch (block.sub_code()) {
+        case 0:
+        case 1:
+        case 2:
+            g_instructions.move(x, y);
+            break;
+        case 3:
+            g_instructions.draw(x, y);
+            break;
+        default:
+            kirodrv::decode_instruction(block, g_instructions);
+            break;
+        }
+        if (state().output.status != 0)
+            block.status = state().output.status;
+        return;
+    }
+    kirodrv::serve_file_driver(function_code, kDriver);
+}
 
 void kirops::reset_for_tests() { detail::state() = detail::State{}; }

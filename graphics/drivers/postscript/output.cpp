@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 namespace kirops::detail {
 
@@ -138,6 +140,91 @@ void put_real(double value, int decimals)
     if (value < 0.0 && (shown != 0 || fraction != 0))  // never "-0"
         *--first = '-';
     put_plain(std::string_view(first, static_cast<std::size_t>(end - first)));
+}
+
+namespace {
+
+// The tenths of a coordinate already rounded to a tenth, when it is small
+// enough that put_real would neither clamp it nor lose its tenth.
+bool tenths_of(double rounded, long long& tenths)
+{
+    if (!(std::fabs(rounded) < 1e9))
+        return false;
+    tenths = static_cast<long long>(rounded * 10.0 + (rounded < 0.0 ? -0.5 : 0.5));
+    return true;
+}
+
+}  // namespace
+
+namespace {
+
+// A step of whole tenths as put_real(step / 10.0, 1) writes it, with its
+// blank, from the start of out (16 characters); its length.
+std::size_t format_step(long long step, char* out)
+{
+    const auto magnitude = static_cast<std::uint64_t>(step < 0 ? -step : step);
+    const auto whole = static_cast<std::uint32_t>(magnitude / 10 % 1000000);
+    const auto tenth = static_cast<std::uint32_t>(magnitude % 10);
+    char text[16];
+    char* const end = text + sizeof text;
+    char* first = end - 1;
+    *first = ' ';
+    if (tenth != 0) {
+        *--first = static_cast<char>('0' + tenth);
+        *--first = '.';
+    }
+    first = digits_before(first, whole);
+    if (step < 0 && (whole != 0 || tenth != 0))
+        *--first = '-';
+    const auto length = static_cast<std::size_t>(end - first);
+    std::memcpy(out, first, length);
+    return length;
+}
+
+// The texts of the steps most lines are made of, made once: a step is then
+// one look-up and one copy.
+constexpr long long kTabledSteps = 4095;
+struct SteppedText {
+    char text[16];
+    std::size_t size;
+};
+const std::vector<SteppedText>& step_table()
+{
+    static const std::vector<SteppedText> table = [] {
+        std::vector<SteppedText> texts(2 * kTabledSteps + 1);
+        for (long long step = -kTabledSteps; step <= kTabledSteps; ++step) {
+            SteppedText& t = texts[static_cast<std::size_t>(step + kTabledSteps)];
+            t.size = format_step(step, t.text);
+        }
+        return texts;
+    }();
+    return table;
+}
+
+}  // namespace
+
+void put_step(double to, double from)
+{
+    long long a = 0;
+    long long b = 0;
+    if (!tenths_of(to, a) || !tenths_of(from, b)) {
+        put_real(to - from, 1);
+        return;
+    }
+    // The difference of two coordinates rounded to a tenth is a whole number
+    // of tenths: put_real(to - from, 1) writes what format_step does.
+    State& s = state();
+    const long long step = a - b;
+    if (step >= -kTabledSteps && step <= kTabledSteps) {
+        const SteppedText& t = step_table()[static_cast<std::size_t>(step + kTabledSteps)];
+        s.column += static_cast<int>(t.size);
+        s.output.put_short(t.text, t.size);
+        return;
+    }
+    char text[16];
+    const std::size_t size = format_step(step, text);
+    s.column += static_cast<int>(size);
+    s.output.put_short(text, size);
 }
 
 void put_hex_byte(int byte)

@@ -124,6 +124,7 @@ void line_break_after(int column);  // a line feed when the column exceeds it
 void put_int(long value);           // the number and a blank
 void put_digits(long value);        // the number alone, at the end of a line
 void put_real(double value, int decimals);
+void put_step(double to, double from);  // put_real(to - from, 1) of two coordinates rounded to a tenth
 long whole_part(double value);  // truncated, clamped to what six digits can show
 void put_hex_byte(int byte);
 void write_buffer();

@@ -215,6 +215,50 @@ TEST_F(PostScriptTest, NumbersAreRoundedHalfUpWithoutTrailingZerosOrMinusZero)
     EXPECT_EQ(at, written.size());
 }
 
+// A path's numbers are steps between points rounded to a tenth; they are
+// written from whole tenths (the common ones from a table), and must be
+// what put_real writes of the difference, for steps in the table and past
+// it, and for points too far off for whole tenths.
+TEST_F(PostScriptTest, StepsBetweenRoundedPointsAreWrittenAsTheirDifference)
+{
+    std::vector<std::pair<double, double>> pairs = {
+        {0.0, 0.0},        {0.1, 0.0},      {0.0, 0.1},          {-0.0, 0.0},         {409.5, 0.0},
+        {409.6, 0.0},      {-409.5, 0.0},   {-409.6, 0.0},       {1e9 - 0.1, -1e9},   {1e9, 0.0},
+        {-1e12, 3.5},      {1e6, -0.1},     {999999.9, -0.1},    {-1000000.0, 0.0},
+    };
+    std::mt19937_64 random(90);
+    for (int k = 0; k < 100000; ++k) {
+        const double range = k % 3 == 0 ? 500.0 : (k % 3 == 1 ? 20000.0 : 2e9);
+        std::uniform_real_distribution<double> coordinate(-range, range);
+        pairs.emplace_back(kirodrv::round_tenth(coordinate(random)), kirodrv::round_tenth(coordinate(random)));
+    }
+    pairs.emplace_back(std::numeric_limits<double>::quiet_NaN(), 1.0);
+    pairs.emplace_back(2.0, std::numeric_limits<double>::infinity());
+
+    const auto written = [&](bool steps) {
+        const std::filesystem::path file = folder / (steps ? "steps" : "differences");
+        const int fd = kiro::OpenWrite(file.string());
+        EXPECT_GE(fd, 0);
+        kirops::detail::State& s = kirops::detail::state();
+        const kirops::detail::State saved = s;
+        s.output.fd = fd;
+        for (const auto& [to, from] : pairs) {
+            if (steps)
+                kirops::detail::put_step(to, from);
+            else
+                kirops::detail::put_real(to - from, 1);
+        }
+        kirops::detail::write_buffer();
+        s = saved;
+        EXPECT_EQ(kiro::CloseFd(fd), 0);
+        return read(file);
+    };
+    const std::string steps = written(true);
+    const std::string differences = written(false);
+    ASSERT_EQ(steps.size(), differences.size());
+    EXPECT_TRUE(steps == differences);
+}
+
 TEST_F(PostScriptTest, AZeroLengthSolidSegmentIsAsLongAsTheLineIsWide)
 {
     const std::string body = drawing_of(body_of(write(Options{}, [](kirotest::PictureCode& pc) {
