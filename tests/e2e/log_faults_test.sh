@@ -8,7 +8,8 @@
 #            what a power loss could leave at each change of a run that
 #            closes in order, and of one whose windup saves (fault_shim's
 #            trace, power_replay's states): each opens, NUL bytes of lost
-#            log writes cut out and said
+#            log writes cut out and said; QUBRIX_POWER_STRIDE=k takes the
+#            states of every k-th change only (1, every change, unless set)
 #   writes   a write of the log failed at each of its writes: the run stops
 #            with exit code 1 and the next opening says the log was cut short
 #   counter  a save of the close that fails at each write of the model and
@@ -117,11 +118,11 @@ fi
 # Each state a power loss could leave of the traced run (its snapshot in
 # snap/, its trace in trace): opened, then its log read back.
 power_states() {
-    local what=$1 changes point mode sum
+    local what=$1 changes point mode sum stride=${QUBRIX_POWER_STRIDE:-1}
     changes=$("$E2E_BUILD/tests/e2e/power_replay" trace count)
     [ "$changes" -gt 10 ] || fail "$what: only $changes changes traced"
     : > seen
-    for ((point = 0; point <= changes; point++)); do
+    for ((point = 0; point <= changes; point += stride)); do
         for mode in all synced zeros last; do
             rm -rf state && mkdir state
             "$E2E_BUILD/tests/e2e/power_replay" trace snap state "$point" "$mode" || fail "$what: power_replay"
