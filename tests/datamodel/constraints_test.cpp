@@ -73,27 +73,33 @@ TEST_F(ConstraintTest, BoundaryNumbersAreUniqueAndZeroIsNoNumber)
     EXPECT_FALSE(new_seven.is_none());
 }
 
-// A code outside -1 .. 4 and 100 and more is no code the program keeps:
-// reading it stops naming the conditions' data-type; the codes at the
-// domain's edges read back. A stop closes the model file, so each code has
-// a model of its own.
+// A code outside -1 .. 4 and 100 + n is no code the program keeps, nor is
+// one counting more coefficients (n) than the superelement's linear
+// dependencies hold, 36 at most each: reading it stops naming the
+// conditions' data-type; the codes at the domain's edges read back. A stop
+// closes the model file, so each code has a model of its own.
 TEST(BoundaryCodeTest, CodesOutsideTheirDomainStopTheRead)
 {
-    for (const std::int32_t code : {0, -2, 5, 99, static_cast<std::int32_t>(0x80000004)}) {
+    for (const std::int32_t code : {0, -2, 5, 99, 173, 1000101, static_cast<std::int32_t>(0x80000004)}) {
         SCOPED_TRACE(code);
         StopSeam seam;
         ModelFile model;
         pg::SPGSWT("RT5821");
         int ierr = 0;
         pg::NTPBND(ierr);
+        pg::NTPDEP(ierr);
+        ASSERT_EQ(ierr, 0);
+        // Two linear dependencies: up to 72 coefficients on one code.
+        for (int k = 0; k < 2; ++k)
+            dorvel::NEWDAT(pg::number(DataType::LinearDependency), 40, ierr);
         Ptr p;
-        pg::NEWBND(1, {-1, 0, 4, 100, 105, 1}, Ptr::none(), p, ierr);
+        pg::NEWBND(1, {-1, 0, 4, 100, 172, 1}, Ptr::none(), p, ierr);
         ASSERT_EQ(ierr, 0);
         std::int32_t number = 0;
         pg::Bndcod codes{};
         Ptr head;
         pg::GBNDIP(p, number, codes, head);
-        EXPECT_EQ(codes, (pg::Bndcod{-1, 0, 4, 100, 105, 1}));
+        EXPECT_EQ(codes, (pg::Bndcod{-1, 0, 4, 100, 172, 1}));
         if (code == 0)
             continue;
         pg::View(DataType::BoundaryCondition, p).puti(pg::layout::boundary::Codes + 3, code);
