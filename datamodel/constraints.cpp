@@ -74,20 +74,10 @@ void pg::GBNDIP(Ptr pointer, std::int32_t& number, std::array<std::int32_t, 6>& 
         codes[static_cast<std::size_t>(i)] = words.geti(bnd::Codes + i);
     head = words.getp(bnd::Dependencies);
     // Each code is none (-1), free, fixed, prescribed, dependent or super
-    // (0 .. 4), or super with n dependency coefficients resting on it
-    // (100 + n): a linear dependency holds at most 36 coefficients, and
-    // counts them on a code only while it is stored.
-    int dependencies = -1;
-    for (const std::int32_t code : codes) {
+    // (0 .. 4), or super with dependencies resting on it (100 and more).
+    for (const std::int32_t code : codes)
         if (code < -1 || (code > 4 && code < 100))
             damaged_instances(DataType::BoundaryCondition, "GBNDIP");
-        if (code >= 100) {
-            if (dependencies < 0)
-                dorvel::ANTDAT(pg::number(DataType::LinearDependency), dependencies);
-            if (code - 100 > 36 * static_cast<std::int64_t>(dependencies))
-                damaged_instances(DataType::BoundaryCondition, "GBNDIP");
-        }
-    }
 }
 
 void pg::PBNDIP(Ptr pointer, std::int32_t number, const std::array<std::int32_t, 6>& codes, Ptr head)

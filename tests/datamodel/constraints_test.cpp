@@ -73,14 +73,13 @@ TEST_F(ConstraintTest, BoundaryNumbersAreUniqueAndZeroIsNoNumber)
     EXPECT_FALSE(new_seven.is_none());
 }
 
-// A code outside -1 .. 4 and 100 + n is no code the program keeps, nor is
-// one counting more coefficients (n) than the superelement's linear
-// dependencies hold, 36 at most each: reading it stops naming the
-// conditions' data-type; the codes at the domain's edges read back. A stop
-// closes the model file, so each code has a model of its own.
+// A code outside -1 .. 4 and 100 and more is no code the program keeps:
+// reading it stops naming the conditions' data-type; the codes at the
+// domain's edges read back. A stop closes the model file, so each code has
+// a model of its own.
 TEST(BoundaryCodeTest, CodesOutsideTheirDomainStopTheRead)
 {
-    for (const std::int32_t code : {0, -2, 5, 99, 173, 1000101, static_cast<std::int32_t>(0x80000004)}) {
+    for (const std::int32_t code : {0, -2, 5, 99, static_cast<std::int32_t>(0x80000004)}) {
         SCOPED_TRACE(code);
         StopSeam seam;
         ModelFile model;

@@ -1266,9 +1266,7 @@ private:
     }
 
     // Values with a domain, which the program checks where it reads them:
-    // a boundary condition's codes (-1 .. 4, or 100 + n for n dependency
-    // coefficients, at most 36 for each linear dependency of the
-    // superelement); a node permutation entry's key (a superelement's type
+    // a boundary condition's codes (-1 .. 4, or 100 and more); a node permutation entry's key (a superelement's type
     // and index 1 .. the largest integer, a node's number not negative); a
     // node's internal number (1 .. the nodes) and its first identification
     // (every node of a superelement with a permutation tree has one); an
@@ -1279,7 +1277,7 @@ private:
         namespace bd = pg::layout::boundary;
         namespace nd = pg::layout::node;
         namespace asu = pg::layout::asu;
-        constexpr int kNode = 10, kPermutation = 11, kBoundary = 50, kDependency = 60, kAsu = 1010;
+        constexpr int kNode = 10, kPermutation = 11, kBoundary = 50, kAsu = 1010;
         constexpr int kAvlKeyLength = 6, kAvlKey = 8;
         constexpr std::int32_t kLargest = 10000000;  // the largest integer, setting 118
         std::size_t reported = 0;
@@ -1289,13 +1287,12 @@ private:
         };
         if (const auto conditions = types_.find(kBoundary); conditions != types_.end()) {
             const Instances& b = conditions->second;
-            const std::int64_t most = 100 + 36 * live(kDependency);
             for (int pointer : b.sound) {
                 if (reported >= kMostPointerProblems || b.count(pointer) < bd::Size)
                     continue;
                 for (int i = 0; i < 6; ++i) {
                     const std::int32_t code = b.word(pointer, bd::Codes + i);
-                    if (code < -1 || (code > 4 && code < 100) || code > most) {
+                    if (code < -1 || (code > 4 && code < 100)) {
                         problem() << directory << " type " << kBoundary << ": instance " << pointer << " word "
                                   << bd::Codes + i << " holds code " << code;
                         ++reported;
