@@ -564,6 +564,31 @@ void pg::DELNEL(Ptr node, Ptr element)
     stop_illegal_value("IPEL", element.value, "DELNEL");
 }
 
+namespace {
+
+// Where nodes keep their identifications (program switch 6), each keeps one
+// at least: the last one is never deleted.
+void checked_first_entry(Ptr entry, std::string_view routine)
+{
+    if (entry.is_none() && pg::PRGSWT(6))
+        pg::damaged_instances(DataType::Node, routine);
+}
+
+// A node's internal number is one of 1 .. n, n the superelement's nodes:
+// a renumbering gives them all again, a deleted node's number goes to the
+// highest one.
+std::int32_t checked_internal_number(std::int32_t number, std::string_view routine)
+{
+    int nodes = 0;
+    if (number >= 1)
+        dorvel::ANTDAT(kNode, nodes);
+    if (number < 1 || number > nodes)
+        pg::damaged_instances(DataType::Node, routine);
+    return number;
+}
+
+}  // namespace
+
 // --- Pointer and integer words ---------------------------------------------------------
 
 void pg::GNODIP(Ptr node, int n, int lip, Ptr& pointer)
@@ -573,7 +598,10 @@ void pg::GNODIP(Ptr node, int n, int lip, Ptr& pointer)
         pointer = Ptr(link_word(nth_link(node, n, "GNODIP"), link::Element));
         return;
     }
-    pointer = Ptr(node_word(node, pointer_word(n, lip, kGet, "GNODIP")));
+    const int word = pointer_word(n, lip, kGet, "GNODIP");
+    pointer = Ptr(node_word(node, word));
+    if (word == nd::FirstEntry)
+        checked_first_entry(pointer, "GNODIP");
 }
 
 void pg::PNODIP(Ptr node, int, int lip, Ptr pointer)
@@ -594,7 +622,10 @@ void pg::SNODIP(Ptr node, int n, int lip, Ptr pointer)
 void pg::GNODID(Ptr node, int lidata, std::int32_t& value)
 {
     settle_links();
-    value = node_word(node, integer_word(lidata, kGet, "GNODID"));
+    const int word = integer_word(lidata, kGet, "GNODID");
+    value = node_word(node, word);
+    if (word == nd::InternalNumber)
+        checked_internal_number(value, "GNODID");
 }
 
 void pg::PNODID(Ptr node, int lidata, std::int32_t value)
@@ -637,6 +668,7 @@ void pg::node_heads(Ptr node, NodeHeads& heads)
 {
     const View words(DataType::Node, node);
     heads.first_entry = Ptr(words.geti(nd::FirstEntry));
+    checked_first_entry(heads.first_entry, "GNODIP");
     heads.boundary = Ptr(words.geti(nd::Boundary));
     heads.transformation = Ptr(words.geti(nd::Transformation));
     for (int i = 0; i < 3; ++i)
@@ -680,7 +712,8 @@ void pg::GNEXIP(Ptr node, Nodext& nodext)
 {
     const Ptr entry(node_word(node, nd::FirstEntry));
     if (entry.is_none()) {
-        nodext = {0, 0, node_word(node, nd::InternalNumber)};
+        checked_first_entry(entry, "GNEXIP");
+        nodext = {0, 0, checked_internal_number(node_word(node, nd::InternalNumber), "GNEXIP")};
         return;
     }
     GNPTKY(entry, nodext);
@@ -753,9 +786,11 @@ void pg::GNPTKY(Ptr entry, Nodext& nodext)
 {
     int length = 3;
     dorvel::AVLKEY(kTree, entry.value, nodext, length);
-    // A superelement's type and index and a node's number are never
-    // negative.
-    if (nodext[0] < 0 || nodext[1] < 0 || nodext[2] < 0)
+    // A superelement's type and index lie between 1 and the largest
+    // integer, as every command and interface file gives them; a node's
+    // number is never negative.
+    const std::int32_t largest = state().largest_integer;
+    if (nodext[0] < 1 || nodext[0] > largest || nodext[1] < 1 || nodext[1] > largest || nodext[2] < 0)
         damaged_instances(DataType::NodePermutationTree, "GNPTKY");
 }
 

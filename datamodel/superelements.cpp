@@ -808,6 +808,13 @@ void pg::GASUDT(Ptr IPASU, int LIDATA, std::int32_t& value, int& IERR)
     IERR = 0;
     AdministrationScope admin("GASUDT");
     value = word_of(IPASU, asu_data_word(LIDATA, "GASUDT"));
+    // An occurrence's type is a superelement type (1 to the largest
+    // integer) or the root's 0, its number 1 to the largest integer, its
+    // position among its parent's children counts from 1 (the root's 0).
+    const std::int32_t largest = state().largest_integer;
+    if ((LIDATA == 204 && (value < 0 || value > largest)) || (LIDATA == 205 && (value < 1 || value > largest)) ||
+        (LIDATA == 311 && value < 0))
+        damaged_instances(kAsu, "GASUDT");
     admin.restore();
 }
 

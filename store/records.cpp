@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdlib>
 #include <new>
 #include <utility>
 
@@ -214,6 +215,10 @@ void dorvel::IFILST(int integer_size, int short_size, int integer4_size, int rea
         fail("DORVEL", kWrongSizes);
     }
     State& s = state();
+    // A test switch for the benchmark that measures what checking the data
+    // records read from the file costs: the same job with the check off.
+    if (const char* checks = std::getenv("QUBRIX_TEST_READ_CHECKS"); checks != nullptr)
+        s.read_checks = std::string_view(checks) != "off";
     if (s.buffers.empty()) {
         int buffers = s.test_pool_size;
         if (buffers <= 0)
@@ -437,13 +442,93 @@ void dorvel::GDAREC(int pointer, int first, int last, int top, int& index, int& 
     index = base + (pointer - 1) % kWordsPerRecord + 1;
 }
 
+namespace {
+
+std::uint64_t unit_record(int unit, int record)
+{
+    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(unit)) << 32) | static_cast<std::uint32_t>(record);
+}
+
+// A record of a type's data area as it was saved: instances tile its words
+// up to the type's top (or the record's end), each within the record and
+// naming itself where the type keeps its own pointer; and in the area's
+// first record, word 5 names the last instance, in the area's last record.
+// A record of another type or another place (a page of the disk written
+// to the wrong place, a record listed twice) mostly breaks one of these,
+// and its words would otherwise pass for the type's own. `index` is the
+// area's record (from 0) whose words start at pool index base + 1; `top`
+// is the type's top that the record's words on file were written under.
+bool area_record_is_sound(int directory, int entry, int top, int index, int base)
+{
+    using namespace dorvel;
+    const int attribute = word(directory, entry + kEntryAttribute);
+    const bool links = (attribute & kHasLinks) != 0;
+    const bool length = (attribute & kHasLength) != 0;
+    const bool own = (attribute & kHasOwnPointer) != 0;
+    const int header = 2 * (links ? 1 : 0) + (length ? 1 : 0) + (own ? 1 : 0) + ((attribute >> kKeyShift) & kMaxKeys);
+    const int from = index * kWordsPerRecord + 1;
+    if (header == 0 || top < from)
+        return true;  // instances without header words, or a record past the words in use
+    const int to = std::min(top, from + kWordsPerRecord - 1);
+    const auto at = [&](int position) { return state().pool[static_cast<std::size_t>(base + position - from)]; };
+    const int own_word = 1 + 2 * (links ? 1 : 0) + (length ? 1 : 0);
+    int position = from;
+    int last = 0;
+    while (position <= to) {
+        // The type's first instance is its five words before every other; a
+        // live one holds its header words and more, a gap at least a word.
+        const std::int64_t value = at(position);
+        const std::int64_t size = value < 0 ? -value : value;
+        const std::int64_t least = position == 1 ? 5 : value > 0 ? header + 1 : 1;
+        if (size < least || (position == 1 && size != 5) || size > kWordsPerRecord - (position - from))
+            return false;
+        if (own && position > 1 && at(position) > 0 && at(position + own_word) != position)
+            return false;
+        last = position;
+        position += static_cast<int>(size);
+    }
+    if (position != to + 1)
+        return false;
+    if (index > 0)
+        return true;
+    const std::int32_t top_instance = at(5);
+    const int last_record = (top - 1) / kWordsPerRecord;
+    return top_instance >= 1 && top_instance <= top && (top_instance - 1) / kWordsPerRecord == last_record &&
+           (last_record > 0 || top_instance == last);
+}
+
+}  // namespace
+
 int dorvel::area_index_checked(int entry, int key, int pointer)
 {
     int first = 0, last = 0, top = 0, created = 0, deleted = 0;
     GTRNGE(entry, key, first, last, top, created, deleted);
+    // A data record read now from the file, never written by this run, is
+    // checked before its words are used: against the type's top as the
+    // record's words on file know it. That is the directory's top, except
+    // while a new instance is being made: its top is raised before the
+    // instance's words are written, and the record the instance goes into
+    // still holds on file what it held under the top before.
+    State& s = state();
+    const int directory = s.current;
+    const int position = first + (pointer - 1) / kWordsPerRecord;
+    bool fresh = false;
+    if (key == 0 && s.read_checks && directory > 0 && pointer >= 1 && pointer <= top && position >= word(directory, kListFirst) &&
+        position <= std::min(last, word(directory, kListLast))) {
+        const int unit = buffer_info(directory).unit;
+        const int record = word(directory, position);
+        fresh = record >= 2 && resident(unit, record) == 0 && s.written_in_run.count(unit_record(unit, record)) == 0;
+    }
     int index = 0;
     int buffer = 0;
     GDAREC(pointer, first, last, top, index, buffer);
+    const int judged_top = s.raised.directory == directory && s.raised.entry == entry ? s.raised.top
+                                                                                      : word(directory, entry + kEntryTop);
+    if (fresh && !area_record_is_sound(directory, entry, judged_top, (pointer - 1) / kWordsPerRecord, base_of(buffer))) {
+        FILMSG(kBadInstanceList);
+        zantip::MSGINT(word(directory, entry + kEntryType));
+        fatal("GDAREC", kBadInstanceList);
+    }
     return index;
 }
 
@@ -566,6 +651,7 @@ void dorvel::WRIFIL(int unit, int record, std::span<const std::int32_t> words, i
         return;
     const auto record_words = words.first(static_cast<std::size_t>(kWordsPerRecord));
     state().written.model_bytes += kBytesPerRecord;
+    state().written_in_run.insert(unit_record(unit, record));
     if constexpr (std::endian::native == std::endian::little) {
         // The words in memory are the record's bytes on file.
         ierr = platform::write_direct(unit, record, std::as_bytes(record_words));
@@ -588,6 +674,7 @@ void dorvel::grow_file(int unit, int record, int& ierr)
     // knows it so.
     static constexpr std::array<std::int32_t, kWordsPerRecord> kZeros{};
     ierr = platform::grow_direct(unit, record);
+    state().written_in_run.insert(unit_record(unit, record));
     after_write(unit, record, std::as_bytes(std::span(kZeros)), ierr == 0);
 }
 

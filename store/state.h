@@ -350,6 +350,19 @@ struct State {
     std::vector<std::int32_t, PoolAllocator<std::int32_t>> pool;  // buffer b holds pool indices (b-1)*16384+1 .. b*16384
     std::vector<Buffer> buffers;                                  // buffers[b-1] describes buffer b
     std::unordered_map<std::uint64_t, int> buffer_of;             // (unit, record) -> buffer
+    // Records (unit, record) this run has written: their words on file may
+    // be a command's halfway state, so a read of one is not checked as a
+    // saved model's record is.
+    std::unordered_set<std::uint64_t> written_in_run;
+    bool read_checks = true;  // QUBRIX_TEST_READ_CHECKS=off at start-up clears it
+    // The type whose new instance is being made (directory buffer and
+    // entry; 0: none) and its top before the instance: a record read for
+    // the instance is judged by that top, which its words on file hold to.
+    struct RaisedTop {
+        int directory = 0;
+        int entry = 0;
+        int top = 0;
+    } raised;
     // Buffers of recent look-ups by a hash of (unit, record), tried before
     // buffer_of: a hit is taken only when the buffer still holds the record.
     std::array<int, kRecentLookups> recent{};

@@ -110,6 +110,16 @@ private:
     std::size_t next_ = 0;
 };
 
+// While a type's new instance is made, the top it had before: see
+// State::raised. Cleared however the making ends.
+class RaisingTop {
+public:
+    RaisingTop(int entry, int top) { dorvel::state().raised = {dorvel::state().current, entry, top}; }
+    ~RaisingTop() { dorvel::state().raised = {}; }
+    RaisingTop(const RaisingTop&) = delete;
+    RaisingTop& operator=(const RaisingTop&) = delete;
+};
+
 // Writes words of the data area from position first: `words`, then `zeros`
 // zero words, all in one record (an instance never crosses a record): one
 // look-up, one block, one changed mark. Returns the pool index of the first
@@ -754,6 +764,9 @@ dorvel::NewInstance dorvel::new_instance(int type, int n, int& ierr)
     // Words of the area through one look-up for each record they lie in:
     // the area's first record and the one the new instance goes into.
     AreaWords area(view);
+    // Until the instance's words are written, a record read from the file
+    // is judged by the top it was written under.
+    const RaisingTop raising(view.entry, view.top);
     int pointer = 0;
     if (view.deleted > 0 && view.header > 0) {
         if (view.keys == 0) {

@@ -86,14 +86,19 @@ TEST(BoundaryCodeTest, CodesOutsideTheirDomainStopTheRead)
         pg::SPGSWT("RT5821");
         int ierr = 0;
         pg::NTPBND(ierr);
+        pg::NTPDEP(ierr);
+        ASSERT_EQ(ierr, 0);
+        // Two linear dependencies: up to 72 coefficients on one code.
+        for (int k = 0; k < 2; ++k)
+            dorvel::NEWDAT(pg::number(DataType::LinearDependency), 40, ierr);
         Ptr p;
-        pg::NEWBND(1, {-1, 0, 4, 100, 105, 1}, Ptr::none(), p, ierr);
+        pg::NEWBND(1, {-1, 0, 4, 100, 172, 1}, Ptr::none(), p, ierr);
         ASSERT_EQ(ierr, 0);
         std::int32_t number = 0;
         pg::Bndcod codes{};
         Ptr head;
         pg::GBNDIP(p, number, codes, head);
-        EXPECT_EQ(codes, (pg::Bndcod{-1, 0, 4, 100, 105, 1}));
+        EXPECT_EQ(codes, (pg::Bndcod{-1, 0, 4, 100, 172, 1}));
         if (code == 0)
             continue;
         pg::View(DataType::BoundaryCondition, p).puti(pg::layout::boundary::Codes + 3, code);

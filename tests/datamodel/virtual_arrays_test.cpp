@@ -159,10 +159,11 @@ TEST_F(SmallPoolVirtualArrayTest, MatchesAMapUnderRandomWorkloadsWithFewBuffers)
 
 // Random puts and gets against a map, with the array closed and opened
 // again by its root, the file saved and reopened, and at the end every
-// page deleted. Spreads from one page to four levels.
+// page deleted. Spreads from one page to four levels. QUBRIX_FIRST_SEED
+// gives another workload.
 void VirtualArrayTest::random_workload()
 {
-    std::mt19937 random(1357);
+    std::mt19937 random(support::first_seed(1357));
     const int rounds = support::iterations(500);
     for (int spread : {50, 3000, 400000}) {
         SCOPED_TRACE(spread);

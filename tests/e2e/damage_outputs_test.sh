@@ -32,9 +32,13 @@ first=${QUBRIX_FIRST_SEED:-1}
 # The nested model's: 1081 the file's version; 1033, 1122, 1195 and 1247 a
 # name or a virtual-array page the program follows; 1089 a page over a set
 # area; 1178 a boundary code; 1225 a real setting; 1320 a type counting more
-# instances than words; 2308 an occurrence's position; 2336 a set member.
+# instances than words; 2308 an occurrence's position; 2336 a set member;
+# 4086 an
+# occurrence's type; 4143 a node without its identification; 4186 a node's
+# internal number past the nodes.
 known=(JACKET:300008 JACKET:322206 JACKET:320997 JACKET:310791 JACKET:310497
-    NEST:1033 NEST:1081 NEST:1089 NEST:1122 NEST:1178 NEST:1195 NEST:1225 NEST:1247 NEST:1320 NEST:2308 NEST:2336)
+    NEST:1033 NEST:1081 NEST:1089 NEST:1122 NEST:1178 NEST:1195 NEST:1225 NEST:1247 NEST:1320 NEST:2308 NEST:2336
+    NEST:4086 NEST:4143 NEST:4186)
 [ -z "${QUBRIX_FIRST_SEED:-}" ] || known=()
 e2e_case_input "$job"
 

@@ -319,3 +319,84 @@ TEST_F(RecordsTest, StatusTextsFillTheirFieldsAndRefuseUnknownCodes)
 
 }  // namespace
 
+// A data record read from the file that is not the type's own (another
+// type's record, a page of it zeroed, its word naming the last instance
+// spoilt) stops the first read of the type that lists it, naming the type.
+TEST_F(RecordsTest, ADataRecordThatIsNotTheTypesOwnStopsTheReadThatMeetsIt)
+{
+    create_model(8);
+    int ierr = 0;
+    dorvel::NEWTYP(30, 2, 1, 1, 0, 0, 0, 0, ierr);  // length word, own pointer: 3 + n words
+    dorvel::NEWTYP(40, 2, 1, 1, 0, 0, 0, 0, ierr);
+    ASSERT_EQ(ierr, 0);
+    // Each type's words reach into its record's second 4 KiB page.
+    for (int k = 0; k < 40; ++k) {
+        dorvel::NEWDAT(30, 30, ierr);
+        dorvel::NEWDAT(40, 45, ierr);
+    }
+    ASSERT_EQ(ierr, 0);
+    save_and_close();
+    std::ifstream in(path(), std::ios::binary);
+    const std::string good((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    dorvel::reset_for_tests();
+    platform::reset_for_tests();
+    // Each type's one data record: the list word its entry starts at.
+    const auto word_of = [&](int record, int w) {
+        return dorvel::load_word(std::as_bytes(std::span(good.data(), good.size()))
+                                     .subspan(static_cast<std::size_t>(record - 1) * dorvel::kBytesPerRecord),
+                                 w);
+    };
+    const int entry30 = dorvel::kTableStart;
+    const int entry40 = entry30 + dorvel::kEntryWords;
+    ASSERT_EQ(word_of(1, entry30 + dorvel::kEntryType), 30);
+    const int record30 = word_of(1, word_of(1, entry30));
+    const int record40 = word_of(1, word_of(1, entry40));
+    const auto record_at = [](int record) { return static_cast<std::size_t>(record - 1) * dorvel::kBytesPerRecord; };
+    constexpr std::size_t kPage = 4096;
+    const auto reads_every_instance = [&](int type) {
+        int count = 0;
+        for (int p = dorvel::GPTNXT(type, 1); p != -1; p = dorvel::GPTNXT(type, p)) {
+            int index = 0, length = 0;
+            dorvel::BUFDAT(type, p, index, length);
+            ++count;
+        }
+        return count;
+    };
+    // The sound file reads whole, also when the first reads of its records
+    // are those of a new instance's making: the top is raised before the
+    // instance's words are in the record read.
+    EXPECT_EQ(open_written(good), 0);
+    dorvel::NEWDAT(30, 2, ierr);
+    dorvel::NEWDAT(40, 7, ierr);
+    ASSERT_EQ(ierr, 0);
+    EXPECT_EQ(reads_every_instance(30), 41);
+    EXPECT_EQ(reads_every_instance(40), 41);
+    dorvel::reset_for_tests();
+    platform::reset_for_tests();
+
+    struct Case {
+        const char* what;
+        int type;
+        std::function<void(std::string&)> spoil;
+    };
+    const Case cases[] = {
+        {"another type's record", 40,
+         [&](std::string& b) { b.replace(record_at(record40), dorvel::kBytesPerRecord, good, record_at(record30),
+                                         dorvel::kBytesPerRecord); }},
+        {"a page of another type's record", 40,
+         [&](std::string& b) { b.replace(record_at(record40) + kPage, kPage, good, record_at(record30) + kPage, kPage); }},
+        {"a zeroed page", 30, [&](std::string& b) { b.replace(record_at(record30), kPage, kPage, '\0'); }},
+        {"the last instance named past the top", 30, [&](std::string& b) { set_word(b, record30, 5, 16000); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string bytes = good;
+        c.spoil(bytes);
+        ASSERT_EQ(open_written(bytes), 0);
+        const std::string shown = stop_text([&] { reads_every_instance(c.type); });
+        EXPECT_TRUE(shows(shown, {"SYSTEM ERROR IN ROUTINE: GDAREC", std::to_string(c.type) + ": ERROR IN LIST OF DATA-INSTANCES."}))
+            << shown;
+        dorvel::reset_for_tests();
+        platform::reset_for_tests();
+    }
+}

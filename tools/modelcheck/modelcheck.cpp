@@ -1266,14 +1266,25 @@ private:
     }
 
     // Values with a domain, which the program checks where it reads them:
-    // a boundary condition's codes (-1 .. 4, or 100 and more) and a node
-    // permutation entry's key (a superelement's type and index and a
-    // node's number, none negative).
+    // a boundary condition's codes (-1 .. 4, or 100 and more); a node permutation entry's key (a superelement's type
+    // and index 1 .. the largest integer, a node's number not negative); a
+    // node's internal number (1 .. the nodes) and its first identification
+    // (every node of a superelement with a permutation tree has one); an
+    // occurrence's type (0 .. the largest integer), number (1 .. it) and
+    // position among its parent's children (not negative).
     void check_value_domains(const std::string& directory)
     {
         namespace bd = pg::layout::boundary;
-        constexpr int kPermutation = 11, kBoundary = 50, kAvlKeyLength = 6, kAvlKey = 8;
+        namespace nd = pg::layout::node;
+        namespace asu = pg::layout::asu;
+        constexpr int kNode = 10, kPermutation = 11, kBoundary = 50, kAsu = 1010;
+        constexpr int kAvlKeyLength = 6, kAvlKey = 8;
+        constexpr std::int32_t kLargest = 10000000;  // the largest integer, setting 118
         std::size_t reported = 0;
+        const auto live = [&](int type) {
+            const auto found = types_.find(type);
+            return found == types_.end() ? 0 : static_cast<std::int64_t>(found->second.sound.size());
+        };
         if (const auto conditions = types_.find(kBoundary); conditions != types_.end()) {
             const Instances& b = conditions->second;
             for (int pointer : b.sound) {
@@ -1289,18 +1300,53 @@ private:
                 }
             }
         }
-        if (const auto entries = types_.find(kPermutation); entries != types_.end()) {
+        const auto entries = types_.find(kPermutation);
+        if (entries != types_.end()) {
             const Instances& e = entries->second;
             for (int pointer : e.sound) {
                 if (reported >= kMostPointerProblems || e.count(pointer) <= 1 ||
                     e.word(pointer, kAvlKeyLength) != pg::layout::permutation::KeyWords)
                     continue;
                 for (int k = 0; k < pg::layout::permutation::KeyWords; ++k) {
-                    if (e.word(pointer, kAvlKey + k) < 0) {
+                    const std::int32_t value = e.word(pointer, kAvlKey + k);
+                    if (value < (k < 2 ? 1 : 0) || (k < 2 && value > kLargest)) {
                         problem() << directory << " type " << kPermutation << ": entry " << pointer << " key word "
-                                  << k + 1 << " holds " << e.word(pointer, kAvlKey + k);
+                                  << k + 1 << " holds " << value;
                         ++reported;
                     }
+                }
+            }
+        }
+        if (const auto nodes = types_.find(kNode); nodes != types_.end()) {
+            const Instances& n = nodes->second;
+            const std::int64_t count = live(kNode);
+            for (int pointer : n.sound) {
+                if (reported >= kMostPointerProblems || n.count(pointer) <= nd::InternalNumber)
+                    continue;
+                const std::int32_t number = n.word(pointer, nd::InternalNumber);
+                if (number < 1 || number > count) {
+                    problem() << directory << " type " << kNode << ": node " << pointer << " has internal number "
+                              << number << ", of " << count << " nodes";
+                    ++reported;
+                }
+                if (entries != types_.end() && n.word(pointer, nd::FirstEntry) == -1) {
+                    problem() << directory << " type " << kNode << ": node " << pointer << " has no identification";
+                    ++reported;
+                }
+            }
+        }
+        if (const auto occurrences = types_.find(kAsu); occurrences != types_.end()) {
+            const Instances& a = occurrences->second;
+            for (int pointer : a.sound) {
+                if (reported >= kMostPointerProblems || a.count(pointer) <= asu::Position)
+                    continue;
+                const std::int32_t type = a.word(pointer, asu::Type);
+                const std::int32_t number = a.word(pointer, asu::Index);
+                const std::int32_t position = a.word(pointer, asu::Position);
+                if (type < 0 || type > kLargest || number < 1 || number > kLargest || position < 0) {
+                    problem() << directory << " type " << kAsu << ": occurrence " << pointer << " is (" << type << ", "
+                              << number << ") at position " << position;
+                    ++reported;
                 }
             }
         }
