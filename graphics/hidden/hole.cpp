@@ -59,12 +59,23 @@ std::optional<Cut> find_cut_within(const hlhs::Polygon& a, float x, float y, int
 // its end there. A vertex inside a sticks out nowhere: its cut goes to its
 // own side, never to an edge just beyond b's other side, which would leave
 // b's place as the part below it and the rest of a without a part.
+//
+// A vertex of b that lies on an edge of a, as the classification of points
+// finds it, has its cut on that edge, where it stands: the horizontal
+// through it may meet that edge far to one side or not at all, for it may
+// lie just outside a, and an edge little steeper than the horizontal
+// crosses the horizontal that far from the vertex. A cut to another edge
+// beyond would run outside a.
 std::optional<Cut> find_cut(const hlhs::Polygon& a, float x, float y, int side)
 {
-    const float poke = hlhs::HIDPIN(x, y, a) > 0 ? 0.0f : kPoke;
-    if (std::optional<Cut> cut = find_cut_within(a, x, y, side, 0, poke))
-        return cut;
-    return find_cut_within(a, x, y, side, hlhs::kOnOutline, poke);
+    const hlhs::Place place = hlhs::place_of(x, y, a);
+    const float poke = place.kind == hlhs::Place::inside ? 0.0f : kPoke;
+    std::optional<Cut> cut = find_cut_within(a, x, y, side, 0, poke);
+    if (!cut)
+        cut = find_cut_within(a, x, y, side, hlhs::kOnOutline, poke);
+    if (place.kind == hlhs::Place::edge && (!cut || cut->edge != place.index))
+        cut = Cut{place.index, x};
+    return cut;
 }
 
 void append(hlhs::Polygon& part, hlhs::Vertex v)

@@ -510,8 +510,24 @@ int hlhs::HIDLXS(const Polygon& part, const Polygon& q, std::span<const int> q_e
         const Edge edge = edge_of(q, j);
         float x = 0, y = 0, u = 0;
         int kind = 0;
-        if (!meet(line, edge, line.p->code, edge.p->code, x, y) || !snap(edge, part, 0, x, y, u, kind, 4, 8))
+        if (!meet(line, edge, line.p->code, edge.p->code, x, y))
             continue;
+        // Where the end of q's edge nearer the point lies on the line, the
+        // point is taken there, however far from it: q's edge meets the
+        // line at a small angle, so the stretch between lies within the
+        // outline tolerance of the line, and the edge on the vertex's other
+        // side may run along the line without meeting it. Taken there only
+        // when the point lies within the tolerance of the vertex, a line
+        // along that edge met the vertex at one of its ends and a plain
+        // crossing at the other, and kept only one of the two.
+        u = edge.position(x, y);
+        if (const Vertex& end = u <= 0.5f ? *edge.p : *edge.n; on_edge(end.x, end.y, part, 0)) {
+            x = end.x;
+            y = end.y;
+            kind = u <= 0.5f ? 4 : 8;
+        } else if (!snap(edge, part, 0, x, y, u, kind, 4, 8)) {
+            continue;
+        }
         const float t = line.position(x, y);
         if (!(t > end_band && t < 1 - end_band))
             continue;
@@ -538,12 +554,21 @@ int hlhs::HIDLXS(const Polygon& part, const Polygon& q, std::span<const int> q_e
     });
     std::stable_sort(found.begin(), found.end(), [](const Point& l, const Point& r) { return l.t < r.t; });
     // The turn from the line to q's edge j: none where the edge runs along
-    // the line, both its ends on it as the point classification finds them,
-    // however its direction differs.
+    // the line, both its ends within the outline tolerance across it (in y
+    // for a line less steep than 1, else in x), however its direction
+    // differs. The ends may lie beyond the line's own ends: a line is
+    // resolved in pieces, one to a cell of the grid, and a piece along a
+    // long edge meets it as the whole line does.
+    const float ldx = line.n->x - line.p->x, ldy = line.n->y - line.p->y;
+    auto on_line = [&](const Vertex& v) {
+        if (std::abs(ldx) >= std::abs(ldy))
+            return std::abs(line.p->y + (v.x - line.p->x) * (ldy / ldx) - v.y) <= kOnOutline;
+        return std::abs(line.p->x + (v.y - line.p->y) * (ldx / ldy) - v.x) <= kOnOutline;
+    };
     auto turn_to = [&](int j) {
         const Vertex& from = q.v[static_cast<std::size_t>(j)];
         const Vertex& to = q.v[static_cast<std::size_t>(j) + 1];
-        if (on_edge(from.x, from.y, part, 0) && on_edge(to.x, to.y, part, 0))
+        if (on_line(from) && on_line(to))
             return 0;
         return HIDTRN(*line.p, from);
     };
@@ -553,26 +578,47 @@ int hlhs::HIDLXS(const Polygon& part, const Polygon& q, std::span<const int> q_e
         before = turn_to((p.edge + nq - 1) % nq);
         after = turn_to(p.edge);
     };
+    // Both edges on one side of the line: a touch. On either side: a
+    // crossing. One of them along the line: a stretch of the line along
+    // q's outline counts as covered, as a part lying wholly along it does,
+    // whichever way q's edge runs there; so the vertex is a crossing where
+    // q's corner is convex, and the line beyond it lies outside q, and no
+    // crossing where the corner is reflex, and the line beyond lies inside.
+    // Both along the line: the line runs along q on both sides.
     std::erase_if(found, [&](const Point& p) {
         if (!p.vertex)
             return false;
         int before = 0, after = 0;
         turns(p, before, after);
-        return !(before == after || (before == -1 && after == 0) || (before == 0 && after == 1));
+        if ((before == 0) != (after == 0)) {
+            const Vertex& in = q.v[static_cast<std::size_t>((p.edge + nq - 1) % nq)];
+            return HIDTRN(in, q.v[static_cast<std::size_t>(p.edge)]) <= 0;
+        }
+        return before == 0 || before != after;
     });
     for (const Point& p : found)
         positions.push_back(p.t);
     int count = static_cast<int>(found.size());
     if (count > 0) {
-        // Turning left onto q's outline means leaving q: the line starts inside.
-        int before = 0, after = 0;
-        const Point& first = found.front();
-        if (first.vertex)
-            turns(first, before, after);
-        else
-            after = turn_to(first.edge);
-        const int turn = first.vertex && before != 0 ? before : after;
-        if (turn == 1)
+        // The line's start, clear of q's outline, tells whether it starts
+        // inside. On the outline, the first crossing does: turning left
+        // onto q's outline means leaving q. Two crossings at one place,
+        // where the line passes the tip of a sliver, come in an order that
+        // rounding decides, so the first one tells only where the start
+        // cannot.
+        bool inside = false;
+        if (const int start = HIDPIN(line.p->x, line.p->y, q); start != 0) {
+            inside = start > 0;
+        } else {
+            int before = 0, after = 0;
+            const Point& first = found.front();
+            if (first.vertex)
+                turns(first, before, after);
+            else
+                after = turn_to(first.edge);
+            inside = (first.vertex && before != 0 ? before : after) == 1;
+        }
+        if (inside)
             count = -count;
     }
     return count;

@@ -73,9 +73,13 @@ TEST_F(LinesTest, CrossingsAlongALineTellInsideStartsAndVertexTouches)
          {137.900627f, 279.40054f, 886.436965f, 883.481019f},
          0,
          {}},
-        {"along an edge within the outline tolerance", &beside, {549.32097f, 401.690439f, 401.290616f, 545.097196f}, 0, {}},
-        // Running the way of the edge, the line takes the stretch beside
-        // it, on the outline, as inside.
+        // Either way along the edge, the line takes the stretch beside it,
+        // on the outline, as inside, as it takes a line lying wholly there.
+        {"along an edge within the outline tolerance",
+         &beside,
+         {549.32097f, 401.690439f, 401.290616f, 545.097196f},
+         2,
+         {1 - 0.623863f, 1 - 0.555028f}},
         {"along an edge within the outline tolerance, the other way",
          &beside,
          {401.290616f, 545.097196f, 549.32097f, 401.690439f},

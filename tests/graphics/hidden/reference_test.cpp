@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <numbers>
 #include <random>
 #include <span>
@@ -725,6 +726,20 @@ Scene triangulated_cubes(Rng& r)
     return s;
 }
 
+// A family's scene with every face split into the fan of triangles from
+// its first corner, as a picture of triangular elements hands it over.
+template <Scene (*Make)(Rng&)>
+Scene as_triangles(Rng& r)
+{
+    Scene s = Make(r);
+    std::vector<std::vector<P3>> triangles;
+    for (const auto& f : s.faces)
+        for (std::size_t k = 1; k + 1 < f.size(); ++k)
+            triangles.push_back({f[0], f[k], f[k + 1]});
+    s.faces = std::move(triangles);
+    return s;
+}
+
 struct Family {
     const char* name;
     Scene (*make)(Rng&);
@@ -743,9 +758,27 @@ constexpr Family kFamilies[] = {
     {"meshes", meshes},
 };
 
+constexpr Family kFamiliesAsTriangles[] = {
+    {"random faces, triangles", as_triangles<random_faces>},
+    {"closed boxes, triangles", as_triangles<closed_boxes>},
+    {"millimetres, triangles", as_triangles<boxes_in_millimetres>},
+    {"folds, triangles", as_triangles<folds>},
+    {"slivers, triangles", as_triangles<slivers>},
+    {"coplanar, triangles", as_triangles<coplanar_and_crossing>},
+    {"plates, triangles", as_triangles<plates_and_lines>},
+};
+
 // Seeds per family: QUBRIX_TEST_ITERATIONS / 25 (20 in the normal tree,
 // 2 in the sanitizer tree).
 int seeds_per_family() { return std::max(1, support::iterations(500) / 25); }
+
+// The first seed: QUBRIX_REFERENCE_FIRST_SEED, so that a long run by hand
+// (with a large QUBRIX_TEST_ITERATIONS) tries seeds the tree has not seen.
+unsigned first_seed()
+{
+    const char* text = std::getenv("QUBRIX_REFERENCE_FIRST_SEED");
+    return text != nullptr ? static_cast<unsigned>(std::max(1L, std::atol(text))) : 1u;
+}
 
 // Resolves the families' seeded scenes in both modes, prints how many
 // samples and scenes came out wrong, and expects none.
@@ -757,11 +790,12 @@ void ReferenceTest::run_families(std::span<const Family> families, int seeds)
         int failing[2] = {0, 0};  // scenes with a wrong sample
         std::string failing_seeds[2];
         std::string first_failure;
-        for (int seed = 1; seed <= seeds; ++seed) {
-            Rng r(static_cast<unsigned>(seed));
+        const unsigned first = first_seed();
+        for (unsigned seed = first; seed < first + static_cast<unsigned>(seeds); ++seed) {
+            Rng r(seed);
             const Scene scene = family.make(r);
             for (int m = 0; m < 2; ++m) {
-                const Outcome o = run(scene, m == 0 ? 0 : 99, static_cast<unsigned>(seed), family.samples);
+                const Outcome o = run(scene, m == 0 ? 0 : 99, seed, family.samples);
                 const long wrong = o.faces.wrong + o.pieces.wrong + o.lines.wrong;
                 failing[m] += wrong > 0 ? 1 : 0;
                 if (wrong > 0)
@@ -788,6 +822,13 @@ void ReferenceTest::run_families(std::span<const Family> families, int seeds)
 }
 
 TEST_F(ReferenceTest, SeededScenesMatchTheReferenceInBothModes) { run_families(kFamilies, seeds_per_family()); }
+
+// The same scenes with their faces split into triangles: a triangle's
+// corner meets another's edge where a quad's would not.
+TEST_F(ReferenceTest, SeededScenesAsTrianglesMatchTheReferenceInBothModes)
+{
+    run_families(kFamiliesAsTriangles, seeds_per_family());
+}
 
 // Many small triangles meet within the outline tolerance far more often
 // than the faces of the other families: a hundred times their seeds (2000
@@ -1127,6 +1168,28 @@ TEST_F(ReferenceTest, TheReportedScenesMatchTheReference)
          "0.624963616\n"
          "F 0.459479528 0.475928058 0.624963616 0.468210212 0.474083184 0.627323763 0.461943055 0.484658743 "
          "0.627377757\n"},
+        // A near triangle inside a far one but for its corner, which lies
+        // 0.02 units below the far one's lower edge: the far one is drawn
+        // around the near one, not whole over it.
+        {"near triangle's corner just beyond a far one's edge",
+         "F 0.533601819 0.475285386 0.554952184 0.533601819 0.512820809 0.534268212 0.573420091 0.505170922 "
+         "0.52038588\n"
+         "F 0.474920971 0.476810036 0.374205202 0.574747829 0.564508562 0.422615606 0.574747829 0.474274705 "
+         "0.379512809\n"},
+        // A line behind a triangle, 0.047 inside its upright edge: it is
+        // hidden only along that edge, not beyond the edge's upper end.
+        {"line behind a triangle, just inside its upright edge",
+         "F 0.34987547 0.467340365 0.502718813 0.386829338 0.411731891 0.479435574 0.386829338 0.439194662 "
+         "0.5212183\n"
+         "L 0.386781712 0.693821172 0.345950391 0.386781712 0.401528105 0.41351342\n"},
+        // A line behind a sliver triangle crosses it 0.4 units from its
+        // tip, where it is a thousandth wide, just past where two cells of
+        // the line grid meet: the piece in the cell beyond is hidden only
+        // over that thousandth, not drawn as a point.
+        {"line behind a sliver triangle, by its tip",
+         "F 0.281433228 0.365063659 0.388281443 0.625420042 0.468763507 0.290104418 0.280515202 0.364745735 "
+         "0.38457994\n"
+         "L 0.949451511 0.242843976 0.168843821 0.397926512 0.626834746 0.287146341\n"},
     };
     for (const auto& f : fixed)
         cases.emplace_back(Case{f[0], f[1]});

@@ -229,6 +229,59 @@ TEST_F(ResolveTest, LinesAlongAnOutlineOrSeenEndOn)
     EXPECT_NEAR(line_length(), std::hypot(100.0, 50.0), 0.01);
 }
 
+// Lines 0.2 behind a face, along its outline or under the seam two faces
+// share, running on beyond them, crossing the cells of the line grid
+// either way: each is hidden along the outline and drawn beyond it, its
+// pieces in every cell alike, whichever way the outline runs there.
+TEST_F(ResolveTest, LinesAlongAnOutlineOrASeamBehindAreHiddenAlongItInEveryCell)
+{
+    using Face = std::vector<std::array<float, 2>>;
+    const Face plate = {{0.21f, 0.31f}, {0.79f, 0.31f}, {0.79f, 0.69f}, {0.21f, 0.69f}};
+    const Face left = {{0.21f, 0.31f}, {0.5f, 0.31f}, {0.5f, 0.69f}, {0.21f, 0.69f}};
+    const Face right = {{0.5f, 0.31f}, {0.79f, 0.31f}, {0.79f, 0.69f}, {0.5f, 0.69f}};
+    const Face lower = {{0.21f, 0.31f}, {0.79f, 0.31f}, {0.79f, 0.69f}};
+    const Face upper = {{0.21f, 0.31f}, {0.79f, 0.69f}, {0.21f, 0.69f}};
+    struct Case {
+        const char* what;
+        std::vector<Face> faces;
+        std::array<float, 4> line;  // x1 y1 x2 y2, window units
+        double beyond;              // drawn length, collection units
+    };
+    const Case cases[] = {
+        {"lower edge", {plate}, {0.11f, 0.31f, 0.89f, 0.31f}, 200},
+        {"upper edge", {plate}, {0.11f, 0.69f, 0.89f, 0.69f}, 200},
+        {"left edge, upwards", {plate}, {0.21f, 0.21f, 0.21f, 0.79f}, 200},
+        {"left edge, downwards", {plate}, {0.21f, 0.79f, 0.21f, 0.21f}, 200},
+        {"right edge, upwards", {plate}, {0.79f, 0.21f, 0.79f, 0.79f}, 200},
+        {"right edge, downwards", {plate}, {0.79f, 0.79f, 0.79f, 0.21f}, 200},
+        {"upper edge, 0.03 units below", {plate}, {0.11f, 0.68997f, 0.89f, 0.68997f}, 200},
+        {"upright seam, upwards", {left, right}, {0.5f, 0.21f, 0.5f, 0.79f}, 200},
+        {"upright seam, downwards", {left, right}, {0.5f, 0.79f, 0.5f, 0.21f}, 200},
+        {"diagonal seam", {lower, upper}, {0.152f, 0.272f, 0.848f, 0.728f}, 2 * std::hypot(58.0, 38.0)},
+        {"long edge of a triangle", {lower}, {0.152f, 0.272f, 0.848f, 0.728f}, 2 * std::hypot(58.0, 38.0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fresh();
+        for (const Face& f : c.faces) {
+            std::vector<float> x, y, z;
+            for (const auto& p : f) {
+                x.push_back(p[0]);
+                y.push_back(p[1]);
+                z.push_back(0.7f);
+            }
+            hlhs::HIDPOL(x, y, z, 1);
+        }
+        line(c.line[0], c.line[1], 0.5f, c.line[2], c.line[3], 0.5f);
+        for (int mode : {0, 99}) {
+            lines.clear();
+            resolve(mode);
+            EXPECT_NEAR(line_length(), c.beyond, 0.5) << "mode " << mode;
+        }
+    }
+    EXPECT_TRUE(errors.empty());
+}
+
 // Random planes, face-on ones among them, each a quad with lines in its
 // plane, of every length and direction: none is hidden by the quad, however
 // large the quad or steep its plane. The same lines moved 0.1 units and
