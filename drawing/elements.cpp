@@ -411,6 +411,7 @@ void DRWSEL(std::span<const float, 12> matrix, int ITAGNO, int tag_value, float 
     NodeCoordinates coordinates;
     std::vector<float> points;   // of one element, after the matrix
     std::vector<float> polygon;  // of one side
+    unsigned drawn = 0;
     for (int p = dorvel::GPTNXT(element_type, 1); p != none; p = dorvel::GPTNXT(element_type, p)) {
         const Ptr element(p);
         pg::ElementHeads heads;
@@ -425,6 +426,9 @@ void DRWSEL(std::span<const float, 12> matrix, int ITAGNO, int tag_value, float 
         }
         if (heads.node_count > kMaxElementNodes)
             continue;
+        // The abort test, between two elements: at every 256th.
+        if ((++drawn & 255) == 0 && vestul::TRMNAT())
+            return;
         ylda::BGNSEL();
         ylda::SETCOL(colour);
 

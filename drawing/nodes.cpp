@@ -5,6 +5,7 @@
 #include "drawing/drawing.h"
 #include "drawing/state.h"
 
+#include "commandinput/vestul.h"
 #include "foundation/messages/zantip.h"
 #include "picture/ylda.h"
 #include "store/dorvel.h"
@@ -180,8 +181,14 @@ void draw_nodes(bool screen, std::span<const float, 12> matrix, int ITAGNO, int 
     std::optional<Ptr> previous_boundary;
     int node_class_now = 1;
     pg::Bndcod codes{};
+    // The abort test, between two nodes: at every 256th. Once the command
+    // is ended, the nodes left are passed over.
+    unsigned drawn = 0;
+    bool ended = false;
 
     detail::for_each_node(ITAGNO, tag_value, [&](Ptr node) {
+        if (ended || ((++drawn & 255) == 0 && (ended = vestul::TRMNAT())))
+            return;
         const Identifications ids = identifications_of(node, type_filter, index_filter);
         if (screen) {
             ylda::BGNSEG(kNodeCategory, node.value, 1, colour, 3);

@@ -209,6 +209,11 @@ public:
             // The page stays as drawn; the next PLOT starts a new one.
             zantip::MSGPUT("PLOT NOT COMPLETED");
             zantip::MSGUSE(-1);
+            // An interrupted batch run takes the PLOT back whole and ends:
+            // the file holding its page is discarded, as at a stop in the
+            // middle of a PLOT.
+            if (vestul::input_interrupted())
+                drawing::detail::discard_plot_file();
         }
     }
     void drawing_started() { drawing_started_ = true; }

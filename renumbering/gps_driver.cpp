@@ -4,6 +4,7 @@
 
 #include "renumbering/renumbering.h"
 
+#include "commandinput/vestul.h"
 #include "datamodel/pg.h"
 #include "foundation/messages/zantip.h"
 
@@ -73,6 +74,15 @@ struct Graph {
     std::vector<pg::Ptr> node_of;  // index: vertex - 1
     int missing = 0;
     int error = 0;
+    bool ended = false;  // the command was ended while the graph was built
+    // The abort test, asked at every 1024th element (of either level).
+    bool stopped()
+    {
+        if (!ended && (++elements & 1023) == 0)
+            ended = vestul::TRMNAT();
+        return ended;
+    }
+    unsigned elements = 0;
 
     int vertex(std::int32_t number) const
     {
@@ -158,7 +168,7 @@ void connect_lower_level(pg::Ptr element, const CurrentKept& assembly, Graph& g)
     int elements = 0;
     pg::CNTEL(elements);
     std::vector<pg::Ptr> nodes(static_cast<std::size_t>(g.n));
-    for (int e = 1; e <= elements && g.error == 0; ++e) {
+    for (int e = 1; e <= elements && g.error == 0 && !g.stopped(); ++e) {
         pg::Ptr lower;
         pg::GNTEL(e, lower);
         if (lower.is_none())
@@ -213,7 +223,7 @@ void build_graph(int source, Graph& g)
     const CurrentKept assembly;
     int elements = 0;
     pg::CNTEL(elements);
-    for (int e = 1; e <= elements && g.error == 0; ++e) {
+    for (int e = 1; e <= elements && g.error == 0 && !g.stopped(); ++e) {
         pg::Ptr element;
         pg::GNTEL(e, element);
         if (element.is_none())
@@ -377,6 +387,8 @@ void renumbering::OPTGPS(int method, int option_count, std::span<int> gpsopt, in
         g.rstart[N] = static_cast<int>(rows) + 1;
         starting_numbering(start, g);
         build_graph(source, g);
+        if (g.ended)
+            return;  // ended: nothing is renumbered or reported
         missing = g.missing;
 
         std::int64_t total = 0;
@@ -423,6 +435,8 @@ void renumbering::OPTGPS(int method, int option_count, std::span<int> gpsopt, in
                 int profile = 0;
                 GPSKCA(n, g.degree, g.rstart, g.connec, profile_asked, static_cast<int>(length), permut, gps_work,
                        bandwidth, profile, error, space);
+                if (vestul::TRMNAT())
+                    return;  // ended: the passes before are taken back with the command
                 if (error != 0) {
                     status = error < 100 ? -5 : -4;
                     break;

@@ -1,5 +1,7 @@
 #include "renumbering/renumbering.h"
 
+#include "commandinput/vestul.h"
+
 #include <algorithm>
 #include <cassert>
 #include <cstdint>
@@ -67,6 +69,7 @@ constexpr int kMoveShort = 120;
 constexpr int kTooManyParts = 130;
 constexpr int kNoRoomForParts = 131;
 constexpr int kProfileQueueOverflow = 160;
+constexpr int kEnded = 200;
 
 struct Failure {
     int error;
@@ -319,6 +322,25 @@ Outcome first_tree(Graph g, int root, int avail, int nleft, int* list, Tree& tre
     return std::nullopt;
 }
 
+// The abort test, asked when the searches since the last test have walked
+// some 64K vertices: once per search of a large component, once per many
+// searches of small ones.
+class AbortPace {
+public:
+    bool ended(int walked)
+    {
+        walked_ += walked;
+        if (walked_ < kWalkedPerTest)
+            return false;
+        walked_ = 0;
+        return vestul::TRMNAT();
+    }
+
+private:
+    static constexpr std::int64_t kWalkedPerTest = 65536;
+    std::int64_t walked_ = kWalkedPerTest;  // the first call tests
+};
+
 // Finds the pseudo-diameter: start (in: the start vertex; out: the end whose
 // structure is the forward one) and end. The slots of the two structures
 // come back in forward_slot and backward_slot (1, 2 or 3).
@@ -329,7 +351,7 @@ struct Diameter {
     int forward_width = 0, backward_width = 0;
 };
 
-Outcome pseudo_diameter(Graph g, int avail, int nleft, int* slots, Diameter& d)
+Outcome pseudo_diameter(Graph g, int avail, int nleft, int* slots, Diameter& d, AbortPace& pace)
 {
     int forward = 1, backward = 2, best = 3;
     auto slot = [&](int k) { return slots + static_cast<std::ptrdiff_t>(k - 1) * avail; };
@@ -353,6 +375,8 @@ Outcome pseudo_diameter(Graph g, int avail, int nleft, int* slots, Diameter& d)
         int* const last = list + (last_start - 1);
         stable_sort_by(last, last_count, [&](int a, int b) { return g.deg(a) < g.deg(b); });
         for (int i = 0; i < last_count && !deeper; ++i) {
+            if (pace.ended(d.count))
+                return fail(kEnded);
             const int candidate = last[i];
             if (auto failure = candidate_tree(g, candidate, avail, d.count, max_depth, slot(backward), d.backward_width,
                                               tree))
@@ -1224,7 +1248,11 @@ Outcome order_components(Graph g, bool profile, int wrklen, int* work, int& spac
         }
     }
     StartVertices starts(g, first_start);
+    AbortPace pace;
+    int numbered = 0;  // the vertices of the component numbered last
     while (next_free <= n) {
+        if (pace.ended(numbered))
+            return fail(kEnded);
         Diameter d;
         d.start = starts.next();
         if (d.start == 0)
@@ -1235,10 +1263,11 @@ Outcome order_components(Graph g, bool profile, int wrklen, int* work, int& spac
         if (avail64 < n)
             return fail(kSlotsTooSmall);
         int avail = static_cast<int>(avail64);
-        if (auto failure = pseudo_diameter(g, avail, nleft, &at(next_free), d))
+        if (auto failure = pseudo_diameter(g, avail, nleft, &at(next_free), d, pace))
             return failure;
         const int count = d.count;
         const int depth = d.depth;
+        numbered = count;
         space = clamp_to_int(
             std::max<std::int64_t>(space, static_cast<std::int64_t>(next_free) + 3LL * (count + depth + 1) - 1));
         const std::int64_t need = std::max(static_cast<std::int64_t>(next_free) + 2LL * n + 3LL * depth - 1,

@@ -731,6 +731,8 @@ void renumbering::OPTELM(int method, int report, int stamp_limit, int& status)
     std::size_t filled = 0;
     std::vector<pg::Ptr> pointers;
     for (int e = 1; e <= b; ++e) {
+        if ((e & 1023) == 0 && vestul::TRMNAT())
+            return;  // ended: nothing is renumbered
         starts[static_cast<std::size_t>(e - 1)] = static_cast<int>(filled) + 1;
         const pg::Ptr element = element_at(e);
         std::int32_t kind = 0;

@@ -72,6 +72,7 @@
 //  130, 131  no room for the reduced graph's parts (SPACE as reached)
 //  160  the profile numbering's queues overrun; SPACE the vertices left in
 //       the level being numbered and the next
+//  200  the command was ended (its abort test): PERMUT is left as it came
 
 #include <cstdint>
 #include <span>

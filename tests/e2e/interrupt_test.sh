@@ -7,8 +7,9 @@
 #
 # Each signal is sent while its command is under way, without a race:
 # READ reads its interface file from a named pipe, which the test fills in
-# two halves, the signal sent between them; OPTIMIZE works on an assembly
-# whose one element joins every node (each step walks them all), and the
+# two halves, the signal sent between them; the other commands work on
+# assemblies large enough to take seconds (OPTIMIZE PROFILE on one whose
+# one element joins every node, so that each step walks them all), and the
 # run is held (SIGSTOP) while the test checks that the command has started
 # and not ended, then signalled and let go.
 source "$(dirname "$0")/lib.sh"
@@ -121,4 +122,56 @@ grep -q "ASSEMBLY NEW 30" opt.out && fail "the command after OPTIMIZE ran"
 "$E2E_BUILD/tools/modelcheck/qubrix-modelcheck" --dump O.MOD > O-after.dump || fail "the optimised model is not sound"
 diff -q <(grep -v -i "date\|time\|counter\|log" O-before.dump) <(grep -v -i "date\|time\|counter\|log" O-after.dump) \
     > /dev/null || fail "OPTIMIZE changed the model"
+# --- The other long commands: held, checked, then signalled -----------------
+# held <name> <model> <job> <started> <ended>: runs the job on a copy of the
+# model, holds the run once its output shows <started>, checks that it does
+# not show <ended> (the command has not ended), signals it and lets it go;
+# then the run was interrupted, the command after it did not run, nothing
+# was written at exit and the model is as it was.
+held() {
+    local name=$1 model=$2 job=$3 started_text=$4 ended_text=$5 status=0 run
+    mkdir "$name" && cp "$model.MOD" "$model.JNL" "$name/"
+    (
+        cd "$name"
+        printf '%b' "$job" "ASSEMBLY NEW 30\n" > job.JNL
+        "$QUBRIX" /STATUS=OLD /NAME="$model" /COMMAND-FILE=job /WRITE-SUPERELEMENT=10 "${line[@]}" < /dev/null \
+            > >(cat > run.out) 2>&1 &
+        run=$!
+        started run.out "$started_text" "$run"
+        kill -STOP "$run"
+        grep -q "$ended_text" run.out && { kill -CONT "$run"; fail "$name: the command ended before it was signalled"; }
+        kill -INT "$run"
+        kill -CONT "$run"
+        wait "$run" || status=$?
+        sleep 0.2
+        interrupted run.out "$status"
+        grep -q "ASSEMBLY NEW 30" run.out && fail "$name: the command after it ran"
+        [ ! -e T10.FEM ] || fail "$name: an interface file was written"
+        ! ls ./*.PS > /dev/null 2>&1 || fail "$name: a plot file was left"
+        "$E2E_BUILD/tools/modelcheck/qubrix-modelcheck" --dump "$model.MOD" > after.dump || fail "$name: the model is not sound"
+        diff -q <(grep -v -i "date\|time\|counter\|log" ../big-before.dump) \
+            <(grep -v -i "date\|time\|counter\|log" after.dump) > /dev/null || fail "$name: the model changed"
+    ) || exit 1
+}
+
+plate 300 300 1 > large.ifb
+"$E2E_BUILD/tools/ifbuild/qubrix-ifbuild" large.ifb T1.FEM || fail "cannot build the 90,000-node plate"
+printf 'READ 1\nEND\nASSEMBLY NEW 10\nINCLUDE 1\nNOPRINT-CHECK-INCLUDE\nPERFORM-INCLUDE\nEND\n' > large.JNL
+e2e_run large /STATUS=NEW /NAME=B /COMMAND-FILE=large "${line[@]}"
+[ "$E2E_STATUS" -eq 0 ] || { cat large.out >&2; fail "the large assembly was not made: $E2E_STATUS"; }
+rm T1.FEM
+"$E2E_BUILD/tools/modelcheck/qubrix-modelcheck" --dump B.MOD > big-before.dump
+
+held write B 'WRITE 10\n' "WRITING: SUPER ELEMENT TYPE" "WRITTEN"
+grep -q "THE FILE T10.FEM IS LEFT AS IT WAS" write/run.out || fail "WRITE did not stop inside its file"
+held print B 'PRINT NODE COORDINATES UNTAGGED\nEND\nEND\n' "C O O R D I N A T E S" "^ END"
+held display B 'DISPLAY CURRENT-SUPERELEMENT\n' "#DISPLAY CURRENT-SUPERELEMENT" "ASSEMBLY NEW 30"
+held plot B "SET PLOT FORMAT POSTSCRIPT COLOUR ON PAGE-SIZE A4\nEND\nEND\nPLOT YES NO YES ALL-NODES INTERNAL-NODE-NUMBER 'big' ' ' ' ' ' ' A4\n" \
+    "#PLOT YES" "PLOTTING COMPLETED"
+grep -q "PLOT NOT COMPLETED" plot/run.out || fail "PLOT did not stop inside its drawing"
+# OPTIONS orders the graph of the lower superelement's shells in a work
+# pool large enough for it.
+printf 'MSIZE-QUBRIX-WORK 40000000\n' > tarno.cfg
+TARNO_CONFIG="$PWD/tarno.cfg" held options B 'OPTIMIZE 10 OPTIONS PROFILE LOWER-LEVEL-SUPER-ELEMENT 1 100\n' \
+    "OPTIMIZING:" "OPTIMIZATION PERFORMED"
 echo "interrupt: ok"
