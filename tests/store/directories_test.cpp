@@ -435,7 +435,7 @@ TEST_F(HeldKeysTest, ChangeNumbersMoveWithTheirOwnDirectoryOnly)
     int length = 0;
     dorvel::BUFDAT(5, pointers[1], index, length);
     std::int32_t value = 0;
-    dorvel::GEINVA(index, 1, length, value);
+    dorvel::GEINVA(index, 0, length, value);
     make_current(1);
     EXPECT_EQ(number(second), own) << "reading changed nothing";
     EXPECT_EQ(number(1), main);
@@ -450,7 +450,7 @@ TEST_F(HeldKeysTest, ChangeNumbersMoveWithTheirOwnDirectoryOnly)
     EXPECT_NE(number(second), own) << "asked while current, before the pairs are written";
     own = number(second);
     dorvel::BUFDAT(5, pointers[2], index, length);
-    dorvel::PUINVA(index, 1, length, value + 1);
+    dorvel::PUINVA(index, 0, length, value + 1);
     make_current(1);
     EXPECT_NE(number(second), own) << "a data word changed";
     EXPECT_EQ(number(1), main);
