@@ -119,3 +119,60 @@ kirodrv::TextBox kirodrv::text_box(double start_x, double start_y, double end_x,
         box.slant = (ux * box.dx + uy * box.dy) / cross;
     return box;
 }
+
+double kirodrv::twice_area(std::span<const Point> outline)
+{
+    double sum = 0.0;
+    for (std::size_t i = 0, j = outline.size() - 1; i < outline.size(); j = i++)
+        sum += (outline[j].x - outline[i].x) * (outline[j].y + outline[i].y);
+    return sum;
+}
+
+namespace {
+
+double turn(const kirodrv::Point& a, const kirodrv::Point& b, const kirodrv::Point& c)
+{
+    return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+}
+
+// Whether segments ab and cd share a point.
+bool touch(const kirodrv::Point& a, const kirodrv::Point& b, const kirodrv::Point& c, const kirodrv::Point& d)
+{
+    const double d1 = turn(c, d, a), d2 = turn(c, d, b), d3 = turn(a, b, c), d4 = turn(a, b, d);
+    if (((d1 > 0.0 && d2 < 0.0) || (d1 < 0.0 && d2 > 0.0)) && ((d3 > 0.0 && d4 < 0.0) || (d3 < 0.0 && d4 > 0.0)))
+        return true;
+    const auto on = [](const kirodrv::Point& p, const kirodrv::Point& q, const kirodrv::Point& r, double t) {
+        return t == 0.0 && std::min(p.x, q.x) <= r.x && r.x <= std::max(p.x, q.x) && std::min(p.y, q.y) <= r.y &&
+               r.y <= std::max(p.y, q.y);
+    };
+    return on(c, d, a, d1) || on(c, d, b, d2) || on(a, b, c, d3) || on(a, b, d, d4);
+}
+
+}  // namespace
+
+bool kirodrv::simple_outline(std::span<const Point> outline)
+{
+    const std::size_t n = outline.size() - 1;  // edges
+    if (outline.empty() || n < 3)
+        return false;
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t j = i + 1; j < n; ++j) {
+            if (j == i + 1 || (i == 0 && j == n - 1)) {
+                // Neighbours share a corner; they must not fold back on
+                // each other.
+                const Point& a = outline[i];
+                const Point& b = outline[i + 1];
+                const Point& c = outline[j + 1];
+                const Point& shared = j == i + 1 ? b : a;
+                const Point& other = j == i + 1 ? a : b;
+                const Point& far = j == i + 1 ? c : outline[j];
+                if (turn(shared, other, far) == 0.0 &&
+                    (other.x - shared.x) * (far.x - shared.x) + (other.y - shared.y) * (far.y - shared.y) > 0.0)
+                    return false;
+                continue;
+            }
+            if (touch(outline[i], outline[i + 1], outline[j], outline[j + 1]))
+                return false;
+        }
+    return true;
+}

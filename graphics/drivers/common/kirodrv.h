@@ -164,6 +164,19 @@ double round_tenth(double value);
 // length still leaves a mark with butt caps; a segment of no length lies
 // along x.
 void widen_short_segment(double& ax, double& ay, double& bx, double& by, double width);
+// A point of a page in dots.
+struct Point {
+    double x = 0.0;
+    double y = 0.0;
+};
+// Twice the signed area of a closed outline: above 0 when it turns
+// counter-clockwise.
+double twice_area(std::span<const Point> outline);
+// Whether a closed outline (its last point its first) has no edge that
+// meets another but at their common corner: even-odd and nonzero fill it
+// alike, whichever way it turns, so it may join other such outlines in one
+// path filled nonzero once each is turned the same way.
+bool simple_outline(std::span<const Point> outline);
 // A device text of n characters set from `start` along the baseline to
 // `end`, its characters' tops over the start at `up`, in dots: each
 // character's box is the advance along the baseline times the width factor

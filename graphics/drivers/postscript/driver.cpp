@@ -67,6 +67,8 @@ Point map_point(double x, double y)
 
 // --- Paths ------------------------------------------------------------------------
 
+void flush_fills();
+
 void widen_short_segment()
 {
     State& s = state();
@@ -302,6 +304,62 @@ void fill_pattern()
     put(user ? "Fudf^" : "Fpdf^");
 }
 
+// Whether the points of a polygon (its first point not repeated) outline it
+// without crossing or folding back.
+bool simple(const std::vector<Point>& points)
+{
+    std::vector<Point> ring = points;
+    if (ring.back().x != ring.front().x || ring.back().y != ring.front().y)
+        ring.push_back(ring.front());
+    return kirodrv::simple_outline(ring);
+}
+
+// Writes the solid polygons that wait, before anything drawn after them.
+// One alone is filled even-odd, as every polygon is; two or more are one
+// path, each turned counter-clockwise and the whole filled nonzero, so that
+// the edges they share leave no seam. The path under way is kept as it was.
+void flush_fills()
+{
+    State& s = state();
+    if (s.fills.empty())
+        return;
+    std::vector<std::vector<Point>> fills = std::move(s.fills);
+    s.fills.clear();
+    std::vector<Point> points = std::move(s.points);
+    const PathMode mode = s.mode;
+    const bool in_polygon = s.in_polygon;
+    const Pen pen = s.pen;
+    const int path_points = s.path_points;
+    s.in_polygon = true;
+    if (fills.size() == 1) {
+        s.points = std::move(fills.front());
+        s.mode = PathMode::polygon_start;
+        flush(1);
+    } else {
+        for (std::size_t k = 0; k < fills.size(); ++k) {
+            std::vector<Point>& ring = fills[k];
+            if (kirodrv::twice_area(ring) < 0.0)
+                std::reverse(ring.begin() + 1, ring.end());
+            if (k == 0) {
+                s.mode = PathMode::polygon_start;
+            } else {
+                put_real(ring.front().x, 1);
+                put_real(ring.front().y, 1);
+                put("moveto ");
+                s.mode = PathMode::polygon_continuation;
+            }
+            s.points = std::move(ring);
+            flush(0);
+        }
+        put("fill^");
+    }
+    s.points = std::move(points);
+    s.mode = mode;
+    s.in_polygon = in_polygon;
+    s.pen = pen;
+    s.path_points = path_points;
+}
+
 void begin_polygon(int value)
 {
     State& s = state();
@@ -317,7 +375,11 @@ void begin_polygon(int value)
         style = 0;  // a pattern never defined cannot tile
     if (style <= 0)
         return;
-    end_pending();
+    // A solid polygon may join the solid ones that wait.
+    if (style == 1)
+        end_path();
+    else
+        end_pending();
     s.style = style;
     s.in_polygon = true;
     s.mode = PathMode::polygon_start;
@@ -333,9 +395,13 @@ void end_polygon()
     State& s = state();
     const bool fill = s.mode == PathMode::polygon_continuation || s.points.size() > 2;
     if (fill && s.points.size() >= 2) {
-        if (s.style == 1) {
+        if (s.style == 1 && s.mode == PathMode::polygon_start && simple(s.points)) {
+            s.fills.push_back(std::move(s.points));
+        } else if (s.style == 1) {
+            flush_fills();
             flush(1);
         } else {
+            flush_fills();
             flush(0);
             fill_pattern();
         }
@@ -359,6 +425,7 @@ void polygon_point(Point point)
     State& s = state();
     if (s.points.size() >= kPathPoints) {
         const Point last = s.points.back();
+        flush_fills();
         flush(0);
         s.mode = PathMode::polygon_continuation;
         s.points.push_back(last);
@@ -656,10 +723,12 @@ public:
     {
         State& s = state();
         const Point point = map_point(x, y);
-        if (s.in_polygon)
+        if (s.in_polygon) {
             polygon_point(point);
-        else
+        } else {
+            flush_fills();
             draw_to(point);
+        }
         s.current = point;
         s.box.grow(point.x, point.y);
     }
@@ -758,6 +827,12 @@ constexpr kirodrv::FileDriver kDriver = {
 }  // namespace
 
 void end_pending()
+{
+    flush_fills();
+    end_path();
+}
+
+void end_path()
 {
     State& s = state();
     if (s.in_polygon) {

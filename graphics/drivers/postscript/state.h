@@ -20,10 +20,7 @@ inline constexpr int kUserPatterns = 5;  // interior styles 3..7
 inline constexpr int kFonts = 20;
 inline constexpr int kWriteError = kirodrv::kWriteError;
 
-struct Point {
-    double x = 0.0;
-    double y = 0.0;
-};
+using kirodrv::Point;
 
 enum class PathMode { none, new_path, continuation, relative, polygon_start, polygon_continuation };
 enum class Pen { up, drawing, text };
@@ -97,6 +94,12 @@ struct State {
     int style = 0;
     int bank = 0;
     Box polygon_box;
+    // Solid simple polygons that followed one another in one colour, not
+    // yet written (each its points, the first not repeated): two or more
+    // are filled as one path, so that a reader that smooths edges draws no
+    // seam where they meet (an element filled as two triangles, the
+    // visible pieces of one); one alone is written as any polygon is.
+    std::vector<std::vector<Point>> fills;
 
     // Colour table: R, G, B 0-255 per entry.
     std::array<std::array<int, 3>, 256> rgb{};
@@ -133,7 +136,8 @@ int grey_of(int index);  // 30 R + 59 G + 11 B, 0-25500
 void PSPROL();
 
 // --- Paths, attributes and pages (driver.cpp) ----------------------------------
-void end_pending();
+void end_pending();  // the solid polygons that wait, then the path under way
+void end_path();     // the path under way alone
 void write_colour();
 
 // --- Text (text.cpp) ---------------------------------------------------------------

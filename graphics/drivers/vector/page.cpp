@@ -310,64 +310,6 @@ void begin_polygon(int value)
     p.drawing = false;
 }
 
-// Twice the signed area of a closed outline: above 0 when it turns
-// counter-clockwise.
-double twice_area(std::span<const Point> outline)
-{
-    double sum = 0.0;
-    for (std::size_t i = 0, j = outline.size() - 1; i < outline.size(); j = i++)
-        sum += (outline[j].x - outline[i].x) * (outline[j].y + outline[i].y);
-    return sum;
-}
-
-double turn(const Point& a, const Point& b, const Point& c)
-{
-    return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
-}
-
-// Whether segments ab and cd share a point.
-bool touch(const Point& a, const Point& b, const Point& c, const Point& d)
-{
-    const double d1 = turn(c, d, a), d2 = turn(c, d, b), d3 = turn(a, b, c), d4 = turn(a, b, d);
-    if (((d1 > 0.0 && d2 < 0.0) || (d1 < 0.0 && d2 > 0.0)) && ((d3 > 0.0 && d4 < 0.0) || (d3 < 0.0 && d4 > 0.0)))
-        return true;
-    const auto on = [](const Point& p, const Point& q, const Point& r, double t) {
-        return t == 0.0 && std::min(p.x, q.x) <= r.x && r.x <= std::max(p.x, q.x) && std::min(p.y, q.y) <= r.y &&
-               r.y <= std::max(p.y, q.y);
-    };
-    return on(c, d, a, d1) || on(c, d, b, d2) || on(a, b, c, d3) || on(a, b, d, d4);
-}
-
-// Whether a closed outline (its last point its first) has no edge that
-// meets another but at their common corner: even-odd and nonzero fill it
-// alike, whichever way it turns.
-bool simple(std::span<const Point> outline)
-{
-    const std::size_t n = outline.size() - 1;  // edges
-    if (n < 3)
-        return false;
-    for (std::size_t i = 0; i < n; ++i)
-        for (std::size_t j = i + 1; j < n; ++j) {
-            if (j == i + 1 || (i == 0 && j == n - 1)) {
-                // Neighbours share a corner; they must not fold back on
-                // each other.
-                const Point& a = outline[i];
-                const Point& b = outline[i + 1];
-                const Point& c = outline[j + 1];
-                const Point& shared = j == i + 1 ? b : a;
-                const Point& other = j == i + 1 ? a : b;
-                const Point& far = j == i + 1 ? c : outline[j];
-                if (turn(shared, other, far) == 0.0 &&
-                    (other.x - shared.x) * (far.x - shared.x) + (other.y - shared.y) * (far.y - shared.y) > 0.0)
-                    return false;
-                continue;
-            }
-            if (touch(outline[i], outline[i + 1], outline[j], outline[j + 1]))
-                return false;
-        }
-    return true;
-}
-
 // Every interior is filled in the colour of the moment: the patterns of the
 // other styles are PostScript's own. A simple outline joins the fills that
 // wait, turned counter-clockwise; any other is filled even-odd on its own.
@@ -392,8 +334,8 @@ void end_polygon()
         if (const std::span<Point> ring = outline[0]; ring.back().x != ring.front().x || ring.back().y != ring.front().y)
             outline.add(ring.front());
         const std::span<Point> ring = outline[0];
-        if (simple(ring)) {
-            if (twice_area(ring) < 0.0)
+        if (kirodrv::simple_outline(ring)) {
+            if (kirodrv::twice_area(ring) < 0.0)
                 std::reverse(ring.begin(), ring.end());
             p.fill_rgb = paint.rgb;
             p.fills.start(ring.front());

@@ -14,10 +14,7 @@
 
 namespace kirovec::detail {
 
-struct Point {
-    double x = 0.0;
-    double y = 0.0;
-};
+using kirodrv::Point;
 
 // Polylines one after another, as the page core gathers a path: subpath k
 // holds the points from the end of subpath k-1 to ends_[k]. Cleared, it

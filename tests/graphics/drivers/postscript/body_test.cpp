@@ -347,6 +347,52 @@ TEST_F(PostScriptTest, PolygonsFillSolidOrWithPatterns)
     }
 }
 
+// A quad filled as two triangles of one colour is one path, filled once
+// and nonzero with both turned the same way, so that a reader that smooths
+// edges draws no seam along the diagonal; a lone polygon, another colour, a
+// polygon that crosses itself and anything drawn between end the path.
+TEST_F(PostScriptTest, SolidPolygonsThatFollowOneAnotherAreFilledAsOnePath)
+{
+    const auto triangle = [](kirotest::PictureCode& pc, float x0, float y0, float x1, float y1, float x2, float y2) {
+        move(pc, x0, y0);
+        pc.sub(8, 11, 1);
+        draw(pc, x1, y1);
+        draw(pc, x2, y2);
+        pc.sub(8, 11, 0);
+    };
+    const std::string body = drawing_of(body_of(write(Options{}, [&](kirotest::PictureCode& pc) {
+        begin_segment(pc);
+        triangle(pc, 0.1f, 0.1f, 0.2f, 0.1f, 0.2f, 0.2f);  // counter-clockwise
+        triangle(pc, 0.1f, 0.1f, 0.2f, 0.2f, 0.1f, 0.2f);  // counter-clockwise
+        triangle(pc, 0.3f, 0.1f, 0.3f, 0.2f, 0.4f, 0.2f);  // clockwise: turned
+        move(pc, 0.5f, 0.5f);                              // a line: the fill goes first
+        draw(pc, 0.6f, 0.5f);
+        pc.ints(11, 0, {2});
+        triangle(pc, 0.1f, 0.1f, 0.2f, 0.1f, 0.2f, 0.2f);  // alone in its colour
+        pc.ints(11, 0, {3});
+        triangle(pc, 0.1f, 0.1f, 0.2f, 0.1f, 0.2f, 0.2f);
+        move(pc, 0.1f, 0.1f);  // a bow tie crosses itself: filled even-odd alone
+        pc.sub(8, 11, 1);
+        draw(pc, 0.2f, 0.2f);
+        draw(pc, 0.2f, 0.1f);
+        draw(pc, 0.1f, 0.2f);
+        pc.sub(8, 11, 0);
+        end_segment(pc);
+    })));
+    EXPECT_EQ(body, "231.2 231.2 KrS 0 0 231.2 231.2 0 2 KrP\n"
+                    "231.2 231.2 moveto 0 -231.2 0 231.2 231.2 2 KrP\n"
+                    "693.6 231.2 moveto 0 -231.2 0 231.2 231.2 2 KrP\n"
+                    "fill\n"
+                    "1156 1156 KrS 1 231.2 0 1 KrV\n"
+                    "0.3 Gv\n"
+                    "231.2 231.2 KrS 1 0 231.2 231.2 0 2 KrP\n"
+                    "0.59 Gv\n"
+                    "231.2 231.2 KrS 1 0 231.2 231.2 0 2 KrP\n"
+                    "231.2 231.2 KrS 1 -231.2 231.2 0 -231.2 231.2 231.2 3 KrP\n"
+                    "PgEnd\n")
+        << body;
+}
+
 TEST_F(PostScriptTest, ColourPatternsTakeEachPlaneFromTheColourPair)
 {
     struct Case {
