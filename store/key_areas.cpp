@@ -649,6 +649,9 @@ void dorvel::forget_key_areas(int unit, int record)
 
 void dorvel::flush_key_areas(std::string_view routine)
 {
+    // Writing held pairs down changes nothing of the directory's data: each
+    // change of a pair was counted when it was made.
+    const std::uint64_t counted = state().changes.count;
     DirectoryAreas& held = held_areas();
     for (auto& [id, area] : held.areas) {
         if (!area.changed)
@@ -658,4 +661,5 @@ void dorvel::flush_key_areas(std::string_view routine)
         write_pairs(view, id.second, area.pairs);
         area.changed = false;
     }
+    state().changes.count = counted;
 }
