@@ -226,7 +226,7 @@ std::string job_text(Job job)
         text << "TAG GROUP 3 1 1 7 3 END\nUNTAG GROUP 3 1 1 7 3 END\n"
              << "BOUNDARY FIXED FIXED FIXED FIXED FIXED FIXED GLOBAL " << node << "\n"
              << "DELETE BOUNDARY " << node << "\nEND\n"
-             << "LOAD NODE 1 FORCE " << node << " GLOBAL 0.0 0.0 -500.0 0.0 0.0 0.0 END END\nEND\nEND\n";
+             << "LOAD NODE 1 FORCE " << node << " GLOBAL 0.0 0.0 -500.0 0.0 0.0 0.0 END\nEND\nEND\n";
     }
     text << "EXIT\n";
     return text.str();

@@ -480,6 +480,11 @@ void DELSEL(std::int32_t ISUTP, std::int32_t ISUIN, int& IERR);  // deleting the
 void EXSSEL(std::int32_t ISUTP, std::int32_t ISUIN, int& exists, int& IERR);
 void CURSEL(std::int32_t ISUTP, std::int32_t ISUIN, int& IERR);                // ISUTP -1 selects none
 void WHCSEL(std::int32_t& ISUTP, std::int32_t& ISUIN, int& IERR);              // -1, -1 when none is selected
+// A number that stays the same while nothing of the selected superelement's
+// data changes and differs once something may have (dorvel::
+// directory_changes), so that what was computed from it can be kept; 0 when
+// none is selected.
+std::uint64_t selection_changes();
 void CNTSEL(int& superelements, int& actual, int& IERR);                       // live 1000 and 1010 instances
 void GSELNO(int ISELSQ, std::int32_t& ISUTP, std::int32_t& ISUIN, int& IERR);  // n-th by type
 void GCOSEL(std::int32_t ISUTP, std::int32_t ISUIN, std::span<float, 3> minimum, std::span<float, 3> maximum,

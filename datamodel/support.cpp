@@ -92,6 +92,12 @@ int pg::make_current(int record)
     return ierr;
 }
 
+std::uint64_t pg::selection_changes()
+{
+    const State& s = state();
+    return s.current_directory < 0 ? 0 : dorvel::directory_changes(s.unit, s.current_directory);
+}
+
 pg::AdministrationScope::AdministrationScope(std::string_view routine) : routine_(routine)
 {
     PGERRX(make_current(kAdministrationRecord), routine_);

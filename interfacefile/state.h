@@ -52,26 +52,29 @@ struct DofCounts {
     std::int64_t constrained = 0;
 };
 
+// The statistics of a type as counted, with the number its superelement's
+// data had then (pg::selection_changes).
+struct KeptDofCounts {
+    std::uint64_t changes = 0;
+    DofCounts counts;
+};
+
 struct State {
     LookAhead look_ahead;
     std::string line;  // the line buffer of REAREC, kept to save allocations
-    // The statistics by superelement type while one WRITE command writes its
-    // files: the model does not change in between, so each type is counted
-    // once however many files name it. Empty outside a WRITE command.
-    std::optional<std::map<std::int32_t, DofCounts>> dof_counts;
+    // The statistics of each superelement type a WRITE counted, kept for the
+    // run: a WRITE of an assembly takes those of every superelement below it
+    // from here, at the cost of what it writes, and counts a superelement
+    // anew only once its data changed.
+    std::map<std::int32_t, KeptDofCounts> dof_counts;
     bool abort_said = false;  // a writer said the file being written was aborted
 };
 
 State& state();
 
-// Keeps the statistics of each type for the files of one WRITE command.
-class DofCountsScope {
-public:
-    DofCountsScope() { state().dof_counts.emplace(); }
-    ~DofCountsScope() { state().dof_counts.reset(); }
-    DofCountsScope(const DofCountsScope&) = delete;
-    DofCountsScope& operator=(const DofCountsScope&) = delete;
-};
+// The statistics of the current superelement, of type `type`: as kept while
+// its data did not change since they were counted, else counted (DOFSTA).
+const DofCounts& dof_statistics(std::int32_t type);
 
 // --- One READ of one file ------------------------------------------------------
 // Element numbers of a file (internal or external) -> the elements made. A file numbers

@@ -103,24 +103,10 @@ pg::Ptr including_element(pg::Ptr x, std::int32_t u, std::int32_t i, const Eleme
     return pg::Ptr::none();
 }
 
-using Counts = std::map<std::int32_t, interfacefile::detail::DofCounts>;
-
-// The statistics of the current superelement, of type `type`: counted at
-// the first call for the type, then taken from `counts`.
-const interfacefile::detail::DofCounts& dof_counts(Counts& counts, std::int32_t type)
-{
-    const auto [at, added] = counts.try_emplace(type);
-    if (added) {
-        interfacefile::detail::DofCounts& c = at->second;
-        reports::DOFSTA(c.free, c.bandwidth, c.super, c.constrained);
-    }
-    return at->second;
-}
-
 // HSUPSTAT of the current superelement.
-bool WHSUPS(Writing& w, Counts& counts, std::int32_t type, std::int32_t level)
+bool WHSUPS(Writing& w, std::int32_t type, std::int32_t level)
 {
-    const auto [free, bandwidth, super, constrained] = dof_counts(counts, type);
+    const auto [free, bandwidth, super, constrained] = interfacefile::detail::dof_statistics(type);
     int elements = 0;
     if (level == 1)
         pg::CNTEL(elements);
@@ -168,6 +154,20 @@ struct Hierarchy {
 
 }  // namespace
 
+const interfacefile::detail::DofCounts& interfacefile::detail::dof_statistics(std::int32_t type)
+{
+    KeptDofCounts& kept = state().dof_counts[type];
+    const std::uint64_t before = pg::selection_changes();
+    if (before == 0 || kept.changes != before) {
+        DofCounts& c = kept.counts;
+        reports::DOFSTA(c.free, c.bandwidth, c.super, c.constrained);
+        // Taken after the counting, so that nothing the counting itself
+        // may write makes the next WRITE count again.
+        kept.changes = pg::selection_changes();
+    }
+    return kept.counts;
+}
+
 void interfacefile::detail::WHIERA(Writing& w)
 {
     int ierr = 0;
@@ -177,11 +177,7 @@ void interfacefile::detail::WHIERA(Writing& w)
         aborted(w, ierr);
         return;
     }
-    // Kept for the WRITE command's other files when it runs one, else for
-    // this file's records.
-    Counts own_counts;
-    Counts& counts = state().dof_counts ? *state().dof_counts : own_counts;
-    if (dof_counts(counts, w.type).super > 0)
+    if (dof_statistics(w.type).super > 0)
         return;  // an assembly with super degrees of freedom has no hierarchy records
     std::int32_t root_level = 0;
     pg::GASUDT(root, 312, root_level, ierr);
@@ -241,7 +237,7 @@ void interfacefile::detail::WHIERA(Writing& w)
 
         if (i == 1) {
             pg::CURSEL(u, 0, ierr);
-            if (ierr != 0 || !WHSUPS(w, counts, u, l))
+            if (ierr != 0 || !WHSUPS(w, u, l))
                 break;
         }
         if (l != root_level) {

@@ -382,7 +382,6 @@ application::CommandEnd interfacefile::WRITCM(int /*mode*/, int at_exit, int& st
     std::int32_t current_index = -1;
     if (ierr == 0)
         pg::WHCSEL(current_type, current_index, ierr);
-    const detail::DofCountsScope statistics;
     dorvel::WalkGuard writing = pg::walk_guard(pg::DataType::ActualSuperelement, "WRITCM");
     for (pg::Ptr p = root; ierr == 0 && status == 0 && !p.is_none() && p != end;) {
         writing.step();

@@ -386,10 +386,36 @@ void dorvel::CURDIR(int unit, int backup, int record, int& identifier, int& prev
     }
     identifier = word(buffer, kIdentifier);
     State& s = state();
+    put_down_changes();  // what changed until now was the directory current until now
+    s.changes.current = {unit, record};
     if (s.current > 0)
         RELFIX(s.current, true);
     s.current = buffer;
     FIXREC(buffer);
+}
+
+void dorvel::put_down_changes()
+{
+    DirectoryChanges& c = state().changes;
+    if (c.count != c.put_down && c.current.first >= 0)
+        c.last[c.current] = c.count;
+    c.put_down = c.count;
+}
+
+void dorvel::forget_directory_changes()
+{
+    DirectoryChanges& c = state().changes;
+    c.last.clear();
+    c.unchanged = ++c.count;
+    c.put_down = c.count;
+}
+
+std::uint64_t dorvel::directory_changes(int unit, int record)
+{
+    put_down_changes();
+    const DirectoryChanges& c = state().changes;
+    const auto found = c.last.find({unit, record});
+    return found == c.last.end() ? c.unchanged : found->second;
 }
 
 void dorvel::FRELST(int directory_buffer, int /*directory_base*/, int first, int last, int& record)

@@ -584,6 +584,16 @@ struct WriteStatistics {
 WriteStatistics write_statistics();
 
 // --- Test seams --------------------------------------------------------------
+// --- Changes of a directory's data ---------------------------------------
+// A number that stays the same while nothing in the directory's records (or
+// its held key pairs) changes, and differs once something may have, for as
+// long as the process lasts: a caller that keeps what it computed from a
+// directory's data uses it again while the number it saw then is the number
+// now. Changes are put down to the directory current when they are made;
+// opening, making, closing or rolling back a file and making or deleting a
+// directory move every directory's number. Never 0.
+std::uint64_t directory_changes(int unit, int record);
+
 void reset_for_tests();                            // back to the state before start-up
 void set_pool_size_for_tests(int buffers);         // pool size for the next start (0: configured)
 void set_allocation_limit_for_tests(int buffers);  // pools above this fail to allocate (0: none)

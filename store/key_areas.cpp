@@ -543,6 +543,7 @@ void dorvel::key_pairs_changed(const TypeView& view, int key)
     HeldKeyArea& held = held_area(view, key);
     held.changed = true;
     held.last_search.reset();
+    count_change();
 }
 
 void dorvel::search_pairs(const TypeView& view, int key, int from, int to, std::int32_t value, bool& found, int& position)
@@ -608,6 +609,7 @@ std::int32_t dorvel::put_new_pair(const TypeView& view, int key, int position, s
     pairs.add({value, pointer});
     held.changed = true;
     held.last_search.reset();
+    count_change();
     return value;
 }
 
@@ -642,10 +644,14 @@ void dorvel::forget_key_areas(int unit, int record)
     held.active = nullptr;
     held.forget_recent();
     forget_tree_tail();
+    forget_directory_changes();
 }
 
 void dorvel::flush_key_areas(std::string_view routine)
 {
+    // Writing held pairs down changes nothing of the directory's data: each
+    // change of a pair was counted when it was made.
+    const std::uint64_t counted = state().changes.count;
     DirectoryAreas& held = held_areas();
     for (auto& [id, area] : held.areas) {
         if (!area.changed)
@@ -655,4 +661,5 @@ void dorvel::flush_key_areas(std::string_view routine)
         write_pairs(view, id.second, area.pairs);
         area.changed = false;
     }
+    state().changes.count = counted;
 }

@@ -723,7 +723,15 @@ int dorvel::RANINT(int lo, int hi, int& seed)
 
 dorvel::WriteStatistics dorvel::write_statistics() { return state().written; }
 
-void dorvel::reset_for_tests() { state() = State{}; }
+void dorvel::reset_for_tests()
+{
+    // The count of changes goes on: a number handed out before the reset
+    // never names a directory after it.
+    const std::uint64_t counted = state().changes.count;
+    state() = State{};
+    state().changes.count = counted;
+    forget_directory_changes();
+}
 
 bool dorvel::model_read_failed() { return state().read_failed || !state().damaged_directories.empty(); }
 

@@ -21,6 +21,10 @@
 
 namespace dorvel {
 
+// Counts one change of the words held for the model (directory_changes);
+// defined after the state.
+inline void count_change();
+
 struct Buffer {
     int unit = -1;
     int record = -1;
@@ -46,12 +50,14 @@ struct Buffer {
     // does not name, by the whole record.
     void mark_changed()
     {
+        count_change();
         changed = true;
         changed_blocks = kAllBlocks;
     }
     // Words first .. first + count - 1 (from 0) of the record changed.
     void mark_changed(int first, int count)
     {
+        count_change();
         changed = true;
         if (first < 0 || count < 1 || first + count > kWordsPerRecord) {
             changed_blocks = kAllBlocks;
@@ -333,6 +339,18 @@ struct CommandMark {
     std::unordered_map<int, std::vector<std::byte>> images;
 };
 
+// The changes of each directory's data in this run (directory_changes):
+// every change of a word held in the pool or of a held key pair is counted,
+// and put down to the directory current at the time, which is the only one
+// whose words change (a change of record 1, its free chain, goes to it too).
+struct DirectoryChanges {
+    std::uint64_t count = 0;              // changes counted in this run
+    std::uint64_t put_down = 0;           // the count when the changes were last put down to the current directory
+    std::uint64_t unchanged = 1;          // the number of a directory with no change since the last forget
+    std::pair<int, int> current{-1, -1};  // (unit, record) of the directory made current last
+    std::map<std::pair<int, int>, std::uint64_t> last;  // (unit, record) -> the count after its last change
+};
+
 inline constexpr std::size_t kRecentLookups = 256;  // a power of two
 inline constexpr std::size_t kRecentTypes = 32;     // a power of two
 
@@ -384,6 +402,7 @@ struct State {
     std::optional<TreeTail> tree_tail;
     WriteStatistics written;  // counted only: nothing reads it but write_statistics()
     CommandMark command;
+    DirectoryChanges changes;
 };
 
 namespace detail {
@@ -392,6 +411,14 @@ extern State the_state;  // the only instance (store/records.cpp); reset_for_tes
 
 // Inline: every word the store reads or writes goes through it.
 inline State& state() { return detail::the_state; }
+
+inline void count_change() { ++state().changes.count; }
+// Puts the changes counted since the last call down to the current directory.
+void put_down_changes();
+// Every directory's number moves (its words may be gone, made anew or put
+// back): a file opened, made, closed or rolled back, a directory made or
+// deleted.
+void forget_directory_changes();
 
 // The file grows by a record of zeros, as WRIFIL of one would leave it,
 // without writing the zeros where the file system can mark them.

@@ -408,3 +408,65 @@ TEST_F(HeldKeysTest, HeldPairsFollowTheirDirectoryAndGoWithIt)
 }
 
 }  // namespace
+
+namespace {
+
+// A directory's change number stays while its words are only read, and
+// moves with a change of its data words or of its held key pairs made while
+// it is current, never with another directory's; making a directory or the
+// file afresh moves them all.
+TEST_F(HeldKeysTest, ChangeNumbersMoveWithTheirOwnDirectoryOnly)
+{
+    create_model(8);
+    int ierr = 0;
+    const int second = dorvel::NEWDIR(kUnit, -1, 2, ierr);
+    make_current(second);
+    const std::vector<int> pointers = make_keyed(5, 10, 100);
+    make_current(1);
+    const std::vector<int> main_pointers = make_keyed(5, 10, 1000);
+    const auto number = [](int record) { return dorvel::directory_changes(kUnit, record); };
+    std::uint64_t own = number(second);
+    std::uint64_t main = number(1);
+    EXPECT_NE(own, 0U);
+
+    make_current(second);
+    EXPECT_EQ(find(5, 102), pointers[1]);
+    int index = 0;
+    int length = 0;
+    dorvel::BUFDAT(5, pointers[1], index, length);
+    std::int32_t value = 0;
+    dorvel::GEINVA(index, 0, length, value);
+    make_current(1);
+    EXPECT_EQ(number(second), own) << "reading changed nothing";
+    EXPECT_EQ(number(1), main);
+
+    dorvel::CNGKEY(5, main_pointers[0], 1, 7);
+    EXPECT_EQ(number(second), own);
+    EXPECT_NE(number(1), main) << "a key pair of the main directory changed";
+    main = number(1);
+
+    make_current(second);
+    dorvel::CNGKEY(5, pointers[0], 1, 9);
+    EXPECT_NE(number(second), own) << "asked while current, before the pairs are written";
+    own = number(second);
+    dorvel::BUFDAT(5, pointers[2], index, length);
+    dorvel::PUINVA(index, 0, length, value + 1);
+    make_current(1);
+    EXPECT_NE(number(second), own) << "a data word changed";
+    EXPECT_EQ(number(1), main);
+
+    own = number(second);
+    main = number(1);
+    const int third = dorvel::NEWDIR(kUnit, -1, 3, ierr);
+    ASSERT_EQ(ierr, 0);
+    EXPECT_NE(number(second), own);
+    EXPECT_NE(number(1), main);
+    EXPECT_NE(number(third), own);
+
+    own = number(second);
+    dorvel::NITFIL(kUnit, -1, ierr);
+    ASSERT_EQ(ierr, 0);
+    EXPECT_NE(number(second), own);
+}
+
+}  // namespace
