@@ -656,6 +656,22 @@ void pg::GLODAR(Ptr entry, int& ni, std::span<std::int32_t> integers, int& nr, s
     nr = stored_nr;
 }
 
+// A combination term names a load case of the lower superelement, which the
+// LOAD COMBINATION command takes only when it exists there: a number below 1
+// or past the largest integer is damage, not a case to write or print.
+void pg::combination_term(Ptr entry, std::int32_t& lower_case, float& factor, std::string_view routine)
+{
+    std::array<std::int32_t, 1> integers{};
+    std::array<float, 1> reals{};
+    int ni = 1;
+    int nr = 1;
+    GLODAR(entry, ni, integers, nr, reals);
+    if (ni < 1 || nr < 1 || integers[0] < 1 || integers[0] > state().largest_integer)
+        damaged_instances(kEntry, routine);
+    lower_case = integers[0];
+    factor = reals[0];
+}
+
 void pg::GLODIT(Ptr entry, std::int32_t& item, Ptr& pointer1, Ptr& pointer2)
 {
     View words(kEntry, entry);

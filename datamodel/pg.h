@@ -608,6 +608,8 @@ void PLODAR(Ptr entry, int ni, std::span<const std::int32_t> integers, int nr,
 void GLODAR(Ptr entry, int& ni, std::span<std::int32_t> integers, int& nr,
             std::span<float> reals);  // in: capacities; out: the stored counts
 void GLODIT(Ptr entry, std::int32_t& item, Ptr& pointer1, Ptr& pointer2);
+void combination_term(Ptr entry, std::int32_t& lower_case, float& factor,
+                      std::string_view routine);  // a lower case outside 1 .. largest stops as damage
 void GIPLDF(Ptr head, Ptr& entry);  // first entry, by key then position
 void GNXLOD(Ptr entry, Ptr& next);  // next entry of the same head
 void GIPLDI(Ptr head, int NIDX, std::span<const std::int32_t> index, Ptr& entry);

@@ -415,13 +415,11 @@ void interfacefile::detail::WBSELL(Writing& w)
             dorvel::WalkGuard entries = pg::walk_guard(pg::DataType::LoadData, "WBSELL");
             for (pg::GIPLDF(head, entry); !entry.is_none();) {
                 entries.step();
-                std::array<std::int32_t, 2> integers{};
-                std::array<float, 2> reals{};
-                int ni = 2;
-                int nr = 2;
-                pg::GLODAR(entry, ni, integers, nr, reals);
-                values.push_back(real(integers[0]));
-                values.push_back(reals[0]);
+                std::int32_t lower_case = 0;
+                float factor = 0;
+                pg::combination_term(entry, lower_case, factor, "WBSELL");
+                values.push_back(real(lower_case));
+                values.push_back(factor);
                 pg::Ptr next;
                 pg::GNXLOD(entry, next);
                 entry = next;

@@ -348,14 +348,12 @@ void reports::PRILCC(int screen, int /*page_length*/, std::string_view letter, i
             for_each_entry(head, "PRILCC", [&](pg::Ptr entry) {
                 if (stopped)
                     return;
-                std::array<std::int32_t, 1> lower{};
-                std::array<float, 1> factor{};
-                int ni = 1;
-                int nr = 1;
-                pg::GLODAR(entry, ni, lower, nr, factor);
+                std::int32_t lower = 0;
+                float factor = 0;
+                pg::combination_term(entry, lower, factor, "PRILCC");
                 const int first = 31 + 17 * pairs;
-                jurvak::PUTINT(line, first, first + 5, lower[0]);
-                jurvak::PUTREA(line, first + 7, first + 14, letter, decimals, factor[0]);
+                jurvak::PUTINT(line, first, first + 5, lower);
+                jurvak::PUTREA(line, first + 7, first + 14, letter, decimals, factor);
                 if (++pairs == 3) {
                     pairs = 0;
                     if (!write(line))

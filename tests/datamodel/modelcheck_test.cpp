@@ -287,6 +287,9 @@ Loaded make_loaded()
     EXPECT_EQ(ierr, 0);
     m.node_load = load(1, 2, m.nodes[0], {1}, 0, 6);
     m.element_load = load(1, 9, m.superelement, {3, 1}, 2, 1);
+    const std::array<std::int32_t, 2> lower_case = {1, 0};
+    const std::array<float, 1> factor = {1.0F};
+    pg::PLODAR(m.element_load, 2, lower_case, 1, factor);  // a combination term: lower case 1
     m.global_load = load(2, 1, Ptr::none(), {1}, 0, 3);
     return m;
 }
@@ -551,6 +554,9 @@ TEST(ModelcheckLoadsAndElements, WordsReadPastTheLayoutOrNamingNothingAreReporte
         {"eleven index words",
          [](const Loaded& m) { put_word(DataType::LoadHead, head_of(m.element_load), lh::IndexWords, 11); },
          "has 11 index words"},
+        {"a combination term naming lower load case 0",
+         [](const Loaded& m) { put_word(DataType::LoadData, m.element_load, ld::Values, 0); },
+         "names lower load case 0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -803,6 +803,16 @@ private:
                               << " has " << index_words << " index words";
                     ++reported;
                 }
+                // A combination term (kind 9) names a load case of the lower
+                // superelement, a number from 1 up, which the program writes.
+                constexpr int kCombination = 9;
+                if (h.word(head, lo::load_head::Kind) == kCombination && l.count(entry) > ld::Values &&
+                    l.word(entry, ld::IntegerCount) >= 1 && l.word(entry, ld::Values) < 1) {
+                    problem() << directory << " type " << kLoadData << ": instance " << entry << " word " << ld::Values
+                              << " names lower load case " << l.word(entry, ld::Values)
+                              << ", a combination term's case counts from 1";
+                    ++reported;
+                }
             }
         }
         // A load case's chain of heads of one kind holds heads of that kind
