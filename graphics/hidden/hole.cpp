@@ -169,11 +169,13 @@ void hlhs::HIDHOL(const Polygon& a, const Polygon& b, std::vector<Polygon>& piec
     };
     // Along a from the cut at height y1 on its edge to the cut at height
     // y2: nothing in between when both lie on one edge, the second ahead.
+    // Ahead is measured along the edge, which may be horizontal when a
+    // vertex of b stands on it.
     auto walk_a_between = [&](Polygon& part, const Cut& from, float y1, const Cut& to, float y2) {
         if (from.edge == to.edge) {
             const Vertex& p = a.v[static_cast<std::size_t>(from.edge)];
             const Vertex& n = a.v[static_cast<std::size_t>(from.edge) + 1];
-            if ((y2 - y1) / (n.y - p.y) >= 0)
+            if ((to.x - from.x) * (n.x - p.x) + (y2 - y1) * (n.y - p.y) >= 0)
                 return;
         }
         walk_a(part, from.edge, to.edge);

@@ -99,6 +99,26 @@ TEST_F(HidholTest, BothCutsOnOneEdgeBoundThePartBelowTheHider)
     EXPECT_NEAR(area(pieces[0]) + area(pieces[1]), area(a) - area(b), 1.5);  // the unit b sticks out
 }
 
+TEST_F(HidholTest, BothCutsOnAHorizontalEdgeLeaveNoPartOverTheHider)
+{
+    // A near plate standing on the far one's lower side in the view, or
+    // just above or below it: both extreme vertices of the hider lie on
+    // that horizontal edge. The parts cover the piece less the hider, and
+    // none reaches round the whole outline over it.
+    for (const float y0 : {0.0f, 0.01f, -0.01f}) {
+        SCOPED_TRACE(y0);
+        const hlhs::Polygon a = hlhstest::planar({{0, 0, 0}, {30, 0, 0}, {30, 20, 0}, {0, 20, 0}});
+        const hlhs::Polygon b = hlhstest::planar({{10, y0, 1}, {20, y0, 1}, {20, 5, 1}, {10, 5, 1}});
+        std::vector<hlhs::Polygon> pieces;
+        hlhs::HIDHOL(a, b, pieces);
+        ASSERT_FALSE(pieces.empty());
+        float total = 0;
+        for (const hlhs::Polygon& p : pieces)
+            total += area(p);
+        EXPECT_NEAR(total, 550, 0.5);
+    }
+}
+
 TEST_F(HidholTest, AHiderNarrowerThanAPokeCutsToItsOwnSides)
 {
     // A hider 0.4 wide inside the piece, its rightmost vertex on the corner
