@@ -269,6 +269,33 @@ std::string application::program_command_line(std::string_view program, std::str
     return line;
 }
 
+namespace {
+
+// A run with a benchmark's test switch set says so at its end: its outputs
+// are not those of a normal run (a stopped command kept in part, pages
+// without their drawing, damage unchecked).
+void say_test_switches()
+{
+    struct TestSwitch {
+        const char* name;
+        std::string_view value;
+        const char* said;
+    };
+    static constexpr TestSwitch kSwitches[] = {
+        {"QUBRIX_TEST_COMMAND_ROLLBACK", "off", "QUBRIX_TEST_COMMAND_ROLLBACK=off: A STOPPED COMMAND IS NOT TAKEN BACK"},
+        {"QUBRIX_TEST_COLLECT_ONLY", "on", "QUBRIX_TEST_COLLECT_ONLY=on: NOTHING WAS DRAWN ON ANY DEVICE"},
+        {"QUBRIX_TEST_READ_CHECKS", "off", "QUBRIX_TEST_READ_CHECKS=off: DATA RECORDS READ WERE NOT CHECKED"},
+    };
+    for (const TestSwitch& t : kSwitches) {
+        if (const char* value = std::getenv(t.name); value != nullptr && value == t.value) {
+            zantip::MSGPUT(t.said);
+            zantip::MSGUSE(2);
+        }
+    }
+}
+
+}  // namespace
+
 void application::INIAPP()
 {
     DEFSET();
@@ -278,7 +305,6 @@ void application::INIAPP()
     if (const char* rollback = std::getenv("QUBRIX_TEST_COMMAND_ROLLBACK");
         rollback != nullptr && std::string_view(rollback) == "off") {
         dorvel::set_command_rollback_for_tests(false);
-        state().rollback_off = true;
     }
 
     int stars = geti(setting::kMessageStars);
@@ -402,11 +428,7 @@ int application::MAINPR()
         // No model file: the run failed, whatever the reason.
         exit_code = kExitFailed;
     } else {
-        // A run with the test switch set says so: it loses the whole command.
-        if (state().rollback_off) {
-            zantip::MSGPUT("QUBRIX_TEST_COMMAND_ROLLBACK=off: A STOPPED COMMAND IS NOT TAKEN BACK");
-            zantip::MSGUSE(2);
-        }
+        say_test_switches();
         if (!vestul::TRMNAT())
             MS5821();
         // A batch run stopped by an abort request ends its command loop at

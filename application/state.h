@@ -80,7 +80,6 @@ struct State {
     int exit_code = 0;                   // a failure that does not end the run at once
     std::array<bool, 3> lost_outputs{};  // by LostOutput: a file of that kind was not written whole
     bool read_given_up = false;          // a READ deleted the superelement it could not read
-    bool rollback_off = false;           // QUBRIX_TEST_COMMAND_ROLLBACK=off: no command is taken back
     bool device_restored = false;        // a model opened once: its stored device was made current
     int start_up_file_status = 0;        // the start-up command file exists but could not be opened
 
