@@ -209,11 +209,10 @@ public:
             // The page stays as drawn; the next PLOT starts a new one.
             zantip::MSGPUT("PLOT NOT COMPLETED");
             zantip::MSGUSE(-1);
-            // An interrupted batch run takes the PLOT back whole and ends:
-            // the file holding its page is discarded, as at a stop in the
-            // middle of a PLOT.
+            // An interrupted batch run takes the PLOT back whole and ends,
+            // as at a stop in the middle of a PLOT.
             if (vestul::input_interrupted())
-                drawing::detail::discard_plot_file();
+                drawing::detail::give_up_plot_file();
         }
     }
     void drawing_started() { drawing_started_ = true; }
@@ -517,12 +516,25 @@ void drawing::detail::discard_plot_file()
     the_state.page_drawn = false;
 }
 
+void drawing::detail::give_up_plot_file()
+{
+    if (geti(setting::kPlotFileOpen) != 1)
+        return;
+    if (!the_state.pages_before) {
+        discard_plot_file();
+        return;
+    }
+    zantip::MSGPUT("THE PLOT FILE KEEPS THE PLOTS BEFORE; ITS LAST PAGE IS NOT COMPLETE");
+    zantip::MSGUSE(-1);
+    close_plot_file();
+}
+
 void drawing::end_plot_file() { detail::close_plot_file(); }
 
 void drawing::end_plot_file_at_stop()
 {
     if (the_state.plotting)
-        detail::discard_plot_file();
+        detail::give_up_plot_file();
     else
         detail::close_plot_file();
 }
@@ -780,6 +792,7 @@ bool make_plot(int noted, Choices& c, bool& started, std::int32_t& type)
     }
     run.drawing_started();
     started = true;
+    the_state.pages_before = the_state.page_drawn;
     if (the_state.page_drawn)
         ylda::NEWPIC();
     the_state.page_drawn = true;

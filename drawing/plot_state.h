@@ -11,6 +11,8 @@ struct PlotState {
     bool page_drawn = false;
     // A PLOT is under way: a stop now leaves its page cut short.
     bool plotting = false;
+    // The plot file held finished pages when the PLOT under way began.
+    bool pages_before = false;
 };
 
 PlotState& plot_state();
@@ -22,6 +24,11 @@ bool close_plot_file();
 // Releases the hardcopy device and removes its open plot file unwritten: the
 // name keeps its older file, or none.
 void discard_plot_file();
+// A PLOT cut short (a stop, an interrupted batch run): a file opened for it
+// holds only the cut page and is discarded; a file that held finished
+// plots keeps them, is put in place with the cut page last, and the run
+// says so.
+void give_up_plot_file();
 // Only a full hidden-line table or polygon store shrinks with the piece:
 // any other kept error would recur in every quadrant.
 inline bool worth_splitting(int error) { return error == 91 || error == 92 || error == 93 || error == 96; }

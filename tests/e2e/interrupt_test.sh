@@ -147,7 +147,11 @@ held() {
         interrupted run.out "$status"
         grep -q "ASSEMBLY NEW 30" run.out && fail "$name: the command after it ran"
         [ ! -e T10.FEM ] || fail "$name: an interface file was written"
-        ! ls ./*.PS > /dev/null 2>&1 || fail "$name: a plot file was left"
+        if [ -n "${HELD_PLOTS_KEPT:-}" ]; then
+            [ -s "$HELD_PLOTS_KEPT" ] || fail "$name: the plot file with the finished plots was lost"
+        else
+            ! ls ./*.PS > /dev/null 2>&1 || fail "$name: a plot file was left"
+        fi
         "$E2E_BUILD/tools/modelcheck/qubrix-modelcheck" --dump "$model.MOD" > after.dump || fail "$name: the model is not sound"
         diff -q <(grep -v -i "date\|time\|counter\|log" ../big-before.dump) \
             <(grep -v -i "date\|time\|counter\|log" after.dump) > /dev/null || fail "$name: the model changed"
@@ -169,6 +173,16 @@ held display B 'DISPLAY CURRENT-SUPERELEMENT\n' "#DISPLAY CURRENT-SUPERELEMENT" 
 held plot B "SET PLOT FORMAT POSTSCRIPT COLOUR ON PAGE-SIZE A4\nEND\nEND\nPLOT YES NO YES ALL-NODES INTERNAL-NODE-NUMBER 'big' ' ' ' ' ' ' A4\n" \
     "#PLOT YES" "PLOTTING COMPLETED"
 grep -q "PLOT NOT COMPLETED" plot/run.out || fail "PLOT did not stop inside its drawing"
+# A PLOT cut short after a finished one in the same file: the file keeps
+# the finished page, put in place with the cut page last, and says so.
+plot_line="PLOT YES NO YES ALL-NODES INTERNAL-NODE-NUMBER"
+HELD_PLOTS_KEPT=B.PS held second_plot B \
+    "SET PLOT FORMAT POSTSCRIPT COLOUR ON PAGE-SIZE A4\nEND\nEND\n$plot_line 'first' ' ' ' ' ' ' A4\n$plot_line 'second' ' ' ' ' ' ' A4\n" \
+    "#$plot_line 'SECOND'" "ASSEMBLY NEW 30"
+grep -q "PLOT NOT COMPLETED" second_plot/run.out || fail "the second PLOT did not stop inside its drawing"
+grep -q "THE PLOT FILE KEEPS THE PLOTS BEFORE; ITS LAST PAGE IS NOT COMPLETE" second_plot/run.out \
+    || fail "the run does not say the plot file keeps the finished plot"
+grep -q "^%%Pages: 2" second_plot/B.PS || fail "the plot file does not hold the finished page and the cut one"
 # OPTIONS orders the graph of the lower superelement's shells in a work
 # pool large enough for it.
 printf 'MSIZE-QUBRIX-WORK 40000000\n' > tarno.cfg
