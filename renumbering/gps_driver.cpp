@@ -436,7 +436,7 @@ void renumbering::OPTGPS(int method, int option_count, std::span<int> gpsopt, in
                 GPSKCA(n, g.degree, g.rstart, g.connec, profile_asked, static_cast<int>(length), permut, gps_work,
                        bandwidth, profile, error, space);
                 if (vestul::TRMNAT())
-                    return;  // ended: the passes before are taken back with the command
+                    return;  // ended: nothing is renumbered, the passes before included
                 if (error != 0) {
                     status = error < 100 ? -5 : -4;
                     break;
@@ -450,9 +450,12 @@ void renumbering::OPTGPS(int method, int option_count, std::span<int> gpsopt, in
                 bandwidth_after = bandwidth;
                 profile_after = profile;
                 ++applied;
-                // Each vertex's node takes the vertex's new number: the vertex
-                // indexes the node, whatever number an earlier pass gave it.
                 std::copy(permut.begin(), permut.end(), g.list.begin());
+            }
+            // The best pass's numbering goes to the model once the passes are
+            // over, so that an abort in a later pass leaves the model as it
+            // was. Each vertex's node takes the vertex's new number.
+            if (applied > 0) {
                 for (int v = 1; v <= n; ++v)
                     pg::PNODNO(g.node_of[at(v)], g.list[at(v)]);
             }
