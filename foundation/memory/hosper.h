@@ -15,10 +15,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <new>
 #include <span>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 namespace hosper {
@@ -55,13 +57,17 @@ public:
     // Allocates n elements, freeing what the block held first. Returns false,
     // leaving the block empty, when n <= 0 or the memory cannot be had. The
     // contents of a new block are not defined by callers' rules; they are
-    // zeroed here so that a run never depends on what the heap held.
+    // zeroed here so that a run never depends on what the heap held. calloc
+    // zeroes a large block by mapping fresh pages, which costs nothing until
+    // a page is used: a work pool of hundreds of megabytes is had at once.
     bool allocate(std::int64_t n)
     {
+        static_assert(std::is_trivial_v<T>, "a block holds plain words, zero when all its bytes are");
         reset();
-        if (n <= 0 || !detail::reserve_bytes(static_cast<std::size_t>(n), sizeof(T)))
+        constexpr auto kMost = static_cast<std::int64_t>(PTRDIFF_MAX / sizeof(T));
+        if (n <= 0 || n > kMost || !detail::reserve_bytes(static_cast<std::size_t>(n), sizeof(T)))
             return false;
-        data_.reset(new (std::nothrow) T[static_cast<std::size_t>(n)]());
+        data_.reset(static_cast<T*>(std::calloc(static_cast<std::size_t>(n), sizeof(T))));
         if (!data_) {
             detail::release_bytes(static_cast<std::size_t>(n) * sizeof(T));
             return false;
@@ -85,7 +91,10 @@ public:
     }
 
 private:
-    std::unique_ptr<T[]> data_;
+    struct Free {
+        void operator()(T* p) const { std::free(p); }
+    };
+    std::unique_ptr<T[], Free> data_;
     std::size_t size_ = 0;
 };
 
