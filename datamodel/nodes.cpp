@@ -630,7 +630,12 @@ void pg::GNODID(Ptr node, int lidata, std::int32_t& value)
 
 void pg::PNODID(Ptr node, int lidata, std::int32_t value)
 {
-    put_node_word(node, integer_word(lidata, kPut, "PNODID"), value);
+    const int word = integer_word(lidata, kPut, "PNODID");
+    View words(DataType::Node, node);
+    // The tag only marks the node for commands: what is kept of the
+    // superelement's other data stays valid (DOFSTA's figures at WRITE).
+    const dorvel::MarkChanges marks;
+    words.puti(word, value);
 }
 
 void pg::GNODTG(Ptr node, int itagno, int& digit)

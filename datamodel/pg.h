@@ -485,6 +485,9 @@ void WHCSEL(std::int32_t& ISUTP, std::int32_t& ISUIN, int& IERR);              /
 // directory_changes), so that what was computed from it can be kept; 0 when
 // none is selected.
 std::uint64_t selection_changes();
+// selection_changes left unmoved by changes of node tags alone (dorvel::
+// MarkChanges), for what is computed from the rest of the superelement.
+std::uint64_t selection_changes_beside_tags();
 void CNTSEL(int& superelements, int& actual, int& IERR);                       // live 1000 and 1010 instances
 void GSELNO(int ISELSQ, std::int32_t& ISUTP, std::int32_t& ISUIN, int& IERR);  // n-th by type
 void GCOSEL(std::int32_t ISUTP, std::int32_t ISUIN, std::span<float, 3> minimum, std::span<float, 3> maximum,
@@ -847,7 +850,7 @@ void GNODIP(Ptr node, int n, int lip, Ptr& pointer);  // n >= 1 only with LIP 22
 void PNODIP(Ptr node, int n, int lip, Ptr pointer);
 void SNODIP(Ptr node, int n, int lip, Ptr pointer);      // also LIP 22 and the load heads
 void GNODID(Ptr node, int lidata, std::int32_t& value);  // 200 tag, 201 number, 202 elements
-void PNODID(Ptr node, int lidata, std::int32_t value);   // 200 tag
+void PNODID(Ptr node, int lidata, std::int32_t value);   // 200 tag; a mark (selection_changes_beside_tags)
 void GNODTG(Ptr node, int itagno, int& digit);           // tag digit 1 .. 5
 void PNODTG(Ptr node, int itagno, int digit);            // sets one digit, keeps the others
 void PNODNO(Ptr node, std::int32_t number);              // internal number through the direct key table

@@ -98,6 +98,12 @@ std::uint64_t pg::selection_changes()
     return s.current_directory < 0 ? 0 : dorvel::directory_changes(s.unit, s.current_directory);
 }
 
+std::uint64_t pg::selection_changes_beside_tags()
+{
+    const State& s = state();
+    return s.current_directory < 0 ? 0 : dorvel::directory_changes_beside_marks(s.unit, s.current_directory);
+}
+
 pg::AdministrationScope::AdministrationScope(std::string_view routine) : routine_(routine)
 {
     PGERRX(make_current(kAdministrationRecord), routine_);

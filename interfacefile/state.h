@@ -53,7 +53,7 @@ struct DofCounts {
 };
 
 // The statistics of a type as counted, with the number its superelement's
-// data had then (pg::selection_changes).
+// data other than node tags had then (pg::selection_changes_beside_tags).
 struct KeptDofCounts {
     std::uint64_t changes = 0;
     DofCounts counts;
@@ -65,7 +65,7 @@ struct State {
     // The statistics of each superelement type a WRITE counted, kept for the
     // run: a WRITE of an assembly takes those of every superelement below it
     // from here, at the cost of what it writes, and counts a superelement
-    // anew only once its data changed.
+    // anew only once its data changed beyond its nodes' tags.
     std::map<std::int32_t, KeptDofCounts> dof_counts;
     bool abort_said = false;  // a writer said the file being written was aborted
 };
@@ -73,7 +73,8 @@ struct State {
 State& state();
 
 // The statistics of the current superelement, of type `type`: as kept while
-// its data did not change since they were counted, else counted (DOFSTA).
+// its data other than node tags did not change since they were counted,
+// else counted (DOFSTA).
 const DofCounts& dof_statistics(std::int32_t type);
 
 // --- One READ of one file ------------------------------------------------------

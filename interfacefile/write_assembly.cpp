@@ -157,13 +157,15 @@ struct Hierarchy {
 const interfacefile::detail::DofCounts& interfacefile::detail::dof_statistics(std::int32_t type)
 {
     KeptDofCounts& kept = state().dof_counts[type];
-    const std::uint64_t before = pg::selection_changes();
+    // Tags do not count: DOFSTA reads none, and TAG, UNTAG and WRITE itself
+    // change them without changing the figures.
+    const std::uint64_t before = pg::selection_changes_beside_tags();
     if (before == 0 || kept.changes != before) {
         DofCounts& c = kept.counts;
         reports::DOFSTA(c.free, c.bandwidth, c.super, c.constrained);
         // Taken after the counting, so that nothing the counting itself
         // may write makes the next WRITE count again.
-        kept.changes = pg::selection_changes();
+        kept.changes = pg::selection_changes_beside_tags();
     }
     return kept.counts;
 }

@@ -400,14 +400,20 @@ void dorvel::put_down_changes()
     if (c.count != c.put_down && c.current.first >= 0)
         c.last[c.current] = c.count;
     c.put_down = c.count;
+    if (c.beside_marks != c.beside_marks_put_down && c.current.first >= 0)
+        c.last_beside_marks[c.current] = c.beside_marks;
+    c.beside_marks_put_down = c.beside_marks;
 }
 
 void dorvel::forget_directory_changes()
 {
     DirectoryChanges& c = state().changes;
     c.last.clear();
+    c.last_beside_marks.clear();
     c.unchanged = ++c.count;
     c.put_down = c.count;
+    c.beside_marks = c.count;
+    c.beside_marks_put_down = c.count;
 }
 
 std::uint64_t dorvel::directory_changes(int unit, int record)
@@ -416,6 +422,23 @@ std::uint64_t dorvel::directory_changes(int unit, int record)
     const DirectoryChanges& c = state().changes;
     const auto found = c.last.find({unit, record});
     return found == c.last.end() ? c.unchanged : found->second;
+}
+
+std::uint64_t dorvel::directory_changes_beside_marks(int unit, int record)
+{
+    put_down_changes();
+    const DirectoryChanges& c = state().changes;
+    const auto found = c.last_beside_marks.find({unit, record});
+    return found == c.last_beside_marks.end() ? c.unchanged : found->second;
+}
+
+dorvel::MarkChanges::MarkChanges() { ++state().changes.marks_open; }
+
+dorvel::MarkChanges::~MarkChanges()
+{
+    // A reset for tests inside the scope has set the count to 0 already.
+    if (state().changes.marks_open > 0)
+        --state().changes.marks_open;
 }
 
 void dorvel::FRELST(int directory_buffer, int /*directory_base*/, int first, int last, int& record)

@@ -593,6 +593,20 @@ WriteStatistics write_statistics();
 // opening, making, closing or rolling back a file and making or deleting a
 // directory move every directory's number. Never 0.
 std::uint64_t directory_changes(int unit, int record);
+// Changes of words that only mark data for the user's next commands (a
+// node's tag digits), which nothing computed from a directory's data reads,
+// are made inside a MarkChanges scope: they move directory_changes as every
+// change does, but not directory_changes_beside_marks, so that what was
+// computed from the rest of the data is kept while only marks change.
+class MarkChanges {
+public:
+    MarkChanges();
+    ~MarkChanges();
+    MarkChanges(const MarkChanges&) = delete;
+    MarkChanges& operator=(const MarkChanges&) = delete;
+};
+// directory_changes leaving out the changes made inside a MarkChanges scope.
+std::uint64_t directory_changes_beside_marks(int unit, int record);
 
 void reset_for_tests();                            // back to the state before start-up
 void set_pool_size_for_tests(int buffers);         // pool size for the next start (0: configured)

@@ -652,6 +652,7 @@ void dorvel::flush_key_areas(std::string_view routine)
     // Writing held pairs down changes nothing of the directory's data: each
     // change of a pair was counted when it was made.
     const std::uint64_t counted = state().changes.count;
+    const std::uint64_t counted_beside_marks = state().changes.beside_marks;
     DirectoryAreas& held = held_areas();
     for (auto& [id, area] : held.areas) {
         if (!area.changed)
@@ -662,4 +663,5 @@ void dorvel::flush_key_areas(std::string_view routine)
         area.changed = false;
     }
     state().changes.count = counted;
+    state().changes.beside_marks = counted_beside_marks;
 }

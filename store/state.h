@@ -349,6 +349,13 @@ struct DirectoryChanges {
     std::uint64_t unchanged = 1;          // the number of a directory with no change since the last forget
     std::pair<int, int> current{-1, -1};  // (unit, record) of the directory made current last
     std::map<std::pair<int, int>, std::uint64_t> last;  // (unit, record) -> the count after its last change
+    // The same for the changes made outside every MarkChanges scope
+    // (directory_changes_beside_marks): the count after the last of them,
+    // that count when last put down, and each directory's.
+    int marks_open = 0;  // MarkChanges scopes open
+    std::uint64_t beside_marks = 0;
+    std::uint64_t beside_marks_put_down = 0;
+    std::map<std::pair<int, int>, std::uint64_t> last_beside_marks;
 };
 
 inline constexpr std::size_t kRecentLookups = 256;  // a power of two
@@ -412,7 +419,13 @@ extern State the_state;  // the only instance (store/records.cpp); reset_for_tes
 // Inline: every word the store reads or writes goes through it.
 inline State& state() { return detail::the_state; }
 
-inline void count_change() { ++state().changes.count; }
+inline void count_change()
+{
+    DirectoryChanges& c = state().changes;
+    ++c.count;
+    if (c.marks_open == 0)
+        c.beside_marks = c.count;
+}
 // Puts the changes counted since the last call down to the current directory.
 void put_down_changes();
 // Every directory's number moves (its words may be gone, made anew or put

@@ -392,6 +392,46 @@ TEST_F(NodeTest, PointerAndIntegerItemsGoToTheirWords)
     EXPECT_EQ(number_of(n), 1);
 }
 
+// A node's tag digits mark it for commands: setting them moves the
+// superelement's change number but not its number beside tags, which every
+// other change of a node moves, a tag set just before included.
+TEST_F(NodeTest, OnlyTagsLeaveTheChangeNumberBesideTagsAlone)
+{
+    pg::state().unit = ModelFile::kUnit;  // the file of the directory made current
+    const Ptr n = node({1, 1, 1});
+    const Ptr other = node({1, 1, 2}, {1, 0, 0});
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+        bool moves_beside_tags;
+    };
+    const Change changes[] = {
+        {"a tag digit", [&] { pg::PNODTG(n, 2, 1); }, false},
+        {"the tag word", [&] { pg::PNODID(n, pg::lidata::NodeTag, 12345); }, false},
+        {"a boundary condition", [&] { pg::PNODIP(n, 0, pg::lip::Boundary, Ptr(7)); }, true},
+        {"a tag, then the internal number",
+         [&] {
+             pg::PNODTG(other, 1, 1);
+             pg::PNODNO(other, 1);
+             pg::PNODNO(n, 2);
+         },
+         true},
+        {"coordinates",
+         [&] {
+             pg::PNODXZ(other, {2, 0, 0});
+         },
+         true},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        const std::uint64_t all = pg::selection_changes();
+        const std::uint64_t beside_tags = pg::selection_changes_beside_tags();
+        change.make();
+        EXPECT_NE(pg::selection_changes(), all);
+        EXPECT_EQ(pg::selection_changes_beside_tags() != beside_tags, change.moves_beside_tags);
+    }
+}
+
 TEST_F(NodeTest, ItemsARoutineDoesNotTakeStop)
 {
     const Ptr n = node({1, 1, 1});

@@ -340,6 +340,40 @@ TEST_F(WriterTest, WritingClearsTheUserTagsAndKeepsTheOlderFile)
     EXPECT_FALSE(std::filesystem::exists(path("T10.FEM.tmp")));
 }
 
+// The figures of each superelement are kept from one WRITE to the next
+// while only node tags change, and follow every other change, also one
+// made after a tag, in the written assembly or in a superelement below it.
+TEST_F(WriterTest, TheFiguresFollowEveryChangeButTags)
+{
+    const auto figures = [this] {
+        EXPECT_EQ(interfacefile::write_superelement_file(10, 2), 0) << message_window();
+        const std::vector<Record> r = records();
+        EXPECT_EQ(r.at(2).id, "HSUPSTAT");
+        EXPECT_EQ(r.at(3).id, "HSUPSTAT");
+        return std::pair{r.at(2).values, r.at(3).values};
+    };
+    const auto first = figures();
+    EXPECT_EQ(first.first, padded({9, 10, 18, 0, 11, 0, 0, 0, -1}));
+    EXPECT_EQ(first.second, padded({9, 5, 0, 0, 0, 0, 0, 0, -1}));
+
+    pg::PNODTG(nodes[2], 2, 1);
+    EXPECT_EQ(figures(), first);
+
+    int ierr = 0;
+    pg::CURSEL(5, 0, ierr);
+    ASSERT_EQ(ierr, 0);
+    const pg::Ptr below = node({5, 1, 1}, {0, 0, 0});
+    pg::PNODTG(below, 2, 1);
+    pg::CURSEL(10, 0, ierr);
+    pg::PNODTG(nodes[0], 2, 1);
+    boundary(2, {1, 1, 1, 0, 0, 0});
+    const auto changed = figures();
+    // Node 2 fixed in three: 15 free; element 2 spans node 2's three free
+    // degrees of freedom and node 3's six, 7 .. 15.
+    EXPECT_EQ(changed.first, padded({9, 10, 15, 0, 8, 0, 0, 0, -1}));
+    EXPECT_EQ(changed.second, padded({9, 5, 6, 0, 0, 0, 0, 0, -1}));
+}
+
 TEST_F(WriterTest, RefusedTypesAreAskedAgain)
 {
     type("5\n99\n0\n10\n");

@@ -470,3 +470,92 @@ TEST_F(HeldKeysTest, ChangeNumbersMoveWithTheirOwnDirectoryOnly)
 }
 
 }  // namespace
+
+namespace {
+
+// Changes made inside a MarkChanges scope move a directory's number as any
+// change does but leave its number beside marks alone; a change outside
+// moves both, whether it comes before or after marks in the same directory
+// and whether asked while the directory is current or after it was left.
+TEST_F(HeldKeysTest, MarkedChangesLeaveTheNumberBesideMarksAlone)
+{
+    create_model(8);
+    int ierr = 0;
+    const int second = dorvel::NEWDIR(kUnit, -1, 2, ierr);
+    make_current(second);
+    const std::vector<int> pointers = make_keyed(5, 4, 100);
+    make_current(1);
+    const std::vector<int> main_pointers = make_keyed(5, 4, 1000);
+    struct Numbers {
+        std::uint64_t all;
+        std::uint64_t beside;
+    };
+    const auto numbers = [](int record) {
+        return Numbers{dorvel::directory_changes(kUnit, record), dorvel::directory_changes_beside_marks(kUnit, record)};
+    };
+    const auto put_word = [](int pointer, std::int32_t value) {
+        int index = 0;
+        int length = 0;
+        dorvel::BUFDAT(5, pointer, index, length);
+        dorvel::PUINVA(index, 0, length, value);
+    };
+    const auto mark = [&](int pointer, std::int32_t value) {
+        const dorvel::MarkChanges marks;
+        put_word(pointer, value);
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        bool moves_beside;
+    };
+    const Step steps[] = {
+        {"a marked word", [&] { mark(pointers[0], 1); }, false},
+        {"a marked word, then a key",
+         [&] {
+             mark(pointers[0], 2);
+             dorvel::CNGKEY(5, pointers[1], 1, 7);
+         },
+         true},
+        {"a word, then a marked one",
+         [&] {
+             put_word(pointers[2], 3);
+             mark(pointers[0], 4);
+         },
+         true},
+        {"marked words in nested scopes",
+         [&] {
+             const dorvel::MarkChanges outer;
+             mark(pointers[0], 5);
+             put_word(pointers[1], 6);
+         },
+         false},
+    };
+    for (const bool left : {false, true}) {
+        for (const Step& step : steps) {
+            SCOPED_TRACE(testing::Message() << step.what << (left ? ", asked after leaving" : ", asked while current"));
+            make_current(second);
+            const Numbers own = numbers(second);
+            make_current(1);
+            const Numbers main = numbers(1);
+            make_current(second);
+            step.change();
+            if (left)
+                make_current(1);
+            const Numbers now = numbers(second);
+            EXPECT_NE(now.all, own.all);
+            EXPECT_EQ(now.beside != own.beside, step.moves_beside);
+            const Numbers main_now = numbers(1);
+            EXPECT_EQ(main_now.all, main.all);
+            EXPECT_EQ(main_now.beside, main.beside);
+        }
+    }
+    make_current(1);
+    mark(main_pointers[0], 1);
+    const Numbers own = numbers(second);
+    dorvel::NEWDIR(kUnit, -1, 3, ierr);
+    ASSERT_EQ(ierr, 0);
+    EXPECT_NE(numbers(second).beside, own.beside) << "a directory made moves every number";
+    EXPECT_NE(numbers(1).beside, own.beside);
+}
+
+}  // namespace
