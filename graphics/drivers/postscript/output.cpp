@@ -35,9 +35,13 @@ void put_plain(std::string_view text)
 void put(std::string_view text)
 {
     for (;;) {
-        const std::size_t stop = text.find_first_of("^\n");
+        // A plain scan: the words put are a few characters long, shorter
+        // than the set search's set-up.
+        std::size_t stop = 0;
+        while (stop < text.size() && text[stop] != '^' && text[stop] != '\n')
+            ++stop;
         put_plain(text.substr(0, stop));
-        if (stop == std::string_view::npos)
+        if (stop == text.size())
             return;
         if (text[stop] == '\n' || state().column > 0)  // '^': never an empty line
             put_char('\n');
@@ -80,6 +84,11 @@ void put_digits(long value)
 
 void put_int(long value)
 {
+    if (value >= 0 && value <= 9) {  // a path's flag, a marker's type: most integers written
+        const char text[2] = {static_cast<char>('0' + value), ' '};
+        put_plain(std::string_view(text, 2));
+        return;
+    }
     char text[24];
     char* const end = text + sizeof text;
     *(end - 1) = ' ';
@@ -203,18 +212,12 @@ const std::vector<SteppedText>& step_table()
 
 }  // namespace
 
-void put_step(double to, double from)
+namespace {
+
+// A step of whole tenths, with its blank. Inline: a path's numbers are
+// most of a page's bytes.
+inline void put_tenths_step(State& s, long long step)
 {
-    long long a = 0;
-    long long b = 0;
-    if (!tenths_of(to, a) || !tenths_of(from, b)) {
-        put_real(to - from, 1);
-        return;
-    }
-    // The difference of two coordinates rounded to a tenth is a whole number
-    // of tenths: put_real(to - from, 1) writes what format_step does.
-    State& s = state();
-    const long long step = a - b;
     if (step >= -kTabledSteps && step <= kTabledSteps) {
         const SteppedText& t = step_table()[static_cast<std::size_t>(step + kTabledSteps)];
         s.column += static_cast<int>(t.size);
@@ -225,6 +228,59 @@ void put_step(double to, double from)
     const std::size_t size = format_step(step, text);
     s.column += static_cast<int>(size);
     s.output.put_short(text, size);
+}
+
+// A coordinate's tenths, when tenths_of takes it.
+struct Tenths {
+    long long value = 0;
+    bool whole = false;
+};
+Tenths tenths(double coordinate)
+{
+    Tenths t;
+    t.whole = tenths_of(coordinate, t.value);
+    return t;
+}
+
+}  // namespace
+
+void put_step(double to, double from)
+{
+    long long a = 0;
+    long long b = 0;
+    if (!tenths_of(to, a) || !tenths_of(from, b)) {
+        put_real(to - from, 1);
+        return;
+    }
+    // The difference of two coordinates rounded to a tenth is a whole number
+    // of tenths: put_real(to - from, 1) writes what format_step does.
+    put_tenths_step(state(), a - b);
+}
+
+void put_steps_back(std::span<const Point> points)
+{
+    if (points.size() < 2)
+        return;
+    // Each point is the end of one step and the start of the next: its
+    // tenths are taken once, not once a step.
+    State& s = state();
+    Tenths to_x = tenths(points.back().x);
+    Tenths to_y = tenths(points.back().y);
+    for (std::size_t i = points.size() - 1; i > 0; --i) {
+        const Tenths from_x = tenths(points[i - 1].x);
+        const Tenths from_y = tenths(points[i - 1].y);
+        if (to_x.whole && from_x.whole)
+            put_tenths_step(s, to_x.value - from_x.value);
+        else
+            put_real(points[i].x - points[i - 1].x, 1);
+        if (to_y.whole && from_y.whole)
+            put_tenths_step(s, to_y.value - from_y.value);
+        else
+            put_real(points[i].y - points[i - 1].y, 1);
+        line_break_after(63);
+        to_x = from_x;
+        to_y = from_y;
+    }
 }
 
 void put_hex_byte(int byte)
