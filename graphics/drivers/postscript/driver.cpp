@@ -102,14 +102,14 @@ void flush(int flag)
         line_break_after(60);
         put_step(s.points[0].x, s.last_written.x);
         put_step(s.points[0].y, s.last_written.y);
-        put("KrR^");
+        put_line("KrR");
         break;
     case PathMode::polygon_start:
     case PathMode::polygon_continuation:
-        put("KrP^");
+        put_line("KrP");
         break;
     default:
-        put(s.line_type == 2 ? "Kr2^" : "KrV^");
+        put_line(s.line_type == 2 ? "Kr2" : "KrV");
         break;
     }
     s.last_written = s.points.back();

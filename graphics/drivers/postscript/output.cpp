@@ -35,22 +35,25 @@ void put_plain(std::string_view text)
 
 void put(std::string_view text)
 {
-    // A plain scan: the words put are a few characters long, shorter than a
-    // set search's set-up.
-    State& s = state();
-    std::size_t start = 0;
-    for (std::size_t k = 0; k < text.size(); ++k) {
-        const char c = text[k];
-        if (c != '^' && c != '\n')
-            continue;
-        put_plain(text.substr(start, k - start));
-        if (c == '\n' || s.column > 0) {  // '^': never an empty line
-            s.column = 0;
-            s.output.put('\n');
-        }
-        start = k + 1;
+    for (;;) {
+        // A plain scan: the words put are a few characters long, shorter
+        // than a set search's set-up.
+        std::size_t stop = 0;
+        while (stop < text.size() && text[stop] != '^' && text[stop] != '\n')
+            ++stop;
+        put_plain(text.substr(0, stop));
+        if (stop == text.size())
+            return;
+        if (text[stop] == '\n' || state().column > 0)  // '^': never an empty line
+            put_char('\n');
+        text.remove_prefix(stop + 1);
     }
-    put_plain(text.substr(start));
+}
+
+void put_line(std::string_view word)
+{
+    put_plain(word);
+    put_char('\n');
 }
 
 void line_break_after(int column)

@@ -120,6 +120,7 @@ State& state();
 // --- Output (output.cpp) -------------------------------------------------------
 void put(std::string_view text);  // '^' is a line end, written only after text on the line
 void put_char(char c);
+void put_line(std::string_view word);  // put(word + "^") of a word without '^' or a line end
 void line_break_after(int column);  // a line feed when the column exceeds it
 void put_int(long value);           // the number and a blank
 void put_digits(long value);        // the number alone, at the end of a line
