@@ -6,7 +6,9 @@
 #include "graphics/kernel/kiro.h"
 #include "graphics/kernel/state.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
 namespace kiro::detail::fontdata {
 struct StrokeFont {
@@ -104,6 +106,28 @@ void kiro::detail::GLYPH0(int code, int language, std::vector<GlyphPoint>& point
         }
         points.push_back({x, y, pen});
     }
+}
+
+const std::vector<GlyphPoint>& kiro::detail::glyph0_points(int code, int language)
+{
+    constexpr int kFirst = 32;
+    constexpr int kCodes = 256 - kFirst;
+    using Glyphs = std::vector<std::vector<GlyphPoint>>;
+    static const Glyphs glyphs = [] {
+        Glyphs all(static_cast<std::size_t>(kLanguages * kCodes));
+        for (int language = 1; language <= kLanguages; ++language)
+            for (int code = kFirst; code < 256; ++code)
+                GLYPH0(code, language, all[static_cast<std::size_t>((language - 1) * kCodes + code - kFirst)]);
+        return all;
+    }();
+    static const std::vector<GlyphPoint> none;
+    if (code > 255)
+        return none;
+    // As FNTPOS reads them: a control code is a blank, a language without
+    // its own variants is language 2.
+    const int row = national_language(language) - 1;
+    const int column = std::max(code, kFirst) - kFirst;
+    return glyphs[static_cast<std::size_t>(row * kCodes + column)];
 }
 
 int kiro::detail::stroke_glyph_index(int font, int code)

@@ -375,6 +375,9 @@ int FNTBYT(int n);
 // 21-unit cell. Pen 1 draws to the point, 0 moves.
 using GlyphPoint = kiro::GlyphPoint;
 void GLYPH0(int code, int language, std::vector<GlyphPoint>& points);
+// GLYPH0's points, decoded once for every code and language: a text drawn
+// in strokes reads them for each of its characters.
+const std::vector<GlyphPoint>& glyph0_points(int code, int language);
 // Fonts 1-7: the points and the glyph's width in units.
 int GLYPHD(int font, int code, int language, std::vector<GlyphPoint>& points);
 int glyph_width(int font, int code, int language);

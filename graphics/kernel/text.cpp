@@ -232,10 +232,8 @@ void stroke_run(const std::vector<int>& run)
     } else if (font == 0 && box == 0 && run.size() >= 3 && slot != nullptr && (slot->a & kiro::kCapDeviceText) != 0) {
         device_font0(run);
     } else if (font == 0) {
-        for (int code : run) {
-            kiro::detail::GLYPH0(code, tx.language, points);
-            draw_points(points, w * tx.f1 / 4.0f, h * tx.f2 / 6.0f, w);
-        }
+        for (int code : run)
+            draw_points(kiro::detail::glyph0_points(code, tx.language), w * tx.f1 / 4.0f, h * tx.f2 / 6.0f, w);
     } else {
         const float xs = (w * tx.f1 / 21.0f) / 0.7f;
         const float ys = h * tx.f2 / 21.0f;

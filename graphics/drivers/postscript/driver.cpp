@@ -95,25 +95,21 @@ void flush(int flag)
     if (s.line_type != 2 || s.in_polygon) {
         put_int(flag);
     }
-    for (std::size_t i = s.points.size() - 1; i > 0; --i) {
-        put_step(s.points[i].x, s.points[i - 1].x);
-        put_step(s.points[i].y, s.points[i - 1].y);
-        line_break_after(63);
-    }
+    put_steps_back(s.points);
     put_int(static_cast<long>(s.points.size() - 1));
     switch (s.mode) {
     case PathMode::relative:
         line_break_after(60);
         put_step(s.points[0].x, s.last_written.x);
         put_step(s.points[0].y, s.last_written.y);
-        put("KrR^");
+        put_line("KrR");
         break;
     case PathMode::polygon_start:
     case PathMode::polygon_continuation:
-        put("KrP^");
+        put_line("KrP");
         break;
     default:
-        put(s.line_type == 2 ? "Kr2^" : "KrV^");
+        put_line(s.line_type == 2 ? "Kr2" : "KrV");
         break;
     }
     s.last_written = s.points.back();
@@ -727,7 +723,8 @@ public:
         if (s.in_polygon) {
             polygon_point(point);
         } else {
-            flush_fills();
+            if (!s.fills.empty())
+                flush_fills();
             draw_to(point);
         }
         s.current = point;

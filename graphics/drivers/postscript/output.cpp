@@ -5,6 +5,7 @@
 #include "graphics/kernel/kiro.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -35,14 +36,24 @@ void put_plain(std::string_view text)
 void put(std::string_view text)
 {
     for (;;) {
-        const std::size_t stop = text.find_first_of("^\n");
+        // A plain scan: the words put are a few characters long, shorter
+        // than a set search's set-up.
+        std::size_t stop = 0;
+        while (stop < text.size() && text[stop] != '^' && text[stop] != '\n')
+            ++stop;
         put_plain(text.substr(0, stop));
-        if (stop == std::string_view::npos)
+        if (stop == text.size())
             return;
         if (text[stop] == '\n' || state().column > 0)  // '^': never an empty line
             put_char('\n');
         text.remove_prefix(stop + 1);
     }
+}
+
+void put_line(std::string_view word)
+{
+    put_plain(word);
+    put_char('\n');
 }
 
 void line_break_after(int column)
@@ -56,7 +67,7 @@ namespace {
 
 // The decimal digits of value written backwards, ending before `end`: the
 // first digit's place. Every number written has at most six digits.
-char* digits_before(char* end, std::uint32_t value)
+constexpr char* digits_before(char* end, std::uint32_t value)
 {
     do {
         const std::uint32_t rest = value / 10;
@@ -80,6 +91,17 @@ void put_digits(long value)
 
 void put_int(long value)
 {
+    // A path's flag and its count of steps: most integers written.
+    if (value >= 0 && value <= 9) {
+        const char text[2] = {static_cast<char>('0' + value), ' '};
+        put_plain(std::string_view(text, 2));
+        return;
+    }
+    if (value >= 10 && value <= 99) {
+        const char text[3] = {static_cast<char>('0' + value / 10), static_cast<char>('0' + value % 10), ' '};
+        put_plain(std::string_view(text, 3));
+        return;
+    }
     char text[24];
     char* const end = text + sizeof text;
     *(end - 1) = ' ';
@@ -154,18 +176,18 @@ bool tenths_of(double rounded, long long& tenths)
     return true;
 }
 
-}  // namespace
-
-namespace {
-
 // A step of whole tenths as put_real(step / 10.0, 1) writes it, with its
-// blank, from the start of out (16 characters); its length.
-std::size_t format_step(long long step, char* out)
+// blank, at the start of its 16 characters.
+struct SteppedText {
+    char text[16];
+    std::size_t size;
+};
+constexpr SteppedText stepped_text(long long step)
 {
     const auto magnitude = static_cast<std::uint64_t>(step < 0 ? -step : step);
     const auto whole = static_cast<std::uint32_t>(magnitude / 10 % 1000000);
     const auto tenth = static_cast<std::uint32_t>(magnitude % 10);
-    char text[16];
+    char text[16] = {};
     char* const end = text + sizeof text;
     char* first = end - 1;
     *first = ' ';
@@ -176,29 +198,48 @@ std::size_t format_step(long long step, char* out)
     first = digits_before(first, whole);
     if (step < 0 && (whole != 0 || tenth != 0))
         *--first = '-';
-    const auto length = static_cast<std::size_t>(end - first);
-    std::memcpy(out, first, length);
-    return length;
+    SteppedText t{};
+    t.size = static_cast<std::size_t>(end - first);
+    for (std::size_t k = 0; k < t.size; ++k)
+        t.text[k] = first[k];
+    return t;
 }
 
-// The texts of the steps most lines are made of, made once: a step is then
-// one look-up and one copy.
+// The texts of the steps most lines are made of, made when the program is
+// compiled: a step is then one look-up and one copy.
 constexpr long long kTabledSteps = 4095;
-struct SteppedText {
-    char text[16];
-    std::size_t size;
-};
-const std::vector<SteppedText>& step_table()
+constexpr std::array<SteppedText, 2 * kTabledSteps + 1> kStepTexts = [] {
+    std::array<SteppedText, 2 * kTabledSteps + 1> texts{};
+    for (long long step = -kTabledSteps; step <= kTabledSteps; ++step)
+        texts[static_cast<std::size_t>(step + kTabledSteps)] = stepped_text(step);
+    return texts;
+}();
+
+// A step of whole tenths, with its blank. Inline: a path's numbers are
+// most of a page's bytes.
+inline void put_tenths_step(State& s, long long step)
 {
-    static const std::vector<SteppedText> table = [] {
-        std::vector<SteppedText> texts(2 * kTabledSteps + 1);
-        for (long long step = -kTabledSteps; step <= kTabledSteps; ++step) {
-            SteppedText& t = texts[static_cast<std::size_t>(step + kTabledSteps)];
-            t.size = format_step(step, t.text);
-        }
-        return texts;
-    }();
-    return table;
+    if (step >= -kTabledSteps && step <= kTabledSteps) {
+        const SteppedText& t = kStepTexts[static_cast<std::size_t>(step + kTabledSteps)];
+        s.column += static_cast<int>(t.size);
+        s.output.put_short(t.text, t.size);
+        return;
+    }
+    const SteppedText t = stepped_text(step);
+    s.column += static_cast<int>(t.size);
+    s.output.put_short(t.text, t.size);
+}
+
+// A coordinate's tenths, when tenths_of takes it.
+struct Tenths {
+    long long value = 0;
+    bool whole = false;
+};
+Tenths tenths(double coordinate)
+{
+    Tenths t;
+    t.whole = tenths_of(coordinate, t.value);
+    return t;
 }
 
 }  // namespace
@@ -212,19 +253,34 @@ void put_step(double to, double from)
         return;
     }
     // The difference of two coordinates rounded to a tenth is a whole number
-    // of tenths: put_real(to - from, 1) writes what format_step does.
-    State& s = state();
-    const long long step = a - b;
-    if (step >= -kTabledSteps && step <= kTabledSteps) {
-        const SteppedText& t = step_table()[static_cast<std::size_t>(step + kTabledSteps)];
-        s.column += static_cast<int>(t.size);
-        s.output.put_short(t.text, t.size);
+    // of tenths: put_real(to - from, 1) writes what stepped_text does.
+    put_tenths_step(state(), a - b);
+}
+
+void put_steps_back(std::span<const Point> points)
+{
+    if (points.size() < 2)
         return;
+    // Each point is the end of one step and the start of the next: its
+    // tenths are taken once, not once a step.
+    State& s = state();
+    Tenths to_x = tenths(points.back().x);
+    Tenths to_y = tenths(points.back().y);
+    for (std::size_t i = points.size() - 1; i > 0; --i) {
+        const Tenths from_x = tenths(points[i - 1].x);
+        const Tenths from_y = tenths(points[i - 1].y);
+        if (to_x.whole && from_x.whole)
+            put_tenths_step(s, to_x.value - from_x.value);
+        else
+            put_real(points[i].x - points[i - 1].x, 1);
+        if (to_y.whole && from_y.whole)
+            put_tenths_step(s, to_y.value - from_y.value);
+        else
+            put_real(points[i].y - points[i - 1].y, 1);
+        line_break_after(63);
+        to_x = from_x;
+        to_y = from_y;
     }
-    char text[16];
-    const std::size_t size = format_step(step, text);
-    s.column += static_cast<int>(size);
-    s.output.put_short(text, size);
 }
 
 void put_hex_byte(int byte)

@@ -120,11 +120,16 @@ State& state();
 // --- Output (output.cpp) -------------------------------------------------------
 void put(std::string_view text);  // '^' is a line end, written only after text on the line
 void put_char(char c);
+void put_line(std::string_view word);  // put(word + "^") of a word without '^' or a line end
 void line_break_after(int column);  // a line feed when the column exceeds it
 void put_int(long value);           // the number and a blank
 void put_digits(long value);        // the number alone, at the end of a line
 void put_real(double value, int decimals);
 void put_step(double to, double from);  // put_real(to - from, 1) of two coordinates rounded to a tenth
+// The steps of a path from its last point back to its first, each point's
+// put_step from the point before it, x then y, with a line feed after each
+// pair that leaves the column past 63.
+void put_steps_back(std::span<const Point> points);
 long whole_part(double value);  // truncated, clamped to what six digits can show
 void put_hex_byte(int byte);
 void write_buffer();

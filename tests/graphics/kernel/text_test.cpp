@@ -4,9 +4,11 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -213,6 +215,23 @@ TEST(StrokeFontTest, EveryCodeOfEveryFontAndLanguageResolves)
                 for (const auto& p : points)
                     EXPECT_TRUE(p.x >= -10 && p.x <= 53 && p.y >= -11 && p.y <= 52) << font << " " << code;
             }
+        }
+    }
+}
+
+// The glyphs a stroked text reads are decoded once; for every code and
+// language, also those outside the tables, they must be GLYPH0's.
+TEST(StrokeFontTest, DecodedGlyphsAreThoseOfTheFont)
+{
+    std::vector<kiro::detail::GlyphPoint> points;
+    for (int language = -1; language <= 13; ++language) {
+        for (int code = -1; code <= 300; ++code) {
+            kiro::detail::GLYPH0(code, language, points);
+            const std::vector<kiro::detail::GlyphPoint>& decoded = kiro::detail::glyph0_points(code, language);
+            ASSERT_EQ(decoded.size(), points.size()) << code << " " << language;
+            EXPECT_TRUE(std::equal(points.begin(), points.end(), decoded.begin(), [](const auto& p, const auto& q) {
+                return p.x == q.x && p.y == q.y && p.pen == q.pen;
+            })) << code << " " << language;
         }
     }
 }

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -257,6 +258,63 @@ TEST_F(PostScriptTest, StepsBetweenRoundedPointsAreWrittenAsTheirDifference)
     const std::string differences = written(false);
     ASSERT_EQ(steps.size(), differences.size());
     EXPECT_TRUE(steps == differences);
+}
+
+// A path's steps are written from its last point back, each point's tenths
+// taken once for the two steps it is part of: the bytes must be those of a
+// put_step of each pair, with the line feeds after each, also for points
+// that are not whole tenths (a widened short segment), too far off for whole
+// tenths, or not numbers.
+TEST_F(PostScriptTest, APathsStepsAreThoseOfEachPairOfItsPoints)
+{
+    std::vector<kirodrv::Point> points = {
+        {0.0, 0.0},   {0.1, -0.1},      {409.5, 409.6},  {-409.6, 1e9},   {1e9 - 0.1, -1e9},
+        {1e12, 3.5},  {3.5, 1e12},      {0.55, 0.449},   {1e6, -0.1},     {999999.9, -1000000.0},
+        {std::numeric_limits<double>::quiet_NaN(), 1.0}, {2.0, std::numeric_limits<double>::infinity()},
+        {12.3, 45.6},
+    };
+    std::mt19937_64 random(91);
+    for (int k = 0; k < 20000; ++k) {
+        const double range = k % 3 == 0 ? 500.0 : (k % 3 == 1 ? 20000.0 : 2e9);
+        std::uniform_real_distribution<double> coordinate(-range, range);
+        const double x = coordinate(random);
+        const double y = coordinate(random);
+        points.push_back(k % 7 == 0 ? kirodrv::Point{x, y}
+                                    : kirodrv::Point{kirodrv::round_tenth(x), kirodrv::round_tenth(y)});
+    }
+
+    const auto written = [&](bool at_once) {
+        const std::filesystem::path file = folder / (at_once ? "path" : "pairs");
+        const int fd = kiro::OpenWrite(file.string());
+        EXPECT_GE(fd, 0);
+        kirops::detail::State& s = kirops::detail::state();
+        const kirops::detail::State saved = s;
+        s.output.fd = fd;
+        s.column = 0;
+        // Paths of every length up to a hundred points, as the driver cuts them.
+        for (std::size_t first = 0, n = 0; first < points.size(); first += n, n = (n + 1) % 101) {
+            const std::span<const kirodrv::Point> path =
+                std::span<const kirodrv::Point>(points).subspan(first, std::min(n, points.size() - first));
+            if (at_once) {
+                kirops::detail::put_steps_back(path);
+            } else {
+                for (std::size_t i = path.size(); i-- > 1;) {
+                    kirops::detail::put_step(path[i].x, path[i - 1].x);
+                    kirops::detail::put_step(path[i].y, path[i - 1].y);
+                    kirops::detail::line_break_after(63);
+                }
+            }
+            kirops::detail::put("KrV^");
+        }
+        kirops::detail::write_buffer();
+        s = saved;
+        EXPECT_EQ(kiro::CloseFd(fd), 0);
+        return read(file);
+    };
+    const std::string path = written(true);
+    const std::string pairs = written(false);
+    ASSERT_EQ(path.size(), pairs.size());
+    EXPECT_TRUE(path == pairs);
 }
 
 TEST_F(PostScriptTest, AZeroLengthSolidSegmentIsAsLongAsTheLineIsWide)
