@@ -1255,11 +1255,12 @@ TEST_F(ReferenceTest, ClosedBoxesOfAMillimetreModelMatchTheReference)
     EXPECT_EQ(o.lines.wrong, 0) << "of " << o.lines.judged;
 }
 
-// Triangles of a fan, one of them a sliver thinner than the outline
-// tolerance along much of its length, clip a piece that runs along their
-// shared edges or through their shared corner: the parts left never fold
-// back over what the next triangle of the fan hides.
-TEST_F(ReferenceTest, FansWithASliverMatchTheReference)
+// Triangles sharing corners and edges: of a fan, one of them a sliver
+// thinner than the outline tolerance along much of its length, that clip
+// a piece running along their shared edges or through their shared
+// corner; of boxes; of a fold. The parts left never fold back over what
+// the next triangle hides.
+TEST_F(ReferenceTest, TrianglesSharingCornersAndEdgesMatchTheReference)
 {
     const char* const scenes[][2] = {
         {"a triangle clipped by its neighbour in the fan, which lies beside it",
@@ -1335,6 +1336,15 @@ TEST_F(ReferenceTest, FansWithASliverMatchTheReference)
          "0.729709452\n"
          "F 0.399101606 0.322462444 0.576638895 0.503411743 0.478858565 0.703602995 0.465024475 0.44806208 "
          "0.742241446\n"},
+        // The parts of the fold in front of the triangle are of nearly one
+        // shape: the triangle split round the first lies along the second.
+        {"a fold of two triangles, its front parts over a third",
+         "F 0.416859363 0.437720257 0.432614299 0.654301015 0.57014004 0.384175755 0.626008391 0.562745816 "
+         "0.2252736\n"
+         "F 0.673989527 0.55647854 0.334471701 0.546007581 0.513905839 0.367885272 0.62739702 0.431164567 "
+         "0.57420442\n"
+         "F 0.673989527 0.55647854 0.334471701 0.546007581 0.513905839 0.367885272 0.58943088 0.476371967 "
+         "0.486384429\n"},
     };
     for (const auto& [name, text] : scenes) {
         SCOPED_TRACE(testing::Message() << name << "\n" << text);
