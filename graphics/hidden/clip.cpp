@@ -162,9 +162,13 @@ void split_at_pinches(std::vector<hlhs::Vertex> ring, std::vector<std::vector<hl
             std::vector<hlhs::Vertex> first, second;
             for (std::size_t m = k; m != (i + 1) % n; m = (m + 1) % n)
                 first.push_back(ring[m]);
-            hlhs::Vertex at = ring[k];
-            at.code = ring[i].code;
-            second.push_back(at);
+            // Where the outline passes through the vertex itself again,
+            // the second part starts there, not at a repeat of it.
+            if (!hlhs::at_one_place(ring[k].x, ring[k].y, ring[(i + 1) % n].x, ring[(i + 1) % n].y)) {
+                hlhs::Vertex at = ring[k];
+                at.code = ring[i].code;
+                second.push_back(at);
+            }
             for (std::size_t m = (i + 1) % n; m != k; m = (m + 1) % n)
                 second.push_back(ring[m]);
             if (is_hole(first) || is_hole(second))
@@ -355,6 +359,18 @@ bool hlhs::HIDCLP(const Polygon& a, const Polygon& b, std::vector<Polygon>& piec
                                 (close && (regrouped || !walk_back(within_reach)));
             if (!direct) {
                 const bool within = walk_back([&](int vertex) {
+                    // The last vertex of b before 'again' is passed by where
+                    // the walk stands within the outline tolerance of the
+                    // edge 'again' lies on, or 'again' within it of the edge
+                    // the walk comes along: what lies round that vertex is
+                    // thinner than the tolerance. A hider of a fan beside a
+                    // sliver meets a piece that runs along their shared edge
+                    // so: the walk round the tip and back along the other
+                    // side would fold the part over what lies beyond it.
+                    const Vertex& from = builder.part.v.back();
+                    if (vertex == (again.b_edge + 1) % nb &&
+                        (on_edge(from.x, from.y, b, again.b_edge) || on_edge(again.x, again.y, b, vertex)))
+                        return true;
                     if (!within_reach(vertex))
                         return false;
                     Vertex w = b.v[static_cast<std::size_t>(vertex)];

@@ -17,6 +17,9 @@ using hlhs::kOnOutline;
 // length, is no crossing; on a long line, within this distance.
 constexpr float kLineEnd = 0.001f;
 constexpr float kLineEndDistance = 0.01f;
+// A point this near an edge's line lies on it but for the rounding of a
+// point worked out on that edge.
+constexpr double kOnEdgeLine = 0.001;
 
 enum class Kind { horizontal, vertical, sloped };
 
@@ -84,6 +87,22 @@ bool meet(const Edge& a, const Edge& b, int a_code, int b_code, float& x, float&
             return false;
         x = (b.intercept() - a.intercept()) / (sa - sb);
         y = std::abs(sa) < std::abs(sb) ? a.y_at(x) : b.y_at(x);
+        if (!std::isfinite(x) || !std::isfinite(y) || !a.spans(x, y) || !b.spans(x, y))
+            return false;
+        // Two lines through one point meet only there. Where the edges
+        // share an end, as triangles of a fan do, the point worked out from
+        // slopes and intercepts loses most of its digits when they are
+        // nearly parallel and may fall beyond the outline tolerance of that
+        // end: a crossing that is not there, which would have the walk
+        // round the hider fold the part back over it. (Where one edge is
+        // level or upright, the point is worked out along the other from
+        // the shared end's own coordinate, and lies there.)
+        for (const hlhs::Vertex* end : {a.p, a.n})
+            if ((end->x == b.p->x && end->y == b.p->y) || (end->x == b.n->x && end->y == b.n->y)) {
+                x = end->x;
+                y = end->y;
+            }
+        return true;
     }
     return std::isfinite(x) && std::isfinite(y) && a.spans(x, y) && b.spans(x, y);
 }
@@ -129,23 +148,52 @@ bool snap(const Edge& e, const hlhs::Polygon& other, int j, float& x, float& y, 
 // the stretch would be no test: b may be thinner there than the step.
 // Where those edges run both ways, b is thinner there than twice the
 // tolerance, and where the stretch runs along none (it crosses a corner of
-// b thinner than that), the exact place of its midpoint tells.
+// b thinner than that), the exact place of its midpoint tells; but a
+// stretch lying on one of those edges but for rounding, as one cut along
+// the edge a sliver shares with its neighbour in a fan does, runs along
+// that edge, where the exact place of a point on its line would be a toss.
 int side_along(const hlhs::Polygon& b, float x1, float y1, float x2, float y2)
 {
     const float dx = x2 - x1, dy = y2 - y1;
-    bool same = false, opposite = false;
-    for (int j = 0; j < b.edges(); ++j) {
-        if (!hlhs::on_edge(x1, y1, b, j) || !hlhs::on_edge(x2, y2, b, j))
-            continue;
+    auto runs_along = [&](int j) { return hlhs::on_edge(x1, y1, b, j) && hlhs::on_edge(x2, y2, b, j); };
+    auto direction = [&](int j) {
         const hlhs::Vertex& p = b.v[static_cast<std::size_t>(j)];
         const hlhs::Vertex& n = b.v[static_cast<std::size_t>(j) + 1];
-        const float along = dx * (n.x - p.x) + dy * (n.y - p.y);
+        return dx * (n.x - p.x) + dy * (n.y - p.y);
+    };
+    bool same = false, opposite = false;
+    for (int j = 0; j < b.edges(); ++j) {
+        if (!runs_along(j))
+            continue;
+        const float along = direction(j);
         same = same || along > 0;
         opposite = opposite || along < 0;
     }
-    if (same == opposite)
-        return hlhs::inside_exactly(0.5f * (x1 + x2), 0.5f * (y1 + y2), b) ? 1 : -1;
-    return same ? 1 : -1;
+    if (same != opposite)
+        return same ? 1 : -1;
+    if (same) {
+        // Both ways: the direction of the edge whose line the stretch's
+        // midpoint lies on, but for rounding.
+        const double mx = 0.5 * (double(x1) + x2), my = 0.5 * (double(y1) + y2);
+        double nearest_same = 1e30, nearest_opposite = 1e30;
+        for (int j = 0; j < b.edges(); ++j) {
+            if (!runs_along(j))
+                continue;
+            const hlhs::Vertex& p = b.v[static_cast<std::size_t>(j)];
+            const hlhs::Vertex& n = b.v[static_cast<std::size_t>(j) + 1];
+            const double ex = double(n.x) - p.x, ey = double(n.y) - p.y;
+            const double length = std::sqrt(ex * ex + ey * ey);
+            const double off = length > 0 ? std::abs(ex * (my - p.y) - ey * (mx - p.x)) / length : 1e30;
+            const float along = direction(j);
+            if (along > 0)
+                nearest_same = std::min(nearest_same, off);
+            else if (along < 0)
+                nearest_opposite = std::min(nearest_opposite, off);
+        }
+        if (std::min(nearest_same, nearest_opposite) <= kOnEdgeLine && nearest_same != nearest_opposite)
+            return nearest_same < nearest_opposite ? 1 : -1;
+    }
+    return hlhs::inside_exactly(0.5f * (x1 + x2), 0.5f * (y1 + y2), b) ? 1 : -1;
 }
 
 // Where a's edge crosses the two edges of b at one of b's corners, the

@@ -116,6 +116,15 @@ namespace {
 // Three distinct vertices at least.
 bool has_area(const Polygon& q) { return q.edges() >= 3; }
 
+// Twice the area of an outline, positive when it runs counter-clockwise.
+double twice_area(const Polygon& q)
+{
+    double sum = 0;
+    for (std::size_t i = 0; i + 1 < q.v.size(); ++i)
+        sum += double(q.v[i].x) * q.v[i + 1].y - double(q.v[i + 1].x) * q.v[i].y;
+    return sum;
+}
+
 // The side of a point against the line through b's edge from p to q,
 // as a plane standing upright on the picture: positive on the side the
 // sign chooses. HIDCUT cuts along it with exact sign tests, so a piece's
@@ -188,9 +197,7 @@ bool clip_by_edge_lines(const Polygon& piece, const Polygon& b, std::vector<Poly
         const hlhs::Vertex &p = b.v[i], &q = b.v[i + 1], &r = b.v[j], &t = b.v[j + 1];
         return (q.x - p.x) * (t.y - r.y) - (q.y - p.y) * (t.x - r.x);
     };
-    double area = 0;
-    for (std::size_t i = 0; i < n; ++i)
-        area += double(b.v[i].x) * b.v[i + 1].y - double(b.v[i + 1].x) * b.v[i].y;
+    const double area = twice_area(b);
     if (std::abs(area) < 1e-6)
         return false;
     const float inward = area > 0 ? 1.0f : -1.0f;  // interior on the left of counter-clockwise edges
@@ -357,6 +364,11 @@ void clip(Resolution& r, const Polygon& b, int relation, const std::vector<int>&
             if (on && (!hlhs::HIDINP(b, x, y) || hlhs::HIDPIN(x, y, piece) < 0))
                 return;
             hlhs::HIDHOL(piece, b, parts);
+            // A part running clockwise is no part of the piece, which runs
+            // counter-clockwise: its outline folded back over b, as where
+            // the piece was split round a nearer polygon of nearly b's
+            // shape, the other half of a fold of two faces.
+            std::erase_if(parts, [](const Polygon& part) { return twice_area(part) < 0; });
             if (parts.empty())
                 return;  // a's outline not found beside b: b passes rather than the piece being lost
         }

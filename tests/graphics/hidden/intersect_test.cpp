@@ -69,6 +69,20 @@ TEST_F(HidxscTest, KeepsCrossingsAndDropsTouchings)
     EXPECT_TRUE(errors.empty());
 }
 
+TEST_F(HidxscTest, TrianglesOfAFanMeetOnlyAtTheirSharedCornerAndEdge)
+{
+    // Two triangles of a fan sharing their first corner and an edge; the
+    // second one's other edge from that corner runs 0.05 units beside the
+    // shared one over 300 units. Worked out from slopes and intercepts,
+    // those two edges would meet 0.07 units from the corner.
+    const hlhs::Polygon first =
+        outline({{425.699341f, 351.054657f, 0}, {791.952454f, 372.539093f, 0}, {735.600342f, 370.142303f, 0}});
+    const hlhs::Polygon second =
+        outline({{425.699341f, 351.054657f, 0}, {735.600342f, 370.142303f, 0}, {724.271729f, 369.490448f, 0}});
+    EXPECT_EQ(intersect(first, second), 0);
+    EXPECT_TRUE(errors.empty());
+}
+
 TEST_F(HidxscTest, AStretchAlongAHiderThinnerThanTheToleranceLiesInsideItWhereItRunsThrough)
 {
     // A piece whose lower outline runs along two edges of a sliver that
