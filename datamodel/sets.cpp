@@ -446,8 +446,14 @@ Ptr next_member(OpenSet& s)
     std::int32_t sequence = 0;
     int found = 0;
     pg::NXTBTR(kMembers, Ptr(current(s, kTree)), key, sequence, next, found);
-    if (found == 0)
+    if (found == 0) {
+        // An explicit group counts its members: a tree that ends before
+        // the count lost members to damage, and the set would be written
+        // or printed without them.
+        if (s.position <= current(s, kCount))
+            pg::damaged_instances(kMembers, "GMBSET");
         return Ptr::none();
+    }
     s.last_key = next[0];
     ++s.position;
     return Ptr(next[0]);
