@@ -376,6 +376,23 @@ TEST_F(InstancesTest, DamagedInstancesStopBufdat)
     EXPECT_EQ(length, 3);
 }
 
+// Pointers 2 to 5 lie inside the type's first instance: a pointer damaged
+// into one of them names no instance, even of a type whose instances carry
+// no own pointer to tell.
+TEST_F(InstancesTest, PointersInsideTheFirstInstanceStopBufdat)
+{
+    declare(10, 1, 0, 0, 0);  // header: size, length
+    make(10, 2);
+    for (const int pointer : {2, 3, 4, 5}) {
+        SCOPED_TRACE(pointer);
+        EXPECT_TRUE(shows(stop_text([pointer] {
+                              int index = 0, length = 0;
+                              dorvel::BUFDAT(10, pointer, index, length);
+                          }),
+                          {"SYSTEM ERROR IN ROUTINE: BUFDAT", "ILLEGAL POINTER VALUE."}));
+    }
+}
+
 TEST_F(InstancesTest, WalksSkipDeletedInstancesAndEndWithNoPointer)
 {
     declare(10, 1, 1, 1, 0);
