@@ -625,4 +625,26 @@ TEST(ModelcheckLoadsAndElements, DamagedBtreeNodesStopTheSearchAndAreReported)
     }
 }
 
+// A name whose character count outruns its words: the program stops when
+// it reads the characters, and the checker reports the count.
+TEST(ModelcheckLoadsAndElements, ANameCountingMoreCharactersThanItsWordsHoldIsReported)
+{
+    const auto named = [](const Loaded&) {
+        Ptr name;
+        int status = 0, ierr = 0;
+        pg::NEWNAM("ENDS", 4, name, status, ierr);
+        EXPECT_EQ(ierr, 0);
+        return name;
+    };
+    EXPECT_EQ(load_findings([&](const Loaded& m) { named(m); }), std::vector<std::string>{});
+    for (const std::int32_t count : {-1, 5, 51204}) {
+        SCOPED_TRACE(count);
+        const std::vector<std::string> lines = load_findings([&](const Loaded& m) {
+            put_word(DataType::Name, named(m), pg::layout::name::Length, count);
+        });
+        EXPECT_TRUE(any_holds(lines, "counts " + std::to_string(count) + " characters"))
+            << testing::PrintToString(lines);
+    }
+}
+
 }  // namespace

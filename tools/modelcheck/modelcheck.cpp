@@ -1545,6 +1545,16 @@ private:
             for (int name : n.sound) {
                 if (reported >= kMostPointerProblems || n.count(name) < nm::Text)
                     continue;
+                // The program reads a name's characters by its count: they
+                // lie in the instance's words.
+                const std::int64_t characters = n.word(name, nm::Length);
+                if (characters < 0 || (characters + 3) / 4 + nm::Text > n.count(name)) {
+                    problem() << directory << " type " << kName << ": instance " << name << " word " << nm::Length
+                              << " counts " << characters << " characters, more than its " << n.count(name)
+                              << " words hold";
+                    ++reported;
+                    continue;
+                }
                 const std::int32_t kind = n.word(name, nm::Kind);
                 const std::int32_t object = n.word(name, nm::Object);
                 const bool known = kind == pg::number(pg::DataType::IncludedLocation) ||
