@@ -1394,6 +1394,15 @@ private:
                   << t.word(root, ap::First) << ", span " << t.word(root, ap::Span) << ": no array's root";
             return false;
         }
+        // The root covers indexes 1 to E times its span: the program finds
+        // no page for an index past them.
+        for (int index : wanted) {
+            if (index > entries * t.word(root, ap::Span)) {
+                say() << " names page " << root << ", which covers " << entries * t.word(root, ap::Span)
+                      << " indexes, not index " << index;
+                return false;
+            }
+        }
         std::set<int> passed;
         // (page, its first index, its span)
         std::vector<std::tuple<int, std::int64_t, std::int64_t>> pending{{root, 1, t.word(root, ap::Span)}};
