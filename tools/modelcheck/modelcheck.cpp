@@ -1447,7 +1447,11 @@ private:
     // A set group's member tree (171) from its root: each member its
     // leaves hold (the first word of an entry's key) is a live instance of
     // the group's data-type, which the program reads as one.
-    void check_members(const std::string& what, std::int32_t root, std::int32_t type, std::size_t& reported)
+    // `count` is the group's count of the entries its tree holds (members
+    // of an explicit group, exclusions of a complement one): the program
+    // stops on a tree that ends before it.
+    void check_members(const std::string& what, std::int32_t root, std::int32_t type, std::int32_t count,
+                       std::size_t& reported)
     {
         namespace bt = pg::layout::btree;
         const auto found = types_.find(171);
@@ -1456,19 +1460,27 @@ private:
         const Instances& t = found->second;
         std::set<int> passed;
         std::vector<int> pending{root};
+        bool whole = true;  // every node of the tree was read
+        std::int64_t held = 0;
         while (!pending.empty() && reported < kMostPointerProblems) {
             const int node = pending.back();
             pending.pop_back();
-            if (t.sound.count(node) == 0 || !passed.insert(node).second)
+            if (t.sound.count(node) == 0 || !passed.insert(node).second) {
+                whole = false;
                 continue;  // said with the B-tree nodes
+            }
             const std::int32_t k = t.word(node, bt::KeyWords);
             const std::int32_t a = t.word(node, bt::IntegerWords);
             const std::int32_t b = t.word(node, bt::RealWords);
             const std::int32_t level = t.word(node, bt::Level);
             const std::int32_t entries = t.word(node, bt::Entries);
             if (k < 1 || a < 0 || b < 0 || level < 1 || entries < 0 || entries > bt::Capacity ||
-                t.count(node) != bt::node_size(k, a, b))
+                t.count(node) != bt::node_size(k, a, b)) {
+                whole = false;
                 continue;  // said with the B-tree nodes
+            }
+            if (level == 1)
+                held += entries;
             for (int p = 1; p <= entries; ++p) {
                 if (level > 1) {
                     pending.push_back(t.word(node, bt::FirstEntry + (p - 1) * (k + 2) + k + 1));
@@ -1481,6 +1493,10 @@ private:
                     ++reported;
                 }
             }
+        }
+        if (whole && pending.empty() && held < count) {
+            problem() << what << ": member tree holds " << held << " entries, the group counts " << count;
+            ++reported;
         }
     }
 
@@ -1541,7 +1557,7 @@ private:
                                   << ", no live instance of type " << kMembers;
                         ++reported;
                     } else if (tree != dorvel::kNoPointer && tree != 0) {
-                        check_members(what + " group " + std::to_string(c), tree, type, reported);
+                        check_members(what + " group " + std::to_string(c), tree, type, count, reported);
                     }
                     std::map<int, std::int32_t> none;
                     if (array != dorvel::kNoPointer && array != 0)
