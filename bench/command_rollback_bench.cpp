@@ -25,14 +25,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -44,8 +39,6 @@
 #include <utility>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -130,41 +123,13 @@ double run_program(const std::filesystem::path& dir, const std::string& status, 
     std::vector<std::string> words = tool;
     words.insert(words.end(), {QUBRIX_PROGRAM, "/STATUS=" + status, "/NAME=M", "/COMMAND-FILE=" + job,
                                "/INTERFACE=LINE", "/FORCED-EXIT", "/HEADER=NONE"});
-    const std::string path = words.front();
-    std::vector<char*> argv;
-    for (std::string& w : words)
-        argv.push_back(w.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> variables;
-    for (char** e = environ; *e != nullptr; ++e)
-        if (std::string_view(*e).rfind("QUBRIX_TEST_COMMAND_ROLLBACK=", 0) != 0)
-            variables.emplace_back(*e);
-    if (!rollback)
-        variables.emplace_back("QUBRIX_TEST_COMMAND_ROLLBACK=off");
-    std::vector<char*> envp;
-    for (std::string& v : variables)
-        envp.push_back(v.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    const std::string out = job + ".out";
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        return -1;
-    int exit_status = 0;
-    struct rusage usage {};
-    if (::wait4(pid, &exit_status, 0, &usage) != pid || !WIFEXITED(exit_status) || WEXITSTATUS(exit_status) != 0)
-        return -1;
-    const auto seconds_of = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
-    last_processor_seconds = seconds_of(usage.ru_utime) + seconds_of(usage.ru_stime);
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const std::string program = words.front();
+    words.erase(words.begin());
+    const bench_timing::ProgramRun run = bench_timing::run_program(
+        program, dir, words, {rollback ? "QUBRIX_TEST_COMMAND_ROLLBACK=" : "QUBRIX_TEST_COMMAND_ROLLBACK=off"},
+        job + ".out");
+    last_processor_seconds = run.processor;
+    return run.real;
 }
 
 std::string file_text(const std::filesystem::path& file)
