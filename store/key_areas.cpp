@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "foundation/messages/zantip.h"
 #include "store/dorvel.h"
 #include "store/state.h"
 
@@ -536,6 +537,20 @@ PairRuns& dorvel::key_pairs(const TypeView& view, int key)
     if (held.pairs.size() < view.created)
         load_pairs(view, key, held.pairs.size() + 1, view.created, held.pairs);
     return held.pairs;
+}
+
+PairRuns& dorvel::ordered_pairs(std::string_view routine, const TypeView& view, int key)
+{
+    // A search for a key probes a few pairs only, and on pairs out of order
+    // it can miss an instance that is there or find another with the same
+    // key; a walk in key order would give the instances in another order.
+    // A page of another area written over the pairs mostly leaves them so.
+    PairRuns& pairs = key_pairs(view, key);
+    if (!pairs.descends_within(1, view.live()))
+        return pairs;
+    FILMSG(kBadInstanceList);
+    zantip::MSGINT(view.type);
+    fatal(routine, kBadInstanceList);
 }
 
 void dorvel::key_pairs_changed(const TypeView& view, int key)

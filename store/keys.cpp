@@ -171,6 +171,7 @@ int dorvel::GPTKEY(int type, int key, std::int32_t value, int& position)
     TypeView view;
     if (!key_view("GPTKEY", type, key, view))
         return kNoPointer;
+    ordered_pairs("GPTKEY", view, key);
     bool found = false;
     int at = 0;
     search_pairs(view, key, 1, view.live(), value, found, at);
@@ -196,7 +197,7 @@ int dorvel::GPTSEQ(int type, int key, int n, std::int32_t& value)
         return kNoPointer;
     if (n < 1 || n > view.live())
         return kNoPointer;
-    const KeyPair pair = key_pair(view, key, n);
+    const KeyPair pair = ordered_pairs("GPTSEQ", view, key).at(n);
     check_pair("GPTSEQ", view, key, pair);
     value = pair.key;
     return pair.pointer;

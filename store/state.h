@@ -156,6 +156,10 @@ public:
     // BINSEA's probes on positions from..to (1 <= from, to <= size): the
     // last probed position whose key is <= value, from - 1 when none.
     void search(int from, int to, std::int32_t value, bool& found, int& position) const;
+    // A key of positions from..to is known to be greater than the next
+    // one's: the pairs there are out of order. False when the descents are
+    // too many to follow, since then nothing is known.
+    bool descends_within(int from, int to) const { return descents_known_ && !sorted(from, to); }
     // Pairs from..to into words (key, pointer, key, ...), read run by run.
     void copy_out(int from, int to, std::int32_t* words) const;
     // The positions changed since the last clear_changed(): first..last,
@@ -681,6 +685,11 @@ void prefetch_data_word(const TypeView& view, int position);
 // The held pairs of a key, in step with the type's created count: pairs
 // made since it was loaded are read from the area's words.
 PairRuns& key_pairs(const TypeView& view, int key);
+// The held pairs of a key, as key_pairs, once their live ones (positions
+// 1 .. live) are found in key order, as in a sound area: held pairs known
+// to descend there are damage, and the routine stops with the type's
+// instance list named as damaged.
+PairRuns& ordered_pairs(std::string_view routine, const TypeView& view, int key);
 // Marks a key's held pairs as differing from the file's words.
 void key_pairs_changed(const TypeView& view, int key);
 // BINSEA on a key's held pairs: the last of positions from..to whose key

@@ -107,6 +107,44 @@ TEST_F(KeysTest, APairAtOddsWithItsInstanceStopsTheLookUpThatMeetsIt)
     }
 }
 
+// Live pairs out of order on file (a page of another area written over
+// them): a search probes a few pairs and could miss an instance or find
+// another, a walk in key order would give another order. Each look-up by
+// key stops naming the type, whatever pairs it would probe.
+TEST_F(KeysTest, LivePairsOutOfOrderStopEveryLookUpByKey)
+{
+    create_model(8);
+    int ierr = 0;
+    dorvel::NEWTYP(10, 2, 1, 1, 0, 0, 1, 0, ierr);
+    for (const std::int32_t key : {10, 20, 30, 40})
+        dorvel::CNGKEY(10, make(10), 1, key);
+    save_and_close();
+    start(8);
+    ASSERT_EQ(open(platform::Disposition::Old), 0);
+    make_current(1);
+    bool found = false;
+    int entry = 0;
+    dorvel::FNDTYP(10, found, entry, ierr);
+    ASSERT_TRUE(found);
+    int first = 0, last = 0, top = 0, created = 0, deleted = 0;
+    dorvel::GTRNGE(entry, 1, first, last, top, created, deleted);
+    int index = 0, buffer = 0;
+    dorvel::GDAREC(3, first, last, top, index, buffer);  // the key word of pair 2
+    dorvel::pool_word(index) = 35;                        // 10 35 30 40
+    int position = 0;
+    std::int32_t value = 0;
+    const std::pair<const char*, std::function<void()>> lookups[] = {
+        {"GPTKEY", [&] { dorvel::GPTKEY(10, 1, 40, position); }},
+        {"GPTKEY", [&] { dorvel::GPTKEY(10, 1, 25, position); }},
+        {"GPTSEQ", [&] { dorvel::GPTSEQ(10, 1, 1, value); }},
+    };
+    for (const auto& [routine, run] : lookups) {
+        SCOPED_TRACE(routine);
+        EXPECT_TRUE(shows(stop_text(run), {std::string("SYSTEM ERROR IN ROUTINE: ") + routine,
+                                           "DATA-TYPE     10: ERROR IN LIST OF DATA-INSTANCES."}));
+    }
+}
+
 TEST_F(KeysTest, DirectTableRenumberingNamesEachInstanceByItsPair)
 {
     create_model(8);
