@@ -553,6 +553,17 @@ PairRuns& dorvel::ordered_pairs(std::string_view routine, const TypeView& view, 
     fatal(routine, kBadInstanceList);
 }
 
+bool dorvel::key_pairs_held(int unit, int record, int type, int key)
+{
+    for (const auto& areas : state().key_areas.directories) {
+        if (areas->unit != unit || areas->record != record)
+            continue;
+        const auto it = areas->areas.find({type, key});
+        return it != areas->areas.end() && (it->second.pairs.size() > 0 || it->second.changed);
+    }
+    return false;
+}
+
 void dorvel::key_pairs_changed(const TypeView& view, int key)
 {
     HeldKeyArea& held = held_area(view, key);

@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 #include <utility>
+#include <vector>
 
 #include "foundation/messages/zantip.h"
 #include "foundation/text/wimpel.h"
@@ -497,6 +499,69 @@ bool area_record_is_sound(int directory, int entry, int top, int index, int base
            (last_record > 0 || top_instance == last);
 }
 
+// The key indexes of a type whose first data record is read now from the
+// file, as they lie on file: the live pairs of each key (1 .. created -
+// deleted) in key order, each naming a place inside the type's area after
+// its first instance, or none (a freed pair of a direct table). A run that
+// reads a type's instances by their pointers never searches its keys, and
+// damage there would pass unseen while the run writes what the type holds.
+// A key whose pairs are held in memory, or whose records this run has
+// written or holds in a buffer, is left to the held pairs: its words on
+// file may be behind them. A record that cannot be read is left to the
+// read that needs it, which reports it.
+bool key_indexes_are_sound(int directory, int entry, int top)
+{
+    using namespace dorvel;
+    const int attribute = word(directory, entry + kEntryAttribute);
+    const int keys = (attribute >> kKeyShift) & kMaxKeys;
+    const int live = word(directory, entry + kEntryCreated) - word(directory, entry + kEntryDeleted);
+    if (keys == 0 || live <= 0)
+        return true;
+    State& s = state();
+    const int unit = buffer_info(directory).unit;
+    const int type = word(directory, entry + kEntryType);
+    const std::uint64_t checked = (static_cast<std::uint64_t>(static_cast<std::uint16_t>(unit)) << 48) |
+                                  (static_cast<std::uint64_t>(static_cast<std::uint32_t>(buffer_info(directory).record)) << 16) |
+                                  static_cast<std::uint16_t>(type);
+    if (!s.keys_checked.insert(checked).second)
+        return true;
+    const int list_first = word(directory, kListFirst);
+    const int list_last = word(directory, kListLast);
+    const int records = (2 * live - 1) / kWordsPerRecord + 1;
+    std::vector<std::int32_t> words;
+    for (int key = 1; key <= keys; ++key) {
+        if (key_pairs_held(unit, buffer_info(directory).record, type, key))
+            continue;
+        int first = 0, last = 0, key_top = 0, created = 0, deleted = 0;
+        GTRNGE(entry, key, first, last, key_top, created, deleted);
+        if (first < list_first || first + records - 1 > std::min(last, list_last))
+            continue;  // a list that short is not this check's to judge
+        bool on_file = true;
+        for (int r = 0; r < records && on_file; ++r) {
+            const int record = word(directory, first + r);
+            on_file = record >= 2 && resident(unit, record) == 0 && s.written_in_run.count(unit_record(unit, record)) == 0;
+        }
+        if (!on_file)
+            continue;
+        words.resize(kWordsPerRecord);
+        std::int32_t previous = INT32_MIN;
+        for (int r = 0, p = 1; r < records; ++r) {
+            int ierr = 0;
+            REAFIL(unit, word(directory, first + r), words, ierr);
+            if (ierr != 0)
+                break;
+            for (int i = 0; i < kWordsPerRecord / 2 && p <= live; ++i, ++p) {
+                const std::int32_t value = words[static_cast<std::size_t>(2 * i)];
+                const std::int32_t pointer = words[static_cast<std::size_t>(2 * i + 1)];
+                if (value < previous || (pointer != kNoPointer && (pointer < 6 || pointer > top)))
+                    return false;
+                previous = value;
+            }
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 int dorvel::area_index_checked(int entry, int key, int pointer)
@@ -525,6 +590,14 @@ int dorvel::area_index_checked(int entry, int key, int pointer)
     const int judged_top = s.raised.directory == directory && s.raised.entry == entry ? s.raised.top
                                                                                       : word(directory, entry + kEntryTop);
     if (fresh && !area_record_is_sound(directory, entry, judged_top, (pointer - 1) / kWordsPerRecord, base_of(buffer))) {
+        FILMSG(kBadInstanceList);
+        zantip::MSGINT(word(directory, entry + kEntryType));
+        fatal("GDAREC", kBadInstanceList);
+    }
+    // While a new instance is made its pairs are not yet in the key areas,
+    // though the counts hold it.
+    if (fresh && pointer <= kWordsPerRecord && !(s.raised.directory == directory && s.raised.entry == entry) &&
+        !key_indexes_are_sound(directory, entry, judged_top)) {
         FILMSG(kBadInstanceList);
         zantip::MSGINT(word(directory, entry + kEntryType));
         fatal("GDAREC", kBadInstanceList);

@@ -383,6 +383,10 @@ struct State {
     // be a command's halfway state, so a read of one is not checked as a
     // saved model's record is.
     std::unordered_set<std::uint64_t> written_in_run;
+    // Types (unit, directory record, type) whose key indexes on file were
+    // checked when their first data record was read: once is enough, since
+    // what changes them later is held or written by this run.
+    std::unordered_set<std::uint64_t> keys_checked;
     bool read_checks = true;  // QUBRIX_TEST_READ_CHECKS=off at start-up clears it
     // The type whose new instance is being made (directory buffer and
     // entry; 0: none) and its top before the instance: a record read for
@@ -690,6 +694,9 @@ PairRuns& key_pairs(const TypeView& view, int key);
 // to descend there are damage, and the routine stops with the type's
 // instance list named as damaged.
 PairRuns& ordered_pairs(std::string_view routine, const TypeView& view, int key);
+// The pairs of a key of a type of the directory in (unit, record) are held
+// in memory: the area's words on file may be behind them.
+bool key_pairs_held(int unit, int record, int type, int key);
 // Marks a key's held pairs as differing from the file's words.
 void key_pairs_changed(const TypeView& view, int key);
 // BINSEA on a key's held pairs: the last of positions from..to whose key

@@ -400,3 +400,70 @@ TEST_F(RecordsTest, ADataRecordThatIsNotTheTypesOwnStopsTheReadThatMeetsIt)
         platform::reset_for_tests();
     }
 }
+
+// A key index damaged on file (pairs out of order, a pair naming a place
+// past the type's words or inside its first instance) stops the first read
+// of the type's first data record, even in a run that reads the instances
+// by their pointers alone and never searches the key; the sound file reads
+// whole, also when that first read is a new instance's making.
+TEST_F(RecordsTest, AKeyIndexDamagedOnFileStopsTheFirstReadOfTheTypesData)
+{
+    create_model(8);
+    int ierr = 0;
+    dorvel::NEWTYP(30, 2, 1, 1, 0, 0, 1, 0, ierr);  // length word, own pointer, one key
+    ASSERT_EQ(ierr, 0);
+    for (int k = 0; k < 20; ++k)
+        dorvel::NEWDAT(30, 6, ierr);  // keys 1 .. 20
+    ASSERT_EQ(ierr, 0);
+    save_and_close();
+    std::ifstream in(path(), std::ios::binary);
+    const std::string good((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    dorvel::reset_for_tests();
+    platform::reset_for_tests();
+    const auto bytes_of = [](const std::string& b) { return std::as_bytes(std::span(b.data(), b.size())); };
+    const auto word_of = [&](int record, int w) {
+        return dorvel::load_word(bytes_of(good).subspan(static_cast<std::size_t>(record - 1) * dorvel::kBytesPerRecord), w);
+    };
+    // The type's records are listed keys first: its key record, then its data record.
+    const int list = word_of(1, dorvel::kTableStart);
+    const int key_record = word_of(1, list);
+    const auto reads_every_instance = [] {
+        int count = 0;
+        for (int p = dorvel::GPTNXT(30, 1); p != -1; p = dorvel::GPTNXT(30, p)) {
+            int index = 0, length = 0;
+            dorvel::BUFDAT(30, p, index, length);
+            ++count;
+        }
+        return count;
+    };
+    EXPECT_EQ(open_written(good), 0);
+    EXPECT_EQ(reads_every_instance(), 20);
+    dorvel::reset_for_tests();
+    platform::reset_for_tests();
+    EXPECT_EQ(open_written(good), 0);
+    dorvel::NEWDAT(30, 6, ierr);
+    EXPECT_EQ(ierr, 0);
+    EXPECT_EQ(reads_every_instance(), 21);
+    dorvel::reset_for_tests();
+    platform::reset_for_tests();
+
+    const struct {
+        const char* what;
+        int word;  // of the key record: pair p's key at 2p - 1, its pointer at 2p
+        std::int32_t value;
+    } cases[] = {
+        {"pair 2 keyed above pair 3", 3, 7},
+        {"pair 2 naming a place past the type's words", 4, 6 + 20 * 10},
+        {"pair 5 naming a place inside the first instance", 10, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string bytes = good;
+        set_word(bytes, key_record, c.word, c.value);
+        ASSERT_EQ(open_written(bytes), 0);
+        const std::string shown = stop_text([&] { reads_every_instance(); });
+        EXPECT_TRUE(shows(shown, {"SYSTEM ERROR IN ROUTINE: GDAREC", "30: ERROR IN LIST OF DATA-INSTANCES."})) << shown;
+        dorvel::reset_for_tests();
+        platform::reset_for_tests();
+    }
+}
