@@ -399,13 +399,14 @@ private:
     std::int32_t header_ = 0;
 };
 
-// Pointers 2 to 5 lie inside the type's first instance, which pointer 1
-// names: no instance starts there.
-bool inside_first_instance(int pointer) { return pointer > 1 && pointer < 6; }
+// Pointer 1 names the type's first instance, whose five words hold the
+// type's lists, not an instance's words: a walk starts from it, but no
+// routine reads it as an instance. Pointers 2 to 5 lie inside it.
+bool first_instance_words(int pointer) { return pointer >= 1 && pointer < 6; }
 
 InstanceWords checked_words(std::string_view routine, const TypeView& view, int pointer)
 {
-    if (pointer < 1 || pointer > view.top || inside_first_instance(pointer))
+    if (pointer < 1 || pointer > view.top || first_instance_words(pointer))
         pointer_failure(routine, dorvel::kBadPointer, view.type, pointer);
     InstanceWords words(routine, view, pointer);
     if (view.own && words.at(view.key_offset() - 1) != pointer)
@@ -985,7 +986,7 @@ namespace {
     const int key_offset = 1 + (links ? 2 : 0) + (has_length ? 1 : 0) + (own ? 1 : 0);
     const int header_words = key_offset - 1 + ((attribute >> kKeyShift) & kMaxKeys);
     // The header words lie at or below the top: none is reached past it.
-    if (header_words == 0 || pointer < 1 || inside_first_instance(pointer) || pointer > top - header_words)
+    if (header_words == 0 || pointer < 1 || first_instance_words(pointer) || pointer > top - header_words)
         return false;
     const int at = area_index(entry, 0, pointer);
     const std::int32_t header = indexed_word(at);

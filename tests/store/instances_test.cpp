@@ -376,20 +376,26 @@ TEST_F(InstancesTest, DamagedInstancesStopBufdat)
     EXPECT_EQ(length, 3);
 }
 
-// Pointers 2 to 5 lie inside the type's first instance: a pointer damaged
-// into one of them names no instance, even of a type whose instances carry
-// no own pointer to tell.
-TEST_F(InstancesTest, PointersInsideTheFirstInstanceStopBufdat)
+// Pointer 1 is the type's first instance, which holds the type's lists,
+// and pointers 2 to 5 lie inside it: a pointer damaged into one of them
+// names no instance, whether the type's instances carry an own pointer (in
+// a type without links the first instance's third word, its list head,
+// stays 1 and would pass for one) or none to tell.
+TEST_F(InstancesTest, PointersToTheFirstInstanceStopBufdat)
 {
     declare(10, 1, 0, 0, 0);  // header: size, length
+    declare(11, 1, 1, 0, 0);  // header: size, length, own pointer
     make(10, 2);
-    for (const int pointer : {2, 3, 4, 5}) {
-        SCOPED_TRACE(pointer);
-        EXPECT_TRUE(shows(stop_text([pointer] {
-                              int index = 0, length = 0;
-                              dorvel::BUFDAT(10, pointer, index, length);
-                          }),
-                          {"SYSTEM ERROR IN ROUTINE: BUFDAT", "ILLEGAL POINTER VALUE."}));
+    make(11, 2);
+    for (const int type : {10, 11}) {
+        for (const int pointer : {1, 2, 3, 4, 5}) {
+            SCOPED_TRACE(testing::Message() << "type " << type << ", pointer " << pointer);
+            EXPECT_TRUE(shows(stop_text([type, pointer] {
+                                  int index = 0, length = 0;
+                                  dorvel::BUFDAT(type, pointer, index, length);
+                              }),
+                              {"SYSTEM ERROR IN ROUTINE: BUFDAT", "ILLEGAL POINTER VALUE."}));
+        }
     }
 }
 
