@@ -355,6 +355,15 @@ void pg::GLCADT(Ptr load_case, int LIDATA, std::int32_t& value)
     if (word < 0)
         stop_illegal_value("LIDATA", LIDATA, "GLCADT");
     value = get_int(kCase, load_case, word);
+    // A load case's number is held twice, in its word and as its key, which
+    // NEWLOD and PLCADT set together: a number that is not its key is
+    // damage, not a load case to write or print.
+    if (word == lc::Number) {
+        std::int32_t key = 0;
+        dorvel::GVAKEY(pg::number(kCase), load_case.value, 1, key);
+        if (key != value)
+            damaged_instances(kCase, "GLCADT");
+    }
 }
 
 void pg::PLCADT(Ptr load_case, int LIDATA, std::int32_t value)

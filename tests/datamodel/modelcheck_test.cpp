@@ -441,6 +441,35 @@ TEST(ModelcheckLoadsAndElements, LoadsTheLoadCaseChainsDoNotReachStopTheProgramA
     }
 }
 
+// A load case whose number word is no longer its key (a flipped bit):
+// WRITE and PRINT, which read the number through GLCADT, stop naming the
+// load cases as damaged instead of writing another number, and the checker
+// reports the model.
+TEST(ModelcheckLoadsAndElements, ALoadCaseNumberedOtherThanItsKeyStopsItsReadAndIsReported)
+{
+    namespace lc = pg::layout::load_case;
+    const auto case_of = [](const Loaded& m) { return Ptr(get_word(DataType::LoadData, m.node_load, ld::Case)); };
+    const auto renumber = [&](const Loaded& m) { put_word(DataType::LoadCase, case_of(m), lc::Number, 0); };
+    const std::vector<std::string> findings = load_findings(renumber);
+    EXPECT_TRUE(any_holds(findings, "numbered 0, its key 1")) << testing::PrintToString(findings);
+
+    TestModel model;
+    const Loaded m = make_loaded();
+    std::int32_t number = 0;
+    pg::GLCADT(case_of(m), pg::lidata::LoadCaseNumber, number);
+    EXPECT_EQ(number, 1);
+    renumber(m);
+    try {
+        pg::GLCADT(case_of(m), pg::lidata::LoadCaseNumber, number);
+        ADD_FAILURE() << "GLCADT read load case number " << number;
+    } catch (const jurvak::ExitRequested&) {
+    }
+    const std::vector<std::string> stop = TestModel::shown();
+    model.arm();
+    EXPECT_TRUE(any_holds(stop, "SYSTEM ERROR IN ROUTINE: GLCADT")) << testing::PrintToString(stop);
+    EXPECT_TRUE(any_holds(stop, "DATA-TYPE    110: ERROR IN LIST OF DATA-INSTANCES.")) << testing::PrintToString(stop);
+}
+
 // Each a word the program reads by its layout: a count that runs past the
 // instance, a kind it does not know, a tree or a loaded object that names
 // what is not there.

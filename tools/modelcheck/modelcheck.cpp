@@ -825,6 +825,13 @@ private:
             const Instances& c = cases->second;
             const Instances& h = heads->second;
             for (int load_case : c.sound) {
+                // A load case's number is its key as well: the program
+                // stops on one whose word differs from the key.
+                if (c.count(load_case) > lc::Number && c.word(load_case, lc::Number) != c.key(load_case)) {
+                    problem() << directory << " type " << kCase << ": instance " << load_case << " numbered "
+                              << c.word(load_case, lc::Number) << ", its key " << c.key(load_case);
+                    ++reported;
+                }
                 for (int kind = 1; kind <= kLoadKinds + 2; ++kind) {
                     const int number = kind <= kLoadKinds ? kind : kind - kLoadKinds - 1 + 30;
                     const int slot = kind <= kLoadKinds ? lc::Heads + kind - 1 : (number == 30 ? lc::Kind30 : lc::Kind31);
