@@ -43,11 +43,13 @@ first=${QUBRIX_FIRST_SEED:-1}
 # key pair of boundary conditions naming a place past their words, which no
 # look-up of the run searches (beside a coordinate changed); 11215 a load
 # case's number that is not its key; 10984 a page over the superelement
-# prototypes' key pairs, out of order.
+# prototypes' key pairs, out of order; 15738 a name-tree entry naming the
+# names' first instance.
 known=(JACKET:300008 JACKET:322206 JACKET:320997 JACKET:310791 JACKET:310497
     NEST:1033 NEST:1081 NEST:1089 NEST:1122 NEST:1178 NEST:1195 NEST:1225 NEST:1247 NEST:1320 NEST:2308 NEST:2336
     NEST:4086 NEST:4143 NEST:4186 NEST:4918 NEST:8652 NEST:9757
-    NEST:7246 NEST:9736 NEST:7113 NEST:11168 NEST:8130 NEST:11215 NEST:10984)
+    NEST:7246 NEST:9736 NEST:7113 NEST:11168 NEST:8130 NEST:11215 NEST:10984
+    NEST:15738)
 [ -z "${QUBRIX_FIRST_SEED:-}" ] || known=()
 e2e_case_input "$job"
 
