@@ -99,6 +99,15 @@
 //  3. Record numbers taken from the free chain are checked against the
 //     file's record count before they are handed out.
 //  4. Changed records are written in record order by a save.
+//  K. Results kept in a directory (type kKeptResultsType, below) claim to
+//     hold only while the directory's data has not changed outside a
+//     MarkChanges scope since they were kept: the first such change is put
+//     down to the directory, and its results dropped (word 0 made 0), before
+//     another directory is made current, a directory is made or deleted, a
+//     command is marked, results are asked for, or a save or close writes.
+//     So the drop is written before the change can reach a save or a
+//     command's mark: a save, a command taken back and a journal rolled
+//     back carry both or neither.
 
 #include <array>
 #include <bit>
@@ -607,6 +616,22 @@ public:
 };
 // directory_changes leaving out the changes made inside a MarkChanges scope.
 std::uint64_t directory_changes_beside_marks(int unit, int record);
+
+// --- Results kept of a directory's data ------------------------------------
+// What a caller computed from a directory's data, kept in the directory for
+// later runs: data-type 400 with a length word and an own pointer, one
+// instance; data word 0 is 1 while the results hold, 0 once dropped (rule
+// K), the caller's words follow. A directory without the type, or with one
+// of other attributes, keeps nothing.
+inline constexpr int kKeptResultsType = 400;
+inline constexpr std::int32_t kKeptResultsHold = 1;
+// The current directory's kept results into words, when they hold and are
+// that many words; false otherwise.
+bool GETKEP(std::span<std::int32_t> words);
+// Keeps words as results computed from the current directory's data as it
+// is now; ierr is the store's status when the type or instance could not be
+// made (nothing is kept then).
+void PUTKEP(std::span<const std::int32_t> words, int& ierr);
 
 void reset_for_tests();                            // back to the state before start-up
 void set_pool_size_for_tests(int buffers);         // pool size for the next start (0: configured)
