@@ -240,8 +240,9 @@ constexpr int real_slot(int n) { return 110 + n; }   // n = 1 .. 100
 namespace auxiliary {  // 1030
 inline constexpr int Number = 0, Directory = 1, Size = 2;
 }
-// 400, the store's kept results (dorvel::kKeptResultsType): word 0 holds (1)
-// or was dropped (0), then the witness epoch the figures were kept under
+// 400, the store's kept results (dorvel::kKeptResultsType): word 0 is the
+// check word while they hold (dorvel::kept_results_check) or 0 once dropped,
+// then the witness epoch the figures were kept under
 // and the four degree-of-freedom figures of DOFSTA (free, bandwidth, super,
 // constrained), 64 bits each, low word first.
 namespace kept_figures {

@@ -498,10 +498,10 @@ bool dorvel::GETKEP(std::span<std::int32_t> words)
         return false;
     std::int32_t holds = 0;
     GEINVA(index, 0, length, holds);
-    if (holds != kKeptResultsHold)
+    if (holds == 0)
         return false;
     GEINAR(index, 1, length, words, static_cast<int>(words.size()));
-    return true;
+    return holds == kept_results_check(buffer_info(state().current).record, words);
 }
 
 void dorvel::PUTKEP(std::span<const std::int32_t> words, int& ierr)
@@ -549,7 +549,7 @@ void dorvel::PUTKEP(std::span<const std::int32_t> words, int& ierr)
         BUFDAT(kKeptResultsType, pointer, index, length);
     }
     PUINAR(index, 1, length, words, static_cast<int>(words.size()));
-    PUINVA(index, 0, length, kKeptResultsHold);
+    PUINVA(index, 0, length, kept_results_check(buffer_info(s.current).record, words));
     // These writes are the results, not a change that drops them: put down
     // as changes of the directory, with nothing dropped.
     DirectoryChanges& c = s.changes;

@@ -620,11 +620,29 @@ std::uint64_t directory_changes_beside_marks(int unit, int record);
 // --- Results kept of a directory's data ------------------------------------
 // What a caller computed from a directory's data, kept in the directory for
 // later runs: data-type 400 with a length word and an own pointer, one
-// instance; data word 0 is 1 while the results hold, 0 once dropped (rule
-// K), the caller's words follow. A directory without the type, or with one
-// of other attributes, keeps nothing.
+// instance; data word 0 is 0 once dropped (rule K) and, while the results
+// hold, a check of the directory's record number and the caller's words,
+// which follow it: a damaged or misplaced word makes the results not hold,
+// so that they are computed again rather than taken. A directory without
+// the type, or with one of other attributes, keeps nothing.
 inline constexpr int kKeptResultsType = 400;
-inline constexpr std::int32_t kKeptResultsHold = 1;
+// The check word of results kept in directory record `record`: FNV-1a over
+// the record number and the words, as little-endian bytes, never 0.
+constexpr std::int32_t kept_results_check(int record, std::span<const std::int32_t> words)
+{
+    std::uint32_t hash = 2166136261u;
+    const auto mix = [&hash](std::int32_t value) {
+        const auto bits = static_cast<std::uint32_t>(value);
+        for (int shift = 0; shift < 32; shift += 8) {
+            hash ^= (bits >> shift) & 0xffu;
+            hash *= 16777619u;
+        }
+    };
+    mix(record);
+    for (const std::int32_t w : words)
+        mix(w);
+    return hash == 0 ? 1 : static_cast<std::int32_t>(hash);
+}
 // The current directory's kept results into words, when they hold and are
 // that many words; false otherwise.
 bool GETKEP(std::span<std::int32_t> words);

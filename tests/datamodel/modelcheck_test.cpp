@@ -678,8 +678,9 @@ TEST(ModelcheckKeptFigures, KeptFiguresOfTheirLayoutPassAndOthersAreReported)
         const char* finding;
     };
     const Case cases[] = {
-        {"a holding word of 2", [&] { damage_kept(kf::Holds, 2); }, "holds 2, epoch 1"},
-        {"figures of epoch 0", [&] { damage_kept(kf::Epoch, 0); }, "holds 1, epoch 0"},
+        {"a check word of 2", [&] { damage_kept(kf::Holds, 2); }, "check word 2 does not match the figures"},
+        {"a figure changed", [&] { damage_kept(kf::Figures + 1, 7); }, "does not match the figures"},
+        {"figures of epoch 0", [&] { damage_kept(kf::Epoch, 0); }, "type 400: epoch 0"},
         {"three words",
          [] {
              select(2);

@@ -172,7 +172,7 @@ TEST_F(KeptResultsTest, ATypeOfOtherAttributesKeepsNothing)
     int index = 0;
     int length = 0;
     dorvel::BUFDAT(dorvel::kKeptResultsType, other, index, length);
-    dorvel::PUINVA(index, 0, length, dorvel::kKeptResultsHold);
+    dorvel::PUINVA(index, 0, length, 1);
     dorvel::PUTKEP(kResults, ierr);
     EXPECT_EQ(ierr, dorvel::kUnexpectedAttribute);
     std::array<std::int32_t, 3> words{};
@@ -183,7 +183,44 @@ TEST_F(KeptResultsTest, ATypeOfOtherAttributesKeepsNothing)
     dorvel::BUFDAT(dorvel::kKeptResultsType, other, index, length);
     std::int32_t first = 0;
     dorvel::GEINVA(index, 0, length, first);
-    EXPECT_EQ(first, dorvel::kKeptResultsHold);
+    EXPECT_EQ(first, 1);
+}
+
+// A word of the results changed on file without a change through the store
+// (damage, or a page copied from another directory) fails the check word:
+// the results do not hold, and are computed again rather than taken.
+TEST_F(KeptResultsTest, ResultsWhoseWordsNoLongerMatchTheirCheckDoNotHold)
+{
+    make_model();
+    make_current(second);
+    const int pointer = dorvel::GPTNXT(dorvel::kKeptResultsType, 1);
+    int index = 0;
+    int length = 0;
+    dorvel::BUFDAT(dorvel::kKeptResultsType, pointer, index, length);
+    std::int32_t check = 0;
+    dorvel::GEINVA(index, 0, length, check);
+    struct Case {
+        const char* what;
+        int word;
+        std::int32_t value;
+    };
+    const Case cases[] = {{"a result's bit flipped", 3, 123456 ^ 0x100},
+                          {"the check word flipped", 0, check ^ 0x40},
+                          {"the check of another directory", 0,
+                           dorvel::kept_results_check(second + 1, kResults)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            const dorvel::MarkChanges marks;  // a change that drops nothing, as damage would
+            dorvel::BUFDAT(dorvel::kKeptResultsType, pointer, index, length);
+            dorvel::PUINVA(index, c.word, length, c.value);
+        }
+        EXPECT_FALSE(hold());
+        int ierr = 0;
+        dorvel::PUTKEP(kResults, ierr);
+        ASSERT_EQ(ierr, 0);
+        EXPECT_TRUE(hold()) << "kept again, they hold";
+    }
 }
 
 }  // namespace

@@ -1288,6 +1288,24 @@ private:
     // a length word, an own pointer and no keys or links, with the words
     // their layouts give them, and each in its own kind of directory. The
     // figures are not counted again here.
+    // The check word a holding instance of kept figures carries: FNV-1a over
+    // the directory's record number and the instance's other words, as
+    // little-endian bytes, never 0.
+    static std::int32_t kept_check(int record, const Instances& in, int pointer, int words)
+    {
+        std::uint32_t hash = 2166136261u;
+        const auto mix = [&hash](std::int32_t value) {
+            for (int shift = 0; shift < 32; shift += 8) {
+                hash ^= (static_cast<std::uint32_t>(value) >> shift) & 0xffu;
+                hash *= 16777619u;
+            }
+        };
+        mix(record);
+        for (int k = 1; k < words; ++k)
+            mix(in.word(pointer, k));
+        return hash == 0 ? 1 : static_cast<std::int32_t>(hash);
+    }
+
     void check_kept_figures(const std::string& directory, int record)
     {
         namespace kf = pg::layout::kept_figures;
@@ -1330,8 +1348,10 @@ private:
                     continue;
                 }
                 const std::int32_t holds = in.word(pointer, kf::Holds);
-                if ((holds != 0 && holds != dorvel::kKeptResultsHold) || in.word(pointer, kf::Epoch) < 1)
-                    problem() << what << ": holds " << holds << ", epoch " << in.word(pointer, kf::Epoch);
+                if (in.word(pointer, kf::Epoch) < 1)
+                    problem() << what << ": epoch " << in.word(pointer, kf::Epoch);
+                else if (holds != 0 && holds != kept_check(record, in, pointer, words))
+                    problem() << what << ": check word " << holds << " does not match the figures";
             }
         }
     }
