@@ -631,6 +631,10 @@ int open_named_model(const std::string& prefix, const std::string& given_name, c
     LogTie tie;
     if (ierr == 0 && !new_file)
         ierr = read_log_tie(tie);
+    // Before this run writes the log's length: a length that a run of
+    // another build wrote drops every figure kept in the model.
+    if (ierr == 0 && !new_file)
+        pg::trust_kept_figures(tie.length);
     const std::string log_file = full_name_of(prefix, name, log_extension);
     if (ierr == 0) {
         if (const int log_status = stop_at_failed_log_write(log_unit, new_file, log_file, false); log_status != 0)

@@ -239,7 +239,13 @@ std::int64_t application::detail::command_log_length()
 int application::detail::keep_log_length(std::int64_t length)
 {
     const bool fits = length > 0 && length <= std::numeric_limits<std::int32_t>::max();
-    return put_integer(slot::kLogLength, fits ? static_cast<std::int32_t>(length) : -1);
+    const std::int32_t kept = fits ? static_cast<std::int32_t>(length) : -1;
+    const int ierr = put_integer(slot::kLogLength, kept);
+    // The figures kept in the model hold while the next opening finds the
+    // length this run wrote last (pg::trust_kept_figures).
+    if (ierr == 0)
+        pg::witness_kept_figures(kept);
+    return ierr;
 }
 
 void application::WINDUP() { zantip::WINDUP(); }

@@ -33,13 +33,10 @@ inline constexpr int kModelUnit = 12;
 inline constexpr int kInputUnit = 21;
 inline constexpr int kOutputUnit = 22;
 
-// A new folder qubrix-<name>-<process id> in the temporary folder holding
-// the new model file M.MOD, opened with the modules reset and started.
-inline std::filesystem::path open_model(std::string_view name)
+// The modules reset and started, and the model file M.MOD in dir opened on
+// them: made anew, or the one there as a run opens it.
+inline void start_on_model(const std::filesystem::path& dir, bool new_file)
 {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                      ("qubrix-" + std::string(name) + "-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
     support::reset_application();
     platform::install_shell(std::make_unique<platform::RecordingShell>());
     platform::CreateTextWindows("QUBRIX");
@@ -49,12 +46,33 @@ inline std::filesystem::path open_model(std::string_view name)
     application::DEFSET();
     application::detail::start_model_store();
     int iostat = 0;
-    jurvak::OPNDIR(kModelUnit, dir.string() + "/", "M", ".MOD", "NEW", 16384, iostat);
+    jurvak::OPNDIR(kModelUnit, dir.string() + "/", "M", ".MOD", new_file ? "NEW" : "OLD", 16384, iostat);
     std::string maker;
     int version = 0;
     int ierr = 0;
-    pg::NPGFIL(kModelUnit, -1, 1, maker, version, ierr);
+    pg::NPGFIL(kModelUnit, -1, new_file ? 1 : 0, maker, version, ierr);
+}
+
+// A new folder qubrix-<name>-<process id> in the temporary folder holding
+// the new model file M.MOD, opened with the modules reset and started.
+inline std::filesystem::path open_model(std::string_view name)
+{
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                      ("qubrix-" + std::string(name) + "-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    start_on_model(dir, true);
     return dir;
+}
+
+// The model file that open_model made in dir, saved and closed as a run
+// ends, then opened again with the modules reset and started, as the next
+// run opens it.
+inline void reopen_model(const std::filesystem::path& dir)
+{
+    dorvel::CLSFIL(kModelUnit, -1);
+    int iostat = 0;
+    jurvak::CLSDIR(kModelUnit, iostat);
+    start_on_model(dir, false);
 }
 
 // The command input from the file "input" in dir (opened by start_command),

@@ -9,6 +9,11 @@
 //           last WRITE (the least of three)
 //   after   WRITE 10 after a node of the plate was tagged, which changes the
 //           plate (the least of three)
+//   first   the first WRITE 10 of a later run: the model saved and closed
+//           after those, and opened again as the next run opens it; once
+//           with the figures the earlier WRITEs kept in the model file, and
+//           once with them not trusted, as a model file that holds none
+//           (the cost before figures were kept there)
 // Each plate is read (in-process, as READ reads it) and included into the
 // assembly in a child process of its own; the CPU times come from a native
 // run, the instructions from a run under callgrind that counts the WRITEs
@@ -181,7 +186,21 @@ int child(int side, bool counting)
         after = std::min(after, a);
         again = std::min(again, b);
     }
-    std::printf("%.6f %.6f\n", after, again);
+    // A later run, first with the figures kept in the model file, then with
+    // them not trusted; each opening as the program's: the witness of the
+    // log's length written at the save and compared at the opening.
+    double first = -1;
+    double first_uncounted = -1;
+    for (const bool trusted : {true, false}) {
+        pg::witness_kept_figures(1);
+        command_model::reopen_model(dir);
+        pg::trust_kept_figures(trusted ? 1 : 0);
+        application::PUTC(application::setting::kFilePrefix, dir.string() + "/");
+        command_model::read_commands_from_files(dir);
+        pg::CURSEL(kAssembly, 0, ierr);
+        (trusted ? first : first_uncounted) = write_assembly(dir, true);
+    }
+    std::printf("%.6f %.6f %.6f %.6f\n", after, again, first, first_uncounted);
     command_model::close_model(dir);
     return 0;
 }
@@ -264,13 +283,15 @@ int main(int argc, char** argv)
     struct Result {
         double after = -1;
         double again = -1;
-        std::vector<double> instructions;  // after, again
+        double first = -1;
+        double first_uncounted = -1;
+        std::vector<double> instructions;  // after, again, first, first not trusted
     };
     std::vector<Result> results;
     const bool counting = ::access("/usr/bin/valgrind", X_OK) == 0;
     for (const int side : measured) {
         Result r;
-        std::istringstream(run_child(self, side, {})) >> r.after >> r.again;
+        std::istringstream(run_child(self, side, {})) >> r.after >> r.again >> r.first >> r.first_uncounted;
         if (counting) {
             const std::filesystem::path out = folder() / ("callgrind" + std::to_string(side));
             run_child(self, side,
@@ -282,6 +303,9 @@ int main(int argc, char** argv)
                     r.after, r.again);
         if (r.instructions.size() >= 2)
             std::printf("; %.4g and %.4g instructions", r.instructions[0], r.instructions[1]);
+        std::printf("\n  first WRITE of a later run %.3f s CPU, figures not trusted %.3f s", r.first, r.first_uncounted);
+        if (r.instructions.size() >= 4)
+            std::printf("; %.4g and %.4g instructions", r.instructions[2], r.instructions[3]);
         std::printf("\n");
         results.push_back(r);
     }
@@ -296,6 +320,12 @@ int main(int argc, char** argv)
     std::printf("\n  after a change of the plate:    CPU %.2f x", ratio(large.after, small.after));
     if (!large.instructions.empty() && !small.instructions.empty())
         std::printf(", instructions %.2f x", ratio(large.instructions[0], small.instructions[0]));
+    std::printf("\n  first of a later run:           CPU %.2f x", ratio(large.first, small.first));
+    if (large.instructions.size() >= 4 && small.instructions.size() >= 4)
+        std::printf(", instructions %.2f x", ratio(large.instructions[2], small.instructions[2]));
+    std::printf("\n  first, figures not trusted:     CPU %.2f x", ratio(large.first_uncounted, small.first_uncounted));
+    if (large.instructions.size() >= 4 && small.instructions.size() >= 4)
+        std::printf(", instructions %.2f x", ratio(large.instructions[3], small.instructions[3]));
     std::printf("\n");
     std::filesystem::remove_all(folder());
     return 0;

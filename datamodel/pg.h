@@ -47,6 +47,8 @@
 //   280   composite companion (unused)   SE     L O T  0     always
 //   390   composite data                 SE     L O    0     always
 //   391   composite-data B-tree nodes    SE     L O    0     always
+//   400   kept figures                   SE     L O    0     first kept
+//   1040  kept-figures witness           admin  L O    0     first kept
 //   250, 700, 701: accessors only; no set-up defines them.
 //
 // Layouts are those at one word per real and per pointer (REAL-WORDS =
@@ -121,12 +123,14 @@ enum class DataType : std::int32_t {
     CompositeCompanion = 280,
     CompositeData = 390,
     CompositeBtree = 391,
+    KeptFigures = 400,
     Concept = 700,
     ConceptAttribute = 701,
     Prototype = 1000,
     ActualSuperelement = 1010,
     Header = 1020,
     Auxiliary = 1030,
+    KeptFiguresWitness = 1040,
 };
 
 constexpr std::int32_t number(DataType type) { return static_cast<std::int32_t>(type); }
@@ -179,12 +183,14 @@ constexpr std::string_view type_name(std::int32_t type)
     case 280: return "composite companion";
     case 390: return "composite data";
     case 391: return "composite-data B-tree";
+    case 400: return "kept figures";
     case 700: return "concept";
     case 701: return "concept attribute";
     case 1000: return "superelement prototype";
     case 1010: return "actual superelement";
     case 1020: return "model-file header";
     case 1030: return "auxiliary";
+    case 1040: return "kept-figures witness";
     default: return {};
         // clang-format on
     }
@@ -233,6 +239,20 @@ constexpr int real_slot(int n) { return 110 + n; }   // n = 1 .. 100
 }  // namespace header
 namespace auxiliary {  // 1030
 inline constexpr int Number = 0, Directory = 1, Size = 2;
+}
+// 400, the store's kept results (dorvel::kKeptResultsType): word 0 is the
+// check word while they hold (dorvel::kept_results_check) or 0 once dropped,
+// then the witness epoch the figures were kept under
+// and the four degree-of-freedom figures of DOFSTA (free, bandwidth, super,
+// constrained), 64 bits each, low word first.
+namespace kept_figures {
+inline constexpr int Holds = 0, Epoch = 1, Figures = 2, FigureCount = 4, Size = 10;
+}
+// 1040: the epoch the figures of this file hold under, and the command
+// log's length that the header kept when a run of this build last saved
+// (-1: none known).
+namespace witness {
+inline constexpr int Epoch = 0, LogLength = 1, Size = 2;
 }
 namespace node {  // 10
 inline constexpr int FirstEntry = 0, InternalNumber = 1, X = 2, Y = 3, Z = 4, Boundary = 5, InitialCondition1 = 6,
@@ -488,6 +508,22 @@ std::uint64_t selection_changes();
 // selection_changes left unmoved by changes of node tags alone (dorvel::
 // MarkChanges), for what is computed from the rest of the superelement.
 std::uint64_t selection_changes_beside_tags();
+// Degree-of-freedom figures of the selected superelement kept in its
+// directory (type 400) for later runs: given back while its data (node tags
+// aside) has not changed since they were kept, by this run or another run
+// of this build (dorvel rule K), and the file's witness trusts them.
+bool kept_dof_figures(std::span<std::int64_t, 4> figures);
+void keep_dof_figures(std::span<const std::int64_t, 4> figures);  // nothing kept when the store cannot
+// A build that knows no kept figures leaves them as they are when it changes
+// a superelement. Every run raises the command log's length that the header
+// keeps (application slot 8) when it opens a model, and a run of this build
+// writes that length into the witness (1040) whenever it writes the header's:
+// at opening, a witness that holds another length than the header's means a
+// run of another build saved the model since, and every figure kept before
+// is dropped (a new epoch). Without this call in a run, figures are kept but
+// none kept before is trusted.
+void trust_kept_figures(std::int32_t header_log_length);
+void witness_kept_figures(std::int32_t header_log_length);                     // with each write of that length
 void CNTSEL(int& superelements, int& actual, int& IERR);                       // live 1000 and 1010 instances
 void GSELNO(int ISELSQ, std::int32_t& ISUTP, std::int32_t& ISUIN, int& IERR);  // n-th by type
 void GCOSEL(std::int32_t ISUTP, std::int32_t ISUIN, std::span<float, 3> minimum, std::span<float, 3> maximum,

@@ -164,6 +164,7 @@ void pg::NPGFIL(int iunit, int backup, int new_file, std::string& program, int& 
     s.backup = backup;
     s.last_child = {};
     s.directory_owners = {};
+    s.kept_epoch = 0;
     if (new_file == 1)
         create_file(iunit, backup, program, version, ierr);
     else

@@ -83,6 +83,10 @@ struct State {
     Ptr current_prototype;
     Ptr current_auxiliary;
 
+    // The witness epoch that kept figures hold under in this run; 0 while
+    // none is trusted (pg::trust_kept_figures).
+    std::int32_t kept_epoch = 0;
+
     // Kept by NCMADM.
     std::string program_id = std::string(kProgramIdLength, ' ');
     int version = 0;

@@ -162,9 +162,17 @@ const interfacefile::detail::DofCounts& interfacefile::detail::dof_statistics(st
     const std::uint64_t before = pg::selection_changes_beside_tags();
     if (before == 0 || kept.changes != before) {
         DofCounts& c = kept.counts;
-        reports::DOFSTA(c.free, c.bandwidth, c.super, c.constrained);
-        // Taken after the counting, so that nothing the counting itself
-        // may write makes the next WRITE count again.
+        // The figures an earlier WRITE kept in the model file, while they
+        // hold; else counted, and kept there for later runs.
+        std::array<std::int64_t, 4> figures{};
+        if (pg::kept_dof_figures(figures)) {
+            c = {figures[0], figures[1], figures[2], figures[3]};
+        } else {
+            reports::DOFSTA(c.free, c.bandwidth, c.super, c.constrained);
+            pg::keep_dof_figures(std::array{c.free, c.bandwidth, c.super, c.constrained});
+        }
+        // Taken after the counting and keeping, so that nothing they write
+        // makes the next WRITE count again.
         kept.changes = pg::selection_changes_beside_tags();
     }
     return kept.counts;

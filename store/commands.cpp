@@ -64,6 +64,9 @@ int dorvel::begin_command(int unit)
     mark.images.clear();
     if (!mark.enabled || unit < 0)
         return 0;
+    // Rule K: a change made before the mark drops its directory's results
+    // before the mark, so that taking the command back keeps both.
+    put_down_changes();
     if (mark.unit != unit)
         forget_kept_words(mark);
     // The held key pairs go into their records first: the buffers then hold
@@ -152,6 +155,10 @@ int dorvel::roll_back_command()
         return 0;
     mark.active = false;
     const int unit = mark.unit;
+    // The changes not yet put down are taken back with the command: they
+    // drop nothing.
+    s.changes.put_down = s.changes.count;
+    s.changes.beside_marks_put_down = s.changes.beside_marks;
     drop_buffers(unit);
     forget_key_areas(unit, -1);
     forget_tree_tail();

@@ -328,6 +328,7 @@ void dorvel::DELREC(int unit, int record)
 int dorvel::NEWDIR(int unit, int backup, int identifier, int& ierr)
 {
     require_started();
+    put_down_changes();  // rule K, before the numbers are forgotten or the file written
     check_backup(backup, "NEWDIR");
     int buffer = 0;
     const int record = allocate(unit, kOwnerDirectory, buffer, ierr);
@@ -374,6 +375,7 @@ void dorvel::CURDIR(int unit, int backup, int record, int& identifier, int& prev
     require_started();
     check_backup(backup, "CURDIR");
     flush_key_areas("CURDIR");  // the held areas belong to the directory current until now
+    put_down_changes();         // and so do the changes made until now
     const int buffer = try_directory(unit, record, ierr);
     if (ierr != 0)
         return;
@@ -386,7 +388,6 @@ void dorvel::CURDIR(int unit, int backup, int record, int& identifier, int& prev
     }
     identifier = word(buffer, kIdentifier);
     State& s = state();
-    put_down_changes();  // what changed until now was the directory current until now
     s.changes.current = {unit, record};
     if (s.current > 0)
         RELFIX(s.current, true);
@@ -394,9 +395,69 @@ void dorvel::CURDIR(int unit, int backup, int record, int& identifier, int& prev
     FIXREC(buffer);
 }
 
+namespace {
+
+// The entry of the kept-results type in the current directory, when it has
+// one of the attributes results are kept with; -1 otherwise.
+int kept_results_entry()
+{
+    using namespace dorvel;
+    bool found = false;
+    int entry = -1;
+    int ierr = 0;
+    FNDTYP(kKeptResultsType, found, entry, ierr);
+    if (ierr != 0 || !found)
+        return -1;
+    int length = 0, own = 0, links = 0, tree = 0, keys = 0;
+    GETATT(entry, length, own, links, tree, keys);
+    return length == 1 && own == 1 && links == 0 && tree == 0 && keys == 0 ? entry : -1;
+}
+
+// The instance of kept results in the current directory with the pool index
+// and number of its data words; -1 when there is none.
+int kept_results(int& index, int& length)
+{
+    using namespace dorvel;
+    index = 0;
+    length = -1;
+    if (kept_results_entry() < 0)
+        return -1;
+    const int pointer = GPTNXT(kKeptResultsType, 1);
+    if (pointer > 0)
+        BUFDAT(kKeptResultsType, pointer, index, length);
+    return pointer;
+}
+
+// Rule K: the results kept in the current directory, which a change has
+// just been put down to, hold no more.
+void drop_kept_results()
+{
+    using namespace dorvel;
+    State& s = state();
+    DirectoryChanges& c = s.changes;
+    if (s.current <= 0 || c.current.first < 0 || c.nothing_kept.count(c.current) != 0)
+        return;
+    const Buffer& directory = buffer_info(s.current);
+    if (directory.unit != c.current.first || directory.record != c.current.second)
+        return;  // the directory changed last is current no more (deleted, taken back)
+    int index = 0;
+    int length = -1;
+    if (kept_results(index, length) > 0 && length >= 1) {
+        std::int32_t holds = 0;
+        GEINVA(index, 0, length, holds);
+        if (holds != 0)
+            PUINVA(index, 0, length, 0);
+    }
+    c.nothing_kept.insert(c.current);
+}
+
+}  // namespace
+
 void dorvel::put_down_changes()
 {
     DirectoryChanges& c = state().changes;
+    if (c.beside_marks != c.beside_marks_put_down && c.current.first >= 0)
+        drop_kept_results();  // itself a change, put down with the others
     if (c.count != c.put_down && c.current.first >= 0)
         c.last[c.current] = c.count;
     c.put_down = c.count;
@@ -410,6 +471,7 @@ void dorvel::forget_directory_changes()
     DirectoryChanges& c = state().changes;
     c.last.clear();
     c.last_beside_marks.clear();
+    c.nothing_kept.clear();
     c.unchanged = ++c.count;
     c.put_down = c.count;
     c.beside_marks = c.count;
@@ -422,6 +484,82 @@ std::uint64_t dorvel::directory_changes(int unit, int record)
     const DirectoryChanges& c = state().changes;
     const auto found = c.last.find({unit, record});
     return found == c.last.end() ? c.unchanged : found->second;
+}
+
+bool dorvel::GETKEP(std::span<std::int32_t> words)
+{
+    require_started();
+    if (state().current <= 0)
+        return false;
+    put_down_changes();  // a change not yet put down drops them first
+    int index = 0;
+    int length = -1;
+    if (kept_results(index, length) <= 0 || length != static_cast<int>(words.size()) + 1)
+        return false;
+    std::int32_t holds = 0;
+    GEINVA(index, 0, length, holds);
+    if (holds == 0)
+        return false;
+    GEINAR(index, 1, length, words, static_cast<int>(words.size()));
+    return holds == kept_results_check(buffer_info(state().current).record, words);
+}
+
+void dorvel::PUTKEP(std::span<const std::int32_t> words, int& ierr)
+{
+    require_started();
+    ierr = 0;
+    State& s = state();
+    if (s.current <= 0) {
+        ierr = kNoCurrentDirectory;
+        return;
+    }
+    put_down_changes();  // what changed before was counted into the words
+    bool found = false;
+    int entry = -1;
+    FNDTYP(kKeptResultsType, found, entry, ierr);
+    if (ierr != 0)
+        return;
+    if (found && kept_results_entry() < 0) {
+        ierr = kUnexpectedAttribute;  // not a type this store keeps results in
+        return;
+    }
+    if (!found) {
+        // A directory full already keeps nothing, and says nothing of it:
+        // keeping is no work the caller asked for.
+        if (word(s.current, kListLast) + kEntryWords > kWordsPerRecord) {
+            ierr = kDirectoryOverflow;
+            return;
+        }
+        NEWTYP(kKeptResultsType, 2, 1, 1, 0, 0, 0, 0, ierr);
+        if (ierr != 0)
+            return;
+    }
+    const int n = static_cast<int>(words.size()) + 1;
+    int index = 0;
+    int length = -1;
+    int pointer = kept_results(index, length);
+    if (pointer > 0 && length != n) {
+        DELDAT(kKeptResultsType, pointer);
+        pointer = -1;
+    }
+    if (pointer <= 0) {
+        pointer = NEWDAT(kKeptResultsType, n, ierr);
+        if (ierr != 0 || pointer <= 0)
+            return;
+        BUFDAT(kKeptResultsType, pointer, index, length);
+    }
+    PUINAR(index, 1, length, words, static_cast<int>(words.size()));
+    PUINVA(index, 0, length, kept_results_check(buffer_info(s.current).record, words));
+    // These writes are the results, not a change that drops them: put down
+    // as changes of the directory, with nothing dropped.
+    DirectoryChanges& c = s.changes;
+    if (c.current.first >= 0) {
+        c.last[c.current] = c.count;
+        c.last_beside_marks[c.current] = c.beside_marks;
+        c.nothing_kept.erase(c.current);
+    }
+    c.put_down = c.count;
+    c.beside_marks_put_down = c.beside_marks;
 }
 
 std::uint64_t dorvel::directory_changes_beside_marks(int unit, int record)
@@ -528,6 +666,7 @@ bool unlink_damaged(int unit, int record)
 void dorvel::DELDIR(int unit, int backup, int record, int& ierr)
 {
     require_started();
+    put_down_changes();  // rule K, before the numbers are forgotten or the file written
     check_backup(backup, "DELDIR");
     const int buffer = try_directory(unit, record, ierr);
     // The damage is already reported; what is left of the model stays whole.
@@ -590,6 +729,7 @@ void dorvel::DELDIR(int unit, int backup, int record, int& ierr)
 void dorvel::CLSFIL(int unit, int backup)
 {
     require_started();
+    put_down_changes();  // rule K, before the numbers are forgotten or the file written
     check_backup(backup, "CLSFIL");
     // A file closed is no longer the one a command began on.
     if (state().command.unit == unit)

@@ -99,6 +99,15 @@
 //  3. Record numbers taken from the free chain are checked against the
 //     file's record count before they are handed out.
 //  4. Changed records are written in record order by a save.
+//  K. Results kept in a directory (type kKeptResultsType, below) claim to
+//     hold only while the directory's data has not changed outside a
+//     MarkChanges scope since they were kept: the first such change is put
+//     down to the directory, and its results dropped (word 0 made 0), before
+//     another directory is made current, a directory is made or deleted, a
+//     command is marked, results are asked for, or a save or close writes.
+//     So the drop is written before the change can reach a save or a
+//     command's mark: a save, a command taken back and a journal rolled
+//     back carry both or neither.
 
 #include <array>
 #include <bit>
@@ -607,6 +616,40 @@ public:
 };
 // directory_changes leaving out the changes made inside a MarkChanges scope.
 std::uint64_t directory_changes_beside_marks(int unit, int record);
+
+// --- Results kept of a directory's data ------------------------------------
+// What a caller computed from a directory's data, kept in the directory for
+// later runs: data-type 400 with a length word and an own pointer, one
+// instance; data word 0 is 0 once dropped (rule K) and, while the results
+// hold, a check of the directory's record number and the caller's words,
+// which follow it: a damaged or misplaced word makes the results not hold,
+// so that they are computed again rather than taken. A directory without
+// the type, or with one of other attributes, keeps nothing.
+inline constexpr int kKeptResultsType = 400;
+// The check word of results kept in directory record `record`: FNV-1a over
+// the record number and the words, as little-endian bytes, never 0.
+constexpr std::int32_t kept_results_check(int record, std::span<const std::int32_t> words)
+{
+    std::uint32_t hash = 2166136261u;
+    const auto mix = [&hash](std::int32_t value) {
+        const auto bits = static_cast<std::uint32_t>(value);
+        for (int shift = 0; shift < 32; shift += 8) {
+            hash ^= (bits >> shift) & 0xffu;
+            hash *= 16777619u;
+        }
+    };
+    mix(record);
+    for (const std::int32_t w : words)
+        mix(w);
+    return hash == 0 ? 1 : static_cast<std::int32_t>(hash);
+}
+// The current directory's kept results into words, when they hold and are
+// that many words; false otherwise.
+bool GETKEP(std::span<std::int32_t> words);
+// Keeps words as results computed from the current directory's data as it
+// is now; ierr is the store's status when the type or instance could not be
+// made (nothing is kept then).
+void PUTKEP(std::span<const std::int32_t> words, int& ierr);
 
 void reset_for_tests();                            // back to the state before start-up
 void set_pool_size_for_tests(int buffers);         // pool size for the next start (0: configured)

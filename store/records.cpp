@@ -631,6 +631,7 @@ namespace {
 void write_save()
 {
     using namespace dorvel;
+    put_down_changes();  // rule K: no change goes out beside results that still hold
     flush_key_areas("SAVFIL");
     std::vector<int> changed;
     for (int b = 1; b <= buffer_count(); ++b)

@@ -360,6 +360,10 @@ struct DirectoryChanges {
     std::uint64_t beside_marks = 0;
     std::uint64_t beside_marks_put_down = 0;
     std::map<std::pair<int, int>, std::uint64_t> last_beside_marks;
+    // Directories known to keep no results that hold (rule K): a change put
+    // down to one of them drops nothing and looks for nothing. Forgotten
+    // with the numbers, since a file rolled back or opened may hold others.
+    std::set<std::pair<int, int>> nothing_kept;
 };
 
 inline constexpr std::size_t kRecentLookups = 256;  // a power of two

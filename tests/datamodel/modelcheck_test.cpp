@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -673,6 +674,71 @@ TEST(ModelcheckLoadsAndElements, ANameCountingMoreCharactersThanItsWordsHoldIsRe
         });
         EXPECT_TRUE(any_holds(lines, "counts " + std::to_string(count) + " characters"))
             << testing::PrintToString(lines);
+    }
+}
+
+// The figures a WRITE keeps in a superelement's directory and the witness
+// in the administration directory: of their layout they pass, and a word
+// count, a holding word or an epoch they cannot have, or a directory of the
+// other kind, is reported.
+TEST(ModelcheckKeptFigures, KeptFiguresOfTheirLayoutPassAndOthersAreReported)
+{
+    namespace kf = pg::layout::kept_figures;
+    namespace wt = pg::layout::witness;
+    const auto keep = [] {
+        select(1);
+        pg::keep_dof_figures(std::array<std::int64_t, 4>{12, 5, 0, 6000000000});
+        std::array<std::int64_t, 4> kept{};
+        EXPECT_TRUE(pg::kept_dof_figures(kept));
+        EXPECT_EQ(kept[3], 6000000000);
+        return Ptr(dorvel::GPTNXT(dorvel::kKeptResultsType, 1));
+    };
+    EXPECT_EQ(findings([&](Ptr) { keep(); }), std::vector<std::string>{});
+    // A word of the figures written as a mark, which drops nothing, so that
+    // the damage stays.
+    const auto damage_kept = [&](int word, std::int32_t value) {
+        const Ptr figures = keep();
+        const dorvel::MarkChanges marks;
+        put_word(DataType::KeptFigures, figures, word, value);
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> damage;
+        const char* finding;
+    };
+    const Case cases[] = {
+        {"a check word of 2", [&] { damage_kept(kf::Holds, 2); }, "check word 2 does not match the figures"},
+        {"a figure changed", [&] { damage_kept(kf::Figures + 1, 7); }, "does not match the figures"},
+        {"figures of epoch 0", [&] { damage_kept(kf::Epoch, 0); }, "type 400: epoch 0"},
+        {"three words",
+         [] {
+             select(2);
+             int ierr = 0;
+             dorvel::PUTKEP(std::array<std::int32_t, 2>{1, 2}, ierr);
+             EXPECT_EQ(ierr, 0);
+         },
+         "of 3 words, not 10"},
+        {"figures in the administration directory",
+         [] {
+             select(1);
+             pg::AdministrationScope admin("TEST");
+             int ierr = 0;
+             dorvel::PUTKEP(std::array<std::int32_t, kf::Size - 1>{}, ierr);
+             EXPECT_EQ(ierr, 0);
+         },
+         "type 400: in the administration directory"},
+        {"a witness of epoch 0",
+         [&] {
+             keep();
+             pg::AdministrationScope admin("TEST");
+             put_word(DataType::KeptFiguresWitness, Ptr(dorvel::GPTNXT(1040, 1)), wt::Epoch, 0);
+         },
+         "epoch 0, log length -1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<std::string> lines = findings([&](Ptr) { c.damage(); });
+        EXPECT_TRUE(any_holds(lines, c.finding)) << testing::PrintToString(lines);
     }
 }
 

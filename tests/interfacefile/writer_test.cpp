@@ -1,4 +1,5 @@
 #include "interfacefile/interfacefile.h"
+#include "interfacefile/state.h"
 
 #include "application/application.h"
 #include "application/graphics.h"
@@ -374,6 +375,62 @@ TEST_F(WriterTest, TheFiguresFollowEveryChangeButTags)
     EXPECT_EQ(changed.second, padded({9, 5, 6, 0, 0, 0, 0, 0, -1}));
 }
 
+// The figures a WRITE counted are kept in the model file: a later run whose
+// opening trusts the file's witness takes them from there while nothing
+// below changed, and counts anew after a change or under another witness
+// (a run of another build saved the model between).
+TEST_F(WriterTest, ALaterRunTakesTheFiguresKeptInTheModelFileWhileTheyHold)
+{
+    const auto figures = [this] {
+        EXPECT_EQ(interfacefile::write_superelement_file(10, 2), 0) << message_window();
+        const std::vector<Record> r = records();
+        return std::pair{r.at(2).values, r.at(3).values};
+    };
+    const auto kept_of = [](std::int32_t type) {
+        int ierr = 0;
+        pg::CURSEL(type, 0, ierr);
+        std::array<std::int64_t, 4> kept{};
+        const bool held = pg::kept_dof_figures(kept);
+        pg::CURSEL(10, 0, ierr);
+        return held;
+    };
+    // A later run: nothing counted in memory, the witness read at opening.
+    const auto later_run = [](std::int32_t log_length) {
+        interfacefile::detail::state().dof_counts.clear();
+        pg::trust_kept_figures(log_length);
+    };
+    const auto first = figures();
+    EXPECT_EQ(first.first, padded({9, 10, 18, 0, 11, 0, 0, 0, -1}));
+    EXPECT_EQ(first.second, padded({9, 5, 0, 0, 0, 0, 0, 0, -1}));
+    pg::witness_kept_figures(100);  // as the run's save of the log's length does
+
+    later_run(100);
+    EXPECT_TRUE(kept_of(5));
+    EXPECT_TRUE(kept_of(10));
+    EXPECT_EQ(figures(), first);
+
+    later_run(101);
+    EXPECT_FALSE(kept_of(5)) << "another build saved the model";
+    EXPECT_FALSE(kept_of(10));
+    EXPECT_EQ(figures(), first);
+    EXPECT_TRUE(kept_of(5)) << "kept anew";
+    pg::witness_kept_figures(102);
+
+    int ierr = 0;
+    pg::CURSEL(5, 0, ierr);
+    ASSERT_EQ(ierr, 0);
+    node({5, 1, 1}, {0, 0, 0});
+    pg::CURSEL(10, 0, ierr);
+    boundary(2, {1, 1, 1, 0, 0, 0});
+    pg::witness_kept_figures(103);
+    later_run(103);
+    EXPECT_FALSE(kept_of(5)) << "a node made";
+    EXPECT_FALSE(kept_of(10)) << "a boundary condition given";
+    const auto changed = figures();
+    EXPECT_EQ(changed.first, padded({9, 10, 15, 0, 8, 0, 0, 0, -1}));
+    EXPECT_EQ(changed.second, padded({9, 5, 6, 0, 0, 0, 0, 0, -1}));
+}
+
 TEST_F(WriterTest, RefusedTypesAreAskedAgain)
 {
     type("5\n99\n0\n10\n");
@@ -487,6 +544,9 @@ struct TargetWatch {
 // one under the target's name, never none and never part of one.
 TEST_F(WriterTest, AWriteStoppedAtAnyStepLeavesTheOlderFileOrTheWholeNewOne)
 {
+    // A first WRITE keeps the figures of the superelements in the model
+    // file: every WRITE after it makes the same system calls.
+    ASSERT_EQ(interfacefile::write_superelement_file(10, 2), 0);
     write_file("T10.FEM", "older\n");
     TargetWatch counting{path("T10.FEM"), {}, {}};
     platform::observe_system_calls(&TargetWatch::look, &counting);
@@ -531,6 +591,9 @@ TEST_F(WriterTest, AWriteStoppedAtAnyStepLeavesTheOlderFileOrTheWholeNewOne)
 // temporary file, and says so.
 TEST_F(WriterTest, AFailedOrEndedWriteLeavesTheOlderFile)
 {
+    // The figures kept in the model file first: the failure is the
+    // interface file's.
+    ASSERT_EQ(interfacefile::write_superelement_file(10, 2), 0);
     for (const bool ended : {true, false}) {
         SCOPED_TRACE(ended ? "ended" : "failed");
         write_file("T10.FEM", "older\n");

@@ -180,6 +180,7 @@ private:
             check_load_reach(name);
             check_sets_and_names(name);
             check_value_domains(name);
+            check_kept_figures(name, record);
             if (record == pg::kAdministrationRecord) {
                 check_assembly_tree(name);
                 note_named_directories(name);
@@ -1289,6 +1290,79 @@ private:
     // (every node of a superelement with a permutation tree has one); an
     // occurrence's type (0 .. the largest integer), number (1 .. it) and
     // position among its parent's children (not negative).
+    // The figures a WRITE keeps in a superelement's directory (400) and the
+    // witness in the administration directory (1040): one instance each, of
+    // a length word, an own pointer and no keys or links, with the words
+    // their layouts give them, and each in its own kind of directory. The
+    // figures are not counted again here.
+    // The check word a holding instance of kept figures carries: FNV-1a over
+    // the directory's record number and the instance's other words, as
+    // little-endian bytes, never 0.
+    static std::int32_t kept_check(int record, const Instances& in, int pointer, int words)
+    {
+        std::uint32_t hash = 2166136261u;
+        const auto mix = [&hash](std::int32_t value) {
+            for (int shift = 0; shift < 32; shift += 8) {
+                hash ^= (static_cast<std::uint32_t>(value) >> shift) & 0xffu;
+                hash *= 16777619u;
+            }
+        };
+        mix(record);
+        for (int k = 1; k < words; ++k)
+            mix(in.word(pointer, k));
+        return hash == 0 ? 1 : static_cast<std::int32_t>(hash);
+    }
+
+    void check_kept_figures(const std::string& directory, int record)
+    {
+        namespace kf = pg::layout::kept_figures;
+        namespace wt = pg::layout::witness;
+        const bool admin = record == pg::kAdministrationRecord;
+        struct Kept {
+            pg::DataType type;
+            bool in_admin;
+            int size;
+        };
+        for (const Kept& kept : {Kept{pg::DataType::KeptFigures, false, kf::Size},
+                                 Kept{pg::DataType::KeptFiguresWitness, true, wt::Size}}) {
+            const int type = pg::number(kept.type);
+            if (declared_.count(type) == 0)
+                continue;
+            const std::string what = directory + " type " + std::to_string(type);
+            if (kept.in_admin != admin) {
+                problem() << what << ": in " << (admin ? "the administration directory" : "a superelement's directory");
+                continue;
+            }
+            const auto found = types_.find(type);
+            if (found == types_.end() || found->second.keys != 0 || found->second.length != 1 || found->second.data != 3) {
+                problem() << what << ": not a length word and an own pointer alone";
+                continue;
+            }
+            const Instances& in = found->second;
+            if (in.sound.size() > 1)
+                problem() << what << ": " << in.sound.size() << " instances";
+            for (int pointer : in.sound) {
+                const int words = kept.size;
+                if (in.count(pointer) != words) {
+                    problem() << what << ": instance " << pointer << " of " << in.count(pointer) << " words, not "
+                              << words;
+                    continue;
+                }
+                if (kept.in_admin) {
+                    if (in.word(pointer, wt::Epoch) < 1 || in.word(pointer, wt::LogLength) < -1)
+                        problem() << what << ": epoch " << in.word(pointer, wt::Epoch) << ", log length "
+                                  << in.word(pointer, wt::LogLength);
+                    continue;
+                }
+                const std::int32_t holds = in.word(pointer, kf::Holds);
+                if (in.word(pointer, kf::Epoch) < 1)
+                    problem() << what << ": epoch " << in.word(pointer, kf::Epoch);
+                else if (holds != 0 && holds != kept_check(record, in, pointer, words))
+                    problem() << what << ": check word " << holds << " does not match the figures";
+            }
+        }
+    }
+
     void check_value_domains(const std::string& directory)
     {
         namespace bd = pg::layout::boundary;
@@ -2254,8 +2328,19 @@ void dump_instances(std::ostringstream& out, const modelcheck::Image& image, int
     for (std::int64_t pointer = 1; pointer <= most;) {
         const std::int32_t header = at(static_cast<int>(pointer));
         out << "    instance " << pointer << ": header " << header;
-        if (length && pointer > 1)
-            out << ", words " << at(static_cast<int>(pointer) + 1 + 2 * links);
+        if (length && pointer > 1) {
+            const int words = at(static_cast<int>(pointer) + 1 + 2 * links);
+            out << ", words " << words;
+            // The kept figures and their witness are few words, which say
+            // whether a WRITE takes its figures from the file: shown whole.
+            const int type = image.word(record, e + dorvel::kEntryType);
+            if ((type == pg::number(pg::DataType::KeptFigures) || type == pg::number(pg::DataType::KeptFiguresWitness)) &&
+                header > 0 && words > 0 && words <= pg::layout::kept_figures::Size) {
+                out << ":";
+                for (int i = 0; i < words; ++i)
+                    out << ' ' << at(static_cast<int>(pointer) + 1 + header_words + i);
+            }
+        }
         out << "\n";
         if (header == 0) {
             out << "    (a header of 0 ends the walk)\n";
