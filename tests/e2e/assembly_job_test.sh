@@ -67,7 +67,7 @@ grep -q "LINES OF THE LOG NOT SAVED IN THE MODEL FILE ARE MADE COMMENTS" after_k
     fail "after a kill: the marking was not said"
 # Read back into a fresh model, the marked log gives the model as reopened:
 # the same commands, the same instances; only the open counter differs,
-# which the kill left raised.
+# which the kill left raised, and the kept figures' witness.
 replay_marked_log() {
     grep -v '^%%' JACKET.JNL > replay.JNL
     rm -f AFTER.*
@@ -76,7 +76,7 @@ replay_marked_log() {
     diff <(grep -v '^%%' JACKET.JNL) <(grep -v '^%%' AFTER.JNL) || fail "$1: the marked log replayed logs other commands"
     local model
     for model in JACKET AFTER; do
-        "$E2E_BUILD/tools/modelcheck/qubrix-modelcheck" --dump "$model.MOD" | grep -v "^  integer slot 1 =" > "$model.dump" ||
+        "$E2E_BUILD/tools/modelcheck/qubrix-modelcheck" --dump "$model.MOD" | grep -v "^  integer slot 1 =" | sed -E "$E2E_WITNESS_MASK" > "$model.dump" ||
             fail "$1: $model.MOD is not sound"
     done
     diff JACKET.dump AFTER.dump || fail "$1: the marked log replayed gives another model"

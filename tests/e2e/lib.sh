@@ -182,6 +182,11 @@ e2e_driver_models() {
     done
 }
 
+# A sed expression for a model dump: the kept figures' witness (the only
+# two-word instance whose words the dump shows) holds the log's length and an
+# epoch, which tell a model's history, not its content.
+E2E_WITNESS_MASK='s/(header [0-9]+, words 2):( -?[0-9]+){2}$/\1: (history)/'
+
 e2e_replay() {
     local model=$1 copy=$2
     shift 2
@@ -195,8 +200,11 @@ e2e_replay() {
     # windup counter) or tie it to its own log (the log's length and stamp,
     # a log cut short) differ between a model and its replay.
     # E2E_REPLAY_HISTORY adds slots (the open counter, 1, after a killed run).
+    # So does the kept figures' witness (E2E_WITNESS_MASK).
     local history="^  integer slot (2|8|9|35${E2E_REPLAY_HISTORY:+|$E2E_REPLAY_HISTORY}) = "
-    "$check" --dump "$model.MOD" | grep -Ev "$history" > "$model.dump" || fail "$model.MOD is not sound"
-    "$check" --dump "$copy.MOD" | grep -Ev "$history" > "$copy.dump" || fail "$copy.MOD is not sound"
+    "$check" --dump "$model.MOD" | grep -Ev "$history" | sed -E "$E2E_WITNESS_MASK" > "$model.dump" ||
+        fail "$model.MOD is not sound"
+    "$check" --dump "$copy.MOD" | grep -Ev "$history" | sed -E "$E2E_WITNESS_MASK" > "$copy.dump" ||
+        fail "$copy.MOD is not sound"
     diff "$model.dump" "$copy.dump" || fail "the replayed model differs"
 }
