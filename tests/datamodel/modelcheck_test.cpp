@@ -647,4 +647,70 @@ TEST(ModelcheckLoadsAndElements, ANameCountingMoreCharactersThanItsWordsHoldIsRe
     }
 }
 
+// A set of assembly 10 with one explicit group: nodes 1 and 2.
+Ptr node_set(const Loaded& m)
+{
+    Ptr set;
+    int ierr = 0;
+    pg::NEWSET(set, ierr);
+    EXPECT_EQ(ierr, 0);
+    pg::PTYSET(set, 0, 0, pg::number(DataType::Node));
+    for (int i : {0, 1})
+        pg::PMBSET(set, 0, 0, pg::number(DataType::Node), m.nodes[i]);
+    return set;
+}
+
+// Entry e of group 1 of a set's group list, written as a damaged file
+// would hold it: the group list is one page, its entries from index 1.
+void put_group_entry(Ptr set, int e, std::int32_t value)
+{
+    const Ptr list(get_word(DataType::Set, set, pg::layout::set::Groups));
+    put_word(DataType::VirtualArrayPage, list, pg::layout::array_page::Entries + e - 1, value);
+}
+
+// The entries of a set's group the program follows when it reads the
+// members: a count past what the member tree holds, a tree word naming no
+// tree while the group counts members, a member array word naming no page.
+// The checker reports each, and the program's walk stops on each.
+TEST(ModelcheckSets, GroupEntriesTheMemberWalkStopsOnAreReported)
+{
+    constexpr int kCount = 4, kTree = 7, kArray = 8;
+    EXPECT_EQ(load_findings([](const Loaded& m) { node_set(m); }), std::vector<std::string>{});
+    struct Case {
+        const char* what;
+        int entry;
+        std::int32_t value;
+        const char* finding;
+    };
+    const Case cases[] = {
+        {"a count of more members than the tree holds", kCount, 3, "member tree holds 2 entries, the group counts 3"},
+        {"a count far past the tree", kCount, 131074, "the group counts 131074"},
+        {"no member tree for two members", kTree, -1, "group 1 of 2 entries names member tree -1"},
+        {"a member tree at pointer 0", kTree, 0, "group 1 of 2 entries names member tree 0"},
+        {"a member array at pointer 0", kArray, 0, "member array names page 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto damage = [&](const Loaded& m) { put_group_entry(node_set(m), c.entry, c.value); };
+        const std::vector<std::string> lines = load_findings(damage);
+        EXPECT_TRUE(any_holds(lines, c.finding)) << testing::PrintToString(lines);
+        TestModel model;
+        damage(make_loaded());
+        const std::vector<std::string> stop = stop_of(model, [] {
+            const Ptr set(dorvel::GPTNXT(pg::number(DataType::Set), 1));
+            pg::OPNSET(set);
+            pg::RSTSET(set, pg::number(DataType::Node));
+            for (;;) {
+                std::int32_t super_type = 0, super_index = 0, type = 0;
+                Ptr member;
+                pg::GMBSET(set, super_type, super_index, type, member);
+                if (member.is_none())
+                    break;
+            }
+            pg::CLSSET(set);
+        });
+        EXPECT_TRUE(any_holds(stop, "SYSTEM ERROR")) << testing::PrintToString(stop);
+    }
+}
+
 }  // namespace

@@ -1512,7 +1512,7 @@ private:
         namespace nm = pg::layout::name;
         namespace bt = pg::layout::btree;
         constexpr int kSet = 170, kMembers = 171, kName = 190, kNameTree = 191;
-        constexpr int kGroupEntries = 9, kType = 1, kCount = 4, kTree = 7, kArray = 8;
+        constexpr int kGroupEntries = 9, kType = 1, kCount = 4, kRepresentation = 5, kTree = 7, kArray = 8;
         std::size_t reported = 0;
         if (const auto sets = types_.find(kSet); sets != types_.end()) {
             const Instances& s = sets->second;
@@ -1536,7 +1536,7 @@ private:
                 }
                 std::vector<int> wanted;
                 for (int c = 1; c <= groups; ++c)
-                    for (int e : {kType, kCount, kTree, kArray})
+                    for (int e : {kType, kCount, kRepresentation, kTree, kArray})
                         wanted.push_back(kGroupEntries * (c - 1) + e);
                 std::map<int, std::int32_t> entries;
                 if (!walk_array(what + " group list", list, wanted, entries, reported))
@@ -1552,15 +1552,23 @@ private:
                     }
                     const std::int32_t tree = entries[kGroupEntries * (c - 1) + kTree];
                     const std::int32_t array = entries[kGroupEntries * (c - 1) + kArray];
-                    if (tree != dorvel::kNoPointer && tree != 0 && !points_at_live(kMembers, tree)) {
-                        problem() << what << " group " << c << " names member tree " << tree
-                                  << ", no live instance of type " << kMembers;
+                    // A group that counts entries has the program look for
+                    // them in its tree, whatever the tree word holds: the
+                    // members of an explicit group (unless a member array
+                    // holds them), the exclusions of a complement one.
+                    const bool complement = entries[kGroupEntries * (c - 1) + kRepresentation] == 0;
+                    const bool followed = count > 0 && (complement || array == dorvel::kNoPointer);
+                    if ((followed || (tree != dorvel::kNoPointer && tree != 0)) && !points_at_live(kMembers, tree)) {
+                        problem() << what << " group " << c << " of " << count << " entries names member tree "
+                                  << tree << ", no live instance of type " << kMembers;
                         ++reported;
                     } else if (tree != dorvel::kNoPointer && tree != 0) {
                         check_members(what + " group " + std::to_string(c), tree, type, count, reported);
                     }
+                    // The program opens a member array wherever the word
+                    // names one.
                     std::map<int, std::int32_t> none;
-                    if (array != dorvel::kNoPointer && array != 0)
+                    if (array != dorvel::kNoPointer)
                         walk_array(what + " group " + std::to_string(c) + " member array", array, {}, none, reported);
                 }
             }
