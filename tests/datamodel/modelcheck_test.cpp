@@ -647,6 +647,49 @@ TEST(ModelcheckLoadsAndElements, ANameCountingMoreCharactersThanItsWordsHoldIsRe
     }
 }
 
+// A combination term the program cannot take: a lower load case outside 1
+// to the largest integer, or no integer or no real among its values. The
+// checker reports each, and the program stops where it reads the term; the
+// largest integer itself is a load case.
+TEST(ModelcheckLoadsAndElements, CombinationTermsTheProgramCannotReadAreReported)
+{
+    struct Case {
+        std::int32_t integers, reals, lower;
+        const char* finding;  // none for a term the program takes
+    };
+    const Case cases[] = {
+        {2, 1, 10000000, nullptr},
+        {2, 1, 10000001, "names lower load case 10000001, a combination term's case counts from 1 to 10000000"},
+        {2, 1, -7, "names lower load case -7"},
+        {3, 0, 1, "holds 3 integers and 0 reals"},
+        {0, 3, 1, "holds 0 integers and 3 reals"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.integers << " integers, " << c.reals << " reals, lower " << c.lower);
+        const auto damage = [&](const Loaded& m) {
+            put_word(DataType::LoadData, m.element_load, ld::IntegerCount, c.integers);
+            put_word(DataType::LoadData, m.element_load, ld::RealCount, c.reals);
+            put_word(DataType::LoadData, m.element_load, ld::Values, c.lower);
+        };
+        const std::vector<std::string> lines = load_findings(damage);
+        TestModel model;
+        Loaded m = make_loaded();
+        damage(m);
+        const std::vector<std::string> stop = stop_of(model, [&] {
+            std::int32_t lower = 0;
+            float factor = 0;
+            pg::combination_term(m.element_load, lower, factor, "TEST");
+        });
+        if (c.finding == nullptr) {
+            EXPECT_EQ(lines, std::vector<std::string>{});
+            EXPECT_EQ(stop, std::vector<std::string>{});
+            continue;
+        }
+        EXPECT_TRUE(any_holds(lines, c.finding)) << testing::PrintToString(lines);
+        EXPECT_TRUE(any_holds(stop, "TEST")) << testing::PrintToString(stop);
+    }
+}
+
 // A set of assembly 10 with one explicit group: nodes 1 and 2.
 Ptr node_set(const Loaded& m)
 {

@@ -803,14 +803,25 @@ private:
                               << " has " << index_words << " index words";
                     ++reported;
                 }
-                // A combination term (kind 9) names a load case of the lower
-                // superelement, a number from 1 up, which the program writes.
+                // A combination term (kind 9) holds a load case of the lower
+                // superelement, a number from 1 to the largest integer, and
+                // its factor: the program stops on a term it reads without
+                // them. Counts at odds with the words are said with the
+                // layouts.
                 constexpr int kCombination = 9;
-                if (h.word(head, lo::load_head::Kind) == kCombination && l.count(entry) > ld::Values &&
-                    l.word(entry, ld::IntegerCount) >= 1 && l.word(entry, ld::Values) < 1) {
+                const std::int32_t integers = l.word(entry, ld::IntegerCount);
+                const std::int32_t reals = l.word(entry, ld::RealCount);
+                if (h.word(head, lo::load_head::Kind) != kCombination || integers < 0 || reals < 0 ||
+                    std::int64_t{ld::Values} + integers + reals != l.count(entry))
+                    continue;
+                if (integers < 1 || reals < 1) {
+                    problem() << directory << " type " << kLoadData << ": instance " << entry << " holds "
+                              << integers << " integers and " << reals << " reals, a combination term one of each";
+                    ++reported;
+                } else if (const std::int32_t lower = l.word(entry, ld::Values); lower < 1 || lower > kLargest) {
                     problem() << directory << " type " << kLoadData << ": instance " << entry << " word " << ld::Values
-                              << " names lower load case " << l.word(entry, ld::Values)
-                              << ", a combination term's case counts from 1";
+                              << " names lower load case " << lower << ", a combination term's case counts from 1 to "
+                              << kLargest;
                     ++reported;
                 }
             }
@@ -1289,7 +1300,6 @@ private:
         namespace asu = pg::layout::asu;
         constexpr int kNode = 10, kPermutation = 11, kBoundary = 50, kAsu = 1010;
         constexpr int kAvlKeyLength = 6, kAvlKey = 8;
-        constexpr std::int32_t kLargest = 10000000;  // the largest integer, setting 118
         std::size_t reported = 0;
         const auto live = [&](int type) {
             const auto found = types_.find(type);
@@ -1718,6 +1728,8 @@ private:
     }
 
     static constexpr std::size_t kMostPointerProblems = 20;
+    // The largest integer the program takes for a number (setting 118).
+    static constexpr std::int32_t kLargest = 10000000;
 
     // Superelements (1000) and their occurrences (1010) are found by their
     // (type, number): each pair once, its type word the type it is keyed
