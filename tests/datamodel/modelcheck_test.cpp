@@ -175,6 +175,12 @@ TEST(ModelcheckTree, LevelsAndOccurrenceNumbersAtOddsWithTheTreeAreReported)
              pg::View(DataType::Element, element).puti(se::Index, 3);
          },
          "names occurrence (1, 3), which superelement type 10 does not include"},
+        {"an element naming the occurrence another names",
+         [](Ptr element) {
+             select(10);
+             pg::View(DataType::Element, element).puti(se::Index, 1);
+         },
+         "both name occurrence (1, 1)"},
         {"a superelement's directory past the file's end", [](Ptr) { put_directory_of(2, 100000); },
          "word 2 names directory record 100000, outside the file's"},
         {"a superelement naming the main directory", [](Ptr) { put_directory_of(2, 1); },

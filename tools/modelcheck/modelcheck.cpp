@@ -1882,8 +1882,11 @@ private:
     }
 
     // A superelement's elements of the superelement kind name the
-    // occurrences its own occurrence includes, by (type, number): the
-    // program finds an element's occurrence so.
+    // occurrences its own occurrence includes, by (type, number), each a
+    // different one: the program finds an element's occurrence so, and the
+    // element that includes an occurrence so (writing the hierarchy, it
+    // takes the first of two naming one occurrence, and stops on the
+    // occurrence the second should name).
     void check_included_elements(const std::string& directory, int record)
     {
         namespace se = pg::layout::element::superelement;
@@ -1895,15 +1898,20 @@ private:
         const std::set<std::pair<std::int32_t, std::int32_t>>& included = included_[type->second];
         const Instances& e = elements->second;
         std::size_t reported = 0;
+        std::map<std::pair<std::int32_t, std::int32_t>, int> named;  // occurrence -> the element naming it
         for (int pointer : e.sound) {
             if (e.count(pointer) <= se::Index || e.word(pointer, pg::layout::element::Kind) != kSuperelement)
                 continue;
             const std::pair<std::int32_t, std::int32_t> pair{e.word(pointer, se::Type), e.word(pointer, se::Index)};
-            if (included.count(pair) != 0 || ++reported > kMostTreeProblems)
-                continue;
-            problem() << directory << " type " << kElement << ": element " << pointer << " names occurrence ("
-                      << pair.first << ", " << pair.second << "), which superelement type " << type->second
-                      << " does not include";
+            if (included.count(pair) == 0) {
+                if (++reported <= kMostTreeProblems)
+                    problem() << directory << " type " << kElement << ": element " << pointer << " names occurrence ("
+                              << pair.first << ", " << pair.second << "), which superelement type " << type->second
+                              << " does not include";
+            } else if (const auto [it, fresh] = named.emplace(pair, pointer); !fresh && ++reported <= kMostTreeProblems) {
+                problem() << directory << " type " << kElement << ": elements " << it->second << " and " << pointer
+                          << " both name occurrence (" << pair.first << ", " << pair.second << ")";
+            }
         }
     }
 
