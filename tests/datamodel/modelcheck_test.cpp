@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -595,10 +596,27 @@ TEST(ModelcheckLoadsAndElements, DamagedBtreeNodesStopTheSearchAndAreReported)
         ASSERT_EQ(get_word(kTree, root(), bt::Level), 3);
     };
     EXPECT_EQ(load_findings(deep), std::vector<std::string>{});
+    // Entry p's first key word in a node: an inner node's entries are a
+    // key, its sequence word and a child, a leaf's a key, its sequence word
+    // and the data words.
+    const auto put_key = [&](Ptr node, int p, std::int32_t value) {
+        const std::int32_t k = get_word(kTree, node, bt::KeyWords);
+        const std::int32_t words = get_word(kTree, node, bt::Level) > 1
+                                       ? k + 2
+                                       : k + 1 + get_word(kTree, node, bt::IntegerWords) +
+                                             get_word(kTree, node, bt::RealWords);
+        put_word(kTree, node, bt::FirstEntry + (p - 1) * words, value);
+    };
+    const auto first_leaf = [&] {
+        const Ptr child = first_child();
+        const std::int32_t k = get_word(kTree, child, bt::KeyWords);
+        return Ptr(get_word(kTree, child, bt::FirstEntry + k + 1));
+    };
     struct Case {
         const char* what;
         std::function<void()> damage;
         const char* finding;
+        bool search_stops = true;  // else the search goes on, misled or not
     };
     const Case cases[] = {
         {"a root of more entries than a node takes", [&] { put_word(kTree, root(), bt::Entries, 23); },
@@ -607,7 +625,13 @@ TEST(ModelcheckLoadsAndElements, DamagedBtreeNodesStopTheSearchAndAreReported)
          "holds keys of 0 words"},
         {"a child two levels down", [&] { put_word(kTree, first_child(), bt::Level, 1); },
          "no node of its tree one level down"},
-        {"a node listed after no node", [&] { put_word(kTree, first_child(), bt::Next, 5); }, "word 4 names 5"},
+        {"a node listed after no node", [&] { put_word(kTree, first_child(), bt::Next, 5); }, "word 4 names 5",
+         false},  // the list is walked only when a tree is emptied
+        {"a separator above the keys of its child",
+         [&] { put_key(root(), 2, std::numeric_limits<std::int32_t>::max()); }, "out of the tree's key order", false},
+        {"a leaf key below the one before it",
+         [&] { put_key(first_leaf(), 2, std::numeric_limits<std::int32_t>::min()); },
+         "entry 2 holds key -2147483648 out of the tree's key order", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -617,8 +641,8 @@ TEST(ModelcheckLoadsAndElements, DamagedBtreeNodesStopTheSearchAndAreReported)
         };
         const std::vector<std::string> lines = load_findings(damage);
         EXPECT_TRUE(any_holds(lines, c.finding)) << testing::PrintToString(lines);
-        if (std::string(c.what) == "a node listed after no node")
-            continue;  // the list is walked only when a tree is emptied
+        if (!c.search_stops)
+            continue;
         TestModel model;
         damage(make_loaded());
         const std::vector<std::string> stop = stop_of(model, [&] {
@@ -709,38 +733,52 @@ Ptr node_set(const Loaded& m)
     return set;
 }
 
-// Entry e of group 1 of a set's group list, written as a damaged file
-// would hold it: the group list is one page, its entries from index 1.
+// Entry e of group 1 of a set's group list, as a damaged file would hold
+// it: the group list is one page, its entries from index 1.
 void put_group_entry(Ptr set, int e, std::int32_t value)
 {
     const Ptr list(get_word(DataType::Set, set, pg::layout::set::Groups));
     put_word(DataType::VirtualArrayPage, list, pg::layout::array_page::Entries + e - 1, value);
 }
 
-// The entries of a set's group the program follows when it reads the
+std::int32_t group_entry(Ptr set, int e)
+{
+    const Ptr list(get_word(DataType::Set, set, pg::layout::set::Groups));
+    return get_word(DataType::VirtualArrayPage, list, pg::layout::array_page::Entries + e - 1);
+}
+
+// What a set's group holds that the program follows when it reads the
 // members: a count past what the member tree holds, a tree word naming no
-// tree while the group counts members, a member array word naming no page.
-// The checker reports each, and the program's walk stops on each.
+// tree while the group counts members, a member array word naming no page,
+// member keys out of order. The checker reports each, and the program's
+// walk stops on each.
 TEST(ModelcheckSets, GroupEntriesTheMemberWalkStopsOnAreReported)
 {
     constexpr int kCount = 4, kTree = 7, kArray = 8;
     EXPECT_EQ(load_findings([](const Loaded& m) { node_set(m); }), std::vector<std::string>{});
     struct Case {
         const char* what;
-        int entry;
-        std::int32_t value;
+        std::function<void(Ptr set, const Loaded&)> damage;
         const char* finding;
     };
+    const auto entry = [](int e, std::int32_t value) { return [=](Ptr set, const Loaded&) { put_group_entry(set, e, value); }; };
     const Case cases[] = {
-        {"a count of more members than the tree holds", kCount, 3, "member tree holds 2 entries, the group counts 3"},
-        {"a count far past the tree", kCount, 131074, "the group counts 131074"},
-        {"no member tree for two members", kTree, -1, "group 1 of 2 entries names member tree -1"},
-        {"a member tree at pointer 0", kTree, 0, "group 1 of 2 entries names member tree 0"},
-        {"a member array at pointer 0", kArray, 0, "member array names page 0"},
+        {"a count of more members than the tree holds", entry(kCount, 3),
+         "member tree holds 2 entries, the group counts 3"},
+        {"a count far past the tree", entry(kCount, 131074), "the group counts 131074"},
+        {"no member tree for two members", entry(kTree, -1), "group 1 of 2 entries names member tree -1"},
+        {"a member tree at pointer 0", entry(kTree, 0), "group 1 of 2 entries names member tree 0"},
+        {"a member array at pointer 0", entry(kArray, 0), "member array names page 0"},
+        {"a first member above the second",
+         [](Ptr set, const Loaded& m) {
+             put_word(DataType::SetMemberBtree, Ptr(group_entry(set, kTree)), pg::layout::btree::FirstEntry,
+                      m.nodes[2].value);
+         },
+         "entry 2 holds key"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const auto damage = [&](const Loaded& m) { put_group_entry(node_set(m), c.entry, c.value); };
+        const auto damage = [&](const Loaded& m) { c.damage(node_set(m), m); };
         const std::vector<std::string> lines = load_findings(damage);
         EXPECT_TRUE(any_holds(lines, c.finding)) << testing::PrintToString(lines);
         TestModel model;

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <tuple>
@@ -1689,6 +1690,82 @@ private:
                         break;
                     }
                 }
+            }
+            if (reported == 0)
+                check_btree_order(directory, type, t, reported);
+        }
+    }
+
+    // The entries of a B-tree in key order, as the program's searches take
+    // them: its leaves, walked from the root, hold keys (with the sequence
+    // word after them) that rise strictly, and each entry of an inner node
+    // after its first separates the keys of the child before it from those
+    // of its own child (no more than the lowest of these, above the
+    // highest of those). A search finds no entry out of that order, and a
+    // walk from entry to entry ends before it. Run on nodes found sound.
+    void check_btree_order(const std::string& directory, int type, const Instances& t, std::size_t& reported)
+    {
+        namespace bt = pg::layout::btree;
+        using Key = std::vector<std::int32_t>;  // the key words and the sequence word
+        std::set<int> children;
+        for (int node : t.sound) {
+            const std::int32_t k = t.word(node, bt::KeyWords);
+            if (t.word(node, bt::Level) > 1)
+                for (int p = 1; p <= t.word(node, bt::Entries); ++p)
+                    children.insert(t.word(node, bt::FirstEntry + (p - 1) * (k + 2) + k + 1));
+        }
+        const auto key_at = [&](int node, int at, int k) {
+            Key key(static_cast<std::size_t>(k + 1));
+            for (int i = 0; i <= k; ++i)
+                key[static_cast<std::size_t>(i)] = t.word(node, at + i);
+            return key;
+        };
+        std::set<int> passed;
+        for (int root : t.sound) {
+            if (children.count(root) != 0 || reported >= kMostPointerProblems)
+                continue;
+            const std::int32_t k = t.word(root, bt::KeyWords);
+            const std::int32_t a = t.word(root, bt::IntegerWords);
+            const std::int32_t b = t.word(root, bt::RealWords);
+            std::optional<Key> last;   // the highest leaf key met
+            std::optional<Key> floor;  // the separator the keys met since must reach
+            // (node, entry): entry 0 is the node before its entries.
+            std::vector<std::pair<int, int>> pending{{root, 0}};
+            while (!pending.empty() && reported < kMostPointerProblems) {
+                auto [node, p] = pending.back();
+                pending.pop_back();
+                if (p == 0 && !passed.insert(node).second)
+                    break;  // a node reached twice: said with the pointers
+                const std::int32_t entries = t.word(node, bt::Entries);
+                if (t.word(node, bt::Level) == 1) {
+                    for (int q = 1; q <= entries; ++q) {
+                        const int at = bt::FirstEntry + (q - 1) * (k + 1 + a + b);
+                        Key key = key_at(node, at, k);
+                        if ((last && key <= *last) || (floor && key < *floor)) {
+                            problem() << directory << " type " << type << ": node " << node << " entry " << q
+                                      << " holds key " << key.front() << " out of the tree's key order";
+                            ++reported;
+                            break;
+                        }
+                        last = std::move(key);
+                    }
+                    continue;
+                }
+                if (p == entries)
+                    continue;
+                pending.emplace_back(node, p + 1);
+                const int at = bt::FirstEntry + p * (k + 2);
+                if (p >= 1) {
+                    Key separator = key_at(node, at, k);
+                    if ((last && separator <= *last) || (floor && separator < *floor)) {
+                        problem() << directory << " type " << type << ": node " << node << " entry " << p + 1
+                                  << " separates at key " << separator.front() << ", out of the tree's key order";
+                        ++reported;
+                        break;
+                    }
+                    floor = std::move(separator);
+                }
+                pending.emplace_back(t.word(node, at + k + 1), 0);
             }
         }
     }
