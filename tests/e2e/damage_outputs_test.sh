@@ -43,11 +43,11 @@ first=${QUBRIX_FIRST_SEED:-1}
 # its tree holds; 13338 a group of members naming no member tree; 17130 a
 # combination term's lower load case past the largest integer; 17721 two
 # superelement elements naming one occurrence; 22233 a set's member keys out
-# of order.
+# of order; 23155 an internal node number that names no node.
 known=(JACKET:300008 JACKET:322206 JACKET:320997 JACKET:310791 JACKET:310497
     NEST:1033 NEST:1081 NEST:1089 NEST:1122 NEST:1178 NEST:1195 NEST:1225 NEST:1247 NEST:1320 NEST:2308 NEST:2336
     NEST:4086 NEST:4143 NEST:4186 NEST:4918 NEST:8652 NEST:9757
-    NEST:7246 NEST:9736 NEST:7113 NEST:11168 NEST:10123 NEST:10728 NEST:11246 NEST:13338 NEST:17130 NEST:17721 NEST:22233)
+    NEST:7246 NEST:9736 NEST:7113 NEST:11168 NEST:10123 NEST:10728 NEST:11246 NEST:13338 NEST:17130 NEST:17721 NEST:22233 NEST:23155)
 [ -z "${QUBRIX_FIRST_SEED:-}" ] || known=()
 e2e_case_input "$job"
 

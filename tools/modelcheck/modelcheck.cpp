@@ -575,7 +575,12 @@ private:
                 if (p > 1 && value < area.at(2 * p - 3))
                     problem() << what << ": pair " << p << " out of order";
                 if (pointer == -1) {
-                    direct_table = true;  // a freed pair of a direct table
+                    // A freed pair of a direct table. The data model keeps
+                    // one for its nodes' internal numbers, each from 1 to
+                    // the nodes held, and looks every one of them up.
+                    if (data_model_)
+                        problem() << what << ": pair " << p << " names -1, yet " << live << " instances are live";
+                    direct_table = true;
                     continue;
                 }
                 const auto it = headers.find(pointer);
