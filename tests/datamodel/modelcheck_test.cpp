@@ -764,7 +764,9 @@ TEST(ModelcheckSets, GroupEntriesTheMemberWalkStopsOnAreReported)
         std::function<void(Ptr set, const Loaded&)> damage;
         const char* finding;
     };
-    const auto entry = [](int e, std::int32_t value) { return [=](Ptr set, const Loaded&) { put_group_entry(set, e, value); }; };
+    const auto entry = [](int e, std::int32_t value) {
+        return [=](Ptr set, const Loaded&) { put_group_entry(set, e, value); };
+    };
     const Case cases[] = {
         {"a count of more members than the tree holds", entry(kCount, 3),
          "member tree holds 2 entries, the group counts 3"},

@@ -821,8 +821,8 @@ private:
                     std::int64_t{ld::Values} + integers + reals != l.count(entry))
                     continue;
                 if (integers < 1 || reals < 1) {
-                    problem() << directory << " type " << kLoadData << ": instance " << entry << " holds "
-                              << integers << " integers and " << reals << " reals, a combination term one of each";
+                    problem() << directory << " type " << kLoadData << ": instance " << entry << " holds " << integers
+                              << " integers and " << reals << " reals, a combination term one of each";
                     ++reported;
                 } else if (const std::int32_t lower = l.word(entry, ld::Values); lower < 1 || lower > kLargest) {
                     problem() << directory << " type " << kLoadData << ": instance " << entry << " word " << ld::Values
@@ -1575,8 +1575,8 @@ private:
                     const bool complement = entries[kGroupEntries * (c - 1) + kRepresentation] == 0;
                     const bool followed = count > 0 && (complement || array == dorvel::kNoPointer);
                     if ((followed || (tree != dorvel::kNoPointer && tree != 0)) && !points_at_live(kMembers, tree)) {
-                        problem() << what << " group " << c << " of " << count << " entries names member tree "
-                                  << tree << ", no live instance of type " << kMembers;
+                        problem() << what << " group " << c << " of " << count << " entries names member tree " << tree
+                                  << ", no live instance of type " << kMembers;
                         ++reported;
                     } else if (tree != dorvel::kNoPointer && tree != 0) {
                         check_members(what + " group " + std::to_string(c), tree, type, count, reported);
