@@ -15,6 +15,7 @@
 
 #include <array>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -176,6 +177,12 @@ TEST(ModelcheckTree, LevelsAndOccurrenceNumbersAtOddsWithTheTreeAreReported)
              pg::View(DataType::Element, element).puti(se::Index, 3);
          },
          "names occurrence (1, 3), which superelement type 10 does not include"},
+        {"an element naming the occurrence another names",
+         [](Ptr element) {
+             select(10);
+             pg::View(DataType::Element, element).puti(se::Index, 1);
+         },
+         "both name occurrence (1, 1)"},
         {"a superelement's directory past the file's end", [](Ptr) { put_directory_of(2, 100000); },
          "word 2 names directory record 100000, outside the file's"},
         {"a superelement naming the main directory", [](Ptr) { put_directory_of(2, 1); },
@@ -584,6 +591,9 @@ TEST(ModelcheckLoadsAndElements, WordsReadPastTheLayoutOrNamingNothingAreReporte
         {"eleven index words",
          [](const Loaded& m) { put_word(DataType::LoadHead, head_of(m.element_load), lh::IndexWords, 11); },
          "has 11 index words"},
+        {"an internal number no node holds, a renumbering cut short",
+         [](const Loaded& m) { dorvel::UPDKEY(pg::number(DataType::Node), m.nodes[2].value, 1, 2, 0); },
+         "key 1: pair 3 names -1, yet 3 instances are live"},
         {"a combination term naming lower load case 0",
          [](const Loaded& m) { put_word(DataType::LoadData, m.element_load, ld::Values, 0); },
          "names lower load case 0"},
@@ -619,10 +629,27 @@ TEST(ModelcheckLoadsAndElements, DamagedBtreeNodesStopTheSearchAndAreReported)
         ASSERT_EQ(get_word(kTree, root(), bt::Level), 3);
     };
     EXPECT_EQ(load_findings(deep), std::vector<std::string>{});
+    // Entry p's first key word in a node: an inner node's entries are a
+    // key, its sequence word and a child, a leaf's a key, its sequence word
+    // and the data words.
+    const auto put_key = [&](Ptr node, int p, std::int32_t value) {
+        const std::int32_t k = get_word(kTree, node, bt::KeyWords);
+        const std::int32_t words = get_word(kTree, node, bt::Level) > 1
+                                       ? k + 2
+                                       : k + 1 + get_word(kTree, node, bt::IntegerWords) +
+                                             get_word(kTree, node, bt::RealWords);
+        put_word(kTree, node, bt::FirstEntry + (p - 1) * words, value);
+    };
+    const auto first_leaf = [&] {
+        const Ptr child = first_child();
+        const std::int32_t k = get_word(kTree, child, bt::KeyWords);
+        return Ptr(get_word(kTree, child, bt::FirstEntry + k + 1));
+    };
     struct Case {
         const char* what;
         std::function<void()> damage;
         const char* finding;
+        bool search_stops = true;  // else the search goes on, misled or not
     };
     const Case cases[] = {
         {"a root of more entries than a node takes", [&] { put_word(kTree, root(), bt::Entries, 23); },
@@ -631,7 +658,13 @@ TEST(ModelcheckLoadsAndElements, DamagedBtreeNodesStopTheSearchAndAreReported)
          "holds keys of 0 words"},
         {"a child two levels down", [&] { put_word(kTree, first_child(), bt::Level, 1); },
          "no node of its tree one level down"},
-        {"a node listed after no node", [&] { put_word(kTree, first_child(), bt::Next, 5); }, "word 4 names 5"},
+        {"a node listed after no node", [&] { put_word(kTree, first_child(), bt::Next, 5); }, "word 4 names 5",
+         false},  // the list is walked only when a tree is emptied
+        {"a separator above the keys of its child",
+         [&] { put_key(root(), 2, std::numeric_limits<std::int32_t>::max()); }, "out of the tree's key order", false},
+        {"a leaf key below the one before it",
+         [&] { put_key(first_leaf(), 2, std::numeric_limits<std::int32_t>::min()); },
+         "entry 2 holds key -2147483648 out of the tree's key order", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -641,8 +674,8 @@ TEST(ModelcheckLoadsAndElements, DamagedBtreeNodesStopTheSearchAndAreReported)
         };
         const std::vector<std::string> lines = load_findings(damage);
         EXPECT_TRUE(any_holds(lines, c.finding)) << testing::PrintToString(lines);
-        if (std::string(c.what) == "a node listed after no node")
-            continue;  // the list is walked only when a tree is emptied
+        if (!c.search_stops)
+            continue;
         TestModel model;
         damage(make_loaded());
         const std::vector<std::string> stop = stop_of(model, [&] {
@@ -739,6 +772,131 @@ TEST(ModelcheckKeptFigures, KeptFiguresOfTheirLayoutPassAndOthersAreReported)
         SCOPED_TRACE(c.what);
         const std::vector<std::string> lines = findings([&](Ptr) { c.damage(); });
         EXPECT_TRUE(any_holds(lines, c.finding)) << testing::PrintToString(lines);
+    }
+}
+
+// A combination term the program cannot take: a lower load case outside 1
+// to the largest integer, or no integer or no real among its values. The
+// checker reports each, and the program stops where it reads the term; the
+// largest integer itself is a load case.
+TEST(ModelcheckLoadsAndElements, CombinationTermsTheProgramCannotReadAreReported)
+{
+    struct Case {
+        std::int32_t integers, reals, lower;
+        const char* finding;  // none for a term the program takes
+    };
+    const Case cases[] = {
+        {2, 1, 10000000, nullptr},
+        {2, 1, 10000001, "names lower load case 10000001, a combination term's case counts from 1 to 10000000"},
+        {2, 1, -7, "names lower load case -7"},
+        {3, 0, 1, "holds 3 integers and 0 reals"},
+        {0, 3, 1, "holds 0 integers and 3 reals"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.integers << " integers, " << c.reals << " reals, lower " << c.lower);
+        const auto damage = [&](const Loaded& m) {
+            put_word(DataType::LoadData, m.element_load, ld::IntegerCount, c.integers);
+            put_word(DataType::LoadData, m.element_load, ld::RealCount, c.reals);
+            put_word(DataType::LoadData, m.element_load, ld::Values, c.lower);
+        };
+        const std::vector<std::string> lines = load_findings(damage);
+        TestModel model;
+        Loaded m = make_loaded();
+        damage(m);
+        const std::vector<std::string> stop = stop_of(model, [&] {
+            std::int32_t lower = 0;
+            float factor = 0;
+            pg::combination_term(m.element_load, lower, factor, "TEST");
+        });
+        if (c.finding == nullptr) {
+            EXPECT_EQ(lines, std::vector<std::string>{});
+            EXPECT_EQ(stop, std::vector<std::string>{});
+            continue;
+        }
+        EXPECT_TRUE(any_holds(lines, c.finding)) << testing::PrintToString(lines);
+        EXPECT_TRUE(any_holds(stop, "TEST")) << testing::PrintToString(stop);
+    }
+}
+
+// A set of assembly 10 with one explicit group: nodes 1 and 2.
+Ptr node_set(const Loaded& m)
+{
+    Ptr set;
+    int ierr = 0;
+    pg::NEWSET(set, ierr);
+    EXPECT_EQ(ierr, 0);
+    pg::PTYSET(set, 0, 0, pg::number(DataType::Node));
+    for (int i : {0, 1})
+        pg::PMBSET(set, 0, 0, pg::number(DataType::Node), m.nodes[i]);
+    return set;
+}
+
+// Entry e of group 1 of a set's group list, as a damaged file would hold
+// it: the group list is one page, its entries from index 1.
+void put_group_entry(Ptr set, int e, std::int32_t value)
+{
+    const Ptr list(get_word(DataType::Set, set, pg::layout::set::Groups));
+    put_word(DataType::VirtualArrayPage, list, pg::layout::array_page::Entries + e - 1, value);
+}
+
+std::int32_t group_entry(Ptr set, int e)
+{
+    const Ptr list(get_word(DataType::Set, set, pg::layout::set::Groups));
+    return get_word(DataType::VirtualArrayPage, list, pg::layout::array_page::Entries + e - 1);
+}
+
+// What a set's group holds that the program follows when it reads the
+// members: a count past what the member tree holds, a tree word naming no
+// tree while the group counts members, a member array word naming no page,
+// member keys out of order. The checker reports each, and the program's
+// walk stops on each.
+TEST(ModelcheckSets, GroupEntriesTheMemberWalkStopsOnAreReported)
+{
+    constexpr int kCount = 4, kTree = 7, kArray = 8;
+    EXPECT_EQ(load_findings([](const Loaded& m) { node_set(m); }), std::vector<std::string>{});
+    struct Case {
+        const char* what;
+        std::function<void(Ptr set, const Loaded&)> damage;
+        const char* finding;
+    };
+    const auto entry = [](int e, std::int32_t value) {
+        return [=](Ptr set, const Loaded&) { put_group_entry(set, e, value); };
+    };
+    const Case cases[] = {
+        {"a count of more members than the tree holds", entry(kCount, 3),
+         "member tree holds 2 entries, the group counts 3"},
+        {"a count far past the tree", entry(kCount, 131074), "the group counts 131074"},
+        {"no member tree for two members", entry(kTree, -1), "group 1 of 2 entries names member tree -1"},
+        {"a member tree at pointer 0", entry(kTree, 0), "group 1 of 2 entries names member tree 0"},
+        {"a member array at pointer 0", entry(kArray, 0), "member array names page 0"},
+        {"a first member above the second",
+         [](Ptr set, const Loaded& m) {
+             put_word(DataType::SetMemberBtree, Ptr(group_entry(set, kTree)), pg::layout::btree::FirstEntry,
+                      m.nodes[2].value);
+         },
+         "entry 2 holds key"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto damage = [&](const Loaded& m) { c.damage(node_set(m), m); };
+        const std::vector<std::string> lines = load_findings(damage);
+        EXPECT_TRUE(any_holds(lines, c.finding)) << testing::PrintToString(lines);
+        TestModel model;
+        damage(make_loaded());
+        const std::vector<std::string> stop = stop_of(model, [] {
+            const Ptr set(dorvel::GPTNXT(pg::number(DataType::Set), 1));
+            pg::OPNSET(set);
+            pg::RSTSET(set, pg::number(DataType::Node));
+            for (;;) {
+                std::int32_t super_type = 0, super_index = 0, type = 0;
+                Ptr member;
+                pg::GMBSET(set, super_type, super_index, type, member);
+                if (member.is_none())
+                    break;
+            }
+            pg::CLSSET(set);
+        });
+        EXPECT_TRUE(any_holds(stop, "SYSTEM ERROR")) << testing::PrintToString(stop);
     }
 }
 

@@ -39,8 +39,12 @@ first=${QUBRIX_FIRST_SEED:-1}
 # 0; 8652 and 9757 a set's member tree holding fewer members than its group
 # counts; 7246 and 9736 a name counting more characters than its words hold;
 # 7113 a set's group list whose root page covers fewer groups than the set
-# counts; 11168 a group counting more members than its tree holds; 8130 a
-# key pair of boundary conditions naming a place past their words, which no
+# counts; 11168, 10123, 10728 and 11246 a group counting more members than
+# its tree holds; 13338 a group of members naming no member tree; 17130 a
+# combination term's lower load case past the largest integer; 17721 two
+# superelement elements naming one occurrence; 22233 a set's member keys out
+# of order; 23155 an internal node number that names no node; 8130 a key
+# pair of boundary conditions naming a place past their words, which no
 # look-up of the run searches (beside a coordinate changed); 11215 a load
 # case's number that is not its key; 10984 a page over the superelement
 # prototypes' key pairs, out of order; 15738 a name-tree entry naming the
@@ -48,8 +52,8 @@ first=${QUBRIX_FIRST_SEED:-1}
 known=(JACKET:300008 JACKET:322206 JACKET:320997 JACKET:310791 JACKET:310497
     NEST:1033 NEST:1081 NEST:1089 NEST:1122 NEST:1178 NEST:1195 NEST:1225 NEST:1247 NEST:1320 NEST:2308 NEST:2336
     NEST:4086 NEST:4143 NEST:4186 NEST:4918 NEST:8652 NEST:9757
-    NEST:7246 NEST:9736 NEST:7113 NEST:11168 NEST:8130 NEST:11215 NEST:10984
-    NEST:15738)
+    NEST:7246 NEST:9736 NEST:7113 NEST:11168 NEST:10123 NEST:10728 NEST:11246 NEST:13338 NEST:17130 NEST:17721
+    NEST:22233 NEST:23155 NEST:8130 NEST:11215 NEST:10984 NEST:15738)
 [ -z "${QUBRIX_FIRST_SEED:-}" ] || known=()
 e2e_case_input "$job"
 

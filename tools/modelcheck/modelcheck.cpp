@@ -6,6 +6,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <tuple>
@@ -575,7 +576,12 @@ private:
                 if (p > 1 && value < area.at(2 * p - 3))
                     problem() << what << ": pair " << p << " out of order";
                 if (pointer == -1) {
-                    direct_table = true;  // a freed pair of a direct table
+                    // A freed pair of a direct table. The data model keeps
+                    // one for its nodes' internal numbers, each from 1 to
+                    // the nodes held, and looks every one of them up.
+                    if (data_model_)
+                        problem() << what << ": pair " << p << " names -1, yet " << live << " instances are live";
+                    direct_table = true;
                     continue;
                 }
                 const auto it = headers.find(pointer);
@@ -804,14 +810,25 @@ private:
                               << " has " << index_words << " index words";
                     ++reported;
                 }
-                // A combination term (kind 9) names a load case of the lower
-                // superelement, a number from 1 up, which the program writes.
+                // A combination term (kind 9) holds a load case of the lower
+                // superelement, a number from 1 to the largest integer, and
+                // its factor: the program stops on a term it reads without
+                // them. Counts at odds with the words are said with the
+                // layouts.
                 constexpr int kCombination = 9;
-                if (h.word(head, lo::load_head::Kind) == kCombination && l.count(entry) > ld::Values &&
-                    l.word(entry, ld::IntegerCount) >= 1 && l.word(entry, ld::Values) < 1) {
+                const std::int32_t integers = l.word(entry, ld::IntegerCount);
+                const std::int32_t reals = l.word(entry, ld::RealCount);
+                if (h.word(head, lo::load_head::Kind) != kCombination || integers < 0 || reals < 0 ||
+                    std::int64_t{ld::Values} + integers + reals != l.count(entry))
+                    continue;
+                if (integers < 1 || reals < 1) {
+                    problem() << directory << " type " << kLoadData << ": instance " << entry << " holds " << integers
+                              << " integers and " << reals << " reals, a combination term one of each";
+                    ++reported;
+                } else if (const std::int32_t lower = l.word(entry, ld::Values); lower < 1 || lower > kLargest) {
                     problem() << directory << " type " << kLoadData << ": instance " << entry << " word " << ld::Values
-                              << " names lower load case " << l.word(entry, ld::Values)
-                              << ", a combination term's case counts from 1";
+                              << " names lower load case " << lower << ", a combination term's case counts from 1 to "
+                              << kLargest;
                     ++reported;
                 }
             }
@@ -1370,7 +1387,6 @@ private:
         namespace asu = pg::layout::asu;
         constexpr int kNode = 10, kPermutation = 11, kBoundary = 50, kAsu = 1010;
         constexpr int kAvlKeyLength = 6, kAvlKey = 8;
-        constexpr std::int32_t kLargest = 10000000;  // the largest integer, setting 118
         std::size_t reported = 0;
         const auto live = [&](int type) {
             const auto found = types_.find(type);
@@ -1593,7 +1609,7 @@ private:
         namespace nm = pg::layout::name;
         namespace bt = pg::layout::btree;
         constexpr int kSet = 170, kMembers = 171, kName = 190, kNameTree = 191;
-        constexpr int kGroupEntries = 9, kType = 1, kCount = 4, kTree = 7, kArray = 8;
+        constexpr int kGroupEntries = 9, kType = 1, kCount = 4, kRepresentation = 5, kTree = 7, kArray = 8;
         std::size_t reported = 0;
         if (const auto sets = types_.find(kSet); sets != types_.end()) {
             const Instances& s = sets->second;
@@ -1617,7 +1633,7 @@ private:
                 }
                 std::vector<int> wanted;
                 for (int c = 1; c <= groups; ++c)
-                    for (int e : {kType, kCount, kTree, kArray})
+                    for (int e : {kType, kCount, kRepresentation, kTree, kArray})
                         wanted.push_back(kGroupEntries * (c - 1) + e);
                 std::map<int, std::int32_t> entries;
                 if (!walk_array(what + " group list", list, wanted, entries, reported))
@@ -1633,15 +1649,23 @@ private:
                     }
                     const std::int32_t tree = entries[kGroupEntries * (c - 1) + kTree];
                     const std::int32_t array = entries[kGroupEntries * (c - 1) + kArray];
-                    if (tree != dorvel::kNoPointer && tree != 0 && !points_at_live(kMembers, tree)) {
-                        problem() << what << " group " << c << " names member tree " << tree
+                    // A group that counts entries has the program look for
+                    // them in its tree, whatever the tree word holds: the
+                    // members of an explicit group (unless a member array
+                    // holds them), the exclusions of a complement one.
+                    const bool complement = entries[kGroupEntries * (c - 1) + kRepresentation] == 0;
+                    const bool followed = count > 0 && (complement || array == dorvel::kNoPointer);
+                    if ((followed || (tree != dorvel::kNoPointer && tree != 0)) && !points_at_live(kMembers, tree)) {
+                        problem() << what << " group " << c << " of " << count << " entries names member tree " << tree
                                   << ", no live instance of type " << kMembers;
                         ++reported;
                     } else if (tree != dorvel::kNoPointer && tree != 0) {
                         check_members(what + " group " + std::to_string(c), tree, type, count, reported);
                     }
+                    // The program opens a member array wherever the word
+                    // names one.
                     std::map<int, std::int32_t> none;
-                    if (array != dorvel::kNoPointer && array != 0)
+                    if (array != dorvel::kNoPointer)
                         walk_array(what + " group " + std::to_string(c) + " member array", array, {}, none, reported);
                 }
             }
@@ -1753,6 +1777,82 @@ private:
                     }
                 }
             }
+            if (reported == 0)
+                check_btree_order(directory, type, t, reported);
+        }
+    }
+
+    // The entries of a B-tree in key order, as the program's searches take
+    // them: its leaves, walked from the root, hold keys (with the sequence
+    // word after them) that rise strictly, and each entry of an inner node
+    // after its first separates the keys of the child before it from those
+    // of its own child (no more than the lowest of these, above the
+    // highest of those). A search finds no entry out of that order, and a
+    // walk from entry to entry ends before it. Run on nodes found sound.
+    void check_btree_order(const std::string& directory, int type, const Instances& t, std::size_t& reported)
+    {
+        namespace bt = pg::layout::btree;
+        using Key = std::vector<std::int32_t>;  // the key words and the sequence word
+        std::set<int> children;
+        for (int node : t.sound) {
+            const std::int32_t k = t.word(node, bt::KeyWords);
+            if (t.word(node, bt::Level) > 1)
+                for (int p = 1; p <= t.word(node, bt::Entries); ++p)
+                    children.insert(t.word(node, bt::FirstEntry + (p - 1) * (k + 2) + k + 1));
+        }
+        const auto key_at = [&](int node, int at, int k) {
+            Key key(static_cast<std::size_t>(k + 1));
+            for (int i = 0; i <= k; ++i)
+                key[static_cast<std::size_t>(i)] = t.word(node, at + i);
+            return key;
+        };
+        std::set<int> passed;
+        for (int root : t.sound) {
+            if (children.count(root) != 0 || reported >= kMostPointerProblems)
+                continue;
+            const std::int32_t k = t.word(root, bt::KeyWords);
+            const std::int32_t a = t.word(root, bt::IntegerWords);
+            const std::int32_t b = t.word(root, bt::RealWords);
+            std::optional<Key> last;   // the highest leaf key met
+            std::optional<Key> floor;  // the separator the keys met since must reach
+            // (node, entry): entry 0 is the node before its entries.
+            std::vector<std::pair<int, int>> pending{{root, 0}};
+            while (!pending.empty() && reported < kMostPointerProblems) {
+                auto [node, p] = pending.back();
+                pending.pop_back();
+                if (p == 0 && !passed.insert(node).second)
+                    break;  // a node reached twice: said with the pointers
+                const std::int32_t entries = t.word(node, bt::Entries);
+                if (t.word(node, bt::Level) == 1) {
+                    for (int q = 1; q <= entries; ++q) {
+                        const int at = bt::FirstEntry + (q - 1) * (k + 1 + a + b);
+                        Key key = key_at(node, at, k);
+                        if ((last && key <= *last) || (floor && key < *floor)) {
+                            problem() << directory << " type " << type << ": node " << node << " entry " << q
+                                      << " holds key " << key.front() << " out of the tree's key order";
+                            ++reported;
+                            break;
+                        }
+                        last = std::move(key);
+                    }
+                    continue;
+                }
+                if (p == entries)
+                    continue;
+                pending.emplace_back(node, p + 1);
+                const int at = bt::FirstEntry + p * (k + 2);
+                if (p >= 1) {
+                    Key separator = key_at(node, at, k);
+                    if ((last && separator <= *last) || (floor && separator < *floor)) {
+                        problem() << directory << " type " << type << ": node " << node << " entry " << p + 1
+                                  << " separates at key " << separator.front() << ", out of the tree's key order";
+                        ++reported;
+                        break;
+                    }
+                    floor = std::move(separator);
+                }
+                pending.emplace_back(t.word(node, at + k + 1), 0);
+            }
         }
     }
 
@@ -1791,6 +1891,8 @@ private:
     }
 
     static constexpr std::size_t kMostPointerProblems = 20;
+    // The largest integer the program takes for a number (setting 118).
+    static constexpr std::int32_t kLargest = 10000000;
 
     // Superelements (1000) and their occurrences (1010) are found by their
     // (type, number): each pair once, its type word the type it is keyed
@@ -1943,8 +2045,11 @@ private:
     }
 
     // A superelement's elements of the superelement kind name the
-    // occurrences its own occurrence includes, by (type, number): the
-    // program finds an element's occurrence so.
+    // occurrences its own occurrence includes, by (type, number), each a
+    // different one: the program finds an element's occurrence so, and the
+    // element that includes an occurrence so (writing the hierarchy, it
+    // takes the first of two naming one occurrence, and stops on the
+    // occurrence the second should name).
     void check_included_elements(const std::string& directory, int record)
     {
         namespace se = pg::layout::element::superelement;
@@ -1956,15 +2061,20 @@ private:
         const std::set<std::pair<std::int32_t, std::int32_t>>& included = included_[type->second];
         const Instances& e = elements->second;
         std::size_t reported = 0;
+        std::map<std::pair<std::int32_t, std::int32_t>, int> named;  // occurrence -> the element naming it
         for (int pointer : e.sound) {
             if (e.count(pointer) <= se::Index || e.word(pointer, pg::layout::element::Kind) != kSuperelement)
                 continue;
             const std::pair<std::int32_t, std::int32_t> pair{e.word(pointer, se::Type), e.word(pointer, se::Index)};
-            if (included.count(pair) != 0 || ++reported > kMostTreeProblems)
-                continue;
-            problem() << directory << " type " << kElement << ": element " << pointer << " names occurrence ("
-                      << pair.first << ", " << pair.second << "), which superelement type " << type->second
-                      << " does not include";
+            if (included.count(pair) == 0) {
+                if (++reported <= kMostTreeProblems)
+                    problem() << directory << " type " << kElement << ": element " << pointer << " names occurrence ("
+                              << pair.first << ", " << pair.second << "), which superelement type " << type->second
+                              << " does not include";
+            } else if (const auto [it, fresh] = named.emplace(pair, pointer); !fresh && ++reported <= kMostTreeProblems) {
+                problem() << directory << " type " << kElement << ": elements " << it->second << " and " << pointer
+                          << " both name occurrence (" << pair.first << ", " << pair.second << ")";
+            }
         }
     }
 
