@@ -202,7 +202,11 @@ int side_along(const hlhs::Polygon& b, float x1, float y1, float x2, float y2)
 // kept outline runs counter-clockwise) and outside when it is reflex,
 // however close together the two points lie. 0 when the points are not
 // of that kind, or when the corner lies within the outline tolerance of
-// a: then a's edge only touches b there.
+// that edge of a: then a's edge only touches b there. A corner lying on
+// a's outline elsewhere settles the stretch all the same: triangles of a
+// fan or of a closed box share their corners with the pieces behind them,
+// and where b is a sliver, the two points may lie within the tolerance of
+// both of b's edges, which tells nothing of the side.
 int side_across_corner(const hlhs::Polygon& a, const hlhs::Polygon& b, const hlhs::Intersection& from,
                        const hlhs::Intersection& to)
 {
@@ -217,7 +221,7 @@ int side_across_corner(const hlhs::Polygon& a, const hlhs::Polygon& b, const hlh
     if (corner < 0)
         return 0;
     const hlhs::Vertex& at = b.v[static_cast<std::size_t>(corner)];
-    if (hlhs::place_of(at.x, at.y, a).on_outline())
+    if (hlhs::on_edge(at.x, at.y, a, from.a_edge))
         return 0;
     return hlhs::HIDTRN(b.v[static_cast<std::size_t>((corner + nb - 1) % nb)], at);
 }

@@ -1359,6 +1359,70 @@ TEST_F(ReferenceTest, TrianglesSharingCornersAndEdgesMatchTheReference)
     EXPECT_TRUE(errors.empty());
 }
 
+// Triangles of closed boxes, fans and meshes whose corners meet the
+// pieces behind them within the outline tolerance, and a line along a thin
+// triangle's edge: what a nearer face covers stays hidden, what it leaves
+// is drawn, in both modes.
+TEST_F(ReferenceTest, SliverTipsSharedCornersAndEdgesAlongALineMatchTheReference)
+{
+    const char* const scenes[][2] = {
+        // A piece's edge crosses both edges at the tip of a nearer triangle
+        // nearly edge-on, within the outline tolerance of each other, and
+        // the tip is a corner of the piece elsewhere on its outline: the
+        // stretch between lies inside the triangle all the same.
+        {"triangles of closed boxes, a piece's edge across a sliver's tip",
+         "F 0.782069492 0.429266121 0.25071947 0.563087091 0.584716846 0.271588851 0.590943346 0.609985416 "
+         "0.375665355\n"
+         "F 0.699710795 0.289950792 0.424254259 0.590943346 0.609985416 0.375665355 0.480728394 0.445401518 "
+         "0.44512364\n"
+         "F 0.67185454 0.264682223 0.320177755 0.809925748 0.45453469 0.354795974 0.699710795 0.289950792 "
+         "0.424254259\n"
+         "F 0.452872139 0.420132948 0.341047136 0.480728394 0.445401518 0.44512364 0.590943346 0.609985416 "
+         "0.375665355\n"
+         "F 0.452872139 0.420132948 0.341047136 0.590943346 0.609985416 0.375665355 0.563087091 0.584716846 "
+         "0.271588851\n"
+         "F 0.621328377 0.676401989 0.212631643 0.515068827 0.518880839 0.610975451 0.695351233 0.485267085 "
+         "0.552869727\n"},
+        {"triangles of closed boxes, a thin part's tip beside a piece's corner",
+         "F 0.51790336 0.373153853 0.712158744 0.404848206 0.581088887 0.82814569 0.37152242 0.441357718 "
+         "0.68062463\n"
+         "F 0.62945868 0.558574854 0.251969868 0.449532726 0.329714383 0.453852488 0.477472381 0.365355836 "
+         "0.519157706\n"
+         "F 0.745727267 0.524838945 0.317349048 0.657398335 0.594216307 0.317275086 0.477472381 0.365355836 "
+         "0.519157706\n"
+         "F 0.745727267 0.524838945 0.317349048 0.477472381 0.365355836 0.519157706 0.565801313 0.295978474 "
+         "0.519231669\n"
+         "F 0.697722708 0.416484796 0.314951618 0.555276199 0.498984983 0.44923658 0.41095086 0.260937064 "
+         "0.442388138\n"},
+        {"a fan with a sliver whose tip a notch of the piece crosses",
+         "F 0.714665239 0.49368625 0.840684087 0.728282599 0.457412987 0.837783668 0.72995258 0.452381406 "
+         "0.836834589\n"
+         "F 0.714665239 0.49368625 0.840684087 0.72995258 0.452381406 0.836834589 0.738597252 0.423098611 "
+         "0.828628202\n"
+         "F 0.714665239 0.49368625 0.840684087 0.738597252 0.423098611 0.828628202 0.583304499 0.442968018 "
+         "0.461014158\n"
+         "F 0.470993705 0.661662796 0.715492925 0.689294627 0.421224448 0.374951791 0.864332747 0.56094223 "
+         "0.367758215\n"
+         "F 0.765550329 0.523824293 0.543573737 0.358410876 0.269282883 0.482249025 0.432949498 0.25463238 "
+         "0.437578355\n"},
+    };
+    for (const auto& [name, text] : scenes) {
+        const Scene scene = parse(text);
+        for (int mode : {0, 99}) {
+            SCOPED_TRACE(testing::Message() << name << ", mode " << mode << "\n" << text);
+            // Several sample sets: a wrong area may be a small one.
+            Outcome o;
+            for (unsigned seed = 1; seed <= 10; ++seed)
+                o.add(run(scene, mode, seed));
+            EXPECT_GT(mode == 0 ? o.faces.judged : o.lines.judged + long(scene.lines.empty()), 0);
+            EXPECT_EQ(o.faces.wrong, 0) << "of " << o.faces.judged;
+            EXPECT_EQ(o.pieces.wrong, 0) << "of " << o.pieces.judged;
+            EXPECT_EQ(o.lines.wrong, 0) << "of " << o.lines.judged;
+        }
+    }
+    EXPECT_TRUE(errors.empty());
+}
+
 TEST_F(ReferenceTest, HidersMeetingAPieceWithinTheOutlineToleranceMatchTheReference)
 {
     const char* const scenes[] = {
