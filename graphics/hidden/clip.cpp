@@ -151,45 +151,62 @@ void split_at_pinches(std::vector<hlhs::Vertex> ring, std::vector<std::vector<hl
     hlhs::Polygon outline;
     outline.v = ring;
     outline.v.push_back(ring.front());
+    // Where the outline passes through one of its vertices again, the pinch
+    // is there: a vertex next to it, within the outline tolerance of an
+    // edge into or out of that point, would split the outline a step
+    // beside the pinch and leave one part crossing itself there. So the
+    // vertices that repeat an end of the edge they lie on are tried first.
+    struct Pinch {
+        std::size_t k, i;  // vertex k lies on edge i, which runs from vertex i to vertex i+1
+        bool repeat;
+    };
+    std::vector<Pinch> pinches;
     for (std::size_t k = 0; n >= 5 && k < n; ++k) {
         for (std::size_t step = 2; step + 2 < n; ++step) {
-            const std::size_t i = (k + step) % n;  // edge i runs from vertex i to vertex i+1
+            const std::size_t i = (k + step) % n;
             if (!hlhs::on_edge(ring[k].x, ring[k].y, outline, static_cast<int>(i)))
                 continue;
-            // From the pinch along the outline to edge i and back to the
-            // pinch along it; and from the pinch along edge i on to the
-            // vertex before the pinch.
-            std::vector<hlhs::Vertex> first, second;
-            for (std::size_t m = k; m != (i + 1) % n; m = (m + 1) % n)
-                first.push_back(ring[m]);
-            // Where the outline passes through the vertex itself again,
-            // the second part starts there, not at a repeat of it.
-            if (!hlhs::at_one_place(ring[k].x, ring[k].y, ring[(i + 1) % n].x, ring[(i + 1) % n].y)) {
-                hlhs::Vertex at = ring[k];
-                at.code = ring[i].code;
-                second.push_back(at);
-            }
-            for (std::size_t m = (i + 1) % n; m != k; m = (m + 1) % n)
-                second.push_back(ring[m]);
-            if (is_hole(first) || is_hole(second))
-                continue;
-            for (std::vector<hlhs::Vertex>* part : {&first, &second}) {
-                // The edges into and out of the pinch along edge i take
-                // their codes anew, drawn or not as edge i was.
-                hlhs::Polygon q;
-                q.v = std::move(*part);
-                q.v.push_back(q.v.front());
-                const int along = part == &first ? q.edges() - 1 : 0;
-                const bool hidden = q.v[static_cast<std::size_t>(along)].code < 0;
-                hlhs::HIDEDG(q, along);
-                if (hidden)
-                    q.v[static_cast<std::size_t>(along)].code = -q.v[static_cast<std::size_t>(along)].code;
-                q.v.pop_back();
-                if (is_part(q.v))
-                    split_at_pinches(std::move(q.v), rings);
-            }
-            return;
+            const hlhs::Vertex& end = ring[(i + 1) % n];
+            pinches.push_back({k, i,
+                               hlhs::at_one_place(ring[k].x, ring[k].y, ring[i].x, ring[i].y) ||
+                                   hlhs::at_one_place(ring[k].x, ring[k].y, end.x, end.y)});
         }
+    }
+    std::stable_partition(pinches.begin(), pinches.end(), [](const Pinch& p) { return p.repeat; });
+    for (const auto& [k, i, repeat] : pinches) {
+        // From the pinch along the outline to edge i and back to the
+        // pinch along it; and from the pinch along edge i on to the
+        // vertex before the pinch.
+        std::vector<hlhs::Vertex> first, second;
+        for (std::size_t m = k; m != (i + 1) % n; m = (m + 1) % n)
+            first.push_back(ring[m]);
+        // Where the outline passes through the vertex itself again,
+        // the second part starts there, not at a repeat of it.
+        if (!hlhs::at_one_place(ring[k].x, ring[k].y, ring[(i + 1) % n].x, ring[(i + 1) % n].y)) {
+            hlhs::Vertex at = ring[k];
+            at.code = ring[i].code;
+            second.push_back(at);
+        }
+        for (std::size_t m = (i + 1) % n; m != k; m = (m + 1) % n)
+            second.push_back(ring[m]);
+        if (is_hole(first) || is_hole(second))
+            continue;
+        for (std::vector<hlhs::Vertex>* part : {&first, &second}) {
+            // The edges into and out of the pinch along edge i take
+            // their codes anew, drawn or not as edge i was.
+            hlhs::Polygon q;
+            q.v = std::move(*part);
+            q.v.push_back(q.v.front());
+            const int along = part == &first ? q.edges() - 1 : 0;
+            const bool hidden = q.v[static_cast<std::size_t>(along)].code < 0;
+            hlhs::HIDEDG(q, along);
+            if (hidden)
+                q.v[static_cast<std::size_t>(along)].code = -q.v[static_cast<std::size_t>(along)].code;
+            q.v.pop_back();
+            if (is_part(q.v))
+                split_at_pinches(std::move(q.v), rings);
+        }
+        return;
     }
     if (ring.size() >= 3)
         rings.push_back(std::move(ring));

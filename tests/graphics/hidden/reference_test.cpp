@@ -1405,6 +1405,20 @@ TEST_F(ReferenceTest, SliverTipsSharedCornersAndEdgesAlongALineMatchTheReference
          "0.367758215\n"
          "F 0.765550329 0.523824293 0.543573737 0.358410876 0.269282883 0.482249025 0.432949498 0.25463238 "
          "0.437578355\n"},
+        // Three mesh cells round one corner in front of a far cell: what the
+        // first two leave of it passes through that corner twice, with a
+        // vertex 0.055 beside it on the way. Split at the corner, not at
+        // that vertex, the part beside the third cell does not cross itself
+        // and the third cell still hides what it covers.
+        {"mesh cells round a corner, a part through it twice",
+         "F 0.464691152 0.489090107 0.440933936 0.476064349 0.506752555 0.438593265 0.461410747 0.503743709 "
+         "0.455606385\n"
+         "F 0.454266508 0.493082161 0.55895064 0.465482354 0.490416947 0.562562015 0.452475232 0.504298006 "
+         "0.565279985\n"
+         "F 0.465482354 0.490416947 0.562562015 0.463691078 0.501632792 0.571635891 0.452475232 0.504298006 "
+         "0.565279985\n"
+         "F 0.465482354 0.490416947 0.562562015 0.476698199 0.487751733 0.569266296 0.463691078 0.501632792 "
+         "0.571635891\n"},
     };
     for (const auto& [name, text] : scenes) {
         const Scene scene = parse(text);
