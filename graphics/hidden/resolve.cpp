@@ -369,6 +369,16 @@ void clip(Resolution& r, const Polygon& b, int relation, const std::vector<int>&
             // the piece was split round a nearer polygon of nearly b's
             // shape, the other half of a fold of two faces.
             std::erase_if(parts, [](const Polygon& part) { return twice_area(part) < 0; });
+            // The cuts from b's leftmost and rightmost vertices split the
+            // piece round b only where those stand inside it: where b's
+            // rightmost vertex lies at a vertex of the piece as well as the
+            // one the split goes through, the part left is the whole piece,
+            // lying under b. The piece is cut along b's edge lines instead.
+            if (!parts.empty() && over_a_part(b, parts)) {
+                std::vector<Polygon> cut;
+                if (clip_by_edge_lines(piece, b, cut))
+                    parts = std::move(cut);
+            }
             if (parts.empty())
                 return;  // a's outline not found beside b: b passes rather than the piece being lost
         }

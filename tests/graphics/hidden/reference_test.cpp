@@ -1419,6 +1419,17 @@ TEST_F(ReferenceTest, SliverTipsSharedCornersAndEdgesAlongALineMatchTheReference
          "0.565279985\n"
          "F 0.465482354 0.490416947 0.562562015 0.476698199 0.487751733 0.569266296 0.463691078 0.501632792 "
          "0.571635891\n"},
+        // The part of a triangle in front of the piece's plane lies inside
+        // the piece but for its short end, whose two corners are corners of
+        // the piece, at the tip of a notch a first part cut: the piece is
+        // drawn round it, not whole under it.
+        {"a thin front part inside a piece, its end at the tip of a notch",
+         "F 0.41524998 0.359623299 0.41644097 0.517351954 0.62225117 0.55135801 0.603504701 0.512416346 "
+         "0.555411644\n"
+         "F 0.41524998 0.359623299 0.41644097 0.603504701 0.512416346 0.555411644 0.445172905 0.400673374 "
+         "0.892750854\n"
+         "F 0.588609002 0.614207301 0.543234022 0.338455702 0.33284778 0.538052735 0.644540806 0.429900859 "
+         "0.56847011\n"},
     };
     for (const auto& [name, text] : scenes) {
         const Scene scene = parse(text);
