@@ -1430,6 +1430,53 @@ TEST_F(ReferenceTest, SliverTipsSharedCornersAndEdgesAlongALineMatchTheReference
          "0.892750854\n"
          "F 0.588609002 0.614207301 0.543234022 0.338455702 0.33284778 0.538052735 0.644540806 0.429900859 "
          "0.56847011\n"},
+        // A triangle's part in front of a piece enters it at the part's
+        // corner where the edge the walk goes to starts: the walk goes back
+        // round the whole part to that edge, not on along it.
+        {"triangles of cubes, a part entered at the start of the edge left by",
+         "F 0.688276821 0.408247813 0.473100099 0.41048861 0.580941671 0.673945658 0.147418472 0.435047861 "
+         "0.4355395\n"
+         "F 0.324456844 0.624591225 0.557645286 0.354874071 0.42987504 0.636013027 0.492960747 0.508075675 "
+         "0.776717804\n"
+         "F 0.482532666 0.593746918 0.419653379 0.512949894 0.399030733 0.49802112 0.354874071 0.42987504 "
+         "0.636013027\n"},
+        // A frame's triangle in front of a plate whose edge passes through
+        // the triangle's corner: the walk starts at that corner, where the
+        // edge it goes to also starts, and goes round the whole triangle.
+        {"a plate behind a frame's triangle, its edge through the triangle's corner",
+         "F 0.225121659 0.245179255 0.650894926 0.651446223 0.245179255 0.598266743 0.651446223 0.671503819 "
+         "0.549105074\n"
+         "F 0.272321648 0.292441442 0.85 0.619543346 0.292441442 0.85 0.538231982 0.373752806 0.85\n"
+         "F 0.619543346 0.292441442 0.85 0.619543346 0.63966314 0.85 0.538231982 0.558351776 0.85\n"},
+        // Faces of two closed boxes passing through a third face: the walk
+        // back round the part of one in front of the piece passes its
+        // corner 0.04 beside where it stands, and the part goes on along
+        // the next edge, parallel to an edge of the other box's face,
+        // which still meets it there and hides what it covers.
+        {"faces of closed boxes, a part's edge parallel to a nearer face's",
+         "F 0.467669208 0.671880716 0.656321988 0.520632524 0.643648704 0.710123347 0.771395401 0.678644183 "
+         "0.481630223 0.718432086 0.706876195 0.427828865\n"
+         "F 0.726222245 0.75690782 0.929584552 0.551900681 0.518771039 0.951962366 0.754881411 0.349404776 "
+         "0.730831808 0.929202975 0.587541557 0.708453994\n"
+         "F 0.532899107 0.87336726 0.662931349 0.735879837 0.704000997 0.441800791 0.561558273 0.465864215 "
+         "0.464178604 0.358577543 0.635230478 0.685309163\n"},
+        // A piece whose edge runs along a sliver, within the outline
+        // tolerance of both its long sides, from where it enters the sliver
+        // to where it leaves it: the part beside the sliver is closed along
+        // it, not walked up round its tip and back.
+        {"a piece's edge along a sliver of a fan, the sliver's tip beyond",
+         "F 0.572001733 0.61634793 0.541664489 0.45446544 0.486766564 0.660959842 0.354192495 0.559097111 "
+         "0.767727178\n"
+         "F 0.572001733 0.61634793 0.541664489 0.354192495 0.559097111 0.767727178 0.3387897 0.601752742 "
+         "0.784988935\n"
+         "F 0.654419517 0.309663271 0.575834971 0.556763465 0.614213192 0.44255261 0.544740889 0.652127059 "
+         "0.548114753\n"
+         "F 0.654419517 0.309663271 0.575834971 0.544740889 0.652127059 0.548114753 0.625745576 0.39970022 "
+         "0.71502332\n"
+         "F 0.707642028 0.513572318 0.528232491 0.608599716 0.791958848 0.680162684 0.419713393 0.644096448 "
+         "0.52319366\n"
+         "F 0.349560694 0.646619669 0.713543591 0.354794239 0.528905554 0.777985237 0.350323373 0.486579481 "
+         "0.760891609\n"},
     };
     for (const auto& [name, text] : scenes) {
         const Scene scene = parse(text);
