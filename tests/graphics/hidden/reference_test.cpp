@@ -1477,6 +1477,13 @@ TEST_F(ReferenceTest, SliverTipsSharedCornersAndEdgesAlongALineMatchTheReference
          "0.52319366\n"
          "F 0.349560694 0.646619669 0.713543591 0.354794239 0.528905554 0.777985237 0.350323373 0.486579481 "
          "0.760891609\n"},
+        // A line crossing a thin triangle's edge at a small angle, both its
+        // corners within the outline tolerance of the line: covered along
+        // the edge, and drawn beyond both ends.
+        {"a line along a thin triangle's edge and past it",
+         "F 0.611354691 0.550096469 0.786732795 0.592319722 0.554918139 0.76488165 0.713069626 0.493908401 "
+         "0.83882199\n"
+         "L 0.163386138 0.664844248 0.395204627 0.88044276 0.481145948 0.519395069\n"},
     };
     for (const auto& [name, text] : scenes) {
         const Scene scene = parse(text);
