@@ -1477,6 +1477,19 @@ TEST_F(ReferenceTest, SliverTipsSharedCornersAndEdgesAlongALineMatchTheReference
          "0.52319366\n"
          "F 0.349560694 0.646619669 0.713543591 0.354794239 0.528905554 0.777985237 0.350323373 0.486579481 "
          "0.760891609\n"},
+        // A sliver of a fan in front of a piece, thinner than the outline
+        // tolerance, its corners inside the piece on both sides of a long
+        // notch that a nearer face left: the sliver passes, and the notch
+        // stays empty.
+        {"a sliver across a notch of the piece",
+         "F 0.377578806 0.597356091 0.330596338 0.498922949 0.261628444 0.347488 0.792777222 0.4710452 "
+         "0.353698848\n"
+         "F 0.461899869 0.470592928 0.683941876 0.519047797 0.419773928 0.591366254 0.519640562 0.419297418 "
+         "0.592651218\n"
+         "F 0.461899869 0.470592928 0.683941876 0.519640562 0.419297418 0.592651218 0.52003201 0.418983612 "
+         "0.593538377\n"
+         "F 0.492190139 0.399639243 0.467733661 0.393767564 0.830837921 0.201629097 0.500845045 0.39572643 "
+         "0.457456191\n"},
         // A line crossing a thin triangle's edge at a small angle, both its
         // corners within the outline tolerance of the line: covered along
         // the edge, and drawn beyond both ends.
