@@ -50,6 +50,17 @@ bool out_of_reach(const hlhs::Polygon& a, float x, float y)
 
 float z_on(const hlhs::Polygon& a, float x, float y) { return a.c != 0 ? -(a.a * x + a.b * y + a.d) / a.c : 0; }
 
+// Where a point lies along q's edge i, from 0 at its start to 1 at its
+// end, measured along the edge's direction.
+float along_edge(const hlhs::Polygon& q, int i, float x, float y)
+{
+    const hlhs::Vertex& p = q.v[static_cast<std::size_t>(i)];
+    const hlhs::Vertex& n = q.v[static_cast<std::size_t>(i) + 1];
+    const float dx = n.x - p.x, dy = n.y - p.y;
+    const float length = dx * dx + dy * dy;
+    return length > 0 ? ((x - p.x) * dx + (y - p.y) * dy) / length : 0.0f;
+}
+
 // Drops the last vertex, which repeats the one before, giving that one the
 // code, slope and intercept of the edge that started at the last.
 void keep_edge(std::vector<hlhs::Vertex>& v, std::vector<char>& from_hider)
@@ -151,45 +162,62 @@ void split_at_pinches(std::vector<hlhs::Vertex> ring, std::vector<std::vector<hl
     hlhs::Polygon outline;
     outline.v = ring;
     outline.v.push_back(ring.front());
+    // Where the outline passes through one of its vertices again, the pinch
+    // is there: a vertex next to it, within the outline tolerance of an
+    // edge into or out of that point, would split the outline a step
+    // beside the pinch and leave one part crossing itself there. So the
+    // vertices that repeat an end of the edge they lie on are tried first.
+    struct Pinch {
+        std::size_t k, i;  // vertex k lies on edge i, which runs from vertex i to vertex i+1
+        bool repeat;
+    };
+    std::vector<Pinch> pinches;
     for (std::size_t k = 0; n >= 5 && k < n; ++k) {
         for (std::size_t step = 2; step + 2 < n; ++step) {
-            const std::size_t i = (k + step) % n;  // edge i runs from vertex i to vertex i+1
+            const std::size_t i = (k + step) % n;
             if (!hlhs::on_edge(ring[k].x, ring[k].y, outline, static_cast<int>(i)))
                 continue;
-            // From the pinch along the outline to edge i and back to the
-            // pinch along it; and from the pinch along edge i on to the
-            // vertex before the pinch.
-            std::vector<hlhs::Vertex> first, second;
-            for (std::size_t m = k; m != (i + 1) % n; m = (m + 1) % n)
-                first.push_back(ring[m]);
-            // Where the outline passes through the vertex itself again,
-            // the second part starts there, not at a repeat of it.
-            if (!hlhs::at_one_place(ring[k].x, ring[k].y, ring[(i + 1) % n].x, ring[(i + 1) % n].y)) {
-                hlhs::Vertex at = ring[k];
-                at.code = ring[i].code;
-                second.push_back(at);
-            }
-            for (std::size_t m = (i + 1) % n; m != k; m = (m + 1) % n)
-                second.push_back(ring[m]);
-            if (is_hole(first) || is_hole(second))
-                continue;
-            for (std::vector<hlhs::Vertex>* part : {&first, &second}) {
-                // The edges into and out of the pinch along edge i take
-                // their codes anew, drawn or not as edge i was.
-                hlhs::Polygon q;
-                q.v = std::move(*part);
-                q.v.push_back(q.v.front());
-                const int along = part == &first ? q.edges() - 1 : 0;
-                const bool hidden = q.v[static_cast<std::size_t>(along)].code < 0;
-                hlhs::HIDEDG(q, along);
-                if (hidden)
-                    q.v[static_cast<std::size_t>(along)].code = -q.v[static_cast<std::size_t>(along)].code;
-                q.v.pop_back();
-                if (is_part(q.v))
-                    split_at_pinches(std::move(q.v), rings);
-            }
-            return;
+            const hlhs::Vertex& end = ring[(i + 1) % n];
+            pinches.push_back({k, i,
+                               hlhs::at_one_place(ring[k].x, ring[k].y, ring[i].x, ring[i].y) ||
+                                   hlhs::at_one_place(ring[k].x, ring[k].y, end.x, end.y)});
         }
+    }
+    std::stable_partition(pinches.begin(), pinches.end(), [](const Pinch& p) { return p.repeat; });
+    for (const auto& [k, i, repeat] : pinches) {
+        // From the pinch along the outline to edge i and back to the
+        // pinch along it; and from the pinch along edge i on to the
+        // vertex before the pinch.
+        std::vector<hlhs::Vertex> first, second;
+        for (std::size_t m = k; m != (i + 1) % n; m = (m + 1) % n)
+            first.push_back(ring[m]);
+        // Where the outline passes through the vertex itself again,
+        // the second part starts there, not at a repeat of it.
+        if (!hlhs::at_one_place(ring[k].x, ring[k].y, ring[(i + 1) % n].x, ring[(i + 1) % n].y)) {
+            hlhs::Vertex at = ring[k];
+            at.code = ring[i].code;
+            second.push_back(at);
+        }
+        for (std::size_t m = (i + 1) % n; m != k; m = (m + 1) % n)
+            second.push_back(ring[m]);
+        if (is_hole(first) || is_hole(second))
+            continue;
+        for (std::vector<hlhs::Vertex>* part : {&first, &second}) {
+            // The edges into and out of the pinch along edge i take
+            // their codes anew, drawn or not as edge i was.
+            hlhs::Polygon q;
+            q.v = std::move(*part);
+            q.v.push_back(q.v.front());
+            const int along = part == &first ? q.edges() - 1 : 0;
+            const bool hidden = q.v[static_cast<std::size_t>(along)].code < 0;
+            hlhs::HIDEDG(q, along);
+            if (hidden)
+                q.v[static_cast<std::size_t>(along)].code = -q.v[static_cast<std::size_t>(along)].code;
+            q.v.pop_back();
+            if (is_part(q.v))
+                split_at_pinches(std::move(q.v), rings);
+        }
+        return;
     }
     if (ring.size() >= 3)
         rings.push_back(std::move(ring));
@@ -358,19 +386,49 @@ bool hlhs::HIDCLP(const Polygon& a, const Polygon& b, std::vector<Polygon>& piec
                                 (enter.u == 0 && again.u > 0 && again.b_edge == first_edge) ||
                                 (close && (regrouped || !walk_back(within_reach)));
             if (!direct) {
+                bool arrived = false;
                 const bool within = walk_back([&](int vertex) {
-                    // The last vertex of b before 'again' is passed by where
-                    // the walk stands within the outline tolerance of the
-                    // edge 'again' lies on, or 'again' within it of the edge
-                    // the walk comes along: what lies round that vertex is
-                    // thinner than the tolerance. A hider of a fan beside a
-                    // sliver meets a piece that runs along their shared edge
-                    // so: the walk round the tip and back along the other
-                    // side would fold the part over what lies beyond it.
-                    const Vertex& from = builder.part.v.back();
-                    if (vertex == (again.b_edge + 1) % nb &&
-                        (on_edge(from.x, from.y, b, again.b_edge) || on_edge(again.x, again.y, b, vertex)))
+                    // The vertices of b left before 'again' are passed by
+                    // once the walk stands within the outline tolerance of
+                    // the edge 'again' lies on, or 'again' lies within it
+                    // of the edge the walk comes along: the part goes on
+                    // back along that edge, and what lies round the
+                    // vertices passed is thinner than the tolerance. A
+                    // hider of a fan beside a sliver meets a piece that
+                    // runs along their shared edge so, and a sliver itself
+                    // meets a piece that runs along it: the walk round the
+                    // tip and back along the other side would fold the part
+                    // over what lies beyond it. Before the last of those
+                    // vertices, the walk must stand ahead of 'again' along
+                    // that edge, and apart from it: behind it, or at it,
+                    // as where the walk starts at a corner of b that the
+                    // piece's edge passes through, it has the whole way
+                    // round b to go.
+                    //
+                    // From where the walk stands on the edge 'again' lies
+                    // on, the part goes on along that edge: its code, slope
+                    // and intercept are that edge's, not those of the edge
+                    // to the vertex passed by, which a later hider's edge
+                    // parallel to it would take the part's edge to be
+                    // parallel to as well, and never meet it.
+                    if (arrived)
                         return true;
+                    Vertex& from = builder.part.v.back();
+                    const bool last = vertex == (again.b_edge + 1) % nb;
+                    const bool apart = !at_one_place(from.x, from.y, again.x, again.y);
+                    if (on_edge(from.x, from.y, b, again.b_edge) &&
+                        (last || (apart && along_edge(b, again.b_edge, from.x, from.y) >=
+                                               along_edge(b, again.b_edge, again.x, again.y)))) {
+                        from = hider_edge(from, again.b_edge);
+                        arrived = true;
+                        return true;
+                    }
+                    if (on_edge(again.x, again.y, b, vertex) &&
+                        (last ||
+                         (apart && along_edge(b, vertex, again.x, again.y) <= along_edge(b, vertex, from.x, from.y)))) {
+                        arrived = true;
+                        return true;
+                    }
                     if (!within_reach(vertex))
                         return false;
                     Vertex w = b.v[static_cast<std::size_t>(vertex)];

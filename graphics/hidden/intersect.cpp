@@ -202,7 +202,11 @@ int side_along(const hlhs::Polygon& b, float x1, float y1, float x2, float y2)
 // kept outline runs counter-clockwise) and outside when it is reflex,
 // however close together the two points lie. 0 when the points are not
 // of that kind, or when the corner lies within the outline tolerance of
-// a: then a's edge only touches b there.
+// that edge of a: then a's edge only touches b there. A corner lying on
+// a's outline elsewhere settles the stretch all the same: triangles of a
+// fan or of a closed box share their corners with the pieces behind them,
+// and where b is a sliver, the two points may lie within the tolerance of
+// both of b's edges, which tells nothing of the side.
 int side_across_corner(const hlhs::Polygon& a, const hlhs::Polygon& b, const hlhs::Intersection& from,
                        const hlhs::Intersection& to)
 {
@@ -217,7 +221,7 @@ int side_across_corner(const hlhs::Polygon& a, const hlhs::Polygon& b, const hlh
     if (corner < 0)
         return 0;
     const hlhs::Vertex& at = b.v[static_cast<std::size_t>(corner)];
-    if (hlhs::place_of(at.x, at.y, a).on_outline())
+    if (hlhs::on_edge(at.x, at.y, a, from.a_edge))
         return 0;
     return hlhs::HIDTRN(b.v[static_cast<std::size_t>((corner + nb - 1) % nb)], at);
 }
@@ -568,24 +572,42 @@ int hlhs::HIDLXS(const Polygon& part, const Polygon& q, std::span<const int> q_e
         // when the point lies within the tolerance of the vertex, a line
         // along that edge met the vertex at one of its ends and a plain
         // crossing at the other, and kept only one of the two.
+        //
+        // Where the point lay beyond the tolerance of that end and the far
+        // end lies on the line too, the edge runs along the line and both
+        // its ends are points: the edge beyond the far end may turn away
+        // without meeting the line, and with the near end alone the line
+        // would pass into q there and never out.
         u = edge.position(x, y);
+        const Vertex* far = nullptr;
         if (const Vertex& end = u <= 0.5f ? *edge.p : *edge.n; on_edge(end.x, end.y, part, 0)) {
+            if (const Vertex& other = u <= 0.5f ? *edge.n : *edge.p;
+                !at_one_place(x, y, end.x, end.y) && on_edge(other.x, other.y, part, 0))
+                far = &other;
             x = end.x;
             y = end.y;
             kind = u <= 0.5f ? 4 : 8;
         } else if (!snap(edge, part, 0, x, y, u, kind, 4, 8)) {
             continue;
         }
-        const float t = line.position(x, y);
-        if (!(t > end_band && t < 1 - end_band))
-            continue;
-        Point p{t, j, kind != 0};
-        if (kind & 8)
-            p.edge = (j + 1) % nq;
-        if (p.vertex &&
-            std::any_of(found.begin(), found.end(), [&](const Point& f) { return f.vertex && f.edge == p.edge; }))
-            continue;  // met already through the edge on its other side
-        found.push_back(p);
+        for (;;) {
+            const float t = line.position(x, y);
+            Point p{t, j, kind != 0};
+            if (kind & 8)
+                p.edge = (j + 1) % nq;
+            // A vertex met already through the edge on its other side is
+            // held once.
+            if (t > end_band && t < 1 - end_band &&
+                (!p.vertex ||
+                 std::none_of(found.begin(), found.end(), [&](const Point& f) { return f.vertex && f.edge == p.edge; })))
+                found.push_back(p);
+            if (far == nullptr)
+                break;
+            x = far->x;
+            y = far->y;
+            kind = kind == 4 ? 8 : 4;
+            far = nullptr;
+        }
     }
     // A line that passes a vertex of q within the outline tolerance meets
     // one of its edges there at the vertex, and may meet the other beside

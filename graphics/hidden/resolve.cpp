@@ -352,16 +352,18 @@ void clip(Resolution& r, const Polygon& b, int relation, const std::vector<int>&
             if (!clip_by_edge_lines(piece, b, parts))
                 return;
         } else {
-            // Some vertices of b on the piece's outline and the others just
-            // inside it: b may lie beside the piece, along its outline,
-            // with no more than a sliver on it. An interior point of b
-            // outside the piece tells so, and b passes; so does a b
-            // thinner than the outline tolerance, which has no interior
-            // point: split around it, a piece running round a notch beside
-            // it would be closed across the notch's mouth, and the notch,
-            // where a nearer polygon was cut out, drawn as a part.
+            // b's vertices inside the piece, some of them perhaps on its
+            // outline. With some on it, b may lie beside the piece, along
+            // its outline, with no more than a sliver on it: an interior
+            // point of b outside the piece tells so, and b passes. So does
+            // a b thinner than the outline tolerance, which has no interior
+            // point, wherever its vertices lie: its crossings with the
+            // piece's outline count as touches, so it may run across a
+            // notch of the piece, where a nearer polygon was cut out, with
+            // its vertices on either side; split around it, a part would be
+            // closed across the notch, and the notch drawn.
             float x = 0, y = 0;
-            if (on && (!hlhs::HIDINP(b, x, y) || hlhs::HIDPIN(x, y, piece) < 0))
+            if (!hlhs::HIDINP(b, x, y) || (on && hlhs::HIDPIN(x, y, piece) < 0))
                 return;
             hlhs::HIDHOL(piece, b, parts);
             // A part running clockwise is no part of the piece, which runs
@@ -369,6 +371,16 @@ void clip(Resolution& r, const Polygon& b, int relation, const std::vector<int>&
             // the piece was split round a nearer polygon of nearly b's
             // shape, the other half of a fold of two faces.
             std::erase_if(parts, [](const Polygon& part) { return twice_area(part) < 0; });
+            // The cuts from b's leftmost and rightmost vertices split the
+            // piece round b only where those stand inside it: where b's
+            // rightmost vertex lies at a vertex of the piece as well as the
+            // one the split goes through, the part left is the whole piece,
+            // lying under b. The piece is cut along b's edge lines instead.
+            if (!parts.empty() && over_a_part(b, parts)) {
+                std::vector<Polygon> cut;
+                if (clip_by_edge_lines(piece, b, cut))
+                    parts = std::move(cut);
+            }
             if (parts.empty())
                 return;  // a's outline not found beside b: b passes rather than the piece being lost
         }

@@ -51,6 +51,11 @@ TEST_F(LinesTest, CrossingsAlongALineTellInsideStartsAndVertexTouches)
     // it, the triangle on the other side.
     const hlhs::Polygon beside = hlhstest::outline(
         {{493.640869f, 455.672815f, 0}, {495.400048f, 467.621373f, 0}, {483.451491f, 465.514363f, 0}});
+    // A thin triangle whose edge from its first corner to its second
+    // crosses a line at a small angle, both corners within 0.04 of it; the
+    // next edges turn away from the line without meeting it.
+    const hlhs::Polygon along_thin = hlhstest::outline(
+        {{611.354691f, 550.096469f, 0}, {592.319722f, 554.918139f, 0}, {713.069626f, 493.908401f, 0}});
     struct Case {
         const char* what;
         const hlhs::Polygon* q;
@@ -85,6 +90,13 @@ TEST_F(LinesTest, CrossingsAlongALineTellInsideStartsAndVertexTouches)
          {401.290616f, 545.097196f, 549.32097f, 401.690439f},
          2,
          {0.555028f, 0.623863f}},
+        // Covered along the edge between its two corners, and outside
+        // beyond both.
+        {"along an edge within the outline tolerance, the next edges turning away",
+         &along_thin,
+         {500, 578.609253f, 625, 546.586243f},
+         2,
+         {0.738558f, 0.890838f}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

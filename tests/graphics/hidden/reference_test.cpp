@@ -1359,6 +1359,162 @@ TEST_F(ReferenceTest, TrianglesSharingCornersAndEdgesMatchTheReference)
     EXPECT_TRUE(errors.empty());
 }
 
+// Triangles of closed boxes, fans and meshes whose corners meet the
+// pieces behind them within the outline tolerance, and a line along a thin
+// triangle's edge: what a nearer face covers stays hidden, what it leaves
+// is drawn, in both modes.
+TEST_F(ReferenceTest, SliverTipsSharedCornersAndEdgesAlongALineMatchTheReference)
+{
+    const char* const scenes[][2] = {
+        // A piece's edge crosses both edges at the tip of a nearer triangle
+        // nearly edge-on, within the outline tolerance of each other, and
+        // the tip is a corner of the piece elsewhere on its outline: the
+        // stretch between lies inside the triangle all the same.
+        {"triangles of closed boxes, a piece's edge across a sliver's tip",
+         "F 0.782069492 0.429266121 0.25071947 0.563087091 0.584716846 0.271588851 0.590943346 0.609985416 "
+         "0.375665355\n"
+         "F 0.699710795 0.289950792 0.424254259 0.590943346 0.609985416 0.375665355 0.480728394 0.445401518 "
+         "0.44512364\n"
+         "F 0.67185454 0.264682223 0.320177755 0.809925748 0.45453469 0.354795974 0.699710795 0.289950792 "
+         "0.424254259\n"
+         "F 0.452872139 0.420132948 0.341047136 0.480728394 0.445401518 0.44512364 0.590943346 0.609985416 "
+         "0.375665355\n"
+         "F 0.452872139 0.420132948 0.341047136 0.590943346 0.609985416 0.375665355 0.563087091 0.584716846 "
+         "0.271588851\n"
+         "F 0.621328377 0.676401989 0.212631643 0.515068827 0.518880839 0.610975451 0.695351233 0.485267085 "
+         "0.552869727\n"},
+        {"triangles of closed boxes, a thin part's tip beside a piece's corner",
+         "F 0.51790336 0.373153853 0.712158744 0.404848206 0.581088887 0.82814569 0.37152242 0.441357718 "
+         "0.68062463\n"
+         "F 0.62945868 0.558574854 0.251969868 0.449532726 0.329714383 0.453852488 0.477472381 0.365355836 "
+         "0.519157706\n"
+         "F 0.745727267 0.524838945 0.317349048 0.657398335 0.594216307 0.317275086 0.477472381 0.365355836 "
+         "0.519157706\n"
+         "F 0.745727267 0.524838945 0.317349048 0.477472381 0.365355836 0.519157706 0.565801313 0.295978474 "
+         "0.519231669\n"
+         "F 0.697722708 0.416484796 0.314951618 0.555276199 0.498984983 0.44923658 0.41095086 0.260937064 "
+         "0.442388138\n"},
+        {"a fan with a sliver whose tip a notch of the piece crosses",
+         "F 0.714665239 0.49368625 0.840684087 0.728282599 0.457412987 0.837783668 0.72995258 0.452381406 "
+         "0.836834589\n"
+         "F 0.714665239 0.49368625 0.840684087 0.72995258 0.452381406 0.836834589 0.738597252 0.423098611 "
+         "0.828628202\n"
+         "F 0.714665239 0.49368625 0.840684087 0.738597252 0.423098611 0.828628202 0.583304499 0.442968018 "
+         "0.461014158\n"
+         "F 0.470993705 0.661662796 0.715492925 0.689294627 0.421224448 0.374951791 0.864332747 0.56094223 "
+         "0.367758215\n"
+         "F 0.765550329 0.523824293 0.543573737 0.358410876 0.269282883 0.482249025 0.432949498 0.25463238 "
+         "0.437578355\n"},
+        // Three mesh cells round one corner in front of a far cell: what the
+        // first two leave of it passes through that corner twice, with a
+        // vertex 0.055 beside it on the way. Split at the corner, not at
+        // that vertex, the part beside the third cell does not cross itself
+        // and the third cell still hides what it covers.
+        {"mesh cells round a corner, a part through it twice",
+         "F 0.464691152 0.489090107 0.440933936 0.476064349 0.506752555 0.438593265 0.461410747 0.503743709 "
+         "0.455606385\n"
+         "F 0.454266508 0.493082161 0.55895064 0.465482354 0.490416947 0.562562015 0.452475232 0.504298006 "
+         "0.565279985\n"
+         "F 0.465482354 0.490416947 0.562562015 0.463691078 0.501632792 0.571635891 0.452475232 0.504298006 "
+         "0.565279985\n"
+         "F 0.465482354 0.490416947 0.562562015 0.476698199 0.487751733 0.569266296 0.463691078 0.501632792 "
+         "0.571635891\n"},
+        // The part of a triangle in front of the piece's plane lies inside
+        // the piece but for its short end, whose two corners are corners of
+        // the piece, at the tip of a notch a first part cut: the piece is
+        // drawn round it, not whole under it.
+        {"a thin front part inside a piece, its end at the tip of a notch",
+         "F 0.41524998 0.359623299 0.41644097 0.517351954 0.62225117 0.55135801 0.603504701 0.512416346 "
+         "0.555411644\n"
+         "F 0.41524998 0.359623299 0.41644097 0.603504701 0.512416346 0.555411644 0.445172905 0.400673374 "
+         "0.892750854\n"
+         "F 0.588609002 0.614207301 0.543234022 0.338455702 0.33284778 0.538052735 0.644540806 0.429900859 "
+         "0.56847011\n"},
+        // A triangle's part in front of a piece enters it at the part's
+        // corner where the edge the walk goes to starts: the walk goes back
+        // round the whole part to that edge, not on along it.
+        {"triangles of cubes, a part entered at the start of the edge left by",
+         "F 0.688276821 0.408247813 0.473100099 0.41048861 0.580941671 0.673945658 0.147418472 0.435047861 "
+         "0.4355395\n"
+         "F 0.324456844 0.624591225 0.557645286 0.354874071 0.42987504 0.636013027 0.492960747 0.508075675 "
+         "0.776717804\n"
+         "F 0.482532666 0.593746918 0.419653379 0.512949894 0.399030733 0.49802112 0.354874071 0.42987504 "
+         "0.636013027\n"},
+        // A frame's triangle in front of a plate whose edge passes through
+        // the triangle's corner: the walk starts at that corner, where the
+        // edge it goes to also starts, and goes round the whole triangle.
+        {"a plate behind a frame's triangle, its edge through the triangle's corner",
+         "F 0.225121659 0.245179255 0.650894926 0.651446223 0.245179255 0.598266743 0.651446223 0.671503819 "
+         "0.549105074\n"
+         "F 0.272321648 0.292441442 0.85 0.619543346 0.292441442 0.85 0.538231982 0.373752806 0.85\n"
+         "F 0.619543346 0.292441442 0.85 0.619543346 0.63966314 0.85 0.538231982 0.558351776 0.85\n"},
+        // Faces of two closed boxes passing through a third face: the walk
+        // back round the part of one in front of the piece passes its
+        // corner 0.04 beside where it stands, and the part goes on along
+        // the next edge, parallel to an edge of the other box's face,
+        // which still meets it there and hides what it covers.
+        {"faces of closed boxes, a part's edge parallel to a nearer face's",
+         "F 0.467669208 0.671880716 0.656321988 0.520632524 0.643648704 0.710123347 0.771395401 0.678644183 "
+         "0.481630223 0.718432086 0.706876195 0.427828865\n"
+         "F 0.726222245 0.75690782 0.929584552 0.551900681 0.518771039 0.951962366 0.754881411 0.349404776 "
+         "0.730831808 0.929202975 0.587541557 0.708453994\n"
+         "F 0.532899107 0.87336726 0.662931349 0.735879837 0.704000997 0.441800791 0.561558273 0.465864215 "
+         "0.464178604 0.358577543 0.635230478 0.685309163\n"},
+        // A piece whose edge runs along a sliver, within the outline
+        // tolerance of both its long sides, from where it enters the sliver
+        // to where it leaves it: the part beside the sliver is closed along
+        // it, not walked up round its tip and back.
+        {"a piece's edge along a sliver of a fan, the sliver's tip beyond",
+         "F 0.572001733 0.61634793 0.541664489 0.45446544 0.486766564 0.660959842 0.354192495 0.559097111 "
+         "0.767727178\n"
+         "F 0.572001733 0.61634793 0.541664489 0.354192495 0.559097111 0.767727178 0.3387897 0.601752742 "
+         "0.784988935\n"
+         "F 0.654419517 0.309663271 0.575834971 0.556763465 0.614213192 0.44255261 0.544740889 0.652127059 "
+         "0.548114753\n"
+         "F 0.654419517 0.309663271 0.575834971 0.544740889 0.652127059 0.548114753 0.625745576 0.39970022 "
+         "0.71502332\n"
+         "F 0.707642028 0.513572318 0.528232491 0.608599716 0.791958848 0.680162684 0.419713393 0.644096448 "
+         "0.52319366\n"
+         "F 0.349560694 0.646619669 0.713543591 0.354794239 0.528905554 0.777985237 0.350323373 0.486579481 "
+         "0.760891609\n"},
+        // A sliver of a fan in front of a piece, thinner than the outline
+        // tolerance, its corners inside the piece on both sides of a long
+        // notch that a nearer face left: the sliver passes, and the notch
+        // stays empty.
+        {"a sliver across a notch of the piece",
+         "F 0.377578806 0.597356091 0.330596338 0.498922949 0.261628444 0.347488 0.792777222 0.4710452 "
+         "0.353698848\n"
+         "F 0.461899869 0.470592928 0.683941876 0.519047797 0.419773928 0.591366254 0.519640562 0.419297418 "
+         "0.592651218\n"
+         "F 0.461899869 0.470592928 0.683941876 0.519640562 0.419297418 0.592651218 0.52003201 0.418983612 "
+         "0.593538377\n"
+         "F 0.492190139 0.399639243 0.467733661 0.393767564 0.830837921 0.201629097 0.500845045 0.39572643 "
+         "0.457456191\n"},
+        // A line crossing a thin triangle's edge at a small angle, both its
+        // corners within the outline tolerance of the line: covered along
+        // the edge, and drawn beyond both ends.
+        {"a line along a thin triangle's edge and past it",
+         "F 0.611354691 0.550096469 0.786732795 0.592319722 0.554918139 0.76488165 0.713069626 0.493908401 "
+         "0.83882199\n"
+         "L 0.163386138 0.664844248 0.395204627 0.88044276 0.481145948 0.519395069\n"},
+    };
+    for (const auto& [name, text] : scenes) {
+        const Scene scene = parse(text);
+        for (int mode : {0, 99}) {
+            SCOPED_TRACE(testing::Message() << name << ", mode " << mode << "\n" << text);
+            // Several sample sets: a wrong area may be a small one.
+            Outcome o;
+            for (unsigned seed = 1; seed <= 10; ++seed)
+                o.add(run(scene, mode, seed));
+            EXPECT_GT(mode == 0 ? o.faces.judged : o.lines.judged + long(scene.lines.empty()), 0);
+            EXPECT_EQ(o.faces.wrong, 0) << "of " << o.faces.judged;
+            EXPECT_EQ(o.pieces.wrong, 0) << "of " << o.pieces.judged;
+            EXPECT_EQ(o.lines.wrong, 0) << "of " << o.lines.judged;
+        }
+    }
+    EXPECT_TRUE(errors.empty());
+}
+
 TEST_F(ReferenceTest, HidersMeetingAPieceWithinTheOutlineToleranceMatchTheReference)
 {
     const char* const scenes[] = {
