@@ -284,6 +284,8 @@ struct State {
     // switch. Forgotten (-1) when a driver is registered or removed.
     int plain_driver_type = -1;
     void (*plain_driver)(int) = nullptr;
+    std::map<int, PointRunEntry> point_runs;  // by device code
+    PointRunEntry plain_point_run = nullptr;  // the plain driver's, when it has one
     ErrorHook hook;
     HiddenLineSink* sink = nullptr;
     int hidden_on = 0;
@@ -308,6 +310,11 @@ extern State the_state;
 inline State& state() { return the_state; }
 
 HiddenLineSink& sink();       // the registered sink or the one that does nothing
+// Runs of moves and draws (picture_code.cpp): whether the points sent now
+// would reach only the current device's driver, which takes runs; and the
+// sending of a run, with the error 233 of each failure as SNDINS raises it.
+bool takes_point_runs();
+void send_point_run(std::span<const RunPoint> points);
 void end_open_segment();      // ends the open segment on the device
 void reset_devices();         // the device-type table, free slots, no current device
 void make_current(int slot);  // slot 1-4 or 0

@@ -159,8 +159,9 @@ int box_state(float length)
 }
 
 // Draws the glyph points from the character's start, then moves to the next
-// character's start.
-void draw_points(const std::vector<GlyphPoint>& points, float xs, float ys, float advance)
+// character's start, each step through `step` (dx, dy, pen).
+template <typename Step>
+void draw_points(const std::vector<GlyphPoint>& points, float xs, float ys, float advance, Step&& step)
 {
     const Text& tx = state().text;
     float px = 0;
@@ -176,6 +177,69 @@ void draw_points(const std::vector<GlyphPoint>& points, float xs, float ys, floa
     }
     step(advance * tx.c - px, advance * tx.s - py, 0);
 }
+
+// The strokes of a text on their way to a driver that takes runs of points:
+// each point is worked out as step() and LINOUT work it out for a relative
+// step without clipping or hidden-line collection, and the moves and draws
+// LINOUT would send one by one go to the driver a run at a time. Anything
+// else sent on the way (a line type) sends the run first.
+class StrokeRun {
+public:
+    StrokeRun() = default;
+    StrokeRun(const StrokeRun&) = delete;
+    StrokeRun& operator=(const StrokeRun&) = delete;
+    ~StrokeRun() { send(); }
+
+    void step(float dx, float dy, int pen)
+    {
+        State& s = state();
+        kiro::detail::Transformation& t = s.t;
+        kiro::detail::Primitives& p = s.p;
+        p.work = {dx, dy, 0, 0};
+        p.relative = 1;
+        p.line_type = pen != 0 ? 1 : 0;
+        t.current[0] += dx;
+        t.current[1] += dy;
+        Vector work = p.work;
+        if (t.matrix_set != 0)
+            work = kiro::detail::VECMUL(work, t.m);
+        for (std::size_t k = 0; k < 4; ++k)
+            work[k] += t.transformed[k];
+        if (p.line_type != 0) {
+            if (p.position_pending != 0)
+                add(1, t.transformed);
+            if (p.line_type != p.line_type_sent) {
+                send();
+                kiro::INSSUB(8, 1, static_cast<std::uint32_t>(p.line_type));
+                p.line_type_sent = p.line_type;
+            }
+            add(3, work);
+            p.position_pending = 0;
+        }
+        t.transformed = work;
+        if (p.line_type == 0)
+            p.position_pending = 1;
+    }
+
+    void send()
+    {
+        if (used_ == 0)
+            return;
+        kiro::detail::send_point_run(std::span<const kiro::RunPoint>(points_.data(), used_));
+        used_ = 0;
+    }
+
+private:
+    void add(int sub_code, const Vector& v)
+    {
+        if (used_ == points_.size())
+            send();
+        points_[used_++] = {v[0] / v[3], v[1] / v[3], v[2] / v[3], sub_code};
+    }
+
+    std::array<kiro::RunPoint, 128> points_{};
+    std::size_t used_ = 0;
+};
 
 void device_font0(const std::vector<int>& run)
 {
@@ -231,15 +295,27 @@ void stroke_run(const std::vector<int>& run)
         step(length * tx.c, length * tx.s, 0);
     } else if (font == 0 && box == 0 && run.size() >= 3 && slot != nullptr && (slot->a & kiro::kCapDeviceText) != 0) {
         device_font0(run);
-    } else if (font == 0) {
-        for (int code : run)
-            draw_points(kiro::detail::glyph0_points(code, tx.language), w * tx.f1 / 4.0f, h * tx.f2 / 6.0f, w);
     } else {
-        const float xs = (w * tx.f1 / 21.0f) / 0.7f;
-        const float ys = h * tx.f2 / 21.0f;
-        for (int code : run) {
-            const int width = kiro::detail::GLYPHD(font, code, tx.language, points);
-            draw_points(points, xs, ys, static_cast<float>(width) * w / 21.0f);
+        // The glyphs' strokes, each step through `stepper`.
+        const auto strokes = [&](auto&& stepper) {
+            if (font == 0) {
+                for (int code : run)
+                    draw_points(kiro::detail::glyph0_points(code, tx.language), w * tx.f1 / 4.0f, h * tx.f2 / 6.0f, w,
+                                stepper);
+                return;
+            }
+            const float xs = (w * tx.f1 / 21.0f) / 0.7f;
+            const float ys = h * tx.f2 / 21.0f;
+            for (int code : run) {
+                const int width = kiro::detail::GLYPHD(font, code, tx.language, points);
+                draw_points(points, xs, ys, static_cast<float>(width) * w / 21.0f, stepper);
+            }
+        };
+        if (s.t.clipping == 0 && s.hidden_on != 1 && kiro::detail::takes_point_runs()) {
+            StrokeRun run_of_points;
+            strokes([&run_of_points](float dx, float dy, int pen) { run_of_points.step(dx, dy, pen); });
+        } else {
+            strokes(step);
         }
     }
     s.t.clipping = clipping;
