@@ -243,8 +243,8 @@ void set_driver(int device_code, DriverEntry entry);  // an empty entry removes 
 // leaves a failure status: the number of points it took, at least 1, and
 // the status (0 when all went well).
 struct RunPoint {
-    float x = 0, y = 0, z = 0;
-    int sub_code = 3;  // 1 move, 3 draw
+    float x, y, z;
+    int sub_code;  // 1 move, 3 draw
 };
 using PointRunEntry = std::size_t (*)(std::span<const RunPoint> points, int& status);
 void set_point_run(int device_code, PointRunEntry entry);  // nullptr removes it
@@ -471,6 +471,11 @@ void NDCWIN(float xn, float yn, float zn, float& x, float& y, float& z);
 // --- Lines, markers, colours --------------------------------------------------------------
 void LINE(float x, float y, int line_type);  // line type 0 only moves
 void LINE3(float x, float y, float z, int line_type);
+// A polyline: LINE3 to the first of n points with line type 0 (a move),
+// then to each of the others with the line type; the same checks, errors
+// and instructions as those calls, with the points a run at a time where
+// they reach a driver that takes runs.
+void POLYL3(std::span<const float> x, std::span<const float> y, std::span<const float> z, int n, int line_type);
 void MARKER(int type);
 void COTIND(int ci);
 void LINWID(float w);  // in units of the nominal width

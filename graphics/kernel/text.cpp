@@ -113,8 +113,9 @@ std::array<float, 2> up_vector()
     return {(tx.shear * tx.c - tx.s) * h, (tx.shear * tx.s + tx.c) * h};
 }
 
-// A step of the current position in user coordinates; pen 1 draws.
-void step(float dx, float dy, int pen)
+// The state LINOUT reads for a step of the current position in user
+// coordinates; pen 1 draws.
+void prepare_step(float dx, float dy, int pen)
 {
     State& s = state();
     s.p.work = {dx, dy, 0, 0};
@@ -122,6 +123,12 @@ void step(float dx, float dy, int pen)
     s.p.line_type = pen != 0 ? 1 : 0;
     s.t.current[0] += dx;
     s.t.current[1] += dy;
+}
+
+// A step of the current position in user coordinates; pen 1 draws.
+void step(float dx, float dy, int pen)
+{
+    prepare_step(dx, dy, pen);
     kiro::detail::LINOUT();
 }
 
@@ -178,68 +185,14 @@ void draw_points(const std::vector<GlyphPoint>& points, float xs, float ys, floa
     step(advance * tx.c - px, advance * tx.s - py, 0);
 }
 
-// The strokes of a text on their way to a driver that takes runs of points:
-// each point is worked out as step() and LINOUT work it out for a relative
-// step without clipping or hidden-line collection, and the moves and draws
-// LINOUT would send one by one go to the driver a run at a time. Anything
-// else sent on the way (a line type) sends the run first.
-class StrokeRun {
-public:
-    StrokeRun() = default;
-    StrokeRun(const StrokeRun&) = delete;
-    StrokeRun& operator=(const StrokeRun&) = delete;
-    ~StrokeRun() { send(); }
-
-    void step(float dx, float dy, int pen)
-    {
-        State& s = state();
-        kiro::detail::Transformation& t = s.t;
-        kiro::detail::Primitives& p = s.p;
-        p.work = {dx, dy, 0, 0};
-        p.relative = 1;
-        p.line_type = pen != 0 ? 1 : 0;
-        t.current[0] += dx;
-        t.current[1] += dy;
-        Vector work = p.work;
-        if (t.matrix_set != 0)
-            work = kiro::detail::VECMUL(work, t.m);
-        for (std::size_t k = 0; k < 4; ++k)
-            work[k] += t.transformed[k];
-        if (p.line_type != 0) {
-            if (p.position_pending != 0)
-                add(1, t.transformed);
-            if (p.line_type != p.line_type_sent) {
-                send();
-                kiro::INSSUB(8, 1, static_cast<std::uint32_t>(p.line_type));
-                p.line_type_sent = p.line_type;
-            }
-            add(3, work);
-            p.position_pending = 0;
-        }
-        t.transformed = work;
-        if (p.line_type == 0)
-            p.position_pending = 1;
-    }
-
-    void send()
-    {
-        if (used_ == 0)
-            return;
-        kiro::detail::send_point_run(std::span<const kiro::RunPoint>(points_.data(), used_));
-        used_ = 0;
-    }
-
-private:
-    void add(int sub_code, const Vector& v)
-    {
-        if (used_ == points_.size())
-            send();
-        points_[used_++] = {v[0] / v[3], v[1] / v[3], v[2] / v[3], sub_code};
-    }
-
-    std::array<kiro::RunPoint, 128> points_{};
-    std::size_t used_ = 0;
-};
+// step() with the moves and draws it sends gathered into a run, where
+// nothing clips (the text lies wholly inside) and no hidden lines are
+// collected.
+void step_into(kiro::detail::PointRun& run, float dx, float dy, int pen)
+{
+    prepare_step(dx, dy, pen);
+    kiro::detail::LINOUT_UNCLIPPED(run);
+}
 
 void device_font0(const std::vector<int>& run)
 {
@@ -312,8 +265,10 @@ void stroke_run(const std::vector<int>& run)
             }
         };
         if (s.t.clipping == 0 && s.hidden_on != 1 && kiro::detail::takes_point_runs()) {
-            StrokeRun run_of_points;
-            strokes([&run_of_points](float dx, float dy, int pen) { run_of_points.step(dx, dy, pen); });
+            // The same strokes, the device's points a run at a time: nothing
+            // else is sent on the way but a line type, which sends the run first.
+            kiro::detail::PointRun points_run;
+            strokes([&points_run](float dx, float dy, int pen) { step_into(points_run, dx, dy, pen); });
         } else {
             strokes(step);
         }

@@ -295,6 +295,69 @@ TEST_F(PointRunTest, AFailingDriverRaisesAnErrorForEachPointAsItsInstructionsDo)
     EXPECT_EQ(by_runs.instructions, one_by_one.instructions);
 }
 
+// A polyline gives the checks, errors and instructions of LINE3 to each of
+// its points, in runs where the points go to a driver that takes them.
+TEST_F(PointRunTest, APolylineIsLine3ToEachOfItsPoints)
+{
+    struct Case {
+        const char* name;
+        std::vector<float> x, y;
+        int line_type;
+        bool clipped;
+        bool runs;  // whether the points reach the driver in runs
+    };
+    const Case cases[] = {
+        {"a closed square", {1, 2, 2, 1, 1}, {1, 1, 2, 2, 1}, 1, false, true},
+        {"clipped, wholly inside", {1, 9, 9, 1}, {1, 1, 9, 9}, 1, true, true},
+        {"clipped, leaving and coming back", {1, 12, 9, -3, 1}, {1, 5, 9, 5, 1}, 1, true, true},
+        {"wholly outside", {11, 12, 13}, {11, 12, 11}, 1, true, false},  // nothing to send
+        {"dashed", {1, 5, 5}, {1, 1, 5}, 4, false, true},
+        {"only moves", {1, 5, 5}, {1, 1, 5}, 0, false, false},
+        {"a line type out of range", {1, 5, 5}, {1, 1, 5}, 300, false, false},
+        {"one point", {3}, {3}, 1, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<float> z(c.x.size(), 0.5f);
+        const auto prepare = [&c] {
+            kiro::CLICTL(c.clipped ? 1 : 0);
+            kiro::LINE(0.5f, 0.5f, 0);
+            kiro::LINE(0.7f, 0.5f, 1);  // a line type already sent, and a pen point to move from
+        };
+        const Seen each = seen(true, [&] {
+            prepare();
+            for (std::size_t k = 0; k < c.x.size(); ++k)
+                kiro::LINE3(c.x[k], c.y[k], z[k], k == 0 ? 0 : c.line_type);
+        });
+        const Seen polyline = seen(true, [&] {
+            prepare();
+            kiro::POLYL3(c.x, c.y, z, static_cast<int>(c.x.size()), c.line_type);
+        });
+        EXPECT_EQ(each.runs, 0u);
+        EXPECT_EQ(polyline.runs > 0, c.runs);
+        EXPECT_EQ(polyline.instructions, each.instructions);
+        EXPECT_EQ(polyline.codes, each.codes);
+    }
+    // Outside a segment each point is refused as LINE3 refuses it.
+    const auto outside = [](bool polyline) {
+        return [polyline] {
+            kiro::ENDPIC();
+            const float x[3] = {1, 2, 3}, y[3] = {1, 2, 1}, z[3] = {};
+            if (polyline)
+                kiro::POLYL3(x, y, z, 3, 1);
+            else
+                for (int k = 0; k < 3; ++k)
+                    kiro::LINE3(x[k], y[k], z[k], k == 0 ? 0 : 1);
+            kiro::BGNPIC(2);
+        };
+    };
+    const Seen each = seen(true, outside(false));
+    const Seen polyline = seen(true, outside(true));
+    EXPECT_FALSE(each.codes.empty());
+    EXPECT_EQ(polyline.codes, each.codes);
+    EXPECT_EQ(polyline.instructions, each.instructions);
+}
+
 TEST(StrokeFontTest, FontZeroKeepsItsTwoExampleGlyphs)
 {
     const auto bytes = [](int code) {
