@@ -231,7 +231,7 @@ void DRAWPL(std::span<const float> p, int n, int code, int fill_colour, int line
     SETCOL(line_colour);
     // The outline, closed, a little in front of the fill.
     const int step = odd && n >= 5 ? 2 : 1;
-    std::array<float, 31> x{}, y{}, z{};
+    std::array<float, 31> x, y, z;  // the first m + 1 are the outline's; the rest are never read
     std::size_t m = 0;
     for (int i = 0; i < n; i += step, ++m) {
         x[m] = q[static_cast<std::size_t>(i)][0];
@@ -241,7 +241,8 @@ void DRAWPL(std::span<const float> p, int n, int code, int fill_colour, int line
     x[m] = x[0];
     y[m] = y[0];
     z[m] = z[0];
-    kiro::POLYL3(x, y, z, static_cast<int>(m + 1), line_type);
+    const std::span<const float> outline_x(x.data(), m + 1), outline_y(y.data(), m + 1), outline_z(z.data(), m + 1);
+    kiro::POLYL3(outline_x, outline_y, outline_z, static_cast<int>(m + 1), line_type);
     if (piece_code() == 0)
         kiro::CLICTL(0);
 }
