@@ -229,12 +229,20 @@ void DRAWPL(std::span<const float> p, int n, int code, int fill_colour, int line
         }
     }
     SETCOL(line_colour);
+    // The outline, closed, a little in front of the fill.
     const int step = odd && n >= 5 ? 2 : 1;
-    kiro::LINE3(q[0][0], q[0][1], q[0][2] + d, 0);
-    for (int i = step; i < n; i += step)
-        kiro::LINE3(q[static_cast<std::size_t>(i)][0], q[static_cast<std::size_t>(i)][1],
-                    q[static_cast<std::size_t>(i)][2] + d, line_type);
-    kiro::LINE3(q[0][0], q[0][1], q[0][2] + d, line_type);
+    std::array<float, 31> x, y, z;  // the first m + 1 are the outline's; the rest are never read
+    std::size_t m = 0;
+    for (int i = 0; i < n; i += step, ++m) {
+        x[m] = q[static_cast<std::size_t>(i)][0];
+        y[m] = q[static_cast<std::size_t>(i)][1];
+        z[m] = q[static_cast<std::size_t>(i)][2] + d;
+    }
+    x[m] = x[0];
+    y[m] = y[0];
+    z[m] = z[0];
+    const std::span<const float> outline_x(x.data(), m + 1), outline_y(y.data(), m + 1), outline_z(z.data(), m + 1);
+    kiro::POLYL3(outline_x, outline_y, outline_z, static_cast<int>(m + 1), line_type);
     if (piece_code() == 0)
         kiro::CLICTL(0);
 }

@@ -82,6 +82,7 @@ public:
             ylda::set_collect_only_for_tests(true);
         // The plot-file drivers, by device code.
         kiro::set_driver(90, kirops::DRV090);
+        kiro::set_point_run(90, kirops::DRV090_RUN);
         kiro::set_driver(94, kirovec::DRV094);
         kiro::set_driver(95, kirovec::DRV095);
         kiro::set_driver(93, kirohp2::DRV093);

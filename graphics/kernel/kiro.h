@@ -234,6 +234,20 @@ void pack_text(int sub_code, std::string_view text);  // 7.1 / 7.2, two characte
 // --- Registration (the program fills these at start) -----------------------------
 using DriverEntry = std::function<void(int function_code)>;
 void set_driver(int device_code, DriverEntry entry);  // an empty entry removes it
+// A run of moves (5.1) and draws (5.3), points as the block carries them.
+// A driver may take such runs at once beside its entry: the kernel hands a
+// run over where it would send each point in its own DRVBUF (the strokes
+// of a text drawn wholly inside the window, with nothing but the device
+// to send them to). The entry takes the points in order, exactly as it
+// takes them one instruction each, and stops after the first one that
+// leaves a failure status: the number of points it took, at least 1, and
+// the status (0 when all went well).
+struct RunPoint {
+    float x, y, z;
+    int sub_code;  // 1 move, 3 draw
+};
+using PointRunEntry = std::size_t (*)(std::span<const RunPoint> points, int& status);
+void set_point_run(int device_code, PointRunEntry entry);  // nullptr removes it
 
 // The error hook gets the 7-word record; it may lower the severity (word 4)
 // and, for a lowered severity-3 error, correct the value (word 6). A hook
@@ -457,6 +471,11 @@ void NDCWIN(float xn, float yn, float zn, float& x, float& y, float& z);
 // --- Lines, markers, colours --------------------------------------------------------------
 void LINE(float x, float y, int line_type);  // line type 0 only moves
 void LINE3(float x, float y, float z, int line_type);
+// A polyline: LINE3 to the first of n points with line type 0 (a move),
+// then to each of the others with the line type; the same checks, errors
+// and instructions as those calls, with the points a run at a time where
+// they reach a driver that takes runs.
+void POLYL3(std::span<const float> x, std::span<const float> y, std::span<const float> z, int n, int line_type);
 void MARKER(int type);
 void COTIND(int ci);
 void LINWID(float w);  // in units of the nominal width

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <cmath>
 #include <vector>
 
@@ -92,14 +93,24 @@ void kiro::detail::LINFAM(int routine, int relative, float x, float y, float z, 
     s.p.one_shot_name = 0;
 }
 
-void kiro::detail::LINOUT()
+namespace {
+
+// Where LINOUT's moves and draws go: to the device an instruction each, or
+// into a run; other instructions go first when a run is under way.
+struct OneByOne {
+    void add(int sub_code, const std::array<float, 3>& point) { send_point(sub_code, point); }
+    void send() {}
+};
+
+template <typename Sink>
+void line_out(Sink& out)
 {
     State& s = state();
     Transformation& t = s.t;
     Primitives& p = s.p;
     Vector work = p.work;
     if (t.matrix_set != 0)
-        work = VECMUL(work, t.m);
+        work = kiro::detail::VECMUL(work, t.m);
     int clip = 0;
     int mode = p.relative;
     if (mode >= 1 && mode <= 3)
@@ -115,23 +126,24 @@ void kiro::detail::LINOUT()
         if (p.position_pending != 0 || t.clipping != 0) {
             start = divided(t.transformed);
             if (t.clipping != 0) {
-                clip = CLPSEG(t.transformed, work, start, q);
+                clip = kiro::detail::CLPSEG(t.transformed, work, start, q);
                 visible = clip != 4;
             }
         }
         if (visible) {
             if (p.position_pending != 0 || clip == 1 || clip == 3) {
-                send_point(1, start);
+                out.add(1, start);
                 if (s.hidden_on == 1)
-                    sink().HIDLIN(start, 0);
+                    kiro::detail::sink().HIDLIN(start, 0);
             }
             if (p.line_type != p.line_type_sent) {
-                INSSUB(8, 1, static_cast<std::uint32_t>(p.line_type));
+                out.send();
+                kiro::INSSUB(8, 1, static_cast<std::uint32_t>(p.line_type));
                 p.line_type_sent = p.line_type;
             }
-            send_point(mode == 2 ? 5 : (mode == 3 ? 9 : 3), q);
+            out.add(mode == 2 ? 5 : (mode == 3 ? 9 : 3), q);
             if (mode <= 1 && s.hidden_on == 1)
-                sink().HIDLIN(q, 1);
+                kiro::detail::sink().HIDLIN(q, 1);
             p.position_pending = 0;
             if (mode == 3)
                 return;  // the third point of a curve is not the current point
@@ -140,6 +152,102 @@ void kiro::detail::LINOUT()
     t.transformed = work;
     if (p.line_type == 0 || clip >= 2)
         p.position_pending = 1;
+}
+
+}  // namespace
+
+void kiro::detail::LINOUT()
+{
+    OneByOne one_by_one;
+    line_out(one_by_one);
+}
+
+void kiro::detail::LINOUT(PointRun& run) { line_out(run); }
+
+void kiro::detail::LINOUT_UNCLIPPED(PointRun& run)
+{
+    State& s = state();
+    Transformation& t = s.t;
+    Primitives& p = s.p;
+    assert(t.clipping == 0 && s.hidden_on != 1 && (p.relative == 0 || p.relative == 1) &&
+           "only a move or draw that nothing clips or collects takes the short way");
+    Vector work = p.work;
+    if (t.matrix_set != 0)
+        work = VECMUL(work, t.m);
+    if (p.relative == 1)
+        for (std::size_t k = 0; k < 4; ++k)
+            work[k] += t.transformed[k];
+    if (p.line_type != 0) {
+        if (p.position_pending != 0)
+            run.add(1, divided(t.transformed));
+        if (p.line_type != p.line_type_sent) {
+            run.send();
+            INSSUB(8, 1, static_cast<std::uint32_t>(p.line_type));
+            p.line_type_sent = p.line_type;
+        }
+        run.add(3, divided(work));
+        p.position_pending = 0;
+    }
+    t.transformed = work;
+    if (p.line_type == 0)
+        p.position_pending = 1;
+}
+
+namespace {
+
+// Whether every point of a polyline lies inside the clipping limits: then
+// the clipping of each of its segments leaves it as it is.
+bool wholly_inside(std::span<const float> x, std::span<const float> y, std::span<const float> z, std::size_t n)
+{
+    const Transformation& t = state().t;
+    for (std::size_t k = 0; k < n; ++k) {
+        Vector v = {x[k], y[k], z[k], 1};
+        if (t.matrix_set != 0)
+            v = kiro::detail::VECMUL(v, t.m);
+        if (t.window_dimension != 2 && v[3] < kSmallest)
+            return false;
+        if (kiro::detail::OUTCOD(divided(v)) != 0)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void kiro::POLYL3(std::span<const float> x, std::span<const float> y, std::span<const float> z, int n, int line_type)
+{
+    State& s = state();
+    const std::size_t count = std::min({static_cast<std::size_t>(std::max(n, 0)), x.size(), y.size(), z.size()});
+    // A run where each LINE3 would pass its entry check and send its points
+    // to that driver alone: a segment open, no pick name to bracket them,
+    // no hidden-line collection, a line type that needs no correcting.
+    const bool runs = count > 1 && s.set_up && s.open_segment != 0 && s.p.one_shot_name == 0 && s.hidden_on != 1 &&
+                      line_type >= 0 && line_type <= 255 && detail::takes_point_runs();
+    if (!runs) {
+        for (std::size_t k = 0; k < count; ++k)
+            LINE3(x[k], y[k], z[k], k == 0 ? 0 : line_type);
+        return;
+    }
+    Transformation& t = s.t;
+    const int clipping = t.clipping;
+    if (clipping != 0 && wholly_inside(x, y, z, count))
+        t.clipping = 0;
+    detail::PointRun run;
+    for (std::size_t k = 0; k < count; ++k) {
+        // LINE3 of the point, its entry check passed.
+        ENTCHK(kLINE3, 0);
+        s.p.work = {x[k], y[k], z[k], 1};
+        t.current = {x[k], y[k], z[k]};
+        s.p.relative = 0;
+        s.argument = 4;
+        s.p.line_type = k == 0 ? 0 : line_type;
+        if (t.clipping == 0)
+            detail::LINOUT_UNCLIPPED(run);
+        else
+            detail::LINOUT(run);
+    }
+    run.send();
+    t.clipping = clipping;
 }
 
 void kiro::MARKER(int type)

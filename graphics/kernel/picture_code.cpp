@@ -4,6 +4,7 @@
 #include "graphics/kernel/kiro.h"
 #include "graphics/kernel/state.h"
 
+#include <algorithm>
 #include <bit>
 #include <cassert>
 #include <cstring>
@@ -99,6 +100,66 @@ void kiro::set_driver(int device_code, DriverEntry entry)
     else
         s.drivers.erase(device_code);
     s.plain_driver_type = -1;
+    s.plain_point_run = nullptr;
+}
+
+void kiro::set_point_run(int device_code, PointRunEntry entry)
+{
+    State& s = state();
+    if (entry != nullptr)
+        s.point_runs[device_code] = entry;
+    else
+        s.point_runs.erase(device_code);
+    s.plain_driver_type = -1;
+    s.plain_point_run = nullptr;
+}
+
+bool kiro::detail::takes_point_runs()
+{
+    const State& s = state();
+    // As SNDINS and DRVSWT would send: a device, no segment being recorded
+    // by the engine, and the plain driver DRVSWT found for the device's type.
+    return s.slot > 0 && ((!s.engine.recording && !s.engine.recording_live) || !s.engine.entry) &&
+           s.current_type == s.plain_driver_type && s.plain_point_run != nullptr;
+}
+
+namespace {
+
+// A move or draw in the block, as the kernel sends it.
+void pack_point(const kiro::RunPoint& point)
+{
+    kiro::DriverBlock& block = state().block;
+    block.words[0] = kiro::instruction(5, point.sub_code, 0u);
+    block.words[1] = std::bit_cast<std::uint32_t>(point.x);
+    block.words[2] = std::bit_cast<std::uint32_t>(point.y);
+    block.words[3] = std::bit_cast<std::uint32_t>(point.z);
+    block.word_count = 4;
+}
+
+}  // namespace
+
+void kiro::detail::send_point_run(std::span<const RunPoint> points)
+{
+    State& s = state();
+    if (points.empty())
+        return;
+    // The block is left as the run's last instruction would have left it.
+    pack_point(points.back());
+    while (!points.empty()) {
+        int status = 0;
+        const std::size_t taken = std::clamp<std::size_t>(s.plain_point_run(points, status), 1, points.size());
+        points = points.subspan(taken);
+        if (status == 0)
+            continue;
+        // What SNDINS does with the failure of a plot file's driver; the
+        // error hook may change the device, so the rest go as instructions.
+        SIGERR(233, status);
+        for (const RunPoint& point : points) {
+            pack_point(point);
+            SNDINS();
+        }
+        return;
+    }
 }
 
 int kiro::device_code_of_type(int type)
@@ -292,6 +353,8 @@ void kiro::DRVSWT(int function_code)
         const auto entry = *plain;
         s.plain_driver_type = type;
         s.plain_driver = entry;
+        const auto run = s.point_runs.find(code);
+        s.plain_point_run = run != s.point_runs.end() ? run->second : nullptr;
         entry(function_code);
         return;
     }

@@ -284,6 +284,8 @@ struct State {
     // switch. Forgotten (-1) when a driver is registered or removed.
     int plain_driver_type = -1;
     void (*plain_driver)(int) = nullptr;
+    std::map<int, PointRunEntry> point_runs;  // by device code
+    PointRunEntry plain_point_run = nullptr;  // the plain driver's, when it has one
     ErrorHook hook;
     HiddenLineSink* sink = nullptr;
     int hidden_on = 0;
@@ -335,8 +337,45 @@ int CLPSEG(const Vector& p0, const Vector& q0, std::array<float, 3>& p, std::arr
 void CLPPNT(std::array<float, 3>& p, const std::array<float, 3>& q, int code);
 
 // Lines
+// Runs of moves and draws (picture_code.cpp): whether the points sent now
+// would reach only the current device's driver, which takes runs; and the
+// sending of a run, with the error 233 of each failure as SNDINS raises it.
+bool takes_point_runs();
+void send_point_run(std::span<const RunPoint> points);
 void LINFAM(int routine, int relative, float x, float y, float z, int line_type, int argument);
 void LINOUT();
+// Moves and draws gathered for the driver while takes_point_runs() holds:
+// sent when full, before any other instruction LINOUT sends, and at the
+// latest when the run ends.
+class PointRun {
+public:
+    PointRun() = default;
+    PointRun(const PointRun&) = delete;
+    PointRun& operator=(const PointRun&) = delete;
+    ~PointRun() { send(); }
+    void add(int sub_code, const std::array<float, 3>& point)
+    {
+        if (used_ == points_.size())
+            send();
+        points_[used_++] = {point[0], point[1], point[2], sub_code};
+    }
+    void send()
+    {
+        if (used_ == 0)
+            return;
+        const std::size_t used = used_;
+        used_ = 0;
+        send_point_run(std::span<const RunPoint>(points_.data(), used));
+    }
+
+private:
+    std::array<RunPoint, 128> points_;  // the first used_ are the run's; the rest are never read
+    std::size_t used_ = 0;
+};
+void LINOUT(PointRun& run);  // LINOUT with its moves and draws gathered into the run
+// The same for an absolute or relative move or draw while nothing clips
+// and no hidden lines are collected: only what LINOUT does then.
+void LINOUT_UNCLIPPED(PointRun& run);
 void ARCGEN(float angle, float radius, int visibility);
 int ARCBOX(float angle, float radius, float cos_angle, float sin_angle);
 

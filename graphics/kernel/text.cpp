@@ -113,8 +113,9 @@ std::array<float, 2> up_vector()
     return {(tx.shear * tx.c - tx.s) * h, (tx.shear * tx.s + tx.c) * h};
 }
 
-// A step of the current position in user coordinates; pen 1 draws.
-void step(float dx, float dy, int pen)
+// The state LINOUT reads for a step of the current position in user
+// coordinates; pen 1 draws.
+void prepare_step(float dx, float dy, int pen)
 {
     State& s = state();
     s.p.work = {dx, dy, 0, 0};
@@ -122,6 +123,12 @@ void step(float dx, float dy, int pen)
     s.p.line_type = pen != 0 ? 1 : 0;
     s.t.current[0] += dx;
     s.t.current[1] += dy;
+}
+
+// A step of the current position in user coordinates; pen 1 draws.
+void step(float dx, float dy, int pen)
+{
+    prepare_step(dx, dy, pen);
     kiro::detail::LINOUT();
 }
 
@@ -159,8 +166,9 @@ int box_state(float length)
 }
 
 // Draws the glyph points from the character's start, then moves to the next
-// character's start.
-void draw_points(const std::vector<GlyphPoint>& points, float xs, float ys, float advance)
+// character's start, each step through `step` (dx, dy, pen).
+template <typename Step>
+void draw_points(const std::vector<GlyphPoint>& points, float xs, float ys, float advance, Step&& step)
 {
     const Text& tx = state().text;
     float px = 0;
@@ -175,6 +183,15 @@ void draw_points(const std::vector<GlyphPoint>& points, float xs, float ys, floa
         py = ry;
     }
     step(advance * tx.c - px, advance * tx.s - py, 0);
+}
+
+// step() with the moves and draws it sends gathered into a run, where
+// nothing clips (the text lies wholly inside) and no hidden lines are
+// collected.
+void step_into(kiro::detail::PointRun& run, float dx, float dy, int pen)
+{
+    prepare_step(dx, dy, pen);
+    kiro::detail::LINOUT_UNCLIPPED(run);
 }
 
 void device_font0(const std::vector<int>& run)
@@ -231,15 +248,29 @@ void stroke_run(const std::vector<int>& run)
         step(length * tx.c, length * tx.s, 0);
     } else if (font == 0 && box == 0 && run.size() >= 3 && slot != nullptr && (slot->a & kiro::kCapDeviceText) != 0) {
         device_font0(run);
-    } else if (font == 0) {
-        for (int code : run)
-            draw_points(kiro::detail::glyph0_points(code, tx.language), w * tx.f1 / 4.0f, h * tx.f2 / 6.0f, w);
     } else {
-        const float xs = (w * tx.f1 / 21.0f) / 0.7f;
-        const float ys = h * tx.f2 / 21.0f;
-        for (int code : run) {
-            const int width = kiro::detail::GLYPHD(font, code, tx.language, points);
-            draw_points(points, xs, ys, static_cast<float>(width) * w / 21.0f);
+        // The glyphs' strokes, each step through `stepper`.
+        const auto strokes = [&](auto&& stepper) {
+            if (font == 0) {
+                for (int code : run)
+                    draw_points(kiro::detail::glyph0_points(code, tx.language), w * tx.f1 / 4.0f, h * tx.f2 / 6.0f, w,
+                                stepper);
+                return;
+            }
+            const float xs = (w * tx.f1 / 21.0f) / 0.7f;
+            const float ys = h * tx.f2 / 21.0f;
+            for (int code : run) {
+                const int width = kiro::detail::GLYPHD(font, code, tx.language, points);
+                draw_points(points, xs, ys, static_cast<float>(width) * w / 21.0f, stepper);
+            }
+        };
+        if (s.t.clipping == 0 && s.hidden_on != 1 && kiro::detail::takes_point_runs()) {
+            // The same strokes, the device's points a run at a time: nothing
+            // else is sent on the way but a line type, which sends the run first.
+            kiro::detail::PointRun points_run;
+            strokes([&points_run](float dx, float dy, int pen) { step_into(points_run, dx, dy, pen); });
+        } else {
+            strokes(step);
         }
     }
     s.t.clipping = clipping;

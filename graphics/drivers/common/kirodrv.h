@@ -159,7 +159,15 @@ struct PageFrame {
 PageFrame page_frame(const std::array<int, 11>& option);
 // A coordinate in dots rounded to a tenth, halves away from zero, as the
 // page's files write them (inline: every point of a plot is rounded so).
-inline double round_tenth(double value) { return std::trunc(value * 10.0 + (value < 0.0 ? -0.5 : 0.5)) / 10.0; }
+// Below 2^52 the conversion to an integer truncates as std::trunc does,
+// without its call, and copysign gives a zero the sign trunc gives it.
+inline double round_tenth(double value)
+{
+    const double scaled = value * 10.0 + (value < 0.0 ? -0.5 : 0.5);
+    if (std::fabs(scaled) < 0x1p52)
+        return std::copysign(static_cast<double>(static_cast<long long>(scaled)), scaled) / 10.0;
+    return std::trunc(scaled) / 10.0;
+}
 // A lone solid segment from a to b shorter than the line is wide is drawn at
 // least as long as the line is wide, about its middle, so that a line of no
 // length still leaves a mark with butt caps; a segment of no length lies

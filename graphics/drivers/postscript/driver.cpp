@@ -8,6 +8,7 @@
 #include "graphics/kernel/kiro.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <string>
 #include <string_view>
@@ -15,11 +16,7 @@
 
 namespace kirops::detail {
 
-namespace {
-State g_state;  // the module's one instance; reset_for_tests() rebuilds it
-}
-
-State& state() { return g_state; }
+State the_state;
 
 void Box::grow(double x, double y)
 {
@@ -87,31 +84,33 @@ void flush(int flag)
         widen_short_segment();
     const bool starts = s.mode == PathMode::new_path || s.mode == PathMode::polygon_start;
     // Every point of a path is rounded to a tenth: its numbers are steps.
+    PathText text;
     if (starts) {
-        put_step(s.points[0].x, 0.0);
-        put_step(s.points[0].y, 0.0);
-        put("KrS ");
+        text.step(s.points[0].x, 0.0);
+        text.step(s.points[0].y, 0.0);
+        text.word("KrS ");
     }
     if (s.line_type != 2 || s.in_polygon) {
-        put_int(flag);
+        text.integer(flag);
     }
-    put_steps_back(s.points);
-    put_int(static_cast<long>(s.points.size() - 1));
+    text.steps_back(s.points);
+    text.integer(static_cast<long>(s.points.size() - 1));
     switch (s.mode) {
     case PathMode::relative:
-        line_break_after(60);
-        put_step(s.points[0].x, s.last_written.x);
-        put_step(s.points[0].y, s.last_written.y);
-        put_line("KrR");
+        text.break_after(60);
+        text.step(s.points[0].x, s.last_written.x);
+        text.step(s.points[0].y, s.last_written.y);
+        text.line("KrR");
         break;
     case PathMode::polygon_start:
     case PathMode::polygon_continuation:
-        put_line("KrP");
+        text.line("KrP");
         break;
     default:
-        put_line(s.line_type == 2 ? "Kr2" : "KrV");
+        text.line(s.line_type == 2 ? "Kr2" : "KrV");
         break;
     }
+    text.finish();
     s.last_written = s.points.back();
     s.path_points += static_cast<int>(s.points.size());
     s.points.clear();
@@ -900,6 +899,36 @@ void kirops::DRV090(int function_code)
         return;
     }
     kirodrv::serve_file_driver(function_code, kDriver);
+}
+
+std::size_t kirops::DRV090_RUN(std::span<const kiro::RunPoint> points, int& status)
+{
+    using namespace kirops::detail;
+    State& s = state();
+    for (std::size_t k = 0; k < points.size(); ++k) {
+        const kiro::RunPoint& point = points[k];
+        if (!s.open) {
+            // Not the page's: the entry says what becomes of it.
+            kiro::DriverBlock& block = kiro::DRVBLK();
+            block.status = 0;
+            block.words[0] = kiro::instruction(5, point.sub_code, 0u);
+            block.words[1] = std::bit_cast<std::uint32_t>(point.x);
+            block.words[2] = std::bit_cast<std::uint32_t>(point.y);
+            block.words[3] = std::bit_cast<std::uint32_t>(point.z);
+            block.word_count = 4;
+            DRV090(kiro::DRVBUF);
+            status = block.status;
+        } else {
+            if (point.sub_code == 3)
+                g_instructions.draw(point.x, point.y);
+            else
+                g_instructions.move(point.x, point.y);
+            status = s.output.status;
+        }
+        if (status != 0)
+            return k + 1;
+    }
+    return points.size();
 }
 
 void kirops::reset_for_tests() { detail::state() = detail::State{}; }

@@ -1,4 +1,9 @@
 #pragma once
+
+#include "graphics/kernel/kiro.h"
+
+#include <cstddef>
+#include <span>
 // The PostScript driver (device code 90, plot files ".PS"): writes the picture
 // code as an encapsulated PostScript file for a 300 dots-per-inch page. Links
 // no toolkit; the program registers it with kiro::set_driver(90, DRV090).
@@ -34,6 +39,9 @@
 namespace kirops {
 
 void DRV090(int function_code);  // the driver entry (kiro::DRVOPN .. kiro::DRVCTL)
+// Moves and draws a run at a time (kiro::set_point_run): each point as
+// DRV090 takes it in its own instruction.
+std::size_t DRV090_RUN(std::span<const kiro::RunPoint> points, int& status);
 void reset_for_tests();          // forgets any open document
 
 }  // namespace kirops

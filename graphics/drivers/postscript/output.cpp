@@ -215,21 +215,6 @@ constexpr std::array<SteppedText, 2 * kTabledSteps + 1> kStepTexts = [] {
     return texts;
 }();
 
-// A step of whole tenths, with its blank. Inline: a path's numbers are
-// most of a page's bytes.
-inline void put_tenths_step(State& s, long long step)
-{
-    if (step >= -kTabledSteps && step <= kTabledSteps) {
-        const SteppedText& t = kStepTexts[static_cast<std::size_t>(step + kTabledSteps)];
-        s.column += static_cast<int>(t.size);
-        s.output.put_short(t.text, t.size);
-        return;
-    }
-    const SteppedText t = stepped_text(step);
-    s.column += static_cast<int>(t.size);
-    s.output.put_short(t.text, t.size);
-}
-
 // A coordinate's tenths, when tenths_of takes it.
 struct Tenths {
     long long value = 0;
@@ -242,45 +227,158 @@ Tenths tenths(double coordinate)
     return t;
 }
 
+// Words longer than this go to the output directly.
+constexpr std::size_t kLongestWord = 32;
+
 }  // namespace
 
-void put_step(double to, double from)
+PathText::PathText() : column_(state().column) {}
+
+void PathText::finish()
 {
-    long long a = 0;
-    long long b = 0;
-    if (!tenths_of(to, a) || !tenths_of(from, b)) {
-        put_real(to - from, 1);
-        return;
-    }
-    // The difference of two coordinates rounded to a tenth is a whole number
-    // of tenths: put_real(to - from, 1) writes what stepped_text does.
-    put_tenths_step(state(), a - b);
+    State& s = state();
+    s.output.put(std::string_view(text_, used_));
+    used_ = 0;
+    s.column = column_;
 }
 
-void put_steps_back(std::span<const Point> points)
+void PathText::make_room()
+{
+    if (used_ > kStretch)
+        finish();
+}
+
+inline void PathText::add_tenths_step(long long step)
+{
+    if (step >= -kTabledSteps && step <= kTabledSteps) [[likely]] {
+        const SteppedText& t = kStepTexts[static_cast<std::size_t>(step + kTabledSteps)];
+        std::memcpy(text_ + used_, t.text, sizeof t.text);
+        used_ += t.size;
+        column_ += static_cast<int>(t.size);
+        return;
+    }
+    add_untabled_step(step);
+}
+
+void PathText::add_untabled_step(long long step)
+{
+    const SteppedText t = stepped_text(step);
+    std::memcpy(text_ + used_, t.text, sizeof t.text);
+    used_ += t.size;
+    column_ += static_cast<int>(t.size);
+}
+
+void PathText::add_difference(double difference)
+{
+    finish();
+    put_real(difference, 1);
+    column_ = state().column;
+}
+
+void PathText::step(double to, double from)
+{
+    make_room();
+    long long a = 0;
+    long long b = 0;
+    // The difference of two coordinates rounded to a tenth is a whole number
+    // of tenths: put_real(to - from, 1) writes what stepped_text does.
+    if (tenths_of(to, a) && tenths_of(from, b))
+        add_tenths_step(a - b);
+    else
+        add_difference(to - from);
+}
+
+void PathText::steps_back(std::span<const Point> points)
 {
     if (points.size() < 2)
         return;
     // Each point is the end of one step and the start of the next: its
     // tenths are taken once, not once a step.
-    State& s = state();
     Tenths to_x = tenths(points.back().x);
     Tenths to_y = tenths(points.back().y);
     for (std::size_t i = points.size() - 1; i > 0; --i) {
+        make_room();
         const Tenths from_x = tenths(points[i - 1].x);
         const Tenths from_y = tenths(points[i - 1].y);
         if (to_x.whole && from_x.whole)
-            put_tenths_step(s, to_x.value - from_x.value);
+            add_tenths_step(to_x.value - from_x.value);
         else
-            put_real(points[i].x - points[i - 1].x, 1);
+            add_difference(points[i].x - points[i - 1].x);
         if (to_y.whole && from_y.whole)
-            put_tenths_step(s, to_y.value - from_y.value);
+            add_tenths_step(to_y.value - from_y.value);
         else
-            put_real(points[i].y - points[i - 1].y, 1);
-        line_break_after(63);
+            add_difference(points[i].y - points[i - 1].y);
+        break_after(63);
         to_x = from_x;
         to_y = from_y;
     }
+}
+
+void PathText::integer(long value)
+{
+    make_room();
+    // A path's flag and its count of steps: most integers written.
+    if (value >= 0 && value <= 99) {
+        if (value >= 10)
+            text_[used_++] = static_cast<char>('0' + value / 10);
+        text_[used_++] = static_cast<char>('0' + value % 10);
+        text_[used_++] = ' ';
+        column_ += value >= 10 ? 3 : 2;
+        return;
+    }
+    // The digits and the blank, as put_int writes them.
+    char digits[24];
+    char* const end = digits + sizeof digits;
+    *(end - 1) = ' ';
+    char* first = digits_before(end - 1, static_cast<std::uint32_t>(std::labs(value) % 1000000));
+    if (value < 0)
+        *--first = '-';
+    const auto size = static_cast<std::size_t>(end - first);
+    std::memcpy(text_ + used_, first, size);
+    used_ += size;
+    column_ += static_cast<int>(size);
+}
+
+void PathText::word(std::string_view letters)
+{
+    if (letters.size() > kLongestWord) {
+        finish();
+        put(letters);
+        column_ = state().column;
+        return;
+    }
+    make_room();
+    std::memcpy(text_ + used_, letters.data(), letters.size());
+    used_ += letters.size();
+    column_ += static_cast<int>(letters.size());
+}
+
+void PathText::line(std::string_view letters)
+{
+    word(letters);
+    text_[used_++] = '\n';
+    column_ = 0;
+}
+
+void PathText::break_after(int column)
+{
+    // Never an empty line, also when a long text makes the limit negative.
+    if (column_ > std::max(column, 0)) {
+        text_[used_++] = '\n';
+        column_ = 0;
+    }
+}
+
+void put_step(double to, double from)
+{
+    PathText text;
+    text.step(to, from);
+}
+
+void put_steps_back(std::span<const Point> points)
+{
+    PathText text;
+    text.steps_back(points);
 }
 
 void put_hex_byte(int byte)

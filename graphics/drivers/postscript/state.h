@@ -115,7 +115,10 @@ struct State {
     int pages = 0;
 };
 
-State& state();
+// The module's one instance, reached inline: every number of a page goes
+// through it. reset_for_tests() rebuilds it.
+extern State the_state;
+inline State& state() { return the_state; }
 
 // --- Output (output.cpp) -------------------------------------------------------
 void put(std::string_view text);  // '^' is a line end, written only after text on the line
@@ -130,6 +133,37 @@ void put_step(double to, double from);  // put_real(to - from, 1) of two coordin
 // put_step from the point before it, x then y, with a line feed after each
 // pair that leaves the column past 63.
 void put_steps_back(std::span<const Point> points);
+// A path's words and numbers as put_step, put_steps_back, put_int, put and
+// put_line write them, gathered here and handed to the output a stretch at
+// a time rather than a call a number: a page is mostly paths. The column is
+// kept as those keep it; what is gathered goes out at finish(), at the
+// latest when the writer ends.
+class PathText {
+public:
+    PathText();
+    PathText(const PathText&) = delete;
+    PathText& operator=(const PathText&) = delete;
+    ~PathText() { finish(); }
+
+    void step(double to, double from);
+    void steps_back(std::span<const Point> points);
+    void integer(long value);
+    void word(std::string_view letters);  // a word without '^' or a line end
+    void line(std::string_view letters);  // the same, then a line end
+    void break_after(int column);
+    void finish();
+
+private:
+    void make_room();
+    void add_tenths_step(long long step);
+    [[gnu::noinline]] void add_untabled_step(long long step);  // the rare step past the table
+    void add_difference(double difference);  // put_real(difference, 1)
+
+    static constexpr std::size_t kStretch = 480;
+    char text_[kStretch + 64];  // a stretch, then the longest single addition
+    std::size_t used_ = 0;
+    int column_ = 0;
+};
 long whole_part(double value);  // truncated, clamped to what six digits can show
 void put_hex_byte(int byte);
 void write_buffer();

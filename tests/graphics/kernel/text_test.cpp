@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -177,6 +178,184 @@ TEST_F(TextTest, FontZeroRunsOfThreeGoToADeviceThatDrawsThemAndShorterOnesAreStr
     kiro::CFONT(8);
     kiro::CHARC("XYZ");
     EXPECT_THAT(texts(), ElementsAre("7.2 'XYZ'"));
+}
+
+// A driver that takes runs of points, and the same driver without: each
+// run goes through the driver's entry a point at a time, so the device
+// sees what it would see one instruction each, and the runs are counted.
+class PointRunTest : public kirotest::KernelTest {
+protected:
+    static CaptureDriver* device;
+    static std::size_t runs;
+
+    static void entry(int function_code) { device_entry(function_code); }
+    static std::size_t run(std::span<const kiro::RunPoint> points, int& status)
+    {
+        ++runs;
+        for (std::size_t k = 0; k < points.size(); ++k) {
+            kiro::pack_operands(5, points[k].sub_code, std::span<const float>({points[k].x, points[k].y, points[k].z}));
+            kiro::DriverBlock& block = kiro::DRVBLK();
+            block.status = 0;
+            entry(kiro::DRVBUF);
+            status = block.status;
+            if (status != 0)
+                return k + 1;
+        }
+        return points.size();
+    }
+    static inline kiro::DriverEntry device_entry;
+
+    struct Seen {
+        std::vector<std::string> instructions;  // every call, controls included
+        std::vector<int> codes;
+        std::size_t runs = 0;
+    };
+    // The scenario drawn on a fresh kernel, with or without runs.
+    Seen seen(bool with_runs, const std::function<void()>& scenario)
+    {
+        support::reset_graphics_kernel();
+        jurvak::throw_on_exit_for_tests(true);
+        errors.clear();
+        // Failures are recorded and lowered to warnings, so the picture goes on.
+        kiro::set_error_hook([this](kiro::ErrorRecord& record) {
+            errors.push_back(record);
+            record[3] = std::min(record[3], 1);
+        });
+        CaptureDriver capture;
+        device = &capture;
+        device_entry = capture.entry();
+        runs = 0;
+        kiro::set_driver(90, entry);
+        if (with_runs)
+            kiro::set_point_run(90, run);
+        kiro::NITDEV(90);
+        const float w[4] = {0, 10, 0, 10};
+        kiro::WINDW(w);
+        kiro::BGNPIC(1);
+        kiro::CSIZES(0.5f, 0.8f);
+        scenario();
+        kiro::ENDPIC();
+        Seen out{capture.log(), codes(), runs};
+        device = nullptr;
+        device_entry = nullptr;
+        return out;
+    }
+};
+CaptureDriver* PointRunTest::device = nullptr;
+std::size_t PointRunTest::runs = 0;
+
+TEST_F(PointRunTest, StrokedTextsReachADriverThatTakesRunsAsTheirInstructionsDo)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> scenario;
+        bool runs;  // whether any run is taken
+    };
+    const Case cases[] = {
+        {"font 0", [] { kiro::LINE(1, 1, 0); kiro::CHARC("AB 12"); }, true},
+        {"font 3, turned", [] { kiro::CFONT(3); kiro::CROTAD(30); kiro::LINE(2, 2, 0); kiro::CHARC("Kg"); }, true},
+        {"justified number", [] { kiro::CJUST(0.5f, 0.5f); kiro::LINE(5, 5, 0); kiro::CHARI(40321, 7); }, true},
+        {"after a dashed line",
+         [] { kiro::LINE(1, 1, 0); kiro::LINE(2, 1, 4); kiro::CHARC("7"); kiro::LINE(3, 3, 2); }, true},
+        {"two lines", [] { kiro::LINE(1, 6, 0); kiro::CHARC("AB\x1bNCD"); }, true},
+        {"partly outside a clipped window", [] { kiro::CLICTL(1); kiro::LINE(9, 5, 0); kiro::CHARC("WIDE TEXT"); }, false},
+        {"wholly inside a clipped window", [] { kiro::CLICTL(1); kiro::LINE(1, 5, 0); kiro::CHARC("IN"); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Seen one_by_one = seen(false, c.scenario);
+        const Seen by_runs = seen(true, c.scenario);
+        EXPECT_EQ(one_by_one.runs, 0u);
+        EXPECT_EQ(by_runs.runs > 0, c.runs);
+        EXPECT_GT(kirotest::pen_points(one_by_one.instructions).size(), 4u);
+        EXPECT_EQ(by_runs.instructions, one_by_one.instructions);
+        EXPECT_EQ(by_runs.codes, one_by_one.codes);
+    }
+}
+
+// A driver whose file fails answers each point after the failure with its
+// status, and each raises error 233, in runs as one instruction each.
+TEST_F(PointRunTest, AFailingDriverRaisesAnErrorForEachPointAsItsInstructionsDo)
+{
+    const auto scenario = [] {
+        int points = 0;
+        device->on_instruction = [points](kiro::DriverBlock& block) mutable {
+            if (block.opcode() == 5 && ++points > 7)
+                block.status = 38;
+        };
+        kiro::LINE(1, 1, 0);
+        kiro::CHARC("ABC");
+        kiro::LINE(4, 4, 1);
+    };
+    const Seen one_by_one = seen(false, scenario);
+    const Seen by_runs = seen(true, scenario);
+    EXPECT_GT(by_runs.runs, 0u);
+    EXPECT_GT(std::count(one_by_one.codes.begin(), one_by_one.codes.end(), 233), 5);
+    EXPECT_EQ(by_runs.codes, one_by_one.codes);
+    EXPECT_EQ(by_runs.instructions, one_by_one.instructions);
+}
+
+// A polyline gives the checks, errors and instructions of LINE3 to each of
+// its points, in runs where the points go to a driver that takes them.
+TEST_F(PointRunTest, APolylineIsLine3ToEachOfItsPoints)
+{
+    struct Case {
+        const char* name;
+        std::vector<float> x, y;
+        int line_type;
+        bool clipped;
+        bool runs;  // whether the points reach the driver in runs
+    };
+    const Case cases[] = {
+        {"a closed square", {1, 2, 2, 1, 1}, {1, 1, 2, 2, 1}, 1, false, true},
+        {"clipped, wholly inside", {1, 9, 9, 1}, {1, 1, 9, 9}, 1, true, true},
+        {"clipped, leaving and coming back", {1, 12, 9, -3, 1}, {1, 5, 9, 5, 1}, 1, true, true},
+        {"wholly outside", {11, 12, 13}, {11, 12, 11}, 1, true, false},  // nothing to send
+        {"dashed", {1, 5, 5}, {1, 1, 5}, 4, false, true},
+        {"only moves", {1, 5, 5}, {1, 1, 5}, 0, false, false},
+        {"a line type out of range", {1, 5, 5}, {1, 1, 5}, 300, false, false},
+        {"one point", {3}, {3}, 1, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<float> z(c.x.size(), 0.5f);
+        const auto prepare = [&c] {
+            kiro::CLICTL(c.clipped ? 1 : 0);
+            kiro::LINE(0.5f, 0.5f, 0);
+            kiro::LINE(0.7f, 0.5f, 1);  // a line type already sent, and a pen point to move from
+        };
+        const Seen each = seen(true, [&] {
+            prepare();
+            for (std::size_t k = 0; k < c.x.size(); ++k)
+                kiro::LINE3(c.x[k], c.y[k], z[k], k == 0 ? 0 : c.line_type);
+        });
+        const Seen polyline = seen(true, [&] {
+            prepare();
+            kiro::POLYL3(c.x, c.y, z, static_cast<int>(c.x.size()), c.line_type);
+        });
+        EXPECT_EQ(each.runs, 0u);
+        EXPECT_EQ(polyline.runs > 0, c.runs);
+        EXPECT_EQ(polyline.instructions, each.instructions);
+        EXPECT_EQ(polyline.codes, each.codes);
+    }
+    // Outside a segment each point is refused as LINE3 refuses it.
+    const auto outside = [](bool polyline) {
+        return [polyline] {
+            kiro::ENDPIC();
+            const float x[3] = {1, 2, 3}, y[3] = {1, 2, 1}, z[3] = {};
+            if (polyline)
+                kiro::POLYL3(x, y, z, 3, 1);
+            else
+                for (int k = 0; k < 3; ++k)
+                    kiro::LINE3(x[k], y[k], z[k], k == 0 ? 0 : 1);
+            kiro::BGNPIC(2);
+        };
+    };
+    const Seen each = seen(true, outside(false));
+    const Seen polyline = seen(true, outside(true));
+    EXPECT_FALSE(each.codes.empty());
+    EXPECT_EQ(polyline.codes, each.codes);
+    EXPECT_EQ(polyline.instructions, each.instructions);
 }
 
 TEST(StrokeFontTest, FontZeroKeepsItsTwoExampleGlyphs)

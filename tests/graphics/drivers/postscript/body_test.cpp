@@ -317,6 +317,77 @@ TEST_F(PostScriptTest, APathsStepsAreThoseOfEachPairOfItsPoints)
     EXPECT_TRUE(path == pairs);
 }
 
+// Moves and draws handed over a run at a time give the bytes they give one
+// instruction each: paths cut at a hundred points, stroked past five
+// hundred, joined by relative moves, with attributes between the runs.
+TEST_F(PostScriptTest, RunsOfPointsWriteWhatTheirInstructionsWrite)
+{
+    std::mt19937 random(92);
+    std::uniform_real_distribution<float> coordinate(-0.2f, 1.2f);
+    std::vector<kiro::RunPoint> points;
+    for (int k = 0; k < 3000; ++k)
+        points.push_back({coordinate(random), coordinate(random), 0.0f, random() % 9 == 0 ? 1 : 3});
+    for (int k = 0; k < 700; ++k)  // one long line
+        points.push_back({static_cast<float>(k) / 1000.0f, (k % 2) * 0.01f, 0.0f, k == 0 ? 1 : 3});
+
+    const auto written = [&](bool runs) {
+        std::mt19937 lengths(93);
+        return body_of(write(
+            Options{},
+            [&](kirotest::PictureCode& pc) {
+                begin_segment(pc);
+                for (std::size_t first = 0, n = 1; first < points.size(); first += n, n = 1 + lengths() % 150) {
+                    const auto run = std::span<const kiro::RunPoint>(points).subspan(first, std::min(n, points.size() - first));
+                    if (runs) {
+                        int status = -1;
+                        EXPECT_EQ(kirops::DRV090_RUN(run, status), run.size());
+                        EXPECT_EQ(status, 0);
+                    } else {
+                        for (const kiro::RunPoint& p : run)
+                            EXPECT_EQ(pc.reals(5, p.sub_code, {p.x, p.y, p.z}), 0);
+                    }
+                    pc.sub(8, 1, 1 + lengths() % 3);  // a line type ends the path under way
+                }
+                end_segment(pc);
+            },
+            runs ? "runs.ps" : "instructions.ps"));
+    };
+    const std::string by_runs = written(true);
+    const std::string by_instructions = written(false);
+    EXPECT_GT(count_of(by_instructions, "KrR"), 100u);
+    EXPECT_GT(count_of(by_instructions, "Kr2"), 10u);
+    ASSERT_EQ(by_runs.size(), by_instructions.size());
+    EXPECT_TRUE(by_runs == by_instructions);
+}
+
+// Rounding to a tenth without std::trunc's call gives what std::trunc gives,
+// the sign of a zero included, and past the integers' reach as well.
+TEST(RoundTenthTest, RoundsAsTruncOfTheShiftedTenthsDoes)
+{
+    const auto reference = [](double v) { return std::trunc(v * 10.0 + (v < 0.0 ? -0.5 : 0.5)) / 10.0; };
+    std::vector<double> values = {0.0,   -0.0,    0.04,   -0.04,  0.05,   -0.05,  0.15,     -0.15,  0.25,
+                                  1.0,   -1.0,    2.449,  -2.449, 2.45,   -2.45,  1e15,     -1e15,  4.5e14,
+                                  1e300, -1e300,  5e-324, -5e-324,
+                                  std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                                  std::numeric_limits<double>::quiet_NaN()};
+    std::mt19937_64 random(94);
+    for (int k = 0; k < 100000; ++k) {
+        const double range = k % 3 == 0 ? 10.0 : (k % 3 == 1 ? 1e6 : 1e16);
+        values.push_back(std::uniform_real_distribution<double>(-range, range)(random));
+        values.push_back(std::round(values.back() * 10.0) / 10.0 + 0.05);  // halves, about
+    }
+    for (const double v : values) {
+        const double got = kirodrv::round_tenth(v);
+        const double want = reference(v);
+        if (std::isnan(want)) {
+            EXPECT_TRUE(std::isnan(got)) << v;
+            continue;
+        }
+        ASSERT_EQ(got, want) << v;
+        ASSERT_EQ(std::signbit(got), std::signbit(want)) << v;
+    }
+}
+
 TEST_F(PostScriptTest, AZeroLengthSolidSegmentIsAsLongAsTheLineIsWide)
 {
     const std::string body = drawing_of(body_of(write(Options{}, [](kirotest::PictureCode& pc) {
