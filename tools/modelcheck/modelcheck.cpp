@@ -1639,11 +1639,11 @@ private:
                 if (!walk_array(what + " group list", list, wanted, entries, reported))
                     continue;
                 for (int c = 1; c <= groups; ++c) {
-                    // The program passes over a group of members of no
-                    // data-type of the model, and stops on it.
+                    // The program stops on a group of members of a
+                    // data-type no group is made of.
                     const std::int32_t type = entries[kGroupEntries * (c - 1) + kType];
                     const std::int32_t count = entries[kGroupEntries * (c - 1) + kCount];
-                    if (pg::type_name(type).empty() || count < 0) {
+                    if (!pg::set_member_type(type) || count < 0) {
                         problem() << what << " group " << c << " holds " << count << " members of type " << type;
                         ++reported;
                     }
@@ -1709,10 +1709,26 @@ private:
                     entries > bt::Capacity || t.count(node) != bt::node_size(k, a, b))
                     continue;  // said with the B-tree nodes
                 for (int p = 1; p <= entries; ++p) {
-                    const int at = bt::FirstEntry + (p - 1) * (k + 1 + a + b) + k + 1;
-                    if (!points_at_live(kName, t.word(node, at))) {
+                    const int first = bt::FirstEntry + (p - 1) * (k + 1 + a + b);
+                    const int at = first + k + 1;
+                    const std::int32_t name = t.word(node, at);
+                    if (!points_at_live(kName, name)) {
                         problem() << directory << " type " << kNameTree << ": node " << node << " word " << at
-                                  << " names " << t.word(node, at) << ", no live instance of type " << kName;
+                                  << " names " << name << ", no live instance of type " << kName;
+                        ++reported;
+                        continue;
+                    }
+                    // The program takes an entry's name only when the name
+                    // is stored under the entry's key. (Names whose type is
+                    // reported damaged pass as live, their words unread.)
+                    const auto names = types_.find(kName);
+                    if (names == types_.end())
+                        continue;
+                    const Instances& n = names->second;
+                    if (n.count(name) > nm::Hash && n.word(name, nm::Hash) != t.word(node, first)) {
+                        problem() << directory << " type " << kNameTree << ": node " << node << " entry " << p
+                                  << " holds key " << t.word(node, first) << ", its name " << name << " the hash "
+                                  << n.word(name, nm::Hash);
                         ++reported;
                     }
                 }
