@@ -688,39 +688,72 @@ TEST(ModelcheckLoadsAndElements, DamagedBtreeNodesStopTheSearchAndAreReported)
     }
 }
 
-// A name counting fewer than no characters, or more than its words hold:
-// the program stops when it reads the characters (a set written without
-// its name otherwise), and the checker reports the count.
+// A name or description line counting fewer than no characters, or more
+// than its words hold: the program stops when it reads the characters (a
+// set written without its name otherwise), and the checker reports the
+// count.
 TEST(ModelcheckLoadsAndElements, ANameCountingMoreCharactersThanItsWordsHoldIsReported)
 {
-    const auto named = [](const Loaded&) {
-        Ptr name;
-        int status = 0, ierr = 0;
-        pg::NEWNAM("ENDS", 4, name, status, ierr);
-        EXPECT_EQ(ierr, 0);
-        return name;
+    struct Text {
+        DataType type;
+        int length_word;
+        std::function<Ptr()> make;
+        std::function<void(Ptr)> read;
+        const char* routine;
     };
-    EXPECT_EQ(load_findings([&](const Loaded& m) { named(m); }), std::vector<std::string>{});
-    for (const std::int32_t count : {-1, 5, 51204}) {
-        SCOPED_TRACE(count);
-        const auto damage = [&](const Loaded& m) {
-            const Ptr name = named(m);
-            put_word(DataType::Name, name, pg::layout::name::Length, count);
-            return name;
-        };
-        const std::vector<std::string> lines = load_findings(damage);
-        EXPECT_TRUE(any_holds(lines, "counts " + std::to_string(count) + " characters"))
-            << testing::PrintToString(lines);
-        TestModel model;
-        const Ptr name = damage(make_loaded());
-        const std::vector<std::string> stop = stop_of(model, [name] {
-            std::string text(8, ' ');
-            int n = 8;
-            pg::GDANAM(name, text, n);
-        });
-        EXPECT_TRUE(any_holds(stop, "SYSTEM ERROR IN ROUTINE: GDANAM")) << testing::PrintToString(stop);
-        EXPECT_TRUE(any_holds(stop, "DATA-TYPE    190: ERROR IN LIST OF DATA-INSTANCES."))
-            << testing::PrintToString(stop);
+    const Text texts[] = {
+        {DataType::Name, pg::layout::name::Length,
+         [] {
+             Ptr name;
+             int status = 0, ierr = 0;
+             pg::NEWNAM("ENDS", 4, name, status, ierr);
+             EXPECT_EQ(ierr, 0);
+             return name;
+         },
+         [](Ptr name) {
+             std::string text(8, ' ');
+             int n = 8;
+             pg::GDANAM(name, text, n);
+         },
+         "GDANAM"},
+        {DataType::Description, pg::layout::description::Length,
+         [] {
+             Ptr line;
+             int ierr = 0;
+             pg::NEWDES("LINE", 4, line, ierr);
+             EXPECT_EQ(ierr, 0);
+             return line;
+         },
+         [](Ptr line) {
+             std::string text(8, ' ');
+             int n = 8;
+             Ptr next;
+             pg::GDADES(line, text, n, next);
+         },
+         "GDADES"},
+    };
+    for (const Text& t : texts) {
+        SCOPED_TRACE(t.routine);
+        EXPECT_EQ(load_findings([&](const Loaded&) { t.make(); }), std::vector<std::string>{});
+        for (const std::int32_t count : {-1, 5, 51204}) {
+            SCOPED_TRACE(count);
+            const auto damage = [&](const Loaded&) {
+                const Ptr made = t.make();
+                put_word(t.type, made, t.length_word, count);
+                return made;
+            };
+            const std::vector<std::string> lines = load_findings(damage);
+            EXPECT_TRUE(any_holds(lines, "counts " + std::to_string(count) + " characters"))
+                << testing::PrintToString(lines);
+            TestModel model;
+            const Ptr made = damage(make_loaded());
+            const std::vector<std::string> stop = stop_of(model, [&] { t.read(made); });
+            EXPECT_TRUE(any_holds(stop, std::string("SYSTEM ERROR IN ROUTINE: ") + t.routine))
+                << testing::PrintToString(stop);
+            EXPECT_TRUE(any_holds(stop, "DATA-TYPE    " + std::to_string(pg::number(t.type)) +
+                                            ": ERROR IN LIST OF DATA-INSTANCES."))
+                << testing::PrintToString(stop);
+        }
     }
 }
 

@@ -1608,7 +1608,7 @@ private:
         namespace st = pg::layout::set;
         namespace nm = pg::layout::name;
         namespace bt = pg::layout::btree;
-        constexpr int kSet = 170, kMembers = 171, kName = 190, kNameTree = 191;
+        constexpr int kSet = 170, kMembers = 171, kName = 190, kNameTree = 191, kDescription = 192;
         constexpr int kGroupEntries = 9, kType = 1, kCount = 4, kRepresentation = 5, kTree = 7, kArray = 8;
         std::size_t reported = 0;
         if (const auto sets = types_.find(kSet); sets != types_.end()) {
@@ -1692,6 +1692,22 @@ private:
                 if (known && object != dorvel::kNoPointer && !points_at_live(kind, object)) {
                     problem() << directory << " type " << kName << ": instance " << name << " word " << nm::Object
                               << " names " << object << ", no live instance of type " << kind;
+                    ++reported;
+                }
+            }
+        }
+        // A description line's characters, as a name's, lie in its words.
+        if (const auto lines = types_.find(kDescription); lines != types_.end()) {
+            namespace ds = pg::layout::description;
+            const Instances& d = lines->second;
+            for (int line : d.sound) {
+                if (reported >= kMostPointerProblems || d.count(line) < ds::Text)
+                    continue;
+                const std::int64_t characters = d.word(line, ds::Length);
+                if (characters < 0 || (characters + 3) / 4 + ds::Text > d.count(line)) {
+                    problem() << directory << " type " << kDescription << ": instance " << line << " word "
+                              << ds::Length << " counts " << characters << " characters, more than its "
+                              << d.count(line) << " words hold";
                     ++reported;
                 }
             }
