@@ -71,11 +71,21 @@ void put_text(DataType type, Ptr instance, int first_word, std::string_view text
             .puti(first_word + k, wimpel::CHRINT(std::string_view(full).substr(static_cast<std::size_t>(4 * k))));
 }
 
-// min(stored length, room) characters into a blank text of `room`.
-void get_text(DataType type, Ptr instance, int length_word, int first_word, std::string& text, int& n)
+// min(stored length, room) characters into a blank text of `room`. A
+// stored length below 0 or past the instance's text words is damage: the
+// text would be read short, or as nothing.
+void get_text(DataType type, Ptr instance, int length_word, int first_word, std::string& text, int& n,
+              std::string_view routine)
 {
     const int room = std::max(n, 0);
-    const int count = std::min(pg::View(type, instance).geti(length_word), room);
+    int stored = 0;
+    {
+        const pg::View words(type, instance);
+        stored = words.geti(length_word);
+        if (stored < 0 || words_for(stored) > words.length() - first_word)
+            pg::damaged_instances(type, routine);
+    }
+    const int count = std::min(stored, room);
     text.assign(static_cast<std::size_t>(room), ' ');
     std::string four;
     for (int k = 0; 4 * k < count; ++k) {
@@ -105,7 +115,7 @@ bool same_text(Ptr name, std::string_view text, int n)
 // Steps through the entries of one hash from the newest to the oldest until
 // `accept` takes one; its sequence, or 0 when none did.
 template <typename Accept>
-std::int32_t find_entry(std::int32_t hash, Accept accept, Ptr& name)
+std::int32_t find_entry(std::int32_t hash, Accept accept, Ptr& name, std::string_view routine)
 {
     const Ptr root = name_tree();
     const std::array<std::int32_t, 1> key = {hash};
@@ -114,6 +124,10 @@ std::int32_t find_entry(std::int32_t hash, Accept accept, Ptr& name)
     int found = 0;
     pg::GETBTR(kNameTree, root, key, sequence, data, {}, found);
     while (found != 0) {
+        // An entry names a name stored under its key: one that does not is
+        // damage, and would hide the name the entry stood for.
+        if (pg::View(kName, Ptr(data[0])).geti(nm::Hash) != hash)
+            pg::damaged_instances(kNameTree, routine);
         if (accept(Ptr(data[0]))) {
             name = Ptr(data[0]);
             return sequence;
@@ -134,9 +148,9 @@ std::int32_t own_entry(Ptr name, std::int32_t hash, std::string_view routine)
 {
     Ptr found;
     const std::int32_t sequence = find_entry(
-        hash, [name](Ptr p) { return p == name; }, found);
+        hash, [name](Ptr p) { return p == name; }, found, routine);
     if (sequence == 0)
-        zantip::SYSERR(routine);
+        pg::damaged_instances(kNameTree, routine);
     return sequence;
 }
 
@@ -152,7 +166,7 @@ void pg::GPENAM(std::string_view text, int n, Ptr& name, int& status)
             checked_length(kName, p, "GPENAM");
             return same_text(p, text, n);
         },
-        name);
+        name, "GPENAM");
 }
 
 void pg::NEWNAM(std::string_view text, int n, Ptr& name, int& status, int& IERR)
@@ -211,7 +225,7 @@ void pg::PDANAM(Ptr name, std::string_view text, int n, int& IERR)
 void pg::GDANAM(Ptr name, std::string& text, int& n)
 {
     checked_length(kName, name, "GDANAM");
-    get_text(kName, name, nm::Length, nm::Text, text, n);
+    get_text(kName, name, nm::Length, nm::Text, text, n, "GDANAM");
 }
 
 void pg::DELNAM(Ptr name)
@@ -275,7 +289,7 @@ void pg::GDADES(Ptr line, std::string& text, int& n, Ptr& next)
         return;
     }
     checked_length(kDescription, line, "GDADES");
-    get_text(kDescription, line, ds::Length, ds::Text, text, n);
+    get_text(kDescription, line, ds::Length, ds::Text, text, n, "GDADES");
     next = Ptr(pg::View(kDescription, line).geti(ds::Next));
 }
 
@@ -328,4 +342,8 @@ void pg::DMGNAM(Ptr set, std::string& text, int& n)
     }
     n = std::max(static_cast<int>(text.size()), pg::View(kName, name).geti(nm::Length));
     GDANAM(name, text, n);
+    // The set's name must be found in the name tree, where WRITE and the
+    // commands look it up: a tree that lost its entry, or holds its keys
+    // out of order, would have the set written without its name.
+    own_entry(name, pg::View(kName, name).geti(nm::Hash), "DMGNAM");
 }

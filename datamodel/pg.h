@@ -196,6 +196,14 @@ constexpr std::string_view type_name(std::int32_t type)
     }
 }
 
+// The data-types a set's group holds: the program makes groups of nodes
+// and elements, other programs of the family also of included locations.
+constexpr bool set_member_type(std::int32_t type)
+{
+    return type == number(DataType::Node) || type == number(DataType::Element) ||
+           type == number(DataType::IncludedLocation);
+}
+
 // Directory identifiers given to the store when a directory is made.
 inline constexpr int kAdministrationDirectoryId = 1;
 inline constexpr int kSuperelementDirectoryId = 2;

@@ -139,10 +139,12 @@ void SLTLOD(OpenSet& s)
         pg::damaged_instances(kSetType, "SLTLOD");
     int ierr = 0;
     pg::FIXARR(-1, list, s.groups_slot, ierr);
-    // Each group's members are of a data-type of the model, and counted:
-    // a group of another type would be passed over by every look-up.
+    // Each group's members are of a data-type groups are made of, and
+    // counted: a group of another type would be passed over by every
+    // look-up, and WRITE, which writes a set's nodes and elements, would
+    // leave it out.
     for (int c = 1; c <= s.group_count; ++c)
-        if (pg::type_name(entry(s, c, kType)).empty() || entry(s, c, kCount) < 0)
+        if (!pg::set_member_type(entry(s, c, kType)) || entry(s, c, kCount) < 0)
             pg::damaged_instances(kSetType, "SLTLOD");
 }
 

@@ -688,25 +688,134 @@ TEST(ModelcheckLoadsAndElements, DamagedBtreeNodesStopTheSearchAndAreReported)
     }
 }
 
-// A name whose character count outruns its words: the program stops when
-// it reads the characters, and the checker reports the count.
+// A name or description line counting fewer than no characters, or more
+// than its words hold: the program stops when it reads the characters (a
+// set written without its name otherwise), and the checker reports the
+// count.
 TEST(ModelcheckLoadsAndElements, ANameCountingMoreCharactersThanItsWordsHoldIsReported)
 {
-    const auto named = [](const Loaded&) {
-        Ptr name;
-        int status = 0, ierr = 0;
-        pg::NEWNAM("ENDS", 4, name, status, ierr);
-        EXPECT_EQ(ierr, 0);
-        return name;
+    struct Text {
+        DataType type;
+        int length_word;
+        std::function<Ptr()> make;
+        std::function<void(Ptr)> read;
+        const char* routine;
     };
-    EXPECT_EQ(load_findings([&](const Loaded& m) { named(m); }), std::vector<std::string>{});
-    for (const std::int32_t count : {-1, 5, 51204}) {
-        SCOPED_TRACE(count);
-        const std::vector<std::string> lines = load_findings([&](const Loaded& m) {
-            put_word(DataType::Name, named(m), pg::layout::name::Length, count);
+    const Text texts[] = {
+        {DataType::Name, pg::layout::name::Length,
+         [] {
+             Ptr name;
+             int status = 0, ierr = 0;
+             pg::NEWNAM("ENDS", 4, name, status, ierr);
+             EXPECT_EQ(ierr, 0);
+             return name;
+         },
+         [](Ptr name) {
+             std::string text(8, ' ');
+             int n = 8;
+             pg::GDANAM(name, text, n);
+         },
+         "GDANAM"},
+        {DataType::Description, pg::layout::description::Length,
+         [] {
+             Ptr line;
+             int ierr = 0;
+             pg::NEWDES("LINE", 4, line, ierr);
+             EXPECT_EQ(ierr, 0);
+             return line;
+         },
+         [](Ptr line) {
+             std::string text(8, ' ');
+             int n = 8;
+             Ptr next;
+             pg::GDADES(line, text, n, next);
+         },
+         "GDADES"},
+    };
+    for (const Text& t : texts) {
+        SCOPED_TRACE(t.routine);
+        EXPECT_EQ(load_findings([&](const Loaded&) { t.make(); }), std::vector<std::string>{});
+        for (const std::int32_t count : {-1, 5, 51204}) {
+            SCOPED_TRACE(count);
+            const auto damage = [&](const Loaded&) {
+                const Ptr made = t.make();
+                put_word(t.type, made, t.length_word, count);
+                return made;
+            };
+            const std::vector<std::string> lines = load_findings(damage);
+            EXPECT_TRUE(any_holds(lines, "counts " + std::to_string(count) + " characters"))
+                << testing::PrintToString(lines);
+            TestModel model;
+            const Ptr made = damage(make_loaded());
+            const std::vector<std::string> stop = stop_of(model, [&] { t.read(made); });
+            EXPECT_TRUE(any_holds(stop, std::string("SYSTEM ERROR IN ROUTINE: ") + t.routine))
+                << testing::PrintToString(stop);
+            EXPECT_TRUE(any_holds(stop, "DATA-TYPE    " + std::to_string(pg::number(t.type)) +
+                                            ": ERROR IN LIST OF DATA-INSTANCES."))
+                << testing::PrintToString(stop);
+        }
+    }
+}
+
+// Sets EDGE and MID of assembly 10, named and empty.
+std::array<Ptr, 2> named_sets()
+{
+    std::array<Ptr, 2> sets;
+    const std::array<std::string_view, 2> names = {"EDGE", "MID"};
+    for (std::size_t k = 0; k < sets.size(); ++k) {
+        int ierr = 0;
+        pg::NEWSET(sets[k], ierr);
+        pg::DMPNAM(sets[k], names[k], static_cast<int>(names[k].size()), ierr);
+        EXPECT_EQ(ierr, 0);
+    }
+    return sets;
+}
+
+// A name tree that no longer finds a set's name by its text: an entry
+// naming no name, or keys out of order. WRITE looks the name up by its text
+// and would write the set without it; reading a set's name stops instead,
+// and the checker reports the tree.
+TEST(ModelcheckSets, ANameTreeThatLostASetsNameStopsItsReadAndIsReported)
+{
+    namespace bt = pg::layout::btree;
+    constexpr DataType kTree = DataType::NameBtree;
+    const auto root = [] { return Ptr(dorvel::GPTNXT(pg::number(kTree), 1)); };
+    // Word w of the root leaf's entry p: a key, its sequence, the name.
+    const auto put_entry_word = [&](int p, int w, std::int32_t value) {
+        put_word(kTree, root(), bt::FirstEntry + (p - 1) * 3 + w, value);
+    };
+    EXPECT_EQ(load_findings([](const Loaded&) { named_sets(); }), std::vector<std::string>{});
+    struct Case {
+        const char* what;
+        std::function<void()> damage;
+        const char* finding;
+    };
+    const Case cases[] = {
+        {"an entry naming the other name",
+         [&] { put_entry_word(1, 2, get_word(kTree, root(), bt::FirstEntry + 3 + 2)); }, "entry 1 holds key"},
+        {"a second key below the first",
+         [&] { put_entry_word(2, 0, std::numeric_limits<std::int32_t>::min()); }, "out of the tree's key order"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<std::string> lines = load_findings([&](const Loaded&) {
+            named_sets();
+            c.damage();
         });
-        EXPECT_TRUE(any_holds(lines, "counts " + std::to_string(count) + " characters"))
-            << testing::PrintToString(lines);
+        EXPECT_TRUE(any_holds(lines, c.finding)) << testing::PrintToString(lines);
+        TestModel model;
+        make_loaded();
+        const std::array<Ptr, 2> sets = named_sets();
+        c.damage();
+        const std::vector<std::string> stop = stop_of(model, [&] {
+            for (const Ptr set : sets) {
+                std::string text(8, ' ');
+                int n = 0;
+                pg::DMGNAM(set, text, n);
+            }
+        });
+        EXPECT_TRUE(any_holds(stop, "SYSTEM ERROR IN ROUTINE: DMGNAM")) << testing::PrintToString(stop);
+        EXPECT_TRUE(any_holds(stop, "ERROR IN LIST OF DATA-INSTANCES.")) << testing::PrintToString(stop);
     }
 }
 
@@ -848,8 +957,8 @@ std::int32_t group_entry(Ptr set, int e)
 // What a set's group holds that the program follows when it reads the
 // members: a count past what the member tree holds, a tree word naming no
 // tree while the group counts members, a member array word naming no page,
-// member keys out of order. The checker reports each, and the program's
-// walk stops on each.
+// member keys out of order, a data-type no group is made of. The checker
+// reports each, and the program's walk stops on each.
 TEST(ModelcheckSets, GroupEntriesTheMemberWalkStopsOnAreReported)
 {
     constexpr int kCount = 4, kTree = 7, kArray = 8;
@@ -869,6 +978,10 @@ TEST(ModelcheckSets, GroupEntriesTheMemberWalkStopsOnAreReported)
         {"no member tree for two members", entry(kTree, -1), "group 1 of 2 entries names member tree -1"},
         {"a member tree at pointer 0", entry(kTree, 0), "group 1 of 2 entries names member tree 0"},
         {"a member array at pointer 0", entry(kArray, 0), "member array names page 0"},
+        // A node group turned into one of another data-type of the model:
+        // WRITE, which writes nodes and elements, would leave it out.
+        {"a group of node coordinate tree nodes", entry(1, 14), "no live instance of type 14"},
+        {"a group of node permutation tree nodes", entry(1, 11), "no live instance of type 11"},
         {"a first member above the second",
          [](Ptr set, const Loaded& m) {
              put_word(DataType::SetMemberBtree, Ptr(group_entry(set, kTree)), pg::layout::btree::FirstEntry,

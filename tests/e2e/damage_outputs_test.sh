@@ -49,11 +49,16 @@ first=${QUBRIX_FIRST_SEED:-1}
 # case's number that is not its key; 10984 a page over the superelement
 # prototypes' key pairs, out of order; 15738 a name-tree entry naming the
 # names' first instance.
+# 21069 and 26095 a name tree that no longer finds a set's name (its
+# entries naming no name, a key out of order); 14252 and 27277 a set's node
+# group turned into one of another data-type; 27471 a name counting -1
+# characters.
 known=(JACKET:300008 JACKET:322206 JACKET:320997 JACKET:310791 JACKET:310497
     NEST:1033 NEST:1081 NEST:1089 NEST:1122 NEST:1178 NEST:1195 NEST:1225 NEST:1247 NEST:1320 NEST:2308 NEST:2336
     NEST:4086 NEST:4143 NEST:4186 NEST:4918 NEST:8652 NEST:9757
     NEST:7246 NEST:9736 NEST:7113 NEST:11168 NEST:10123 NEST:10728 NEST:11246 NEST:13338 NEST:17130 NEST:17721
-    NEST:22233 NEST:23155 NEST:8130 NEST:11215 NEST:10984 NEST:15738)
+    NEST:22233 NEST:23155 NEST:8130 NEST:11215 NEST:10984 NEST:15738
+    NEST:21069 NEST:26095 NEST:14252 NEST:27277 NEST:27471)
 [ -z "${QUBRIX_FIRST_SEED:-}" ] || known=()
 e2e_case_input "$job"
 

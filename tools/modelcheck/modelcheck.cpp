@@ -1608,7 +1608,7 @@ private:
         namespace st = pg::layout::set;
         namespace nm = pg::layout::name;
         namespace bt = pg::layout::btree;
-        constexpr int kSet = 170, kMembers = 171, kName = 190, kNameTree = 191;
+        constexpr int kSet = 170, kMembers = 171, kName = 190, kNameTree = 191, kDescription = 192;
         constexpr int kGroupEntries = 9, kType = 1, kCount = 4, kRepresentation = 5, kTree = 7, kArray = 8;
         std::size_t reported = 0;
         if (const auto sets = types_.find(kSet); sets != types_.end()) {
@@ -1639,11 +1639,11 @@ private:
                 if (!walk_array(what + " group list", list, wanted, entries, reported))
                     continue;
                 for (int c = 1; c <= groups; ++c) {
-                    // The program passes over a group of members of no
-                    // data-type of the model, and stops on it.
+                    // The program stops on a group of members of a
+                    // data-type no group is made of.
                     const std::int32_t type = entries[kGroupEntries * (c - 1) + kType];
                     const std::int32_t count = entries[kGroupEntries * (c - 1) + kCount];
-                    if (pg::type_name(type).empty() || count < 0) {
+                    if (!pg::set_member_type(type) || count < 0) {
                         problem() << what << " group " << c << " holds " << count << " members of type " << type;
                         ++reported;
                     }
@@ -1696,6 +1696,22 @@ private:
                 }
             }
         }
+        // A description line's characters, as a name's, lie in its words.
+        if (const auto lines = types_.find(kDescription); lines != types_.end()) {
+            namespace ds = pg::layout::description;
+            const Instances& d = lines->second;
+            for (int line : d.sound) {
+                if (reported >= kMostPointerProblems || d.count(line) < ds::Text)
+                    continue;
+                const std::int64_t characters = d.word(line, ds::Length);
+                if (characters < 0 || (characters + 3) / 4 + ds::Text > d.count(line)) {
+                    problem() << directory << " type " << kDescription << ": instance " << line << " word "
+                              << ds::Length << " counts " << characters << " characters, more than its "
+                              << d.count(line) << " words hold";
+                    ++reported;
+                }
+            }
+        }
         if (const auto tree = types_.find(kNameTree); tree != types_.end()) {
             const Instances& t = tree->second;
             for (int node : t.sound) {
@@ -1709,10 +1725,26 @@ private:
                     entries > bt::Capacity || t.count(node) != bt::node_size(k, a, b))
                     continue;  // said with the B-tree nodes
                 for (int p = 1; p <= entries; ++p) {
-                    const int at = bt::FirstEntry + (p - 1) * (k + 1 + a + b) + k + 1;
-                    if (!points_at_live(kName, t.word(node, at))) {
+                    const int first = bt::FirstEntry + (p - 1) * (k + 1 + a + b);
+                    const int at = first + k + 1;
+                    const std::int32_t name = t.word(node, at);
+                    if (!points_at_live(kName, name)) {
                         problem() << directory << " type " << kNameTree << ": node " << node << " word " << at
-                                  << " names " << t.word(node, at) << ", no live instance of type " << kName;
+                                  << " names " << name << ", no live instance of type " << kName;
+                        ++reported;
+                        continue;
+                    }
+                    // The program takes an entry's name only when the name
+                    // is stored under the entry's key. (Names whose type is
+                    // reported damaged pass as live, their words unread.)
+                    const auto names = types_.find(kName);
+                    if (names == types_.end())
+                        continue;
+                    const Instances& n = names->second;
+                    if (n.count(name) > nm::Hash && n.word(name, nm::Hash) != t.word(node, first)) {
+                        problem() << directory << " type " << kNameTree << ": node " << node << " entry " << p
+                                  << " holds key " << t.word(node, first) << ", its name " << name << " the hash "
+                                  << n.word(name, nm::Hash);
                         ++reported;
                     }
                 }
