@@ -440,6 +440,12 @@ void drop_kept_results()
     const Buffer& directory = buffer_info(s.current);
     if (directory.unit != c.current.first || directory.record != c.current.second)
         return;  // the directory changed last is current no more (deleted, taken back)
+    // Put down as dropped before the results are read: when their record is
+    // damaged the read stops the command, and the put-downs that follow (the
+    // windup's save among them) must not meet the damage again and lose the
+    // run's earlier work. A damaged record still stops the read that would
+    // take the results.
+    c.nothing_kept.insert(c.current);
     int index = 0;
     int length = -1;
     if (kept_results(index, length) > 0 && length >= 1) {
@@ -448,7 +454,6 @@ void drop_kept_results()
         if (holds != 0)
             PUINVA(index, 0, length, 0);
     }
-    c.nothing_kept.insert(c.current);
 }
 
 }  // namespace
@@ -735,6 +740,9 @@ void dorvel::CLSFIL(int unit, int backup)
     if (state().command.unit == unit)
         end_command();
     flush_key_areas("CLSFIL");
+    // A file opened next on this unit has its key indexes checked afresh.
+    std::erase_if(state().keys_checked,
+                  [unit](std::uint64_t checked) { return (checked >> 48) == static_cast<std::uint16_t>(unit); });
     std::vector<int> held;
     for (int b = 1; b <= buffer_count(); ++b)
         if (buffer_info(b).unit == unit)

@@ -55,4 +55,20 @@ run change /NAME=N /INPUT=change "${line[@]}"
 e2e_expect T10.FEM "$case_dir/expected/T10.FEM"
 e2e_expect T20.FEM "$case_dir/expected/T20.FEM"
 "$check" N.MOD > check.out || { cat check.out >&2; fail "the changed model is not sound"; }
+
+# Damaged figures of assembly 20 (their instance's own pointer): a change of
+# 20 stops when its figures are dropped, but the run's earlier work (a new
+# assembly 30) is saved by the windup, as with other damage.
+# The directories are dumped newest first: assembly 20's figures come first.
+record=$("$check" --dump N.MOD | awk '/type 400 \(kept figures\)/ && !seen {print $NF; seen = 1}')
+printf '\007\000\000\000' | dd of=N.MOD bs=1 seek=$(( (record - 1) * 65536 + 4 * 7 )) conv=notrunc status=none
+"$check" N.MOD > check.out && fail "the damaged figures were not reported"
+printf '%s\n' 'ASSEMBLY NEW 30' 'ASSEMBLY OLD 20' \
+    'BOUNDARY FIXED FIXED FIXED FIXED FIXED FIXED GLOBAL SELECT SINGLE 1 1 101 END END' END EXIT > damaged
+e2e_run damaged /NAME=N /INPUT=damaged "${line[@]}"
+[ "$E2E_STATUS" -eq 1 ] || fail "damaged figures: exit code $E2E_STATUS"
+grep -q 'FILES SAVED BY "QUBRIX:WINDUP"' damaged.out || fail "damaged figures: the windup did not save"
+printf '%s\n' 'ASSEMBLY OLD 30' END EXIT > after
+run after /NAME=N /INPUT=after "${line[@]}"
+grep -q "SAVED WITH WINDUP =      1" after.out || fail "damaged figures: not saved with the windup"
 echo "kept figures: ok"
