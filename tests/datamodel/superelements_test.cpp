@@ -477,9 +477,9 @@ TEST(AssemblyTree, FirstIncludeMovesLaterIncludesCopyTheSubtree)
     EXPECT_EQ(std::make_pair(count, used), std::make_pair(0, 0));
 }
 
-// An occurrence's level is one above its highest child's: a stored level
-// at odds with the children (the root's, a leaf's) is damage, not the
-// tree's depth to print by.
+// An occurrence's level is 1 without children and more with them: a
+// stored level at odds with that (the root's 1, a leaf's 2) is damage, not
+// the tree's depth to print by.
 TEST(AssemblyTree, ALevelAtOddsWithTheChildrenStopsItsRead)
 {
     TestModel model;
