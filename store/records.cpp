@@ -479,7 +479,8 @@ namespace {
 // `live` the live instances the type counts (created - deleted) under that
 // top, or -1 while an instance is being made and the counts may be ahead
 // of the words. A record holds no more live instances than the type
-// counts, and a type's only record holds exactly that many.
+// counts, and a type's only record holds exactly that many; their list
+// words name places of the area.
 bool area_record_is_sound(int directory, int entry, int top, int live, int index, int base)
 {
     using namespace dorvel;
@@ -506,6 +507,11 @@ bool area_record_is_sound(int directory, int entry, int top, int live, int index
         if (size < least || (position == 1 && size != 5) || size > kWordsPerRecord - (position - from))
             return false;
         if (own && position > 1 && at(position) > 0 && at(position + own_word) != position)
+            return false;
+        // Every live instance is on the type's two-way list, which the
+        // first instance heads: its list words name places of the area.
+        if (links && position > 1 && value > 0 &&
+            (at(position + 1) < 1 || at(position + 1) > top || at(position + 2) < 1 || at(position + 2) > top))
             return false;
         if (position > 1 && value > 0)
             ++held;

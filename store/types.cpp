@@ -48,14 +48,6 @@ void check_live_header(std::string_view routine, const TypeView& view, int point
         pointer_failure(routine, dorvel::kBadPointer, view.type, pointer);
 }
 
-// Whether an instance's two-way list words name places of its type's area:
-// every instance of a type with links is on the list that the first
-// instance (pointer 1) heads.
-bool links_within_area(int top, std::int32_t previous, std::int32_t next)
-{
-    return previous >= 1 && previous <= top && next >= 1 && next <= top;
-}
-
 // Words of a type's data area for a routine that makes, moves and frees no
 // record of the area while it holds them: each record's look-up (area_index,
 // with every check of its) is kept while the record's buffer still holds
@@ -419,10 +411,6 @@ InstanceWords checked_words(std::string_view routine, const TypeView& view, int 
     InstanceWords words(routine, view, pointer);
     if (view.own && words.at(view.key_offset() - 1) != pointer)
         pointer_failure(routine, dorvel::kBadPointer, view.type, pointer);
-    // The list words lie before any the caller reads: damage there would
-    // pass unseen by a run that reaches its instances by pointer or key.
-    if (view.links && !links_within_area(view.top, words.at(1), words.at(2)))
-        type_failure(routine, dorvel::kBadInstanceList, view.type);
     return words;
 }
 
@@ -953,8 +941,8 @@ void dorvel::DELDAT(int type, int pointer)
     if (view.links) {
         const int previous = area_get(view, 0, pointer + 1);
         const int next = area_get(view, 0, pointer + 2);
-        if (!links_within_area(view.top, previous, next) || area_get(view, 0, next + 1) != pointer ||
-            area_get(view, 0, previous + 2) != pointer)
+        if (previous < 1 || previous > view.top || next < 1 || next > view.top ||
+            area_get(view, 0, next + 1) != pointer || area_get(view, 0, previous + 2) != pointer)
             type_failure("DELDAT", kBadInstanceList, type);
         area_set(view, 0, next + 1, previous);
         area_set(view, 0, previous + 2, next);
@@ -1005,8 +993,6 @@ namespace {
     if (header < header_words + 1 || header > kWordsPerRecord - (pointer - 1) % kWordsPerRecord)
         return false;
     if (own && indexed_word(at + key_offset - 1) != pointer)
-        return false;
-    if (links && !links_within_area(top, indexed_word(at + 1), indexed_word(at + 2)))
         return false;
     int n = -1;
     if (has_length) {
@@ -1087,10 +1073,6 @@ int dorvel::GPTNXT(int type, int pointer)
         check_live_header("GPTNXT", view, position, header);
         if (view.own && area_get(view, 0, position + view.key_offset() - 1) != position)
             pointer_failure("GPTNXT", kBadPointer, type, position);
-        // A walk in address order never follows the list, so a list word
-        // damaged would pass unseen while the walk gives what the list holds.
-        if (view.links && !links_within_area(view.top, area_get(view, 0, position + 1), area_get(view, 0, position + 2)))
-            type_failure("GPTNXT", kBadInstanceList, type);
         return position;
     }
     // The walk ends at the type's top: an instance that reaches past it

@@ -346,10 +346,7 @@ TEST_F(InstancesTest, DamagedInstancesStopBufdat)
         std::string_view message;
     };
     constexpr std::string_view bad = "ILLEGAL POINTER VALUE.";
-    constexpr std::string_view list = "ERROR IN LIST OF DATA-INSTANCES.";
     const Damage damages[] = {
-        {"next link past the top", 2, (1 << 23) + last, pointer, list},
-        {"previous link zero", 1, 0, pointer, list},
         {"header zero", 0, 0, pointer, bad},
         {"header of a deleted instance", 0, -10, pointer, "ATTEMPT TO ACCESS DELETED DATA-INSTANCE."},
         {"header beyond the record", 0, dorvel::kWordsPerRecord, pointer, bad},
@@ -377,9 +374,6 @@ TEST_F(InstancesTest, DamagedInstancesStopBufdat)
     }
     dorvel::BUFDAT(10, pointer, index, length);  // whole again
     EXPECT_EQ(length, 3);
-    // A walk in address order meets a damaged list word too.
-    dorvel::pool_word(header + 2) = -1;
-    EXPECT_TRUE(shows(stop_text([] { dorvel::GPTNXT(10, 1); }), {"SYSTEM ERROR IN ROUTINE: GPTNXT", list}));
 }
 
 // Pointer 1 is the type's first instance, which holds the type's lists,

@@ -335,13 +335,17 @@ TEST_F(RecordsTest, StatusTextsFillTheirFieldsAndRefuseUnknownCodes)
 
 // A data record read from the file that is not the type's own (another
 // type's record, a page of it zeroed, its word naming the last instance
-// spoilt) stops the first read of the type that lists it, naming the type.
+// spoilt, fewer live instances counted than it holds, a list word astray)
+// stops the first read of the type that lists it, naming the type.
 TEST_F(RecordsTest, ADataRecordThatIsNotTheTypesOwnStopsTheReadThatMeetsIt)
 {
     create_model(8);
     int ierr = 0;
     dorvel::NEWTYP(30, 2, 1, 1, 0, 0, 0, 0, ierr);  // length word, own pointer: 3 + n words
     dorvel::NEWTYP(40, 2, 1, 1, 0, 0, 0, 0, ierr);
+    dorvel::NEWTYP(50, 2, 1, 1, 1, 0, 0, 0, ierr);  // with links: previous and next after the header
+    dorvel::NEWDAT(50, 2, ierr);
+    dorvel::NEWDAT(50, 2, ierr);
     ASSERT_EQ(ierr, 0);
     // Each type's words reach into its record's second 4 KiB page.
     for (int k = 0; k < 40; ++k) {
@@ -357,6 +361,7 @@ TEST_F(RecordsTest, ADataRecordThatIsNotTheTypesOwnStopsTheReadThatMeetsIt)
     ASSERT_EQ(word_of(1, entry30 + dorvel::kEntryType), 30);
     const int record30 = word_of(1, word_of(1, entry30));
     const int record40 = word_of(1, word_of(1, entry40));
+    const int record50 = word_of(1, word_of(1, entry40 + dorvel::kEntryWords));
     const auto record_at = [](int record) { return static_cast<std::size_t>(record - 1) * dorvel::kBytesPerRecord; };
     constexpr std::size_t kPage = 4096;
     const auto reads_every_instance = [&](int type) {
@@ -395,6 +400,8 @@ TEST_F(RecordsTest, ADataRecordThatIsNotTheTypesOwnStopsTheReadThatMeetsIt)
         {"the last instance named past the top", 30, [&](std::string& b) { set_word(b, record30, 5, 16000); }},
         {"a live count short of the instances", 30,
          [&](std::string& b) { set_word(b, 1, entry30 + dorvel::kEntryCreated, 39); }},
+        {"a next word past the top", 50, [&](std::string& b) { set_word(b, record50, 6 + 2, (1 << 23) + 6); }},
+        {"a previous word of 0", 50, [&](std::string& b) { set_word(b, record50, 6 + 1, 0); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
