@@ -108,8 +108,6 @@ int choose_victim()
     return 0;
 }
 
-// A resident record handed to an owner: a directory (kOwnerDirectory),
-// the directory in buffer `owner`, or none.
 // Whether no other directory read from the file as it was saved lists a
 // record this one, read now as saved, lists: a saved model lists a record
 // in one directory only, and a record listed by two would pass one
@@ -131,6 +129,8 @@ bool lists_are_its_own(int unit, int record, std::span<const std::int32_t> words
     return true;
 }
 
+// A resident record handed to an owner: a directory (kOwnerDirectory),
+// the directory in buffer `owner`, or none.
 void take_resident(int found, int owner)
 {
     Buffer& b = dorvel::buffer_info(found);

@@ -391,9 +391,10 @@ struct State {
     // checked when their first data record was read: once is enough, since
     // what changes them later is held or written by this run.
     std::unordered_set<std::uint64_t> keys_checked;
-    // Data records (unit, record) reached as the saved file holds them, each
-    // with the record of the directory whose list reached it: a saved model
-    // lists a record in one directory only. Forgotten when the unit closes.
+    // Records (unit, record) listed by the directories read as the saved
+    // file holds them, each with the listing directory's record: a saved
+    // model lists a record in one directory only. Forgotten when the unit
+    // closes.
     std::unordered_map<std::uint64_t, int> listed_by;
     bool read_checks = true;  // QUBRIX_TEST_READ_CHECKS=off at start-up clears it
     // The type whose new instance is being made (directory buffer and
