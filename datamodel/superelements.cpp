@@ -815,6 +815,13 @@ void pg::GASUDT(Ptr IPASU, int LIDATA, std::int32_t& value, int& IERR)
     if ((LIDATA == 204 && (value < 0 || value > largest)) || (LIDATA == 205 && (value < 1 || value > largest)) ||
         (LIDATA == 311 && value < 0))
         damaged_instances(kAsu, "GASUDT");
+    // An occurrence's level is one above the highest of its children's: 1
+    // for one without children, more for one with. The assembly tree's
+    // print and the walks by level take it as the tree's depth. (The
+    // children are not walked here: a loop among them is the walk's to
+    // find.)
+    if (LIDATA == 312 && (value < 1 || (value == 1) != link(IPASU, asu::FirstChild).is_none()))
+        damaged_instances(kAsu, "GASUDT");
     admin.restore();
 }
 

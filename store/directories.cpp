@@ -144,10 +144,13 @@ bool dorvel::directory_is_sound(std::span<const std::int32_t> words, int record)
         if (keys > 0 && keyed / keys != pair_records)
             return false;
     }
-    for (int w = first; w <= last; ++w)
-        if (at(w) < 2)
-            return false;
-    return true;
+    // Each record is listed once: a record listed twice would let one
+    // type's words be read, and written, as another's.
+    std::vector<std::int32_t> listed(words.begin() + (first - 1), words.begin() + last);
+    std::sort(listed.begin(), listed.end());
+    if (!listed.empty() && listed.front() < 2)
+        return false;
+    return std::adjacent_find(listed.begin(), listed.end()) == listed.end();
 }
 
 int dorvel::check_file_length(int unit, int& counted, std::int64_t& held)
@@ -769,6 +772,9 @@ void dorvel::CLSFIL(int unit, int backup)
     }
     detach_unit(unit);
     forget_key_areas(unit, -1);
+    std::erase_if(state().listed_by, [unit](const auto& claim) {
+        return static_cast<int>(static_cast<std::uint32_t>(claim.first >> 32)) == unit;
+    });
     for (int b : held)
         release(b);
 }

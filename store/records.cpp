@@ -108,6 +108,27 @@ int choose_victim()
     return 0;
 }
 
+// Whether no other directory read from the file as it was saved lists a
+// record this one, read now as saved, lists: a saved model lists a record
+// in one directory only, and a record listed by two would pass one
+// superelement's words off as another's. A directory this run has written
+// may list records it took from another since, and is left out.
+bool lists_are_its_own(int unit, int record, std::span<const std::int32_t> words)
+{
+    using namespace dorvel;
+    State& s = state();
+    if (!s.read_checks || s.written_in_run.count(key_of(unit, record)) != 0)
+        return true;
+    const int first = words[kListFirst - 1];
+    const int last = words[kListLast - 1];
+    for (int w = first; w <= last; ++w) {
+        const auto [claim, added] = s.listed_by.emplace(key_of(unit, words[static_cast<std::size_t>(w - 1)]), record);
+        if (!added && claim->second != record)
+            return false;
+    }
+    return true;
+}
+
 // A resident record handed to an owner: a directory (kOwnerDirectory),
 // the directory in buffer `owner`, or none.
 void take_resident(int found, int owner)
@@ -386,7 +407,7 @@ void dorvel::GFIREC(int unit, int record, int owner, int& buffer, int& base, int
         int code = 0;
         if (words[kCheckWord - 1] != directory_check(record))
             code = kBadDirectoryCheck;
-        else if (!directory_is_sound(words, record))
+        else if (!directory_is_sound(words, record) || (fresh && !lists_are_its_own(unit, record, words)))
             code = kBadDirectoryList;
         if (code != 0) {
             if (fresh)
@@ -446,11 +467,6 @@ void dorvel::GDAREC(int pointer, int first, int last, int top, int& index, int& 
 
 namespace {
 
-std::uint64_t unit_record(int unit, int record)
-{
-    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(unit)) << 32) | static_cast<std::uint32_t>(record);
-}
-
 // A record of a type's data area as it was saved: instances tile its words
 // up to the type's top (or the record's end), each within the record and
 // naming itself where the type keeps its own pointer; and in the area's
@@ -459,8 +475,13 @@ std::uint64_t unit_record(int unit, int record)
 // to the wrong place, a record listed twice) mostly breaks one of these,
 // and its words would otherwise pass for the type's own. `index` is the
 // area's record (from 0) whose words start at pool index base + 1; `top`
-// is the type's top that the record's words on file were written under.
-bool area_record_is_sound(int directory, int entry, int top, int index, int base)
+// is the type's top that the record's words on file were written under;
+// `live` the live instances the type counts (created - deleted) under that
+// top, or -1 while an instance is being made and the counts may be ahead
+// of the words. A record holds no more live instances than the type
+// counts, and a type's only record holds exactly that many; their list
+// words name places of the area.
+bool area_record_is_sound(int directory, int entry, int top, int live, int index, int base)
 {
     using namespace dorvel;
     const int attribute = word(directory, entry + kEntryAttribute);
@@ -476,6 +497,7 @@ bool area_record_is_sound(int directory, int entry, int top, int index, int base
     const int own_word = 1 + 2 * (links ? 1 : 0) + (length ? 1 : 0);
     int position = from;
     int last = 0;
+    int held = 0;
     while (position <= to) {
         // The type's first instance is its five words before every other; a
         // live one holds its header words and more, a gap at least a word.
@@ -486,15 +508,24 @@ bool area_record_is_sound(int directory, int entry, int top, int index, int base
             return false;
         if (own && position > 1 && at(position) > 0 && at(position + own_word) != position)
             return false;
+        // Every live instance is on the type's two-way list, which the
+        // first instance heads: its list words name places of the area.
+        if (links && position > 1 && value > 0 &&
+            (at(position + 1) < 1 || at(position + 1) > top || at(position + 2) < 1 || at(position + 2) > top))
+            return false;
+        if (position > 1 && value > 0)
+            ++held;
         last = position;
         position += static_cast<int>(size);
     }
     if (position != to + 1)
         return false;
+    const int last_record = (top - 1) / kWordsPerRecord;
+    if (live >= 0 && (held > live || (last_record == 0 && held != live)))
+        return false;
     if (index > 0)
         return true;
     const std::int32_t top_instance = at(5);
-    const int last_record = (top - 1) / kWordsPerRecord;
     return top_instance >= 1 && top_instance <= top && (top_instance - 1) / kWordsPerRecord == last_record &&
            (last_record > 0 || top_instance == last);
 }
@@ -539,7 +570,7 @@ bool key_indexes_are_sound(int directory, int entry, int top)
         bool on_file = true;
         for (int r = 0; r < records && on_file; ++r) {
             const int record = word(directory, first + r);
-            on_file = record >= 2 && resident(unit, record) == 0 && s.written_in_run.count(unit_record(unit, record)) == 0;
+            on_file = record >= 2 && resident(unit, record) == 0 && s.written_in_run.count(key_of(unit, record)) == 0;
         }
         if (!on_file)
             continue;
@@ -582,22 +613,23 @@ int dorvel::area_index_checked(int entry, int key, int pointer)
         position <= std::min(last, word(directory, kListLast))) {
         const int unit = buffer_info(directory).unit;
         const int record = word(directory, position);
-        fresh = record >= 2 && resident(unit, record) == 0 && s.written_in_run.count(unit_record(unit, record)) == 0;
+        fresh = record >= 2 && resident(unit, record) == 0 && s.written_in_run.count(key_of(unit, record)) == 0;
     }
     int index = 0;
     int buffer = 0;
     GDAREC(pointer, first, last, top, index, buffer);
-    const int judged_top = s.raised.directory == directory && s.raised.entry == entry ? s.raised.top
-                                                                                      : word(directory, entry + kEntryTop);
-    if (fresh && !area_record_is_sound(directory, entry, judged_top, (pointer - 1) / kWordsPerRecord, base_of(buffer))) {
+    const bool making = s.raised.directory == directory && s.raised.entry == entry;
+    const int judged_top = making ? s.raised.top : word(directory, entry + kEntryTop);
+    const int live = making ? -1 : word(directory, entry + kEntryCreated) - word(directory, entry + kEntryDeleted);
+    if (fresh &&
+        !area_record_is_sound(directory, entry, judged_top, live, (pointer - 1) / kWordsPerRecord, base_of(buffer))) {
         FILMSG(kBadInstanceList);
         zantip::MSGINT(word(directory, entry + kEntryType));
         fatal("GDAREC", kBadInstanceList);
     }
     // While a new instance is made its pairs are not yet in the key areas,
     // though the counts hold it.
-    if (fresh && pointer <= kWordsPerRecord && !(s.raised.directory == directory && s.raised.entry == entry) &&
-        !key_indexes_are_sound(directory, entry, judged_top)) {
+    if (fresh && pointer <= kWordsPerRecord && !making && !key_indexes_are_sound(directory, entry, judged_top)) {
         FILMSG(kBadInstanceList);
         zantip::MSGINT(word(directory, entry + kEntryType));
         fatal("GDAREC", kBadInstanceList);
@@ -725,7 +757,7 @@ void dorvel::WRIFIL(int unit, int record, std::span<const std::int32_t> words, i
         return;
     const auto record_words = words.first(static_cast<std::size_t>(kWordsPerRecord));
     state().written.model_bytes += kBytesPerRecord;
-    state().written_in_run.insert(unit_record(unit, record));
+    state().written_in_run.insert(key_of(unit, record));
     if constexpr (std::endian::native == std::endian::little) {
         // The words in memory are the record's bytes on file.
         ierr = platform::write_direct(unit, record, std::as_bytes(record_words));
@@ -748,7 +780,7 @@ void dorvel::grow_file(int unit, int record, int& ierr)
     // knows it so.
     static constexpr std::array<std::int32_t, kWordsPerRecord> kZeros{};
     ierr = platform::grow_direct(unit, record);
-    state().written_in_run.insert(unit_record(unit, record));
+    state().written_in_run.insert(key_of(unit, record));
     after_write(unit, record, std::as_bytes(std::span(kZeros)), ierr == 0);
 }
 

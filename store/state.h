@@ -391,6 +391,11 @@ struct State {
     // checked when their first data record was read: once is enough, since
     // what changes them later is held or written by this run.
     std::unordered_set<std::uint64_t> keys_checked;
+    // Records (unit, record) listed by the directories read as the saved
+    // file holds them, each with the listing directory's record: a saved
+    // model lists a record in one directory only. Forgotten when the unit
+    // closes.
+    std::unordered_map<std::uint64_t, int> listed_by;
     bool read_checks = true;  // QUBRIX_TEST_READ_CHECKS=off at start-up clears it
     // The type whose new instance is being made (directory buffer and
     // entry; 0: none) and its top before the instance: a record read for

@@ -1,5 +1,6 @@
 #include "datamodel/pg.h"
 #include "datamodel/state.h"
+#include "datamodel/support.h"
 #include "foundation/btindex/btindex.h"
 #include "tests/datamodel/model.h"
 #include "tests/datamodel/reopen.h"
@@ -474,6 +475,38 @@ TEST(AssemblyTree, FirstIncludeMovesLaterIncludesCopyTheSubtree)
     EXPECT_EQ(std::make_pair(count, used), std::make_pair(1, 0));
     pg::USEASU(50, count, used, ierr);
     EXPECT_EQ(std::make_pair(count, used), std::make_pair(0, 0));
+}
+
+// An occurrence's level is 1 without children and more with them: a
+// stored level at odds with that (the root's 1, a leaf's 2) is damage, not
+// the tree's depth to print by.
+TEST(AssemblyTree, ALevelAtOddsWithTheChildrenStopsItsRead)
+{
+    TestModel model;
+    int ierr = 0;
+    std::int32_t index = 0;
+    for (int type : {10, 20})
+        pg::NEWASU(0, type, index, ierr);
+    pg::NEWASU(10, 20, index, ierr);
+    ASSERT_EQ(ierr, 0);
+    const Ptr root = occurrence(0, 1);
+    ASSERT_EQ(item(root, 312), 3);
+    const Ptr leaf = occurrence(20, 1);
+    ASSERT_EQ(item(leaf, 312), 1);
+    for (const auto& [at, level] : {std::pair{root, 1}, std::pair{leaf, 2}}) {
+        SCOPED_TRACE(level);
+        const std::int32_t kept = item(at, 312);
+        {
+            pg::AdministrationScope admin("TEST");
+            pg::View(pg::DataType::ActualSuperelement, at).puti(pg::layout::asu::Level, level);
+        }
+        const auto lines = model.expect_stop([at = at] { item(at, 312); }, "GASUDT");
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.find("ERROR IN LIST OF DATA-INSTANCES") != std::string::npos;
+        })) << testing::PrintToString(lines);
+        pg::AdministrationScope admin("TEST");
+        pg::View(pg::DataType::ActualSuperelement, at).puti(pg::layout::asu::Level, kept);
+    }
 }
 
 TEST(AssemblyTree, DeleteKeepsAnIncludedPrototypeDeletesACopyAndLiftsPrototypeChildren)

@@ -236,7 +236,9 @@ TEST_F(WalkTest, PlacesEveryOccurrenceAsItsParentAndCounterpartPlaceIt)
 
 // Two occurrences each other's parent and first child, as a damaged file
 // could link them: the walk that climbs from one of them towards its start
-// stops the run instead of climbing for ever.
+// stops the run instead of climbing for ever, on the first level it reads
+// that such a loop puts at odds with the children, or on its own count of
+// steps.
 TEST_F(WalkTest, ParentsThatLeadRoundStopTheWalk)
 {
     assembly();
@@ -257,7 +259,7 @@ TEST_F(WalkTest, ParentsThatLeadRoundStopTheWalk)
     drawing::DRWLOP(1, 0, 0, 0, start, end, at, v.type, v.index, v.matrix, ierr);
     ASSERT_EQ(at, start);
     EXPECT_THROW(drawing::DRWLOP(0, 0, 0, 0, lower, end, at, v.type, v.index, v.matrix, ierr), jurvak::ExitRequested);
-    EXPECT_TRUE(logged("SYSTEM ERROR IN ROUTINE: DRWLOP"));
+    EXPECT_TRUE(logged("SYSTEM ERROR IN ROUTINE: GASUDT") || logged("SYSTEM ERROR IN ROUTINE: DRWLOP"));
     after_stop();
 }
 

@@ -53,12 +53,17 @@ first=${QUBRIX_FIRST_SEED:-1}
 # entries naming no name, a key out of order); 14252 and 27277 a set's node
 # group turned into one of another data-type; 27471 a name counting -1
 # characters.
+# 25607 a record listed twice in one directory, 26211 one listed in two;
+# 25098 a type counting fewer live instances than its record holds; 18918
+# the root occurrence's level at odds with its children; 19290 a boundary
+# condition's list word past the type's words.
 known=(JACKET:300008 JACKET:322206 JACKET:320997 JACKET:310791 JACKET:310497
     NEST:1033 NEST:1081 NEST:1089 NEST:1122 NEST:1178 NEST:1195 NEST:1225 NEST:1247 NEST:1320 NEST:2308 NEST:2336
     NEST:4086 NEST:4143 NEST:4186 NEST:4918 NEST:8652 NEST:9757
     NEST:7246 NEST:9736 NEST:7113 NEST:11168 NEST:10123 NEST:10728 NEST:11246 NEST:13338 NEST:17130 NEST:17721
     NEST:22233 NEST:23155 NEST:8130 NEST:11215 NEST:10984 NEST:15738
-    NEST:21069 NEST:26095 NEST:14252 NEST:27277 NEST:27471)
+    NEST:21069 NEST:26095 NEST:14252 NEST:27277 NEST:27471
+    NEST:25607 NEST:26211 NEST:25098 NEST:18918 NEST:19290)
 [ -z "${QUBRIX_FIRST_SEED:-}" ] || known=()
 e2e_case_input "$job"
 

@@ -23,12 +23,26 @@ protected:
     std::string saved_model()
     {
         create_model(8);
+        return saved_bytes();
+    }
+
+    // The model made so far, saved and closed: its file's bytes, the store
+    // back at its start.
+    std::string saved_bytes()
+    {
         save_and_close();
         std::ifstream in(path(), std::ios::binary);
         std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         dorvel::reset_for_tests();
         platform::reset_for_tests();
         return bytes;
+    }
+
+    static std::int32_t word_in(const std::string& bytes, int record, int w)
+    {
+        return dorvel::load_word(std::as_bytes(std::span(bytes.data(), bytes.size()))
+                                     .subspan(static_cast<std::size_t>(record - 1) * dorvel::kBytesPerRecord),
+                                 w);
     }
 
     static void set_word(std::string& bytes, int record, int w, std::int32_t value)
@@ -321,13 +335,17 @@ TEST_F(RecordsTest, StatusTextsFillTheirFieldsAndRefuseUnknownCodes)
 
 // A data record read from the file that is not the type's own (another
 // type's record, a page of it zeroed, its word naming the last instance
-// spoilt) stops the first read of the type that lists it, naming the type.
+// spoilt, fewer live instances counted than it holds, a list word astray)
+// stops the first read of the type that lists it, naming the type.
 TEST_F(RecordsTest, ADataRecordThatIsNotTheTypesOwnStopsTheReadThatMeetsIt)
 {
     create_model(8);
     int ierr = 0;
     dorvel::NEWTYP(30, 2, 1, 1, 0, 0, 0, 0, ierr);  // length word, own pointer: 3 + n words
     dorvel::NEWTYP(40, 2, 1, 1, 0, 0, 0, 0, ierr);
+    dorvel::NEWTYP(50, 2, 1, 1, 1, 0, 0, 0, ierr);  // with links: previous and next after the header
+    dorvel::NEWDAT(50, 2, ierr);
+    dorvel::NEWDAT(50, 2, ierr);
     ASSERT_EQ(ierr, 0);
     // Each type's words reach into its record's second 4 KiB page.
     for (int k = 0; k < 40; ++k) {
@@ -335,22 +353,15 @@ TEST_F(RecordsTest, ADataRecordThatIsNotTheTypesOwnStopsTheReadThatMeetsIt)
         dorvel::NEWDAT(40, 45, ierr);
     }
     ASSERT_EQ(ierr, 0);
-    save_and_close();
-    std::ifstream in(path(), std::ios::binary);
-    const std::string good((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    dorvel::reset_for_tests();
-    platform::reset_for_tests();
+    const std::string good = saved_bytes();
     // Each type's one data record: the list word its entry starts at.
-    const auto word_of = [&](int record, int w) {
-        return dorvel::load_word(std::as_bytes(std::span(good.data(), good.size()))
-                                     .subspan(static_cast<std::size_t>(record - 1) * dorvel::kBytesPerRecord),
-                                 w);
-    };
+    const auto word_of = [&](int record, int w) { return word_in(good, record, w); };
     const int entry30 = dorvel::kTableStart;
     const int entry40 = entry30 + dorvel::kEntryWords;
     ASSERT_EQ(word_of(1, entry30 + dorvel::kEntryType), 30);
     const int record30 = word_of(1, word_of(1, entry30));
     const int record40 = word_of(1, word_of(1, entry40));
+    const int record50 = word_of(1, word_of(1, entry40 + dorvel::kEntryWords));
     const auto record_at = [](int record) { return static_cast<std::size_t>(record - 1) * dorvel::kBytesPerRecord; };
     constexpr std::size_t kPage = 4096;
     const auto reads_every_instance = [&](int type) {
@@ -387,6 +398,10 @@ TEST_F(RecordsTest, ADataRecordThatIsNotTheTypesOwnStopsTheReadThatMeetsIt)
          [&](std::string& b) { b.replace(record_at(record40) + kPage, kPage, good, record_at(record30) + kPage, kPage); }},
         {"a zeroed page", 30, [&](std::string& b) { b.replace(record_at(record30), kPage, kPage, '\0'); }},
         {"the last instance named past the top", 30, [&](std::string& b) { set_word(b, record30, 5, 16000); }},
+        {"a live count short of the instances", 30,
+         [&](std::string& b) { set_word(b, 1, entry30 + dorvel::kEntryCreated, 39); }},
+        {"a next word past the top", 50, [&](std::string& b) { set_word(b, record50, 6 + 2, (1 << 23) + 6); }},
+        {"a previous word of 0", 50, [&](std::string& b) { set_word(b, record50, 6 + 1, 0); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -399,6 +414,58 @@ TEST_F(RecordsTest, ADataRecordThatIsNotTheTypesOwnStopsTheReadThatMeetsIt)
         dorvel::reset_for_tests();
         platform::reset_for_tests();
     }
+}
+
+// A record listed twice, by one directory or by two, is a damaged
+// directory: one type's words would otherwise pass for another's, or one
+// superelement's for another's. A directory is refused when it is read
+// listing a record that it or a directory read before lists; the sound
+// file reads whole, its directories made current in turn and again.
+TEST_F(RecordsTest, ARecordListedTwiceIsADamagedDirectory)
+{
+    create_model(8);
+    int ierr = 0;
+    for (int type : {30, 40}) {
+        dorvel::NEWTYP(type, 2, 1, 1, 0, 0, 0, 0, ierr);
+        dorvel::NEWDAT(type, 3, ierr);
+    }
+    const int other = dorvel::NEWDIR(kUnit, -1, 5, ierr);
+    make_current(other);
+    dorvel::NEWTYP(30, 2, 1, 1, 0, 0, 0, 0, ierr);
+    dorvel::NEWDAT(30, 3, ierr);
+    ASSERT_EQ(ierr, 0);
+    const std::string good = saved_bytes();
+    const auto word_of = [&](int record, int w) { return word_in(good, record, w); };
+    // The list word of each type's one data record: types 30 and 40 of the
+    // main directory, type 30 of the other.
+    const int list30 = word_of(1, dorvel::kTableStart);
+    const int list40 = word_of(1, dorvel::kTableStart + dorvel::kEntryWords);
+    const int other30 = word_of(other, dorvel::kTableStart);
+    const auto make_other_current = [&] {
+        int identifier = 0, previous = 0, next = 0, status = 0;
+        dorvel::CURDIR(kUnit, -1, other, identifier, previous, next, status);
+        return status;
+    };
+    EXPECT_EQ(open_written(good), 0);
+    EXPECT_EQ(make_other_current(), 0);
+    make_current(1);
+    EXPECT_EQ(make_other_current(), 0);
+    dorvel::reset_for_tests();
+    platform::reset_for_tests();
+
+    std::string bytes = good;
+    set_word(bytes, 1, list40, word_of(1, list30));
+    EXPECT_EQ(open_written(bytes), dorvel::kBadDirectoryList);
+    EXPECT_TRUE(shows(messages(), {"ERROR IN DIRECTORY-LIST."}));
+    dorvel::reset_for_tests();
+    platform::reset_for_tests();
+
+    bytes = good;
+    set_word(bytes, other, other30, word_of(1, list30));
+    EXPECT_EQ(open_written(bytes), 0);
+    EXPECT_EQ(make_other_current(), dorvel::kBadDirectoryList);
+    dorvel::reset_for_tests();
+    platform::reset_for_tests();
 }
 
 // A key index damaged on file (pairs out of order, a pair naming a place
