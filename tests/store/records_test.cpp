@@ -482,18 +482,10 @@ TEST_F(RecordsTest, AKeyIndexDamagedOnFileStopsTheFirstReadOfTheTypesData)
     for (int k = 0; k < 20; ++k)
         dorvel::NEWDAT(30, 6, ierr);  // keys 1 .. 20
     ASSERT_EQ(ierr, 0);
-    save_and_close();
-    std::ifstream in(path(), std::ios::binary);
-    const std::string good((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    dorvel::reset_for_tests();
-    platform::reset_for_tests();
-    const auto bytes_of = [](const std::string& b) { return std::as_bytes(std::span(b.data(), b.size())); };
-    const auto word_of = [&](int record, int w) {
-        return dorvel::load_word(bytes_of(good).subspan(static_cast<std::size_t>(record - 1) * dorvel::kBytesPerRecord), w);
-    };
+    const std::string good = saved_bytes();
     // The type's records are listed keys first: its key record, then its data record.
-    const int list = word_of(1, dorvel::kTableStart);
-    const int key_record = word_of(1, list);
+    const int list = word_in(good, 1, dorvel::kTableStart);
+    const int key_record = word_in(good, 1, list);
     const auto reads_every_instance = [] {
         int count = 0;
         for (int p = dorvel::GPTNXT(30, 1); p != -1; p = dorvel::GPTNXT(30, p)) {
