@@ -486,12 +486,23 @@ void dorvel::forget_directory_changes()
     c.beside_marks_put_down = c.count;
 }
 
+namespace {
+
+// The number of the last change a directory's entry in `last` records; the
+// number before every change this run knows of when it has none.
+template <class Last>
+std::uint64_t last_change(const Last& last, int unit, int record)
+{
+    dorvel::put_down_changes();
+    const auto found = last.find({unit, record});
+    return found == last.end() ? dorvel::state().changes.unchanged : found->second;
+}
+
+}  // namespace
+
 std::uint64_t dorvel::directory_changes(int unit, int record)
 {
-    put_down_changes();
-    const DirectoryChanges& c = state().changes;
-    const auto found = c.last.find({unit, record});
-    return found == c.last.end() ? c.unchanged : found->second;
+    return last_change(state().changes.last, unit, record);
 }
 
 bool dorvel::GETKEP(std::span<std::int32_t> words)
@@ -572,10 +583,7 @@ void dorvel::PUTKEP(std::span<const std::int32_t> words, int& ierr)
 
 std::uint64_t dorvel::directory_changes_beside_marks(int unit, int record)
 {
-    put_down_changes();
-    const DirectoryChanges& c = state().changes;
-    const auto found = c.last_beside_marks.find({unit, record});
-    return found == c.last_beside_marks.end() ? c.unchanged : found->second;
+    return last_change(state().changes.last_beside_marks, unit, record);
 }
 
 dorvel::MarkChanges::MarkChanges() { ++state().changes.marks_open; }
