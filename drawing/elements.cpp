@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 namespace drawing {
@@ -274,6 +275,277 @@ void apply(std::span<const float, 12> m, const pg::Xyz& p, float* q)
         q[i] = m[i] * p[0] + m[3 + i] * p[1] + m[6 + i] * p[2] + m[9 + i];
 }
 
+// What DRWSEL draws with besides the elements.
+struct Look {
+    std::span<const float, 12> matrix;
+    float shrink = 1.0F;
+    int line_type = 1;
+    int interior_style = 0;
+    int colour = 0;
+    int fill_colour = 0;
+    int presentation_mode = 0;
+    float symbol_size = 0.0F;
+    bool mirrored = false;  // the matrix turns the model inside out
+};
+
+Look look_of(std::span<const float, 12> matrix, float shrink, int line_type, int interior_style, int colour,
+             int fill_colour, int presentation_mode, float symbol_size)
+{
+    return {matrix,
+            shrink,
+            line_type,
+            interior_style,
+            colour,
+            fill_colour,
+            presentation_mode,
+            symbol_size,
+            determinant(matrix) < 0.0F};
+}
+
+// What the drawing reads of the basic elements of one superelement, in
+// store order: each drawn element's type and the model coordinates of the
+// nodes its points come from (a masked element's first and third only).
+// Every occurrence of a type draws the same elements, so the drawing of an
+// assembly reads them at the first occurrence of the type and places them
+// again at the others. They are kept only once read whole: a drawing cut
+// short reads them afresh at the next occurrence.
+struct KeptElements {
+    struct Element {
+        Ptr element;
+        std::int32_t type = 0;
+        std::uint32_t first = 0;  // its points' node slots: slots[first .. first + count)
+        std::uint32_t count = 0;
+    };
+    std::vector<Element> elements;
+    std::vector<std::uint32_t> slots;
+    std::vector<pg::Xyz> nodes;                               // model coordinates by slot
+    std::unordered_map<std::int32_t, std::uint32_t> slot_of;  // node pointer -> slot while reading
+    bool complete = false;
+    bool refused = false;  // larger than the room left: read at every occurrence
+
+    void clear()
+    {
+        elements.clear();
+        slots.clear();
+        nodes.clear();
+        slot_of.clear();
+        complete = false;
+    }
+    // The slot of the node, its coordinates read at its first sight.
+    std::uint32_t slot(Ptr node)
+    {
+        const auto [at, added] = slot_of.try_emplace(node.value, static_cast<std::uint32_t>(nodes.size()));
+        if (added) {
+            pg::Xyz xyz{};
+            pg::GNODXZ(node, xyz);
+            nodes.push_back(xyz);
+        }
+        return at->second;
+    }
+};
+
+// The points the kept elements of all types of one assembly drawing may
+// hold together (each a node slot, and at most one node's coordinates):
+// a model larger than that is read at every occurrence, as it would be
+// without keeping, rather than held in memory twice.
+constexpr std::size_t kKeptPoints = std::size_t{1} << 21;
+
+// The segment of one element begun in the drawing's colour, and the end
+// mask of presentation mode 1: a masked element's points are its first
+// and third nodes. Types mode 1 does not know are reported and drawn.
+bool begin_element(const Look& look, std::int32_t type, std::array<int, 3>& mask)
+{
+    ylda::BGNSEL();
+    ylda::SETCOL(look.colour);
+    if (look.presentation_mode != 1)
+        return false;
+    if (type == 23 || type == 55) {
+        int taken = 0;
+        ENDMSK(mask, taken);
+        return true;
+    }
+    if (unknown_in_simple_mode(type))
+        unknown_type(type);
+    return false;
+}
+
+// An element whose placed points are `points` (at most kMaxElementNodes),
+// shrunk and drawn by its side polygons or its type, and its segment
+// ended. False when DRWSEL stops there: the element type tables refuse the
+// type, or the graphics reported an error.
+bool finish_element(const Look& look, Ptr element, std::int32_t type, std::vector<float>& points, bool masked,
+                    std::vector<float>& polygon)
+{
+    const int count = static_cast<int>(points.size() / 3);
+    if (look.shrink > 0.0F && look.shrink < 1.0F)
+        SHRELM(points, count, look.shrink);
+
+    int dimension = 0, status = 0;
+    felqua::ELDIMN(type, dimension, status);
+    if (status < 0) {
+        ylda::ENDSEL();
+        return false;
+    }
+    int sides = 0;
+    if (dimension >= 2)
+        felqua::ELNSID(type, sides);
+    if (dimension < 2 || sides == 0) {
+        draw_by_type(type, element, look.matrix, points, count, look.line_type, look.symbol_size, masked);
+        ylda::ENDSEL();
+        return true;
+    }
+
+    // Back faces stay visible where the outward side is not known: on
+    // surfaces, and on solids placed through a mirror.
+    if (dimension != 3 || look.mirrored)
+        hlhs::BFACEV(1);
+    for (int s = 1; s <= sides; ++s) {
+        std::array<int, kMaxElementNodes> local{};
+        int side_count = 0;
+        felqua::ELBNSD(type, s, side_count, local, status);
+        if (status < 0 || side_count < 1 || side_count > kMaxElementNodes)
+            continue;
+        polygon.clear();
+        for (int k = 0; k < side_count; ++k) {
+            const int number = local[static_cast<std::size_t>(k)];
+            if (number < 1 || number > count)
+                break;
+            const auto q = point(points, number);
+            polygon.insert(polygon.end(), q.begin(), q.end());
+        }
+        if (static_cast<int>(polygon.size()) != 3 * side_count)
+            continue;
+        ylda::DRAWPL(polygon, side_count, look.presentation_mode, look.fill_colour, look.colour, look.line_type,
+                     look.interior_style);
+        int error = 0;
+        ylda::GSVERR(error);
+        if (error != 0) {
+            hlhs::BFACEV(0);
+            ylda::ENDSEL();
+            return false;
+        }
+    }
+    hlhs::BFACEV(0);
+    ylda::ENDSEL();
+    return true;
+}
+
+// The kept elements of a type, placed by the look's matrix: each node once,
+// each element as DRWSEL draws it when it reads it.
+void draw_kept(const Look& look, const KeptElements& kept)
+{
+    std::vector<float> placed(3 * kept.nodes.size());
+    for (std::size_t n = 0; n < kept.nodes.size(); ++n)
+        apply(look.matrix, kept.nodes[n], placed.data() + 3 * n);
+    std::vector<float> points;
+    std::vector<float> polygon;
+    unsigned drawn = 0;
+    for (const KeptElements::Element& e : kept.elements) {
+        // The abort test, between two elements: at every 256th.
+        if ((++drawn & 255) == 0 && vestul::TRMNAT())
+            return;
+        std::array<int, 3> mask{};
+        const bool masked = begin_element(look, e.type, mask);
+        points.clear();
+        for (std::uint32_t k = e.first; k < e.first + e.count; ++k) {
+            const float* q = placed.data() + 3 * static_cast<std::size_t>(kept.slots[k]);
+            points.insert(points.end(), q, q + 3);
+        }
+        if (!finish_element(look, e.element, e.type, points, masked, polygon))
+            return;
+    }
+}
+
+// DRWSEL: the basic elements of the current superelement, read from the
+// store, or placed from `kept` once it holds them whole. With `kept` given,
+// what is read is kept there while `room` (in points) allows.
+void draw_elements(const Look& look, int ITAGNO, int tag_value, KeptElements* kept, std::size_t& room)
+{
+    if (kept != nullptr && kept->complete)
+        return draw_kept(look, *kept);
+    bool keeping = kept != nullptr && !kept->refused;
+    if (keeping)
+        kept->clear();
+    // What was kept is let go, its memory too.
+    const auto give_up_keeping = [&] {
+        const bool refused = kept->refused;
+        *kept = KeptElements{};
+        kept->refused = refused;
+        keeping = false;
+    };
+    const int none = dorvel::IPNONE();
+    const int element_type = pg::number(pg::DataType::Element);
+    NodeCoordinates coordinates;
+    std::vector<float> points;   // of one element, after the matrix
+    std::vector<float> polygon;  // of one side
+    unsigned drawn = 0;
+    for (int p = dorvel::GPTNXT(element_type, 1); p != none; p = dorvel::GPTNXT(element_type, p)) {
+        const Ptr element(p);
+        pg::ElementHeads heads;
+        pg::element_heads(element, heads);
+        if (heads.kind != 2)
+            continue;
+        if (ITAGNO >= 1) {
+            int digit = 0;
+            pg::GELTG(element, ITAGNO, digit);
+            if (digit != tag_value)
+                continue;
+        }
+        if (heads.node_count > kMaxElementNodes)
+            continue;
+        // The abort test, between two elements: at every 256th.
+        if ((++drawn & 255) == 0 && vestul::TRMNAT()) {
+            if (keeping)
+                give_up_keeping();
+            return;
+        }
+        const std::int32_t type = heads.type;
+        std::array<int, 3> mask{};
+        const bool masked = begin_element(look, type, mask);
+
+        std::array<Ptr, kMaxElementNodes> nodes{};
+        int n = 0;
+        pg::GELBIP(element, kMaxElementNodes, nodes, n);
+        n = std::min(n, kMaxElementNodes);
+        points.clear();
+        const auto first = keeping ? static_cast<std::uint32_t>(kept->slots.size()) : 0U;
+        for (int k = 0; k < n; ++k) {
+            if (masked && (k >= 3 || mask[static_cast<std::size_t>(k)] == 0))
+                continue;
+            const Ptr node = nodes[static_cast<std::size_t>(k)];
+            const pg::Xyz* xyz = nullptr;
+            if (keeping) {
+                const std::uint32_t slot = kept->slot(node);
+                kept->slots.push_back(slot);
+                xyz = &kept->nodes[slot];
+            } else {
+                xyz = &coordinates.of(node);
+            }
+            float q[3];
+            apply(look.matrix, *xyz, q);
+            points.insert(points.end(), q, q + 3);
+        }
+        if (keeping) {
+            const auto count = static_cast<std::uint32_t>(kept->slots.size()) - first;
+            kept->elements.push_back({element, type, first, count});
+            if (kept->slots.size() > room) {
+                kept->refused = true;
+                give_up_keeping();
+            }
+        }
+        if (!finish_element(look, element, type, points, masked, polygon)) {
+            if (keeping)
+                give_up_keeping();
+            return;
+        }
+    }
+    if (keeping) {
+        room -= kept->slots.size();
+        kept->slot_of = {};
+        kept->complete = true;
+    }
+}
+
 bool drawn_with_load_parts(int mode) { return mode == kModeFirstLoad || mode == kModeNextLoad; }
 
 // The assembly drawing of the screen (with the load colours, factor labels
@@ -292,6 +564,9 @@ void draw_assembly(bool screen, std::span<const float, 12> base, std::int32_t IS
         Ptr occurrence = start;
         std::int32_t type = 0, index = 0;
         TMatrix placement{};
+        // The elements of each type drawn so far, read at its first occurrence.
+        std::unordered_map<std::int32_t, KeptElements> kept;
+        std::size_t room = kKeptPoints;
         dorvel::WalkGuard walk = pg::walk_guard(pg::DataType::ActualSuperelement, "DRWDSP");
         for (int first = 1;; first = 0) {
             walk.step();
@@ -338,8 +613,9 @@ void draw_assembly(bool screen, std::span<const float, 12> base, std::int32_t IS
             }
             if (screen)
                 COLOCC(type, index, colour, fill_colour);
-            DRWSEL(combined, 0, 0, shrink, line_type, interior_style, colour, fill_colour, presentation_mode, 0,
-                   symbol_size);
+            draw_elements(look_of(combined, shrink, line_type, interior_style, colour, fill_colour, presentation_mode,
+                                  symbol_size),
+                          0, 0, &kept[type], room);
             if (vestul::TRMNAT())
                 return;
             if (label) {
@@ -405,110 +681,9 @@ void DRWSEL(std::span<const float, 12> matrix, int ITAGNO, int tag_value, float 
             int colour, int fill_colour, int presentation_mode, int coordinate_mode, float symbol_size)
 {
     (void)coordinate_mode;  // model coordinates from every caller
-    const bool mirrored = determinant(matrix) < 0.0F;
-    const int none = dorvel::IPNONE();
-    const int element_type = pg::number(pg::DataType::Element);
-    NodeCoordinates coordinates;
-    std::vector<float> points;   // of one element, after the matrix
-    std::vector<float> polygon;  // of one side
-    unsigned drawn = 0;
-    for (int p = dorvel::GPTNXT(element_type, 1); p != none; p = dorvel::GPTNXT(element_type, p)) {
-        const Ptr element(p);
-        pg::ElementHeads heads;
-        pg::element_heads(element, heads);
-        if (heads.kind != 2)
-            continue;
-        if (ITAGNO >= 1) {
-            int digit = 0;
-            pg::GELTG(element, ITAGNO, digit);
-            if (digit != tag_value)
-                continue;
-        }
-        if (heads.node_count > kMaxElementNodes)
-            continue;
-        // The abort test, between two elements: at every 256th.
-        if ((++drawn & 255) == 0 && vestul::TRMNAT())
-            return;
-        ylda::BGNSEL();
-        ylda::SETCOL(colour);
-
-        const std::int32_t type = heads.type;
-        std::array<int, 3> mask{};
-        bool masked = false;
-        if (presentation_mode == 1) {
-            if (type == 23 || type == 55) {
-                int taken = 0;
-                ENDMSK(mask, taken);
-                masked = true;
-            } else if (unknown_in_simple_mode(type)) {
-                unknown_type(type);
-            }
-        }
-
-        std::array<Ptr, kMaxElementNodes> nodes{};
-        int n = 0;
-        pg::GELBIP(element, kMaxElementNodes, nodes, n);
-        n = std::min(n, kMaxElementNodes);
-        points.clear();
-        for (int k = 0; k < n; ++k) {
-            if (masked && (k >= 3 || mask[static_cast<std::size_t>(k)] == 0))
-                continue;
-            const pg::Xyz& xyz = coordinates.of(nodes[static_cast<std::size_t>(k)]);
-            float q[3];
-            apply(matrix, xyz, q);
-            points.insert(points.end(), q, q + 3);
-        }
-        const int count = static_cast<int>(points.size() / 3);
-        if (shrink > 0.0F && shrink < 1.0F)
-            SHRELM(points, count, shrink);
-
-        int dimension = 0, status = 0;
-        felqua::ELDIMN(type, dimension, status);
-        if (status < 0) {
-            ylda::ENDSEL();
-            return;
-        }
-        int sides = 0;
-        if (dimension >= 2)
-            felqua::ELNSID(type, sides);
-        if (dimension < 2 || sides == 0) {
-            draw_by_type(type, element, matrix, points, count, line_type, symbol_size, masked);
-            ylda::ENDSEL();
-            continue;
-        }
-
-        // Back faces stay visible where the outward side is not known: on
-        // surfaces, and on solids placed through a mirror.
-        if (dimension != 3 || mirrored)
-            hlhs::BFACEV(1);
-        for (int s = 1; s <= sides; ++s) {
-            std::array<int, kMaxElementNodes> local{};
-            int side_count = 0;
-            felqua::ELBNSD(type, s, side_count, local, status);
-            if (status < 0 || side_count < 1 || side_count > kMaxElementNodes)
-                continue;
-            polygon.clear();
-            for (int k = 0; k < side_count; ++k) {
-                const int number = local[static_cast<std::size_t>(k)];
-                if (number < 1 || number > count)
-                    break;
-                const auto q = point(points, number);
-                polygon.insert(polygon.end(), q.begin(), q.end());
-            }
-            if (static_cast<int>(polygon.size()) != 3 * side_count)
-                continue;
-            ylda::DRAWPL(polygon, side_count, presentation_mode, fill_colour, colour, line_type, interior_style);
-            int error = 0;
-            ylda::GSVERR(error);
-            if (error != 0) {
-                hlhs::BFACEV(0);
-                ylda::ENDSEL();
-                return;
-            }
-        }
-        hlhs::BFACEV(0);
-        ylda::ENDSEL();
-    }
+    std::size_t room = 0;
+    draw_elements(look_of(matrix, shrink, line_type, interior_style, colour, fill_colour, presentation_mode, symbol_size),
+                  ITAGNO, tag_value, nullptr, room);
 }
 
 void DRWASM(std::span<const float, 12> base, std::int32_t ISUTP, int ITAGNO, int tag_value, float shrink, int line_type,

@@ -68,11 +68,10 @@ struct Identifications {
     pg::Nodext chosen{};  // the first matching one, else the last one read
 };
 
-Identifications identifications_of(Ptr node, std::int32_t type_filter, std::int32_t index_filter)
+// The identifications of the node whose first permutation entry is `entry`.
+Identifications identifications_from(Ptr entry, std::int32_t type_filter, std::int32_t index_filter)
 {
     Identifications ids;
-    Ptr entry;
-    pg::GNODIP(node, 0, pg::lip::FirstEntry, entry);
     dorvel::WalkGuard walk = pg::walk_guard(pg::DataType::NodePermutationTree, "DRWNSY");
     while (!entry.is_none()) {
         walk.step();
@@ -91,6 +90,16 @@ Identifications identifications_of(Ptr node, std::int32_t type_filter, std::int3
         ids.chosen = ids.all.back();
     return ids;
 }
+
+Identifications identifications_of(Ptr node, std::int32_t type_filter, std::int32_t index_filter)
+{
+    Ptr entry;
+    pg::GNODIP(node, 0, pg::lip::FirstEntry, entry);
+    return identifications_from(entry, type_filter, index_filter);
+}
+
+// Whether label_of reads a node's identifications for the option.
+bool label_needs_identifications(int option) { return option >= 3 && option <= 8; }
 
 detail::NodeLabel label_of(int option, Ptr node, const Identifications& ids)
 {
@@ -176,6 +185,10 @@ void draw_nodes(bool screen, std::span<const float, 12> matrix, int ITAGNO, int 
 {
     const int pick_names = drawing_option(kPickNameOption);
     const bool named = pick_names == 1 || pick_names == 3;
+    // A node's identifications are read only where they name it for
+    // picking or make its label: PBNAMN names nothing while interaction
+    // is off.
+    const bool identified = (named && ylda::IGINTR() != 0) || label_needs_identifications(number_option);
     // The boundary condition of the node before, and what it gave; empty
     // before the first node, so the first node's class is always computed.
     std::optional<Ptr> previous_boundary;
@@ -189,7 +202,11 @@ void draw_nodes(bool screen, std::span<const float, 12> matrix, int ITAGNO, int 
     detail::for_each_node(ITAGNO, tag_value, [&](Ptr node) {
         if (ended || ((++drawn & 255) == 0 && (ended = vestul::TRMNAT())))
             return;
-        const Identifications ids = identifications_of(node, type_filter, index_filter);
+        // The node's coordinates and heads in one visit.
+        pg::NodeHeads heads;
+        pg::node_heads(node, heads);
+        const Identifications ids = identified ? identifications_from(heads.first_entry, type_filter, index_filter)
+                                               : Identifications{};
         if (screen) {
             ylda::BGNSEG(kNodeCategory, node.value, 1, colour, 3);
             ylda::SETCOL(colour);
@@ -199,14 +216,12 @@ void draw_nodes(bool screen, std::span<const float, 12> matrix, int ITAGNO, int 
                                             ids.chosen[2]};
             ylda::PBNAMN(kNodeCategory, node.value, object, pick_names);
         }
-        pg::Xyz xyz{};
-        pg::GNODXZ(node, xyz);
         std::array<float, 3> at{};
-        apply(matrix, xyz, at);
+        apply(matrix, heads.xyz, at);
 
         Ptr boundary;
         if (symbol_option > 0 || boundary_option != 0) {
-            pg::GNODIP(node, 0, pg::lip::Boundary, boundary);
+            boundary = heads.boundary;
             if (!previous_boundary || *previous_boundary != boundary) {
                 codes = {};
                 if (!boundary.is_none()) {
@@ -231,8 +246,7 @@ void draw_nodes(bool screen, std::span<const float, 12> matrix, int ITAGNO, int 
         if (boundary_option == 1 && !boundary.is_none()) {
             ylda::SETCOL(ylda::ICLITM(12));
             TMatrix direction = kIdentity;
-            Ptr transformation;
-            pg::GNODIP(node, 0, pg::lip::Transformation, transformation);
+            const Ptr transformation = heads.transformation;
             if (!transformation.is_none()) {
                 std::int32_t number = 0;
                 pg::GTRNDT(transformation, number, direction);

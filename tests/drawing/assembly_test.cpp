@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <sstream>
 
 namespace {
@@ -178,6 +179,69 @@ TEST_F(CullingTest, ATurnedOccurrenceIsCulledByItsWholeBox)
     for (const std::string& i : display.instructions())
         lines += i.starts_with("5.3") ? 1 : 0;
     EXPECT_GT(lines, 0);  // drawn, as far as it shows
+}
+
+}  // namespace
+
+namespace {
+
+// An assembly of three occurrences of one type: its elements are read at
+// the first and placed again at the others.
+class CopiesTest : public DrawingTest {
+protected:
+    void SetUp() override
+    {
+        DrawingTest::SetUp();
+        open_display({-40, -10, -10, 40, 10, 10});
+        superelement(3);
+        select(3);
+        const std::vector<pg::Ptr> n = {node(3, 1, {0, 0, 0}), node(3, 2, {2, 0, 0}), node(3, 3, {2, 1, 0}),
+                                        node(3, 4, {0, 1, 0}), node(3, 5, {1, 2, 1})};
+        element(24, 1, {n[0], n[1], n[2], n[3]});  // a shell: one side polygon
+        element(23, 2, {n[3], n[4], n[2]});        // a three-node beam: masked in mode 1
+        element(2, 3, {n[0], n[4]});               // a line
+        element(11, 4, {n[4]});                    // a one-node mass symbol
+        superelement(60);
+        for (const drawing::TMatrix& m : placements)
+            include(60, 3, m);
+    }
+
+    // The instructions f sent, from the pen at the origin to the last point.
+    std::vector<std::string> sent(const std::function<void()>& f)
+    {
+        kirotest::push_held_point();
+        display.clear();
+        f();
+        kirotest::push_held_point();
+        return display.instructions();
+    }
+
+    // Shifted, turned about Z, mirrored (its solids' back faces shown).
+    const std::array<drawing::TMatrix, 3> placements{drawing::TMatrix{1, 0, 0, 0, 1, 0, 0, 0, 1, -20, 0, 0},
+                                                     drawingtest::kTurnZ,
+                                                     drawing::TMatrix{-1, 0, 0, 0, 1, 0, 0, 0, 1, 20, 1, 0}};
+};
+
+TEST_F(CopiesTest, EveryOccurrenceOfATypeIsDrawnAsItsElementsReadInItsPlace)
+{
+    for (int mode : {0, 1, 3}) {
+        SCOPED_TRACE(testing::Message() << "presentation mode " << mode);
+        const auto each_occurrence = [&] {
+            for (const drawing::TMatrix& m : placements) {
+                select(3);
+                drawing::DRWSEL(m, 0, 0, 0.8F, 1, 1, 4, 6, mode, 0, 2.0F);
+            }
+        };
+        sent(each_occurrence);  // the picture begun at the start ends here
+        const auto by_occurrence = sent(each_occurrence);
+        const auto assembly = sent([&] {
+            int colour = 4, fill = 6, ierr = 0;
+            drawing::PLTASM(drawing::kIdentity, 60, 0, 0, 0.8F, 1, 1, colour, fill, mode, 2.0F, ierr);
+            EXPECT_EQ(ierr, 0);
+        });
+        EXPECT_GT(by_occurrence.size(), 30U);
+        EXPECT_EQ(assembly, by_occurrence);
+    }
 }
 
 }  // namespace
