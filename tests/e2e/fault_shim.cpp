@@ -1,11 +1,15 @@
 // Stands between the program and the system calls that change files when
 // preloaded (LD_PRELOAD), for the whole runs that cut a run off at each of
-// them, fail one write, or record what a power loss could leave:
+// them or interrupt it there, fail one write, or record what a power loss
+// could leave:
 //
 //   QUBRIX_FAULT_KILL=n     the process is killed (SIGKILL) before its nth
 //                           call that changes a file: a write to a regular
 //                           file, a sync, a rename, a link, an unlink, a
 //                           truncation, an allocation, an open that creates
+//   QUBRIX_FAULT_INTERRUPT=n
+//                           the process gets SIGINT (Ctrl+C) before its nth
+//                           such call, and goes on to meet it
 //   QUBRIX_FAULT_FAIL=name:n
 //                           the nth write to the file of that name (its last
 //                           path component) fails with EIO, writing nothing
@@ -49,7 +53,7 @@ Function next_of(const char* name)
     return function;
 }
 
-long changes = 0;      // calls that change a file so far, for QUBRIX_FAULT_KILL
+long changes = 0;      // calls that change a file so far, for QUBRIX_FAULT_KILL and _INTERRUPT
 long failing_writes = 0;  // writes to the failing file so far
 int trace_fd = -1;
 bool trace_checked = false;
@@ -115,12 +119,16 @@ std::string last_component(int fd)
     return path.substr(path.find_last_of('/') + 1);
 }
 
-// One more call that changes a file: the process dies before it when asked.
+// One more call that changes a file: the process dies, or is interrupted,
+// before it when asked.
 void count_change()
 {
-    const char* kill_at = std::getenv("QUBRIX_FAULT_KILL");
-    if (kill_at != nullptr && ++changes == std::atol(kill_at))
+    ++changes;
+    if (const char* kill_at = std::getenv("QUBRIX_FAULT_KILL"); kill_at != nullptr && changes == std::atol(kill_at))
         ::kill(::getpid(), SIGKILL);
+    if (const char* interrupt_at = std::getenv("QUBRIX_FAULT_INTERRUPT");
+        interrupt_at != nullptr && changes == std::atol(interrupt_at))
+        ::kill(::getpid(), SIGINT);
 }
 
 // True when this write to fd is the one to fail.

@@ -44,8 +44,7 @@ e2e_expect T20.FEM "$case_dir/expected/T20.FEM.bak"
 # A witness at odds with the header, as a run of an older build leaves it
 # (it raises the header's log length, not the witness's): every figure is
 # dropped, a new epoch begun, and the file written the same.
-record=$("$check" --dump N.MOD | sed -n 's/.*type 1040 (kept-figures witness):.* records \([0-9]*\)$/\1/p')
-printf '\001\000\000\000' | dd of=N.MOD bs=1 seek=$(( (record - 1) * 65536 + 4 * 9 )) conv=notrunc status=none
+e2e_witness_at_odds N.MOD
 [ "$(witness)" = "1 1" ] || fail "the witness was not changed: $(witness)"
 run again /NAME=N /INPUT=again "${line[@]}"
 e2e_expect T20.FEM "$case_dir/expected/T20.FEM.bak"

@@ -42,6 +42,17 @@
 #                            qualifiers); fails unless it runs to its end,
 #                            both logs hold the same commands and both
 #                            models dump alike
+#   e2e_faulted <name> VAR=value... <program> args...
+#                            runs the program under the fault shim
+#                            (fault_shim.cpp) with its variables: stdout into
+#                            <name>.out, stderr into <name>.err, the exit code
+#                            into $E2E_STATUS, without the shell's note of a
+#                            killed program
+#   e2e_witness_at_odds <model>
+#                            sets the log length in the model's kept-figures
+#                            witness to 1, at odds with its header, as a run
+#                            of a build that keeps no figures leaves it: the
+#                            next opening trusts no figure kept
 #   e2e_driver_models <name>...
 #                            makes a fresh model of model_driver (first-level
 #                            superelements to edit) under each name
@@ -186,6 +197,24 @@ e2e_driver_models() {
 # two-word instance whose words the dump shows) holds the log's length and an
 # epoch, which tell a model's history, not its content.
 E2E_WITNESS_MASK='s/(header [0-9]+, words 2):( -?[0-9]+){2}$/\1: (history)/'
+
+e2e_faulted() {
+    local name=$1
+    shift
+    E2E_STATUS=0
+    exec 3>&2 2> /dev/null
+    env LD_PRELOAD="$E2E_BUILD/tests/e2e/libfault_shim.so" "$@" < /dev/null > "$name.out" 2> "$name.err" ||
+        E2E_STATUS=$?
+    exec 2>&3 3>&-
+}
+
+e2e_witness_at_odds() {
+    local check="$E2E_BUILD/tools/modelcheck/qubrix-modelcheck" record
+    record=$("$check" --dump "$1" | sed -n 's/.*type 1040 (kept-figures witness):.* records \([0-9]*\)$/\1/p')
+    # A model without a witness keeps no figures.
+    [ -n "$record" ] || return 0
+    printf '\001\000\000\000' | dd of="$1" bs=1 seek=$(((record - 1) * 65536 + 4 * 9)) conv=notrunc status=none
+}
 
 e2e_replay() {
     local model=$1 copy=$2

@@ -37,17 +37,6 @@ fresh() {
     cp base/M.MOD base/M.JNL .
 }
 
-# The program run under the shim with the fault variables given before it.
-faulted() {
-    local name=$1
-    shift
-    E2E_STATUS=0
-    # The shell's own note of a killed program is kept out of the output.
-    exec 3>&2 2> /dev/null
-    env LD_PRELOAD="$shim" "$@" < /dev/null > "$name.out" 2> "$name.err" || E2E_STATUS=$?
-    exec 2>&3 3>&-
-}
-
 # The model opened in order, then its log read back into a fresh model. A
 # killed run leaves the open counter raised for good: slot 1 is history.
 E2E_REPLAY_HISTORY=1
@@ -88,7 +77,7 @@ if [ "$part" = all ] || [ "$part" = kills ]; then
     killed=no
     for ((change = 1; change <= 400; change++)); do
         fresh
-        faulted cut QUBRIX_FAULT_KILL=$change "$QUBRIX" /STATUS=OLD /NAME=M /COMMAND-FILE=four "${line[@]}"
+        e2e_faulted cut QUBRIX_FAULT_KILL=$change "$QUBRIX" /STATUS=OLD /NAME=M /COMMAND-FILE=four "${line[@]}"
         [ "$E2E_STATUS" -eq 0 ] && break
         if grep -q '^ ASSEMBLY NEW 50' M.JNL; then
             killed=yes
@@ -102,7 +91,7 @@ if [ "$part" = all ] || [ "$part" = kills ]; then
         marked=0
         for ((change = 1; ; change++)); do
             restore "$before"
-            faulted opening QUBRIX_FAULT_KILL=$change "$QUBRIX" /STATUS=OLD /NAME=M /COMMAND-FILE=nothing "${line[@]}"
+            e2e_faulted opening QUBRIX_FAULT_KILL=$change "$QUBRIX" /STATUS=OLD /NAME=M /COMMAND-FILE=nothing "${line[@]}"
             [ "$E2E_STATUS" -eq 0 ] && break
             [ "$E2E_STATUS" -eq 137 ] || { cat opening.out >&2; fail "$before, killed at change $change: exit code $E2E_STATUS"; }
             opens_and_replays "$before, the opening killed at change $change"
@@ -149,7 +138,7 @@ if [ "$part" = all ] || [ "$part" = power_close ]; then
     fresh
     keep snap
     rm -f trace
-    faulted traced QUBRIX_FAULT_TRACE="$E2E_WORK/trace" "$QUBRIX" /STATUS=OLD /NAME=M /COMMAND-FILE=four "${line[@]}"
+    e2e_faulted traced QUBRIX_FAULT_TRACE="$E2E_WORK/trace" "$QUBRIX" /STATUS=OLD /NAME=M /COMMAND-FILE=four "${line[@]}"
     [ "$E2E_STATUS" -eq 0 ] || fail "the traced close: exit code $E2E_STATUS"
     power_states "a normal close"
     grep -q nul said || fail "no state's opening cut NUL bytes from the log"
@@ -162,7 +151,7 @@ if [ "$part" = all ] || [ "$part" = power_windup ]; then
         fresh
         keep snap
         rm -f trace
-        faulted traced QUBRIX_FAULT_TRACE="$E2E_WORK/trace" QUBRIX_FAULT_FAIL="M.MOD:$write" \
+        e2e_faulted traced QUBRIX_FAULT_TRACE="$E2E_WORK/trace" QUBRIX_FAULT_FAIL="M.MOD:$write" \
             "$QUBRIX" /STATUS=OLD /NAME=M /COMMAND-FILE=four "${line[@]}"
         [ "$E2E_STATUS" -eq 1 ] && grep -q 'SAVED BY "QUBRIX:WINDUP"' traced.out && break
     done
@@ -173,7 +162,7 @@ fi
 if [ "$part" = all ] || [ "$part" = writes ]; then
     for ((write = 1; ; write++)); do
         fresh
-        faulted failed QUBRIX_FAULT_FAIL="M.JNL:$write" "$QUBRIX" /STATUS=OLD /NAME=M /COMMAND-FILE=four "${line[@]}"
+        e2e_faulted failed QUBRIX_FAULT_FAIL="M.JNL:$write" "$QUBRIX" /STATUS=OLD /NAME=M /COMMAND-FILE=four "${line[@]}"
         # A run past its last write of the log ends whole: its opening
         # note, its commands, its closing note.
         if [ "$E2E_STATUS" -eq 0 ]; then
@@ -199,7 +188,7 @@ if [ "$part" = all ] || [ "$part" = counter ]; then
     for file in M.MOD M.MOD.journal; do
         for ((write = 1; ; write++)); do
             fresh
-            faulted failed QUBRIX_FAULT_FAIL="$file:$write" "$QUBRIX" /STATUS=OLD /NAME=M /COMMAND-FILE=four "${line[@]}"
+            e2e_faulted failed QUBRIX_FAULT_FAIL="$file:$write" "$QUBRIX" /STATUS=OLD /NAME=M /COMMAND-FILE=four "${line[@]}"
             [ "$E2E_STATUS" -eq 0 ] && break
             for run in 1 2; do
                 e2e_run reopen /STATUS=OLD /NAME=M /COMMAND-FILE=nothing "${line[@]}"
