@@ -268,6 +268,18 @@ void kiro::SNDINS()
 {
     State& s = state();
     bool storing_stopped = false;
+    // A window or viewport sent by any way but send_window and
+    // send_viewport (a replayed segment, a test): what the device holds is
+    // no longer known.
+    const std::uint32_t word = s.block.words[0];
+    if ((word & 15u) == 4 && s.slot > 0) {
+        detail::Slot& slot = s.slots[static_cast<std::size_t>(s.slot - 1)];
+        const std::uint32_t sub_code = (word >> 4) & 15u;
+        if (sub_code == 8 || sub_code == 9)
+            slot.viewport_known = false;
+        else if (sub_code == 10 || sub_code == 11)
+            slot.window_known = false;
+    }
     while (s.slot > 0) {
         s.block.status = 0;
         send_to_engine_or_device();

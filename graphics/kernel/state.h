@@ -34,6 +34,14 @@ struct Slot {
     std::array<int, 8> pens = kDefaultPens;
     std::array<bool, 8> hatch_sent{};    // styles 3-10
     std::array<bool, 8> pattern_sent{};  // patterns 3-10
+    // The window and viewport (width, centre x, height, centre y, depth,
+    // centre z) last sent to a device that keeps them (kCapKeepsFrame),
+    // while the kernel knows them: a window or viewport sent any other way
+    // makes the kernel forget it.
+    std::array<float, 6> window_sent{};
+    std::array<float, 6> viewport_sent{};
+    bool window_known = false;
+    bool viewport_known = false;
 };
 
 using Matrix = std::array<float, 16>;  // 4 x 4 by columns: row i, column j at 4 j + i
@@ -401,6 +409,11 @@ void DRV000(int function_code);
 // instruction as its words, compressed moves and draws with every
 // coordinate restored.
 std::vector<std::vector<std::uint32_t>> RECEXP(std::span<const std::uint32_t> recorded);
+
+// Window and viewport to the current device: sent with INSOPS unless the
+// device keeps what it was last sent and that was this (only_changed).
+void send_window(bool only_changed);
+void send_viewport(bool only_changed);
 
 // Segments and tools
 void UPDSND(int v);
