@@ -4,6 +4,7 @@
 #include "graphics/kernel/kiro.h"
 
 #include <array>
+#include <cassert>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -382,8 +383,37 @@ private:
 };
 void LINOUT(PointRun& run);  // LINOUT with its moves and draws gathered into the run
 // The same for an absolute or relative move or draw while nothing clips
-// and no hidden lines are collected: only what LINOUT does then.
-void LINOUT_UNCLIPPED(PointRun& run);
+// and no hidden lines are collected: only what LINOUT does then. Inline:
+// the strokes of a text and the points of a polyline each take it.
+inline void LINOUT_UNCLIPPED(PointRun& run)
+{
+    State& s = state();
+    Transformation& t = s.t;
+    Primitives& p = s.p;
+    assert(t.clipping == 0 && s.hidden_on != 1 && (p.relative == 0 || p.relative == 1) &&
+           "only a move or draw that nothing clips or collects takes the short way");
+    Vector work = p.work;
+    if (t.matrix_set != 0)
+        work = VECMUL(work, t.m);
+    if (p.relative == 1)
+        for (std::size_t k = 0; k < 4; ++k)
+            work[k] += t.transformed[k];
+    const auto divided = [](const Vector& v) { return std::array<float, 3>{v[0] / v[3], v[1] / v[3], v[2] / v[3]}; };
+    if (p.line_type != 0) {
+        if (p.position_pending != 0)
+            run.add(1, divided(t.transformed));
+        if (p.line_type != p.line_type_sent) {
+            run.send();
+            INSSUB(8, 1, static_cast<std::uint32_t>(p.line_type));
+            p.line_type_sent = p.line_type;
+        }
+        run.add(3, divided(work));
+        p.position_pending = 0;
+    }
+    t.transformed = work;
+    if (p.line_type == 0)
+        p.position_pending = 1;
+}
 void ARCGEN(float angle, float radius, int visibility);
 int ARCBOX(float angle, float radius, float cos_angle, float sin_angle);
 
