@@ -260,10 +260,27 @@ inline void PathText::add_tenths_step(long long step)
 
 void PathText::add_untabled_step(long long step)
 {
-    const SteppedText t = stepped_text(step);
-    std::memcpy(text_ + used_, t.text, sizeof t.text);
-    used_ += t.size;
-    column_ += static_cast<int>(t.size);
+    // What stepped_text makes, written backwards in place and copied as the
+    // table's texts are, 16 characters at once: a relative move between
+    // two texts is often past the table.
+    char text[32];
+    char* const end = text + 16;
+    char* first = end - 1;
+    *first = ' ';
+    const auto magnitude = static_cast<std::uint64_t>(step < 0 ? -step : step);
+    const auto whole = static_cast<std::uint32_t>(magnitude / 10 % 1000000);
+    const auto tenth = static_cast<std::uint32_t>(magnitude % 10);
+    if (tenth != 0) {
+        *--first = static_cast<char>('0' + tenth);
+        *--first = '.';
+    }
+    first = digits_before(first, whole);
+    if (step < 0 && (whole != 0 || tenth != 0))
+        *--first = '-';
+    const auto size = static_cast<std::size_t>(end - first);
+    std::memcpy(text_ + used_, first, 16);
+    used_ += size;
+    column_ += static_cast<int>(size);
 }
 
 void PathText::add_difference(double difference)
