@@ -64,6 +64,22 @@ std::string registered_id(int code)
     return "D" + std::string(3 - id.size(), '0') + id;
 }
 
+// The instruction word about to be sent makes the kernel forget what it
+// noted the device holds: the window or viewport (a replayed segment sends
+// them), or the colour index (a segment's begin or end, a clear, a pen, a
+// colour or a colour table).
+void forget_what_the_device_holds(kiro::detail::Slot& slot, std::uint32_t word)
+{
+    const std::uint32_t opcode = word & 15u;
+    const std::uint32_t sub_code = (word >> 4) & 15u;
+    if (opcode == 4 && (sub_code == 8 || sub_code == 9))
+        slot.viewport_known = false;
+    else if (opcode == 4 && (sub_code == 10 || sub_code == 11))
+        slot.window_known = false;
+    else if (opcode == 10 || opcode == 11 || (opcode == 8 && (sub_code == 3 || sub_code == 4)))
+        slot.colour_sent = -1;
+}
+
 void send_to_engine_or_device()
 {
     State& s = state();
@@ -271,15 +287,8 @@ void kiro::SNDINS()
     // A window or viewport sent by any way but send_window and
     // send_viewport (a replayed segment, a test): what the device holds is
     // no longer known.
-    const std::uint32_t word = s.block.words[0];
-    if ((word & 15u) == 4 && s.slot > 0) {
-        detail::Slot& slot = s.slots[static_cast<std::size_t>(s.slot - 1)];
-        const std::uint32_t sub_code = (word >> 4) & 15u;
-        if (sub_code == 8 || sub_code == 9)
-            slot.viewport_known = false;
-        else if (sub_code == 10 || sub_code == 11)
-            slot.window_known = false;
-    }
+    if (s.slot > 0)
+        forget_what_the_device_holds(s.slots[static_cast<std::size_t>(s.slot - 1)], s.block.words[0]);
     while (s.slot > 0) {
         s.block.status = 0;
         send_to_engine_or_device();

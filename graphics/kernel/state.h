@@ -43,6 +43,10 @@ struct Slot {
     std::array<float, 6> viewport_sent{};
     bool window_known = false;
     bool viewport_known = false;
+    // The colour index last sent in the open segment to a device that
+    // keeps it (kCapKeepsColour); -1 when not known. A segment's begin or
+    // end, a clear, a pen and any other colour instruction forget it.
+    int colour_sent = -1;
 };
 
 using Matrix = std::array<float, 16>;  // 4 x 4 by columns: row i, column j at 4 j + i

@@ -628,8 +628,9 @@ void open_document(kiro::DriverBlock& block)
     s.national = std::clamp(block.param(3) % 256, 0, 11);
     block.set_param(4, kiro::kKindPlotFile);
     // The window and viewport stay as they were last sent, through segments
-    // and pages: the kernel need not send them again unchanged.
-    block.set_param(5, static_cast<std::int32_t>(kiro::kCapKeepsFrame));
+    // and pages, and a colour index sent again inside a segment finds it
+    // written already: the kernel need not send them again unchanged.
+    block.set_param(5, static_cast<std::int32_t>(kiro::kCapKeepsFrame | kiro::kCapKeepsColour));
     block.set_param(6, kCapabilityB);
 
     const kirodrv::PageFrame frame = kirodrv::page_frame(option);
