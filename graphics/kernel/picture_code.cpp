@@ -284,11 +284,19 @@ void kiro::SNDINS()
 {
     State& s = state();
     bool storing_stopped = false;
-    // A window or viewport sent by any way but send_window and
-    // send_viewport (a replayed segment, a test): what the device holds is
-    // no longer known.
-    if (s.slot > 0)
-        forget_what_the_device_holds(s.slots[static_cast<std::size_t>(s.slot - 1)], s.block.words[0]);
+    if (s.slot > 0) {
+        // The dummy device takes every instruction and does nothing with
+        // it: a DISPLAY in batch sends it all its picture.
+        if (s.current_type == kDummyType && ((!s.engine.recording && !s.engine.recording_live) || !s.engine.entry)) {
+            s.block.status = 0;
+            return;
+        }
+        // What a device that keeps its frame or colour was sent: an
+        // instruction that may change it makes the kernel forget it.
+        detail::Slot& slot = s.slots[static_cast<std::size_t>(s.slot - 1)];
+        if ((slot.a & (kCapKeepsFrame | kCapKeepsColour)) != 0)
+            forget_what_the_device_holds(slot, s.block.words[0]);
+    }
     while (s.slot > 0) {
         s.block.status = 0;
         send_to_engine_or_device();

@@ -63,14 +63,19 @@ bool same_frame(const std::array<float, 6>& a, const std::array<float, 6>& b)
 void send_frame(int sub_code, const std::array<float, 6>& frame, bool only_changed,
                 std::array<float, 6> kiro::detail::Slot::*sent, bool kiro::detail::Slot::*known)
 {
-    kiro::detail::Slot* slot = kiro::detail::current_slot();
-    const bool keeps = slot != nullptr && (slot->a & kiro::kCapKeepsFrame) != 0;
-    if (only_changed && keeps && slot->*known && same_frame(slot->*sent, frame))
+    // A free slot keeps nothing: its capability words are clear.
+    kiro::detail::State& s = state();
+    kiro::detail::Slot* slot = s.slot > 0 ? &s.slots[static_cast<std::size_t>(s.slot - 1)] : nullptr;
+    if (slot == nullptr || (slot->a & kiro::kCapKeepsFrame) == 0) {
+        kiro::INSOPS(4, sub_code, std::span<const float>(frame));
+        return;
+    }
+    if (only_changed && slot->*known && same_frame(slot->*sent, frame))
         return;
     kiro::INSOPS(4, sub_code, std::span<const float>(frame));
     // The send made the kernel forget what the device holds; the error hook
     // of a failed send may have made another device current.
-    if (keeps && kiro::detail::current_slot() == slot) {
+    if (kiro::detail::current_slot() == slot) {
         slot->*sent = frame;
         slot->*known = true;
     }
