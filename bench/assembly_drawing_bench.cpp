@@ -19,17 +19,17 @@
 //             one is shown
 // Against writing the bytes of the plot file to a new file, timed as the
 // CPU time of this process, the least of five: with one buffered write,
-// and with one fprintf a line. After the table: the growth exponent of
-// each stage from 1024 to 8192 copies (1 is linear), fitted over the four
-// sizes, the PLOT's time over each of the bytes' times, and the DISPLAY's
-// over the COLLECT's. The machine's load only adds to times; so that a
-// ratio can also be read without it, the DISPLAY, COLLECT and PLOT runs of
-// kCountedCopies copies are run once more under callgrind (when valgrind is
-// installed) and their instructions compared: the DISPLAY's with the
-// COLLECT's, and the PLOT's with those of fprintf writing the plot file's
-// lines (this program, run again under callgrind to write them; the
-// system's part of a write is not counted there, so that ratio is higher
-// than the times').
+// with one fprintf a line and with one fputs a line. After the table: the
+// growth exponent of each stage from 1024 to 8192 copies (1 is linear),
+// fitted over the four sizes, the PLOT's time over each of the bytes'
+// times, and the DISPLAY's over the COLLECT's. The machine's load only
+// adds to times; so that a ratio can also be read without it, the
+// DISPLAY, COLLECT and PLOT runs of kCountedCopies copies are run once
+// more under callgrind (when valgrind is installed) and their instructions
+// compared: the DISPLAY's with the COLLECT's, and the PLOT's with those of fprintf and of fputs writing the
+// plot file's lines (this program, run again under callgrind to write
+// them; the system's part of a write is not counted there, so those ratios
+// are higher than the times').
 // QUBRIX_BENCH_DRAWING_LARGEST lowers the largest number of copies (8192);
 // QUBRIX_BENCH_DRAWING_PROGRAM names another build of the program to run.
 
@@ -176,14 +176,23 @@ double instructions_of(Stage stage)
 // The plot file's lines, each with its line end.
 std::vector<std::string> lines_of(const std::string& bytes);
 
-// Writes the lines into a new file with one fprintf a line, as a program
-// that writes its lines as it makes them does. Its own function, so that
-// callgrind counts it alone.
+// Write the lines into a new file with one fprintf, or one fputs, a line,
+// as a program that writes its lines as it makes them does. Each is its
+// own function, so that callgrind counts it alone. The compiler makes an
+// fprintf of "%s" a call to fputs: the two do the same work, and differ
+// only by the machine's load.
 [[gnu::noinline]] void write_by_lines(const std::vector<std::string>& lines, const std::string& path)
 {
     std::FILE* out = std::fopen(path.c_str(), "w");
     for (const std::string& line : lines)
         std::fprintf(out, "%s", line.c_str());
+    std::fclose(out);
+}
+[[gnu::noinline]] void write_by_fputs(const std::vector<std::string>& lines, const std::string& path)
+{
+    std::FILE* out = std::fopen(path.c_str(), "w");
+    for (const std::string& line : lines)
+        std::fputs(line.c_str(), out);
     std::fclose(out);
 }
 std::vector<std::string> lines_of(const std::string& bytes)
@@ -199,12 +208,13 @@ std::vector<std::string> lines_of(const std::string& bytes)
 
 // The CPU seconds of this process, the least of kRuns, that writing the
 // plot file's bytes into a new file takes: with one buffered write, and
-// with one fprintf a line, as a program that writes its lines as it makes
-// them does. -1 when the file is missing, or when the lines written are
-// not the file's bytes.
+// with one fprintf or one fputs a line, as a program that writes its lines
+// as it makes them does. -1 when the file is missing, or when what a way
+// wrote is not the file's bytes.
 struct SameBytes {
     double one_write = -1;
     double by_lines = -1;
+    double by_fputs = -1;
 };
 
 SameBytes same_bytes(int m)
@@ -217,6 +227,8 @@ SameBytes same_bytes(int m)
         return {};
     const std::vector<std::string> lines = lines_of(bytes);
     const std::string path = (model_folder(m) / "bytes.PS").string();
+    // The least seconds of the runs of one way, or -1 when the file it
+    // wrote is not the plot file's bytes.
     const auto least = [&](auto write) {
         double seconds = std::numeric_limits<double>::max();
         for (int run = 0; run < kRuns; ++run) {
@@ -224,7 +236,7 @@ SameBytes same_bytes(int m)
             write();
             seconds = std::min(seconds, static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC);
         }
-        return seconds;
+        return file_text(path) == bytes ? seconds : -1;
     };
     SameBytes same;
     same.one_write = least([&] {
@@ -233,11 +245,7 @@ SameBytes same_bytes(int m)
         std::fclose(out);
     });
     same.by_lines = least([&] { write_by_lines(lines, path); });
-    std::ifstream check(path, std::ios::binary);
-    std::ostringstream written;
-    written << check.rdbuf();
-    if (written.str() != bytes)
-        same.by_lines = -1;
+    same.by_fputs = least([&] { write_by_fputs(lines, path); });
     std::filesystem::remove(path);
     return same;
 }
@@ -292,32 +300,44 @@ void BM_AssemblyStages(benchmark::State& state)
         state.counters["pdf_over_ps"] = s.plot_pdf / s.plot;
         state.counters["plot_over_write"] = s.plot / s.bytes.one_write;
         state.counters["plot_over_lines"] = s.plot / s.bytes.by_lines;
+        state.counters["plot_over_fputs"] = s.plot / s.bytes.by_fputs;
     }
 }
 BENCHMARK(BM_AssemblyStages)->Arg(1024)->Arg(2048)->Arg(4096)->Arg(8192)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 // The instructions of the runs of kCountedCopies copies, by stage, and of
-// fprintf writing its plot file's lines; -1 where not counted.
+// fprintf and fputs writing its plot file's lines; -1 where not counted.
 struct Counted {
-    double open = -1, display = -1, collect = -1, plot = -1, lines = -1;
+    double open = -1, display = -1, collect = -1, plot = -1, lines = -1, fputs = -1;
     double megabytes = 0;
 };
 Counted counted;
 
+// The two ways of writing the lines that callgrind counts: the option of
+// this program that writes with it, and the function that does.
+struct LineWriter {
+    const char* option;
+    const char* function;
+};
+constexpr LineWriter kByFprintf{"--write-lines", "write_by_lines"};
+constexpr LineWriter kByFputs{"--fputs-lines", "write_by_fputs"};
+
 // This program, run again under callgrind, writing the lines of the plot
-// file with fprintf: the instructions of write_by_lines alone.
-double line_instructions(const std::filesystem::path& plot_file)
+// file the writer's way: the instructions of its function alone; -1 when
+// the run failed or what it wrote is not the plot file's bytes.
+double line_instructions(const std::filesystem::path& plot_file, const LineWriter& writer)
 {
     const std::filesystem::path log = folder() / "lines.log";
+    const std::filesystem::path written = folder() / "lines.PS";
     std::vector<std::string> words = {kValgrind,
                                       "--tool=callgrind",
                                       "--callgrind-out-file=/dev/null",
-                                      "--toggle-collect=*write_by_lines*",
+                                      std::string("--toggle-collect=*") + writer.function + "*",
                                       "--log-file=" + log.string(),
                                       std::filesystem::read_symlink("/proc/self/exe").string(),
-                                      "--write-lines",
+                                      writer.option,
                                       plot_file.string(),
-                                      (folder() / "lines.PS").string()};
+                                      written.string()};
     std::vector<char*> argv;
     for (std::string& w : words)
         argv.push_back(w.data());
@@ -328,8 +348,9 @@ double line_instructions(const std::filesystem::path& plot_file)
     int status = 0;
     if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return -1;
-    std::filesystem::remove(folder() / "lines.PS");
-    return collected(log);
+    const bool same = file_text(written) == file_text(plot_file);
+    std::filesystem::remove(written);
+    return same ? collected(log) : -1;
 }
 
 void BM_CountedInstructions(benchmark::State& state)
@@ -350,7 +371,8 @@ void BM_CountedInstructions(benchmark::State& state)
         const std::filesystem::path plot_file = model_folder(kCountedCopies) / "run" / "M.PS";
         if (std::filesystem::exists(plot_file)) {
             counted.megabytes = static_cast<double>(std::filesystem::file_size(plot_file)) / 1e6;
-            counted.lines = line_instructions(plot_file);
+            counted.lines = line_instructions(plot_file, kByFprintf);
+            counted.fputs = line_instructions(plot_file, kByFputs);
         }
         state.SetIterationTime(1);
     }
@@ -386,6 +408,10 @@ void print_counted()
         std::printf("In instructions (callgrind), %d copies: PLOT relative to one fprintf a line of its %.1f MB"
                     " %.1f x (%.3g against %.3g; the system's part of the writes not counted)\n",
                     kCountedCopies, c.megabytes, (c.plot - c.display) / c.lines, c.plot - c.display, c.lines);
+    if (c.plot > c.display && c.fputs > 0)
+        std::printf("In instructions (callgrind), %d copies: PLOT relative to one fputs a line of its %.1f MB"
+                    " %.1f x (%.3g against %.3g; the system's part of the writes not counted)\n",
+                    kCountedCopies, c.megabytes, (c.plot - c.display) / c.fputs, c.plot - c.display, c.fputs);
 }
 
 void summary(const bench_timing::TimingReporter&)
@@ -408,10 +434,16 @@ void summary(const bench_timing::TimingReporter&)
                 b.plot_pdf / b.plot, b.plot_pdf, b.plot);
     if (b.bytes.by_lines > 0)
         std::printf("PLOT of %d copies relative to writing it with one fprintf a line: %.1f x"
-                    " (goal: at most 5 x; DISPLAY and PLOT together %.1f x)\n",
-                    high, b.plot / b.bytes.by_lines, (b.display + b.plot) / b.bytes.by_lines);
+                    " (%.2f s against %.2f s; DISPLAY and PLOT together %.1f x)\n",
+                    high, b.plot / b.bytes.by_lines, b.plot, b.bytes.by_lines, (b.display + b.plot) / b.bytes.by_lines);
     else
         std::printf("fprintf of the plot file's lines did not give its bytes\n");
+    if (b.bytes.by_fputs > 0)
+        std::printf("PLOT of %d copies relative to writing it with one fputs a line: %.1f x"
+                    " (goal: at most 5 x; %.2f s against %.2f s; DISPLAY and PLOT together %.1f x)\n",
+                    high, b.plot / b.bytes.by_fputs, b.plot, b.bytes.by_fputs, (b.display + b.plot) / b.bytes.by_fputs);
+    else
+        std::printf("fputs of the plot file's lines did not give its bytes\n");
     std::printf("DISPLAY of %d copies on the dummy device relative to collecting what it draws: %.2f x"
                 " (goal: at most 1 x; %.3f s against %.3f s)\n",
                 high, b.display / b.collect, b.display, b.collect);
@@ -422,10 +454,14 @@ void summary(const bench_timing::TimingReporter&)
 int main(int argc, char** argv)
 {
     // The writing of a plot file's lines, counted by callgrind from
-    // BM_CountedInstructions: --write-lines <plot file> <new file>.
-    if (argc == 4 && std::string_view(argv[1]) == "--write-lines") {
+    // BM_CountedInstructions: --write-lines (fprintf) or --fputs-lines
+    // <plot file> <new file>.
+    if (argc == 4 && (argv[1] == std::string_view(kByFprintf.option) || argv[1] == std::string_view(kByFputs.option))) {
         const std::vector<std::string> lines = lines_of(file_text(argv[2]));
-        write_by_lines(lines, argv[3]);
+        if (argv[1] == std::string_view(kByFprintf.option))
+            write_by_lines(lines, argv[3]);
+        else
+            write_by_fputs(lines, argv[3]);
         return 0;
     }
     benchmark::Initialize(&argc, argv);

@@ -79,10 +79,16 @@ void kiro::COTIND(int ci)
         return;
     State& s = state();
     s.p.colour_index = ci;
-    const Slot* slot = detail::current_slot();
+    Slot* slot = detail::current_slot();
     if (slot != nullptr && (slot->b & kCapColourTable) != 0) {
+        // A device that keeps its colour index is not sent the same again.
+        const bool keeps = (slot->a & kCapKeepsColour) != 0;
+        if (keeps && slot->colour_sent == ci)
+            return;
         const std::int32_t index[1] = {ci};
         INSOPS(11, 0, std::span<const std::int32_t>(index));
+        if (keeps && detail::current_slot() == slot)
+            slot->colour_sent = ci;
         return;
     }
     const std::array<int, 8>& pens = slot != nullptr ? slot->pens : detail::kDefaultPens;

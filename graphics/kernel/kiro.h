@@ -114,6 +114,11 @@
 //   A bit 1  device text and device font-0 runs (7.1, 7.2)
 //   A bit 2  arcs (4.5)              A bit 5  erase by redraw (13.3)
 //   A bit 7  highlight (13.4)        A bit 8  text extent ('J')
+//   A bit 9  keeps the window and viewport it was last sent (4.8-4.11)
+//            until it is sent others, through segments and pages
+//   A bit 10 keeps the colour index it was sent (11.0) through a segment
+//            until a clear (8.4) or a colour table (11.1) comes: the same
+//            index sent again there changes nothing
 //   B bit 0  colour table (11.0, 11.1) rather than pens (8.3)
 //   B bit 1  accepts pattern rows 11.6     B bit 2 fills rows itself (11.8)
 //   B bit 3  fills pattern polygons        B bit 4 hatches polygons
@@ -135,8 +140,11 @@
 // 4.4, 4.6 and 4.7 values read back with their sign.
 //
 // What the kernel keeps for the drivers: attributes are sent only when they
-// change; window and viewport go at each segment begin and the window again
-// when it changes inside a segment; points are window coordinates, so a
+// change (a colour index to a device that keeps it, A bit 10, only when
+// it differs from the one last sent in the segment); window and viewport
+// go at each segment begin (to a device that keeps them, A bit 9, only
+// those that differ from what it was last sent)
+// and the window again when it changes inside a segment; points are window coordinates, so a
 // driver maps window to viewport itself; a device is closed with 8.4 255,
 // then DRVCLS.
 // =============================================================================
@@ -169,6 +177,8 @@ inline constexpr std::uint32_t kCapArcs = 1u << 2;
 inline constexpr std::uint32_t kCapEraseByRedraw = 1u << 5;
 inline constexpr std::uint32_t kCapHighlight = 1u << 7;
 inline constexpr std::uint32_t kCapTextExtent = 1u << 8;
+inline constexpr std::uint32_t kCapKeepsFrame = 1u << 9;
+inline constexpr std::uint32_t kCapKeepsColour = 1u << 10;
 inline constexpr std::uint32_t kCapColourTable = 1u << 0;  // word B
 inline constexpr std::uint32_t kCapPatternRows = 1u << 1;
 inline constexpr std::uint32_t kCapFillsRows = 1u << 2;

@@ -164,35 +164,6 @@ void kiro::detail::LINOUT()
 
 void kiro::detail::LINOUT(PointRun& run) { line_out(run); }
 
-void kiro::detail::LINOUT_UNCLIPPED(PointRun& run)
-{
-    State& s = state();
-    Transformation& t = s.t;
-    Primitives& p = s.p;
-    assert(t.clipping == 0 && s.hidden_on != 1 && (p.relative == 0 || p.relative == 1) &&
-           "only a move or draw that nothing clips or collects takes the short way");
-    Vector work = p.work;
-    if (t.matrix_set != 0)
-        work = VECMUL(work, t.m);
-    if (p.relative == 1)
-        for (std::size_t k = 0; k < 4; ++k)
-            work[k] += t.transformed[k];
-    if (p.line_type != 0) {
-        if (p.position_pending != 0)
-            run.add(1, divided(t.transformed));
-        if (p.line_type != p.line_type_sent) {
-            run.send();
-            INSSUB(8, 1, static_cast<std::uint32_t>(p.line_type));
-            p.line_type_sent = p.line_type;
-        }
-        run.add(3, divided(work));
-        p.position_pending = 0;
-    }
-    t.transformed = work;
-    if (p.line_type == 0)
-        p.position_pending = 1;
-}
-
 namespace {
 
 // Whether every point of a polyline lies inside the clipping limits: then

@@ -64,6 +64,22 @@ std::string registered_id(int code)
     return "D" + std::string(3 - id.size(), '0') + id;
 }
 
+// The instruction word about to be sent makes the kernel forget what it
+// noted the device holds: the window or viewport (a replayed segment sends
+// them), or the colour index (a segment's begin or end, a clear, a pen, a
+// colour or a colour table).
+void forget_what_the_device_holds(kiro::detail::Slot& slot, std::uint32_t word)
+{
+    const std::uint32_t opcode = word & 15u;
+    const std::uint32_t sub_code = (word >> 4) & 15u;
+    if (opcode == 4 && (sub_code == 8 || sub_code == 9))
+        slot.viewport_known = false;
+    else if (opcode == 4 && (sub_code == 10 || sub_code == 11))
+        slot.window_known = false;
+    else if (opcode == 10 || opcode == 11 || (opcode == 8 && (sub_code == 3 || sub_code == 4)))
+        slot.colour_sent = -1;
+}
+
 void send_to_engine_or_device()
 {
     State& s = state();
@@ -268,6 +284,19 @@ void kiro::SNDINS()
 {
     State& s = state();
     bool storing_stopped = false;
+    if (s.slot > 0) {
+        // The dummy device takes every instruction and does nothing with
+        // it: a DISPLAY in batch sends it all its picture.
+        if (s.current_type == kDummyType && ((!s.engine.recording && !s.engine.recording_live) || !s.engine.entry)) {
+            s.block.status = 0;
+            return;
+        }
+        // What a device that keeps its frame or colour was sent: an
+        // instruction that may change it makes the kernel forget it.
+        detail::Slot& slot = s.slots[static_cast<std::size_t>(s.slot - 1)];
+        if ((slot.a & (kCapKeepsFrame | kCapKeepsColour)) != 0)
+            forget_what_the_device_holds(slot, s.block.words[0]);
+    }
     while (s.slot > 0) {
         s.block.status = 0;
         send_to_engine_or_device();

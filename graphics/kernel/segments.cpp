@@ -106,13 +106,16 @@ void kiro::BGNPIC(int n)
         return;
     State& s = state();
     detail::Transformation& t = s.t;
+    // The hidden-line collection hears of the frame at each segment: it is
+    // then sent whether it changed or not.
+    const bool only_changed = s.hidden_on != 1;
     bool sent = false;
     if (t.viewport_set != 0) {
-        INSOPS(4, 9, std::span<const float>(t.viewport));
+        detail::send_viewport(only_changed);
         sent = true;
     }
     if (t.window_dimension != 0) {
-        INSOPS(4, 11, std::span<const float>(t.window));
+        detail::send_window(only_changed);
         sent = true;
     }
     if (sent && s.hidden_on == 1)

@@ -4,6 +4,7 @@
 #include "graphics/kernel/kiro.h"
 
 #include <array>
+#include <cassert>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -34,6 +35,18 @@ struct Slot {
     std::array<int, 8> pens = kDefaultPens;
     std::array<bool, 8> hatch_sent{};    // styles 3-10
     std::array<bool, 8> pattern_sent{};  // patterns 3-10
+    // The window and viewport (width, centre x, height, centre y, depth,
+    // centre z) last sent to a device that keeps them (kCapKeepsFrame),
+    // while the kernel knows them: a window or viewport sent any other way
+    // makes the kernel forget it.
+    std::array<float, 6> window_sent{};
+    std::array<float, 6> viewport_sent{};
+    bool window_known = false;
+    bool viewport_known = false;
+    // The colour index last sent in the open segment to a device that
+    // keeps it (kCapKeepsColour); -1 when not known. A segment's begin or
+    // end, a clear, a pen and any other colour instruction forget it.
+    int colour_sent = -1;
 };
 
 using Matrix = std::array<float, 16>;  // 4 x 4 by columns: row i, column j at 4 j + i
@@ -374,8 +387,37 @@ private:
 };
 void LINOUT(PointRun& run);  // LINOUT with its moves and draws gathered into the run
 // The same for an absolute or relative move or draw while nothing clips
-// and no hidden lines are collected: only what LINOUT does then.
-void LINOUT_UNCLIPPED(PointRun& run);
+// and no hidden lines are collected: only what LINOUT does then. Inline:
+// the strokes of a text and the points of a polyline each take it.
+inline void LINOUT_UNCLIPPED(PointRun& run)
+{
+    State& s = state();
+    Transformation& t = s.t;
+    Primitives& p = s.p;
+    assert(t.clipping == 0 && s.hidden_on != 1 && (p.relative == 0 || p.relative == 1) &&
+           "only a move or draw that nothing clips or collects takes the short way");
+    Vector work = p.work;
+    if (t.matrix_set != 0)
+        work = VECMUL(work, t.m);
+    if (p.relative == 1)
+        for (std::size_t k = 0; k < 4; ++k)
+            work[k] += t.transformed[k];
+    const auto divided = [](const Vector& v) { return std::array<float, 3>{v[0] / v[3], v[1] / v[3], v[2] / v[3]}; };
+    if (p.line_type != 0) {
+        if (p.position_pending != 0)
+            run.add(1, divided(t.transformed));
+        if (p.line_type != p.line_type_sent) {
+            run.send();
+            INSSUB(8, 1, static_cast<std::uint32_t>(p.line_type));
+            p.line_type_sent = p.line_type;
+        }
+        run.add(3, divided(work));
+        p.position_pending = 0;
+    }
+    t.transformed = work;
+    if (p.line_type == 0)
+        p.position_pending = 1;
+}
 void ARCGEN(float angle, float radius, int visibility);
 int ARCBOX(float angle, float radius, float cos_angle, float sin_angle);
 
@@ -401,6 +443,11 @@ void DRV000(int function_code);
 // instruction as its words, compressed moves and draws with every
 // coordinate restored.
 std::vector<std::vector<std::uint32_t>> RECEXP(std::span<const std::uint32_t> recorded);
+
+// Window and viewport to the current device: sent with INSOPS unless the
+// device keeps what it was last sent and that was this (only_changed).
+void send_window(bool only_changed);
+void send_viewport(bool only_changed);
 
 // Segments and tools
 void UPDSND(int v);

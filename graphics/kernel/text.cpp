@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,22 @@ constexpr float kDegrees = 0.017453292f;
 
 enum class RunEnd { Full, Return, NewLine, End, Error };
 
+// A run of at most kRun codes, held in place: a text is read a run at a
+// time, and a plot reads many short texts.
+class Run {
+public:
+    void clear() { size_ = 0; }
+    void push_back(int code) { codes_[size_++] = code; }
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    int operator[](std::size_t k) const { return codes_[k]; }
+    operator std::span<const int>() const { return {codes_.data(), size_}; }
+
+private:
+    std::array<int, kRun> codes_;  // the first size_ are the run's; the rest are never read
+    std::size_t size_ = 0;
+};
+
 // The effective stroke font: 0-7, a higher number draws as font 0.
 int stroke_font()
 {
@@ -33,14 +50,14 @@ bool proportional() { return state().text.mode == 1 && stroke_font() > 0; }
 
 // Reads the characters of a text as runs of at most 80 codes.
 struct Reader {
-    const std::vector<int>& codes;
+    std::span<const int> codes;
     bool commands;  // escape commands are read (texts, not numbers)
     bool report;    // errors are raised (not while only measuring)
     std::size_t next = 0;
     bool upper = true;
     int zeros = 0;
 
-    RunEnd run(std::vector<int>& out)
+    RunEnd run(Run& out)
     {
         const Text& tx = state().text;
         out.clear();
@@ -93,7 +110,7 @@ struct Reader {
     }
 };
 
-float run_length(const std::vector<int>& run)
+float run_length(std::span<const int> run)
 {
     const State& s = state();
     const float w = s.p.char_width;
@@ -194,7 +211,7 @@ void step_into(kiro::detail::PointRun& run, float dx, float dy, int pen)
     kiro::detail::LINOUT_UNCLIPPED(run);
 }
 
-void device_font0(const std::vector<int>& run)
+void device_font0(std::span<const int> run)
 {
     State& s = state();
     Text& tx = s.text;
@@ -230,7 +247,7 @@ void device_font0(const std::vector<int>& run)
     step(length * tx.c, length * tx.s, 0);
 }
 
-void stroke_run(const std::vector<int>& run)
+void stroke_run(std::span<const int> run)
 {
     State& s = state();
     const Text& tx = s.text;
@@ -278,7 +295,7 @@ void stroke_run(const std::vector<int>& run)
 
 // Device characters: with clipping, only the continuous part of the run
 // whose cells are inside is sent.
-void TXTDEV(const std::vector<int>& run)
+void TXTDEV(std::span<const int> run)
 {
     State& s = state();
     Text& tx = s.text;
@@ -358,13 +375,13 @@ void TXTDEV(const std::vector<int>& run)
 }
 
 // The length of the longest line and the number of lines.
-void TXTEXT(const std::vector<int>& codes, bool commands, float& longest, int& lines)
+void TXTEXT(std::span<const int> codes, bool commands, float& longest, int& lines)
 {
     const State& s = state();
     const float f1 = proportional() ? s.text.f1 / 0.7f : s.text.f1;
     const float gap = (1.0f - f1) * s.p.char_width;
     Reader reader{codes, commands, false};
-    std::vector<int> run;
+    Run run;
     float line = 0;
     longest = 0;
     lines = 1;
@@ -384,7 +401,7 @@ void TXTEXT(const std::vector<int>& codes, bool commands, float& longest, int& l
     }
 }
 
-void TXTOUT(const std::vector<int>& codes, bool commands)
+void TXTOUT(std::span<const int> codes, bool commands)
 {
     State& s = state();
     const Text& tx = s.text;
@@ -401,7 +418,7 @@ void TXTOUT(const std::vector<int>& codes, bool commands)
     float line_x = s.t.current[0];
     float line_y = s.t.current[1];
     Reader reader{codes, commands, true};
-    std::vector<int> run;
+    Run run;
     for (bool going = true; going;) {
         const RunEnd end = reader.run(run);
         if (!run.empty()) {
@@ -582,7 +599,7 @@ void kiro::CHARA(std::span<const int> codes, int n)
     set_argument(2);
     if (!ARGCHK(n, 0, static_cast<int>(codes.size())))
         return;
-    TXTOUT(std::vector<int>(codes.begin(), codes.begin() + n), true);
+    TXTOUT(codes.first(static_cast<std::size_t>(n)), true);
 }
 
 void kiro::CHARC(std::string_view text)
@@ -767,7 +784,7 @@ void kiro::DATCXC(std::string_view text, float& length, int& lines)
     const float to_ndc_y = vp[2] / win[2];
     const std::array<float, 2> u = up_vector();
     Reader reader{codes, true, false};
-    std::vector<int> run;
+    Run run;
     float line = 0;
     length = 0;
     lines = 1;

@@ -6,6 +6,7 @@
 #include "graphics/kernel/state.h"
 
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -48,6 +49,50 @@ std::array<float, 3> divided(const Vector& v) { return {v[0] / v[3], v[1] / v[3]
 
 void kiro::detail::reset_transformation() { state().t = Transformation{}; }
 
+namespace {
+
+// The same six values, to the bit: a driver must see every change.
+bool same_frame(const std::array<float, 6>& a, const std::array<float, 6>& b)
+{
+    return std::memcmp(a.data(), b.data(), sizeof a) == 0;
+}
+
+// Sends the window (sub-code 11) or the viewport (9) held in `frame` to the
+// current device; a device that keeps them gets them only when they changed
+// since they were last sent, where only_changed says so.
+void send_frame(int sub_code, const std::array<float, 6>& frame, bool only_changed,
+                std::array<float, 6> kiro::detail::Slot::*sent, bool kiro::detail::Slot::*known)
+{
+    // A free slot keeps nothing: its capability words are clear.
+    kiro::detail::State& s = state();
+    kiro::detail::Slot* slot = s.slot > 0 ? &s.slots[static_cast<std::size_t>(s.slot - 1)] : nullptr;
+    if (slot == nullptr || (slot->a & kiro::kCapKeepsFrame) == 0) {
+        kiro::INSOPS(4, sub_code, std::span<const float>(frame));
+        return;
+    }
+    if (only_changed && slot->*known && same_frame(slot->*sent, frame))
+        return;
+    kiro::INSOPS(4, sub_code, std::span<const float>(frame));
+    // The send made the kernel forget what the device holds; the error hook
+    // of a failed send may have made another device current.
+    if (kiro::detail::current_slot() == slot) {
+        slot->*sent = frame;
+        slot->*known = true;
+    }
+}
+
+}  // namespace
+
+void kiro::detail::send_window(bool only_changed)
+{
+    send_frame(11, state().t.window, only_changed, &Slot::window_sent, &Slot::window_known);
+}
+
+void kiro::detail::send_viewport(bool only_changed)
+{
+    send_frame(9, state().t.viewport, only_changed, &Slot::viewport_sent, &Slot::viewport_known);
+}
+
 void kiro::WINDW(std::span<const float, 4> w)
 {
     if (!ENTCHK(kWINDW, -1))
@@ -63,7 +108,7 @@ void kiro::WINDW(std::span<const float, 4> w)
         s.p.char_height = std::fabs(t.limits[3] - t.limits[2]) * 0.025f;
     }
     if (s.open_segment != 0) {
-        INSOPS(4, 11, std::span<const float>(t.window));
+        detail::send_window(false);
         if (s.hidden_on == 1)
             detail::sink().HIDSCL();
     }

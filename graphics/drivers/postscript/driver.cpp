@@ -39,8 +39,6 @@ constexpr int kCapabilityB = 683;
 constexpr int kPredefinedGrey = 24;
 constexpr int kPredefinedColour = 672;
 
-using kirodrv::round_tenth;
-
 // --- Mapping ----------------------------------------------------------------------
 
 void compute_mapping()
@@ -69,7 +67,15 @@ void flush_fills();
 void widen_short_segment()
 {
     State& s = state();
-    kirodrv::widen_short_segment(s.points[0].x, s.points[0].y, s.points[1].x, s.points[1].y, s.width);
+    PathPoint& a = s.points[0];
+    PathPoint& b = s.points[1];
+    Point from = {a.x, a.y};
+    Point to = {b.x, b.y};
+    kirodrv::widen_short_segment(from.x, from.y, to.x, to.y, s.width);
+    if (from.x != a.x || from.y != a.y || to.x != b.x || to.y != b.y) {
+        a = path_point(from);
+        b = path_point(to);
+    }
 }
 
 void flush(int flag)
@@ -86,8 +92,7 @@ void flush(int flag)
     // Every point of a path is rounded to a tenth: its numbers are steps.
     PathText text;
     if (starts) {
-        text.step(s.points[0].x, 0.0);
-        text.step(s.points[0].y, 0.0);
+        text.steps(s.points[0], PathPoint{});
         text.word("KrS ");
     }
     if (s.line_type != 2 || s.in_polygon) {
@@ -98,8 +103,7 @@ void flush(int flag)
     switch (s.mode) {
     case PathMode::relative:
         text.break_after(60);
-        text.step(s.points[0].x, s.last_written.x);
-        text.step(s.points[0].y, s.last_written.y);
+        text.steps(s.points[0], s.last_written);
         text.line("KrR");
         break;
     case PathMode::polygon_start:
@@ -127,7 +131,7 @@ void draw_to(Point point)
     if (s.pen == Pen::drawing) {
         if (s.points.size() >= kPathPoints) {
             const bool stroke = s.line_type == 2 || s.path_points > kStrokeAfter;
-            const Point last = s.points.back();
+            const PathPoint last = s.points.back();
             flush(stroke ? 1 : 0);
             s.mode = stroke ? PathMode::new_path : PathMode::continuation;
             s.points.push_back(last);
@@ -147,9 +151,9 @@ void draw_to(Point point)
             flush(1);
             s.mode = PathMode::new_path;
         }
-        s.points.push_back({round_tenth(s.current.x), round_tenth(s.current.y)});
+        s.points.push_back(rounded_point(s.current.x, s.current.y));
     }
-    s.points.push_back({round_tenth(point.x), round_tenth(point.y)});
+    s.points.push_back(rounded_point(point.x, point.y));
     s.pen = Pen::drawing;
 }
 
@@ -300,11 +304,21 @@ void fill_pattern()
     put(user ? "Fudf^" : "Fpdf^");
 }
 
+// The values of a path's points, without their tenths.
+std::vector<Point> values_of(const std::vector<PathPoint>& points)
+{
+    std::vector<Point> values;
+    values.reserve(points.size() + 1);
+    for (const PathPoint& p : points)
+        values.push_back({p.x, p.y});
+    return values;
+}
+
 // Whether the points of a polygon (its first point not repeated) outline it
 // without crossing or folding back.
-bool simple(const std::vector<Point>& points)
+bool simple(const std::vector<PathPoint>& points)
 {
-    std::vector<Point> ring = points;
+    std::vector<Point> ring = values_of(points);
     if (ring.back().x != ring.front().x || ring.back().y != ring.front().y)
         ring.push_back(ring.front());
     return kirodrv::simple_outline(ring);
@@ -319,9 +333,9 @@ void flush_fills()
     State& s = state();
     if (s.fills.empty())
         return;
-    std::vector<std::vector<Point>> fills = std::move(s.fills);
+    std::vector<std::vector<PathPoint>> fills = std::move(s.fills);
     s.fills.clear();
-    std::vector<Point> points = std::move(s.points);
+    std::vector<PathPoint> points = std::move(s.points);
     const PathMode mode = s.mode;
     const bool in_polygon = s.in_polygon;
     const Pen pen = s.pen;
@@ -333,8 +347,8 @@ void flush_fills()
         flush(1);
     } else {
         for (std::size_t k = 0; k < fills.size(); ++k) {
-            std::vector<Point>& ring = fills[k];
-            if (kirodrv::twice_area(ring) < 0.0)
+            std::vector<PathPoint>& ring = fills[k];
+            if (kirodrv::twice_area(values_of(ring)) < 0.0)
                 std::reverse(ring.begin() + 1, ring.end());
             if (k == 0) {
                 s.mode = PathMode::polygon_start;
@@ -420,17 +434,17 @@ void polygon_point(Point point)
 {
     State& s = state();
     if (s.points.size() >= kPathPoints) {
-        const Point last = s.points.back();
+        const PathPoint last = s.points.back();
         flush_fills();
         flush(0);
         s.mode = PathMode::polygon_continuation;
         s.points.push_back(last);
     }
     if (s.points.empty() && s.mode == PathMode::polygon_start) {
-        s.points.push_back({round_tenth(s.current.x), round_tenth(s.current.y)});
+        s.points.push_back(rounded_point(s.current.x, s.current.y));
         s.polygon_box.grow(s.current.x, s.current.y);
     }
-    s.points.push_back({round_tenth(point.x), round_tenth(point.y)});
+    s.points.push_back(rounded_point(point.x, point.y));
     s.polygon_box.grow(point.x, point.y);
 }
 
@@ -613,7 +627,10 @@ void open_document(kiro::DriverBlock& block)
     s.output.fd = std::max({variant, option[1], 1});
     s.national = std::clamp(block.param(3) % 256, 0, 11);
     block.set_param(4, kiro::kKindPlotFile);
-    block.set_param(5, 0);
+    // The window and viewport stay as they were last sent, through segments
+    // and pages, and a colour index sent again inside a segment finds it
+    // written already: the kernel need not send them again unchanged.
+    block.set_param(5, static_cast<std::int32_t>(kiro::kCapKeepsFrame | kiro::kCapKeepsColour));
     block.set_param(6, kCapabilityB);
 
     const kirodrv::PageFrame frame = kirodrv::page_frame(option);

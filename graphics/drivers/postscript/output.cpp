@@ -215,22 +215,20 @@ constexpr std::array<SteppedText, 2 * kTabledSteps + 1> kStepTexts = [] {
     return texts;
 }();
 
-// A coordinate's tenths, when tenths_of takes it.
-struct Tenths {
-    long long value = 0;
-    bool whole = false;
-};
-Tenths tenths(double coordinate)
-{
-    Tenths t;
-    t.whole = tenths_of(coordinate, t.value);
-    return t;
-}
-
 // Words longer than this go to the output directly.
 constexpr std::size_t kLongestWord = 32;
 
 }  // namespace
+
+PathPoint path_point(Point point)
+{
+    PathPoint p;
+    p.x = point.x;
+    p.y = point.y;
+    tenths_of(point.x, p.tx);
+    tenths_of(point.y, p.ty);
+    return p;
+}
 
 PathText::PathText() : column_(state().column) {}
 
@@ -262,10 +260,27 @@ inline void PathText::add_tenths_step(long long step)
 
 void PathText::add_untabled_step(long long step)
 {
-    const SteppedText t = stepped_text(step);
-    std::memcpy(text_ + used_, t.text, sizeof t.text);
-    used_ += t.size;
-    column_ += static_cast<int>(t.size);
+    // What stepped_text makes, written backwards in place and copied as the
+    // table's texts are, 16 characters at once: a relative move between
+    // two texts is often past the table.
+    char text[32];
+    char* const end = text + 16;
+    char* first = end - 1;
+    *first = ' ';
+    const auto magnitude = static_cast<std::uint64_t>(step < 0 ? -step : step);
+    const auto whole = static_cast<std::uint32_t>(magnitude / 10 % 1000000);
+    const auto tenth = static_cast<std::uint32_t>(magnitude % 10);
+    if (tenth != 0) {
+        *--first = static_cast<char>('0' + tenth);
+        *--first = '.';
+    }
+    first = digits_before(first, whole);
+    if (step < 0 && (whole != 0 || tenth != 0))
+        *--first = '-';
+    const auto size = static_cast<std::size_t>(end - first);
+    std::memcpy(text_ + used_, first, 16);
+    used_ += size;
+    column_ += static_cast<int>(size);
 }
 
 void PathText::add_difference(double difference)
@@ -273,6 +288,21 @@ void PathText::add_difference(double difference)
     finish();
     put_real(difference, 1);
     column_ = state().column;
+}
+
+inline void PathText::add_step(long long to, long long from, bool whole, double difference)
+{
+    if (whole) [[likely]]
+        add_tenths_step(to - from);
+    else
+        add_difference(difference);
+}
+
+void PathText::steps(const PathPoint& to, const PathPoint& from)
+{
+    make_room();
+    add_step(to.tx, from.tx, to.whole_x() && from.whole_x(), to.x - from.x);
+    add_step(to.ty, from.ty, to.whole_y() && from.whole_y(), to.y - from.y);
 }
 
 void PathText::step(double to, double from)
@@ -288,29 +318,12 @@ void PathText::step(double to, double from)
         add_difference(to - from);
 }
 
-void PathText::steps_back(std::span<const Point> points)
+void PathText::steps_back(std::span<const PathPoint> points)
 {
-    if (points.size() < 2)
-        return;
-    // Each point is the end of one step and the start of the next: its
-    // tenths are taken once, not once a step.
-    Tenths to_x = tenths(points.back().x);
-    Tenths to_y = tenths(points.back().y);
-    for (std::size_t i = points.size() - 1; i > 0; --i) {
-        make_room();
-        const Tenths from_x = tenths(points[i - 1].x);
-        const Tenths from_y = tenths(points[i - 1].y);
-        if (to_x.whole && from_x.whole)
-            add_tenths_step(to_x.value - from_x.value);
-        else
-            add_difference(points[i].x - points[i - 1].x);
-        if (to_y.whole && from_y.whole)
-            add_tenths_step(to_y.value - from_y.value);
-        else
-            add_difference(points[i].y - points[i - 1].y);
+    // Each point carries its tenths: a step is their difference.
+    for (std::size_t i = points.size(); i-- > 1;) {
+        steps(points[i], points[i - 1]);
         break_after(63);
-        to_x = from_x;
-        to_y = from_y;
     }
 }
 
@@ -375,10 +388,19 @@ void put_step(double to, double from)
     text.step(to, from);
 }
 
-void put_steps_back(std::span<const Point> points)
+void put_steps_back(std::span<const PathPoint> points)
 {
     PathText text;
     text.steps_back(points);
+}
+
+void put_steps_back(std::span<const Point> points)
+{
+    std::vector<PathPoint> path;
+    path.reserve(points.size());
+    for (const Point& point : points)
+        path.push_back(path_point(point));
+    put_steps_back(path);
 }
 
 void put_hex_byte(int byte)

@@ -4,6 +4,7 @@
 #include "graphics/drivers/common/kirodrv.h"
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -21,6 +22,38 @@ inline constexpr int kFonts = 20;
 inline constexpr int kWriteError = kirodrv::kWriteError;
 
 using kirodrv::Point;
+
+// A point of a path in dots with its tenths: the path's numbers are steps
+// between its points, each the difference of their tenths where both are
+// whole (below 1e9 dots), else put_real of the difference of the values.
+struct PathPoint {
+    double x = 0.0, y = 0.0;
+    long long tx = 0, ty = 0;  // the tenths x and y round to, where they are whole
+    bool whole_x() const { return std::fabs(x) < 1e9; }
+    bool whole_y() const { return std::fabs(y) < 1e9; }
+};
+// A point rounded to a tenth (round_tenth), with its tenths; inline, as
+// every point of a page is made so.
+PathPoint path_point(Point point);
+inline PathPoint rounded_point(double x, double y)
+{
+    // round_tenth and its tenths at once: below 1e10 tenths the truncated
+    // tenths are the ones the rounded value rounds to, and they are whole.
+    const double sx = x * 10.0 + (x < 0.0 ? -0.5 : 0.5);
+    const double sy = y * 10.0 + (y < 0.0 ? -0.5 : 0.5);
+    if (std::fabs(sx) < 1e10 && std::fabs(sy) < 1e10) [[likely]] {
+        PathPoint p;
+        p.tx = static_cast<long long>(sx);
+        p.ty = static_cast<long long>(sy);
+        p.x = std::copysign(static_cast<double>(p.tx), sx) / 10.0;
+        p.y = std::copysign(static_cast<double>(p.ty), sy) / 10.0;
+        return p;
+    }
+    return path_point({kirodrv::round_tenth(x), kirodrv::round_tenth(y)});
+}
+// A point as it stands (a rounded one, or one moved off the tenths by the
+// widening of a short segment), with the tenths it rounds to.
+PathPoint path_point(Point point);
 
 enum class PathMode { none, new_path, continuation, relative, polygon_start, polygon_continuation };
 enum class Pen { up, drawing, text };
@@ -68,10 +101,10 @@ struct State {
     Point current, second, third;
 
     // Paths.
-    std::vector<Point> points;  // at most 100
+    std::vector<PathPoint> points;  // at most 100
     PathMode mode = PathMode::none;
     int path_points = 0;
-    Point last_written;
+    PathPoint last_written;
     bool raster_pending = false;
     std::size_t raster_bytes = 0;  // packed bytes since the last PsS
     Pen pen = Pen::up;
@@ -99,7 +132,7 @@ struct State {
     // are filled as one path, so that a reader that smooths edges draws no
     // seam where they meet (an element filled as two triangles, the
     // visible pieces of one); one alone is written as any polygon is.
-    std::vector<std::vector<Point>> fills;
+    std::vector<std::vector<PathPoint>> fills;
 
     // Colour table: R, G, B 0-255 per entry.
     std::array<std::array<int, 3>, 256> rgb{};
@@ -133,6 +166,7 @@ void put_step(double to, double from);  // put_real(to - from, 1) of two coordin
 // put_step from the point before it, x then y, with a line feed after each
 // pair that leaves the column past 63.
 void put_steps_back(std::span<const Point> points);
+void put_steps_back(std::span<const PathPoint> points);
 // A path's words and numbers as put_step, put_steps_back, put_int, put and
 // put_line write them, gathered here and handed to the output a stretch at
 // a time rather than a call a number: a page is mostly paths. The column is
@@ -146,7 +180,8 @@ public:
     ~PathText() { finish(); }
 
     void step(double to, double from);
-    void steps_back(std::span<const Point> points);
+    void steps(const PathPoint& to, const PathPoint& from);  // the step in x, then in y
+    void steps_back(std::span<const PathPoint> points);
     void integer(long value);
     void word(std::string_view letters);  // a word without '^' or a line end
     void line(std::string_view letters);  // the same, then a line end
@@ -158,6 +193,8 @@ private:
     void add_tenths_step(long long step);
     [[gnu::noinline]] void add_untabled_step(long long step);  // the rare step past the table
     void add_difference(double difference);  // put_real(difference, 1)
+    // A step from whole tenths where whole, else put_real of the difference.
+    void add_step(long long to, long long from, bool whole, double difference);
 
     static constexpr std::size_t kStretch = 480;
     char text_[kStretch + 64];  // a stretch, then the longest single addition

@@ -41,6 +41,57 @@ TEST_F(ColoursTest, IndexOnAColourTableDevice)
     EXPECT_THAT(codes(), ElementsAre(113));
 }
 
+// A device that keeps its colour index is sent an index once a segment
+// while it stays the same, and again after anything that may have made it
+// write or change its colour: a colour table, a segment's end and begin. A
+// device that does not keep it gets every index.
+TEST_F(ColoursTest, AColourKeepingDeviceGetsAnUnchangedIndexOnceASegment)
+{
+    for (const bool keeps : {true, false}) {
+        SCOPED_TRACE(keeps ? "keeps its colour" : "does not");
+        kirotest::CaptureDriver colours;
+        colours.a = keeps ? kiro::kCapKeepsColour : 0u;
+        colours.b = kiro::kCapColourTable;
+        open(colours, 90);
+        kiro::BGNPIC(1);
+        colours.clear();
+        const auto indexes = [&colours] {
+            std::vector<std::string> sent;
+            for (const std::string& instruction : colours.instructions())
+                if (instruction.starts_with("11.0 ") || instruction.starts_with("10 ") || instruction == "8.4 0")
+                    sent.push_back(instruction);
+            colours.clear();
+            return sent;
+        };
+        kiro::COTIND(3);
+        kiro::COTIND(3);
+        kiro::LINE(0.5f, 0.5f, 1);
+        kiro::COTIND(3);
+        kiro::COTIND(4);
+        kiro::COTIND(4);
+        if (keeps) {
+            EXPECT_THAT(indexes(), ElementsAre("11.0 3", "11.0 4"));
+        } else {
+            EXPECT_THAT(indexes(), ElementsAre("11.0 3", "11.0 3", "11.0 3", "11.0 4", "11.0 4"));
+        }
+
+        kiro::COTRGB(4, std::array<float, 1>{1.0f}, std::array<float, 1>{0.0f}, std::array<float, 1>{0.0f}, 1);
+        kiro::COTIND(4);
+        kiro::ENDPIC();
+        kiro::BGNPIC(2);
+        kiro::COTIND(4);
+        kiro::COTIND(4);
+        if (keeps) {
+            EXPECT_THAT(indexes(), ElementsAre("11.0 4", "10 0", "10 2", "11.0 4"));
+        } else {
+            EXPECT_THAT(indexes(), ElementsAre("11.0 4", "10 0", "10 2", "11.0 4", "11.0 4"));
+        }
+        kiro::ENDPIC();
+        kiro::RLSDEV(90);
+    }
+    EXPECT_TRUE(errors.empty());
+}
+
 TEST_F(ColoursTest, DefinitionsOnAPenDeviceChangeThePensOfIndexesZeroToSeven)
 {
     open_device(false);

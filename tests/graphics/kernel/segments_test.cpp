@@ -375,6 +375,81 @@ TEST_F(SegmentTest, SegmentRoutinesSendTheirWordsInOrder)
     EXPECT_EQ(kiro::detail::state().p.pick_sensitivity, 1);
 }
 
+// A device that keeps the window and viewport it was sent gets them at a
+// segment's begin only when they differ from what it was last sent; one
+// sent any other way, a device that does not keep them, and the hidden-line
+// collection, which hears of the frame at each segment, get them every time.
+TEST_F(SegmentTest, AFrameKeepingDeviceGetsTheFrameAtASegmentOnlyWhenItChanged)
+{
+    const float w1[4] = {0, 2, 0, 1};
+    const float w2[4] = {0, 4, 0, 1};
+    const float v[4] = {0, 0.5f, 0, 0.5f};
+    const auto frames = [](const CaptureDriver& device) {
+        std::vector<std::string> sent;
+        for (const std::string& instruction : device.instructions())
+            if (instruction.starts_with("4.9 ") || instruction.starts_with("4.11 "))
+                sent.push_back(instruction);
+        return sent;
+    };
+    const auto segment = [](int n) {
+        kiro::BGNPIC(n);
+        kiro::ENDPIC();
+    };
+    for (const bool keeps : {true, false}) {
+        SCOPED_TRACE(keeps ? "keeps its frame" : "forgets its frame");
+        CaptureDriver device;
+        device.a = keeps ? kiro::kCapKeepsFrame : 0u;
+        open(device, 90);
+        kiro::WINDW(w1);
+        kiro::VPORT(v);
+        device.clear();
+        segment(1);
+        segment(2);
+        const std::string first_window = "4.11 2 1 1 0.5 1 0.5";
+        const std::string viewport = "4.9 0.5 0.25 0.5 0.25 1 0.5";
+        if (keeps) {
+            EXPECT_THAT(frames(device), ElementsAre(viewport, first_window));
+        } else {
+            EXPECT_THAT(frames(device), ElementsAre(viewport, first_window, viewport, first_window));
+        }
+
+        // A new window inside a segment is sent there; back to the first
+        // outside one, it is sent again at the next segment.
+        device.clear();
+        kiro::BGNPIC(3);
+        kiro::WINDW(w2);
+        kiro::ENDPIC();
+        kiro::WINDW(w1);
+        segment(4);
+        const std::string second_window = "4.11 4 2 1 0.5 1 0.5";
+        if (keeps) {
+            EXPECT_THAT(frames(device), ElementsAre(second_window, first_window));
+        } else {
+            EXPECT_THAT(frames(device), ElementsAre(viewport, first_window, second_window, viewport, first_window));
+        }
+
+        // A window sent by other means leaves what the device holds unknown.
+        device.clear();
+        kiro::INSOPS(4, 11, std::span<const float>(std::array<float, 6>{8, 4, 8, 4, 1, 0.5f}));
+        segment(5);
+        const std::string sent_otherwise = "4.11 8 4 8 4 1 0.5";
+        if (keeps) {
+            EXPECT_THAT(frames(device), ElementsAre(sent_otherwise, first_window));
+        } else {
+            EXPECT_THAT(frames(device), ElementsAre(sent_otherwise, viewport, first_window));
+        }
+
+        // With hidden lines collected the frame goes at each segment.
+        device.clear();
+        kiro::detail::state().hidden_on = 1;
+        segment(6);
+        kiro::detail::state().hidden_on = 0;
+        EXPECT_THAT(frames(device), ElementsAre(viewport, first_window));
+        kiro::RLSDEV(90);
+    }
+    EXPECT_TRUE(errors.empty());
+}
+
 TEST_F(SegmentTest, SegmentArgumentsAndStatesAreChecked)
 {
     CaptureDriver device;

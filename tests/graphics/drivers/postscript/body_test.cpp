@@ -317,6 +317,43 @@ TEST_F(PostScriptTest, APathsStepsAreThoseOfEachPairOfItsPoints)
     EXPECT_TRUE(path == pairs);
 }
 
+// A path's point is rounded and its tenths taken in one go: the value must
+// be round_tenth's to the bit (a zero's sign too) and the tenths those the
+// rounded value is taken back to, for values near halves, far off the page,
+// past the whole tenths and not numbers.
+TEST_F(PostScriptTest, APathPointIsRoundedAsRoundTenthAndCarriesItsTenths)
+{
+    std::vector<double> values = {0.0,    -0.0,    0.05,  -0.05,  0.04999999, -0.04999999, 12.25, -12.35,
+                                  1e9,    -1e9,    999999999.94, 999999999.96, -999999999.96, 1e10, 4.5e15,
+                                  -1e300, std::numeric_limits<double>::quiet_NaN(),
+                                  std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+    std::mt19937_64 random(93);
+    for (int k = 0; k < 100000; ++k) {
+        const double range = k % 4 == 0 ? 1.0 : (k % 4 == 1 ? 5000.0 : (k % 4 == 2 ? 2e9 : 1e11));
+        values.push_back(std::uniform_real_distribution<double>(-range, range)(random));
+        values.push_back(std::round(values.back() * 10.0) / 10.0 + (k % 2 == 0 ? 0.05 : -0.05));  // at a half
+    }
+    const auto bits = [](double v) {
+        std::uint64_t b = 0;
+        std::memcpy(&b, &v, sizeof b);
+        return b;
+    };
+    for (std::size_t k = 0; k < values.size(); ++k) {
+        const double x = values[k];
+        const double y = values[values.size() - 1 - k];
+        SCOPED_TRACE(testing::Message() << std::hexfloat << x << " " << y);
+        const kirops::detail::PathPoint p = kirops::detail::rounded_point(x, y);
+        const kirops::detail::PathPoint q =
+            kirops::detail::path_point({kirodrv::round_tenth(x), kirodrv::round_tenth(y)});
+        ASSERT_EQ(bits(p.x), bits(q.x));
+        ASSERT_EQ(bits(p.y), bits(q.y));
+        ASSERT_EQ(p.whole_x(), q.whole_x());
+        ASSERT_EQ(p.whole_y(), q.whole_y());
+        ASSERT_TRUE(!p.whole_x() || p.tx == q.tx);
+        ASSERT_TRUE(!p.whole_y() || p.ty == q.ty);
+    }
+}
+
 // Moves and draws handed over a run at a time give the bytes they give one
 // instruction each: paths cut at a hundred points, stroked past five
 // hundred, joined by relative moves, with attributes between the runs.

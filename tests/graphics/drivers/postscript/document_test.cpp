@@ -126,7 +126,8 @@ TEST_F(PostScriptTest, OpenAnswersAPlotFileDeviceAndDescribesThePage)
     pc.control(16, '@', {0, 0, 90 * 256 + 2, 0, 0, 0, fd, 0, 1, 1});
     kiro::DriverBlock& block = kiro::DRVBLK();
     EXPECT_EQ(block.param(4), kiro::kKindPlotFile);
-    EXPECT_EQ(block.param(5), 0);
+    EXPECT_EQ(block.param(5), static_cast<std::int32_t>(kiro::kCapKeepsFrame | kiro::kCapKeepsColour))
+        << "keeps its window, viewport and colour index";
     EXPECT_EQ(block.param(6), 683);
     pc.control(4, 'A', {24, 1, 6, 81});
     EXPECT_EQ(block.int_word(13), 33);
