@@ -272,6 +272,50 @@ int side_between(const hlhs::Polygon& a, const hlhs::Polygon& b, const hlhs::Int
     return side_along(b, longest[0], longest[1], longest[2], longest[3]);
 }
 
+// The point of a crossing among those at one place on a's outline. A
+// vertex of a that lies on two edges of b, as one on both long sides of a
+// sliver thinner than the outline tolerance does, gives a point on each,
+// in the order the edges were met in. The crossing is the point on the
+// edge that a's outline crosses there: its outside stretch starts (or,
+// entering, ends) beyond that edge, on its right, as b runs
+// counter-clockwise. Held on the sliver's other side, the crossing would
+// stand out of order along b, and the walk back along b would close a part
+// across a notch of the piece beyond the sliver and leave the notch as a
+// part of its own. 'first' is the point next to the outside stretch; the
+// others at its place follow it towards the inside one. A point at a
+// corner of b stays: the walk round b settles those.
+std::size_t crossing_point(const hlhs::Polygon& a, const hlhs::Polygon& b, const std::vector<hlhs::Intersection>& table,
+                           std::size_t first, bool entering)
+{
+    const std::size_t n = table.size();
+    const hlhs::Intersection& p = table[first];
+    auto point = [&](std::size_t step) { return entering ? (first + step) % n : (first + n - step) % n; };
+    auto at_place = [&](std::size_t step) {
+        const hlhs::Intersection& q = table[point(step)];
+        return q.a_edge == p.a_edge && q.t == p.t;
+    };
+    if ((p.kind & 4) != 0 || !at_place(1))
+        return first;
+    // The way a's outline goes out of b from the point.
+    const int na = a.edges();
+    const int from = entering ? (p.t > 0 ? p.a_edge : (p.a_edge + na - 1) % na) : p.a_edge;
+    const hlhs::Vertex& start = a.v[static_cast<std::size_t>(from)];
+    const hlhs::Vertex& end = a.v[static_cast<std::size_t>(from) + 1];
+    const double out = entering ? -1 : 1;
+    const double dx = out * (double(end.x) - start.x), dy = out * (double(end.y) - start.y);
+    auto beyond = [&](const hlhs::Intersection& q) {
+        const hlhs::Vertex& bs = b.v[static_cast<std::size_t>(q.b_edge)];
+        const hlhs::Vertex& be = b.v[static_cast<std::size_t>(q.b_edge) + 1];
+        return (double(be.x) - bs.x) * dy - (double(be.y) - bs.y) * dx < 0;
+    };
+    if (beyond(p))
+        return first;
+    for (std::size_t step = 1; step < n && at_place(step); ++step)
+        if (const hlhs::Intersection& q = table[point(step)]; (q.kind & 4) == 0 && beyond(q))
+            return point(step);
+    return first;
+}
+
 constexpr int kT1[9] = {1, 1, 1, 1, 0, 0, 1, 0, -1};
 constexpr int kT2[9] = {-1, 0, 1, 0, 0, 1, 1, 1, 1};
 constexpr int kT3[9] = {1, 0, -1, 0, 2, -1, -1, -1, -1};
@@ -421,8 +465,13 @@ int hlhs::HIDXSC(const Polygon& a, const Polygon& b, std::span<const int> a_edge
         for (std::size_t m = 0; m < definite.size(); ++m) {
             const std::size_t before = definite[(m + definite.size() - 1) % definite.size()];
             const std::size_t after = definite[m];
-            if (side[before] != side[after])
-                found.emplace_back(side[after] > 0 ? (before + 1) % n : after, side[after] > 0);
+            if (side[before] == side[after])
+                continue;
+            const bool entering = side[after] > 0;
+            const std::size_t first = entering ? (before + 1) % n : after;
+            // Several points between the two stretches may lie at one place.
+            found.emplace_back((before + 1) % n == after ? first : crossing_point(a, b, table, first, entering),
+                               entering);
         }
         std::sort(found.begin(), found.end());
         std::vector<Intersection> kept;

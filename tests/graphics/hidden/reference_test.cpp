@@ -1336,6 +1336,23 @@ TEST_F(ReferenceTest, TrianglesSharingCornersAndEdgesMatchTheReference)
          "0.729709452\n"
          "F 0.399101606 0.322462444 0.576638895 0.503411743 0.478858565 0.703602995 0.465024475 0.44806208 "
          "0.742241446\n"},
+        // Triangles of a sliver quad in front of a far triangle, the first
+        // cutting a slit into it, the second thinner than the outline
+        // tolerance lying along the slit's side, which the corner of a
+        // nearer quad's two triangles notches. The piece's outline leaves
+        // the sliver into the notch and comes back at vertices that lie on
+        // both its long sides: the notch stays empty.
+        {"a sliver along a piece's slit, notched by the corner of a nearer quad",
+         "F 0.483272338 0.219301245 0.295288653 0.463006495 0.491105708 0.228184059 0.186417996 0.308045757 "
+         "0.377946693\n"
+         "F 0.434128567 0.340627497 0.739784081 0.438670886 0.331514908 0.742388564 0.466424727 0.276454254 "
+         "0.741539888\n"
+         "F 0.434128567 0.340627497 0.739784081 0.466424727 0.276454254 0.741539888 0.482664932 0.244741012 "
+         "0.727325721\n"
+         "F 0.450407457 0.30142649 0.433654254 0.520660022 0.423543258 0.711783144 0.523449265 0.425205062 "
+         "0.710348969\n"
+         "F 0.450407457 0.30142649 0.433654254 0.523449265 0.425205062 0.710348969 0.453196701 0.303088293 "
+         "0.432220079\n"},
         // The parts of the fold in front of the triangle are of nearly one
         // shape: the triangle split round the first lies along the second.
         {"a fold of two triangles, its front parts over a third",
