@@ -591,6 +591,16 @@ int hlhs::HIDLXS(const Polygon& part, const Polygon& q, std::span<const int> q_e
     if (part.v.size() < 2)
         return 0;
     const Edge line = edge_of(part, 0);
+    // How far a point lies across the line's own line (in y for a line
+    // less steep than 1, else in x), as the point tests measure it.
+    const float ldx = line.n->x - line.p->x, ldy = line.n->y - line.p->y;
+    const bool flat = std::abs(ldx) >= std::abs(ldy);
+    const float rate = flat ? ldy / ldx : ldx / ldy;
+    auto off_line = [&](const Vertex& v) {
+        if (flat)
+            return std::abs(line.p->y + (v.x - line.p->x) * rate - v.y);
+        return std::abs(line.p->x + (v.y - line.p->y) * rate - v.x);
+    };
     const int nq = q.edges();
     struct Point {
         float t;
@@ -622,16 +632,19 @@ int hlhs::HIDLXS(const Polygon& part, const Polygon& q, std::span<const int> q_e
         // along that edge met the vertex at one of its ends and a plain
         // crossing at the other, and kept only one of the two.
         //
-        // Where the point lay beyond the tolerance of that end and the far
-        // end lies on the line too, the edge runs along the line and both
-        // its ends are points: the edge beyond the far end may turn away
-        // without meeting the line, and with the near end alone the line
-        // would pass into q there and never out.
+        // Where the far end lies on the line too, the edge runs along the
+        // line and both its ends are points, wherever the point lay: the
+        // edge beyond the far end may turn away without meeting the line
+        // within the tolerance, as where the line crosses the short end of
+        // a sliver at a slant, and with the near end alone the line would
+        // pass into q there and never out.
         u = edge.position(x, y);
         const Vertex* far = nullptr;
         if (const Vertex& end = u <= 0.5f ? *edge.p : *edge.n; on_edge(end.x, end.y, part, 0)) {
+            // A far end farther across than a point at one of the line's
+            // ends may lie is off the line, without asking the point tests.
             if (const Vertex& other = u <= 0.5f ? *edge.n : *edge.p;
-                !at_one_place(x, y, end.x, end.y) && on_edge(other.x, other.y, part, 0))
+                off_line(other) <= 3 * kOnOutline && on_edge(other.x, other.y, part, 0))
                 far = &other;
             x = end.x;
             y = end.y;
@@ -678,12 +691,7 @@ int hlhs::HIDLXS(const Polygon& part, const Polygon& q, std::span<const int> q_e
     // differs. The ends may lie beyond the line's own ends: a line is
     // resolved in pieces, one to a cell of the grid, and a piece along a
     // long edge meets it as the whole line does.
-    const float ldx = line.n->x - line.p->x, ldy = line.n->y - line.p->y;
-    auto on_line = [&](const Vertex& v) {
-        if (std::abs(ldx) >= std::abs(ldy))
-            return std::abs(line.p->y + (v.x - line.p->x) * (ldy / ldx) - v.y) <= kOnOutline;
-        return std::abs(line.p->x + (v.y - line.p->y) * (ldx / ldy) - v.x) <= kOnOutline;
-    };
+    auto on_line = [&](const Vertex& v) { return off_line(v) <= kOnOutline; };
     auto turn_to = [&](int j) {
         const Vertex& from = q.v[static_cast<std::size_t>(j)];
         const Vertex& to = q.v[static_cast<std::size_t>(j) + 1];

@@ -1190,6 +1190,15 @@ TEST_F(ReferenceTest, TheReportedScenesMatchTheReference)
          "F 0.281433228 0.365063659 0.388281443 0.625420042 0.468763507 0.290104418 0.280515202 0.364745735 "
          "0.38457994\n"
          "L 0.949451511 0.242843976 0.168843821 0.397926512 0.626834746 0.287146341\n"},
+        // A line behind a sliver of a fan crosses its short end at a slant,
+        // within the outline tolerance of both corners there; the sliver's
+        // long edge from the farther corner meets the line only beyond
+        // that corner: the line is hidden across the short end, and drawn
+        // beyond it.
+        {"line across a sliver's short end",
+         "F 0.320812142 0.613849426 0.63042467 0.442763119 0.446158436 0.719583022 0.442844622 0.446130249 "
+         "0.719586167\n"
+         "L 0.844044411 0.122117704 0.393774901 0.111148308 0.713968036 0.77709269\n"},
     };
     for (const auto& f : fixed)
         cases.emplace_back(Case{f[0], f[1]});
