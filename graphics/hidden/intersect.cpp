@@ -615,6 +615,15 @@ int hlhs::HIDLXS(const Polygon& part, const Polygon& q, std::span<const int> q_e
     // leaves its thin outline there).
     const float extent = std::max(std::abs(line.n->x - line.p->x), std::abs(line.n->y - line.p->y));
     const float end_band = extent > 0 ? std::min(kLineEnd, kLineEndDistance / extent) : kLineEnd;
+    // A vertex met already through the edge on its other side is held
+    // once; it is named by the edge that starts there.
+    auto held = [&](int at) {
+        return std::any_of(found.begin(), found.end(), [&](const Point& f) { return f.vertex && f.edge == at; });
+    };
+    auto add = [&](float t, int at, bool vertex) {
+        if (t > end_band && t < 1 - end_band && (!vertex || !held(at)))
+            found.push_back({t, at, vertex});
+    };
     for (int j : q_edges) {
         if (j < 0 || j >= nq)
             continue;
@@ -632,43 +641,39 @@ int hlhs::HIDLXS(const Polygon& part, const Polygon& q, std::span<const int> q_e
         // along that edge met the vertex at one of its ends and a plain
         // crossing at the other, and kept only one of the two.
         //
-        // Where the far end lies on the line too, the edge runs along the
-        // line and both its ends are points, wherever the point lay: the
-        // edge beyond the far end may turn away without meeting the line
-        // within the tolerance, as where the line crosses the short end of
-        // a sliver at a slant, and with the near end alone the line would
-        // pass into q there and never out.
+        // Where the point lay beyond the tolerance of that end and the far
+        // end lies on the line too, the edge runs along the line and both
+        // its ends are points, as below, even where the near one lies at an
+        // end of the line.
         u = edge.position(x, y);
-        const Vertex* far = nullptr;
         if (const Vertex& end = u <= 0.5f ? *edge.p : *edge.n; on_edge(end.x, end.y, part, 0)) {
-            // A far end farther across than a point at one of the line's
-            // ends may lie is off the line, without asking the point tests.
             if (const Vertex& other = u <= 0.5f ? *edge.n : *edge.p;
-                off_line(other) <= 3 * kOnOutline && on_edge(other.x, other.y, part, 0))
-                far = &other;
+                !at_one_place(x, y, end.x, end.y) && on_edge(other.x, other.y, part, 0))
+                add(line.position(other.x, other.y), u <= 0.5f ? (j + 1) % nq : j, true);
             x = end.x;
             y = end.y;
             kind = u <= 0.5f ? 4 : 8;
         } else if (!snap(edge, part, 0, x, y, u, kind, 4, 8)) {
             continue;
         }
-        for (;;) {
-            const float t = line.position(x, y);
-            Point p{t, j, kind != 0};
-            if (kind & 8)
-                p.edge = (j + 1) % nq;
-            // A vertex met already through the edge on its other side is
-            // held once.
-            if (t > end_band && t < 1 - end_band &&
-                (!p.vertex ||
-                 std::none_of(found.begin(), found.end(), [&](const Point& f) { return f.vertex && f.edge == p.edge; })))
-                found.push_back(p);
-            if (far == nullptr)
-                break;
-            x = far->x;
-            y = far->y;
-            kind = kind == 4 ? 8 : 4;
-            far = nullptr;
+        const int vertex = (kind & 4) != 0 ? j : (kind & 8) != 0 ? (j + 1) % nq : -1;
+        add(line.position(x, y), vertex >= 0 ? vertex : j, vertex >= 0);
+    }
+    // Where an edge at a vertex met has its other end on the line too, the
+    // edge runs along the line and that end is a point as well, whatever
+    // edge the line met: the edge beyond it may turn away without meeting
+    // the line within the tolerance, as where the line crosses or passes
+    // the short end of a sliver at a slant, and with one end alone the line
+    // would pass into q there and never out.
+    for (std::size_t k = 0, met = found.size(); k < met; ++k) {
+        if (!found[k].vertex)
+            continue;
+        for (const int w : {(found[k].edge + 1) % nq, (found[k].edge + nq - 1) % nq}) {
+            // An end farther across than a point at one of the line's ends
+            // may lie is off the line, without asking the point tests.
+            const Vertex& other = q.v[static_cast<std::size_t>(w)];
+            if (off_line(other) <= 3 * kOnOutline && !held(w) && on_edge(other.x, other.y, part, 0))
+                add(line.position(other.x, other.y), w, true);
         }
     }
     // A line that passes a vertex of q within the outline tolerance meets

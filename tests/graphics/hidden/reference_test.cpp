@@ -1199,6 +1199,14 @@ TEST_F(ReferenceTest, TheReportedScenesMatchTheReference)
          "F 0.320812142 0.613849426 0.63042467 0.442763119 0.446158436 0.719583022 0.442844622 0.446130249 "
          "0.719586167\n"
          "L 0.844044411 0.122117704 0.393774901 0.111148308 0.713968036 0.77709269\n"},
+        // A line behind a sliver of a fan runs beside its short end, 0.02 to
+        // 0.05 outside it: it meets the long edge into one corner there, and
+        // the long edge out of the other only beyond that corner. Hidden
+        // there only along the short end.
+        {"line beside a sliver's short end",
+         "F 0.722712679 0.653606641 0.610362199 0.667460609 0.55411068 0.670354913 0.722932011 0.65300876 "
+         "0.599128117\n"
+         "L 0.738347726 0.605497745 0.530595209 0.678494299 0.790239601 0.477836798\n"},
     };
     for (const auto& f : fixed)
         cases.emplace_back(Case{f[0], f[1]});
