@@ -272,6 +272,50 @@ int side_between(const hlhs::Polygon& a, const hlhs::Polygon& b, const hlhs::Int
     return side_along(b, longest[0], longest[1], longest[2], longest[3]);
 }
 
+// The point of a crossing among those at one place on a's outline. A
+// vertex of a that lies on two edges of b, as one on both long sides of a
+// sliver thinner than the outline tolerance does, gives a point on each,
+// in the order the edges were met in. The crossing is the point on the
+// edge that a's outline crosses there: its outside stretch starts (or,
+// entering, ends) beyond that edge, on its right, as b runs
+// counter-clockwise. Held on the sliver's other side, the crossing would
+// stand out of order along b, and the walk back along b would close a part
+// across a notch of the piece beyond the sliver and leave the notch as a
+// part of its own. 'first' is the point next to the outside stretch; the
+// others at its place follow it towards the inside one. A point at a
+// corner of b stays: the walk round b settles those.
+std::size_t crossing_point(const hlhs::Polygon& a, const hlhs::Polygon& b, const std::vector<hlhs::Intersection>& table,
+                           std::size_t first, bool entering)
+{
+    const std::size_t n = table.size();
+    const hlhs::Intersection& p = table[first];
+    auto point = [&](std::size_t step) { return entering ? (first + step) % n : (first + n - step) % n; };
+    auto at_place = [&](std::size_t step) {
+        const hlhs::Intersection& q = table[point(step)];
+        return q.a_edge == p.a_edge && q.t == p.t;
+    };
+    if ((p.kind & 4) != 0 || !at_place(1))
+        return first;
+    // The way a's outline goes out of b from the point.
+    const int na = a.edges();
+    const int from = entering ? (p.t > 0 ? p.a_edge : (p.a_edge + na - 1) % na) : p.a_edge;
+    const hlhs::Vertex& start = a.v[static_cast<std::size_t>(from)];
+    const hlhs::Vertex& end = a.v[static_cast<std::size_t>(from) + 1];
+    const double out = entering ? -1 : 1;
+    const double dx = out * (double(end.x) - start.x), dy = out * (double(end.y) - start.y);
+    auto beyond = [&](const hlhs::Intersection& q) {
+        const hlhs::Vertex& bs = b.v[static_cast<std::size_t>(q.b_edge)];
+        const hlhs::Vertex& be = b.v[static_cast<std::size_t>(q.b_edge) + 1];
+        return (double(be.x) - bs.x) * dy - (double(be.y) - bs.y) * dx < 0;
+    };
+    if (beyond(p))
+        return first;
+    for (std::size_t step = 1; step < n && at_place(step); ++step)
+        if (const hlhs::Intersection& q = table[point(step)]; (q.kind & 4) == 0 && beyond(q))
+            return point(step);
+    return first;
+}
+
 constexpr int kT1[9] = {1, 1, 1, 1, 0, 0, 1, 0, -1};
 constexpr int kT2[9] = {-1, 0, 1, 0, 0, 1, 1, 1, 1};
 constexpr int kT3[9] = {1, 0, -1, 0, 2, -1, -1, -1, -1};
@@ -421,8 +465,13 @@ int hlhs::HIDXSC(const Polygon& a, const Polygon& b, std::span<const int> a_edge
         for (std::size_t m = 0; m < definite.size(); ++m) {
             const std::size_t before = definite[(m + definite.size() - 1) % definite.size()];
             const std::size_t after = definite[m];
-            if (side[before] != side[after])
-                found.emplace_back(side[after] > 0 ? (before + 1) % n : after, side[after] > 0);
+            if (side[before] == side[after])
+                continue;
+            const bool entering = side[after] > 0;
+            const std::size_t first = entering ? (before + 1) % n : after;
+            // Several points between the two stretches may lie at one place.
+            found.emplace_back((before + 1) % n == after ? first : crossing_point(a, b, table, first, entering),
+                               entering);
         }
         std::sort(found.begin(), found.end());
         std::vector<Intersection> kept;
@@ -542,6 +591,16 @@ int hlhs::HIDLXS(const Polygon& part, const Polygon& q, std::span<const int> q_e
     if (part.v.size() < 2)
         return 0;
     const Edge line = edge_of(part, 0);
+    // How far a point lies across the line's own line (in y for a line
+    // less steep than 1, else in x), as the point tests measure it.
+    const float ldx = line.n->x - line.p->x, ldy = line.n->y - line.p->y;
+    const bool flat = std::abs(ldx) >= std::abs(ldy);
+    const float rate = flat ? ldy / ldx : ldx / ldy;
+    auto off_line = [&](const Vertex& v) {
+        if (flat)
+            return std::abs(line.p->y + (v.x - line.p->x) * rate - v.y);
+        return std::abs(line.p->x + (v.y - line.p->y) * rate - v.x);
+    };
     const int nq = q.edges();
     struct Point {
         float t;
@@ -556,6 +615,15 @@ int hlhs::HIDLXS(const Polygon& part, const Polygon& q, std::span<const int> q_e
     // leaves its thin outline there).
     const float extent = std::max(std::abs(line.n->x - line.p->x), std::abs(line.n->y - line.p->y));
     const float end_band = extent > 0 ? std::min(kLineEnd, kLineEndDistance / extent) : kLineEnd;
+    // A vertex met already through the edge on its other side is held
+    // once; it is named by the edge that starts there.
+    auto held = [&](int at) {
+        return std::any_of(found.begin(), found.end(), [&](const Point& f) { return f.vertex && f.edge == at; });
+    };
+    auto add = [&](float t, int at, bool vertex) {
+        if (t > end_band && t < 1 - end_band && (!vertex || !held(at)))
+            found.push_back({t, at, vertex});
+    };
     for (int j : q_edges) {
         if (j < 0 || j >= nq)
             continue;
@@ -575,38 +643,37 @@ int hlhs::HIDLXS(const Polygon& part, const Polygon& q, std::span<const int> q_e
         //
         // Where the point lay beyond the tolerance of that end and the far
         // end lies on the line too, the edge runs along the line and both
-        // its ends are points: the edge beyond the far end may turn away
-        // without meeting the line, and with the near end alone the line
-        // would pass into q there and never out.
+        // its ends are points, as below, even where the near one lies at an
+        // end of the line.
         u = edge.position(x, y);
-        const Vertex* far = nullptr;
         if (const Vertex& end = u <= 0.5f ? *edge.p : *edge.n; on_edge(end.x, end.y, part, 0)) {
             if (const Vertex& other = u <= 0.5f ? *edge.n : *edge.p;
                 !at_one_place(x, y, end.x, end.y) && on_edge(other.x, other.y, part, 0))
-                far = &other;
+                add(line.position(other.x, other.y), u <= 0.5f ? (j + 1) % nq : j, true);
             x = end.x;
             y = end.y;
             kind = u <= 0.5f ? 4 : 8;
         } else if (!snap(edge, part, 0, x, y, u, kind, 4, 8)) {
             continue;
         }
-        for (;;) {
-            const float t = line.position(x, y);
-            Point p{t, j, kind != 0};
-            if (kind & 8)
-                p.edge = (j + 1) % nq;
-            // A vertex met already through the edge on its other side is
-            // held once.
-            if (t > end_band && t < 1 - end_band &&
-                (!p.vertex ||
-                 std::none_of(found.begin(), found.end(), [&](const Point& f) { return f.vertex && f.edge == p.edge; })))
-                found.push_back(p);
-            if (far == nullptr)
-                break;
-            x = far->x;
-            y = far->y;
-            kind = kind == 4 ? 8 : 4;
-            far = nullptr;
+        const int vertex = (kind & 4) != 0 ? j : (kind & 8) != 0 ? (j + 1) % nq : -1;
+        add(line.position(x, y), vertex >= 0 ? vertex : j, vertex >= 0);
+    }
+    // Where an edge at a vertex met has its other end on the line too, the
+    // edge runs along the line and that end is a point as well, whatever
+    // edge the line met: the edge beyond it may turn away without meeting
+    // the line within the tolerance, as where the line crosses or passes
+    // the short end of a sliver at a slant, and with one end alone the line
+    // would pass into q there and never out.
+    for (std::size_t k = 0, met = found.size(); k < met; ++k) {
+        if (!found[k].vertex)
+            continue;
+        for (const int w : {(found[k].edge + 1) % nq, (found[k].edge + nq - 1) % nq}) {
+            // An end farther across than a point at one of the line's ends
+            // may lie is off the line, without asking the point tests.
+            const Vertex& other = q.v[static_cast<std::size_t>(w)];
+            if (off_line(other) <= 3 * kOnOutline && !held(w) && on_edge(other.x, other.y, part, 0))
+                add(line.position(other.x, other.y), w, true);
         }
     }
     // A line that passes a vertex of q within the outline tolerance meets
@@ -629,12 +696,7 @@ int hlhs::HIDLXS(const Polygon& part, const Polygon& q, std::span<const int> q_e
     // differs. The ends may lie beyond the line's own ends: a line is
     // resolved in pieces, one to a cell of the grid, and a piece along a
     // long edge meets it as the whole line does.
-    const float ldx = line.n->x - line.p->x, ldy = line.n->y - line.p->y;
-    auto on_line = [&](const Vertex& v) {
-        if (std::abs(ldx) >= std::abs(ldy))
-            return std::abs(line.p->y + (v.x - line.p->x) * (ldy / ldx) - v.y) <= kOnOutline;
-        return std::abs(line.p->x + (v.y - line.p->y) * (ldx / ldy) - v.x) <= kOnOutline;
-    };
+    auto on_line = [&](const Vertex& v) { return off_line(v) <= kOnOutline; };
     auto turn_to = [&](int j) {
         const Vertex& from = q.v[static_cast<std::size_t>(j)];
         const Vertex& to = q.v[static_cast<std::size_t>(j) + 1];

@@ -123,6 +123,36 @@ TEST_F(HidclpTest, ASliverAlongAnEdgePastTheInnerCornerLeavesTwoPartsWithoutASli
     EXPECT_LT(sum, area(a));
 }
 
+TEST_F(HidclpTest, ASliverAlongAnEdgeAcrossANotchLeavesTheNotchOut)
+{
+    // A slit runs into the piece from its right edge up to (434, 341); a
+    // notch, a corner of a nearer polygon cut out of the piece, opens on
+    // the slit's lower side between (452.3, 304.6) and (453.1, 303.0) and
+    // reaches down to (450.4, 301.4). The sliver lies along that side, on
+    // the piece, under 0.05 thick: the notch's ends lie on both its long
+    // edges, and the piece leaves and enters it there across its lower one.
+    const hlhs::Polygon a = outline({{452.269257f, 304.581604f, 0},
+                                     {452.247437f, 304.624878f, 0},
+                                     {434.12854f, 340.627502f, 0},
+                                     {452.303345f, 304.722076f, 0},
+                                     {474.080872f, 342.576904f, 0},
+                                     {463.0065f, 491.105713f, 0},
+                                     {186.417999f, 308.045746f, 0},
+                                     {483.272339f, 219.301239f, 0},
+                                     {481.155823f, 247.687973f, 0},
+                                     {466.424744f, 276.454254f, 0},
+                                     {453.06134f, 303.00766f, 0},
+                                     {450.40744f, 301.426514f, 0}});
+    const hlhs::Polygon b = outline(
+        {{434.12854f, 340.627502f, 0}, {438.670868f, 331.514893f, 0}, {466.424744f, 276.454254f, 0}});
+    const std::vector<hlhs::Polygon> pieces = outside(a, b);
+    ASSERT_EQ(pieces.size(), 1u);
+    EXPECT_LT(area(pieces[0]), area(a));
+    EXPECT_GT(area(pieces[0]), area(a) - 1);
+    EXPECT_LT(hlhs::HIDPIN(451.9f, 303.0f, pieces[0]), 0);  // in the notch
+    EXPECT_TRUE(errors.empty());
+}
+
 TEST_F(HidclpTest, AnOutlineMeetingItselfIsSplitIntoPartsUnlessItEnclosesAHole)
 {
     // The hider's corner lies 0.049 inside the piece's right edge, within

@@ -56,6 +56,16 @@ TEST_F(LinesTest, CrossingsAlongALineTellInsideStartsAndVertexTouches)
     // next edges turn away from the line without meeting it.
     const hlhs::Polygon along_thin = hlhstest::outline(
         {{611.354691f, 550.096469f, 0}, {592.319722f, 554.918139f, 0}, {713.069626f, 493.908401f, 0}});
+    // A sliver 0.09 wide at its short end, which a line crosses at a
+    // slant, 0.012 beside one corner there and 0.024 beside the other; the
+    // long edge from the second corner meets the line 0.06 beyond it.
+    const hlhs::Polygon sliver = hlhstest::outline(
+        {{320.812134f, 613.849426f, 0}, {442.763123f, 446.158447f, 0}, {442.844635f, 446.130249f, 0}});
+    // The short end of a sliver, 0.64 long, 0.02 to 0.05 beside a line, the
+    // sliver on the other side; the long edge out of its first corner
+    // meets the line 0.055 beyond it.
+    const hlhs::Polygon end_beside = hlhstest::outline(
+        {{722.712708f, 653.606628f, 0}, {667.460632f, 554.110718f, 0}, {722.932068f, 653.008789f, 0}});
     struct Case {
         const char* what;
         const hlhs::Polygon* q;
@@ -97,6 +107,16 @@ TEST_F(LinesTest, CrossingsAlongALineTellInsideStartsAndVertexTouches)
          {500, 578.609253f, 625, 546.586243f},
          2,
          {0.738558f, 0.890838f}},
+        {"across a sliver's short end at a slant",
+         &sliver,
+         {111.148308f, 713.968036f, 844.044411f, 122.117704f},
+         2,
+         {0.452472f, 0.452583f}},
+        {"beside a sliver's short end",
+         &end_beside,
+         {738.347717f, 605.497742f, 678.494263f, 790.239563f},
+         2,
+         {0.257175f, 0.260411f}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1190,6 +1190,23 @@ TEST_F(ReferenceTest, TheReportedScenesMatchTheReference)
          "F 0.281433228 0.365063659 0.388281443 0.625420042 0.468763507 0.290104418 0.280515202 0.364745735 "
          "0.38457994\n"
          "L 0.949451511 0.242843976 0.168843821 0.397926512 0.626834746 0.287146341\n"},
+        // A line behind a sliver of a fan crosses its short end at a slant,
+        // within the outline tolerance of both corners there; the sliver's
+        // long edge from the farther corner meets the line only beyond
+        // that corner: the line is hidden across the short end, and drawn
+        // beyond it.
+        {"line across a sliver's short end",
+         "F 0.320812142 0.613849426 0.63042467 0.442763119 0.446158436 0.719583022 0.442844622 0.446130249 "
+         "0.719586167\n"
+         "L 0.844044411 0.122117704 0.393774901 0.111148308 0.713968036 0.77709269\n"},
+        // A line behind a sliver of a fan runs beside its short end, 0.02 to
+        // 0.05 outside it: it meets the long edge into one corner there, and
+        // the long edge out of the other only beyond that corner. Hidden
+        // there only along the short end.
+        {"line beside a sliver's short end",
+         "F 0.722712679 0.653606641 0.610362199 0.667460609 0.55411068 0.670354913 0.722932011 0.65300876 "
+         "0.599128117\n"
+         "L 0.738347726 0.605497745 0.530595209 0.678494299 0.790239601 0.477836798\n"},
     };
     for (const auto& f : fixed)
         cases.emplace_back(Case{f[0], f[1]});
@@ -1336,6 +1353,23 @@ TEST_F(ReferenceTest, TrianglesSharingCornersAndEdgesMatchTheReference)
          "0.729709452\n"
          "F 0.399101606 0.322462444 0.576638895 0.503411743 0.478858565 0.703602995 0.465024475 0.44806208 "
          "0.742241446\n"},
+        // Triangles of a sliver quad in front of a far triangle, the first
+        // cutting a slit into it, the second thinner than the outline
+        // tolerance lying along the slit's side, which the corner of a
+        // nearer quad's two triangles notches. The piece's outline leaves
+        // the sliver into the notch and comes back at vertices that lie on
+        // both its long sides: the notch stays empty.
+        {"a sliver along a piece's slit, notched by the corner of a nearer quad",
+         "F 0.483272338 0.219301245 0.295288653 0.463006495 0.491105708 0.228184059 0.186417996 0.308045757 "
+         "0.377946693\n"
+         "F 0.434128567 0.340627497 0.739784081 0.438670886 0.331514908 0.742388564 0.466424727 0.276454254 "
+         "0.741539888\n"
+         "F 0.434128567 0.340627497 0.739784081 0.466424727 0.276454254 0.741539888 0.482664932 0.244741012 "
+         "0.727325721\n"
+         "F 0.450407457 0.30142649 0.433654254 0.520660022 0.423543258 0.711783144 0.523449265 0.425205062 "
+         "0.710348969\n"
+         "F 0.450407457 0.30142649 0.433654254 0.523449265 0.425205062 0.710348969 0.453196701 0.303088293 "
+         "0.432220079\n"},
         // The parts of the fold in front of the triangle are of nearly one
         // shape: the triangle split round the first lies along the second.
         {"a fold of two triangles, its front parts over a third",
