@@ -432,18 +432,18 @@ void summary(const bench_timing::TimingReporter&)
                 high, b.megabytes, b.plot / b.bytes.one_write, (b.display + b.plot) / b.bytes.one_write);
     std::printf("PLOT of %d copies to PDF relative to PostScript: %.2f x (%.2f s against %.2f s)\n", high,
                 b.plot_pdf / b.plot, b.plot_pdf, b.plot);
-    if (b.bytes.by_lines > 0)
-        std::printf("PLOT of %d copies relative to writing it with one fprintf a line: %.1f x"
-                    " (%.2f s against %.2f s; DISPLAY and PLOT together %.1f x)\n",
-                    high, b.plot / b.bytes.by_lines, b.plot, b.bytes.by_lines, (b.display + b.plot) / b.bytes.by_lines);
-    else
-        std::printf("fprintf of the plot file's lines did not give its bytes\n");
-    if (b.bytes.by_fputs > 0)
-        std::printf("PLOT of %d copies relative to writing it with one fputs a line: %.1f x"
-                    " (goal: at most 5 x; %.2f s against %.2f s; DISPLAY and PLOT together %.1f x)\n",
-                    high, b.plot / b.bytes.by_fputs, b.plot, b.bytes.by_fputs, (b.display + b.plot) / b.bytes.by_fputs);
-    else
-        std::printf("fputs of the plot file's lines did not give its bytes\n");
+    // PLOT over one way of writing its lines, timed only where that way
+    // gave the plot file's bytes (a time of 0).
+    const auto against = [&](const char* way, double seconds, const char* goal) {
+        if (seconds > 0)
+            std::printf("PLOT of %d copies relative to writing it with one %s a line: %.1f x"
+                        " (%s%.2f s against %.2f s; DISPLAY and PLOT together %.1f x)\n",
+                        high, way, b.plot / seconds, goal, b.plot, seconds, (b.display + b.plot) / seconds);
+        else
+            std::printf("%s of the plot file's lines did not give its bytes\n", way);
+    };
+    against("fprintf", b.bytes.by_lines, "");
+    against("fputs", b.bytes.by_fputs, "goal: at most 5 x; ");
     std::printf("DISPLAY of %d copies on the dummy device relative to collecting what it draws: %.2f x"
                 " (goal: at most 1 x; %.3f s against %.3f s)\n",
                 high, b.display / b.collect, b.display, b.collect);
