@@ -170,7 +170,7 @@ void DRAWPL(std::span<const float> p, int n, int code, int fill_colour, int line
             kiro::CLICTL(0);
         return;
     }
-    std::array<Point, 30> q{};
+    std::array<Point, 30> q;  // the first n are the corners; the rest are never read
     float d = 0.0F;
     for (int i = 0; i < n; ++i) {
         const std::size_t k = static_cast<std::size_t>(3 * i);

@@ -15,11 +15,10 @@ using kiro::detail::Primitives;
 using kiro::detail::State;
 using kiro::detail::state;
 using kiro::detail::Transformation;
+using kiro::detail::divided;
 using kiro::detail::Vector;
 
 constexpr float kSmallest = 1e-6f;
-
-std::array<float, 3> divided(const Vector& v) { return {v[0] / v[3], v[1] / v[3], v[2] / v[3]}; }
 
 // The integer part of a chord count. A count no integer holds (an angle or
 // radius that is not finite) becomes the fewest chords for NaN and the most
@@ -207,13 +206,14 @@ void kiro::POLYL3(std::span<const float> x, std::span<const float> y, std::span<
     for (std::size_t k = 0; k < count; ++k) {
         // LINE3 of the point, its entry check passed.
         ENTCHK(kLINE3, 0);
-        s.p.work = {x[k], y[k], z[k], 1};
+        const detail::Vector work = {x[k], y[k], z[k], 1};
+        s.p.work = work;
         t.current = {x[k], y[k], z[k]};
         s.p.relative = 0;
         s.argument = 4;
         s.p.line_type = k == 0 ? 0 : line_type;
         if (t.clipping == 0)
-            detail::LINOUT_UNCLIPPED(run);
+            detail::LINOUT_UNCLIPPED(run, work);
         else
             detail::LINOUT(run);
     }

@@ -69,7 +69,7 @@ Point window_point(const Point& user)
     Vector v = {user[0], user[1], user[2], 1};
     if (s.t.matrix_set != 0)
         v = kiro::detail::VECMUL(v, s.t.m);
-    return {v[0] / v[3], v[1] / v[3], v[2] / v[3]};
+    return kiro::detail::divided(v);
 }
 
 void send_point(int sub_code, const Point& p) { kiro::INSOPS(5, sub_code, std::span<const float>(p)); }
@@ -170,7 +170,7 @@ void POLCLP(const std::vector<Vector>& polygon, std::vector<Vector>& in, std::ve
     result.clear();
     for (const Vector& v : in)
         if (v[3] != 0)
-            result.push_back({v[0] / v[3], v[1] / v[3], v[2] / v[3]});
+            result.push_back(kiro::detail::divided(v));
 }
 
 // The plane frame of a polygon: a rotation whose third row is the unit
@@ -214,7 +214,7 @@ bool PLNFRM(const std::vector<Point>& v, Matrix& frame)
 Point mapped(const Matrix& m, const Point& p)
 {
     const Vector v = kiro::detail::VECMUL({p[0], p[1], p[2], 1}, m);
-    return {v[0] / v[3], v[1] / v[3], v[2] / v[3]};
+    return kiro::detail::divided(v);
 }
 
 // The crossings of the horizontal line y with the polygon's edges, sorted by

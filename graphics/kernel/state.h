@@ -338,6 +338,14 @@ void DATINQ(std::span<int> ints, int n, std::span<float> reals, int m);
 // Matrices, conversions and clipping
 Matrix MATMUL(const Matrix& a, const Matrix& b);  // a x b
 Vector VECMUL(const Vector& v, const Matrix& m);  // m v
+// A homogeneous point's coordinates, divided by its w. Every point but a
+// perspective's has w 1, and x / 1 is x: the divisions are skipped then.
+inline std::array<float, 3> divided(const Vector& v)
+{
+    if (v[3] == 1.0F) [[likely]]
+        return {v[0], v[1], v[2]};
+    return {v[0] / v[3], v[1] / v[3], v[2] / v[3]};
+}
 void MATCMP(const Matrix& local);
 void MATINV(Matrix& a, int& status);
 int OUTCOD(const std::array<float, 3>& p);
@@ -387,22 +395,23 @@ private:
 };
 void LINOUT(PointRun& run);  // LINOUT with its moves and draws gathered into the run
 // The same for an absolute or relative move or draw while nothing clips
-// and no hidden lines are collected: only what LINOUT does then. Inline:
+// and no hidden lines are collected: only what LINOUT does then, of the
+// point `input` the caller has also put in p.work (taken as an argument,
+// so that it is not read back from where it was just written). Inline:
 // the strokes of a text and the points of a polyline each take it.
-inline void LINOUT_UNCLIPPED(PointRun& run)
+inline void LINOUT_UNCLIPPED(PointRun& run, const Vector input)
 {
     State& s = state();
     Transformation& t = s.t;
     Primitives& p = s.p;
-    assert(t.clipping == 0 && s.hidden_on != 1 && (p.relative == 0 || p.relative == 1) &&
+    assert(t.clipping == 0 && s.hidden_on != 1 && (p.relative == 0 || p.relative == 1) && input == p.work &&
            "only a move or draw that nothing clips or collects takes the short way");
-    Vector work = p.work;
+    Vector work = input;
     if (t.matrix_set != 0)
         work = VECMUL(work, t.m);
     if (p.relative == 1)
         for (std::size_t k = 0; k < 4; ++k)
             work[k] += t.transformed[k];
-    const auto divided = [](const Vector& v) { return std::array<float, 3>{v[0] / v[3], v[1] / v[3], v[2] / v[3]}; };
     if (p.line_type != 0) {
         if (p.position_pending != 0)
             run.add(1, divided(t.transformed));

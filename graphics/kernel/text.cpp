@@ -164,7 +164,7 @@ int user_code(float x, float y, float z)
         v = kiro::detail::VECMUL(v, s.t.m);
     if (v[3] == 0)
         return 63;
-    return kiro::detail::OUTCOD({v[0] / v[3], v[1] / v[3], v[2] / v[3]});
+    return kiro::detail::OUTCOD(kiro::detail::divided(v));
 }
 
 // The box of a run: 0 wholly inside, 1 partly, 2 wholly outside.
@@ -208,7 +208,7 @@ void draw_points(const std::vector<GlyphPoint>& points, float xs, float ys, floa
 void step_into(kiro::detail::PointRun& run, float dx, float dy, int pen)
 {
     prepare_step(dx, dy, pen);
-    kiro::detail::LINOUT_UNCLIPPED(run);
+    kiro::detail::LINOUT_UNCLIPPED(run, {dx, dy, 0, 0});
 }
 
 void device_font0(std::span<const int> run)
@@ -222,8 +222,7 @@ void device_font0(std::span<const int> run)
         tx.cell_flag = 0;
     }
     if (p.position_pending != 0) {
-        const Vector& v = s.t.transformed;
-        const float point[3] = {v[0] / v[3], v[1] / v[3], v[2] / v[3]};
+        const std::array<float, 3> point = kiro::detail::divided(s.t.transformed);
         kiro::INSOPS(5, 1, std::span<const float>(point));
         p.position_pending = 0;
     }

@@ -15,6 +15,7 @@ using kiro::detail::Matrix;
 using kiro::detail::State;
 using kiro::detail::state;
 using kiro::detail::Transformation;
+using kiro::detail::divided;
 using kiro::detail::Vector;
 
 constexpr float kSmallest = 1e-6f;  // narrowest window or viewport; nearest w in front of the eye
@@ -42,8 +43,6 @@ bool set_axis(std::array<float, 6>* limits, std::array<float, 6>& centred, int a
     centred[static_cast<std::size_t>(2 * axis + 1)] = first + width / 2;
     return true;
 }
-
-std::array<float, 3> divided(const Vector& v) { return {v[0] / v[3], v[1] / v[3], v[2] / v[3]}; }
 
 }  // namespace
 
