@@ -72,7 +72,7 @@ void define_colours(int i0, std::span<const float> a, std::span<const float> b, 
 
 void kiro::COTIND(int ci)
 {
-    if (!ENTCHK(kCOTIND, 0))
+    if (!kiro::detail::entry_check(kCOTIND, 0))
         return;
     set_argument(1);
     if (!ARGCHK(ci, 0, kHighestIndex))
@@ -97,7 +97,7 @@ void kiro::COTIND(int ci)
 
 void kiro::LINWID(float w)
 {
-    if (!ENTCHK(kLINWID, 0))
+    if (!kiro::detail::entry_check(kLINWID, 0))
         return;
     // The integer part of w * 10 + 0.5; a value no integer holds is taken
     // as out of range.
@@ -115,14 +115,14 @@ void kiro::LINWID(float w)
 
 void kiro::COTRGB(int i0, std::span<const float> r, std::span<const float> g, std::span<const float> b, int n)
 {
-    if (!ENTCHK(kCOTRGB, 1))
+    if (!kiro::detail::entry_check(kCOTRGB, 1))
         return;
     define_colours(i0, r, g, b, n, false);
 }
 
 void kiro::COTHLS(int i0, std::span<const float> h, std::span<const float> l, std::span<const float> s, int n)
 {
-    if (!ENTCHK(kCOTHLS, 1))
+    if (!kiro::detail::entry_check(kCOTHLS, 1))
         return;
     define_colours(i0, h, l, s, n, true);
 }

@@ -68,7 +68,7 @@ kiro::detail::Slot* kiro::detail::current_slot()
 
 void kiro::NITDEV(int n)
 {
-    if (!ENTCHK(kNITDEV, 3))
+    if (!kiro::detail::entry_check(kNITDEV, 3))
         return;
     State& s = state();
     int previous = s.current_code;
@@ -163,7 +163,7 @@ void kiro::detail::DEVSEL(int& n)
 
 void kiro::SELDEV(int n)
 {
-    if (!ENTCHK(kSELDEV, 3))
+    if (!kiro::detail::entry_check(kSELDEV, 3))
         return;
     set_argument(1);
     if (!ARGCHK(n, 0, 9999))
@@ -173,7 +173,7 @@ void kiro::SELDEV(int n)
 
 void kiro::RLSDEV(int n)
 {
-    if (!ENTCHK(kRLSDEV, 3))
+    if (!kiro::detail::entry_check(kRLSDEV, 3))
         return;
     set_argument(1);
     if (!ARGCHK(n, 0, 9999))
@@ -199,7 +199,7 @@ void kiro::RLSDEV(int n)
 
 void kiro::CLRDEV(int n, int v)
 {
-    if (!ENTCHK(kCLRDEV, 3))
+    if (!kiro::detail::entry_check(kCLRDEV, 3))
         return;
     set_argument(0);
     if (!ARGCHK(n, 0, 9999))
@@ -234,7 +234,7 @@ void kiro::detail::CLRPIC(int v)
 
 void kiro::INQDRV(int code, int& result)
 {
-    if (!ENTCHK(kINQDRV, 3))
+    if (!kiro::detail::entry_check(kINQDRV, 3))
         return;
     const int type = device_type_of_code(code);
     if (type == 0) {
@@ -254,7 +254,7 @@ void kiro::INQDRV(int code, int& result)
 
 void kiro::DATDEV(std::span<int> ints, int n, std::span<float> reals, int m)
 {
-    if (!ENTCHK(kDATDEV, 1))
+    if (!kiro::detail::entry_check(kDATDEV, 1))
         return;
     detail::DATINQ(ints, n, reals, m);
 }
@@ -288,7 +288,7 @@ void kiro::detail::DATINQ(std::span<int> ints, int n, std::span<float> reals, in
 
 void kiro::NITOPT(std::span<const int> ints, int n)
 {
-    if (!ENTCHK(kNITOPT, -1))
+    if (!kiro::detail::entry_check(kNITOPT, -1))
         return;
     set_argument(0);
     if (!ARGCHK(n, 0, std::min(10, static_cast<int>(ints.size()))))
@@ -324,7 +324,7 @@ int usable(int count, std::size_t size)
 void kiro::DEVOPT(std::span<const int> ints, int ni, std::span<const float> reals, int nr,
                   std::span<const std::string> texts, int nt)
 {
-    if (!ENTCHK(kDEVOPT, -1))
+    if (!kiro::detail::entry_check(kDEVOPT, -1))
         return;
     set_argument(2);
     if (!ARGCHK(ni, -20, 20))
@@ -349,7 +349,7 @@ void kiro::DEVOPT(std::span<const int> ints, int ni, std::span<const float> real
 
 int kiro::DEVFIL(int code, std::string_view name)
 {
-    ENTCHK(0, -1);
+    kiro::detail::entry_check(0, -1);
     const std::string_view trimmed = without_trailing_blanks(name);
     // A name that does not fit its field is refused whole: a cut name would
     // write, and truncate, some other file.

@@ -39,22 +39,12 @@ int kiro::hidden_collection() { return detail::state().hidden_on; }
 const kiro::ErrorRecord& kiro::last_error() { return detail::state().record; }
 void kiro::set_argument(int position) { detail::state().argument = position; }
 
-bool kiro::ENTCHK(int routine, int check_class)
+bool kiro::ENTCHK(int routine, int check_class) { return detail::entry_check(routine, check_class); }
+
+bool kiro::detail::entry_refused(int check_class)
 {
-    detail::State& s = detail::state();
-    if (!s.set_up) {
-        s.set_up = true;
-        KERDEF();
-    }
-    ++s.calls;
-    s.routine = routine;
-    s.argument = 0;
-    s.record[0] = 0;
-    if (check_class < 0)
-        return true;
+    State& s = state();
     if (check_class == 0) {
-        if (s.open_segment != 0)
-            return true;
         if (s.once_flag != 1) {
             SIGERR(82, 0);
             s.once_flag = 1;
@@ -69,12 +59,12 @@ bool kiro::ENTCHK(int routine, int check_class)
     }
     if (s.open_segment != 0 && check_class != 1) {
         SIGERR(72, static_cast<int>(s.open_segment));
-        detail::end_open_segment();
+        end_open_segment();
     }
     return true;
 }
 
-bool kiro::ARGCHK(int& value, int lowest, int highest)
+bool kiro::detail::argument_refused(int& value, int lowest, int highest)
 {
     // The hook may correct the value; a hook that returns it unchanged would
     // make the check raise for ever, so the check gives up then.
@@ -154,7 +144,7 @@ void kiro::KIRO()
     detail::State& s = detail::state();
     s.set_up = false;
     s.hidden_on = 0;
-    ENTCHK(kKIRO, -1);
+    kiro::detail::entry_check(kKIRO, -1);
 }
 
 void kiro::KERDEF()

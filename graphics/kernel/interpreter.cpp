@@ -367,7 +367,7 @@ int recorder_slot()
 
 void kiro::INSERT(int n)
 {
-    if (!ENTCHK(kINSERT, 0))
+    if (!kiro::detail::entry_check(kINSERT, 0))
         return;
     set_argument(1);
     if (!ARGCHK(n, 1, static_cast<int>(kMaxValue)))

@@ -412,7 +412,15 @@ bool ENTCHK(int routine, int check_class);  // false: the routine returns at onc
 void set_argument(int position);            // the argument ARGCHK and SIGERR name
 // Raises 113 while value lies outside [lowest, highest]; retries only while
 // the hook corrects the value. False when it stays outside: skip the work.
-bool ARGCHK(int& value, int lowest, int highest);
+namespace detail {
+bool argument_refused(int& value, int lowest, int highest);
+}
+inline bool ARGCHK(int& value, int lowest, int highest)
+{
+    if (value >= lowest && value <= highest) [[likely]]
+        return true;
+    return detail::argument_refused(value, lowest, highest);
+}
 void SIGERR(int code, int& value);        // raises; a severity that stays 3, or 4, stops (exit code 1)
 void SIGERR(int code, const int& value);  // for a value the caller need not get back
 void KIRO();                              // restarts the kernel

@@ -79,7 +79,7 @@ void kiro::detail::LINFAM(int routine, int relative, float x, float y, float z, 
         t.current = {t.current[0] + x, t.current[1] + y, t.current[2] + z};
     }
     s.p.relative = relative;
-    if (!ENTCHK(routine, 0))
+    if (!kiro::detail::entry_check(routine, 0))
         return;
     s.argument = argument;
     if ((line_type < 0 || line_type > 255) && !ARGCHK(line_type, 0, 255))
@@ -205,7 +205,7 @@ void kiro::POLYL3(std::span<const float> x, std::span<const float> y, std::span<
     detail::PointRun run;
     for (std::size_t k = 0; k < count; ++k) {
         // LINE3 of the point, its entry check passed.
-        ENTCHK(kLINE3, 0);
+        kiro::detail::entry_check(kLINE3, 0);
         const detail::Vector work = {x[k], y[k], z[k], 1};
         s.p.work = work;
         t.current = {x[k], y[k], z[k]};
@@ -223,7 +223,7 @@ void kiro::POLYL3(std::span<const float> x, std::span<const float> y, std::span<
 
 void kiro::MARKER(int type)
 {
-    if (!ENTCHK(kMARKER, 0))
+    if (!kiro::detail::entry_check(kMARKER, 0))
         return;
     set_argument(1);
     if (!ARGCHK(type, 0, 255))

@@ -484,7 +484,7 @@ void PATTRN(const std::vector<Point>& user, const Style& st)
 void POLYGN(int routine, std::span<const float> x, std::span<const float> y, std::span<const float> z, int n, int style,
             int n_argument)
 {
-    if (!kiro::ENTCHK(routine, 0))
+    if (!kiro::detail::entry_check(routine, 0))
         return;
     State& s = state();
     Interiors& in = s.interiors;
@@ -649,7 +649,7 @@ void kiro::POLY3(std::span<const float> x, std::span<const float> y, std::span<c
 
 void kiro::HTCDEF(int n, float angle)
 {
-    if (!ENTCHK(kHTCDEF, 1))
+    if (!kiro::detail::entry_check(kHTCDEF, 1))
         return;
     set_argument(1);
     if (!ARGCHK(n, 3, 127))
@@ -667,7 +667,7 @@ void kiro::HTCDEF(int n, float angle)
 
 void kiro::PITYP(int k)
 {
-    if (!ENTCHK(kPITYP, 1))
+    if (!kiro::detail::entry_check(kPITYP, 1))
         return;
     set_argument(1);
     if (ARGCHK(k, 0, 2))
@@ -676,7 +676,7 @@ void kiro::PITYP(int k)
 
 void kiro::PISIZ(float w, float h, float spacing)
 {
-    if (!ENTCHK(kPISIZ, -1))
+    if (!kiro::detail::entry_check(kPISIZ, -1))
         return;
     State& s = state();
     const float tolerance = s.t.tolerance;
@@ -690,7 +690,7 @@ void kiro::PISIZ(float w, float h, float spacing)
 
 void kiro::PIREF(float x, float y)
 {
-    if (!ENTCHK(kPIREF, -1))
+    if (!kiro::detail::entry_check(kPIREF, -1))
         return;
     state().interiors.reference_x = x;
     state().interiors.reference_y = y;

@@ -42,7 +42,7 @@ void send_pair(int opcode, int n, std::int32_t second)
 // The common body of VISPIC (bit 30), LPSPIC (bit 31) and PRIPIC.
 void SEGATR(int routine, int n, int v, int highest)
 {
-    if (!kiro::ENTCHK(routine, 1))
+    if (!kiro::detail::entry_check(routine, 1))
         return;
     if (!check_number(n))
         return;
@@ -100,7 +100,7 @@ void kiro::detail::reset_segment_attributes()
 
 void kiro::BGNPIC(int n)
 {
-    if (!ENTCHK(kBGNPIC, 2))
+    if (!kiro::detail::entry_check(kBGNPIC, 2))
         return;
     if (!check_number(n))
         return;
@@ -168,7 +168,7 @@ void kiro::detail::end_open_segment()
 
 void kiro::ENDPIC()
 {
-    if (!ENTCHK(kENDPIC, 0))
+    if (!kiro::detail::entry_check(kENDPIC, 0))
         return;
     detail::end_open_segment();
 }
@@ -179,7 +179,7 @@ void kiro::LPSPIC(int n, int v) { SEGATR(kLPSPIC, n, v, 1); }
 
 void kiro::DELPIC(int n)
 {
-    if (!ENTCHK(kDELPIC, 1))
+    if (!kiro::detail::entry_check(kDELPIC, 1))
         return;
     if (!check_number(n))
         return;
@@ -192,7 +192,7 @@ void kiro::DELPIC(int n)
 
 void kiro::HGHPIC(int n, int v)
 {
-    if (!ENTCHK(kHGHPIC, 1))
+    if (!kiro::detail::entry_check(kHGHPIC, 1))
         return;
     if (!check_number(n))
         return;
@@ -211,7 +211,7 @@ void kiro::HGHPIC(int n, int v)
 
 void kiro::INSCOL(int v)
 {
-    if (!ENTCHK(kINSCOL, -1))
+    if (!kiro::detail::entry_check(kINSCOL, -1))
         return;
     set_argument(1);
     if (!ARGCHK(v, 0, 1))
@@ -221,7 +221,7 @@ void kiro::INSCOL(int v)
 
 void kiro::RETAIN(int v)
 {
-    if (!ENTCHK(kRETAIN, 3))
+    if (!kiro::detail::entry_check(kRETAIN, 3))
         return;
     set_argument(1);
     if (!ARGCHK(v, 0, 1))
@@ -231,14 +231,14 @@ void kiro::RETAIN(int v)
 
 void kiro::BACDRW()
 {
-    if (!ENTCHK(kBACDRW, 2))
+    if (!kiro::detail::entry_check(kBACDRW, 2))
         return;
     SIGERR(142, 0);
 }
 
 void kiro::LPSCTL(int v)
 {
-    if (!ENTCHK(kLPSCTL, 0))
+    if (!kiro::detail::entry_check(kLPSCTL, 0))
         return;
     set_argument(1);
     if (!ARGCHK(v, 0, 1))
@@ -249,7 +249,7 @@ void kiro::LPSCTL(int v)
 
 void kiro::BGNNAM(int name)
 {
-    if (!ENTCHK(kBGNNAM, 0))
+    if (!kiro::detail::entry_check(kBGNNAM, 0))
         return;
     set_argument(1);
     if (!ARGCHK(name, 1, 4095))
@@ -265,7 +265,7 @@ void kiro::BGNNAM(int name)
 
 void kiro::ENDNAM()
 {
-    if (!ENTCHK(kENDNAM, 0))
+    if (!kiro::detail::entry_check(kENDNAM, 0))
         return;
     Store& st = detail::state().store;
     if (st.name_depth == 0) {
@@ -293,7 +293,7 @@ void kiro::detail::UPDSND(int v)
 
 void kiro::REDRAW()
 {
-    if (!ENTCHK(kREDRAW, 1))
+    if (!kiro::detail::entry_check(kREDRAW, 1))
         return;
     detail::UPDSND(2);
     detail::UPDSND(0);

@@ -322,6 +322,26 @@ struct State {
 extern State the_state;
 inline State& state() { return the_state; }
 
+// ENTCHK, inline where the kernel calls it for every primitive: the call
+// counted and the routine named, then the checks of its class; what fails
+// goes out of line to raise its error.
+bool entry_refused(int check_class);
+inline bool entry_check(int routine, int check_class)
+{
+    State& s = state();
+    if (!s.set_up) [[unlikely]] {
+        s.set_up = true;
+        KERDEF();
+    }
+    ++s.calls;
+    s.routine = routine;
+    s.argument = 0;
+    s.record[0] = 0;
+    if (check_class < 0 || (check_class == 0 && s.open_segment != 0)) [[likely]]
+        return true;
+    return entry_refused(check_class);
+}
+
 HiddenLineSink& sink();       // the registered sink or the one that does nothing
 void end_open_segment();      // ends the open segment on the device
 void reset_devices();         // the device-type table, free slots, no current device

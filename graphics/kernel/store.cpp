@@ -485,7 +485,7 @@ void kiro::set_store_limit_for_tests(std::size_t words) { detail::state().store.
 
 void kiro::ALOBUF(int n, int inc, int k, int& id)
 {
-    if (!ENTCHK(kALOBUF, 3))
+    if (!kiro::detail::entry_check(kALOBUF, 3))
         return;
     set_argument(1);
     if (!ARGCHK(n, 500, std::numeric_limits<int>::max()))
@@ -513,7 +513,7 @@ void kiro::ALOBUF(int n, int inc, int k, int& id)
 
 void kiro::SELBUF(int id)
 {
-    if (!ENTCHK(kSELBUF, 3))
+    if (!kiro::detail::entry_check(kSELBUF, 3))
         return;
     State& s = state();
     int previous = 0;
@@ -539,7 +539,7 @@ void kiro::SELBUF(int id)
 
 void kiro::DATBUF(std::span<int> values, int m)
 {
-    if (!ENTCHK(kDATBUF, 3))
+    if (!kiro::detail::entry_check(kDATBUF, 3))
         return;
     if (m < 1) {
         set_argument(2);

@@ -469,7 +469,7 @@ void number(int routine, const std::string& field)
 
 void kiro::SOFCHA(int mode)
 {
-    if (!ENTCHK(kSOFCHA, -1))
+    if (!kiro::detail::entry_check(kSOFCHA, -1))
         return;
     set_argument(1);
     if (ARGCHK(mode, 0, 1))
@@ -478,7 +478,7 @@ void kiro::SOFCHA(int mode)
 
 void kiro::CESCAP(int code)
 {
-    if (!ENTCHK(kCESCAP, -1))
+    if (!kiro::detail::entry_check(kCESCAP, -1))
         return;
     int low = code & 255;
     set_argument(1);
@@ -488,7 +488,7 @@ void kiro::CESCAP(int code)
 
 void kiro::CSIZES(float w, float h)
 {
-    if (!ENTCHK(kCSIZES, -1))
+    if (!kiro::detail::entry_check(kCSIZES, -1))
         return;
     detail::Primitives& p = detail::state().p;
     p.char_width = w;
@@ -498,7 +498,7 @@ void kiro::CSIZES(float w, float h)
 
 void kiro::CSIZEL(float f1, float f2)
 {
-    if (!ENTCHK(kCSIZEL, -1))
+    if (!kiro::detail::entry_check(kCSIZEL, -1))
         return;
     Text& tx = detail::state().text;
     tx.f1 = f1;
@@ -508,14 +508,14 @@ void kiro::CSIZEL(float f1, float f2)
 
 void kiro::CSHEA(float k)
 {
-    if (!ENTCHK(kCSHEA, -1))
+    if (!kiro::detail::entry_check(kCSHEA, -1))
         return;
     detail::state().text.shear = k;
 }
 
 void kiro::CROTAD(float degrees)
 {
-    if (!ENTCHK(kCROTAD, -1))
+    if (!kiro::detail::entry_check(kCROTAD, -1))
         return;
     Text& tx = detail::state().text;
     tx.angle = degrees * kDegrees;
@@ -525,7 +525,7 @@ void kiro::CROTAD(float degrees)
 
 void kiro::CJUST(float hj, float vj)
 {
-    if (!ENTCHK(kCJUST, -1))
+    if (!kiro::detail::entry_check(kCJUST, -1))
         return;
     Text& tx = detail::state().text;
     tx.hj = hj;
@@ -535,7 +535,7 @@ void kiro::CJUST(float hj, float vj)
 
 void kiro::CFONT(int font)
 {
-    if (!ENTCHK(kCFONT, -1))
+    if (!kiro::detail::entry_check(kCFONT, -1))
         return;
     set_argument(1);
     if (!ARGCHK(font, 0, 127))
@@ -547,7 +547,7 @@ void kiro::CFONT(int font)
 
 void kiro::CLANG(int language)
 {
-    if (!ENTCHK(kCLANG, -1))
+    if (!kiro::detail::entry_check(kCLANG, -1))
         return;
     set_argument(1);
     if (!ARGCHK(language, 0, 127))
@@ -593,7 +593,7 @@ void kiro::set_text_attributes(const TextAttributes& a)
 
 void kiro::CHARA(std::span<const int> codes, int n)
 {
-    if (!ENTCHK(kCHARA, 0))
+    if (!kiro::detail::entry_check(kCHARA, 0))
         return;
     set_argument(2);
     if (!ARGCHK(n, 0, static_cast<int>(codes.size())))
@@ -603,14 +603,14 @@ void kiro::CHARA(std::span<const int> codes, int n)
 
 void kiro::CHARC(std::string_view text)
 {
-    if (!ENTCHK(kCHARC, 0))
+    if (!kiro::detail::entry_check(kCHARC, 0))
         return;
     TXTOUT(codes_of(text), true);
 }
 
 void kiro::CHARI(int i, int width)
 {
-    if (!ENTCHK(kCHARI, 0))
+    if (!kiro::detail::entry_check(kCHARI, 0))
         return;
     set_argument(2);
     if (!ARGCHK(width, 1, 30))
@@ -620,7 +620,7 @@ void kiro::CHARI(int i, int width)
 
 void kiro::CHARE(float x, int width, int decimals)
 {
-    if (!ENTCHK(kCHARE, 0))
+    if (!kiro::detail::entry_check(kCHARE, 0))
         return;
     set_argument(2);
     if (!ARGCHK(width, 1, 30))
@@ -630,7 +630,7 @@ void kiro::CHARE(float x, int width, int decimals)
 
 void kiro::CHARF(float x, int width, int decimals)
 {
-    if (!ENTCHK(kCHARF, 0))
+    if (!kiro::detail::entry_check(kCHARF, 0))
         return;
     set_argument(2);
     if (!ARGCHK(width, 1, 30))
@@ -750,7 +750,7 @@ std::string kiro::FMTREA(char form, float x, int width, int decimals)
 
 void kiro::DATCXC(std::string_view text, float& length, int& lines)
 {
-    if (!ENTCHK(kDATCXC, -1))
+    if (!kiro::detail::entry_check(kDATCXC, -1))
         return;
     State& s = state();
     Text& tx = s.text;
@@ -815,7 +815,7 @@ void kiro::DATCXC(std::string_view text, float& length, int& lines)
 void kiro::DATCBX(float x, float y, float length, int lines, float& xn, float& yn, std::span<float, 4> xs,
                   std::span<float, 4> ys)
 {
-    if (!ENTCHK(kDATCBX, -1))
+    if (!kiro::detail::entry_check(kDATCBX, -1))
         return;
     const State& s = state();
     const Text& tx = s.text;

@@ -42,7 +42,7 @@ struct Check {
 // opcode 2 with the operation and the window, then asks for the status.
 int DWIOPR(int routine, int n, std::initializer_list<int> operands, std::initializer_list<Check> checks)
 {
-    if (!kiro::ENTCHK(routine, 2))
+    if (!kiro::detail::entry_check(routine, 2))
         return 1;
     std::vector<int> values(operands);
     for (const Check& c : checks) {
@@ -90,7 +90,7 @@ void restore_device(int previous)
 // The range of tool numbers of a class.
 bool TOLCHK(int routine, int& tool, int tool_class)
 {
-    if (!kiro::ENTCHK(routine, 1))
+    if (!kiro::detail::entry_check(routine, 1))
         return false;
     struct Range {
         int lowest;
@@ -225,7 +225,7 @@ int kiro::NITDWI(int n, int kind, int parent)
 
 int kiro::CLRDWI(int n)
 {
-    if (!ENTCHK(kCLRDWI, 2))
+    if (!kiro::detail::entry_check(kCLRDWI, 2))
         return 1;
     DriverBlock& block = state().block;
     block.words[0] = instruction(2, 2, static_cast<std::uint32_t>(n));
@@ -260,7 +260,7 @@ int kiro::VISDWI(int n, int v) { return DWIOPR(kVISDWI, n, {v}, {{2, 0, 1}}); }
 
 int kiro::RDRDWI(int n)
 {
-    if (!ENTCHK(kRDRDWI, 2))
+    if (!kiro::detail::entry_check(kRDRDWI, 2))
         return 1;
     State& s = state();
     pack_sub(2, 5, static_cast<std::uint32_t>(n));
@@ -284,14 +284,14 @@ int kiro::RSZDWI(int n, int w, int h, int rel) { return DWIOPR(kRSZDWI, n, {w, h
 
 void kiro::WRITOL(int tool, std::span<const int> ints, int ni, std::span<const float> reals, int nr)
 {
-    if (!ENTCHK(kWRITOL, 1))
+    if (!kiro::detail::entry_check(kWRITOL, 1))
         return;
     write_tool(tool, ints, ni, reals, nr);
 }
 
 void kiro::REATOL(int tool, std::span<int> ints, int ni, std::span<float> reals, int nr)
 {
-    if (!ENTCHK(kREATOL, 1))
+    if (!kiro::detail::entry_check(kREATOL, 1))
         return;
     TOLDAT('H', 0, tool, ints, ni, reals, nr);
 }
@@ -305,7 +305,7 @@ void kiro::ECHTOL(int tool, std::span<const int> ints, int ni, std::span<const f
 
 void kiro::INPDWI(int n, int mode)
 {
-    if (!ENTCHK(kINPDWI, 1))
+    if (!kiro::detail::entry_check(kINPDWI, 1))
         return;
     const int ints[2] = {n, mode};
     write_tool(kWindowTool, ints, 2, {}, 0);
@@ -349,14 +349,14 @@ void kiro::REQLOC(int tool, float& x, float& y)
 
 int kiro::INWAIT(float time, std::span<const int> tools, std::span<int> ints, int ni, std::span<float> reals, int nr)
 {
-    if (!ENTCHK(kINWAIT, 1))
+    if (!kiro::detail::entry_check(kINWAIT, 1))
         return -1;
     return TOLWAI(time, tools, ints, ni, reals, nr);
 }
 
 void kiro::READWI(int& w)
 {
-    if (!ENTCHK(kREADWI, 1))
+    if (!kiro::detail::entry_check(kREADWI, 1))
         return;
     w = state().tools.last_event_window;
 }
@@ -389,7 +389,7 @@ void kiro::SMPHIT(int tool, int n, std::span<int> path, int& count)
 
 void kiro::NXTHIT(int n, std::span<int> path, int& count)
 {
-    if (!ENTCHK(kNXTHIT, 1))
+    if (!kiro::detail::entry_check(kNXTHIT, 1))
         return;
     set_argument(1);
     if (!ARGCHK(n, 1, std::min(10, static_cast<int>(path.size()))))
@@ -408,7 +408,7 @@ void kiro::NXTHIT(int n, std::span<int> path, int& count)
 
 void kiro::HITPOL(std::span<const float> x, std::span<const float> y, int n)
 {
-    if (!ENTCHK(kHITPOL, 1))
+    if (!kiro::detail::entry_check(kHITPOL, 1))
         return;
     set_argument(3);
     if (!ARGCHK(n, 3, std::min({10000, static_cast<int>(x.size()), static_cast<int>(y.size())})))

@@ -94,7 +94,7 @@ void kiro::detail::send_viewport(bool only_changed)
 
 void kiro::WINDW(std::span<const float, 4> w)
 {
-    if (!ENTCHK(kWINDW, -1))
+    if (!kiro::detail::entry_check(kWINDW, -1))
         return;
     State& s = state();
     Transformation& t = s.t;
@@ -115,7 +115,7 @@ void kiro::WINDW(std::span<const float, 4> w)
 
 void kiro::VPORT(std::span<const float, 4> v)
 {
-    if (!ENTCHK(kVPORT, 3))
+    if (!kiro::detail::entry_check(kVPORT, 3))
         return;
     Transformation& t = state().t;
     if (!set_axis(nullptr, t.viewport, 0, v[0], v[1]) || !set_axis(nullptr, t.viewport, 1, v[2], v[3]))
@@ -125,7 +125,7 @@ void kiro::VPORT(std::span<const float, 4> v)
 
 void kiro::CLICTL(int on)
 {
-    if (!ENTCHK(kCLICTL, -1))
+    if (!kiro::detail::entry_check(kCLICTL, -1))
         return;
     set_argument(1);
     if (!ARGCHK(on, 0, 1))
@@ -135,14 +135,14 @@ void kiro::CLICTL(int on)
 
 void kiro::DATWIN(std::span<float, 6> w)
 {
-    if (!ENTCHK(kDATWIN, -1))
+    if (!kiro::detail::entry_check(kDATWIN, -1))
         return;
     std::copy(state().t.limits.begin(), state().t.limits.end(), w.begin());
 }
 
 void kiro::IDEN()
 {
-    if (!ENTCHK(kIDEN, -1))
+    if (!kiro::detail::entry_check(kIDEN, -1))
         return;
     Transformation& t = state().t;
     t.m = detail::kIdentity;
@@ -151,14 +151,14 @@ void kiro::IDEN()
 
 void kiro::SAVTRN(std::span<float, 16> m)
 {
-    if (!ENTCHK(kSAVTRN, -1))
+    if (!kiro::detail::entry_check(kSAVTRN, -1))
         return;
     std::copy(state().t.m.begin(), state().t.m.end(), m.begin());
 }
 
 void kiro::BGNTRN()
 {
-    if (!ENTCHK(kBGNTRN, -1))
+    if (!kiro::detail::entry_check(kBGNTRN, -1))
         return;
     Transformation& t = state().t;
     if (t.stack.size() >= kStackDepth) {
@@ -171,7 +171,7 @@ void kiro::BGNTRN()
 
 void kiro::ENDTRN()
 {
-    if (!ENTCHK(kENDTRN, -1))
+    if (!kiro::detail::entry_check(kENDTRN, -1))
         return;
     Transformation& t = state().t;
     if (t.stack.empty()) {
@@ -187,7 +187,7 @@ void kiro::ENDTRN()
 
 void kiro::USRWIN(float x, float y, float z, float& xw, float& yw, float& zw)
 {
-    if (!ENTCHK(kUSRWIN, -1))
+    if (!kiro::detail::entry_check(kUSRWIN, -1))
         return;
     const Transformation& t = state().t;
     Vector v = {x, y, z, 1};
@@ -200,7 +200,7 @@ void kiro::USRWIN(float x, float y, float z, float& xw, float& yw, float& zw)
 
 void kiro::WINUSR(int mode, float x, float y, float z, float& xu, float& yu, float& zu)
 {
-    if (!ENTCHK(kWINUSR, -1))
+    if (!kiro::detail::entry_check(kWINUSR, -1))
         return;
     set_argument(1);
     if (!ARGCHK(mode, 0, 1))
@@ -227,7 +227,7 @@ void kiro::WINUSR(int mode, float x, float y, float z, float& xu, float& yu, flo
 
 void kiro::WINNDC(float x, float y, float z, float& xn, float& yn, float& zn)
 {
-    if (!ENTCHK(kWINNDC, -1))
+    if (!kiro::detail::entry_check(kWINNDC, -1))
         return;
     const Transformation& t = state().t;
     const float in[3] = {x, y, z};
@@ -240,7 +240,7 @@ void kiro::WINNDC(float x, float y, float z, float& xn, float& yn, float& zn)
 
 void kiro::NDCWIN(float xn, float yn, float zn, float& x, float& y, float& z)
 {
-    if (!ENTCHK(kNDCWIN, -1))
+    if (!kiro::detail::entry_check(kNDCWIN, -1))
         return;
     const Transformation& t = state().t;
     const float in[3] = {xn, yn, zn};
