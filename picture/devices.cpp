@@ -149,11 +149,7 @@ void display_fallback_message()
 
 }  // namespace
 
-namespace {
-State the_state;  // the module's one state; reset_for_tests() rebuilds it
-}  // namespace
-
-ylda::detail::State& ylda::detail::state() { return the_state; }
+ylda::detail::State ylda::detail::the_state;  // the module's one state; reset_for_tests() rebuilds it
 
 void ylda::detail::describe(std::span<int> ints, int n, std::span<float> reals, int m)
 {

@@ -294,7 +294,9 @@ struct State {
     bool progress_shown = false;  // the bar in progress is drawn: its device has input
 };
 
-State& state();
+// The module's one state, inline: nearly every routine asks for it.
+extern State the_state;
+inline State& state() { return the_state; }
 
 // The first n integers and m reals of the current device's description;
 // the kernel's presets when no device is current.

@@ -58,14 +58,6 @@ bool retry_with(int& value)
 const kiro::OptionBlock& kiro::OPTBLK() { return state().options; }
 int kiro::current_device_code() { return state().current_code; }
 
-kiro::detail::Slot* kiro::detail::current_slot()
-{
-    State& s = state();
-    if (s.slot < 1 || s.slot > kSlots || s.slots[s.slot - 1].type == 0)
-        return nullptr;
-    return &s.slots[s.slot - 1];
-}
-
 void kiro::NITDEV(int n)
 {
     if (!kiro::detail::entry_check(kNITDEV, 3))

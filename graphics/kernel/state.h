@@ -322,6 +322,15 @@ struct State {
 extern State the_state;
 inline State& state() { return the_state; }
 
+// The current device's slot; nullptr without a current device.
+inline Slot* current_slot()
+{
+    State& s = state();
+    if (s.slot < 1 || s.slot > kSlots || s.slots[static_cast<std::size_t>(s.slot - 1)].type == 0)
+        return nullptr;
+    return &s.slots[static_cast<std::size_t>(s.slot - 1)];
+}
+
 // ENTCHK, inline where the kernel calls it for every primitive: the call
 // counted and the routine named, then the checks of its class; what fails
 // goes out of line to raise its error.
@@ -346,7 +355,6 @@ HiddenLineSink& sink();       // the registered sink or the one that does nothin
 void end_open_segment();      // ends the open segment on the device
 void reset_devices();         // the device-type table, free slots, no current device
 void make_current(int slot);  // slot 1-4 or 0
-Slot* current_slot();         // nullptr without a current device
 void reset_transformation();
 void reset_primitives();
 
