@@ -143,8 +143,8 @@
 // change (a colour index to a device that keeps it, A bit 10, only when
 // it differs from the one last sent in the segment); window and viewport
 // go at each segment begin (to a device that keeps them, A bit 9, only
-// those that differ from what it was last sent)
-// and the window again when it changes inside a segment; points are window coordinates, so a
+// those that differ from what it was last sent) and the window again when
+// it changes inside a segment; points are window coordinates, so a
 // driver maps window to viewport itself; a device is closed with 8.4 255,
 // then DRVCLS.
 // =============================================================================

@@ -293,9 +293,9 @@ void kiro::SNDINS()
         }
         // What a device that keeps its frame or colour was sent: an
         // instruction that may change it makes the kernel forget it.
-        detail::Slot& slot = s.slots[static_cast<std::size_t>(s.slot - 1)];
-        if ((slot.a & (kCapKeepsFrame | kCapKeepsColour)) != 0)
-            forget_what_the_device_holds(slot, s.block.words[0]);
+        detail::Slot* slot = detail::current_slot();
+        if (slot != nullptr && (slot->a & (kCapKeepsFrame | kCapKeepsColour)) != 0)
+            forget_what_the_device_holds(*slot, s.block.words[0]);
     }
     while (s.slot > 0) {
         s.block.status = 0;

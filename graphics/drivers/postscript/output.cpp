@@ -177,18 +177,12 @@ bool tenths_of(double rounded, long long& tenths)
 }
 
 // A step of whole tenths as put_real(step / 10.0, 1) writes it, with its
-// blank, at the start of its 16 characters.
-struct SteppedText {
-    char text[16];
-    std::size_t size;
-};
-constexpr SteppedText stepped_text(long long step)
+// blank, written backwards ending before `end`: the first character's place.
+constexpr char* step_before(char* end, long long step)
 {
     const auto magnitude = static_cast<std::uint64_t>(step < 0 ? -step : step);
     const auto whole = static_cast<std::uint32_t>(magnitude / 10 % 1000000);
     const auto tenth = static_cast<std::uint32_t>(magnitude % 10);
-    char text[16] = {};
-    char* const end = text + sizeof text;
     char* first = end - 1;
     *first = ' ';
     if (tenth != 0) {
@@ -198,6 +192,18 @@ constexpr SteppedText stepped_text(long long step)
     first = digits_before(first, whole);
     if (step < 0 && (whole != 0 || tenth != 0))
         *--first = '-';
+    return first;
+}
+// The same at the start of its 16 characters.
+struct SteppedText {
+    char text[16];
+    std::size_t size;
+};
+constexpr SteppedText stepped_text(long long step)
+{
+    char text[16] = {};
+    char* const end = text + sizeof text;
+    const char* const first = step_before(end, step);
     SteppedText t{};
     t.size = static_cast<std::size_t>(end - first);
     for (std::size_t k = 0; k < t.size; ++k)
@@ -260,23 +266,12 @@ inline void PathText::add_tenths_step(long long step)
 
 void PathText::add_untabled_step(long long step)
 {
-    // What stepped_text makes, written backwards in place and copied as the
-    // table's texts are, 16 characters at once: a relative move between
-    // two texts is often past the table.
+    // What stepped_text makes, written in place and copied as the table's
+    // texts are, 16 characters at once: a relative move between two texts
+    // is often past the table.
     char text[32];
     char* const end = text + 16;
-    char* first = end - 1;
-    *first = ' ';
-    const auto magnitude = static_cast<std::uint64_t>(step < 0 ? -step : step);
-    const auto whole = static_cast<std::uint32_t>(magnitude / 10 % 1000000);
-    const auto tenth = static_cast<std::uint32_t>(magnitude % 10);
-    if (tenth != 0) {
-        *--first = static_cast<char>('0' + tenth);
-        *--first = '.';
-    }
-    first = digits_before(first, whole);
-    if (step < 0 && (whole != 0 || tenth != 0))
-        *--first = '-';
+    const char* const first = step_before(end, step);
     const auto size = static_cast<std::size_t>(end - first);
     std::memcpy(text_ + used_, first, 16);
     used_ += size;

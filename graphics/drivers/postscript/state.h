@@ -32,9 +32,11 @@ struct PathPoint {
     bool whole_x() const { return std::fabs(x) < 1e9; }
     bool whole_y() const { return std::fabs(y) < 1e9; }
 };
+// A point as it stands (a rounded one, or one moved off the tenths by the
+// widening of a short segment), with the tenths it rounds to.
+PathPoint path_point(Point point);
 // A point rounded to a tenth (round_tenth), with its tenths; inline, as
 // every point of a page is made so.
-PathPoint path_point(Point point);
 inline PathPoint rounded_point(double x, double y)
 {
     // round_tenth and its tenths at once: below 1e10 tenths the truncated
@@ -51,9 +53,6 @@ inline PathPoint rounded_point(double x, double y)
     }
     return path_point({kirodrv::round_tenth(x), kirodrv::round_tenth(y)});
 }
-// A point as it stands (a rounded one, or one moved off the tenths by the
-// widening of a short segment), with the tenths it rounds to.
-PathPoint path_point(Point point);
 
 enum class PathMode { none, new_path, continuation, relative, polygon_start, polygon_continuation };
 enum class Pen { up, drawing, text };
