@@ -50,8 +50,9 @@ void zantip::MSGREA(float value)
         break;
     default:  // a real is never written as an integer
         detail::fill_stars(f.chars);
-        break;
+        return;
     }
+    fortran::drop_sign_of_zero(f.chars);
 }
 
 void zantip::MSGAPI(int blanks, std::int32_t value)

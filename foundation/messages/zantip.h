@@ -46,7 +46,7 @@ void MSGPUT(std::string_view text);                                        // ap
 void MSGTXT(std::string_view text);                                        // text into the next field
 void MSGINT(std::int32_t value);                                           // integer into the next field
 void MSGIN4(std::int32_t value);                                           // integer into the next field
-void MSGREA(float value);                                                  // real into the next field
+void MSGREA(float value);                                                  // real into the next field; zero unsigned
 void MSGAPT(int blanks, std::string_view text);                            // appends a text to the last line
 void MSGAPI(int blanks, std::int32_t value);                               // appends an integer to the last line
 void MSGAPR(int blanks, float value, std::string_view style, int digits);  // appends a real

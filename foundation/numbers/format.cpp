@@ -230,6 +230,17 @@ void fortran::put_a(std::span<char> field, std::string_view text)
 
 void fortran::put_x(std::span<char> field) { std::fill(field.begin(), field.end(), ' '); }
 
+void fortran::drop_sign_of_zero(std::span<char> field)
+{
+    if (std::any_of(field.begin(), field.end(), [](char c) { return c >= '1' && c <= '9'; }))
+        return;
+    // The first minus is the value's sign unless a digit stands before it,
+    // as before an exponent's sign.
+    const auto sign = std::find(field.begin(), field.end(), '-');
+    if (sign != field.end() && std::none_of(field.begin(), sign, [](char c) { return c == '0'; }))
+        *sign = ' ';
+}
+
 std::string fortran::I(int w, std::int64_t value)
 {
     return make_text(w, [&](std::span<char> field) { put_i(field, value); });

@@ -40,6 +40,10 @@ bool put_e(std::span<char> field, int d, double value, int scale = 0);  // kPEw.
 bool put_g(std::span<char> field, int d, double value, int scale = 0);  // kPGw.d
 void put_a(std::span<char> field, std::string_view text);               // Aw
 void put_x(std::span<char> field);                                      // nX
+// A written field that shows zero (-0.0, or a small negative value rounded
+// to zero: "-0.0000", "-0.00E+00") loses its minus sign; reports and
+// messages show no negative zero. Any other field is left as it is.
+void drop_sign_of_zero(std::span<char> field);
 
 // --- The same as a new text of width w ------------------------------------
 std::string I(int w, std::int64_t value);

@@ -63,17 +63,6 @@ void put_real(std::span<char> field, char form, int decimals, float value)
         fill_stars(field);
 }
 
-// A field that shows zero (-0.0, or a small negative value rounded to
-// zero) shows it without a sign: a report has no negative zero.
-void drop_sign_of_zero(std::span<char> field)
-{
-    if (std::any_of(field.begin(), field.end(), [](char c) { return c >= '1' && c <= '9'; }))
-        return;
-    const auto sign = std::find(field.begin(), field.end(), '-');
-    if (sign != field.end() && std::none_of(field.begin(), sign, [](char c) { return c == '0'; }))
-        *sign = ' ';
-}
-
 }  // namespace
 
 void jurvak::PUTREA(std::string& line, int first, int last, std::string_view letter, int decimals, float value)
@@ -82,7 +71,7 @@ void jurvak::PUTREA(std::string& line, int first, int last, std::string_view let
     if (field.empty())
         return;
     put_real(field, letter.empty() ? ' ' : UPCHAR(letter[0]), decimals, value);
-    drop_sign_of_zero(field);
+    fortran::drop_sign_of_zero(field);
 }
 
 void jurvak::SRTINT(std::span<std::int32_t> keys, std::span<std::int32_t> companion, int count, int ascending,

@@ -195,6 +195,22 @@ TEST_F(IncludeTest, PositionAndPerformWaitForTheirTurn)
                         " ROTATE END\n MIRROR XY-PLANE\n DECODE-T-MATRIX\n END-DO-NOT-INCLUDE\n END\n");
 }
 
+// A quarter turn leaves cosines that round to zero from below: every print
+// of the matrix, its inverse and its angles shows them without a sign.
+TEST_F(IncludeTest, MatrixAndAnglePrintsShowNoNegativeZero)
+{
+    include("5 ROTATE OBJECT-AXIS Z-AXIS 90\nPRINT-T-MATRIX\nPRINT-INV-T-MATRIX\n"
+            "DECODE-T-MATRIX\nMIRROR YZ-PLANE\nROTATE GLOBAL-AXIS X-AXIS -90\nPRINT-T-MATRIX\nPRINT-INV-T-MATRIX\n"
+            "DECODE-T-MATRIX\nEND-DO-NOT-INCLUDE\nEND\n");
+    const std::string window = message_window();
+    EXPECT_TRUE(said("T:")) << window;
+    EXPECT_TRUE(said("INV-T:"));
+    EXPECT_TRUE(said("ROTATION ABOUT GLOBAL Z-AXIS:"));
+    EXPECT_TRUE(said("-1.0000")) << window;  // a negative value keeps its sign
+    EXPECT_FALSE(said("-0.0")) << window;
+    EXPECT_FALSE(said("-.0")) << window;
+}
+
 TEST_F(IncludeTest, TheFirstSuperNodeKeepsAnAssemblyNodeAndMarkedNodesAreSkipped)
 {
     node({9, 1, 1}, {1.05F, 0, 0});

@@ -345,6 +345,12 @@ TEST_F(BufferTest, RealFieldsTakeTheirEditForm)
         {"G=$$$$$$G$$$", 12345.0F, "G= 0.123E+05"},
         {"I=$$$$$", 2.0F, "I=*****"},  // a real never goes into an integer field
         {"F=$$.$$", 12345.0F, "F=*****"},
+        // A value that shows as zero shows no sign; one that does not keeps it.
+        {"C=$$$.$$$$", -4.371139e-08F, "C=  0.0000"},
+        {"C=$$$.$$$$", -0.0F, "C=  0.0000"},
+        {"C=$$$.$$$$", -0.00007F, "C= -0.0001"},
+        {"E=$$$$$$$$E$$$$", -1.0e-30F, "E=  -1.0000E-30"},
+        {"G=$$$$$$G$$$", -0.0F, "G=  0.00"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.templ);
