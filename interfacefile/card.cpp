@@ -9,8 +9,60 @@
 
 void interfacefile::detail::Reading::next()
 {
+    first_line = lines + 1;
     read_record(unit, identifier, values, kValueCapacity, count, text, kTextCapacity, end_of_file, complete, lines,
                 status, converted);
+    read_failed = status != 0;
+}
+
+std::string_view interfacefile::detail::out_of_columns(std::string_view identifier)
+{
+    const std::size_t end = identifier.find_first_of(" \t");
+    if (end == 0 || end == std::string_view::npos)
+        return {};
+    // A name padded with blanks alone is a known identifier or an unknown one.
+    if (identifier.find_first_not_of(' ', end) == std::string_view::npos)
+        return {};
+    const std::string_view name = identifier.substr(0, end);
+    for (const std::string_view known : identifiers()) {
+        if (known.substr(0, known.find(' ')) == name)
+            return known.substr(0, end);
+    }
+    return {};
+}
+
+void interfacefile::detail::add_not_in_columns(std::string_view name)
+{
+    zantip::MSGPUT("THE CARD IS NAMED " + std::string(name) + ", BUT ITS FIELDS ARE NOT IN THEIR COLUMNS");
+}
+
+void interfacefile::detail::add_near_line(int line, std::string_view card)
+{
+    std::string shown;
+    if (const std::string_view name = out_of_columns(card); !name.empty()) {
+        shown = name;
+    } else {
+        // The columns as they are, but a file that is not text shows no
+        // control bytes: a NUL as a blank, others as "?".
+        for (const char c : card)
+            shown += c == '\0' ? ' ' : (c < ' ' || c > '~') ? '?' : c;
+    }
+    REAMSG(-10);
+    zantip::MSGINT(line);
+    zantip::MSGTXT(shown);
+}
+
+void interfacefile::detail::say_read_failure(const Reading& r)
+{
+    const ReadFault& fault = state().fault;
+    REAMSG(-51);
+    zantip::MSGOPR(r.status);
+    // A field that cannot be read behind a known name typed free-format:
+    // the fault is the card's layout, not its value.
+    if (const std::string_view name = out_of_columns(fault.card); !name.empty())
+        add_not_in_columns(name);
+    add_near_line(fault.line + 1, fault.card);
+    zantip::MSGUSE(-1);
 }
 
 void interfacefile::detail::say(int number, int level)
@@ -74,9 +126,7 @@ bool interfacefile::detail::next_part(Reading& r, int& good)
     }
     r.next();
     if (r.status != 0) {
-        REAMSG(-51);
-        zantip::MSGOPR(r.status);
-        zantip::MSGUSE(-1);
+        say_read_failure(r);
         return false;
     }
     return true;

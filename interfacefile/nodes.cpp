@@ -8,6 +8,7 @@
 #include "foundation/messages/zantip.h"
 
 #include <array>
+#include <string>
 
 namespace {
 
@@ -73,8 +74,11 @@ void interfacefile::detail::RGNODE(Reading& r, int& good)
     pg::new_node(pg::Nodext{r.type, 1, external}, pg::Xyz{0.0F, 0.0F, 0.0F}, r.permutation_root, node, internal,
                  r.status);
     if (r.status != 0) {
-        if (r.status == pg::kNodextExists)
-            say(-35);
+        if (r.status == pg::kNodextExists) {
+            REAMSG(-35);
+            zantip::MSGPUT("NODEEXT = " + std::to_string(external));
+            zantip::MSGUSE(-1);
+        }
         good = 0;
         return;
     }

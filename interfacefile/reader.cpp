@@ -93,25 +93,38 @@ struct Driver {
         fatal = 1;
         return PassEnd::Fatal;
     }
-    // A first card named IDENT whose fields do not stand in their columns
-    // ("IDENT 1 1 3 0" typed free-format) is refused like any other first
-    // card, with a line that says why.
+    // A first card whose fields do not stand in their columns ("IDENT 1 1 3
+    // 0" typed free-format) is refused like any other first card, with the
+    // lines that say why and where.
     PassEnd first_card_not_ident()
     {
         interfacefile::REAMSG(-3);
-        const std::string_view name = r.identifier;
-        if (name.size() > 5 && name.starts_with("IDENT") && (name[5] == ' ' || name[5] == '\t'))
-            zantip::MSGPUT("THE CARD IS NAMED IDENT, BUT ITS FIELDS ARE NOT IN THEIR COLUMNS");
+        if (const std::string_view name = interfacefile::detail::out_of_columns(r.identifier); !name.empty())
+            say_not_in_columns(name);
         zantip::MSGUSE(-1);
         read_good = 0;
         fatal = 1;
         return PassEnd::Fatal;
     }
+    // A known card typed free-format: its values are not where they would
+    // be read, so the superelement would be read wrong if it were passed
+    // over as unknown identifiers are.
+    PassEnd card_not_in_columns(std::string_view name)
+    {
+        say_not_in_columns(name);
+        zantip::MSGUSE(-1);
+        read_good = 0;
+        fatal = 1;
+        return PassEnd::Fatal;
+    }
+    void say_not_in_columns(std::string_view name) const
+    {
+        interfacefile::detail::add_not_in_columns(name);
+        interfacefile::detail::add_near_line(r.first_line, r.identifier);
+    }
     PassEnd read_failed()
     {
-        interfacefile::REAMSG(-51);
-        zantip::MSGOPR(r.status);
-        zantip::MSGUSE(-1);
+        interfacefile::detail::say_read_failure(r);
         read_good = 0;
         fatal = 1;
         return PassEnd::Fatal;
@@ -315,6 +328,8 @@ PassEnd Driver::run_pass(int pass)
             }
         }
         if (position < 0) {
+            if (const std::string_view name = interfacefile::detail::out_of_columns(r.identifier); !name.empty())
+                return card_not_in_columns(name);
             interfacefile::REAMSG(-6);
             zantip::MSGTXT(r.identifier);
             zantip::MSGINT(r.lines);
@@ -345,6 +360,14 @@ PassEnd Driver::run_pass(int pass)
             return PassEnd::Stopped;
         }
         if (r.status != 0) {
+            // A failed read named its line already; any other fault that
+            // ends the reading (an external node number given twice, an
+            // element type the program does not take) is named by the line
+            // of the card's identifier, where those fields stand.
+            if (!r.read_failed) {
+                interfacefile::detail::add_near_line(r.first_line, r.identifier);
+                zantip::MSGUSE(0);
+            }
             zantip::MSGPUT("Reading of superelement stopped.");
             zantip::MSGPUT("Superelement is not complete.");
             zantip::MSGUSE(-1);

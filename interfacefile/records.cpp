@@ -237,8 +237,11 @@ void interfacefile::detail::read_record(int unit, std::string& identifier, std::
     for (int k = 0; k < count; ++k)
         values[static_cast<std::size_t>(k)] = s.look_ahead.values[static_cast<std::size_t>(k)];
 
-    // A failed read: what was read is given up and the status says why.
-    const auto failed = [&](int why) {
+    // A failed read: what was read is given up and the status says why; the
+    // state keeps where, counted as the caller counts lines.
+    const auto failed = [&](int why, int line, std::string_view columns) {
+        s.fault.line = line;
+        s.fault.card.assign(is_blank(columns) ? std::string_view(identifier) : columns);
         identifier.assign(kIdentifierWidth, ' ');
         complete = 1;
         status = why;
@@ -271,7 +274,7 @@ void interfacefile::detail::read_record(int unit, std::string& identifier, std::
             if (got == platform::kIoEndOfFile)
                 return ended();
             if (got != 0)
-                return failed(got);
+                return failed(got, lines + 1, {});
             ++lines;
             if (j >= text_capacity)
                 continue;  // read past: only the first lines are kept
@@ -304,7 +307,7 @@ void interfacefile::detail::read_record(int unit, std::string& identifier, std::
         if (got == platform::kIoEndOfFile)
             return ended();
         if (got != 0)
-            return failed(got);
+            return failed(got, lines + 1, {});
         ++lines;
         const std::string_view columns = line.substr(0, kIdentifierWidth);
         const bool continuation = is_blank(columns);
@@ -312,7 +315,7 @@ void interfacefile::detail::read_record(int unit, std::string& identifier, std::
         if (converting) {
             const int read = read_four(line, four);
             if (read != 0)
-                return failed(read);
+                return failed(read, lines, columns);
         } else {
             four.fill(0.0F);
         }

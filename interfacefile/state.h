@@ -59,8 +59,18 @@ struct KeptDofCounts {
     DofCounts counts;
 };
 
+// Where the last failed read of read_record failed: the line counter's
+// value for the line (as if it had been read) and the card it belongs to,
+// the line's identifier columns or, for a continuation or text line, the
+// record's identifier.
+struct ReadFault {
+    int line = 0;
+    std::string card;
+};
+
 struct State {
     LookAhead look_ahead;
+    ReadFault fault;
     std::string line;  // the line buffer of REAREC, kept to save allocations
     // The statistics of each superelement type a WRITE counted, kept for the
     // run: a WRITE of an assembly takes those of every superelement below it
@@ -141,8 +151,13 @@ struct Reading {
     std::vector<std::string> text = std::vector<std::string>(kTextCapacity, std::string(kLineWidth, ' '));
     int end_of_file = 0;
     int complete = 1;
+    // Counts from -1 at the start of a pass, so that after a record it is
+    // the number of the record's last line, and the counter's value for any
+    // line is its number less one.
     int lines = -1;
-    int status = 0;  // an I/O status, or a data-model failure that ends the reading
+    int first_line = 0;        // the number of the current record's identifier line
+    bool read_failed = false;  // status holds a failed read's I/O status (state().fault says where)
+    int status = 0;            // an I/O status, or a data-model failure that ends the reading
     int node_counter = 0;
     const IdentifierSet* converted = nullptr;  // the records whose values are converted; nullptr: every record
     std::int32_t largest = 0;  // the largest integer, integer setting 118: external element numbers stay below it
@@ -183,6 +198,19 @@ struct Reading {
 // The closing line of READ and WRITE for each file: "INTERFACE FILE <what>:
 // <path>", the path with its folder ("./" for the current one), then `after`.
 void say_file_done(std::string_view what, std::string_view path, std::string_view after = {});
+// The name of the known record whose name stands in the identifier columns
+// followed by a blank or tab and more, as in a card typed free-format
+// ("BNBCD 3 " or "GNODE\t1"); empty for anything else: a known identifier,
+// an unknown name ("GNODEX 1") or blanks. The name's characters only.
+std::string_view out_of_columns(std::string_view identifier);
+// Adds the line that says a card under a known name is out of its columns.
+void add_not_in_columns(std::string_view name);
+// Adds message 10 "NEAR LINE n, CARD : X" to the message buffer; a card out
+// of its columns goes under its known name.
+void add_near_line(int line, std::string_view card);
+// Message 51 for a failed read of the current record, with the I/O status
+// text, the line that failed and its card, at the default level.
+void say_read_failure(const Reading& r);
 // Messages of the readers: the message with its fields, at a level (-1 the
 // default level).
 void say(int number, int level = -1);

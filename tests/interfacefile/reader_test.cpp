@@ -417,26 +417,132 @@ TEST_F(ReaderTest, ErrorsThatEndTheReadingAreFatal)
     }
 }
 
-TEST_F(ReaderTest, OnlyAFirstCardNamedIdentIsToldItsFieldsAreOutOfColumns)
+// The message line that names a card and its line.
+std::string near(int line, const std::string& card)
+{
+    std::string number = std::to_string(line);
+    number.insert(0, 8 - std::min<std::size_t>(number.size(), 8), ' ');
+    return "NEAR LINE " + number + ", CARD : " + card;
+}
+
+std::string not_in_columns(const std::string& name)
+{
+    return "THE CARD IS NAMED " + name + ", BUT ITS FIELDS ARE NOT IN THEIR COLUMNS";
+}
+
+TEST_F(ReaderTest, AFirstCardTypedFreeFormatIsToldByItsKnownName)
 {
     struct Case {
         const char* line;
-        bool told;
+        const char* name;  // the name told, or nullptr
     };
     const Case cases[] = {
-        {"IDENT 1 5 3 0", true},
-        {"IDENT\t", true},
-        {"IDENTITY        1.0", false},
-        {"GNODE   1 1 6 123456", false},
+        {"IDENT 1 5 3 0", "IDENT"},        {"IDENT\t", "IDENT"},
+        {"GNODE 1 1 6 123456", "GNODE"},   {"IDENTITY        1.0", nullptr},
+        {"GNODE   1 1 6 123456", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         TearDown();
         SetUp();
         read(ifbuild::FileBuilder().raw(c.line).record("IEND", {0, 0, 0, 0}));
+        EXPECT_EQ(fatal, 1);
         EXPECT_TRUE(shown("FIRST CARD IS NOT \"IDENT\" CARD"));
-        EXPECT_EQ(shown("THE CARD IS NAMED IDENT, BUT ITS FIELDS ARE NOT IN THEIR COLUMNS"), c.told)
+        EXPECT_EQ(times_shown("BUT ITS FIELDS ARE NOT IN THEIR COLUMNS"), c.name != nullptr ? 1 : 0)
             << testing::PrintToString(window_lines());
+        if (c.name != nullptr) {
+            EXPECT_TRUE(shown(not_in_columns(c.name)));
+            EXPECT_TRUE(shown(near(1, c.name)));
+        }
+    }
+}
+
+// Every fault that ends the reading names the line that holds it and its
+// card, so that it can be found in a file of any size; the line of a card
+// typed free-format is its first one, as is that of a field on the
+// identifier line.
+TEST_F(ReaderTest, EachFaultThatEndsTheReadingNamesItsCardAndLine)
+{
+    const std::string base_text = base_file().text();
+    const int first = static_cast<int>(std::count(base_text.begin(), base_text.end(), '\n')) + 1;
+    struct Case {
+        std::string name;
+        std::vector<std::string> lines;  // after the good file's lines
+        std::vector<std::string> said;
+    };
+    const std::string field = ifbuild::FileBuilder::field(4);
+    std::vector<Case> cases = {
+        {"a known card's values after a tab", {"BNBCD\t3 6 4 4 4 4 4 4"}, {not_in_columns("BNBCD"), near(first, "BNBCD")}},
+        {"a card out of its columns with a continuation line",
+         {"BNBCD 1 6 4 4", "        " + field + field + field + field},
+         {not_in_columns("BNBCD"), near(first, "BNBCD")}},
+        {"a free-format field that cannot be read",
+         {"GCOORD 3 2.0 0.0 0.0"},
+         {"ERROR READING FROM INPUT INTERFACE FILE", "64:INPUT CONVERSION ERROR", not_in_columns("GCOORD"),
+          near(first, "GCOORD")}},
+        {"a letter in a field in its columns",
+         {"GCOORD         1.0            x.y"},
+         {"ERROR READING FROM INPUT INTERFACE FILE", "64:INPUT CONVERSION ERROR", near(first, "GCOORD")}},
+        {"a letter in a continuation line",
+         {"BNBCD   " + field + field + field + field, "        " + field + "       4.0   x"},
+         {"ERROR READING FROM INPUT INTERFACE FILE", near(first + 1, "BNBCD")}},
+        {"bytes that are not text",
+         {std::string("\x01\x02\x7f\xff\0ELF\x03\x04\xfe", 11)},
+         {"ERROR READING FROM INPUT INTERFACE FILE", near(first, "???? ELF")}},
+        {"an external node number twice",
+         {"GNODE   " + ifbuild::FileBuilder::field(101) + field + ifbuild::FileBuilder::field(6) +
+          ifbuild::FileBuilder::field(123456)},
+         {"EXTERNAL NODE NUMBER ALLREADY EXIST", "NODEEXT = 101", near(first, "GNODE")}},
+        {"an element type the program does not take",
+         {"GELMNT1 " + ifbuild::FileBuilder::field(13) + ifbuild::FileBuilder::field(3) +
+              ifbuild::FileBuilder::field(99) + ifbuild::FileBuilder::field(0),
+          "        " + ifbuild::FileBuilder::field(1) + ifbuild::FileBuilder::field(3) +
+              ifbuild::FileBuilder::field(0) + ifbuild::FileBuilder::field(0)},
+         {"ELEMENT TYPE 99 IS NOT IMPLEMENTED.", near(first, "GELMNT1")}},
+    };
+    // Every known record typed free-format, whether its fields can be read
+    // or not: passed over as an unknown identifier, it would leave the
+    // superelement read wrong without a fault. A name of seven or eight
+    // letters and one blank fill the identifier columns: there the values
+    // stand in the fields.
+    for (const std::string_view known : interfacefile::identifiers()) {
+        const std::string name(known.substr(0, known.find(' ')));
+        if (name.size() < 7)
+            cases.push_back({name + " typed free-format", {name + " 1 2 3 4"}, {not_in_columns(name), near(first, name)}});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        ifbuild::FileBuilder file = base_file();
+        for (const std::string& line : c.lines)
+            file.raw(line);
+        read(file.record("IEND", {0, 0, 0, 0}));
+        EXPECT_EQ(read_good, 0);
+        EXPECT_EQ(fatal, 1);
+        for (const std::string& text : c.said)
+            EXPECT_EQ(times_shown(text), 1) << text << "\n" << testing::PrintToString(window_lines());
+        EXPECT_FALSE(shown("UNKNOWN IDENTIFIER"));
+    }
+}
+
+TEST_F(ReaderTest, OnlyANameReadDoesNotTakeIsAnUnknownIdentifier)
+{
+    // A longer name that starts with a known one, a name in small letters
+    // and one the table lacks, typed free-format or not, are passed over.
+    const char* lines[] = {"GNODEX 1 2 3", "gnode 4 4 6 123456",
+                           "GNODEX  "
+                           "             1.0",
+                           "XYZ 1 2 3"};
+    for (const char* line : lines) {
+        SCOPED_TRACE(line);
+        TearDown();
+        SetUp();
+        read(base_file().raw(line).record("IEND", {0, 0, 0, 0}));
+        EXPECT_EQ(read_good, 1) << testing::PrintToString(window_lines());
+        EXPECT_EQ(fatal, 0);
+        EXPECT_TRUE(shown("UNKNOWN IDENTIFIER"));
+        EXPECT_FALSE(shown("NOT IN THEIR COLUMNS"));
     }
 }
 
