@@ -954,6 +954,20 @@ std::int32_t group_entry(Ptr set, int e)
     return get_word(DataType::VirtualArrayPage, list, pg::layout::array_page::Entries + e - 1);
 }
 
+// A member array holding the pointers given, from index 1; its root.
+Ptr member_array(std::initializer_list<std::int32_t> members)
+{
+    int slot = 0, ierr = 0;
+    pg::FIXARR(-1, Ptr::none(), slot, ierr);
+    int index = 1;
+    for (std::int32_t member : members)
+        pg::PUPARR(slot, index++, Ptr(member), ierr);
+    Ptr root;
+    pg::RELARR(root, slot, ierr);
+    EXPECT_EQ(ierr, 0);
+    return root;
+}
+
 // What a set's group holds that the program follows when it reads the
 // members: a count past what the member tree holds, a tree word naming no
 // tree while the group counts members, a member array word naming no page,
@@ -988,6 +1002,16 @@ TEST(ModelcheckSets, GroupEntriesTheMemberWalkStopsOnAreReported)
                       m.nodes[2].value);
          },
          "entry 2 holds key"},
+        // The members of an explicit group are read from its member array
+        // where the group names one: each must be a node.
+        {"a member array naming a word inside a node",
+         [](Ptr set, const Loaded& m) {
+             put_group_entry(set, kArray, member_array({m.nodes[0].value + 4, m.nodes[1].value}).value);
+         },
+         "member array member 1 names"},
+        {"a member array holding no second member",
+         [](Ptr set, const Loaded& m) { put_group_entry(set, kArray, member_array({m.nodes[0].value}).value); },
+         "member array member 2 names -1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1006,6 +1030,7 @@ TEST(ModelcheckSets, GroupEntriesTheMemberWalkStopsOnAreReported)
                 pg::GMBSET(set, super_type, super_index, type, member);
                 if (member.is_none())
                     break;
+                pg::View(DataType::Node, member);  // read as WRITE reads it
             }
             pg::CLSSET(set);
         });

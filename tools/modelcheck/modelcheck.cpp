@@ -1663,10 +1663,29 @@ private:
                         check_members(what + " group " + std::to_string(c), tree, type, count, reported);
                     }
                     // The program opens a member array wherever the word
-                    // names one.
-                    std::map<int, std::int32_t> none;
-                    if (array != dorvel::kNoPointer)
-                        walk_array(what + " group " + std::to_string(c) + " member array", array, {}, none, reported);
+                    // names one, and takes an explicit group's members from
+                    // it, index 1 to the count, each an instance it reads.
+                    if (array == dorvel::kNoPointer)
+                        continue;
+                    const std::string members = what + " group " + std::to_string(c) + " member array";
+                    std::vector<int> read;
+                    if (!complement && pg::set_member_type(type))
+                        for (std::int32_t m = 1; m <= std::min(count, kWordsPerRecord); ++m)
+                            read.push_back(m);
+                    std::map<int, std::int32_t> held;
+                    if (!walk_array(members, array, read, held, reported))
+                        continue;
+                    for (int m : read) {
+                        if (reported >= kMostPointerProblems)
+                            break;
+                        const auto it = held.find(m);
+                        const std::int32_t member = it == held.end() ? dorvel::kNoPointer : it->second;
+                        if (!points_at_live(type, member)) {
+                            problem() << members << " member " << m << " names " << member
+                                      << ", no live instance of type " << type;
+                            ++reported;
+                        }
+                    }
                 }
             }
         }
