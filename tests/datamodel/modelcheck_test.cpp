@@ -927,6 +927,45 @@ TEST(ModelcheckLoadsAndElements, CombinationTermsTheProgramCannotReadAreReported
     }
 }
 
+// A linear dependency of the first node on the second: its independent
+// node lies after its one code, where WRITE reads it and then the node's
+// degrees of freedom. A word inside a node there is reported, and the
+// program stops on it.
+TEST(ModelcheckLoadsAndElements, ALinearDependencysIndependentNodesAreFollowed)
+{
+    namespace dp = pg::layout::dependency;
+    const auto dependency = [](const Loaded& m) {
+        Ptr head;
+        int ierr = 0;
+        const std::array<Ptr, 1> independent = {m.nodes[1]};
+        const std::array<std::int32_t, 1> codes = {1};
+        pg::PDEPCO(head, 1, m.nodes[0], 1, independent, codes, 1, 0.5F, 1, 1, ierr);
+        EXPECT_EQ(ierr, 0);
+        return head;
+    };
+    EXPECT_EQ(load_findings([&](const Loaded& m) { dependency(m); }), std::vector<std::string>{});
+    const auto damage = [&](const Loaded& m) {
+        put_word(DataType::LinearDependency, dependency(m), dp::Codes + 1, m.nodes[1].value + 4);
+    };
+    const std::vector<std::string> lines = load_findings(damage);
+    EXPECT_TRUE(any_holds(lines, "word 43 names")) << testing::PrintToString(lines);
+    EXPECT_TRUE(any_holds(lines, "no live instance of type 10")) << testing::PrintToString(lines);
+    TestModel model;
+    damage(make_loaded());
+    const std::vector<std::string> stop = stop_of(model, [] {
+        const Ptr entry(dorvel::GPTNXT(pg::number(DataType::LinearDependency), 1));
+        Ptr dependent;
+        std::int32_t kind2 = 0, kind1 = 0, chain_count = 0;
+        std::array<Ptr, 1> independent{};
+        std::array<std::int32_t, 1> codes{};
+        std::array<float, 36> c{};
+        int n = 1;
+        pg::GDEPIP(entry, dependent, kind2, independent, codes, kind1, c, n, chain_count);
+        pg::View(DataType::Node, independent[0]);  // as WRITE reads its degrees of freedom
+    });
+    EXPECT_TRUE(any_holds(stop, "ILLEGAL POINTER VALUE")) << testing::PrintToString(stop);
+}
+
 // A set of assembly 10 with one explicit group: nodes 1 and 2.
 Ptr node_set(const Loaded& m)
 {

@@ -872,6 +872,25 @@ private:
                 }
             }
         }
+        // A linear dependency's independent nodes follow its n codes: the
+        // program reads each node it names (WRITE reads their degrees of
+        // freedom), and ends the walk at one that names none.
+        if (const auto dependencies = types_.find(kDependency); dependencies != types_.end()) {
+            namespace dp = lo::dependency;
+            const Instances& d = dependencies->second;
+            for (int pointer : d.sound) {
+                const std::int32_t n = d.word(pointer, dp::Count);
+                if (n < 0 || std::int64_t{dp::Codes} + 2 * std::int64_t{n} > d.count(pointer))
+                    continue;  // said with the layouts
+                for (std::int32_t k = 0; k < n; ++k) {
+                    if (reported >= kMostPointerProblems)
+                        return;
+                    const std::int32_t node = d.word(pointer, dp::Codes + n + k);
+                    if (node != dorvel::kNoPointer && !points_at_live(kNode, node))
+                        report(kDependency, pointer, dp::Codes + n + k, node, kNode);
+                }
+            }
+        }
         for (const PointerWord& pw : words) {
             const auto from = types_.find(pw.type);
             if (from == types_.end())
