@@ -9,7 +9,7 @@ void pg::GIPAUX(int iaux, Ptr& pointer, int& ierr)
 {
     ierr = 0;
     int position = 0;
-    pointer = Ptr(dorvel::GPTKEY(number(DataType::Auxiliary), 1, iaux, position));
+    pointer = Ptr(pg::key_lookup(number(DataType::Auxiliary), 1, iaux, position));
 }
 
 void pg::EXSAUX(int iaux, int& exists, int& ierr)

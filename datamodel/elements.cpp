@@ -457,7 +457,7 @@ void pg::DELEL(Ptr element, int& ierr)
         int count = 0;
         dorvel::ANTDAT(kElement, count);
         int position = 0;
-        highest = Ptr(dorvel::GPTKEY(kElement, 1, count, position));
+        highest = Ptr(pg::key_lookup(kElement, 1, count, position));
     }
     ierr = 0;
     if (kind != kKindSuperelement && kind != kKindBasic)
@@ -682,10 +682,10 @@ std::vector<std::int32_t> pg::superelement_indices(std::int32_t isutp)
 {
     std::vector<std::int32_t> indices;
     int position = 0;
-    for (Ptr element(dorvel::GPTKEY(kElement, 2, isutp, position)); !element.is_none();) {
+    for (Ptr element(pg::key_lookup(kElement, 2, isutp, position)); !element.is_none();) {
         indices.push_back(word(element, se::Index));
         std::int32_t value = 0;
-        element = Ptr(dorvel::GPTSEQ(kElement, 2, --position, value));
+        element = Ptr(pg::key_at(kElement, 2, --position, value));
         if (value != isutp)
             break;
     }
@@ -697,13 +697,13 @@ void pg::GIPELB(std::int32_t ielnx, Ptr& element)
 {
     require_external(ielnx, "GIPELB");
     int position = 0;
-    element = Ptr(dorvel::GPTKEY(kElement, 2, ielnx - largest_integer(), position));
+    element = Ptr(pg::key_lookup(kElement, 2, ielnx - largest_integer(), position));
 }
 
 void pg::GELXSQ(std::int32_t n, std::int32_t& isutp, std::int32_t& isuin, std::int32_t& ielnx, Ptr& element)
 {
     std::int32_t value = 0;
-    element = Ptr(dorvel::GPTSEQ(kElement, 2, n, value));
+    element = Ptr(pg::key_at(kElement, 2, n, value));
     isutp = isuin = ielnx = 0;
     if (element.is_none())
         return;
@@ -718,7 +718,7 @@ void pg::GELXSQ(std::int32_t n, std::int32_t& isutp, std::int32_t& isuin, std::i
 void pg::GNTEL(std::int32_t n, Ptr& element)
 {
     std::int32_t value = 0;
-    element = Ptr(dorvel::GPTSEQ(kElement, 1, n, value));
+    element = Ptr(pg::key_at(kElement, 1, n, value));
 }
 
 void pg::GFSEL(Ptr& element) { element = Ptr(dorvel::GPTNXT(kElement, 1)); }

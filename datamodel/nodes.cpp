@@ -444,7 +444,7 @@ void pg::DELNOD(Ptr node, int& ierr)
         int count = 0;
         dorvel::ANTDAT(kNode, count);
         int position = 0;
-        highest = Ptr(dorvel::GPTKEY(kNode, 1, count, position));
+        highest = Ptr(pg::key_lookup(kNode, 1, count, position));
     }
     if (w[nd::ElementCount] != 0) {
         ierr = kNodeHasElements;
@@ -838,7 +838,7 @@ void pg::GNXNOD(Ptr node, Ptr& next) { next = Ptr(dorvel::GPTNXT(kNode, node.val
 void pg::GNTNOD(std::int32_t n, Ptr& node)
 {
     std::int32_t value = 0;
-    node = Ptr(dorvel::GPTSEQ(kNode, 1, n, value));
+    node = Ptr(pg::key_at(kNode, 1, n, value));
 }
 
 void pg::CNTNOD(int& nodes, int& entries)

@@ -10,12 +10,12 @@ pg::Ptr pg::numbered::find(DataType type, std::int32_t number)
     // keeps its key) does not count, so the pairs with this value are walked
     // back from the last one the store gives.
     int position = 0;
-    Ptr record(dorvel::GPTKEY(pg::number(type), 1, number, position));
+    Ptr record(pg::key_lookup(pg::number(type), 1, number, position));
     while (!record.is_none()) {
         if (View(type, record).geti(0) == number)
             return record;
         std::int32_t value = 0;
-        record = Ptr(dorvel::GPTSEQ(pg::number(type), 1, --position, value));
+        record = Ptr(pg::key_at(pg::number(type), 1, --position, value));
         if (value != number)
             return Ptr::none();
     }
@@ -25,7 +25,7 @@ pg::Ptr pg::numbered::find(DataType type, std::int32_t number)
 pg::Ptr pg::numbered::nth(DataType type, int n)
 {
     std::int32_t value = 0;
-    return Ptr(dorvel::GPTSEQ(pg::number(type), 1, n, value));
+    return Ptr(pg::key_at(pg::number(type), 1, n, value));
 }
 
 int pg::numbered::count(DataType type)

@@ -439,8 +439,13 @@ Ptr next_member(OpenSet& s)
     if (s.position > current(s, kCount))
         return Ptr::none();
     if (s.members_slot != 0) {
+        // An explicit group counts its members: an index of the array that
+        // holds none before the count is damage, or the set would be
+        // written or printed without the members after it.
         Ptr member;
         pg::GEPARR(s.members_slot, s.position++, member);
+        if (member.is_none())
+            pg::damaged_instances(pg::DataType::VirtualArrayPage, "GMBSET");
         return member;
     }
     const std::array<std::int32_t, 1> key = {s.last_key};

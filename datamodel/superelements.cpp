@@ -115,7 +115,7 @@ Ptr find_by_key(DataType data_type, std::int32_t type, int index_word, std::int3
     // damaged index word, and its number 1 would be said not to exist.
     if (found.is_none() && index == 1) {
         int position = 0;
-        if (dorvel::GPTKEY(pg::number(kAsu), 1, type, position) != -1)
+        if (pg::key_lookup(pg::number(kAsu), 1, type, position) != -1)
             pg::damaged_instances(kAsu, "GIPASU");
     }
     return found;
@@ -125,13 +125,13 @@ Ptr find_by_key(DataType data_type, std::int32_t type, int index_word, std::int3
 int count_occurrences(std::int32_t type, Ptr& last)
 {
     int position = 0;
-    last = Ptr(dorvel::GPTKEY(pg::number(kAsu), 1, type, position));
+    last = Ptr(pg::key_lookup(pg::number(kAsu), 1, type, position));
     if (last.is_none())
         return 0;
     int count = 1;
     for (int before = position - 1; before >= 1; --before) {
         std::int32_t key = 0;
-        dorvel::GPTSEQ(pg::number(kAsu), 1, before, key);
+        pg::key_at(pg::number(kAsu), 1, before, key);
         if (key != type)
             break;
         ++count;
@@ -301,7 +301,7 @@ Ptr copy_node(Ptr source, Ptr holder, int holder_word, CopyRecord& record, int& 
 {
     const std::int32_t type = word_of(source, asu::Type);
     int position = 0;
-    const Ptr last_keyed(dorvel::GPTKEY(pg::number(kAsu), 1, type, position));
+    const Ptr last_keyed(pg::key_lookup(pg::number(kAsu), 1, type, position));
     const std::int32_t instance = word_of(last_keyed, asu::Index) + 1;
     const Ptr copy(dorvel::NEWDAT(pg::number(kAsu), asu::Size, ierr));
     if (copy.is_none())
@@ -373,12 +373,12 @@ void new_occurrence(std::int32_t parent_type, std::int32_t type, std::int32_t& i
     ierr = 0;
     pg::AdministrationScope admin(routine);
     int position = 0;
-    const Ptr parent(dorvel::GPTKEY(pg::number(kAsu), 1, parent_type, position));
+    const Ptr parent(pg::key_lookup(pg::number(kAsu), 1, parent_type, position));
     if (parent.is_none())
         stop(-101, {parent_type, 0}, routine);
     if (position > 1) {
         std::int32_t key = 0;
-        dorvel::GPTSEQ(pg::number(kAsu), 1, position - 1, key);
+        pg::key_at(pg::number(kAsu), 1, position - 1, key);
         if (key == parent_type)
             stop(-106, {parent_type}, routine);
     }
@@ -665,7 +665,7 @@ void pg::GSELNO(int ISELSQ, std::int32_t& ISUTP, std::int32_t& ISUIN, int& IERR)
     IERR = 0;
     AdministrationScope admin("GSELNO");
     std::int32_t key = 0;
-    const Ptr p(dorvel::GPTSEQ(number(DataType::Prototype), 1, ISELSQ, key));
+    const Ptr p(pg::key_at(number(DataType::Prototype), 1, ISELSQ, key));
     if (p.is_none())
         stop_illegal_value("ISELSQ", ISELSQ, "GSELNO");
     ISUTP = get_word(kPrototype, p, proto::Type);

@@ -146,6 +146,39 @@ void pg::damaged_instances(DataType type, std::string_view routine)
     zantip::SYSERR(routine);
 }
 
+namespace {
+
+[[noreturn]] void pair_names_nothing(int type, std::string_view routine)
+{
+    dorvel::FILMSG(dorvel::kBadInstanceList);
+    zantip::MSGINT(type);
+    zantip::SYSERR(routine);
+}
+
+}  // namespace
+
+std::int32_t pg::key_lookup(int type, int key, std::int32_t value, int& position)
+{
+    // GPTKEY sets the place only when it finds the key.
+    position = 0;
+    const std::int32_t pointer = dorvel::GPTKEY(type, key, value, position);
+    if (pointer == dorvel::kNoPointer && position != 0)
+        pair_names_nothing(type, "GPTKEY");
+    return pointer;
+}
+
+std::int32_t pg::key_at(int type, int key, int n, std::int32_t& value)
+{
+    const std::int32_t pointer = dorvel::GPTSEQ(type, key, n, value);
+    if (pointer != dorvel::kNoPointer || n < 1)
+        return pointer;
+    int live = 0;
+    dorvel::ANTDAT(type, live);
+    if (n <= live)
+        pair_names_nothing(type, "GPTSEQ");
+    return pointer;
+}
+
 pg::Ptr pg::find_keyed(DataType type, int key, std::int32_t value, int value_word, int index_word, std::int32_t index,
                        std::int32_t lowest, std::string_view routine)
 {
@@ -158,7 +191,7 @@ pg::Ptr pg::find_keyed(DataType type, int key, std::int32_t value, int value_wor
         return found;
     };
     int position = 0;
-    int pointer = dorvel::GPTKEY(number, key, value, position);
+    int pointer = pg::key_lookup(number, key, value, position);
     if (pointer == -1)
         return Ptr::none();
     if (index_of(pointer) == index)
@@ -166,7 +199,7 @@ pg::Ptr pg::find_keyed(DataType type, int key, std::int32_t value, int value_wor
     for (int low = 1, high = position - 1; low <= high;) {
         const int middle = low + (high - low) / 2;
         std::int32_t keyed = 0;
-        const int candidate = dorvel::GPTSEQ(number, key, middle, keyed);
+        const int candidate = pg::key_at(number, key, middle, keyed);
         if (candidate == -1)
             break;
         if (keyed == value) {
@@ -186,7 +219,7 @@ pg::Ptr pg::find_keyed(DataType type, int key, std::int32_t value, int value_wor
         if (--position < 1)
             break;
         std::int32_t keyed = 0;
-        pointer = dorvel::GPTSEQ(number, key, position, keyed);
+        pointer = pg::key_at(number, key, position, keyed);
         if (keyed != value)
             break;
     }

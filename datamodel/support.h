@@ -26,6 +26,17 @@ namespace pg {
 // characters) and the system-error stop with the routine's name.
 [[noreturn]] void stop_illegal_value_wide(std::string_view what, std::int32_t value, std::string_view routine);
 
+// --- Key look-ups -------------------------------------------------------------
+
+// The store's look-ups by key (GPTKEY) and by place in key order (GPTSEQ)
+// for the data model, whose key indexes name a live instance in every one
+// of their live pairs: a pair found, or taken at a place from 1 to the live
+// count, that names no instance is damage (a page of another index written
+// over it), and stops the run naming the data-type instead of passing for
+// an instance that is not there.
+std::int32_t key_lookup(int type, int key, std::int32_t value, int& position);
+std::int32_t key_at(int type, int key, int n, std::int32_t& value);
+
 // --- Tag words ------------------------------------------------------------------
 
 // Digit n (1 for the units) of a tag word of decimal flags.

@@ -365,6 +365,16 @@ int create_output(const platform::OpenRequest& request, const std::string& path,
     fd = create_exclusive(beside, flags, 0666);
     if (fd < 0)
         return platform::io_status_of_errno(errno, platform::SystemOp::Open);
+    // The new file takes the permissions of the one it replaces: a private
+    // model, log or output stays private whatever the umask lets a new file
+    // have.
+    if (exists && ::fchmod(fd, st.st_mode & 0777) != 0) {
+        const int status = platform::io_status_of_errno(errno, platform::SystemOp::Open);
+        ::close(fd);
+        fd = -1;
+        ::unlink(beside.c_str());
+        return status;
+    }
     if (request.disposition == Disposition::Replace) {
         temporary = beside;
         return platform::kIoOk;

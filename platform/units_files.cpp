@@ -257,6 +257,10 @@ int platform::file_open(const std::string& path, bool create, int& handle, bool 
         if (!create && !through_link && error_number == ELOOP && ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
             return refuse_link(path);
         errno = error_number;
+        // A folder at the name is named as the obstruction, as one at a
+        // name the program writes or keeps is.
+        if (error_number == EISDIR)
+            return refuse_folder(path, status_of(SystemOp::Open));
         return status_of(SystemOp::Open);
     }
     if (create) {
@@ -317,7 +321,7 @@ int platform::file_close(int handle)
 int platform::file_remove(const std::string& path)
 {
     if (sys_unlink(path.c_str()) != 0)
-        return status_of(SystemOp::Other);
+        return errno == EISDIR ? refuse_folder(path, status_of(SystemOp::Other)) : status_of(SystemOp::Other);
     return sync_folder_of(path);
 }
 

@@ -240,10 +240,12 @@ void dorvel::NEWREC(int unit, int& record, int owner, int& buffer, int& base, in
         int status = 0;
         grow_file(unit, taken, status);
         if (status != 0) {
-            report_io(kCreateFailed, status);
-            ierr = kCreateFailed;
-            finish();
-            return;
+            // The model file or its journal could not be written: the
+            // command under way stops, as on any failed write of the model,
+            // and the windup takes it back.
+            FILMSG(kCreateFailed);
+            zantip::MSGOPR(status);
+            fatal("NEWREC", kCreateFailed);
         }
         word(main, kRecordCount) = taken;
         buffer_info(main).mark_changed();

@@ -202,6 +202,52 @@ TEST_F(ConstraintTest, InequalitiesKeepTheirTableAndLinks)
     EXPECT_EQ(count, 2);
 }
 
+// The index of the transformations' numbers holds a live pair naming no
+// instance while the type counts three live ones, as a page of another index
+// written over it leaves it: the walk in number order (PRINT, WRITE) and the
+// look-up by number stop naming the data-type, rather than find the table
+// shorter or the number free.
+TEST(TransformationIndexTest, APairNamingNoInstanceStopsTheReadsThatReachIt)
+{
+    struct Case {
+        const char* what;
+        const char* routine;
+        void (*read)();
+    };
+    const Case cases[] = {
+        {"the walk in number order", "GPTSEQ",
+         [] {
+             Ptr p;
+             for (int n = 1; n <= 3; ++n)
+                 pg::GNTTRN(n, p);
+         }},
+        {"the look-up by number", "GPTKEY",
+         [] {
+             Ptr p;
+             pg::GIPTRN(2, p);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StopSeam seam;
+        ModelFile model;
+        pg::SPGSWT("RT5821");
+        int ierr = 0;
+        pg::NTPTRN(ierr);
+        ASSERT_EQ(ierr, 0);
+        const std::array<float, 12> unit = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
+        std::array<Ptr, 3> made;
+        for (int n = 1; n <= 3; ++n)
+            pg::NEWTRN(n, unit, made[static_cast<std::size_t>(n - 1)], ierr);
+        ASSERT_EQ(ierr, 0);
+        // Pair 1 names the second transformation, pair 2 none.
+        dorvel::UPDKEY(pg::number(DataType::Transformation), made[1].value, 1, 1, 0);
+        const std::vector<std::string> lines = seam.expect_stop(c.read, c.routine);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.front(), "      DATA-TYPE     70: ERROR IN LIST OF DATA-INSTANCES.");
+    }
+}
+
 TEST_F(ConstraintTest, TransformationsAreNumberedRecords)
 {
     const std::array<float, 12> unit = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};

@@ -927,6 +927,45 @@ TEST(ModelcheckLoadsAndElements, CombinationTermsTheProgramCannotReadAreReported
     }
 }
 
+// A linear dependency of the first node on the second: its independent
+// node lies after its one code, where WRITE reads it and then the node's
+// degrees of freedom. A word inside a node there is reported, and the
+// program stops on it.
+TEST(ModelcheckLoadsAndElements, ALinearDependencysIndependentNodesAreFollowed)
+{
+    namespace dp = pg::layout::dependency;
+    const auto dependency = [](const Loaded& m) {
+        Ptr head;
+        int ierr = 0;
+        const std::array<Ptr, 1> independent = {m.nodes[1]};
+        const std::array<std::int32_t, 1> codes = {1};
+        pg::PDEPCO(head, 1, m.nodes[0], 1, independent, codes, 1, 0.5F, 1, 1, ierr);
+        EXPECT_EQ(ierr, 0);
+        return head;
+    };
+    EXPECT_EQ(load_findings([&](const Loaded& m) { dependency(m); }), std::vector<std::string>{});
+    const auto damage = [&](const Loaded& m) {
+        put_word(DataType::LinearDependency, dependency(m), dp::Codes + 1, m.nodes[1].value + 4);
+    };
+    const std::vector<std::string> lines = load_findings(damage);
+    EXPECT_TRUE(any_holds(lines, "word 43 names")) << testing::PrintToString(lines);
+    EXPECT_TRUE(any_holds(lines, "no live instance of type 10")) << testing::PrintToString(lines);
+    TestModel model;
+    damage(make_loaded());
+    const std::vector<std::string> stop = stop_of(model, [] {
+        const Ptr entry(dorvel::GPTNXT(pg::number(DataType::LinearDependency), 1));
+        Ptr dependent;
+        std::int32_t kind2 = 0, kind1 = 0, chain_count = 0;
+        std::array<Ptr, 1> independent{};
+        std::array<std::int32_t, 1> codes{};
+        std::array<float, 36> c{};
+        int n = 1;
+        pg::GDEPIP(entry, dependent, kind2, independent, codes, kind1, c, n, chain_count);
+        pg::View(DataType::Node, independent[0]);  // as WRITE reads its degrees of freedom
+    });
+    EXPECT_TRUE(any_holds(stop, "ILLEGAL POINTER VALUE")) << testing::PrintToString(stop);
+}
+
 // A set of assembly 10 with one explicit group: nodes 1 and 2.
 Ptr node_set(const Loaded& m)
 {
@@ -952,6 +991,20 @@ std::int32_t group_entry(Ptr set, int e)
 {
     const Ptr list(get_word(DataType::Set, set, pg::layout::set::Groups));
     return get_word(DataType::VirtualArrayPage, list, pg::layout::array_page::Entries + e - 1);
+}
+
+// A member array holding the pointers given, from index 1; its root.
+Ptr member_array(std::initializer_list<std::int32_t> members)
+{
+    int slot = 0, ierr = 0;
+    pg::FIXARR(-1, Ptr::none(), slot, ierr);
+    int index = 1;
+    for (std::int32_t member : members)
+        pg::PUPARR(slot, index++, Ptr(member), ierr);
+    Ptr root;
+    pg::RELARR(root, slot, ierr);
+    EXPECT_EQ(ierr, 0);
+    return root;
 }
 
 // What a set's group holds that the program follows when it reads the
@@ -988,6 +1041,16 @@ TEST(ModelcheckSets, GroupEntriesTheMemberWalkStopsOnAreReported)
                       m.nodes[2].value);
          },
          "entry 2 holds key"},
+        // The members of an explicit group are read from its member array
+        // where the group names one: each must be a node.
+        {"a member array naming a word inside a node",
+         [](Ptr set, const Loaded& m) {
+             put_group_entry(set, kArray, member_array({m.nodes[0].value + 4, m.nodes[1].value}).value);
+         },
+         "member array member 1 names"},
+        {"a member array holding no second member",
+         [](Ptr set, const Loaded& m) { put_group_entry(set, kArray, member_array({m.nodes[0].value}).value); },
+         "member array member 2 names -1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1006,6 +1069,7 @@ TEST(ModelcheckSets, GroupEntriesTheMemberWalkStopsOnAreReported)
                 pg::GMBSET(set, super_type, super_index, type, member);
                 if (member.is_none())
                     break;
+                pg::View(DataType::Node, member);  // read as WRITE reads it
             }
             pg::CLSSET(set);
         });

@@ -12,7 +12,8 @@
 //                           such call, and goes on to meet it
 //   QUBRIX_FAULT_FAIL=name:n
 //                           the nth write to the file of that name (its last
-//                           path component) fails with EIO, writing nothing
+//                           path component) fails with EIO, writing nothing;
+//                           an allocation that lengthens it counts as a write
 //   QUBRIX_FAULT_TRACE=file every change to a file of the working folder is
 //                           appended to the file, in order, for power_replay:
 //                             I <name> <inode>        a file there at the start
@@ -300,8 +301,15 @@ int fallocate(int fd, int mode, off_t offset, off_t length)
 {
     struct stat st {};
     const bool file = regular(fd, st);
-    if (file)
+    if (file) {
         count_change();
+        // An allocation writes the file's new records (zeros): it fails as
+        // a write of the file does.
+        if (write_fails(fd)) {
+            errno = EIO;
+            return -1;
+        }
+    }
     const int rc = next_of<int (*)(int, int, off_t, off_t)>("fallocate")(fd, mode, offset, length);
     // An allocation past the end lengthens the file with zeros.
     if (file && rc == 0 && mode == 0 && offset + length > st.st_size)

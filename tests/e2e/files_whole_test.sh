@@ -296,4 +296,39 @@ cmp -s JACKET.MOD.bak saved/JACKET.MOD || fail "the model replaced by a new one 
 e2e_run reopened /STATUS=OLD /NAME=JACKET /COMMAND-FILE=fresh "${line[@]}"
 [ "$E2E_STATUS" -eq 0 ] || { cat reopened.out >&2; fail "the new model killed early does not reopen: exit code $E2E_STATUS"; }
 "$E2E_BUILD/tools/modelcheck/qubrix-modelcheck" JACKET.MOD > /dev/null || fail "the reopened new model is damaged"
+# A folder at the model's journal name is named as the obstruction, at the
+# opening of the model (STATUS OLD) and at a new start over it (STATUS NEW,
+# which rolls a journal back before it keeps the older model): exit code 1,
+# and nothing of the model, its log or the folder changes.
+for status in OLD NEW; do
+    rm -rf JACKET.MOD* JACKET.JNL*
+    cp saved/* .
+    mkdir JACKET.MOD.journal
+    e2e_run obstructed /STATUS=$status /NAME=JACKET /COMMAND-FILE=fresh "${line[@]}"
+    [ "$E2E_STATUS" -eq 1 ] || { cat obstructed.out >&2; fail "a folder at the journal ($status): exit code $E2E_STATUS"; }
+    grep -q "^JACKET.MOD.journal: a folder stands at this name" obstructed.err ||
+        { cat obstructed.out obstructed.err >&2; fail "a folder at the journal ($status): the folder is not named"; }
+    cmp -s JACKET.MOD saved/JACKET.MOD && cmp -s JACKET.JNL saved/JACKET.JNL && [ -d JACKET.MOD.journal ] ||
+        fail "a folder at the journal ($status): the refused run changed the model, its log or the folder"
+    rmdir JACKET.MOD.journal
+done
+
+# A new model over a private one (its model file and log readable by their
+# owner alone): the new files take the modes of those they replace, whatever
+# the umask lets a new file have; the older ones stay as .bak, modes kept.
+rm -rf JACKET.MOD* JACKET.JNL*
+cp saved/JACKET.MOD saved/JACKET.JNL .
+chmod 600 JACKET.MOD
+chmod 640 JACKET.JNL
+(umask 022 && e2e_run private /STATUS=NEW /NAME=JACKET /COMMAND-FILE=fresh "${line[@]}" && exit "$E2E_STATUS") ||
+    fail "a new model over a private one: exit code $?"
+[ "$(stat -c %a JACKET.MOD JACKET.JNL JACKET.MOD.bak JACKET.JNL.bak | tr '\n' ' ')" = "600 640 600 640 " ] ||
+    fail "a new model over a private one: modes $(stat -c '%n %a' JACKET.MOD JACKET.JNL JACKET.MOD.bak JACKET.JNL.bak)"
+# Where nothing is replaced, the umask rules.
+rm -f JACKET.MOD* JACKET.JNL*
+(umask 022 && e2e_run first /STATUS=NEW /NAME=JACKET /COMMAND-FILE=fresh "${line[@]}" && exit "$E2E_STATUS") ||
+    fail "a first new model: exit code $?"
+[ "$(stat -c %a JACKET.MOD JACKET.JNL | tr '\n' ' ')" = "644 644 " ] ||
+    fail "a first new model: modes $(stat -c '%n %a' JACKET.MOD JACKET.JNL)"
+
 echo "files whole: ok"

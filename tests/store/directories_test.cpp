@@ -259,21 +259,22 @@ TEST_F(DirectoriesTest, DeletingTheCurrentDirectoryLeavesNoPinBehind)
     EXPECT_TRUE(problems().empty());
 }
 
-TEST_F(DirectoriesTest, FailedExtensionGivesItsRecordsBackWithEmptyLists)
+// A new record the file cannot take, or whose saved neighbours the journal
+// cannot take first, stops the run as every failed write of the model does:
+// the command under way is taken back by the windup, never left half made
+// while the run goes on. After the save the first write is the journal's
+// header, then each new record grows the file.
+TEST_F(DirectoriesTest, ExtensionThatCannotBeWrittenStopsTheRun)
 {
-    create_model(8);
-    const int entry = add_type(100, 0);
-    dorvel::SAVFIL();
-    // The third new record cannot be written: the first two go back. (The
-    // first write after the save is the journal's header.)
-    platform::fail_system_call(platform::SystemCall::Write, ENOSPC, 3);
-    EXPECT_EQ(grow(entry, 3, 0, 0), dorvel::kCreateFailed);
-    EXPECT_EQ(list_of(entry), std::vector<int>{});
-    int record = 0, buffer = 0, base = 0, main = 0, main_base = 0, ierr = 0;
-    for (int expected : {3, 2, 4}) {
-        dorvel::NEWREC(kUnit, record, dorvel::current_directory_buffer(), buffer, base, main, main_base, ierr);
-        EXPECT_EQ(ierr, 0);
-        EXPECT_EQ(record, expected);
+    for (int skip : {0, 1, 2}) {
+        SCOPED_TRACE(testing::Message() << "writes before the failure: " << skip);
+        create_model(8);
+        const int entry = add_type(100, 0);
+        dorvel::SAVFIL();
+        platform::fail_system_call(platform::SystemCall::Write, ENOSPC, skip);
+        EXPECT_TRUE(shows(stop_text([&] { grow(entry, 3, 0, 0); }),
+                          {"FAILURE TO CREATE FILE-RECORD.", "608:", "SYSTEM ERROR IN ROUTINE: NEWREC"}));
+        dorvel::reset_for_tests();
     }
 }
 

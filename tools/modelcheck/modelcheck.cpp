@@ -872,6 +872,25 @@ private:
                 }
             }
         }
+        // A linear dependency's independent nodes follow its n codes: the
+        // program reads each node it names (WRITE reads their degrees of
+        // freedom), and ends the walk at one that names none.
+        if (const auto dependencies = types_.find(kDependency); dependencies != types_.end()) {
+            namespace dp = lo::dependency;
+            const Instances& d = dependencies->second;
+            for (int pointer : d.sound) {
+                const std::int32_t n = d.word(pointer, dp::Count);
+                if (n < 0 || std::int64_t{dp::Codes} + 2 * std::int64_t{n} > d.count(pointer))
+                    continue;  // said with the layouts
+                for (std::int32_t k = 0; k < n; ++k) {
+                    if (reported >= kMostPointerProblems)
+                        return;
+                    const std::int32_t node = d.word(pointer, dp::Codes + n + k);
+                    if (node != dorvel::kNoPointer && !points_at_live(kNode, node))
+                        report(kDependency, pointer, dp::Codes + n + k, node, kNode);
+                }
+            }
+        }
         for (const PointerWord& pw : words) {
             const auto from = types_.find(pw.type);
             if (from == types_.end())
@@ -1663,10 +1682,29 @@ private:
                         check_members(what + " group " + std::to_string(c), tree, type, count, reported);
                     }
                     // The program opens a member array wherever the word
-                    // names one.
-                    std::map<int, std::int32_t> none;
-                    if (array != dorvel::kNoPointer)
-                        walk_array(what + " group " + std::to_string(c) + " member array", array, {}, none, reported);
+                    // names one, and takes an explicit group's members from
+                    // it, index 1 to the count, each an instance it reads.
+                    if (array == dorvel::kNoPointer)
+                        continue;
+                    const std::string members = what + " group " + std::to_string(c) + " member array";
+                    std::vector<int> read;
+                    if (!complement && pg::set_member_type(type))
+                        for (std::int32_t m = 1; m <= std::min(count, kWordsPerRecord); ++m)
+                            read.push_back(m);
+                    std::map<int, std::int32_t> held;
+                    if (!walk_array(members, array, read, held, reported))
+                        continue;
+                    for (int m : read) {
+                        if (reported >= kMostPointerProblems)
+                            break;
+                        const auto it = held.find(m);
+                        const std::int32_t member = it == held.end() ? dorvel::kNoPointer : it->second;
+                        if (!points_at_live(type, member)) {
+                            problem() << members << " member " << m << " names " << member
+                                      << ", no live instance of type " << type;
+                            ++reported;
+                        }
+                    }
                 }
             }
         }
