@@ -268,13 +268,9 @@ Pass assembly_command()
     }
 }
 
-// A command or sub-command whose handler is not built yet: said plainly, and
-// the rest of the command skipped; nothing of it goes to the command log.
-void not_available(std::string_view words)
-{
-    say_not_available(words);
-    vestul::skip_rest_of_line();
-}
+// A command or sub-command whose handler is not built yet: said plainly,
+// and refused as a command its check refuses.
+void not_available(std::string_view words) { say_not_available(words); }
 
 Pass change_command()
 {
@@ -450,8 +446,10 @@ Pass delete_command()
         if (!ran)
             return Pass::Refused;
         // What ran before is in the log already: the command is logged as
-        // ended where the refused answer stood.
+        // ended where the refused sub-command stood, and ends there as a
+        // refused one does.
         vestul::take_back_and_end();
+        vestul::refuse_command();
         return Pass::Logged;
     }
 }
@@ -636,11 +634,12 @@ void application::MS5821()
         else if (entry.zoom == Zoom::Set)
             s.loop.zoom = 1;
 
-        // A refused command's words are its own, unread because its refusal
-        // says why: none of them is left over.
+        // A command its check refuses is not logged and ends there: a
+        // command file is given up at its line, and typed, the words after
+        // it are said as left over.
         if (!passes(entry.check)) {
-            vestul::skip_rest_of_line();
             vestul::LOGCOF();
+            vestul::refuse_command();
             continue;
         }
 
@@ -802,8 +801,8 @@ void application::MS5821()
         if (pass == Pass::Logged)
             vestul::WRTLOG();
         else if (pass == Pass::Refused) {
-            vestul::skip_rest_of_line();
             vestul::LOGCOF();
+            vestul::refuse_command();
         }
     }
 }

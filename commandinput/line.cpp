@@ -5,6 +5,7 @@
 #include "commandinput/vestul.h"
 #include "commandinput/state.h"
 
+#include "platform/system.h"
 #include "platform/units.h"
 
 #include <algorithm>
@@ -95,6 +96,28 @@ void announce_abort(State& s)
 }
 
 enum class LineOutcome { parse, made_up, exit_line };
+
+bool only_answers(std::span<const std::string> answers, std::string_view words);
+
+// A line of page answers alone, the go-on answer first, read from a command
+// file or the input file by any reader but a page question's: it answers a
+// page that a run at another page size (a larger model, a smaller page)
+// asked, and none came in this one. The answers are those of the report of
+// the command under way, or, at the command prompt, of the command before.
+bool unasked_page_answer(const State& s, std::string_view text)
+{
+    if (s.reading_page_answer)
+        return false;
+    const std::vector<std::string>& answers = s.reading_command_word ? s.previous_page_answers : s.page_answers;
+    if (answers.empty())
+        return false;
+    const std::size_t first = text.find_first_not_of(" ,");
+    if (first == std::string_view::npos)
+        return false;
+    const std::size_t end = std::min(text.find_first_of(" ,;", first), text.size());
+    return vestul::MATLST(text.substr(first, end - first), answers, static_cast<int>(answers.size())) == 1 &&
+           only_answers(answers, text);
+}
 
 // Reads lines until one is to be parsed (B of GETPAR).
 LineOutcome read_new_line(State& s, std::string_view prompt)
@@ -203,6 +226,8 @@ LineOutcome read_new_line(State& s, std::string_view prompt)
         // Each line is echoed where it was read, typed or piped lines too,
         // so the run log and standard output keep the order of the input.
         vestul::ECHLIN(text);
+        if (!(from_terminal && !s.input_file) && unasked_page_answer(s, text))
+            continue;
         const std::size_t quote = s.line.find('\'');
         const std::size_t key = s.line.find(s.abort_line_key);
         if (key != std::string::npos && (quote == std::string::npos || key < quote))
@@ -466,9 +491,16 @@ int vestul::detail::read_unit_line(int unit, std::string& text, int wake_fd)
     if (status == -1)
         return platform::kIoEndOfFile;
     if (status == 0) {
-        const int read = platform::read_line(unit, text, static_cast<std::size_t>(kLineWidth), wake_fd);
+        // A file's first line may begin with a byte-order mark, which is
+        // passed over: the line has room for it.
+        constexpr std::size_t kMarkRoom = 3;
+        const bool first_line = platform::unit_lines_read(unit) == 0;
+        const int read = platform::read_line(
+            unit, text, static_cast<std::size_t>(kLineWidth) + (first_line ? kMarkRoom : 0), wake_fd);
         if (read != platform::kIoOk)
             return read;
+        if (first_line)
+            text.erase(0, text.size() - platform::without_byte_order_mark(text).size());
     }
     return text.size() > static_cast<std::size_t>(kLineWidth) ? platform::kIoRecordTooLong : platform::kIoOk;
 }
@@ -649,15 +681,16 @@ std::string_view words_of(std::string_view text)
     return vestul::detail::trimmed(text.substr(first));
 }
 
-bool only_page_answers(const State& s, std::string_view words)
+// The words are answers of the list, each of them.
+bool only_answers(std::span<const std::string> answers, std::string_view words)
 {
-    if (s.page_answers.empty())
+    if (answers.empty())
         return false;
-    const auto count = static_cast<int>(s.page_answers.size());
+    const auto count = static_cast<int>(answers.size());
     std::size_t at = 0;
     while ((at = words.find_first_not_of(" ,;", at)) != std::string_view::npos) {
         const std::size_t end = std::min(words.find_first_of(" ,;", at), words.size());
-        if (vestul::MATLST(words.substr(at, end - at), s.page_answers, count) <= 0)
+        if (vestul::MATLST(words.substr(at, end - at), answers, count) <= 0)
             return false;
         at = end;
     }
@@ -669,13 +702,28 @@ bool only_page_answers(const State& s, std::string_view words)
 bool vestul::detail::say_left_over(std::string_view text)
 {
     const std::string_view words = words_of(text);
-    if (words.empty() || only_page_answers(state(), words))
+    if (words.empty() || only_answers(state().page_answers, words))
         return false;
     put_message("WORDS LEFT OVER AT THE END OF THE COMMAND: " + std::string(words));
     issue_message(2);
     if (!TRMINP())
         abandon_command_input();
     return true;
+}
+
+void vestul::refuse_command()
+{
+    State& s = state();
+    if (TRMINP()) {
+        SKPCOM();
+        return;
+    }
+    // The rest of the line goes with the file; the lines that say so follow
+    // the refusal's own, kept out of the command log as after a refused
+    // answer.
+    s.line_mode = 2;
+    s.skip_on_purpose = false;
+    detail::give_up_after_refusal();
 }
 
 void vestul::end_of_command()
@@ -690,7 +738,7 @@ void vestul::end_of_command()
         s.position < s.line_length)
         detail::say_left_over(std::string_view(s.line).substr(static_cast<std::size_t>(s.position),
                                                                static_cast<std::size_t>(s.line_length - s.position)));
-    s.page_answers.clear();
+    s.previous_page_answers = std::exchange(s.page_answers, {});
 }
 
 void vestul::page_answers_may_follow(std::span<const std::string> answers)

@@ -776,6 +776,7 @@ void vestul::NXTCOM(int& index, std::string_view key, std::span<const std::strin
         s.reading_command_word = true;
         GETPAR(key, help);
         s.reading_command_word = false;
+        s.previous_page_answers.clear();
         if (s.parameter.empty())
             detail::system_error("NXTCOM");
         if (!s.command_running) {

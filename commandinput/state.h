@@ -52,6 +52,8 @@ struct State {
     // The answers of a report page question this command may have asked:
     // left on its line, they are page answers, not words left over.
     std::vector<std::string> page_answers;
+    // Those of the command before, while NXTCOM reads the next command.
+    std::vector<std::string> previous_page_answers;
     int case_option = 1;                // 1 UPPER, 2 INPUT
     std::string typed_line;             // the last line read, before it was upper-cased
     bool keep_case = false;             // a name is read: its letters as typed

@@ -60,6 +60,11 @@ void skip_rest_of_line();
 // file is given up at that line. NXTCOM calls it before it reads the next
 // command; a command that ends the run calls it itself.
 void end_of_command();
+// The command was refused by its own check, its refusal said, and changed
+// nothing. From a command file the file is given up at that line, as after
+// a refused answer; typed or from the input file the rest of the line is
+// said as words left over when the next command is read.
+void refuse_command();
 // A report of this command pages on the screen with these answers (the
 // go-on answer first, the stop answer last): left at the end of its line,
 // they answer pages a run at another page size or in the other mode asked,

@@ -43,8 +43,8 @@ std::optional<std::string> platform::ini_read(const std::string& path, std::stri
         return std::nullopt;
     bool in_section = false;
     std::string line;
-    while (std::getline(in, line)) {
-        const std::string_view text = trim(line);
+    for (bool first = true; std::getline(in, line); first = false) {
+        const std::string_view text = trim(first ? without_byte_order_mark(line) : std::string_view(line));
         if (text.empty() || text.front() == ';')
             continue;
         if (text.front() == '[') {
@@ -86,4 +86,12 @@ std::optional<std::string> platform::ini_find(std::string_view name)
         if (is_regular_file(candidate))
             return candidate;
     return std::nullopt;
+}
+
+std::string_view platform::without_byte_order_mark(std::string_view first_line)
+{
+    constexpr std::string_view kMark = "\xEF\xBB\xBF";
+    if (first_line.starts_with(kMark))
+        first_line.remove_prefix(kMark.size());
+    return first_line;
 }

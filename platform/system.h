@@ -50,6 +50,10 @@ std::optional<std::string> ini_read(const std::string& path, std::string_view se
 // ~/.config), then /etc, and the first regular file found is the one.
 std::optional<std::string> ini_find(std::string_view name);
 
+// A text file's first line without the UTF-8 byte-order mark some editors
+// write at its start: the mark is no part of the text.
+std::string_view without_byte_order_mark(std::string_view first_line);
+
 // --- Environment and files ---------------------------------------------------
 std::optional<std::string> environment(const std::string& name);  // absent when not set
 bool is_executable_file(const std::string& path);                 // a regular file with execute access

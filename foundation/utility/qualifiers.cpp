@@ -3,6 +3,7 @@
 #include "foundation/callout/rosnak.h"
 #include "foundation/text/wimpel.h"
 #include "foundation/utility/state.h"
+#include "platform/system.h"
 
 #include <algorithm>
 #include <array>
@@ -428,7 +429,9 @@ int ReadArgFile(std::string_view program)
     int errors = 0;
     bool in_section = false;
     std::string line;
-    while (std::getline(in, line)) {
+    for (bool first = true; std::getline(in, line); first = false) {
+        if (first)
+            line.erase(0, line.size() - platform::without_byte_order_mark(line).size());
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         std::string_view text = line;

@@ -404,3 +404,104 @@ TEST_F(CommandInputTest, ASkipOverWordsEndsTheCommandFromAFileAndIsSaidWhenTyped
     EXPECT_EQ(read(1), (std::vector<Parameter>{{"NEXT"}}));
     EXPECT_EQ(said_times(), 2);
 }
+
+TEST_F(CommandInputTest, ARefusedCommandGivesUpACommandFileAndNamesTheRestWhenTyped)
+{
+    // From a command file: given up at the refused command's line, the rest
+    // of the line going with it unsaid.
+    type("");
+    open_input(vestul_test::kFileUnit, "job.JNL", "ASSEMBLY OLD 1\nBOUNDARY FIXED FIXED\nNEXT\n");
+    vestul::SETCMF(vestul_test::kFileUnit, 10);
+    EXPECT_EQ(read(4), (std::vector<Parameter>{{"ASSEMBLY"}, {"OLD"}, {"1"}, {"BOUNDARY"}}));
+    vestul::refuse_command();
+    vestul::end_of_command();
+    EXPECT_TRUE(vestul::TRMINP());
+    EXPECT_TRUE(vestul::command_input_abandoned());
+    EXPECT_NE(message_window().find("job.JNL GIVEN UP AT LINE 2;"), std::string::npos);
+    EXPECT_EQ(message_window().find("LEFT OVER"), std::string::npos);
+
+    // Typed (the input file alike): the rest of the line is named as words
+    // left over, and input goes on.
+    fresh_reader();
+    type("BOUNDARY FIXED FIXED\nNEXT\n");
+    EXPECT_EQ(read(1), (std::vector<Parameter>{{"BOUNDARY"}}));
+    vestul::refuse_command();
+    vestul::end_of_command();
+    EXPECT_FALSE(vestul::command_input_abandoned());
+    EXPECT_NE(message_window().find("LEFT OVER AT THE END OF THE COMMAND: FIXED FIXED\r\n"), std::string::npos);
+    vestul::detail::state().line_mode = 2;
+    EXPECT_EQ(read(1), (std::vector<Parameter>{{"NEXT"}}));
+}
+
+TEST_F(CommandInputTest, APageAnswerLineThatNoPageAskedForIsPassedOver)
+{
+    // A report that fit its screen asked no page question: the CONTINUE a
+    // larger model's page took is passed over by the reader after it.
+    const std::vector<std::string> answers = {"CONTINUE", "END"};
+    struct Case {
+        std::string file;
+        bool from_file;
+        bool report;                       // the command's report paged on the screen
+        std::vector<Parameter> read_next;  // what the reader after the report reads
+    };
+    const std::vector<Case> cases = {
+        {"REPORT\nCONTINUE\nEND\n", true, true, {{"END"}}},
+        {"REPORT\n cont , END\nNEXT\n", true, true, {{"NEXT"}}},
+        {"REPORT\n%% A NOTE\nCONTINUE\nCONTINUE\nEND\n", true, true, {{"END"}}},
+        // Not a line of page answers, or no report: read as ever.
+        {"REPORT\nEND CONTINUE\n", true, true, {{"END"}}},
+        {"REPORT\nCONTINUE NEXT\n", true, true, {{"CONTINUE"}}},
+        {"REPORT\nCONTINUE\n", true, false, {{"CONTINUE"}}},
+        // Typed, a CONTINUE is what the user typed to the reader.
+        {"REPORT\nCONTINUE\n", false, true, {{"CONTINUE"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        fresh_reader();
+        if (c.from_file) {
+            type("");
+            open_input(vestul_test::kFileUnit, "commands", c.file);
+            vestul::SETCMF(vestul_test::kFileUnit, 5);
+        } else {
+            type(c.file);
+        }
+        EXPECT_EQ(read(1), (std::vector<Parameter>{{"REPORT"}}));
+        if (c.report)
+            vestul::page_answers_may_follow(answers);
+        vestul::detail::state().line_mode = 2;
+        EXPECT_EQ(read(static_cast<int>(c.read_next.size())), c.read_next);
+        EXPECT_FALSE(vestul::command_input_abandoned());
+    }
+
+    // The command prompt after the report's command passes it over too; a
+    // page question takes it as its answer.
+    fresh_reader();
+    type("");
+    open_input(vestul_test::kFileUnit, "commands", "REPORT\nCONTINUE\nNEXT\nCONTINUE\n");
+    vestul::SETCMF(vestul_test::kFileUnit, 5);
+    read(1);
+    vestul::page_answers_may_follow(answers);
+    vestul::end_of_command();
+    vestul::detail::state().reading_command_word = true;
+    vestul::detail::state().line_mode = 2;
+    EXPECT_EQ(read(1), (std::vector<Parameter>{{"NEXT"}}));
+    vestul::detail::state().reading_command_word = false;
+    EXPECT_EQ(vestul::ask_page("CONTINUE or END", answers, 1, false), 1);
+}
+
+TEST_F(CommandInputTest, AByteOrderMarkStartingAFileIsPassedOver)
+{
+    const std::string mark = "\xEF\xBB\xBF";
+    // A command file's first line; the same bytes later on are text.
+    type("");
+    open_input(vestul_test::kFileUnit, "job.JNL", mark + "READ 1\n" + mark + "X\n");
+    vestul::SETCMF(vestul_test::kFileUnit, 5);
+    EXPECT_EQ(read(2), (std::vector<Parameter>{{"READ"}, {"1"}}));
+    EXPECT_EQ(read(1), (std::vector<Parameter>{{mark + "X"}}));
+    // Terminal input (or the input file) alike; the mark takes no room of
+    // the 512 characters of a line.
+    fresh_reader();
+    type(mark + std::string(512, 'B') + "\n");
+    EXPECT_EQ(read(1), (std::vector<Parameter>{{std::string(512, 'B')}}));
+    EXPECT_EQ(message_window().find("LONGER THAN"), std::string::npos);
+}

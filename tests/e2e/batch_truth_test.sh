@@ -55,4 +55,29 @@ for input in JOB.JNL job.jnl; do
         fail "own log as the input file $input: no message 28"
     [ "$(md5sum < JOB.JNL)" = "$before_log" ] || fail "own log as the input file $input: the command log changed"
 done
+# A UTF-8 byte-order mark, as some editors write at the start of a file, is
+# passed over at the start of a command file, an input file, the start-up
+# file QUBRIX.INI and an argument file: the first line reads as written.
+mkdir marked
+cd marked
+cp "$E2E_TOP/examples/three-beams/T1.FEM" .
+mark=$'\xEF\xBB\xBF'
+printf '%sREAD 1\nEND\nASSEMBLY NEW 10\n' "$mark" > job.JNL
+e2e_run command /STATUS=NEW /NAME=C /COMMAND-FILE=job "${line[@]}"
+[ "$E2E_STATUS" -eq 0 ] || { cat command.out >&2; fail "marked command file: exit code $E2E_STATUS"; }
+grep -q "INTERFACE FILE READ: ./T1.FEM" command.out || fail "marked command file: READ 1 did not run"
+e2e_run input /STATUS=NEW /NAME=I /INPUT-FILE=job.JNL "${line[@]}"
+[ "$E2E_STATUS" -eq 0 ] || { cat input.out >&2; fail "marked input file: exit code $E2E_STATUS"; }
+grep -q "INTERFACE FILE READ: ./T1.FEM" input.out || fail "marked input file: READ 1 did not run"
+printf '%sREAD 1\nEND\n' "$mark" > QUBRIX.INI
+printf 'ASSEMBLY NEW 10\n' > after.JNL
+e2e_run startup /STATUS=NEW /NAME=S /COMMAND-FILE=after "${line[@]}"
+[ "$E2E_STATUS" -eq 0 ] || { cat startup.out >&2; fail "marked QUBRIX.INI: exit code $E2E_STATUS"; }
+grep -q "INTERFACE FILE READ: ./T1.FEM" startup.out || { cat startup.out >&2; fail "marked QUBRIX.INI: its READ did not run"; }
+rm QUBRIX.INI
+printf '%s[qubrix]\nCOMMAND-FILE=job\nFORCED-EXIT\nHEADER=NONE\n' "$mark" > job.arg
+e2e_run argfile /ARGFILE=job.arg /INTERFACE=LINE /STATUS=NEW /NAME=A
+[ "$E2E_STATUS" -eq 0 ] || { cat argfile.out >&2; fail "marked argument file: exit code $E2E_STATUS"; }
+grep -q "^ ASSEMBLY NEW 10$" A.JNL || { cat argfile.out >&2; fail "marked argument file: its qualifiers were lost"; }
+cd ..
 echo "batch truth: ok"

@@ -60,6 +60,27 @@ for n in 3 40 400; do
     [ -f "m$n/T10.FEM" ] || fail "$n nodes: T10.FEM was not written"
 done
 
+# A CONTINUE line where no page question came (the report fit its page) is
+# passed over as a page answer not asked for, as one on the report's own
+# line is: the same file runs on 3 and 400 nodes at page sizes 10, 20, 60.
+for n in 3 400; do
+    for size in 10 20 60; do
+        cd "m$n"
+        cp base.MOD M.MOD
+        cp base.JNL M.JNL
+        rm -f T10.FEM
+        printf 'SET PRINT PAGESIZE SCREEN %s\nEND\nEND\nPRINT NODE COORDINATES UNTAGGED\nCONTINUE\nEND\nEND\nWRITE 10\n' \
+            "$size" > page.JNL
+        e2e_run page /STATUS=OLD /NAME=M /COMMAND-FILE=page "${line[@]}"
+        cd ..
+        out="m$n/page.out"
+        [ "$E2E_STATUS" -eq 0 ] || { cat "$out" >&2; fail "$n nodes, page $size: exit code $E2E_STATUS"; }
+        grep -q "GIVEN UP\|ILLEGAL\|LEFT OVER" "$out" && { cat "$out" >&2; fail "$n nodes, page $size: CONTINUE was refused"; }
+        grep -Eq "^ +1 +1 +$n +$n +$n\.0+ " "$out" || { cat "$out" >&2; fail "$n nodes, page $size: the last node was not printed"; }
+        [ -f "m$n/T10.FEM" ] || fail "$n nodes, page $size: T10.FEM was not written"
+    done
+done
+
 # A typed session on 40 nodes (two screen pages and a half): CONTINUE and
 # END at the pages of one report; then END at the first page of another,
 # after the selection's message was logged.

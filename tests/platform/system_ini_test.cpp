@@ -49,6 +49,16 @@ TEST(IniReadTest, MatchesSectionsAndKeysIgnoringCaseAndTidiesTheValue)
     EXPECT_EQ(platform::ini_read(dir / "missing.ini", "General", "Home"), std::nullopt);
 }
 
+TEST(IniReadTest, AByteOrderMarkAtTheStartIsNoPartOfTheFirstLine)
+{
+    TempDir dir;
+    write_file(dir / "marked.ini", "\xEF\xBB\xBF[General]\r\nHome=/opt/tarno\r\n");
+    EXPECT_EQ(platform::ini_read(dir / "marked.ini", "General", "Home"), "/opt/tarno");
+    // Only at the start of the file: elsewhere the bytes are text.
+    write_file(dir / "late.ini", "[General]\n\xEF\xBB\xBFHome=x\n");
+    EXPECT_EQ(platform::ini_read(dir / "late.ini", "General", "Home"), std::nullopt);
+}
+
 TEST(IniFindTest, SearchesCurrentDirectoryThenConfigHomeThenEtc)
 {
     TempDir dir;
