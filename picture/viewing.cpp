@@ -151,14 +151,21 @@ void ylda::GEYDIR(int n, std::span<float, 3> eye)
 
 void ylda::AXONY(std::span<const float, 3> eye, float tolerance, int up, Matrix& m)
 {
-    const std::array<float, 3> E{eye[0], eye[1], eye[2]};
-    const float l = length(E);
-    if (l <= tolerance) {
+    // The eye is scaled by its largest component before its length is
+    // taken: the squares of components past about 1.8E19 would overflow a
+    // float and those below 1E-19 vanish, turning or emptying the view.
+    const float largest = std::max({std::fabs(eye[0]), std::fabs(eye[1]), std::fabs(eye[2])});
+    const bool finite = std::isfinite(eye[0]) && std::isfinite(eye[1]) && std::isfinite(eye[2]);
+    const std::array<float, 3> E = finite && largest > 0.0F
+                                       ? std::array<float, 3>{eye[0] / largest, eye[1] / largest, eye[2] / largest}
+                                       : std::array<float, 3>{0.0F, 0.0F, 0.0F};
+    const float scaled = length(E);
+    if (!(largest * scaled > tolerance)) {  // also a component that is no number
         PICMSG(-2001);
         zantip::MSGUSE(1);
         return;
     }
-    const std::array<float, 3> e{E[0] / l, E[1] / l, E[2] / l};
+    const std::array<float, 3> e{E[0] / scaled, E[1] / scaled, E[2] / scaled};
     if (up == 0 || up < -3 || up > 3) {
         PICMSG(-2013);
         zantip::SYSERR("AXONY");
