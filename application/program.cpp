@@ -376,7 +376,11 @@ std::array<float, 3> application::detail::eye_direction(bool say)
         // command line's is refused before the run starts.
         const std::string refusal = status == 0 ? eye_component_refusal(names[k], value) : std::string();
         if (!refusal.empty() && say) {
-            zantip::MSGPUT("Cmd.Line: /" + std::string(names[k]) + " passed over: " + refusal);
+            std::string text(40, ' ');
+            int text_status = 0;
+            jurvak::ARGTXT(names[k], text, text_status);
+            text.resize(static_cast<std::size_t>(jurvak::TRMLEN(text)));
+            zantip::MSGPUT("Cmd.Line: /" + std::string(names[k]) + "=" + text + " passed over: out of range");
             zantip::MSGUSE(1);
         }
         if (status == 0 && refusal.empty()) {

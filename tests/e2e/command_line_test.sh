@@ -115,7 +115,7 @@ printf '[qubrix]\nEYEDIR-X=1e39\n' > eye.arg
 cp model/JACKET.MOD model/JACKET.JNL .
 e2e_run said /STATUS=OLD /NAME=JACKET /ARGFILE=eye.arg /INTERFACE=LINE /FORCED-EXIT /HEADER=NONE
 [ "$E2E_STATUS" -eq 0 ] || { cat said.out said.err >&2; fail "eye.arg: exit code $E2E_STATUS"; }
-grep -q "/EYEDIR-X passed over" said.out || { cat said.out >&2; fail "eye.arg: the value is not said"; }
+grep -q "Cmd.Line: /EYEDIR-X=1e39 passed over: out of range" said.out || { cat said.out >&2; fail "eye.arg: the value is not said"; }
 
 # /NOWRITE-SUPERELEMENT writes nothing, exit code 0; a number in range that
 # names no superelement is known only at exit: exit code 2.
