@@ -21,9 +21,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -92,17 +94,18 @@ std::string qualifier_upper(std::string_view name, int length)
     return value;
 }
 
-// Names of the hardcopy default device's choices compared with a qualifier
-// value over all 30 characters: the index of the equal name, or -1.
+// A qualifier value matched against the first `count` names of a device
+// list, abbreviated while unique as the command line's check matches it:
+// the index of the name, or -1.
 int find_name(std::span<const std::string> names, int count, std::string_view value)
 {
+    std::vector<std::string> trimmed;
     for (int k = 0; k < count; ++k) {
         std::string name = names[static_cast<std::size_t>(k)];
         name.resize(static_cast<std::size_t>(jurvak::TRMLEN(name)));
-        if (name == value)
-            return k;
+        trimmed.push_back(std::move(name));
     }
-    return -1;
+    return std::max(application::detail::match_choice(trimmed, value), -1);
 }
 
 void illegal_plot_choice(std::string_view what, std::string_view value)
@@ -334,7 +337,7 @@ void application::INIAPP()
     graphics.KIRO();
 
     detail::State& s = state();
-    s.eye = detail::eye_direction();
+    s.eye = detail::eye_direction(true);
     graphics.DEFEYE(s.eye);
 
     s.item_colours.fill(0);
@@ -351,18 +354,41 @@ void application::INIAPP()
     apply_plot_qualifiers();
 }
 
-std::array<float, 3> application::detail::eye_direction()
+std::string application::detail::eye_component_refusal(std::string_view name, double value)
+{
+    const double size = std::fabs(value);
+    if (std::isfinite(value) && (value == 0.0 || (size >= std::numeric_limits<float>::min() &&
+                                                  size <= std::numeric_limits<float>::max())))
+        return {};
+    return "/" + std::string(name) + " takes 0 or a number from 1.2E-38 to 3.4E+38 in size";
+}
+
+std::array<float, 3> application::detail::eye_direction(bool say)
 {
     std::array<float, 3> eye{};
     int given = 0;
     const std::array<const char*, 3> names = {"EYEDIR-X", "EYEDIR-Y", "EYEDIR-Z"};
     for (std::size_t k = 0; k < names.size(); ++k) {
         int status = 0;
-        jurvak::ARGREA(names[k], eye[k], status);
-        if (status == 0)
+        double value = 0.0;
+        jurvak::ARGDBL(names[k], value, status);
+        // Only an argument file's value reaches here out of range: the
+        // command line's is refused before the run starts.
+        const std::string refusal = status == 0 ? eye_component_refusal(names[k], value) : std::string();
+        if (!refusal.empty() && say) {
+            std::string text(40, ' ');
+            int text_status = 0;
+            jurvak::ARGTXT(names[k], text, text_status);
+            text.resize(static_cast<std::size_t>(jurvak::TRMLEN(text)));
+            zantip::MSGPUT("Cmd.Line: /" + std::string(names[k]) + "=" + text + " passed over: out of range");
+            zantip::MSGUSE(1);
+        }
+        if (status == 0 && refusal.empty()) {
+            eye[k] = static_cast<float>(value);
             ++given;
-        else
+        } else {
             eye[k] = 0.0F;
+        }
     }
     if (given == 0)
         eye = {0.5F, -1.0F, 0.5F};

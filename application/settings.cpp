@@ -241,6 +241,14 @@ void application::PUTC(int number, std::string_view text)
     state().texts[static_cast<std::size_t>(number)] = cut(text, setting->length);
 }
 
+int application::detail::integer_setting_start(int number)
+{
+    const IntegerSetting* setting = find_integer(number);
+    if (setting == nullptr)
+        refuse("LINT", number, "integer_setting_start");
+    return setting->start;
+}
+
 void application::DEFSET()
 {
     detail::State& s = state();

@@ -11,6 +11,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -116,7 +117,18 @@ int geti(int number);  // an integer setting
 // form the file routines take.
 std::string getc_trimmed(int number, int length);
 void start_model_store();              // the store started and the data model's type catalogue set up
-std::array<float, 3> eye_direction();  // EYEDIR-X, -Y, -Z; (0.5, -1, 0.5) when none is given
+// EYEDIR-X, -Y, -Z; (0.5, -1, 0.5) when none is given. A value the eye
+// direction cannot keep (eye_component_refusal) counts as not given, and
+// is said when `say`.
+std::array<float, 3> eye_direction(bool say = false);
+// Why a value is none an eye direction's component keeps as a 32-bit real
+// (beyond its range, or so small that it would be kept as 0); "" when kept.
+std::string eye_component_refusal(std::string_view name, double value);
+// A keyword value matched against a list of names, as qualifiers match
+// (letter case ignored, abbreviated while unique): the name's index, -1
+// when the value abbreviates more than one, -2 when none.
+int match_choice(std::span<const std::string> names, std::string_view value);
+int integer_setting_start(int number);  // an integer setting's value as DEFSET gives it
 void save_by_windup();                 // the windup's save, registered with the message module
 // The command under way, stopped halfway, is taken back whole: the model
 // file is as the commands before it left it, and the log's length at its

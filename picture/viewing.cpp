@@ -151,14 +151,25 @@ void ylda::GEYDIR(int n, std::span<float, 3> eye)
 
 void ylda::AXONY(std::span<const float, 3> eye, float tolerance, int up, Matrix& m)
 {
-    const std::array<float, 3> E{eye[0], eye[1], eye[2]};
-    const float l = length(E);
-    if (l <= tolerance) {
+    // An eye whose squares leave the float range (components past about
+    // 1.8E19, or all below 1E-19) is scaled by its largest component
+    // before its length is taken, else the view turns or empties; any
+    // other eye is normalised as it is, so its view keeps every bit.
+    const std::array<float, 3> given{eye[0], eye[1], eye[2]};
+    const float direct = length(given);
+    const bool plain = std::isfinite(direct) && direct >= 1e-18F;
+    const float largest = std::max({std::fabs(eye[0]), std::fabs(eye[1]), std::fabs(eye[2])});
+    const bool finite = std::isfinite(eye[0]) && std::isfinite(eye[1]) && std::isfinite(eye[2]);
+    const float scale = plain ? 1.0F : finite && largest > 0.0F ? largest : 0.0F;
+    const std::array<float, 3> E = scale > 0.0F ? std::array<float, 3>{eye[0] / scale, eye[1] / scale, eye[2] / scale}
+                                                : std::array<float, 3>{0.0F, 0.0F, 0.0F};
+    const float scaled = plain ? direct : length(E);
+    if (!(scale * scaled > tolerance)) {  // also a component that is no number
         PICMSG(-2001);
         zantip::MSGUSE(1);
         return;
     }
-    const std::array<float, 3> e{E[0] / l, E[1] / l, E[2] / l};
+    const std::array<float, 3> e{E[0] / scaled, E[1] / scaled, E[2] / scaled};
     if (up == 0 || up < -3 || up > 3) {
         PICMSG(-2013);
         zantip::SYSERR("AXONY");

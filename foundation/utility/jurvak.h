@@ -285,16 +285,26 @@ int ParseArgs(std::optional<std::string_view> program, std::span<const std::stri
 // it most likely misspells in `suggestion`, "" when none is close), or
 // abbreviates more than one; when its value is none its qualifier takes
 // (a keyword of its list, a number, a file name that is not empty); when
-// "-L" runs into other letters, or a "/" has no name.
+// "/NAME=" has nothing after it (the parser would stop there), when "-L"
+// runs into other letters, or a "/" has no name.
 struct ArgCheck {
-    std::string word;        // as written: "/PLOT-FORMAT=PNG", "/NAME=", "-LX"
-    std::string name;        // the qualifier's name in full; "" for a name that is none
-    std::string value;       // the value as stored: a keyword in full, else as written
-    std::string refusal;     // why the piece is refused; "" when it is not (or is unknown)
-    bool unknown = false;    // the name matches no qualifier
-    std::string suggestion;  // an unknown name's likely meaning
+    std::string word;              // as written: "/PLOT-FORMAT=PNG", "/NAME=", "-LX"
+    std::string name;              // the qualifier's name in full; "" for a name that is none
+    std::string value;             // the value as stored: a keyword in full, else as written
+    std::string refusal;           // why the piece is refused; "" when it is not (or is unknown)
+    bool unknown = false;          // the name matches no qualifier
+    bool negated = false;          // the name was given with NO in front
+    bool ambiguous_value = false;  // a keyword abbreviating more than one of its list: the parser drops it
+    std::string suggestion;        // an unknown name's likely meaning
 };
 std::vector<ArgCheck> CheckArgs(std::string_view text, std::span<const std::string_view> also_known);
+// The lines ParseArgs reads from the argument file `file` for `program`
+// (its sections [program] and [TARNO]), each checked as CheckArgs checks a
+// text, in file order; a line ParseArgs refuses as too long is left out.
+// status 0, or the I/O status of an open that failed (29 not found).
+std::vector<ArgCheck> CheckArgFile(std::string_view file, std::string_view program,
+                                   std::span<const std::string_view> also_known, int& status);
+std::vector<std::string> KnownArgNames();  // the known qualifiers' names, in table order
 int HasArg(std::optional<std::string_view> name);  // 1 found, 0 not (also when ambiguous)
 std::optional<std::string> GetArgText(std::optional<std::string_view> name, int& status);  // status 0, 1 or 2
 void SetArgInt(std::string_view name, int value);  // an integer argument under the name as given

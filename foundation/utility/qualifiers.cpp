@@ -4,10 +4,13 @@
 #include "foundation/text/wimpel.h"
 #include "foundation/utility/state.h"
 #include "platform/system.h"
+#include "platform/units.h"
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <utility>
@@ -406,6 +409,42 @@ void report_error_count(int errors, std::string_view what)
                        : std::to_string(errors) + " errors in parsing of " + std::string(what) + ".");
 }
 
+// Calls visit(text, too_long) for each line of an argument file's sections
+// named after the program or TARNO, the text from its first non-blank
+// character; too_long when the line has more than kMaxFileLine characters.
+template <class Visit>
+void each_section_line(std::istream& in, std::string_view program, Visit visit)
+{
+    bool in_section = false;
+    std::string line;
+    for (bool first = true; std::getline(in, line); first = false) {
+        if (first)
+            line.erase(0, line.size() - platform::without_byte_order_mark(line).size());
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        std::string_view text = line;
+        while (!text.empty() && is_space(text.front()))
+            text.remove_prefix(1);
+        if (text.empty())
+            continue;
+        if (text.front() == '[') {
+            const std::size_t close = text.find(']');
+            const std::string_view section = text.substr(1, close == std::string_view::npos ? text.npos : close - 1);
+            in_section = equal_no_case(section, program) || equal_no_case(section, "TARNO");
+            continue;
+        }
+        if (in_section)
+            visit(text, line.size() > kMaxFileLine);
+    }
+}
+
+// A line of an argument file as a text of qualifiers: "/" in front when it
+// has none.
+std::string file_line_qualifier(std::string_view text)
+{
+    return text.front() == '/' ? std::string(text) : "/" + std::string(text);
+}
+
 // Reads the argument file named by ARGFILE: the lines of the sections named
 // after the program or TARNO. The file's error count, or -1 without a file.
 int ReadArgFile(std::string_view program)
@@ -427,40 +466,20 @@ int ReadArgFile(std::string_view program)
     state.replace = false;
     state.command_line_count = state.arguments.size();
     int errors = 0;
-    bool in_section = false;
-    std::string line;
-    for (bool first = true; std::getline(in, line); first = false) {
-        if (first)
-            line.erase(0, line.size() - platform::without_byte_order_mark(line).size());
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        std::string_view text = line;
-        while (!text.empty() && is_space(text.front()))
-            text.remove_prefix(1);
-        if (text.empty())
-            continue;
-        if (text.front() == '[') {
-            const std::size_t close = text.find(']');
-            const std::string_view section = text.substr(1, close == std::string_view::npos ? text.npos : close - 1);
-            in_section = equal_no_case(section, program) || equal_no_case(section, "TARNO");
-            continue;
-        }
-        if (!in_section)
-            continue;
-        if (line.size() > kMaxFileLine) {
+    each_section_line(in, program, [&](std::string_view text, bool too_long) {
+        if (too_long) {
             // A cut line would leave its tail to be read as qualifiers of its own.
             report("Line longer than " + std::to_string(kMaxFileLine) +
                    " characters ignored: " + std::string(text.substr(0, 40)) + "...");
             ++errors;
-            continue;
+            return;
         }
-        const std::string qualifier = text.front() == '/' ? std::string(text) : "/" + std::string(text);
-        const int result = ParseArgText(qualifier);
+        const int result = ParseArgText(file_line_qualifier(text));
         if (result > 0)
             errors += result;
         if (result != 0)
             report("Cannot interpret: " + std::string(text));
-    }
+    });
     state.replace = true;
     return errors;
 }
@@ -707,16 +726,60 @@ std::vector<jurvak::ArgCheck> jurvak::CheckArgs(std::string_view text, std::span
             const Known& known = known_table()[state.name_rows[index]];
             check.name = known.name;
             const bool negated = index >= known_table().size();
+            check.negated = negated;
             // "/NAME=" with nothing after it has an empty value.
             const std::optional<std::string> given = piece.kind == Piece::kMissingValue ? std::optional<std::string>("")
                                                                                          : piece.value;
             check.refusal = value_refusal(known, negated, given, check.value);
+            if (known.type == kKeyword && !negated && given && !given->empty()) {
+                const std::vector<std::string> keywords(known.keywords.begin(), known.keywords.end());
+                check.ambiguous_value = match_in_list(keywords, *given) == -1;
+            }
+            // The parser ends its text at "/NAME=" without a value, whatever
+            // the qualifier: the qualifiers after it would be lost.
+            if (piece.kind == Piece::kMissingValue && check.refusal.empty())
+                check.refusal = negated                ? "/NO" + check.name + " takes no value"
+                                : known.type == kFlag ? "/" + check.name + " takes no value"
+                                                      : "/" + check.name + " needs a value";
             break;
         }
         }
         checks.push_back(std::move(check));
     }
     return checks;
+}
+
+std::vector<jurvak::ArgCheck> jurvak::CheckArgFile(std::string_view file, std::string_view program,
+                                                  std::span<const std::string_view> also_known, int& status)
+{
+    std::vector<ArgCheck> checks;
+    std::error_code error;
+    if (std::filesystem::is_directory(std::filesystem::path(file), error)) {
+        status = platform::kIoOpenFailure;
+        return checks;
+    }
+    errno = 0;
+    std::ifstream in{std::string(file), std::ios::binary};
+    if (!in) {
+        status = errno != 0 ? platform::io_status_of_errno(errno, platform::SystemOp::Open) : platform::kIoNotFound;
+        return checks;
+    }
+    status = 0;
+    each_section_line(in, program, [&](std::string_view text, bool too_long) {
+        if (too_long)
+            return;
+        std::vector<ArgCheck> line = CheckArgs(file_line_qualifier(text), also_known);
+        std::move(line.begin(), line.end(), std::back_inserter(checks));
+    });
+    return checks;
+}
+
+std::vector<std::string> jurvak::KnownArgNames()
+{
+    std::vector<std::string> names;
+    for (const Known& known : known_table())
+        names.emplace_back(known.name);
+    return names;
 }
 
 int jurvak::ParseArgs(std::optional<std::string_view> program, std::span<const std::string> argv)

@@ -3,8 +3,9 @@
 # screen that is not paged (page size 0, negative, or too small for the
 # headings) asks nothing in the reports that page by themselves, so the
 # next command of the file stays a command; a WRITE-SUPERELEMENT value
-# that cannot name a superelement (0 too) ends the run with exit code 2
-# and no interface file; PRINT SET ALL-SETS and END run alike in a model
+# that cannot name a superelement (0 too) is refused on the command line
+# (exit code 6) and ends a run that took it from an argument file with
+# exit code 2 and no interface file; PRINT SET ALL-SETS and END run alike in a model
 # without sets (which says so) and in one with a set (which prints it). The
 # command log replays to the same log and model.
 source "$(dirname "$0")/lib.sh"
@@ -73,12 +74,18 @@ grep -q "SET: EDGE" sets.out || { cat sets.out >&2; fail "with a set: the set wa
 grep -q "No set exists." sets.out && fail "with a set: said there is none"
 grep -q "^ #ASSEMBLY NEW 901" sets.out || fail "with a set: the command after PRINT SET did not run"
 
-# WRITE-SUPERELEMENT: 0 and a negative value are refused alike.
+# WRITE-SUPERELEMENT: 0 and a negative value are refused alike, on the
+# command line before anything is opened, from an argument file at EXIT.
 rm -f T900.FEM
 for value in 0 -5; do
     e2e_run "write$value" /NAME=P0 /WRITE-SUPERELEMENT="$value" "${line[@]}"
-    [ "$E2E_STATUS" -eq 2 ] || { cat "write$value.out" >&2; fail "=$value: exit code $E2E_STATUS, expected 2"; }
-    grep -q "must be between 1 and    10000000" "write$value.out" || fail "=$value: no message"
+    [ "$E2E_STATUS" -eq 6 ] || { cat "write$value.out" >&2; fail "=$value: exit code $E2E_STATUS, expected 6"; }
+    grep -q "/WRITE-SUPERELEMENT takes a superelement number from 1 to 10000000" "write$value.err" ||
+        fail "=$value: no message"
+    printf '[qubrix]\nWRITE-SUPERELEMENT=%s\n' "$value" > write.arg
+    e2e_run "file$value" /NAME=P0 /ARGFILE=write.arg "${line[@]}"
+    [ "$E2E_STATUS" -eq 2 ] || { cat "file$value.out" >&2; fail "file =$value: exit code $E2E_STATUS, expected 2"; }
+    grep -q "must be between 1 and    10000000" "file$value.out" || fail "file =$value: no message"
     [ ! -e T900.FEM ] || fail "=$value: an interface file was written"
 done
 echo "batch ends: ok"

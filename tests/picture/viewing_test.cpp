@@ -31,6 +31,11 @@ TEST_F(ViewingTest, AxonyBuildsScreenAxesFromTheEyeAndTheUpAxis)
         {{0, 1, 0}, 2, {0, 0, 1}, {1, 0, 0}, {0, 1, 0}},
         {{1, 0, 0}, 1, {0, 1, 0}, {0, 0, 1}, {1, 0, 0}},
         {{0, 0, 1}, 1, {0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
+        // Components whose squares leave the float range give the same view.
+        {{1e20F, 1e20F, 0}, 3, {-r, r, 0}, {0, 0, 1}, {r, r, 0}},
+        {{0, -3e38F, 0}, 3, {1, 0, 0}, {0, 0, 1}, {0, -1, 0}},
+        {{3e38F, 3e38F, 0}, 3, {-r, r, 0}, {0, 0, 1}, {r, r, 0}},
+        {{0.01F, 1e-30F, 0}, 3, {0, 1, 0}, {0, 0, 1}, {1, 0, 0}},
         // clang-format on
     };
     for (const Case& c : cases) {
@@ -55,6 +60,10 @@ TEST_F(ViewingTest, AxonyRefusesAZeroEyeAndStopsOnABadUpAxis)
     ylda::AXONY(std::array<float, 3>{0, 0, 0}, 0.001F, 3, m);
     EXPECT_THAT(m, testing::Each(7.0F));
     EXPECT_TRUE(logged("LENGTH OF VECTOR FOR EYEPOINT"));
+    // An eye that is not finite has no direction either.
+    ylda::AXONY(std::array<float, 3>{INFINITY, 1, 0}, 0.001F, 3, m);
+    ylda::AXONY(std::array<float, 3>{1, NAN, 0}, 0.001F, 3, m);
+    EXPECT_THAT(m, testing::Each(7.0F));
     EXPECT_THROW(ylda::AXONY(std::array<float, 3>{1, 0, 0}, 0.001F, 4, m), jurvak::ExitRequested);
     EXPECT_TRUE(logged("WRONG IAX ARRAY VALUE"));
 }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 using support::TempDir;
 using support::write_file;
 
@@ -309,6 +311,42 @@ TEST_F(QualifiersTest, ArgumentFileSectionsOfTheProgramAndTheFamilyAreRead)
     EXPECT_EQ(text("STATUS"), "NEW");
 }
 
+// The program checks an argument file's lines before it starts: those of
+// the sections the parser reads, as the parser reads them.
+TEST_F(QualifiersTest, CheckArgFileChecksTheLinesTheParserReadsAndTellsAFileThatCannotBeRead)
+{
+    TempDir dir;
+    write_file(dir / "args", "/PREFIX=before-any-section\r\n"
+                             "[qubrix]\r\n"
+                             "  PLOT-FORMAT=HPGL-7\r\n"
+                             "/PLOT-FORMAT=post /NOHEAD\n"
+                             "/NAME=\"/data/" + std::string(250, 'd') + "\"\n"
+                             "[OTHER]\n"
+                             "/HEADER=SHORT\n"
+                             "[Tarno]\n"
+                             "STATUS=OLDER\n");
+    int status = -9;
+    const std::vector<jurvak::ArgCheck> checks = jurvak::CheckArgFile(dir / "args", "QUBRIX", {}, status);
+    EXPECT_EQ(status, 0);
+    std::vector<std::string> seen;
+    for (const jurvak::ArgCheck& check : checks)
+        seen.push_back(check.name + "=" + check.value + (check.ambiguous_value ? " ambiguous" : "") +
+                       (check.negated ? " negated" : "") + (check.refusal.empty() ? "" : " refused"));
+    EXPECT_EQ(seen, (std::vector<std::string>{"PLOT-FORMAT=HPGL-7 ambiguous refused", "PLOT-FORMAT=POSTSCRIPT",
+                                              "HEADER= negated", "STATUS=OLDER refused"}));
+
+    struct Case {
+        std::string file;
+        int status;
+    };
+    std::filesystem::create_directory(dir / "folder");
+    for (const Case& c : {Case{dir / "none", 29}, Case{dir / "folder", 30}}) {
+        SCOPED_TRACE(c.file);
+        EXPECT_TRUE(jurvak::CheckArgFile(c.file, "QUBRIX", {}, status).empty());
+        EXPECT_EQ(status, c.status);
+    }
+}
+
 TEST_F(QualifiersTest, ArgumentFileErrorsAreReportedAndALongLineIsRefusedWhole)
 {
     TempDir dir;
@@ -458,6 +496,12 @@ TEST_F(QualifiersTest, CheckArgsRefusesValuesTheQualifierDoesNotTake)
         {"/WRITE-SUPERELEMENT", "/WRITE-SUPERELEMENT", "", "/WRITE-SUPERELEMENT takes a whole number"},
         {"/NOWRITE-SUPERELEMENT", "/NOWRITE-SUPERELEMENT", "", ""},
         {"/FORCED-EXIT", "/FORCED-EXIT", "", ""},
+        // "/NAME=" with nothing after it ends the parser's text: refused
+        // whatever the qualifier takes.
+        {"/STRUCTURE-TYPE= /STATUS=NEW", "/STRUCTURE-TYPE=", "", "/STRUCTURE-TYPE needs a value"},
+        {"/STRUCTURE-TYPE=''", "/STRUCTURE-TYPE=''", "", ""},
+        {"/FORCED-EXIT=", "/FORCED-EXIT=", "", "/FORCED-EXIT takes no value"},
+        {"/NOHEAD=", "/NOHEAD=", "", "/NOHEADER takes no value"},
         {"/P-F=x", "/P-F=x", "", "/P-F abbreviates more than one qualifier: /PLOT-FORMAT or /PRINT-FORMFEED"},
         {"-LX", "-LX", "", "-L must stand by itself"},
         {"-l", "-l", "LINE", ""},
