@@ -15,6 +15,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -597,7 +598,11 @@ bool application::write_superelement_qualifier(std::int32_t& type)
     return text_status != 1;
 }
 
-void application::MS5821()
+namespace application {
+namespace {
+
+// The loop of MS5821; running names the command under way.
+void run_commands(std::string_view& running)
 {
     detail::State& s = state();
     vestul::BGNCOM(4);
@@ -625,6 +630,7 @@ void application::MS5821()
         if (vestul::TRMNAT())
             continue;
         const CommandWord& entry = kCommands[static_cast<std::size_t>(command - 1)];
+        running = entry.word;
         if (s.loop.journal[static_cast<std::size_t>(entry.journal_class - 1)])
             vestul::LOGCON();
         else
@@ -769,6 +775,7 @@ void application::MS5821()
         case kExit: {
             // Words after EXIT give up a command file as after any command,
             // before anything is written at exit.
+            s.loop.at_exit = true;
             vestul::end_of_command();
             vestul::WRTLOG();
             std::int32_t type = 0;
@@ -805,4 +812,23 @@ void application::MS5821()
             vestul::refuse_command();
         }
     }
+}
+
+}  // namespace
+}  // namespace application
+
+// A command that runs out of memory, wherever it asked for it, is stopped
+// and taken back whole as one a system error stops: the windup saves the
+// commands before it. The reserve kept for that stop is set aside first.
+void application::MS5821()
+{
+    constexpr std::size_t kStopReserve = std::size_t{4} << 20;
+    zantip::keep_memory_reserve(kStopReserve);
+    std::string_view running;
+    try {
+        run_commands(running);
+    } catch (const std::bad_alloc&) {
+        zantip::stop_for_memory(running);
+    }
+    zantip::keep_memory_reserve(0);
 }

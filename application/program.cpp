@@ -16,6 +16,7 @@
 #include "foundation/text/wimpel.h"
 #include "foundation/utility/jurvak.h"
 #include "platform/shell.h"
+#include "platform/signals.h"
 #include "platform/units.h"
 #include "store/dorvel.h"
 
@@ -79,6 +80,32 @@ void tell_failed_start(std::string_view program, const std::vector<std::string>&
     std::fflush(stderr);
     if (platform::WindowSystemContext() != nullptr)
         platform::ShowMsgBox(platform::kBoxError, told);
+}
+
+// A run whose command input an abort request ended: exit code 3 for
+// Ctrl+C, and for SIGTERM or SIGHUP what a shell gives a job ended by that
+// signal, 128 plus its number, so that a scheduler reads it as it would.
+int interrupted_exit_code()
+{
+    const int signal = platform::stop_signal();
+    return signal != 0 ? 128 + signal : application::kExitInputAbandoned;
+}
+
+std::string interruption()
+{
+    const std::string_view signal = platform::signal_name(platform::stop_signal());
+    return signal.empty() ? std::string("THE RUN WAS INTERRUPTED") : "THE RUN WAS ENDED BY " + std::string(signal);
+}
+
+// A run ended by a signal says so on standard error as well: the job's
+// owner reads that first, and the terminal the run log went to may be gone.
+void tell_signal(std::string_view said)
+{
+    if (platform::stop_signal() == 0)
+        return;
+    const std::string line = std::string(said) + "\n";
+    std::fputs(line.c_str(), stderr);
+    std::fflush(stderr);
 }
 
 // A qualifier's value, upper-cased and cut to length; empty when not given.
@@ -450,6 +477,13 @@ int application::MAINPR()
         // The command file would have been the run's own command log: the
         // run ended before anything was opened.
         exit_code = kExitInputAbandoned;
+    } else if (opened == 0 && !state().model_open && vestul::input_interrupted()) {
+        // An abort request ended the opening's dialogue: the model is as it
+        // was, and the run ends as an interrupted batch run does.
+        exit_code = interrupted_exit_code();
+        zantip::MSGPUT(interruption() + " BEFORE A MODEL FILE WAS OPENED: EXIT CODE " + std::to_string(exit_code));
+        zantip::MSGUSE(-1);
+        tell_signal(interruption() + " BEFORE A MODEL FILE WAS OPENED");
     } else if (opened != 0 || !state().model_open) {
         // No model file: the run failed, whatever the reason.
         exit_code = kExitFailed;
@@ -460,9 +494,13 @@ int application::MAINPR()
         // A batch run stopped by an abort request ends its command loop at
         // once; the command it stopped is taken back whole, as the windup
         // takes back a command a stop cut short.
+        // After EXIT every command has run and is kept: an abort request
+        // then stops only what EXIT writes.
         bool taken_back = false;
-        if (vestul::input_interrupted()) {
-            taken_back = dorvel::command_marked();
+        const bool interrupted = vestul::input_interrupted();
+        const bool at_exit = state().loop.at_exit;
+        if (interrupted) {
+            taken_back = dorvel::command_marked() && !at_exit && vestul::input_interrupted_in_command();
             detail::take_back_command();
         }
         exit_code = state().exit_code;
@@ -483,13 +521,31 @@ int application::MAINPR()
         // a superelement EXIT could not write.
         if (exit_code != kExitFailed && dorvel::model_read_failed())
             exit_code = kExitFailed;
-        if (exit_code == kExitDone && detail::batch_input_abandoned()) {
-            exit_code = kExitInputAbandoned;
-            if (vestul::input_interrupted()) {
-                zantip::MSGPUT(taken_back ? "THE RUN WAS INTERRUPTED: THE COMMAND UNDER WAY WAS TAKEN BACK"
-                                          : "THE RUN WAS INTERRUPTED");
+        // SIGTERM and SIGHUP give the code a shell gives a job they end,
+        // whatever else the run met short of a failure; Ctrl+C gives 3 where
+        // nothing lower applies.
+        const bool by_signal = platform::stop_signal() != 0;
+        if (interrupted && (by_signal ? exit_code != kExitFailed : exit_code == kExitDone)) {
+            exit_code = interrupted_exit_code();
+            const std::string how = interruption();
+            const std::string said = at_exit ? how + " AFTER ITS LAST COMMAND: NO COMMAND WAS TAKEN BACK"
+                                     : !vestul::input_interrupted_in_command()
+                                         ? how + " BETWEEN COMMANDS: NO COMMAND WAS TAKEN BACK"
+                                     : taken_back ? how + ": THE COMMAND UNDER WAY WAS TAKEN BACK"
+                                                  : how;
+            zantip::MSGPUT(said);
+            zantip::MSGUSE(-1);
+            tell_signal(said);
+            std::int32_t type = 0;
+            if (!at_exit && write_superelement_qualifier(type)) {
+                zantip::MSGPUT(how + ": NO SUPERELEMENT IS WRITTEN AT EXIT");
                 zantip::MSGUSE(-1);
             }
+            zantip::MSGPUT((at_exit ? how : std::string("COMMAND INPUT WAS GIVEN UP BEFORE ITS END")) +
+                           ": EXIT CODE " + std::to_string(exit_code));
+            zantip::MSGUSE(-1);
+        } else if (exit_code == kExitDone && detail::batch_input_abandoned()) {
+            exit_code = kExitInputAbandoned;
             zantip::MSGPUT("COMMAND INPUT WAS GIVEN UP BEFORE ITS END: EXIT CODE 3");
             zantip::MSGUSE(-1);
         }

@@ -51,6 +51,7 @@ struct CommandLoop {
     std::int32_t next_transformation = 1;  // offered by TRANSFORMATION
     int task = 1;                          // 1 ASSEMBLY, 2 SUB-MODELLING
     std::int64_t log_length = -1;          // the command log's length when the running command began
+    bool at_exit = false;                  // EXIT was read: every command of the input has run
 };
 
 struct State {

@@ -78,17 +78,23 @@ void start_line(State& s, char& c, int& quotes, bool& in_quotes)
 // and ends reading from a command input file. In a batch run it ends the
 // command input: the file is given up where it stood, and nothing is read
 // any more.
+// SIGTERM or SIGHUP ends the command input in every mode: the run ends.
 void announce_abort(State& s)
 {
-    vestul::detail::put_message("TERMINATED BY CONTROL-C OR <SHIFT><ESC>");
+    const std::string_view stop_signal = vestul::detail::stop_signal_name();
+    if (stop_signal.empty())
+        vestul::detail::put_message("TERMINATED BY CONTROL-C OR <SHIFT><ESC>");
+    else
+        vestul::detail::put_message("TERMINATED BY " + std::string(stop_signal));
     vestul::detail::issue_message(1);
     const bool from_file = s.current_unit != s.terminal_input_unit;
     if (from_file) {
         vestul::detail::put_message("STOPPED READING FROM COMMAND INPUT FILE");
         vestul::detail::issue_message(0);
     }
-    if (vestul::batch_input()) {
+    if (!stop_signal.empty() || vestul::batch_input()) {
         s.interrupted = true;
+        s.interrupted_in_command = !s.reading_command_word;
         vestul::abandon_command_input();  // names the line the file stopped at
     } else if (from_file) {
         vestul::RETTRM();
@@ -127,6 +133,13 @@ LineOutcome read_new_line(State& s, std::string_view prompt)
     if (s.tries <= 0 || s.interrupted)
         return LineOutcome::made_up;
     for (;;) {
+        // A stop signal that came between two lines (while a shell command
+        // ran, say) ends the input before the next line is read; a read
+        // that failed after a hangup is not tried again.
+        if (!vestul::detail::stop_signal_name().empty() && vestul::detail::abort_key() > 0) {
+            announce_abort(s);
+            return LineOutcome::made_up;
+        }
         vestul::WRTPRM(s.terminal_output_unit, prompt);
         int end_of_input = 0;
         int iostat = 0;

@@ -9,6 +9,7 @@
 #include "foundation/messages/zantip.h"
 #include "foundation/utility/jurvak.h"
 #include "platform/shell.h"
+#include "platform/signals.h"
 
 void vestul::detail::put_message(std::string_view text) { zantip::MSGPUT(text); }
 
@@ -42,6 +43,8 @@ int vestul::detail::abort_key()
 }
 
 int vestul::detail::abort_wake_fd() { return platform::abort_wake_fd(); }
+
+std::string_view vestul::detail::stop_signal_name() { return platform::signal_name(platform::stop_signal()); }
 
 int vestul::detail::argument_text(std::string_view name, std::string& value, std::size_t width)
 {

@@ -258,6 +258,8 @@ bool vestul::batch_input()
 
 bool vestul::input_interrupted() { return state().interrupted; }
 
+bool vestul::input_interrupted_in_command() { return state().interrupted_in_command; }
+
 bool vestul::detail::open_queued_command_file()
 {
     State& s = state();

@@ -102,6 +102,7 @@ struct State {
     int queued_command_unit = 0;
     bool abandoned = false;    // command input was given up before its end
     bool interrupted = false;  // a batch run's command input was ended by an abort request
+    bool interrupted_in_command = false;  // ... while a command was under way, not at its command word
     // The lines that say where command input was given up after a refused
     // answer; issued after the answer's own error lines.
     std::vector<std::string> given_up_notes;
@@ -135,6 +136,10 @@ void to_upper_case(std::string& text);
 void idle_hook();
 int abort_key();  // positive when the user confirmed an abort
 int abort_wake_fd();  // readable when an abort request comes; -1 when the shell has none
+// The name of the signal (SIGTERM, SIGHUP) that asks the run to end; empty
+// while none came. Such a request is taken by the next abort test without
+// a question and ends the command input in every mode.
+std::string_view stop_signal_name();
 int argument_text(std::string_view name, std::string& value, std::size_t width);  // ARGTXT's status
 int run_command_line(std::string_view command);
 void write_log_comment(std::string_view text);    // a comment line from the input, to the log at once

@@ -188,7 +188,8 @@ bool command_input_abandoned();
 // its next abort test, the command input is given up, and every later read
 // finds the input ended (NXTCOM gives -1) without reading.
 bool batch_input();
-bool input_interrupted();  // a batch run's command input was ended by an abort request
+bool input_interrupted();  // a batch run's command input was ended by an abort request (or SIGTERM, SIGHUP)
+bool input_interrupted_in_command();  // ... while a command was under way, not while its word was read
 
 // --- Shell start-up --------------------------------------------------------------
 int StartShell(int instance, std::string_view program, std::string_view command_line, int line_mode_default);

@@ -8,6 +8,9 @@
 
 #include <cstddef>
 #include <new>
+#include <optional>
+#include <string_view>
+#include <vector>
 #include <type_traits>
 #include <utility>
 
@@ -60,5 +63,29 @@ struct LargeAllocator {
         return true;
     }
 };
+
+// --- Room under the process's limits ------------------------------------------
+// What the process may still take before one of the limits it runs under
+// stops it: the lowest of the room under its address-space limit
+// (RLIMIT_AS, against the address space it holds), under its data limit
+// (RLIMIT_DATA, against its data), and under the memory limit (memory.max)
+// of its control group and each group above it, less what that group uses
+// (memory.current). None when no such limit is set.
+std::optional<std::size_t> memory_room();
+
+struct MemoryFigures {
+    std::optional<std::size_t> address_space_limit;
+    std::size_t address_space = 0;
+    std::optional<std::size_t> data_limit;
+    std::size_t data = 0;
+    struct Group {
+        std::optional<std::size_t> limit;  // none for "max"
+        std::size_t used = 0;
+    };
+    std::vector<Group> groups;  // the own group first, then those above it
+};
+std::optional<std::size_t> memory_room_of(const MemoryFigures& figures);
+// A control group's memory.max text: none for "max" or what is no number.
+std::optional<std::size_t> group_limit_of(std::string_view text);
 
 }  // namespace platform

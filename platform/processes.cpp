@@ -1,4 +1,5 @@
 #include "platform/system.h"
+#include "platform/signals.h"
 
 #include <signal.h>
 #include <spawn.h>
@@ -85,7 +86,11 @@ int platform::run_program(std::span<const std::string> argv, bool wait)
         pid_t pid = 0;
         if (posix_spawn(&pid, path, nullptr, attributes.get(), args.data(), environ) != 0)
             return kCannotStart;
-        return wait_for(pid);
+        // SIGTERM or SIGHUP that ends the run ends the child it waits for.
+        set_signal_child(pid);
+        const int code = wait_for(pid);
+        set_signal_child(0);
+        return code;
     }
 
     // A child that nobody waits for is started from an intermediate process

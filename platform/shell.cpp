@@ -2,6 +2,7 @@
 // window's stop flag, and the routines the computing side calls.
 
 #include "platform/shell.h"
+#include "platform/signals.h"
 
 #include <algorithm>
 #include <cassert>
@@ -196,6 +197,10 @@ void platform::HardcopyText(const TextWindow* window, std::string_view text)
 
 int platform::QueryAbortRequest()
 {
+    // SIGTERM or SIGHUP ends the run without a question: the terminal may
+    // be gone, and nobody is there to answer in a batch scheduler.
+    if (take_stop_request())
+        return 1;
     form().pump_events();
     // Both are taken, so a request that came both ways is asked once.
     const bool raised = std::exchange(state().abort_raised, false);
@@ -207,7 +212,13 @@ int platform::QueryAbortRequest()
 
 void platform::RaiseAbortRequest() { state().abort_raised = true; }
 
-int platform::abort_wake_fd() { return form().abort_wake_fd(); }
+// A form that has no wake-up file of its own (the windowed one) still
+// wakes a read at the terminal for a stop signal.
+int platform::abort_wake_fd()
+{
+    const int fd = form().abort_wake_fd();
+    return fd >= 0 ? fd : signal_wake_fd();
+}
 
 void platform::StartPrintReport() { state().print_stopped = false; }
 

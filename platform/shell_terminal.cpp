@@ -5,77 +5,15 @@
 // asks to abort the current command.
 
 #include "platform/shell.h"
+#include "platform/signals.h"
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
 #include <unistd.h>
 
 namespace {
-
-// The state a signal handler may touch: the request, and the pipe it is
-// also told through, so that a read waiting at the terminal wakes at once.
-volatile std::sig_atomic_t interrupt_pending = 0;
-volatile std::sig_atomic_t wake_write_fd = -1;
-
-// Forms that catch Ctrl+C may overlap while one replaces another: the handler
-// is installed by the first and the earlier one given back by the last.
-struct InterruptCatch {
-    int holders = 0;
-    struct sigaction previous {};
-    int wake_read_fd = -1;
-};
-InterruptCatch interrupt_catch;
-
-// A second Ctrl+C while the first is still unanswered (the program is busy
-// without testing for it) ends the program the usual way.
-extern "C" void on_interrupt(int)
-{
-    if (interrupt_pending != 0) {
-        std::signal(SIGINT, SIG_DFL);
-        std::raise(SIGINT);
-        return;
-    }
-    interrupt_pending = 1;
-    if (wake_write_fd >= 0) {
-        const int saved = errno;
-        const char byte = 1;
-        [[maybe_unused]] const ssize_t n = ::write(wake_write_fd, &byte, 1);
-        errno = saved;
-    }
-}
-
-// Both ends non-blocking: a full pipe drops the byte (one is enough), and
-// draining it never waits.
-void open_wake_pipe()
-{
-    int ends[2] = {-1, -1};
-    if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0)
-        return;
-    interrupt_catch.wake_read_fd = ends[0];
-    wake_write_fd = ends[1];
-}
-
-void close_wake_pipe()
-{
-    const int write_end = wake_write_fd;
-    wake_write_fd = -1;
-    if (write_end >= 0)
-        ::close(write_end);
-    if (interrupt_catch.wake_read_fd >= 0)
-        ::close(interrupt_catch.wake_read_fd);
-    interrupt_catch.wake_read_fd = -1;
-}
-
-void drain_wake_pipe()
-{
-    if (interrupt_catch.wake_read_fd < 0)
-        return;
-    char bytes[16];
-    while (::read(interrupt_catch.wake_read_fd, bytes, sizeof bytes) > 0) {}
-}
 
 bool write_all(int fd, std::string_view bytes)
 {
@@ -118,28 +56,14 @@ public:
     {
         if (!options_.catch_interrupt)
             return;
-        if (interrupt_catch.holders == 0) {
-            interrupt_pending = 0;
-            open_wake_pipe();
-            struct sigaction action {};
-            action.sa_handler = on_interrupt;
-            sigemptyset(&action.sa_mask);
-            action.sa_flags = SA_RESTART;
-            if (sigaction(SIGINT, &action, &interrupt_catch.previous) != 0) {
-                close_wake_pipe();
-                return;
-            }
-        }
-        ++interrupt_catch.holders;
+        platform::hold_interrupt();
         catching_ = true;
     }
 
     ~TerminalShell() override
     {
-        if (catching_ && --interrupt_catch.holders == 0) {
-            sigaction(SIGINT, &interrupt_catch.previous, nullptr);
-            close_wake_pipe();
-        }
+        if (catching_)
+            platform::release_interrupt();
     }
 
     TerminalShell(const TerminalShell&) = delete;
@@ -225,16 +149,9 @@ public:
 
     void pump_events() override {}
 
-    bool take_abort_request() override
-    {
-        if (interrupt_pending == 0)
-            return false;
-        drain_wake_pipe();
-        interrupt_pending = 0;
-        return true;
-    }
+    bool take_abort_request() override { return catching_ && platform::take_interrupt(); }
 
-    int abort_wake_fd() override { return catching_ ? interrupt_catch.wake_read_fd : -1; }
+    int abort_wake_fd() override { return catching_ ? platform::signal_wake_fd() : -1; }
 
     bool hardcopy(std::string_view, std::span<const std::string>) override { return false; }
     std::optional<platform::Rect> desktop_rect() override { return std::nullopt; }

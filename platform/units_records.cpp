@@ -212,7 +212,14 @@ bool woken_first(int fd, int wake_fd)
             continue;  // the signal that writes the wake-up file comes this way
         if (ready <= 0)
             return false;
-        return (waits[1].revents & POLLIN) != 0;
+        if ((waits[1].revents & POLLIN) != 0)
+            return true;
+        // Ctrl+C and the next line in one burst: poll may see the line
+        // before the signal's handler has written the wake-up file, which
+        // it has done by the time poll returns here. The signal came
+        // first, so it is asked about before the line is read.
+        pollfd wake{wake_fd, POLLIN, 0};
+        return ::poll(&wake, 1, 0) == 1 && (wake.revents & POLLIN) != 0;
     }
 }
 

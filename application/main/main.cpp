@@ -26,6 +26,7 @@
 #include "picture/ylda.h"
 #include "platform/qtshell/qtshell.h"
 #include "platform/shell.h"
+#include "platform/signals.h"
 #include "platform/system.h"
 #include "renumbering/renumbering.h"
 #include "reports/reports.h"
@@ -34,6 +35,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstdint>
+#include <exception>
+#include <new>
 #include <functional>
 #include <span>
 #include <string>
@@ -214,6 +217,19 @@ application::PlotChoices plot_choices()
     return choices;
 }
 
+[[noreturn]] void end_at_terminate()
+{
+    if (const std::exception_ptr thrown = std::current_exception()) {
+        try {
+            std::rethrow_exception(thrown);
+        } catch (const std::bad_alloc&) {
+            zantip::stop_for_memory("");
+        } catch (...) {
+        }
+    }
+    std::abort();
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -221,6 +237,7 @@ int main(int argc, char** argv)
     const std::string program = "QUBRIX";
     const std::vector<std::string> words(argv + (argc > 0 ? 1 : 0), argv + argc);
     platform::fail_writes_past_size_limit();  // a file past ulimit -f is a failed write, told and survived
+    platform::catch_stop_signals();           // SIGTERM and SIGHUP take the command under way back and end the run
 
     application::REGMOD();
     qtshell::register_windowed_form();  // the shell's windows, when a display opens
@@ -249,6 +266,14 @@ int main(int argc, char** argv)
     if (platform::WindowSystemContext() != nullptr)
         kiro::set_driver(72, kirowin::DRV072);  // the graphics window
 
-    application::INIAPP();
-    zantip::EXITRN(application::MAINPR());
+    // Memory that runs out outside a command (the opening, the close), or
+    // where no exception may pass (it ends in std::terminate), stops the
+    // run as a system error does: never an abort that loses the model's work.
+    std::set_terminate(end_at_terminate);
+    try {
+        application::INIAPP();
+        zantip::EXITRN(application::MAINPR());
+    } catch (const std::bad_alloc&) {
+        zantip::stop_for_memory("");
+    }
 }

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <bitset>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -46,6 +47,8 @@ struct State {
     bool abort = true;                             // MSGILL: cleared by "NO ABORT" for one report
     Stop stop = Stop::None;
     bool in_windup = false;  // the windup hook is running
+    // Given back when memory ran out, so that the stop can save.
+    std::unique_ptr<char[]> memory_reserve;
 
     CommandLogHook command_log;
     WindupHook windup;

@@ -11,6 +11,7 @@
 #include "foundation/runtime/runtime.h"
 #include "platform/shell.h"
 
+#include <memory>
 #include <string>
 
 using zantip::detail::State;
@@ -48,6 +49,11 @@ void end_if_reporting(State& s)
 
 void zantip::SYSERR(std::string_view routine)
 {
+    stop_command("SYSTEM ERROR IN ROUTINE: " + std::string(routine));
+}
+
+void zantip::stop_command(std::string_view headline)
+{
     State& s = state();
     end_if_reporting(s);
     s.stop = Stop::Reporting;
@@ -56,7 +62,7 @@ void zantip::SYSERR(std::string_view routine)
     const bool journalled = s.journal != 0 && (s.journal_threshold == -1 || s.journal_threshold <= s.nstars);
     const int kind = journalled ? 2 : -1;
 
-    std::string star_line = stars(s.nstars) + " SYSTEM ERROR IN ROUTINE: " + std::string(routine) + " " + stars(s.nstars);
+    std::string star_line = stars(s.nstars) + " " + std::string(headline) + " " + stars(s.nstars);
     if (star_line.size() > 100)
         star_line.resize(100);
     MSGOUT(-1, kind, star_line);
@@ -80,6 +86,35 @@ void zantip::SYSERR(std::string_view routine)
     s.kept.clear();
     WALK();
     EXITRN(1);
+}
+
+void zantip::keep_memory_reserve(std::size_t bytes)
+{
+    State& s = state();
+    s.memory_reserve.reset();
+    if (bytes > 0)
+        s.memory_reserve = std::make_unique_for_overwrite<char[]>(bytes);
+}
+
+void zantip::stop_for_memory(std::string_view command)
+{
+    State& s = state();
+    // The stop needs memory of its own (its lines, the windup's save): the
+    // reserve kept for it is given back first. Whatever the command had
+    // half put into the message buffer is no message of its own.
+    s.memory_reserve.reset();
+    if (s.stop == Stop::None) {
+        s.count = 0;
+        s.j = 1;
+        detail::blank_buffer(s);
+    }
+    const std::string name(detail::trimmed(command));
+    if (name.empty()) {
+        MSGPUT("MEMORY RAN OUT: THE RUN IS STOPPED");
+        stop_command("OUT OF MEMORY");
+    }
+    MSGPUT("MEMORY RAN OUT IN THE COMMAND " + name + ": IT IS TAKEN BACK");
+    stop_command("OUT OF MEMORY IN COMMAND: " + name);
 }
 
 void zantip::MSGILL(std::string_view routine, std::string_view message, int value)

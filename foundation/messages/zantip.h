@@ -69,6 +69,16 @@ void capture_lines(std::vector<std::string>* lines);
 
 // --- Stops and illegal-use reports ---------------------------------------
 [[noreturn]] void SYSERR(std::string_view routine);                          // system-error stop
+// The stop of SYSERR with its own first line ("***** <headline> *****"),
+// then the buffered message lines: the windup takes back the command under
+// way and saves the commands before it, and the run ends with exit code 1.
+// For every stop that must keep the work done before the command it stops.
+[[noreturn]] void stop_command(std::string_view headline);
+// A command (named; empty outside any) that ran out of memory: said, then
+// stopped by stop_command after the reserve below is given back.
+[[noreturn]] void stop_for_memory(std::string_view command);
+// Memory held for the stop after memory ran out (0 gives it back).
+void keep_memory_reserve(std::size_t bytes);
 void MSGILL(std::string_view routine, std::string_view message, int value);  // returns only when announced by "NO ABORT"
 [[noreturn]] void PRTILL(std::string_view routine, std::string_view message, int value);
 void WALK();                         // the walkback lines on the run log unit

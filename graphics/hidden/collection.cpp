@@ -4,6 +4,7 @@
 #include "graphics/hidden/state.h"
 
 #include "graphics/kernel/kiro.h"
+#include "platform/memory.h"
 
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <climits>
 #include <cmath>
 #include <new>
+#include <optional>
 
 namespace {
 
@@ -59,25 +61,36 @@ bool add_piece(int column, int row, float xs, float ys, float zs, float xe, floa
     return stored;
 }
 
-// A quarter of the machine's memory.
-std::size_t default_budget()
+}  // namespace
+
+// A quarter of the machine's memory, and no more than half the room left
+// under the limits the process runs under: the drawing that follows the
+// collection needs memory of its own, and a collection that filled the
+// room would make it fail.
+std::size_t hlhs::default_memory_budget()
 {
     const long pages = sysconf(_SC_PHYS_PAGES);
     const long page_size = sysconf(_SC_PAGESIZE);
-    if (pages <= 0 || page_size <= 0)
-        return std::size_t{1} << 30;
-    return static_cast<std::size_t>(pages) / 4 * static_cast<std::size_t>(page_size);
+    std::size_t budget = pages > 0 && page_size > 0
+                             ? static_cast<std::size_t>(pages) / 4 * static_cast<std::size_t>(page_size)
+                             : std::size_t{1} << 30;
+    if (const std::optional<std::size_t> room = platform::memory_room())
+        budget = std::min(budget, *room / 2);
+    return budget;
 }
 
-}  // namespace
-
-void hlhs::set_memory_budget(std::size_t bytes) { state().memory_limit = bytes != 0 ? bytes : default_budget(); }
+void hlhs::set_memory_budget(std::size_t bytes)
+{
+    State& s = state();
+    s.memory_limit = bytes;
+    s.memory_limit_set = bytes != 0;
+}
 
 std::size_t hlhs::memory_budget()
 {
     State& s = state();
     if (s.memory_limit == 0)
-        s.memory_limit = default_budget();  // asked once: the system call is not free
+        s.memory_limit = default_memory_budget();  // once a picture: the limits are read from files
     return s.memory_limit;
 }
 
@@ -105,6 +118,7 @@ void hlhs::NITHID()
     State& s = state();
     const int edge_option = s.edge_option;
     const std::size_t memory_limit = s.memory_limit;
+    const bool memory_limit_set = s.memory_limit_set;
     // The collection's tables keep their storage, emptied: the next
     // picture, often the same one drawn again for a plot or in pieces,
     // then fills them without growing them again.
@@ -120,7 +134,10 @@ void hlhs::NITHID()
     s.polygons = std::move(polygons);
     s.cells = std::move(cells);
     s.edge_option = edge_option;
-    s.memory_limit = memory_limit;
+    // A budget set holds; the default is taken again for each picture, as
+    // the room under the process's limits changes.
+    s.memory_limit_set = memory_limit_set;
+    s.memory_limit = memory_limit_set ? memory_limit : 0;
     s.initialised = true;
     kiro::set_hidden_collection(1);
     HIDSCL();

@@ -93,13 +93,16 @@ inline constexpr float kCellSize = 125.0f;
 inline constexpr int kMaxPolygonVertices = 100;
 
 // The collection grows with the picture until it would hold more than its
-// memory budget: a quarter of the machine's memory unless set. Past it a
-// line raises error 96 and a polygon error 91, once per segment, and the
-// picture module draws the picture again in pieces. Running out of memory
-// before the budget is reached counts the same. The budget holds across
-// NITHID; 0 sets the default again.
+// memory budget. Past it a line raises error 96 and a polygon error 91,
+// once per segment, and the picture module draws the picture again in
+// pieces. Running out of memory before the budget is reached counts the
+// same. A budget set holds across NITHID; 0 sets the default again, which
+// is taken anew for each picture: the smaller of a quarter of the
+// machine's memory and half the room left under the process's limits
+// (platform::memory_room).
 void set_memory_budget(std::size_t bytes);
 std::size_t memory_budget();
+std::size_t default_memory_budget();
 // What the collection's entries take, as the budget counts it.
 std::size_t line_piece_bytes();
 std::size_t polygon_bytes(int vertices);  // closing copy included

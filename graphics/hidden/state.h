@@ -104,6 +104,7 @@ struct State {
     int vertices = 0;              // stored over all polygons
     std::size_t memory_used = 0;   // by the collection, as its budget counts it
     std::size_t memory_limit = 0;  // the budget; 0 until the default is taken
+    bool memory_limit_set = false; // set_memory_budget gave it: it holds across pictures
     bool polygons_added = false;                                  // since the last resolution
     std::array<std::vector<int>, kGridCells * kGridCells> cells;  // column-major, each in collection order
     int edge_option = 0;                                          // option 2 of INSHID: 1 leaves cut lines undrawn

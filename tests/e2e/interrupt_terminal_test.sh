@@ -43,6 +43,22 @@ done
 grep -q "^ ASSEMBLY \.\.$" T.JNL || { cat T.JNL >&2; fail "the ended ASSEMBLY is not logged with .."; }
 grep -qi "^ *no *$\|^ *yes *$" T.JNL && fail "an answer to the abort question reached the command log"
 
+# Ctrl+C and the next lines in one burst (pasted or scripted input): the
+# question takes NO, and the line after it runs and is logged.
+cat > burst.steps <<STEPS
+expect #
+send \x03NO\nASSEMBLY NEW 20\n
+expect $question
+expect ASSEMBLY NEW 20
+expect #
+send EXIT\n
+end 0
+STEPS
+python3 "$session" burst.steps burst.transcript -- "$QUBRIX" /STATUS=OLD /NAME=T /INTERFACE=LINE /HEADER=NONE ||
+    fail "the burst session did not go as expected"
+grep -q "^ ASSEMBLY NEW 20\$" T.JNL || { cat T.JNL >&2; fail "the line after the burst's answer was lost"; }
+grep -q "^ NO" T.JNL && fail "the answer NO was taken for a command"
+
 # A batch run at a terminal: nothing is asked. The command file's READ reads
 # a named pipe that stays empty until the signal was sent.
 "$E2E_BUILD/tools/ifbuild/qubrix-ifbuild" /dev/stdin T1.FEM <<'IFB' || fail "cannot build T1.FEM"

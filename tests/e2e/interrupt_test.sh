@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Ctrl+C (SIGINT) sent to a batch run inside a long command: the command
-# stops at its next abort test and is taken back whole, the command file is
-# given up, nothing is written at exit, and the run ends with exit code 3
-# (also over the 5 of a READ given up). The next opening makes the stopped
-# command's lines of the log comments.
+# Ctrl+C (SIGINT), SIGTERM and SIGHUP sent to a batch run inside a long
+# command: the command stops at its next abort test and is taken back whole,
+# the command file is given up, nothing is written at exit (no interface or
+# plot file, no .tmp left), and the run ends with exit code 3 for SIGINT
+# (also over the 5 of a READ given up), 143 for SIGTERM and 129 for SIGHUP.
+# The next opening makes the stopped command's lines of the log comments.
+# The commands take the three signals in turn: they share every step but
+# the signal's name and the exit code.
 #
 # Each signal is sent while its command is under way, without a race:
 # READ reads its interface file from a named pipe, which the test fills in
@@ -45,16 +48,24 @@ started() {
     done
 }
 
-# interrupted <out> <status>: what every interrupted batch run says.
+# interrupted <out> <status> <signal>: what every batch run stopped by the
+# signal says, and its exit code.
 interrupted() {
-    [ "$2" -eq 3 ] || { cat "$1" >&2; fail "$1: exit code $2, expected 3"; }
-    for said in "TERMINATED BY CONTROL-C OR <SHIFT><ESC>" "STOPPED READING FROM COMMAND INPUT FILE" \
-        "THE RUN WAS INTERRUPTED: THE COMMAND UNDER WAY WAS TAKEN BACK" \
-        "COMMAND INPUT WAS GIVEN UP BEFORE ITS END: EXIT CODE 3"; do
-        grep -qF "$said" "$1" || { cat "$1" >&2; fail "$1 does not say \"$said\""; }
+    local out=$1 status=$2 signal=${3:-INT} code how terminated
+    case $signal in
+    INT) code=3 how="THE RUN WAS INTERRUPTED" terminated="TERMINATED BY CONTROL-C OR <SHIFT><ESC>" ;;
+    TERM) code=143 how="THE RUN WAS ENDED BY SIGTERM" terminated="TERMINATED BY SIGTERM" ;;
+    HUP) code=129 how="THE RUN WAS ENDED BY SIGHUP" terminated="TERMINATED BY SIGHUP" ;;
+    esac
+    [ "$status" -eq "$code" ] || { cat "$out" >&2; fail "$out: exit code $status, expected $code"; }
+    for said in "$terminated" "STOPPED READING FROM COMMAND INPUT FILE" \
+        "$how: THE COMMAND UNDER WAY WAS TAKEN BACK" "$how: NO SUPERELEMENT IS WRITTEN AT EXIT" \
+        "COMMAND INPUT WAS GIVEN UP BEFORE ITS END: EXIT CODE $code"; do
+        grep -qF "$said" "$out" || { cat "$out" >&2; fail "$out does not say \"$said\""; }
     done
-    grep -q "EXIT CODE 5" "$1" && fail "$1: a READ given up is said besides"
-    grep -q "PROGRAM EXIT REQUESTED" "$1" && fail "$1: the run went on to EXIT"
+    grep -q "EXIT CODE 5" "$out" && fail "$out: a READ given up is said besides"
+    grep -q "PROGRAM EXIT REQUESTED" "$out" && fail "$out: the run went on to EXIT"
+    ! ls ./*.tmp > /dev/null 2>&1 || fail "$out: a .tmp file was left: $(ls ./*.tmp)"
     return 0
 }
 
@@ -112,24 +123,24 @@ run=$!
 started opt.out "Working array allocated" "$run"
 kill -STOP "$run"
 grep -q "PROFILE AFTER\|MODEL RENUMBERED\|ASSEMBLY NEW 30" opt.out && fail "OPTIMIZE ended before it was signalled"
-kill -INT "$run"
+kill -TERM "$run"
 kill -CONT "$run"
 wait "$run" || status=$?
 sleep 0.2
-interrupted opt.out "$status"
+interrupted opt.out "$status" TERM
 grep -q "ASSEMBLY NEW 30" opt.out && fail "the command after OPTIMIZE ran"
 [ ! -e T20.FEM ] || fail "an interface file was written at exit"
 "$E2E_BUILD/tools/modelcheck/qubrix-modelcheck" --dump O.MOD > O-after.dump || fail "the optimised model is not sound"
 diff -q <(grep -v -i "date\|time\|counter\|log" O-before.dump) <(grep -v -i "date\|time\|counter\|log" O-after.dump) \
     > /dev/null || fail "OPTIMIZE changed the model"
 # --- The other long commands: held, checked, then signalled -----------------
-# held <name> <model> <job> <started> <ended>: runs the job on a copy of the
+# held <name> <model> <job> <started> <ended> [signal]: runs the job on a copy of the
 # model, holds the run once its output shows <started>, checks that it does
 # not show <ended> (the command has not ended), signals it and lets it go;
 # then the run was interrupted, the command after it did not run, nothing
 # was written at exit and the model is as it was.
 held() {
-    local name=$1 model=$2 job=$3 started_text=$4 ended_text=$5 status=0 run
+    local name=$1 model=$2 job=$3 started_text=$4 ended_text=$5 signal=${6:-INT} status=0 run
     mkdir "$name" && cp "$model.MOD" "$model.JNL" "$name/"
     (
         cd "$name"
@@ -140,11 +151,11 @@ held() {
         started run.out "$started_text" "$run"
         kill -STOP "$run"
         grep -q "$ended_text" run.out && { kill -CONT "$run"; fail "$name: the command ended before it was signalled"; }
-        kill -INT "$run"
+        kill -"$signal" "$run"
         kill -CONT "$run"
         wait "$run" || status=$?
         sleep 0.2
-        interrupted run.out "$status"
+        interrupted run.out "$status" "$signal"
         grep -q "ASSEMBLY NEW 30" run.out && fail "$name: the command after it ran"
         [ ! -e T10.FEM ] || fail "$name: an interface file was written"
         if [ -n "${HELD_PLOTS_KEPT:-}" ]; then
@@ -166,12 +177,12 @@ e2e_run large /STATUS=NEW /NAME=B /COMMAND-FILE=large "${line[@]}"
 rm T1.FEM
 "$E2E_BUILD/tools/modelcheck/qubrix-modelcheck" --dump B.MOD > big-before.dump
 
-held write B 'WRITE 10\n' "WRITING: SUPER ELEMENT TYPE" "WRITTEN"
+held write B 'WRITE 10\n' "WRITING: SUPER ELEMENT TYPE" "WRITTEN" TERM
 grep -q "THE FILE T10.FEM IS LEFT AS IT WAS" write/run.out || fail "WRITE did not stop inside its file"
-held print B 'PRINT NODE COORDINATES UNTAGGED\nEND\nEND\n' "C O O R D I N A T E S" "^ END"
-held display B 'DISPLAY CURRENT-SUPERELEMENT\n' "#DISPLAY CURRENT-SUPERELEMENT" "ASSEMBLY NEW 30"
+held print B 'PRINT NODE COORDINATES UNTAGGED\nEND\nEND\n' "C O O R D I N A T E S" "^ END" HUP
+held display B 'DISPLAY CURRENT-SUPERELEMENT\n' "#DISPLAY CURRENT-SUPERELEMENT" "ASSEMBLY NEW 30" TERM
 held plot B "SET PLOT FORMAT POSTSCRIPT COLOUR ON PAGE-SIZE A4\nEND\nEND\nPLOT YES NO YES ALL-NODES INTERNAL-NODE-NUMBER 'big' ' ' ' ' ' ' A4\n" \
-    "#PLOT YES" "PLOTTING COMPLETED"
+    "#PLOT YES" "PLOTTING COMPLETED" HUP
 grep -q "PLOT NOT COMPLETED" plot/run.out || fail "PLOT did not stop inside its drawing"
 # A PLOT cut short after a finished one in the same file: the file keeps
 # the finished page, put in place with the cut page last, and says so.
@@ -187,5 +198,5 @@ grep -q "^%%Pages: 2" second_plot/B.PS || fail "the plot file does not hold the 
 # pool large enough for it.
 printf 'MSIZE-QUBRIX-WORK 40000000\n' > tarno.cfg
 TARNO_CONFIG="$PWD/tarno.cfg" held options B 'OPTIMIZE 10 OPTIONS PROFILE LOWER-LEVEL-SUPER-ELEMENT 1 100\n' \
-    "OPTIMIZING:" "OPTIMIZATION PERFORMED"
+    "OPTIMIZING:" "OPTIMIZATION PERFORMED" HUP
 echo "interrupt: ok"

@@ -13,6 +13,9 @@ asks on /dev/tty is asked there. SCRIPT holds one step a line:
     refuse TEXT    fails when TEXT appears in the output after that point
     send TEXT      types TEXT; \\n is Enter, \\x03 Ctrl+C
     touch PATH     creates the file PATH (a go-ahead for a helper of the test)
+    signal NAME    sends the program the signal (TERM, HUP, ...)
+    hangup         closes the terminal, as a closed terminal window does:
+                   the program gets SIGHUP, and its terminal reads fail
     end CODE       waits for the program to end with exit code CODE
 
 Everything the terminal showed is written to TRANSCRIPT. A step that fails
@@ -22,6 +25,7 @@ names itself and exits with 1.
 import os
 import pty
 import select
+import signal
 import sys
 import time
 
@@ -37,7 +41,11 @@ def main():
     shown = bytearray()
     matched = 0
 
+    hung_up = False
+
     def read_some(timeout):
+        if hung_up:
+            return False
         ready, _, _ = select.select([master], [], [], timeout)
         if not ready:
             return True
@@ -89,12 +97,23 @@ def main():
             os.write(master, text)
         elif verb == "touch":
             open(text, "ab").close()
+        elif verb == "signal":
+            os.kill(pid, getattr(signal, "SIG" + text.decode()))
+        elif verb == "hangup":
+            os.close(master)
+            hung_up = True
         elif verb == "end":
             deadline = time.monotonic() + wait
             while read_some(0.2):
                 if time.monotonic() > deadline:
                     failed(step, "the program did not end within %g s" % wait)
-            _, status = os.waitpid(pid, 0)
+            while True:
+                done, status = os.waitpid(pid, os.WNOHANG)
+                if done == pid:
+                    break
+                if time.monotonic() > deadline:
+                    failed(step, "the program did not end within %g s" % wait)
+                time.sleep(0.05)
             code = os.waitstatus_to_exitcode(status)
             if code != int(text):
                 failed(step, "exit code %d" % code)

@@ -151,3 +151,32 @@ TEST_F(StopTest, PrintModuleMisuseIsAlwaysFatal)
 }
 
 }  // namespace
+
+TEST_F(StopTest, MemoryStopNamesTheCommandDropsHalfBuiltLinesSavesOnceAndExitsWithOne)
+{
+    zantip::keep_memory_reserve(1 << 20);
+    zantip::MSGPUT("HALF A MESSAGE OF THE ROUTINE THAT RAN OUT");
+    std::string log;
+    EXPECT_EQ(run_stop([] { zantip::stop_for_memory("DISPLAY"); }, log), 1);
+    EXPECT_EQ(log, "***** OUT OF MEMORY IN COMMAND: DISPLAY *****\n"
+                   "      MEMORY RAN OUT IN THE COMMAND DISPLAY: IT IS TAKEN BACK\n \n" +
+                       kWalkback);
+    EXPECT_EQ(zantip::recorded().windups, 1);
+    EXPECT_EQ(boxes(), std::vector<std::string>{"box Error: ***** OUT OF MEMORY IN COMMAND: DISPLAY *****"});
+}
+
+TEST_F(StopTest, MemoryStopOutsideACommandAndInsideTheWindupEndsOnce)
+{
+    int saves = 0;
+    zantip::set_windup_hook([&] {
+        ++saves;
+        zantip::stop_for_memory("");  // the save itself ran out
+    });
+    std::string log;
+    EXPECT_EQ(run_stop([] { zantip::stop_for_memory("READ"); }, log), 1);
+    EXPECT_EQ(saves, 1);
+    EXPECT_NE(log.find("***** OUT OF MEMORY *****\n      MEMORY RAN OUT: THE RUN IS STOPPED\n \n"
+                       " ***** ERROR WHEN SAVING FILES\n"),
+              std::string::npos)
+        << log;
+}

@@ -3,6 +3,10 @@
 #include "tests/graphics/hidden/outline.h"
 
 #include <cmath>
+#include <fstream>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <random>
 
 namespace {
@@ -135,3 +139,36 @@ TEST_F(CollectionTest, AFullCollectionReportsOncePerSegmentAndKeepsWhatItHolds)
 }
 
 }  // namespace
+
+// Under an address-space limit the default budget is half the room left,
+// taken anew at each picture; a budget set holds. Forked, so that the limit
+// stays with the child.
+TEST_F(CollectionTest, TheDefaultBudgetIsHalfTheRoomUnderTheProcessLimit)
+{
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::ifstream statm("/proc/self/statm");
+        std::size_t pages = 0;
+        statm >> pages;
+        const std::size_t held = pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+        const std::size_t room = std::size_t{256} << 20;
+        const rlimit limit{held + room, held + room};
+        if (::setrlimit(RLIMIT_AS, &limit) != 0)
+            ::_exit(2);
+        hlhs::set_memory_budget(0);
+        const std::size_t budget = hlhs::default_memory_budget();
+        // The room shrinks a little as the test itself takes memory.
+        const bool half = budget <= room / 2 && budget > room / 2 - (std::size_t{16} << 20);
+        hlhs::NITHID();
+        const bool taken_anew = hlhs::memory_budget() <= room / 2;
+        hlhs::set_memory_budget(12345);
+        hlhs::NITHID();
+        const bool kept = hlhs::memory_budget() == 12345 && taken_anew;
+        ::_exit(half && kept ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
