@@ -272,6 +272,7 @@ void drawing::detail::zoomed_picture(std::int32_t type, std::int32_t index, int 
                 break;
             ylda::PICWIN(1);
         }
+        ylda::draw_held_legends();
         ylda::ZOMFRM();
     }
     ylda::ENDDSP();
@@ -382,6 +383,9 @@ void drawing::DRWDSP(int draw_elements, int keep_labels, int new_picture)
                 break;
             ylda::PICWIN(1);
         }
+        // The legend of a picture drawn with hidden lines or in pieces,
+        // drawn once over the whole picture.
+        ylda::draw_held_legends();
     }
     // The origin symbol LABEL drew is part of a drawing that keeps the
     // labels, drawn once on the real device after the pieces.

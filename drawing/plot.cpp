@@ -39,6 +39,7 @@ drawing::detail::PlotState the_state;  // the plot's one state; reset_plot_for_t
 
 constexpr int kDummyDevice = 1;
 constexpr int kSvgDevice = 95;  // one file a plot
+constexpr int kForegroundColour = 19;
 constexpr int kTextLines = 4;
 constexpr int kTextLength = 24;
 constexpr std::size_t kPrefixLength = 260;
@@ -654,6 +655,22 @@ private:
     bool turned_;
 };
 
+// The frame and the title block's lines.
+void title_lines(const TitleBlock& block)
+{
+    block.line(0.0F, 0.0F, 0);
+    block.line(0.0F, 1.4F, 1);
+    block.line(1.0F, 1.4F, 1);
+    block.line(1.0F, 0.0F, 1);
+    block.line(0.0F, 0.0F, 1);
+    block.line(0.0F, 0.4F, 0);
+    block.line(1.0F, 0.4F, 1);
+    block.line(1.0F, 0.15F, 0);
+    block.line(0.3F, 0.15F, 1);
+    block.line(0.3F, 0.4F, 0);
+    block.line(0.3F, 0.0F, 1);
+}
+
 // The text centred in a field of the width, cut to it.
 std::string centred(std::string_view text, std::size_t width)
 {
@@ -680,18 +697,7 @@ void drawing::PLTTIT(float W, float scale, int standard, int type, int index, in
                      std::array<float, 4>& area)
 {
     const TitleBlock block(W, orientation);
-    // Frame and lines.
-    block.line(0.0F, 0.0F, 0);
-    block.line(0.0F, 1.4F, 1);
-    block.line(1.0F, 1.4F, 1);
-    block.line(1.0F, 0.0F, 1);
-    block.line(0.0F, 0.0F, 1);
-    block.line(0.0F, 0.4F, 0);
-    block.line(1.0F, 0.4F, 1);
-    block.line(1.0F, 0.15F, 0);
-    block.line(0.3F, 0.15F, 1);
-    block.line(0.3F, 0.4F, 0);
-    block.line(0.3F, 0.0F, 1);
+    title_lines(block);
 
     block.text(0.35F, 0.075F, 0.05F, centred(family, 12));
     const std::string name_and_version = trimmed(program) + " " + trimmed(version);
@@ -813,6 +819,8 @@ bool make_plot(int noted, Choices& c, bool& started, std::int32_t& type)
         lines[static_cast<std::size_t>(k)] = getc(setting::kPlotTextLines + k, kTextLength);
     std::array<float, 3> axis{};
     std::array<float, 4> area{};
+    std::array<float, 6> page_window{};
+    kiro::DATWIN(page_window);
     kiro::BGNPIC(1);
     drawing::PLTTIT(c.width / u, scale, standard, type, 0, level, 0, lines, kTextLength, kTextLines,
                     getc(setting::kFamilyName, 8), getc(setting::kProgramName, 6), getc(setting::kProgramVersion, 8), 1,
@@ -857,6 +865,22 @@ bool make_plot(int noted, Choices& c, bool& started, std::int32_t& type)
     }
     if (vestul::TRMNAT())
         return false;
+    if (c.mesh != 2 && ylda::IGFIL() != 0) {
+        // Filled elements run up to the drawing area's edge and would cover
+        // the inner half of the frame's line: the frame and the title
+        // block's lines are drawn again over them, in the page's window.
+        const std::array<float, 4> rect{page_window[0], page_window[1], page_window[2], page_window[3]};
+        kiro::WINDW(rect);
+        kiro::VPORT(rect);
+        kiro::CLICTL(0);
+        kiro::BGNPIC(1);
+        kiro::BGNTRN();
+        kiro::IDEN();
+        ylda::SETCOL(kForegroundColour);
+        title_lines(TitleBlock(c.width / u, 1));
+        kiro::ENDTRN();
+        kiro::ENDPIC();
+    }
     if (ylda::flush_plot_file() != 0) {
         // The file cannot hold this plot whole: it is given up now, not at
         // its close, and the plot is not reported as done.

@@ -266,13 +266,18 @@ void ylda::HEDLAY()
     s.head_top = H;
 }
 
-void ylda::DRWLEG(std::string_view title, int)
+namespace {
+
+// Draws a legend of the given table at the top right of the picture (of
+// the drawing area on a plot).
+void draw_legend(std::string_view title, const std::array<ylda::detail::LegendEntry, ylda::kLegendSize>& legend,
+                 int count)
 {
     State& s = state();
     // The layout follows the device drawn on, in a batch run as well as with
     // the window's interaction on.
-    HEDLAY();
-    kiro::CESCAP(kEscape);
+    ylda::HEDLAY();
+    kiro::CESCAP(ylda::kEscape);
     kiro::BGNTRN();
     kiro::IDEN();
     kiro::CSIZES(s.head_width, s.head_height);
@@ -289,12 +294,12 @@ void ylda::DRWLEG(std::string_view title, int)
         // drawing area, which the plot has made slot 1's box: the page's
         // picture area also holds the frame's margin and the title block.
         std::array<float, 4> area{};
-        SLTBOX(1, area);
+        ylda::SLTBOX(1, area);
         x0 = area[1] - 0.25F * r;
         y0 = area[3] - r;
     }
-    const std::string t = user_text(trimmed(title)) + end_mark();
-    const std::string first = user_text(s.legend[0].name) + end_mark();
+    const std::string t = ylda::user_text(trimmed(title)) + end_mark();
+    const std::string first = ylda::user_text(legend[0].name) + end_mark();
     float lt = 0.0F;
     float lf = 0.0F;
     int lines = 0;
@@ -311,31 +316,75 @@ void ylda::DRWLEG(std::string_view title, int)
     const float square_left = left + d - 1.1F * r;
 
     kiro::LINE(x0 + d - text_gap, y0, 0);
-    SETCOL(kForeground);
+    ylda::SETCOL(kForeground);
     kiro::CHARC(t);
 
     std::vector<int> rows;
     // Position 32 is drawn last, once, also when the entries reach it.
-    for (int p = 1; p <= std::min(s.legend_count, kLegendSize - 1); ++p)
-        if (s.legend[static_cast<std::size_t>(p - 1)].used != 0)
+    for (int p = 1; p <= std::min(count, ylda::kLegendSize - 1); ++p)
+        if (legend[static_cast<std::size_t>(p - 1)].used != 0)
             rows.push_back(p);
-    if (s.legend[kLegendSize - 1].used != 0)
-        rows.push_back(kLegendSize);
+    if (legend[ylda::kLegendSize - 1].used != 0)
+        rows.push_back(ylda::kLegendSize);
     int k = 0;
     for (int p : rows) {
         ++k;
-        const auto& e = s.legend[static_cast<std::size_t>(p - 1)];
+        const auto& e = legend[static_cast<std::size_t>(p - 1)];
         const float top = y0 - (static_cast<float>(k) - 0.5F) * r;
         const float bottom = y0 - (static_cast<float>(k) + 0.5F) * r;
         const std::array<float, 4> x{square_left, square_left + r, square_left + r, square_left};
         const std::array<float, 4> y{top, top, bottom, bottom};
-        SETCOL(legend_colour(p, e.colour));
+        ylda::SETCOL(legend_colour(p, e.colour));
         kiro::POLY(x, y, 4, 1);
         kiro::LINE(square_left + r + text_gap, y0 - static_cast<float>(k) * r, 0);
-        SETCOL(kForeground);
-        kiro::CHARC(user_text(e.name) + end_mark());
+        ylda::SETCOL(kForeground);
+        kiro::CHARC(ylda::user_text(e.name) + end_mark());
     }
     kiro::ENDTRN();
+}
+
+}  // namespace
+
+void ylda::DRWLEG(std::string_view title, int)
+{
+    State& s = state();
+    if (!s.collecting && s.piece == 0) {
+        draw_legend(title, s.legend, s.legend_count);
+        return;
+    }
+    // In a hidden-line collection the legend's squares would be faces of
+    // the picture and its lettering lost; in a piece it would be cut to the
+    // piece. It is held, each piece adding the rows it coloured.
+    auto held = std::find_if(s.held_legends.begin(), s.held_legends.end(),
+                             [&](const detail::HeldLegend& h) { return h.title == title; });
+    if (held == s.held_legends.end()) {
+        s.held_legends.push_back(detail::HeldLegend{std::string(title), s.legend, s.legend_count});
+        return;
+    }
+    held->count = std::max(held->count, s.legend_count);
+    for (std::size_t p = 0; p < s.legend.size(); ++p) {
+        const detail::LegendEntry& e = s.legend[p];
+        if (e.used != 0 && held->legend[p].used == 0)
+            held->legend[p] = e;
+    }
+}
+
+void ylda::draw_held_legends()
+{
+    State& s = state();
+    std::vector<detail::HeldLegend> held;
+    held.swap(s.held_legends);
+    if (held.empty())
+        return;
+    const long long piece = s.piece;
+    s.piece = 0;
+    PICWIN(1);
+    for (const detail::HeldLegend& h : held) {
+        kiro::BGNPIC(1);
+        draw_legend(h.title, h.legend, h.count);
+        kiro::ENDPIC();
+    }
+    s.piece = piece;
 }
 
 void ylda::set_plot_flag(int on) { state().plot_flag = on; }

@@ -58,6 +58,14 @@ struct LegendEntry {
     int used = 0;
 };
 
+// A legend held until the picture's pieces are drawn: its title and the
+// table as DRWLEG found it, the rows of every piece marked used.
+struct HeldLegend {
+    std::string title;
+    std::array<LegendEntry, kLegendSize> legend{};
+    int count = 0;
+};
+
 struct Viewport {
     std::array<float, 3> eye{1.0F, 1.0F, 1.0F};
     Matrix view{};
@@ -158,6 +166,10 @@ struct State {
     int legend_mode = 0;
     std::array<LegendEntry, kLegendSize> legend{};
     int legend_count = 0;
+    // Legends asked for while a hidden-line collection is open or a piece of
+    // a split picture is drawn: drawn once, whole, after the last piece.
+    std::vector<HeldLegend> held_legends;
+    bool collecting = false;  // a hidden-line collection is open (BGNHID .. ENDHID)
     float head_height = 0.0F;
     float head_width = 0.0F;
     float head_right = 0.0F;

@@ -473,7 +473,10 @@ void ylda::NXTPCE(int reset, int split, int& end)
     State& s = state();
     end = 0;
     if (reset != 0) {
+        // A picture begins: a legend held by one that ended early is not
+        // drawn on it.
         s.piece = 0;
+        s.held_legends.clear();
         return;
     }
     if (split != 0) {

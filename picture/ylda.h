@@ -247,7 +247,11 @@ int colour_index(int colour);  // the device index in use, -1 when not allocated
 void INILEG(int mode, float unused = 0.0F);
 void SETLEG(std::span<const std::string> names, std::span<const int> codes, int n);
 void GCLLEG(int code, int mode, int& colour, int& second);
+// Inside a hidden-line collection or a piece of a split picture DRWLEG
+// holds the legend instead of drawing it; DRWHLG draws the held legends
+// once, over the whole picture, on the device current after the pieces.
 void DRWLEG(std::string_view title, int kind);
+void draw_held_legends();
 void HEDLAY();
 void CHGCOL(std::span<const std::string> items, std::span<const int> numbers, int n, int& chosen);
 void COLDLG(int& colour);

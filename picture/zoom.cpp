@@ -168,6 +168,7 @@ void ylda::HIDMOD(int hidden, int filled, int colour, int& mode, int& option)
 
 void ylda::BGNHID(int hidden)
 {
+    state().collecting = hidden != 0;
     if (hidden == 0) {
         hlhs::NITHID();
         hlhs::HIDCTL(0);
@@ -187,6 +188,7 @@ void ylda::ENDHID(int device, int hidden)
     State& s = state();
     if (hidden == 0)
         return;
+    s.collecting = false;
     if (collects_on_dummy()) {
         SETDEV(device);
         INIDEV();

@@ -160,6 +160,49 @@ TEST_F(ColoursTest, TheLegendShowsTheUsedEntriesInTheirColours)
     EXPECT_GT(squares[0][1], squares[1][1]);
 }
 
+// A legend asked for in the pieces of a split picture is drawn once, after
+// them, with the rows every piece coloured; one left by a picture that ended
+// early is not drawn on the next.
+TEST_F(ColoursTest, ALegendOfAPictureInPiecesIsDrawnOnceWithEveryPiecesRows)
+{
+    open_display(16);
+    auto fills = [this] {
+        const std::vector<std::string> drawn = display.instructions();
+        return std::count(drawn.begin(), drawn.end(), std::string("8.11 1"));
+    };
+    auto piece = [](int code) {
+        ylda::INILEG(1);
+        const std::vector<std::string> names{"No loads", "1 load", "2 loads"};
+        const std::vector<int> codes{0, 1, 2};
+        ylda::SETLEG(names, codes, 3);
+        int colour = 0;
+        int second = 0;
+        ylda::GCLLEG(code, 0, colour, second);
+        ylda::DRWLEG("LC 1", 1);
+    };
+    int end = 0;
+    ylda::NXTPCE(1, 0, end);
+    ylda::NXTPCE(0, 1, end);  // split: the first quarter
+    piece(0);
+    ylda::NXTPCE(0, 0, end);  // the second quarter
+    piece(2);
+    EXPECT_EQ(fills(), 0);  // nothing drawn inside the pieces
+    while (end == 0)
+        ylda::NXTPCE(0, 0, end);
+    ylda::draw_held_legends();
+    EXPECT_EQ(fills(), 2);  // rows "No loads" and "2 loads", once
+    display.clear();
+    ylda::draw_held_legends();
+    EXPECT_EQ(fills(), 0);
+
+    ylda::NXTPCE(1, 0, end);
+    ylda::NXTPCE(0, 1, end);
+    piece(1);
+    ylda::NXTPCE(1, 0, end);  // a new picture begins
+    ylda::draw_held_legends();
+    EXPECT_EQ(fills(), 0);
+}
+
 // On a plot the legend stands inside the drawing area the plot gave slot
 // 1, never above the page.
 TEST_F(ColoursTest, APlotsLegendStaysInsideItsDrawingArea)
