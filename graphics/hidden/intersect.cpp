@@ -655,6 +655,12 @@ int hlhs::HIDLXS(const Polygon& part, const Polygon& q, std::span<const int> q_e
             kind = u <= 0.5f ? 4 : 8;
         } else if (!snap(edge, part, 0, x, y, u, kind, 4, 8)) {
             continue;
+        } else if (kind == 0 && off_line(*edge.p) <= kOnOutline && off_line(*edge.n) <= kOnOutline) {
+            // q's edge runs along the line, both its ends within the outline
+            // tolerance across it: the two meet all along, and where their
+            // lines cross is a toss of rounding, no crossing. The line enters
+            // or leaves q only at that edge's ends, met as vertices.
+            continue;
         }
         const int vertex = (kind & 4) != 0 ? j : (kind & 8) != 0 ? (j + 1) % nq : -1;
         add(line.position(x, y), vertex >= 0 ? vertex : j, vertex >= 0);

@@ -41,6 +41,18 @@ void plane(hlhs::Polygon& q)
     q.d = -(q.a * first.x + q.b * first.y + q.c * first.z);
 }
 
+// Whether the plane's normal lies within about 0.06 degrees of square to
+// the view: its component along the view is below a thousandth of its
+// length. The test is of the angle alone, so a face of any size seen
+// face-on is kept and hides what lies behind it, however small it comes
+// out on the page; for a face of about 500 square units the bound is the
+// projected area of half a unit square.
+bool seen_edge_on(const hlhs::Polygon& q)
+{
+    const double a = q.a, b = q.b, c = q.c;
+    return !(std::abs(c) >= 0.001 * std::sqrt(a * a + b * b + c * c)) || c == 0;
+}
+
 class Collector : public kiro::HiddenLineSink {
 public:
     void HIDSCL() override { hlhs::HIDSCL(); }
@@ -87,8 +99,8 @@ void hlhs::HIDPOL(std::span<const float> x, std::span<const float> y, std::span<
     if (q.edges() < 3)
         return;
     plane(q);
-    if (std::abs(q.c) < 0.001f)
-        return;  // seen edge-on
+    if (seen_edge_on(q))
+        return;
     const Vertex& first = q.v.front();
     if (q.a * first.x + q.b * first.y + q.c * (first.z + 100) + q.d < 0) {
         if (s.back_faces == 1)

@@ -126,6 +126,13 @@ void line_out(Sink& out)
             start = divided(t.transformed);
             if (t.clipping != 0) {
                 clip = kiro::detail::CLPSEG(t.transformed, work, start, q);
+                // A line that only touches the window, at a point of its
+                // border, is not collected for hidden lines: there a point
+                // is a line seen end-on and drawn as a dot, and a picture
+                // drawn in pieces would show one wherever a line ends on
+                // a border between two pieces.
+                if (s.hidden_on == 1 && clip != 0 && start[0] == q[0] && start[1] == q[1])
+                    clip = 4;
                 visible = clip != 4;
             }
         }

@@ -65,6 +65,43 @@ TEST_F(PolygonCollectionTest, StoresFrontFacesClosedAndCodedAndDropsWhatCannotBe
     EXPECT_TRUE(errors.empty());
 }
 
+// Seen edge-on is a matter of the face's angle to the view, not of how
+// large it comes out: a face a fraction of a unit across, seen face-on,
+// is kept, while a large face within a few hundredths of a degree of
+// edge-on is dropped.
+TEST_F(PolygonCollectionTest, SeenEdgeOnIsAnAngleWhateverTheSize)
+{
+    struct Case {
+        const char* name;
+        Points points;
+        bool kept;
+    };
+    const auto tilted = [](float h) {
+        return Points{{0.1f, 0.5f, 0}, {0.9f, 0.5f, 0}, {0.9f, 0.5f + h, 0.8f}, {0.1f, 0.5f + h, 0.8f}};
+    };
+    const Case cases[] = {
+        {"face-on, 0.4 units a side",
+         {{0.5f, 0.5f, 0.2f}, {0.5004f, 0.5f, 0.2f}, {0.5004f, 0.5004f, 0.2f}, {0.5f, 0.5004f, 0.2f}},
+         true},
+        {"face-on, 0.02 units a side",
+         {{0.5f, 0.5f, 0.2f}, {0.50002f, 0.5f, 0.2f}, {0.50002f, 0.50002f, 0.2f}},
+         true},
+        {"large, 0.14 degrees from edge-on", tilted(0.002f), true},
+        {"large, 0.014 degrees from edge-on", tilted(0.0002f), false},
+        {"small, edge-on", {{0.5f, 0.5f, 0.1f}, {0.5004f, 0.5f, 0.1f}, {0.5004f, 0.5f, 0.5f}}, false},
+        {"edge-on along a sloped line",
+         {{0.3f, 0.4f, 0.1f}, {0.3008f, 0.4006f, 0.1f}, {0.3004f, 0.4003f, 0.5f}},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        hlhs::NITHID();
+        add(c.points);
+        EXPECT_EQ(hlhs::polygons().size(), c.kept ? 1u : 0u);
+    }
+    EXPECT_TRUE(errors.empty());
+}
+
 TEST_F(PolygonCollectionTest, OverflowsAreReportedOncePerSegmentAndDropThePolygon)
 {
     Points big;

@@ -259,6 +259,10 @@ TEST_F(ResolveTest, LinesAlongAnOutlineOrASeamBehindAreHiddenAlongItInEveryCell)
         {"upright seam, downwards", {left, right}, {0.5f, 0.79f, 0.5f, 0.21f}, 200},
         {"diagonal seam", {lower, upper}, {0.152f, 0.272f, 0.848f, 0.728f}, 2 * std::hypot(58.0, 38.0)},
         {"long edge of a triangle", {lower}, {0.152f, 0.272f, 0.848f, 0.728f}, 2 * std::hypot(58.0, 38.0)},
+        {"long edge of a triangle, the whole of it",
+         {{{0.803228937f, 0.82208791f}, {0.0514264514f, 0.54860478f}, {0.217278089f, 0.092680229f}}},
+         {0.803228937f, 0.82208791f, 0.0514264514f, 0.54860478f},
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -72,6 +72,22 @@ TEST_F(LinesTest, NamesAndHiddenLinesGoAlongWithTheLine)
     EXPECT_THAT(sink.lines, ElementsAre("0 1 1", "1 2 1", "1 3 1"));
 }
 
+// A line that reaches the window only at a point of its border, as one
+// ending on the border between two pieces of a picture does, hands over
+// no line for hidden lines; one that runs on inside does.
+TEST_F(LinesTest, ALineTouchingTheWindowAtItsBorderIsNoHiddenLine)
+{
+    RecordingSink sink;
+    kiro::set_hidden_line_sink(&sink);
+    kiro::set_hidden_collection(1);
+    kiro::CLICTL(1);
+    kiro::LINE(12, 8, 0);
+    kiro::LINE(10, 5, 1);  // ends on the right border
+    kiro::LINE(14, 5, 1);  // starts on it and leaves
+    kiro::LINE(8, 5, 1);   // comes in across it
+    EXPECT_THAT(sink.lines, ElementsAre("0 10 5", "1 8 5"));
+}
+
 TEST_F(LinesTest, WithoutASegmentTheUserPointMovesAndNothingIsDrawn)
 {
     kiro::LINE(1, 1, 0);
