@@ -86,12 +86,12 @@ refused_delete)
     printf 'ASSEMBLY NEW 20\nDELETE ASSEMBLY 20\nLOAD\nDELETE\nTRANSFORMATION\nEND\nASSEMBLY NEW 7\nEXIT\n' > typed_session
     run_session typed typed_session || fail "$cause: the run failed"
     # DELETE TRANSFORMATION with no current superelement is refused by its
-    # check and taken back, so DELETE reads END on, or in a command file ends
-    # with the ".." put in its place (and the file is given up).
+    # check and taken back, so DELETE reads END on. In a command file the
+    # refused LOAD gives the file up where the log ends the DELETE.
     expect_log typed/S.JNL " ASSEMBLY NEW 20" " DELETE ASSEMBLY 20" " .." " DELETE END" " ASSEMBLY NEW 7"
     replays typed
     run_session file typed_session || fail "$cause: the run failed"
-    expect_log file/S.JNL " ASSEMBLY NEW 20" " DELETE ASSEMBLY 20" " .." " DELETE,.."
+    expect_log file/S.JNL " ASSEMBLY NEW 20" " DELETE ASSEMBLY 20" " .."
     replays file
     ;;
 model_switch)

@@ -28,12 +28,13 @@ DELETE SET GONE
 END
 ASSEMBLY OLD 1
 TAG SET EDGE END
-CHANGE SET EDGE
 DEFINE SET LOCAL UNION NODE ALL END
+CHANGE SET EDGE
 EXIT
 JOB
 e2e_run job /NAME=SETS /COMMAND-FILE=job "${line[@]}"
-[ "$E2E_STATUS" -eq 0 ] || { cat job.out >&2; fail "job: exit code $E2E_STATUS"; }
+# The refused CHANGE SET gives the command file up.
+[ "$E2E_STATUS" -eq 3 ] || { cat job.out >&2; fail "job: exit code $E2E_STATUS"; }
 grep -q "SUPER ELEMENT IS FIRST LEVEL SUPER ELEMENT" job.out || fail "CHANGE SET on a first-level superelement was not refused"
 grep -q "^ CHANGE SET EDGE" SETS.JNL && fail "a refused CHANGE SET reached the command log"
 
