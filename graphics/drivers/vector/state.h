@@ -107,11 +107,16 @@ public:
 std::unique_ptr<Writer> pdf_writer();
 std::unique_ptr<Writer> svg_writer();
 
+inline constexpr std::size_t kHeldPageLimit = std::size_t{256} << 20;
+
 struct State {
     bool open = false;
     kirodrv::Output output{4096};
     std::uint64_t written = 0;  // bytes put since the open: the offsets of PDF objects
     std::unique_ptr<Writer> writer;
+
+    // The most bytes of a PDF page's contents held to be compressed whole.
+    std::size_t held_page_limit = kHeldPageLimit;
 
     kirodrv::PageFrame frame;
     bool colour = false;
@@ -126,6 +131,13 @@ void put(std::string_view text);
 void put_number(double value, int decimals);  // the number, with at most `decimals` decimals
 std::string number_text(double value, int decimals);
 void append_number(std::string& text, double value, int decimals);  // number_text's characters at its end
+// The value's decimal digits from `at`, with a minus sign when it is below
+// 0; the end of what was written (at most 20 characters).
+char* put_integer(char* at, long long value);
+// number_text(value, 1) from `at`, most often a point's coordinate on its
+// tenths; the end of what was written, at most kTenthsRoom characters.
+inline constexpr std::size_t kTenthsRoom = 64;
+char* put_tenths(char* at, double value);
 
 // The page as the file shows it: its size in points as the picture lies, and
 // where dot (0, 0) of the picture is on it.
