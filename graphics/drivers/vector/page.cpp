@@ -693,33 +693,6 @@ void append_number(std::string& text, double value, int decimals)
     text += digits;
 }
 
-// Most values are a point's distance from the start of its path, or a
-// coordinate: a few digits, taken two at a time from a table.
-char* put_integer(char* at, long long value)
-{
-    static constexpr char kPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-                                     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-                                     "8081828384858687888990919293949596979899";
-    if (value < 0) {
-        *at++ = '-';
-        value = -value;  // the value is no further off than units() lets it be
-    }
-    if (value < 10) {
-        *at++ = static_cast<char>('0' + value);
-        return at;
-    }
-    if (value >= 10000)
-        return std::to_chars(at, at + 20, value).ptr;
-    if (value >= 1000) {
-        std::memcpy(at, kPairs + 2 * (value / 100), 2);
-        at += 2;
-    } else if (value >= 100) {
-        *at++ = static_cast<char>('0' + value / 100);
-    }
-    std::memcpy(at, kPairs + 2 * (value % 100), 2);
-    return at + 2;
-}
-
 char* put_tenths(char* at, double value)
 {
     // As append_number writes it: the tenths the value rounds to, the

@@ -77,6 +77,7 @@ public:
         put("<</Length " + std::to_string(length_) + " 0 R/Filter/FlateDecode>>\nstream\n");
         stream_start_ = state().written;
         streaming_ = false;
+        held_limit_ = state().held_page_limit;
         content_.clear();
         graphics_ = Graphics{};
         content_ += "q " + number_text(0.24 / kUnitsPerDot, 3) + " 0 0 " + number_text(0.24 / kUnitsPerDot, 3) + " " +
@@ -222,7 +223,7 @@ private:
     // stream a piece at a time from then on.
     void spill()
     {
-        if (content_.size() < (streaming_ ? kPiece : state().held_page_limit))
+        if (content_.size() < (streaming_ ? kPiece : held_limit_))
             return;
         if (!streaming_) {
             zlib_ = z_stream{};
@@ -306,32 +307,33 @@ private:
 
     // The subpaths from their first point (each closed with h when `close`),
     // then the painting operator. This is where nearly all of a large
-    // page's contents are made: a subpath's characters gather in a buffer
-    // of their own and join the contents at once.
+    // page's contents are made: the path's characters gather in a buffer
+    // of their own and join the contents a buffer at a time.
     void add_path(const Path& path, bool close, std::string_view paint)
     {
         if (path.empty())
             return;
         const long long x0 = units(path[0][0].x);
         const long long y0 = units(path[0][0].y);
-        constexpr std::size_t kPointRoom = 48;  // " x y l": two numbers of at most 20 characters
+        constexpr std::size_t kPointRoom = 48;  // " x y l h\n": two numbers of at most 20 characters
         char text[1024];
         char* at = text;
-        const auto join = [&] {
-            content_.append(text, static_cast<std::size_t>(at - text));
-            at = text;
+        const auto append = [&](std::string_view letters) {
+            std::memcpy(at, letters.data(), letters.size());
+            at += letters.size();
         };
+        append("q 1 0 0 1 ");
         at = put_integer(at, x0);
         *at++ = ' ';
         at = put_integer(at, y0);
-        content_ += "q 1 0 0 1 ";
-        join();
-        content_ += " cm\n";
+        append(" cm\n");
         for (std::size_t k = 0; k < path.size(); ++k) {
             const std::span<const Point> line = path[k];
             for (std::size_t i = 0; i < line.size(); ++i) {
-                if (at + kPointRoom > text + sizeof text)
-                    join();
+                if (at + kPointRoom > text + sizeof text) {
+                    content_.append(text, static_cast<std::size_t>(at - text));
+                    at = text;
+                }
                 if (i != 0)
                     *at++ = ' ';
                 at = put_integer(at, units(line[i].x) - x0);
@@ -345,9 +347,8 @@ private:
                 *at++ = 'h';
             }
             *at++ = '\n';
-            join();
-            spill();
         }
+        content_.append(text, static_cast<std::size_t>(at - text));
         content_ += paint;
         content_ += " Q\n";
         spill();
@@ -364,6 +365,7 @@ private:
     };
     std::unique_ptr<libdeflate_compressor, FreeCompressor> compressor_;
     bool streaming_ = false;  // the open page's contents go through zlib_
+    std::size_t held_limit_ = kHeldPageLimit;  // state().held_page_limit at the page's start
     z_stream zlib_{};
     int contents_ = 0, length_ = 0;  // the open page's stream and length objects
     std::uint64_t stream_start_ = 0;
