@@ -14,6 +14,7 @@
 //   PLOT      PLOT YES YES YES ALL-NODES INTERNAL-NODE-NUMBER to PostScript,
 //             after the DISPLAY (the run's time beyond the DISPLAY run's)
 //   PDF       the same PLOT to PDF, shown over the PostScript PLOT's time
+//   SVG       the same PLOT to SVG, shown the same way
 //   LOAD COMBINATION  an assembly load case combining load case 1 of
 //             every copy; a run makes four such cases, and the time of
 //             one is shown
@@ -26,10 +27,11 @@
 // adds to times; so that a ratio can also be read without it, the
 // DISPLAY, COLLECT and PLOT runs of kCountedCopies copies are run once
 // more under callgrind (when valgrind is installed) and their instructions
-// compared: the DISPLAY's with the COLLECT's, and the PLOT's with those of fprintf and of fputs writing the
-// plot file's lines (this program, run again under callgrind to write
-// them; the system's part of a write is not counted there, so those ratios
-// are higher than the times').
+// compared: the DISPLAY's with the COLLECT's, the PLOT's with those of
+// fprintf and of fputs writing the plot file's lines (this program, run
+// again under callgrind to write them; the system's part of a write is not
+// counted there, so those ratios are higher than the times'), and the PDF
+// and SVG PLOTs' with the PostScript PLOT's, each beyond its DISPLAY.
 // QUBRIX_BENCH_DRAWING_LARGEST lowers the largest number of copies (8192);
 // QUBRIX_BENCH_DRAWING_PROGRAM names another build of the program to run.
 
@@ -86,7 +88,7 @@ bool make_model(int m)
     return program_runs::make_model(program(), model_folder(m), true, job.str());
 }
 
-enum class Stage { Open, Display, Collect, Plot, PlotPdf, LoadCombination };
+enum class Stage { Open, Display, Collect, Plot, PlotPdf, PlotSvg, LoadCombination };
 
 std::string job_of(Stage stage, int m)
 {
@@ -102,6 +104,8 @@ std::string job_of(Stage stage, int m)
         return display + plot;
     case Stage::PlotPdf:
         return "SET PLOT FORMAT PDF END END\nDISPLAY CURRENT-SUPERELEMENT\n" + plot;
+    case Stage::PlotSvg:
+        return "SET PLOT FORMAT SVG END END\nDISPLAY CURRENT-SUPERELEMENT\n" + plot;
     case Stage::LoadCombination: {
         // Each case's terms end with END; the next case's number follows.
         std::ostringstream job;
@@ -138,7 +142,8 @@ double fresh_run(Stage stage, int m, const std::vector<std::string>& tool = {})
 // plot file of the last PLOT run stays in the run folder.
 double least_run(Stage stage, int m)
 {
-    const int runs = stage == Stage::Plot || stage == Stage::PlotPdf ? kRuns : kShortRuns;
+    const bool plot = stage == Stage::Plot || stage == Stage::PlotPdf || stage == Stage::PlotSvg;
+    const int runs = plot ? kRuns : kShortRuns;
     return program_runs::least_run(program(), model_folder(m), job_of(stage, m), runs, settings_of(stage));
 }
 
@@ -255,6 +260,7 @@ struct Sizes {
     double collect = 0;
     double plot = 0;
     double plot_pdf = 0;
+    double plot_svg = 0;
     double load_combination = 0;
     SameBytes bytes;
     double megabytes = 0;
@@ -278,8 +284,10 @@ void BM_AssemblyStages(benchmark::State& state)
         const double collect = least_run(Stage::Collect, m);
         const double load_combination = least_run(Stage::LoadCombination, m);
         const double plot_pdf = least_run(Stage::PlotPdf, m);
+        const double plot_svg = least_run(Stage::PlotSvg, m);
         const double plot = least_run(Stage::Plot, m);  // the last: its plot file stays
-        if (open < 0 || display < 0 || collect < 0 || plot < 0 || plot_pdf < 0 || load_combination < 0) {
+        if (open < 0 || display < 0 || collect < 0 || plot < 0 || plot_pdf < 0 || plot_svg < 0 ||
+            load_combination < 0) {
             state.SkipWithError("a run of the program failed");
             return;
         }
@@ -288,6 +296,7 @@ void BM_AssemblyStages(benchmark::State& state)
         s.collect = std::max(collect - open, 1e-6);
         s.plot = std::max(plot - display, 1e-6);
         s.plot_pdf = std::max(plot_pdf - display, 1e-6);
+        s.plot_svg = std::max(plot_svg - display, 1e-6);
         s.load_combination = std::max((load_combination - open) / kCombinations, 1e-6);
         s.bytes = same_bytes(m);
         s.megabytes = static_cast<double>(std::filesystem::file_size(model_folder(m) / "run" / "M.PS")) / 1e6;
@@ -298,6 +307,7 @@ void BM_AssemblyStages(benchmark::State& state)
         state.counters["combination_s"] = s.load_combination;
         state.counters["plot_MB"] = s.megabytes;
         state.counters["pdf_over_ps"] = s.plot_pdf / s.plot;
+        state.counters["svg_over_ps"] = s.plot_svg / s.plot;
         state.counters["plot_over_write"] = s.plot / s.bytes.one_write;
         state.counters["plot_over_lines"] = s.plot / s.bytes.by_lines;
         state.counters["plot_over_fputs"] = s.plot / s.bytes.by_fputs;
@@ -308,8 +318,9 @@ BENCHMARK(BM_AssemblyStages)->Arg(1024)->Arg(2048)->Arg(4096)->Arg(8192)->Iterat
 // The instructions of the runs of kCountedCopies copies, by stage, and of
 // fprintf and fputs writing its plot file's lines; -1 where not counted.
 struct Counted {
-    double open = -1, display = -1, collect = -1, plot = -1, lines = -1, fputs = -1;
+    double open = -1, display = -1, collect = -1, plot = -1, plot_pdf = -1, plot_svg = -1, lines = -1, fputs = -1;
     double megabytes = 0;
+    double pdf_bytes = 0;  // the PDF's size
 };
 Counted counted;
 
@@ -367,6 +378,10 @@ void BM_CountedInstructions(benchmark::State& state)
         counted.open = instructions_of(Stage::Open);
         counted.display = instructions_of(Stage::Display);
         counted.collect = instructions_of(Stage::Collect);
+        counted.plot_pdf = instructions_of(Stage::PlotPdf);
+        if (const std::filesystem::path pdf = model_folder(kCountedCopies) / "run" / "M.PDF"; std::filesystem::exists(pdf))
+            counted.pdf_bytes = static_cast<double>(std::filesystem::file_size(pdf));
+        counted.plot_svg = instructions_of(Stage::PlotSvg);
         counted.plot = instructions_of(Stage::Plot);  // the last: its plot file stays
         const std::filesystem::path plot_file = model_folder(kCountedCopies) / "run" / "M.PS";
         if (std::filesystem::exists(plot_file)) {
@@ -412,6 +427,19 @@ void print_counted()
         std::printf("In instructions (callgrind), %d copies: PLOT relative to one fputs a line of its %.1f MB"
                     " %.1f x (%.3g against %.3g; the system's part of the writes not counted)\n",
                     kCountedCopies, c.megabytes, (c.plot - c.display) / c.fputs, c.plot - c.display, c.fputs);
+    // The other vector formats against PostScript, each PLOT beyond the
+    // DISPLAY before it (the plot format does not change the DISPLAY).
+    const auto format = [&](const char* name, double plot, const char* goal) {
+        if (c.plot > c.display && plot > c.display)
+            std::printf("In instructions (callgrind), %d copies: PLOT to %s relative to PostScript %.2f x"
+                        " (goal: at most %s x; %.3g against %.3g)\n",
+                        kCountedCopies, name, (plot - c.display) / (c.plot - c.display), goal, plot - c.display,
+                        c.plot - c.display);
+    };
+    format("PDF", c.plot_pdf, "1.5");
+    if (c.pdf_bytes > 0)
+        std::printf("The PDF of %d copies: %.0f bytes\n", kCountedCopies, c.pdf_bytes);
+    format("SVG", c.plot_svg, "1.3");
 }
 
 void summary(const bench_timing::TimingReporter&)
@@ -432,6 +460,8 @@ void summary(const bench_timing::TimingReporter&)
                 high, b.megabytes, b.plot / b.bytes.one_write, (b.display + b.plot) / b.bytes.one_write);
     std::printf("PLOT of %d copies to PDF relative to PostScript: %.2f x (%.2f s against %.2f s)\n", high,
                 b.plot_pdf / b.plot, b.plot_pdf, b.plot);
+    std::printf("PLOT of %d copies to SVG relative to PostScript: %.2f x (%.2f s against %.2f s)\n", high,
+                b.plot_svg / b.plot, b.plot_svg, b.plot);
     // PLOT over one way of writing its lines, timed only where that way
     // gave the plot file's bytes (a time of 0).
     const auto against = [&](const char* way, double seconds, const char* goal) {

@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(cmake ninja-build g++ make googletest libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev libboost-graph-dev ccache mold
           ghostscript  # ghostscript renders the PostScript driver's files in its tests
           hp2xx  # hp2xx reads the HP-GL/2 driver's files in its tests
-          zlib1g-dev  # the PDF driver compresses its page contents
+          zlib1g-dev libdeflate-dev  # the PDF driver compresses its page contents
           poppler-utils  # pdftoppm and pdfinfo read the printer and PDF drivers' pages in their tests
           qpdf libxml2-utils librsvg2-bin  # test only: qpdf --check reads every PDF plot, xmllint and rsvg-convert every SVG plot
           qt6-base-dev fonts-liberation2  # the graphics window: Qt 6, and the faces its texts are drawn in

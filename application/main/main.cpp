@@ -87,7 +87,9 @@ public:
         kiro::set_driver(90, kirops::DRV090);
         kiro::set_point_run(90, kirops::DRV090_RUN);
         kiro::set_driver(94, kirovec::DRV094);
+        kiro::set_point_run(94, kirovec::DRV094_RUN);
         kiro::set_driver(95, kirovec::DRV095);
+        kiro::set_point_run(95, kirovec::DRV095_RUN);
         kiro::set_driver(93, kirohp2::DRV093);
         kiro::set_driver(4, kirohpgl::DRV004);
         kiro::set_driver(9, kirohpgl::DRV009);

@@ -5,8 +5,9 @@
 # direction and at every length. Each file holds four pages: the whole
 # assembly with its node symbols, numbers and boundary symbols; a display
 # zoomed in, with LABEL's labels, plotted AS-LAST-DISPLAY; the load display; and the
-# assembly with hidden lines and filled elements. The files must hash as
-# plot_large_page/expected.sha256 says (the clock fixed); with
+# assembly with hidden lines and filled elements. The files (a PDF with its
+# streams inflated) must hash as plot_large_page/expected.sha256 says (the
+# clock fixed); with
 # QUBRIX_E2E_UPDATE=1 the list is written anew.
 source "$(dirname "$0")/lib.sh"
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -85,7 +86,13 @@ pin HP7550 HPGL-7550 ON PORTRAIT
 pin CGMBIN CGM-BINARY ON PORTRAIT
 pin NEUTRAL TARNO-NEUTRAL ON PORTRAIT
 
-files=$(ls PS*.PS PDF*.PDF SVG*.SVG HP2*.HPG2 HP7550.HP70 CGM*.CGM NEUTRAL.PLO | grep -v '\.out$\|\.err$\|\.bak$')
+# A PDF is pinned as qpdf writes it again with its streams inflated, in a
+# fixed form: what its pages draw, whichever compressor packed them.
+for pdf in PDF*.PDF; do
+    qpdf --static-id --object-streams=disable --decode-level=generalized --stream-data=uncompress \
+        "$pdf" "${pdf%.PDF}-INFLATED.PDF" > qpdf.out 2>&1 || { cat qpdf.out >&2; fail "qpdf does not read $pdf"; }
+done
+files=$(ls PS*.PS PDF*-INFLATED.PDF SVG*.SVG HP2*.HPG2 HP7550.HP70 CGM*.CGM NEUTRAL.PLO | grep -v '\.out$\|\.err$\|\.bak$')
 [ "$(echo "$files" | wc -l)" -eq 11 ] || fail "not eleven plot files: $files"
 if [ "${QUBRIX_E2E_UPDATE:-0}" = 1 ]; then
     sha256sum $files > "$here/plot_large_page/expected.sha256"

@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -226,6 +227,39 @@ struct FileDriver {
 // instruction of a block whose word count fits the block, then a failed
 // write's status into the block's status. Other calls do nothing.
 void serve_file_driver(int function_code, const FileDriver& driver);
+// The run entry of a plot-file driver (kiro::set_point_run): each move and
+// draw as the driver takes it in its own instruction, on the sink while
+// open() says its file is open, with status() after each point; else handed
+// to the driver's entry in the driver block, which says what becomes of it.
+// Stops after the first point that leaves a status; the points taken.
+template <typename Sink, typename Open, typename Status>
+std::size_t take_point_run(std::span<const kiro::RunPoint> points, int& status, Sink& sink, Open open,
+                           Status output_status, void (*entry)(int))
+{
+    for (std::size_t k = 0; k < points.size(); ++k) {
+        const kiro::RunPoint& point = points[k];
+        if (!open()) {
+            kiro::DriverBlock& block = kiro::DRVBLK();
+            block.status = 0;
+            block.words[0] = kiro::instruction(5, point.sub_code, 0u);
+            block.words[1] = std::bit_cast<std::uint32_t>(point.x);
+            block.words[2] = std::bit_cast<std::uint32_t>(point.y);
+            block.words[3] = std::bit_cast<std::uint32_t>(point.z);
+            block.word_count = 4;
+            entry(kiro::DRVBUF);
+            status = block.status;
+        } else {
+            if (point.sub_code == 3)
+                sink.draw(point.x, point.y);
+            else
+                sink.move(point.x, point.y);
+            status = output_status();
+        }
+        if (status != 0)
+            return k + 1;
+    }
+    return points.size();
+}
 
 // --- File output --------------------------------------------------------------------
 // A driver's output: characters gather in text and go to the file descriptor

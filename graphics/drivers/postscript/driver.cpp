@@ -921,31 +921,8 @@ void kirops::DRV090(int function_code)
 std::size_t kirops::DRV090_RUN(std::span<const kiro::RunPoint> points, int& status)
 {
     using namespace kirops::detail;
-    State& s = state();
-    for (std::size_t k = 0; k < points.size(); ++k) {
-        const kiro::RunPoint& point = points[k];
-        if (!s.open) {
-            // Not the page's: the entry says what becomes of it.
-            kiro::DriverBlock& block = kiro::DRVBLK();
-            block.status = 0;
-            block.words[0] = kiro::instruction(5, point.sub_code, 0u);
-            block.words[1] = std::bit_cast<std::uint32_t>(point.x);
-            block.words[2] = std::bit_cast<std::uint32_t>(point.y);
-            block.words[3] = std::bit_cast<std::uint32_t>(point.z);
-            block.word_count = 4;
-            DRV090(kiro::DRVBUF);
-            status = block.status;
-        } else {
-            if (point.sub_code == 3)
-                g_instructions.draw(point.x, point.y);
-            else
-                g_instructions.move(point.x, point.y);
-            status = s.output.status;
-        }
-        if (status != 0)
-            return k + 1;
-    }
-    return points.size();
+    return kirodrv::take_point_run(points, status, g_instructions, [] { return state().open; },
+                                   [] { return state().output.status; }, DRV090);
 }
 
 void kirops::reset_for_tests() { detail::state() = detail::State{}; }

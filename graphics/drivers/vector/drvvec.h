@@ -1,4 +1,9 @@
 #pragma once
+
+#include "graphics/kernel/kiro.h"
+
+#include <cstddef>
+#include <span>
 // The PDF driver (device code 94, plot files ".PDF") and the SVG driver
 // (device code 95, plot files ".SVG"): the picture code drawn on the page the
 // PostScript driver draws it on, in 1/300-inch dots, with the same paths,
@@ -9,7 +14,7 @@
 //   "%PDF-1.4", a binary comment line
 //   1 0 obj  the catalogue             2 0 obj  the page tree (written last)
 //   3 0 obj  the resources: fonts      4 0 obj  the document information
-//   per page: its content stream (FlateDecode, zlib) and its page object,
+//   per page: its content stream (FlateDecode, zlib format) and its page object,
 //             MediaBox the sheet in points as the picture lies
 //   the cross-reference table, the trailer, "startxref", "%%EOF"
 // An SVG file is one page: a standalone SVG 1.1 document whose width and
@@ -29,6 +34,13 @@ namespace kirovec {
 
 void DRV094(int function_code);  // the PDF driver's entry
 void DRV095(int function_code);  // the SVG driver's entry
+// Moves and draws a run at a time (kiro::set_point_run): each point as the
+// driver's entry takes it in its own instruction.
+std::size_t DRV094_RUN(std::span<const kiro::RunPoint> points, int& status);
+std::size_t DRV095_RUN(std::span<const kiro::RunPoint> points, int& status);
 void reset_for_tests();          // forgets any open document
+// The most bytes of a PDF page's contents held to be compressed whole; a
+// page past it is compressed as a stream. Kept until reset_for_tests().
+void set_held_page_limit_for_tests(std::size_t bytes);
 
 }  // namespace kirovec

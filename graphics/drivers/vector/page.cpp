@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace kirovec::detail {
@@ -555,14 +556,19 @@ Instructions g_instructions;
 void open_document(kiro::DriverBlock& block, std::unique_ptr<Writer> writer)
 {
     State& s = g_state;
+    const std::size_t held_page_limit = s.held_page_limit;
     s = State{};
+    s.held_page_limit = held_page_limit;
     g_pen = Pen{};
     const int variant = block.param(1) & 127;
     const std::array<int, 11> option = kirodrv::device_options(block);
     s.output.fd = std::max({variant, option[1], 1});
     g_pen.national = std::clamp(block.param(3) % 256, 0, 11);
     block.set_param(4, kiro::kKindPlotFile);
-    block.set_param(5, 0);
+    // The window and viewport stay as they were last sent, through segments
+    // and pages, and a colour index sent again inside a segment changes
+    // nothing: the kernel need not send them again unchanged.
+    block.set_param(5, static_cast<std::int32_t>(kiro::kCapKeepsFrame | kiro::kCapKeepsColour));
     block.set_param(6, kCapabilityB);
     s.frame = kirodrv::page_frame(option);
     s.colour = option[3] == 1;
@@ -687,6 +693,28 @@ void append_number(std::string& text, double value, int decimals)
     text += digits;
 }
 
+char* put_tenths(char* at, double value)
+{
+    // As append_number writes it: the tenths the value rounds to, the
+    // tenth after a point where it is not 0.
+    if (std::fabs(value) < 1e9) [[likely]] {
+        const long long tenths = std::llround(value * 10.0);
+        const long long magnitude = tenths < 0 ? -tenths : tenths;
+        if (tenths < 0)
+            *at++ = '-';
+        at = put_integer(at, magnitude / 10);
+        if (const long long tenth = magnitude % 10; tenth != 0) {
+            *at++ = '.';
+            *at++ = static_cast<char>('0' + tenth);
+        }
+        return at;
+    }
+    const std::string text = number_text(value, 1);
+    const std::size_t length = std::min(text.size(), kTenthsRoom);
+    std::memcpy(at, text.data(), length);
+    return at + length;
+}
+
 std::string number_text(double value, int decimals)
 {
     std::string text;
@@ -745,7 +773,24 @@ void kirovec::DRV095(int function_code)
     kirodrv::serve_file_driver(function_code, detail::file_driver(open));
 }
 
+std::size_t kirovec::DRV094_RUN(std::span<const kiro::RunPoint> points, int& status)
+{
+    return kirodrv::take_point_run(points, status, detail::g_instructions, [] { return detail::g_state.open; },
+                                   [] { return detail::g_state.output.status; }, DRV094);
+}
+
+std::size_t kirovec::DRV095_RUN(std::span<const kiro::RunPoint> points, int& status)
+{
+    return kirodrv::take_point_run(points, status, detail::g_instructions, [] { return detail::g_state.open; },
+                                   [] { return detail::g_state.output.status; }, DRV095);
+}
+
 void kirovec::reset_for_tests()
 {
     detail::state() = detail::State{};
+}
+
+void kirovec::set_held_page_limit_for_tests(std::size_t bytes)
+{
+    detail::state().held_page_limit = bytes;
 }

@@ -1,8 +1,11 @@
 // The PDF file format: objects with their offsets, one compressed content
 // stream and one page object a page, fonts and the page tree at the end, the
-// cross-reference table and the trailer. A page's contents are compressed as
-// they are made, a piece at a time, and their length follows the stream as
-// an object of its own: a page of any size holds little memory.
+// cross-reference table and the trailer. A page's contents are held whole
+// and compressed at the page's end by libdeflate, which codes a whole buffer
+// in fewer instructions and fewer bytes than zlib's fastest level does; a
+// page whose contents grow past state().held_page_limit goes on through
+// zlib's stream a piece at a time instead, so that no page holds more
+// memory than that. The stream's length follows it as an object of its own.
 //
 // The content's unit is a tenth of a dot, so that every point of a path is a
 // whole number. Each path is written from its first point, moved there by a
@@ -14,6 +17,7 @@
 
 #include "graphics/drivers/vector/state.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <charconv>
@@ -41,35 +45,6 @@ long long units(double dots)
     if (!(std::fabs(scaled) < kFar))
         return std::isnan(scaled) ? 0 : scaled < 0.0 ? static_cast<long long>(-kFar) : static_cast<long long>(kFar);
     return static_cast<long long>(scaled < 0.0 ? scaled - 0.5 : scaled + 0.5);
-}
-
-// The value's decimal digits from `at`, with a minus sign when it is below
-// 0; the end of what was written (at most 20 characters). Most values are
-// a point's distance from the start of its path: a few digits, taken two
-// at a time from a table.
-char* put_integer(char* at, long long value)
-{
-    static constexpr char kPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-                                     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-                                     "8081828384858687888990919293949596979899";
-    if (value < 0) {
-        *at++ = '-';
-        value = -value;  // the value is no further off than units() lets it be
-    }
-    if (value < 10) {
-        *at++ = static_cast<char>('0' + value);
-        return at;
-    }
-    if (value >= 10000)
-        return std::to_chars(at, at + 20, value).ptr;
-    if (value >= 1000) {
-        std::memcpy(at, kPairs + 2 * (value / 100), 2);
-        at += 2;
-    } else if (value >= 100) {
-        *at++ = static_cast<char>('0' + value / 100);
-    }
-    std::memcpy(at, kPairs + 2 * (value % 100), 2);
-    return at + 2;
 }
 
 // What the content stream has set, so that a value goes out only when it
@@ -101,8 +76,8 @@ public:
         offsets_.push_back(0);
         put("<</Length " + std::to_string(length_) + " 0 R/Filter/FlateDecode>>\nstream\n");
         stream_start_ = state().written;
-        zlib_ = z_stream{};
-        deflateInit(&zlib_, Z_BEST_SPEED);
+        streaming_ = false;
+        held_limit_ = state().held_page_limit;
         content_.clear();
         graphics_ = Graphics{};
         content_ += "q " + number_text(0.24 / kUnitsPerDot, 3) + " 0 0 " + number_text(0.24 / kUnitsPerDot, 3) + " " +
@@ -145,14 +120,18 @@ public:
             }
         }
         content_ += ") Tj ET\n";
-        compress(Z_NO_FLUSH);
+        spill();
     }
 
     void end_page() override
     {
         content_ += "Q\n";
-        compress(Z_FINISH);
-        deflateEnd(&zlib_);
+        if (streaming_) {
+            deflate_held(Z_FINISH);
+            deflateEnd(&zlib_);
+        } else {
+            compress_whole();
+        }
         const std::uint64_t length = state().written - stream_start_;
         put("\nendstream\nendobj\n");
         begin_object(length_);
@@ -220,12 +199,44 @@ private:
         return number;
     }
 
-    // The content made so far into the stream: all of it at the page's end
-    // (Z_FINISH), else once a piece has gathered.
-    void compress(int flush)
+    // The page's contents at once, as one zlib stream at libdeflate's
+    // fastest level.
+    void compress_whole()
     {
-        if (flush == Z_NO_FLUSH && content_.size() < kPiece)
+        if (compressor_ == nullptr)
+            compressor_.reset(libdeflate_alloc_compressor(1));
+        if (compressor_ == nullptr) {
+            state().output.status = kirodrv::kWriteError;  // no memory for the compressor
             return;
+        }
+        // Only the part of the room the stream takes is ever touched.
+        const std::size_t room = libdeflate_zlib_compress_bound(compressor_.get(), content_.size());
+        const auto packed = std::make_unique_for_overwrite<char[]>(room);
+        const std::size_t size =
+            libdeflate_zlib_compress(compressor_.get(), content_.data(), content_.size(), packed.get(), room);
+        put(std::string_view(packed.get(), size));
+        content_.clear();
+        content_.shrink_to_fit();  // what a large page took is given back
+    }
+
+    // Past the limit of what a page holds, its contents go into a zlib
+    // stream a piece at a time from then on.
+    void spill()
+    {
+        if (content_.size() < (streaming_ ? kPiece : held_limit_))
+            return;
+        if (!streaming_) {
+            zlib_ = z_stream{};
+            deflateInit(&zlib_, Z_BEST_SPEED);
+            streaming_ = true;
+        }
+        deflate_held(Z_NO_FLUSH);
+    }
+
+    // The contents held into the zlib stream: all of it at the page's end
+    // (Z_FINISH).
+    void deflate_held(int flush)
+    {
         zlib_.next_in = reinterpret_cast<Bytef*>(content_.data());
         zlib_.avail_in = static_cast<uInt>(content_.size());
         for (;;) {
@@ -296,32 +307,33 @@ private:
 
     // The subpaths from their first point (each closed with h when `close`),
     // then the painting operator. This is where nearly all of a large
-    // page's contents are made: a subpath's characters gather in a buffer
-    // of their own and join the contents at once.
+    // page's contents are made: the path's characters gather in a buffer
+    // of their own and join the contents a buffer at a time.
     void add_path(const Path& path, bool close, std::string_view paint)
     {
         if (path.empty())
             return;
         const long long x0 = units(path[0][0].x);
         const long long y0 = units(path[0][0].y);
-        constexpr std::size_t kPointRoom = 48;  // " x y l": two numbers of at most 20 characters
+        constexpr std::size_t kPointRoom = 48;  // " x y l h\n": two numbers of at most 20 characters
         char text[1024];
         char* at = text;
-        const auto join = [&] {
-            content_.append(text, static_cast<std::size_t>(at - text));
-            at = text;
+        const auto append = [&](std::string_view letters) {
+            std::memcpy(at, letters.data(), letters.size());
+            at += letters.size();
         };
+        append("q 1 0 0 1 ");
         at = put_integer(at, x0);
         *at++ = ' ';
         at = put_integer(at, y0);
-        content_ += "q 1 0 0 1 ";
-        join();
-        content_ += " cm\n";
+        append(" cm\n");
         for (std::size_t k = 0; k < path.size(); ++k) {
             const std::span<const Point> line = path[k];
             for (std::size_t i = 0; i < line.size(); ++i) {
-                if (at + kPointRoom > text + sizeof text)
-                    join();
+                if (at + kPointRoom > text + sizeof text) {
+                    content_.append(text, static_cast<std::size_t>(at - text));
+                    at = text;
+                }
                 if (i != 0)
                     *at++ = ' ';
                 at = put_integer(at, units(line[i].x) - x0);
@@ -335,12 +347,11 @@ private:
                 *at++ = 'h';
             }
             *at++ = '\n';
-            join();
-            compress(Z_NO_FLUSH);
         }
+        content_.append(text, static_cast<std::size_t>(at - text));
         content_ += paint;
         content_ += " Q\n";
-        compress(Z_NO_FLUSH);
+        spill();
     }
 
     std::vector<std::uint64_t> offsets_;  // by object number; 0 unused
@@ -349,6 +360,12 @@ private:
     static constexpr std::size_t kPiece = 1 << 16;
     std::string content_;  // the open page's contents not yet compressed
     std::string packed_ = std::string(kPiece, '\0');
+    struct FreeCompressor {
+        void operator()(libdeflate_compressor* compressor) const { libdeflate_free_compressor(compressor); }
+    };
+    std::unique_ptr<libdeflate_compressor, FreeCompressor> compressor_;
+    bool streaming_ = false;  // the open page's contents go through zlib_
+    std::size_t held_limit_ = kHeldPageLimit;  // state().held_page_limit at the page's start
     z_stream zlib_{};
     int contents_ = 0, length_ = 0;  // the open page's stream and length objects
     std::uint64_t stream_start_ = 0;

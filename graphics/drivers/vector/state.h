@@ -3,9 +3,11 @@
 
 #include "graphics/drivers/common/kirodrv.h"
 
-#include <array>
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <string>
@@ -107,11 +109,16 @@ public:
 std::unique_ptr<Writer> pdf_writer();
 std::unique_ptr<Writer> svg_writer();
 
+inline constexpr std::size_t kHeldPageLimit = std::size_t{256} << 20;
+
 struct State {
     bool open = false;
     kirodrv::Output output{4096};
     std::uint64_t written = 0;  // bytes put since the open: the offsets of PDF objects
     std::unique_ptr<Writer> writer;
+
+    // The most bytes of a PDF page's contents held to be compressed whole.
+    std::size_t held_page_limit = kHeldPageLimit;
 
     kirodrv::PageFrame frame;
     bool colour = false;
@@ -126,6 +133,39 @@ void put(std::string_view text);
 void put_number(double value, int decimals);  // the number, with at most `decimals` decimals
 std::string number_text(double value, int decimals);
 void append_number(std::string& text, double value, int decimals);  // number_text's characters at its end
+// The value's decimal digits from `at`, with a minus sign when it is below
+// 0; the end of what was written (at most 20 characters). Inline: a page's
+// numbers are nearly all made here, two a point.
+// Most values are a point's distance from the start of its path, or a
+// coordinate: a few digits, taken two at a time from a table.
+inline char* put_integer(char* at, long long value)
+{
+    static constexpr char kPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                                     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                                     "8081828384858687888990919293949596979899";
+    if (value < 0) {
+        *at++ = '-';
+        value = -value;  // the value is no further off than units() lets it be
+    }
+    if (value < 10) {
+        *at++ = static_cast<char>('0' + value);
+        return at;
+    }
+    if (value >= 10000)
+        return std::to_chars(at, at + 20, value).ptr;
+    if (value >= 1000) {
+        std::memcpy(at, kPairs + 2 * (value / 100), 2);
+        at += 2;
+    } else if (value >= 100) {
+        *at++ = static_cast<char>('0' + value / 100);
+    }
+    std::memcpy(at, kPairs + 2 * (value % 100), 2);
+    return at + 2;
+}
+// number_text(value, 1) from `at`, most often a point's coordinate on its
+// tenths; the end of what was written, at most kTenthsRoom characters.
+inline constexpr std::size_t kTenthsRoom = 64;
+char* put_tenths(char* at, double value);
 
 // The page as the file shows it: its size in points as the picture lies, and
 // where dot (0, 0) of the picture is on it.

@@ -5,6 +5,7 @@
 // that meet without a seam, the dots of the lettering at screen resolution.
 
 #include "graphics/drivers/vector/drvvec.h"
+#include "graphics/drivers/vector/state.h"
 
 #include "graphics/drivers/postscript/drv090.h"
 #include "tests/graphics/drivers/support/plot_file.h"
@@ -14,10 +15,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <random>
+#include <span>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -246,6 +250,94 @@ TEST_F(VectorTest, SvgIsAStandaloneDocumentWithEscapedTextAndCssColours)
     if (drvtest::installed(QUBRIX_XMLLINT)) {
         EXPECT_EQ(drvtest::run({QUBRIX_XMLLINT, "--noout", path.string()}, folder / "xmllint.log"), 0)
             << read(folder / "xmllint.log");
+    }
+}
+
+// Moves and draws handed over a run at a time give the bytes they give one
+// instruction each, in both formats: paths cut into pieces, joined by
+// moves, with line types between the runs.
+TEST_F(VectorTest, RunsOfPointsWriteWhatTheirInstructionsWrite)
+{
+    std::mt19937 random(95);
+    std::uniform_real_distribution<float> coordinate(-0.2f, 1.2f);
+    std::vector<kiro::RunPoint> points;
+    for (int k = 0; k < 2000; ++k)
+        points.push_back({coordinate(random), coordinate(random), 0.0f, random() % 9 == 0 ? 1 : 3});
+    for (const int code : {94, 95}) {
+        SCOPED_TRACE(testing::Message() << "device " << code);
+        const auto written = [&](bool runs) {
+            std::mt19937 lengths(96);
+            return write(
+                code,
+                [&](kirotest::PictureCode& pc) {
+                    begin_segment(pc);
+                    for (std::size_t first = 0, n = 1; first < points.size(); first += n, n = 1 + lengths() % 150) {
+                        const auto run =
+                            std::span<const kiro::RunPoint>(points).subspan(first, std::min(n, points.size() - first));
+                        if (runs) {
+                            int status = -1;
+                            EXPECT_EQ((code == 94 ? kirovec::DRV094_RUN : kirovec::DRV095_RUN)(run, status), run.size());
+                            EXPECT_EQ(status, 0);
+                        } else {
+                            for (const kiro::RunPoint& p : run)
+                                EXPECT_EQ(pc.reals(5, p.sub_code, {p.x, p.y, p.z}), 0);
+                        }
+                        pc.sub(8, 1, 1 + lengths() % 3);  // a line type ends the path under way
+                    }
+                    end_segment(pc);
+                },
+                runs ? "runs" : "instructions");
+        };
+        const std::string by_runs = written(true);
+        const std::string by_instructions = written(false);
+        EXPECT_GT(by_instructions.size(), 10000u);
+        EXPECT_TRUE(by_runs == by_instructions);
+    }
+}
+
+// A PDF page whose contents grow past what a page holds whole goes on as a
+// zlib stream a piece at a time: its contents inflate to those of the page
+// compressed whole, and the file is as sound.
+TEST_F(VectorTest, PdfPagePastTheHeldLimitInflatesToTheSameContents)
+{
+    const auto body = [](kirotest::PictureCode& pc) {
+        begin_segment(pc);
+        for (int k = 0; k < 400; ++k) {
+            move(pc, 0.001f * static_cast<float>(k), 0.1f);
+            draw(pc, 0.9f, 0.002f * static_cast<float>(k));
+        }
+        move(pc, 0.2f, 0.5f);
+        pc.reals(5, 5, {0.8f, 0.5f, 0.0f});
+        pc.reals(5, 9, {0.2f, 0.6f, 0.0f});
+        pc.text(1, "(held)");
+        end_segment(pc);
+    };
+    const std::string whole = first_page_contents(write(94, body, "W.PDF"));
+    kirovec::set_held_page_limit_for_tests(100);
+    const std::string pdf = write(94, body, "S.PDF");
+    const std::string streamed = first_page_contents(pdf);
+    kirovec::reset_for_tests();
+    ASSERT_GT(whole.size(), 4000u);
+    EXPECT_TRUE(streamed == whole);
+    if (drvtest::installed(QUBRIX_QPDF)) {
+        EXPECT_EQ(drvtest::run({QUBRIX_QPDF, "--check", path.string()}, folder / "qpdf.log"), 0)
+            << read(folder / "qpdf.log");
+    }
+}
+
+// A coordinate's text made in place is the one number_text makes: signs
+// about 0, tenths that round away, whole numbers, and values past the fast
+// path's range.
+TEST(VectorNumbersTest, TenthsInPlaceAreNumberText)
+{
+    const double values[] = {0.0,    -0.0,   0.04,   -0.04,  0.05,     -0.05,   0.95,  -0.95, 1.0,
+                             -1.0,   12.3,   -12.3,  99.96,  1234.5,   -9999.9, 1e5,   12345.67,
+                             999999999.9, -999999999.9, 1e9, -1e9, 3.5e12, std::nan(""), HUGE_VAL, -HUGE_VAL};
+    for (const double value : values) {
+        SCOPED_TRACE(testing::Message() << "value " << value);
+        char text[kirovec::detail::kTenthsRoom + 1];
+        const char* end = kirovec::detail::put_tenths(text, value);
+        EXPECT_EQ(std::string(text, static_cast<std::size_t>(end - text)), kirovec::detail::number_text(value, 1));
     }
 }
 
