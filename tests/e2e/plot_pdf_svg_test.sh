@@ -160,15 +160,17 @@ done
 [ -L LINKED.PDF ] && [ -L LINKED.SVG.tmp ] && [ ! -e ../victim ] || fail "a planted link was touched or followed"
 # A full disk, where a small file system can be mounted (as root): the plot
 # is lost with its reason and exit code 4, the older file kept, nothing left
-# beside it.
+# beside it. The job ends with the plot that meets the full disk: a later
+# plot small enough to fit would rightly make a new file of the name.
 mkdir small
+full_pages=$(printf '%s\n' "$pages" | sed -n '1,/^PLOT AS-LAST-DISPLAY/p')
 if mount -t tmpfs -o size=8k tmpfs small 2> /dev/null; then
     trap 'umount "$E2E_WORK/small"; rm -rf "$E2E_WORK"' EXIT
     for format in PDF SVG; do
         rm -f small/*
         echo "older" > "small/FULL.$format"
         cp model/JACKET.MOD model/JACKET.JNL .
-        printf '%s\n' "SET PLOT FORMAT $format END END" "SET PLOT FILE 'small/' FULL" END END "$pages" EXIT > full.JNL
+        printf '%s\n' "SET PLOT FORMAT $format END END" "SET PLOT FILE 'small/' FULL" END END "$full_pages" EXIT > full.JNL
         e2e_run full /STATUS=OLD /NAME=JACKET /COMMAND-FILE=full /INTERFACE=LINE /FORCED-EXIT /HEADER=NONE
         [ "$E2E_STATUS" -eq 4 ] || { cat full.out >&2; fail "$format: a full disk gave exit code $E2E_STATUS"; }
         grep -q 'ERROR WHEN WRITING PLOT FILE' full.out && grep -q 'NO SPACE LEFT ON DEVICE' full.out ||
