@@ -314,19 +314,26 @@ inline State& state() { return the_state; }
 // the kernel's presets when no device is current.
 void describe(std::span<int> ints, int n, std::span<float> reals, int m);
 
-// The ten slot boxes for a picture area of W x H window units.
+// The ten slot boxes for a picture area of W x H window units, inset by the
+// margin tolerance.
 void lay_out_slots(float W, float H);
+
+// The margin that slots laid out on a picture area of W x H give
+// themselves: a thousandth of the larger side of a slot 1 laid out with it.
+float settled_margin(float W, float H);
 
 // What a plot draws viewport n's view with: the scale, the transformation
 // and the slot (x min, x max, y min, y max) that PLTVPT maps onto the page.
 // A view fitted to the model (its scale follows the slot, nothing zoomed)
-// is fitted again to the slots of a unit area as a run without a window
-// has them: its scale to slot n laid out with the start-up margin (the
-// first display's layout), mapped from slot n laid out with the settled
-// margin (every later layout's). So the plot depends on the model, the
-// view and the plot's settings alone, not on the screen's size nor on how
-// often its slots were laid out, whose roundings would reach the page.
-// Any other view is plotted as its device shows it.
+// is fitted again to the slots of a unit area: its scale to slot n laid
+// out with the start-up margin, mapped from slot n laid out with the
+// settled margin (the layout every device has). The start-up margin's
+// fit keeps the roundings, and so the numbers, that plot files of fitted
+// views have always been written with. So the plot depends on the model,
+// the view and the plot's settings alone, not on the screen's size, whose
+// roundings would reach the page. Any other view (zoomed, or with its
+// scale fixed) is plotted as its device shows it: every device lays out
+// its slots alike, so a window and a run without one show it alike.
 struct PlotView {
     float scale = 1.0F;
     Matrix transform{};

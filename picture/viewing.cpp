@@ -340,18 +340,42 @@ void ylda::CHKVPT(int&)
         STVFLG(i, 1, IGVFLG(i, 2));
 }
 
+// The slots are laid out with the margin that their own slot 1 gives (a
+// thousandth of its larger side), found from the start-up margin: a layout
+// with the margin of the one before would change in the last bits with the
+// number of layouts made so far, and so would every view fitted to it, and
+// a graphics window lays its slots out more often than a run without one.
 void ylda::SLTLAY()
 {
     std::array<int, 1> ints{};
     std::array<float, 2> reals{};
     detail::describe(ints, 0, reals, 2);
-    detail::lay_out_slots(reals[0] > 3.0F ? 1.0F : reals[0], reals[1] > 3.0F ? 1.0F : reals[1]);
+    const float W = reals[0] > 3.0F ? 1.0F : reals[0];
+    const float H = reals[1] > 3.0F ? 1.0F : reals[1];
+    state().margin = detail::settled_margin(W, H);
+    detail::lay_out_slots(W, H);
 }
 
 void ylda::detail::lay_out_slots(float W, float H)
 {
     for (int n = 1; n <= kViewportSlots; ++n)
         slot_box(n) = laid_out(W, H, state().margin, n);
+}
+
+// Each step lays slot 1 out with the margin the step before gave; the
+// margin is a thousandth of a side near 1, so two steps settle it to the
+// last bit. The bound only guards against a float that flips between two
+// values.
+float ylda::detail::settled_margin(float W, float H)
+{
+    float e = kStartMargin;
+    for (int step = 0; step < 8; ++step) {
+        const float next = margin_for(laid_out(W, H, e, 1));
+        if (next == e)
+            break;
+        e = next;
+    }
+    return e;
 }
 
 ylda::detail::PlotView ylda::detail::plot_view(int n)
@@ -364,16 +388,7 @@ ylda::detail::PlotView ylda::detail::plot_view(int n)
     const Box fit = laid_out(1.0F, 1.0F, kStartMargin, n);
     plot.scale = smaller_side(fit) / v.radius;
     plot.transform = fitted(v, plot.scale, fit);
-    // Each layout takes its margin from the slot 1 of the one before; two
-    // steps settle it.
-    float e = kStartMargin;
-    for (int step = 0; step < 8; ++step) {
-        const float next = margin_for(laid_out(1.0F, 1.0F, e, 1));
-        if (next == e)
-            break;
-        e = next;
-    }
-    const Box mapped = laid_out(1.0F, 1.0F, e, n);
+    const Box mapped = laid_out(1.0F, 1.0F, settled_margin(1.0F, 1.0F), n);
     plot.slot = {mapped[0], mapped[3], mapped[1], mapped[4]};
     return plot;
 }

@@ -73,9 +73,11 @@ TEST_F(DevicesTest, AnOpenedDisplayGivesItsDescriptionToTheSlotAndLaysOutTheView
     EXPECT_EQ(ylda::interactive(), 1);
     float box[4];
     ylda::SLTBOX(1, box);
-    EXPECT_NEAR(box[0], 0.4F + 0.001F, 1e-6);  // laid out with the start's margin
-    EXPECT_NEAR(box[1], 1.4F - 0.001F, 1e-6);
-    EXPECT_NEAR(ylda::margin_tolerance(), 0.001F * 0.998F, 1e-7);  // rescaled to the slot's larger side
+    // Laid out with the margin the layout gives itself: e = 0.001 (1 - 2e).
+    const float e = 0.001F / 1.002F;
+    EXPECT_NEAR(box[0], 0.4F + e, 1e-7);
+    EXPECT_NEAR(box[1], 1.4F - e, 1e-7);
+    EXPECT_NEAR(ylda::margin_tolerance(), e, 1e-9);
 
     // The window's options: geometry 3-6, 10 = 15, no window handles.
     const kirotest::Call& at_open = display.calls[1];

@@ -190,8 +190,9 @@ TEST_F(ViewingTest, PicwinSetsTheWindowOfThePiece)
 TEST_F(ViewingTest, SlotsAreLaidOutFromTheDisplaysArea)
 {
     start(72);
-    ylda::INIDEV();  // 1.4 x 1.0, margin 0.001 at the layout
-    const float e = 0.001F;
+    ylda::INIDEV();  // 1.4 x 1.0
+    // The margin is a thousandth of slot 1's side, 1 - 2e.
+    const float e = 0.001F / 1.002F;
     struct Case {
         int slot;
         std::array<float, 4> box;  // x min, x max, y min, y max
@@ -206,6 +207,33 @@ TEST_F(ViewingTest, SlotsAreLaidOutFromTheDisplaysArea)
         ylda::SLTBOX(c.slot, box);
         for (std::size_t i = 0; i < 4; ++i)
             EXPECT_NEAR(box[i], c.box[i], 1e-6);
+    }
+}
+
+// A view fitted to slot 1 is the same to the last bit however often the
+// device was opened: each layout gives itself its margin, so laying the
+// slots out again, or rescaling the margin to them, changes nothing.
+TEST_F(ViewingTest, SlotsLaidOutAgainStayTheSameToTheLastBit)
+{
+    const std::array<float, 3> centre{1.0F, 2.0F, 3.0F};
+    for (int device : {1, 72}) {
+        SCOPED_TRACE(device);
+        start(device);
+        ylda::INIDEV();
+        ylda::SCLTRN(5.0F, centre, 1);
+        const ylda::Matrix once = ylda::transformation(1);
+        std::array<float, 4> first{};
+        ylda::SLTBOX(1, first);
+        const float margin = ylda::margin_tolerance();
+        ylda::SCLPIC();
+        EXPECT_EQ(ylda::margin_tolerance(), margin);
+        for (int again = 0; again < 3; ++again)
+            ylda::INIDEV();
+        std::array<float, 4> later{};
+        ylda::SLTBOX(1, later);
+        EXPECT_EQ(later, first);
+        ylda::SCLTRN(5.0F, centre, 1);
+        EXPECT_EQ(ylda::transformation(1), once);
     }
 }
 
