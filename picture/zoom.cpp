@@ -277,6 +277,11 @@ void ylda::ZOMINP(int mode, int& ierr)
 
     std::array<float, 2> p1{};
     std::array<float, 2> p2{};
+    // A refused box takes answers out of the command log: two (its second
+    // corner) when typed; all four when located, so that the log keeps no
+    // corner of a box that was not used, and its replay ends the command
+    // where this run ended it.
+    int refused_answers = 2;
     // Without a locator the corners are read as typed values, as from a
     // command file: there is no point to take them from.
     if (command && (!vestul::TRMINP() || !locator)) {
@@ -321,6 +326,7 @@ void ylda::ZOMINP(int mode, int& ierr)
                 if (status == 0)
                     *v = logged;
             }
+            refused_answers = 4;
         }
     }
 
@@ -335,7 +341,7 @@ void ylda::ZOMINP(int mode, int& ierr)
         message(outside ? -1010 : -1005, 3);
         ierr = outside ? -1 : -2;
         if (command)
-            vestul::NEWTRY(2);
+            vestul::NEWTRY(refused_answers);
         finish();
         return;
     }
@@ -344,7 +350,7 @@ void ylda::ZOMINP(int mode, int& ierr)
     ZOMCHK(p1, p2, w, h, ierr);
     if (ierr != 0) {
         if (command)
-            vestul::NEWTRY(2);
+            vestul::NEWTRY(refused_answers);
         finish();
         return;
     }

@@ -147,6 +147,67 @@ TEST_F(ZoomTest, LocatedCornersGoIntoTheCommandLogAsIfTyped)
     EXPECT_EQ(ylda::IGZOOM(), 1);
 }
 
+// A box refused for its corners leaves the view alone; a located one leaves
+// none of its corners in the command log either (a typed one keeps its
+// first corner, as typed), so the log never holds half a box.
+TEST_F(ZoomTest, ARefusedLocatedBoxLeavesNoCornerInTheLog)
+{
+    struct Case {
+        const char* name;
+        std::array<float, 2> first;
+        std::array<float, 2> second;
+        int ierr;
+    };
+    const Case cases[] = {
+        {"ends beyond the slot", {0.25F, 0.5F}, {1.25F, 0.75F}, -1},
+        {"starts below the slot", {0.25F, -0.5F}, {0.5F, 0.75F}, -1},
+        {"one point", {0.25F, 0.5F}, {0.25F, 0.5F}, -3},
+    };
+    hardcopy.integers[1] = 1;  // a device with input tools
+    std::vector<std::array<float, 2>> events;
+    std::size_t next = 0;
+    bool waited = false;
+    hardcopy.on_control = [&](kiro::DriverBlock& block) {
+        if (block.letter() == 'F') {
+            block.set_param(3, 1);
+            waited = true;
+        }
+        if (block.letter() == 'H' && waited && next < events.size()) {
+            waited = false;
+            block.set_real(81, events[next][0]);
+            block.set_real(82, events[next][1]);
+            ++next;
+        }
+    };
+    show(90);
+    const ylda::Matrix before = ylda::transformation(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        events = {c.first, c.second};
+        next = 0;
+        type("");
+        // The command as ZOOM has read it: its last answer, IN, logged.
+        vestul::detail::State& s = vestul::detail::state();
+        s.log_line = "ZOOM IN";
+        s.parameter_start = 5;
+        s.parameter_read = true;
+        int ierr = 0;
+        ylda::ZOMINP(1, ierr);
+        EXPECT_EQ(next, 2U);
+        EXPECT_EQ(ierr, c.ierr);
+        EXPECT_EQ(ylda::transformation(1), before);
+        EXPECT_EQ(log_line(), "ZOOM IN");
+    }
+    hardcopy.on_control = nullptr;
+    fresh_picture();
+    show(1);
+    type("0.3 0.3 1.5 0.4\n");
+    int ierr = 0;
+    ylda::ZOMINP(1, ierr);
+    EXPECT_EQ(ierr, -1);
+    EXPECT_EQ(log_line(), "0.3 0.3");
+}
+
 // The log keeps a located corner to six digits: the zoom takes the corners
 // as logged, so that the log's replay, typed without a locator, zooms to
 // the same view to the last bit.
