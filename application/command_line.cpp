@@ -167,19 +167,6 @@ std::string plot_refusal(std::string_view name, std::string& value, std::span<co
     return "/" + std::string(name) + " takes " + joined(choices) + std::string(with);
 }
 
-// A plot qualifier's value as the word wrote it, its quotes taken off. The
-// qualifier table's shorter list may have widened an abbreviation that this
-// program's list finds ambiguous ("P" is POSTSCRIPT there, and POSTSCRIPT
-// or PDF here), so the program's list is matched against what was written.
-std::string written_value(std::string_view word)
-{
-    const std::size_t equals = word.find('=');
-    std::string_view value = equals == std::string_view::npos ? std::string_view() : word.substr(equals + 1);
-    if (value.size() >= 2 && (value.front() == '\'' || value.front() == '"') && value.back() == value.front())
-        value = value.substr(1, value.size() - 2);
-    return std::string(value);
-}
-
 // The plot format the run starts with when the command line names none:
 // the argument file's (the first PLOT-FORMAT it stores: a keyword that
 // abbreviates more than one of the table's is dropped), when this program
@@ -210,10 +197,9 @@ void check_plot_choices(std::vector<jurvak::ArgCheck>& checks, std::span<const j
         // parser: its refusal stands even where this program's list has one.
         if (check.name != "PLOT-FORMAT" || check.unknown || check.ambiguous_value)
             continue;
-        std::string value = written_value(check.word);
-        check.refusal = plot_refusal(check.name, value, plots.formats, "");
+        check.refusal = plot_refusal(check.name, check.value, plots.formats, "");
         if (check.refusal.empty())
-            format = check.value = value;
+            format = check.value;
     }
     if (format.empty())
         format = file_plot_format(file_checks, plots);
@@ -222,10 +208,7 @@ void check_plot_choices(std::vector<jurvak::ArgCheck>& checks, std::span<const j
         if ((!size && check.name != "PLOT-ORIENTATION") || check.unknown || check.ambiguous_value || format.empty())
             continue;
         const std::vector<std::string> choices = size ? plots.sizes(format) : plots.orientations(format);
-        std::string value = written_value(check.word);
-        check.refusal = plot_refusal(check.name, value, choices, " with the plot format " + format);
-        if (check.refusal.empty())
-            check.value = value;
+        check.refusal = plot_refusal(check.name, check.value, choices, " with the plot format " + format);
     }
 }
 

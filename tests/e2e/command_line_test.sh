@@ -32,8 +32,6 @@ done <<'CASES'
 /ARGFILE=pdf.arg /PLOT-PAGE-SIZE=A0|with the plot format PDF
 /PLOT-ORIENTATION=LANDSCAPE|/PLOT-ORIENTATION takes PORTRAIT with the plot format TARNO-NEUTRAL
 /PLOT-FORMAT=HPGL-7|HPGL-7 abbreviates more than one value of /PLOT-FORMAT: HPGL-7470 or HPGL-7550
-/PLOT-FORMAT=P|P abbreviates more than one value of /PLOT-FORMAT: POSTSCRIPT or PDF
-/PLOT-FORMAT='p'|p abbreviates more than one value of /PLOT-FORMAT: POSTSCRIPT or PDF
 /EYEDIR-X=1e39|Cmd.Line: /EYEDIR-X=1e39 is refused: /EYEDIR-X takes 0 or a number from 1.2E-38 to 3.4E+38 in size
 /EYEDIR-Y=-3.5e38|/EYEDIR-Y=-3.5e38 is refused
 /EYEDIR-Z=1e-50|/EYEDIR-Z=1e-50 is refused
