@@ -275,6 +275,15 @@ void vestul::RUNCMF(int unit)
 {
     State& s = state();
     if (!TRMINP()) {
+        // "#" in a command file hands input back to the terminal. Words
+        // after it on its line are left over as after any command: said,
+        // they give the file up at that line, which a batch run reports.
+        if (s.position >= 0 && s.position < s.line_length &&
+            detail::say_left_over(std::string_view(s.line).substr(
+                static_cast<std::size_t>(s.position), static_cast<std::size_t>(s.line_length - s.position)))) {
+            s.line_mode = 2;  // the rest of the line went with the file
+            return;
+        }
         RETTRM();
         return;
     }

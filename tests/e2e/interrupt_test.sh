@@ -5,6 +5,8 @@
 # plot file, no .tmp left), and the run ends with exit code 3 for SIGINT
 # (also over the 5 of a READ given up), 143 for SIGTERM and 129 for SIGHUP.
 # The next opening makes the stopped command's lines of the log comments.
+# Ctrl+C that stops EXIT writing the superelement takes no command back
+# and ends with the exit code 2 of a superelement not written.
 # The commands take the three signals in turn: they share every step but
 # the signal's name and the exit code.
 #
@@ -199,4 +201,33 @@ grep -q "^%%Pages: 2" second_plot/B.PS || fail "the plot file does not hold the 
 printf 'MSIZE-QUBRIX-WORK 40000000\n' > tarno.cfg
 TARNO_CONFIG="$PWD/tarno.cfg" held options B 'OPTIMIZE 10 OPTIONS PROFILE LOWER-LEVEL-SUPER-ELEMENT 1 100\n' \
     "OPTIMIZING:" "OPTIMIZATION PERFORMED" HUP
+
+# Ctrl+C after the last command, while EXIT writes the superelement: no
+# command is taken back, the write is given up and the file left as it was,
+# and the run ends with exit code 2, as for a superelement EXIT could not
+# write.
+mkdir at_exit && cp B.MOD B.JNL at_exit/
+(
+    cd at_exit
+    : > job.JNL
+    status=0
+    "$QUBRIX" /STATUS=OLD /NAME=B /COMMAND-FILE=job /WRITE-SUPERELEMENT=10 "${line[@]}" < /dev/null \
+        > >(cat > run.out) 2>&1 &
+    run=$!
+    started run.out "WRITING: SUPER ELEMENT TYPE" "$run"
+    kill -STOP "$run"
+    grep -q "WRITTEN" run.out && { kill -CONT "$run"; fail "at exit: the write ended before it was signalled"; }
+    kill -INT "$run"
+    kill -CONT "$run"
+    wait "$run" || status=$?
+    sleep 0.2
+    [ "$status" -eq 2 ] || { cat run.out >&2; fail "at exit: exit code $status, expected 2"; }
+    for said in "TERMINATED BY CONTROL-C OR <SHIFT><ESC>" "WRITING OF SUPER ELEMENTS ABORTED" \
+        "THE FILE T10.FEM IS LEFT AS IT WAS"; do
+        grep -qF "$said" run.out || { cat run.out >&2; fail "at exit: no \"$said\""; }
+    done
+    grep -q "TAKEN BACK\|GIVEN UP" run.out && { cat run.out >&2; fail "at exit: a command was said taken back"; }
+    [ ! -e T10.FEM ] || fail "at exit: an interface file was written"
+    ! ls ./*.tmp > /dev/null 2>&1 || fail "at exit: a .tmp file was left"
+) || exit 1
 echo "interrupt: ok"

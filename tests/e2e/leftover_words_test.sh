@@ -45,3 +45,19 @@ E2E_STDIN=typed.txt e2e_run typed /STATUS=NEW /NAME=T /INTERFACE=LINE /HEADER=NO
 grep -q "WORDS LEFT OVER AT THE END OF THE COMMAND: 11$" typed.out || { cat typed.out >&2; fail "typed: 11 not named"; }
 grep -q "GIVEN UP" typed.out && fail "typed: input was given up"
 grep -q "^ ASSEMBLY NEW 20$" T.JNL || fail "typed: the command after WRITE 10 11 did not run"
+
+# "#" in a command file hands input back to the terminal: alone it is no
+# failure, but words after it (a file name, as if "#" ran that file) are
+# left over, said once, and give the file up at that line.
+printf 'READ 1\nEND\n#\nASSEMBLY NEW 20\n' > hash.JNL
+e2e_run hash /STATUS=NEW /NAME=H /COMMAND-FILE=hash "${line[@]}"
+[ "$E2E_STATUS" -eq 0 ] || { cat hash.out >&2; fail "#: exit code $E2E_STATUS"; }
+grep -q "LEFT OVER\|GIVEN UP" hash.out && { cat hash.out >&2; fail "#: said as a failure"; }
+printf 'READ 1\nEND\n# sub\nASSEMBLY NEW 20\n' > hashword.JNL
+e2e_run hashword /STATUS=NEW /NAME=HW /COMMAND-FILE=hashword "${line[@]}"
+[ "$E2E_STATUS" -eq 3 ] || { cat hashword.out >&2; fail "# sub: exit code $E2E_STATUS"; }
+[ "$(grep -c "WORDS LEFT OVER AT THE END OF THE COMMAND: SUB$" hashword.out)" -eq 1 ] ||
+    { cat hashword.out >&2; fail "# sub: SUB not named once"; }
+grep -q "hashword.JNL GIVEN UP AT LINE 3;" hashword.out || { cat hashword.out >&2; fail "# sub: not given up at its line"; }
+grep -q "#ASSEMBLY NEW 20" hashword.out && fail "the command after # sub ran"
+echo "words left over: ok"
