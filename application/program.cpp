@@ -82,6 +82,18 @@ void tell_failed_start(std::string_view program, const std::vector<std::string>&
         platform::ShowMsgBox(platform::kBoxError, told);
 }
 
+// The message lines issued while it lives, kept in `lines`. Its end, by a
+// return or by an exception passing (memory that ran out while the model
+// opened), ends the capture: the stop that follows must not add to lines
+// whose frame is gone.
+class CapturedLines {
+public:
+    explicit CapturedLines(std::vector<std::string>& lines) { zantip::capture_lines(&lines); }
+    ~CapturedLines() { zantip::capture_lines(nullptr); }
+    CapturedLines(const CapturedLines&) = delete;
+    CapturedLines& operator=(const CapturedLines&) = delete;
+};
+
 // A run whose command input an abort request ended: exit code 3 for
 // Ctrl+C, and for SIGTERM or SIGHUP what a shell gives a job ended by that
 // signal, 128 plus its number, so that a scheduler reads it as it would.
@@ -468,9 +480,10 @@ int application::MAINPR()
     int exit_code = kExitDone;
     int opened = 0;
     std::vector<std::string> start_lines;
-    zantip::capture_lines(&start_lines);
-    OPNMOD(opened);
-    zantip::capture_lines(nullptr);
+    {
+        const CapturedLines capture(start_lines);
+        OPNMOD(opened);
+    }
     if (opened != 0 || !state().model_open)
         tell_failed_start(name, start_lines);
     if (opened == detail::kCommandFileIsLog) {

@@ -362,19 +362,12 @@ int create_output(const platform::OpenRequest& request, const std::string& path,
     const std::string beside = path + ".tmp";
     if (const int status = platform::remove_leftover(beside); status != platform::kIoOk)
         return status;
-    fd = create_exclusive(beside, flags, 0666);
-    if (fd < 0)
-        return platform::io_status_of_errno(errno, platform::SystemOp::Open);
     // The new file takes the permissions of the one it replaces: a private
     // model, log or output stays private whatever the umask lets a new file
-    // have.
-    if (exists && ::fchmod(fd, st.st_mode & 0777) != 0) {
-        const int status = platform::io_status_of_errno(errno, platform::SystemOp::Open);
-        ::close(fd);
-        fd = -1;
-        ::unlink(beside.c_str());
-        return status;
-    }
+    // have, from the moment it is made.
+    fd = exists ? create_with_modes(beside, flags, st.st_mode & 0777) : create_exclusive(beside, flags, 0666);
+    if (fd < 0)
+        return platform::io_status_of_errno(errno, platform::SystemOp::Open);
     if (request.disposition == Disposition::Replace) {
         temporary = beside;
         return platform::kIoOk;

@@ -253,6 +253,10 @@ void sync_log_at_end(int unit);
 // link at the name is refused when creating, and for an existing file unless
 // through_link.
 int file_open(const std::string& path, bool create, int& handle, bool through_link = true);
+// As file_open's create, with the permission bits of the regular file at
+// `like` (a private model's journal, a command log written anew stay
+// private whatever the umask); where there is none, as file_open.
+int file_create_like(const std::string& path, const std::string& like, int& handle);
 int file_write_at(int handle, std::int64_t offset, std::span<const std::byte> bytes);  // all bytes or a status
 int file_read_all(int handle, std::vector<std::byte>& bytes);  // the whole file; a read error is a status, not its end
 // The bytes at an offset; got says how many there were (fewer at the end).

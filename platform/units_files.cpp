@@ -215,6 +215,26 @@ int create_exclusive(const std::string& path, int flags, int mode)
     return fd;
 }
 
+int create_with_modes(const std::string& path, int flags, mode_t modes)
+{
+    const int fd = create_exclusive(path, flags, static_cast<int>(modes));
+    if (fd < 0 || ::fchmod(fd, modes) == 0)
+        return fd;
+    const int error_number = errno;
+    ::close(fd);
+    ::unlink(path.c_str());
+    errno = error_number;
+    return -1;
+}
+
+std::optional<mode_t> permission_bits(const std::string& path)
+{
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    return st.st_mode & 0777;
+}
+
 }  // namespace platform::detail
 
 int platform::replace_file(const std::string& replacement, const std::string& target)
@@ -235,8 +255,13 @@ int platform::replace_file(const std::string& replacement, const std::string& ta
 
 platform::ReplaceStep platform::last_failed_replace_step() { return detail::state().failed_replace_step; }
 
-int platform::file_open(const std::string& path, bool create, int& handle, bool through_link)
+namespace {
+
+int open_file(const std::string& path, bool create, const std::string& like, int& handle, bool through_link)
 {
+    using platform::kIoOk;
+    using platform::kIoNameError;
+    using platform::SystemOp;
     handle = -1;
     if (path.empty())
         return kIoNameError;
@@ -247,7 +272,8 @@ int platform::file_open(const std::string& path, bool create, int& handle, bool 
         // write through to every other name a hard link planted there has.
         if (const int status = platform::remove_leftover(path); status != kIoOk)
             return status;
-        fd = create_exclusive(path, O_RDWR, 0644);
+        const std::optional<mode_t> modes = like.empty() ? std::nullopt : permission_bits(like);
+        fd = modes ? create_with_modes(path, O_RDWR, *modes) : create_exclusive(path, O_RDWR, 0644);
     } else {
         fd = sys_open(path.c_str(), O_RDWR | (through_link ? 0 : O_NOFOLLOW), 0);
     }
@@ -271,6 +297,18 @@ int platform::file_open(const std::string& path, bool create, int& handle, bool 
     }
     handle = fd;
     return kIoOk;
+}
+
+}  // namespace
+
+int platform::file_open(const std::string& path, bool create, int& handle, bool through_link)
+{
+    return open_file(path, create, {}, handle, through_link);
+}
+
+int platform::file_create_like(const std::string& path, const std::string& like, int& handle)
+{
+    return open_file(path, true, like, handle, true);
 }
 
 int platform::file_write_at(int handle, std::int64_t offset, std::span<const std::byte> bytes)

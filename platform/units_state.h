@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,14 @@ int keep_old_file(const std::string& target);
 int check_old_file(const std::string& target);
 // Creates the file exclusively, never through a link: fd, or -1 with errno.
 int create_exclusive(const std::string& path, int flags, int mode);
+// The same with exactly the permission bits `modes` (those of the file the
+// new one replaces or keeps whole): the file is made with them, so that it
+// is never open to more than they allow, then given those the umask took
+// away. fd, or -1 with errno.
+int create_with_modes(const std::string& path, int flags, mode_t modes);
+// The permission bits of the regular file at the path (not through a link);
+// none when there is no such file.
+std::optional<mode_t> permission_bits(const std::string& path);
 
 int flush_pending(Unit& unit);  // I/O status of handing `pending` to the system
 void report_failure_once(Unit& unit, int unit_number, int status);

@@ -600,7 +600,9 @@ int write_batch(int unit, dorvel::UnitJournal& journal, const std::vector<int>& 
                 drop_open_journal(*j, 0);
         }
         if (j->fd < 0) {
-            if (const int status = platform::file_open(journal_path(j->model), true, j->fd); status != 0)
+            // The journal holds the model's records: it is no more open to
+            // others than the model file is.
+            if (const int status = platform::file_create_like(journal_path(j->model), j->model, j->fd); status != 0)
                 return status;
             if (const int status = platform::file_identity(j->fd, j->journal_identity); status != 0)
                 return drop_open_journal(*j, status);

@@ -236,6 +236,11 @@ application::PlotChoices plot_choices()
 
 int main(int argc, char** argv)
 {
+    // Memory that runs out outside a command (the start, the opening, the
+    // close), or where no exception may pass (it ends in std::terminate),
+    // stops the run as a system error does: never an abort that loses the
+    // model's work. From the first line: the start allocates too.
+    std::set_terminate(end_at_terminate);
     const std::string program = "QUBRIX";
     const std::vector<std::string> words(argv + (argc > 0 ? 1 : 0), argv + argc);
     platform::fail_writes_past_size_limit();  // a file past ulimit -f is a failed write, told and survived
@@ -268,10 +273,6 @@ int main(int argc, char** argv)
     if (platform::WindowSystemContext() != nullptr)
         kiro::set_driver(72, kirowin::DRV072);  // the graphics window
 
-    // Memory that runs out outside a command (the opening, the close), or
-    // where no exception may pass (it ends in std::terminate), stops the
-    // run as a system error does: never an abort that loses the model's work.
-    std::set_terminate(end_at_terminate);
     try {
         application::INIAPP();
         zantip::EXITRN(application::MAINPR());

@@ -227,8 +227,9 @@ private:
     int status_ = platform::kIoOk;
 };
 
-// The log written anew at `replacement`: the lines up to `from` as they
-// are, then those after it, each that begins with a blank as a comment.
+// The log at `path` written anew at `replacement`, with its permission
+// bits: the lines up to `from` as they are, then those after it, each that
+// begins with a blank as a comment.
 // The note before the first line marked, by why the lines are not saved.
 constexpr std::string_view kRunNotSaved =
     "%% NOT SAVED: THE RUN BELOW ENDED WITHOUT CLOSING THE MODEL FILE, WHICH WAS\n"
@@ -248,13 +249,14 @@ struct Marked {
     int nul_runs = 0;  // runs of NUL bytes cut
 };
 
-int write_marked_log(int in, std::int64_t from, const std::string& replacement, std::string_view note, Marked& marked)
+int write_marked_log(int in, std::int64_t from, const std::string& path, const std::string& replacement,
+                     std::string_view note, Marked& marked)
 {
     // A command file's line holds 512 characters at most: a longer comment
     // goes on over further comment lines.
     constexpr std::size_t kMostCharacters = 512 - 2;
     int out = -1;
-    int status = platform::file_open(replacement, true, out);
+    int status = platform::file_create_like(replacement, path, out);  // a private log stays private
     if (status != platform::kIoOk)
         return status;
     ByteWriter writer(out);
@@ -324,7 +326,7 @@ void mark_from(int unit, const std::string& path, int in, std::int64_t from, std
                int& iostat)
 {
     const std::string replacement = path + ".tmp";
-    iostat = write_marked_log(in, from, replacement, note, marked);
+    iostat = write_marked_log(in, from, path, replacement, note, marked);
     platform::file_close(in);
     if (iostat != platform::kIoOk) {
         marked = Marked{};

@@ -6,7 +6,6 @@
 # each refused with exit code 6 before anything is opened; keyword values
 # abbreviated while unique; --help naming every qualifier taken.
 source "$(dirname "$0")/lib.sh"
-here="$(cd "$(dirname "$0")" && pwd)"
 e2e_begin "$1"
 
 # --- Refused before anything is opened ------------------------------------------
@@ -60,10 +59,7 @@ grep -q "OLD|NEW|UNKNOWN" usage.out || fail "--help does not name STATUS UNKNOWN
 grep -q "1 to 10000000" usage.out || fail "--help does not give the range of /WRITE-SUPERELEMENT"
 
 # --- Taken, and the run starts as they say ----------------------------------------
-e2e_case_input "$here/plot_views"
-e2e_run_case model "$here/plot_views"
-mkdir model && mv JACKET.MOD JACKET.JNL model/
-rm -f ./*.PS ./*.bak
+e2e_plot_views_model
 
 # plots <name> [qualifiers...]: one plot of the model into <name>.<ext>, the
 # format and page as the qualifiers left them, the clock fixed.
@@ -73,10 +69,7 @@ plots() {
     cp model/JACKET.MOD model/JACKET.JNL .
     printf '%s\n' "SET PLOT FILE ' ' $name" END END "DISPLAY CURRENT-SUPERELEMENT" \
         "PLOT YES NO NO NONE NONE 'View' ' ' ' ' ' ' A4" EXIT > "$name.JNL"
-    E2E_STATUS=0
-    LD_PRELOAD="$E2E_BUILD/tests/e2e/libclock_shim.so" QUBRIX_FIXED_TIME=1781000000 TZ=UTC \
-        "$QUBRIX" /STATUS=OLD /NAME=JACKET "/COMMAND-FILE=$name" /INTERFACE=LINE /FORCED-EXIT /HEADER=NONE "$@" \
-        < /dev/null > "$name.out" 2> "$name.err" || E2E_STATUS=$?
+    e2e_run_clocked "$name" /STATUS=OLD /NAME=JACKET "/COMMAND-FILE=$name" /INTERFACE=LINE /FORCED-EXIT /HEADER=NONE "$@"
     [ "$E2E_STATUS" -eq 0 ] || { cat "$name.out" "$name.err" >&2; fail "$name: exit code $E2E_STATUS"; }
     grep -q 'PLOTTING COMPLETED' "$name.out" || { cat "$name.out" >&2; fail "$name: no plot"; }
     ! grep -q "Illegal plot\|passed over\|LENGTH OF VECTOR" "$name.out" || { cat "$name.out" >&2; fail "$name: said"; }

@@ -331,4 +331,21 @@ rm -f JACKET.MOD* JACKET.JNL*
 [ "$(stat -c %a JACKET.MOD JACKET.JNL | tr '\n' ' ')" = "644 644 " ] ||
     fail "a first new model: modes $(stat -c '%n %a' JACKET.MOD JACKET.JNL)"
 
+# What is written beside a private model stays private as well: its journal
+# (the model's records before the command changed them) while a run changes
+# it, and its log written anew when the next opening makes the lines of a
+# killed run comments.
+rm -rf JACKET.MOD* JACKET.JNL*
+cp saved/JACKET.MOD saved/JACKET.JNL .
+chmod 600 JACKET.MOD
+chmod 640 JACKET.JNL
+printf '%s\n' "ASSEMBLY NEW 30" "! stat -c %a JACKET.MOD.journal > journal.mode" "! kill -9 \$PPID" > killed.JNL
+(umask 022 && e2e_run killed /STATUS=OLD /NAME=JACKET /COMMAND-FILE=killed "${line[@]}") || true
+[ "$(cat journal.mode 2> /dev/null)" = 600 ] || fail "the journal of a private model: modes $(cat journal.mode)"
+(umask 022 && e2e_run marked /STATUS=OLD /NAME=JACKET /COMMAND-FILE=fresh "${line[@]}" && exit "$E2E_STATUS") ||
+    fail "the opening after the killed run: exit code $?"
+grep -q "MADE COMMENTS" marked.out || { cat marked.out >&2; fail "the opening after the killed run made no comments"; }
+[ "$(stat -c %a JACKET.MOD JACKET.JNL | tr '\n' ' ')" = "600 640 " ] ||
+    fail "a private model after the killed run: modes $(stat -c '%n %a' JACKET.MOD JACKET.JNL)"
+
 echo "files whole: ok"

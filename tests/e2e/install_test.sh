@@ -77,5 +77,6 @@ done
 [ "$examples" -ge 6 ] || fail "only $examples installed examples ran"
 [ -f "$E2E_WORK/examples/jacket/T30.FEM" ] || fail "the installed jacket example wrote no T30.FEM"
 [ -f "$E2E_WORK/examples/jacket/JACKET.PS" ] || fail "the installed jacket example plotted nothing"
+[ -f "$E2E_WORK/examples/jacket/JACKET.PDF" ] || fail "the installed jacket example made no PDF, which its README names"
 
 echo "install: ok"

@@ -16,11 +16,32 @@
 #                            runs the program on the case folder's args (and
 #                            its stdin when it has one) like e2e_run; fails
 #                            unless the exit code is 0
+#   e2e_needs <tool>...      fails unless each tool is installed
+#   e2e_run_clocked <name> args...
+#                            e2e_run with the clock fixed (clock_shim), so
+#                            that plot files can be compared byte for byte
+#   e2e_plot_views_model     makes the jacket model of the plot_views case
+#                            here (its input copied, its job run) and keeps
+#                            JACKET.MOD and JACKET.JNL in the folder model/
+#   e2e_nested_model <name> args...
+#                            makes the model <name> of the nested job: two
+#                            levels of assemblies (assembly 20 holds two of
+#                            assembly 10, which holds the two plates) with
+#                            boundary codes, transformations, loads, load
+#                            combinations and named sets at each; the
+#                            interface files of the assembly_job case must
+#                            be here. The job is nested.JNL; the run's output
+#                            nested.out. Further qualifiers follow the line
+#                            mode's. Fails unless the run ends with exit 0
 #   e2e_render <ps> <pgm>    renders every page of a PostScript file with
 #                            Ghostscript at 36 dpi (two points a pixel) into
 #                            grey maps named by the pattern (page-%d.pgm);
 #                            fails when Ghostscript is missing or reports an
 #                            error
+#   e2e_render_page <plot file> <pgm>
+#                            e2e_render for a PostScript or PDF plot file; an
+#                            SVG plot file through the PDF rsvg-convert makes
+#                            of it
 #   e2e_ink <pgm> x0 y0 x1 y1
 #                            the count of dark pixels of a rendered page
 #                            inside a rectangle of points (from the lower
@@ -113,11 +134,105 @@ e2e_run_case() {
     [ "$E2E_STATUS" -eq 0 ] || { cat "$name.out" "$name.err" >&2; fail "$(basename "$case_dir"): exit code $E2E_STATUS"; }
 }
 
+e2e_needs() {
+    local tool
+    for tool in "$@"; do
+        command -v "$tool" > /dev/null || fail "$tool is not installed: make deps"
+    done
+}
+
+e2e_run_clocked() {
+    LD_PRELOAD="$E2E_BUILD/tests/e2e/libclock_shim.so" QUBRIX_FIXED_TIME=1781000000 TZ=UTC e2e_run "$@"
+}
+
+e2e_plot_views_model() {
+    local case_dir="$E2E_TOP/tests/e2e/plot_views"
+    e2e_case_input "$case_dir"
+    e2e_run_case model "$case_dir"
+    mkdir model && mv JACKET.MOD JACKET.JNL model/
+    rm -f ./*.PS ./*.bak
+}
+
+e2e_nested_model() {
+    local name=$1
+    shift
+    cat > nested.JNL <<'JOB'
+SET PRINT PAGESIZE SCREEN 10000
+END
+END
+READ 1
+2
+END
+ASSEMBLY NEW 10
+INCLUDE 1
+CHECK-INCLUDE
+PERFORM-INCLUDE
+2
+TRANSLATE 10.0 0.0 0.0
+CHECK-INCLUDE
+PERFORM-INCLUDE
+END
+BOUNDARY SUPER SUPER SUPER SUPER SUPER SUPER GLOBAL SELECT GROUP 1 1 1 7 3 GROUP 2 1 3 9 3 END
+TRANSFORMATION 1 0.0 1.0 0.0 0.0 0.0 1.0
+END
+LOAD NODE 1 FORCE SELECT SINGLE 2 1 9 END END GLOBAL 0.0 0.0 -1000.0 0.0 0.0 0.0 END
+END END
+LOAD COMBINATION 2 1 1 1 1.0
+END
+2 1 1 1.0
+END
+END END END
+DEFINE SET EDGE UNION-WITH NODE SINGLE 1 1 1 7 END END END
+DEFINE SET MID UNION-WITH NODE SINGLE 2 1 3 9 END END END
+ASSEMBLY NEW 20
+INCLUDE 10
+CHECK-INCLUDE
+PERFORM-INCLUDE
+10
+TRANSLATE 20.0 0.0 0.0
+CHECK-INCLUDE
+PERFORM-INCLUDE
+END
+TAG GROUP 1 1 1 7 3 END
+BOUNDARY FIXED FIXED FIXED FIXED FIXED FIXED GLOBAL TAGGED
+TRANSFORMATION 2 1.0 0.0 0.0 0.0 0.0 1.0
+END
+LOAD NODE 3 FORCE SELECT SINGLE 2 1 9 END END GLOBAL 0.0 -50.0 0.0 0.0 0.0 0.0 END
+END END
+LOAD COMBINATION 1 10 1 1 1.0
+END
+10 2 1 1.0
+END
+END
+2 10 1 2 1.0
+END
+10 2 2 0.5
+END
+END END END
+DEFINE SET ENDS UNION-WITH NODE SET EDGE END END
+DEFINE SET FAR UNION-WITH NODE PLANE 2-PLANE COORDINATE 0 0 0 COORDINATE 0 1 0 END END
+OPTIMIZE 20 PROFILE
+EXIT
+JOB
+    e2e_run nested /STATUS=NEW /NAME="$name" /COMMAND-FILE=nested /INTERFACE=LINE /FORCED-EXIT /HEADER=NONE "$@"
+    [ "$E2E_STATUS" -eq 0 ] || { cat nested.out >&2; fail "the nested job: exit code $E2E_STATUS"; }
+}
+
 e2e_render() {
     command -v gs > /dev/null || fail "Ghostscript (gs) is not installed: make deps"
     gs -q -dSAFER -dNOPAUSE -dBATCH -sDEVICE=pgmraw -r36 -sOutputFile="$2" "$1" 2> gs.err ||
         { cat gs.err >&2; fail "Ghostscript cannot render $1"; }
     [ ! -s gs.err ] || { cat gs.err >&2; fail "Ghostscript reports errors for $1"; }
+}
+
+e2e_render_page() {
+    case "$1" in
+    *.SVG)
+        rsvg-convert -f pdf -o svg.pdf "$1" || fail "rsvg-convert cannot read $1"
+        e2e_render svg.pdf "$2"
+        ;;
+    *) e2e_render "$1" "$2" ;;
+    esac
 }
 
 # The dark pixels of a grey map inside a rectangle of points: their count,

@@ -6,15 +6,9 @@
 # each frame line about the drawing area is dark along its whole length, as
 # on the page without fills.
 source "$(dirname "$0")/lib.sh"
-here="$(cd "$(dirname "$0")" && pwd)"
 e2e_begin "$1"
-for tool in gs rsvg-convert; do
-    command -v "$tool" > /dev/null || fail "$tool is not installed: make deps"
-done
-e2e_case_input "$here/plot_views"
-e2e_run_case model "$here/plot_views"
-mkdir model && mv JACKET.MOD JACKET.JNL model/
-rm -f ./*.PS ./*.bak
+e2e_needs gs rsvg-convert
+e2e_plot_views_model
 
 # zoomed <name> <format> <filled ON/OFF>
 zoomed() {
@@ -28,17 +22,6 @@ zoomed() {
     grep -q 'PLOTTING COMPLETED' "$1.out" || { cat "$1.out" >&2; fail "$1: no plot completed"; }
 }
 
-# page <plot file> <grey map>: the page rendered by Ghostscript at 36 dpi
-# (two points a pixel, without smoothing), as e2e_render does; the SVG
-# page through the PDF rsvg-convert makes of it.
-page() {
-    case "$1" in
-    *.SVG) rsvg-convert -f pdf -o svg.pdf "$1" || fail "rsvg-convert cannot read $1"
-        e2e_render svg.pdf "$2" ;;
-    *) e2e_render "$1" "$2" ;;
-    esac
-}
-
 # The drawing area is x 20-568, y 244-792 points on A4. Each frame line's
 # strip, 3 points wide, along the line short of the corners: its dark
 # pixels must cover at least 95 of each 100 points of its length (a pixel is
@@ -47,7 +30,7 @@ lines=("left 18 250 22 786 536" "right 566 250 570 786 536" "top 26 790 562 794 
 for format in POSTSCRIPT:PS PDF:PDF SVG:SVG; do
     ext=${format#*:}
     zoomed FILLED "${format%:*}" ON
-    page "FILLED.$ext" filled.pgm
+    e2e_render_page "FILLED.$ext" filled.pgm
     # The fill covers the drawing area: its middle is not white.
     [ "$(E2E_INK_BELOW=250 e2e_ink filled.pgm 200 400 400 600)" -gt 5000 ] || fail "$ext: the drawing area is not filled"
     for line in "${lines[@]}"; do

@@ -7,15 +7,9 @@
 # clear-text CGM the hidden-line page fills the legend's two squares, as
 # the plain page does.
 source "$(dirname "$0")/lib.sh"
-here="$(cd "$(dirname "$0")" && pwd)"
 e2e_begin "$1"
-for tool in gs rsvg-convert; do
-    command -v "$tool" > /dev/null || fail "$tool is not installed: make deps"
-done
-e2e_case_input "$here/plot_views"
-e2e_run_case model "$here/plot_views"
-mkdir model && mv JACKET.MOD JACKET.JNL model/
-rm -f ./*.PS ./*.bak
+e2e_needs gs rsvg-convert
+e2e_plot_views_model
 
 # load <name> <format> <hidden ON/OFF>: the load display plotted into the
 # plot file <name>, with the clock fixed. QUBRIX_TEST_HIDDEN_MEMORY passes.
@@ -24,24 +18,10 @@ load() {
     printf '%s\n' "SET PLOT FORMAT $2 COLOUR ON PAGE-SIZE A4 END END" "SET PLOT FILE ' ' $1" END END \
         "SET GRAPHICS HIDDEN $3" END END "DISPLAY LOAD LOADED-SUPERELEMENT 1" \
         "PLOT AS-LAST-DISPLAY 'Load' ' ' ' ' ' ' A4" EXIT > "$1.JNL"
-    E2E_STATUS=0
-    LD_PRELOAD="$E2E_BUILD/tests/e2e/libclock_shim.so" QUBRIX_FIXED_TIME=1781000000 TZ=UTC \
-        "$QUBRIX" /STATUS=OLD /NAME=JACKET "/COMMAND-FILE=$1" /INTERFACE=LINE /FORCED-EXIT /HEADER=NONE \
-        < /dev/null > "$1.out" 2> "$1.err" || E2E_STATUS=$?
+    e2e_run_clocked "$1" /STATUS=OLD /NAME=JACKET "/COMMAND-FILE=$1" /INTERFACE=LINE /FORCED-EXIT /HEADER=NONE
     [ "$E2E_STATUS" -eq 0 ] || { cat "$1.out" >&2; fail "$1: exit code $E2E_STATUS"; }
     grep -q 'PLOTTING COMPLETED' "$1.out" || { cat "$1.out" >&2; fail "$1: no plot completed"; }
     ! grep -q 'PICTURE TOO COMPLEX' "$1.out" || fail "$1: a piece was drawn without hidden lines"
-}
-
-# page <plot file> <grey map>: the page rendered by Ghostscript at 36 dpi
-# (two points a pixel, without smoothing), as e2e_render does; the SVG
-# page through the PDF rsvg-convert makes of it.
-page() {
-    case "$1" in
-    *.SVG) rsvg-convert -f pdf -o svg.pdf "$1" || fail "rsvg-convert cannot read $1"
-        e2e_render svg.pdf "$2" ;;
-    *) e2e_render "$1" "$2" ;;
-    esac
 }
 
 # The legend stands in the top right corner of the drawing area (x 20-568,
@@ -51,8 +31,8 @@ for format in POSTSCRIPT:PS PDF:PDF SVG:SVG; do
     ext=${format#*:}
     load PLAIN "${format%:*}" OFF
     load HIDDEN "${format%:*}" ON
-    page "PLAIN.$ext" plain.pgm
-    page "HIDDEN.$ext" hidden.pgm
+    e2e_render_page "PLAIN.$ext" plain.pgm
+    e2e_render_page "HIDDEN.$ext" hidden.pgm
     plain=$(E2E_INK_BELOW=250 e2e_ink_box plain.pgm $legend_box)
     [ "$plain" != none ] || fail "$ext: the plain load display has no legend"
     [ "$(E2E_INK_BELOW=250 e2e_ink_box hidden.pgm $legend_box)" = "$plain" ] ||
@@ -64,8 +44,8 @@ done
 # In quarters: the picture is drawn in pieces, the legend once and whole.
 QUBRIX_TEST_HIDDEN_MEMORY=3000 load PIECES POSTSCRIPT ON
 cmp -s PIECES.PS HIDDEN.PS && fail "in pieces: the plot file is the whole picture's; no piece was drawn"
-page PIECES.PS pieces.pgm
-page HIDDEN.PS hidden.pgm
+e2e_render_page PIECES.PS pieces.pgm
+e2e_render_page HIDDEN.PS hidden.pgm
 [ "$(E2E_INK_BELOW=250 e2e_ink pieces.pgm $legend_box)" = "$(E2E_INK_BELOW=250 e2e_ink hidden.pgm $legend_box)" ] ||
     fail "in pieces: the legend is not the whole picture's"
 

@@ -4,15 +4,9 @@
 # format, and the display keeps them: a second plot draws the same page. In
 # grey plots the classes of a load display's legend differ.
 source "$(dirname "$0")/lib.sh"
-here="$(cd "$(dirname "$0")" && pwd)"
 e2e_begin "$1"
-for tool in qpdf; do
-    command -v "$tool" > /dev/null || fail "$tool is not installed: make deps"
-done
-e2e_case_input "$here/plot_views"
-e2e_run_case model "$here/plot_views"
-mkdir model && mv JACKET.MOD JACKET.JNL model/
-rm -f ./*.PS ./*.bak
+e2e_needs qpdf
+e2e_plot_views_model
 
 label=$(printf '%s\n' "LABEL NODE-NUMBERS INTERNAL-NODE-NUMBER" BOUNDARY-CONDITION-SYMBOLS "NODE-SYMBOLS ALL-NODES" \
     ORIGIN-SYMBOL END)
@@ -23,10 +17,7 @@ last="PLOT AS-LAST-DISPLAY 'As shown' ' ' ' ' ' ' A4"
 plots() {
     cp model/JACKET.MOD model/JACKET.JNL .
     printf '%s\n' "SET PLOT FORMAT $2 COLOUR $3 PAGE-SIZE A4 END END" "SET PLOT FILE ' ' $1" END END "$4" EXIT > "$1.JNL"
-    E2E_STATUS=0
-    LD_PRELOAD="$E2E_BUILD/tests/e2e/libclock_shim.so" QUBRIX_FIXED_TIME=1781000000 TZ=UTC \
-        "$QUBRIX" /STATUS=OLD /NAME=JACKET "/COMMAND-FILE=$1" /INTERFACE=LINE /FORCED-EXIT /HEADER=NONE \
-        < /dev/null > "$1.out" 2> "$1.err" || E2E_STATUS=$?
+    e2e_run_clocked "$1" /STATUS=OLD /NAME=JACKET "/COMMAND-FILE=$1" /INTERFACE=LINE /FORCED-EXIT /HEADER=NONE
     [ "$E2E_STATUS" -eq 0 ] || { cat "$1.out" >&2; fail "$1: exit code $E2E_STATUS"; }
     grep -q 'PLOTTING COMPLETED' "$1.out" || { cat "$1.out" >&2; fail "$1: no plot completed"; }
 }

@@ -69,10 +69,7 @@ pin() {
     cp model/M.MOD model/M.JNL .
     printf '%s\n' "SET PLOT FORMAT $2 COLOUR $3 ORIENTATION $4 PAGE-SIZE A4 END END" \
         "SET PLOT FILE ' ' $1" END END "$pages" EXIT > pins.JNL
-    E2E_STATUS=0
-    LD_PRELOAD="$E2E_BUILD/tests/e2e/libclock_shim.so" QUBRIX_FIXED_TIME=1781000000 TZ=UTC \
-        "$QUBRIX" /STATUS=OLD /NAME=M /COMMAND-FILE=pins /INTERFACE=LINE /FORCED-EXIT /HEADER=NONE \
-        < /dev/null > "$1.out" 2> "$1.err" || E2E_STATUS=$?
+    e2e_run_clocked "$1" /STATUS=OLD /NAME=M /COMMAND-FILE=pins /INTERFACE=LINE /FORCED-EXIT /HEADER=NONE
     [ "$E2E_STATUS" -eq 0 ] || { cat "$1.out" >&2; fail "$1: exit code $E2E_STATUS"; }
     [ "$(grep -c 'PLOTTING COMPLETED' "$1.out")" -eq 4 ] || { cat "$1.out" >&2; fail "$1: not four plots completed"; }
 }

@@ -15,13 +15,8 @@
 source "$(dirname "$0")/lib.sh"
 here="$(cd "$(dirname "$0")" && pwd)"
 e2e_begin "$1"
-for tool in qpdf pdfinfo pdftoppm xmllint rsvg-convert convert gs xvfb-run; do
-    command -v "$tool" > /dev/null || fail "$tool is not installed: make deps"
-done
-e2e_case_input "$here/plot_views"
-e2e_run_case model "$here/plot_views"
-mkdir model && mv JACKET.MOD JACKET.JNL model/
-rm -f ./*.PS ./*.bak
+e2e_needs qpdf pdfinfo pdftoppm xmllint rsvg-convert convert gs xvfb-run
+e2e_plot_views_model
 agree="$E2E_BUILD/tests/e2e/ink_agreement"
 
 # The four kinds of page, as commands after the plot file is chosen.
@@ -36,10 +31,7 @@ plots() {
       printf '%s\n' "SET PLOT COLOUR ON ORIENTATION $orientation PAGE-SIZE $size END END" \
           "SET PLOT FILE ' ' $name" END END "$pages" EXIT; } > "$name.JNL"
     # The clock fixed: the title block's date and time alike in every format.
-    E2E_STATUS=0
-    LD_PRELOAD="$E2E_BUILD/tests/e2e/libclock_shim.so" QUBRIX_FIXED_TIME=1781000000 TZ=UTC \
-        "$QUBRIX" /STATUS=OLD /NAME=JACKET "/COMMAND-FILE=$name" /INTERFACE=LINE /FORCED-EXIT /HEADER=NONE "$@" \
-        < /dev/null > "$name.out" 2> "$name.err" || E2E_STATUS=$?
+    e2e_run_clocked "$name" /STATUS=OLD /NAME=JACKET "/COMMAND-FILE=$name" /INTERFACE=LINE /FORCED-EXIT /HEADER=NONE "$@"
     [ "$E2E_STATUS" -eq 0 ] || { cat "$name.out" >&2; fail "$name: exit code $E2E_STATUS"; }
     [ "$(grep -c 'PLOTTING COMPLETED' "$name.out")" -eq 4 ] || { cat "$name.out" >&2; fail "$name: not four plots"; }
 }

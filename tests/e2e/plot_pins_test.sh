@@ -9,10 +9,7 @@
 source "$(dirname "$0")/lib.sh"
 here="$(cd "$(dirname "$0")" && pwd)"
 e2e_begin "$1"
-e2e_case_input "$here/plot_views"
-e2e_run_case model "$here/plot_views"
-mkdir model && mv JACKET.MOD JACKET.JNL model/
-rm -f ./*.PS ./*.bak
+e2e_plot_views_model
 
 # The four kinds of page, as commands after the plot file is chosen.
 pages=$(cat "$here/plot_views/pages")
@@ -22,10 +19,7 @@ pin() {
     cp model/JACKET.MOD model/JACKET.JNL .
     printf '%s\n' "SET PLOT FORMAT $2 COLOUR $3 ORIENTATION $4 PAGE-SIZE $5 END END" \
         "SET PLOT FILE ' ' $1" END END "$pages" EXIT > pins.JNL
-    E2E_STATUS=0
-    LD_PRELOAD="$E2E_BUILD/tests/e2e/libclock_shim.so" QUBRIX_FIXED_TIME=1781000000 TZ=UTC \
-        "$QUBRIX" /STATUS=OLD /NAME=JACKET /COMMAND-FILE=pins /INTERFACE=LINE /FORCED-EXIT /HEADER=NONE \
-        < /dev/null > "$1.out" 2> "$1.err" || E2E_STATUS=$?
+    e2e_run_clocked "$1" /STATUS=OLD /NAME=JACKET /COMMAND-FILE=pins /INTERFACE=LINE /FORCED-EXIT /HEADER=NONE
     [ "$E2E_STATUS" -eq 0 ] || { cat "$1.out" >&2; fail "$1: exit code $E2E_STATUS"; }
     [ "$(grep -c 'PLOTTING COMPLETED' "$1.out")" -eq 4 ] || { cat "$1.out" >&2; fail "$1: not four plots completed"; }
 }

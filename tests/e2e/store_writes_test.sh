@@ -16,45 +16,9 @@ cp "$job"/input/*.ifb .
 e2e_build_descriptions
 
 # Assembly 20 holds two of assembly 10, which holds the two plates; each
-# level has boundary codes, a transformation, loads and a named set.
-cat > base.JNL <<'JOB'
-READ 1
-2
-END
-ASSEMBLY NEW 10
-INCLUDE 1
-CHECK-INCLUDE
-PERFORM-INCLUDE
-2
-TRANSLATE 10.0 0.0 0.0
-CHECK-INCLUDE
-PERFORM-INCLUDE
-END
-BOUNDARY SUPER SUPER SUPER SUPER SUPER SUPER GLOBAL SELECT GROUP 1 1 1 7 3 GROUP 2 1 3 9 3 END
-TRANSFORMATION 1 0.0 1.0 0.0 0.0 0.0 1.0
-END
-LOAD NODE 1 FORCE SELECT SINGLE 2 1 9 END END GLOBAL 0.0 0.0 -1000.0 0.0 0.0 0.0 END
-END END
-DEFINE SET EDGE UNION-WITH NODE SINGLE 1 1 1 7 END END END
-ASSEMBLY NEW 20
-INCLUDE 10
-CHECK-INCLUDE
-PERFORM-INCLUDE
-10
-TRANSLATE 20.0 0.0 0.0
-CHECK-INCLUDE
-PERFORM-INCLUDE
-END
-TAG GROUP 1 1 1 7 3 END
-BOUNDARY FIXED FIXED FIXED FIXED FIXED FIXED GLOBAL TAGGED
-TRANSFORMATION 2 1.0 0.0 0.0 0.0 0.0 1.0
-END
-LOAD NODE 3 FORCE SELECT SINGLE 2 1 9 END END GLOBAL 0.0 -50.0 0.0 0.0 0.0 0.0 END
-END END
-EXIT
-JOB
-e2e_run base /STATUS=NEW /NAME=M /COMMAND-FILE=base "${line[@]}"
-[ "$E2E_STATUS" -eq 0 ] || { cat base.out >&2; fail "the base model: exit code $E2E_STATUS"; }
+# level has boundary codes, a transformation, loads, load combinations and
+# named sets.
+e2e_nested_model M
 mkdir base && mv M.MOD M.JNL base/
 
 # Tags taken off, a WRITE of the nested assembly, then a new assembly with a

@@ -445,3 +445,45 @@ TEST_F(ReplaceTest, AFileWrittenInPlaceTakesNoOtherNameButItsOwnBackupTwin)
         }
     }
 }
+
+// A file made in place of another, or beside a file it keeps whole, is no
+// more open to others than that file: a private model's replacement and
+// journal stay private whatever the umask, and bits the umask would take
+// from a group-writable file are kept. Where there is no such file the
+// umask rules.
+TEST_F(ReplaceTest, ANewFileTakesThePermissionsOfTheFileItReplacesOrKeepsWhole)
+{
+    const mode_t umask_before = ::umask(022);
+    const auto modes = [](const std::string& file) { return fs::status(file).permissions() & fs::perms::mask; };
+    using fs::perms;
+    struct Case {
+        const char* name;
+        Disposition disposition;
+        perms before;
+    };
+    for (const Case& c : {Case{"private", Disposition::New, perms(0600)}, Case{"shared", Disposition::New, perms(0664)},
+                          Case{"replaced", Disposition::Replace, perms(0640)}}) {
+        SCOPED_TRACE(c.name);
+        const std::string file = path(std::string(c.name) + ".LIS");
+        spit(file, "old\n");
+        fs::permissions(file, c.before);
+        ASSERT_EQ(write_file(10, request(file, c.disposition), {"new"}), 0);
+        EXPECT_EQ(slurp(file), "new\n");
+        EXPECT_EQ(modes(file), c.before);
+        EXPECT_EQ(modes(file + ".bak"), c.before);
+    }
+
+    const std::string model = path("M.MOD");
+    spit(model, "model\n");
+    fs::permissions(model, perms(0600));
+    int handle = -1;
+    ASSERT_EQ(platform::file_create_like(path("M.MOD.journal"), model, handle), 0);
+    EXPECT_EQ(platform::file_close(handle), 0);
+    EXPECT_EQ(modes(path("M.MOD.journal")), perms(0600));
+    ASSERT_EQ(platform::file_create_like(path("N.MOD.journal"), path("N.MOD"), handle), 0);
+    EXPECT_EQ(platform::file_close(handle), 0);
+    EXPECT_EQ(modes(path("N.MOD.journal")), perms(0644));
+    ASSERT_EQ(write_file(10, request(path("first.LIS"), Disposition::New), {"new"}), 0);
+    EXPECT_EQ(modes(path("first.LIS")), perms(0644));
+    ::umask(umask_before);
+}
