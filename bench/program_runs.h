@@ -30,21 +30,22 @@ namespace program_runs {
 inline constexpr int kPlate = 10;  // elements along a side of the plate
 inline constexpr int kFileUnit = 41;
 
-// The plate's interface file T3.FEM in dir: (kPlate + 1)^2 nodes 1 apart,
-// its boundary nodes super in every direction, its four-node shells, and
-// with a load a node load in load case 1 at its middle.
-inline void write_plate(const std::filesystem::path& dir, bool load)
+// A plate's interface file at path, of superelement type `type`:
+// (elements + 1)^2 nodes 1 apart, its boundary nodes super in every
+// direction, its elements^2 four-node shells, and with a load a node load
+// in load case 1 at its middle.
+inline void write_plate(const std::filesystem::path& path, int type, int elements, bool load)
 {
-    platform::OpenRequest request{(dir / "T3.FEM").string(), platform::Disposition::Unknown};
+    platform::OpenRequest request{path.string(), platform::Disposition::Unknown};
     platform::open_unit(kFileUnit, request);
     int lines = 0;
     int status = 0;
     const auto put = [&](std::string_view id, std::vector<float> values) {
         interfacefile::WRTREC(kFileUnit, 1, id, values, static_cast<int>(values.size()), {}, lines, status);
     };
-    constexpr int side = kPlate + 1;
-    const auto number = [](int i, int j) { return static_cast<float>(j * side + i + 1); };
-    put("IDENT", {1, 3, 3, 0});
+    const int side = elements + 1;
+    const auto number = [side](int i, int j) { return static_cast<float>(j * side + i + 1); };
+    put("IDENT", {1, static_cast<float>(type), 3, 0});
     for (int k = 1; k <= side * side; ++k)
         put("GNODE", {static_cast<float>(k), static_cast<float>(k), 6, 123456});
     for (int j = 0; j < side; ++j)
@@ -52,20 +53,23 @@ inline void write_plate(const std::filesystem::path& dir, bool load)
             put("GCOORD", {number(i, j), static_cast<float>(i), static_cast<float>(j), 0});
     for (int j = 0; j < side; ++j)
         for (int i = 0; i < side; ++i) {
-            const float code = i == 0 || j == 0 || i == kPlate || j == kPlate ? 4.0F : 0.0F;
+            const float code = i == 0 || j == 0 || i == elements || j == elements ? 4.0F : 0.0F;
             put("BNBCD", {number(i, j), 6, code, code, code, code, code, code});
         }
     int element = 0;
-    for (int j = 0; j < kPlate; ++j)
-        for (int i = 0; i < kPlate; ++i) {
+    for (int j = 0; j < elements; ++j)
+        for (int i = 0; i < elements; ++i) {
             const auto e = static_cast<float>(++element);
             put("GELMNT1", {e, e, 24, 0, number(i, j), number(i + 1, j), number(i + 1, j + 1), number(i, j + 1)});
         }
     if (load)
-        put("BNLOAD", {1, 0, 0, 0, number(kPlate / 2, kPlate / 2), 6, 0, 0, -100.0F, 0, 0, 0});
+        put("BNLOAD", {1, 0, 0, 0, number(elements / 2, elements / 2), 6, 0, 0, -100.0F, 0, 0, 0});
     put("IEND", {0, 0, 0, 0});
     platform::close_unit(kFileUnit);
 }
+
+// The kPlate x kPlate plate of type 3 as T3.FEM in dir.
+inline void write_plate(const std::filesystem::path& dir, bool load) { write_plate(dir / "T3.FEM", 3, kPlate, load); }
 
 // The program the benchmark runs: the build named by the environment
 // variable when it is set, else the one built beside the benchmark.
@@ -75,13 +79,21 @@ inline std::string program(const char* variable, const char* built)
     return other != nullptr && *other != '\0' ? other : built;
 }
 
+// What one run of the program took: its CPU seconds (user and system), -1
+// when it failed, and its maximum resident set in kilobytes, as
+// /usr/bin/time -v reports it.
+struct Usage {
+    double seconds = -1;
+    long peak_kb = 0;
+};
+
 // One run of the program in dir on the command file job.JNL and the model
 // M, its output in job.out, under a tool when one is named (its program
 // and arguments), with settings ("NAME=value") put in its environment in
-// place of any of the same name: the CPU seconds (user and system) it
-// took, or -1 when it failed.
-inline double run_program(const std::string& path, const std::filesystem::path& dir, const std::string& status,
-                          const std::vector<std::string>& tool = {}, const std::vector<std::string>& settings = {})
+// place of any of the same name.
+inline Usage run_program_usage(const std::string& path, const std::filesystem::path& dir, const std::string& status,
+                               const std::vector<std::string>& tool = {},
+                               const std::vector<std::string>& settings = {})
 {
     std::vector<std::string> words = tool;
     words.insert(words.end(), {path, "/STATUS=" + status, "/NAME=M", "/COMMAND-FILE=job", "/INTERFACE=LINE",
@@ -114,13 +126,20 @@ inline double run_program(const std::string& path, const std::filesystem::path& 
     const int spawned = posix_spawn(&pid, words.front().c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0)
-        return -1;
+        return {};
     int exit_status = 0;
     rusage usage{};
     if (::wait4(pid, &exit_status, 0, &usage) != pid || !WIFEXITED(exit_status) || WEXITSTATUS(exit_status) != 0)
-        return -1;
+        return {};
     const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + 1e-6 * t.tv_usec; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    return {seconds(usage.ru_utime) + seconds(usage.ru_stime), usage.ru_maxrss};
+}
+
+// The same run's CPU seconds, or -1 when it failed.
+inline double run_program(const std::string& path, const std::filesystem::path& dir, const std::string& status,
+                          const std::vector<std::string>& tool = {}, const std::vector<std::string>& settings = {})
+{
+    return run_program_usage(path, dir, status, tool, settings).seconds;
 }
 
 // The model M in dir, made at its first use from the plate and the
