@@ -283,6 +283,17 @@ class PlotNodesTest : public DisplayTest {
 protected:
     static constexpr int kInput = 31;
 
+    // The clock stands still: the title block's time is drawn in strokes,
+    // and two plots a second apart would count different digits.
+    void SetUp() override
+    {
+        DisplayTest::SetUp();
+        std::tm clock{};
+        clock.tm_mday = 2;
+        clock.tm_year = 126;
+        jurvak::set_time_for_tests(clock);
+    }
+
     // Runs one command of the words PLOT and ZOOM with the given answers
     // from a command file, as a command file in a batch run gives them.
     void command(const std::string& line, int& displayed)
@@ -384,13 +395,9 @@ protected:
         plot_from(72);
     }
 
-    // The clock stands still, the plates model on the given screen device.
+    // The plates model on the given screen device, the clock standing still.
     void plot_from(int screen)
     {
-        std::tm clock{};
-        clock.tm_mday = 2;
-        clock.tm_year = 126;
-        jurvak::set_time_for_tests(clock);
         plates();
         start(screen);
         // The capture hardcopy device stands in for the plotter; its file is open.
