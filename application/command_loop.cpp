@@ -622,6 +622,10 @@ void run_commands(std::string_view& running)
         words[k] = kCommands[k].word;
 
     for (;;) {
+        // Between two commands none is under way: memory that runs out while
+        // the last one is marked done, or the next line is read, takes no
+        // command back, and the stop must not say it does.
+        running = {};
         int command = 0;
         vestul::at_next_command_start(detail::mark_command_start);
         vestul::NXTCOM(command, "#", words, static_cast<int>(words.size()));

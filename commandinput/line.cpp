@@ -503,6 +503,10 @@ int vestul::detail::read_unit_line(int unit, std::string& text, int wake_fd)
     detail::picture_line(unit, text, status);
     if (status == -1)
         return platform::kIoEndOfFile;
+    // A stop signal cuts the window's wait short, and the line is then not
+    // read from the unit behind the window either: the wait was woken.
+    if (status == 0 && wake_fd >= 0 && stop_requested())
+        return platform::kIoInterrupted;
     if (status == 0) {
         // A file's first line may begin with a byte-order mark, which is
         // passed over: the line has room for it.

@@ -46,6 +46,8 @@ int vestul::detail::abort_wake_fd() { return platform::abort_wake_fd(); }
 
 std::string_view vestul::detail::stop_signal_name() { return platform::signal_name(platform::stop_signal()); }
 
+bool vestul::detail::stop_requested() { return platform::stop_requested(); }
+
 int vestul::detail::argument_text(std::string_view name, std::string& value, std::size_t width)
 {
     value.assign(width, ' ');

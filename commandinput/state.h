@@ -140,6 +140,7 @@ int abort_wake_fd();  // readable when an abort request comes; -1 when the shell
 // while none came. Such a request is taken by the next abort test without
 // a question and ends the command input in every mode.
 std::string_view stop_signal_name();
+bool stop_requested();  // such a request came and no abort test has taken it yet
 int argument_text(std::string_view name, std::string& value, std::size_t width);  // ARGTXT's status
 int run_command_line(std::string_view command);
 void write_log_comment(std::string_view text);    // a comment line from the input, to the log at once

@@ -137,6 +137,8 @@ bool platform::take_stop_request()
     return true;
 }
 
+bool platform::stop_requested() { return stop_number != 0 && stop_taken == 0; }
+
 std::string_view platform::signal_name(int signal)
 {
     switch (signal) {

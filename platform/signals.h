@@ -33,6 +33,7 @@ bool take_interrupt();  // true once per Ctrl+C since the last take
 void catch_stop_signals();  // from now on; once at program start
 int stop_signal();          // the first stop signal caught, 0 when none came
 bool take_stop_request();   // true once, after the first stop signal
+bool stop_requested();      // a stop signal came and is not yet taken
 std::string_view signal_name(int signal);  // "SIGTERM", "SIGHUP", "SIGINT"; empty for others
 
 // --- What both share ------------------------------------------------------------

@@ -176,7 +176,7 @@ plate 300 300 1 > large.ifb
 printf 'READ 1\nEND\nASSEMBLY NEW 10\nINCLUDE 1\nNOPRINT-CHECK-INCLUDE\nPERFORM-INCLUDE\nEND\n' > large.JNL
 e2e_run large /STATUS=NEW /NAME=B /COMMAND-FILE=large "${line[@]}"
 [ "$E2E_STATUS" -eq 0 ] || { cat large.out >&2; fail "the large assembly was not made: $E2E_STATUS"; }
-rm T1.FEM
+mv T1.FEM plate.FEM  # kept aside for the replay of the log after INCLUDE
 "$E2E_BUILD/tools/modelcheck/qubrix-modelcheck" --dump B.MOD > big-before.dump
 
 held write B 'WRITE 10\n' "WRITING: SUPER ELEMENT TYPE" "WRITTEN" TERM
@@ -196,6 +196,26 @@ grep -q "PLOT NOT COMPLETED" second_plot/run.out || fail "the second PLOT did no
 grep -q "THE PLOT FILE KEEPS THE PLOTS BEFORE; ITS LAST PAGE IS NOT COMPLETE" second_plot/run.out \
     || fail "the run does not say the plot file keeps the finished plot"
 grep -q "^%%Pages: 2" second_plot/B.PS || fail "the plot file does not hold the finished page and the cut one"
+# INCLUDE of the plate into its assembly again, three times in one command:
+# signalled in the first check, and after the first inclusion is made (the
+# signal lands in the second), the command is taken back whole, the finished
+# inclusion with it. The next opening makes its lines comments, and the log
+# read back into a fresh model gives the same model.
+include_job='INCLUDE 1\nNOPRINT-CHECK-INCLUDE\nPERFORM-INCLUDE\n1\nNOPRINT-CHECK-INCLUDE\nPERFORM-INCLUDE\n1\nNOPRINT-CHECK-INCLUDE\nPERFORM-INCLUDE\nEND\n'
+held include_check B "$include_job" "INCLUDE? NOPRINT-CHECK-INCLUDE" "CHECK INCLUDE SUMMARY"
+grep -q "CHECK-INCLUD/NOPRINT-CHECK-INCLUDE ABORTED" include_check/run.out || fail "INCLUDE did not stop in its check"
+held include B "$include_job" "SUPER ELEMENT INCLUDED" "/END/ END" TERM
+(
+    cd include
+    : > nothing.JNL
+    e2e_run reopen /STATUS=OLD /NAME=B /COMMAND-FILE=nothing "${line[@]}"
+    [ "$E2E_STATUS" -eq 0 ] || { cat reopen.out >&2; fail "include: the model did not open again"; }
+    grep -q "LINES OF THE LOG PAST THE LAST WHOLE COMMAND ARE MADE COMMENTS" reopen.out ||
+        fail "include: the stopped INCLUDE's lines were not made comments"
+    [ "$(grep -c "^ INCLUDE" B.JNL)" -eq 1 ] || fail "include: the stopped INCLUDE stays a command of the log"
+    mv ../plate.FEM T1.FEM
+    e2e_replay B COPY /STATUS=NEW
+) || exit 1
 # OPTIONS orders the graph of the lower superelement's shells in a work
 # pool large enough for it.
 printf 'MSIZE-QUBRIX-WORK 40000000\n' > tarno.cfg

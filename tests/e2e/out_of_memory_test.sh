@@ -71,4 +71,69 @@ for limit in 100000 170000; do
 done
 [ "$stopped" -gt 0 ] || fail "no limit made a command run out of memory"
 [ "$done" -gt 0 ] || fail "no limit let a command finish"
+
+# READ of the plate, then one more command, into a model that holds one
+# command, under limits from where the program barely starts upwards, a
+# few megabytes apart, until the READ is done. Each run is done (exit code
+# 0), stopped with its message naming the command it takes back (exit code
+# 1), or stopped before a command began or after the last one ended, taking
+# none back; the loader may also refuse to start the program at all. Then
+# the model opens again, its log holds the job's commands before the one
+# taken back, and the log read back into a fresh model gives the same model:
+# no half-read superelement is kept.
+printf 'ASSEMBLY NEW 5\n' > first.JNL
+e2e_run first /STATUS=NEW /NAME=R /COMMAND-FILE=first "${line[@]}"
+[ "$E2E_STATUS" -eq 0 ] || { cat first.out >&2; fail "the model for READ was not made: $E2E_STATUS"; }
+printf 'READ 1\nEND\nASSEMBLY NEW 7\n' > late.JNL
+
+# read_limited <kilobytes>: sets $outcome to what the run under the limit
+# came to.
+read_limited() {
+    local name=read-$1 status=0 kept
+    mkdir "$name" && cp R.MOD R.JNL T1.FEM late.JNL "$name/"
+    (
+        cd "$name"
+        (ulimit -v "$1" && exec "$QUBRIX" /STATUS=OLD /NAME=R /COMMAND-FILE=late "${line[@]}") \
+            < /dev/null > run.out 2> run.err || status=$?
+        grep -q "terminate called\|bad_alloc" run.out run.err && fail "$name: the run aborted"
+        case $status in
+        0) echo done > outcome; kept=5 ;;
+        1) grep -q "OUT OF MEMORY IN COMMAND" run.out && ! grep -q "FILES SAVED BY" run.out &&
+               { cat run.out >&2; fail "$name: the windup did not save"; }
+           if grep -q "OUT OF MEMORY IN COMMAND: READ" run.out; then
+               echo "stopped in READ" > outcome; kept=1
+           elif grep -q "OUT OF MEMORY IN COMMAND: ASSEMBLY" run.out; then
+               echo "stopped in ASSEMBLY" > outcome; kept=3
+           elif grep -q "MEMORY RAN OUT: THE RUN IS STOPPED" run.out; then
+               echo "stopped between commands" > outcome; kept=
+           else
+               cat run.out >&2; fail "$name: exit code 1 without the memory stop"
+           fi ;;
+        127) grep -q "error while loading shared libraries" run.err || { cat run.err >&2; fail "$name: exit code 127"; }
+             echo "not started" > outcome; kept=1 ;;
+        *) cat run.out run.err >&2; fail "$name: exit code $status" ;;
+        esac
+        : > nothing.JNL
+        e2e_run reopen /STATUS=OLD /NAME=R /COMMAND-FILE=nothing "${line[@]}"
+        [ "$E2E_STATUS" -eq 0 ] || { cat reopen.out >&2; fail "$name: the model did not open again"; }
+        grep -v "^%%" R.JNL > commands
+        if [ -n "$kept" ]; then
+            head -n "$kept" <(printf 'ASSEMBLY NEW 5\nREAD\n1\nEND\nASSEMBLY NEW 7\n') | sed 's/^/ /' | diff - commands > /dev/null ||
+                { cat run.out commands >&2; fail "$name ($(cat outcome)): the log does not hold the commands before"; }
+        fi
+        e2e_replay R COPY /STATUS=NEW
+    ) || exit 1
+    outcome=$(cat "$name/outcome")
+}
+
+read_stops=0 limit=80000
+while :; do
+    read_limited "$limit"
+    echo "READ under $limit KB: $outcome"
+    [ "$outcome" = "stopped in READ" ] && read_stops=$((read_stops + 1))
+    [ "$outcome" = done ] && break
+    limit=$((limit + 3000))
+    [ "$limit" -le 400000 ] || fail "READ was not done under 400 MB"
+done
+[ "$read_stops" -gt 0 ] || fail "no limit made READ run out of memory"
 echo "out of memory: ok"

@@ -5,7 +5,8 @@
 # run says so on standard error and ends with 128 plus the signal's number.
 # The model opens again whole, and its log read back into a fresh model
 # gives the same model. At a terminal SIGTERM ends the run without a
-# question, and a closed terminal (SIGHUP) ends it the same way.
+# question, and a closed terminal (SIGHUP) ends it the same way; so do both
+# in the windowed mode waiting for window input.
 source "$(dirname "$0")/lib.sh"
 session="$(cd "$(dirname "$0")" && pwd)/terminal_session.py"
 e2e_begin "$1"
@@ -87,5 +88,50 @@ e2e_run reopen /STATUS=OLD /NAME=T /COMMAND-FILE=nothing "${line[@]}"
 [ "$E2E_STATUS" -eq 0 ] || fail "the model did not open again after the terminal closed"
 for typed in "ASSEMBLY NEW 10" "ASSEMBLY NEW 11"; do
     grep -q "^ $typed\$" T.JNL || { cat T.JNL >&2; fail "the command log lost \"$typed\""; }
+done
+
+# The windowed mode (on Qt's offscreen platform) waiting for window input
+# after its command file: SIGTERM and SIGHUP wake the wait and end the run
+# at once, as in line mode, with no question; the commands run are kept.
+for case in TERM:143 HUP:129; do
+    signal=${case%%:*} code=${case##*:}
+    mkdir "window-$signal"
+    (
+        cd "window-$signal"
+        printf 'ASSEMBLY NEW 10\n' > job.JNL
+        status=0
+        env QT_QPA_PLATFORM=offscreen "$QUBRIX" /STATUS=NEW /NAME=W /COMMAND-FILE=job /HEADER=NONE \
+            < /dev/null > run.out 2> run.err &
+        run=$!
+        # The command is logged when the next line is asked for: the run
+        # then waits in its window, for good without the signal.
+        waited=0
+        until grep -q "^ ASSEMBLY NEW 10" W.JNL 2> /dev/null; do
+            kill -0 "$run" 2> /dev/null || { cat run.err >&2; fail "window SIG$signal: the run ended by itself"; }
+            sleep 0.1
+            waited=$((waited + 1))
+            [ "$waited" -lt 600 ] || { kill -KILL "$run"; fail "window SIG$signal: the command file did not run"; }
+        done
+        sleep 1
+        kill -0 "$run" 2> /dev/null || fail "window SIG$signal: the run did not wait for input"
+        kill -"$signal" "$run"
+        waited=0
+        while kill -0 "$run" 2> /dev/null; do
+            sleep 0.1
+            waited=$((waited + 1))
+            [ "$waited" -lt 200 ] || { kill -KILL "$run"; fail "window SIG$signal: the waiting window did not end"; }
+        done
+        wait "$run" || status=$?
+        [ "$status" -eq "$code" ] || { cat run.err >&2; fail "window SIG$signal: exit code $status, expected $code"; }
+        for said in "TERMINATED BY SIG$signal" "COMMAND INPUT WAS GIVEN UP BEFORE ITS END: EXIT CODE $code"; do
+            grep -qF "$said" QUBRIX.MLG || { cat QUBRIX.MLG >&2; fail "window SIG$signal: the run log does not say \"$said\""; }
+        done
+        grep -qF "THE RUN WAS ENDED BY SIG$signal" run.err || { cat run.err >&2; fail "window SIG$signal: nothing on standard error"; }
+        : > nothing.JNL
+        e2e_run reopen /STATUS=OLD /NAME=W /COMMAND-FILE=nothing "${line[@]}"
+        [ "$E2E_STATUS" -eq 0 ] || { cat reopen.out >&2; fail "window SIG$signal: the model did not open again"; }
+        grep -q "ABNORMALLY CLOSED\|MADE COMMENTS" reopen.out && fail "window SIG$signal: the model was not closed in order"
+        e2e_replay W COPY /STATUS=NEW
+    ) || exit 1
 done
 echo "stop signals: ok"

@@ -7,6 +7,7 @@
 #include "graphics/drivers/window/state.h"
 
 #include "platform/shell.h"
+#include "platform/signals.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -30,10 +31,20 @@ void QtEvents::pump()
 
 bool QtEvents::wait()
 {
-    if (QCoreApplication::instance() == nullptr)
+    if (QCoreApplication::instance() == nullptr || platform::stop_requested())
         return false;
+    // The pipe stays readable until the stop is taken: the notifier wakes
+    // the loop once and is then switched off, so that it does not fire
+    // again and again while the caller ends its wait.
+    if (!wake_ && platform::signal_wake_fd() >= 0) {
+        wake_ = new QSocketNotifier(platform::signal_wake_fd(), QSocketNotifier::Read, QCoreApplication::instance());
+        QSocketNotifier* notifier = wake_;
+        QObject::connect(notifier, &QSocketNotifier::activated, notifier, [notifier] { notifier->setEnabled(false); });
+    }
+    if (wake_)
+        wake_->setEnabled(true);
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    return true;
+    return !platform::stop_requested();
 }
 
 std::string QtEvents::clipboard_text()

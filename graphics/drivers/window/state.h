@@ -10,6 +10,7 @@
 #include <QPoint>
 #include <QPointer>
 #include <QSize>
+#include <QSocketNotifier>
 #include <QWidget>
 
 #include <array>
@@ -104,12 +105,18 @@ struct QueuedEvent {
     int modifiers = 0;
 };
 
-// Qt's event loop as the event source.
+// Qt's event loop as the event source. A stop signal (SIGTERM, SIGHUP)
+// wakes a wait through the signals' wake-up pipe, watched by a notifier in
+// the event loop, and the wait then says that nothing more will come: the
+// run is ending.
 class QtEvents final : public EventSource {
 public:
     void pump() override;
     bool wait() override;
     std::string clipboard_text() override;
+
+private:
+    QPointer<QSocketNotifier> wake_;  // a child of the application, gone with it
 };
 
 struct RubberBand {

@@ -5,7 +5,15 @@
 #include "tests/graphics/drivers/window/fixture.h"
 #include "tests/graphics/drivers/window/scripted.h"
 
+#include "platform/signals.h"
+
+#include <QMetaObject>
+
 #include <array>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <thread>
 
 namespace {
 
@@ -390,6 +398,37 @@ TEST_F(EventsTest, TheBackingKeepsItsPictureAcrossResizes)
     EXPECT_EQ(status, 0);
     EXPECT_EQ(kirowin::window_image(1)->pixelColor(200, 10), kWhite);
     EXPECT_EQ(kirowin::window_image(1)->pixelColor(200, 0), kWhite);
+}
+
+// Qt's own event loop, waiting with nothing to come, is woken by a stop
+// signal from another thread: the wait ends with no event, and one that
+// begins while the stop is still untaken ends at once. Should the signal
+// not wake it, a key typed into the window after a while ends the wait, and
+// the test fails instead of waiting for good.
+TEST_F(EventsTest, AStopSignalEndsTheWaitOfTheEventLoop)
+{
+    kirowin::set_event_source(nullptr);
+    platform::catch_stop_signals();
+    platform::reset_signals_for_tests();
+    std::atomic<bool> ended{false};
+    std::thread signaller([&ended] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        platform::raise_for_tests(SIGTERM);
+        for (int tenth = 0; tenth < 100 && !ended; ++tenth)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (!ended)
+            QMetaObject::invokeMethod(
+                &wintest::application(), [] { kirowin::deliver(key(1, Qt::Key_Z, "z")); }, Qt::QueuedConnection);
+    });
+    const Outcome woken = wait();
+    ended = true;
+    signaller.join();
+    EXPECT_EQ(woken.event[1], 0) << "the wait went on past the signal";
+    EXPECT_EQ(woken.window, 0);
+    EXPECT_TRUE(platform::stop_requested());
+    EXPECT_EQ(wait().event[1], 0);
+    EXPECT_TRUE(platform::take_stop_request());
+    platform::reset_signals_for_tests();
 }
 
 TEST_F(EventsTest, SpecialToolsRefuseWhatTheyDoNotServe)
