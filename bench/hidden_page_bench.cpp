@@ -165,6 +165,9 @@ BENCHMARK(BM_HiddenPage)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);
 
+// What a line of the summary says of its goals.
+const char* verdict(bool met) { return met ? " (goals met)" : " (goals not met)"; }
+
 void summary(const bench_timing::TimingReporter&)
 {
     std::printf("\nDISPLAY and PLOT beyond opening the model, growth over 4x the faces (goal: at most 4.5):\n");
@@ -174,23 +177,28 @@ void summary(const bench_timing::TimingReporter&)
             continue;
         const Page& b = before->second;
         const double n0 = 100.0 * before->first, n1 = 100.0 * m;
-        std::printf("  %7.0f to %7.0f faces: time hidden x %.2f, filled x %.2f (n log n x %.2f), plain x %.2f\n", n0,
-                    n1, p.hidden / b.hidden, p.filled / b.filled, n1 * std::log(n1) / (n0 * std::log(n0)),
-                    p.plain / b.plain);
+        std::printf("  %7.0f to %7.0f faces: time hidden x %.2f, filled x %.2f (n log n x %.2f), plain x %.2f%s\n",
+                    n0, n1, p.hidden / b.hidden, p.filled / b.filled, n1 * std::log(n1) / (n0 * std::log(n0)),
+                    p.plain / b.plain, verdict(p.hidden / b.hidden <= 4.5 && p.filled / b.filled <= 4.5));
         if (p.hidden_instructions > 0 && b.hidden_instructions > 0)
-            std::printf("  %7.0f to %7.0f faces: instructions hidden x %.2f, filled x %.2f, plain x %.2f\n", n0, n1,
-                        p.hidden_instructions / b.hidden_instructions, p.filled_instructions / b.filled_instructions,
-                        p.plain_instructions / b.plain_instructions);
+            std::printf("  %7.0f to %7.0f faces: instructions hidden x %.2f, filled x %.2f, plain x %.2f%s\n", n0,
+                        n1, p.hidden_instructions / b.hidden_instructions,
+                        p.filled_instructions / b.filled_instructions, p.plain_instructions / b.plain_instructions,
+                        verdict(p.hidden_instructions / b.hidden_instructions <= 4.5 &&
+                                p.filled_instructions / b.filled_instructions <= 4.5));
     }
     std::printf("Hidden-line page (goal: at most 5) and filled page (goal: at most 8) over the page without hidden "
                 "lines, beyond opening the model:\n");
     for (const auto& [m, p] : measured) {
-        std::printf("  %7d faces: time hidden %.2f s, filled %.2f s, plain %.2f s: x %.2f and x %.2f\n", 100 * m,
-                    p.hidden, p.filled, p.plain, p.hidden / p.plain, p.filled / p.plain);
+        std::printf("  %7d faces: time hidden %.2f s, filled %.2f s, plain %.2f s: x %.2f and x %.2f%s\n", 100 * m,
+                    p.hidden, p.filled, p.plain, p.hidden / p.plain, p.filled / p.plain,
+                    verdict(p.hidden / p.plain <= 5 && p.filled / p.plain <= 8));
         if (p.hidden_instructions > 0)
-            std::printf("  %7d faces: instructions hidden %.3g, filled %.3g, plain %.3g: x %.2f and x %.2f\n", 100 * m,
-                        p.hidden_instructions, p.filled_instructions, p.plain_instructions,
-                        p.hidden_instructions / p.plain_instructions, p.filled_instructions / p.plain_instructions);
+            std::printf("  %7d faces: instructions hidden %.3g, filled %.3g, plain %.3g: x %.2f and x %.2f%s\n",
+                        100 * m, p.hidden_instructions, p.filled_instructions, p.plain_instructions,
+                        p.hidden_instructions / p.plain_instructions, p.filled_instructions / p.plain_instructions,
+                        verdict(p.hidden_instructions / p.plain_instructions <= 5 &&
+                                p.filled_instructions / p.plain_instructions <= 8));
     }
 }
 

@@ -16,48 +16,89 @@ namespace {
 // where the scan finds it, so equal keys end in an order that follows from
 // these steps alone. The larger part waits on the stack, the smaller goes
 // first, so the stack stays below 2 log2 n ranges.
-template <typename Before>
-void index_sort(std::span<int> index, int n, Before before)
+//
+// Many equal keys (a mesh gives many equal extents) would make these steps
+// take a range apart one element at a time, each step scanning the whole
+// range. So each range carries the bounds its keys are known to lie
+// within, the pivots that made it: a pivot equal to the upper bound passes
+// every key, and its step only moves the pivot to the range's end; a pivot
+// equal to the lower bound is passed by no key from the right, and that
+// scan is not made. The steps and their swaps stay those described above.
+// The keys are sorted beside their indexes, so the scans read memory in
+// order.
+template <typename Key, typename Before>
+void index_sort(std::span<const Key> keys, std::span<int> index, int n, Before before)
 {
     n = std::min(n, static_cast<int>(index.size()));
     if (n < 2)
         return;
-    std::vector<std::pair<int, int>> stack;
-    int lo = 0, hi = n - 1;
+    struct Item {
+        Key key;
+        int index;
+    };
+    std::vector<Item> items(static_cast<std::size_t>(n));
+    bool ordered = true;  // the keys have an order: no NaN among them
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        items[k] = {keys[static_cast<std::size_t>(index[k])], index[k]};
+        ordered = ordered && items[k].key == items[k].key;
+    }
+    const auto at = [&](int k) -> Item& { return items[static_cast<std::size_t>(k)]; };
+    const auto equivalent = [&](const Key& l, const Key& r) { return ordered && !before(l, r) && !before(r, l); };
+    struct Range {
+        int lo, hi;
+        Key low, high;  // bounds of the keys in the range, where known
+        bool has_low, has_high;
+    };
+    std::vector<Range> stack;
+    Range r{0, n - 1, Key{}, Key{}, false, false};
     for (;;) {
-        while (hi - lo > 1) {
-            const int mid = (lo + hi + 2) / 2 - 1;  // (lo + hi) / 2 counted from 1
-            std::swap(index[static_cast<std::size_t>(lo)], index[static_cast<std::size_t>(mid)]);
-            const int pivot = index[static_cast<std::size_t>(lo)];
+        while (r.hi - r.lo > 1) {
+            const int lo = r.lo, hi = r.hi;
+            std::swap(at(lo), at((lo + hi + 2) / 2 - 1));  // (lo + hi) / 2 counted from 1
+            const Key pivot = at(lo).key;
+            if (r.has_high && equivalent(pivot, r.high)) {
+                // Every key passes: the pivot goes last and the rest is
+                // the next range.
+                std::swap(at(lo), at(hi));
+                r.hi = hi - 1;
+                continue;
+            }
+            const bool at_low = r.has_low && equivalent(pivot, r.low);
             int i = lo + 1, j = hi;
             for (;;) {
-                while (i <= j && !before(pivot, index[static_cast<std::size_t>(i)]))
+                while (i <= j && !before(pivot, at(i).key))
                     ++i;
-                while (j >= i && !before(index[static_cast<std::size_t>(j)], pivot))
+                if (at_low)
+                    j = i - 1;  // no key lies before the pivot: the scan from the right passes them all
+                while (j >= i && !before(at(j).key, pivot))
                     --j;
                 if (i >= j)
                     break;
-                std::swap(index[static_cast<std::size_t>(i)], index[static_cast<std::size_t>(j)]);
+                std::swap(at(i), at(j));
                 ++i;
                 --j;
             }
             const int m = i - 1;
-            std::swap(index[static_cast<std::size_t>(lo)], index[static_cast<std::size_t>(m)]);
+            std::swap(at(lo), at(m));
+            const Range left{lo, m - 1, r.low, pivot, r.has_low, true};
+            const Range right{m + 1, hi, pivot, r.high, true, r.has_high};
             if (2 * m - lo > hi) {
-                stack.emplace_back(lo, m - 1);
-                lo = m + 1;
+                stack.push_back(left);
+                r = right;
             } else {
-                stack.emplace_back(m + 1, hi);
-                hi = m - 1;
+                stack.push_back(right);
+                r = left;
             }
         }
-        if (hi - lo == 1 && before(index[static_cast<std::size_t>(hi)], index[static_cast<std::size_t>(lo)]))
-            std::swap(index[static_cast<std::size_t>(lo)], index[static_cast<std::size_t>(hi)]);
+        if (r.hi - r.lo == 1 && before(at(r.hi).key, at(r.lo).key))
+            std::swap(at(r.lo), at(r.hi));
         if (stack.empty())
-            return;
-        std::tie(lo, hi) = stack.back();
+            break;
+        r = stack.back();
         stack.pop_back();
     }
+    for (std::size_t k = 0; k < items.size(); ++k)
+        index[k] = items[k].index;
 }
 
 // Ranks of one axis: events 0..n-1 are the polygons' minima, n..2n-1 their
@@ -99,20 +140,17 @@ void build_extent(const std::vector<hlhs::Polygon>& polygons, int low, hlhs::Ext
 
 void hlhs::HIDSRA(std::span<const float> keys, std::span<int> index, int n)
 {
-    index_sort(index, n,
-               [&](int l, int r) { return keys[static_cast<std::size_t>(l)] < keys[static_cast<std::size_t>(r)]; });
+    index_sort(keys, index, n, [](float l, float r) { return l < r; });
 }
 
 void hlhs::HIDSRD(std::span<const float> keys, std::span<int> index, int n)
 {
-    index_sort(index, n,
-               [&](int l, int r) { return keys[static_cast<std::size_t>(l)] > keys[static_cast<std::size_t>(r)]; });
+    index_sort(keys, index, n, [](float l, float r) { return l > r; });
 }
 
 void hlhs::HIDSRI(std::span<const int> keys, std::span<int> index, int n)
 {
-    index_sort(index, n,
-               [&](int l, int r) { return keys[static_cast<std::size_t>(l)] < keys[static_cast<std::size_t>(r)]; });
+    index_sort(keys, index, n, [](int l, int r) { return l < r; });
 }
 
 void hlhs::build_orders()

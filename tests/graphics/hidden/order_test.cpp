@@ -4,6 +4,7 @@
 #include "tests/graphics/hidden/outline.h"
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 #include <random>
 
@@ -64,6 +65,80 @@ TEST_F(OrderTest, SortsOrderTheKeysAndLeaveTiesWhereTheirStepsPutThem)
     std::vector<int> part = {0, 1, 2};
     hlhs::HIDSRA(std::vector<float>{3, 2, 1}, part, 2);
     EXPECT_EQ(part, (std::vector<int>{1, 0, 2}));
+}
+
+// The sort's steps taken one by one on the indexes, as written out in the
+// sorts' description: what the sorts must leave, ties included.
+template <typename Key, typename Before>
+void stepwise_sort(const std::vector<Key>& keys, std::vector<int>& index, Before before)
+{
+    const auto less = [&](int l, int r) { return before(keys[std::size_t(l)], keys[std::size_t(r)]); };
+    const auto at = [&](int k) -> int& { return index[std::size_t(k)]; };
+    std::vector<std::pair<int, int>> stack;
+    int lo = 0, hi = static_cast<int>(index.size()) - 1;
+    for (;;) {
+        while (hi - lo > 1) {
+            std::swap(at(lo), at((lo + hi + 2) / 2 - 1));
+            const int pivot = at(lo);
+            int i = lo + 1, j = hi;
+            for (;;) {
+                while (i <= j && !less(pivot, at(i)))
+                    ++i;
+                while (j >= i && !less(at(j), pivot))
+                    --j;
+                if (i >= j)
+                    break;
+                std::swap(at(i++), at(j--));
+            }
+            const int m = i - 1;
+            std::swap(at(lo), at(m));
+            if (2 * m - lo > hi)
+                stack.emplace_back(lo, m - 1), lo = m + 1;
+            else
+                stack.emplace_back(m + 1, hi), hi = m - 1;
+        }
+        if (hi - lo == 1 && less(at(hi), at(lo)))
+            std::swap(at(lo), at(hi));
+        if (stack.empty())
+            return;
+        std::tie(lo, hi) = stack.back();
+        stack.pop_back();
+    }
+}
+
+TEST_F(OrderTest, SortsLeaveTiesWhereTheStepsOneByOneLeaveThem)
+{
+    // Keys with long runs of equal values, all equal, sorted either way
+    // and with NaN among them: the order of the indexes, ties included,
+    // is that of the steps taken one by one.
+    std::mt19937 random(126);
+    for (int round = 0; round < 300; ++round) {
+        const std::size_t n = std::size_t(round % 7 == 0 ? 1 + round * 7 : round % 40);
+        const int values = 1 + round % 5 * (round % 3 == 0 ? 1 : 9);
+        std::uniform_int_distribution<int> value(0, values - 1);
+        std::vector<float> reals(n);
+        std::vector<int> ints(n);
+        for (std::size_t k = 0; k < n; ++k) {
+            ints[k] = value(random);
+            reals[k] = round % 11 == 5 && ints[k] == 0 ? std::nanf("") : static_cast<float>(ints[k]);
+        }
+        if (round % 13 == 1)
+            std::sort(reals.begin(), reals.end(), [](float l, float r) { return l > r; });
+        SCOPED_TRACE(testing::Message() << "round " << round << ", " << n << " keys of " << values << " values");
+        std::vector<int> up = identity(n), down = up, by_int = up;
+        std::shuffle(up.begin(), up.end(), random);
+        down = by_int = up;
+        std::vector<int> expected_up = up, expected_down = up, expected_int = up;
+        stepwise_sort(reals, expected_up, [](float l, float r) { return l < r; });
+        stepwise_sort(reals, expected_down, [](float l, float r) { return l > r; });
+        stepwise_sort(ints, expected_int, [](int l, int r) { return l < r; });
+        hlhs::HIDSRA(reals, up, static_cast<int>(n));
+        hlhs::HIDSRD(reals, down, static_cast<int>(n));
+        hlhs::HIDSRI(ints, by_int, static_cast<int>(n));
+        EXPECT_EQ(up, expected_up);
+        EXPECT_EQ(down, expected_down);
+        EXPECT_EQ(by_int, expected_int);
+    }
 }
 
 TEST_F(OrderTest, DepthOrderPlacesTopsNearestFirstWithTheirReach)
