@@ -434,9 +434,19 @@ int hlhs::HIDXSC(const Polygon& a, const Polygon& b, std::span<const int> a_edge
     }
     if (!s.on_hider.empty() && s.on_hider.front())
         s.on_hider.back() = 1;  // the closing copy is the first vertex
-    std::stable_sort(table.begin(), table.end(), [](const Intersection& l, const Intersection& r) {
+    // Along a's outline, equal positions in the order found. A table is
+    // most often a few points, which an insertion sort puts in order
+    // without the buffer a stable sort takes.
+    const auto along_a = [](const Intersection& l, const Intersection& r) {
         return l.a_edge != r.a_edge ? l.a_edge < r.a_edge : l.t < r.t;
-    });
+    };
+    if (table.size() <= 32) {
+        for (std::size_t k = 1; k < table.size(); ++k)
+            for (std::size_t j = k; j > 0 && along_a(table[j], table[j - 1]); --j)
+                std::swap(table[j], table[j - 1]);
+    } else {
+        std::stable_sort(table.begin(), table.end(), along_a);
+    }
 
     // Every point is settled by where a's outline runs on either side of
     // it: the stretch of outline between two successive points lies inside
@@ -450,18 +460,23 @@ int hlhs::HIDXSC(const Polygon& a, const Polygon& b, std::span<const int> a_edge
     // alternate along a's outline.
     const std::size_t n = table.size();
     if (n >= 2) {
-        std::vector<int> side(n);    // of the stretch from point k to point k+1
-        std::vector<char> along(n);  // that stretch lies within the outline tolerance of b's outline
+        // Working lists kept in the state from call to call.
+        std::vector<int>& side = s.xsc_side;     // of the stretch from point k to point k+1
+        std::vector<char>& along = s.xsc_along;  // that stretch lies within the outline tolerance of b's outline
+        side.resize(n);
+        along.resize(n);
         for (std::size_t k = 0; k < n; ++k) {
             bool on = false;
             side[k] = side_between(a, b, table[k], table[(k + 1) % n], on);
             along[k] = on ? 1 : 0;
         }
-        std::vector<std::size_t> definite;
+        std::vector<std::size_t>& definite = s.xsc_definite;
+        definite.clear();
         for (std::size_t k = 0; k < n; ++k)
             if (side[k] != 0)
                 definite.push_back(k);
-        std::vector<std::pair<std::size_t, bool>> found;  // point, entering
+        std::vector<std::pair<std::size_t, bool>>& found = s.xsc_found;  // point, entering
+        found.clear();
         for (std::size_t m = 0; m < definite.size(); ++m) {
             const std::size_t before = definite[(m + definite.size() - 1) % definite.size()];
             const std::size_t after = definite[m];
@@ -474,7 +489,8 @@ int hlhs::HIDXSC(const Polygon& a, const Polygon& b, std::span<const int> a_edge
                                entering);
         }
         std::sort(found.begin(), found.end());
-        std::vector<Intersection> kept;
+        std::vector<Intersection>& kept = s.xsc_kept;
+        kept.clear();
         for (std::size_t m = 0; m < found.size(); ++m) {
             const auto [k, entering] = found[m];
             kept.push_back(table[k]);
@@ -489,7 +505,7 @@ int hlhs::HIDXSC(const Polygon& a, const Polygon& b, std::span<const int> a_edge
             }
             s.along.push_back(on ? 1 : 0);
         }
-        table = std::move(kept);
+        table.swap(kept);  // both keep their storage for the next call
     }
     if (table.size() < 2) {
         table.clear();

@@ -6,6 +6,8 @@
 #include "graphics/hidden/state.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -193,6 +195,7 @@ void hlhs::build_orders()
     s.settled_value.assign(1, 0);
     s.settled_next.assign(1, 0);
     s.settled_free = 0;
+    s.box_grid = {};
 }
 
 void hlhs::HIDLST(int q, int p)
@@ -214,47 +217,155 @@ void hlhs::HIDLST(int q, int p)
     head = cell;
 }
 
+namespace {
+
+// The finest column or row of a coordinate: rising with it, so two boxes
+// that overlap share a column and a row at every level.
+int grid_index(float v, float origin, float scale, int side)
+{
+    const float f = (v - origin) * scale;
+    if (!(f > 0))
+        return 0;
+    return f >= static_cast<float>(side - 1) ? side - 1 : static_cast<int>(f);
+}
+
+struct GridBox {
+    int c0, c1, r0, r1;  // finest columns and rows
+};
+
+GridBox grid_box(const hlhs::BoxGrid& g, const std::array<float, 6>& box)
+{
+    const int side = 1 << g.finest;
+    return {grid_index(box[0], g.x0, g.sx, side), grid_index(box[1], g.x0, g.sx, side),
+            grid_index(box[2], g.y0, g.sy, side), grid_index(box[3], g.y0, g.sy, side)};
+}
+
+// How many levels above the finest a box is listed: the first where it
+// reaches at most two columns and two rows.
+int levels_up(const GridBox& b)
+{
+    int k = 0;
+    while ((b.c1 >> k) - (b.c0 >> k) > 1 || (b.r1 >> k) - (b.r0 >> k) > 1)
+        ++k;
+    return k;
+}
+
+void build_grid(const std::vector<hlhs::Polygon>& polygons, hlhs::BoxGrid& g)
+{
+    const std::size_t n = polygons.size();
+    g = {};
+    g.built = true;
+    float x1 = std::numeric_limits<float>::lowest(), y1 = x1;
+    g.x0 = g.y0 = std::numeric_limits<float>::max();
+    for (const hlhs::Polygon& q : polygons) {
+        g.x0 = std::min(g.x0, q.box[0]);
+        x1 = std::max(x1, q.box[1]);
+        g.y0 = std::min(g.y0, q.box[2]);
+        y1 = std::max(y1, q.box[3]);
+    }
+    // About two polygons to a finest cell where they spread over the
+    // extent; 2^10 x 2^10 cells at most.
+    while (g.finest < 10 && (std::size_t{1} << (2 * g.finest)) < n / 2)
+        ++g.finest;
+    const float side = static_cast<float>(1 << g.finest);
+    g.sx = x1 > g.x0 ? side / (x1 - g.x0) : 0.0f;
+    g.sy = y1 > g.y0 ? side / (y1 - g.y0) : 0.0f;
+    std::size_t cells = 0;
+    for (int level = 0; level <= g.finest; ++level) {
+        g.level_base.push_back(cells);
+        cells += std::size_t{1} << (2 * level);
+    }
+    g.level_count.assign(static_cast<std::size_t>(g.finest) + 1, 0);
+    g.start.assign(cells + 1, 0);
+    // Twice over the polygons: count what each cell lists, then fill the
+    // lists, each in collection order.
+    std::vector<std::uint32_t> fill;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (std::size_t q = 0; q < n; ++q) {
+            const GridBox b = grid_box(g, polygons[q].box);
+            const int k = levels_up(b);
+            const int level = g.finest - k;
+            const std::size_t side_cells = std::size_t{1} << level;
+            if (pass == 0)
+                ++g.level_count[static_cast<std::size_t>(level)];
+            for (int c = b.c0 >> k; c <= b.c1 >> k; ++c)
+                for (int r = b.r0 >> k; r <= b.r1 >> k; ++r) {
+                    const std::size_t at = g.level_base[static_cast<std::size_t>(level)] +
+                                           static_cast<std::size_t>(c) * side_cells + static_cast<std::size_t>(r);
+                    if (pass == 0)
+                        ++g.start[at + 1];
+                    else
+                        g.listed[fill[at]++] = static_cast<int>(q);
+                }
+        }
+        if (pass == 0) {
+            for (std::size_t c = 1; c < g.start.size(); ++c)
+                g.start[c] += g.start[c - 1];
+            g.listed.resize(g.start.back());
+            fill.assign(g.start.begin(), g.start.end() - 1);
+        }
+    }
+    g.seen.assign(n, 0u);
+}
+
+}  // namespace
+
 std::vector<int> hlhs::HIDCND(int p)
 {
     State& s = state();
     const std::size_t pp = static_cast<std::size_t>(p);
     const ExtentOrder& xo = s.x_order;
     const ExtentOrder& yo = s.y_order;
+    const Polygon& a = s.polygons[pp];
+
+    // The candidates are the polygons whose boxes overlap p's in x and y by
+    // more than a touch and that reach p's depth (their top placed before
+    // p's bottom), leaving out p, the polygons found wholly hidden and
+    // those p was settled with. They are found through the grid of boxes,
+    // then put in the order of the shortest of three scans: down the depth
+    // order, or along the x or y extent order by maxima.
     const int in_depth = s.reach[pp];
     const int in_x = xo.mins_before_max[pp] - xo.maxes_before_min[pp];
     const int in_y = yo.mins_before_max[pp] - yo.maxes_before_min[pp];
+    const std::vector<int>& rank = in_depth <= in_x && in_depth <= in_y ? s.place
+                                   : in_x <= in_y                       ? xo.max_rank
+                                                                        : yo.max_rank;
 
-    auto overlaps_x = [&](std::size_t q) {
-        return xo.max_rank[q] > xo.maxes_before_min[pp] && xo.min_rank[q] <= xo.mins_before_max[pp];
-    };
-    auto overlaps_y = [&](std::size_t q) {
-        return yo.max_rank[q] > yo.maxes_before_min[pp] && yo.min_rank[q] <= yo.mins_before_max[pp];
-    };
-    auto overlaps_depth = [&](std::size_t q) { return s.place[q] <= s.reach[pp]; };
-
-    std::vector<int> found;
-    auto consider = [&](int q, bool depth, bool x, bool y) {
-        const std::size_t qq = static_cast<std::size_t>(q);
-        if (q == p || s.settled_head[qq] == -1)
-            return;
-        if ((depth || overlaps_depth(qq)) && (x || overlaps_x(qq)) && (y || overlaps_y(qq)))
-            found.push_back(q);
-    };
-    if (in_depth <= in_x && in_depth <= in_y) {
-        for (int c = 0; c < in_depth; ++c)
-            consider(s.depth_order[static_cast<std::size_t>(c)], true, false, false);
-    } else {
-        // The polygons overlapping p along the axis are exactly as many as
-        // its count, p among them: the scan ends when it has met them all.
-        const ExtentOrder& o = in_x <= in_y ? xo : yo;
-        const bool by_x = in_x <= in_y;
-        int left = std::min(in_x, in_y);
-        for (std::size_t r = static_cast<std::size_t>(o.maxes_before_min[pp]); r < o.by_max.size() && left > 0; ++r) {
-            const int q = o.by_max[r];
-            if (o.min_rank[static_cast<std::size_t>(q)] > o.mins_before_max[pp])
-                continue;  // starts beyond p's end
-            --left;
-            consider(q, false, by_x, !by_x);
+    BoxGrid& g = s.box_grid;
+    if (!g.built)
+        build_grid(s.polygons, g);
+    if (++g.search == 0) {
+        std::fill(g.seen.begin(), g.seen.end(), 0u);
+        g.search = 1;
+    }
+    using Found = BoxGrid::Found;
+    std::vector<Found>& found = g.found;
+    found.clear();
+    const GridBox b = grid_box(g, a.box);
+    for (int level = 0; level <= g.finest; ++level) {
+        if (g.level_count[static_cast<std::size_t>(level)] == 0)
+            continue;
+        const int k = g.finest - level;
+        const std::size_t side_cells = std::size_t{1} << level;
+        for (int c = b.c0 >> k; c <= b.c1 >> k; ++c) {
+            const std::size_t column = g.level_base[static_cast<std::size_t>(level)] +
+                                       static_cast<std::size_t>(c) * side_cells;
+            for (std::size_t at = column + static_cast<std::size_t>(b.r0 >> k);
+                 at <= column + static_cast<std::size_t>(b.r1 >> k); ++at)
+                for (std::uint32_t e = g.start[at]; e < g.start[at + 1]; ++e) {
+                    const int q = g.listed[e];
+                    const std::size_t qq = static_cast<std::size_t>(q);
+                    if (g.seen[qq] == g.search)
+                        continue;
+                    g.seen[qq] = g.search;
+                    if (q == p || s.settled_head[qq] == -1 || s.place[qq] > in_depth)
+                        continue;
+                    const Polygon& h = s.polygons[qq];
+                    const float w = std::min(a.box[1], h.box[1]) - std::max(a.box[0], h.box[0]);
+                    const float d = std::min(a.box[3], h.box[3]) - std::max(a.box[2], h.box[2]);
+                    if (w > 0 && d > 0)
+                        found.push_back({rank[qq], q, w * d});
+                }
         }
     }
 
@@ -262,7 +373,8 @@ std::vector<int> hlhs::HIDCND(int p)
     // to the pool.
     int& head = s.settled_head[pp];
     if (head > 0) {
-        std::vector<int> settled;
+        std::vector<int>& settled = g.settled;
+        settled.clear();
         int last = 0;
         for (int cell = head; cell != 0; cell = s.settled_next[static_cast<std::size_t>(cell)]) {
             settled.push_back(s.settled_value[static_cast<std::size_t>(cell)]);
@@ -273,34 +385,30 @@ std::vector<int> hlhs::HIDCND(int p)
         head = 0;
         // Sorted, so the test costs what p's list holds, not the picture.
         std::sort(settled.begin(), settled.end());
-        std::erase_if(found, [&](int q) { return std::binary_search(settled.begin(), settled.end(), q); });
+        std::erase_if(found, [&](const Found& f) { return std::binary_search(settled.begin(), settled.end(), f.q); });
     }
 
-    // By decreasing overlap of the boxes; boxes that only touch drop out.
-    const Polygon& a = s.polygons[pp];
-    std::vector<int> kept;
-    std::vector<float> area;
-    for (const int q : found) {
-        const Polygon& b = s.polygons[static_cast<std::size_t>(q)];
-        const float w = std::min(a.box[1], b.box[1]) - std::max(a.box[0], b.box[0]);
-        const float h = std::min(a.box[3], b.box[3]) - std::max(a.box[2], b.box[2]);
-        if (w > 0 && h > 0) {
-            kept.push_back(q);
-            area.push_back(w * h);
-        }
+    // In scan order, then by decreasing overlap of the boxes; the sort by
+    // overlap leaves equal overlaps in an order that follows from the scan
+    // order.
+    std::sort(found.begin(), found.end(), [](const Found& l, const Found& r) { return l.rank < r.rank; });
+    if (found.size() == 2) {
+        if (found[1].area > found[0].area)
+            return {found[1].q, found[0].q};
+        return {found[0].q, found[1].q};
     }
-    if (kept.size() == 2) {
-        if (area[1] > area[0])
-            std::swap(kept[0], kept[1]);
-        return kept;
-    }
-    std::vector<int> index(kept.size());
-    for (std::size_t k = 0; k < index.size(); ++k)
+    std::vector<float>& area = g.area;
+    std::vector<int>& index = g.index;
+    area.resize(found.size());
+    index.resize(found.size());
+    for (std::size_t k = 0; k < found.size(); ++k) {
+        area[k] = found[k].area;
         index[k] = static_cast<int>(k);
+    }
     HIDSRD(area, index, static_cast<int>(index.size()));
     std::vector<int> out;
-    out.reserve(kept.size());
+    out.reserve(found.size());
     for (const int k : index)
-        out.push_back(kept[static_cast<std::size_t>(k)]);
+        out.push_back(found[static_cast<std::size_t>(k)].q);
     return out;
 }

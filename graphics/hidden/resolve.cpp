@@ -410,7 +410,8 @@ void clip(Resolution& r, const Polygon& b, int relation, const std::vector<int>&
 void against(Resolution& r, int q, const Polygon& b, bool front_part, std::size_t at, std::size_t resume, Meeting& m)
 {
     Polygon& piece = r.piece;
-    std::vector<int> a_edges, b_edges;
+    std::vector<int>& a_edges = hlhs::state().window_edges[front_part ? 2 : 0];
+    std::vector<int>& b_edges = hlhs::state().window_edges[front_part ? 3 : 1];
     const int relation = hlhs::HIDWIN(piece, b, a_edges, b_edges);
     if (relation == 0 || (relation == 3 && (a_edges.empty() || b_edges.empty() || a_edges.size() + b_edges.size() < 3))) {
         m.settles = true;

@@ -4,8 +4,10 @@
 #include "graphics/hidden/hlhs.h"
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace hlhs {
@@ -92,6 +94,33 @@ struct ExtentOrder {
     std::vector<int> by_min, by_max;      // the polygons by rank
 };
 
+// The polygons' boxes in x and y for the candidate search, listed in a
+// hierarchy of grids over their extent: level l has 2^l x 2^l cells, and a
+// polygon is listed at the finest level where its box reaches at most two
+// columns and two rows, in each cell it reaches there. So a box is listed
+// in at most four cells, and a search visits the few cells round its own
+// box at each level: it costs what lies near, not the picture.
+struct BoxGrid {
+    bool built = false;
+    int finest = 0;                        // the finest level
+    float x0 = 0, y0 = 0, sx = 0, sy = 0;  // finest column (x - x0) sx, row (y - y0) sy
+    std::vector<std::size_t> level_base;   // per level: its first cell
+    std::vector<std::size_t> level_count;  // per level: the polygons listed there
+    std::vector<std::uint32_t> start;      // per cell: its first entry in listed, then the end
+    std::vector<int> listed;
+    std::vector<unsigned> seen;  // per polygon: the last search that met it
+    unsigned search = 0;
+    // A search's working lists, kept so that a search allocates only what
+    // it returns.
+    struct Found {
+        int rank;  // in the order of the scan that stands for the search
+        int q;
+        float area;  // of the overlap of the boxes
+    };
+    std::vector<Found> found;
+    std::vector<int> settled, index;
+    std::vector<float> area;
+};
 
 struct State {
     bool initialised = false;
@@ -101,10 +130,10 @@ struct State {
     std::array<float, 3> last_point{};  // window coordinates, not mapped
     std::vector<LinePiece> pieces;
     std::vector<Polygon> polygons;
-    int vertices = 0;              // stored over all polygons
-    std::size_t memory_used = 0;   // by the collection, as its budget counts it
-    std::size_t memory_limit = 0;  // the budget; 0 until the default is taken
-    bool memory_limit_set = false; // set_memory_budget gave it: it holds across pictures
+    int vertices = 0;                                             // stored over all polygons
+    std::size_t memory_used = 0;                                  // by the collection, as its budget counts it
+    std::size_t memory_limit = 0;                                 // the budget; 0 until the default is taken
+    bool memory_limit_set = false;                                // set_memory_budget gave it: it holds across pictures
     bool polygons_added = false;                                  // since the last resolution
     std::array<std::vector<int>, kGridCells * kGridCells> cells;  // column-major, each in collection order
     int edge_option = 0;                                          // option 2 of INSHID: 1 leaves cut lines undrawn
@@ -117,6 +146,16 @@ struct State {
     // Per crossing of the last HIDXSC: a's outline from it to the next
     // crossing lies within the outline tolerance of b's outline.
     std::vector<char> along;
+    // HIDXSC's working lists, kept so that a call allocates nothing.
+    std::vector<int> xsc_side;
+    std::vector<char> xsc_along;
+    std::vector<std::size_t> xsc_definite;
+    std::vector<std::pair<std::size_t, bool>> xsc_found;
+    std::vector<Intersection> xsc_kept;
+    // The edges of a piece and of its hider that reach into their overlap
+    // window, kept from meeting to meeting: the first pair for a candidate,
+    // the second for a part of one cut along the piece's plane.
+    std::array<std::vector<int>, 4> window_edges;
     // Output: window coordinates = (collection - o) * i, and the polygon
     // whose attributes the pieces drawn take (the piece itself when none).
     float ix = 0.001f, iy = 0.001f, iz = 0.001f;
@@ -138,6 +177,8 @@ struct State {
     std::vector<int> settled_head;
     std::vector<int> settled_value, settled_next;
     int settled_free = 0;
+    // Built by the first candidate search after the orders, emptied with them.
+    BoxGrid box_grid;
     // Sees every piece drawn, before it goes to the kernel (tests only).
     std::function<void(const Polygon&)> polygon_probe;
     std::function<void(const LinePiece&)> line_probe;

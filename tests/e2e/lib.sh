@@ -108,6 +108,37 @@ e2e_example_input() {
     e2e_build_descriptions
 }
 
+# The description T3.FEM.ifb of a 10 x 10 plate of four-node shells: 11 x 11
+# nodes 1 apart, its edge nodes super; with "load", a node load at its
+# middle.
+e2e_plate_description() {
+    local i j k c e n
+    {
+        echo "IDENT 1 3 3 0"
+        for k in $(seq 121); do echo "GNODE $k $k 6 123456"; done
+        for j in $(seq 0 10); do
+            for i in $(seq 0 10); do echo "GCOORD $((j * 11 + i + 1)) $i.0 $j.0 0.0"; done
+        done
+        for j in $(seq 0 10); do
+            for i in $(seq 0 10); do
+                c=0
+                if [ "$i" -eq 0 ] || [ "$j" -eq 0 ] || [ "$i" -eq 10 ] || [ "$j" -eq 10 ]; then c=4; fi
+                echo "BNBCD $((j * 11 + i + 1)) 6 $c $c $c $c $c $c"
+            done
+        done
+        e=0
+        for j in $(seq 0 9); do
+            for i in $(seq 0 9); do
+                e=$((e + 1))
+                n=$((j * 11 + i + 1))
+                echo "GELMNT1 $e $e 24 0 $n $((n + 1)) $((n + 12)) $((n + 11))"
+            done
+        done
+        if [ "${1:-}" = load ]; then echo "BNLOAD 1 0 0 0 61 6 0 0 -100.0 0 0 0"; fi
+        echo "IEND 0 0 0 0"
+    } > T3.FEM.ifb
+}
+
 # Each interface file that a "<file>.ifb" here describes.
 e2e_build_descriptions() {
     local description

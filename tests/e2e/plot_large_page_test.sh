@@ -13,31 +13,7 @@ source "$(dirname "$0")/lib.sh"
 here="$(cd "$(dirname "$0")" && pwd)"
 e2e_begin "$1"
 
-# The plate: 11 x 11 nodes 1 apart, its edge nodes super, a load at its middle.
-{
-    echo "IDENT 1 3 3 0"
-    for k in $(seq 121); do echo "GNODE $k $k 6 123456"; done
-    for j in $(seq 0 10); do
-        for i in $(seq 0 10); do echo "GCOORD $((j * 11 + i + 1)) $i.0 $j.0 0.0"; done
-    done
-    for j in $(seq 0 10); do
-        for i in $(seq 0 10); do
-            c=0
-            if [ "$i" -eq 0 ] || [ "$j" -eq 0 ] || [ "$i" -eq 10 ] || [ "$j" -eq 10 ]; then c=4; fi
-            echo "BNBCD $((j * 11 + i + 1)) 6 $c $c $c $c $c $c"
-        done
-    done
-    e=0
-    for j in $(seq 0 9); do
-        for i in $(seq 0 9); do
-            e=$((e + 1))
-            n=$((j * 11 + i + 1))
-            echo "GELMNT1 $e $e 24 0 $n $((n + 1)) $((n + 12)) $((n + 11))"
-        done
-    done
-    echo "BNLOAD 1 0 0 0 61 6 0 0 -100.0 0 0 0"
-    echo "IEND 0 0 0 0"
-} > T3.FEM.ifb
+e2e_plate_description load
 e2e_build_descriptions
 {
     printf '%s\n' "READ 3" END "ASSEMBLY NEW 10" INCLUDE

@@ -188,6 +188,57 @@ TEST_F(OrderTest, CandidatesComeByOverlapWithoutSettledOrHiddenPolygons)
     EXPECT_EQ(hlhs::HIDCND(0), (std::vector<int>{2, 5}));
 }
 
+TEST_F(OrderTest, CandidatesAreEveryPolygonOverlappingInBoxAndDepthWhateverItsSize)
+{
+    // Squares from a hundredth of a unit to the whole picture, some of no
+    // width, some sharing sides, at random depths: the search through the
+    // grid of boxes finds what a look at every polygon finds.
+    hlhs::NITHID();
+    hlhs::BFACEV(0);
+    std::mt19937 random(126);
+    std::uniform_real_distribution<float> at(0, 1000), depth(1, 999);
+    const std::array<float, 6> sides = {0.01f, 0.5f, 3, 40, 300, 1000};
+    std::uniform_int_distribution<std::size_t> side(0, sides.size() - 1);
+    for (int k = 0; k < 3000; ++k) {
+        const float x = at(random), y = at(random), w = sides[side(random)];
+        const float h = k % 97 == 0 ? 0.0f : sides[side(random)];
+        // Every tenth square on a coarse lattice, so boxes share sides.
+        const float x1 = k % 10 == 0 ? std::floor(x / 50) * 50 : x, y1 = k % 10 == 0 ? std::floor(y / 50) * 50 : y;
+        const float x2 = k % 10 == 0 ? x1 + 50 : x1 + w, y2 = k % 10 == 0 ? y1 + 50 : y1 + h;
+        const float z = depth(random);
+        const std::array<float, 4> xs = {x1 / 1000, x2 / 1000, x2 / 1000, x1 / 1000};
+        const std::array<float, 4> ys = {y1 / 1000, y1 / 1000, y2 / 1000, y2 / 1000};
+        const std::array<float, 4> zs = {z / 1000, z / 1000, (z + w) / 1000, (z + w) / 1000};
+        hlhs::HIDPOL(xs, ys, zs, 1);
+    }
+    hlhs::HIDPRE();
+    const hlhs::State& s = hlhs::state();
+    const std::vector<hlhs::Polygon>& polygons = hlhs::polygons();
+    ASSERT_GT(polygons.size(), 2000u);  // the smallest and flattest may be dropped
+    const int n = static_cast<int>(polygons.size());
+    for (int p = 0; p < n; p += 7) {
+        SCOPED_TRACE(p);
+        const auto& a = polygons[std::size_t(p)].box;
+        std::vector<int> expected;
+        for (int q = 0; q < n; ++q) {
+            const auto& b = polygons[std::size_t(q)].box;
+            const bool overlaps = std::min(a[1], b[1]) > std::max(a[0], b[0]) &&
+                                  std::min(a[3], b[3]) > std::max(a[2], b[2]);
+            if (q != p && overlaps && s.place[std::size_t(q)] <= s.reach[std::size_t(p)])
+                expected.push_back(q);
+        }
+        std::vector<int> found = hlhs::HIDCND(p);
+        auto overlap = [&](int q) {
+            const auto& b = polygons[std::size_t(q)].box;
+            return (std::min(a[1], b[1]) - std::max(a[0], b[0])) * (std::min(a[3], b[3]) - std::max(a[2], b[2]));
+        };
+        for (std::size_t k = 1; k < found.size(); ++k)
+            EXPECT_GE(overlap(found[k - 1]), overlap(found[k]));
+        std::sort(found.begin(), found.end());
+        EXPECT_EQ(found, expected);
+    }
+}
+
 TEST_F(OrderTest, AResolvedPolygonSettlesOnlyWithThePolygonsResolvedAfterIt)
 {
     open_segment();
