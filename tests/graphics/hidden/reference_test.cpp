@@ -699,6 +699,110 @@ Scene dense_meshes(Rng& r)
     return s;
 }
 
+// Mesh cells in front meeting at a vertex, and a rear face whose corner
+// lies within a few hundredths of a unit of that vertex in the picture
+// (collection units, far inside the outline tolerance), at every scale
+// from cells of a few units to a tenth of the picture. The cells are two
+// sharing an edge or a corner, or four around the vertex, in one plane or
+// folded along an edge line; the rear face is a triangle or a quad, or two
+// triangles sharing the corner, reaching out in any direction, or cells of a
+// mesh parallel to the front one, whole or as triangles.
+Scene faces_at_a_shared_vertex(Rng& r)
+{
+    Scene s;
+    const double step = std::exp(uniform(r, std::log(0.003), std::log(0.1)));
+    const P3 v{uniform(r, 0.35, 0.65), uniform(r, 0.35, 0.65), uniform(r, 0.55, 0.75)};
+    const double ax = uniform(r, -1, 1), ay = uniform(r, -1, 1);
+    const double fold = r() % 3 == 0 ? uniform(r, -1, 1) : 0;  // depth gained per cell beyond i = 0
+    const double turn = uniform(r, 0, 2 * std::numbers::pi), shear = uniform(r, -0.4, 0.4);
+    // Depth is affine in i and j on either side of i = 0, so every cell is
+    // planar; a fold bends the cells with i >= 0 along that line.
+    auto near = [&](int i, int j) {
+        const double u = step * (i + shear * j), w = step * j;
+        const double x = v[0] + u * std::cos(turn) - w * std::sin(turn);
+        const double y = v[1] + u * std::sin(turn) + w * std::cos(turn);
+        return P3{x, y, v[2] + ax * (x - v[0]) + ay * (y - v[1]) + fold * step * std::max(i, 0)};
+    };
+    // Each cell a quad, or the two triangles of corners 1-2-3 and 1-3-4 as
+    // the element drawing hands quads over.
+    const bool split = r() % 3 == 0;
+    auto cell = [&](int i, int j) {
+        if (split) {
+            s.faces.push_back({near(i, j), near(i + 1, j), near(i + 1, j + 1)});
+            s.faces.push_back({near(i, j), near(i + 1, j + 1), near(i, j + 1)});
+        } else {
+            s.faces.push_back({near(i, j), near(i + 1, j), near(i + 1, j + 1), near(i, j + 1)});
+        }
+    };
+    switch (r() % 3) {
+    case 0:  // four around v
+        cell(-1, -1), cell(0, -1), cell(-1, 0), cell(0, 0);
+        break;
+    case 1:  // two sharing the edge from v
+        cell(0, -1), cell(0, 0);
+        break;
+    default:  // two meeting at v only
+        cell(-1, -1), cell(0, 0);
+    }
+
+    // The rear corner: within 0.0005 to 0.1 collection units of v.
+    const double offset = std::exp(uniform(r, std::log(0.0005), std::log(0.1))) / 1000;
+    const double dir = uniform(r, 0, 2 * std::numbers::pi);
+    const double depth = std::exp(uniform(r, std::log(0.0002), std::log(0.4)));
+    const P3 corner{v[0] + offset * std::cos(dir), v[1] + offset * std::sin(dir), v[2] - depth};
+    const double size = step * std::exp(uniform(r, std::log(0.3), std::log(4)));
+    const double bx = uniform(r, -1, 1), by = uniform(r, -1, 1);
+    auto far = [&](double angle, double length) {
+        const double x = corner[0] + size * length * std::cos(angle), y = corner[1] + size * length * std::sin(angle);
+        return P3{x, y, corner[2] + bx * (x - corner[0]) + by * (y - corner[1])};
+    };
+    const double a0 = uniform(r, 0, 2 * std::numbers::pi), wedge = uniform(r, 0.2, 2.5);
+    // Cells of a second mesh parallel to the first, as a layer behind a
+    // plate: their edges run along the front cells' edges.
+    const double scale = r() % 2 == 0 ? 1 : uniform(r, 0.5, 2);
+    auto parallel = [&](int i, int j) {
+        const P3 p = near(i, j);
+        const double x = corner[0] + scale * (p[0] - v[0]), y = corner[1] + scale * (p[1] - v[1]);
+        return P3{x, y, corner[2] + bx * (x - corner[0]) + by * (y - corner[1])};
+    };
+    switch (r() % 5) {
+    case 3: {
+        const int i = -int(r() % 2), j = -int(r() % 2);
+        s.faces.push_back({parallel(i, j), parallel(i + 1, j), parallel(i + 1, j + 1), parallel(i, j + 1)});
+        break;
+    }
+    case 4:  // two triangles of each cell around the corner
+        for (int i = -1; i < 1; ++i)
+            for (int j = -1; j < 1; ++j)
+                if (r() % 2 == 0) {
+                    s.faces.push_back({parallel(i, j), parallel(i + 1, j), parallel(i + 1, j + 1)});
+                    s.faces.push_back({parallel(i, j), parallel(i + 1, j + 1), parallel(i, j + 1)});
+                }
+        break;
+    case 0:
+        s.faces.push_back({corner, far(a0, uniform(r, 0.5, 1.5)), far(a0 + wedge, uniform(r, 0.5, 1.5))});
+        break;
+    case 1:
+        s.faces.push_back({corner, far(a0, uniform(r, 0.5, 1.5)), far(a0 + wedge / 2, uniform(r, 1.2, 2)),
+                           far(a0 + wedge, uniform(r, 0.5, 1.5))});
+        break;
+    default: {
+        const P3 middle = far(a0 + wedge / 2, uniform(r, 0.5, 1.5));
+        s.faces.push_back({corner, far(a0, uniform(r, 0.5, 1.5)), middle});
+        s.faces.push_back({corner, middle, far(a0 + wedge, uniform(r, 0.5, 1.5))});
+    }
+    }
+    // Lines through the vertex's neighbourhood, between and behind the faces.
+    for (int k = 0; k < 2; ++k) {
+        const double a = uniform(r, 0, 2 * std::numbers::pi), reach = 3 * step;
+        const double dx = reach * std::cos(a), dy = reach * std::sin(a);
+        const double ox = uniform(r, -step, step) / 4, oy = uniform(r, -step, step) / 4;
+        s.lines.push_back({P3{v[0] + ox - dx, v[1] + oy - dy, uniform(r, 0.1, 0.9)},
+                           P3{v[0] + ox + dx, v[1] + oy + dy, uniform(r, 0.1, 0.9)}});
+    }
+    return s;
+}
+
 // Closed boxes of a model in millimetres, up to 4 m across.
 Scene boxes_in_millimetres(Rng& r)
 {
@@ -837,6 +941,14 @@ TEST_F(ReferenceTest, SeededDenseMeshesMatchTheReferenceInBothModes)
 {
     constexpr Family kDense[] = {{"dense meshes", dense_meshes, {40, 10}}};
     run_families(kDense, 100 * seeds_per_family());
+}
+
+// A rear corner at a vertex where front cells meet: many seeds, as the
+// corner may fall on either side of any of the cells' edges there.
+TEST_F(ReferenceTest, SeededCornersAtASharedVertexMatchTheReferenceInBothModes)
+{
+    constexpr Family kCorners[] = {{"corners at a vertex", faces_at_a_shared_vertex, {60, 20}}};
+    run_families(kCorners, 100 * seeds_per_family());
 }
 
 // Faces split into triangles meet along their diagonals, and the back
