@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <numbers>
 #include <random>
 #include <span>
@@ -1777,6 +1778,93 @@ TEST_F(ReferenceTest, HidersMeetingAPieceWithinTheOutlineToleranceMatchTheRefere
         EXPECT_EQ(o.pieces.wrong, 0) << "of " << o.pieces.judged;
     }
     EXPECT_TRUE(errors.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// Scenes a sweep of new seeds found wrong, reduced: the line in each is
+// hidden or drawn wrongly where a corner of one face lies within the
+// outline tolerance of another's corner, or (the four triangles) a face is
+// painted where a nearer one hides it. Run by hand with
+// --gtest_also_run_disabled_tests until they match the reference.
+TEST_F(ReferenceTest, DISABLED_SweptScenesStillWrongMatchTheReference)
+{
+    const char* const scenes[][2] = {
+        {"99", "F 0.410558804 0.533411038 0.664985084 0.426498994 0.548289815 0.65650277 0.415343734 0.567705583 "
+               "0.653453754 0.399403544 0.552826806 0.661936069\n"
+               "F 0.415384508 0.567689675 0.633027733 0.432327302 0.570168181 0.635454876 0.414067714 0.575259929 "
+               "0.628602924\n"
+               "L 0.355623132 0.529049178 0.119489364 0.465529636 0.600023788 0.49241427\n"},
+        {"0", "F 0.505588103 0.44295905 0.452246113 0.517610298 0.458459287 0.435906504 0.505404816 0.455164532 "
+              "0.435614984\n"
+              "F 0.504924109 0.452796596 0.729993905 0.507626816 0.466692332 0.722682419 0.493731079 0.469748361 "
+              "0.717440088\n"
+              "L 0.546970899 0.417669357 0.237180312 0.409583491 0.541763792 0.193990915\n"},
+        {"0", "F 0.19371783 0.344780572 0.587583616 0.69064121 0.391983851 0.379801216 0.425878432 0.637322661 "
+              "0.505804392\n"
+              "F 0.451000869 0.545666414 0.944476519 0.338757156 0.394915016 0.652724256 0.659227099 0.411973237 "
+              "0.520618043\n"
+              "F 0.379276511 0.85779948 0.810788137 0.451000869 0.545666414 0.944476519 0.771470811 0.562724635 "
+              "0.812370307\n"
+              "F 0.267032799 0.707048082 0.519035874 0.587502741 0.724106303 0.386929661 0.659227099 0.411973237 "
+              "0.520618043\n"},
+    };
+    for (const auto& [mode, text] : scenes) {
+        SCOPED_TRACE(text);
+        Outcome o;
+        for (unsigned seed = 1; seed <= 10; ++seed)
+            o.add(run(parse(text), std::atoi(mode), seed));
+        EXPECT_EQ(o.faces.wrong + o.pieces.wrong + o.lines.wrong, 0);
+    }
+}
+
+// Reduces a wrong scene: QUBRIX_REDUCE_SCENE names a file of the scene in
+// the test format, QUBRIX_REDUCE_MODE the mode (0 or 99). Faces and lines
+// are taken out one at a time while the rest stays wrong, and what is left
+// is printed. Run by hand with --gtest_also_run_disabled_tests.
+TEST_F(ReferenceTest, DISABLED_ReduceAWrongScene)
+{
+    const char* path = std::getenv("QUBRIX_REDUCE_SCENE");
+    const char* mode_text = std::getenv("QUBRIX_REDUCE_MODE");
+    if (path == nullptr || mode_text == nullptr)
+        GTEST_SKIP() << "QUBRIX_REDUCE_SCENE and QUBRIX_REDUCE_MODE name the scene and its mode";
+    const int mode = std::atoi(mode_text);
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    Scene scene = parse(text.str());
+    auto wrong = [&](const Scene& s) {
+        long w = 0;
+        for (unsigned seed = 1; seed <= 10; ++seed) {
+            const Outcome o = run(s, mode, seed);
+            w += o.faces.wrong + o.pieces.wrong + o.lines.wrong;
+        }
+        return w;
+    };
+    std::printf("start: %ld wrong\n", wrong(scene));
+    // Takes out each face (or line) in turn, for good where the rest stays wrong.
+    const auto thin = [&](const auto& element_of) {
+        bool changed = false;
+        for (std::size_t k = 0; k < element_of(scene).size();) {
+            Scene t = scene;
+            auto& l = element_of(t);
+            l.erase(l.begin() + static_cast<std::ptrdiff_t>(k));
+            if (wrong(t) > 0) {
+                scene = std::move(t);
+                changed = true;
+            } else {
+                ++k;
+            }
+        }
+        return changed;
+    };
+    for (bool changed = true; changed;) {
+        changed = thin([](Scene& s) -> auto& { return s.faces; });
+        changed = thin([](Scene& s) -> auto& { return s.lines; }) || changed;
+    }
+    std::printf("reduced: %ld wrong\n%s", wrong(scene), scene.text().c_str());
 }
 
 }  // namespace
