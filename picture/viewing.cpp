@@ -4,6 +4,7 @@
 #include "picture/state.h"
 
 #include "foundation/messages/zantip.h"
+#include "graphics/hidden/hlhs.h"
 
 #include <algorithm>
 #include <array>
@@ -492,6 +493,7 @@ void ylda::NXTPCE(int reset, int split, int& end)
         // drawn on it.
         s.piece = 0;
         s.held_legends.clear();
+        hlhs::keep_border_lines(false);
         return;
     }
     if (split != 0) {

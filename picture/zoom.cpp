@@ -195,7 +195,20 @@ void ylda::ENDHID(int device, int hidden)
     }
     kiro::BGNPIC(1);
     const std::array<int, 2> options{s.hidden_options[1], s.hidden_options[2]};
+    // In a filled picture drawn in pieces, the lines at each piece's border
+    // are drawn again after the last piece (the code whose every digit is
+    // 4), over the fills of the pieces beside them.
+    const long long piece = options[0] < 98 ? s.piece : 0;
+    if (piece != 0)
+        hlhs::keep_border_lines(true);
     hlhs::INSHID(options, 2);
+    bool last = piece != 0;
+    for (long long c = piece; c != 0; c /= 5)
+        last = last && c % 5 == 4;
+    if (last) {
+        hlhs::draw_border_lines();
+        hlhs::keep_border_lines(false);
+    }
     kiro::ENDPIC();
     if (screen_flag() != 0) {
         // The picture sub-window is cleared without its refresh, which would

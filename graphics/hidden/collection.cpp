@@ -125,6 +125,9 @@ void hlhs::NITHID()
     std::vector<LinePiece> pieces = std::move(s.pieces);
     std::vector<Polygon> polygons = std::move(s.polygons);
     auto cells = std::move(s.cells);
+    // Lines kept at the borders of a picture's pieces wait for its last piece.
+    const bool keep_border = s.keep_border;
+    std::vector<LinePiece> border_lines = std::move(s.border_lines);
     pieces.clear();
     polygons.clear();
     for (std::vector<int>& cell : cells)
@@ -134,6 +137,8 @@ void hlhs::NITHID()
     s.polygons = std::move(polygons);
     s.cells = std::move(cells);
     s.edge_option = edge_option;
+    s.keep_border = keep_border;
+    s.border_lines = std::move(border_lines);
     // A budget set holds; the default is taken again for each picture, as
     // the room under the process's limits changes.
     s.memory_limit_set = memory_limit_set;

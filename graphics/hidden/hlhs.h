@@ -118,6 +118,18 @@ void HIDLNS();                        // resolves the line pieces and draws thei
 void HIDOLN(const LinePiece& piece);  // draws one line piece
 void HIDOPL(const Polygon& polygon);  // draws one polygon whole
 
+// A picture drawn in pieces fills each piece up to its border, so a line
+// drawn in one piece that reaches the border would lose the half of its
+// width that lies across it under the fill of the piece drawn next. While
+// kept (keep_border_lines(true), with the piece's window current), every
+// visible line piece that comes within a collection unit of that window's
+// border is kept as drawn, across NITHID, and
+// draw_border_lines draws the kept ones again, once every piece is drawn,
+// over all the fills, as the whole picture draws its lines over its fills.
+// keep_border_lines(false) forgets the kept ones; draw_border_lines does too.
+void keep_border_lines(bool keep);
+void draw_border_lines();
+
 // --- Sorts -----------------------------------------------------------------------
 // Rearrange index[0..n-1] so that the keys it names ascend (HIDSRA, HIDSRI)
 // or descend (HIDSRD). Equal keys end in the order the sort's own steps

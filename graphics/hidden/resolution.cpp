@@ -7,6 +7,7 @@
 #include "graphics/kernel/kiro.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -32,6 +33,11 @@ void set_colour(int colour)
         kiro::COTIND(colour);
 }
 
+// How near the border of a picture's piece, in collection units, a line is
+// kept to be drawn again: a thousandth of the device's surface, more than
+// half the width of a line as the drivers draw it.
+constexpr float kBorderBand = 1.0f;
+
 }  // namespace
 
 void hlhs::HIDPRE()
@@ -47,14 +53,60 @@ void hlhs::HIDPRE()
 
 void hlhs::HIDOLN(const LinePiece& piece)
 {
-    const State& s = state();
+    State& s = state();
     KeepRoutine keep;
     if (s.line_probe)
         s.line_probe(piece);
     if (s.fill_option != 3)
         set_colour(piece.colour);
-    kiro::LINE3((piece.x1 - s.ox) * s.ix, (piece.y1 - s.oy) * s.iy, (piece.z1 - s.oz) * s.iz, 0);
-    kiro::LINE3((piece.x2 - s.ox) * s.ix, (piece.y2 - s.oy) * s.iy, (piece.z2 - s.oz) * s.iz, piece.line_type);
+    const LinePiece drawn{(piece.x1 - s.ox) * s.ix, (piece.y1 - s.oy) * s.iy, (piece.z1 - s.oz) * s.iz,
+                          (piece.x2 - s.ox) * s.ix, (piece.y2 - s.oy) * s.iy, (piece.z2 - s.oz) * s.iz,
+                          kiro::current_colour(), piece.line_type};
+    kiro::LINE3(drawn.x1, drawn.y1, drawn.z1, 0);
+    kiro::LINE3(drawn.x2, drawn.y2, drawn.z2, drawn.line_type);
+    // Inside the window, a piece comes nearest its border at an end.
+    const auto at_border = [&](float x, float y) {
+        return std::min({x - s.border[0], s.border[1] - x, y - s.border[2], s.border[3] - y}) <= kBorderBand;
+    };
+    if (s.keep_border && (at_border(piece.x1, piece.y1) || at_border(piece.x2, piece.y2)))
+        s.border_lines.push_back(drawn);
+}
+
+void hlhs::keep_border_lines(bool keep)
+{
+    State& s = state();
+    s.keep_border = keep;
+    if (!keep) {
+        s.border_lines = {};
+        return;
+    }
+    // The window's border in collection units, as HIDSCL maps it.
+    std::array<float, 6> window{}, viewport{};
+    kiro::window_and_viewport(window, viewport);
+    s.border = {1000 * (viewport[1] - viewport[0] / 2), 1000 * (viewport[1] + viewport[0] / 2),
+                1000 * (viewport[3] - viewport[2] / 2), 1000 * (viewport[3] + viewport[2] / 2)};
+}
+
+void hlhs::draw_border_lines()
+{
+    State& s = state();
+    if (s.border_lines.empty())
+        return;
+    KeepRoutine keep;
+    const int colour = kiro::current_colour();
+    const int clipping = kiro::clipping();
+    kiro::set_clipping(0);
+    kiro::BGNTRN();
+    kiro::IDEN();
+    for (const LinePiece& l : s.border_lines) {
+        set_colour(l.colour);
+        kiro::LINE3(l.x1, l.y1, l.z1, 0);
+        kiro::LINE3(l.x2, l.y2, l.z2, l.line_type);
+    }
+    kiro::ENDTRN();
+    kiro::set_clipping(clipping);
+    set_colour(colour);
+    s.border_lines = {};
 }
 
 void hlhs::HIDOPL(const Polygon& piece)

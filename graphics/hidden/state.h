@@ -161,6 +161,12 @@ struct State {
     float ix = 0.001f, iy = 0.001f, iz = 0.001f;
     const Polygon* source = nullptr;
     std::vector<float> output_x, output_y, output_z;  // HIDOPL's outline, kept for the next piece
+    // Lines reaching the border of a picture's piece, in window coordinates
+    // (as HIDOLN draws them), kept across the pieces while keep_border is set;
+    // border is the window's in collection units: xmin, xmax, ymin, ymax.
+    bool keep_border = false;
+    std::array<float, 4> border{};
+    std::vector<LinePiece> border_lines;
     // The orders HIDPRE builds when polygons were added (places and ranks
     // count from 1; polygons are numbered from 0).
     std::vector<int> depth_order;  // nearest top first

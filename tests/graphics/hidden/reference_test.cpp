@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <numbers>
 #include <random>
 #include <span>
@@ -699,6 +700,110 @@ Scene dense_meshes(Rng& r)
     return s;
 }
 
+// Mesh cells in front meeting at a vertex, and a rear face whose corner
+// lies within a few hundredths of a unit of that vertex in the picture
+// (collection units, far inside the outline tolerance), at every scale
+// from cells of a few units to a tenth of the picture. The cells are two
+// sharing an edge or a corner, or four around the vertex, in one plane or
+// folded along an edge line; the rear face is a triangle or a quad, or two
+// triangles sharing the corner, reaching out in any direction, or cells of a
+// mesh parallel to the front one, whole or as triangles.
+Scene faces_at_a_shared_vertex(Rng& r)
+{
+    Scene s;
+    const double step = std::exp(uniform(r, std::log(0.003), std::log(0.1)));
+    const P3 v{uniform(r, 0.35, 0.65), uniform(r, 0.35, 0.65), uniform(r, 0.55, 0.75)};
+    const double ax = uniform(r, -1, 1), ay = uniform(r, -1, 1);
+    const double fold = r() % 3 == 0 ? uniform(r, -1, 1) : 0;  // depth gained per cell beyond i = 0
+    const double turn = uniform(r, 0, 2 * std::numbers::pi), shear = uniform(r, -0.4, 0.4);
+    // Depth is affine in i and j on either side of i = 0, so every cell is
+    // planar; a fold bends the cells with i >= 0 along that line.
+    auto near = [&](int i, int j) {
+        const double u = step * (i + shear * j), w = step * j;
+        const double x = v[0] + u * std::cos(turn) - w * std::sin(turn);
+        const double y = v[1] + u * std::sin(turn) + w * std::cos(turn);
+        return P3{x, y, v[2] + ax * (x - v[0]) + ay * (y - v[1]) + fold * step * std::max(i, 0)};
+    };
+    // Each cell a quad, or the two triangles of corners 1-2-3 and 1-3-4 as
+    // the element drawing hands quads over.
+    const bool split = r() % 3 == 0;
+    auto cell = [&](int i, int j) {
+        if (split) {
+            s.faces.push_back({near(i, j), near(i + 1, j), near(i + 1, j + 1)});
+            s.faces.push_back({near(i, j), near(i + 1, j + 1), near(i, j + 1)});
+        } else {
+            s.faces.push_back({near(i, j), near(i + 1, j), near(i + 1, j + 1), near(i, j + 1)});
+        }
+    };
+    switch (r() % 3) {
+    case 0:  // four around v
+        cell(-1, -1), cell(0, -1), cell(-1, 0), cell(0, 0);
+        break;
+    case 1:  // two sharing the edge from v
+        cell(0, -1), cell(0, 0);
+        break;
+    default:  // two meeting at v only
+        cell(-1, -1), cell(0, 0);
+    }
+
+    // The rear corner: within 0.0005 to 0.1 collection units of v.
+    const double offset = std::exp(uniform(r, std::log(0.0005), std::log(0.1))) / 1000;
+    const double dir = uniform(r, 0, 2 * std::numbers::pi);
+    const double depth = std::exp(uniform(r, std::log(0.0002), std::log(0.4)));
+    const P3 corner{v[0] + offset * std::cos(dir), v[1] + offset * std::sin(dir), v[2] - depth};
+    const double size = step * std::exp(uniform(r, std::log(0.3), std::log(4)));
+    const double bx = uniform(r, -1, 1), by = uniform(r, -1, 1);
+    auto far = [&](double angle, double length) {
+        const double x = corner[0] + size * length * std::cos(angle), y = corner[1] + size * length * std::sin(angle);
+        return P3{x, y, corner[2] + bx * (x - corner[0]) + by * (y - corner[1])};
+    };
+    const double a0 = uniform(r, 0, 2 * std::numbers::pi), wedge = uniform(r, 0.2, 2.5);
+    // Cells of a second mesh parallel to the first, as a layer behind a
+    // plate: their edges run along the front cells' edges.
+    const double scale = r() % 2 == 0 ? 1 : uniform(r, 0.5, 2);
+    auto parallel = [&](int i, int j) {
+        const P3 p = near(i, j);
+        const double x = corner[0] + scale * (p[0] - v[0]), y = corner[1] + scale * (p[1] - v[1]);
+        return P3{x, y, corner[2] + bx * (x - corner[0]) + by * (y - corner[1])};
+    };
+    switch (r() % 5) {
+    case 3: {
+        const int i = -int(r() % 2), j = -int(r() % 2);
+        s.faces.push_back({parallel(i, j), parallel(i + 1, j), parallel(i + 1, j + 1), parallel(i, j + 1)});
+        break;
+    }
+    case 4:  // two triangles of each cell around the corner
+        for (int i = -1; i < 1; ++i)
+            for (int j = -1; j < 1; ++j)
+                if (r() % 2 == 0) {
+                    s.faces.push_back({parallel(i, j), parallel(i + 1, j), parallel(i + 1, j + 1)});
+                    s.faces.push_back({parallel(i, j), parallel(i + 1, j + 1), parallel(i, j + 1)});
+                }
+        break;
+    case 0:
+        s.faces.push_back({corner, far(a0, uniform(r, 0.5, 1.5)), far(a0 + wedge, uniform(r, 0.5, 1.5))});
+        break;
+    case 1:
+        s.faces.push_back({corner, far(a0, uniform(r, 0.5, 1.5)), far(a0 + wedge / 2, uniform(r, 1.2, 2)),
+                           far(a0 + wedge, uniform(r, 0.5, 1.5))});
+        break;
+    default: {
+        const P3 middle = far(a0 + wedge / 2, uniform(r, 0.5, 1.5));
+        s.faces.push_back({corner, far(a0, uniform(r, 0.5, 1.5)), middle});
+        s.faces.push_back({corner, middle, far(a0 + wedge, uniform(r, 0.5, 1.5))});
+    }
+    }
+    // Lines through the vertex's neighbourhood, between and behind the faces.
+    for (int k = 0; k < 2; ++k) {
+        const double a = uniform(r, 0, 2 * std::numbers::pi), reach = 3 * step;
+        const double dx = reach * std::cos(a), dy = reach * std::sin(a);
+        const double ox = uniform(r, -step, step) / 4, oy = uniform(r, -step, step) / 4;
+        s.lines.push_back({P3{v[0] + ox - dx, v[1] + oy - dy, uniform(r, 0.1, 0.9)},
+                           P3{v[0] + ox + dx, v[1] + oy + dy, uniform(r, 0.1, 0.9)}});
+    }
+    return s;
+}
+
 // Closed boxes of a model in millimetres, up to 4 m across.
 Scene boxes_in_millimetres(Rng& r)
 {
@@ -837,6 +942,14 @@ TEST_F(ReferenceTest, SeededDenseMeshesMatchTheReferenceInBothModes)
 {
     constexpr Family kDense[] = {{"dense meshes", dense_meshes, {40, 10}}};
     run_families(kDense, 100 * seeds_per_family());
+}
+
+// A rear corner at a vertex where front cells meet: many seeds, as the
+// corner may fall on either side of any of the cells' edges there.
+TEST_F(ReferenceTest, SeededCornersAtASharedVertexMatchTheReferenceInBothModes)
+{
+    constexpr Family kCorners[] = {{"corners at a vertex", faces_at_a_shared_vertex, {60, 20}}};
+    run_families(kCorners, 100 * seeds_per_family());
 }
 
 // Faces split into triangles meet along their diagonals, and the back
@@ -1665,6 +1778,101 @@ TEST_F(ReferenceTest, HidersMeetingAPieceWithinTheOutlineToleranceMatchTheRefere
         EXPECT_EQ(o.pieces.wrong, 0) << "of " << o.pieces.judged;
     }
     EXPECT_TRUE(errors.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// Scenes a sweep of new seeds found wrong, reduced: in the first two the
+// line is hidden or drawn wrongly beyond where a corner of one face lies
+// within the outline tolerance of another's corner; in the last two a
+// piece of a face is painted where a nearer one hides it (a quad with two
+// triangles just behind it, their shared corner 0.06 from the quad's, and
+// four triangles of two cubes). Run by hand with
+// --gtest_also_run_disabled_tests until they match the reference.
+TEST_F(ReferenceTest, DISABLED_SweptScenesStillWrongMatchTheReference)
+{
+    const char* const scenes[][2] = {
+        {"99", "F 0.410558804 0.533411038 0.664985084 0.426498994 0.548289815 0.65650277 0.415343734 0.567705583 "
+               "0.653453754 0.399403544 0.552826806 0.661936069\n"
+               "F 0.415384508 0.567689675 0.633027733 0.432327302 0.570168181 0.635454876 0.414067714 0.575259929 "
+               "0.628602924\n"
+               "L 0.355623132 0.529049178 0.119489364 0.465529636 0.600023788 0.49241427\n"},
+        {"0", "F 0.505588103 0.44295905 0.452246113 0.517610298 0.458459287 0.435906504 0.505404816 0.455164532 "
+              "0.435614984\n"
+              "F 0.504924109 0.452796596 0.729993905 0.507626816 0.466692332 0.722682419 0.493731079 0.469748361 "
+              "0.717440088\n"
+              "L 0.546970899 0.417669357 0.237180312 0.409583491 0.541763792 0.193990915\n"},
+        {"0", "F 0.552460674 0.484298023 0.617185586 0.515575953 0.490895315 0.616194855 0.507173934 0.454333392 "
+              "0.653274621 0.544058655 0.4477361 0.654265353\n"
+              "F 0.552428621 0.484350858 0.616821446 0.5155439 0.490948149 0.635711934 0.507141882 0.454386226 "
+              "0.657470302\n"
+              "F 0.552428621 0.484350858 0.616821446 0.507141882 0.454386226 0.657470302 0.544026602 0.447788934 "
+              "0.638579815\n"},
+        {"0", "F 0.19371783 0.344780572 0.587583616 0.69064121 0.391983851 0.379801216 0.425878432 0.637322661 "
+              "0.505804392\n"
+              "F 0.451000869 0.545666414 0.944476519 0.338757156 0.394915016 0.652724256 0.659227099 0.411973237 "
+              "0.520618043\n"
+              "F 0.379276511 0.85779948 0.810788137 0.451000869 0.545666414 0.944476519 0.771470811 0.562724635 "
+              "0.812370307\n"
+              "F 0.267032799 0.707048082 0.519035874 0.587502741 0.724106303 0.386929661 0.659227099 0.411973237 "
+              "0.520618043\n"},
+    };
+    for (const auto& [mode, text] : scenes) {
+        SCOPED_TRACE(text);
+        Outcome o;
+        for (unsigned seed = 1; seed <= 10; ++seed)
+            o.add(run(parse(text), std::atoi(mode), seed));
+        EXPECT_EQ(o.faces.wrong + o.pieces.wrong + o.lines.wrong, 0);
+    }
+}
+
+// Reduces a wrong scene: QUBRIX_REDUCE_SCENE names a file of the scene in
+// the test format, QUBRIX_REDUCE_MODE the mode (0 or 99). Faces and lines
+// are taken out one at a time while the rest stays wrong, and what is left
+// is printed. Run by hand with --gtest_also_run_disabled_tests.
+TEST_F(ReferenceTest, DISABLED_ReduceAWrongScene)
+{
+    const char* path = std::getenv("QUBRIX_REDUCE_SCENE");
+    const char* mode_text = std::getenv("QUBRIX_REDUCE_MODE");
+    if (path == nullptr || mode_text == nullptr)
+        GTEST_SKIP() << "QUBRIX_REDUCE_SCENE and QUBRIX_REDUCE_MODE name the scene and its mode";
+    const int mode = std::atoi(mode_text);
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    Scene scene = parse(text.str());
+    auto wrong = [&](const Scene& s) {
+        long w = 0;
+        for (unsigned seed = 1; seed <= 10; ++seed) {
+            const Outcome o = run(s, mode, seed);
+            w += o.faces.wrong + o.pieces.wrong + o.lines.wrong;
+        }
+        return w;
+    };
+    std::printf("start: %ld wrong\n", wrong(scene));
+    // Takes out each face (or line) in turn, for good where the rest stays wrong.
+    const auto thin = [&](const auto& element_of) {
+        bool changed = false;
+        for (std::size_t k = 0; k < element_of(scene).size();) {
+            Scene t = scene;
+            auto& l = element_of(t);
+            l.erase(l.begin() + static_cast<std::ptrdiff_t>(k));
+            if (wrong(t) > 0) {
+                scene = std::move(t);
+                changed = true;
+            } else {
+                ++k;
+            }
+        }
+        return changed;
+    };
+    for (bool changed = true; changed;) {
+        changed = thin([](Scene& s) -> auto& { return s.faces; });
+        changed = thin([](Scene& s) -> auto& { return s.lines; }) || changed;
+    }
+    std::printf("reduced: %ld wrong\n%s", wrong(scene), scene.text().c_str());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <numbers>
 #include <random>
 #include <string>
@@ -608,6 +609,58 @@ TEST_F(ResolveTest, AHiderRunningOutOfThePieceUnseenStillHidesWhatItCovers)
         }
     }
     EXPECT_TRUE(errors.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// A piece of a filled picture drawn in pieces: the visible line pieces that
+// reach within a unit of the window's border are kept, across the next
+// piece's start, and drawn again once; a line hidden there, or clear of the
+// border, is not. Each line has its own colour.
+TEST_F(ResolveTest, LinesAtAPieceBorderAreKeptAndDrawnAgainAfterTheFills)
+{
+    hlhs::keep_border_lines(true);
+    add(rect(0.2f, 0.2f, 0.8f, 0.8f, 0.5f));
+    const auto coloured = [&](int colour, float x1, float y1, float z1, float x2, float y2, float z2) {
+        kiro::COTIND(colour);
+        line(x1, y1, z1, x2, y2, z2);
+    };
+    coloured(2, 0.0f, 0.5f, 0.6f, 0.1f, 0.5f, 0.6f);        // from the left border, in front
+    coloured(3, 0.3f, 0.3f, 0.7f, 0.6f, 0.6f, 0.7f);        // clear of the border
+    coloured(4, 0.9995f, 0.1f, 0.6f, 0.9995f, 0.9f, 0.6f);  // along the right border, half a unit inside
+    coloured(5, 0.5f, 0.0f, 0.2f, 0.5f, 0.5f, 0.2f);        // up from the lower border, hidden from y 0.2 on
+    coloured(6, 0.998f, 0.1f, 0.6f, 0.998f, 0.9f, 0.6f);    // two units inside
+    kiro::COTIND(1);
+    resolve();
+    // Kept in window coordinates, as drawn: per colour, the length kept.
+    std::map<int, double> kept;
+    for (const hlhs::LinePiece& l : hlhs::state().border_lines)
+        kept[l.colour] += std::hypot(l.x2 - l.x1, l.y2 - l.y1);
+    ASSERT_EQ(kept.size(), 3u);
+    EXPECT_NEAR(kept[2], 0.1, 1e-5);
+    EXPECT_NEAR(kept[4], 0.8, 1e-5);
+    EXPECT_NEAR(kept[5], 0.125, 1e-5);  // the piece in the grid's first cell, up to 0.125
+
+    fresh();  // the next piece
+    const std::size_t count = hlhs::state().border_lines.size();
+    device.clear();
+    hlhs::draw_border_lines();
+    kirotest::push_held_point();
+    std::size_t drawn = 0;
+    for (const kirotest::PenPoint& p : kirotest::pen_points(device.instructions()))
+        drawn += p.line ? 1 : 0;
+    EXPECT_GE(drawn, count);
+    EXPECT_TRUE(hlhs::state().border_lines.empty());
+    EXPECT_TRUE(errors.empty());
+
+    // Not kept once the picture is whole again.
+    hlhs::keep_border_lines(false);
+    fresh();
+    line(0.0f, 0.5f, 0.6f, 0.1f, 0.5f, 0.6f);
+    resolve();
+    EXPECT_TRUE(hlhs::state().border_lines.empty());
 }
 
 }  // namespace
