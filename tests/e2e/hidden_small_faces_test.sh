@@ -63,19 +63,12 @@ DISPLAY CURRENT-SUPERELEMENT
 PLOT YES NO NO NONE NONE 'Filled' ' ' ' ' ' ' A4
 JOB
 
-shim="$E2E_BUILD/tests/e2e/libclock_shim.so"
 # pages <name> [VAR=value...]: runs the job on a new model, the plot file
 # kept as <name>.PS.
 pages() {
     local name=$1
     shift
-    rm -f M.MOD M.JNL M.PS
-    E2E_STATUS=0
-    env LD_PRELOAD="$shim" QUBRIX_FIXED_TIME=1781000000 TZ=UTC "$@" "$QUBRIX" /STATUS=NEW /NAME=M /COMMAND-FILE=job \
-        /INTERFACE=LINE /FORCED-EXIT /HEADER=NONE < /dev/null > "$name.out" 2> "$name.err" || E2E_STATUS=$?
-    [ "$E2E_STATUS" -eq 0 ] || { tail -20 "$name.out" >&2; fail "$name: exit code $E2E_STATUS"; }
-    [ "$(grep -c 'PLOTTING COMPLETED' "$name.out")" -eq 2 ] || { tail -20 "$name.out" >&2; fail "$name: not two plots"; }
-    mv M.PS "$name.PS"
+    e2e_plot_clocked "$name" 2 "$@"
 }
 # The filled polygons of each page of a plot file, "page count" a line.
 fills() { awk '/^%%Page:/ { page++ } { n[page] += gsub(/KrP/, "") } END { print n[1] + 0, n[2] + 0 }' "$1"; }

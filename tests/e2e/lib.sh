@@ -176,6 +176,24 @@ e2e_run_clocked() {
     LD_PRELOAD="$E2E_BUILD/tests/e2e/libclock_shim.so" QUBRIX_FIXED_TIME=1781000000 TZ=UTC e2e_run "$@"
 }
 
+# e2e_plot_clocked <name> <plots> [VAR=value...]: runs job.JNL in line mode
+# on a new model M, the clock fixed and the settings put in its environment;
+# it must end with exit code 0 and <plots> plots made. The plot file is kept
+# as <name>.PS.
+e2e_plot_clocked() {
+    local name=$1 plots=$2
+    shift 2
+    rm -f M.MOD M.JNL M.PS
+    E2E_STATUS=0
+    env LD_PRELOAD="$E2E_BUILD/tests/e2e/libclock_shim.so" QUBRIX_FIXED_TIME=1781000000 TZ=UTC "$@" "$QUBRIX" \
+        /STATUS=NEW /NAME=M /COMMAND-FILE=job /INTERFACE=LINE /FORCED-EXIT /HEADER=NONE < /dev/null \
+        > "$name.out" 2> "$name.err" || E2E_STATUS=$?
+    [ "$E2E_STATUS" -eq 0 ] || { tail -20 "$name.out" >&2; fail "$name: exit code $E2E_STATUS"; }
+    [ "$(grep -c 'PLOTTING COMPLETED' "$name.out")" -eq "$plots" ] ||
+        { tail -20 "$name.out" >&2; fail "$name: not $plots plots"; }
+    mv M.PS "$name.PS"
+}
+
 e2e_plot_views_model() {
     local case_dir="$E2E_TOP/tests/e2e/plot_views"
     e2e_case_input "$case_dir"

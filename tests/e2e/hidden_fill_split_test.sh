@@ -54,19 +54,12 @@ DISPLAY CURRENT-SUPERELEMENT
 PLOT YES NO NO NONE NONE 'Filled' ' ' ' ' ' ' A4
 JOB
 
-shim="$E2E_BUILD/tests/e2e/libclock_shim.so"
 # page <name> [VAR=value...]: runs the job on a new model with the clock
 # fixed, its page rendered into <name>.pgm.
 page() {
     local name=$1
     shift
-    rm -f M.MOD M.JNL M.PS
-    E2E_STATUS=0
-    env LD_PRELOAD="$shim" QUBRIX_FIXED_TIME=1781000000 TZ=UTC "$@" "$QUBRIX" /STATUS=NEW /NAME=M /COMMAND-FILE=job \
-        /INTERFACE=LINE /FORCED-EXIT /HEADER=NONE < /dev/null > "$name.out" 2> "$name.err" || E2E_STATUS=$?
-    [ "$E2E_STATUS" -eq 0 ] || { tail -20 "$name.out" >&2; fail "$name: exit code $E2E_STATUS"; }
-    grep -q 'PLOTTING COMPLETED' "$name.out" || { tail -20 "$name.out" >&2; fail "$name: no plot"; }
-    mv M.PS "$name.PS"
+    e2e_plot_clocked "$name" 1 "$@"
     gs -q -dSAFER -dNOPAUSE -dBATCH -sDEVICE=pgmraw -r300 -sOutputFile="$name.pgm" "$name.PS" 2> gs.err ||
         { cat gs.err >&2; fail "Ghostscript cannot render $name.PS"; }
 }
