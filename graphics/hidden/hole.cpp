@@ -78,12 +78,22 @@ std::optional<Cut> find_cut(const hlhs::Polygon& a, float x, float y, int side)
     return cut;
 }
 
+// Appends a vertex to a part. A vertex that repeats the one before is
+// dropped, and the one before takes the code, slope and intercept of the
+// edge that was to start at it: the part goes on from there to what would
+// have followed the repeat. A cut ending at a vertex of a reaches the edge
+// that ends there, and a's outline goes on along the next one.
 void append(hlhs::Polygon& part, hlhs::Vertex v)
 {
     part.v.push_back(v);
     const int k = static_cast<int>(part.v.size()) - 1;
-    if (k >= 1 && hlhs::HIDDUP(part, k, false) == 1)
+    if (k >= 1 && hlhs::HIDDUP(part, k, false) == 1) {
+        hlhs::Vertex& before = part.v[part.v.size() - 2];
+        before.code = v.code;
+        before.slope = v.slope;
+        before.intercept = v.intercept;
         part.v.pop_back();
+    }
 }
 
 }  // namespace

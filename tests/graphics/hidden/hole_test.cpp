@@ -157,6 +157,39 @@ TEST_F(HidholTest, AnEdgeGoingOnAlongThePieceFromAShortCutTakesThePiecesSlope)
     EXPECT_EQ(crossed, 1);
 }
 
+TEST_F(HidholTest, APartGoingOnFromAHiderVertexAtANotchTakesTheNotchsNextEdge)
+{
+    // The hider's rightmost vertex sits at the piece's reflex corner, where
+    // a notch cuts in from the right: the cut from it reaches the edge
+    // into the corner, and the part above goes on along the edge out of it.
+    // That edge carries its own code and slope, so a later hider's edge
+    // with the slope of the edge into the corner meets it where it crosses.
+    const hlhs::Polygon a = hlhstest::planar(
+        {{0, 0, 0}, {30, 0, 0}, {30, 4, 0}, {20, 10, 0}, {30, 16, 0}, {30, 20, 0}, {0, 20, 0}});
+    const hlhs::Polygon b = hlhstest::planar({{5, 8, 1}, {20, 10, 1}, {5, 12, 1}});
+    const hlhs::Polygon later = hlhstest::outline({{28, 11, 2}, {28, 14, 2}, {23, 14, 2}});
+    std::vector<hlhs::Polygon> pieces;
+    hlhs::HIDHOL(a, b, pieces);
+    ASSERT_EQ(pieces.size(), 2u);
+    EXPECT_NEAR(area(pieces[0]) + area(pieces[1]), area(a) - area(b), 0.01);
+    int going_on = 0, crossed = 0;
+    for (const hlhs::Polygon& p : pieces) {
+        for (int i = 0; i < p.edges(); ++i) {
+            const hlhs::Vertex& v = p.v[std::size_t(i)];
+            if (v.x != 20 || v.y != 10 || p.v[std::size_t(i) + 1].x != 30)
+                continue;
+            ++going_on;
+            EXPECT_EQ(v.code, 2);
+            EXPECT_FLOAT_EQ(v.slope, 0.6f);
+        }
+        hlhs::HIDXSC(p, later, hlhstest::all_edges(p), hlhstest::all_edges(later));
+        for (const hlhs::Intersection& x : hlhs::intersections())
+            crossed += std::abs(x.x - 24.833f) < 0.01f && std::abs(x.y - 12.9f) < 0.01f ? 1 : 0;
+    }
+    EXPECT_EQ(going_on, 1);
+    EXPECT_EQ(crossed, 1);
+}
+
 TEST_F(HidholTest, RandomHolesLeaveTheRestOfThePieceCoveredOnce)
 {
     std::mt19937 random(59);
