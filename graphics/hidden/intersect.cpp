@@ -155,14 +155,25 @@ bool snap(const Edge& e, const hlhs::Polygon& other, int j, float& x, float& y, 
 int side_along(const hlhs::Polygon& b, float x1, float y1, float x2, float y2)
 {
     const float dx = x2 - x1, dy = y2 - y1;
-    auto runs_along = [&](int j) { return hlhs::on_edge(x1, y1, b, j) && hlhs::on_edge(x2, y2, b, j); };
     auto direction = [&](int j) {
         const hlhs::Vertex& p = b.v[static_cast<std::size_t>(j)];
         const hlhs::Vertex& n = b.v[static_cast<std::size_t>(j) + 1];
         return dx * (n.x - p.x) + dy * (n.y - p.y);
     };
-    bool same = false, opposite = false;
+    auto across = [&](int j) {
+        const hlhs::Vertex& p = b.v[static_cast<std::size_t>(j)];
+        const hlhs::Vertex& n = b.v[static_cast<std::size_t>(j) + 1];
+        return dx * (n.y - p.y) - dy * (n.x - p.x);
+    };
+    auto near_edge = [&](int j) { return hlhs::on_edge(x1, y1, b, j) && hlhs::on_edge(x2, y2, b, j); };
+    // A stretch shorter than the outline tolerance across may have both
+    // ends within it of an edge that it crosses at a steep angle, as where
+    // a's edge passes a corner of b: it runs along that edge no more than
+    // across it, and the edge's direction tells nothing of the side.
+    auto runs_along = [&](int j) { return near_edge(j) && std::abs(across(j)) <= std::abs(direction(j)); };
+    bool same = false, opposite = false, steep = false;
     for (int j = 0; j < b.edges(); ++j) {
+        steep = steep || (near_edge(j) && !runs_along(j));
         if (!runs_along(j))
             continue;
         const float along = direction(j);
@@ -171,6 +182,11 @@ int side_along(const hlhs::Polygon& b, float x1, float y1, float x2, float y2)
     }
     if (same != opposite)
         return same ? 1 : -1;
+    // Only edges crossed steeply: the stretch lies at b's corner, where
+    // neither its midpoint nor the edges settle the side; the stretches
+    // beside it do.
+    if (!same && steep)
+        return 0;
     if (same) {
         // Both ways: the direction of the edge whose line the stretch's
         // midpoint lies on, but for rounding.

@@ -119,6 +119,33 @@ TEST_F(HidxscTest, AStretchAlongAHiderThinnerThanTheToleranceLiesInsideItWhereIt
     EXPECT_TRUE(errors.empty());
 }
 
+TEST_F(HidxscTest, AnEdgePassingAHidersCornerWithinTheToleranceEntersWhereItCrossesTheCornersOtherEdge)
+{
+    // A wedge in front of a quad: its lower edge runs 0.047 inside the
+    // quad's lower edge, and its corner there lies 0.06 beyond the quad's
+    // corner, outside it. The quad's left edge crosses the wedge's long
+    // edge 0.09 before its end, then passes the corner within the outline
+    // tolerance. The stretch from that crossing to the quad's corner runs
+    // across the wedge's lower edge, not along it: it settles no side, and
+    // the quad enters the wedge where its edge crosses, not at its own
+    // corner, from where the part outside would be closed round the wedge's
+    // corner and cross itself.
+    const hlhs::Polygon quad = outline({{552.460674f, 484.298023f, 0},
+                                        {515.575953f, 490.895315f, 0},
+                                        {507.173934f, 454.333392f, 0},
+                                        {544.058655f, 447.7361f, 0}});
+    const hlhs::Polygon wedge =
+        outline({{549.2786f, 482.2666f, 0}, {507.141882f, 454.386226f, 0}, {515.0131f, 452.9784f, 0}});
+    EXPECT_EQ(intersect(quad, wedge), 2);
+    EXPECT_EQ(crossings(), (Points{{507.19f, 454.42f, 1}, {515.01f, 452.98f, -1}}));
+    std::vector<hlhs::Polygon> parts;
+    ASSERT_TRUE(hlhs::HIDCLP(quad, wedge, parts));
+    ASSERT_EQ(parts.size(), 1u);
+    for (const hlhs::Vertex& v : parts[0].v)
+        EXPECT_FALSE(v.x == wedge.v[1].x && v.y == wedge.v[1].y) << "the part passes the wedge's corner";
+    EXPECT_TRUE(errors.empty());
+}
+
 TEST_F(HidxscTest, HoldsMoreThanFortyCrossingsAndOrdersThemAlongTheHider)
 {
     // A comb of 25 teeth across a bar: 50 crossings.

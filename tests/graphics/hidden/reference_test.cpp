@@ -1784,12 +1784,50 @@ TEST_F(ReferenceTest, HidersMeetingAPieceWithinTheOutlineToleranceMatchTheRefere
 
 namespace {
 
-// Scenes a sweep of new seeds found wrong, reduced: in the first two the
-// line is hidden or drawn wrongly beyond where a corner of one face lies
-// within the outline tolerance of another's corner; in the last two a
-// piece of a face is painted where a nearer one hides it (a quad with two
-// triangles just behind it, their shared corner 0.06 from the quad's, and
-// four triangles of two cubes). Run by hand with
+// Scenes of faces a sweep of new seeds found painted where a nearer one
+// hides them, reduced, each resolved with several sample sets.
+TEST_F(ReferenceTest, SweptFacesMeetingAtACornerOrANotchMatchTheReference)
+{
+    const char* const scenes[] = {
+        // A quad with two triangles just behind it whose shared corner lies
+        // 0.06 units from the quad's, outside it: the quad's edge passes
+        // the corner of the rear triangle's part in front of it, within the
+        // outline tolerance, and a part of the quad built through that
+        // corner would cross itself there and then hide nothing.
+        "F 0.552460674 0.484298023 0.617185586 0.515575953 0.490895315 0.616194855 0.507173934 0.454333392 "
+        "0.653274621 0.544058655 0.4477361 0.654265353\n"
+        "F 0.552428621 0.484350858 0.616821446 0.5155439 0.490948149 0.635711934 0.507141882 0.454386226 "
+        "0.657470302\n"
+        "F 0.552428621 0.484350858 0.616821446 0.507141882 0.454386226 0.657470302 0.544026602 0.447788934 "
+        "0.638579815\n",
+        // Four triangles of two cubes: a triangle split round another whose
+        // rightmost corner lies at a notch of it, the part beside it going
+        // on from that corner along the notch's next edge, which a third
+        // triangle crosses.
+        "F 0.19371783 0.344780572 0.587583616 0.69064121 0.391983851 0.379801216 0.425878432 0.637322661 "
+        "0.505804392\n"
+        "F 0.451000869 0.545666414 0.944476519 0.338757156 0.394915016 0.652724256 0.659227099 0.411973237 "
+        "0.520618043\n"
+        "F 0.379276511 0.85779948 0.810788137 0.451000869 0.545666414 0.944476519 0.771470811 0.562724635 "
+        "0.812370307\n"
+        "F 0.267032799 0.707048082 0.519035874 0.587502741 0.724106303 0.386929661 0.659227099 0.411973237 "
+        "0.520618043\n",
+    };
+    for (const char* text : scenes) {
+        SCOPED_TRACE(text);
+        Outcome o;
+        for (unsigned seed = 1; seed <= 10; ++seed)
+            o.add(run(parse(text), 0, seed));
+        EXPECT_GT(o.faces.judged, 0);
+        EXPECT_EQ(o.faces.wrong, 0) << "of " << o.faces.judged;
+        EXPECT_EQ(o.pieces.wrong, 0) << "of " << o.pieces.judged;
+    }
+    EXPECT_TRUE(errors.empty());
+}
+
+// Scenes a sweep of new seeds found wrong, reduced: the line is hidden or
+// drawn wrongly beyond where a corner of one face lies within the outline
+// tolerance of another's corner. Run by hand with
 // --gtest_also_run_disabled_tests until they match the reference.
 TEST_F(ReferenceTest, DISABLED_SweptScenesStillWrongMatchTheReference)
 {
@@ -1804,20 +1842,6 @@ TEST_F(ReferenceTest, DISABLED_SweptScenesStillWrongMatchTheReference)
               "F 0.504924109 0.452796596 0.729993905 0.507626816 0.466692332 0.722682419 0.493731079 0.469748361 "
               "0.717440088\n"
               "L 0.546970899 0.417669357 0.237180312 0.409583491 0.541763792 0.193990915\n"},
-        {"0", "F 0.552460674 0.484298023 0.617185586 0.515575953 0.490895315 0.616194855 0.507173934 0.454333392 "
-              "0.653274621 0.544058655 0.4477361 0.654265353\n"
-              "F 0.552428621 0.484350858 0.616821446 0.5155439 0.490948149 0.635711934 0.507141882 0.454386226 "
-              "0.657470302\n"
-              "F 0.552428621 0.484350858 0.616821446 0.507141882 0.454386226 0.657470302 0.544026602 0.447788934 "
-              "0.638579815\n"},
-        {"0", "F 0.19371783 0.344780572 0.587583616 0.69064121 0.391983851 0.379801216 0.425878432 0.637322661 "
-              "0.505804392\n"
-              "F 0.451000869 0.545666414 0.944476519 0.338757156 0.394915016 0.652724256 0.659227099 0.411973237 "
-              "0.520618043\n"
-              "F 0.379276511 0.85779948 0.810788137 0.451000869 0.545666414 0.944476519 0.771470811 0.562724635 "
-              "0.812370307\n"
-              "F 0.267032799 0.707048082 0.519035874 0.587502741 0.724106303 0.386929661 0.659227099 0.411973237 "
-              "0.520618043\n"},
     };
     for (const auto& [mode, text] : scenes) {
         SCOPED_TRACE(text);
