@@ -636,7 +636,14 @@ int hlhs::HIDLXS(const Polygon& part, const Polygon& q, std::span<const int> q_e
     auto held = [&](int at) {
         return std::any_of(found.begin(), found.end(), [&](const Point& f) { return f.vertex && f.edge == at; });
     };
+    // A point met at the line's start, within the end band, puts the start
+    // on q's outline, though the point tests may find the start a hair
+    // beyond the tolerance of it: a vertex of q is taken as on the line by
+    // how far it lies across the line, the start as at the vertex by how
+    // far it lies in x and in y.
+    bool met_at_start = false;
     auto add = [&](float t, int at, bool vertex) {
+        met_at_start = met_at_start || t <= end_band;
         if (t > end_band && t < 1 - end_band && (!vertex || !held(at)))
             found.push_back({t, at, vertex});
     };
@@ -759,9 +766,9 @@ int hlhs::HIDLXS(const Polygon& part, const Polygon& q, std::span<const int> q_e
         // onto q's outline means leaving q. Two crossings at one place,
         // where the line passes the tip of a sliver, come in an order that
         // rounding decides, so the first one tells only where the start
-        // cannot.
+        // cannot. A start where a point was met counts as on the outline.
         bool inside = false;
-        if (const int start = HIDPIN(line.p->x, line.p->y, q); start != 0) {
+        if (const int start = HIDPIN(line.p->x, line.p->y, q); start != 0 && !met_at_start) {
             inside = start > 0;
         } else {
             int before = 0, after = 0;

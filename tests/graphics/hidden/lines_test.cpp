@@ -66,6 +66,11 @@ TEST_F(LinesTest, CrossingsAlongALineTellInsideStartsAndVertexTouches)
     // meets the line 0.055 beyond it.
     const hlhs::Polygon end_beside = hlhstest::outline(
         {{722.712708f, 653.606628f, 0}, {667.460632f, 554.110718f, 0}, {722.932068f, 653.008789f, 0}});
+    // A triangle whose first corner lies 0.048 across a line that starts
+    // beside it, the start 0.051 below it and 0.0505 below its first edge:
+    // just clear of the triangle's outline, though the corner lies on the
+    // line at its start.
+    const hlhs::Polygon at_start = hlhstest::outline({{200, 200, 0}, {300, 210, 0}, {190, 260, 0}});
     struct Case {
         const char* what;
         const hlhs::Polygon* q;
@@ -117,6 +122,12 @@ TEST_F(LinesTest, CrossingsAlongALineTellInsideStartsAndVertexTouches)
          {738.347717f, 605.497742f, 678.494263f, 790.239563f},
          2,
          {0.257175f, 0.260411f}},
+        // Inside from that corner on to the far edge, not outside.
+        {"starting at a corner just clear of the outline, going in",
+         &at_start,
+         {199.995f, 199.949f, 299.995f, 264.949f},
+         -1,
+         {0.50254f}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1644,6 +1644,24 @@ TEST_F(ReferenceTest, SliverTipsSharedCornersAndEdgesAlongALineMatchTheReference
          "F 0.611354691 0.550096469 0.786732795 0.592319722 0.554918139 0.76488165 0.713069626 0.493908401 "
          "0.83882199\n"
          "L 0.163386138 0.664844248 0.395204627 0.88044276 0.481145948 0.519395069\n"},
+        // A line behind two faces, passing within the outline tolerance of
+        // a corner of the first, which lies 0.04 from a corner of the
+        // second: the part left beyond the first starts a hair more than
+        // the tolerance from the second's corner, which lies on the line at
+        // that start. The line is hidden behind the second from that corner
+        // on, and drawn beyond it.
+        {"line past a front corner at a corner of a face behind it",
+         "F 0.410558804 0.533411038 0.664985084 0.426498994 0.548289815 0.65650277 0.415343734 0.567705583 "
+         "0.653453754 0.399403544 0.552826806 0.661936069\n"
+         "F 0.415384508 0.567689675 0.633027733 0.432327302 0.570168181 0.635454876 0.414067714 0.575259929 "
+         "0.628602924\n"
+         "L 0.355623132 0.529049178 0.119489364 0.465529636 0.600023788 0.49241427\n"},
+        {"line leaving a face at a corner of a nearer one",
+         "F 0.505588103 0.44295905 0.452246113 0.517610298 0.458459287 0.435906504 0.505404816 0.455164532 "
+         "0.435614984\n"
+         "F 0.504924109 0.452796596 0.729993905 0.507626816 0.466692332 0.722682419 0.493731079 0.469748361 "
+         "0.717440088\n"
+         "L 0.546970899 0.417669357 0.237180312 0.409583491 0.541763792 0.193990915\n"},
     };
     for (const auto& [name, text] : scenes) {
         const Scene scene = parse(text);
@@ -1784,26 +1802,14 @@ TEST_F(ReferenceTest, HidersMeetingAPieceWithinTheOutlineToleranceMatchTheRefere
 
 namespace {
 
-// Scenes a sweep of new seeds found wrong, reduced: in the first two the
-// line is hidden or drawn wrongly beyond where a corner of one face lies
-// within the outline tolerance of another's corner; in the last two a
-// piece of a face is painted where a nearer one hides it (a quad with two
-// triangles just behind it, their shared corner 0.06 from the quad's, and
-// four triangles of two cubes). Run by hand with
-// --gtest_also_run_disabled_tests until they match the reference.
+// Scenes a sweep of new seeds found wrong, reduced: a piece of a face is
+// painted where a nearer one hides it (a quad with two triangles just
+// behind it, their shared corner 0.06 from the quad's, and four triangles
+// of two cubes). Run by hand with --gtest_also_run_disabled_tests until
+// they match the reference.
 TEST_F(ReferenceTest, DISABLED_SweptScenesStillWrongMatchTheReference)
 {
     const char* const scenes[][2] = {
-        {"99", "F 0.410558804 0.533411038 0.664985084 0.426498994 0.548289815 0.65650277 0.415343734 0.567705583 "
-               "0.653453754 0.399403544 0.552826806 0.661936069\n"
-               "F 0.415384508 0.567689675 0.633027733 0.432327302 0.570168181 0.635454876 0.414067714 0.575259929 "
-               "0.628602924\n"
-               "L 0.355623132 0.529049178 0.119489364 0.465529636 0.600023788 0.49241427\n"},
-        {"0", "F 0.505588103 0.44295905 0.452246113 0.517610298 0.458459287 0.435906504 0.505404816 0.455164532 "
-              "0.435614984\n"
-              "F 0.504924109 0.452796596 0.729993905 0.507626816 0.466692332 0.722682419 0.493731079 0.469748361 "
-              "0.717440088\n"
-              "L 0.546970899 0.417669357 0.237180312 0.409583491 0.541763792 0.193990915\n"},
         {"0", "F 0.552460674 0.484298023 0.617185586 0.515575953 0.490895315 0.616194855 0.507173934 0.454333392 "
               "0.653274621 0.544058655 0.4477361 0.654265353\n"
               "F 0.552428621 0.484350858 0.616821446 0.5155439 0.490948149 0.635711934 0.507141882 0.454386226 "
