@@ -1662,6 +1662,14 @@ TEST_F(ReferenceTest, SliverTipsSharedCornersAndEdgesAlongALineMatchTheReference
          "F 0.504924109 0.452796596 0.729993905 0.507626816 0.466692332 0.722682419 0.493731079 0.469748361 "
          "0.717440088\n"
          "L 0.546970899 0.417669357 0.237180312 0.409583491 0.541763792 0.193990915\n"},
+        // A line behind a thin face, along its first edge, 0.29 long and
+        // at an angle to the line within the outline tolerance, and on into
+        // the face, as the next edge turns less far away: hidden from that
+        // edge on.
+        {"line along a face's short edge and on into it",
+         "F 0.283842409 0.780604781 0.500778281 0.284036939 0.780391571 0.501315024 0.30305224 0.761649899 "
+         "0.538057426 0.319797602 0.74684678 0.55767282 0.485148757 0.66369874 0.279371616\n"
+         "L 0.20164131 0.856314868 0.338315219 0.776789464 0.326281205 0.365878704\n"},
     };
     for (const auto& [name, text] : scenes) {
         const Scene scene = parse(text);
