@@ -652,7 +652,14 @@ int hlhs::HIDLXS(const Polygon& part, const Polygon& q, std::span<const int> q_e
     auto held = [&](int at) {
         return std::any_of(found.begin(), found.end(), [&](const Point& f) { return f.vertex && f.edge == at; });
     };
+    // A point met at the line's start, within the end band, puts the start
+    // on q's outline, though the point tests may find the start a hair
+    // beyond the tolerance of it: a vertex of q is taken as on the line by
+    // how far it lies across the line, the start as at the vertex by how
+    // far it lies in x and in y.
+    bool met_at_start = false;
     auto add = [&](float t, int at, bool vertex) {
+        met_at_start = met_at_start || t <= end_band;
         if (t > end_band && t < 1 - end_band && (!vertex || !held(at)))
             found.push_back({t, at, vertex});
     };
@@ -752,8 +759,12 @@ int hlhs::HIDLXS(const Polygon& part, const Polygon& q, std::span<const int> q_e
     // crossing. One of them along the line: a stretch of the line along
     // q's outline counts as covered, as a part lying wholly along it does,
     // whichever way q's edge runs there; so the vertex is a crossing where
-    // q's corner is convex, and the line beyond it lies outside q, and no
-    // crossing where the corner is reflex, and the line beyond lies inside.
+    // the line on the vertex's other side lies outside q, and none where it
+    // lies inside. The other edge tells which: q lies on its left. Its turn
+    // from the line decides, not the corner's turn from the edge along the
+    // line, whose direction a short edge may hold only within the outline
+    // tolerance: the other edge may then point between the two, and the
+    // corner be convex while the line beyond it runs into q.
     // Both along the line: the line runs along q on both sides.
     std::erase_if(found, [&](const Point& p) {
         if (!p.vertex)
@@ -761,8 +772,15 @@ int hlhs::HIDLXS(const Polygon& part, const Polygon& q, std::span<const int> q_e
         int before = 0, after = 0;
         turns(p, before, after);
         if ((before == 0) != (after == 0)) {
-            const Vertex& in = q.v[static_cast<std::size_t>((p.edge + nq - 1) % nq)];
-            return HIDTRN(in, q.v[static_cast<std::size_t>(p.edge)]) <= 0;
+            const Vertex& from = q.v[static_cast<std::size_t>(before == 0 ? (p.edge + nq - 1) % nq : p.edge)];
+            const Vertex& to = q.v[static_cast<std::size_t>(before == 0 ? p.edge : p.edge + 1)];
+            // The line leaves q's outline ahead of the vertex where the edge
+            // along it ends at the vertex running the line's way, or starts
+            // there running against it.
+            const bool forward = (to.x - from.x) * ldx + (to.y - from.y) * ldy > 0;
+            const bool off_ahead = (before == 0) == forward;
+            const int turn = before == 0 ? after : before;
+            return turn == 0 || turn == (off_ahead ? -1 : 1);
         }
         return before == 0 || before != after;
     });
@@ -775,9 +793,9 @@ int hlhs::HIDLXS(const Polygon& part, const Polygon& q, std::span<const int> q_e
         // onto q's outline means leaving q. Two crossings at one place,
         // where the line passes the tip of a sliver, come in an order that
         // rounding decides, so the first one tells only where the start
-        // cannot.
+        // cannot. A start where a point was met counts as on the outline.
         bool inside = false;
-        if (const int start = HIDPIN(line.p->x, line.p->y, q); start != 0) {
+        if (const int start = HIDPIN(line.p->x, line.p->y, q); start != 0 && !met_at_start) {
             inside = start > 0;
         } else {
             int before = 0, after = 0;

@@ -66,6 +66,20 @@ TEST_F(LinesTest, CrossingsAlongALineTellInsideStartsAndVertexTouches)
     // meets the line 0.055 beyond it.
     const hlhs::Polygon end_beside = hlhstest::outline(
         {{722.712708f, 653.606628f, 0}, {667.460632f, 554.110718f, 0}, {722.932068f, 653.008789f, 0}});
+    // A triangle whose first corner lies 0.048 across a line that starts
+    // beside it, the start 0.051 below it and 0.0505 below its first edge:
+    // just clear of the triangle's outline, though the corner lies on the
+    // line at its start.
+    const hlhs::Polygon at_start = hlhstest::outline({{200, 200, 0}, {300, 210, 0}, {190, 260, 0}});
+    // A thin pentagon whose first edge, 0.29 long, lies along a line, both
+    // its ends within the outline tolerance of it but at an angle of 10
+    // degrees to it; the next edge turns less than that away, so the line
+    // runs on into the pentagon beyond the edge.
+    const hlhs::Polygon short_along = hlhstest::outline({{283.84241f, 780.6048f, 0},
+                                                         {284.03693f, 780.3916f, 0},
+                                                         {303.05225f, 761.6499f, 0},
+                                                         {319.79761f, 746.8468f, 0},
+                                                         {485.14874f, 663.69873f, 0}});
     struct Case {
         const char* what;
         const hlhs::Polygon* q;
@@ -117,6 +131,19 @@ TEST_F(LinesTest, CrossingsAlongALineTellInsideStartsAndVertexTouches)
          {738.347717f, 605.497742f, 678.494263f, 790.239563f},
          2,
          {0.257175f, 0.260411f}},
+        // Inside from that corner on to the far edge, not outside.
+        {"starting at a corner just clear of the outline, going in",
+         &at_start,
+         {199.995f, 199.949f, 299.995f, 264.949f},
+         -1,
+         {0.50254f}},
+        // Inside from the short edge's first end on, not out again at its
+        // second.
+        {"along a short edge at an angle, then into the polygon",
+         &short_along,
+         {250, 811.7495f, 317.0053f, 750},
+         1,
+         {0.50507f}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

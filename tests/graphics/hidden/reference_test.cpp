@@ -1644,6 +1644,32 @@ TEST_F(ReferenceTest, SliverTipsSharedCornersAndEdgesAlongALineMatchTheReference
          "F 0.611354691 0.550096469 0.786732795 0.592319722 0.554918139 0.76488165 0.713069626 0.493908401 "
          "0.83882199\n"
          "L 0.163386138 0.664844248 0.395204627 0.88044276 0.481145948 0.519395069\n"},
+        // A line behind two faces, passing within the outline tolerance of
+        // a corner of the first, which lies 0.04 from a corner of the
+        // second: the part left beyond the first starts a hair more than
+        // the tolerance from the second's corner, which lies on the line at
+        // that start. The line is hidden behind the second from that corner
+        // on, and drawn beyond it.
+        {"line past a front corner at a corner of a face behind it",
+         "F 0.410558804 0.533411038 0.664985084 0.426498994 0.548289815 0.65650277 0.415343734 0.567705583 "
+         "0.653453754 0.399403544 0.552826806 0.661936069\n"
+         "F 0.415384508 0.567689675 0.633027733 0.432327302 0.570168181 0.635454876 0.414067714 0.575259929 "
+         "0.628602924\n"
+         "L 0.355623132 0.529049178 0.119489364 0.465529636 0.600023788 0.49241427\n"},
+        {"line leaving a face at a corner of a nearer one",
+         "F 0.505588103 0.44295905 0.452246113 0.517610298 0.458459287 0.435906504 0.505404816 0.455164532 "
+         "0.435614984\n"
+         "F 0.504924109 0.452796596 0.729993905 0.507626816 0.466692332 0.722682419 0.493731079 0.469748361 "
+         "0.717440088\n"
+         "L 0.546970899 0.417669357 0.237180312 0.409583491 0.541763792 0.193990915\n"},
+        // A line behind a thin face, along its first edge, 0.29 long and
+        // at an angle to the line within the outline tolerance, and on into
+        // the face, as the next edge turns less far away: hidden from that
+        // edge on.
+        {"line along a face's short edge and on into it",
+         "F 0.283842409 0.780604781 0.500778281 0.284036939 0.780391571 0.501315024 0.30305224 0.761649899 "
+         "0.538057426 0.319797602 0.74684678 0.55767282 0.485148757 0.66369874 0.279371616\n"
+         "L 0.20164131 0.856314868 0.338315219 0.776789464 0.326281205 0.365878704\n"},
     };
     for (const auto& [name, text] : scenes) {
         const Scene scene = parse(text);
@@ -1825,23 +1851,18 @@ TEST_F(ReferenceTest, SweptFacesMeetingAtACornerOrANotchMatchTheReference)
     EXPECT_TRUE(errors.empty());
 }
 
-// Scenes a sweep of new seeds found wrong, reduced: the line is hidden or
-// drawn wrongly beyond where a corner of one face lies within the outline
-// tolerance of another's corner. Run by hand with
-// --gtest_also_run_disabled_tests until they match the reference.
+// Scenes a sweep of new seeds found wrong, reduced: a line passing two
+// triangles whose corners lie 0.005 apart, within the outline tolerance of
+// each other. Run by hand with --gtest_also_run_disabled_tests until they
+// match the reference.
 TEST_F(ReferenceTest, DISABLED_SweptScenesStillWrongMatchTheReference)
 {
     const char* const scenes[][2] = {
-        {"99", "F 0.410558804 0.533411038 0.664985084 0.426498994 0.548289815 0.65650277 0.415343734 0.567705583 "
-               "0.653453754 0.399403544 0.552826806 0.661936069\n"
-               "F 0.415384508 0.567689675 0.633027733 0.432327302 0.570168181 0.635454876 0.414067714 0.575259929 "
-               "0.628602924\n"
-               "L 0.355623132 0.529049178 0.119489364 0.465529636 0.600023788 0.49241427\n"},
-        {"0", "F 0.505588103 0.44295905 0.452246113 0.517610298 0.458459287 0.435906504 0.505404816 0.455164532 "
-              "0.435614984\n"
-              "F 0.504924109 0.452796596 0.729993905 0.507626816 0.466692332 0.722682419 0.493731079 0.469748361 "
-              "0.717440088\n"
-              "L 0.546970899 0.417669357 0.237180312 0.409583491 0.541763792 0.193990915\n"},
+        {"99", "F 0.423154116 0.650508382 0.704225282 0.414720158 0.647895955 0.706751319 0.419653449 0.646195604 "
+               "0.705038077\n"
+               "F 0.419649055 0.646193284 0.704580649 0.419383335 0.644543349 0.702977901 0.42181917 0.643976741 "
+               "0.702021616\n"
+               "L 0.409880801 0.656594094 0.59524148 0.431392136 0.633845683 0.118597993\n"},
     };
     for (const auto& [mode, text] : scenes) {
         SCOPED_TRACE(text);
