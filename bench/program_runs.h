@@ -142,15 +142,16 @@ inline double run_program(const std::string& path, const std::filesystem::path& 
     return run_program_usage(path, dir, status, tool, settings).seconds;
 }
 
-// The model M in dir, made at its first use from the plate and the
-// command file job (which reads the plate and includes it); false when
-// the run that makes it failed.
-inline bool make_model(const std::string& path, const std::filesystem::path& dir, bool load, const std::string& job)
+// The model M in dir, made at its first use from the plate of type 3 with
+// `elements` elements a side and the command file job (which reads the
+// plate and includes it); false when the run that makes it failed.
+inline bool make_model(const std::string& path, const std::filesystem::path& dir, bool load, const std::string& job,
+                       int elements = kPlate)
 {
     if (std::filesystem::exists(dir / "M.MOD"))
         return true;
     std::filesystem::create_directories(dir);
-    write_plate(dir, load);
+    write_plate(dir / "T3.FEM", 3, elements, load);
     std::ofstream(dir / "job.JNL") << job;
     return run_program(path, dir, "NEW") >= 0;
 }

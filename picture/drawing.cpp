@@ -53,10 +53,15 @@ float window_units(float millimetres)
 
 std::string detail::text_end() { return std::string{static_cast<char>(kEscape), '.'}; }
 
-bool detail::draws_nothing()
+bool detail::on_dummy_display()
 {
     constexpr int kDummyDevice = 1;
-    return state().collect_only || (kiro::current_device_code() == kDummyDevice && kiro::hidden_collection() == 0);
+    return kiro::current_device_code() == kDummyDevice;
+}
+
+bool detail::draws_nothing()
+{
+    return state().collect_only || (on_dummy_display() && kiro::hidden_collection() == 0);
 }
 
 bool detail::clip_to_slot(Point& a, const Point& b, std::span<const float, 4> rect, float tolerance, Point& q)

@@ -170,6 +170,9 @@ struct State {
     // a split picture is drawn: drawn once, whole, after the last piece.
     std::vector<HeldLegend> held_legends;
     bool collecting = false;  // a hidden-line collection is open (BGNHID .. ENDHID)
+    // The open collection takes the picture's faces and lines and ENDHID
+    // resolves them; not when the picture is drawn on the dummy display.
+    bool resolving = false;
     float head_height = 0.0F;
     float head_width = 0.0F;
     float head_right = 0.0F;
@@ -356,6 +359,9 @@ std::string text_end();
 // (nor under the collect-only test switch). They then keep only what later
 // commands read: the picture box, the pen points and the colours taken.
 bool draws_nothing();
+
+// Whether the current device is the dummy display, which shows nothing.
+bool on_dummy_display();
 
 // Clips segment a-b to the rectangle (x min, x max, y min, y max) in x and
 // y. Returns false when nothing of it is visible; else a and q hold the

@@ -492,6 +492,7 @@ void ylda::NXTPCE(int reset, int split, int& end)
         // A picture begins: a legend held by one that ended early is not
         // drawn on it.
         s.piece = 0;
+        s.resolving = false;
         s.held_legends.clear();
         hlhs::keep_border_lines(false);
         return;

@@ -168,7 +168,16 @@ void ylda::HIDMOD(int hidden, int filled, int colour, int& mode, int& option)
 
 void ylda::BGNHID(int hidden)
 {
-    state().collecting = hidden != 0;
+    State& s = state();
+    s.collecting = hidden != 0;
+    // A picture drawn on the dummy display shows nothing, so its faces and
+    // lines are neither collected nor resolved: it is drawn as without
+    // hidden lines, which keeps what later commands read of it (the picture
+    // box, the pen points, the held legends). Without a collection it is
+    // never split into pieces either. The piece after one that was split
+    // without being resolved still belongs to a resolved picture, though
+    // the dummy it was collected on is current.
+    s.resolving = hidden != 0 && (s.resolving || !detail::on_dummy_display());
     if (hidden == 0) {
         hlhs::NITHID();
         hlhs::HIDCTL(0);
@@ -181,6 +190,8 @@ void ylda::BGNHID(int hidden)
     kiro::BGNPIC(1);
     kiro::ENDPIC();
     hlhs::NITHID();
+    if (!s.resolving)
+        hlhs::HIDCTL(0);
 }
 
 void ylda::ENDHID(int device, int hidden)
@@ -199,15 +210,22 @@ void ylda::ENDHID(int device, int hidden)
     // are drawn again after the last piece (the code whose every digit is
     // 4), over the fills of the pieces beside them.
     const long long piece = options[0] < 98 ? s.piece : 0;
-    if (piece != 0)
-        hlhs::keep_border_lines(true);
-    hlhs::INSHID(options, 2);
-    bool last = piece != 0;
-    for (long long c = piece; c != 0; c /= 5)
-        last = last && c % 5 == 4;
-    if (last) {
-        hlhs::draw_border_lines();
-        hlhs::keep_border_lines(false);
+    if (s.resolving) {
+        if (piece != 0)
+            hlhs::keep_border_lines(true);
+        hlhs::INSHID(options, 2);
+        bool last = piece != 0;
+        for (long long c = piece; c != 0; c /= 5)
+            last = last && c % 5 == 4;
+        if (last) {
+            hlhs::draw_border_lines();
+            hlhs::keep_border_lines(false);
+        }
+        s.resolving = false;
+    } else {
+        // As a resolution leaves it: collection on, which the kernel's
+        // clipping of lines that only touch the window reads.
+        hlhs::HIDCTL(1);
     }
     kiro::ENDPIC();
     if (screen_flag() != 0) {

@@ -9,6 +9,7 @@
 #include "application/application.h"
 #include "commandinput/vestul.h"
 #include "foundation/utility/jurvak.h"
+#include "graphics/hidden/hlhs.h"
 #include "platform/units.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
+#include <span>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -538,6 +540,89 @@ TEST_F(BatchPlotTest, APageIsTheSameWhateverTextAttributesTheScreenLeft)
     const kiro::TextAttributes screen = kiro::text_attributes();
     expect_file("plot_plates.txt", page(kAnswers));
     EXPECT_EQ(kiro::text_attributes(), screen);
+}
+
+// Passes what the kernel hands the hidden-line module on to it, counting
+// the faces and lines.
+class CountingSink : public kiro::HiddenLineSink {
+public:
+    void HIDSCL() override { hlhs::collector().HIDSCL(); }
+    void HIDLIN(std::span<const float, 3> point, int flag) override
+    {
+        ++lines;
+        hlhs::collector().HIDLIN(point, flag);
+    }
+    void HIDPOL(std::span<const float> x, std::span<const float> y, std::span<const float> z, int style) override
+    {
+        ++faces;
+        hlhs::collector().HIDPOL(x, y, z, style);
+    }
+    void HIDHAT(float angle, float spacing) override { hlhs::collector().HIDHAT(angle, spacing); }
+
+    int faces = 0;
+    int lines = 0;
+};
+
+// With hidden lines on, a line-mode DISPLAY or ZOOM draws on the dummy
+// device, which shows nothing: it hands the hidden-line module nothing to
+// collect or resolve. What PLOT AS-LAST-DISPLAY takes from it stays, so
+// the pages are the pinned ones, drawn whole or in pieces.
+class HiddenBatchPlotTest : public BatchPlotTest {
+protected:
+    void SetUp() override
+    {
+        BatchPlotTest::SetUp();
+        kiro::set_hidden_line_sink(&sink);
+        ylda::SETHID(1);
+    }
+    void TearDown() override
+    {
+        hlhs::set_memory_budget(0);
+        kiro::set_hidden_line_sink(nullptr);
+        BatchPlotTest::TearDown();
+    }
+
+    CountingSink sink;
+};
+
+TEST_F(HiddenBatchPlotTest, TheDummyDisplayCollectsNothingAndThePlotsAreAsPinned)
+{
+    const std::string answers = "AS-LAST-DISPLAY 'Hidden' ' ' ' ' ' ' A4";
+    show();
+    page(answers);  // the file's first page, which sets the colours up
+    struct Case {
+        std::size_t budget;
+        std::string zoom;
+        std::string file;
+    };
+    // The whole page, one zoomed, and one that every hidden-line picture
+    // of the plates is drawn in pieces of.
+    const Case cases[] = {
+        {0, "", "plot_plates_hidden.txt"},
+        {0, "ZOOM IN 0.02 0.25 0.3 0.45", "plot_plates_hidden_zoomed.txt"},
+        {3 * hlhs::polygon_bytes(4), "", "plot_plates_hidden_pieces.txt"},
+    };
+    std::string whole;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        hlhs::set_memory_budget(c.budget);
+        sink = CountingSink{};
+        show();
+        int displayed = 1;
+        if (!c.zoom.empty())
+            command(c.zoom, displayed);
+        // The frame drawn before the display's collection begins reaches
+        // the module as lines; faces come only from a collection.
+        EXPECT_EQ(sink.faces, 0) << "the dummy display collected its picture";
+        sink = CountingSink{};
+        const std::string plotted = page(answers);
+        EXPECT_GT(sink.faces, 0) << "the plot did not collect its page";
+        if (whole.empty())
+            whole = plotted;
+        else
+            EXPECT_NE(plotted, whole) << "neither zoomed nor in pieces";
+        expect_file(c.file, plotted);
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Memory that runs out, under a series of address-space limits (ulimit -v):
-# a hidden-line DISPLAY of a 150 x 150 plate, and INCLUDE of it,
+# a hidden-line DISPLAY and PLOT of a 150 x 150 plate (the DISPLAY on the
+# dummy device resolves nothing; the PLOT does), and INCLUDE of it,
 # each either done or stopped and taken back with its message ("OUT OF
 # MEMORY IN COMMAND"), exit code 1 and the commands before it saved; never
 # an abort. The model then opens again whole.
@@ -26,7 +27,7 @@ awk -v nx=150 -v ny=150 'BEGIN {
 printf 'READ 1\nEND\n' > read.JNL
 e2e_run made /STATUS=NEW /NAME=P /COMMAND-FILE=read "${line[@]}"
 [ "$E2E_STATUS" -eq 0 ] || { cat made.out >&2; fail "the plate was not read: $E2E_STATUS"; }
-printf 'ASSEMBLY OLD 1\nSET GRAPHICS EYE-DIRECTION 1 -1.6 0.9\nEND\nEND\nSET GRAPHICS HIDDEN ON\nEND\nEND\nDISPLAY CURRENT-SUPERELEMENT\nASSEMBLY NEW 7\n' > hidden.JNL
+printf 'ASSEMBLY OLD 1\nSET PLOT FORMAT POSTSCRIPT END END\nSET GRAPHICS EYE-DIRECTION 1 -1.6 0.9\nEND\nEND\nSET GRAPHICS HIDDEN ON\nEND\nEND\nDISPLAY CURRENT-SUPERELEMENT\nPLOT YES NO NO NONE NONE %s A4\nASSEMBLY NEW 7\n' "'Hidden' ' ' ' ' ' '" > hidden.JNL
 printf 'ASSEMBLY NEW 10\nINCLUDE 1\nNOPRINT-CHECK-INCLUDE\nPERFORM-INCLUDE\nEND\n' > include.JNL
 
 # limited <name> <kilobytes> <model> <job>: the job on a copy of the model
