@@ -6,6 +6,7 @@
 #include "graphics/hidden/state.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -38,7 +39,15 @@ void index_sort(std::span<const Key> keys, std::span<int> index, int n, Before b
         Key key;
         int index;
     };
-    std::vector<Item> items(static_cast<std::size_t>(n));
+    // A few keys, as a polygon's candidates are, sort in place on the
+    // stack; more take the heap.
+    constexpr std::size_t kOnStack = 48;
+    std::array<Item, kOnStack> few;
+    std::vector<Item> many;
+    if (static_cast<std::size_t>(n) > kOnStack)
+        many.resize(static_cast<std::size_t>(n));
+    const std::span<Item> items = many.empty() ? std::span<Item>(few.data(), static_cast<std::size_t>(n))
+                                               : std::span<Item>(many);
     bool ordered = true;  // the keys have an order: no NaN among them
     for (std::size_t k = 0; k < items.size(); ++k) {
         items[k] = {keys[static_cast<std::size_t>(index[k])], index[k]};
@@ -51,7 +60,10 @@ void index_sort(std::span<const Key> keys, std::span<int> index, int n, Before b
         Key low, high;  // bounds of the keys in the range, where known
         bool has_low, has_high;
     };
-    std::vector<Range> stack;
+    // The smaller part goes first, so each range waiting is at most half
+    // the one before it: fewer than 64 wait.
+    std::array<Range, 64> stack;
+    std::size_t waiting = 0;
     Range r{0, n - 1, Key{}, Key{}, false, false};
     for (;;) {
         while (r.hi - r.lo > 1) {
@@ -85,19 +97,18 @@ void index_sort(std::span<const Key> keys, std::span<int> index, int n, Before b
             const Range left{lo, m - 1, r.low, pivot, r.has_low, true};
             const Range right{m + 1, hi, pivot, r.high, true, r.has_high};
             if (2 * m - lo > hi) {
-                stack.push_back(left);
+                stack[waiting++] = left;
                 r = right;
             } else {
-                stack.push_back(right);
+                stack[waiting++] = right;
                 r = left;
             }
         }
         if (r.hi - r.lo == 1 && before(at(r.hi).key, at(r.lo).key))
             std::swap(at(r.lo), at(r.hi));
-        if (stack.empty())
+        if (waiting == 0)
             break;
-        r = stack.back();
-        stack.pop_back();
+        r = stack[--waiting];
     }
     for (std::size_t k = 0; k < items.size(); ++k)
         index[k] = items[k].index;
@@ -312,6 +323,13 @@ void build_grid(const std::vector<hlhs::Polygon>& polygons, hlhs::BoxGrid& g)
 
 std::vector<int> hlhs::HIDCND(int p)
 {
+    std::vector<int> out;
+    HIDCND(p, out);
+    return out;
+}
+
+void hlhs::HIDCND(int p, std::vector<int>& out)
+{
     State& s = state();
     const std::size_t pp = static_cast<std::size_t>(p);
     const ExtentOrder& xo = s.x_order;
@@ -337,6 +355,19 @@ std::vector<int> hlhs::HIDCND(int p)
     if (++g.search == 0) {
         std::fill(g.seen.begin(), g.seen.end(), 0u);
         g.search = 1;
+    }
+    // The polygons p was settled with are no candidates: they are marked
+    // met before the search starts, and its list goes back to the pool.
+    int& head = s.settled_head[pp];
+    if (head > 0) {
+        int last = 0;
+        for (int cell = head; cell != 0; cell = s.settled_next[static_cast<std::size_t>(cell)]) {
+            g.seen[static_cast<std::size_t>(s.settled_value[static_cast<std::size_t>(cell)])] = g.search;
+            last = cell;
+        }
+        s.settled_next[static_cast<std::size_t>(last)] = s.settled_free;
+        s.settled_free = head;
+        head = 0;
     }
     using Found = BoxGrid::Found;
     std::vector<Found>& found = g.found;
@@ -369,33 +400,16 @@ std::vector<int> hlhs::HIDCND(int p)
         }
     }
 
-    // The polygons p was settled with are no candidates; its list goes back
-    // to the pool.
-    int& head = s.settled_head[pp];
-    if (head > 0) {
-        std::vector<int>& settled = g.settled;
-        settled.clear();
-        int last = 0;
-        for (int cell = head; cell != 0; cell = s.settled_next[static_cast<std::size_t>(cell)]) {
-            settled.push_back(s.settled_value[static_cast<std::size_t>(cell)]);
-            last = cell;
-        }
-        s.settled_next[static_cast<std::size_t>(last)] = s.settled_free;
-        s.settled_free = head;
-        head = 0;
-        // Sorted, so the test costs what p's list holds, not the picture.
-        std::sort(settled.begin(), settled.end());
-        std::erase_if(found, [&](const Found& f) { return std::binary_search(settled.begin(), settled.end(), f.q); });
-    }
-
     // In scan order, then by decreasing overlap of the boxes; the sort by
     // overlap leaves equal overlaps in an order that follows from the scan
     // order.
     std::sort(found.begin(), found.end(), [](const Found& l, const Found& r) { return l.rank < r.rank; });
+    out.clear();
     if (found.size() == 2) {
-        if (found[1].area > found[0].area)
-            return {found[1].q, found[0].q};
-        return {found[0].q, found[1].q};
+        const bool swap = found[1].area > found[0].area;
+        out.push_back(found[swap ? 1 : 0].q);
+        out.push_back(found[swap ? 0 : 1].q);
+        return;
     }
     std::vector<float>& area = g.area;
     std::vector<int>& index = g.index;
@@ -406,9 +420,6 @@ std::vector<int> hlhs::HIDCND(int p)
         index[k] = static_cast<int>(k);
     }
     HIDSRD(area, index, static_cast<int>(index.size()));
-    std::vector<int> out;
-    out.reserve(found.size());
     for (const int k : index)
         out.push_back(found[static_cast<std::size_t>(k)].q);
-    return out;
 }

@@ -252,6 +252,143 @@ bool over_a_part(const Polygon& b, const std::vector<Polygon>& parts)
     return false;
 }
 
+// Whether piece a and hider b lie on the two sides of one line through an
+// edge of either, as neighbours in a mesh that share an edge or a corner
+// do, so that b cannot hide any of a: clip() would leave a as it is. The
+// line is found among the edges' lines; every vertex must lie on it
+// (within kOnLine, as shared vertices do exactly) or clearly off it (at
+// least kOffLine), those of a on one side, those of b on the other, with
+// at least one off the line in each, and at most two on it in each, at one
+// point or clearly apart.
+//
+// Why clip() then changes nothing. Every point of a lies within kOnLine
+// of b's side at most, and a point of b's side so near the line is either
+// outside b or within twice kOnLine of b's outline: no point of a (nor any
+// point HIDXSC takes along a's outline, which lie on a's edges or where
+// an edge of a meets one of b) is found inside b clear of the outline
+// tolerance, and no point of b inside a. So every stretch of a's outline
+// that HIDXSC weighs is outside b or along its outline. A stretch along
+// b's outline counts as inside only where it runs the same way as an edge
+// of b or cuts across a convex corner of b; both are ruled out here: an
+// edge of a that lies on the line runs against b's edge on it (checked),
+// and every other edge from a vertex on the line leaves it at a steep
+// angle (kSteep), so the points where it meets b lie at that vertex,
+// within the outline tolerance, and are taken to it; no other vertex on
+// the line lies within the tolerance of it to be taken for it. With no stretch
+// inside, HIDXSC finds no crossing, and the tests without crossings find
+// a vertex of a clearly outside b (relations 1 and -1) or one of b clearly
+// outside a (2 and 3): a stays whole and is not hidden.
+bool apart(const Polygon& a, const Polygon& b)
+{
+    constexpr double kOnLine = 1e-4;
+    constexpr double kOffLine = 0.25;  // five times the outline tolerance
+    constexpr double kSteep = 0.1;     // sine of the least angle to the line
+    const int na = a.edges(), nb = b.edges();
+    // Cross products with the line's direction: a vertex's distance from
+    // the line times the line's length, for a's vertices then b's.
+    std::array<double, 16> cross{};
+    if (na < 3 || nb < 3 || na + nb > static_cast<int>(cross.size()))
+        return false;
+    auto try_line = [&](const hlhs::Vertex& p, const hlhs::Vertex& q) {
+        const double ex = double(q.x) - p.x, ey = double(q.y) - p.y;
+        const double length = std::sqrt(ex * ex + ey * ey);
+        if (!(length > kOffLine))
+            return false;
+        const double on = kOnLine * length, off = kOffLine * length;
+        auto side = [&](const hlhs::Vertex& v) { return ex * (double(v.y) - p.y) - ey * (double(v.x) - p.x); };
+        // b's side: the sign of its vertices off the line.
+        double b_side = 0;
+        for (int k = 0; k < nb; ++k) {
+            const double c = side(b.v[static_cast<std::size_t>(k)]);
+            cross[static_cast<std::size_t>(na + k)] = c;
+            if (std::abs(c) <= on)
+                continue;
+            if (std::abs(c) < off || (b_side != 0 && (c > 0) != (b_side > 0)))
+                return false;
+            b_side = c > 0 ? 1 : -1;
+        }
+        if (b_side == 0)
+            return false;
+        bool a_off = false;
+        for (int k = 0; k < na; ++k) {
+            const double c = side(a.v[static_cast<std::size_t>(k)]);
+            cross[static_cast<std::size_t>(k)] = c;
+            if (std::abs(c) <= on)
+                continue;
+            if (c * b_side > -off)
+                return false;
+            a_off = true;
+        }
+        if (!a_off)
+            return false;
+        // The edges of each outline: on the line, or leaving it steeply;
+        // along is the direction of an edge on the line.
+        const double steep = kSteep * length;
+        auto edges_fit = [&](const Polygon& poly, int n, int first, double& along) {
+            int on_line = 0;
+            for (int k = 0; k < n; ++k) {
+                const hlhs::Vertex& u = poly.v[static_cast<std::size_t>(k)];
+                const hlhs::Vertex& w = poly.v[static_cast<std::size_t>(k) + 1];
+                const double cu = cross[static_cast<std::size_t>(first + k)];
+                const double cw = cross[static_cast<std::size_t>(first + (k + 1) % n)];
+                const bool u_on = std::abs(cu) <= on, w_on = std::abs(cw) <= on;
+                on_line += u_on ? 1 : 0;
+                if (u_on && w_on) {
+                    along = ex * (double(w.x) - u.x) + ey * (double(w.y) - u.y);
+                } else if (u_on || w_on) {
+                    const double wx = double(w.x) - u.x, wy = double(w.y) - u.y;
+                    const double c = u_on ? cw : cu;
+                    if (c * c < steep * steep * (wx * wx + wy * wy))
+                        return false;
+                }
+            }
+            return on_line <= 2;
+        };
+        double a_along = 0, b_along = 0;
+        if (!edges_fit(a, na, 0, a_along) || !edges_fit(b, nb, na, b_along) ||
+            (a_along != 0 && b_along != 0 && (a_along > 0) == (b_along > 0)))
+            return false;
+        // The vertices on the line, of both outlines, lie at one point or
+        // clearly apart: two within the outline tolerance of each other
+        // would be taken for one, and the stretch between them for a
+        // crossing.
+        std::array<const hlhs::Vertex*, 4> touching{};  // at most two of each, as edges_fit found
+        std::size_t count = 0;
+        for (int k = 0; k < na + nb; ++k)
+            if (std::abs(cross[static_cast<std::size_t>(k)]) <= on)
+                touching[count++] = k < na ? &a.v[static_cast<std::size_t>(k)] : &b.v[static_cast<std::size_t>(k - na)];
+        for (std::size_t i = 0; i < count; ++i)
+            for (std::size_t j = i + 1; j < count; ++j) {
+                const double dx = double(touching[i]->x) - touching[j]->x;
+                const double dy = double(touching[i]->y) - touching[j]->y;
+                if ((dx != 0 || dy != 0) && dx * dx + dy * dy <= kOffLine * kOffLine)
+                    return false;
+            }
+        return true;
+    };
+    // An edge of b whose ends are corners of a too, as the edge two faces
+    // of a mesh share, is the line most often found: it goes first.
+    auto corner_of_a = [&](const hlhs::Vertex& v) {
+        for (int k = 0; k < na; ++k)
+            if (a.v[static_cast<std::size_t>(k)].x == v.x && a.v[static_cast<std::size_t>(k)].y == v.y)
+                return true;
+        return false;
+    };
+    int shared_edge = -1;
+    for (int i = 0; i < nb && shared_edge < 0; ++i)
+        if (corner_of_a(b.v[static_cast<std::size_t>(i)]) && corner_of_a(b.v[static_cast<std::size_t>(i) + 1]))
+            shared_edge = i;
+    if (shared_edge >= 0 &&
+        try_line(b.v[static_cast<std::size_t>(shared_edge)], b.v[static_cast<std::size_t>(shared_edge) + 1]))
+        return true;
+    for (const Polygon* owner : {&b, &a})
+        for (int i = 0; i < owner->edges(); ++i)
+            if ((owner != &b || i != shared_edge) &&
+                try_line(owner->v[static_cast<std::size_t>(i)], owner->v[static_cast<std::size_t>(i) + 1]))
+                return true;
+    return false;
+}
+
 struct Stacked {
     Polygon piece;
     std::size_t resume;  // the candidate position it goes on from
@@ -277,8 +414,8 @@ struct Resolution {
 // The piece against hider b whose boxes overlap by relation: the parts of
 // the piece outside b remain; the first stays current, the others are
 // stacked to go on from the candidate position given.
-void clip(Resolution& r, const Polygon& b, int relation, const std::vector<int>& a_edges,
-          const std::vector<int>& b_edges, std::size_t resume, Meeting& m)
+void clip_outlines(Resolution& r, const Polygon& b, int relation, const std::vector<int>& a_edges,
+                   const std::vector<int>& b_edges, std::size_t resume, Meeting& m)
 {
     Polygon& piece = r.piece;
     m.settles = true;
@@ -405,45 +542,123 @@ void clip(Resolution& r, const Polygon& b, int relation, const std::vector<int>&
     m.hidden = !has_area(piece);
 }
 
-// The piece of polygon p against candidate q at position 'at' (or a part
-// of q in front of the piece's plane when front_part).
-void against(Resolution& r, int q, const Polygon& b, bool front_part, std::size_t at, std::size_t resume, Meeting& m)
+// Whether b's outline is the piece's, vertex for vertex, as where a face
+// is collected twice. Their boxes are equal (relation -1), and clip_outlines()
+// then hides the piece: every stretch of its outline runs along an edge of
+// b the same way, so HIDXSC finds no crossing, and with every vertex on
+// b's outline, a point inside the piece is inside b, or none is found.
+bool same_outline(const Polygon& a, const Polygon& b)
 {
-    Polygon& piece = r.piece;
-    std::vector<int>& a_edges = hlhs::state().window_edges[front_part ? 2 : 0];
-    std::vector<int>& b_edges = hlhs::state().window_edges[front_part ? 3 : 1];
-    const int relation = hlhs::HIDWIN(piece, b, a_edges, b_edges);
-    if (relation == 0 || (relation == 3 && (a_edges.empty() || b_edges.empty() || a_edges.size() + b_edges.size() < 3))) {
-        m.settles = true;
+    return a.v.size() == b.v.size() &&
+           std::equal(a.v.begin(), a.v.end(), b.v.begin(),
+                      [](const hlhs::Vertex& l, const hlhs::Vertex& r) { return l.x == r.x && l.y == r.y; });
+}
+
+// The piece against hider b, as clip_outlines(), which a hider apart from
+// the piece (known_apart when apart() was asked) and one with the piece's
+// outline are spared. Tests may have both ways taken, to see that they
+// agree.
+void clip(Resolution& r, const Polygon& b, int relation, const std::vector<int>& a_edges,
+          const std::vector<int>& b_edges, std::size_t resume, Meeting& m, int known_apart = -1)
+{
+    hlhs::State& s = hlhs::state();
+    const bool spared = known_apart == 1 || (known_apart < 0 && apart(r.piece, b));
+    const bool covered = !spared && relation == -1 && same_outline(r.piece, b);
+    if (!spared && !covered) {
+        clip_outlines(r, b, relation, a_edges, b_edges, resume, m);
         return;
     }
+    m.settles = true;
+    m.hidden = covered;
+    if (!s.check_shortcuts)
+        return;
+    const std::vector<hlhs::Vertex> before = r.piece.v;
+    const std::size_t stacked = r.stack.size();
+    Meeting full;
+    clip_outlines(r, b, relation, a_edges, b_edges, resume, full);
+    const bool same = r.piece.v.size() == before.size() && std::equal(before.begin(), before.end(), r.piece.v.begin(),
+                                                                      [](const hlhs::Vertex& l, const hlhs::Vertex& v) {
+                                                                          return l.x == v.x && l.y == v.y &&
+                                                                                 l.z == v.z && l.code == v.code;
+                                                                      });
+    if (spared && (full.hidden || full.cut_piece || !full.settles || !same || r.stack.size() != stacked))
+        ++s.shortcut_disagreements;
+    if (covered && !full.hidden)
+        ++s.shortcut_disagreements;
+    m = full;
+}
+
+// How the piece meets a candidate, by depth alone.
+enum class Route {
+    clip,     // b may lie in front: the piece is clipped against it
+    behind,   // b lies behind the piece's plane
+    yield,    // b in the piece's plane, collected earlier: it will not be met again
+    pass,     // the piece lies in front of b's plane, or in it and collected earlier
+    through,  // they pass through each other
+};
+
+Route route_of(const Resolution& r, int q, const Polygon& b, bool front_part)
+{
+    const Polygon& piece = r.piece;
     if (front_part || b.box[4] >= piece.box[5])
-        return clip(r, b, relation, a_edges, b_edges, resume, m);
+        return Route::clip;
     switch (hlhs::HIDSID(b, piece)) {
     case -1:
-        return clip(r, b, relation, a_edges, b_edges, resume, m);
+        return Route::clip;
     case -2:
-        m.settles = hlhs::HIDSID(piece, b) == -2;
-        return;
+        return Route::behind;
     case -3:
         // Coplanar: the polygon collected later wins.
-        if (r.p < q)
-            return clip(r, b, relation, a_edges, b_edges, resume, m);
-        r.candidates[at] = -1;
-        return;
+        return r.p < q ? Route::clip : Route::yield;
     default:
         break;
     }
     switch (hlhs::HIDSID(piece, b)) {
     case -1:
-        return;
+        return Route::pass;
     case -2:
-        return clip(r, b, relation, a_edges, b_edges, resume, m);
+        return Route::clip;
     case -3:
-        if (r.p < q)
-            clip(r, b, relation, a_edges, b_edges, resume, m);
-        return;
+        return r.p < q ? Route::clip : Route::pass;
     default:
+        return Route::through;
+    }
+}
+
+// The piece of polygon p against candidate q at position 'at' (or a part
+// of q in front of the piece's plane when front_part).
+void against(Resolution& r, int q, const Polygon& b, bool front_part, std::size_t at, std::size_t resume, Meeting& m)
+{
+    Polygon& piece = r.piece;
+    hlhs::State& s = hlhs::state();
+    // The route needs only the planes: it is taken first, so that a hider
+    // to be clipped against that lies apart from the piece settles at
+    // once, as boxes apart do, with no window worked out.
+    const Route route = route_of(r, q, b, front_part);
+    const int spared = route != Route::clip ? -1 : same_outline(piece, b) || !apart(piece, b) ? 0 : 1;
+    if (spared == 1 && !s.check_shortcuts) {
+        m.settles = true;
+        return;
+    }
+    std::vector<int>& a_edges = s.window_edges[front_part ? 2 : 0];
+    std::vector<int>& b_edges = s.window_edges[front_part ? 3 : 1];
+    const int relation = hlhs::HIDWIN(piece, b, a_edges, b_edges);
+    if (relation == 0 || (relation == 3 && (a_edges.empty() || b_edges.empty() || a_edges.size() + b_edges.size() < 3))) {
+        m.settles = true;
+        return;
+    }
+    switch (route) {
+    case Route::clip:
+        return clip(r, b, relation, a_edges, b_edges, resume, m, spared);
+    case Route::behind:
+        m.settles = hlhs::HIDSID(piece, b) == -2;
+        return;
+    case Route::yield:
+        r.candidates[at] = -1;
+        return;
+    case Route::pass:
+        return;
+    case Route::through:
         break;
     }
     // They pass through each other: only b's parts in front of the piece's
@@ -479,8 +694,10 @@ void hlhs::HIDRES(int p)
     s.source = &polygon;
     Resolution r;
     r.p = p;
+    r.piece = std::move(s.resolve_piece);
     r.piece = polygon;
-    r.candidates = HIDCND(p);
+    r.candidates = std::move(s.resolve_candidates);
+    HIDCND(p, r.candidates);
     // Which candidates are resolved after p: later in the depth order when
     // the nearest goes first, earlier otherwise.
     auto later = [&](int q) {
@@ -519,4 +736,6 @@ void hlhs::HIDRES(int p)
     if (!drawn)
         s.settled_head[pp] = -1;
     s.source = nullptr;
+    s.resolve_candidates = std::move(r.candidates);
+    s.resolve_piece = std::move(r.piece);
 }

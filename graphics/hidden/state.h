@@ -118,7 +118,7 @@ struct BoxGrid {
         float area;  // of the overlap of the boxes
     };
     std::vector<Found> found;
-    std::vector<int> settled, index;
+    std::vector<int> index;
     std::vector<float> area;
 };
 
@@ -185,6 +185,15 @@ struct State {
     int settled_free = 0;
     // Built by the first candidate search after the orders, emptied with them.
     BoxGrid box_grid;
+    // HIDRES's candidates and current piece, kept from polygon to polygon
+    // for their storage.
+    std::vector<int> resolve_candidates;
+    Polygon resolve_piece;
+    // Tests only: a piece is clipped all the same against a hider found
+    // apart from it or with its outline, and each time the clip does not
+    // leave it as it is (apart) or hide it (same outline) is counted.
+    bool check_shortcuts = false;
+    int shortcut_disagreements = 0;
     // Sees every piece drawn, before it goes to the kernel (tests only).
     std::function<void(const Polygon&)> polygon_probe;
     std::function<void(const LinePiece&)> line_probe;
@@ -196,7 +205,8 @@ void build_orders();
 // The polygons that may hide polygon p, by decreasing box overlap; p's
 // settled list is used up.
 std::vector<int> HIDCND(int p);
-void HIDLST(int q, int p);  // p need not meet q again when q is resolved
+void HIDCND(int p, std::vector<int>& out);  // the same into out, its storage kept
+void HIDLST(int q, int p);                  // p need not meet q again when q is resolved
 // How hider b's box meets piece a's in x and y: 0 apart, -1 equal, 1 a's
 // inside b's, 2 b's inside a's, 3 crossing; the edges of each that reach
 // into the overlap (0-based).

@@ -300,6 +300,9 @@ protected:
         hlhs::NITHID();
         hlhs::BFACEV(1);  // back faces kept, as the drawing keeps them for closed shells
         hlhs::State& s = hlhs::state();
+        // A piece is clipped all the same against a hider found apart from
+        // it or with its outline: the clip must agree with the shortcut.
+        s.check_shortcuts = true;
         s.polygon_probe = [&](const hlhs::Polygon& q) {
             drawn.push_back(q);
             owners.push_back(s.source == nullptr ? -1 : static_cast<int>(s.source - s.polygons.data()));
@@ -332,6 +335,7 @@ protected:
         kiro::COTIND(1);
         const int options[1] = {mode};
         hlhs::INSHID(options, 1);
+        EXPECT_EQ(s.shortcut_disagreements, 0) << "a clip disagreed with a shortcut taken, seed " << seed;
         s.polygon_probe = nullptr;
         s.line_probe = nullptr;
 
@@ -1914,8 +1918,8 @@ TEST_F(ReferenceTest, DISABLED_ReduceAWrongScene)
         return changed;
     };
     for (bool changed = true; changed;) {
-        changed = thin([](Scene& s) -> auto& { return s.faces; });
-        changed = thin([](Scene& s) -> auto& { return s.lines; }) || changed;
+        changed = thin([](Scene & s) -> auto& { return s.faces; });
+        changed = thin([](Scene & s) -> auto& { return s.lines; }) || changed;
     }
     std::printf("reduced: %ld wrong\n%s", wrong(scene), scene.text().c_str());
 }

@@ -381,6 +381,93 @@ int nearest(const std::vector<Quad>& scene, float x, float y)
     return best;
 }
 
+// Neighbours beside one line, as faces of a mesh are, are spared the
+// clip, and so is a face collected twice; near the line's tolerances they
+// are not. Each scene is resolved twice, once with every shortcut checked
+// by the clip it spares: they must agree, and the pieces drawn both ways
+// must be the same.
+TEST_F(ResolveTest, NeighboursBesideALineAndTwinFacesDrawTheSameAsWhenClipped)
+{
+    using Tri = std::array<std::array<float, 2>, 3>;
+    struct Case {
+        const char* name;
+        Tri a, b;
+        float b_z;  // a lies at 0.3
+    };
+    // Window units: 0.001 is one unit of the collection, whose outline
+    // tolerance is 0.05 of them.
+    const Case cases[] = {
+        {"shared edge", {{{0.1f, 0.1f}, {0.2f, 0.1f}, {0.2f, 0.2f}}}, {{{0.1f, 0.1f}, {0.2f, 0.2f}, {0.1f, 0.2f}}}, 0.3f},
+        {"shared edge, hider in front",
+         {{{0.1f, 0.1f}, {0.2f, 0.1f}, {0.2f, 0.2f}}},
+         {{{0.1f, 0.1f}, {0.2f, 0.2f}, {0.1f, 0.2f}}},
+         0.6f},
+        {"shared edge, skewed",
+         {{{0.1f, 0.1f}, {0.3f, 0.11f}, {0.31f, 0.13f}}},
+         {{{0.1f, 0.1f}, {0.31f, 0.13f}, {0.05f, 0.13f}}},
+         0.6f},
+        {"a sliver along the edge",
+         {{{0.1f, 0.1f}, {0.2f, 0.1f}, {0.2f, 0.2f}}},
+         {{{0.1f, 0.1f}, {0.2f, 0.2f}, {0.0f, 0.1001f}}},
+         0.6f},
+        {"shared corner", {{{0.1f, 0.1f}, {0.2f, 0.1f}, {0.2f, 0.2f}}}, {{{0.2f, 0.2f}, {0.3f, 0.2f}, {0.3f, 0.3f}}}, 0.6f},
+        {"corner on the edge",
+         {{{0.1f, 0.1f}, {0.3f, 0.1f}, {0.2f, 0.2f}}},
+         {{{0.2f, 0.1f}, {0.25f, 0.0f}, {0.3f, 0.05f}}},
+         0.6f},
+        {"corner across by a tenth",
+         {{{0.1f, 0.1f}, {0.2f, 0.1f}, {0.2f, 0.2f}}},
+         {{{0.1f, 0.1f}, {0.2001f, 0.1999f}, {0.1f, 0.2f}}},
+         0.6f},
+        {"corner a tenth inside",
+         {{{0.1f, 0.1f}, {0.2f, 0.1f}, {0.2f, 0.2f}}},
+         {{{0.1f, 0.1f}, {0.2f, 0.2f}, {0.1501f, 0.1499f}}},
+         0.6f},
+        {"corner five units inside",
+         {{{0.1f, 0.1f}, {0.2f, 0.1f}, {0.2f, 0.2f}}},
+         {{{0.1f, 0.1f}, {0.2f, 0.2f}, {0.155f, 0.145f}}},
+         0.6f},
+        {"the same face", {{{0.1f, 0.1f}, {0.2f, 0.1f}, {0.2f, 0.2f}}}, {{{0.1f, 0.1f}, {0.2f, 0.1f}, {0.2f, 0.2f}}}, 0.3f},
+        {"the same outline in front",
+         {{{0.1f, 0.1f}, {0.2f, 0.1f}, {0.2f, 0.2f}}},
+         {{{0.1f, 0.1f}, {0.2f, 0.1f}, {0.2f, 0.2f}}},
+         0.6f},
+        {"corner just off the line",
+         {{{0.1f, 0.1f}, {0.2f, 0.1f}, {0.2f, 0.2f}}},
+         {{{0.1f, 0.1f}, {0.2f, 0.2f}, {0.25f, 0.25002f}}},
+         0.6f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::vector<hlhs::Polygon>> results;
+        for (const bool check : {false, true}) {
+            for (int mode : {0, 1}) {
+                fresh();
+                hlhs::state().check_shortcuts = check;
+                for (const auto& [t, z] : {std::pair{c.a, 0.3f}, std::pair{c.b, c.b_z}}) {
+                    const float x[3] = {t[0][0], t[1][0], t[2][0]}, y[3] = {t[0][1], t[1][1], t[2][1]};
+                    const float zs[3] = {z, z, z};
+                    hlhs::HIDPOL(x, y, zs, 1);
+                }
+                hlhs::state().check_shortcuts = check;
+                resolve(mode);
+                EXPECT_EQ(hlhs::state().shortcut_disagreements, 0) << "mode " << mode;
+                results.push_back(drawn);
+            }
+        }
+        for (std::size_t k = 0; k < 2; ++k) {
+            ASSERT_EQ(results[k].size(), results[k + 2].size());
+            for (std::size_t i = 0; i < results[k].size(); ++i) {
+                const auto& l = results[k][i].v;
+                const auto& r = results[k + 2][i].v;
+                ASSERT_EQ(l.size(), r.size());
+                for (std::size_t j = 0; j < l.size(); ++j)
+                    EXPECT_TRUE(l[j].x == r[j].x && l[j].y == r[j].y && l[j].code == r[j].code) << i << " " << j;
+            }
+        }
+    }
+}
+
 TEST_F(ResolveTest, RandomScenesMatchTheBruteForceReference)
 {
     std::mt19937 random(60);
