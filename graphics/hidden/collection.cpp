@@ -189,7 +189,7 @@ void hlhs::HIDLIN(std::span<const float, 3> point, int flag)
 {
     State& s = state();
     if (flag == 0) {
-        std::copy(point.begin(), point.end(), s.last_point.begin());
+        s.last_point = {point[0], point[1], point[2]};
         return;
     }
     std::array<float, 3> p = s.last_point;
@@ -239,5 +239,5 @@ void hlhs::HIDLIN(std::span<const float, 3> point, int flag)
         ys = ye;
         zs = ze;
     }
-    std::copy(point.begin(), point.end(), s.last_point.begin());
+    s.last_point = {point[0], point[1], point[2]};
 }
