@@ -189,7 +189,7 @@ void hlhs::HIDLIN(std::span<const float, 3> point, int flag)
 {
     State& s = state();
     if (flag == 0) {
-        std::copy(point.begin(), point.end(), s.last_point.begin());
+        s.last_point = {point[0], point[1], point[2]};
         return;
     }
     std::array<float, 3> p = s.last_point;
@@ -201,12 +201,22 @@ void hlhs::HIDLIN(std::span<const float, 3> point, int flag)
 
     const int first_column = cell_index(x1 + 0.001f);
     const int last_column = std::max(first_column, cell_index(x2 - 0.001f));
+    const bool down = y2 < y1;
+    const float e = down ? -0.001f : 0.001f;
+    // Most lines of a picture lie in one cell: one piece, the whole line,
+    // as the walk over the cells below would cut it.
+    if (first_column == last_column) {
+        const int row = cell_index(y1 + e);
+        if (row == cell_index(y2 - e)) {
+            if (add_piece(first_column, row, x1, y1, z1, x2, y2, z2))
+                s.last_point = {point[0], point[1], point[2]};
+            return;  // not added: the last point stays, the next draw starts from it
+        }
+    }
     const float dydx = x2 != x1 ? (y2 - y1) / (x2 - x1) : 0;
     const float dzdx = x2 != x1 ? (z2 - z1) / (x2 - x1) : 0;
     const float dxdy = y2 != y1 ? (x2 - x1) / (y2 - y1) : 0;
     const float dzdy = y2 != y1 ? (z2 - z1) / (y2 - y1) : 0;
-    const bool down = y2 < y1;
-    const float e = down ? -0.001f : 0.001f;
 
     float xs = x1, ys = y1, zs = z1;
     for (int column = first_column; column <= last_column; ++column) {
@@ -239,5 +249,5 @@ void hlhs::HIDLIN(std::span<const float, 3> point, int flag)
         ys = ye;
         zs = ze;
     }
-    std::copy(point.begin(), point.end(), s.last_point.begin());
+    s.last_point = {point[0], point[1], point[2]};
 }

@@ -139,6 +139,13 @@ bool kiro::detail::takes_point_runs()
            s.current_type == s.plain_driver_type && s.plain_point_run != nullptr;
 }
 
+bool kiro::detail::sends_nowhere()
+{
+    const State& s = state();
+    return s.slot > 0 && s.current_type == kDummyType &&
+           ((!s.engine.recording && !s.engine.recording_live) || !s.engine.entry);
+}
+
 namespace {
 
 // A move or draw in the block, as the kernel sends it.
@@ -287,7 +294,7 @@ void kiro::SNDINS()
     if (s.slot > 0) {
         // The dummy device takes every instruction and does nothing with
         // it: a DISPLAY in batch sends it all its picture.
-        if (s.current_type == kDummyType && ((!s.engine.recording && !s.engine.recording_live) || !s.engine.entry)) {
+        if (detail::sends_nowhere()) {
             s.block.status = 0;
             return;
         }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -138,22 +139,37 @@ void POLCLP(const std::vector<Vector>& polygon, std::vector<Vector>& in, std::ve
 {
     const State& s = state();
     const auto& limits = s.t.limits;
-    in = polygon;
     const int planes = s.t.window_dimension == 2 ? 4 : 6;
+    const auto distance = [&](int plane, const Vector& v) {
+        const float limit = limits[static_cast<std::size_t>(plane)];
+        const float d = v[static_cast<std::size_t>(plane / 2)] - limit * v[3];
+        return plane % 2 == 0 ? d : -d;
+    };
+    // An outline on the inner side of every plane comes through each of
+    // them as it is: most polygons of a picture lie inside the window.
+    const bool inside = std::all_of(polygon.begin(), polygon.end(), [&](const Vector& v) {
+        for (int plane = 0; plane < planes; ++plane)
+            if (!(distance(plane, v) >= 0))
+                return false;
+        return true;
+    });
+    result.clear();
+    if (inside) {
+        for (const Vector& v : polygon)
+            if (v[3] != 0)
+                result.push_back(kiro::detail::divided(v));
+        return;
+    }
+    in = polygon;
     for (int plane = planes - 1; plane >= 0 && !in.empty(); --plane) {
         const int axis = plane / 2;
-        const bool low = plane % 2 == 0;
         const float limit = limits[static_cast<std::size_t>(plane)];
-        const auto distance = [&](const Vector& v) {
-            const float d = v[static_cast<std::size_t>(axis)] - limit * v[3];
-            return low ? d : -d;
-        };
         out.clear();
         for (std::size_t k = 0; k < in.size(); ++k) {
             const Vector& p = in[k];
             const Vector& q = in[(k + 1) % in.size()];
-            const float dp = distance(p);
-            const float dq = distance(q);
+            const float dp = distance(plane, p);
+            const float dq = distance(plane, q);
             if (dp >= 0)
                 out.push_back(p);
             if ((dp >= 0) != (dq >= 0)) {
@@ -167,7 +183,6 @@ void POLCLP(const std::vector<Vector>& polygon, std::vector<Vector>& in, std::ve
         }
         std::swap(in, out);
     }
-    result.clear();
     for (const Vector& v : in)
         if (v[3] != 0)
             result.push_back(kiro::detail::divided(v));
@@ -240,22 +255,26 @@ void crossings(const std::vector<Point>& v, float y, std::vector<std::array<floa
 // reference line; back maps a point of the turned plane to window
 // coordinates.
 template <typename Back>
-void hatch_lines(std::vector<Point> v, float angle, float reference_x, float reference_y, float spacing, Back back)
+void hatch_lines(const std::vector<Point>& outline, float angle, float reference_x, float reference_y, float spacing,
+                 Back back)
 {
+    kiro::detail::PolygonWork& work = state().polygon_work;
     const float c = std::cos(angle);
     const float s = std::sin(angle);
     float top = -INFINITY;
     float bottom = INFINITY;
-    for (Point& p : v) {
-        p = {c * p[0] + s * p[1], c * p[1] - s * p[0], p[2]};
-        top = std::max(top, p[1]);
-        bottom = std::min(bottom, p[1]);
+    std::vector<Point>& v = work.turned;
+    v.clear();
+    for (const Point& p : outline) {
+        v.push_back({c * p[0] + s * p[1], c * p[1] - s * p[0], p[2]});
+        top = std::max(top, v.back()[1]);
+        bottom = std::min(bottom, v.back()[1]);
     }
     const float r = c * reference_y - s * reference_x;
     if (!(spacing > 0) || !std::isfinite(top) || !std::isfinite(bottom))
         return;
     const double first = std::floor((static_cast<double>(top) - r) / spacing);
-    std::vector<std::array<float, 2>> cross;
+    std::vector<std::array<float, 2>>& cross = work.crossings;
     bool forward = true;
     for (double k = first;; k -= 1) {
         const float y = static_cast<float>(r + k * spacing);
@@ -288,7 +307,8 @@ void HATCH(const std::vector<Point>& user, const Style& st)
     const Slot* slot = kiro::detail::current_slot();
     const float angle = in.angles[static_cast<std::size_t>(st.table - 3)];
     if (in.reference_mode == 1) {
-        std::vector<Point> w;
+        std::vector<Point>& w = s.polygon_work.window;
+        w.clear();
         for (const Point& p : user)
             w.push_back(window_point(p));
         if (slot != nullptr && (slot->b & kiro::kCapHatches) != 0 && st.index <= slot->highest_hatch) {
@@ -300,6 +320,16 @@ void HATCH(const std::vector<Point>& user, const Style& st)
             return;
         }
         solid_line_type();
+        // Lines sent nowhere need not be found. Over an outline of finite
+        // points every hatch line crosses the edges an even number of
+        // times, so leaving them out loses no report either: what a
+        // hidden-line collection on the dummy device keeps of a hatched
+        // polygon is its outline and style, never these lines.
+        const bool finite = std::all_of(w.begin(), w.end(), [](const Point& p) {
+            return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
+        });
+        if (finite && kiro::detail::sends_nowhere())
+            return;
         hatch_lines(w, angle, in.reference_x, in.reference_y, in.spacing, [](const Point& p) { return p; });
         return;
     }
@@ -310,7 +340,8 @@ void HATCH(const std::vector<Point>& user, const Style& st)
         kiro::SIGERR(523, 0);
         return;
     }
-    std::vector<Point> plane;
+    std::vector<Point>& plane = s.polygon_work.window;
+    plane.clear();
     for (const Point& p : user)
         plane.push_back(mapped(frame, p));
     // Back: the inverse of the frame (its transpose), then the modelling
@@ -605,18 +636,23 @@ void POLYGN(int routine, std::span<const float> x, std::span<const float> y, std
         kiro::INSSUB(8, 11, 0);
     } else if (stored.size() >= 3) {
         // Back to user coordinates for the realisation.
-        std::vector<Point> user = stored;
+        std::vector<Point>& user = work.user;
+        user = stored;
         bool usable = true;
         if (s.t.matrix_set != 0) {
-            Matrix inverse = s.t.m;
-            int status = 0;
-            kiro::detail::MATINV(inverse, status);
-            if (status != 0) {
+            if (!work.inverse_kept || std::memcmp(work.inverted_of.data(), s.t.m.data(), sizeof(Matrix)) != 0) {
+                work.inverted_of = s.t.m;
+                work.inverse = s.t.m;
+                work.inverse_status = 0;
+                kiro::detail::MATINV(work.inverse, work.inverse_status);
+                work.inverse_kept = true;
+            }
+            if (work.inverse_status != 0) {
                 kiro::SIGERR(503, 0);
                 usable = false;
             } else {
                 for (Point& v : user)
-                    v = mapped(inverse, v);
+                    v = mapped(work.inverse, v);
             }
         }
         if (usable) {

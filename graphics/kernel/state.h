@@ -207,6 +207,17 @@ struct PolygonWork {
     std::vector<Vector> homogeneous, clip_in, clip_out;
     std::vector<std::array<float, 3>> clipped, stored;
     std::vector<float> xs, ys, zs;
+    // The realisation's lists: the outline back in user coordinates, in
+    // window coordinates, turned for hatching, and the crossings of a line.
+    std::vector<std::array<float, 3>> user, window, turned;
+    std::vector<std::array<float, 2>> crossings;
+    // The inverse of the last modelling matrix inverted for a realisation,
+    // kept while the matrix stays bit for bit the same: the polygons of a
+    // picture share one matrix, and inverting it anew gives the same result.
+    Matrix inverted_of{};
+    Matrix inverse{};
+    int inverse_status = 0;
+    bool inverse_kept = false;
 };
 
 struct Found {
@@ -390,6 +401,10 @@ void CLPPNT(std::array<float, 3>& p, const std::array<float, 3>& q, int code);
 // would reach only the current device's driver, which takes runs; and the
 // sending of a run, with the error 233 of each failure as SNDINS raises it.
 bool takes_point_runs();
+// Whether what is sent now goes nowhere: the current device is the dummy,
+// which takes every instruction and does nothing with it, and no segment
+// is being recorded by the engine.
+bool sends_nowhere();
 void send_point_run(std::span<const RunPoint> points);
 void LINFAM(int routine, int relative, float x, float y, float z, int line_type, int argument);
 void LINOUT();

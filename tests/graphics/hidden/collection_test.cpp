@@ -64,6 +64,8 @@ TEST_F(CollectionTest, SplitsLinesAtCellBoundariesInEitherDirection)
         {0.3f, 0.1f, 0.3f, 0.4f, {31, 32, 33, 34}},   // vertical
         {0.125f, 0.5f, 0.375f, 0.5f, {25, 35}},       // from one boundary to another
         {0.25f, 0.1f, 0.25f, 0.2f, {31, 32}},         // on a column boundary: the column to its right
+        {0.01f, 0.01f, 0.1250005f, 0.1f, {11}},       // ends within the tolerance past a boundary
+        {0.1f, 0.1249995f, 0.1f, 0.2f, {12}},         // starts within the tolerance before one
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x1 << "," << c.y1 << " to " << c.x2 << "," << c.y2);
@@ -136,6 +138,25 @@ TEST_F(CollectionTest, AFullCollectionReportsOncePerSegmentAndKeepsWhatItHolds)
     EXPECT_EQ(hlhs::line_pieces().size(), 3u);
     EXPECT_EQ(hlhs::cell_pieces(1, 1).size(), 2u);
     EXPECT_EQ(hlhs::cell_pieces(2, 1).size(), 1u);
+}
+
+TEST_F(CollectionTest, ADrawNotCollectedLeavesThePenWhereItWas)
+{
+    // With no room, a draw inside one cell is lost, and the next draw
+    // starts from the point before it.
+    hlhs::set_memory_budget(1);
+    hlhs::NITHID();
+    const float a[3] = {0.01f, 0.01f, 0};
+    const float b[3] = {0.02f, 0.02f, 0};
+    const float c[3] = {0.03f, 0.01f, 0};
+    hlhs::HIDLIN(a, 0);
+    hlhs::HIDLIN(b, 1);
+    EXPECT_TRUE(hlhs::line_pieces().empty());
+    hlhs::set_memory_budget(0);
+    hlhs::HIDLIN(c, 1);
+    ASSERT_EQ(hlhs::line_pieces().size(), 1u);
+    EXPECT_FLOAT_EQ(hlhs::line_pieces()[0].x1, 10);
+    EXPECT_FLOAT_EQ(hlhs::line_pieces()[0].x2, 30);
 }
 
 }  // namespace

@@ -321,3 +321,106 @@ TEST_F(PolygonTest, InThePolygonsPlaneHatchLinesStayInThatPlane)
 }
 
 }  // namespace
+
+namespace {
+
+// The strokes' x range, the moves and draws taken together.
+std::array<float, 2> x_range(const std::vector<std::array<float, 3>>& strokes)
+{
+    std::array<float, 2> range = {INFINITY, -INFINITY};
+    for (const auto& s : strokes) {
+        range[0] = std::min(range[0], s[1]);
+        range[1] = std::max(range[1], s[1]);
+    }
+    return range;
+}
+
+TEST_F(PolygonTest, HatchLinesFollowEachModellingMatrixInTurn)
+{
+    // The realisation takes the outline back through the matrix's inverse:
+    // each matrix in turn, and the same one again, must give its own lines.
+    kiro::PITYP(1);
+    kiro::PISIZ(0, 0, 0.25f);
+    kiro::detail::Transformation& t = kiro::detail::state().t;
+    for (const float shift : {0.1f, -0.1f, -0.1f, 0.0f}) {
+        SCOPED_TRACE(shift);
+        t.m = kiro::detail::kIdentity;
+        t.m[12] = shift;
+        t.matrix_set = 1;
+        device.clear();
+        poly(kSquare, 6);
+        const auto range = x_range(strokes());
+        EXPECT_NEAR(range[0], 0.2f + shift, 1e-5);
+        EXPECT_NEAR(range[1], 0.8f + shift, 1e-5);
+    }
+    // A matrix without an inverse is reported every time.
+    lower_to = 2;
+    t.m = kiro::detail::kIdentity;
+    t.m[0] = 0;
+    poly(kSquare, 6);
+    poly(kSquare, 6);
+    EXPECT_THAT(codes(), ElementsAre(503, 503));
+}
+
+TEST_F(PolygonTest, ClippingOnTheDepthPlanesCutsAnOutlineInsideInXAndY)
+{
+    // A window never set in two dimensions clips on six planes, z from 0 to 1.
+    kiro::detail::state().t.window_dimension = 0;
+    kiro::CLICTL(1);
+    const float x[3] = {0.2f, 0.8f, 0.2f};
+    const float y[3] = {0.2f, 0.2f, 0.8f};
+    struct Case {
+        const char* what;
+        std::array<float, 3> z;
+        std::size_t points;  // sent, the closing one included
+    };
+    const Case cases[] = {
+        {"inside, one corner on the far plane", {0.5f, 1.0f, 0.5f}, 4},
+        {"one corner beyond the far plane", {0.5f, 1.5f, 0.5f}, 5},
+        {"wholly in front of the near plane", {-1, -1, -1}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        device.clear();
+        kiro::POLY3(x, y, c.z, 3, 1);
+        EXPECT_EQ(strokes().size(), c.points);
+    }
+}
+
+TEST_F(PolygonTest, OnTheDummyDeviceAHatchedPolygonIsCollectedAndReportsAsOnAnyDevice)
+{
+    struct Sink : kiro::HiddenLineSink {
+        int polygons = 0;
+        void HIDPOL(std::span<const float>, std::span<const float>, std::span<const float>, int) override { ++polygons; }
+    };
+    // A vertex whose y is not a number leaves hatch lines with one end:
+    // each is reported, wherever the lines go.
+    const Points broken = {{0.2f, 0.2f}, {0.8f, NAN}, {0.8f, 0.8f}, {0.2f, 0.8f}};
+    const auto run = [&] {
+        errors.clear();
+        lower_to = 2;
+        const float w[4] = {0, 1, 0, 1};
+        kiro::WINDW(w);
+        kiro::BGNPIC(1);
+        kiro::PITYP(1);
+        kiro::PISIZ(0, 0, 0.25f);
+        Sink sink;
+        kiro::set_hidden_line_sink(&sink);
+        kiro::set_hidden_collection(1);
+        poly(kSquare, 6);
+        poly(broken, 6);
+        kiro::set_hidden_collection(0);
+        kiro::set_hidden_line_sink(nullptr);
+        kiro::ENDPIC();
+        EXPECT_EQ(sink.polygons, 2);
+        return codes();
+    };
+    kiro::ENDPIC();  // the fixture's picture
+    const std::vector<int> on_a_device = run();
+    EXPECT_FALSE(on_a_device.empty());
+    kiro::NITDEV(1);
+    ASSERT_EQ(kiro::current_device_code(), 1);
+    EXPECT_EQ(run(), on_a_device);
+}
+
+}  // namespace
