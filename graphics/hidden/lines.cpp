@@ -239,8 +239,8 @@ public:
                 }
                 reach_x_ = std::max(reach_x_, c1 - c0);
                 reach_y_ = std::max(reach_y_, r1 - r0);
-                corner_[k] =
-                    static_cast<std::size_t>(c0) * static_cast<std::size_t>(side_) + static_cast<std::size_t>(r0);
+                corner_[k] = static_cast<std::size_t>(c0) * static_cast<std::size_t>(side_) +
+                             static_cast<std::size_t>(r0);
             }
             if (wide_.size() <= kFewWide || side == 1)
                 break;
@@ -267,8 +267,7 @@ public:
         const std::vector<int>& candidates = *candidates_;
         auto meets = [&](std::size_t k) {
             const Box& box = boxes_[k];
-            return box.zmax >= znear && box.xmin <= xhigh && box.xmax >= xlow && box.ymin <= yhigh &&
-                   box.ymax >= ylow;
+            return box.zmax >= znear && box.xmin <= xhigh && box.xmax >= xlow && box.ymin <= yhigh && box.ymax >= ylow;
         };
         if (side_ == 1) {
             for (std::size_t k = 0; k < candidates.size(); ++k)
@@ -299,7 +298,7 @@ public:
 private:
     static constexpr std::size_t kDirect = 32;  // candidates a cell scans without a grid
     static constexpr int kMaxSide = 256;
-    static constexpr int kReach = 6;              // sub-cells a listed box may reach beyond its first
+    static constexpr int kReach = 6;             // sub-cells a listed box may reach beyond its first
     static constexpr std::size_t kFewWide = 16;  // boxes every search may try
     static constexpr std::size_t kWide = std::numeric_limits<std::size_t>::max();
 
@@ -324,8 +323,8 @@ private:
     std::vector<Box> boxes_;  // per candidate, in the cell's order
     int side_ = 1;
     float x0_ = 0, y0_ = 0, sx_ = 0, sy_ = 0;
-    int reach_x_ = 0, reach_y_ = 0;    // of the widest listed box, in sub-cells beyond its first
-    std::vector<std::size_t> start_;   // per sub-cell: its first entry in listed_, then the end
+    int reach_x_ = 0, reach_y_ = 0;   // of the widest listed box, in sub-cells beyond its first
+    std::vector<std::size_t> start_;  // per sub-cell: its first entry in listed_, then the end
     std::vector<std::size_t> fill_;
     std::vector<std::size_t> corner_;  // per candidate: its sub-cell, or kWide
     std::vector<int> listed_;
