@@ -116,12 +116,20 @@ float across(float x, float y, const hlhs::Vertex& p, const hlhs::Vertex& n)
     return std::abs(p.x + (y - p.y) * (dx / dy) - x);
 }
 
+// Whether the point lies beyond q's box widened by the outline tolerance:
+// clear of q, outside it.
+bool beyond_box(float x, float y, const hlhs::Polygon& q)
+{
+    return x < q.box[0] - hlhs::kOnOutline || x > q.box[1] + hlhs::kOnOutline || y < q.box[2] - hlhs::kOnOutline ||
+           y > q.box[3] + hlhs::kOnOutline;
+}
+
 }  // namespace
 
 hlhs::Place hlhs::place_of(float x, float y, const Polygon& q)
 {
     Place place;
-    if (x < q.box[0] - kOnOutline || x > q.box[1] + kOnOutline || y < q.box[2] - kOnOutline || y > q.box[3] + kOnOutline)
+    if (beyond_box(x, y, q))
         return place;
     float nearest = std::numeric_limits<float>::infinity();
     for (int i = 0; i < q.edges(); ++i) {
@@ -173,10 +181,18 @@ bool hlhs::on_edge(float x, float y, const Polygon& q, int i)
 
 int hlhs::HIDPIN(float x, float y, const Polygon& q)
 {
-    const Place place = place_of(x, y, q);
-    if (place.on_outline())
-        return 0;
-    return place.kind == Place::inside ? 1 : -1;
+    // As place_of finds it, but only whether the point lies on the outline
+    // counts here, not at which vertex or edge: the first vertex or edge
+    // within the tolerance settles it, with no search for the nearest.
+    if (beyond_box(x, y, q))
+        return -1;
+    for (int i = 0; i < q.edges(); ++i) {
+        const Vertex& p = q.v[static_cast<std::size_t>(i)];
+        const Vertex& n = q.v[static_cast<std::size_t>(i) + 1];
+        if (std::max(std::abs(p.x - x), std::abs(p.y - y)) <= kOnOutline || across(x, y, p, n) <= kOnOutline)
+            return 0;
+    }
+    return inside_exactly(x, y, q) ? 1 : -1;
 }
 
 bool hlhs::inside_from_edge(const Polygon& q, int i, float& x, float& y)

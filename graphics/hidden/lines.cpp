@@ -185,10 +185,17 @@ Histogram histogram(const std::vector<Polygon>& polygons, int low)
 }
 
 // The candidates of one cell by where their boxes lie: a grid of sub-cells
-// over the cell's line pieces, each listing the candidates whose boxes reach
-// into it by their position in the cell's list. So a piece meets the
-// candidates near it, in the cell's order, and a cell crowded with small
-// polygons costs each piece what lies around it, not the whole cell.
+// over the cell's line pieces, each listing by position in the cell's list
+// the candidates whose boxes start there (their minimum corner's
+// sub-cell). A search looks from the piece's sub-cells back as far as the
+// widest box listed reaches, so it meets each candidate once, with no
+// marks to take duplicates out. Boxes reaching over more than kReach
+// sub-cells beyond their first are kept apart and tried by every search;
+// where they are more than a few, the grid is made coarser. The boxes the
+// search tests are copied into the cell's order, read one after another
+// rather than scattered over the polygons. So a piece meets the candidates
+// near it, in the cell's order, and a cell crowded with small polygons
+// costs each piece what lies around it, not the whole cell.
 class CellGrid {
 public:
     void build(const std::vector<Polygon>& polygons, const std::vector<int>& candidates,
@@ -196,6 +203,11 @@ public:
     {
         candidates_ = &candidates;
         const std::size_t m = candidates.size();
+        boxes_.resize(m);
+        for (std::size_t k = 0; k < m; ++k) {
+            const auto& box = polygons[static_cast<std::size_t>(candidates[k])].box;
+            boxes_[k] = {box[0], box[1], box[2], box[3], box[5]};
+        }
         side_ = 1;
         if (m <= kDirect || cell.empty())
             return;
@@ -208,81 +220,76 @@ public:
             y0_ = std::min({y0_, l.y1, l.y2});
             y1 = std::max({y1, l.y1, l.y2});
         }
-        side_ = std::clamp(static_cast<int>(std::sqrt(static_cast<double>(m) / 2)), 1, kMaxSide);
-        sx_ = x1 > x0_ ? static_cast<float>(side_) / (x1 - x0_) : 0.0f;
-        sy_ = y1 > y0_ ? static_cast<float>(side_) / (y1 - y0_) : 0.0f;
+        // About as many sub-cells as candidates to begin with.
+        int side = std::clamp(static_cast<int>(std::sqrt(static_cast<double>(m))), 1, kMaxSide);
+        corner_.resize(m);
+        for (;;) {
+            side_ = side;
+            sx_ = x1 > x0_ ? static_cast<float>(side_) / (x1 - x0_) : 0.0f;
+            sy_ = y1 > y0_ ? static_cast<float>(side_) / (y1 - y0_) : 0.0f;
+            wide_.clear();
+            reach_x_ = reach_y_ = 0;
+            for (std::size_t k = 0; k < m; ++k) {
+                const Box& box = boxes_[k];
+                const int c0 = column(box.xmin), c1 = column(box.xmax), r0 = row(box.ymin), r1 = row(box.ymax);
+                if (c1 - c0 > kReach || r1 - r0 > kReach) {
+                    corner_[k] = kWide;
+                    wide_.push_back(static_cast<int>(k));
+                    continue;
+                }
+                reach_x_ = std::max(reach_x_, c1 - c0);
+                reach_y_ = std::max(reach_y_, r1 - r0);
+                corner_[k] = static_cast<std::size_t>(c0) * static_cast<std::size_t>(side_) +
+                             static_cast<std::size_t>(r0);
+            }
+            if (wide_.size() <= kFewWide || side == 1)
+                break;
+            side = side / 2;
+        }
         const std::size_t cells = static_cast<std::size_t>(side_) * static_cast<std::size_t>(side_);
         start_.assign(cells + 1, 0);
-        // Twice over the candidates: count what each sub-cell lists, then
-        // fill the lists, each in the cell's order.
-        for (int pass = 0; pass < 2; ++pass) {
-            for (std::size_t k = 0; k < m; ++k) {
-                const auto& box = polygons[static_cast<std::size_t>(candidates[k])].box;
-                const int c0 = column(box[0]), c1 = column(box[1]), r0 = row(box[2]), r1 = row(box[3]);
-                for (int c = c0; c <= c1; ++c)
-                    for (int r = r0; r <= r1; ++r) {
-                        const std::size_t at = static_cast<std::size_t>(c) * static_cast<std::size_t>(side_) +
-                                               static_cast<std::size_t>(r);
-                        if (pass == 0)
-                            ++start_[at + 1];
-                        else
-                            listed_[fill_[at]++] = static_cast<int>(k);
-                    }
-            }
-            if (pass == 0) {
-                for (std::size_t c = 1; c < start_.size(); ++c)
-                    start_[c] += start_[c - 1];
-                listed_.resize(start_.back());
-                fill_.assign(start_.begin(), start_.end() - 1);
-                seen_.assign(m, 0u);
-                search_ = 0;
-            }
-        }
+        for (std::size_t k = 0; k < m; ++k)
+            if (corner_[k] != kWide)
+                ++start_[corner_[k] + 1];
+        for (std::size_t c = 1; c < start_.size(); ++c)
+            start_[c] += start_[c - 1];
+        listed_.resize(start_.back());
+        fill_.assign(start_.begin(), start_.end() - 1);
+        for (std::size_t k = 0; k < m; ++k)
+            if (corner_[k] != kWide)
+                listed_[fill_[corner_[k]]++] = static_cast<int>(k);
     }
 
-    // Appends to found, in the cell's order, every candidate q whose box may
-    // meet the piece's box and that is wanted(q).
-    template <class Wanted>
-    void near(float xlow, float xhigh, float ylow, float yhigh, Wanted wanted, std::vector<int>& found)
+    // Appends to found, in the cell's order, every candidate q whose box
+    // meets the piece's box in x and y and reaches as near as znear.
+    void near(float xlow, float xhigh, float ylow, float yhigh, float znear, std::vector<int>& found)
     {
         const std::vector<int>& candidates = *candidates_;
+        auto meets = [&](std::size_t k) {
+            const Box& box = boxes_[k];
+            return box.zmax >= znear && box.xmin <= xhigh && box.xmax >= xlow && box.ymin <= yhigh && box.ymax >= ylow;
+        };
         if (side_ == 1) {
-            for (const int q : candidates)
-                if (wanted(q))
-                    found.push_back(q);
+            for (std::size_t k = 0; k < candidates.size(); ++k)
+                if (meets(k))
+                    found.push_back(candidates[k]);
             return;
         }
-        const int c0 = column(xlow), c1 = column(xhigh), r0 = row(ylow), r1 = row(yhigh);
-        if (c0 == c1 && r0 == r1) {
-            const std::size_t at =
-                static_cast<std::size_t>(c0) * static_cast<std::size_t>(side_) + static_cast<std::size_t>(r0);
-            for (std::size_t k = start_[at]; k < start_[at + 1]; ++k)
-                if (const int q = candidates[static_cast<std::size_t>(listed_[k])]; wanted(q))
-                    found.push_back(q);
-            return;
-        }
-        // Each sub-cell lists its candidates in the cell's order; a candidate
-        // listed in more than one of them is taken once, marked with the
-        // number of this search, and the cell's order is sorted back.
-        if (++search_ == 0) {
-            std::fill(seen_.begin(), seen_.end(), 0u);
-            search_ = 1;
-        }
+        // A box that meets the piece starts at most its reach before the
+        // piece's first sub-cell, and not after its last.
+        const int c0 = std::max(column(xlow) - reach_x_, 0), c1 = column(xhigh);
+        const int r0 = std::max(row(ylow) - reach_y_, 0), r1 = row(yhigh);
         positions_.clear();
-        for (int c = c0; c <= c1; ++c)
-            for (int r = r0; r <= r1; ++r) {
-                const std::size_t at =
-                    static_cast<std::size_t>(c) * static_cast<std::size_t>(side_) + static_cast<std::size_t>(r);
-                for (std::size_t k = start_[at]; k < start_[at + 1]; ++k) {
-                    const int position = listed_[k];
-                    unsigned& seen = seen_[static_cast<std::size_t>(position)];
-                    if (seen == search_)
-                        continue;
-                    seen = search_;
-                    if (wanted(candidates[static_cast<std::size_t>(position)]))
-                        positions_.push_back(position);
-                }
-            }
+        for (int c = c0; c <= c1; ++c) {
+            const std::size_t base = static_cast<std::size_t>(c) * static_cast<std::size_t>(side_);
+            const std::size_t end = start_[base + static_cast<std::size_t>(r1) + 1];
+            for (std::size_t k = start_[base + static_cast<std::size_t>(r0)]; k < end; ++k)
+                if (const int position = listed_[k]; meets(static_cast<std::size_t>(position)))
+                    positions_.push_back(position);
+        }
+        for (const int position : wide_)
+            if (meets(static_cast<std::size_t>(position)))
+                positions_.push_back(position);
         std::sort(positions_.begin(), positions_.end());
         for (const int k : positions_)
             found.push_back(candidates[static_cast<std::size_t>(k)]);
@@ -291,9 +298,17 @@ public:
 private:
     static constexpr std::size_t kDirect = 32;  // candidates a cell scans without a grid
     static constexpr int kMaxSide = 256;
+    static constexpr int kReach = 6;             // sub-cells a listed box may reach beyond its first
+    static constexpr std::size_t kFewWide = 16;  // boxes every search may try
+    static constexpr std::size_t kWide = std::numeric_limits<std::size_t>::max();
 
-    // Sub-cell indexes rise with the coordinate, so two boxes that overlap
-    // share a sub-cell: no candidate that meets a piece is missed.
+    struct Box {
+        float xmin, xmax, ymin, ymax, zmax;
+    };
+
+    // Sub-cell indexes rise with the coordinate, so a box that meets a
+    // piece starts in a sub-cell no later than the piece's last and no
+    // earlier than its reach before the piece's first.
     int column(float x) const { return index(x, x0_, sx_); }
     int row(float y) const { return index(y, y0_, sy_); }
     int index(float v, float origin, float scale) const
@@ -305,13 +320,16 @@ private:
     }
 
     const std::vector<int>* candidates_ = nullptr;
+    std::vector<Box> boxes_;  // per candidate, in the cell's order
     int side_ = 1;
     float x0_ = 0, y0_ = 0, sx_ = 0, sy_ = 0;
-    std::vector<std::size_t> start_, fill_;
+    int reach_x_ = 0, reach_y_ = 0;   // of the widest listed box, in sub-cells beyond its first
+    std::vector<std::size_t> start_;  // per sub-cell: its first entry in listed_, then the end
+    std::vector<std::size_t> fill_;
+    std::vector<std::size_t> corner_;  // per candidate: its sub-cell, or kWide
     std::vector<int> listed_;
+    std::vector<int> wide_;  // candidates listed in no sub-cell, in the cell's order
     std::vector<int> positions_;
-    std::vector<unsigned> seen_;  // per candidate: the last search that took it
-    unsigned search_ = 0;
 };
 
 }  // namespace
@@ -397,14 +415,7 @@ void hlhs::HIDLNS()
                 const float ylow = std::min(l.y1, l.y2), yhigh = std::max(l.y1, l.y2);
                 const float znear = std::min(l.z1, l.z2);
                 candidates.clear();
-                grid.near(
-                    l.x1, l.x2, ylow, yhigh,
-                    [&](int q) {
-                        const auto& box = s.polygons[static_cast<std::size_t>(q)].box;
-                        return box[5] >= znear && box[0] <= l.x2 && box[1] >= l.x1 && box[2] <= yhigh &&
-                               box[3] >= ylow;
-                    },
-                    candidates);
+                grid.near(l.x1, l.x2, ylow, yhigh, znear, candidates);
                 if (candidates.empty()) {
                     HIDOLN(l);
                     continue;

@@ -166,6 +166,36 @@ TEST(HidpinTest, AgreesWithAPlainRayCrossingCountOnRandomStarOutlines)
     EXPECT_GT(checked, 0);
 }
 
+// HIDPIN asks only whether a point lies on the outline, not where, and
+// stops at the first vertex or edge within the tolerance; points strewn
+// along the outlines of random stars, across the edge of the tolerance
+// band and round the corners, find it where place_of does.
+TEST(HidpinTest, AgreesWithPlaceOfAlongTheOutlinesOfRandomStars)
+{
+    std::mt19937 random(61);
+    std::uniform_real_distribution<float> unit(0, 1);
+    for (int shape = 0; shape < 100; ++shape) {
+        const int corners = 3 + static_cast<int>(unit(random) * 12);
+        hlhstest::Corners c;
+        for (int k = 0; k < corners; ++k) {
+            const float angle = 6.2831853f * (k + 0.8f * unit(random)) / corners;
+            const float radius = (shape % 2 == 0 ? 0.2f : 20) + 40 * unit(random);
+            c.push_back({500 + radius * std::cos(angle), 500 + radius * std::sin(angle), 0});
+        }
+        const hlhs::Polygon q = outline(c);
+        for (int sample = 0; sample < 300; ++sample) {
+            const auto& p = q.v[static_cast<std::size_t>(sample % q.edges())];
+            const auto& n = q.v[static_cast<std::size_t>(sample % q.edges()) + 1];
+            const float t = 1.2f * unit(random) - 0.1f;
+            const float x = p.x + t * (n.x - p.x) + 0.16f * unit(random) - 0.08f;
+            const float y = p.y + t * (n.y - p.y) + 0.16f * unit(random) - 0.08f;
+            const hlhs::Place place = hlhs::place_of(x, y, q);
+            SCOPED_TRACE(testing::Message() << "shape " << shape << ", point " << x << ", " << y);
+            ASSERT_EQ(hlhs::HIDPIN(x, y, q), place.on_outline() ? 0 : place.kind == hlhs::Place::inside ? 1 : -1);
+        }
+    }
+}
+
 TEST(HidinpTest, FindsAPointInsideConvexConcaveAndThinOutlines)
 {
     const hlhstest::Corners shapes[] = {

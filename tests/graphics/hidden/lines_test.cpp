@@ -2,6 +2,8 @@
 
 #include "tests/graphics/hidden/outline.h"
 
+#include <map>
+
 namespace {
 
 class LinesTest : public hlhstest::HiddenTest {};
@@ -199,6 +201,76 @@ TEST_F(LinesTest, SplitKeepsTheOutsidePartsAndStacksAllButOne)
         EXPECT_FLOAT_EQ(part.v[0].z, part.v[0].x / 10);  // z interpolated
         EXPECT_EQ(part.box[0], part.v[0].x);
         EXPECT_EQ(part.box[1], part.v[1].x);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Lines under a crowd of faces in one cell of the line grid: strips wider
+// than most faces by far, and columns of small squares. How much of each
+// line is drawn tells whether its resolution met every face over it: a
+// strip or a square missed leaves its stretch of the line drawn. With few
+// strips they are tried by every piece; with many the candidates' grid is
+// made coarser to hold them.
+TEST_F(LinesTest, LinesUnderACrowdOfWideAndSmallFacesAreHiddenWhereverTheyPass)
+{
+    open_segment();
+    struct Case {
+        int strips;
+    };
+    for (const Case c : {Case{12}, Case{24}}) {
+        SCOPED_TRACE(c.strips);
+        hlhs::NITHID();
+        auto face = [](float x0, float x1, float y0, float y1) {
+            const std::array<float, 4> xs = {x0, x1, x1, x0};
+            const std::array<float, 4> ys = {y0, y0, y1, y1};
+            const std::array<float, 4> zs = {0.8f, 0.8f, 0.8f, 0.8f};
+            hlhs::HIDPOL(xs, ys, zs, 1);
+        };
+        auto line = [](float x, float y0, float y1) {
+            const float a[3] = {x, y0, 0.2f};
+            const float b[3] = {x, y1, 0.2f};
+            hlhs::HIDLIN(a, 0);
+            hlhs::HIDLIN(b, 1);
+        };
+        constexpr float low = 0.13f, high = 0.245f, strip = 0.002f;
+        const float step = (high - low) / static_cast<float>(c.strips);
+        for (int i = 0; i < c.strips; ++i)
+            face(low, 0.2f, low + step * static_cast<float>(i), low + step * static_cast<float>(i) + strip);
+        constexpr int squares = 30;
+        constexpr float pitch = (high - low) / squares, square = 0.003f;
+        for (int i = 0; i < squares; ++i)
+            for (int j = 0; j < 10; ++j)
+                face(0.205f + pitch * static_cast<float>(j), 0.205f + pitch * static_cast<float>(j) + square,
+                     low + pitch * static_cast<float>(i), low + pitch * static_cast<float>(i) + square);
+        // One line clear of every face (what is drawn of it gives the
+        // scale), one under the strips, where they begin far to its left,
+        // and one under a column of squares.
+        constexpr float bottom = 0.128f, top = 0.247f;
+        for (const float x : {0.127f, 0.19f, 0.205f + 5 * pitch + square / 2})
+            line(x, bottom, top);
+        std::vector<hlhs::LinePiece> drawn;
+        hlhs::state().line_probe = [&](const hlhs::LinePiece& l) { drawn.push_back(l); };
+        const int options[1] = {0};
+        hlhs::INSHID(options, 1);
+        hlhs::state().line_probe = nullptr;
+        // What is drawn of each line, the lines told apart by their x, in
+        // the order of x.
+        std::map<long, double> lengths;
+        for (const hlhs::LinePiece& l : drawn) {
+            EXPECT_EQ(l.x1, l.x2);
+            lengths[std::lround(l.x1 * 1000)] += std::abs(double(l.y2) - l.y1);
+        }
+        ASSERT_EQ(lengths.size(), 3u);
+        const double whole = top - bottom;
+        const double scale = lengths.begin()->second / whole;
+        const double expected[2] = {whole - c.strips * double(strip), whole - squares * double(square)};
+        auto length = std::next(lengths.begin());
+        for (const double e : expected)
+            EXPECT_NEAR((length++)->second / scale, e, 1e-4);
+        EXPECT_TRUE(errors.empty());
     }
 }
 
