@@ -657,10 +657,16 @@ int hlhs::HIDLXS(const Polygon& part, const Polygon& q, std::span<const int> q_e
     // beyond the tolerance of it: a vertex of q is taken as on the line by
     // how far it lies across the line, the start as at the vertex by how
     // far it lies in x and in y.
+    // A vertex of q at one place with an end of the line, by how far it
+    // lies in x and in y, is met at that end however far along the line
+    // it lies: the end lies on q's outline there.
     bool met_at_start = false;
     auto add = [&](float t, int at, bool vertex) {
-        met_at_start = met_at_start || t <= end_band;
-        if (t > end_band && t < 1 - end_band && (!vertex || !held(at)))
+        const Vertex* v = vertex ? &q.v[static_cast<std::size_t>(at)] : nullptr;
+        const bool at_start = t <= end_band || (v != nullptr && at_one_place(v->x, v->y, line.p->x, line.p->y));
+        const bool at_end = t >= 1 - end_band || (v != nullptr && at_one_place(v->x, v->y, line.n->x, line.n->y));
+        met_at_start = met_at_start || at_start;
+        if (!at_start && !at_end && (!vertex || !held(at)))
             found.push_back({t, at, vertex});
     };
     for (int j : q_edges) {

@@ -82,6 +82,12 @@ TEST_F(LinesTest, CrossingsAlongALineTellInsideStartsAndVertexTouches)
                                                          {303.05225f, 761.6499f, 0},
                                                          {319.79761f, 746.8468f, 0},
                                                          {485.14874f, 663.69873f, 0}});
+    // A triangle whose first corner lies 0.032 and 0.037 beside a line's
+    // start in x and y, 0.05 along the line from it; its edge from its
+    // last corner, which lies 0.007 beside the line, to that corner runs
+    // along the line, the triangle on one side.
+    const hlhs::Polygon at_start_along = hlhstest::outline(
+        {{419.649055f, 646.193284f, 0}, {419.383335f, 644.543349f, 0}, {421.81917f, 643.976741f, 0}});
     struct Case {
         const char* what;
         const hlhs::Polygon* q;
@@ -146,6 +152,13 @@ TEST_F(LinesTest, CrossingsAlongALineTellInsideStartsAndVertexTouches)
          {250, 811.7495f, 317.0053f, 750},
          1,
          {0.50507f}},
+        // The first corner is met at the start, not entered there with no
+        // way out.
+        {"starting at a corner, on along an edge and past it",
+         &at_start_along,
+         {419.6813f, 646.23f, 431.392136f, 633.845683f},
+         0,
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1670,6 +1670,16 @@ TEST_F(ReferenceTest, SliverTipsSharedCornersAndEdgesAlongALineMatchTheReference
         // at an angle to the line within the outline tolerance, and on into
         // the face, as the next edge turns less far away: hidden from that
         // edge on.
+        // A line past a corner of a nearer triangle, within the outline
+        // tolerance, where a corner of a second one lies 0.005 from it: the
+        // part beyond the first starts at the second's corner and runs
+        // along its edge, then on past it. It is drawn beyond that edge.
+        {"line past two triangles' corners 0.005 apart, along an edge of the second",
+         "F 0.423154116 0.650508382 0.704225282 0.414720158 0.647895955 0.706751319 0.419653449 0.646195604 "
+         "0.705038077\n"
+         "F 0.419649055 0.646193284 0.704580649 0.419383335 0.644543349 0.702977901 0.42181917 0.643976741 "
+         "0.702021616\n"
+         "L 0.409880801 0.656594094 0.59524148 0.431392136 0.633845683 0.118597993\n"},
         {"line along a face's short edge and on into it",
          "F 0.283842409 0.780604781 0.500778281 0.284036939 0.780391571 0.501315024 0.30305224 0.761649899 "
          "0.538057426 0.319797602 0.74684678 0.55767282 0.485148757 0.66369874 0.279371616\n"
@@ -1853,28 +1863,6 @@ TEST_F(ReferenceTest, SweptFacesMeetingAtACornerOrANotchMatchTheReference)
         EXPECT_EQ(o.pieces.wrong, 0) << "of " << o.pieces.judged;
     }
     EXPECT_TRUE(errors.empty());
-}
-
-// Scenes a sweep of new seeds found wrong, reduced: a line passing two
-// triangles whose corners lie 0.005 apart, within the outline tolerance of
-// each other. Run by hand with --gtest_also_run_disabled_tests until they
-// match the reference.
-TEST_F(ReferenceTest, DISABLED_SweptScenesStillWrongMatchTheReference)
-{
-    const char* const scenes[][2] = {
-        {"99", "F 0.423154116 0.650508382 0.704225282 0.414720158 0.647895955 0.706751319 0.419653449 0.646195604 "
-               "0.705038077\n"
-               "F 0.419649055 0.646193284 0.704580649 0.419383335 0.644543349 0.702977901 0.42181917 0.643976741 "
-               "0.702021616\n"
-               "L 0.409880801 0.656594094 0.59524148 0.431392136 0.633845683 0.118597993\n"},
-    };
-    for (const auto& [mode, text] : scenes) {
-        SCOPED_TRACE(text);
-        Outcome o;
-        for (unsigned seed = 1; seed <= 10; ++seed)
-            o.add(run(parse(text), std::atoi(mode), seed));
-        EXPECT_EQ(o.faces.wrong + o.pieces.wrong + o.lines.wrong, 0);
-    }
 }
 
 // Reduces a wrong scene: QUBRIX_REDUCE_SCENE names a file of the scene in
