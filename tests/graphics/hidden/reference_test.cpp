@@ -1862,6 +1862,20 @@ TEST_F(ReferenceTest, SweptFacesMeetingAtACornerOrANotchMatchTheReference)
         EXPECT_EQ(o.faces.wrong, 0) << "of " << o.faces.judged;
         EXPECT_EQ(o.pieces.wrong, 0) << "of " << o.pieces.judged;
     }
+    // A dense mesh of small triangles in which a sweep found pieces of a
+    // face painted where a nearer one hides them; kept whole, with its two
+    // lines, as it no longer goes wrong and so cannot be reduced.
+    for (const unsigned mesh_seed : {7011755u}) {
+        SCOPED_TRACE("dense mesh of seed " + std::to_string(mesh_seed));
+        Rng r(mesh_seed);
+        const Scene scene = dense_meshes(r);
+        Outcome o;
+        for (unsigned seed = 1; seed <= 10; ++seed)
+            o.add(run(scene, 0, seed));
+        EXPECT_GT(o.faces.judged, 0);
+        EXPECT_EQ(o.faces.wrong, 0) << "of " << o.faces.judged;
+        EXPECT_EQ(o.pieces.wrong, 0) << "of " << o.pieces.judged;
+    }
     EXPECT_TRUE(errors.empty());
 }
 
