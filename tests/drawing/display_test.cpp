@@ -600,7 +600,7 @@ TEST_F(HiddenBatchPlotTest, TheDummyDisplayCollectsNothingAndThePlotsAreAsPinned
     const Case cases[] = {
         {0, "", "plot_plates_hidden.txt"},
         {0, "ZOOM IN 0.02 0.25 0.3 0.45", "plot_plates_hidden_zoomed.txt"},
-        {3 * hlhs::polygon_bytes(4), "", "plot_plates_hidden_pieces.txt"},
+        {3 * hlhs::polygon_bytes(4), "", "plot_plates_hidden_split.txt"},
     };
     std::string whole;
     for (const Case& c : cases) {
