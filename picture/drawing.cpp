@@ -187,7 +187,7 @@ void DRAWPL(std::span<const float> p, int n, int code, int fill_colour, int line
     d /= 1000.0F;
 
     auto polygon = [&](std::initializer_list<int> corners) {
-        std::array<float, 30> x{}, y{}, z{};
+        std::array<float, 30> x, y, z;  // the first m are the corners'; the rest are never read
         int m = 0;
         for (int c : corners) {
             const Point& a = q[at(c)];
@@ -202,7 +202,7 @@ void DRAWPL(std::span<const float> p, int n, int code, int fill_colour, int line
         if (fill_colour != 0)
             SETCOL(fill_colour);
         if (n == 3 || f == 1) {
-            std::array<float, 30> x{}, y{}, z{};
+            std::array<float, 30> x, y, z;  // the first n are the corners'; the rest are never read
             for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i) {
                 x[i] = q[i][0];
                 y[i] = q[i][1];

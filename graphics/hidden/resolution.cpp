@@ -62,8 +62,12 @@ void hlhs::HIDOLN(const LinePiece& piece)
     const LinePiece drawn{(piece.x1 - s.ox) * s.ix, (piece.y1 - s.oy) * s.iy, (piece.z1 - s.oz) * s.iz,
                           (piece.x2 - s.ox) * s.ix, (piece.y2 - s.oy) * s.iy, (piece.z2 - s.oz) * s.iz,
                           kiro::current_colour(), piece.line_type};
-    kiro::LINE3(drawn.x1, drawn.y1, drawn.z1, 0);
-    kiro::LINE3(drawn.x2, drawn.y2, drawn.z2, drawn.line_type);
+    // A move and a draw, as one polyline: the kernel hands them to a driver
+    // that takes runs of points in one call.
+    const float x[2] = {drawn.x1, drawn.x2};
+    const float y[2] = {drawn.y1, drawn.y2};
+    const float z[2] = {drawn.z1, drawn.z2};
+    kiro::POLYL3(x, y, z, 2, drawn.line_type);
     // Inside the window, a piece comes nearest its border at an end.
     const auto at_border = [&](float x, float y) {
         return std::min({x - s.border[0], s.border[1] - x, y - s.border[2], s.border[3] - y}) <= kBorderBand;

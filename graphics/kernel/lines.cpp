@@ -101,6 +101,13 @@ struct OneByOne {
     void send() {}
 };
 
+// Where they go while the dummy device is current: nowhere, so they are not
+// made at all.
+struct Nowhere {
+    void add(int, const std::array<float, 3>&) {}
+    void send() {}
+};
+
 template <typename Sink>
 void line_out(Sink& out)
 {
@@ -200,6 +207,25 @@ void kiro::POLYL3(std::span<const float> x, std::span<const float> y, std::span<
     // no hidden-line collection, a line type that needs no correcting.
     const bool runs = count > 1 && s.set_up && s.open_segment != 0 && s.p.one_shot_name == 0 && s.hidden_on != 1 &&
                       line_type >= 0 && line_type <= 255 && detail::takes_point_runs();
+    // A polyline collected for hidden lines on the dummy device: each point
+    // as its LINE3 takes it, clipped and handed to the collection, with its
+    // moves and draws left unmade, as the dummy does nothing with them.
+    const bool collected_only = count > 0 && s.set_up && s.open_segment != 0 && s.p.one_shot_name == 0 &&
+                                s.hidden_on == 1 && line_type >= 0 && line_type <= 255 && detail::sends_nowhere();
+    if (collected_only) {
+        Transformation& t = s.t;
+        Nowhere nowhere;
+        for (std::size_t k = 0; k < count; ++k) {
+            s.p.work = {x[k], y[k], z[k], 1};
+            t.current = {x[k], y[k], z[k]};
+            s.p.relative = 0;
+            kiro::detail::entry_check(kLINE3, 0);
+            s.argument = 4;
+            s.p.line_type = k == 0 ? 0 : line_type;
+            line_out(nowhere);
+        }
+        return;
+    }
     if (!runs) {
         for (std::size_t k = 0; k < count; ++k)
             LINE3(x[k], y[k], z[k], k == 0 ? 0 : line_type);

@@ -541,10 +541,14 @@ void POLYGN(int routine, std::span<const float> x, std::span<const float> y, std
     if (interior && in.reference_mode == 0 && st.index < 11 && !definition_sent(st.kind, st.index))
         FILDEF(st.kind, st.index);
     kiro::detail::Primitives& p = s.p;
+    // A polygon collected for hidden lines on the dummy device sends what
+    // goes nowhere: its instructions are left unmade, and only what they
+    // leave in the kernel (the current point, the line type sent) is kept.
+    const bool nowhere = kiro::detail::sends_nowhere();
     const int name = p.one_shot_name;
-    if (name != 0)
+    if (name != 0 && !nowhere)
         kiro::INSVAL(3, static_cast<std::uint32_t>(name));
-    if (interior)
+    if (interior && !nowhere)
         kiro::INSSUB(12, 1, static_cast<std::uint32_t>(st.bank * 4 + st.kind));
     bool software = interior && in.reference_mode > 0;
     int sent = interior ? st.index : style;
@@ -563,7 +567,7 @@ void POLYGN(int routine, std::span<const float> x, std::span<const float> y, std
     s.hidden_on_saved = hidden;
     s.hidden_on = 0;
     s.t.clipping = 0;
-    if (!software)
+    if (!software && !nowhere)
         kiro::INSSUB(8, 11, static_cast<std::uint32_t>(sent));
 
     const float current_z = s.t.current[2];
@@ -575,7 +579,7 @@ void POLYGN(int routine, std::span<const float> x, std::span<const float> y, std
     std::vector<Point>& stored = work.stored;  // window coordinates
     stored.clear();
     const Point first = vertex(0);
-    if (clipping == 0) {
+    if (clipping == 0 && (software || !nowhere)) {
         for (int k = 0; k <= n; ++k) {
             const Point v = vertex(k == n ? 0 : k);
             if (k == 0) {
@@ -590,6 +594,20 @@ void POLYGN(int routine, std::span<const float> x, std::span<const float> y, std
                 kiro::detail::LINOUT();
             }
         }
+    } else if (clipping == 0) {
+        // The outline's moves and draws as LINOUT leaves them, unclipped:
+        // the current point is the first vertex again, drawn to, in solid
+        // line type.
+        s.t.current = first;
+        if (collect)
+            for (int k = 1; k <= n; ++k)
+                stored.push_back(window_point(vertex(k == n ? 0 : k)));
+        p.work = {first[0], first[1], first[2], 1};
+        p.relative = 0;
+        p.line_type = 1;
+        s.t.transformed = s.t.matrix_set != 0 ? kiro::detail::VECMUL(p.work, s.t.m) : p.work;
+        p.position_pending = 0;
+        p.line_type_sent = 1;
     } else {
         std::vector<Vector>& homogeneous = work.homogeneous;
         homogeneous.clear();
@@ -602,7 +620,9 @@ void POLYGN(int routine, std::span<const float> x, std::span<const float> y, std
         }
         std::vector<Point>& clipped = work.clipped;
         POLCLP(homogeneous, work.clip_in, work.clip_out, clipped);
-        if (!software && !clipped.empty()) {
+        if (!software && !clipped.empty() && nowhere) {
+            p.line_type_sent = 1;
+        } else if (!software && !clipped.empty()) {
             solid_line_type();
             send_outline(clipped);
         }
@@ -633,7 +653,8 @@ void POLYGN(int routine, std::span<const float> x, std::span<const float> y, std
         kiro::detail::sink().HIDPOL(xs, ys, zs, style);
     }
     if (!software) {
-        kiro::INSSUB(8, 11, 0);
+        if (!nowhere)
+            kiro::INSSUB(8, 11, 0);
     } else if (stored.size() >= 3) {
         // Back to user coordinates for the realisation.
         std::vector<Point>& user = work.user;
@@ -664,7 +685,8 @@ void POLYGN(int routine, std::span<const float> x, std::span<const float> y, std
         p.position_pending = 1;
     }
     if (name != 0) {
-        kiro::INSVAL(3, 0);
+        if (!nowhere)
+            kiro::INSVAL(3, 0);
         p.one_shot_name = 0;
     }
     s.t.clipping = clipping;
