@@ -85,6 +85,13 @@ void kiro::COTIND(int ci)
         const bool keeps = (slot->a & kCapKeepsColour) != 0;
         if (keeps && slot->colour_sent == ci)
             return;
+        // The dummy device does nothing with the instruction: it is not
+        // made, as a hidden-line collection there sets a colour per face.
+        if (detail::sends_nowhere()) {
+            if (keeps)
+                slot->colour_sent = ci;
+            return;
+        }
         const std::int32_t index[1] = {ci};
         INSOPS(11, 0, std::span<const std::int32_t>(index));
         if (keeps && detail::current_slot() == slot)

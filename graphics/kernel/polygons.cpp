@@ -307,10 +307,14 @@ void HATCH(const std::vector<Point>& user, const Style& st)
     const Slot* slot = kiro::detail::current_slot();
     const float angle = in.angles[static_cast<std::size_t>(st.table - 3)];
     if (in.reference_mode == 1) {
-        std::vector<Point>& w = s.polygon_work.window;
-        w.clear();
-        for (const Point& p : user)
-            w.push_back(window_point(p));
+        // Without a modelling matrix the window coordinates are the user's.
+        std::vector<Point>& window = s.polygon_work.window;
+        if (s.t.matrix_set != 0) {
+            window.clear();
+            for (const Point& p : user)
+                window.push_back(window_point(p));
+        }
+        const std::vector<Point>& w = s.t.matrix_set != 0 ? window : user;
         if (slot != nullptr && (slot->b & kiro::kCapHatches) != 0 && st.index <= slot->highest_hatch) {
             if (st.index < 11 && !definition_sent(1, st.index))
                 FILDEF(1, st.index);
@@ -580,6 +584,10 @@ void POLYGN(int routine, std::span<const float> x, std::span<const float> y, std
     stored.clear();
     const Point first = vertex(0);
     if (clipping == 0 && (software || !nowhere)) {
+        // The outline's moves and draws go to a driver that takes runs of
+        // points as one run.
+        const bool runs = !software && kiro::detail::takes_point_runs();
+        kiro::detail::PointRun run;
         for (int k = 0; k <= n; ++k) {
             const Point v = vertex(k == n ? 0 : k);
             if (k == 0) {
@@ -591,9 +599,13 @@ void POLYGN(int routine, std::span<const float> x, std::span<const float> y, std
                 p.work = {v[0], v[1], v[2], 1};
                 p.relative = 0;
                 p.line_type = k == 0 ? 0 : 1;
-                kiro::detail::LINOUT();
+                if (runs)
+                    kiro::detail::LINOUT(run);
+                else
+                    kiro::detail::LINOUT();
             }
         }
+        run.send();
     } else if (clipping == 0) {
         // The outline's moves and draws as LINOUT leaves them, unclipped:
         // the current point is the first vertex again, drawn to, in solid
@@ -656,11 +668,12 @@ void POLYGN(int routine, std::span<const float> x, std::span<const float> y, std
         if (!nowhere)
             kiro::INSSUB(8, 11, 0);
     } else if (stored.size() >= 3) {
-        // Back to user coordinates for the realisation.
-        std::vector<Point>& user = work.user;
-        user = stored;
+        // Back to user coordinates for the realisation: without a modelling
+        // matrix they are the window coordinates.
+        std::vector<Point>& user = s.t.matrix_set != 0 ? work.user : stored;
         bool usable = true;
         if (s.t.matrix_set != 0) {
+            user = stored;
             if (!work.inverse_kept || std::memcmp(work.inverted_of.data(), s.t.m.data(), sizeof(Matrix)) != 0) {
                 work.inverted_of = s.t.m;
                 work.inverse = s.t.m;
