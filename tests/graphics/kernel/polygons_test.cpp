@@ -423,4 +423,72 @@ TEST_F(PolygonTest, OnTheDummyDeviceAHatchedPolygonIsCollectedAndReportsAsOnAnyD
     EXPECT_EQ(run(), on_a_device);
 }
 
+
+TEST_F(PolygonTest, OnTheDummyDeviceACollectedPictureLeavesWhatItLeavesOnAnyDevice)
+{
+    // What the collection receives, and what the kernel holds afterwards,
+    // are the same whether the picture's instructions go to a device or
+    // to the dummy, which takes them and does nothing with them.
+    struct Sink : kiro::HiddenLineSink {
+        std::vector<float> seen;  // polygons and line points in order, with their styles and flags
+        void HIDLIN(std::span<const float, 3> point, int flag) override
+        {
+            seen.insert(seen.end(), {point[0], point[1], point[2], static_cast<float>(flag)});
+        }
+        void HIDPOL(std::span<const float> x, std::span<const float> y, std::span<const float> z, int style) override
+        {
+            for (std::size_t k = 0; k < x.size(); ++k)
+                seen.insert(seen.end(), {x[k], y[k], z[k]});
+            seen.push_back(static_cast<float>(-style));
+        }
+    };
+    struct After {
+        std::vector<float> seen;
+        std::array<float, 4> transformed;
+        std::array<float, 3> current;
+        int position_pending, line_type_sent, colour_index;
+        bool operator==(const After&) const = default;
+    };
+    const auto run = [&](bool clipped, int style) {
+        const float w[4] = {0, 1, 0, 1};
+        kiro::WINDW(w);
+        kiro::BGNPIC(1);
+        kiro::CLICTL(clipped ? 1 : 0);
+        Sink sink;
+        kiro::set_hidden_line_sink(&sink);
+        kiro::set_hidden_collection(1);
+        const float x[4] = {0.2f, 0.8f, 0.9f, 1.4f};  // the last corner beyond the window
+        const float y[4] = {0.2f, 0.25f, 0.8f, 0.5f};
+        const float z[4] = {0.1f, 0.2f, 0.3f, 0.2f};
+        kiro::COTIND(3);
+        kiro::POLY3(x, y, z, 3, style);
+        kiro::POLY3(x, y, z, 4, style);
+        kiro::COTIND(2);
+        kiro::POLYL3(x, y, z, 4, 2);
+        kiro::POLY3(x, y, z, 3, style);
+        kiro::set_hidden_collection(0);
+        kiro::set_hidden_line_sink(nullptr);
+        const kiro::detail::State& s = kiro::detail::state();
+        After after{sink.seen,           s.t.transformed,     s.t.current,
+                    s.p.position_pending, s.p.line_type_sent, s.p.colour_index};
+        kiro::ENDPIC();
+        return after;
+    };
+    kiro::ENDPIC();  // the fixture's picture
+    struct Case {
+        bool clipped;
+        int style;
+    };
+    for (const Case c : {Case{false, 1}, Case{true, 1}, Case{false, 3}, Case{true, 3}}) {
+        SCOPED_TRACE(testing::Message() << "clipped " << c.clipped << ", style " << c.style);
+        support::reset_graphics_kernel();
+        open(device, 90);
+        device.clear();
+        const After on_a_device = run(c.clipped, c.style);
+        EXPECT_FALSE(device.instructions().empty());
+        kiro::NITDEV(1);
+        ASSERT_EQ(kiro::current_device_code(), 1);
+        EXPECT_TRUE(run(c.clipped, c.style) == on_a_device);
+    }
+}
 }  // namespace
