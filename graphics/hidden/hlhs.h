@@ -31,6 +31,8 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <initializer_list>
 #include <span>
 #include <vector>
 
@@ -43,8 +45,89 @@ struct Vertex {
     float intercept = 0;  // y - slope x at the edge's start (sloped codes only)
 };
 
+// A polygon's outline: a vertex list with the members of std::vector the
+// geometry uses. An outline either owns its vertices, or views vertices kept
+// elsewhere that outlive it: the collection keeps every collected polygon's
+// vertices in one store, in collection order, with no allocation of its own
+// and no header per polygon, so the resolution's walks over the hiders read
+// memory that lies together. A viewing outline's vertices are changed where
+// they lie; it takes them into storage of its own the first time it grows
+// past them. A copy of either owns what it holds, so a copy outlives the
+// store.
+class Outline {
+public:
+    using value_type = Vertex;
+    using size_type = std::size_t;
+    using difference_type = std::ptrdiff_t;
+    using reference = Vertex&;
+    using const_reference = const Vertex&;
+    using iterator = Vertex*;
+    using const_iterator = const Vertex*;
+
+    Outline() = default;
+    Outline(std::initializer_list<Vertex> vertices) { assign(vertices.begin(), vertices.end()); }
+    Outline(const std::vector<Vertex>& vertices) { assign(vertices.begin(), vertices.end()); }
+    Outline(const Outline& other) { assign(other.begin(), other.end()); }
+    Outline(Outline&& other) noexcept { take(other); }
+    Outline& operator=(const Outline& other);
+    Outline& operator=(Outline&& other) noexcept;
+    Outline& operator=(const std::vector<Vertex>& vertices);
+    Outline& operator=(std::initializer_list<Vertex> vertices);
+    ~Outline() { release(); }
+    operator std::vector<Vertex>() const { return {begin(), end()}; }
+
+    // An outline viewing n vertices at first, which must outlive it and
+    // every outline it is moved into.
+    static Outline view(Vertex* first, std::size_t n);
+    bool is_view() const { return capacity_ == 0 && data_ != nullptr; }
+
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    const Vertex* data() const { return data_; }
+    Vertex* data() { return data_; }
+    const Vertex& operator[](std::size_t i) const { return data_[i]; }
+    Vertex& operator[](std::size_t i) { return data_[i]; }
+    const Vertex& at(std::size_t i) const;
+    Vertex& at(std::size_t i);
+    const Vertex& front() const { return data_[0]; }
+    Vertex& front() { return data_[0]; }
+    const Vertex& back() const { return data_[size_ - 1]; }
+    Vertex& back() { return data_[size_ - 1]; }
+    const Vertex* begin() const { return data_; }
+    const Vertex* end() const { return data_ + size_; }
+    Vertex* begin() { return data_; }
+    Vertex* end() { return data_ + size_; }
+
+    void reserve(std::size_t n);
+    void clear() { size_ = 0; }
+    void push_back(const Vertex& vertex);
+    void pop_back() { --size_; }
+    void resize(std::size_t n);
+    void assign(std::initializer_list<Vertex> vertices) { assign(vertices.begin(), vertices.end()); }
+    void assign(const Vertex* first, const Vertex* last);
+    template <typename Iterator>
+    void assign(Iterator first, Iterator last)
+    {
+        clear();
+        for (; first != last; ++first)
+            push_back(*first);
+    }
+    Vertex* erase(const Vertex* at);
+
+private:
+    // Owned: capacity_ vertices allocated at data_. A view: capacity_ 0.
+    Vertex* data_ = nullptr;
+    std::uint32_t size_ = 0;
+    std::uint32_t capacity_ = 0;
+
+    void take(Outline& other) noexcept;
+    void release() noexcept;
+    void release_storage_keeping_size() noexcept;
+};
+bool operator==(const Outline& l, const Outline& r);  // the same vertices, field by field
+
 struct Polygon {
-    std::vector<Vertex> v;             // distinct vertices, then the first again
+    Outline v;                         // distinct vertices, then the first again
     float a = 0, b = 0, c = 0, d = 0;  // plane a x + b y + c z + d = 0
     std::array<float, 6> box{};        // xmin, xmax, ymin, ymax, zmin, zmax
     int fill_kind = 0;
