@@ -90,8 +90,9 @@ void take_plane_and_attributes(Polygon& part, const Polygon& a);
 // The minima and maxima of the polygons along one axis, sorted together.
 struct ExtentOrder {
     std::vector<int> min_rank, max_rank;  // per polygon, from 1
-    std::vector<int> maxes_before_min;    // per polygon: maxima sorted before its minimum
-    std::vector<int> mins_before_max;     // per polygon: minima sorted before its maximum
+    // Per polygon: the minima sorted before its maximum less the maxima
+    // sorted before its minimum, the polygons whose extents may overlap its.
+    std::vector<int> overlapping;
     std::vector<int> by_min, by_max;      // the polygons by rank
 };
 
