@@ -29,6 +29,7 @@
 
 #include "graphics/kernel/kiro.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -69,10 +70,30 @@ public:
     Outline(const std::vector<Vertex>& vertices) { assign(vertices.begin(), vertices.end()); }
     Outline(const Outline& other) { assign(other.begin(), other.end()); }
     Outline(Outline&& other) noexcept { take(other); }
-    Outline& operator=(const Outline& other);
-    Outline& operator=(Outline&& other) noexcept;
-    Outline& operator=(const std::vector<Vertex>& vertices);
-    Outline& operator=(std::initializer_list<Vertex> vertices);
+    Outline& operator=(const Outline& other)
+    {
+        if (this != &other)
+            assign(other.begin(), other.end());
+        return *this;
+    }
+    Outline& operator=(Outline&& other) noexcept
+    {
+        if (this != &other) {
+            release();
+            take(other);
+        }
+        return *this;
+    }
+    Outline& operator=(const std::vector<Vertex>& vertices)
+    {
+        assign(vertices.data(), vertices.data() + vertices.size());
+        return *this;
+    }
+    Outline& operator=(std::initializer_list<Vertex> vertices)
+    {
+        assign(vertices.begin(), vertices.end());
+        return *this;
+    }
     ~Outline() { release(); }
     operator std::vector<Vertex>() const { return {begin(), end()}; }
 
@@ -87,8 +108,18 @@ public:
     Vertex* data() { return data_; }
     const Vertex& operator[](std::size_t i) const { return data_[i]; }
     Vertex& operator[](std::size_t i) { return data_[i]; }
-    const Vertex& at(std::size_t i) const;
-    Vertex& at(std::size_t i);
+    const Vertex& at(std::size_t i) const
+    {
+        if (i >= size_)
+            out_of_range();
+        return data_[i];
+    }
+    Vertex& at(std::size_t i)
+    {
+        if (i >= size_)
+            out_of_range();
+        return data_[i];
+    }
     const Vertex& front() const { return data_[0]; }
     Vertex& front() { return data_[0]; }
     const Vertex& back() const { return data_[size_ - 1]; }
@@ -98,13 +129,31 @@ public:
     Vertex* begin() { return data_; }
     Vertex* end() { return data_ + size_; }
 
-    void reserve(std::size_t n);
+    void reserve(std::size_t n)
+    {
+        if (n > capacity_)  // a view has no capacity of its own
+            reallocate(n);
+    }
     void clear() { size_ = 0; }
-    void push_back(const Vertex& vertex);
+    void push_back(const Vertex& vertex)
+    {
+        if (size_ < capacity_)
+            data_[size_++] = vertex;
+        else
+            grow_and_push_back(vertex);
+    }
     void pop_back() { --size_; }
     void resize(std::size_t n);
     void assign(std::initializer_list<Vertex> vertices) { assign(vertices.begin(), vertices.end()); }
-    void assign(const Vertex* first, const Vertex* last);
+    void assign(const Vertex* first, const Vertex* last)
+    {
+        const std::size_t n = static_cast<std::size_t>(last - first);
+        if (n > capacity_)  // a view has no capacity of its own
+            replace_storage(first, n);
+        else
+            std::copy(first, last, data_);
+        size_ = static_cast<std::uint32_t>(n);
+    }
     template <typename Iterator>
     void assign(Iterator first, Iterator last)
     {
@@ -120,9 +169,26 @@ private:
     std::uint32_t size_ = 0;
     std::uint32_t capacity_ = 0;
 
-    void take(Outline& other) noexcept;
-    void release() noexcept;
+    void take(Outline& other) noexcept
+    {
+        data_ = other.data_;
+        size_ = other.size_;
+        capacity_ = other.capacity_;
+        other.data_ = nullptr;
+        other.size_ = 0;
+        other.capacity_ = 0;
+    }
+    void release() noexcept
+    {
+        release_storage_keeping_size();
+        data_ = nullptr;
+        size_ = 0;
+    }
     void release_storage_keeping_size() noexcept;
+    void reallocate(std::size_t n);  // owned storage for n vertices, or for those viewed
+    void grow_and_push_back(const Vertex& vertex);
+    [[noreturn]] static void out_of_range();
+    void replace_storage(const Vertex* first, std::size_t n);  // owned storage holding first[0..n-1]
 };
 bool operator==(const Outline& l, const Outline& r);  // the same vertices, field by field
 

@@ -14,34 +14,6 @@ void deallocate(hlhs::Vertex* data, std::size_t n) { std::allocator<hlhs::Vertex
 
 }  // namespace
 
-hlhs::Outline& hlhs::Outline::operator=(const Outline& other)
-{
-    if (this != &other)
-        assign(other.begin(), other.end());
-    return *this;
-}
-
-hlhs::Outline& hlhs::Outline::operator=(Outline&& other) noexcept
-{
-    if (this != &other) {
-        release();
-        take(other);
-    }
-    return *this;
-}
-
-hlhs::Outline& hlhs::Outline::operator=(const std::vector<Vertex>& vertices)
-{
-    assign(vertices.data(), vertices.data() + vertices.size());
-    return *this;
-}
-
-hlhs::Outline& hlhs::Outline::operator=(std::initializer_list<Vertex> vertices)
-{
-    assign(vertices.begin(), vertices.end());
-    return *this;
-}
-
 hlhs::Outline hlhs::Outline::view(Vertex* first, std::size_t n)
 {
     Outline outline;
@@ -50,26 +22,12 @@ hlhs::Outline hlhs::Outline::view(Vertex* first, std::size_t n)
     return outline;
 }
 
-const hlhs::Vertex& hlhs::Outline::at(std::size_t i) const
-{
-    if (i >= size_)
-        throw std::out_of_range("hlhs::Outline::at");
-    return data_[i];
-}
+void hlhs::Outline::out_of_range() { throw std::out_of_range("hlhs::Outline::at"); }
 
-hlhs::Vertex& hlhs::Outline::at(std::size_t i)
+// A view's vertices move to storage of the outline's own before any is
+// added, so what is added never overwrites the store.
+void hlhs::Outline::reallocate(std::size_t n)
 {
-    if (i >= size_)
-        throw std::out_of_range("hlhs::Outline::at");
-    return data_[i];
-}
-
-// Room for n vertices in storage of the outline's own; a view always moves
-// its vertices there, so what is added never overwrites the store.
-void hlhs::Outline::reserve(std::size_t n)
-{
-    if (!is_view() && n <= capacity_)
-        return;
     n = std::max<std::size_t>(n, size_);
     Vertex* data = allocate(n);
     std::uninitialized_copy(begin(), end(), data);
@@ -78,40 +36,31 @@ void hlhs::Outline::reserve(std::size_t n)
     capacity_ = static_cast<std::uint32_t>(n);
 }
 
-void hlhs::Outline::push_back(const Vertex& vertex)
+void hlhs::Outline::grow_and_push_back(const Vertex& vertex)
 {
-    if (is_view() || size_ == capacity_) {
-        const Vertex kept = vertex;  // it may lie in the storage about to be replaced
-        reserve(std::max<std::size_t>(4, 2 * std::size_t{size_}));
-        data_[size_++] = kept;
-        return;
-    }
-    data_[size_++] = vertex;
+    const Vertex kept = vertex;  // it may lie in the storage about to be replaced
+    reallocate(std::max<std::size_t>(4, 2 * std::size_t{size_}));
+    data_[size_++] = kept;
 }
 
 void hlhs::Outline::resize(std::size_t n)
 {
     if (n > size_) {
-        if (is_view() || n > capacity_)
-            reserve(std::max<std::size_t>(n, 2 * std::size_t{size_}));
+        if (n > capacity_)
+            reallocate(std::max<std::size_t>(n, 2 * std::size_t{size_}));
         std::uninitialized_fill(data_ + size_, data_ + n, Vertex{});
     }
     size_ = static_cast<std::uint32_t>(n);
 }
 
-void hlhs::Outline::assign(const Vertex* first, const Vertex* last)
+void hlhs::Outline::replace_storage(const Vertex* first, std::size_t n)
 {
-    const std::size_t n = static_cast<std::size_t>(last - first);
-    if (is_view() || n > capacity_) {
-        Vertex* data = allocate(std::max<std::size_t>(n, 4));
-        std::uninitialized_copy(first, last, data);
-        release();
-        data_ = data;
-        capacity_ = static_cast<std::uint32_t>(std::max<std::size_t>(n, 4));
-    } else {
-        std::copy(first, last, data_);
-    }
-    size_ = static_cast<std::uint32_t>(n);
+    const std::size_t capacity = std::max<std::size_t>(n, 4);
+    Vertex* data = allocate(capacity);
+    std::uninitialized_copy(first, first + n, data);
+    release();
+    data_ = data;
+    capacity_ = static_cast<std::uint32_t>(capacity);
 }
 
 hlhs::Vertex* hlhs::Outline::erase(const Vertex* at)
@@ -128,23 +77,6 @@ bool hlhs::operator==(const Outline& l, const Outline& r)
         return a.x == b.x && a.y == b.y && a.z == b.z && a.code == b.code && a.slope == b.slope &&
                a.intercept == b.intercept;
     });
-}
-
-void hlhs::Outline::take(Outline& other) noexcept
-{
-    data_ = other.data_;
-    size_ = other.size_;
-    capacity_ = other.capacity_;
-    other.data_ = nullptr;
-    other.size_ = 0;
-    other.capacity_ = 0;
-}
-
-void hlhs::Outline::release() noexcept
-{
-    release_storage_keeping_size();
-    data_ = nullptr;
-    size_ = 0;
 }
 
 void hlhs::Outline::release_storage_keeping_size() noexcept
