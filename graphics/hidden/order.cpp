@@ -114,8 +114,6 @@ void index_sort(std::span<const Key> keys, std::span<int> index, int n, Before b
         index[k] = items[k].index;
 }
 
-// Ranks of one axis: events 0..n-1 are the polygons' minima, n..2n-1 their
-// maxima, sorted by increasing coordinate and walked in that order.
 // The events of n polygons sorted by their keys: events 0..n-1 take key(p, 0),
 // events n..2n-1 key(p, 1). The keys are freed before the sorted events are
 // returned, so what the orders keep is built without them.
@@ -134,6 +132,8 @@ std::vector<int> sorted_events(int n, Key key, Sort sort)
     return index;
 }
 
+// Ranks of one axis: events 0..n-1 are the polygons' minima, n..2n-1 their
+// maxima, sorted by increasing coordinate and walked in that order.
 void build_extent(const std::vector<hlhs::Polygon>& polygons, int low, hlhs::ExtentOrder& order)
 {
     const int n = static_cast<int>(polygons.size());
