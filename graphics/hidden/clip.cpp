@@ -63,7 +63,7 @@ float along_edge(const hlhs::Polygon& q, int i, float x, float y)
 
 // Drops the last vertex, which repeats the one before, giving that one the
 // code, slope and intercept of the edge that started at the last.
-void keep_edge(std::vector<hlhs::Vertex>& v, std::vector<char>& from_hider)
+void keep_edge(hlhs::Outline& v, std::vector<char>& from_hider)
 {
     hlhs::Vertex& before = v[v.size() - 2];
     before.code = v.back().code;
@@ -243,7 +243,7 @@ struct Builder {
     // Closes the outline, merges hider edges along one line, drops tips.
     bool close()
     {
-        std::vector<hlhs::Vertex>& v = part.v;
+        hlhs::Outline& v = part.v;
         if (v.size() >= 2 && repeats(v.back(), v.front())) {
             v.pop_back();
             from_hider.pop_back();

@@ -124,17 +124,22 @@ void hlhs::NITHID()
     // then fills them without growing them again.
     std::vector<LinePiece> pieces = std::move(s.pieces);
     std::vector<Polygon> polygons = std::move(s.polygons);
+    VertexStore vertex_store = std::move(s.vertex_store);
+    Polygon collecting = std::move(s.collecting);
     auto cells = std::move(s.cells);
     // Lines kept at the borders of a picture's pieces wait for its last piece.
     const bool keep_border = s.keep_border;
     std::vector<LinePiece> border_lines = std::move(s.border_lines);
     pieces.clear();
     polygons.clear();
+    vertex_store.clear();
     for (std::vector<int>& cell : cells)
         cell.clear();
     s = State{};
     s.pieces = std::move(pieces);
     s.polygons = std::move(polygons);
+    s.vertex_store = std::move(vertex_store);
+    s.collecting = std::move(collecting);
     s.cells = std::move(cells);
     s.edge_option = edge_option;
     s.keep_border = keep_border;

@@ -29,8 +29,11 @@
 
 #include "graphics/kernel/kiro.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <initializer_list>
 #include <span>
 #include <vector>
 
@@ -43,8 +46,154 @@ struct Vertex {
     float intercept = 0;  // y - slope x at the edge's start (sloped codes only)
 };
 
+// A polygon's outline: a vertex list with the members of std::vector the
+// geometry uses. An outline either owns its vertices, or views vertices kept
+// elsewhere that outlive it: the collection keeps every collected polygon's
+// vertices in one store, in collection order, with no allocation of its own
+// and no header per polygon, so the resolution's walks over the hiders read
+// memory that lies together. A viewing outline's vertices are changed where
+// they lie; it takes them into storage of its own the first time it grows
+// past them. A copy of either owns what it holds, so a copy outlives the
+// store.
+class Outline {
+public:
+    using value_type = Vertex;
+    using size_type = std::size_t;
+    using difference_type = std::ptrdiff_t;
+    using reference = Vertex&;
+    using const_reference = const Vertex&;
+    using iterator = Vertex*;
+    using const_iterator = const Vertex*;
+
+    Outline() = default;
+    Outline(std::initializer_list<Vertex> vertices) { assign(vertices.begin(), vertices.end()); }
+    Outline(const std::vector<Vertex>& vertices) { assign(vertices.begin(), vertices.end()); }
+    Outline(const Outline& other) { assign(other.begin(), other.end()); }
+    Outline(Outline&& other) noexcept { take(other); }
+    Outline& operator=(const Outline& other)
+    {
+        if (this != &other)
+            assign(other.begin(), other.end());
+        return *this;
+    }
+    Outline& operator=(Outline&& other) noexcept
+    {
+        if (this != &other) {
+            release();
+            take(other);
+        }
+        return *this;
+    }
+    Outline& operator=(const std::vector<Vertex>& vertices)
+    {
+        assign(vertices.data(), vertices.data() + vertices.size());
+        return *this;
+    }
+    Outline& operator=(std::initializer_list<Vertex> vertices)
+    {
+        assign(vertices.begin(), vertices.end());
+        return *this;
+    }
+    ~Outline() { release(); }
+    operator std::vector<Vertex>() const { return {begin(), end()}; }
+
+    // An outline viewing n vertices at first, which must outlive it and
+    // every outline it is moved into.
+    static Outline view(Vertex* first, std::size_t n);
+    bool is_view() const { return capacity_ == 0 && data_ != nullptr; }
+
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    const Vertex* data() const { return data_; }
+    Vertex* data() { return data_; }
+    const Vertex& operator[](std::size_t i) const { return data_[i]; }
+    Vertex& operator[](std::size_t i) { return data_[i]; }
+    const Vertex& at(std::size_t i) const
+    {
+        if (i >= size_)
+            out_of_range();
+        return data_[i];
+    }
+    Vertex& at(std::size_t i)
+    {
+        if (i >= size_)
+            out_of_range();
+        return data_[i];
+    }
+    const Vertex& front() const { return data_[0]; }
+    Vertex& front() { return data_[0]; }
+    const Vertex& back() const { return data_[size_ - 1]; }
+    Vertex& back() { return data_[size_ - 1]; }
+    const Vertex* begin() const { return data_; }
+    const Vertex* end() const { return data_ + size_; }
+    Vertex* begin() { return data_; }
+    Vertex* end() { return data_ + size_; }
+
+    void reserve(std::size_t n)
+    {
+        if (n > capacity_)  // a view has no capacity of its own
+            reallocate(n);
+    }
+    void clear() { size_ = 0; }
+    void push_back(const Vertex& vertex)
+    {
+        if (size_ < capacity_)
+            data_[size_++] = vertex;
+        else
+            grow_and_push_back(vertex);
+    }
+    void pop_back() { --size_; }
+    void resize(std::size_t n);
+    void assign(std::initializer_list<Vertex> vertices) { assign(vertices.begin(), vertices.end()); }
+    void assign(const Vertex* first, const Vertex* last)
+    {
+        const std::size_t n = static_cast<std::size_t>(last - first);
+        if (n > capacity_)  // a view has no capacity of its own
+            replace_storage(first, n);
+        else
+            std::copy(first, last, data_);
+        size_ = static_cast<std::uint32_t>(n);
+    }
+    template <typename Iterator>
+    void assign(Iterator first, Iterator last)
+    {
+        clear();
+        for (; first != last; ++first)
+            push_back(*first);
+    }
+    Vertex* erase(const Vertex* at);
+
+private:
+    // Owned: capacity_ vertices allocated at data_. A view: capacity_ 0.
+    Vertex* data_ = nullptr;
+    std::uint32_t size_ = 0;
+    std::uint32_t capacity_ = 0;
+
+    void take(Outline& other) noexcept
+    {
+        data_ = other.data_;
+        size_ = other.size_;
+        capacity_ = other.capacity_;
+        other.data_ = nullptr;
+        other.size_ = 0;
+        other.capacity_ = 0;
+    }
+    void release() noexcept
+    {
+        release_storage_keeping_size();
+        data_ = nullptr;
+        size_ = 0;
+    }
+    void release_storage_keeping_size() noexcept;
+    void reallocate(std::size_t n);  // owned storage for n vertices, or for those viewed
+    void grow_and_push_back(const Vertex& vertex);
+    [[noreturn]] static void out_of_range();
+    void replace_storage(const Vertex* first, std::size_t n);  // owned storage holding first[0..n-1]
+};
+bool operator==(const Outline& l, const Outline& r);  // the same vertices, field by field
+
 struct Polygon {
-    std::vector<Vertex> v;             // distinct vertices, then the first again
+    Outline v;                         // distinct vertices, then the first again
     float a = 0, b = 0, c = 0, d = 0;  // plane a x + b y + c z + d = 0
     std::array<float, 6> box{};        // xmin, xmax, ymin, ymax, zmin, zmax
     int fill_kind = 0;

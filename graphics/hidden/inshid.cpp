@@ -91,13 +91,12 @@ void hlhs::INSHID(std::span<const int> options, int n)
             // Nearest top first in mode 0, farthest first otherwise; HIDRES
             // reads the mode to know which candidates come after.
             s.mode = kind == 0 ? 0 : 1;
-            const std::vector<int> order = s.depth_order;
-            if (s.mode == 0)
-                for (const int p : order)
-                    HIDRES(p);
-            else
-                for (auto it = order.rbegin(); it != order.rend(); ++it)
-                    HIDRES(*it);
+            // By place, read afresh for each polygon: the depth order is
+            // not copied, as it would take memory of its own while the
+            // resolution needs it most.
+            const std::size_t n = s.depth_order.size();
+            for (std::size_t k = 0; k < n && k < s.depth_order.size(); ++k)
+                HIDRES(s.depth_order[s.mode == 0 ? k : n - 1 - k]);
         }
         if (lines) {
             HIDLNS();

@@ -114,36 +114,47 @@ void index_sort(std::span<const Key> keys, std::span<int> index, int n, Before b
         index[k] = items[k].index;
 }
 
+// The events of n polygons sorted by their keys: events 0..n-1 take key(p, 0),
+// events n..2n-1 key(p, 1). The keys are freed before the sorted events are
+// returned, so what the orders keep is built without them.
+template <typename Key, typename Sort>
+std::vector<int> sorted_events(int n, Key key, Sort sort)
+{
+    std::vector<int> index(2 * static_cast<std::size_t>(n));
+    std::vector<float> keys(index.size());
+    for (int p = 0; p < n; ++p) {
+        keys[static_cast<std::size_t>(p)] = key(p, 0);
+        keys[static_cast<std::size_t>(p + n)] = key(p, 1);
+    }
+    for (std::size_t k = 0; k < index.size(); ++k)
+        index[k] = static_cast<int>(k);
+    sort(keys, index, 2 * n);
+    return index;
+}
+
 // Ranks of one axis: events 0..n-1 are the polygons' minima, n..2n-1 their
 // maxima, sorted by increasing coordinate and walked in that order.
 void build_extent(const std::vector<hlhs::Polygon>& polygons, int low, hlhs::ExtentOrder& order)
 {
     const int n = static_cast<int>(polygons.size());
-    std::vector<float> keys(2 * static_cast<std::size_t>(n));
-    std::vector<int> index(keys.size());
-    for (int p = 0; p < n; ++p) {
-        keys[static_cast<std::size_t>(p)] = polygons[static_cast<std::size_t>(p)].box[static_cast<std::size_t>(low)];
-        keys[static_cast<std::size_t>(p + n)] =
-            polygons[static_cast<std::size_t>(p)].box[static_cast<std::size_t>(low + 1)];
-    }
-    for (std::size_t k = 0; k < index.size(); ++k)
-        index[k] = static_cast<int>(k);
-    hlhs::HIDSRA(keys, index, 2 * n);
     order = {};
+    const std::vector<int> index = sorted_events(
+        n, [&](int p, int high) { return polygons[static_cast<std::size_t>(p)].box[static_cast<std::size_t>(low + high)]; },
+        hlhs::HIDSRA);
     order.min_rank.assign(static_cast<std::size_t>(n), 0);
-    order.max_rank = order.maxes_before_min = order.mins_before_max = order.min_rank;
+    order.max_rank = order.overlapping = order.min_rank;
     order.by_min.reserve(static_cast<std::size_t>(n));
     order.by_max.reserve(static_cast<std::size_t>(n));
     int mins = 0, maxes = 0;
     for (const int event : index) {
         if (event < n) {
             order.min_rank[static_cast<std::size_t>(event)] = ++mins;
-            order.maxes_before_min[static_cast<std::size_t>(event)] = maxes;
+            order.overlapping[static_cast<std::size_t>(event)] = -maxes;  // the maxima before its minimum
             order.by_min.push_back(event);
         } else {
             const int p = event - n;
             order.max_rank[static_cast<std::size_t>(p)] = ++maxes;
-            order.mins_before_max[static_cast<std::size_t>(p)] = mins;
+            order.overlapping[static_cast<std::size_t>(p)] += mins;  // the minima before its maximum
             order.by_max.push_back(p);
         }
     }
@@ -176,25 +187,30 @@ void hlhs::build_orders()
     // polygon takes the next place at its zmax and notes at its zmin how
     // many places were given (its reach): the polygons placed up to there
     // have their top not below its bottom.
-    std::vector<float> keys(2 * static_cast<std::size_t>(n));
-    std::vector<int> index(keys.size());
-    for (int p = 0; p < n; ++p) {
-        keys[static_cast<std::size_t>(p)] = polygons[static_cast<std::size_t>(p)].box[5];
-        keys[static_cast<std::size_t>(p + n)] = polygons[static_cast<std::size_t>(p)].box[4];
-    }
-    for (std::size_t k = 0; k < index.size(); ++k)
-        index[k] = static_cast<int>(k);
-    HIDSRD(keys, index, 2 * n);
-    s.depth_order.clear();
-    s.depth_order.reserve(static_cast<std::size_t>(n));
-    s.place.assign(static_cast<std::size_t>(n), 0);
-    s.reach.assign(static_cast<std::size_t>(n), 0);
-    for (const int event : index) {
-        if (event < n) {
-            s.depth_order.push_back(event);
-            s.place[static_cast<std::size_t>(event)] = static_cast<int>(s.depth_order.size());
-        } else {
-            s.reach[static_cast<std::size_t>(event - n)] = static_cast<int>(s.depth_order.size());
+    // The orders of an earlier picture go first, so that they and these
+    // are never held together.
+    s.depth_order = {};
+    s.place = {};
+    s.reach = {};
+    s.x_order = {};
+    s.y_order = {};
+    s.settled_head = {};
+    s.box_grid = {};
+    {
+        const std::vector<int> index = sorted_events(
+            n,
+            [&](int p, int bottom) { return polygons[static_cast<std::size_t>(p)].box[bottom != 0 ? 4u : 5u]; },
+            HIDSRD);
+        s.depth_order.reserve(static_cast<std::size_t>(n));
+        s.place.assign(static_cast<std::size_t>(n), 0);
+        s.reach.assign(static_cast<std::size_t>(n), 0);
+        for (const int event : index) {
+            if (event < n) {
+                s.depth_order.push_back(event);
+                s.place[static_cast<std::size_t>(event)] = static_cast<int>(s.depth_order.size());
+            } else {
+                s.reach[static_cast<std::size_t>(event - n)] = static_cast<int>(s.depth_order.size());
+            }
         }
     }
     build_extent(polygons, 0, s.x_order);
@@ -343,8 +359,8 @@ void hlhs::HIDCND(int p, std::vector<int>& out)
     // then put in the order of the shortest of three scans: down the depth
     // order, or along the x or y extent order by maxima.
     const int in_depth = s.reach[pp];
-    const int in_x = xo.mins_before_max[pp] - xo.maxes_before_min[pp];
-    const int in_y = yo.mins_before_max[pp] - yo.maxes_before_min[pp];
+    const int in_x = xo.overlapping[pp];
+    const int in_y = yo.overlapping[pp];
     const std::vector<int>& rank = in_depth <= in_x && in_depth <= in_y ? s.place
                                    : in_x <= in_y                       ? xo.max_rank
                                                                         : yo.max_rank;

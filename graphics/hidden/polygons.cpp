@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <memory>
 #include <new>
 #include <numbers>
 
@@ -83,7 +84,15 @@ void hlhs::HIDPOL(std::span<const float> x, std::span<const float> y, std::span<
     if (n > kMaxPolygonVertices)
         return overflow(kPolygonTooLarge, n);
 
-    Polygon q;
+    // Built in the polygon kept for it, whose outline's storage serves
+    // polygon after polygon; a polygon kept views its vertices in the store.
+    Polygon& q = s.collecting;
+    {
+        Outline storage = std::move(q.v);
+        storage.clear();
+        q = Polygon{};
+        q.v = std::move(storage);
+    }
     q.v.reserve(static_cast<std::size_t>(n) + 1);  // the closing copy included
     for (int i = 0; i < n; ++i) {
         const std::size_t k = static_cast<std::size_t>(i);
@@ -137,12 +146,24 @@ void hlhs::HIDPOL(std::span<const float> x, std::span<const float> y, std::span<
         q.fill_kind = -(4 * style + mode);
         q.hatch_spacing = 0;
     }
+    const std::size_t vertices = q.v.size();
+    Outline storage = std::move(q.v);
     try {
-        s.polygons.push_back(std::move(q));
+        Vertex* const kept = s.vertex_store.take(vertices);
+        std::copy(storage.begin(), storage.end(), kept);
+        q.v = Outline::view(kept, vertices);
+        try {
+            s.polygons.push_back(std::move(q));
+        } catch (const std::bad_alloc&) {
+            s.vertex_store.give_back(vertices);
+            throw;
+        }
     } catch (const std::bad_alloc&) {
+        q.v = std::move(storage);
         return overflow(kTooManyPolygons, polygon_count());
     }
-    s.vertices += static_cast<int>(s.polygons.back().v.size());
+    q.v = std::move(storage);
+    s.vertices += static_cast<int>(vertices);
     s.memory_used += bytes;
     s.polygons_added = true;
     if (hatch_now) {
@@ -150,6 +171,19 @@ void hlhs::HIDPOL(std::span<const float> x, std::span<const float> y, std::span<
         if (mode == 0)
             s.polygons.back().fill_kind = -s.polygons.back().fill_kind;
     }
+}
+
+hlhs::Vertex* hlhs::VertexStore::take(std::size_t n)
+{
+    if (used_ + n > kChunk) {
+        ++chunk_;
+        used_ = 0;
+    }
+    if (chunk_ == chunks_.size())
+        chunks_.push_back(std::make_unique_for_overwrite<Vertex[]>(kChunk));
+    Vertex* const at = chunks_[chunk_].get() + used_;
+    used_ += n;
+    return at;
 }
 
 void hlhs::HIDHAT(float angle, float spacing)

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <utility>
 #include <vector>
@@ -89,8 +90,9 @@ void take_plane_and_attributes(Polygon& part, const Polygon& a);
 // The minima and maxima of the polygons along one axis, sorted together.
 struct ExtentOrder {
     std::vector<int> min_rank, max_rank;  // per polygon, from 1
-    std::vector<int> maxes_before_min;    // per polygon: maxima sorted before its minimum
-    std::vector<int> mins_before_max;     // per polygon: minima sorted before its maximum
+    // Per polygon: the minima sorted before its maximum less the maxima
+    // sorted before its minimum, the polygons whose extents may overlap its.
+    std::vector<int> overlapping;
     std::vector<int> by_min, by_max;      // the polygons by rank
 };
 
@@ -122,6 +124,28 @@ struct BoxGrid {
     std::vector<float> area;
 };
 
+// The collected polygons' vertices, in collection order, in chunks that
+// never move: each collected polygon's outline views its vertices where they
+// lie. Emptied, the store keeps its chunks for the next picture.
+class VertexStore {
+public:
+    // Room for n contiguous vertices (n at most a chunk); throws bad_alloc
+    // when a new chunk cannot be had.
+    Vertex* take(std::size_t n);
+    void give_back(std::size_t n) { used_ -= n; }  // the last n taken
+    void clear()
+    {
+        chunk_ = 0;
+        used_ = 0;
+    }
+    static constexpr std::size_t kChunk = 16384;
+
+private:
+    std::vector<std::unique_ptr<Vertex[]>> chunks_;
+    std::size_t chunk_ = 0;  // the chunk being filled
+    std::size_t used_ = 0;   // its vertices taken
+};
+
 struct State {
     bool initialised = false;
     int back_faces = 1;  // 1 removes polygons facing away, 0 keeps them
@@ -130,6 +154,8 @@ struct State {
     std::array<float, 3> last_point{};  // window coordinates, not mapped
     std::vector<LinePiece> pieces;
     std::vector<Polygon> polygons;
+    VertexStore vertex_store;  // the polygons' outlines
+    Polygon collecting;        // HIDPOL's polygon under construction, kept for its storage
     int vertices = 0;                                             // stored over all polygons
     std::size_t memory_used = 0;                                  // by the collection, as its budget counts it
     std::size_t memory_limit = 0;                                 // the budget; 0 until the default is taken

@@ -190,6 +190,52 @@ TEST_F(PolygonCollectionTest, TakesFillAttributesFromStyleHatchAndPatternMode)
     EXPECT_FLOAT_EQ(hlhs::polygons().back().hatch_spacing, 20);
 }
 
+// The kept polygons' outlines view one store in collection order, across
+// its chunks; a copy owns its vertices and outlives the store's reuse, and
+// an outline that grows past its view takes its vertices along, leaving
+// the store as it was.
+TEST_F(PolygonCollectionTest, KeptOutlinesViewOneStoreAndCopiesOwnTheirVertices)
+{
+    const int count = static_cast<int>(hlhs::VertexStore::kChunk / 4) + 100;  // past a chunk
+    for (int n = 0; n < count; ++n) {
+        const float x = 0.1f + 0.0001f * static_cast<float>(n % 1000);
+        add({{x, 0.1f, 0}, {x + 0.01f, 0.1f, 0}, {x + 0.01f, 0.2f, 0}});
+    }
+    const std::vector<hlhs::Polygon>& kept = hlhs::polygons();
+    ASSERT_EQ(kept.size(), static_cast<std::size_t>(count));
+    int breaks = 0;
+    for (std::size_t k = 0; k < kept.size(); ++k) {
+        ASSERT_TRUE(kept[k].v.is_view()) << k;
+        ASSERT_EQ(kept[k].v.size(), 4u);
+        if (k > 0 && kept[k].v.data() != kept[k - 1].v.data() + 4)
+            ++breaks;
+    }
+    EXPECT_EQ(breaks, 1);  // the one step to the next chunk
+
+    const hlhs::Polygon copy = kept[7];
+    EXPECT_FALSE(copy.v.is_view());
+    EXPECT_TRUE(copy.v == kept[7].v);
+    const Points before = corners(copy);
+
+    hlhs::Polygon grown = std::move(hlhs::state().polygons[8]);
+    EXPECT_TRUE(grown.v.is_view());
+    const hlhs::Vertex* const viewed = grown.v.data();
+    const hlhs::Vertex next = viewed[4];  // the next polygon's first vertex
+    grown.v.pop_back();
+    grown.v.push_back({1, 2, 3});
+    EXPECT_FALSE(grown.v.is_view());
+    EXPECT_EQ(corners(grown).back(), (std::array<float, 3>{1, 2, 3}));
+    EXPECT_EQ(viewed[4].x, next.x);  // nothing written past the view
+
+    const hlhs::Vertex* const first = kept[0].v.data();
+    hlhs::NITHID();
+    add({{0.5f, 0.5f, 0.5f}, {0.6f, 0.5f, 0.5f}, {0.6f, 0.6f, 0.5f}});
+    ASSERT_EQ(hlhs::polygons().size(), 1u);
+    EXPECT_EQ(hlhs::polygons()[0].v.data(), first);  // the store is used again from its start
+    EXPECT_EQ(corners(copy), before);
+    EXPECT_TRUE(errors.empty());
+}
+
 TEST_F(PolygonCollectionTest, TheCollectorReceivesWhatTheKernelHandsOver)
 {
     kiro::HiddenLineSink& sink = hlhs::collector();
