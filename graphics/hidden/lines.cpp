@@ -113,50 +113,47 @@ std::size_t hash_of(const PieceKey& key)
     return static_cast<std::size_t>(h ^ (h >> 29));
 }
 
-// Per piece resolved in the cell, where its visible parts were kept among
-// the drawn ones: an open-addressed table whose entries are stamped with
-// the cell they were made for, so that the next cell starts with none
-// without a pass over them, and nothing is allocated per piece.
+// The pieces lately resolved in the cell, each with where its visible
+// parts were kept among the drawn ones: a small table, one entry per hash,
+// a piece taking the place of the one before it there. A piece collected
+// again soon after, as the edge two neighbouring faces share is, is found
+// in it; one found no more is resolved again, which draws the same. Small,
+// so that its lookups stay in the cache; its entries are stamped with the
+// cell they were made for, so that the next cell starts with none.
 class Resolved {
 public:
     struct Entry {
         PieceKey key{};
         std::uint32_t from = 0, to = 0;  // the first drawn part, and one past the last
-        std::uint64_t stamp = 0;
+        std::uint32_t stamp = 0;
     };
 
-    // Empties the table for a cell of this many pieces.
-    void start(std::size_t pieces)
+    void start()
     {
-        ++stamp_;
-        std::size_t size = 16;
-        while (size < 2 * pieces)
-            size *= 2;
-        if (size > entries_.size()) {
-            entries_.assign(size, Entry{});
+        if (entries_.empty())
+            entries_.resize(kEntries);
+        if (++stamp_ == 0) {  // the stamps have come round: every entry is forgotten
+            std::fill(entries_.begin(), entries_.end(), Entry{});
             stamp_ = 1;
         }
     }
 
-    // The entry for the key, and whether it was made now.
+    // The entry for the key: kept for it (true), or now made for it in
+    // place of what was there (false).
     std::pair<Entry*, bool> find(const PieceKey& key)
     {
-        const std::size_t mask = entries_.size() - 1;
-        for (std::size_t i = hash_of(key) & mask;; i = (i + 1) & mask) {
-            Entry& e = entries_[i];
-            if (e.stamp != stamp_) {
-                e.key = key;
-                e.stamp = stamp_;
-                return {&e, true};
-            }
-            if (e.key == key)
-                return {&e, false};
-        }
+        Entry& e = entries_[hash_of(key) & (kEntries - 1)];
+        if (e.stamp == stamp_ && e.key == key)
+            return {&e, true};
+        e.key = key;
+        e.stamp = stamp_;
+        return {&e, false};
     }
 
 private:
+    static constexpr std::size_t kEntries = 4096;
     std::vector<Entry> entries_;
-    std::uint64_t stamp_ = 0;
+    std::uint32_t stamp_ = 0;
 };
 
 // Per column (or row) c = 1..8, how many polygons have their minimum's
@@ -498,12 +495,12 @@ void hlhs::HIDLNS()
             // A piece collected again, as an edge two faces share is, is
             // resolved as before: its parts drawn as they were, in the
             // same order, with its own colour and line type.
-            resolved.start(pieces.size());
+            resolved.start();
             scratch.drawn.clear();
             for (const int index : pieces) {
                 const LinePiece& l = s.pieces[static_cast<std::size_t>(index)];
-                const auto [at, first] = resolved.find(key_of(l));
-                if (!first) {
+                const auto [at, again] = resolved.find(key_of(l));
+                if (again) {
                     for (std::uint32_t k = at->from; k < at->to; ++k) {
                         LinePiece drawn = scratch.drawn[k];
                         drawn.colour = l.colour;
