@@ -258,7 +258,7 @@ public:
         fill_.assign(start_.begin(), start_.end() - 1);
         for (std::size_t k = 0; k < m; ++k)
             if (corner_[k] != kWide)
-                listed_[fill_[corner_[k]]++] = static_cast<int>(k);
+                listed_[fill_[corner_[k]]++] = listed(k);
     }
 
     // Appends to found, in the cell's order, the position in the cell's
@@ -267,13 +267,12 @@ public:
     void near(float xlow, float xhigh, float ylow, float yhigh, float znear, std::vector<int>& found)
     {
         const std::vector<int>& candidates = *candidates_;
-        auto meets = [&](std::size_t k) {
-            const Hider& box = boxes_[k];
+        auto meets = [&](const auto& box) {
             return box.zmax >= znear && box.xmin <= xhigh && box.xmax >= xlow && box.ymin <= yhigh && box.ymax >= ylow;
         };
         if (side_ == 1) {
             for (std::size_t k = 0; k < candidates.size(); ++k)
-                if (meets(k))
+                if (meets(boxes_[k]))
                     found.push_back(static_cast<int>(k));
             return;
         }
@@ -286,11 +285,11 @@ public:
             const std::size_t base = static_cast<std::size_t>(c) * static_cast<std::size_t>(side_);
             const std::size_t end = start_[base + static_cast<std::size_t>(r1) + 1];
             for (std::size_t k = start_[base + static_cast<std::size_t>(r0)]; k < end; ++k)
-                if (const int position = listed_[k]; meets(static_cast<std::size_t>(position)))
-                    found.push_back(position);
+                if (meets(listed_[k]))
+                    found.push_back(listed_[k].position);
         }
         for (const int position : wide_)
-            if (meets(static_cast<std::size_t>(position)))
+            if (meets(boxes_[static_cast<std::size_t>(position)]))
                 found.push_back(position);
         std::sort(found.begin() + static_cast<std::ptrdiff_t>(first), found.end());
     }
@@ -327,7 +326,18 @@ private:
     std::vector<std::size_t> start_;  // per sub-cell: its first entry in listed_, then the end
     std::vector<std::size_t> fill_;
     std::vector<std::size_t> corner_;  // per candidate: its sub-cell, or kWide
-    std::vector<int> listed_;
+    // A box as a sub-cell lists it: what the search tests, next to the
+    // boxes tested with it, and the candidate's position.
+    struct Listed {
+        float xmin, xmax, ymin, ymax, zmax;
+        int position;
+    };
+    Listed listed(std::size_t k) const
+    {
+        const Hider& h = boxes_[k];
+        return {h.xmin, h.xmax, h.ymin, h.ymax, h.zmax, static_cast<int>(k)};
+    }
+    std::vector<Listed> listed_;
     std::vector<int> wide_;  // candidates listed in no sub-cell, in the cell's order
 };
 
