@@ -124,6 +124,15 @@ bool beyond_box(float x, float y, const hlhs::Polygon& q)
            y > q.box[3] + hlhs::kOnOutline;
 }
 
+// Whether the ray from the point crosses the edge from p to n: the point
+// lies above the edge within its half-open x span; a vertical edge is
+// never crossed. The parity of the crossings tells inside from outside.
+bool crosses_ray(float x, float y, const hlhs::Vertex& p, const hlhs::Vertex& n)
+{
+    const float left = std::min(p.x, n.x), right = std::max(p.x, n.x);
+    return x >= left && x < right && p.y + (x - p.x) * ((n.y - p.y) / (n.x - p.x)) < y;
+}
+
 }  // namespace
 
 hlhs::Place hlhs::place_of(float x, float y, const Polygon& q)
@@ -158,17 +167,10 @@ hlhs::Place hlhs::place_of(float x, float y, const Polygon& q)
 
 bool hlhs::inside_exactly(float x, float y, const Polygon& q)
 {
-    // The upward ray from the point crosses an edge when the point lies
-    // above it within its half-open x span; a vertical edge is never
-    // crossed.
     int crossings = 0;
-    for (int i = 0; i < q.edges(); ++i) {
-        const Vertex& p = q.v[static_cast<std::size_t>(i)];
-        const Vertex& n = q.v[static_cast<std::size_t>(i) + 1];
-        const float left = std::min(p.x, n.x), right = std::max(p.x, n.x);
-        if (x >= left && x < right && p.y + (x - p.x) * ((n.y - p.y) / (n.x - p.x)) < y)
+    for (int i = 0; i < q.edges(); ++i)
+        if (crosses_ray(x, y, q.v[static_cast<std::size_t>(i)], q.v[static_cast<std::size_t>(i) + 1]))
             ++crossings;
-    }
     return crossings % 2 == 1;
 }
 
@@ -184,15 +186,20 @@ int hlhs::HIDPIN(float x, float y, const Polygon& q)
     // As place_of finds it, but only whether the point lies on the outline
     // counts here, not at which vertex or edge: the first vertex or edge
     // within the tolerance settles it, with no search for the nearest.
+    // The ray's crossings, as inside_exactly counts them, are counted in the
+    // same pass over the edges.
     if (beyond_box(x, y, q))
         return -1;
+    int crossings = 0;
     for (int i = 0; i < q.edges(); ++i) {
         const Vertex& p = q.v[static_cast<std::size_t>(i)];
         const Vertex& n = q.v[static_cast<std::size_t>(i) + 1];
         if (std::max(std::abs(p.x - x), std::abs(p.y - y)) <= kOnOutline || across(x, y, p, n) <= kOnOutline)
             return 0;
+        if (crosses_ray(x, y, p, n))
+            ++crossings;
     }
-    return inside_exactly(x, y, q) ? 1 : -1;
+    return crossings % 2 == 1 ? 1 : -1;
 }
 
 bool hlhs::inside_from_edge(const Polygon& q, int i, float& x, float& y)

@@ -634,12 +634,9 @@ int hlhs::HIDLXS(const Polygon& part, const Polygon& q, std::span<const int> q_e
         return std::abs(line.p->x + (v.y - line.p->y) * rate - v.x);
     };
     const int nq = q.edges();
-    struct Point {
-        float t;
-        int edge;  // q's edge; at a vertex the edge that starts there
-        bool vertex;
-    };
-    std::vector<Point> found;  // grows as needed: any number of crossings is held
+    using Point = LinePoint;
+    std::vector<Point>& found = state().line_points;  // grows as needed: any number of crossings is held
+    found.clear();
     // A point at an end of the line is no crossing: within a thousandth of
     // the line, or within a hundredth of a unit on a long line, so that a
     // crossing a fraction of a unit from the end of a long line still
@@ -740,7 +737,15 @@ int hlhs::HIDLXS(const Polygon& part, const Polygon& q, std::span<const int> q_e
             return at.vertex && (at.edge == p.edge || at.edge == (p.edge + 1) % nq);
         });
     });
-    std::stable_sort(found.begin(), found.end(), [](const Point& l, const Point& r) { return l.t < r.t; });
+    // Sorted by position, points at one position kept in the order found:
+    // an insertion sort, as few as they are, with no working storage.
+    for (std::size_t k = 1; k < found.size(); ++k) {
+        const Point p = found[k];
+        std::size_t j = k;
+        for (; j > 0 && p.t < found[j - 1].t; --j)
+            found[j] = found[j - 1];
+        found[j] = p;
+    }
     // The turn from the line to q's edge j: none where the edge runs along
     // the line, both its ends within the outline tolerance across it (in y
     // for a line less steep than 1, else in x), however its direction

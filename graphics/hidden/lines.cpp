@@ -8,7 +8,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -69,91 +72,89 @@ bool covered(const Polygon& part, const Polygon& q, bool point)
     }
 }
 
+// What the line resolution reads of a candidate before its outline: its
+// box and plane, kept together in the order the candidates are met.
+struct Hider {
+    float xmin, xmax, ymin, ymax, zmin, zmax;
+    float a, b, c, d;
+};
+
+// As depth_in_front works it out, from the hider's copy of the plane.
+float depth_in_front(const Hider& h, const hlhs::Vertex& v) { return v.z + (h.a * v.x + h.b * v.y + h.d) / h.c; }
+
 // The working lists of the line resolution, kept from piece to piece so
 // that their storage is allocated once for the whole picture.
 struct LineScratch {
     std::vector<hlhs::LinePart> stack;
     std::vector<int> part_edges, q_edges;
     std::vector<float> positions;
+    std::vector<hlhs::LinePiece> drawn;  // the visible parts of the cell's pieces, as drawn
 };
 
-// Resolves the line in part against the candidates and draws what remains;
-// part is used up.
-void HIDLCL(Polygon& part, const std::vector<int>& candidates, const hlhs::LinePiece& attributes, LineScratch& scratch)
+// A line piece's ends, bit for bit.
+struct PieceKey {
+    std::array<std::uint32_t, 6> bits;
+    bool operator==(const PieceKey&) const = default;
+};
+
+PieceKey key_of(const hlhs::LinePiece& l)
 {
-    const hlhs::State& s = hlhs::state();
-    std::vector<hlhs::LinePart>& stack = scratch.stack;
-    std::vector<int>& part_edges = scratch.part_edges;
-    std::vector<int>& q_edges = scratch.q_edges;
-    std::vector<float>& positions = scratch.positions;
-    stack.clear();
-    std::size_t start = 0;
-    for (;;) {
-        bool hidden = false;
-        for (std::size_t at = start; at < candidates.size() && !hidden; ++at) {
-            const Polygon& q = s.polygons[static_cast<std::size_t>(candidates[at])];
-            // A line lying in q's plane, within the plane tolerance, is in
-            // front of q, as a beam lying on a plate: so the depths are
-            // compared with that tolerance, which keeps a plane seen
-            // face-on from hiding a line a rounding below it.
-            if (!(part.box[4] < q.box[5] - hlhs::kInPlane))
-                continue;
-            // Positive where the line lies in front of q's plane or in it.
-            // A line wholly so passes q whatever their outlines: that is
-            // known before the outlines are compared, which is the costlier
-            // test, and most lines of a plate pass the plate's other faces.
-            const bool meets_plane = q.box[4] < part.box[5] + hlhs::kInPlane;
-            float f1 = 0, f2 = 0;
-            if (meets_plane) {
-                f1 = hlhs::depth_in_front(q, part.v[0]) + hlhs::kInPlane;
-                f2 = hlhs::depth_in_front(q, part.v[1]) + hlhs::kInPlane;
-                if (f1 >= 0 && f2 >= 0)
-                    continue;
-            }
-            int relation = hlhs::HIDWIN(part, q, part_edges, q_edges);
-            if (relation == 0 || (relation == 3 && (part_edges.empty() || q_edges.empty())))
-                continue;
-            bool split = false;
-            if (meets_plane) {
-                if ((f1 < 0) != (f2 < 0)) {
-                    // The part behind the plane goes on against q; the part
-                    // in front goes on from the next candidate.
-                    const float t = f1 / (f1 - f2);
-                    const std::array<float, 2> at_plane = {t, t};
-                    hlhs::HIDLSP(part, at_plane, 2, f1 >= 0, stack, at + 1);
-                    split = true;
-                }
-            }
-            const bool point = is_point(part);
-            int count = 0;
-            if (point)
-                relation = 1;
-            else if (!part_edges.empty() && !q_edges.empty())
-                count = hlhs::HIDLXS(part, q, q_edges, positions);
-            if (count == 0) {
-                if (split || relation == 1 || relation == -1)
-                    hidden = covered(part, q, point);
-                continue;
-            }
-            hlhs::HIDLSP(part, positions, count, false, stack, at + 1);
-        }
-        if (!hidden) {
-            hlhs::LinePiece drawn = attributes;
-            drawn.x1 = part.v[0].x;
-            drawn.y1 = part.v[0].y;
-            drawn.z1 = part.v[0].z;
-            drawn.x2 = part.v[1].x;
-            drawn.y2 = part.v[1].y;
-            drawn.z2 = part.v[1].z;
-            hlhs::HIDOLN(drawn);
-        }
-        if (stack.empty())
-            return;
-        part = std::move(stack.back().line);
-        start = stack.back().resume;
-        stack.pop_back();
-    }
+    const std::array<float, 6> ends = {l.x1, l.y1, l.z1, l.x2, l.y2, l.z2};
+    PieceKey key;
+    std::memcpy(key.bits.data(), ends.data(), sizeof(ends));
+    return key;
 }
+
+std::size_t hash_of(const PieceKey& key)
+{
+    std::uint64_t h = 0x9e3779b97f4a7c15ULL;
+    for (const std::uint32_t b : key.bits)
+        h = (h ^ b) * 0x100000001b3ULL;
+    return static_cast<std::size_t>(h ^ (h >> 29));
+}
+
+// The pieces lately resolved in the cell, each with where its visible
+// parts were kept among the drawn ones: a small table, one entry per hash,
+// a piece taking the place of the one before it there. A piece collected
+// again soon after, as the edge two neighbouring faces share is, is found
+// in it; one found no more is resolved again, which draws the same. Small,
+// so that its lookups stay in the cache; its entries are stamped with the
+// cell they were made for, so that the next cell starts with none.
+class Resolved {
+public:
+    struct Entry {
+        PieceKey key{};
+        std::uint32_t from = 0, to = 0;  // the first drawn part, and one past the last
+        std::uint32_t stamp = 0;
+    };
+
+    void start()
+    {
+        if (entries_.empty())
+            entries_.resize(kEntries);
+        if (++stamp_ == 0) {  // the stamps have come round: every entry is forgotten
+            std::fill(entries_.begin(), entries_.end(), Entry{});
+            stamp_ = 1;
+        }
+    }
+
+    // The entry for the key: kept for it (true), or now made for it in
+    // place of what was there (false).
+    std::pair<Entry*, bool> find(const PieceKey& key)
+    {
+        Entry& e = entries_[hash_of(key) & (kEntries - 1)];
+        if (e.stamp == stamp_ && e.key == key)
+            return {&e, true};
+        e.key = key;
+        e.stamp = stamp_;
+        return {&e, false};
+    }
+
+private:
+    static constexpr std::size_t kEntries = 4096;
+    std::vector<Entry> entries_;
+    std::uint32_t stamp_ = 0;
+};
 
 // Per column (or row) c = 1..8, how many polygons have their minimum's
 // cell at most c (first) and their maximum's cell below c (second).
@@ -205,8 +206,8 @@ public:
         const std::size_t m = candidates.size();
         boxes_.resize(m);
         for (std::size_t k = 0; k < m; ++k) {
-            const auto& box = polygons[static_cast<std::size_t>(candidates[k])].box;
-            boxes_[k] = {box[0], box[1], box[2], box[3], box[5]};
+            const Polygon& q = polygons[static_cast<std::size_t>(candidates[k])];
+            boxes_[k] = {q.box[0], q.box[1], q.box[2], q.box[3], q.box[4], q.box[5], q.a, q.b, q.c, q.d};
         }
         side_ = 1;
         if (m <= kDirect || cell.empty())
@@ -230,7 +231,7 @@ public:
             wide_.clear();
             reach_x_ = reach_y_ = 0;
             for (std::size_t k = 0; k < m; ++k) {
-                const Box& box = boxes_[k];
+                const Hider& box = boxes_[k];
                 const int c0 = column(box.xmin), c1 = column(box.xmax), r0 = row(box.ymin), r1 = row(box.ymax);
                 if (c1 - c0 > kReach || r1 - r0 > kReach) {
                     corner_[k] = kWide;
@@ -257,43 +258,45 @@ public:
         fill_.assign(start_.begin(), start_.end() - 1);
         for (std::size_t k = 0; k < m; ++k)
             if (corner_[k] != kWide)
-                listed_[fill_[corner_[k]]++] = static_cast<int>(k);
+                listed_[fill_[corner_[k]]++] = listed(k);
     }
 
-    // Appends to found, in the cell's order, every candidate q whose box
-    // meets the piece's box in x and y and reaches as near as znear.
+    // Appends to found, in the cell's order, the position in the cell's
+    // list of every candidate q whose box meets the piece's box in x and y
+    // and reaches as near as znear.
     void near(float xlow, float xhigh, float ylow, float yhigh, float znear, std::vector<int>& found)
     {
         const std::vector<int>& candidates = *candidates_;
-        auto meets = [&](std::size_t k) {
-            const Box& box = boxes_[k];
+        auto meets = [&](const auto& box) {
             return box.zmax >= znear && box.xmin <= xhigh && box.xmax >= xlow && box.ymin <= yhigh && box.ymax >= ylow;
         };
         if (side_ == 1) {
             for (std::size_t k = 0; k < candidates.size(); ++k)
-                if (meets(k))
-                    found.push_back(candidates[k]);
+                if (meets(boxes_[k]))
+                    found.push_back(static_cast<int>(k));
             return;
         }
         // A box that meets the piece starts at most its reach before the
         // piece's first sub-cell, and not after its last.
         const int c0 = std::max(column(xlow) - reach_x_, 0), c1 = column(xhigh);
         const int r0 = std::max(row(ylow) - reach_y_, 0), r1 = row(yhigh);
-        positions_.clear();
+        const std::size_t first = found.size();
         for (int c = c0; c <= c1; ++c) {
             const std::size_t base = static_cast<std::size_t>(c) * static_cast<std::size_t>(side_);
             const std::size_t end = start_[base + static_cast<std::size_t>(r1) + 1];
             for (std::size_t k = start_[base + static_cast<std::size_t>(r0)]; k < end; ++k)
-                if (const int position = listed_[k]; meets(static_cast<std::size_t>(position)))
-                    positions_.push_back(position);
+                if (meets(listed_[k]))
+                    found.push_back(listed_[k].position);
         }
         for (const int position : wide_)
-            if (meets(static_cast<std::size_t>(position)))
-                positions_.push_back(position);
-        std::sort(positions_.begin(), positions_.end());
-        for (const int k : positions_)
-            found.push_back(candidates[static_cast<std::size_t>(k)]);
+            if (meets(boxes_[static_cast<std::size_t>(position)]))
+                found.push_back(position);
+        std::sort(found.begin() + static_cast<std::ptrdiff_t>(first), found.end());
     }
+
+    // The candidate at a position of the cell's list, and its box and plane.
+    int polygon(int position) const { return (*candidates_)[static_cast<std::size_t>(position)]; }
+    const Hider& hider(int position) const { return boxes_[static_cast<std::size_t>(position)]; }
 
 private:
     static constexpr std::size_t kDirect = 32;  // candidates a cell scans without a grid
@@ -301,10 +304,6 @@ private:
     static constexpr int kReach = 6;             // sub-cells a listed box may reach beyond its first
     static constexpr std::size_t kFewWide = 16;  // boxes every search may try
     static constexpr std::size_t kWide = std::numeric_limits<std::size_t>::max();
-
-    struct Box {
-        float xmin, xmax, ymin, ymax, zmax;
-    };
 
     // Sub-cell indexes rise with the coordinate, so a box that meets a
     // piece starts in a sub-cell no later than the piece's last and no
@@ -320,17 +319,109 @@ private:
     }
 
     const std::vector<int>* candidates_ = nullptr;
-    std::vector<Box> boxes_;  // per candidate, in the cell's order
+    std::vector<Hider> boxes_;  // per candidate, in the cell's order
     int side_ = 1;
     float x0_ = 0, y0_ = 0, sx_ = 0, sy_ = 0;
     int reach_x_ = 0, reach_y_ = 0;   // of the widest listed box, in sub-cells beyond its first
     std::vector<std::size_t> start_;  // per sub-cell: its first entry in listed_, then the end
     std::vector<std::size_t> fill_;
     std::vector<std::size_t> corner_;  // per candidate: its sub-cell, or kWide
-    std::vector<int> listed_;
+    // A box as a sub-cell lists it: what the search tests, next to the
+    // boxes tested with it, and the candidate's position.
+    struct Listed {
+        float xmin, xmax, ymin, ymax, zmax;
+        int position;
+    };
+    Listed listed(std::size_t k) const
+    {
+        const Hider& h = boxes_[k];
+        return {h.xmin, h.xmax, h.ymin, h.ymax, h.zmax, static_cast<int>(k)};
+    }
+    std::vector<Listed> listed_;
     std::vector<int> wide_;  // candidates listed in no sub-cell, in the cell's order
-    std::vector<int> positions_;
 };
+
+// Resolves the line in part against the candidates, given by their
+// positions in the cell grid's list, and draws what remains, keeping what
+// it draws in scratch; part is used up.
+void HIDLCL(Polygon& part, const std::vector<int>& candidates, const CellGrid& grid, const hlhs::LinePiece& attributes,
+            LineScratch& scratch)
+{
+    const hlhs::State& s = hlhs::state();
+    std::vector<hlhs::LinePart>& stack = scratch.stack;
+    std::vector<int>& part_edges = scratch.part_edges;
+    std::vector<int>& q_edges = scratch.q_edges;
+    std::vector<float>& positions = scratch.positions;
+    stack.clear();
+    std::size_t start = 0;
+    for (;;) {
+        bool hidden = false;
+        for (std::size_t at = start; at < candidates.size() && !hidden; ++at) {
+            const Hider& h = grid.hider(candidates[at]);
+            // A line lying in q's plane, within the plane tolerance, is in
+            // front of q, as a beam lying on a plate: so the depths are
+            // compared with that tolerance, which keeps a plane seen
+            // face-on from hiding a line a rounding below it.
+            if (!(part.box[4] < h.zmax - hlhs::kInPlane))
+                continue;
+            // Positive where the line lies in front of q's plane or in it.
+            // A line wholly so passes q whatever their outlines: that is
+            // known before the outlines are compared, which is the costlier
+            // test, and most lines of a plate pass the plate's other faces.
+            const bool meets_plane = h.zmin < part.box[5] + hlhs::kInPlane;
+            float f1 = 0, f2 = 0;
+            if (meets_plane) {
+                f1 = depth_in_front(h, part.v[0]) + hlhs::kInPlane;
+                f2 = depth_in_front(h, part.v[1]) + hlhs::kInPlane;
+                if (f1 >= 0 && f2 >= 0)
+                    continue;
+            }
+            const Polygon& q = s.polygons[static_cast<std::size_t>(grid.polygon(candidates[at]))];
+            int relation = hlhs::HIDWIN(part, q, part_edges, q_edges);
+            if (relation == 0 || (relation == 3 && (part_edges.empty() || q_edges.empty())))
+                continue;
+            bool split = false;
+            if (meets_plane) {
+                if ((f1 < 0) != (f2 < 0)) {
+                    // The part behind the plane goes on against q; the part
+                    // in front goes on from the next candidate.
+                    const float t = f1 / (f1 - f2);
+                    const std::array<float, 2> at_plane = {t, t};
+                    hlhs::HIDLSP(part, at_plane, 2, f1 >= 0, stack, at + 1);
+                    split = true;
+                }
+            }
+            const bool point = is_point(part);
+            int count = 0;
+            if (point)
+                relation = 1;
+            else if (!part_edges.empty() && !q_edges.empty())
+                count = hlhs::HIDLXS(part, q, q_edges, positions);
+            if (count == 0) {
+                if (split || relation == 1 || relation == -1)
+                    hidden = covered(part, q, point);
+                continue;
+            }
+            hlhs::HIDLSP(part, positions, count, false, stack, at + 1);
+        }
+        if (!hidden) {
+            hlhs::LinePiece drawn = attributes;
+            drawn.x1 = part.v[0].x;
+            drawn.y1 = part.v[0].y;
+            drawn.z1 = part.v[0].z;
+            drawn.x2 = part.v[1].x;
+            drawn.y2 = part.v[1].y;
+            drawn.z2 = part.v[1].z;
+            hlhs::HIDOLN(drawn);
+            scratch.drawn.push_back(drawn);
+        }
+        if (stack.empty())
+            return;
+        part = std::move(stack.back().line);
+        start = stack.back().resume;
+        stack.pop_back();
+    }
+}
 
 }  // namespace
 
@@ -373,6 +464,7 @@ void hlhs::HIDLNS()
     const Histogram hx = histogram(s.polygons, 0);
     const Histogram hy = histogram(s.polygons, 2);
     std::vector<int> cell_candidates, candidates;
+    Resolved resolved;
     CellGrid grid;
     Polygon part;  // the piece under resolution; its outline's storage is reused
     LineScratch scratch;
@@ -410,23 +502,41 @@ void hlhs::HIDLNS()
                     cell_candidates.push_back(order[static_cast<std::size_t>(k)]);
 
             grid.build(s.polygons, cell_candidates, s.pieces, pieces);
+            // A piece collected again, as an edge two faces share is, is
+            // resolved as before: its parts drawn as they were, in the
+            // same order, with its own colour and line type.
+            resolved.start();
+            scratch.drawn.clear();
             for (const int index : pieces) {
                 const LinePiece& l = s.pieces[static_cast<std::size_t>(index)];
+                const auto [at, again] = resolved.find(key_of(l));
+                if (again) {
+                    for (std::uint32_t k = at->from; k < at->to; ++k) {
+                        LinePiece drawn = scratch.drawn[k];
+                        drawn.colour = l.colour;
+                        drawn.line_type = l.line_type;
+                        HIDOLN(drawn);
+                    }
+                    continue;
+                }
+                at->from = static_cast<std::uint32_t>(scratch.drawn.size());
                 const float ylow = std::min(l.y1, l.y2), yhigh = std::max(l.y1, l.y2);
                 const float znear = std::min(l.z1, l.z2);
                 candidates.clear();
                 grid.near(l.x1, l.x2, ylow, yhigh, znear, candidates);
                 if (candidates.empty()) {
                     HIDOLN(l);
-                    continue;
+                    scratch.drawn.push_back(l);
+                } else {
+                    part.v.assign({Vertex{l.x1, l.y1, l.z1}, Vertex{l.x2, l.y2, l.z2}});
+                    HIDEDG(part, 0);  // every part of the piece keeps this edge's code
+                    part.v[1].code = part.v[0].code;
+                    part.v[1].slope = part.v[0].slope;
+                    part.v[1].intercept = part.v[0].intercept;
+                    line_box(part);
+                    HIDLCL(part, candidates, grid, l, scratch);
                 }
-                part.v.assign({Vertex{l.x1, l.y1, l.z1}, Vertex{l.x2, l.y2, l.z2}});
-                HIDEDG(part, 0);  // every part of the piece keeps this edge's code
-                part.v[1].code = part.v[0].code;
-                part.v[1].slope = part.v[0].slope;
-                part.v[1].intercept = part.v[0].intercept;
-                line_box(part);
-                HIDLCL(part, candidates, l, scratch);
+                at->to = static_cast<std::uint32_t>(scratch.drawn.size());
             }
         }
     }

@@ -38,10 +38,17 @@ void hlhs::HIDEWN(const Polygon& q, const std::array<float, 4>& window, std::vec
         return (v.x < left ? 1 : 0) | (v.x > right ? 2 : 0) | (v.y < bottom ? 4 : 0) | (v.y > top ? 8 : 0);
     };
     edges.clear();
-    for (int e = 0; e < q.edges(); ++e) {
+    const int m = q.edges();
+    if (m <= 0)
+        return;
+    // Each vertex's region is worked out once, as the end of one edge and
+    // the start of the next.
+    int c2 = region(q.v[0]);
+    for (int e = 0; e < m; ++e) {
         const hlhs::Vertex& p = q.v[static_cast<std::size_t>(e)];
         const hlhs::Vertex& n = q.v[static_cast<std::size_t>(e) + 1];
-        const int c1 = region(p), c2 = region(n);
+        const int c1 = c2;
+        c2 = region(n);
         bool listed = c1 == 0 || c2 == 0;
         if (!listed && (c1 & c2) == 0) {
             if (c1 + c2 == 3 || c1 + c2 == 12) {

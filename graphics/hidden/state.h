@@ -146,6 +146,13 @@ private:
     std::size_t used_ = 0;   // its vertices taken
 };
 
+// A point where a line part meets an outline, as HIDLXS finds it.
+struct LinePoint {
+    float t = 0;   // along the line
+    int edge = 0;  // the outline's edge; at a vertex the edge that starts there
+    bool vertex = false;
+};
+
 struct State {
     bool initialised = false;
     int back_faces = 1;  // 1 removes polygons facing away, 0 keeps them
@@ -178,6 +185,7 @@ struct State {
     std::vector<std::size_t> xsc_definite;
     std::vector<std::pair<std::size_t, bool>> xsc_found;
     std::vector<Intersection> xsc_kept;
+    std::vector<LinePoint> line_points;  // HIDLXS's, kept so that a call allocates nothing
     // The edges of a piece and of its hider that reach into their overlap
     // window, kept from meeting to meeting: the first pair for a candidate,
     // the second for a part of one cut along the piece's plane.

@@ -288,3 +288,65 @@ TEST_F(LinesTest, LinesUnderACrowdOfWideAndSmallFacesAreHiddenWhereverTheyPass)
 }
 
 }  // namespace
+
+namespace {
+
+// A line collected more than once, as the edge two faces share is: each
+// copy is drawn as the first was, part for part and in the same order,
+// each in its own colour. Lines that are drawn whole, in parts, or not at
+// all, and one crossing a cell border, among others collected between the
+// copies.
+TEST_F(LinesTest, ALineCollectedAgainIsDrawnAsTheFirstCopyInItsOwnColour)
+{
+    open_segment();
+    auto face = [] {
+        const std::array<float, 4> xs = {0.30f, 0.45f, 0.45f, 0.30f};
+        const std::array<float, 4> ys = {0.30f, 0.30f, 0.45f, 0.45f};
+        const std::array<float, 4> zs = {0.8f, 0.8f, 0.8f, 0.8f};
+        hlhs::HIDPOL(xs, ys, zs, 1);
+    };
+    using Line = std::array<float, 6>;
+    const Line lines[] = {
+        {0.20f, 0.35f, 0.2f, 0.55f, 0.40f, 0.2f},  // in parts, across a cell border
+        {0.32f, 0.32f, 0.2f, 0.43f, 0.42f, 0.2f},  // hidden
+        {0.05f, 0.05f, 0.2f, 0.10f, 0.08f, 0.2f},  // clear of the face
+        {0.35f, 0.20f, 0.9f, 0.35f, 0.50f, 0.9f},  // in front
+    };
+    auto collect = [](const Line& l, int colour) {
+        kiro::COTIND(colour);
+        hlhs::HIDLIN(std::span<const float, 3>(l.data(), 3), 0);
+        hlhs::HIDLIN(std::span<const float, 3>(l.data() + 3, 3), 1);
+    };
+    auto resolve = [&](int copies) {
+        hlhs::NITHID();
+        face();
+        for (int copy = 0; copy < copies; ++copy)
+            for (std::size_t k = 0; k < std::size(lines); ++k)
+                collect(lines[k], 2 + copy);
+        std::vector<hlhs::LinePiece> drawn;
+        hlhs::state().line_probe = [&](const hlhs::LinePiece& l) { drawn.push_back(l); };
+        const int options[1] = {0};
+        hlhs::INSHID(options, 1);
+        hlhs::state().line_probe = nullptr;
+        return drawn;
+    };
+    auto ends = [](const hlhs::LinePiece& l) { return Line{l.x1, l.y1, l.z1, l.x2, l.y2, l.z2}; };
+    const std::vector<hlhs::LinePiece> once = resolve(1);
+    const std::vector<hlhs::LinePiece> thrice = resolve(3);
+    ASSERT_GT(once.size(), std::size(lines) - 1);  // the hidden line drawn not at all, one drawn in parts
+    // Per colour, the pieces drawn are those drawn once, in that order.
+    for (int copy = 0; copy < 3; ++copy) {
+        SCOPED_TRACE(copy);
+        std::vector<Line> got, expected;
+        for (const hlhs::LinePiece& l : thrice)
+            if (l.colour == 2 + copy)
+                got.push_back(ends(l));
+        for (const hlhs::LinePiece& l : once)
+            expected.push_back(ends(l));
+        EXPECT_EQ(got, expected);
+    }
+    EXPECT_EQ(thrice.size(), 3 * once.size());
+    EXPECT_TRUE(errors.empty());
+}
+
+}  // namespace
