@@ -108,6 +108,7 @@ struct BoxGrid {
     std::vector<std::size_t> level_count;  // per level: the polygons listed there
     std::vector<std::uint32_t> start;      // per cell: its first entry in listed, then the end
     std::vector<int> listed;
+    std::vector<int> listed_place;  // per entry: its polygon's place in the depth order
     std::vector<unsigned> seen;  // per polygon: the last search that met it
     unsigned search = 0;
     // A search's working lists, kept so that a search allocates only what
