@@ -183,7 +183,18 @@ void split_at_pinches(std::vector<hlhs::Vertex> ring, std::vector<std::vector<hl
     for (std::size_t k = 0; n >= 5 && k < n; ++k) {
         for (std::size_t step = 2; step + 2 < n; ++step) {
             const std::size_t i = (k + step) % n;
-            if (!hlhs::on_edge(ring[k].x, ring[k].y, outline, static_cast<int>(i)))
+            // A point on an edge lies within twice the outline tolerance
+            // of the edge's box (within it of the edge's line, which
+            // leaves the box by no more than that beyond its ends): a point
+            // farther out is not asked.
+            constexpr float kNear = 2.5f * hlhs::kOnOutline;
+            const hlhs::Vertex& from = ring[i];
+            const hlhs::Vertex& to = ring[(i + 1) % n];
+            const float x = ring[k].x, y = ring[k].y;
+            if (x < std::min(from.x, to.x) - kNear || x > std::max(from.x, to.x) + kNear ||
+                y < std::min(from.y, to.y) - kNear || y > std::max(from.y, to.y) + kNear)
+                continue;
+            if (!hlhs::on_edge(x, y, outline, static_cast<int>(i)))
                 continue;
             const hlhs::Vertex& end = ring[(i + 1) % n];
             pinches.push_back({k, i,
