@@ -564,16 +564,15 @@ std::vector<int> hlhs::border_order(bool& regrouped)
     return order;
 }
 
-void hlhs::border_order(bool& regrouped, std::vector<int>& order)
+namespace {
+
+// The points in order along b's outline: by b's edge, then along each edge
+// by position, one comparison for two points on an edge, the index sort
+// for more. edges and along are working lists.
+void sort_along_border(const std::vector<hlhs::Intersection>& table, std::vector<int>& order, std::vector<int>& edges,
+                       std::vector<float>& along)
 {
-    regrouped = false;
-    // By b's edge, then along each edge by position: one comparison for two
-    // points, the index sort for more.
-    State& s = state();
-    const std::vector<Intersection>& table = s.xsc;
     const int n = static_cast<int>(table.size());
-    std::vector<int>& edges = s.clip_lists.edges;
-    std::vector<float>& along = s.clip_lists.along;
     edges.resize(table.size());
     along.resize(table.size());
     for (std::size_t k = 0; k < table.size(); ++k) {
@@ -582,7 +581,7 @@ void hlhs::border_order(bool& regrouped, std::vector<int>& order)
     }
     order.resize(table.size());
     std::iota(order.begin(), order.end(), 0);
-    HIDSRI(edges, order, n);
+    hlhs::HIDSRI(edges, order, n);
     for (std::size_t first = 0; first < order.size();) {
         std::size_t last = first + 1;
         while (last < order.size() &&
@@ -593,9 +592,28 @@ void hlhs::border_order(bool& regrouped, std::vector<int>& order)
             if (along[static_cast<std::size_t>(run[1])] < along[static_cast<std::size_t>(run[0])])
                 std::swap(run[0], run[1]);
         } else if (run.size() > 2) {
-            HIDSRA(along, run, static_cast<int>(run.size()));
+            hlhs::HIDSRA(along, run, static_cast<int>(run.size()));
         }
         first = last;
+    }
+}
+
+}  // namespace
+
+void hlhs::border_order(bool& regrouped, std::vector<int>& order)
+{
+    regrouped = false;
+    State& s = state();
+    const std::vector<Intersection>& table = s.xsc;
+    if (table.size() == 2) {
+        // Most often two points: the sorts would swap them only where the
+        // second comes first along b.
+        order.assign({0, 1});
+        const Intersection &p = table[0], &q = table[1];
+        if (q.b_edge < p.b_edge || (q.b_edge == p.b_edge && q.u < p.u))
+            std::swap(order[0], order[1]);
+    } else {
+        sort_along_border(table, order, s.clip_lists.edges, s.clip_lists.along);
     }
     // Points that already alternate along b's outline, each entering point
     // after a leaving one, are in an order the walk back along b can
