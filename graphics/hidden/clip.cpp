@@ -159,8 +159,16 @@ void split_at_slits(std::vector<hlhs::Vertex> ring, std::vector<std::vector<hlhs
 void split_at_pinches(std::vector<hlhs::Vertex> ring, std::vector<std::vector<hlhs::Vertex>>& rings)
 {
     const std::size_t n = ring.size();
-    hlhs::Polygon outline;
-    outline.v = ring;
+    if (n < 5) {
+        // Too few vertices for one to lie on an edge not next to it.
+        if (n >= 3)
+            rings.push_back(std::move(ring));
+        return;
+    }
+    // The outline is looked at only until the pinches are found, before
+    // any part is split again: one kept from call to call serves.
+    hlhs::Polygon& outline = hlhs::state().clip_lists.outline;
+    outline.v.assign(ring.begin(), ring.end());
     outline.v.push_back(ring.front());
     // Where the outline passes through one of its vertices again, the pinch
     // is there: a vertex next to it, within the outline tolerance of an
@@ -175,7 +183,18 @@ void split_at_pinches(std::vector<hlhs::Vertex> ring, std::vector<std::vector<hl
     for (std::size_t k = 0; n >= 5 && k < n; ++k) {
         for (std::size_t step = 2; step + 2 < n; ++step) {
             const std::size_t i = (k + step) % n;
-            if (!hlhs::on_edge(ring[k].x, ring[k].y, outline, static_cast<int>(i)))
+            // A point on an edge lies within twice the outline tolerance
+            // of the edge's box (within it of the edge's line, which
+            // leaves the box by no more than that beyond its ends): a point
+            // farther out is not asked.
+            constexpr float kNear = 2.5f * hlhs::kOnOutline;
+            const hlhs::Vertex& from = ring[i];
+            const hlhs::Vertex& to = ring[(i + 1) % n];
+            const float x = ring[k].x, y = ring[k].y;
+            if (x < std::min(from.x, to.x) - kNear || x > std::max(from.x, to.x) + kNear ||
+                y < std::min(from.y, to.y) - kNear || y > std::max(from.y, to.y) + kNear)
+                continue;
+            if (!hlhs::on_edge(x, y, outline, static_cast<int>(i)))
                 continue;
             const hlhs::Vertex& end = ring[(i + 1) % n];
             pinches.push_back({k, i,
@@ -223,10 +242,17 @@ void split_at_pinches(std::vector<hlhs::Vertex> ring, std::vector<std::vector<hl
         rings.push_back(std::move(ring));
 }
 
-// A part under construction: its vertices and which edges came from the hider.
+// A part under construction: its vertices and which edges came from the
+// hider, in lists kept from part to part for their storage.
 struct Builder {
-    hlhs::Polygon part;
-    std::vector<char> from_hider;
+    hlhs::Polygon& part;
+    std::vector<char>& from_hider;
+
+    void clear()
+    {
+        part.v.clear();
+        from_hider.clear();
+    }
 
     void add(const hlhs::Vertex& v, bool hider)
     {
@@ -294,9 +320,13 @@ bool hlhs::HIDCLP(const Polygon& a, const Polygon& b, std::vector<Polygon>& piec
         return false;
     const int na = a.edges();
     const int nb = b.edges();
+    State& s = state();
+    State::ClipLists& lists = s.clip_lists;
     bool regrouped = false;
-    const std::vector<int> border = border_order(regrouped);
-    std::vector<std::size_t> border_position(n);
+    std::vector<int>& border = lists.border;
+    border_order(regrouped, border);
+    std::vector<std::size_t>& border_position = lists.border_position;
+    border_position.resize(n);
     for (std::size_t k = 0; k < n; ++k)
         border_position[static_cast<std::size_t>(border[k])] = k;
 
@@ -324,11 +354,13 @@ bool hlhs::HIDCLP(const Polygon& a, const Polygon& b, std::vector<Polygon>& piec
         pieces.clear();
         return false;
     };
-    std::vector<char> used(n, 0);
+    std::vector<char>& used = lists.used;
+    used.assign(n, 0);
+    Builder builder{lists.part, lists.from_hider};
     for (std::size_t start = 0; start < n; ++start) {
         if (used[start] || table[start].entering)
             continue;
-        Builder builder;
+        builder.clear();
         std::size_t at = start;
         bool closed = false;
         for (std::size_t steps = 0; steps <= n; ++steps) {
@@ -451,9 +483,16 @@ bool hlhs::HIDCLP(const Polygon& a, const Polygon& b, std::vector<Polygon>& piec
             return give_up();  // the crossings do not pair up
         if (!builder.close())
             continue;
-        std::vector<Vertex> ring = std::move(builder.part.v);
-        ring.pop_back();
-        std::vector<std::vector<Vertex>> simple, rings;
+        // The ring has room for its closing copy: a ring split no further
+        // becomes the part's outline as it is.
+        const std::vector<Vertex>& built = builder.part.v;
+        std::vector<Vertex> ring;
+        ring.reserve(built.size());
+        ring.assign(built.begin(), built.end() - 1);
+        std::vector<std::vector<Vertex>>& simple = lists.simple;
+        std::vector<std::vector<Vertex>>& rings = lists.rings;
+        simple.clear();
+        rings.clear();
         split_at_slits(std::move(ring), simple);
         for (std::vector<Vertex>& r : simple)
             split_at_pinches(std::move(r), rings);

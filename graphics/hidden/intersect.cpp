@@ -165,7 +165,16 @@ int side_along(const hlhs::Polygon& b, float x1, float y1, float x2, float y2)
         const hlhs::Vertex& n = b.v[static_cast<std::size_t>(j) + 1];
         return dx * (n.y - p.y) - dy * (n.x - p.x);
     };
-    auto near_edge = [&](int j) { return hlhs::on_edge(x1, y1, b, j) && hlhs::on_edge(x2, y2, b, j); };
+    // Whether both ends lie at edge j or on it, asked once per edge.
+    std::array<signed char, 128> near{};  // 0 not yet asked, 1 near, -1 not
+    auto near_edge = [&](int j) {
+        if (static_cast<std::size_t>(j) >= near.size())
+            return hlhs::on_edge(x1, y1, b, j) && hlhs::on_edge(x2, y2, b, j);
+        signed char& known = near[static_cast<std::size_t>(j)];
+        if (known == 0)
+            known = hlhs::on_edge(x1, y1, b, j) && hlhs::on_edge(x2, y2, b, j) ? 1 : -1;
+        return known > 0;
+    };
     // A stretch shorter than the outline tolerance across may have both
     // ends within it of an edge that it crosses at a steep angle, as where
     // a's edge passes a corner of b: it runs along that edge no more than
@@ -550,20 +559,29 @@ std::vector<int> hlhs::HIDBOR()
 
 std::vector<int> hlhs::border_order(bool& regrouped)
 {
-    regrouped = false;
-    // By b's edge, then along each edge by position: one comparison for two
-    // points, the index sort for more.
-    const std::vector<Intersection>& table = state().xsc;
+    std::vector<int> order;
+    border_order(regrouped, order);
+    return order;
+}
+
+namespace {
+
+// The points in order along b's outline: by b's edge, then along each edge
+// by position, one comparison for two points on an edge, the index sort
+// for more. edges and along are working lists.
+void sort_along_border(const std::vector<hlhs::Intersection>& table, std::vector<int>& order, std::vector<int>& edges,
+                       std::vector<float>& along)
+{
     const int n = static_cast<int>(table.size());
-    std::vector<int> edges(table.size());
-    std::vector<float> along(table.size());
+    edges.resize(table.size());
+    along.resize(table.size());
     for (std::size_t k = 0; k < table.size(); ++k) {
         edges[k] = table[k].b_edge;
         along[k] = table[k].u;
     }
-    std::vector<int> order(table.size());
+    order.resize(table.size());
     std::iota(order.begin(), order.end(), 0);
-    HIDSRI(edges, order, n);
+    hlhs::HIDSRI(edges, order, n);
     for (std::size_t first = 0; first < order.size();) {
         std::size_t last = first + 1;
         while (last < order.size() &&
@@ -574,9 +592,28 @@ std::vector<int> hlhs::border_order(bool& regrouped)
             if (along[static_cast<std::size_t>(run[1])] < along[static_cast<std::size_t>(run[0])])
                 std::swap(run[0], run[1]);
         } else if (run.size() > 2) {
-            HIDSRA(along, run, static_cast<int>(run.size()));
+            hlhs::HIDSRA(along, run, static_cast<int>(run.size()));
         }
         first = last;
+    }
+}
+
+}  // namespace
+
+void hlhs::border_order(bool& regrouped, std::vector<int>& order)
+{
+    regrouped = false;
+    State& s = state();
+    const std::vector<Intersection>& table = s.xsc;
+    if (table.size() == 2) {
+        // Most often two points: the sorts would swap them only where the
+        // second comes first along b.
+        order.assign({0, 1});
+        const Intersection &p = table[0], &q = table[1];
+        if (q.b_edge < p.b_edge || (q.b_edge == p.b_edge && q.u < p.u))
+            std::swap(order[0], order[1]);
+    } else {
+        sort_along_border(table, order, s.clip_lists.edges, s.clip_lists.along);
     }
     // Points that already alternate along b's outline, each entering point
     // after a leaving one, are in an order the walk back along b can
@@ -587,7 +624,7 @@ std::vector<int> hlhs::border_order(bool& regrouped)
         alternating = table[static_cast<std::size_t>(order[k])].entering !=
                       table[static_cast<std::size_t>(order[(k + 1) % order.size()])].entering;
     if (alternating)
-        return order;
+        return;
     regrouped = true;
     // Otherwise points at one place on b's outline (within the outline
     // tolerance, which may put them on either side of one of b's
@@ -614,7 +651,6 @@ std::vector<int> hlhs::border_order(bool& regrouped)
                               [&](int k) { return !table[static_cast<std::size_t>(k)].entering; });
         first = last;
     }
-    return order;
 }
 
 int hlhs::HIDLXS(const Polygon& part, const Polygon& q, std::span<const int> q_edges, std::vector<float>& positions)

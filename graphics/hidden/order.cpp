@@ -277,7 +277,7 @@ int levels_up(const GridBox& b)
     return k;
 }
 
-void build_grid(const std::vector<hlhs::Polygon>& polygons, hlhs::BoxGrid& g)
+void build_grid(const std::vector<hlhs::Polygon>& polygons, const std::vector<int>& place, hlhs::BoxGrid& g)
 {
     const std::size_t n = polygons.size();
     g = {};
@@ -321,14 +321,17 @@ void build_grid(const std::vector<hlhs::Polygon>& polygons, hlhs::BoxGrid& g)
                                            static_cast<std::size_t>(c) * side_cells + static_cast<std::size_t>(r);
                     if (pass == 0)
                         ++g.start[at + 1];
-                    else
+                    else {
+                        g.listed_place[fill[at]] = place[q];
                         g.listed[fill[at]++] = static_cast<int>(q);
+                    }
                 }
         }
         if (pass == 0) {
             for (std::size_t c = 1; c < g.start.size(); ++c)
                 g.start[c] += g.start[c - 1];
             g.listed.resize(g.start.back());
+            g.listed_place.resize(g.start.back());
             fill.assign(g.start.begin(), g.start.end() - 1);
         }
     }
@@ -367,7 +370,7 @@ void hlhs::HIDCND(int p, std::vector<int>& out)
 
     BoxGrid& g = s.box_grid;
     if (!g.built)
-        build_grid(s.polygons, g);
+        build_grid(s.polygons, s.place, g);
     if (++g.search == 0) {
         std::fill(g.seen.begin(), g.seen.end(), 0u);
         g.search = 1;
@@ -400,12 +403,16 @@ void hlhs::HIDCND(int p, std::vector<int>& out)
             for (std::size_t at = column + static_cast<std::size_t>(b.r0 >> k);
                  at <= column + static_cast<std::size_t>(b.r1 >> k); ++at)
                 for (std::uint32_t e = g.start[at]; e < g.start[at + 1]; ++e) {
+                    // Most polygons listed near p lie below its reach: the
+                    // place kept with the entry turns them away first.
+                    if (g.listed_place[e] > in_depth)
+                        continue;
                     const int q = g.listed[e];
                     const std::size_t qq = static_cast<std::size_t>(q);
                     if (g.seen[qq] == g.search)
                         continue;
                     g.seen[qq] = g.search;
-                    if (q == p || s.settled_head[qq] == -1 || s.place[qq] > in_depth)
+                    if (q == p || s.settled_head[qq] == -1)
                         continue;
                     const Polygon& h = s.polygons[qq];
                     const float w = std::min(a.box[1], h.box[1]) - std::max(a.box[0], h.box[0]);

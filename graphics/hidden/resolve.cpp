@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <numeric>
 #include <vector>
 
@@ -66,6 +67,25 @@ void hlhs::HIDEWN(const Polygon& q, const std::array<float, 4>& window, std::vec
             edges.push_back(e);
     }
 }
+
+namespace {
+
+// Whether HIDWIN finds the boxes of piece a and hider b apart (relation
+// 0): the window of their overlap, a's box with each side of b's that
+// lies inside it by more than the box tolerance, is empty.
+bool boxes_apart(const Polygon& a, const Polygon& b)
+{
+    std::array<float, 4> w{a.box[0], a.box[1], a.box[2], a.box[3]};
+    for (std::size_t k = 0; k < 4; ++k) {
+        const float sign = k % 2 == 0 ? 1.0f : -1.0f;
+        if ((b.box[k] - a.box[k]) * sign > kBoxTolerance)
+            w[k] = b.box[k];
+    }
+    const bool segment = a.edges() <= 1;
+    return w[0] > w[1] || w[2] > w[3] || (!segment && (w[0] >= w[1] || w[2] >= w[3]));
+}
+
+}  // namespace
 
 int hlhs::HIDWIN(const Polygon& a, const Polygon& b, std::vector<int>& a_edges, std::vector<int>& b_edges)
 {
@@ -243,14 +263,49 @@ bool clip_by_edge_lines(const Polygon& piece, const Polygon& b, std::vector<Poly
     return true;
 }
 
+// The point inside b a step in from the middle of its edge i, as
+// inside_from_edge finds it; for a collected polygon (hider, else -1) it is
+// kept for the rest of the resolution.
+bool inside_point(const Polygon& b, int hider, int i, float& x, float& y)
+{
+    hlhs::State& s = hlhs::state();
+    if (hider < 0)
+        return hlhs::inside_from_edge(b, i, x, y);
+    if (s.inside_first.size() != s.polygons.size() + 1) {
+        // Polygons are only ever added to a collection, and NITHID starts
+        // the state anew: lists laid out for fewer polygons are laid out
+        // again for them all.
+        s.inside_first.resize(s.polygons.size() + 1);
+        std::uint32_t entries = 0;
+        for (std::size_t q = 0; q < s.polygons.size(); ++q) {
+            s.inside_first[q] = entries;
+            entries += static_cast<std::uint32_t>(std::max(s.polygons[q].edges(), 0));
+        }
+        s.inside_first.back() = entries;
+        s.inside_points.assign(entries, {std::numeric_limits<float>::quiet_NaN(), 0.0f});
+    }
+    std::array<float, 2>& kept =
+        s.inside_points[s.inside_first[static_cast<std::size_t>(hider)] + static_cast<std::size_t>(i)];
+    if (std::isnan(kept[0])) {
+        if (!hlhs::inside_from_edge(b, i, kept[0], kept[1]))
+            kept[0] = std::numeric_limits<float>::infinity();
+    }
+    if (std::isinf(kept[0]))
+        return false;
+    x = kept[0];
+    y = kept[1];
+    return true;
+}
+
 // Whether b lies over one of the parts: a point inside b, a step in from
 // the middle of one of its edges, lies inside a part. Parts built outside
-// b meet it only along its outline.
-bool over_a_part(const Polygon& b, const std::vector<Polygon>& parts)
+// b meet it only along its outline. hider: b's number when it is a
+// collected polygon, else -1.
+bool over_a_part(const Polygon& b, int hider, const std::vector<Polygon>& parts)
 {
     for (int i = 0; i < b.edges(); ++i) {
         float x = 0, y = 0;
-        if (!hlhs::inside_from_edge(b, i, x, y))
+        if (!inside_point(b, hider, i, x, y))
             continue;
         for (const Polygon& part : parts)
             if (hlhs::HIDPIN(x, y, part) > 0)
@@ -396,6 +451,58 @@ bool apart(const Polygon& a, const Polygon& b)
     return false;
 }
 
+// Whether a point of a's hull lies clearly inside b, which rules out
+// apart(): apart() asks for a line through an edge of either outline with
+// a's vertices on one side and b's on the other, each within kOnLine
+// (1e-4 units) of it at most on the wrong side. The hull of a's vertices then
+// lies no farther than that across the line from a's side, and b no
+// farther from the other: no point of the hull can lie inside b by more
+// than twice that from b's outline. The point tried is the mean of a's
+// vertices; b must be convex (or the distance from its edges' lines would
+// not bound the distance from its outline), and the point must lie beyond
+// kClear of every one of those lines on its inner side.
+bool overlap_sure(const Polygon& a, const Polygon& b)
+{
+    constexpr double kClear = 0.01;
+    const int na = a.edges(), nb = b.edges();
+    if (na < 3 || nb < 3)
+        return false;
+    double px = 0, py = 0;
+    for (int k = 0; k < na; ++k) {
+        px += a.v[static_cast<std::size_t>(k)].x;
+        py += a.v[static_cast<std::size_t>(k)].y;
+    }
+    px /= na;
+    py /= na;
+    // Each edge turns the way the first turns into the next (b convex), and
+    // the point lies on that inner side of each edge's line, clear of it.
+    // The side, most often the first to fail, is asked first.
+    auto bend = [&](int k) {
+        const hlhs::Vertex& p = b.v[static_cast<std::size_t>(k)];
+        const hlhs::Vertex& q = b.v[static_cast<std::size_t>(k) + 1];
+        const hlhs::Vertex& r = b.v[static_cast<std::size_t>((k + 1) % nb) + 1];
+        return (double(q.x) - p.x) * (double(r.y) - q.y) - (double(q.y) - p.y) * (double(r.x) - q.x);
+    };
+    const double turn = bend(0) > 0 ? 1 : -1;
+    for (int k = 0; k < nb; ++k) {
+        const hlhs::Vertex& p = b.v[static_cast<std::size_t>(k)];
+        const hlhs::Vertex& q = b.v[static_cast<std::size_t>(k) + 1];
+        const double ex = double(q.x) - p.x, ey = double(q.y) - p.y;
+        const double side = ex * (py - p.y) - ey * (px - p.x);
+        if (side * turn <= 0)
+            return false;
+    }
+    for (int k = 0; k < nb; ++k) {
+        const hlhs::Vertex& p = b.v[static_cast<std::size_t>(k)];
+        const hlhs::Vertex& q = b.v[static_cast<std::size_t>(k) + 1];
+        const double ex = double(q.x) - p.x, ey = double(q.y) - p.y;
+        const double side = ex * (py - p.y) - ey * (px - p.x);
+        if (bend(k) * turn <= 0 || side * side <= kClear * kClear * (ex * ex + ey * ey))
+            return false;
+    }
+    return true;
+}
+
 struct Stacked {
     Polygon piece;
     std::size_t resume;  // the candidate position it goes on from
@@ -412,6 +519,7 @@ struct Meeting {
 // The resolution of one polygon: its current piece and the pieces waiting.
 struct Resolution {
     int p = 0;
+    int hider = -1;  // the collected polygon the piece is clipped against, -1 for a part of one
     Polygon piece;
     std::vector<int> candidates;
     std::vector<Stacked> stack;
@@ -427,13 +535,14 @@ void clip_outlines(Resolution& r, const Polygon& b, int relation, const std::vec
     Polygon& piece = r.piece;
     m.settles = true;
     const int crossings = !a_edges.empty() && !b_edges.empty() ? hlhs::HIDXSC(piece, b, a_edges, b_edges) : 0;
-    std::vector<Polygon> parts;
+    std::vector<Polygon>& parts = hlhs::state().clip_lists.parts;  // its storage kept
+    parts.clear();
     const bool walked = crossings > 0 && hlhs::HIDCLP(piece, b, parts);
     // Where the outlines only touch at a vertex and run along each other,
     // as faces of a closed box that share an edge do, b may poke into the
     // piece between crossings that pair up, and the walk round them leaves
     // it lying over a part: the piece is cut along b's edge lines instead.
-    if (walked && over_a_part(b, parts)) {
+    if (walked && over_a_part(b, r.hider, parts)) {
         std::vector<Polygon> cut;
         if (clip_by_edge_lines(piece, b, cut))
             parts = std::move(cut);
@@ -520,7 +629,7 @@ void clip_outlines(Resolution& r, const Polygon& b, int relation, const std::vec
             // rightmost vertex lies at a vertex of the piece as well as the
             // one the split goes through, the part left is the whole piece,
             // lying under b. The piece is cut along b's edge lines instead.
-            if (!parts.empty() && over_a_part(b, parts)) {
+            if (!parts.empty() && over_a_part(b, r.hider, parts)) {
                 std::vector<Polygon> cut;
                 if (clip_by_edge_lines(piece, b, cut))
                     parts = std::move(cut);
@@ -638,11 +747,30 @@ void against(Resolution& r, int q, const Polygon& b, bool front_part, std::size_
 {
     Polygon& piece = r.piece;
     hlhs::State& s = hlhs::state();
-    // The route needs only the planes: it is taken first, so that a hider
+    // Boxes apart settle at once, as HIDWIN's relation 0 does below: most
+    // candidates of a piece cut small no longer reach it.
+    if (boxes_apart(piece, b)) {
+        m.settles = true;
+        return;
+    }
+    // The route needs only the planes: it is taken next, so that a hider
     // to be clipped against that lies apart from the piece settles at
     // once, as boxes apart do, with no window worked out.
     const Route route = route_of(r, q, b, front_part);
-    const int spared = route != Route::clip ? -1 : same_outline(piece, b) || !apart(piece, b) ? 0 : 1;
+    // A hider that surely overlaps the piece is not asked whether it lies
+    // apart (tests ask all the same, to see that it does not).
+    int spared = -1;
+    if (route == Route::clip) {
+        if (same_outline(piece, b)) {
+            spared = 0;
+        } else if (overlap_sure(piece, b)) {
+            spared = 0;
+            if (s.check_shortcuts && apart(piece, b))
+                ++s.shortcut_disagreements;
+        } else {
+            spared = apart(piece, b) ? 1 : 0;
+        }
+    }
     if (spared == 1 && !s.check_shortcuts) {
         m.settles = true;
         return;
@@ -654,6 +782,7 @@ void against(Resolution& r, int q, const Polygon& b, bool front_part, std::size_
         m.settles = true;
         return;
     }
+    r.hider = front_part ? -1 : q;
     switch (route) {
     case Route::clip:
         return clip(r, b, relation, a_edges, b_edges, resume, m, spared);
@@ -683,6 +812,7 @@ void against(Resolution& r, int q, const Polygon& b, bool front_part, std::size_
             return clip(r, b, relation, a_edges, b_edges, resume, m);
         Meeting inner;
         against(r, q, part, true, at, status == 1 ? at : resume, inner);
+        r.hider = front_part ? -1 : q;
         m.cut_piece = m.cut_piece || inner.cut_piece;
         if (inner.hidden) {
             m.hidden = true;

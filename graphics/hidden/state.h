@@ -110,6 +110,7 @@ struct BoxGrid {
     std::vector<std::size_t> level_count;  // per level: the polygons listed there
     std::vector<std::uint32_t> start;      // per cell: its first entry in listed, then the end
     std::vector<int> listed;
+    std::vector<int> listed_place;  // per entry: its polygon's place in the depth order
     std::vector<unsigned> seen;  // per polygon: the last search that met it
     unsigned search = 0;
     // A search's working lists, kept so that a search allocates only what
@@ -223,6 +224,22 @@ struct State {
     // for their storage.
     std::vector<int> resolve_candidates;
     Polygon resolve_piece;
+    // Per edge of each collected polygon, the point inside it a step in
+    // from the edge's middle, as inside_from_edge finds it: worked out when
+    // first asked for, so a hider met by many pieces finds it once.
+    std::vector<std::uint32_t> inside_first;          // per polygon: its first edge's entry, then the end
+    std::vector<std::array<float, 2>> inside_points;  // x NaN: not yet asked for; infinite: none found
+    // HIDCLP's working lists and the parts of the last clip, kept from call
+    // to call for their storage.
+    struct ClipLists {
+        std::vector<int> border, edges;
+        std::vector<float> along;
+        std::vector<std::size_t> border_position;
+        std::vector<char> used, from_hider;
+        Polygon part, outline;
+        std::vector<std::vector<Vertex>> simple, rings;
+        std::vector<Polygon> parts;
+    } clip_lists;
     // Tests only: a piece is clipped all the same against a hider found
     // apart from it or with its outline, and each time the clip does not
     // leave it as it is (apart) or hide it (same outline) is counted.
@@ -261,6 +278,7 @@ bool crossings_at_one_place(std::size_t l, std::size_t r);
 // HIDBOR's order; 'regrouped' tells that it did not alternate as found,
 // so points at one place on b's outline were put leaving first.
 std::vector<int> border_order(bool& regrouped);
+void border_order(bool& regrouped, std::vector<int>& order);  // the same into order, its storage kept
 
 // --- Line resolution ------------------------------------------------------------
 // A line piece under resolution: a two-vertex outline whose one edge keeps

@@ -116,6 +116,34 @@ TEST_F(ResolveTest, NearSquareCutsTheCornerOutOfTheFarOne)
     EXPECT_TRUE(errors.empty());
 }
 
+// What the resolution works out once per hider and keeps is worked out
+// anew when polygons are added after it: the next resolution draws what
+// one resolution of them all draws.
+TEST_F(ResolveTest, PolygonsAddedAfterAResolutionAreResolvedAsIfAllWereThere)
+{
+    const std::array<Quad, 3> scene{rect(0.1f, 0.1f, 0.5f, 0.5f, 0.2f),     // far
+                                    rect(0.3f, 0.2f, 0.6f, 0.4f, 0.5f),     // nearer, over its side
+                                    rect(0.05f, 0.05f, 0.15f, 0.15f, 0.6f)};  // nearest, over its corner
+    for (const Quad& q : scene)
+        add(q);
+    resolve();
+    const std::vector<hlhs::Polygon> at_once = drawn;
+    fresh();
+    add(scene[0]);
+    add(scene[1]);
+    resolve();
+    drawn.clear();
+    add(scene[2]);
+    resolve();
+    ASSERT_EQ(drawn.size(), at_once.size());
+    for (std::size_t k = 0; k < at_once.size(); ++k) {
+        ASSERT_EQ(drawn[k].v.size(), at_once[k].v.size()) << k;
+        for (std::size_t j = 0; j < at_once[k].v.size(); ++j)
+            EXPECT_TRUE(drawn[k].v[j].x == at_once[k].v[j].x && drawn[k].v[j].y == at_once[k].v[j].y) << k << " " << j;
+    }
+    EXPECT_TRUE(errors.empty());
+}
+
 TEST_F(ResolveTest, HiddenPolygonsAndCoplanarOverlap)
 {
     // A small square behind a large one draws nothing and is marked.
