@@ -70,41 +70,50 @@ void hlhs::HIDEWN(const Polygon& q, const std::array<float, 4>& window, std::vec
 
 namespace {
 
-// Whether HIDWIN finds the boxes of piece a and hider b apart (relation
-// 0): the window of their overlap, a's box with each side of b's that
-// lies inside it by more than the box tolerance, is empty.
-bool boxes_apart(const Polygon& a, const Polygon& b)
+// The window where the boxes of piece a and hider b overlap: a's box with
+// each side of b's that lies inside it by more than the box tolerance;
+// whether any side did (cut) and whether b sticks out of a's box anywhere.
+// False when the window is empty: the boxes lie apart.
+struct Overlap {
+    std::array<float, 4> w{};
+    bool cut = false, sticks_out = false;
+};
+bool overlap_window(const Polygon& a, const Polygon& b, Overlap& o)
 {
-    std::array<float, 4> w{a.box[0], a.box[1], a.box[2], a.box[3]};
+    o = {{a.box[0], a.box[1], a.box[2], a.box[3]}, false, false};
     for (std::size_t k = 0; k < 4; ++k) {
-        const float sign = k % 2 == 0 ? 1.0f : -1.0f;
-        if ((b.box[k] - a.box[k]) * sign > kBoxTolerance)
-            w[k] = b.box[k];
+        const float sign = k % 2 == 0 ? 1.0f : -1.0f;  // minimum sides inward is +, maximum sides -
+        const float inside = (b.box[k] - a.box[k]) * sign;
+        if (inside > kBoxTolerance) {
+            o.w[k] = b.box[k];
+            o.cut = true;
+        } else if (inside < -kBoxTolerance) {
+            o.sticks_out = true;
+        }
     }
     const bool segment = a.edges() <= 1;
-    return w[0] > w[1] || w[2] > w[3] || (!segment && (w[0] >= w[1] || w[2] >= w[3]));
+    const std::array<float, 4>& w = o.w;
+    return !(w[0] > w[1] || w[2] > w[3] || (!segment && (w[0] >= w[1] || w[2] >= w[3])));
+}
+
+// Whether HIDWIN finds the boxes of piece a and hider b apart (relation 0).
+bool boxes_apart(const Polygon& a, const Polygon& b)
+{
+    Overlap o;
+    return !overlap_window(a, b, o);
 }
 
 }  // namespace
 
 int hlhs::HIDWIN(const Polygon& a, const Polygon& b, std::vector<int>& a_edges, std::vector<int>& b_edges)
 {
-    std::array<float, 4> w{a.box[0], a.box[1], a.box[2], a.box[3]};
-    bool cut = false, sticks_out = false;
-    for (int k = 0; k < 4; ++k) {
-        const float sign = k % 2 == 0 ? 1.0f : -1.0f;  // minimum sides inward is +, maximum sides -
-        const float inside = (b.box[static_cast<std::size_t>(k)] - a.box[static_cast<std::size_t>(k)]) * sign;
-        if (inside > kBoxTolerance) {
-            w[static_cast<std::size_t>(k)] = b.box[static_cast<std::size_t>(k)];
-            cut = true;
-        } else if (inside < -kBoxTolerance) {
-            sticks_out = true;
-        }
-    }
+    Overlap o;
+    const bool overlap = overlap_window(a, b, o);
+    const std::array<float, 4>& w = o.w;
+    const bool cut = o.cut, sticks_out = o.sticks_out;
     a_edges.clear();
     b_edges.clear();
-    const bool segment = a.edges() <= 1;
-    if (w[0] > w[1] || w[2] > w[3] || (!segment && (w[0] >= w[1] || w[2] >= w[3])))
+    if (!overlap)
         return 0;
     if (cut)
         HIDEWN(a, w, a_edges);
