@@ -75,7 +75,7 @@ void BM_BruteForce(benchmark::State& state)
     const int n = static_cast<int>(state.range(0));
     open_device();
     collect(n);
-    const std::vector<hlhs::Polygon>& polygons = hlhs::polygons();
+    const hlhs::Polygons& polygons = hlhs::polygons();
     for (auto _ : state) {
         long overlaps = 0;
         for (const hlhs::Polygon& a : polygons)

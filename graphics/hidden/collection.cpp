@@ -6,10 +6,12 @@
 #include "graphics/kernel/kiro.h"
 #include "platform/memory.h"
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cmath>
 #include <new>
 #include <optional>
@@ -31,7 +33,7 @@ int cell_index(float c)
     return std::clamp(index, 1, hlhs::kGridCells);
 }
 
-std::vector<int>& cell(int column, int row)
+hlhs::CellPieces& cell(int column, int row)
 {
     return hlhs::state().cells[static_cast<std::size_t>((column - 1) * hlhs::kGridCells + row - 1)];
 }
@@ -104,9 +106,38 @@ std::size_t hlhs::polygon_bytes(int vertices)
 }
 
 
-const std::vector<hlhs::LinePiece>& hlhs::line_pieces() { return state().pieces; }
+void* hlhs::chunk_allocate(std::size_t bytes, bool huge)
+{
+    // Mapped a huge page larger than asked, and cut to the aligned part.
+    void* const mapped = mmap(nullptr, bytes + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        throw std::bad_alloc();
+    const std::uintptr_t first = reinterpret_cast<std::uintptr_t>(mapped);
+    const std::uintptr_t aligned = (first + kHugePage - 1) & ~(std::uintptr_t{kHugePage} - 1);
+    if (aligned > first)
+        munmap(mapped, aligned - first);
+    const std::uintptr_t end = aligned + bytes;
+    if (first + bytes + kHugePage > end)
+        munmap(reinterpret_cast<void*>(end), first + bytes + kHugePage - end);
+    void* const chunk = reinterpret_cast<void*>(aligned);
+    if (huge)
+        madvise(chunk, bytes, MADV_HUGEPAGE);  // a hint: without huge pages the chunk serves all the same
+    return chunk;
+}
 
-const std::vector<int>& hlhs::cell_pieces(int column, int row)
+void hlhs::chunk_free(void* chunk, std::size_t bytes) noexcept { munmap(chunk, bytes); }
+
+void hlhs::chunk_trim(void* chunk, std::size_t used, std::size_t bytes) noexcept
+{
+    const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    const std::size_t kept = (used + page - 1) / page * page;
+    if (kept < bytes)
+        madvise(static_cast<char*>(chunk) + kept, bytes - kept, MADV_DONTNEED);
+}
+
+const hlhs::LinePieces& hlhs::line_pieces() { return state().pieces; }
+
+const hlhs::CellPieces& hlhs::cell_pieces(int column, int row)
 {
     return state().cells.at(static_cast<std::size_t>((column - 1) * kGridCells + row - 1));
 }
@@ -122,8 +153,8 @@ void hlhs::NITHID()
     // The collection's tables keep their storage, emptied: the next
     // picture, often the same one drawn again for a plot or in pieces,
     // then fills them without growing them again.
-    std::vector<LinePiece> pieces = std::move(s.pieces);
-    std::vector<Polygon> polygons = std::move(s.polygons);
+    LinePieces pieces = std::move(s.pieces);
+    Polygons polygons = std::move(s.polygons);
     VertexStore vertex_store = std::move(s.vertex_store);
     Polygon collecting = std::move(s.collecting);
     auto cells = std::move(s.cells);
@@ -133,7 +164,7 @@ void hlhs::NITHID()
     pieces.clear();
     polygons.clear();
     vertex_store.clear();
-    for (std::vector<int>& cell : cells)
+    for (CellPieces& cell : cells)
         cell.clear();
     s = State{};
     s.pieces = std::move(pieces);

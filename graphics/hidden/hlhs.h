@@ -34,6 +34,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <iterator>
+#include <memory>
+#include <new>
+#include <type_traits>
 #include <span>
 #include <vector>
 
@@ -204,6 +208,153 @@ struct Polygon {
     int edges() const { return v.empty() ? 0 : static_cast<int>(v.size()) - 1; }
 };
 
+// Storage for one chunk of the collection's lists: bytes aligned to the
+// huge page, a multiple of it, straight from the system. The pages are
+// mapped as they are first written; with huge set the system is asked for
+// huge pages, so a large picture's lists take one fault per huge page, not
+// one per page. Throws bad_alloc when the system has no room.
+inline constexpr std::size_t kHugePage = std::size_t{1} << 21;
+void* chunk_allocate(std::size_t bytes, bool huge);
+void chunk_free(void* chunk, std::size_t bytes) noexcept;
+// Gives the pages of a chunk past its first used bytes back to the system:
+// a huge page only partly written is split, and only what was written stays.
+void chunk_trim(void* chunk, std::size_t used, std::size_t bytes) noexcept;
+
+// A list that grows in fixed chunks and never moves what it holds: the
+// collection appends its polygons and line pieces one by one to lists that
+// reach millions of entries, and a list that doubled would copy them all
+// again and again, each time into fresh memory. Chunks of kChunkBytes of at
+// least a huge page are taken from the system, huge pages asked for from
+// the second on (a small picture writes a few pages of the first); smaller
+// ones from the heap. Emptied, the list keeps its chunks for the next
+// picture. Entries are read by index or in order.
+template <typename T, std::size_t kChunkBytes>
+class Chunked {
+public:
+    static constexpr std::size_t kChunk = kChunkBytes / sizeof(T);
+    static_assert(kChunk > 0);
+
+    class const_iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = T;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const T*;
+        using reference = const T&;
+        const_iterator() = default;
+        const_iterator(const Chunked* list, std::size_t at) : list_(list), at_(at) {}
+        const T& operator*() const { return (*list_)[at_]; }
+        const T* operator->() const { return &(*list_)[at_]; }
+        const_iterator& operator++()
+        {
+            ++at_;
+            return *this;
+        }
+        const_iterator operator++(int)
+        {
+            const_iterator before = *this;
+            ++at_;
+            return before;
+        }
+        bool operator==(const const_iterator& other) const { return at_ == other.at_; }
+
+    private:
+        const Chunked* list_ = nullptr;
+        std::size_t at_ = 0;
+    };
+
+    Chunked() = default;
+    Chunked(const Chunked&) = delete;
+    Chunked& operator=(const Chunked&) = delete;
+    Chunked(Chunked&& other) noexcept : chunks_(std::move(other.chunks_)), size_(other.size_)
+    {
+        other.chunks_.clear();
+        other.size_ = 0;
+    }
+    Chunked& operator=(Chunked&& other) noexcept
+    {
+        if (this != &other) {
+            release();
+            chunks_ = std::move(other.chunks_);
+            size_ = other.size_;
+            other.chunks_.clear();
+            other.size_ = 0;
+        }
+        return *this;
+    }
+    ~Chunked() { release(); }
+
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    const T& operator[](std::size_t i) const { return *slot(i); }
+    T& operator[](std::size_t i) { return *slot(i); }
+    const T& front() const { return *slot(0); }
+    const T& back() const { return *slot(size_ - 1); }
+    T& back() { return *slot(size_ - 1); }
+    // The index of an entry of the list, size() for anything else.
+    std::size_t index_of(const T* entry) const
+    {
+        for (std::size_t c = 0; c < chunks_.size(); ++c)
+            if (entry >= chunks_[c] && entry < chunks_[c] + kChunk)
+                return std::min(c * kChunk + static_cast<std::size_t>(entry - chunks_[c]), size_);
+        return size_;
+    }
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, size_}; }
+
+    // Throws bad_alloc, the list as it was, when a new chunk cannot be had.
+    void push_back(T&& value)
+    {
+        if (size_ == chunks_.size() * kChunk)
+            add_chunk();
+        ::new (static_cast<void*>(slot(size_))) T(std::move(value));
+        ++size_;
+    }
+    void push_back(const T& value) { push_back(T(value)); }
+    void pop_back() { slot(--size_)->~T(); }
+    // Gives back the pages of the last chunk in use past its last entry
+    // (chunks taken from the system only).
+    void trim() noexcept
+    {
+        if constexpr (kPages) {
+            const std::size_t last = size_ == 0 ? 0 : (size_ - 1) / kChunk;
+            if (last < chunks_.size())
+                chunk_trim(chunks_[last], (size_ - last * kChunk) * sizeof(T), kChunkBytes);
+        }
+    }
+    void clear() noexcept
+    {
+        if constexpr (!std::is_trivially_destructible_v<T>)
+            for (std::size_t i = 0; i < size_; ++i)
+                slot(i)->~T();
+        size_ = 0;
+    }
+
+private:
+    static constexpr bool kPages = kChunkBytes >= kHugePage;
+    T* slot(std::size_t i) const { return std::launder(chunks_[i / kChunk] + i % kChunk); }
+    void add_chunk()
+    {
+        chunks_.reserve(chunks_.size() + 1);
+        void* chunk = kPages ? chunk_allocate(kChunkBytes, !chunks_.empty())
+                             : ::operator new(kChunkBytes, std::align_val_t{alignof(T)});
+        chunks_.push_back(static_cast<T*>(chunk));
+    }
+    void release() noexcept
+    {
+        clear();
+        for (T* chunk : chunks_) {
+            if constexpr (kPages)
+                chunk_free(chunk, kChunkBytes);
+            else
+                ::operator delete(chunk, std::align_val_t{alignof(T)});
+        }
+        chunks_.clear();
+    }
+    std::vector<T*> chunks_;
+    std::size_t size_ = 0;
+};
+
 // --- Control and collection ----------------------------------------------------
 void NITHID();          // empties both collections, sets defaults, switches collection on
 void HIDCTL(int flag);  // 1 switches collection on, any other value off
@@ -241,6 +392,10 @@ inline constexpr int kGridCells = 8;
 inline constexpr float kCellSize = 125.0f;
 inline constexpr int kMaxPolygonVertices = 100;
 
+using LinePieces = Chunked<LinePiece, kHugePage>;
+using CellPieces = Chunked<int, std::size_t{1} << 16>;  // indexes into the line pieces
+using Polygons = Chunked<Polygon, kHugePage>;
+
 // The collection grows with the picture until it would hold more than its
 // memory budget. Past it a line raises error 96 and a polygon error 91,
 // once per segment, and the picture module draws the picture again in
@@ -255,10 +410,10 @@ std::size_t default_memory_budget();
 // What the collection's entries take, as the budget counts it.
 std::size_t line_piece_bytes();
 std::size_t polygon_bytes(int vertices);  // closing copy included
-const std::vector<LinePiece>& line_pieces();               // in collection order
-const std::vector<int>& cell_pieces(int column, int row);  // indexes into line_pieces(); column, row 1..8
+const LinePieces& line_pieces();               // in collection order
+const CellPieces& cell_pieces(int column, int row);  // indexes into line_pieces(); column, row 1..8
 
-const std::vector<Polygon>& polygons();  // collected, in collection order
+const Polygons& polygons();  // collected, in collection order
 
 // --- Resolution and output -----------------------------------------------------------
 void HIDPRE();                        // prepares the resolution

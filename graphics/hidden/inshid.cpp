@@ -71,6 +71,11 @@ void hlhs::INSHID(std::span<const int> options, int n)
     kiro::IDEN();
     kiro::restore_call_mark(mark);
 
+    // The collection is complete: the pages its lists took past their ends
+    // go back before the resolution takes memory of its own.
+    s.polygons.trim();
+    s.pieces.trim();
+    s.vertex_store.trim();
     HIDPRE();
     s.polygons_added = false;
 
@@ -102,7 +107,7 @@ void hlhs::INSHID(std::span<const int> options, int n)
             HIDLNS();
             if (mode == 98) {
                 s.pieces.clear();
-                for (std::vector<int>& cell : s.cells)
+                for (hlhs::CellPieces& cell : s.cells)
                     cell.clear();
             }
         }

@@ -169,7 +169,7 @@ int cell_of(float c)
     return std::clamp(index, 1, hlhs::kGridCells);  // a box beyond the grid keeps to its outer cells
 }
 
-Histogram histogram(const std::vector<Polygon>& polygons, int low)
+Histogram histogram(const hlhs::Polygons& polygons, int low)
 {
     Histogram h;
     for (const Polygon& q : polygons) {
@@ -199,8 +199,8 @@ Histogram histogram(const std::vector<Polygon>& polygons, int low)
 // costs each piece what lies around it, not the whole cell.
 class CellGrid {
 public:
-    void build(const std::vector<Polygon>& polygons, const std::vector<int>& candidates,
-               const std::vector<hlhs::LinePiece>& pieces, const std::vector<int>& cell)
+    void build(const hlhs::Polygons& polygons, const std::vector<int>& candidates, const hlhs::LinePieces& pieces,
+               const hlhs::CellPieces& cell)
     {
         candidates_ = &candidates;
         const std::size_t m = candidates.size();
@@ -472,7 +472,7 @@ void hlhs::HIDLNS()
         const int a = hx.low[static_cast<std::size_t>(column)];     // xmin cell not right of the column
         const int b = hx.before[static_cast<std::size_t>(column)];  // wholly left of it
         for (int row = 1; row <= kGridCells; ++row) {
-            const std::vector<int>& pieces = s.cells[static_cast<std::size_t>((column - 1) * kGridCells + row - 1)];
+            const CellPieces& pieces = s.cells[static_cast<std::size_t>((column - 1) * kGridCells + row - 1)];
             if (pieces.empty())
                 continue;
             const int c = hy.low[static_cast<std::size_t>(row)];

@@ -9,6 +9,8 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <memory>
+#include <span>
 #include <vector>
 
 namespace {
@@ -29,25 +31,35 @@ namespace {
 // scan is not made. The steps and their swaps stay those described above.
 // The keys are sorted beside their indexes, so the scans read memory in
 // order.
+template <typename Key>
+struct SortItem {
+    Key key;
+    int index;
+};
+
+// room, when given, holds at least n items for the sort to work in.
 template <typename Key, typename Before>
-void index_sort(std::span<const Key> keys, std::span<int> index, int n, Before before)
+void index_sort(std::span<const Key> keys, std::span<int> index, int n, Before before, SortItem<Key>* room = nullptr)
 {
     n = std::min(n, static_cast<int>(index.size()));
     if (n < 2)
         return;
-    struct Item {
-        Key key;
-        int index;
-    };
+    using Item = SortItem<Key>;
     // A few keys, as a polygon's candidates are, sort in place on the
-    // stack; more take the heap.
+    // stack; more take the room given or the heap, every item written
+    // before it is read.
     constexpr std::size_t kOnStack = 48;
     std::array<Item, kOnStack> few;
-    std::vector<Item> many;
-    if (static_cast<std::size_t>(n) > kOnStack)
-        many.resize(static_cast<std::size_t>(n));
-    const std::span<Item> items = many.empty() ? std::span<Item>(few.data(), static_cast<std::size_t>(n))
-                                               : std::span<Item>(many);
+    std::unique_ptr<Item[]> many;
+    Item* first = few.data();
+    if (static_cast<std::size_t>(n) > kOnStack) {
+        if (room == nullptr) {
+            many = std::make_unique_for_overwrite<Item[]>(static_cast<std::size_t>(n));
+            room = many.get();
+        }
+        first = room;
+    }
+    const std::span<Item> items(first, static_cast<std::size_t>(n));
     bool ordered = true;  // the keys have an order: no NaN among them
     for (std::size_t k = 0; k < items.size(); ++k) {
         items[k] = {keys[static_cast<std::size_t>(index[k])], index[k]};
@@ -116,31 +128,39 @@ void index_sort(std::span<const Key> keys, std::span<int> index, int n, Before b
 
 // The events of n polygons sorted by their keys: events 0..n-1 take key(p, 0),
 // events n..2n-1 key(p, 1). The keys are freed before the sorted events are
-// returned, so what the orders keep is built without them.
-template <typename Key, typename Sort>
-std::vector<int> sorted_events(int n, Key key, Sort sort)
+// returned, so what the orders keep is built without them; every key and
+// event is written before it is read, so none is zeroed first.
+template <typename Key, typename Before>
+std::unique_ptr<int[]> sorted_events(int n, Key key, Before before)
 {
-    std::vector<int> index(2 * static_cast<std::size_t>(n));
-    std::vector<float> keys(index.size());
-    for (int p = 0; p < n; ++p) {
-        keys[static_cast<std::size_t>(p)] = key(p, 0);
-        keys[static_cast<std::size_t>(p + n)] = key(p, 1);
+    const std::size_t size = 2 * static_cast<std::size_t>(n);
+    std::unique_ptr<int[]> index = std::make_unique_for_overwrite<int[]>(size);
+    {
+        const std::unique_ptr<float[]> keys = std::make_unique_for_overwrite<float[]>(size);
+        for (int p = 0; p < n; ++p) {
+            keys[static_cast<std::size_t>(p)] = key(p, 0);
+            keys[static_cast<std::size_t>(p + n)] = key(p, 1);
+        }
+        for (std::size_t k = 0; k < size; ++k)
+            index[k] = static_cast<int>(k);
+        index_sort(std::span<const float>(keys.get(), size), std::span<int>(index.get(), size), 2 * n, before);
     }
-    for (std::size_t k = 0; k < index.size(); ++k)
-        index[k] = static_cast<int>(k);
-    sort(keys, index, 2 * n);
     return index;
 }
 
+constexpr auto kAscending = [](float l, float r) { return l < r; };
+constexpr auto kDescending = [](float l, float r) { return l > r; };
+
 // Ranks of one axis: events 0..n-1 are the polygons' minima, n..2n-1 their
 // maxima, sorted by increasing coordinate and walked in that order.
-void build_extent(const std::vector<hlhs::Polygon>& polygons, int low, hlhs::ExtentOrder& order)
+void build_extent(const hlhs::Polygons& polygons, int low, hlhs::ExtentOrder& order)
 {
     const int n = static_cast<int>(polygons.size());
     order = {};
-    const std::vector<int> index = sorted_events(
+    const std::unique_ptr<int[]> events = sorted_events(
         n, [&](int p, int high) { return polygons[static_cast<std::size_t>(p)].box[static_cast<std::size_t>(low + high)]; },
-        hlhs::HIDSRA);
+        kAscending);
+    const std::span<const int> index(events.get(), 2 * static_cast<std::size_t>(n));
     order.min_rank.assign(static_cast<std::size_t>(n), 0);
     order.max_rank = order.overlapping = order.min_rank;
     order.by_min.reserve(static_cast<std::size_t>(n));
@@ -164,12 +184,12 @@ void build_extent(const std::vector<hlhs::Polygon>& polygons, int low, hlhs::Ext
 
 void hlhs::HIDSRA(std::span<const float> keys, std::span<int> index, int n)
 {
-    index_sort(keys, index, n, [](float l, float r) { return l < r; });
+    index_sort(keys, index, n, kAscending);
 }
 
 void hlhs::HIDSRD(std::span<const float> keys, std::span<int> index, int n)
 {
-    index_sort(keys, index, n, [](float l, float r) { return l > r; });
+    index_sort(keys, index, n, kDescending);
 }
 
 void hlhs::HIDSRI(std::span<const int> keys, std::span<int> index, int n)
@@ -180,7 +200,7 @@ void hlhs::HIDSRI(std::span<const int> keys, std::span<int> index, int n)
 void hlhs::build_orders()
 {
     State& s = state();
-    const std::vector<Polygon>& polygons = s.polygons;
+    const Polygons& polygons = s.polygons;
     const int n = static_cast<int>(polygons.size());
 
     // Depth: zmax events 0..n-1, zmin events n..2n-1, nearest first. A
@@ -197,10 +217,11 @@ void hlhs::build_orders()
     s.settled_head = {};
     s.box_grid = {};
     {
-        const std::vector<int> index = sorted_events(
+        const std::unique_ptr<int[]> events = sorted_events(
             n,
             [&](int p, int bottom) { return polygons[static_cast<std::size_t>(p)].box[bottom != 0 ? 4u : 5u]; },
-            HIDSRD);
+            kDescending);
+        const std::span<const int> index(events.get(), 2 * static_cast<std::size_t>(n));
         s.depth_order.reserve(static_cast<std::size_t>(n));
         s.place.assign(static_cast<std::size_t>(n), 0);
         s.reach.assign(static_cast<std::size_t>(n), 0);
@@ -277,7 +298,7 @@ int levels_up(const GridBox& b)
     return k;
 }
 
-void build_grid(const std::vector<hlhs::Polygon>& polygons, const std::vector<int>& place, hlhs::BoxGrid& g)
+void build_grid(const hlhs::Polygons& polygons, const std::vector<int>& place, hlhs::BoxGrid& g)
 {
     const std::size_t n = polygons.size();
     g = {};

@@ -71,7 +71,7 @@ Collector the_collector;
 
 kiro::HiddenLineSink& hlhs::collector() { return the_collector; }
 
-const std::vector<hlhs::Polygon>& hlhs::polygons() { return state().polygons; }
+const hlhs::Polygons& hlhs::polygons() { return state().polygons; }
 
 void hlhs::HIDPOL(std::span<const float> x, std::span<const float> y, std::span<const float> z, int style)
 {
@@ -179,11 +179,48 @@ hlhs::Vertex* hlhs::VertexStore::take(std::size_t n)
         ++chunk_;
         used_ = 0;
     }
-    if (chunk_ == chunks_.size())
-        chunks_.push_back(std::make_unique_for_overwrite<Vertex[]>(kChunk));
-    Vertex* const at = chunks_[chunk_].get() + used_;
+    if (chunk_ == chunks_.size()) {
+        chunks_.reserve(chunks_.size() + 1);
+        // Written before it is read: no vertex is constructed here.
+        chunks_.push_back(static_cast<Vertex*>(chunk_allocate(kChunk * sizeof(Vertex), !chunks_.empty())));
+    }
+    Vertex* const at = chunks_[chunk_] + used_;
     used_ += n;
     return at;
+}
+
+hlhs::VertexStore::VertexStore(VertexStore&& other) noexcept
+    : chunks_(std::move(other.chunks_)), chunk_(other.chunk_), used_(other.used_)
+{
+    other.chunks_.clear();
+    other.clear();
+}
+
+hlhs::VertexStore& hlhs::VertexStore::operator=(VertexStore&& other) noexcept
+{
+    if (this != &other) {
+        release();
+        chunks_ = std::move(other.chunks_);
+        chunk_ = other.chunk_;
+        used_ = other.used_;
+        other.chunks_.clear();
+        other.clear();
+    }
+    return *this;
+}
+
+void hlhs::VertexStore::trim() noexcept
+{
+    if (chunk_ < chunks_.size())
+        chunk_trim(chunks_[chunk_], used_ * sizeof(Vertex), kChunk * sizeof(Vertex));
+}
+
+void hlhs::VertexStore::release() noexcept
+{
+    for (Vertex* chunk : chunks_)
+        chunk_free(chunk, kChunk * sizeof(Vertex));
+    chunks_.clear();
+    clear();
 }
 
 void hlhs::HIDHAT(float angle, float spacing)

@@ -127,22 +127,31 @@ struct BoxGrid {
 
 // The collected polygons' vertices, in collection order, in chunks that
 // never move: each collected polygon's outline views its vertices where they
-// lie. Emptied, the store keeps its chunks for the next picture.
+// lie. The chunks are taken as the lists' are (chunk_allocate). Emptied, the
+// store keeps its chunks for the next picture.
 class VertexStore {
 public:
     // Room for n contiguous vertices (n at most a chunk); throws bad_alloc
     // when a new chunk cannot be had.
     Vertex* take(std::size_t n);
     void give_back(std::size_t n) { used_ -= n; }  // the last n taken
+    void trim() noexcept;                            // as Chunked::trim
     void clear()
     {
         chunk_ = 0;
         used_ = 0;
     }
-    static constexpr std::size_t kChunk = 16384;
+    VertexStore() = default;
+    VertexStore(const VertexStore&) = delete;
+    VertexStore& operator=(const VertexStore&) = delete;
+    VertexStore(VertexStore&& other) noexcept;
+    VertexStore& operator=(VertexStore&& other) noexcept;
+    ~VertexStore() { release(); }
+    static constexpr std::size_t kChunk = kHugePage / sizeof(Vertex);
 
 private:
-    std::vector<std::unique_ptr<Vertex[]>> chunks_;
+    void release() noexcept;
+    std::vector<Vertex*> chunks_;
     std::size_t chunk_ = 0;  // the chunk being filled
     std::size_t used_ = 0;   // its vertices taken
 };
@@ -160,8 +169,8 @@ struct State {
     // Collection space: x' = sx x + ox, and so on.
     float sx = 1000, ox = 0, sy = 1000, oy = 0, sz = 1000, oz = 0;
     std::array<float, 3> last_point{};  // window coordinates, not mapped
-    std::vector<LinePiece> pieces;
-    std::vector<Polygon> polygons;
+    LinePieces pieces;
+    Polygons polygons;
     VertexStore vertex_store;  // the polygons' outlines
     Polygon collecting;        // HIDPOL's polygon under construction, kept for its storage
     int vertices = 0;                                             // stored over all polygons
@@ -169,7 +178,7 @@ struct State {
     std::size_t memory_limit = 0;                                 // the budget; 0 until the default is taken
     bool memory_limit_set = false;                                // set_memory_budget gave it: it holds across pictures
     bool polygons_added = false;                                  // since the last resolution
-    std::array<std::vector<int>, kGridCells * kGridCells> cells;  // column-major, each in collection order
+    std::array<CellPieces, kGridCells * kGridCells> cells;  // column-major, each in collection order
     int edge_option = 0;                                          // option 2 of INSHID: 1 leaves cut lines undrawn
     int fill_option = 0;                                          // option 3 of INSHID
     // Crossings of the current plane cut, sorted along the cut line; grows

@@ -63,7 +63,7 @@ limited() {
 stopped=0 done=0
 # From just above what opening the model needs, where the commands run out,
 # to where they are done.
-for limit in 100000 170000; do
+for limit in 100000 110000 170000; do
     for job in hidden include; do
         limited "$job-$limit" "$limit" P "$job"
         echo "$job under $limit KB: $outcome"

@@ -86,7 +86,7 @@ TEST_F(CollectionTest, PiecesOfRandomLinesChainInsideTheirCellsEvenBeyondTheGrid
         const float x2 = coordinate(random), y2 = coordinate(random);
         line(x1, y1, x2, y2, 0.2f, 0.6f);
         SCOPED_TRACE(testing::Message() << x1 << "," << y1 << " to " << x2 << "," << y2);
-        const std::vector<hlhs::LinePiece>& pieces = hlhs::line_pieces();
+        const hlhs::LinePieces& pieces = hlhs::line_pieces();
         const std::vector<int> cells = cells_of_pieces();
         ASSERT_FALSE(pieces.empty());
         const bool swapped = x2 < x1;

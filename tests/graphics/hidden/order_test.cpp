@@ -213,7 +213,7 @@ TEST_F(OrderTest, CandidatesAreEveryPolygonOverlappingInBoxAndDepthWhateverItsSi
     }
     hlhs::HIDPRE();
     const hlhs::State& s = hlhs::state();
-    const std::vector<hlhs::Polygon>& polygons = hlhs::polygons();
+    const hlhs::Polygons& polygons = hlhs::polygons();
     ASSERT_GT(polygons.size(), 2000u);  // the smallest and flattest may be dropped
     const int n = static_cast<int>(polygons.size());
     for (int p = 0; p < n; p += 7) {

@@ -201,7 +201,7 @@ TEST_F(PolygonCollectionTest, KeptOutlinesViewOneStoreAndCopiesOwnTheirVertices)
         const float x = 0.1f + 0.0001f * static_cast<float>(n % 1000);
         add({{x, 0.1f, 0}, {x + 0.01f, 0.1f, 0}, {x + 0.01f, 0.2f, 0}});
     }
-    const std::vector<hlhs::Polygon>& kept = hlhs::polygons();
+    const hlhs::Polygons& kept = hlhs::polygons();
     ASSERT_EQ(kept.size(), static_cast<std::size_t>(count));
     int breaks = 0;
     for (std::size_t k = 0; k < kept.size(); ++k) {

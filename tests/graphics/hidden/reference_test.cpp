@@ -305,7 +305,7 @@ protected:
         s.check_shortcuts = true;
         s.polygon_probe = [&](const hlhs::Polygon& q) {
             drawn.push_back(q);
-            owners.push_back(s.source == nullptr ? -1 : static_cast<int>(s.source - s.polygons.data()));
+            owners.push_back(s.source == nullptr ? -1 : static_cast<int>(s.polygons.index_of(s.source)));
         };
         s.line_probe = [&](const hlhs::LinePiece& l) { lines.push_back(l); };
 

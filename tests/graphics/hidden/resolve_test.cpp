@@ -55,7 +55,7 @@ protected:
             drawn.push_back(q);
             owners.push_back(hlhs::state().source == nullptr
                                  ? -1
-                                 : static_cast<int>(hlhs::state().source - hlhs::state().polygons.data()));
+                                 : static_cast<int>(hlhs::state().polygons.index_of(hlhs::state().source)));
         };
         hlhs::state().line_probe = [this](const hlhs::LinePiece& l) { lines.push_back(l); };
     }
@@ -197,7 +197,7 @@ TEST_F(ResolveTest, SquaresPassingThroughEachOther)
     // The line where they meet is drawn, unless option 2 is 1.
     for (int option : {0, 1}) {
         SCOPED_TRACE(option);
-        const std::vector<hlhs::Polygon> polygons = hlhs::polygons();
+        const std::vector<hlhs::Polygon> polygons(hlhs::polygons().begin(), hlhs::polygons().end());
         fresh();
         for (const hlhs::Polygon& q : polygons)
             hlhs::state().polygons.push_back(q);
