@@ -22,6 +22,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <exception>
 #include <span>
 #include <string>
 #include <string_view>
@@ -193,8 +194,10 @@ public:
     // what the screen last set (the window's title page leaves font 1, its
     // legend layout taller glyphs): the same plot in every mode. The
     // screen's attributes come back when the plot ends.
-    explicit PlotRun(int noted_device) : noted_(noted_device), screen_text_(kiro::text_attributes())
+    explicit PlotRun(int noted_device)
+        : noted_(noted_device), screen_text_(kiro::text_attributes()), exceptions_(std::uncaught_exceptions())
     {
+        the_state.cut_by_exception = false;
         ylda::set_plot_flag(1);
         kiro::set_text_attributes(kiro::startup_text_attributes());
         the_state.plotting = true;
@@ -214,6 +217,10 @@ public:
             // as at a stop in the middle of a PLOT.
             if (vestul::input_interrupted())
                 drawing::detail::give_up_plot_file();
+            // Left by an exception, as when memory runs out: the command is
+            // taken back by the stop that follows, which gives the file up.
+            else if (std::uncaught_exceptions() > exceptions_)
+                the_state.cut_by_exception = true;
         }
     }
     void drawing_started() { drawing_started_ = true; }
@@ -240,6 +247,7 @@ private:
     bool view_fitted_ = false;
     bool drawing_started_ = false;
     bool finished_ = false;
+    int exceptions_;  // under way when the plot began
 };
 
 // The reason of the failed step of the plot file `name`: the system's text,
@@ -534,7 +542,7 @@ void drawing::end_plot_file() { detail::close_plot_file(); }
 
 void drawing::end_plot_file_at_stop()
 {
-    if (the_state.plotting)
+    if (the_state.plotting || the_state.cut_by_exception)
         detail::give_up_plot_file();
     else
         detail::close_plot_file();

@@ -13,6 +13,10 @@ struct PlotState {
     bool plotting = false;
     // The plot file held finished pages when the PLOT under way began.
     bool pages_before = false;
+    // The last PLOT was cut short by an exception leaving it (memory ran
+    // out in it): the stop that follows leaves its page cut short as a stop
+    // inside it does.
+    bool cut_by_exception = false;
 };
 
 PlotState& plot_state();

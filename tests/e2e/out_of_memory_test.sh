@@ -43,6 +43,11 @@ limited() {
         0) echo done > outcome ;;
         1) grep -q "OUT OF MEMORY IN COMMAND" run.out || { cat run.out run.err >&2; fail "$name: exit code 1 without the memory stop"; }
            grep -q "FILES SAVED BY" run.out || fail "$name: the windup did not save"
+           # A PLOT taken back leaves no plot file of its own: the job's
+           # PLOT opened it for its page alone.
+           if grep -q "IN THE COMMAND PLOT" run.out && ls ./*.PS > /dev/null 2>&1; then
+               fail "$name: the PLOT taken back left its plot file"
+           fi
            echo stopped > outcome ;;
         *) cat run.out run.err >&2; fail "$name: exit code $status" ;;
         esac
