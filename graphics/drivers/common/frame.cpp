@@ -85,6 +85,10 @@ void kirodrv::widen_short_segment(double& ax, double& ay, double& bx, double& by
         by = ay;
         return;
     }
+    // A segment at least as long as the line is wide along x or y is at
+    // least as long as that whole: most are, and they need no hypotenuse.
+    if (std::fabs(dx) >= width || std::fabs(dy) >= width)
+        return;
     const double length = std::hypot(dx, dy);
     if (length >= width)
         return;

@@ -304,11 +304,12 @@ void fill_pattern()
     put(user ? "Fudf^" : "Fpdf^");
 }
 
-// The values of a path's points, without their tenths.
-std::vector<Point> values_of(const std::vector<PathPoint>& points)
+// The values of a path's points, without their tenths, closed, in room
+// kept from polygon to polygon.
+std::span<const Point> values_of(std::span<const PathPoint> points)
 {
-    std::vector<Point> values;
-    values.reserve(points.size() + 1);
+    std::vector<Point>& values = state().ring_values;
+    values.clear();
     for (const PathPoint& p : points)
         values.push_back({p.x, p.y});
     return values;
@@ -316,9 +317,10 @@ std::vector<Point> values_of(const std::vector<PathPoint>& points)
 
 // Whether the points of a polygon (its first point not repeated) outline it
 // without crossing or folding back.
-bool simple(const std::vector<PathPoint>& points)
+bool simple(std::span<const PathPoint> points)
 {
-    std::vector<Point> ring = values_of(points);
+    values_of(points);
+    std::vector<Point>& ring = state().ring_values;
     if (ring.back().x != ring.front().x || ring.back().y != ring.front().y)
         ring.push_back(ring.front());
     return kirodrv::simple_outline(ring);
@@ -331,39 +333,46 @@ bool simple(const std::vector<PathPoint>& points)
 void flush_fills()
 {
     State& s = state();
-    if (s.fills.empty())
+    if (s.fill_ends.empty())
         return;
-    std::vector<std::vector<PathPoint>> fills = std::move(s.fills);
-    s.fills.clear();
-    std::vector<PathPoint> points = std::move(s.points);
+    std::swap(s.points, s.held_points);
     const PathMode mode = s.mode;
     const bool in_polygon = s.in_polygon;
     const Pen pen = s.pen;
     const int path_points = s.path_points;
     s.in_polygon = true;
-    if (fills.size() == 1) {
-        s.points = std::move(fills.front());
+    const auto ring = [&](std::size_t k) {
+        const auto first = s.fill_points.begin() + static_cast<std::ptrdiff_t>(k == 0 ? 0 : s.fill_ends[k - 1]);
+        const auto end = s.fill_points.begin() + static_cast<std::ptrdiff_t>(s.fill_ends[k]);
+        return std::span<PathPoint>(first, end);
+    };
+    if (s.fill_ends.size() == 1) {
+        const std::span<PathPoint> points = ring(0);
+        s.points.assign(points.begin(), points.end());
         s.mode = PathMode::polygon_start;
         flush(1);
     } else {
-        for (std::size_t k = 0; k < fills.size(); ++k) {
-            std::vector<PathPoint>& ring = fills[k];
-            if (kirodrv::twice_area(values_of(ring)) < 0.0)
-                std::reverse(ring.begin() + 1, ring.end());
+        for (std::size_t k = 0; k < s.fill_ends.size(); ++k) {
+            const std::span<PathPoint> points = ring(k);
+            if (kirodrv::twice_area(values_of(points)) < 0.0)
+                std::reverse(points.begin() + 1, points.end());
             if (k == 0) {
                 s.mode = PathMode::polygon_start;
             } else {
-                put_real(ring.front().x, 1);
-                put_real(ring.front().y, 1);
+                put_real(points.front().x, 1);
+                put_real(points.front().y, 1);
                 put("moveto ");
                 s.mode = PathMode::polygon_continuation;
             }
-            s.points = std::move(ring);
+            s.points.assign(points.begin(), points.end());
             flush(0);
         }
         put("fill^");
     }
-    s.points = std::move(points);
+    s.fill_points.clear();
+    s.fill_ends.clear();
+    std::swap(s.points, s.held_points);
+    s.held_points.clear();
     s.mode = mode;
     s.in_polygon = in_polygon;
     s.pen = pen;
@@ -406,7 +415,8 @@ void end_polygon()
     const bool fill = s.mode == PathMode::polygon_continuation || s.points.size() > 2;
     if (fill && s.points.size() >= 2) {
         if (s.style == 1 && s.mode == PathMode::polygon_start && simple(s.points)) {
-            s.fills.push_back(std::move(s.points));
+            s.fill_points.insert(s.fill_points.end(), s.points.begin(), s.points.end());
+            s.fill_ends.push_back(s.fill_points.size());
         } else if (s.style == 1) {
             flush_fills();
             flush(1);
@@ -739,7 +749,7 @@ public:
         if (s.in_polygon) {
             polygon_point(point);
         } else {
-            if (!s.fills.empty())
+            if (!s.fill_ends.empty())
                 flush_fills();
             draw_to(point);
         }

@@ -131,7 +131,15 @@ struct State {
     // are filled as one path, so that a reader that smooths edges draws no
     // seam where they meet (an element filled as two triangles, the
     // visible pieces of one); one alone is written as any polygon is.
-    std::vector<std::vector<PathPoint>> fills;
+    // Their points follow one another in fill_points, polygon k ending
+    // before fill_ends[k]: a page of such polygons then allocates nothing
+    // per polygon, as points keeps its room from one to the next.
+    std::vector<PathPoint> fill_points;
+    std::vector<std::size_t> fill_ends;
+    // Room kept for writing the fills: the path under way while they are
+    // written, and the values of a polygon's points.
+    std::vector<PathPoint> held_points;
+    std::vector<Point> ring_values;
 
     // Colour table: R, G, B 0-255 per entry.
     std::array<std::array<int, 3>, 256> rgb{};
