@@ -212,8 +212,19 @@ void kiro::POLYL3(std::span<const float> x, std::span<const float> y, std::span<
     // moves and draws left unmade, as the dummy does nothing with them.
     const bool collected_only = count > 0 && s.set_up && s.open_segment != 0 && s.p.one_shot_name == 0 &&
                                 s.hidden_on == 1 && line_type >= 0 && line_type <= 255 && detail::sends_nowhere();
+    if (!runs && !collected_only) {
+        for (std::size_t k = 0; k < count; ++k)
+            LINE3(x[k], y[k], z[k], k == 0 ? 0 : line_type);
+        return;
+    }
+    // A polyline inside the window, as most of a picture's are, comes
+    // through the clipping of each segment as it is: its points are tested
+    // once rather than at both ends of every segment.
+    Transformation& t = s.t;
+    const int clipping = t.clipping;
+    if (clipping != 0 && wholly_inside(x, y, z, count))
+        t.clipping = 0;
     if (collected_only) {
-        Transformation& t = s.t;
         Nowhere nowhere;
         for (std::size_t k = 0; k < count; ++k) {
             s.p.work = {x[k], y[k], z[k], 1};
@@ -224,17 +235,9 @@ void kiro::POLYL3(std::span<const float> x, std::span<const float> y, std::span<
             s.p.line_type = k == 0 ? 0 : line_type;
             line_out(nowhere);
         }
+        t.clipping = clipping;
         return;
     }
-    if (!runs) {
-        for (std::size_t k = 0; k < count; ++k)
-            LINE3(x[k], y[k], z[k], k == 0 ? 0 : line_type);
-        return;
-    }
-    Transformation& t = s.t;
-    const int clipping = t.clipping;
-    if (clipping != 0 && wholly_inside(x, y, z, count))
-        t.clipping = 0;
     detail::PointRun run;
     for (std::size_t k = 0; k < count; ++k) {
         // LINE3 of the point, its entry check passed.

@@ -130,10 +130,26 @@ bool definition_sent(int kind, int index)
     return kind == 1 ? slot->hatch_sent[k] : slot->pattern_sent[k];
 }
 
+// Whether a homogeneous point lies on the inner side of each of the
+// window's planes: x min, x max, y min, y max, and z min, z max when the
+// window is not two-dimensional.
+bool within_planes(const Vector& v)
+{
+    const State& s = state();
+    const auto& limits = s.t.limits;
+    const std::size_t axes = s.t.window_dimension == 2 ? 2 : 3;
+    for (std::size_t axis = 0; axis < axes; ++axis) {
+        const float low = v[axis] - limits[2 * axis] * v[3];
+        const float high = v[axis] - limits[2 * axis + 1] * v[3];
+        if (!(low >= 0) || !(-high >= 0))
+            return false;
+    }
+    return true;
+}
+
 // Sutherland-Hodgman against the window's planes in homogeneous
-// coordinates: x min, x max, y min, y max, and z min, z max when the window
-// is not two-dimensional. The result, divided by w, goes into result; in
-// and out hold the outline between planes.
+// coordinates. The result, divided by w, goes into result; in and out hold
+// the outline between planes.
 void POLCLP(const std::vector<Vector>& polygon, std::vector<Vector>& in, std::vector<Vector>& out,
             std::vector<Point>& result)
 {
@@ -147,12 +163,7 @@ void POLCLP(const std::vector<Vector>& polygon, std::vector<Vector>& in, std::ve
     };
     // An outline on the inner side of every plane comes through each of
     // them as it is: most polygons of a picture lie inside the window.
-    const bool inside = std::all_of(polygon.begin(), polygon.end(), [&](const Vector& v) {
-        for (int plane = 0; plane < planes; ++plane)
-            if (!(distance(plane, v) >= 0))
-                return false;
-        return true;
-    });
+    const bool inside = std::all_of(polygon.begin(), polygon.end(), within_planes);
     result.clear();
     if (inside) {
         for (const Vector& v : polygon)
@@ -621,27 +632,40 @@ void POLYGN(int routine, std::span<const float> x, std::span<const float> y, std
         p.position_pending = 0;
         p.line_type_sent = 1;
     } else {
-        std::vector<Vector>& homogeneous = work.homogeneous;
-        homogeneous.clear();
-        for (int k = 0; k < n; ++k) {
-            const Point v = vertex(k);
-            Vector h = {v[0], v[1], v[2], 1};
-            if (s.t.matrix_set != 0)
-                h = kiro::detail::VECMUL(h, s.t.m);
-            homogeneous.push_back(h);
-        }
         std::vector<Point>& clipped = work.clipped;
-        POLCLP(homogeneous, work.clip_in, work.clip_out, clipped);
+        // Without a modelling matrix a vertex is its own homogeneous point,
+        // of w 1: an outline inside the window, as most are, is clipped to
+        // its vertices as they are, found without the clipping's lists.
+        bool inside = s.t.matrix_set == 0;
+        clipped.clear();
+        for (int k = 0; k < n && inside; ++k) {
+            const Point v = vertex(k);
+            inside = within_planes({v[0], v[1], v[2], 1});
+            clipped.push_back(v);
+        }
+        if (!inside) {
+            std::vector<Vector>& homogeneous = work.homogeneous;
+            homogeneous.clear();
+            for (int k = 0; k < n; ++k) {
+                const Point v = vertex(k);
+                Vector h = {v[0], v[1], v[2], 1};
+                if (s.t.matrix_set != 0)
+                    h = kiro::detail::VECMUL(h, s.t.m);
+                homogeneous.push_back(h);
+            }
+            POLCLP(homogeneous, work.clip_in, work.clip_out, clipped);
+        }
         if (!software && !clipped.empty() && nowhere) {
             p.line_type_sent = 1;
         } else if (!software && !clipped.empty()) {
             solid_line_type();
             send_outline(clipped);
         }
-        if (collect) {
-            stored.assign(clipped.begin(), clipped.begin() + std::min<std::size_t>(clipped.size(), kMaxVertices));
-            if (clipped.size() > static_cast<std::size_t>(kMaxVertices))
-                kiro::SIGERR(512, kMaxVertices + 1);
+        if (collect && clipped.size() <= static_cast<std::size_t>(kMaxVertices)) {
+            std::swap(stored, clipped);  // clipped is made anew for each polygon
+        } else if (collect) {
+            stored.assign(clipped.begin(), clipped.begin() + kMaxVertices);
+            kiro::SIGERR(512, kMaxVertices + 1);
         }
         s.t.current = first;
         Vector h = {first[0], first[1], first[2], 1};
@@ -654,13 +678,13 @@ void POLYGN(int routine, std::span<const float> x, std::span<const float> y, std
         std::vector<float>& xs = work.xs;
         std::vector<float>& ys = work.ys;
         std::vector<float>& zs = work.zs;
-        xs.clear();
-        ys.clear();
-        zs.clear();
-        for (const Point& v : stored) {
-            xs.push_back(v[0]);
-            ys.push_back(v[1]);
-            zs.push_back(v[2]);
+        xs.resize(stored.size());
+        ys.resize(stored.size());
+        zs.resize(stored.size());
+        for (std::size_t k = 0; k < stored.size(); ++k) {
+            xs[k] = stored[k][0];
+            ys[k] = stored[k][1];
+            zs[k] = stored[k][2];
         }
         kiro::detail::sink().HIDPOL(xs, ys, zs, style);
     }

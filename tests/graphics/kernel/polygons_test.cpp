@@ -465,6 +465,7 @@ TEST_F(PolygonTest, OnTheDummyDeviceACollectedPictureLeavesWhatItLeavesOnAnyDevi
         kiro::POLY3(x, y, z, 4, style);
         kiro::COTIND(2);
         kiro::POLYL3(x, y, z, 4, 2);
+        kiro::POLYL3(x, y, z, 3, 2);  // wholly inside the window
         kiro::POLY3(x, y, z, 3, style);
         kiro::set_hidden_collection(0);
         kiro::set_hidden_line_sink(nullptr);
