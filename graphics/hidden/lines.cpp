@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
-#include <memory>
 #include <span>
 #include <utility>
 #include <vector>
@@ -271,7 +270,7 @@ public:
                 continue;
             }
             // Minima and maxima sorted together; each scan reads its own.
-            const std::unique_ptr<int[]> events = hlhs::sorted_extent_events(2 * axis);
+            const hlhs::SortedEvents events = hlhs::sorted_extent_events(2 * axis);
             for (std::size_t k = 0; k < 2 * n; ++k) {
                 const int event = events[k];
                 if (event < count)

@@ -39,10 +39,10 @@ struct SortItem {
 
 // Sorts the items by their keys, as described above; ordered tells that no
 // key is NaN.
-template <typename Key, typename Before>
-void sort_items(std::span<SortItem<Key>> items, bool ordered, Before before)
+template <typename Item, typename Before>
+void sort_items(std::span<Item> items, bool ordered, Before before)
 {
-    using Item = SortItem<Key>;
+    using Key = decltype(Item::key);
     const int n = static_cast<int>(items.size());
     if (n < 2)
         return;
@@ -134,31 +134,24 @@ void index_sort(std::span<const Key> keys, std::span<int> index, int n, Before b
 }
 
 // The events of n polygons sorted by their keys: events 0..n-1 take key(p, 0),
-// events n..2n-1 key(p, 1). The keys are sorted beside the events and freed
-// before the sorted events are returned, so what the orders keep is built
-// without them; every item and event is written before it is read, so none
-// is zeroed first. The events sort as index_sort sorts them from 0..2n-1.
+// events n..2n-1 key(p, 1). The keys are sorted beside the events, which
+// are read where the sort left them; every item is written before it is
+// read, so none is zeroed first. The events sort as index_sort sorts them
+// from 0..2n-1.
 template <typename Key, typename Before>
-std::unique_ptr<int[]> sorted_events(int n, Key key, Before before)
+hlhs::SortedEvents sorted_events(int n, Key key, Before before)
 {
-    const std::size_t size = 2 * static_cast<std::size_t>(n);
-    std::unique_ptr<int[]> index;
-    {
-        using Item = SortItem<float>;
-        const std::unique_ptr<Item[]> items = std::make_unique_for_overwrite<Item[]>(size);
-        bool ordered = true;
-        for (int p = 0; p < n; ++p) {
-            const float low = key(p, 0), high = key(p, 1);
-            items[static_cast<std::size_t>(p)] = {low, p};
-            items[static_cast<std::size_t>(p + n)] = {high, p + n};
-            ordered = ordered && low == low && high == high;
-        }
-        sort_items(std::span<Item>(items.get(), size), ordered, before);
-        index = std::make_unique_for_overwrite<int[]>(size);
-        for (std::size_t k = 0; k < size; ++k)
-            index[k] = items[k].index;
+    hlhs::SortedEvents events(2 * static_cast<std::size_t>(n));
+    const std::span<hlhs::SortedEvents::Item> items = events.items();
+    bool ordered = true;
+    for (int p = 0; p < n; ++p) {
+        const float low = key(p, 0), high = key(p, 1);
+        items[static_cast<std::size_t>(p)] = {low, p};
+        items[static_cast<std::size_t>(p + n)] = {high, p + n};
+        ordered = ordered && low == low && high == high;
     }
-    return index;
+    sort_items(items, ordered, before);
+    return events;
 }
 
 constexpr auto kAscending = [](float l, float r) { return l < r; };
@@ -166,7 +159,7 @@ constexpr auto kDescending = [](float l, float r) { return l > r; };
 
 // The extent events of one axis (low 0: x, 2: y) sorted by increasing
 // coordinate: events 0..n-1 are the polygons' minima, n..2n-1 their maxima.
-std::unique_ptr<int[]> extent_events(const hlhs::Polygons& polygons, int low)
+hlhs::SortedEvents extent_events(const hlhs::Polygons& polygons, int low)
 {
     return sorted_events(
         static_cast<int>(polygons.size()),
@@ -179,14 +172,14 @@ void build_extent(const hlhs::Polygons& polygons, int low, hlhs::ExtentOrder& or
 {
     const int n = static_cast<int>(polygons.size());
     order = {};
-    const std::unique_ptr<int[]> events = extent_events(polygons, low);
-    const std::span<const int> index(events.get(), 2 * static_cast<std::size_t>(n));
+    const hlhs::SortedEvents events = extent_events(polygons, low);
     order.max_rank.assign(static_cast<std::size_t>(n), 0);
     order.overlapping = order.max_rank;
     order.by_min.reserve(static_cast<std::size_t>(n));
     order.by_max.reserve(static_cast<std::size_t>(n));
     int mins = 0, maxes = 0;
-    for (const int event : index) {
+    for (std::size_t k = 0; k < events.size(); ++k) {
+        const int event = events[k];
         if (event < n) {
             ++mins;
             order.overlapping[static_cast<std::size_t>(event)] = -maxes;  // the maxima before its minimum
@@ -254,15 +247,15 @@ void hlhs::need_depth_order()
     s.settled_head = {};
     s.box_grid = {};
     {
-        const std::unique_ptr<int[]> events = sorted_events(
+        const SortedEvents events = sorted_events(
             n,
             [&](int p, int bottom) { return polygons[static_cast<std::size_t>(p)].box[bottom != 0 ? 4u : 5u]; },
             kDescending);
-        const std::span<const int> index(events.get(), 2 * static_cast<std::size_t>(n));
         s.depth_order.reserve(static_cast<std::size_t>(n));
         s.place.assign(static_cast<std::size_t>(n), 0);
         s.reach.assign(static_cast<std::size_t>(n), 0);
-        for (const int event : index) {
+        for (std::size_t k = 0; k < events.size(); ++k) {
+            const int event = events[k];
             if (event < n) {
                 s.depth_order.push_back(event);
                 s.place[static_cast<std::size_t>(event)] = static_cast<int>(s.depth_order.size());
@@ -300,7 +293,7 @@ void hlhs::build_orders()
     need_extent_orders();
 }
 
-std::unique_ptr<int[]> hlhs::sorted_extent_events(int low)
+hlhs::SortedEvents hlhs::sorted_extent_events(int low)
 {
     return extent_events(state().polygons, low);
 }

@@ -276,9 +276,27 @@ void need_depth_order();    // depth order, places, reaches and empty settled li
 void need_extent_orders();  // x and y extent orders
 void drop_orders();         // every order, for a new collection
 void build_orders();        // every order afresh
+// Events sorted by their keys, each left beside its key as the sort put
+// it: events[k] is the k-th.
+class SortedEvents {
+public:
+    struct Item {
+        float key;
+        int index;
+    };
+    SortedEvents() = default;
+    explicit SortedEvents(std::size_t size) : items_(std::make_unique_for_overwrite<Item[]>(size)), size_(size) {}
+    int operator[](std::size_t k) const { return items_[k].index; }
+    std::size_t size() const { return size_; }
+    std::span<Item> items() { return {items_.get(), size_}; }
+
+private:
+    std::unique_ptr<Item[]> items_;
+    std::size_t size_ = 0;
+};
 // The extent events of x (low 0) or y (low 2) as the extent orders sort
 // them: 0..n-1 the polygons' minima, n..2n-1 their maxima (polygon event - n).
-std::unique_ptr<int[]> sorted_extent_events(int low);
+SortedEvents sorted_extent_events(int low);
 // The polygons that may hide polygon p, by decreasing box overlap; p's
 // settled list is used up.
 std::vector<int> HIDCND(int p);

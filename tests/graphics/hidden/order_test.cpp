@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
-#include <memory>
 #include <random>
 
 namespace {
@@ -198,8 +197,12 @@ TEST_F(OrderTest, ExtentOrdersFollowTheIndexSortOfTheExtentsTiesIncluded)
         }
         std::vector<int> expected = identity(2 * n);
         hlhs::HIDSRA(keys, expected, int(2 * n));
-        const std::unique_ptr<int[]> events = hlhs::sorted_extent_events(low);
-        EXPECT_EQ(std::vector<int>(events.get(), events.get() + 2 * n), expected);
+        const hlhs::SortedEvents events = hlhs::sorted_extent_events(low);
+        ASSERT_EQ(events.size(), 2 * n);
+        std::vector<int> sorted(2 * n);
+        for (std::size_t k = 0; k < sorted.size(); ++k)
+            sorted[k] = events[k];
+        EXPECT_EQ(sorted, expected);
 
         std::vector<int> by_min, by_max, max_rank(n);
         for (const int event : expected)
