@@ -286,13 +286,6 @@ void hlhs::need_extent_orders()
     s.extents_built = true;
 }
 
-void hlhs::build_orders()
-{
-    drop_orders();
-    need_depth_order();
-    need_extent_orders();
-}
-
 hlhs::SortedEvents hlhs::sorted_extent_events(int low)
 {
     return extent_events(state().polygons, low);

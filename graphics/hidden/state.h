@@ -275,7 +275,6 @@ State& state();
 void need_depth_order();    // depth order, places, reaches and empty settled lists
 void need_extent_orders();  // x and y extent orders
 void drop_orders();         // every order, for a new collection
-void build_orders();        // every order afresh
 // Events sorted by their keys, each left beside its key as the sort put
 // it: events[k] is the k-th.
 class SortedEvents {
