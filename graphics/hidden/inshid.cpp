@@ -93,6 +93,8 @@ void hlhs::INSHID(std::span<const int> options, int n)
 
     if (kind != 2) {
         if (mode < 98) {
+            need_depth_order();
+            need_extent_orders();
             // Nearest top first in mode 0, farthest first otherwise; HIDRES
             // reads the mode to know which candidates come after.
             s.mode = kind == 0 ? 0 : 1;
@@ -112,6 +114,7 @@ void hlhs::INSHID(std::span<const int> options, int n)
             }
         }
     } else {
+        need_depth_order();
         paint(lines);
     }
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -78,9 +79,6 @@ struct Hider {
     float xmin, xmax, ymin, ymax, zmin, zmax;
     float a, b, c, d;
 };
-
-// As depth_in_front works it out, from the hider's copy of the plane.
-float depth_in_front(const Hider& h, const hlhs::Vertex& v) { return v.z + (h.a * v.x + h.b * v.y + h.d) / h.c; }
 
 // The working lists of the line resolution, kept from piece to piece so
 // that their storage is allocated once for the whole picture.
@@ -156,34 +154,168 @@ private:
     std::uint32_t stamp_ = 0;
 };
 
-// Per column (or row) c = 1..8, how many polygons have their minimum's
-// cell at most c (first) and their maximum's cell below c (second).
-struct Histogram {
-    std::array<int, 10> low{};
-    std::array<int, 10> before{};
-};
-
+// The cell of a coordinate, 1..8: rising with it, so a box beyond the grid
+// keeps to its outer cells.
 int cell_of(float c)
 {
-    const int index = static_cast<int>(std::trunc(c / hlhs::kCellSize)) + 1;
-    return std::clamp(index, 1, hlhs::kGridCells);  // a box beyond the grid keeps to its outer cells
+    // The cell is one more than the whole cells before the coordinate.
+    const float whole = c / hlhs::kCellSize;
+    if (!(whole >= 1))
+        return 1;
+    return whole < static_cast<float>(hlhs::kGridCells - 1) ? static_cast<int>(whole) + 1 : hlhs::kGridCells;
 }
 
-Histogram histogram(const hlhs::Polygons& polygons, int low)
-{
-    Histogram h;
-    for (const Polygon& q : polygons) {
-        ++h.low[static_cast<std::size_t>(cell_of(q.box[static_cast<std::size_t>(low)] + 0.001f))];
-        const int after = cell_of(q.box[static_cast<std::size_t>(low) + 1] - 0.001f) + 1;
-        if (after < 9)
-            ++h.before[static_cast<std::size_t>(after)];
+constexpr std::size_t kCells = static_cast<std::size_t>(hlhs::kGridCells) * hlhs::kGridCells;
+
+// The polygons that may cover each cell's line pieces: those not found
+// wholly hidden whose box reaches the cell, by its columns and rows (its
+// minimum's cell a thousandth in from the minimum, its maximum's a
+// thousandth in from the maximum). The order a line meets its candidates
+// in decides where it is split and in what order its parts are drawn, so
+// each cell lists them in the order of one of four scans: by increasing
+// minimum or maximum, in x or in y, as the extent orders sort them; the
+// scan a cell takes is the one that passes the fewest polygons on its way,
+// counted by cells:
+//   0 x minima up to the column, 1 x maxima from the column on,
+//   2 y minima up to the row,    3 y maxima from the row on.
+// The lists are built in one walk along each scan, every polygon listed in
+// the cells its box reaches that take that scan; an axis no cell scans is
+// not sorted.
+class CellCandidates {
+public:
+    void build(const hlhs::State& s)
+    {
+        const hlhs::Polygons& polygons = s.polygons;
+        const std::size_t n = polygons.size();
+        // Per polygon, its first and last column and row, four bits each,
+        // and above them a bit for each scan that one of its cells takes;
+        // 0 lists it in no cell. Per column (row) c, how many polygons have
+        // their first column at most c (low) and their last column below c
+        // (before).
+        std::array<int, 10> x_low{}, x_before{}, y_low{}, y_before{};
+        reaches_.resize(n);
+        const bool marks = s.settled_head.size() == n;  // polygons found wholly hidden are marked -1
+        for (std::size_t q = 0; q < n; ++q) {
+            const std::array<float, 6>& box = polygons[q].box;
+            const int c0 = cell_of(box[0] + 0.001f), c1 = cell_of(box[1] - 0.001f);
+            const int r0 = cell_of(box[2] + 0.001f), r1 = cell_of(box[3] - 0.001f);
+            ++x_low[static_cast<std::size_t>(c0)];
+            ++x_before[static_cast<std::size_t>(c1 + 1)];
+            ++y_low[static_cast<std::size_t>(r0)];
+            ++y_before[static_cast<std::size_t>(r1 + 1)];
+            const bool listed = c0 <= c1 && r0 <= r1 && !(marks && s.settled_head[q] == -1);
+            reaches_[q] = listed ? static_cast<std::uint32_t>(c0 | c1 << 4 | r0 << 8 | r1 << 12) : 0;
+        }
+        for (std::size_t c = 1; c < x_low.size(); ++c) {
+            x_low[c] += x_low[c - 1];
+            x_before[c] += x_before[c - 1];
+            y_low[c] += y_low[c - 1];
+            y_before[c] += y_before[c - 1];
+        }
+        // Each cell with pieces takes the shortest scan, the first of equal
+        // ones; a cell without takes none (-1).
+        std::array<bool, 4> scanned{};
+        const int count = static_cast<int>(n);
+        for (int column = 1; column <= hlhs::kGridCells; ++column)
+            for (int row = 1; row <= hlhs::kGridCells; ++row) {
+                const std::size_t cell = cell_index(column, row);
+                scan_[cell] = -1;
+                if (s.cells[cell].empty())
+                    continue;
+                const std::size_t cc = static_cast<std::size_t>(column), rr = static_cast<std::size_t>(row);
+                const std::array<int, 4> lengths = {x_low[cc], count - x_before[cc], y_low[rr], count - y_before[rr]};
+                std::size_t scan = 0;
+                for (std::size_t k = 1; k < lengths.size(); ++k)
+                    if (lengths[k] < lengths[scan])
+                        scan = k;
+                scan_[cell] = static_cast<std::int8_t>(scan);
+                scanned[scan] = true;
+            }
+
+        // Twice over the cells the polygons reach: count each cell's
+        // candidates, noting with each polygon the scans its cells take,
+        // then list them along the scans.
+        start_.fill(0);
+        for (std::uint32_t& reach : reaches_)
+            visit(reach, [&](std::size_t cell) {
+                if (scan_[cell] >= 0) {
+                    ++start_[cell + 1];
+                    reach |= std::uint32_t{1} << (16 + scan_[cell]);
+                }
+            });
+        for (std::size_t c = 1; c < start_.size(); ++c)
+            start_[c] += start_[c - 1];
+        listed_.resize(start_.back());
+        std::array<std::size_t, kCells> fill;
+        std::copy(start_.begin(), start_.end() - 1, fill.begin());
+        const auto list = [&](int q, int scan) {
+            const std::uint32_t reach = reaches_[static_cast<std::size_t>(q)];
+            if ((reach >> (16 + scan) & 1) == 0)
+                return;
+            visit(reach, [&](std::size_t cell) {
+                if (scan_[cell] == scan)
+                    listed_[fill[cell]++] = q;
+            });
+        };
+        for (int axis = 0; axis < 2; ++axis) {
+            const int by_min = 2 * axis, by_max = by_min + 1;
+            if (!scanned[static_cast<std::size_t>(by_min)] && !scanned[static_cast<std::size_t>(by_max)])
+                continue;
+            if (s.extents_built && s.x_order.by_min.size() == n) {
+                const hlhs::ExtentOrder& order = axis == 0 ? s.x_order : s.y_order;
+                for (const int q : order.by_min)
+                    list(q, by_min);
+                for (const int q : order.by_max)
+                    list(q, by_max);
+                continue;
+            }
+            // Minima and maxima sorted together; each scan reads its own.
+            const hlhs::SortedEvents events = hlhs::sorted_extent_events(2 * axis);
+            for (std::size_t k = 0; k < 2 * n; ++k) {
+                const int event = events[k];
+                if (event < count)
+                    list(event, by_min);
+                else
+                    list(event - count, by_max);
+            }
+        }
+        reaches_ = {};
     }
-    for (std::size_t c = 1; c < h.low.size(); ++c) {
-        h.low[c] += h.low[c - 1];
-        h.before[c] += h.before[c - 1];
+
+    std::span<const int> of(int column, int row) const
+    {
+        const std::size_t cell = cell_index(column, row);
+        return std::span<const int>(listed_).subspan(start_[cell], start_[cell + 1] - start_[cell]);
     }
-    return h;
-}
+
+private:
+    static std::size_t cell_index(int column, int row)
+    {
+        return static_cast<std::size_t>((column - 1) * hlhs::kGridCells + row - 1);
+    }
+
+    // Calls f with each cell a polygon's box reaches.
+    template <typename F>
+    static void visit(std::uint32_t reach, F f)
+    {
+        if (reach == 0)
+            return;
+        const int c0 = static_cast<int>(reach & 15), c1 = static_cast<int>(reach >> 4 & 15);
+        const int r0 = static_cast<int>(reach >> 8 & 15), r1 = static_cast<int>(reach >> 12 & 15);
+        if (c0 == c1 && r0 == r1) {  // most boxes lie in one cell
+            f(cell_index(c0, r0));
+            return;
+        }
+        for (int column = c0; column <= c1; ++column)
+            for (int row = r0; row <= r1; ++row)
+                f(cell_index(column, row));
+    }
+
+    std::vector<std::uint32_t> reaches_;
+    std::array<std::int8_t, kCells> scan_{};
+    std::array<std::size_t, kCells + 1> start_{};
+    std::vector<int> listed_;
+};
 
 // The candidates of one cell by where their boxes lie: a grid of sub-cells
 // over the cell's line pieces, each listing by position in the cell's list
@@ -199,10 +331,10 @@ Histogram histogram(const hlhs::Polygons& polygons, int low)
 // costs each piece what lies around it, not the whole cell.
 class CellGrid {
 public:
-    void build(const hlhs::Polygons& polygons, const std::vector<int>& candidates, const hlhs::LinePieces& pieces,
+    void build(const hlhs::Polygons& polygons, std::span<const int> candidates, const hlhs::LinePieces& pieces,
                const hlhs::CellPieces& cell)
     {
-        candidates_ = &candidates;
+        candidates_ = candidates;
         const std::size_t m = candidates.size();
         boxes_.resize(m);
         for (std::size_t k = 0; k < m; ++k) {
@@ -266,7 +398,7 @@ public:
     // and reaches as near as znear.
     void near(float xlow, float xhigh, float ylow, float yhigh, float znear, std::vector<int>& found)
     {
-        const std::vector<int>& candidates = *candidates_;
+        const std::span<const int> candidates = candidates_;
         auto meets = [&](const auto& box) {
             return box.zmax >= znear && box.xmin <= xhigh && box.xmax >= xlow && box.ymin <= yhigh && box.ymax >= ylow;
         };
@@ -295,7 +427,7 @@ public:
     }
 
     // The candidate at a position of the cell's list, and its box and plane.
-    int polygon(int position) const { return (*candidates_)[static_cast<std::size_t>(position)]; }
+    int polygon(int position) const { return candidates_[static_cast<std::size_t>(position)]; }
     const Hider& hider(int position) const { return boxes_[static_cast<std::size_t>(position)]; }
 
 private:
@@ -318,7 +450,7 @@ private:
         return f >= static_cast<float>(side_ - 1) ? side_ - 1 : static_cast<int>(f);
     }
 
-    const std::vector<int>* candidates_ = nullptr;
+    std::span<const int> candidates_;
     std::vector<Hider> boxes_;  // per candidate, in the cell's order
     int side_ = 1;
     float x0_ = 0, y0_ = 0, sx_ = 0, sy_ = 0;
@@ -371,8 +503,8 @@ void HIDLCL(Polygon& part, const std::vector<int>& candidates, const CellGrid& g
             const bool meets_plane = h.zmin < part.box[5] + hlhs::kInPlane;
             float f1 = 0, f2 = 0;
             if (meets_plane) {
-                f1 = depth_in_front(h, part.v[0]) + hlhs::kInPlane;
-                f2 = depth_in_front(h, part.v[1]) + hlhs::kInPlane;
+                f1 = hlhs::depth_in_front(h, part.v[0]) + hlhs::kInPlane;
+                f2 = hlhs::depth_in_front(h, part.v[1]) + hlhs::kInPlane;
                 if (f1 >= 0 && f2 >= 0)
                     continue;
             }
@@ -458,50 +590,19 @@ void hlhs::HIDLSP(Polygon& part, std::span<const float> positions, int count, bo
 void hlhs::HIDLNS()
 {
     State& s = state();
-    const int n = static_cast<int>(s.polygons.size());
-    const ExtentOrder& xo = s.x_order;
-    const ExtentOrder& yo = s.y_order;
-    const Histogram hx = histogram(s.polygons, 0);
-    const Histogram hy = histogram(s.polygons, 2);
-    std::vector<int> cell_candidates, candidates;
+    CellCandidates cell_candidates;
+    cell_candidates.build(s);
+    std::vector<int> candidates;
     Resolved resolved;
     CellGrid grid;
     Polygon part;  // the piece under resolution; its outline's storage is reused
     LineScratch scratch;
     for (int column = 1; column <= kGridCells; ++column) {
-        const int a = hx.low[static_cast<std::size_t>(column)];     // xmin cell not right of the column
-        const int b = hx.before[static_cast<std::size_t>(column)];  // wholly left of it
         for (int row = 1; row <= kGridCells; ++row) {
             const CellPieces& pieces = s.cells[static_cast<std::size_t>((column - 1) * kGridCells + row - 1)];
             if (pieces.empty())
                 continue;
-            const int c = hy.low[static_cast<std::size_t>(row)];
-            const int d = hy.before[static_cast<std::size_t>(row)];
-            // The polygons that overlap the cell, by the shortest of four
-            // scans; the B polygons wholly left of the column are those with
-            // the B smallest maxima, and so on, so ranks tell the rest.
-            auto overlaps = [&](int q) {
-                const std::size_t k = static_cast<std::size_t>(q);
-                return s.settled_head[k] != -1 && xo.max_rank[k] > b && xo.min_rank[k] <= a && yo.max_rank[k] > d &&
-                       yo.min_rank[k] <= c;
-            };
-            const std::array<int, 4> lengths = {a, n - b, c, n - d};
-            std::size_t scan = 0;
-            for (std::size_t k = 1; k < lengths.size(); ++k)
-                if (lengths[k] < lengths[scan])
-                    scan = k;
-            cell_candidates.clear();
-            const std::vector<int>& order = scan == 0   ? xo.by_min
-                                            : scan == 1 ? xo.by_max
-                                            : scan == 2 ? yo.by_min
-                                                        : yo.by_max;
-            const int first = scan == 1 ? b : scan == 3 ? d : 0;
-            const int last = scan == 0 ? a : scan == 2 ? c : n;
-            for (int k = first; k < last; ++k)
-                if (overlaps(order[static_cast<std::size_t>(k)]))
-                    cell_candidates.push_back(order[static_cast<std::size_t>(k)]);
-
-            grid.build(s.polygons, cell_candidates, s.pieces, pieces);
+            grid.build(s.polygons, cell_candidates.of(column, row), s.pieces, pieces);
             // A piece collected again, as an edge two faces share is, is
             // resolved as before: its parts drawn as they were, in the
             // same order, with its own colour and line type.

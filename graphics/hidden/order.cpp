@@ -37,34 +37,15 @@ struct SortItem {
     int index;
 };
 
-// room, when given, holds at least n items for the sort to work in.
-template <typename Key, typename Before>
-void index_sort(std::span<const Key> keys, std::span<int> index, int n, Before before, SortItem<Key>* room = nullptr)
+// Sorts the items by their keys, as described above; ordered tells that no
+// key is NaN.
+template <typename Item, typename Before>
+void sort_items(std::span<Item> items, bool ordered, Before before)
 {
-    n = std::min(n, static_cast<int>(index.size()));
+    using Key = decltype(Item::key);
+    const int n = static_cast<int>(items.size());
     if (n < 2)
         return;
-    using Item = SortItem<Key>;
-    // A few keys, as a polygon's candidates are, sort in place on the
-    // stack; more take the room given or the heap, every item written
-    // before it is read.
-    constexpr std::size_t kOnStack = 48;
-    std::array<Item, kOnStack> few;
-    std::unique_ptr<Item[]> many;
-    Item* first = few.data();
-    if (static_cast<std::size_t>(n) > kOnStack) {
-        if (room == nullptr) {
-            many = std::make_unique_for_overwrite<Item[]>(static_cast<std::size_t>(n));
-            room = many.get();
-        }
-        first = room;
-    }
-    const std::span<Item> items(first, static_cast<std::size_t>(n));
-    bool ordered = true;  // the keys have an order: no NaN among them
-    for (std::size_t k = 0; k < items.size(); ++k) {
-        items[k] = {keys[static_cast<std::size_t>(index[k])], index[k]};
-        ordered = ordered && items[k].key == items[k].key;
-    }
     const auto at = [&](int k) -> Item& { return items[static_cast<std::size_t>(k)]; };
     const auto equivalent = [&](const Key& l, const Key& r) { return ordered && !before(l, r) && !before(r, l); };
     struct Range {
@@ -122,53 +103,85 @@ void index_sort(std::span<const Key> keys, std::span<int> index, int n, Before b
             break;
         r = stack[--waiting];
     }
+}
+
+template <typename Key, typename Before>
+void index_sort(std::span<const Key> keys, std::span<int> index, int n, Before before)
+{
+    n = std::min(n, static_cast<int>(index.size()));
+    if (n < 2)
+        return;
+    using Item = SortItem<Key>;
+    // A few keys, as a polygon's candidates are, sort in place on the
+    // stack; more on the heap, every item written before it is read.
+    constexpr std::size_t kOnStack = 48;
+    std::array<Item, kOnStack> few;
+    std::unique_ptr<Item[]> many;
+    Item* first = few.data();
+    if (static_cast<std::size_t>(n) > kOnStack) {
+        many = std::make_unique_for_overwrite<Item[]>(static_cast<std::size_t>(n));
+        first = many.get();
+    }
+    const std::span<Item> items(first, static_cast<std::size_t>(n));
+    bool ordered = true;  // the keys have an order: no NaN among them
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        items[k] = {keys[static_cast<std::size_t>(index[k])], index[k]};
+        ordered = ordered && items[k].key == items[k].key;
+    }
+    sort_items(items, ordered, before);
     for (std::size_t k = 0; k < items.size(); ++k)
         index[k] = items[k].index;
 }
 
 // The events of n polygons sorted by their keys: events 0..n-1 take key(p, 0),
-// events n..2n-1 key(p, 1). The keys are freed before the sorted events are
-// returned, so what the orders keep is built without them; every key and
-// event is written before it is read, so none is zeroed first.
+// events n..2n-1 key(p, 1). The keys are sorted beside the events, which
+// are read where the sort left them; every item is written before it is
+// read, so none is zeroed first. The events sort as index_sort sorts them
+// from 0..2n-1.
 template <typename Key, typename Before>
-std::unique_ptr<int[]> sorted_events(int n, Key key, Before before)
+hlhs::SortedEvents sorted_events(int n, Key key, Before before)
 {
-    const std::size_t size = 2 * static_cast<std::size_t>(n);
-    std::unique_ptr<int[]> index = std::make_unique_for_overwrite<int[]>(size);
-    {
-        const std::unique_ptr<float[]> keys = std::make_unique_for_overwrite<float[]>(size);
-        for (int p = 0; p < n; ++p) {
-            keys[static_cast<std::size_t>(p)] = key(p, 0);
-            keys[static_cast<std::size_t>(p + n)] = key(p, 1);
-        }
-        for (std::size_t k = 0; k < size; ++k)
-            index[k] = static_cast<int>(k);
-        index_sort(std::span<const float>(keys.get(), size), std::span<int>(index.get(), size), 2 * n, before);
+    hlhs::SortedEvents events(2 * static_cast<std::size_t>(n));
+    const std::span<hlhs::SortedEvents::Item> items = events.items();
+    bool ordered = true;
+    for (int p = 0; p < n; ++p) {
+        const float low = key(p, 0), high = key(p, 1);
+        items[static_cast<std::size_t>(p)] = {low, p};
+        items[static_cast<std::size_t>(p + n)] = {high, p + n};
+        ordered = ordered && low == low && high == high;
     }
-    return index;
+    sort_items(items, ordered, before);
+    return events;
 }
 
 constexpr auto kAscending = [](float l, float r) { return l < r; };
 constexpr auto kDescending = [](float l, float r) { return l > r; };
 
-// Ranks of one axis: events 0..n-1 are the polygons' minima, n..2n-1 their
-// maxima, sorted by increasing coordinate and walked in that order.
+// The extent events of one axis (low 0: x, 2: y) sorted by increasing
+// coordinate: events 0..n-1 are the polygons' minima, n..2n-1 their maxima.
+hlhs::SortedEvents extent_events(const hlhs::Polygons& polygons, int low)
+{
+    return sorted_events(
+        static_cast<int>(polygons.size()),
+        [&](int p, int high) { return polygons[static_cast<std::size_t>(p)].box[static_cast<std::size_t>(low + high)]; },
+        kAscending);
+}
+
+// Ranks of one axis: the sorted events walked in order.
 void build_extent(const hlhs::Polygons& polygons, int low, hlhs::ExtentOrder& order)
 {
     const int n = static_cast<int>(polygons.size());
     order = {};
-    const std::unique_ptr<int[]> events = sorted_events(
-        n, [&](int p, int high) { return polygons[static_cast<std::size_t>(p)].box[static_cast<std::size_t>(low + high)]; },
-        kAscending);
-    const std::span<const int> index(events.get(), 2 * static_cast<std::size_t>(n));
-    order.min_rank.assign(static_cast<std::size_t>(n), 0);
-    order.max_rank = order.overlapping = order.min_rank;
+    const hlhs::SortedEvents events = extent_events(polygons, low);
+    order.max_rank.assign(static_cast<std::size_t>(n), 0);
+    order.overlapping = order.max_rank;
     order.by_min.reserve(static_cast<std::size_t>(n));
     order.by_max.reserve(static_cast<std::size_t>(n));
     int mins = 0, maxes = 0;
-    for (const int event : index) {
+    for (std::size_t k = 0; k < events.size(); ++k) {
+        const int event = events[k];
         if (event < n) {
-            order.min_rank[static_cast<std::size_t>(event)] = ++mins;
+            ++mins;
             order.overlapping[static_cast<std::size_t>(event)] = -maxes;  // the maxima before its minimum
             order.by_min.push_back(event);
         } else {
@@ -197,35 +210,52 @@ void hlhs::HIDSRI(std::span<const int> keys, std::span<int> index, int n)
     index_sort(keys, index, n, [](int l, int r) { return l < r; });
 }
 
-void hlhs::build_orders()
+void hlhs::drop_orders()
+{
+    State& s = state();
+    s.depth_order = {};
+    s.place = {};
+    s.reach = {};
+    s.settled_head = {};
+    s.settled_value = {};
+    s.settled_next = {};
+    s.settled_free = 0;
+    s.box_grid = {};
+    s.depth_built = false;
+    s.x_order = {};
+    s.y_order = {};
+    s.extents_built = false;
+}
+
+void hlhs::need_depth_order()
 {
     State& s = state();
     const Polygons& polygons = s.polygons;
+    if (s.depth_built && s.place.size() == polygons.size())
+        return;
     const int n = static_cast<int>(polygons.size());
 
     // Depth: zmax events 0..n-1, zmin events n..2n-1, nearest first. A
     // polygon takes the next place at its zmax and notes at its zmin how
     // many places were given (its reach): the polygons placed up to there
     // have their top not below its bottom.
-    // The orders of an earlier picture go first, so that they and these
+    // The order of an earlier picture goes first, so that it and this one
     // are never held together.
     s.depth_order = {};
     s.place = {};
     s.reach = {};
-    s.x_order = {};
-    s.y_order = {};
     s.settled_head = {};
     s.box_grid = {};
     {
-        const std::unique_ptr<int[]> events = sorted_events(
+        const SortedEvents events = sorted_events(
             n,
             [&](int p, int bottom) { return polygons[static_cast<std::size_t>(p)].box[bottom != 0 ? 4u : 5u]; },
             kDescending);
-        const std::span<const int> index(events.get(), 2 * static_cast<std::size_t>(n));
         s.depth_order.reserve(static_cast<std::size_t>(n));
         s.place.assign(static_cast<std::size_t>(n), 0);
         s.reach.assign(static_cast<std::size_t>(n), 0);
-        for (const int event : index) {
+        for (std::size_t k = 0; k < events.size(); ++k) {
+            const int event = events[k];
             if (event < n) {
                 s.depth_order.push_back(event);
                 s.place[static_cast<std::size_t>(event)] = static_cast<int>(s.depth_order.size());
@@ -234,8 +264,6 @@ void hlhs::build_orders()
             }
         }
     }
-    build_extent(polygons, 0, s.x_order);
-    build_extent(polygons, 2, s.y_order);
 
     // The settled lists: all empty, and no cell in the pool yet (cell 0
     // ends a list); HIDLST adds cells as it needs them.
@@ -243,11 +271,29 @@ void hlhs::build_orders()
     s.settled_value.assign(1, 0);
     s.settled_next.assign(1, 0);
     s.settled_free = 0;
-    s.box_grid = {};
+    s.depth_built = true;
+}
+
+void hlhs::need_extent_orders()
+{
+    State& s = state();
+    if (s.extents_built && s.x_order.by_min.size() == s.polygons.size())
+        return;
+    s.x_order = {};
+    s.y_order = {};
+    build_extent(s.polygons, 0, s.x_order);
+    build_extent(s.polygons, 2, s.y_order);
+    s.extents_built = true;
+}
+
+hlhs::SortedEvents hlhs::sorted_extent_events(int low)
+{
+    return extent_events(state().polygons, low);
 }
 
 void hlhs::HIDLST(int q, int p)
 {
+    need_depth_order();
     State& s = state();
     int& head = s.settled_head[static_cast<std::size_t>(q)];
     if (head < 0)
@@ -370,6 +416,8 @@ std::vector<int> hlhs::HIDCND(int p)
 
 void hlhs::HIDCND(int p, std::vector<int>& out)
 {
+    need_depth_order();
+    need_extent_orders();
     State& s = state();
     const std::size_t pp = static_cast<std::size_t>(p);
     const ExtentOrder& xo = s.x_order;

@@ -47,8 +47,9 @@ void hlhs::HIDPRE()
     s.ix = s.sx != 0 ? 1 / s.sx : 0;
     s.iy = s.sy != 0 ? 1 / s.sy : 0;
     s.iz = s.sz != 0 ? 1 / s.sz : 0;
-    if (s.polygons_added || s.place.size() != s.polygons.size())
-        build_orders();
+    // The orders are built as the resolution first needs them.
+    if (s.polygons_added)
+        drop_orders();
 }
 
 void hlhs::HIDOLN(const LinePiece& piece)

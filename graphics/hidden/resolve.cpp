@@ -128,8 +128,6 @@ int hlhs::HIDWIN(const Polygon& a, const Polygon& b, std::vector<int>& a_edges, 
     return sticks_out ? 1 : -1;
 }
 
-float hlhs::depth_in_front(const Polygon& q, const Vertex& v) { return v.z + (q.a * v.x + q.b * v.y + q.d) / q.c; }
-
 int hlhs::HIDSID(const Polygon& a, const Polygon& b)
 {
     if (b.c == 0)

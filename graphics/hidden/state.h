@@ -20,8 +20,14 @@ inline constexpr float kOnOutline = 0.05f;
 inline constexpr float kInPlane = 0.05f;
 // How far the point lies in front of q's plane, in depth (z) units:
 // positive in front, negative behind. Unlike the plane function itself,
-// it does not grow with q's area. q must not be seen edge-on (c > 0).
-float depth_in_front(const Polygon& q, const Vertex& v);
+// it does not grow with q's area. q must not be seen edge-on (c > 0). q is
+// anything that holds a plane as a, b, c, d: a polygon, or a copy of its
+// plane kept where it is read.
+template <typename Plane>
+float depth_in_front(const Plane& q, const Vertex& v)
+{
+    return v.z + (q.a * v.x + q.b * v.y + q.d) / q.c;
+}
 
 // Where a point lies against an outline, decided once for every test that
 // asks: at a vertex when it lies within the outline tolerance of it in x
@@ -89,11 +95,11 @@ void take_plane_and_attributes(Polygon& part, const Polygon& a);
 
 // The minima and maxima of the polygons along one axis, sorted together.
 struct ExtentOrder {
-    std::vector<int> min_rank, max_rank;  // per polygon, from 1
+    std::vector<int> max_rank;  // per polygon, from 1
     // Per polygon: the minima sorted before its maximum less the maxima
     // sorted before its minimum, the polygons whose extents may overlap its.
     std::vector<int> overlapping;
-    std::vector<int> by_min, by_max;      // the polygons by rank
+    std::vector<int> by_min, by_max;  // the polygons by rank
 };
 
 // The polygons' boxes in x and y for the candidate search, listed in a
@@ -211,8 +217,10 @@ struct State {
     bool keep_border = false;
     std::array<float, 4> border{};
     std::vector<LinePiece> border_lines;
-    // The orders HIDPRE builds when polygons were added (places and ranks
-    // count from 1; polygons are numbered from 0).
+    // The orders, each built when first needed and dropped by HIDPRE when
+    // polygons were added (places and ranks count from 1; polygons are
+    // numbered from 0). The depth order comes with the settled lists.
+    bool depth_built = false, extents_built = false;
     std::vector<int> depth_order;  // nearest top first
     std::vector<int> place;        // per polygon: its place in depth_order
     std::vector<int> reach;        // per polygon: places whose top is not below its bottom
@@ -260,8 +268,34 @@ struct State {
 };
 State& state();
 
-// Depth and extent orders, and empty settled lists.
-void build_orders();
+// The orders are built when first needed, so that a resolution builds
+// only those it reads: the depth order and the settled lists for HIDRES and
+// the painting, the extent orders for HIDCND. The line resolution reads
+// the extent orders when they are built, else sorts the extents afresh.
+void need_depth_order();    // depth order, places, reaches and empty settled lists
+void need_extent_orders();  // x and y extent orders
+void drop_orders();         // every order, for a new collection
+// Events sorted by their keys, each left beside its key as the sort put
+// it: events[k] is the k-th.
+class SortedEvents {
+public:
+    struct Item {
+        float key;
+        int index;
+    };
+    SortedEvents() = default;
+    explicit SortedEvents(std::size_t size) : items_(std::make_unique_for_overwrite<Item[]>(size)), size_(size) {}
+    int operator[](std::size_t k) const { return items_[k].index; }
+    std::size_t size() const { return size_; }
+    std::span<Item> items() { return {items_.get(), size_}; }
+
+private:
+    std::unique_ptr<Item[]> items_;
+    std::size_t size_ = 0;
+};
+// The extent events of x (low 0) or y (low 2) as the extent orders sort
+// them: 0..n-1 the polygons' minima, n..2n-1 their maxima (polygon event - n).
+SortedEvents sorted_extent_events(int low);
 // The polygons that may hide polygon p, by decreasing box overlap; p's
 // settled list is used up.
 std::vector<int> HIDCND(int p);

@@ -4,6 +4,9 @@
 
 #include "graphics/kernel/state.h"
 
+#include <string>
+#include <vector>
+
 namespace {
 
 class InshidTest : public hlhstest::HiddenTest {
@@ -16,6 +19,36 @@ protected:
         hlhs::HIDLIN(q, 1);
     }
 };
+
+// Mode 2 resolves nothing: it paints the faces farthest first, each line
+// just before the first face that reaches in front of it, so nearer faces
+// cover what lies behind them. A page of one far face, one near face and a
+// line between them, collected near face first.
+TEST_F(InshidTest, Mode2PaintsFarthestFirstWithEachLineBeforeTheFaceInFrontOfIt)
+{
+    open_segment();
+    hlhs::NITHID();
+    hlhs::BFACEV(0);
+    auto square = [](float low, float high, float z) {
+        const std::array<float, 4> x = {low, high, high, low}, y = {low, low, high, high}, zs = {z, z, z, z};
+        hlhs::HIDPOL(x, y, zs, 1);
+    };
+    square(0.2f, 0.4f, 0.8f);  // near
+    square(0.1f, 0.5f, 0.2f);  // far
+    const float p[3] = {0.26f, 0.3f, 0.5f}, q[3] = {0.36f, 0.3f, 0.5f};  // in one cell
+    hlhs::HIDLIN(p, 0);
+    hlhs::HIDLIN(q, 1);
+    std::vector<std::string> drawn;
+    hlhs::State& s = hlhs::state();
+    s.polygon_probe = [&](const hlhs::Polygon& f) { drawn.push_back(f.box[5] > 600 ? "near" : "far"); };
+    s.line_probe = [&](const hlhs::LinePiece&) { drawn.push_back("line"); };
+    const int options[1] = {2};
+    hlhs::INSHID(options, 1);
+    s.polygon_probe = nullptr;
+    s.line_probe = nullptr;
+    EXPECT_EQ(drawn, (std::vector<std::string>{"far", "line", "near"}));
+    EXPECT_TRUE(errors.empty());
+}
 
 TEST_F(InshidTest, NeedsAnOpenSegmentAndAnInitialisedModule)
 {

@@ -350,3 +350,57 @@ TEST_F(LinesTest, ALineCollectedAgainIsDrawnAsTheFirstCopyInItsOwnColour)
 }
 
 }  // namespace
+
+namespace {
+
+// A page of lines alone sorts the extents for its line resolution and
+// builds none of the orders a resolution of faces keeps; it draws what it
+// draws with those orders built, part for part and in the same order.
+// Faces on a coarse lattice, so that many extents are equal, reach over
+// the cells' borders, in front of and behind lines crossing the page.
+TEST_F(LinesTest, ALinePageBuildsNoOrdersAndDrawsAsWithThemBuilt)
+{
+    open_segment();
+    auto resolve = [&](bool orders_built) {
+        hlhs::NITHID();
+        std::mt19937 random(99);
+        std::uniform_int_distribution<int> lattice(1, 36);
+        std::uniform_real_distribution<float> depth(0.3f, 0.7f), at(0.02f, 0.98f);
+        for (int k = 0; k < 500; ++k) {
+            const float x = 0.025f * static_cast<float>(lattice(random));
+            const float y = 0.025f * static_cast<float>(lattice(random));
+            const float w = 0.025f * static_cast<float>(1 + k % 4), z = depth(random);
+            const std::array<float, 4> xs = {x, x + w, x + w, x};
+            const std::array<float, 4> ys = {y, y, y + w, y + w};
+            const std::array<float, 4> zs = {z, z, z + 0.05f, z + 0.05f};
+            hlhs::HIDPOL(xs, ys, zs, 1);
+        }
+        for (int k = 0; k < 200; ++k) {
+            const float a[3] = {at(random), at(random), depth(random)};
+            const float b[3] = {at(random), at(random), depth(random)};
+            hlhs::HIDLIN(a, 0);
+            hlhs::HIDLIN(b, 1);
+        }
+        hlhs::State& s = hlhs::state();
+        if (orders_built) {
+            hlhs::HIDPRE();
+            hlhs::need_extent_orders();
+            s.polygons_added = false;
+        }
+        std::vector<std::array<float, 6>> drawn;
+        s.line_probe = [&](const hlhs::LinePiece& l) { drawn.push_back({l.x1, l.y1, l.z1, l.x2, l.y2, l.z2}); };
+        const int options[1] = {99};
+        hlhs::INSHID(options, 1);
+        s.line_probe = nullptr;
+        return drawn;
+    };
+    const std::vector<std::array<float, 6>> sorted_afresh = resolve(false);
+    const hlhs::State& s = hlhs::state();
+    EXPECT_FALSE(s.depth_built || s.extents_built);
+    EXPECT_TRUE(s.depth_order.empty() && s.settled_head.empty() && s.x_order.by_min.empty());
+    EXPECT_GT(sorted_afresh.size(), 300u);  // lines split by the faces, parts hidden
+    EXPECT_EQ(resolve(true), sorted_afresh);
+    EXPECT_TRUE(errors.empty());
+}
+
+}  // namespace

@@ -156,13 +156,65 @@ TEST_F(OrderTest, DepthOrderPlacesTopsNearestFirstWithTheirReach)
     tilted(0.3f, 0.5f, 0.6f);  // 1: 500..600
     tilted(0.5f, 0.2f, 0.4f);  // 2: 200..400
     hlhs::HIDPRE();
+    hlhs::need_depth_order();
+    hlhs::need_extent_orders();
     const hlhs::State& s = hlhs::state();
     EXPECT_EQ(s.depth_order, (std::vector<int>{1, 2, 0}));
     EXPECT_EQ(s.place, (std::vector<int>{3, 1, 2}));
     // Each reaches the tops not below its bottom: 1 only its own.
     EXPECT_EQ(s.reach, (std::vector<int>{3, 1, 3}));
-    EXPECT_EQ(s.x_order.min_rank, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(s.x_order.by_min, (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(s.x_order.max_rank, (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(s.x_order.by_max, (std::vector<int>{0, 1, 2}));
+}
+
+TEST_F(OrderTest, ExtentOrdersFollowTheIndexSortOfTheExtentsTiesIncluded)
+{
+    // Rectangles on a coarse lattice, so that many extents are equal: the
+    // events sort exactly as the index sort puts them from their numbers,
+    // and the extent orders read them in that order.
+    hlhs::NITHID();
+    hlhs::BFACEV(0);
+    std::mt19937 random(31);
+    std::uniform_int_distribution<int> lattice(0, 15);
+    for (int k = 0; k < 600; ++k) {
+        const float x = 50.0f * static_cast<float>(lattice(random)), y = 50.0f * static_cast<float>(lattice(random));
+        square(x, y, x + 50.0f * static_cast<float>(1 + k % 3), y + 50.0f * static_cast<float>(1 + k % 2),
+               static_cast<float>(100 + 10 * (k % 7)));
+    }
+    hlhs::HIDPRE();
+    hlhs::need_extent_orders();
+    const hlhs::State& s = hlhs::state();
+    const hlhs::Polygons& polygons = hlhs::polygons();
+    const std::size_t n = polygons.size();
+    ASSERT_EQ(n, 600u);
+    for (const int low : {0, 2}) {
+        SCOPED_TRACE(low);
+        std::vector<float> keys(2 * n);
+        for (std::size_t p = 0; p < n; ++p) {
+            keys[p] = polygons[p].box[std::size_t(low)];
+            keys[p + n] = polygons[p].box[std::size_t(low) + 1];
+        }
+        std::vector<int> expected = identity(2 * n);
+        hlhs::HIDSRA(keys, expected, int(2 * n));
+        const hlhs::SortedEvents events = hlhs::sorted_extent_events(low);
+        ASSERT_EQ(events.size(), 2 * n);
+        std::vector<int> sorted(2 * n);
+        for (std::size_t k = 0; k < sorted.size(); ++k)
+            sorted[k] = events[k];
+        EXPECT_EQ(sorted, expected);
+
+        std::vector<int> by_min, by_max, max_rank(n);
+        for (const int event : expected)
+            if (std::size_t(event) < n)
+                by_min.push_back(event);
+            else
+                by_max.push_back(event - int(n)), max_rank[std::size_t(event) - n] = int(by_max.size());
+        const hlhs::ExtentOrder& order = low == 0 ? s.x_order : s.y_order;
+        EXPECT_EQ(order.by_min, by_min);
+        EXPECT_EQ(order.by_max, by_max);
+        EXPECT_EQ(order.max_rank, max_rank);
+    }
 }
 
 TEST_F(OrderTest, CandidatesComeByOverlapWithoutSettledOrHiddenPolygons)
@@ -212,6 +264,7 @@ TEST_F(OrderTest, CandidatesAreEveryPolygonOverlappingInBoxAndDepthWhateverItsSi
         hlhs::HIDPOL(xs, ys, zs, 1);
     }
     hlhs::HIDPRE();
+    hlhs::need_depth_order();
     const hlhs::State& s = hlhs::state();
     const hlhs::Polygons& polygons = hlhs::polygons();
     ASSERT_GT(polygons.size(), 2000u);  // the smallest and flattest may be dropped
