@@ -93,11 +93,6 @@ void hlhs::take_plane_and_attributes(Polygon& part, const Polygon& a)
     HIDBOX(part);
 }
 
-bool hlhs::at_one_place(float x1, float y1, float x2, float y2)
-{
-    return std::abs(x1 - x2) <= kOnOutline && std::abs(y1 - y2) <= kOnOutline;
-}
-
 namespace {
 
 // How far the point lies from the line of the edge from p to n, across
@@ -188,13 +183,39 @@ int hlhs::HIDPIN(float x, float y, const Polygon& q)
     // within the tolerance settles it, with no search for the nearest.
     // The ray's crossings, as inside_exactly counts them, are counted in the
     // same pass over the edges.
+    //
+    // The tests are across() and crosses_ray() taken apart, each value
+    // worked out as they work it out: an edge less steep than 1 whose x
+    // span, widened by the tolerance, misses the point is neither near it
+    // nor crossed by its ray (the widened span holds the half-open one),
+    // and its slope is worked out once for both tests.
     if (beyond_box(x, y, q))
         return -1;
     int crossings = 0;
     for (int i = 0; i < q.edges(); ++i) {
         const Vertex& p = q.v[static_cast<std::size_t>(i)];
         const Vertex& n = q.v[static_cast<std::size_t>(i) + 1];
-        if (std::max(std::abs(p.x - x), std::abs(p.y - y)) <= kOnOutline || across(x, y, p, n) <= kOnOutline)
+        if (std::max(std::abs(p.x - x), std::abs(p.y - y)) <= kOnOutline)
+            return 0;
+        const float dx = n.x - p.x, dy = n.y - p.y;
+        const float left = std::min(p.x, n.x), right = std::max(p.x, n.x);
+        if (std::abs(dx) >= std::abs(dy)) {
+            if (x < left - kOnOutline || x > right + kOnOutline)
+                continue;
+            if (dx == 0) {
+                if (std::abs(p.y - y) <= kOnOutline)
+                    return 0;
+                continue;  // a single point: never crossed
+            }
+            const float rate = dy / dx;
+            if (std::abs(p.y + (x - p.x) * rate - y) <= kOnOutline)
+                return 0;
+            if (x >= left && x < right && p.y + (x - p.x) * rate < y)
+                ++crossings;
+            continue;
+        }
+        if (!(y < std::min(p.y, n.y) - kOnOutline || y > std::max(p.y, n.y) + kOnOutline) &&
+            std::abs(p.x + (y - p.y) * (dx / dy) - x) <= kOnOutline)
             return 0;
         if (crosses_ray(x, y, p, n))
             ++crossings;

@@ -62,8 +62,9 @@ Edge edge_of(const hlhs::Polygon& q, int i)
 }
 
 // Where edges a and b meet, by the kinds of their directions; false when
-// they are parallel or do not meet.
-bool meet(const Edge& a, const Edge& b, int a_code, int b_code, float& x, float& y)
+// they are parallel or do not meet. Asked of every pair of edges HIDXSC
+// lists, as snap() is of every point found: both are worked out in place.
+[[gnu::always_inline]] inline bool meet(const Edge& a, const Edge& b, int a_code, int b_code, float& x, float& y)
 {
     using enum Kind;
     if (a.kind == b.kind && a.kind != sloped)
@@ -113,7 +114,8 @@ bool meet(const Edge& a, const Edge& b, int a_code, int b_code, float& x, float&
 // bit 'start' or 'end' and moves the point there. So a crossing is taken
 // to a vertex only where every point test finds that vertex on the other
 // outline. False when the point lies beyond an end and not at it.
-bool snap(const Edge& e, const hlhs::Polygon& other, int j, float& x, float& y, float& t, int& kind, int start, int end)
+[[gnu::always_inline]] inline bool snap(const Edge& e, const hlhs::Polygon& other, int j, float& x, float& y, float& t,
+                                        int& kind, int start, int end)
 {
     auto at = [&](const hlhs::Vertex& v) {
         return hlhs::at_one_place(x, y, v.x, v.y) && hlhs::on_edge(v.x, v.y, other, j);

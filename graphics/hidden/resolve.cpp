@@ -360,7 +360,9 @@ bool apart(const Polygon& a, const Polygon& b)
     std::array<double, 16> cross{};
     if (na < 3 || nb < 3 || na + nb > static_cast<int>(cross.size()))
         return false;
-    auto try_line = [&](const hlhs::Vertex& p, const hlhs::Vertex& q) {
+    // Tried for line after line, it is worked out in place.
+    auto try_line = [&](const hlhs::Vertex& p, const hlhs::Vertex& q) __attribute__((always_inline))
+    {
         const double ex = double(q.x) - p.x, ey = double(q.y) - p.y;
         const double length = std::sqrt(ex * ex + ey * ey);
         if (!(length > kOffLine))
