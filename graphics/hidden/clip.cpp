@@ -485,7 +485,15 @@ bool hlhs::HIDCLP(const Polygon& a, const Polygon& b, std::vector<Polygon>& piec
             continue;
         // The ring has room for its closing copy: a ring split no further
         // becomes the part's outline as it is.
-        const std::vector<Vertex>& built = builder.part.v;
+        const Outline& built = builder.part.v;
+        if (built.size() == 4) {
+            // Three vertices: no slit and no pinch to split at.
+            Polygon part;
+            part.v.assign(built.begin(), built.end());
+            take_plane_and_attributes(part, a);
+            pieces.push_back(std::move(part));
+            continue;
+        }
         std::vector<Vertex> ring;
         ring.reserve(built.size());
         ring.assign(built.begin(), built.end() - 1);
@@ -496,9 +504,11 @@ bool hlhs::HIDCLP(const Polygon& a, const Polygon& b, std::vector<Polygon>& piec
         split_at_slits(std::move(ring), simple);
         for (std::vector<Vertex>& r : simple)
             split_at_pinches(std::move(r), rings);
-        for (std::vector<Vertex>& r : rings) {
+        for (const std::vector<Vertex>& r : rings) {
+            // Its storage taken once, with room for the closing copy.
             Polygon part;
-            part.v = std::move(r);
+            part.v.reserve(r.size() + 1);
+            part.v.assign(r.data(), r.data() + r.size());
             part.v.push_back(part.v.front());
             take_plane_and_attributes(part, a);
             pieces.push_back(std::move(part));

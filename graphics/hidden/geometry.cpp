@@ -1,6 +1,7 @@
 // Edge codes, boxes, point tests and turns on polygon outlines.
 
 #include "graphics/hidden/hlhs.h"
+#include "graphics/hidden/points.h"
 #include "graphics/hidden/state.h"
 
 #include <algorithm>
@@ -93,47 +94,9 @@ void hlhs::take_plane_and_attributes(Polygon& part, const Polygon& a)
     HIDBOX(part);
 }
 
-bool hlhs::at_one_place(float x1, float y1, float x2, float y2)
-{
-    return std::abs(x1 - x2) <= kOnOutline && std::abs(y1 - y2) <= kOnOutline;
-}
-
-namespace {
-
-// How far the point lies from the line of the edge from p to n, across
-// it: in y for an edge less steep than 1, else in x. Infinite when the
-// point lies beyond the edge's span widened by the outline tolerance.
-float across(float x, float y, const hlhs::Vertex& p, const hlhs::Vertex& n)
-{
-    const float dx = n.x - p.x, dy = n.y - p.y;
-    if (std::abs(dx) >= std::abs(dy)) {
-        if (x < std::min(p.x, n.x) - hlhs::kOnOutline || x > std::max(p.x, n.x) + hlhs::kOnOutline)
-            return std::numeric_limits<float>::infinity();
-        return std::abs(dx == 0 ? p.y - y : p.y + (x - p.x) * (dy / dx) - y);
-    }
-    if (y < std::min(p.y, n.y) - hlhs::kOnOutline || y > std::max(p.y, n.y) + hlhs::kOnOutline)
-        return std::numeric_limits<float>::infinity();
-    return std::abs(p.x + (y - p.y) * (dx / dy) - x);
-}
-
-// Whether the point lies beyond q's box widened by the outline tolerance:
-// clear of q, outside it.
-bool beyond_box(float x, float y, const hlhs::Polygon& q)
-{
-    return x < q.box[0] - hlhs::kOnOutline || x > q.box[1] + hlhs::kOnOutline || y < q.box[2] - hlhs::kOnOutline ||
-           y > q.box[3] + hlhs::kOnOutline;
-}
-
-// Whether the ray from the point crosses the edge from p to n: the point
-// lies above the edge within its half-open x span; a vertical edge is
-// never crossed. The parity of the crossings tells inside from outside.
-bool crosses_ray(float x, float y, const hlhs::Vertex& p, const hlhs::Vertex& n)
-{
-    const float left = std::min(p.x, n.x), right = std::max(p.x, n.x);
-    return x >= left && x < right && p.y + (x - p.x) * ((n.y - p.y) / (n.x - p.x)) < y;
-}
-
-}  // namespace
+using hlhs::points::across;
+using hlhs::points::beyond_box;
+using hlhs::points::crosses_ray;
 
 hlhs::Place hlhs::place_of(float x, float y, const Polygon& q)
 {
@@ -174,33 +137,9 @@ bool hlhs::inside_exactly(float x, float y, const Polygon& q)
     return crossings % 2 == 1;
 }
 
-bool hlhs::on_edge(float x, float y, const Polygon& q, int i)
-{
-    const Vertex& p = q.v[static_cast<std::size_t>(i)];
-    const Vertex& n = q.v[static_cast<std::size_t>(i) + 1];
-    return at_one_place(x, y, p.x, p.y) || at_one_place(x, y, n.x, n.y) || across(x, y, p, n) <= kOnOutline;
-}
+bool hlhs::on_edge(float x, float y, const Polygon& q, int i) { return points::on_edge(x, y, q, i); }
 
-int hlhs::HIDPIN(float x, float y, const Polygon& q)
-{
-    // As place_of finds it, but only whether the point lies on the outline
-    // counts here, not at which vertex or edge: the first vertex or edge
-    // within the tolerance settles it, with no search for the nearest.
-    // The ray's crossings, as inside_exactly counts them, are counted in the
-    // same pass over the edges.
-    if (beyond_box(x, y, q))
-        return -1;
-    int crossings = 0;
-    for (int i = 0; i < q.edges(); ++i) {
-        const Vertex& p = q.v[static_cast<std::size_t>(i)];
-        const Vertex& n = q.v[static_cast<std::size_t>(i) + 1];
-        if (std::max(std::abs(p.x - x), std::abs(p.y - y)) <= kOnOutline || across(x, y, p, n) <= kOnOutline)
-            return 0;
-        if (crosses_ray(x, y, p, n))
-            ++crossings;
-    }
-    return crossings % 2 == 1 ? 1 : -1;
-}
+int hlhs::HIDPIN(float x, float y, const Polygon& q) { return points::point_in(x, y, q); }
 
 bool hlhs::inside_from_edge(const Polygon& q, int i, float& x, float& y)
 {

@@ -2,6 +2,7 @@
 // their order along the hider.
 
 #include "graphics/hidden/hlhs.h"
+#include "graphics/hidden/points.h"
 #include "graphics/hidden/state.h"
 
 #include <algorithm>
@@ -62,8 +63,9 @@ Edge edge_of(const hlhs::Polygon& q, int i)
 }
 
 // Where edges a and b meet, by the kinds of their directions; false when
-// they are parallel or do not meet.
-bool meet(const Edge& a, const Edge& b, int a_code, int b_code, float& x, float& y)
+// they are parallel or do not meet. Asked of every pair of edges HIDXSC
+// lists, as snap() is of every point found: both are worked out in place.
+[[gnu::always_inline]] inline bool meet(const Edge& a, const Edge& b, int a_code, int b_code, float& x, float& y)
 {
     using enum Kind;
     if (a.kind == b.kind && a.kind != sloped)
@@ -113,10 +115,11 @@ bool meet(const Edge& a, const Edge& b, int a_code, int b_code, float& x, float&
 // bit 'start' or 'end' and moves the point there. So a crossing is taken
 // to a vertex only where every point test finds that vertex on the other
 // outline. False when the point lies beyond an end and not at it.
-bool snap(const Edge& e, const hlhs::Polygon& other, int j, float& x, float& y, float& t, int& kind, int start, int end)
+[[gnu::always_inline]] inline bool snap(const Edge& e, const hlhs::Polygon& other, int j, float& x, float& y, float& t,
+                                        int& kind, int start, int end)
 {
     auto at = [&](const hlhs::Vertex& v) {
-        return hlhs::at_one_place(x, y, v.x, v.y) && hlhs::on_edge(v.x, v.y, other, j);
+        return hlhs::at_one_place(x, y, v.x, v.y) && hlhs::points::on_edge(v.x, v.y, other, j);
     };
     t = e.position(x, y);
     if (t <= 0.5f) {
@@ -169,10 +172,10 @@ int side_along(const hlhs::Polygon& b, float x1, float y1, float x2, float y2)
     std::array<signed char, 128> near{};  // 0 not yet asked, 1 near, -1 not
     auto near_edge = [&](int j) {
         if (static_cast<std::size_t>(j) >= near.size())
-            return hlhs::on_edge(x1, y1, b, j) && hlhs::on_edge(x2, y2, b, j);
+            return hlhs::points::on_edge(x1, y1, b, j) && hlhs::points::on_edge(x2, y2, b, j);
         signed char& known = near[static_cast<std::size_t>(j)];
         if (known == 0)
-            known = hlhs::on_edge(x1, y1, b, j) && hlhs::on_edge(x2, y2, b, j) ? 1 : -1;
+            known = hlhs::points::on_edge(x1, y1, b, j) && hlhs::points::on_edge(x2, y2, b, j) ? 1 : -1;
         return known > 0;
     };
     // A stretch shorter than the outline tolerance across may have both
@@ -246,7 +249,7 @@ int side_across_corner(const hlhs::Polygon& a, const hlhs::Polygon& b, const hlh
     if (corner < 0)
         return 0;
     const hlhs::Vertex& at = b.v[static_cast<std::size_t>(corner)];
-    if (hlhs::on_edge(at.x, at.y, a, from.a_edge))
+    if (hlhs::points::on_edge(at.x, at.y, a, from.a_edge))
         return 0;
     return hlhs::HIDTRN(b.v[static_cast<std::size_t>((corner + nb - 1) % nb)], at);
 }
@@ -274,7 +277,7 @@ int side_between(const hlhs::Polygon& a, const hlhs::Polygon& b, const hlhs::Int
         const bool last = edge == to.a_edge && (step > 0 || to.t > from.t);
         const hlhs::Vertex& end = a.v[static_cast<std::size_t>(edge) + 1];
         const float ex = last ? to.x : end.x, ey = last ? to.y : end.y;
-        int where = hlhs::HIDPIN(0.5f * (x + ex), 0.5f * (y + ey), b);
+        int where = hlhs::points::point_in(0.5f * (x + ex), 0.5f * (y + ey), b);
         along = where == 0;
         if (where != 0)
             return where;
@@ -284,7 +287,7 @@ int side_between(const hlhs::Polygon& a, const hlhs::Polygon& b, const hlhs::Int
         }
         if (last)
             break;
-        where = hlhs::HIDPIN(ex, ey, b);
+        where = hlhs::points::point_in(ex, ey, b);
         along = where == 0;
         if (where != 0)
             return where;

@@ -344,7 +344,8 @@ int levels_up(const GridBox& b)
     return k;
 }
 
-void build_grid(const hlhs::Polygons& polygons, const std::vector<int>& place, hlhs::BoxGrid& g)
+void build_grid(const hlhs::Polygons& polygons, const std::vector<int>& depth_order, const std::vector<int>& place,
+                hlhs::BoxGrid& g)
 {
     const std::size_t n = polygons.size();
     g = {};
@@ -372,10 +373,12 @@ void build_grid(const hlhs::Polygons& polygons, const std::vector<int>& place, h
     g.level_count.assign(static_cast<std::size_t>(g.finest) + 1, 0);
     g.start.assign(cells + 1, 0);
     // Twice over the polygons: count what each cell lists, then fill the
-    // lists, each in collection order.
+    // lists, each in depth order, so that a search stops in a cell at the
+    // first polygon placed beyond its reach.
     std::vector<std::uint32_t> fill;
     for (int pass = 0; pass < 2; ++pass) {
-        for (std::size_t q = 0; q < n; ++q) {
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::size_t q = pass == 0 ? i : static_cast<std::size_t>(depth_order[i]);
             const GridBox b = grid_box(g, polygons[q].box);
             const int k = levels_up(b);
             const int level = g.finest - k;
@@ -389,8 +392,8 @@ void build_grid(const hlhs::Polygons& polygons, const std::vector<int>& place, h
                     if (pass == 0)
                         ++g.start[at + 1];
                     else {
-                        g.listed_place[fill[at]] = place[q];
-                        g.listed[fill[at]++] = static_cast<int>(q);
+                        const std::array<float, 6>& box = polygons[q].box;
+                        g.listed[fill[at]++] = {place[q], static_cast<int>(q), box[0], box[1], box[2], box[3]};
                     }
                 }
         }
@@ -398,7 +401,6 @@ void build_grid(const hlhs::Polygons& polygons, const std::vector<int>& place, h
             for (std::size_t c = 1; c < g.start.size(); ++c)
                 g.start[c] += g.start[c - 1];
             g.listed.resize(g.start.back());
-            g.listed_place.resize(g.start.back());
             fill.assign(g.start.begin(), g.start.end() - 1);
         }
     }
@@ -439,7 +441,7 @@ void hlhs::HIDCND(int p, std::vector<int>& out)
 
     BoxGrid& g = s.box_grid;
     if (!g.built)
-        build_grid(s.polygons, s.place, g);
+        build_grid(s.polygons, s.depth_order, s.place, g);
     if (++g.search == 0) {
         std::fill(g.seen.begin(), g.seen.end(), 0u);
         g.search = 1;
@@ -472,22 +474,27 @@ void hlhs::HIDCND(int p, std::vector<int>& out)
             for (std::size_t at = column + static_cast<std::size_t>(b.r0 >> k);
                  at <= column + static_cast<std::size_t>(b.r1 >> k); ++at)
                 for (std::uint32_t e = g.start[at]; e < g.start[at + 1]; ++e) {
+                    const BoxGrid::Listed& h = g.listed[e];
                     // Most polygons listed near p lie below its reach: the
-                    // place kept with the entry turns them away first.
-                    if (g.listed_place[e] > in_depth)
+                    // cell lists them last, and the place kept with the
+                    // entry ends the cell's scan at the first of them.
+                    if (h.place > in_depth)
+                        break;
+                    // A box that misses p's is turned away before the
+                    // polygon's own lists are read; one met before in
+                    // another cell misses it there too.
+                    const float w = std::min(a.box[1], h.x1) - std::max(a.box[0], h.x0);
+                    const float d = std::min(a.box[3], h.y1) - std::max(a.box[2], h.y0);
+                    if (!(w > 0 && d > 0))
                         continue;
-                    const int q = g.listed[e];
+                    const int q = h.q;
                     const std::size_t qq = static_cast<std::size_t>(q);
                     if (g.seen[qq] == g.search)
                         continue;
                     g.seen[qq] = g.search;
                     if (q == p || s.settled_head[qq] == -1)
                         continue;
-                    const Polygon& h = s.polygons[qq];
-                    const float w = std::min(a.box[1], h.box[1]) - std::max(a.box[0], h.box[0]);
-                    const float d = std::min(a.box[3], h.box[3]) - std::max(a.box[2], h.box[2]);
-                    if (w > 0 && d > 0)
-                        found.push_back({rank[qq], q, w * d});
+                    found.push_back({rank[qq], q, w * d});
                 }
         }
     }

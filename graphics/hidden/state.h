@@ -4,6 +4,7 @@
 #include "graphics/hidden/hlhs.h"
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -53,7 +54,12 @@ bool inside_exactly(float x, float y, const Polygon& q);
 bool on_edge(float x, float y, const Polygon& q, int i);
 // Whether two points lie at one place: within the outline tolerance of
 // each other in x and in y, as a point at a vertex.
-bool at_one_place(float x1, float y1, float x2, float y2);
+// Asked of every point that two edges give where they meet: defined here,
+// so that it is worked out where it is asked.
+inline bool at_one_place(float x1, float y1, float x2, float y2)
+{
+    return std::abs(x1 - x2) <= kOnOutline && std::abs(y1 - y2) <= kOnOutline;
+}
 
 // A point inside q (HIDPIN finds it so) a step in from the middle of its
 // edge i, as HIDINP tries edge after edge; false when none is found.
@@ -115,8 +121,15 @@ struct BoxGrid {
     std::vector<std::size_t> level_base;   // per level: its first cell
     std::vector<std::size_t> level_count;  // per level: the polygons listed there
     std::vector<std::uint32_t> start;      // per cell: its first entry in listed, then the end
-    std::vector<int> listed;
-    std::vector<int> listed_place;  // per entry: its polygon's place in the depth order
+    // A polygon as a cell lists it: what a search asks of it first, read
+    // together with no look at the polygon itself. Each cell lists its
+    // polygons in depth order.
+    struct Listed {
+        int place;  // in the depth order
+        int q;
+        float x0, x1, y0, y1;  // its box
+    };
+    std::vector<Listed> listed;
     std::vector<unsigned> seen;  // per polygon: the last search that met it
     unsigned search = 0;
     // A search's working lists, kept so that a search allocates only what
