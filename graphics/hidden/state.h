@@ -2,6 +2,7 @@
 // The hidden-line module's state; included by graphics/hidden/*.cpp and its tests.
 
 #include "graphics/hidden/hlhs.h"
+#include "graphics/hidden/value_table.h"
 
 #include <array>
 #include <cstdint>
@@ -211,6 +212,10 @@ struct State {
     bool keep_border = false;
     std::array<float, 4> border{};
     std::vector<LinePiece> border_lines;
+    // The fill sets and line styles in use. Line styles outlast NITHID, as
+    // the border lines that refer to them do.
+    ValueTable<Fill> fills;
+    ValueTable<LineStyle> line_styles;
     // The orders HIDPRE builds when polygons were added (places and ranks
     // count from 1; polygons are numbered from 0).
     std::vector<int> depth_order;  // nearest top first
