@@ -165,6 +165,7 @@ void hlhs::NITHID()
     // Lines kept at the borders of a picture's pieces wait for its last piece.
     const bool keep_border = s.keep_border;
     std::vector<LinePiece> border_lines = std::move(s.border_lines);
+    ValueTable<Fill> fills = std::move(s.fills);
     ValueTable<LineStyle> line_styles = std::move(s.line_styles);
     pieces.clear();
     polygons.clear();
@@ -180,6 +181,7 @@ void hlhs::NITHID()
     s.edge_option = edge_option;
     s.keep_border = keep_border;
     s.border_lines = std::move(border_lines);
+    s.fills = std::move(fills);
     s.line_styles = std::move(line_styles);
     // A budget set holds; the default is taken again for each picture, as
     // the room under the process's limits changes.

@@ -218,8 +218,9 @@ bool operator==(const Outline& l, const Outline& r);  // the same vertices, fiel
 
 // How a polygon is filled and edged. A picture uses a handful of these
 // among millions of polygons, so each polygon keeps only the number of
-// its set in a table of the sets in use (set 0: every field 0). The table
-// starts anew with each picture.
+// its set in a table of the sets in use (set 0: every field 0), which
+// lasts from picture to picture, so a polygon kept from one picture draws
+// as it did in the next.
 struct Fill {
     int kind = 0;
     int colour = 0;

@@ -212,8 +212,8 @@ struct State {
     bool keep_border = false;
     std::array<float, 4> border{};
     std::vector<LinePiece> border_lines;
-    // The fill sets and line styles in use. Line styles outlast NITHID, as
-    // the border lines that refer to them do.
+    // The fill sets and line styles in use; they outlast NITHID, as the
+    // border lines that refer to them do.
     ValueTable<Fill> fills;
     ValueTable<LineStyle> line_styles;
     // The orders HIDPRE builds when polygons were added (places and ranks

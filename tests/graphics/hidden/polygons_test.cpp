@@ -191,8 +191,8 @@ TEST_F(PolygonCollectionTest, TakesFillAttributesFromStyleHatchAndPatternMode)
 }
 
 // Polygons of one style share its fill set: a hatch direction given to the
-// polygon added last changes its own attributes only, and a set told apart
-// by a sign alone keeps it.
+// polygon added last changes its own attributes only, a set told apart by
+// a sign alone keeps it, and the sets outlast the collection.
 TEST_F(PolygonCollectionTest, PolygonsSharingAFillSetKeepTheirOwnAttributes)
 {
     kiro::detail::State& kernel = kiro::detail::state();
@@ -222,6 +222,14 @@ TEST_F(PolygonCollectionTest, PolygonsSharingAFillSetKeepTheirOwnAttributes)
     EXPECT_NE(negative_zero, hlhs::fill_set({1, 2, 3, 0.0f}));
     EXPECT_EQ(negative_zero, hlhs::fill_set({1, 2, 3, -0.0f}));
     EXPECT_TRUE(std::signbit(hlhs::fill_of(negative_zero).hatch_spacing));
+
+    // A polygon kept from one picture draws as it did in the next.
+    const hlhs::Polygon hatched = kept[1];
+    hlhs::NITHID();
+    add(square, 1);
+    EXPECT_EQ(hatched.fill_kind(), 3);
+    EXPECT_FLOAT_EQ(hatched.hatch_spacing(), 20);
+    EXPECT_EQ(hlhs::polygons().back().fill_colour(), 6);
 }
 
 // The kept polygons' outlines view one store in collection order, across
