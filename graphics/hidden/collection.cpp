@@ -46,7 +46,7 @@ bool add_piece(int column, int row, float xs, float ys, float zs, float xe, floa
     bool stored = s.memory_used + bytes <= hlhs::memory_budget();
     if (stored) {
         try {
-            s.pieces.push_back({xs, ys, zs, xe, ye, ze, kiro::current_colour(), kiro::current_line_type()});
+            s.pieces.push_back({xs, ys, zs, xe, ye, ze, hlhs::line_style(kiro::current_colour(), kiro::current_line_type())});
             try {
                 cell(column, row).push_back(static_cast<int>(s.pieces.size()) - 1);
             } catch (const std::bad_alloc&) {
@@ -135,6 +135,10 @@ void hlhs::chunk_trim(void* chunk, std::size_t used, std::size_t bytes) noexcept
         madvise(static_cast<char*>(chunk) + kept, bytes - kept, MADV_DONTNEED);
 }
 
+std::uint32_t hlhs::line_style(int colour, int line_type) { return state().line_styles.enter({colour, line_type}); }
+
+const hlhs::LineStyle& hlhs::line_style_of(std::uint32_t style) { return state().line_styles[style]; }
+
 const hlhs::LinePieces& hlhs::line_pieces() { return state().pieces; }
 
 const hlhs::CellPieces& hlhs::cell_pieces(int column, int row)
@@ -161,6 +165,8 @@ void hlhs::NITHID()
     // Lines kept at the borders of a picture's pieces wait for its last piece.
     const bool keep_border = s.keep_border;
     std::vector<LinePiece> border_lines = std::move(s.border_lines);
+    ValueTable<Fill> fills = std::move(s.fills);
+    ValueTable<LineStyle> line_styles = std::move(s.line_styles);
     pieces.clear();
     polygons.clear();
     vertex_store.clear();
@@ -175,6 +181,8 @@ void hlhs::NITHID()
     s.edge_option = edge_option;
     s.keep_border = keep_border;
     s.border_lines = std::move(border_lines);
+    s.fills = std::move(fills);
+    s.line_styles = std::move(line_styles);
     // A budget set holds; the default is taken again for each picture, as
     // the room under the process's limits changes.
     s.memory_limit_set = memory_limit_set;

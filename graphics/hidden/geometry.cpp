@@ -87,10 +87,7 @@ void hlhs::take_plane_and_attributes(Polygon& part, const Polygon& a)
     part.b = a.b;
     part.c = a.c;
     part.d = a.d;
-    part.fill_kind = a.fill_kind;
-    part.fill_colour = a.fill_colour;
-    part.edge_colour = a.edge_colour;
-    part.hatch_spacing = a.hatch_spacing;
+    part.fill = a.fill;
     HIDBOX(part);
 }
 

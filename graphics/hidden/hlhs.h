@@ -102,61 +102,64 @@ public:
     operator std::vector<Vertex>() const { return {begin(), end()}; }
 
     // An outline viewing n vertices at first, which must outlive it and
-    // every outline it is moved into.
+    // every outline it is moved into; n at most kMaxSize.
     static Outline view(Vertex* first, std::size_t n);
-    bool is_view() const { return capacity_ == 0 && data_ != nullptr; }
+    bool is_view() const { return capacity() == 0 && data_ != nullptr; }
 
-    std::size_t size() const { return size_; }
-    bool empty() const { return size_ == 0; }
+    std::size_t size() const { return count(); }
+    bool empty() const { return count() == 0; }
     const Vertex* data() const { return data_; }
     Vertex* data() { return data_; }
     const Vertex& operator[](std::size_t i) const { return data_[i]; }
     Vertex& operator[](std::size_t i) { return data_[i]; }
     const Vertex& at(std::size_t i) const
     {
-        if (i >= size_)
+        if (i >= count())
             out_of_range();
         return data_[i];
     }
     Vertex& at(std::size_t i)
     {
-        if (i >= size_)
+        if (i >= count())
             out_of_range();
         return data_[i];
     }
     const Vertex& front() const { return data_[0]; }
     Vertex& front() { return data_[0]; }
-    const Vertex& back() const { return data_[size_ - 1]; }
-    Vertex& back() { return data_[size_ - 1]; }
+    const Vertex& back() const { return data_[count() - 1]; }
+    Vertex& back() { return data_[count() - 1]; }
     const Vertex* begin() const { return data_; }
-    const Vertex* end() const { return data_ + size_; }
+    const Vertex* end() const { return data_ + count(); }
     Vertex* begin() { return data_; }
-    Vertex* end() { return data_ + size_; }
+    Vertex* end() { return data_ + count(); }
 
     void reserve(std::size_t n)
     {
-        if (n > capacity_)  // a view has no capacity of its own
+        if (n > capacity())  // a view has no capacity of its own
             reallocate(n);
     }
-    void clear() { size_ = 0; }
+    void clear() { word_ &= ~kCountMask; }
     void push_back(const Vertex& vertex)
     {
-        if (size_ < capacity_)
-            data_[size_++] = vertex;
-        else
+        const std::uint32_t n = count();
+        if (n < capacity()) {
+            data_[n] = vertex;
+            ++word_;  // the count, below its capacity, never carries into it
+        } else {
             grow_and_push_back(vertex);
+        }
     }
-    void pop_back() { --size_; }
+    void pop_back() { --word_; }
     void resize(std::size_t n);
     void assign(std::initializer_list<Vertex> vertices) { assign(vertices.begin(), vertices.end()); }
     void assign(const Vertex* first, const Vertex* last)
     {
         const std::size_t n = static_cast<std::size_t>(last - first);
-        if (n > capacity_)  // a view has no capacity of its own
+        if (n > capacity())  // a view has no capacity of its own
             replace_storage(first, n);
         else
             std::copy(first, last, data_);
-        size_ = static_cast<std::uint32_t>(n);
+        set_count(n);
     }
     template <typename Iterator>
     void assign(Iterator first, Iterator last)
@@ -167,28 +170,45 @@ public:
     }
     Vertex* erase(const Vertex* at);
 
-private:
-    // Owned: capacity_ vertices allocated at data_. A view: capacity_ 0.
-    Vertex* data_ = nullptr;
-    std::uint32_t size_ = 0;
-    std::uint32_t capacity_ = 0;
+    // The most vertices an outline holds.
+    static constexpr std::size_t kMaxSize = std::size_t{1} << 25;
 
+private:
+    // The pointer and one word, so that an outline takes 12 bytes and a
+    // polygon lays its plane in the rest of the outline's 16 (the
+    // collection keeps millions of them). The word holds the count of
+    // vertices in its low 26 bits and the capacity above them: 0 for none
+    // of its own (a view, or nothing), else e for 2^(e-1) vertices
+    // allocated at data_; owned storage always holds a power of two.
+    static constexpr int kCountBits = 26;
+    static constexpr std::uint32_t kCountMask = (std::uint32_t{1} << kCountBits) - 1;
+    Vertex* data_ = nullptr;
+    std::uint32_t word_ = 0;
+
+    std::uint32_t count() const { return word_ & kCountMask; }
+    std::size_t capacity() const
+    {
+        const std::uint32_t e = word_ >> kCountBits;
+        return e == 0 ? 0 : std::size_t{1} << (e - 1);
+    }
+    void set_count(std::size_t n) { word_ = (word_ & ~kCountMask) | static_cast<std::uint32_t>(n); }
     void take(Outline& other) noexcept
     {
         data_ = other.data_;
-        size_ = other.size_;
-        capacity_ = other.capacity_;
+        word_ = other.word_;
         other.data_ = nullptr;
-        other.size_ = 0;
-        other.capacity_ = 0;
+        other.word_ = 0;
     }
     void release() noexcept
     {
         release_storage_keeping_size();
         data_ = nullptr;
-        size_ = 0;
+        word_ = 0;
     }
     void release_storage_keeping_size() noexcept;
+    // Owned storage of at least n vertices (and those held); its capacity
+    // is the power of two at or above, at most kMaxSize (length_error).
+    void allocate_storage(std::size_t n, Vertex*& data, std::uint32_t& exponent);
     void reallocate(std::size_t n);  // owned storage for n vertices, or for those viewed
     void grow_and_push_back(const Vertex& vertex);
     [[noreturn]] static void out_of_range();
@@ -196,17 +216,33 @@ private:
 };
 bool operator==(const Outline& l, const Outline& r);  // the same vertices, field by field
 
-struct Polygon {
-    Outline v;                         // distinct vertices, then the first again
-    float a = 0, b = 0, c = 0, d = 0;  // plane a x + b y + c z + d = 0
-    std::array<float, 6> box{};        // xmin, xmax, ymin, ymax, zmin, zmax
-    int fill_kind = 0;
-    int fill_colour = 0;
+// How a polygon is filled and edged. A picture uses a handful of these
+// among millions of polygons, so each polygon keeps only the number of
+// its set in a table of the sets in use (set 0: every field 0), which
+// lasts from picture to picture, so a polygon kept from one picture draws
+// as it did in the next.
+struct Fill {
+    int kind = 0;
+    int colour = 0;
     int edge_colour = 0;
     float hatch_spacing = 0;
+};
+std::uint32_t fill_set(const Fill& fill);  // the set's number, entered when new
+const Fill& fill_of(std::uint32_t set);
+
+struct Polygon {
+    [[no_unique_address]] Outline v;   // distinct vertices, then the first again
+    float a = 0, b = 0, c = 0, d = 0;  // plane a x + b y + c z + d = 0
+    std::array<float, 6> box{};        // xmin, xmax, ymin, ymax, zmin, zmax
+    std::uint32_t fill = 0;            // its Fill: fill_of(fill)
 
     int edges() const { return v.empty() ? 0 : static_cast<int>(v.size()) - 1; }
+    int fill_kind() const { return fill_of(fill).kind; }
+    int fill_colour() const { return fill_of(fill).colour; }
+    int edge_colour() const { return fill_of(fill).edge_colour; }
+    float hatch_spacing() const { return fill_of(fill).hatch_spacing; }
 };
+static_assert(sizeof(Polygon) == 56, "the plane shares the outline's 16 bytes");
 
 // Storage for one chunk of the collection's lists: bytes aligned to the
 // huge page, a multiple of it, straight from the system. The pages are
@@ -382,11 +418,23 @@ kiro::HiddenLineSink& collector();
 
 // One straight line piece inside one cell of the 8 x 8 grid of 125-unit
 // cells over collection space; x1 is never greater than x2.
+// A picture draws its lines in a handful of colours and line types, so a
+// piece keeps only the number of its pair in a table of the pairs in use
+// (pair 0: colour 0, line type 0), which lasts as long as the pieces kept
+// at a picture's borders may.
+struct LineStyle {
+    int colour = 0;
+    int line_type = 0;
+};
+std::uint32_t line_style(int colour, int line_type);  // the pair's number, entered when new
+const LineStyle& line_style_of(std::uint32_t style);
 struct LinePiece {
     float x1 = 0, y1 = 0, z1 = 0;
     float x2 = 0, y2 = 0, z2 = 0;
-    int colour = 0;
-    int line_type = 0;
+    std::uint32_t style = 0;  // its LineStyle: line_style_of(style)
+
+    int colour() const { return line_style_of(style).colour; }
+    int line_type() const { return line_style_of(style).line_type; }
 };
 inline constexpr int kGridCells = 8;
 inline constexpr float kCellSize = 125.0f;

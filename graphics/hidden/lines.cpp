@@ -614,8 +614,7 @@ void hlhs::HIDLNS()
                 if (again) {
                     for (std::uint32_t k = at->from; k < at->to; ++k) {
                         LinePiece drawn = scratch.drawn[k];
-                        drawn.colour = l.colour;
-                        drawn.line_type = l.line_type;
+                        drawn.style = l.style;
                         HIDOLN(drawn);
                     }
                     continue;

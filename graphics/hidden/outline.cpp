@@ -3,6 +3,7 @@
 #include "graphics/hidden/hlhs.h"
 
 #include <algorithm>
+#include <bit>
 #include <memory>
 #include <stdexcept>
 
@@ -18,56 +19,69 @@ hlhs::Outline hlhs::Outline::view(Vertex* first, std::size_t n)
 {
     Outline outline;
     outline.data_ = first;
-    outline.size_ = static_cast<std::uint32_t>(n);
+    outline.word_ = static_cast<std::uint32_t>(n);
     return outline;
 }
 
 void hlhs::Outline::out_of_range() { throw std::out_of_range("hlhs::Outline::at"); }
 
+void hlhs::Outline::allocate_storage(std::size_t n, Vertex*& data, std::uint32_t& exponent)
+{
+    if (n > kMaxSize)
+        throw std::length_error("hlhs::Outline");
+    const std::size_t capacity = std::bit_ceil(std::max<std::size_t>(n, 1));
+    data = allocate(capacity);
+    exponent = static_cast<std::uint32_t>(std::countr_zero(capacity)) + 1;
+}
+
 // A view's vertices move to storage of the outline's own before any is
 // added, so what is added never overwrites the store.
 void hlhs::Outline::reallocate(std::size_t n)
 {
-    n = std::max<std::size_t>(n, size_);
-    Vertex* data = allocate(n);
+    n = std::max<std::size_t>(n, count());
+    Vertex* data = nullptr;
+    std::uint32_t exponent = 0;
+    allocate_storage(n, data, exponent);
     std::uninitialized_copy(begin(), end(), data);
     release_storage_keeping_size();
     data_ = data;
-    capacity_ = static_cast<std::uint32_t>(n);
+    word_ = count() | exponent << kCountBits;
 }
 
 void hlhs::Outline::grow_and_push_back(const Vertex& vertex)
 {
     const Vertex kept = vertex;  // it may lie in the storage about to be replaced
-    reallocate(std::max<std::size_t>(4, 2 * std::size_t{size_}));
-    data_[size_++] = kept;
+    reallocate(std::max<std::size_t>(4, 2 * std::size_t{count()}));
+    data_[count()] = kept;
+    ++word_;
 }
 
 void hlhs::Outline::resize(std::size_t n)
 {
-    if (n > size_) {
-        if (n > capacity_)
-            reallocate(std::max<std::size_t>(n, 2 * std::size_t{size_}));
-        std::uninitialized_fill(data_ + size_, data_ + n, Vertex{});
+    if (n > count()) {
+        if (n > capacity())
+            reallocate(std::max<std::size_t>(n, 2 * std::size_t{count()}));
+        std::uninitialized_fill(data_ + count(), data_ + n, Vertex{});
     }
-    size_ = static_cast<std::uint32_t>(n);
+    set_count(n);
 }
 
 void hlhs::Outline::replace_storage(const Vertex* first, std::size_t n)
 {
-    const std::size_t capacity = std::max<std::size_t>(n, 4);
-    Vertex* data = allocate(capacity);
+    Vertex* data = nullptr;
+    std::uint32_t exponent = 0;
+    allocate_storage(std::max<std::size_t>(n, 4), data, exponent);
     std::uninitialized_copy(first, first + n, data);
     release();
     data_ = data;
-    capacity_ = static_cast<std::uint32_t>(capacity);
+    word_ = exponent << kCountBits;
 }
 
 hlhs::Vertex* hlhs::Outline::erase(const Vertex* at)
 {
     Vertex* const to = data_ + (at - data_);
     std::copy(to + 1, end(), to);
-    --size_;
+    --word_;
     return to;
 }
 
@@ -81,7 +95,7 @@ bool hlhs::operator==(const Outline& l, const Outline& r)
 
 void hlhs::Outline::release_storage_keeping_size() noexcept
 {
-    if (capacity_ > 0)
-        deallocate(data_, capacity_);
-    capacity_ = 0;
+    if (const std::size_t held = capacity(); held > 0)
+        deallocate(data_, held);
+    word_ &= kCountMask;
 }

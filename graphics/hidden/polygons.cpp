@@ -54,6 +54,18 @@ bool seen_edge_on(const hlhs::Polygon& q)
     return !(std::abs(c) >= 0.001 * std::sqrt(a * a + b * b + c * c)) || c == 0;
 }
 
+// A hatch of the direction (radians) and spacing (window units): the
+// direction in tenths of a degree from 0 to 180, plus 3, as the kind.
+void hatch(hlhs::Fill& fill, float angle, float spacing)
+{
+    fill.hatch_spacing = hlhs::state().sx * spacing;
+    const float pi = std::numbers::pi_v<float>;
+    float a = std::fmod(angle, pi);
+    if (a < 0)
+        a += pi;
+    fill.kind = static_cast<int>(std::trunc(a * 1800 / pi + 0.5f)) + 3;
+}
+
 class Collector : public kiro::HiddenLineSink {
 public:
     void HIDSCL() override { hlhs::HIDSCL(); }
@@ -127,25 +139,31 @@ void hlhs::HIDPOL(std::span<const float> x, std::span<const float> y, std::span<
     const int colour = kiro::current_colour();
     const kiro::InteriorSettings interiors = kiro::interior_settings();
     const int mode = interiors.reference_mode;
-    q.edge_colour = interiors.edge_colour;
-    q.fill_colour = colour;
-    bool hatch_now = false;
+    Fill fill;
+    fill.edge_colour = interiors.edge_colour;
+    fill.colour = colour;
     if (style == 1) {
-        q.fill_kind = 1;
+        fill.kind = 1;
     } else if (style == 2) {
-        q.fill_kind = 0;
-        q.fill_colour = 0;
-        q.edge_colour = colour;
+        fill.kind = 0;
+        fill.colour = 0;
+        fill.edge_colour = colour;
     } else if (interiors.realisation == 2) {
-        q.fill_kind = 2;
-        q.fill_colour = 4 * style + mode;
+        fill.kind = 2;
+        fill.colour = 4 * style + mode;
     } else if (mode == 2 || style <= 10) {
-        q.fill_kind = -1;  // HIDHAT sets the direction
-        hatch_now = mode != 2;
+        fill.kind = -1;  // in mode 2 HIDHAT gives the direction
+        if (mode != 2) {
+            // The direction of the style now: the kernel hands none over.
+            hatch(fill, interiors.angles[static_cast<std::size_t>(style - 3)], interiors.spacing);
+            if (mode == 0)
+                fill.kind = -fill.kind;
+        }
     } else {
-        q.fill_kind = -(4 * style + mode);
-        q.hatch_spacing = 0;
+        fill.kind = -(4 * style + mode);
+        fill.hatch_spacing = 0;
     }
+    q.fill = s.fills.enter(fill);
     const std::size_t vertices = q.v.size();
     Outline storage = std::move(q.v);
     try {
@@ -166,11 +184,6 @@ void hlhs::HIDPOL(std::span<const float> x, std::span<const float> y, std::span<
     s.vertices += static_cast<int>(vertices);
     s.memory_used += bytes;
     s.polygons_added = true;
-    if (hatch_now) {
-        HIDHAT(interiors.angles[static_cast<std::size_t>(style - 3)], interiors.spacing);
-        if (mode == 0)
-            s.polygons.back().fill_kind = -s.polygons.back().fill_kind;
-    }
 }
 
 hlhs::Vertex* hlhs::VertexStore::take(std::size_t n)
@@ -226,13 +239,14 @@ void hlhs::VertexStore::release() noexcept
 void hlhs::HIDHAT(float angle, float spacing)
 {
     State& s = state();
-    if (s.polygons.empty() || s.polygons.back().fill_kind != -1)
+    if (s.polygons.empty() || s.polygons.back().fill_kind() != -1)
         return;
     Polygon& q = s.polygons.back();
-    q.hatch_spacing = s.sx * spacing;
-    const float pi = std::numbers::pi_v<float>;
-    float a = std::fmod(angle, pi);
-    if (a < 0)
-        a += pi;
-    q.fill_kind = static_cast<int>(std::trunc(a * 1800 / pi + 0.5f)) + 3;
+    Fill fill = s.fills[q.fill];
+    hatch(fill, angle, spacing);
+    q.fill = s.fills.enter(fill);
 }
+
+std::uint32_t hlhs::fill_set(const Fill& fill) { return state().fills.enter(fill); }
+
+const hlhs::Fill& hlhs::fill_of(std::uint32_t set) { return state().fills[set]; }

@@ -59,22 +59,25 @@ void hlhs::HIDOLN(const LinePiece& piece)
     if (s.line_probe)
         s.line_probe(piece);
     if (s.fill_option != 3)
-        set_colour(piece.colour);
+        set_colour(piece.colour());
     const LinePiece drawn{(piece.x1 - s.ox) * s.ix, (piece.y1 - s.oy) * s.iy, (piece.z1 - s.oz) * s.iz,
                           (piece.x2 - s.ox) * s.ix, (piece.y2 - s.oy) * s.iy, (piece.z2 - s.oz) * s.iz,
-                          kiro::current_colour(), piece.line_type};
+                          piece.style};
+    const int colour = kiro::current_colour();  // the colour drawn in, kept with a border line
     // A move and a draw, as one polyline: the kernel hands them to a driver
     // that takes runs of points in one call.
     const float x[2] = {drawn.x1, drawn.x2};
     const float y[2] = {drawn.y1, drawn.y2};
     const float z[2] = {drawn.z1, drawn.z2};
-    kiro::POLYL3(x, y, z, 2, drawn.line_type);
+    kiro::POLYL3(x, y, z, 2, piece.line_type());
     // Inside the window, a piece comes nearest its border at an end.
     const auto at_border = [&](float x, float y) {
         return std::min({x - s.border[0], s.border[1] - x, y - s.border[2], s.border[3] - y}) <= kBorderBand;
     };
-    if (s.keep_border && (at_border(piece.x1, piece.y1) || at_border(piece.x2, piece.y2)))
+    if (s.keep_border && (at_border(piece.x1, piece.y1) || at_border(piece.x2, piece.y2))) {
         s.border_lines.push_back(drawn);
+        s.border_lines.back().style = line_style(colour, piece.line_type());
+    }
 }
 
 void hlhs::keep_border_lines(bool keep)
@@ -104,9 +107,9 @@ void hlhs::draw_border_lines()
     kiro::BGNTRN();
     kiro::IDEN();
     for (const LinePiece& l : s.border_lines) {
-        set_colour(l.colour);
+        set_colour(l.colour());
         kiro::LINE3(l.x1, l.y1, l.z1, 0);
-        kiro::LINE3(l.x2, l.y2, l.z2, l.line_type);
+        kiro::LINE3(l.x2, l.y2, l.z2, l.line_type());
     }
     kiro::ENDTRN();
     kiro::set_clipping(clipping);
@@ -141,26 +144,27 @@ void hlhs::HIDOPL(const Polygon& piece)
     y[static_cast<std::size_t>(n)] = y[0];
     z[static_cast<std::size_t>(n)] = z[0];
 
-    int kind = q.fill_kind;
-    int outline = q.edge_colour;
+    const Fill fill = fill_of(q.fill);
+    int kind = fill.kind;
+    int outline = fill.edge_colour;
     if (s.fill_option > 0 && kind == 1) {
-        outline = s.fill_option == 2 && q.edge_colour >= 0 ? q.edge_colour : q.fill_colour;
+        outline = s.fill_option == 2 && fill.edge_colour >= 0 ? fill.edge_colour : fill.colour;
         kind = 0;
     } else if (s.fill_option > 0 && kind == 2) {
-        outline = q.edge_colour >= 0 ? q.edge_colour : 1;
+        outline = fill.edge_colour >= 0 ? fill.edge_colour : 1;
         kind = 0;
     }
 
     if (kind != 0) {
         kiro::InteriorSettings in = kiro::interior_settings();
         if (s.fill_option != 3 && kind != 2)
-            set_colour(q.fill_colour);
+            set_colour(fill.colour);
         int style = 1;
         if (kind == 2) {
             in.realisation = 2;
-            style = q.fill_colour / 4;
-            in.reference_mode = q.fill_colour % 4;
-        } else if (kind < 0 && q.hatch_spacing == 0) {
+            style = fill.colour / 4;
+            in.reference_mode = fill.colour % 4;
+        } else if (kind < 0 && fill.hatch_spacing == 0) {
             in.realisation = 1;
             style = -kind / 4;
             in.reference_mode = -kind % 4;
@@ -173,7 +177,7 @@ void hlhs::HIDOPL(const Polygon& piece)
                 kiro::HTCDEF(3, angle);
                 in.angles = kiro::interior_settings().angles;
             }
-            in.spacing = s.ix * q.hatch_spacing;
+            in.spacing = s.ix * fill.hatch_spacing;
         }
         kiro::set_interior_settings(in);
         kiro::POLY3(std::span<const float>(x.data(), x.size()), std::span<const float>(y.data(), y.size()),

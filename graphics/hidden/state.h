@@ -2,6 +2,7 @@
 // The hidden-line module's state; included by graphics/hidden/*.cpp and its tests.
 
 #include "graphics/hidden/hlhs.h"
+#include "graphics/hidden/value_table.h"
 
 #include <array>
 #include <cmath>
@@ -230,6 +231,10 @@ struct State {
     bool keep_border = false;
     std::array<float, 4> border{};
     std::vector<LinePiece> border_lines;
+    // The fill sets and line styles in use; they outlast NITHID, as the
+    // border lines that refer to them do.
+    ValueTable<Fill> fills;
+    ValueTable<LineStyle> line_styles;
     // The orders, each built when first needed and dropped by HIDPRE when
     // polygons were added (places and ranks count from 1; polygons are
     // numbered from 0). The depth order comes with the settled lists.

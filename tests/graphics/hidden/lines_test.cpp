@@ -339,7 +339,7 @@ TEST_F(LinesTest, ALineCollectedAgainIsDrawnAsTheFirstCopyInItsOwnColour)
         SCOPED_TRACE(copy);
         std::vector<Line> got, expected;
         for (const hlhs::LinePiece& l : thrice)
-            if (l.colour == 2 + copy)
+            if (l.colour() == 2 + copy)
                 got.push_back(ends(l));
         for (const hlhs::LinePiece& l : once)
             expected.push_back(ends(l));

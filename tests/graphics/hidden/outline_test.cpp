@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -68,6 +69,42 @@ TEST(OutlineTest, AViewWritesOnlyTheVerticesItViews)
     EXPECT_NE(copy.data(), store.data());
     EXPECT_TRUE(copy == whole);
     EXPECT_FALSE(copy == view);
+}
+
+// A polygon lays its plane in the room its outline leaves: growing,
+// shrinking, assigning and moving the outline keep the plane, box and fill,
+// and storage grown far past its first size keeps every vertex.
+TEST(OutlineTest, AnOutlineKeepsItsVerticesAndLeavesThePolygonsFieldsAlone)
+{
+    std::array<hlhs::Vertex, 2> store{{{1, 0, 0}, {2, 0, 0}}};
+    hlhs::Polygon q;
+    q.v = hlhs::Outline::view(store.data(), 2);
+    q.a = 1.5f;
+    q.b = -2;
+    q.box = {1, 2, 3, 4, 5, 6};
+    q.fill = 7;
+    std::vector<float> expected = {1, 2};
+    for (int n = 3; n <= 1000; ++n) {
+        q.v.push_back({static_cast<float>(n), 0, 0});
+        expected.push_back(static_cast<float>(n));
+    }
+    EXPECT_EQ(xs(q.v), expected);
+    EXPECT_EQ(store[1].x, 2);
+    q.v.resize(3);
+    q.v.erase(q.v.begin());
+    hlhs::Polygon moved = std::move(q);  // q keeps its own fields, its outline emptied
+    moved.v = hlhs::Outline{{9, 0, 0}};
+    moved.v.clear();
+    moved.v.resize(5);
+    for (const hlhs::Polygon* p : {&q, &moved}) {
+        EXPECT_EQ(p->a, 1.5f);
+        EXPECT_EQ(p->b, -2);
+        EXPECT_EQ(p->box[5], 6);
+        EXPECT_EQ(p->fill, 7u);
+    }
+    EXPECT_EQ(moved.v.size(), 5u);
+    EXPECT_THROW(moved.v.resize(hlhs::Outline::kMaxSize + 1), std::length_error);
+    EXPECT_EQ(moved.v.size(), 5u);
 }
 
 }  // namespace

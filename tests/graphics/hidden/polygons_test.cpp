@@ -175,19 +175,61 @@ TEST_F(PolygonCollectionTest, TakesFillAttributesFromStyleHatchAndPatternMode)
         kernel.interiors.reference_mode = c.mode;
         add(square, c.style);
         const hlhs::Polygon& q = hlhs::polygons().back();
-        EXPECT_EQ(q.fill_kind, c.kind);
-        EXPECT_EQ(q.fill_colour, c.fill);
-        EXPECT_EQ(q.edge_colour, c.edge);
-        EXPECT_FLOAT_EQ(q.hatch_spacing, c.spacing);
+        EXPECT_EQ(q.fill_kind(), c.kind);
+        EXPECT_EQ(q.fill_colour(), c.fill);
+        EXPECT_EQ(q.edge_colour(), c.edge);
+        EXPECT_FLOAT_EQ(q.hatch_spacing(), c.spacing);
     }
     // The kernel's hatch generator hands over the projected direction.
     hlhs::HIDHAT(-std::numbers::pi_v<float> / 4, 0.02f);
-    EXPECT_EQ(hlhs::polygons().back().fill_kind, -49);  // only a waiting polygon takes it
+    EXPECT_EQ(hlhs::polygons().back().fill_kind(), -49);  // only a waiting polygon takes it
     kernel.interiors.reference_mode = 2;
     add(square, 4);
     hlhs::HIDHAT(-std::numbers::pi_v<float> / 4, 0.02f);
-    EXPECT_EQ(hlhs::polygons().back().fill_kind, 1353);
-    EXPECT_FLOAT_EQ(hlhs::polygons().back().hatch_spacing, 20);
+    EXPECT_EQ(hlhs::polygons().back().fill_kind(), 1353);
+    EXPECT_FLOAT_EQ(hlhs::polygons().back().hatch_spacing(), 20);
+}
+
+// Polygons of one style share its fill set: a hatch direction given to the
+// polygon added last changes its own attributes only, a set told apart by
+// a sign alone keeps it, and the sets outlast the collection.
+TEST_F(PolygonCollectionTest, PolygonsSharingAFillSetKeepTheirOwnAttributes)
+{
+    kiro::detail::State& kernel = kiro::detail::state();
+    kernel.p.colour_index = 5;
+    kernel.interiors.edge_colour = 7;
+    kernel.interiors.realisation = 1;
+    kernel.interiors.reference_mode = 2;
+    const Points square = {{0.1f, 0.1f, 0}, {0.2f, 0.1f, 0}, {0.2f, 0.2f, 0}, {0.1f, 0.2f, 0}};
+    add(square, 3);
+    add(square, 3);
+    EXPECT_EQ(hlhs::polygons()[0].fill, hlhs::polygons()[1].fill);
+    hlhs::HIDHAT(0, 0.02f);
+    kernel.p.colour_index = 6;
+    add(square, 1);
+    const hlhs::Polygons& kept = hlhs::polygons();
+    ASSERT_EQ(kept.size(), 3u);
+    EXPECT_EQ(kept[0].fill_kind(), -1);
+    EXPECT_EQ(kept[0].hatch_spacing(), 0);
+    EXPECT_EQ(kept[1].fill_kind(), 3);
+    EXPECT_FLOAT_EQ(kept[1].hatch_spacing(), 20);
+    EXPECT_EQ(kept[0].fill_colour(), 5);
+    EXPECT_EQ(kept[2].fill_colour(), 6);
+    EXPECT_EQ(kept[2].edge_colour(), 7);
+
+    EXPECT_EQ(hlhs::fill_set({}), 0u);
+    const std::uint32_t negative_zero = hlhs::fill_set({1, 2, 3, -0.0f});
+    EXPECT_NE(negative_zero, hlhs::fill_set({1, 2, 3, 0.0f}));
+    EXPECT_EQ(negative_zero, hlhs::fill_set({1, 2, 3, -0.0f}));
+    EXPECT_TRUE(std::signbit(hlhs::fill_of(negative_zero).hatch_spacing));
+
+    // A polygon kept from one picture draws as it did in the next.
+    const hlhs::Polygon hatched = kept[1];
+    hlhs::NITHID();
+    add(square, 1);
+    EXPECT_EQ(hatched.fill_kind(), 3);
+    EXPECT_FLOAT_EQ(hatched.hatch_spacing(), 20);
+    EXPECT_EQ(hlhs::polygons().back().fill_colour(), 6);
 }
 
 // The kept polygons' outlines view one store in collection order, across

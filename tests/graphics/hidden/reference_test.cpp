@@ -423,7 +423,7 @@ protected:
             const double e = kBand / std::sqrt(length2);
             std::vector<std::array<double, 2>> spans;
             for (const hlhs::LinePiece& l : drawn) {
-                if (l.colour != 100 + int(k))
+                if (l.colour() != 100 + int(k))
                     continue;
                 const double s1 = ((l.x1 - a[0]) * dx + (l.y1 - a[1]) * dy) / length2;
                 const double s2 = ((l.x2 - a[0]) * dx + (l.y2 - a[1]) * dy) / length2;

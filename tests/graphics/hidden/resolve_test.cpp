@@ -752,13 +752,18 @@ TEST_F(ResolveTest, LinesAtAPieceBorderAreKeptAndDrawnAgainAfterTheFills)
     // Kept in window coordinates, as drawn: per colour, the length kept.
     std::map<int, double> kept;
     for (const hlhs::LinePiece& l : hlhs::state().border_lines)
-        kept[l.colour] += std::hypot(l.x2 - l.x1, l.y2 - l.y1);
+        kept[l.colour()] += std::hypot(l.x2 - l.x1, l.y2 - l.y1);
     ASSERT_EQ(kept.size(), 3u);
     EXPECT_NEAR(kept[2], 0.1, 1e-5);
     EXPECT_NEAR(kept[4], 0.8, 1e-5);
     EXPECT_NEAR(kept[5], 0.125, 1e-5);  // the piece in the grid's first cell, up to 0.125
 
     fresh();  // the next piece
+    std::map<int, int> colours;  // kept across the new collection's start with their colours
+    for (const hlhs::LinePiece& l : hlhs::state().border_lines)
+        ++colours[l.colour()];
+    EXPECT_EQ(colours.size(), 3u);
+    EXPECT_EQ(colours.count(2) + colours.count(4) + colours.count(5), 3u);
     const std::size_t count = hlhs::state().border_lines.size();
     device.clear();
     hlhs::draw_border_lines();
