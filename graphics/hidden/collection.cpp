@@ -24,15 +24,6 @@ constexpr int kBFACEV = 263;
 constexpr int kNotInitialised = 901;  // error 90, severity 1
 constexpr int kTooManyLines = 962;    // error 96, severity 2
 
-// The column or row of a coordinate. The grid covers 0 to 1000; a viewport
-// reaching outside the unit square gives coordinates beyond it, which are
-// kept in the first or last cell.
-int cell_index(float c)
-{
-    const int index = static_cast<int>(std::trunc(c / hlhs::kCellSize)) + 1;
-    return std::clamp(index, 1, hlhs::kGridCells);
-}
-
 hlhs::CellPieces& cell(int column, int row)
 {
     return hlhs::state().cells[static_cast<std::size_t>((column - 1) * hlhs::kGridCells + row - 1)];
@@ -243,15 +234,15 @@ void hlhs::HIDLIN(std::span<const float, 3> point, int flag)
     const float x1 = s.sx * p[0] + s.ox, y1 = s.sy * p[1] + s.oy, z1 = s.sz * p[2] + s.oz;
     const float x2 = s.sx * q[0] + s.ox, y2 = s.sy * q[1] + s.oy, z2 = s.sz * q[2] + s.oz;
 
-    const int first_column = cell_index(x1 + 0.001f);
-    const int last_column = std::max(first_column, cell_index(x2 - 0.001f));
+    const int first_column = hlhs::cell_of(x1 + 0.001f);
+    const int last_column = std::max(first_column, hlhs::cell_of(x2 - 0.001f));
     const bool down = y2 < y1;
     const float e = down ? -0.001f : 0.001f;
     // Most lines of a picture lie in one cell: one piece, the whole line,
     // as the walk over the cells below would cut it.
     if (first_column == last_column) {
-        const int row = cell_index(y1 + e);
-        if (row == cell_index(y2 - e)) {
+        const int row = hlhs::cell_of(y1 + e);
+        if (row == hlhs::cell_of(y2 - e)) {
             if (add_piece(first_column, row, x1, y1, z1, x2, y2, z2))
                 s.last_point = {point[0], point[1], point[2]};
             return;  // not added: the last point stays, the next draw starts from it
@@ -270,8 +261,8 @@ void hlhs::HIDLIN(std::span<const float, 3> point, int flag)
             ye = y1 + (xe - x1) * dydx;
             ze = z1 + (xe - x1) * dzdx;
         }
-        const int first_row = cell_index(ys + e);
-        const int end_row = cell_index(ye - e);
+        const int first_row = hlhs::cell_of(ys + e);
+        const int end_row = hlhs::cell_of(ye - e);
         const int last_row = down ? std::min(first_row, end_row) : std::max(first_row, end_row);
         float rx = xs, ry = ys, rz = zs;
         for (int row = first_row;; row += down ? -1 : 1) {

@@ -154,17 +154,6 @@ private:
     std::uint32_t stamp_ = 0;
 };
 
-// The cell of a coordinate, 1..8: rising with it, so a box beyond the grid
-// keeps to its outer cells.
-int cell_of(float c)
-{
-    // The cell is one more than the whole cells before the coordinate.
-    const float whole = c / hlhs::kCellSize;
-    if (!(whole >= 1))
-        return 1;
-    return whole < static_cast<float>(hlhs::kGridCells - 1) ? static_cast<int>(whole) + 1 : hlhs::kGridCells;
-}
-
 constexpr std::size_t kCells = static_cast<std::size_t>(hlhs::kGridCells) * hlhs::kGridCells;
 
 // The polygons that may cover each cell's line pieces: those not found
@@ -197,8 +186,8 @@ public:
         const bool marks = s.settled_head.size() == n;  // polygons found wholly hidden are marked -1
         for (std::size_t q = 0; q < n; ++q) {
             const std::array<float, 6>& box = polygons[q].box;
-            const int c0 = cell_of(box[0] + 0.001f), c1 = cell_of(box[1] - 0.001f);
-            const int r0 = cell_of(box[2] + 0.001f), r1 = cell_of(box[3] - 0.001f);
+            const int c0 = hlhs::cell_of(box[0] + 0.001f), c1 = hlhs::cell_of(box[1] - 0.001f);
+            const int r0 = hlhs::cell_of(box[2] + 0.001f), r1 = hlhs::cell_of(box[3] - 0.001f);
             ++x_low[static_cast<std::size_t>(c0)];
             ++x_before[static_cast<std::size_t>(c1 + 1)];
             ++y_low[static_cast<std::size_t>(r0)];

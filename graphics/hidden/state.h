@@ -15,6 +15,18 @@
 
 namespace hlhs {
 
+// The column or row of the 8 x 8 grid a coordinate lies in, 1..8. The grid
+// covers 0 to 1000; a coordinate beyond it (a viewport reaching outside the
+// unit square) is kept in the first or last cell.
+inline int cell_of(float c)
+{
+    const float whole = c / kCellSize;
+    if (!(whole >= 1))
+        return 1;
+    return whole < static_cast<float>(kGridCells - 1) ? static_cast<int>(whole) + 1 : kGridCells;
+}
+
+
 // The outline tolerance: a point this near an outline lies on it.
 inline constexpr float kOnOutline = 0.05f;
 // The plane tolerance: a point no farther than this in depth from a
