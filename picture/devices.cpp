@@ -458,10 +458,22 @@ int ylda::IGOPEN()
 
 void ylda::ENDDSP() {}
 
+// The keyboard line is input tool 2 of the graphics window, which has it
+// only once the pick interface has laid the window out; a window opened
+// bare for the displays of a run without picking (/INTERFACE=WINDOWS or
+// COMMAND) has no keyboard line to place or read.
+namespace {
+bool has_keyboard_line()
+{
+    const State& s = state();
+    return s.interactive != 0 && s.window_open != 0;
+}
+}  // namespace
+
 void ylda::TXTPOS(std::span<float, 2> pos, int n)
 {
     State& s = state();
-    if (s.interactive == 0)
+    if (!has_keyboard_line())
         return;
     if (pos[0] == -1.0F) {
         std::array<int, 1> ints{};
@@ -478,7 +490,7 @@ void ylda::TXTPOS(std::span<float, 2> pos, int n)
 
 void ylda::GTXPOS(std::span<float, 2> pos)
 {
-    if (state().interactive == 0)
+    if (!has_keyboard_line())
         return;
     kiro::REATOL(2, {}, 0, pos, 2);
 }

@@ -228,9 +228,11 @@ void ylda::ENDHID(int device, int hidden)
         hlhs::HIDCTL(1);
     }
     kiro::ENDPIC();
-    if (screen_flag() != 0) {
+    if (screen_flag() != 0 && s.window_open != 0) {
         // The picture sub-window is cleared without its refresh, which would
-        // draw the collected picture again.
+        // draw the collected picture again. A window opened bare, without
+        // the pick interface's sub-windows, collected on the dummy device
+        // and has nothing to clear.
         tool_words(kRefreshTool, kPictureWindow, 0);
         kiro::CLRDWI(kPictureWindow);
         tool_words(kRefreshTool, kPictureWindow, 1);

@@ -48,4 +48,17 @@ for log in A.JNL B.JNL; do
     diff <(e2e_mask C.JNL | grep -v "^%%") <(e2e_mask "$log" | grep -v "^%%") > /dev/null ||
         fail "$log differs from the command log of line mode"
 done
+# Windows without picking (/INTERFACE=WINDOWS or COMMAND): the window is
+# opened bare for the displays, without the pick interface's keyboard line
+# and sub-windows; a display, plain and with hidden lines, draws there
+# without a kernel error.
+printf 'ASSEMBLY NEW 5\nDISPLAY CURRENT-SUPERELEMENT\nSET GRAPHICS HIDDEN ON\nEND\nEND\nDISPLAY CURRENT-SUPERELEMENT\n' > show.JNL
+for interface in WINDOWS COMMAND; do
+    rm -f QUBRIX.MLG
+    run_in "bare$interface" -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen -- \
+        /NAME="E$interface" /STATUS=NEW /COMMAND-FILE=show /FORCED-EXIT /HEADER=NONE /INTERFACE=$interface
+    [ "$E2E_STATUS" -eq 0 ] || { cat "bare$interface.err" >&2; fail "$interface: exit code $E2E_STATUS"; }
+    grep -q "CURRENT DEVICE IS : WINDOWS" QUBRIX.MLG || fail "$interface: the window did not draw"
+    grep -q "KIRO ERROR" QUBRIX.MLG && { cat QUBRIX.MLG >&2; fail "$interface: a display raised a kernel error"; }
+done
 echo "windowed start: ok"
