@@ -442,11 +442,24 @@ int ylda::INIDEV(int)
     }
 }
 
-int ylda::IGDEV()
+const ylda::detail::DeviceSlot* ylda::detail::table_current()
 {
     for (const DeviceSlot& slot : state().slots)
         if (slot.state == 2 || slot.state == 3)
-            return slot.device;
+            return &slot;
+    return nullptr;
+}
+
+int ylda::detail::screen_flag()
+{
+    const DeviceSlot* slot = table_current();
+    return slot != nullptr ? slot->screen : 0;
+}
+
+int ylda::IGDEV()
+{
+    if (const DeviceSlot* slot = detail::table_current())
+        return slot->device;
     no_current_device("IGDEV");
 }
 

@@ -18,27 +18,12 @@ namespace {
 using ylda::PickRecord;
 using ylda::detail::DeviceSlot;
 using ylda::detail::State;
+using ylda::detail::screen_flag;
 using ylda::detail::state;
+using ylda::detail::table_current;
 
 constexpr int kRecorder = 0;
 constexpr int kSegmentPriority = 5;
-
-// The slot the picture device table calls current. While a segment is
-// recorded the kernel draws into the recorder, but the table names the real
-// device, so its screen flag decides.
-const DeviceSlot* table_current()
-{
-    for (const DeviceSlot& slot : state().slots)
-        if (slot.state == 2 || slot.state == 3)
-            return &slot;
-    return nullptr;
-}
-
-int screen_flag()
-{
-    const DeviceSlot* slot = table_current();
-    return slot != nullptr ? slot->screen : 0;
-}
 
 bool retained(int segment) { return segment != 1 && screen_flag() != 0; }
 

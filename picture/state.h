@@ -363,6 +363,12 @@ bool draws_nothing();
 // Whether the current device is the dummy display, which shows nothing.
 bool on_dummy_display();
 
+// The slot the picture device table calls current (nullptr when none).
+// While a segment is recorded the kernel draws into the recorder, but the
+// table names the real device, so its screen flag decides.
+const DeviceSlot* table_current();
+int screen_flag();  // the current slot's screen flag, 0 without one
+
 // Clips segment a-b to the rectangle (x min, x max, y min, y max) in x and
 // y. Returns false when nothing of it is visible; else a and q hold the
 // visible part.

@@ -21,7 +21,9 @@ namespace {
 using ylda::Matrix;
 using ylda::detail::DeviceSlot;
 using ylda::detail::State;
+using ylda::detail::screen_flag;
 using ylda::detail::state;
+using ylda::detail::table_current;
 
 constexpr int kDummy = 101;
 constexpr int kWindow = 72;
@@ -35,14 +37,6 @@ constexpr int kZoomFrameItem = 7;
 constexpr std::size_t at(int row, int column)  // 1-based, by columns
 {
     return static_cast<std::size_t>((column - 1) * 4 + (row - 1));
-}
-
-const DeviceSlot* table_current()
-{
-    for (const DeviceSlot& slot : state().slots)
-        if (slot.state == 2 || slot.state == 3)
-            return &slot;
-    return nullptr;
 }
 
 bool open_and_current()
@@ -59,11 +53,6 @@ bool collects_on_dummy()
     return !(state().interaction != 0 && slot != nullptr && slot->screen != 0);
 }
 
-int screen_flag()
-{
-    const DeviceSlot* slot = table_current();
-    return slot != nullptr ? slot->screen : 0;
-}
 
 void tool_words(int tool, int first, int second)
 {
