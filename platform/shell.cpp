@@ -18,6 +18,8 @@ struct ShellState {
     bool print_stopped = false;                        // Stop pressed during this report
     bool restore_print_once = true;                    // the first print text restores the window
     bool abort_raised = false;                         // an abort key seen outside the form's windows
+    platform::DisplayLostHook display_lost_hook = nullptr;
+    bool display_lost = false;
 };
 
 ShellState& state()
@@ -56,6 +58,20 @@ void platform::install_shell(std::unique_ptr<ShellUi> form) { state().form = std
 platform::ShellUi& platform::shell() { return form(); }
 
 void platform::set_windowed_form_factory(WindowedFormFactory factory) { state().windowed_factory = std::move(factory); }
+
+void platform::set_display_lost_hook(DisplayLostHook hook) { state().display_lost_hook = hook; }
+
+void platform::report_display_lost()
+{
+    ShellState& s = state();
+    if (s.display_lost)
+        return;
+    s.display_lost = true;
+    if (s.display_lost_hook != nullptr)
+        s.display_lost_hook();
+}
+
+bool platform::display_lost() { return state().display_lost; }
 
 std::unique_ptr<platform::ShellUi> platform::open_windowed_form(std::string_view program)
 {

@@ -192,6 +192,18 @@ using WindowedFormFactory = std::function<std::unique_ptr<ShellUi>(std::string_v
 void set_windowed_form_factory(WindowedFormFactory factory);
 std::unique_ptr<ShellUi> open_windowed_form(std::string_view program);  // none without factory or display
 
+// --- A display that goes away ------------------------------------------------
+// When the window system's connection breaks (its server ended, a remote
+// session dropped), the toolkit would end the process at once, and the
+// run's work with it. The windowed form hands over to the program's hook
+// first: the hook stops the run in order (the command under way taken
+// back, the commands before saved) and does not return. From the moment
+// the display is lost the forms serve no events and wait for no one.
+using DisplayLostHook = void (*)();
+void set_display_lost_hook(DisplayLostHook hook);
+void report_display_lost();  // marks the display lost and runs the hook, once
+bool display_lost();
+
 // --- Routines ----------------------------------------------------------------
 void ShowMsgBox(int code, std::string_view text);  // modal where the form allows; the 102 box beeps first
 void GetDesktopRect(Rect& rect);                   // the desktop, else 0, 0, 1024, 768

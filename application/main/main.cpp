@@ -248,6 +248,8 @@ int main(int argc, char** argv)
 
     application::REGMOD();
     qtshell::register_windowed_form();  // the shell's windows, when a display opens
+    // A display that goes away stops the run in order, keeping its work.
+    platform::set_display_lost_hook(zantip::stop_for_lost_display);
     kirowin::set_outside_windows(qtshell::outside_window);
     ProgramCommands commands;  // lives until the program ends through EXITRN
     application::set_command_side(&commands);

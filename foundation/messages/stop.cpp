@@ -117,6 +117,18 @@ void zantip::stop_for_memory(std::string_view command)
     stop_command("OUT OF MEMORY IN COMMAND: " + name);
 }
 
+void zantip::stop_for_lost_display()
+{
+    State& s = state();
+    if (s.stop == Stop::None) {
+        s.count = 0;
+        s.j = 1;
+        detail::blank_buffer(s);
+    }
+    MSGPUT("THE DISPLAY WAS LOST: THE RUN IS STOPPED");
+    stop_command("DISPLAY LOST");
+}
+
 void zantip::MSGILL(std::string_view routine, std::string_view message, int value)
 {
     State& s = state();

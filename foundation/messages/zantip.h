@@ -79,6 +79,9 @@ void capture_lines(std::vector<std::string>* lines);
 [[noreturn]] void stop_for_memory(std::string_view command);
 // Memory held for the stop after memory ran out (0 gives it back).
 void keep_memory_reserve(std::size_t bytes);
+// The display the windows were on is gone: said, then stopped by
+// stop_command, so the work before the command under way is kept.
+[[noreturn]] void stop_for_lost_display();
 void MSGILL(std::string_view routine, std::string_view message, int value);  // returns only when announced by "NO ABORT"
 [[noreturn]] void PRTILL(std::string_view routine, std::string_view message, int value);
 void WALK();                         // the walkback lines on the run log unit

@@ -54,6 +54,8 @@ QMessageBox::Icon icon_of(platform::BoxIcon icon)
 // it from inside the wait.
 int run_box(QMessageBox& box)
 {
+    if (platform::display_lost())
+        return QMessageBox::No;  // no one can see it: answered as refused, waited for by no one
     box.setWindowModality(Qt::ApplicationModal);
     if (state().box_hook) {
         QTimer::singleShot(0, &box, [&box] {
@@ -250,6 +252,8 @@ bool QtShell::ask_yes_no(std::string_view caption, std::string_view question)
 // poll, whenever it comes.
 void QtShell::serve(bool user_input)
 {
+    if (platform::display_lost())
+        return;
     const auto now = std::chrono::steady_clock::now();
     auto& last = user_input ? last_pump_ : last_paint_;
     if (now - last < kPumpInterval && !(user_input && paint_pending_))
@@ -265,6 +269,8 @@ void QtShell::serve(bool user_input)
 // not answer is waited for a moment only.
 void QtShell::wait_until_exposed(QWidget& frame)
 {
+    if (platform::display_lost())
+        return;
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
     QPointer<QWidget> watched(&frame);
     for (;;) {

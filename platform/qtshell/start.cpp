@@ -4,9 +4,13 @@
 #include "platform/qtshell/qtshell.h"
 #include "platform/qtshell/state.h"
 
+#include "platform/shell.h"
+
 #include <QApplication>
 #include <QPlainTextEdit>
+#include <QThread>
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace qtshell::detail {
@@ -27,6 +31,25 @@ bool named(const char* variable)
 {
     const char* value = std::getenv(variable);
     return value != nullptr && *value != '\0';
+}
+
+QtMessageHandler toolkit_handler = nullptr;  // the one in place before ours
+
+// The toolkit tells of a broken connection to the window system in a
+// warning, and ends the process right after it; the run is stopped in order
+// first (see platform::report_display_lost), from the thread that serves
+// the events. Every message goes on to the handler before ours.
+void on_toolkit_message(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (toolkit_handler != nullptr)
+        toolkit_handler(type, context, message);
+    else
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+    const bool broke = message.startsWith(QLatin1String("The X11 connection broke")) ||
+                       message.startsWith(QLatin1String("The Wayland connection broke"));
+    const QCoreApplication* application = QCoreApplication::instance();
+    if (broke && application != nullptr && QThread::currentThread() == application->thread())
+        platform::report_display_lost();
 }
 
 // At exit the toolkit is already partly gone (its caches end before this
@@ -60,6 +83,8 @@ bool start_application(std::string_view program)
     for (int i = 0; i < s.argc; ++i)
         s.argv[static_cast<std::size_t>(i)] = s.words[static_cast<std::size_t>(i)].data();
     s.argv[static_cast<std::size_t>(s.argc)] = nullptr;
+    if (toolkit_handler == nullptr)
+        toolkit_handler = qInstallMessageHandler(on_toolkit_message);
     s.application = new QApplication(s.argc, s.argv.data());
     if (!offscreen_asked && QGuiApplication::platformName() == QLatin1String("offscreen")) {
         delete s.application;

@@ -23,15 +23,17 @@ namespace kirowin::detail {
 
 // --- The Qt source ------------------------------------------------------------------
 
+// Once the display is lost no event is served: the toolkit would end the
+// process at the first.
 void QtEvents::pump()
 {
-    if (QCoreApplication::instance() != nullptr)
+    if (QCoreApplication::instance() != nullptr && !platform::display_lost())
         QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
 bool QtEvents::wait()
 {
-    if (QCoreApplication::instance() == nullptr || platform::stop_requested())
+    if (QCoreApplication::instance() == nullptr || platform::stop_requested() || platform::display_lost())
         return false;
     // The pipe stays readable until the stop is taken: the notifier wakes
     // the loop once and is then switched off, so that it does not fire

@@ -363,3 +363,25 @@ TEST_F(WindowedFormTest, AHardcopyThePrinterCannotStartSaysSo)
     EXPECT_EQ(boxes[0].icon, QMessageBox::Warning);
     EXPECT_TRUE(boxes[0].text.contains(QStringLiteral("not printed"))) << boxes[0].text.toStdString();
 }
+
+// The toolkit's warning of a broken connection to the window system hands
+// the run to the program's hook, once; from then no box is shown or waited
+// for and no event is served, while the message window's text is kept.
+TEST_F(WindowedFormTest, ABrokenConnectionHandsTheRunToTheHookOnceAndShowsNothingMore)
+{
+    static int calls = 0;
+    calls = 0;
+    platform::set_display_lost_hook([] { ++calls; });
+    answer_boxes(QMessageBox::Ok);
+    qWarning("Nothing is wrong with the display");
+    EXPECT_FALSE(platform::display_lost());
+    qWarning("The X11 connection broke (error 1). Did the X11 server die?");
+    qWarning("The X11 connection broke (error 1). Did the X11 server die?");
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(platform::display_lost());
+    platform::ShowMsgBox(100, "NOTE");
+    EXPECT_TRUE(boxes.empty());
+    platform::WriteMsgWin("AFTER THE DISPLAY");
+    pump();
+    EXPECT_EQ(model(TextWindowKind::message), "AFTER THE DISPLAY\n");
+}
