@@ -19,12 +19,10 @@ cat > inside.sh << 'INSIDE'
 # On the virtual display: the run's command file runs out and it waits in
 # the graphics window; then the display's server is killed.
 program=$1
+source "$2"
 "$program" /STATUS=NEW /NAME=LOST /COMMAND-FILE=work /HEADER=NONE < /dev/null > lost.out 2> lost.err &
 pid=$!
-for _ in $(seq 100); do
-    grep -q "END OF COMMAND INPUT FILE" QUBRIX.MLG 2> /dev/null && break
-    sleep 0.2
-done
+window_wait_input_end
 sleep 1
 pkill -KILL -f "Xvfb $DISPLAY "
 for _ in $(seq 100); do
@@ -36,7 +34,7 @@ wait "$pid"
 echo $? > lost.exit
 INSIDE
 chmod +x inside.sh
-timeout 120 xvfb-run -a -s "-screen 0 1280x1024x24" ./inside.sh "$QUBRIX" > xvfb.out 2>&1 || true
+timeout 120 xvfb-run -a -s "-screen 0 1280x1024x24" ./inside.sh "$QUBRIX" "$here/window_lib.sh" > xvfb.out 2>&1 || true
 
 [ -f lost.exit ] || { cat xvfb.out >&2; fail "the windowed run did not finish"; }
 cp QUBRIX.MLG lost.MLG

@@ -56,10 +56,7 @@ windowed window_made /STATUS=NEW /NAME=WIN /COMMAND-FILE=input /INTERFACE=WINDOW
 # runs out, and EXIT is typed in the graphics window.
 "$program" /STATUS=OLD /NAME=LINE /COMMAND-FILE=open /HEADER=NONE < /dev/null > line_opened.out 2> line_opened.err &
 pid=$!
-for _ in $(seq 100); do
-    grep -q "END OF COMMAND INPUT FILE" QUBRIX.MLG 2> /dev/null && break
-    sleep 0.2
-done
+window_wait_input_end
 window_find && sleep 1 && window_type "EXIT"
 window_wait_end "$pid" || kill "$pid"
 wait "$pid"

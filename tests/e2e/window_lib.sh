@@ -17,6 +17,9 @@
 #                          the window under the pointer
 #   window_wait_end <pid>  waits up to 20 s for the program to end; fails
 #                          when it is still running
+#   window_wait_input_end  waits up to 30 s for the run log (QUBRIX.MLG in
+#                          this folder) to say the command file ran out,
+#                          after which the program waits in its window
 
 window_find() {
     local window=
@@ -46,6 +49,14 @@ window_type() {
     xdotool mousemove $((X + WIDTH / 3)) $((Y + HEIGHT / 3))
     xdotool type --delay 30 "$1"
     xdotool key Return
+}
+
+window_wait_input_end() {
+    for _ in $(seq 150); do
+        grep -q "END OF COMMAND INPUT FILE" QUBRIX.MLG 2> /dev/null && return 0
+        sleep 0.2
+    done
+    return 1
 }
 
 window_wait_end() {

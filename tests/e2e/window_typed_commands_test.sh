@@ -68,10 +68,7 @@ start() {  # start <name> <stdin> qualifiers...: the run in the background
     pid=$!
     window_find || { echo "$name: no graphics window" >> problems; kill "$pid"; wait "$pid"; return 1; }
     # The command file runs before the window takes typing.
-    for _ in $(seq 100); do
-        grep -q "END OF COMMAND INPUT FILE" QUBRIX.MLG 2> /dev/null && break
-        sleep 0.2
-    done
+    window_wait_input_end
     sleep 1
 }
 finish() {

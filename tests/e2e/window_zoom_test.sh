@@ -39,10 +39,7 @@ LD_PRELOAD="$E2E_SHIM" QUBRIX_FIXED_TIME=1781000000 TZ=UTC \
     "$1" /STATUS=NEW /NAME=WIN /COMMAND-FILE=job /HEADER=NONE < /dev/null > run.out 2> run.err &
 pid=$!
 finish() { echo "$1" > outcome; kill "$pid" 2> /dev/null; wait "$pid" 2> /dev/null; exit 0; }
-for _ in $(seq 150); do
-    grep -q "END OF COMMAND INPUT FILE" QUBRIX.MLG 2> /dev/null && break
-    sleep 0.2
-done
+window_wait_input_end
 window_find || finish "no graphics window"
 sleep 1
 plot="PLOT AS-LAST-DISPLAY 'Zoomed' 'In the window' ' ' ' ' A4"
