@@ -1,4 +1,4 @@
-// The handlers of SIGINT, SIGTERM and SIGHUP, and the state they may touch.
+// The handlers of SIGINT, SIGTERM, SIGHUP and SIGPIPE, and the state they may touch.
 
 #include "platform/signals.h"
 
@@ -115,9 +115,10 @@ void platform::catch_stop_signals()
     sigemptyset(&action.sa_mask);
     sigaddset(&action.sa_mask, SIGTERM);
     sigaddset(&action.sa_mask, SIGHUP);
+    sigaddset(&action.sa_mask, SIGPIPE);
     action.sa_flags = SA_RESTART;
     // A run started with a signal ignored (nohup) keeps it ignored.
-    for (const int signal : {SIGTERM, SIGHUP}) {
+    for (const int signal : {SIGTERM, SIGHUP, SIGPIPE}) {
         struct sigaction current {};
         if (sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN)
             continue;
@@ -148,6 +149,8 @@ std::string_view platform::signal_name(int signal)
         return "SIGTERM";
     case SIGHUP:
         return "SIGHUP";
+    case SIGPIPE:
+        return "SIGPIPE";
     default:
         return {};
     }

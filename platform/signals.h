@@ -7,11 +7,15 @@
 //             shell holds it (catch_interrupt)    (asked about at a terminal)
 //   SIGTERM   from catch_stop_signals on, in      end the run: the command
 //   SIGHUP    every mode                          under way is taken back
+//   SIGPIPE
 //
 // A stop signal is an abort request that needs no answer: it is taken once
 // (take_stop_request), and the run ends as a batch run ends at Ctrl+C,
 // with the exit code a shell gives a job ended by that signal (128 + its
-// number). Further stop signals change nothing: the run is already ending,
+// number). SIGPIPE says that the reader of the standard output or error
+// (a pipe, a log collector) went away: the run stops as for a closed
+// terminal rather than die with its work, and what it writes there after
+// is lost. Further stop signals change nothing: the run is already ending,
 // and a save under way is not cut short. A child program the run waits for
 // is sent the same signal, so that a shell command under way ends with the
 // run. Both kinds write one byte into the wake-up pipe, so that a read
@@ -29,12 +33,12 @@ void hold_interrupt();
 void release_interrupt();
 bool take_interrupt();  // true once per Ctrl+C since the last take
 
-// --- SIGTERM and SIGHUP --------------------------------------------------------
+// --- SIGTERM, SIGHUP and SIGPIPE ------------------------------------------------
 void catch_stop_signals();  // from now on; once at program start
 int stop_signal();          // the first stop signal caught, 0 when none came
 bool take_stop_request();   // true once, after the first stop signal
 bool stop_requested();      // a stop signal came and is not yet taken
-std::string_view signal_name(int signal);  // "SIGTERM", "SIGHUP", "SIGINT"; empty for others
+std::string_view signal_name(int signal);  // "SIGTERM", "SIGHUP", "SIGPIPE", "SIGINT"; empty for others
 
 // --- What both share ------------------------------------------------------------
 int signal_wake_fd();  // readable after a caught signal until drained; -1 when nothing is caught

@@ -87,8 +87,16 @@ int echo_bytes(Unit& unit, int unit_number, std::string_view bytes)
     out.fd = STDOUT_FILENO;
     out.seekable = false;
     const int status = sys_write_all(out, bytes.data(), bytes.size(), 0);
-    if (status != platform::kIoOk)
-        report_failure_once(unit, unit_number, status);  // the file got its record; the copy is a courtesy
+    if (status != platform::kIoOk) {
+        // The file got its record; the copy is a courtesy. Standard output
+        // gone (a closed pipe, a full disk) is said once, as standard
+        // output's, and no further copy is tried; the unit's own file stays
+        // free to report its own failures.
+        unit.echo = false;
+        Unit copy;
+        copy.path = "standard output";
+        report_failure_once(copy, unit_number, status);
+    }
     return platform::kIoOk;
 }
 

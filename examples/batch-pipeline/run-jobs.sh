@@ -9,10 +9,11 @@
 #      more; otherwise go on, and end with 4
 #   3  the job gave up its command file (a refused answer): stop; its
 #      command log JOB has the commands that ran
-#   143, 129
-#      the job was ended by SIGTERM or SIGHUP (a scheduler, a closed
-#      terminal): the command under way was taken back and the ones before
-#      it are saved; stop with the same code, as a shell would
+#   143, 129, 141
+#      the job was ended by SIGTERM, SIGHUP or SIGPIPE (a scheduler, a
+#      closed terminal, a reader of its output gone): the command under way
+#      was taken back and the ones before it are saved; stop with the same
+#      code, as a shell would
 #   1, 2 or another code: stop
 # The program is $QUBRIX (default: qubrix on PATH). Each job's output goes
 # to JOB.out. Ends with 0 when every job ran through, else with the code
@@ -42,7 +43,7 @@ for job in "$@"; do
     3) echo "job $job: its command file was given up; stopping. Its messages:"
        grep '^ *\*\*' "$job.out" | tail -n 3
        exit 3 ;;
-    129 | 143)
+    129 | 141 | 143)
        echo "job $job: ended by signal; the commands before the one under way are saved; stopping"
        exit "$code" ;;
     *) echo "job $job: failed; stopping (see $job.out)"

@@ -134,4 +134,24 @@ for case in TERM:143 HUP:129; do
         e2e_replay W COPY /STATUS=NEW
     ) || exit 1
 done
+# The reader of standard output goes away (a pipe into a pager or a log
+# collector that ended): the run stops as for a closed terminal instead of
+# dying with its work, with the code a shell gives a job SIGPIPE ends; the
+# run log, a file, says it all.
+mkdir pipe && cp T1.FEM pipe/
+(
+    cd pipe
+    printf 'READ 1\nEND\nASSEMBLY NEW 10\n! sleep 1\nASSEMBLY NEW 20\nPRINT ALL\nEND\n' > job.JNL
+    "$QUBRIX" /STATUS=NEW /NAME=P /COMMAND-FILE=job "${line[@]}" < /dev/null 2> run.err | sed -n '/sleep 1/q'
+    status=${PIPESTATUS[0]}
+    [ "$status" -eq 141 ] || { cat QUBRIX.MLG run.err >&2; fail "SIGPIPE: exit code $status, expected 141"; }
+    grep -qF "THE RUN WAS ENDED BY SIGPIPE" QUBRIX.MLG || { cat QUBRIX.MLG >&2; fail "SIGPIPE: the run log does not say so"; }
+    grep -qF "THE RUN WAS ENDED BY SIGPIPE" run.err || { cat run.err >&2; fail "SIGPIPE: nothing on standard error"; }
+    : > nothing.JNL
+    e2e_run reopen /STATUS=OLD /NAME=P /COMMAND-FILE=nothing "${line[@]}"
+    [ "$E2E_STATUS" -eq 0 ] || { cat reopen.out >&2; fail "SIGPIPE: the model did not open again"; }
+    grep -q "ABNORMALLY CLOSED\|MADE COMMENTS" reopen.out && fail "SIGPIPE: the model was not closed in order"
+    grep -q "^ ASSEMBLY NEW 10" P.JNL || fail "SIGPIPE: the log lost ASSEMBLY NEW 10"
+    e2e_replay P COPY /STATUS=NEW
+) || exit 1
 echo "stop signals: ok"

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <poll.h>
 #include <sys/wait.h>
@@ -52,6 +53,22 @@ TEST_F(StopSignalTest, IsTakenOnceWithoutAQuestionAndTheFirstSignalIsKept)
     for (const std::string& event : shell->events)
         EXPECT_EQ(event.find("ask"), std::string::npos) << event;
     EXPECT_EQ(platform::signal_name(platform::stop_signal()), "SIGTERM");
+}
+
+// A write to a pipe whose reader went away does not end the process: the
+// write fails, and the run is asked to stop as for a closed terminal.
+TEST_F(StopSignalTest, AWriteToAPipeWithoutReaderAsksTheRunToStop)
+{
+    int ends[2] = {-1, -1};
+    ASSERT_EQ(::pipe(ends), 0);
+    ::close(ends[0]);
+    const char byte = 'x';
+    EXPECT_EQ(::write(ends[1], &byte, 1), -1);
+    EXPECT_EQ(errno, EPIPE);
+    ::close(ends[1]);
+    EXPECT_EQ(platform::stop_signal(), SIGPIPE);
+    EXPECT_EQ(platform::signal_name(SIGPIPE), "SIGPIPE");
+    EXPECT_EQ(platform::QueryAbortRequest(), 1);
 }
 
 TEST_F(StopSignalTest, WinsOverAnInterruptWaitingForItsQuestion)

@@ -2,11 +2,16 @@
 #include "tests/platform/units_fixture.h"
 
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include <signal.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using platform::Disposition;
@@ -338,6 +343,37 @@ TEST_F(UnitsTest, EchoCopiesRecordsToStandardOutput)
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "run log line\n");
     ASSERT_EQ(platform::close_unit(6), 0);
     EXPECT_EQ(slurp(file), "run log line\n");
+}
+
+// Standard output gone (its reader closed the pipe): the file still gets
+// every record, the failed copy is said once as standard output's, and the
+// unit's own failures are still its own to report.
+TEST_F(UnitsTest, AnEchoToAClosedPipeIsSaidOnceAsStandardOutputs)
+{
+    const std::string file = path("QUBRIX.MLG");
+    ASSERT_EQ(platform::open_unit(6, request(file, Disposition::New)), 0);
+    platform::set_echo_to_standard_output(6, true);
+    int ends[2] = {-1, -1};
+    ASSERT_EQ(::pipe(ends), 0);
+    ::close(ends[0]);
+    std::fflush(stdout);
+    const int saved_stdout = ::dup(STDOUT_FILENO);
+    ::dup2(ends[1], STDOUT_FILENO);
+    ::close(ends[1]);
+    struct sigaction ignore {}, before {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGPIPE, &ignore, &before);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(platform::write_line(6, "first"), 0);
+    EXPECT_EQ(platform::write_line(6, "second"), 0);
+    platform::report_unchecked_failure(6, 608);
+    const std::string said = testing::internal::GetCapturedStderr();
+    ::sigaction(SIGPIPE, &before, nullptr);
+    ::dup2(saved_stdout, STDOUT_FILENO);
+    ::close(saved_stdout);
+    EXPECT_EQ(said, "I/O error 1032 on unit 6 (standard output)\nI/O error 608 on unit 6 (" + file + ")\n");
+    ASSERT_EQ(platform::close_unit(6), 0);
+    EXPECT_EQ(slurp(file), "first\nsecond\n");
 }
 
 TEST_F(UnitsTest, AnUncheckedFailureIsReportedOnce)
