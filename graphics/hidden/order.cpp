@@ -467,6 +467,14 @@ void hlhs::HIDCND(int p, std::vector<int>& out)
     std::vector<Found>& found = g.found;
     found.clear();
     const GridBox b = grid_box(g, a.box);
+    // The cells p's box meets lie far apart in the grid's lists, and so do
+    // the boxes they list: their reads are started together, the cells'
+    // lists first, then the boxes up to p's reach, before any is weighed,
+    // so that they wait for memory side by side rather than one after
+    // another. The order the cells are scanned in does not matter: the
+    // candidates are put in the order of their ranks.
+    std::vector<std::array<std::uint32_t, 2>>& cells = g.cells;
+    cells.clear();
     for (int level = 0; level <= g.finest; ++level) {
         if (g.level_count[static_cast<std::size_t>(level)] == 0)
             continue;
@@ -476,34 +484,45 @@ void hlhs::HIDCND(int p, std::vector<int>& out)
             const std::size_t column = g.level_base[static_cast<std::size_t>(level)] +
                                        static_cast<std::size_t>(c) * side_cells;
             for (std::size_t at = column + static_cast<std::size_t>(b.r0 >> k);
-                 at <= column + static_cast<std::size_t>(b.r1 >> k); ++at)
-                for (std::uint32_t e = g.start[at]; e < g.start[at + 1]; ++e) {
-                    const std::uint32_t place = g.listed[e];
-                    // Most polygons listed near p lie below its reach: the
-                    // cell lists them last, and the place kept as the
-                    // entry ends the cell's scan at the first of them.
-                    if (place > static_cast<std::uint32_t>(in_depth))
-                        break;
-                    // A box that misses p's is turned away before the
-                    // polygon's own lists are read; one met before in
-                    // another cell misses it there too.
-                    const std::size_t at_place = place - 1;
-                    const std::array<float, 4>& h = g.boxes[at_place];
-                    const float w = std::min(a.box[1], h[1]) - std::max(a.box[0], h[0]);
-                    const float d = std::min(a.box[3], h[3]) - std::max(a.box[2], h[2]);
-                    if (!(w > 0 && d > 0))
-                        continue;
-                    if (g.seen[at_place] == g.search)
-                        continue;
-                    g.seen[at_place] = g.search;
-                    const int q = s.depth_order[at_place];
-                    const std::size_t qq = static_cast<std::size_t>(q);
-                    if (q == p || s.settled_head[qq] == -1)
-                        continue;
-                    found.push_back({rank[qq], q, w * d});
-                }
+                 at <= column + static_cast<std::size_t>(b.r1 >> k); ++at) {
+                const std::uint32_t first = g.start[at], end = g.start[at + 1];
+                if (first == end)
+                    continue;
+                __builtin_prefetch(&g.listed[first]);
+                cells.push_back({first, end});
+            }
         }
     }
+    const auto reach = static_cast<std::uint32_t>(in_depth);
+    for (const auto& [first, end] : cells)
+        for (std::uint32_t e = first; e < end && g.listed[e] <= reach; ++e)
+            __builtin_prefetch(&g.boxes[g.listed[e] - 1]);
+    for (const auto& [first, end] : cells)
+        for (std::uint32_t e = first; e < end; ++e) {
+            const std::uint32_t place = g.listed[e];
+            // Most polygons listed near p lie below its reach: the cell
+            // lists them last, and the place kept as the entry ends the
+            // cell's scan at the first of them.
+            if (place > reach)
+                break;
+            // A box that misses p's is turned away before the polygon's
+            // own lists are read; one met before in another cell misses it
+            // there too.
+            const std::size_t at_place = place - 1;
+            const std::array<float, 4>& h = g.boxes[at_place];
+            const float w = std::min(a.box[1], h[1]) - std::max(a.box[0], h[0]);
+            const float d = std::min(a.box[3], h[3]) - std::max(a.box[2], h[2]);
+            if (!(w > 0 && d > 0))
+                continue;
+            if (g.seen[at_place] == g.search)
+                continue;
+            g.seen[at_place] = g.search;
+            const int q = s.depth_order[at_place];
+            const std::size_t qq = static_cast<std::size_t>(q);
+            if (q == p || s.settled_head[qq] == -1)
+                continue;
+            found.push_back({rank[qq], q, w * d});
+        }
 
     // In scan order, then by decreasing overlap of the boxes; the sort by
     // overlap leaves equal overlaps in an order that follows from the scan

@@ -149,6 +149,7 @@ struct BoxGrid {
         float area;  // of the overlap of the boxes
     };
     std::vector<Found> found;
+    std::vector<std::array<std::uint32_t, 2>> cells;  // the entries of the cells searched
     std::vector<int> index;
     std::vector<float> area;
 };
