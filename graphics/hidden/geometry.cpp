@@ -136,7 +136,52 @@ bool hlhs::inside_exactly(float x, float y, const Polygon& q)
 
 bool hlhs::on_edge(float x, float y, const Polygon& q, int i) { return points::on_edge(x, y, q, i); }
 
-int hlhs::HIDPIN(float x, float y, const Polygon& q) { return points::point_in(x, y, q); }
+int hlhs::HIDPIN(float x, float y, const Polygon& q)
+{
+    // As place_of finds it, but only whether the point lies on the outline
+    // counts here, not at which vertex or edge: the first vertex or edge
+    // within the tolerance settles it, with no search for the nearest.
+    // The ray's crossings, as inside_exactly counts them, are counted in the
+    // same pass over the edges.
+    //
+    // The tests are across() and crosses_ray() taken apart, each value
+    // worked out as they work it out: an edge less steep than 1 whose x
+    // span, widened by the tolerance, misses the point is neither near it
+    // nor crossed by its ray (the widened span holds the half-open one),
+    // and its slope is worked out once for both tests.
+    if (beyond_box(x, y, q))
+        return -1;
+    int crossings = 0;
+    for (int i = 0; i < q.edges(); ++i) {
+        const Vertex& p = q.v[static_cast<std::size_t>(i)];
+        const Vertex& n = q.v[static_cast<std::size_t>(i) + 1];
+        if (std::max(std::abs(p.x - x), std::abs(p.y - y)) <= kOnOutline)
+            return 0;
+        const float dx = n.x - p.x, dy = n.y - p.y;
+        const float left = std::min(p.x, n.x), right = std::max(p.x, n.x);
+        if (std::abs(dx) >= std::abs(dy)) {
+            if (x < left - kOnOutline || x > right + kOnOutline)
+                continue;
+            if (dx == 0) {
+                if (std::abs(p.y - y) <= kOnOutline)
+                    return 0;
+                continue;  // a single point: never crossed
+            }
+            const float rate = dy / dx;
+            if (std::abs(p.y + (x - p.x) * rate - y) <= kOnOutline)
+                return 0;
+            if (x >= left && x < right && p.y + (x - p.x) * rate < y)
+                ++crossings;
+            continue;
+        }
+        if (!(y < std::min(p.y, n.y) - kOnOutline || y > std::max(p.y, n.y) + kOnOutline) &&
+            std::abs(p.x + (y - p.y) * (dx / dy) - x) <= kOnOutline)
+            return 0;
+        if (crosses_ray(x, y, p, n))
+            ++crossings;
+    }
+    return crossings % 2 == 1 ? 1 : -1;
+}
 
 bool hlhs::inside_from_edge(const Polygon& q, int i, float& x, float& y)
 {

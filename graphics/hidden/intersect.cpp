@@ -277,7 +277,7 @@ int side_between(const hlhs::Polygon& a, const hlhs::Polygon& b, const hlhs::Int
         const bool last = edge == to.a_edge && (step > 0 || to.t > from.t);
         const hlhs::Vertex& end = a.v[static_cast<std::size_t>(edge) + 1];
         const float ex = last ? to.x : end.x, ey = last ? to.y : end.y;
-        int where = hlhs::points::point_in(0.5f * (x + ex), 0.5f * (y + ey), b);
+        int where = hlhs::HIDPIN(0.5f * (x + ex), 0.5f * (y + ey), b);
         along = where == 0;
         if (where != 0)
             return where;
@@ -287,7 +287,7 @@ int side_between(const hlhs::Polygon& a, const hlhs::Polygon& b, const hlhs::Int
         }
         if (last)
             break;
-        where = hlhs::points::point_in(ex, ey, b);
+        where = hlhs::HIDPIN(ex, ey, b);
         along = where == 0;
         if (where != 0)
             return where;

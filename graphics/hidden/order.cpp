@@ -391,10 +391,8 @@ void build_grid(const hlhs::Polygons& polygons, const std::vector<int>& depth_or
                                            static_cast<std::size_t>(c) * side_cells + static_cast<std::size_t>(r);
                     if (pass == 0)
                         ++g.start[at + 1];
-                    else {
-                        const std::array<float, 6>& box = polygons[q].box;
-                        g.listed[fill[at]++] = {place[q], static_cast<int>(q), box[0], box[1], box[2], box[3]};
-                    }
+                    else
+                        g.listed[fill[at]++] = static_cast<std::uint32_t>(place[q]);
                 }
         }
         if (pass == 0) {
@@ -403,6 +401,11 @@ void build_grid(const hlhs::Polygons& polygons, const std::vector<int>& depth_or
             g.listed.resize(g.start.back());
             fill.assign(g.start.begin(), g.start.end() - 1);
         }
+    }
+    g.boxes.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::array<float, 6>& box = polygons[static_cast<std::size_t>(depth_order[i])].box;
+        g.boxes[i] = {box[0], box[1], box[2], box[3]};
     }
     g.seen.assign(n, 0u);
 }
@@ -452,7 +455,8 @@ void hlhs::HIDCND(int p, std::vector<int>& out)
     if (head > 0) {
         int last = 0;
         for (int cell = head; cell != 0; cell = s.settled_next[static_cast<std::size_t>(cell)]) {
-            g.seen[static_cast<std::size_t>(s.settled_value[static_cast<std::size_t>(cell)])] = g.search;
+            const int settled = s.settled_value[static_cast<std::size_t>(cell)];
+            g.seen[static_cast<std::size_t>(s.place[static_cast<std::size_t>(settled)]) - 1] = g.search;
             last = cell;
         }
         s.settled_next[static_cast<std::size_t>(last)] = s.settled_free;
@@ -463,6 +467,14 @@ void hlhs::HIDCND(int p, std::vector<int>& out)
     std::vector<Found>& found = g.found;
     found.clear();
     const GridBox b = grid_box(g, a.box);
+    // The cells p's box meets lie far apart in the grid's lists, and so do
+    // the boxes they list: their reads are started together, the cells'
+    // lists first, then the boxes up to p's reach, before any is weighed,
+    // so that they wait for memory side by side rather than one after
+    // another. The order the cells are scanned in does not matter: the
+    // candidates are put in the order of their ranks.
+    std::vector<std::array<std::uint32_t, 2>>& cells = g.cells;
+    cells.clear();
     for (int level = 0; level <= g.finest; ++level) {
         if (g.level_count[static_cast<std::size_t>(level)] == 0)
             continue;
@@ -472,32 +484,45 @@ void hlhs::HIDCND(int p, std::vector<int>& out)
             const std::size_t column = g.level_base[static_cast<std::size_t>(level)] +
                                        static_cast<std::size_t>(c) * side_cells;
             for (std::size_t at = column + static_cast<std::size_t>(b.r0 >> k);
-                 at <= column + static_cast<std::size_t>(b.r1 >> k); ++at)
-                for (std::uint32_t e = g.start[at]; e < g.start[at + 1]; ++e) {
-                    const BoxGrid::Listed& h = g.listed[e];
-                    // Most polygons listed near p lie below its reach: the
-                    // cell lists them last, and the place kept with the
-                    // entry ends the cell's scan at the first of them.
-                    if (h.place > in_depth)
-                        break;
-                    // A box that misses p's is turned away before the
-                    // polygon's own lists are read; one met before in
-                    // another cell misses it there too.
-                    const float w = std::min(a.box[1], h.x1) - std::max(a.box[0], h.x0);
-                    const float d = std::min(a.box[3], h.y1) - std::max(a.box[2], h.y0);
-                    if (!(w > 0 && d > 0))
-                        continue;
-                    const int q = h.q;
-                    const std::size_t qq = static_cast<std::size_t>(q);
-                    if (g.seen[qq] == g.search)
-                        continue;
-                    g.seen[qq] = g.search;
-                    if (q == p || s.settled_head[qq] == -1)
-                        continue;
-                    found.push_back({rank[qq], q, w * d});
-                }
+                 at <= column + static_cast<std::size_t>(b.r1 >> k); ++at) {
+                const std::uint32_t first = g.start[at], end = g.start[at + 1];
+                if (first == end)
+                    continue;
+                __builtin_prefetch(&g.listed[first]);
+                cells.push_back({first, end});
+            }
         }
     }
+    const auto reach = static_cast<std::uint32_t>(in_depth);
+    for (const auto& [first, end] : cells)
+        for (std::uint32_t e = first; e < end && g.listed[e] <= reach; ++e)
+            __builtin_prefetch(&g.boxes[g.listed[e] - 1]);
+    for (const auto& [first, end] : cells)
+        for (std::uint32_t e = first; e < end; ++e) {
+            const std::uint32_t place = g.listed[e];
+            // Most polygons listed near p lie below its reach: the cell
+            // lists them last, and the place kept as the entry ends the
+            // cell's scan at the first of them.
+            if (place > reach)
+                break;
+            // A box that misses p's is turned away before the polygon's
+            // own lists are read; one met before in another cell misses it
+            // there too.
+            const std::size_t at_place = place - 1;
+            const std::array<float, 4>& h = g.boxes[at_place];
+            const float w = std::min(a.box[1], h[1]) - std::max(a.box[0], h[0]);
+            const float d = std::min(a.box[3], h[3]) - std::max(a.box[2], h[2]);
+            if (!(w > 0 && d > 0))
+                continue;
+            if (g.seen[at_place] == g.search)
+                continue;
+            g.seen[at_place] = g.search;
+            const int q = s.depth_order[at_place];
+            const std::size_t qq = static_cast<std::size_t>(q);
+            if (q == p || s.settled_head[qq] == -1)
+                continue;
+            found.push_back({rank[qq], q, w * d});
+        }
 
     // In scan order, then by decreasing overlap of the boxes; the sort by
     // overlap leaves equal overlaps in an order that follows from the scan

@@ -1,8 +1,10 @@
 #pragma once
-// The point tests the outline tests ask most often, defined here so that
-// they are worked out where they are asked: a point against an edge
-// (on_edge) and against a whole outline (HIDPIN). geometry.cpp gives them
-// out under those names.
+// The small point tests the outline tests ask most often, defined here so
+// that they are worked out where they are asked: a point against an edge
+// (on_edge, which geometry.cpp gives out under that name) and the parts of
+// the test against a whole outline. That test itself, HIDPIN, is an
+// ordinary call: worked out in each of its many callers it would crowd
+// the instruction cache more than the call costs.
 
 #include "graphics/hidden/hlhs.h"
 #include "graphics/hidden/state.h"
@@ -52,54 +54,6 @@ inline bool on_edge(float x, float y, const Polygon& q, int i)
     const Vertex& p = q.v[static_cast<std::size_t>(i)];
     const Vertex& n = q.v[static_cast<std::size_t>(i) + 1];
     return at_one_place(x, y, p.x, p.y) || at_one_place(x, y, n.x, n.y) || across(x, y, p, n) <= kOnOutline;
-}
-
-// As HIDPIN gives it out.
-inline int point_in(float x, float y, const Polygon& q)
-{
-    // As place_of finds it, but only whether the point lies on the outline
-    // counts here, not at which vertex or edge: the first vertex or edge
-    // within the tolerance settles it, with no search for the nearest.
-    // The ray's crossings, as inside_exactly counts them, are counted in the
-    // same pass over the edges.
-    //
-    // The tests are across() and crosses_ray() taken apart, each value
-    // worked out as they work it out: an edge less steep than 1 whose x
-    // span, widened by the tolerance, misses the point is neither near it
-    // nor crossed by its ray (the widened span holds the half-open one),
-    // and its slope is worked out once for both tests.
-    if (beyond_box(x, y, q))
-        return -1;
-    int crossings = 0;
-    for (int i = 0; i < q.edges(); ++i) {
-        const Vertex& p = q.v[static_cast<std::size_t>(i)];
-        const Vertex& n = q.v[static_cast<std::size_t>(i) + 1];
-        if (std::max(std::abs(p.x - x), std::abs(p.y - y)) <= kOnOutline)
-            return 0;
-        const float dx = n.x - p.x, dy = n.y - p.y;
-        const float left = std::min(p.x, n.x), right = std::max(p.x, n.x);
-        if (std::abs(dx) >= std::abs(dy)) {
-            if (x < left - kOnOutline || x > right + kOnOutline)
-                continue;
-            if (dx == 0) {
-                if (std::abs(p.y - y) <= kOnOutline)
-                    return 0;
-                continue;  // a single point: never crossed
-            }
-            const float rate = dy / dx;
-            if (std::abs(p.y + (x - p.x) * rate - y) <= kOnOutline)
-                return 0;
-            if (x >= left && x < right && p.y + (x - p.x) * rate < y)
-                ++crossings;
-            continue;
-        }
-        if (!(y < std::min(p.y, n.y) - kOnOutline || y > std::max(p.y, n.y) + kOnOutline) &&
-            std::abs(p.x + (y - p.y) * (dx / dy) - x) <= kOnOutline)
-            return 0;
-        if (crosses_ray(x, y, p, n))
-            ++crossings;
-    }
-    return crossings % 2 == 1 ? 1 : -1;
 }
 
 }  // namespace hlhs::points

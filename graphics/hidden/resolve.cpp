@@ -316,7 +316,7 @@ bool over_a_part(const Polygon& b, int hider, const std::vector<Polygon>& parts)
         if (!inside_point(b, hider, i, x, y))
             continue;
         for (const Polygon& part : parts)
-            if (hlhs::points::point_in(x, y, part) > 0)
+            if (hlhs::HIDPIN(x, y, part) > 0)
                 return true;
     }
     return false;
@@ -359,9 +359,7 @@ bool apart(const Polygon& a, const Polygon& b)
     std::array<double, 16> cross{};
     if (na < 3 || nb < 3 || na + nb > static_cast<int>(cross.size()))
         return false;
-    // Tried for line after line, it is worked out in place.
-    auto try_line = [&](const hlhs::Vertex& p, const hlhs::Vertex& q) __attribute__((always_inline))
-    {
+    auto try_line = [&](const hlhs::Vertex& p, const hlhs::Vertex& q) {
         const double ex = double(q.x) - p.x, ey = double(q.y) - p.y;
         const double length = std::sqrt(ex * ex + ey * ey);
         if (!(length > kOffLine))
@@ -564,14 +562,14 @@ void clip_outlines(Resolution& r, const Polygon& b, int relation, const std::vec
             // The first vertex not on b's outline decides.
             for (int k = 0; k < piece.edges(); ++k) {
                 const hlhs::Vertex& v = piece.v[static_cast<std::size_t>(k)];
-                const int where = hlhs::points::point_in(v.x, v.y, b);
+                const int where = hlhs::HIDPIN(v.x, v.y, b);
                 if (where != 0) {
                     m.hidden = where > 0;
                     return;
                 }
             }
             float x = 0, y = 0;
-            m.hidden = !(hlhs::HIDINP(piece, x, y) && hlhs::points::point_in(x, y, b) < 0);
+            m.hidden = !(hlhs::HIDINP(piece, x, y) && hlhs::HIDPIN(x, y, b) < 0);
             return;
         }
         if (relation != 2 && relation != 3)
@@ -586,8 +584,7 @@ void clip_outlines(Resolution& r, const Polygon& b, int relation, const std::vec
         // corner.
         bool within = false, beyond = false, on = false;
         for (int k = 0; k < b.edges(); ++k) {
-            const int w = hlhs::points::point_in(b.v[static_cast<std::size_t>(k)].x, b.v[static_cast<std::size_t>(k)].y,
-                                                 piece);
+            const int w = hlhs::HIDPIN(b.v[static_cast<std::size_t>(k)].x, b.v[static_cast<std::size_t>(k)].y, piece);
             within = within || w > 0;
             beyond = beyond || w < 0;
             on = on || w == 0;
@@ -599,7 +596,7 @@ void clip_outlines(Resolution& r, const Polygon& b, int relation, const std::vec
             // piece is cut along b's edge lines, and only where that cannot
             // be done is it taken as covered.
             float x = 0, y = 0;
-            if (!hlhs::HIDINP(b, x, y) || hlhs::points::point_in(x, y, piece) <= 0)
+            if (!hlhs::HIDINP(b, x, y) || hlhs::HIDPIN(x, y, piece) <= 0)
                 return;
             if (!clip_by_edge_lines(piece, b, parts)) {
                 m.hidden = true;
@@ -627,7 +624,7 @@ void clip_outlines(Resolution& r, const Polygon& b, int relation, const std::vec
             // its vertices on either side; split around it, a part would be
             // closed across the notch, and the notch drawn.
             float x = 0, y = 0;
-            if (!hlhs::HIDINP(b, x, y) || (on && hlhs::points::point_in(x, y, piece) < 0))
+            if (!hlhs::HIDINP(b, x, y) || (on && hlhs::HIDPIN(x, y, piece) < 0))
                 return;
             hlhs::HIDHOL(piece, b, parts);
             // A part running clockwise is no part of the piece, which runs

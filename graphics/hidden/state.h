@@ -134,16 +134,12 @@ struct BoxGrid {
     std::vector<std::size_t> level_base;   // per level: its first cell
     std::vector<std::size_t> level_count;  // per level: the polygons listed there
     std::vector<std::uint32_t> start;      // per cell: its first entry in listed, then the end
-    // A polygon as a cell lists it: what a search asks of it first, read
-    // together with no look at the polygon itself. Each cell lists its
-    // polygons in depth order.
-    struct Listed {
-        int place;  // in the depth order
-        int q;
-        float x0, x1, y0, y1;  // its box
-    };
-    std::vector<Listed> listed;
-    std::vector<unsigned> seen;  // per polygon: the last search that met it
+    // Each cell lists its polygons in depth order, each by its place there
+    // (from 1). Their boxes lie in one list in depth order, so that a
+    // cell's scan reads them forward, with no look at the polygons.
+    std::vector<std::uint32_t> listed;
+    std::vector<std::array<float, 4>> boxes;  // per place - 1: xmin, xmax, ymin, ymax
+    std::vector<unsigned> seen;               // per place - 1: the last search that met it
     unsigned search = 0;
     // A search's working lists, kept so that a search allocates only what
     // it returns.
@@ -153,6 +149,7 @@ struct BoxGrid {
         float area;  // of the overlap of the boxes
     };
     std::vector<Found> found;
+    std::vector<std::array<std::uint32_t, 2>> cells;  // the entries of the cells searched
     std::vector<int> index;
     std::vector<float> area;
 };
