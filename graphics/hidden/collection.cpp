@@ -93,7 +93,7 @@ std::size_t hlhs::line_piece_bytes() { return sizeof(LinePiece) + sizeof(int); }
 
 std::size_t hlhs::polygon_bytes(int vertices)
 {
-    return sizeof(Polygon) + static_cast<std::size_t>(vertices) * sizeof(Vertex) + 24 * sizeof(int);
+    return sizeof(Collected) + static_cast<std::size_t>(vertices) * sizeof(Point) + 24 * sizeof(int);
 }
 
 

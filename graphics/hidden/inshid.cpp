@@ -28,16 +28,18 @@ void paint(bool lines)
         hlhs::HIDSRA(keys, pieces, static_cast<int>(pieces.size()));
     }
     std::size_t next = 0;
+    hlhs::Polygon whole;
     for (auto it = s.depth_order.rbegin(); it != s.depth_order.rend(); ++it) {
         const int p = *it;
-        const hlhs::Polygon& polygon = s.polygons[static_cast<std::size_t>(p)];
+        const hlhs::Collected& polygon = s.polygons[static_cast<std::size_t>(p)];
         for (; next < pieces.size(); ++next) {
             const hlhs::LinePiece& piece = s.pieces[static_cast<std::size_t>(pieces[next])];
             if (std::max(piece.z1, piece.z2) >= polygon.box[5])
                 break;
             hlhs::HIDOLN(piece);
         }
-        hlhs::HIDOPL(polygon);
+        hlhs::expand(polygon, whole);
+        hlhs::HIDOPL(whole);
     }
     for (; next < pieces.size(); ++next)
         hlhs::HIDOLN(s.pieces[static_cast<std::size_t>(pieces[next])]);
