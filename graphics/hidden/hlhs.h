@@ -163,9 +163,9 @@ public:
 
 private:
     // The pointer and one word, so that an outline takes 12 bytes and a
-    // polygon lays its plane in the rest of the outline's 16. The word holds the count of
-    // vertices in its low 26 bits and the capacity above them: 0 for none
-    // (nothing held), else e for 2^(e-1) vertices allocated at data_;
+    // polygon lays its plane in the rest of the outline's 16. The word
+    // holds the count of vertices in its low 26 bits and the capacity above
+    // them: 0 for none, else e for 2^(e-1) vertices allocated at data_;
     // storage always holds a power of two.
     static constexpr int kCountBits = 26;
     static constexpr std::uint32_t kCountMask = (std::uint32_t{1} << kCountBits) - 1;
@@ -472,7 +472,10 @@ std::size_t default_memory_budget();
 // What the collection's entries take, as the budget counts it.
 std::size_t line_piece_bytes();
 std::size_t polygon_bytes(int vertices);  // distinct vertices
-const LinePieces& line_pieces();               // in collection order
+// The pieces in collection order, each kept once: a piece its cell took
+// lately, bit for bit with its style (as the edge two neighbouring faces
+// share), is listed in the cell again rather than kept twice.
+const LinePieces& line_pieces();
 const CellPieces& cell_pieces(int column, int row);  // indexes into line_pieces(); column, row 1..8
 
 const Polygons& polygons();  // collected, in collection order

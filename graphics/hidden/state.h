@@ -205,6 +205,26 @@ struct ExpandedCache {
 // stays as it is until the next call.
 const Polygon& expanded(std::size_t q);
 
+// A line piece collected again in its cell, bit for bit with its style,
+// as the edge two neighbouring faces share is: the cell lists the piece
+// kept the first time once more, and the collection keeps only where in
+// its order it came, for the painting, which draws the pieces in
+// collection order.
+struct RepeatedPiece {
+    std::uint32_t after = 0;  // the pieces kept before it
+    std::uint32_t piece = 0;  // the piece it repeats
+};
+// The pieces collected lately, found by their ends, style and cell: one
+// entry per hash, a piece taking the place of the one there.
+struct RecentPieces {
+    static constexpr std::size_t kEntries = std::size_t{1} << 14;
+    struct Entry {
+        std::uint32_t piece = 0;  // plus 1; 0 none
+        std::uint32_t cell = 0;
+    };
+    std::vector<Entry> entries;
+};
+
 // A point where a line part meets an outline, as HIDLXS finds it.
 struct LinePoint {
     float t = 0;   // along the line
@@ -218,7 +238,9 @@ struct State {
     // Collection space: x' = sx x + ox, and so on.
     float sx = 1000, ox = 0, sy = 1000, oy = 0, sz = 1000, oz = 0;
     std::array<float, 3> last_point{};  // window coordinates, not mapped
-    LinePieces pieces;
+    LinePieces pieces;  // each kept once
+    Chunked<RepeatedPiece, kHugePage> repeated;
+    RecentPieces recent_pieces;
     Polygons polygons;
     VertexStore vertex_store;  // the polygons' vertices
     ExpandedCache expanded;    // emptied by HIDPRE
