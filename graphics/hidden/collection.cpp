@@ -10,9 +10,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <climits>
 #include <cstdint>
 #include <cmath>
+#include <cstring>
 #include <new>
 #include <optional>
 
@@ -29,20 +32,63 @@ hlhs::CellPieces& cell(int column, int row)
     return hlhs::state().cells[static_cast<std::size_t>((column - 1) * hlhs::kGridCells + row - 1)];
 }
 
-// Appends one piece to its cell; false when the collection is full.
+// The entry of the table of recent pieces that a piece in cell c takes.
+hlhs::RecentPieces::Entry& recent_entry(const hlhs::LinePiece& piece, std::size_t c)
+{
+    hlhs::RecentPieces& recent = hlhs::state().recent_pieces;
+    if (recent.entries.empty())
+        recent.entries.resize(hlhs::RecentPieces::kEntries);
+    const std::array<float, 6> ends = {piece.x1, piece.y1, piece.z1, piece.x2, piece.y2, piece.z2};
+    std::array<std::uint32_t, 7> bits{};
+    std::memcpy(bits.data(), ends.data(), sizeof(ends));
+    bits[6] = piece.style;
+    std::uint64_t h = 0x9e3779b97f4a7c15ULL ^ c;
+    for (const std::uint32_t b : bits)
+        h = (h ^ b) * 0x100000001b3ULL;
+    return recent.entries[static_cast<std::size_t>(h ^ (h >> 29)) & (hlhs::RecentPieces::kEntries - 1)];
+}
+
+// The same ends, bit for bit, and the same style.
+bool same_piece(const hlhs::LinePiece& l, const hlhs::LinePiece& r)
+{
+    const auto bits = [](float v) { return std::bit_cast<std::uint32_t>(v); };
+    return bits(l.x1) == bits(r.x1) && bits(l.y1) == bits(r.y1) && bits(l.z1) == bits(r.z1) &&
+           bits(l.x2) == bits(r.x2) && bits(l.y2) == bits(r.y2) && bits(l.z2) == bits(r.z2) && l.style == r.style;
+}
+
+// Appends one piece to its cell; false when the collection is full. A
+// piece the cell took lately, bit for bit, is listed there again rather
+// than kept twice.
 bool add_piece(int column, int row, float xs, float ys, float zs, float xe, float ye, float ze)
 {
     hlhs::State& s = hlhs::state();
-    const std::size_t bytes = hlhs::line_piece_bytes();
+    const hlhs::LinePiece piece{xs, ys, zs, xe, ye, ze, hlhs::line_style(kiro::current_colour(), kiro::current_line_type())};
+    const std::size_t c = static_cast<std::size_t>((column - 1) * hlhs::kGridCells + row - 1);
+    hlhs::RecentPieces::Entry& recent = recent_entry(piece, c);
+    const bool again = recent.piece != 0 && recent.piece <= s.pieces.size() && recent.cell == c &&
+                       same_piece(s.pieces[recent.piece - 1], piece);
+    const std::size_t bytes = again ? sizeof(int) + sizeof(hlhs::RepeatedPiece) : hlhs::line_piece_bytes();
     bool stored = s.memory_used + bytes <= hlhs::memory_budget();
     if (stored) {
         try {
-            s.pieces.push_back({xs, ys, zs, xe, ye, ze, hlhs::line_style(kiro::current_colour(), kiro::current_line_type())});
-            try {
-                cell(column, row).push_back(static_cast<int>(s.pieces.size()) - 1);
-            } catch (const std::bad_alloc&) {
-                s.pieces.pop_back();  // kept only with its place in the cell
-                throw;
+            hlhs::CellPieces& list = cell(column, row);
+            if (again) {
+                s.repeated.push_back({static_cast<std::uint32_t>(s.pieces.size()), recent.piece - 1});
+                try {
+                    list.push_back(static_cast<int>(recent.piece - 1));
+                } catch (const std::bad_alloc&) {
+                    s.repeated.pop_back();
+                    throw;
+                }
+            } else {
+                s.pieces.push_back(piece);
+                try {
+                    list.push_back(static_cast<int>(s.pieces.size()) - 1);
+                } catch (const std::bad_alloc&) {
+                    s.pieces.pop_back();  // kept only with its place in the cell
+                    throw;
+                }
+                recent = {static_cast<std::uint32_t>(s.pieces.size()), static_cast<std::uint32_t>(c)};
             }
             s.memory_used += bytes;
         } catch (const std::bad_alloc&) {
@@ -50,7 +96,7 @@ bool add_piece(int column, int row, float xs, float ys, float zs, float xe, floa
         }
     }
     if (!stored && kiro::take_once_per_segment_report())
-        kiro::SIGERR(kTooManyLines, static_cast<int>(std::min<std::size_t>(s.pieces.size(), INT_MAX)));
+        kiro::SIGERR(kTooManyLines, static_cast<int>(std::min<std::size_t>(s.pieces.size() + s.repeated.size(), INT_MAX)));
     return stored;
 }
 
@@ -93,7 +139,7 @@ std::size_t hlhs::line_piece_bytes() { return sizeof(LinePiece) + sizeof(int); }
 
 std::size_t hlhs::polygon_bytes(int vertices)
 {
-    return sizeof(Polygon) + static_cast<std::size_t>(vertices) * sizeof(Vertex) + 24 * sizeof(int);
+    return sizeof(Collected) + static_cast<std::size_t>(vertices) * sizeof(Point) + 24 * sizeof(int);
 }
 
 

@@ -51,14 +51,7 @@ struct Vertex {
 };
 
 // A polygon's outline: a vertex list with the members of std::vector the
-// geometry uses. An outline either owns its vertices, or views vertices kept
-// elsewhere that outlive it: the collection keeps every collected polygon's
-// vertices in one store, in collection order, with no allocation of its own
-// and no header per polygon, so the resolution's walks over the hiders read
-// memory that lies together. A viewing outline's vertices are changed where
-// they lie; it takes them into storage of its own the first time it grows
-// past them. A copy of either owns what it holds, so a copy outlives the
-// store.
+// geometry uses, in storage of its own.
 class Outline {
 public:
     using value_type = Vertex;
@@ -101,11 +94,6 @@ public:
     ~Outline() { release(); }
     operator std::vector<Vertex>() const { return {begin(), end()}; }
 
-    // An outline viewing n vertices at first, which must outlive it and
-    // every outline it is moved into; n at most kMaxSize.
-    static Outline view(Vertex* first, std::size_t n);
-    bool is_view() const { return capacity() == 0 && data_ != nullptr; }
-
     std::size_t size() const { return count(); }
     bool empty() const { return count() == 0; }
     const Vertex* data() const { return data_; }
@@ -135,7 +123,7 @@ public:
 
     void reserve(std::size_t n)
     {
-        if (n > capacity())  // a view has no capacity of its own
+        if (n > capacity())
             reallocate(n);
     }
     void clear() { word_ &= ~kCountMask; }
@@ -155,7 +143,7 @@ public:
     void assign(const Vertex* first, const Vertex* last)
     {
         const std::size_t n = static_cast<std::size_t>(last - first);
-        if (n > capacity())  // a view has no capacity of its own
+        if (n > capacity())
             replace_storage(first, n);
         else
             std::copy(first, last, data_);
@@ -175,11 +163,10 @@ public:
 
 private:
     // The pointer and one word, so that an outline takes 12 bytes and a
-    // polygon lays its plane in the rest of the outline's 16 (the
-    // collection keeps millions of them). The word holds the count of
-    // vertices in its low 26 bits and the capacity above them: 0 for none
-    // of its own (a view, or nothing), else e for 2^(e-1) vertices
-    // allocated at data_; owned storage always holds a power of two.
+    // polygon lays its plane in the rest of the outline's 16. The word
+    // holds the count of vertices in its low 26 bits and the capacity above
+    // them: 0 for none, else e for 2^(e-1) vertices allocated at data_;
+    // storage always holds a power of two.
     static constexpr int kCountBits = 26;
     static constexpr std::uint32_t kCountMask = (std::uint32_t{1} << kCountBits) - 1;
     Vertex* data_ = nullptr;
@@ -209,10 +196,10 @@ private:
     // Owned storage of at least n vertices (and those held); its capacity
     // is the power of two at or above, at most kMaxSize (length_error).
     void allocate_storage(std::size_t n, Vertex*& data, std::uint32_t& exponent);
-    void reallocate(std::size_t n);  // owned storage for n vertices, or for those viewed
+    void reallocate(std::size_t n);  // storage for n vertices, or for those held
     void grow_and_push_back(const Vertex& vertex);
     [[noreturn]] static void out_of_range();
-    void replace_storage(const Vertex* first, std::size_t n);  // owned storage holding first[0..n-1]
+    void replace_storage(const Vertex* first, std::size_t n);  // storage holding first[0..n-1]
 };
 bool operator==(const Outline& l, const Outline& r);  // the same vertices, field by field
 
@@ -243,6 +230,32 @@ struct Polygon {
     float hatch_spacing() const { return fill_of(fill).hatch_spacing; }
 };
 static_assert(sizeof(Polygon) == 56, "the plane shares the outline's 16 bytes");
+
+// A collected polygon as the collection keeps it, millions of them: its
+// plane, box and fill, and its distinct vertices, where they lie alone, in
+// the collection's one store. The closing copy and the code, slope and
+// intercept of every edge are left out: each edge's code snaps only the
+// edge's own end, so HIDEDG works them out again from the stored vertices
+// bit for bit as they were when the polygon was collected. Its outline is
+// read through expand(), which gives the polygon as it was collected.
+struct Point {
+    float x = 0, y = 0, z = 0;
+};
+struct Collected {
+    std::uint32_t first = 0;         // its first vertex in the store
+    std::uint32_t fill : 25 = 0;     // its Fill: fill_of(fill)
+    std::uint32_t vertices : 7 = 0;  // distinct, at most kMaxPolygonVertices
+    float a = 0, b = 0, c = 0, d = 0;
+    std::array<float, 6> box{};
+
+    int edges() const { return static_cast<int>(vertices); }
+    int fill_kind() const { return fill_of(fill).kind; }
+    int fill_colour() const { return fill_of(fill).colour; }
+    int edge_colour() const { return fill_of(fill).edge_colour; }
+    float hatch_spacing() const { return fill_of(fill).hatch_spacing; }
+};
+static_assert(sizeof(Collected) == 48);
+inline constexpr std::uint32_t kFillSets = std::uint32_t{1} << 25;  // the fill sets a collected polygon can name
 
 // Storage for one chunk of the collection's lists: bytes aligned to the
 // huge page, a multiple of it, straight from the system. The pages are
@@ -442,7 +455,8 @@ inline constexpr int kMaxPolygonVertices = 100;
 
 using LinePieces = Chunked<LinePiece, kHugePage>;
 using CellPieces = Chunked<int, std::size_t{1} << 16>;  // indexes into the line pieces
-using Polygons = Chunked<Polygon, kHugePage>;
+using Polygons = Chunked<Collected, kHugePage>;
+static_assert(kMaxPolygonVertices < 128, "a collected polygon counts its vertices in 7 bits");
 
 // The collection grows with the picture until it would hold more than its
 // memory budget. Past it a line raises error 96 and a polygon error 91,
@@ -457,11 +471,18 @@ std::size_t memory_budget();
 std::size_t default_memory_budget();
 // What the collection's entries take, as the budget counts it.
 std::size_t line_piece_bytes();
-std::size_t polygon_bytes(int vertices);  // closing copy included
-const LinePieces& line_pieces();               // in collection order
+std::size_t polygon_bytes(int vertices);  // distinct vertices
+// The pieces in collection order, each kept once: a piece its cell took
+// lately, bit for bit with its style (as the edge two neighbouring faces
+// share), is listed in the cell again rather than kept twice.
+const LinePieces& line_pieces();
 const CellPieces& cell_pieces(int column, int row);  // indexes into line_pieces(); column, row 1..8
 
 const Polygons& polygons();  // collected, in collection order
+// Collected polygon q as it was collected: its outline closed, with every
+// edge's code, slope and intercept, its plane, box and fill; into out,
+// whose storage is kept.
+void expand(const Collected& q, Polygon& out);
 
 // --- Resolution and output -----------------------------------------------------------
 void HIDPRE();                        // prepares the resolution

@@ -20,24 +20,40 @@ void paint(bool lines)
     const hlhs::State& s = hlhs::state();
     std::vector<int> pieces;
     if (lines) {
-        std::vector<float> keys(s.pieces.size());
-        for (std::size_t k = 0; k < keys.size(); ++k)
-            keys[k] = std::max(s.pieces[k].z1, s.pieces[k].z2);
+        // Every piece as it was collected, a repeated one again where it came.
+        std::vector<int> collected;
+        collected.reserve(s.pieces.size() + s.repeated.size());
+        std::size_t r = 0;
+        for (std::size_t k = 0; k <= s.pieces.size(); ++k) {
+            for (; r < s.repeated.size() && s.repeated[r].after == k; ++r)
+                collected.push_back(static_cast<int>(s.repeated[r].piece));
+            if (k < s.pieces.size())
+                collected.push_back(static_cast<int>(k));
+        }
+        std::vector<float> keys(collected.size());
+        for (std::size_t k = 0; k < keys.size(); ++k) {
+            const hlhs::LinePiece& piece = s.pieces[static_cast<std::size_t>(collected[k])];
+            keys[k] = std::max(piece.z1, piece.z2);
+        }
         pieces.resize(keys.size());
         std::iota(pieces.begin(), pieces.end(), 0);
         hlhs::HIDSRA(keys, pieces, static_cast<int>(pieces.size()));
+        for (int& k : pieces)
+            k = collected[static_cast<std::size_t>(k)];
     }
     std::size_t next = 0;
+    hlhs::Polygon whole;
     for (auto it = s.depth_order.rbegin(); it != s.depth_order.rend(); ++it) {
         const int p = *it;
-        const hlhs::Polygon& polygon = s.polygons[static_cast<std::size_t>(p)];
+        const hlhs::Collected& polygon = s.polygons[static_cast<std::size_t>(p)];
         for (; next < pieces.size(); ++next) {
             const hlhs::LinePiece& piece = s.pieces[static_cast<std::size_t>(pieces[next])];
             if (std::max(piece.z1, piece.z2) >= polygon.box[5])
                 break;
             hlhs::HIDOLN(piece);
         }
-        hlhs::HIDOPL(polygon);
+        hlhs::expand(polygon, whole);
+        hlhs::HIDOPL(whole);
     }
     for (; next < pieces.size(); ++next)
         hlhs::HIDOLN(s.pieces[static_cast<std::size_t>(pieces[next])]);
@@ -109,6 +125,8 @@ void hlhs::INSHID(std::span<const int> options, int n)
             HIDLNS();
             if (mode == 98) {
                 s.pieces.clear();
+                s.repeated.clear();
+                s.recent_pieces.entries.clear();
                 for (hlhs::CellPieces& cell : s.cells)
                     cell.clear();
             }

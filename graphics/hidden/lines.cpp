@@ -327,7 +327,7 @@ public:
         const std::size_t m = candidates.size();
         boxes_.resize(m);
         for (std::size_t k = 0; k < m; ++k) {
-            const Polygon& q = polygons[static_cast<std::size_t>(candidates[k])];
+            const hlhs::Collected& q = polygons[static_cast<std::size_t>(candidates[k])];
             boxes_[k] = {q.box[0], q.box[1], q.box[2], q.box[3], q.box[4], q.box[5], q.a, q.b, q.c, q.d};
         }
         side_ = 1;
@@ -468,7 +468,6 @@ private:
 void HIDLCL(Polygon& part, const std::vector<int>& candidates, const CellGrid& grid, const hlhs::LinePiece& attributes,
             LineScratch& scratch)
 {
-    const hlhs::State& s = hlhs::state();
     std::vector<hlhs::LinePart>& stack = scratch.stack;
     std::vector<int>& part_edges = scratch.part_edges;
     std::vector<int>& q_edges = scratch.q_edges;
@@ -497,7 +496,7 @@ void HIDLCL(Polygon& part, const std::vector<int>& candidates, const CellGrid& g
                 if (f1 >= 0 && f2 >= 0)
                     continue;
             }
-            const Polygon& q = s.polygons[static_cast<std::size_t>(grid.polygon(candidates[at]))];
+            const Polygon& q = hlhs::expanded(static_cast<std::size_t>(grid.polygon(candidates[at])));
             int relation = hlhs::HIDWIN(part, q, part_edges, q_edges);
             if (relation == 0 || (relation == 3 && (part_edges.empty() || q_edges.empty())))
                 continue;

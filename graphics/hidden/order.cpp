@@ -352,7 +352,7 @@ void build_grid(const hlhs::Polygons& polygons, const std::vector<int>& depth_or
     g.built = true;
     float x1 = std::numeric_limits<float>::lowest(), y1 = x1;
     g.x0 = g.y0 = std::numeric_limits<float>::max();
-    for (const hlhs::Polygon& q : polygons) {
+    for (const hlhs::Collected& q : polygons) {
         g.x0 = std::min(g.x0, q.box[0]);
         x1 = std::max(x1, q.box[1]);
         g.y0 = std::min(g.y0, q.box[2]);
@@ -427,7 +427,7 @@ void hlhs::HIDCND(int p, std::vector<int>& out)
     const std::size_t pp = static_cast<std::size_t>(p);
     const ExtentOrder& xo = s.x_order;
     const ExtentOrder& yo = s.y_order;
-    const Polygon& a = s.polygons[pp];
+    const Collected& a = s.polygons[pp];
 
     // The candidates are the polygons whose boxes overlap p's in x and y by
     // more than a touch and that reach p's depth (their top placed before

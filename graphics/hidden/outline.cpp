@@ -1,4 +1,4 @@
-// The outline container: vertices owned, or viewed in the collection's store.
+// The outline container.
 
 #include "graphics/hidden/hlhs.h"
 
@@ -15,14 +15,6 @@ void deallocate(hlhs::Vertex* data, std::size_t n) { std::allocator<hlhs::Vertex
 
 }  // namespace
 
-hlhs::Outline hlhs::Outline::view(Vertex* first, std::size_t n)
-{
-    Outline outline;
-    outline.data_ = first;
-    outline.word_ = static_cast<std::uint32_t>(n);
-    return outline;
-}
-
 void hlhs::Outline::out_of_range() { throw std::out_of_range("hlhs::Outline::at"); }
 
 void hlhs::Outline::allocate_storage(std::size_t n, Vertex*& data, std::uint32_t& exponent)
@@ -34,8 +26,6 @@ void hlhs::Outline::allocate_storage(std::size_t n, Vertex*& data, std::uint32_t
     exponent = static_cast<std::uint32_t>(std::countr_zero(capacity)) + 1;
 }
 
-// A view's vertices move to storage of the outline's own before any is
-// added, so what is added never overwrites the store.
 void hlhs::Outline::reallocate(std::size_t n)
 {
     n = std::max<std::size_t>(n, count());

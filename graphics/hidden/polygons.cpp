@@ -90,21 +90,16 @@ void hlhs::HIDPOL(std::span<const float> x, std::span<const float> y, std::span<
     State& s = state();
     const int n = static_cast<int>(std::min({x.size(), y.size(), z.size()}));
     const auto polygon_count = [&] { return static_cast<int>(std::min<std::size_t>(s.polygons.size(), INT_MAX)); };
-    const std::size_t bytes = polygon_bytes(n + 1);
+    const std::size_t bytes = polygon_bytes(n);
     if (s.memory_used + bytes > memory_budget())
         return overflow(kTooManyPolygons, polygon_count());
     if (n > kMaxPolygonVertices)
         return overflow(kPolygonTooLarge, n);
 
     // Built in the polygon kept for it, whose outline's storage serves
-    // polygon after polygon; a polygon kept views its vertices in the store.
+    // polygon after polygon.
     Polygon& q = s.collecting;
-    {
-        Outline storage = std::move(q.v);
-        storage.clear();
-        q = Polygon{};
-        q.v = std::move(storage);
-    }
+    q.v.clear();
     q.v.reserve(static_cast<std::size_t>(n) + 1);  // the closing copy included
     for (int i = 0; i < n; ++i) {
         const std::size_t k = static_cast<std::size_t>(i);
@@ -163,43 +158,97 @@ void hlhs::HIDPOL(std::span<const float> x, std::span<const float> y, std::span<
         fill.kind = -(4 * style + mode);
         fill.hatch_spacing = 0;
     }
-    q.fill = s.fills.enter(fill);
-    const std::size_t vertices = q.v.size();
-    Outline storage = std::move(q.v);
+    const std::uint32_t set = s.fills.enter(fill);
+    if (set >= kFillSets)
+        return overflow(kTooManyPolygons, polygon_count());
+    q.fill = set;
+    const std::size_t vertices = static_cast<std::size_t>(q.edges());  // the closing copy left out
     try {
-        Vertex* const kept = s.vertex_store.take(vertices);
-        std::copy(storage.begin(), storage.end(), kept);
-        q.v = Outline::view(kept, vertices);
+        Collected kept;
+        Point* const at = s.vertex_store.take(vertices, kept.first);
+        for (std::size_t k = 0; k < vertices; ++k)
+            at[k] = {q.v[k].x, q.v[k].y, q.v[k].z};
+        kept.fill = set;
+        kept.vertices = static_cast<std::uint32_t>(vertices);
+        kept.a = q.a;
+        kept.b = q.b;
+        kept.c = q.c;
+        kept.d = q.d;
+        kept.box = q.box;
         try {
-            s.polygons.push_back(std::move(q));
+            s.polygons.push_back(kept);
         } catch (const std::bad_alloc&) {
             s.vertex_store.give_back(vertices);
             throw;
         }
     } catch (const std::bad_alloc&) {
-        q.v = std::move(storage);
         return overflow(kTooManyPolygons, polygon_count());
     }
-    q.v = std::move(storage);
     s.vertices += static_cast<int>(vertices);
     s.memory_used += bytes;
     s.polygons_added = true;
 }
 
-hlhs::Vertex* hlhs::VertexStore::take(std::size_t n)
+void hlhs::expand(const Collected& q, Polygon& out)
 {
-    if (used_ + n > kChunk) {
-        ++chunk_;
-        used_ = 0;
+    const std::size_t n = q.vertices;
+    out.a = q.a;
+    out.b = q.b;
+    out.c = q.c;
+    out.d = q.d;
+    out.box = q.box;
+    out.fill = q.fill;
+    out.v.resize(n == 0 ? 0 : n + 1);
+    if (n == 0)
+        return;
+    const Point* const at = state().vertex_store.at(q.first);
+    // HIDEDG gives each edge's fields; the closing copy, as collected, is
+    // the first vertex with no edge of its own.
+    Vertex* const v = out.v.data();
+    for (std::size_t k = 0; k < n; ++k) {
+        v[k].x = at[k].x;
+        v[k].y = at[k].y;
+        v[k].z = at[k].z;
     }
-    if (chunk_ == chunks_.size()) {
+    v[n] = Vertex{at[0].x, at[0].y, at[0].z};
+    HIDEDG(out);
+}
+
+const hlhs::Polygon& hlhs::expanded(std::size_t q)
+{
+    ExpandedCache& cache = state().expanded;
+    if (cache.held.empty()) {
+        cache.held.assign(ExpandedCache::kSlots, 0);
+        cache.polygons.resize(ExpandedCache::kSlots);
+    }
+    const std::size_t slot = q % ExpandedCache::kSlots;
+    Polygon& polygon = cache.polygons[slot];
+    const std::uint32_t key = static_cast<std::uint32_t>(q) + 1;
+    if (cache.held[slot] != key) {
+        expand(state().polygons[q], polygon);
+        cache.held[slot] = key;
+    }
+    return polygon;
+}
+
+hlhs::Point* hlhs::VertexStore::take(std::size_t n, std::uint32_t& first)
+{
+    std::size_t chunk = chunk_, used = used_;
+    if (used + n > kChunk) {
+        ++chunk;
+        used = 0;
+    }
+    if (chunk >= std::size_t{1} << (32 - kChunkBits))
+        throw std::bad_alloc();  // past the vertices a number reaches
+    if (chunk == chunks_.size()) {
         chunks_.reserve(chunks_.size() + 1);
         // Written before it is read: no vertex is constructed here.
-        chunks_.push_back(static_cast<Vertex*>(chunk_allocate(kChunk * sizeof(Vertex), !chunks_.empty())));
+        chunks_.push_back(static_cast<Point*>(chunk_allocate(kChunk * sizeof(Point), !chunks_.empty())));
     }
-    Vertex* const at = chunks_[chunk_] + used_;
-    used_ += n;
-    return at;
+    chunk_ = chunk;
+    used_ = used + n;
+    first = static_cast<std::uint32_t>(chunk << kChunkBits | used);
+    return chunks_[chunk] + used;
 }
 
 hlhs::VertexStore::VertexStore(VertexStore&& other) noexcept
@@ -225,13 +274,13 @@ hlhs::VertexStore& hlhs::VertexStore::operator=(VertexStore&& other) noexcept
 void hlhs::VertexStore::trim() noexcept
 {
     if (chunk_ < chunks_.size())
-        chunk_trim(chunks_[chunk_], used_ * sizeof(Vertex), kChunk * sizeof(Vertex));
+        chunk_trim(chunks_[chunk_], used_ * sizeof(Point), kChunk * sizeof(Point));
 }
 
 void hlhs::VertexStore::release() noexcept
 {
-    for (Vertex* chunk : chunks_)
-        chunk_free(chunk, kChunk * sizeof(Vertex));
+    for (Point* chunk : chunks_)
+        chunk_free(chunk, kChunk * sizeof(Point));
     chunks_.clear();
     clear();
 }
@@ -241,10 +290,11 @@ void hlhs::HIDHAT(float angle, float spacing)
     State& s = state();
     if (s.polygons.empty() || s.polygons.back().fill_kind() != -1)
         return;
-    Polygon& q = s.polygons.back();
+    Collected& q = s.polygons.back();
     Fill fill = s.fills[q.fill];
     hatch(fill, angle, spacing);
-    q.fill = s.fills.enter(fill);
+    if (const std::uint32_t set = s.fills.enter(fill); set < kFillSets)
+        q.fill = set;
 }
 
 std::uint32_t hlhs::fill_set(const Fill& fill) { return state().fills.enter(fill); }

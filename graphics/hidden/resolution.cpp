@@ -50,6 +50,7 @@ void hlhs::HIDPRE()
     // The orders are built as the resolution first needs them.
     if (s.polygons_added)
         drop_orders();
+    s.expanded.held.clear();  // polygons may have been added, or a hatch given
 }
 
 void hlhs::HIDOLN(const LinePiece& piece)
@@ -120,7 +121,7 @@ void hlhs::draw_border_lines()
 void hlhs::HIDOPL(const Polygon& piece)
 {
     State& s = state();
-    const Polygon& q = s.source != nullptr ? *s.source : piece;
+    const std::uint32_t set = s.source != nullptr ? s.source->fill : piece.fill;
     const int n = piece.edges();
     if (n < 1)
         return;
@@ -144,7 +145,7 @@ void hlhs::HIDOPL(const Polygon& piece)
     y[static_cast<std::size_t>(n)] = y[0];
     z[static_cast<std::size_t>(n)] = z[0];
 
-    const Fill fill = fill_of(q.fill);
+    const Fill fill = fill_of(set);
     int kind = fill.kind;
     int outline = fill.edge_colour;
     if (s.fill_option > 0 && kind == 1) {

@@ -835,12 +835,12 @@ void hlhs::HIDRES(int p)
 {
     State& s = state();
     const std::size_t pp = static_cast<std::size_t>(p);
-    const Polygon& polygon = s.polygons[pp];
+    const Collected& polygon = s.polygons[pp];
     s.source = &polygon;
     Resolution r;
     r.p = p;
     r.piece = std::move(s.resolve_piece);
-    r.piece = polygon;
+    r.piece = expanded(pp);  // the polygons resolved next, behind it, meet it as a hider
     r.candidates = std::move(s.resolve_candidates);
     HIDCND(p, r.candidates);
     // Which candidates are resolved after p: later in the depth order when
@@ -859,7 +859,7 @@ void hlhs::HIDRES(int p)
             if (q < 0)
                 continue;
             Meeting m;
-            against(r, q, s.polygons[static_cast<std::size_t>(q)], false, at, at + 1, m);
+            against(r, q, expanded(static_cast<std::size_t>(q)), false, at, at + 1, m);
             hidden = m.hidden;
             original = original && !m.cut_piece;
             if (!hidden && m.settles && !m.cut_hider && original && later(q))

@@ -155,15 +155,18 @@ struct BoxGrid {
 };
 
 // The collected polygons' vertices, in collection order, in chunks that
-// never move: each collected polygon's outline views its vertices where they
-// lie. The chunks are taken as the lists' are (chunk_allocate). Emptied, the
-// store keeps its chunks for the next picture.
+// never move, each polygon's together in one chunk, numbered across the
+// chunks: a collected polygon keeps the number of its first. The chunks
+// are taken as the lists' are (chunk_allocate). Emptied, the store keeps
+// its chunks for the next picture.
 class VertexStore {
 public:
-    // Room for n contiguous vertices (n at most a chunk); throws bad_alloc
-    // when a new chunk cannot be had.
-    Vertex* take(std::size_t n);
+    // Room for n contiguous vertices (n at most a chunk), and the number of
+    // the first; throws bad_alloc when a new chunk cannot be had or the
+    // numbers run out.
+    Point* take(std::size_t n, std::uint32_t& first);
     void give_back(std::size_t n) { used_ -= n; }  // the last n taken
+    const Point* at(std::uint32_t first) const { return chunks_[first >> kChunkBits] + (first & (kChunk - 1)); }
     void trim() noexcept;                            // as Chunked::trim
     void clear()
     {
@@ -176,13 +179,47 @@ public:
     VertexStore(VertexStore&& other) noexcept;
     VertexStore& operator=(VertexStore&& other) noexcept;
     ~VertexStore() { release(); }
-    static constexpr std::size_t kChunk = kHugePage / sizeof(Vertex);
+    // A chunk's vertices fill whole huge pages (three of them).
+    static constexpr int kChunkBits = 19;
+    static constexpr std::size_t kChunk = std::size_t{1} << kChunkBits;
+    static_assert(kChunk * sizeof(Point) % kHugePage == 0);
 
 private:
     void release() noexcept;
-    std::vector<Vertex*> chunks_;
+    std::vector<Point*> chunks_;
     std::size_t chunk_ = 0;  // the chunk being filled
     std::size_t used_ = 0;   // its vertices taken
+};
+
+// The collected polygons the resolution read last, expanded: a piece meets
+// the hiders round it, and the pieces next to it meet the same ones.
+struct ExpandedCache {
+    static constexpr std::size_t kSlots = 4096;
+    std::vector<std::uint32_t> held;  // per slot: the polygon it holds, plus 1; 0 none
+    std::vector<Polygon> polygons;
+};
+// Collected polygon q expanded, as expand() gives it, from the cache; it
+// stays as it is until the next call.
+const Polygon& expanded(std::size_t q);
+
+// A line piece collected again in its cell, bit for bit with its style,
+// as the edge two neighbouring faces share is: the cell lists the piece
+// kept the first time once more, and the collection keeps only where in
+// its order it came, for the painting, which draws the pieces in
+// collection order.
+struct RepeatedPiece {
+    std::uint32_t after = 0;  // the pieces kept before it
+    std::uint32_t piece = 0;  // the piece it repeats
+};
+// The pieces collected lately, found by their ends, style and cell: one
+// entry per hash, a piece taking the place of the one there.
+struct RecentPieces {
+    static constexpr std::size_t kEntries = std::size_t{1} << 14;
+    struct Entry {
+        std::uint32_t piece = 0;  // plus 1; 0 none
+        std::uint32_t cell = 0;
+    };
+    std::vector<Entry> entries;
 };
 
 // A point where a line part meets an outline, as HIDLXS finds it.
@@ -198,9 +235,12 @@ struct State {
     // Collection space: x' = sx x + ox, and so on.
     float sx = 1000, ox = 0, sy = 1000, oy = 0, sz = 1000, oz = 0;
     std::array<float, 3> last_point{};  // window coordinates, not mapped
-    LinePieces pieces;
+    LinePieces pieces;  // each kept once
+    Chunked<RepeatedPiece, kHugePage> repeated;
+    RecentPieces recent_pieces;
     Polygons polygons;
-    VertexStore vertex_store;  // the polygons' outlines
+    VertexStore vertex_store;  // the polygons' vertices
+    ExpandedCache expanded;    // emptied by HIDPRE
     Polygon collecting;        // HIDPOL's polygon under construction, kept for its storage
     int vertices = 0;                                             // stored over all polygons
     std::size_t memory_used = 0;                                  // by the collection, as its budget counts it
@@ -232,7 +272,7 @@ struct State {
     // Output: window coordinates = (collection - o) * i, and the polygon
     // whose attributes the pieces drawn take (the piece itself when none).
     float ix = 0.001f, iy = 0.001f, iz = 0.001f;
-    const Polygon* source = nullptr;
+    const Collected* source = nullptr;
     std::vector<float> output_x, output_y, output_z;  // HIDOPL's outline, kept for the next piece
     // Lines reaching the border of a picture's piece, in window coordinates
     // (as HIDOLN draws them), kept across the pieces while keep_border is set;

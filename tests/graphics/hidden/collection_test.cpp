@@ -120,7 +120,7 @@ TEST_F(CollectionTest, AFullCollectionReportsOncePerSegmentAndKeepsWhatItHolds)
     // Far past the old fixed table of 25,000 pieces, nothing is reported.
     hlhs::NITHID();
     for (int n = 0; n < 30000; ++n)
-        line(0.01f, 0.01f, 0.02f, 0.02f);
+        line(0.01f, 0.01f, 0.02f + 1e-6f * static_cast<float>(n), 0.02f);
     EXPECT_TRUE(errors.empty());
     EXPECT_EQ(hlhs::line_pieces().size(), 30000u);
 
@@ -138,6 +138,54 @@ TEST_F(CollectionTest, AFullCollectionReportsOncePerSegmentAndKeepsWhatItHolds)
     EXPECT_EQ(hlhs::line_pieces().size(), 3u);
     EXPECT_EQ(hlhs::cell_pieces(1, 1).size(), 2u);
     EXPECT_EQ(hlhs::cell_pieces(2, 1).size(), 1u);
+}
+
+// A piece its cell took lately, collected again bit for bit with its
+// colour and line type, as the edge two neighbouring faces share is, is
+// kept once and listed in the cell again; anything else is a piece of its
+// own.
+TEST_F(CollectionTest, APieceCollectedAgainIsKeptOnceAndListedAgain)
+{
+    struct Case {
+        const char* name;
+        std::array<float, 4> first, again;
+        int colour;        // of the line again; the first is drawn in 1
+        std::size_t kept;  // pieces
+    };
+    const std::array<float, 4> slope = {0.01f, 0.01f, 0.02f, 0.02f};
+    const std::array<float, 4> up = {0.01f, 0.01f, 0.01f, 0.02f};
+    const std::array<float, 4> across = {0.1f, 0.1f, 0.2f, 0.1f};  // over two columns
+    const Case cases[] = {
+        {"the same", slope, slope, 1, 1},
+        {"drawn the other way", slope, {0.02f, 0.02f, 0.01f, 0.01f}, 1, 1},
+        {"upright, the other way", up, {0.01f, 0.02f, 0.01f, 0.01f}, 1, 2},
+        {"in another colour", slope, slope, 2, 2},
+        {"over two cells", across, across, 1, 2},
+        {"another line", slope, {0.01f, 0.01f, 0.02f, 0.03f}, 1, 2},
+    };
+    kiro::detail::State& kernel = kiro::detail::state();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        hlhs::NITHID();
+        kernel.p.colour_index = 1;
+        line(c.first[0], c.first[1], c.first[2], c.first[3]);
+        const std::size_t pieces = hlhs::line_pieces().size();
+        kernel.p.colour_index = c.colour;
+        line(c.again[0], c.again[1], c.again[2], c.again[3]);
+        EXPECT_EQ(hlhs::line_pieces().size(), c.kept);
+        // Every cell lists each of its pieces collected, kept or again.
+        std::size_t listed = 0;
+        const std::vector<int> cells = cells_of_pieces();
+        for (int column = 1; column <= 8; ++column)
+            for (int row = 1; row <= 8; ++row)
+                for (const int k : hlhs::cell_pieces(column, row)) {
+                    ++listed;
+                    EXPECT_EQ(cells[std::size_t(k)], column * 10 + row);
+                }
+        EXPECT_EQ(listed, 2 * pieces);
+    }
+    kernel.p.colour_index = 1;
+    EXPECT_TRUE(errors.empty());
 }
 
 TEST_F(CollectionTest, ADrawNotCollectedLeavesThePenWhereItWas)

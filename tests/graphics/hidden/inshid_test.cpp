@@ -4,6 +4,7 @@
 
 #include "graphics/kernel/state.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,33 @@ TEST_F(InshidTest, Mode2PaintsFarthestFirstWithEachLineBeforeTheFaceInFrontOfIt)
     s.polygon_probe = nullptr;
     s.line_probe = nullptr;
     EXPECT_EQ(drawn, (std::vector<std::string>{"far", "line", "near"}));
+    EXPECT_TRUE(errors.empty());
+}
+
+// A line collected again, kept once, is drawn again where it came: in the
+// cell's order by the line resolution, in the order of depth by the
+// painting, as though it had been kept twice. Lines at depths 5, 3, 5
+// again, 4 and 3 again, in one cell.
+TEST_F(InshidTest, ALineCollectedAgainIsDrawnAgainWhereItCame)
+{
+    open_segment();
+    for (const int mode : {99, 2}) {
+        SCOPED_TRACE(mode);
+        hlhs::NITHID();
+        for (const float z : {0.5f, 0.3f, 0.5f, 0.4f, 0.3f}) {
+            const float p[3] = {0.01f, 0.01f, z}, q[3] = {0.02f, 0.01f + z / 100, z};
+            hlhs::HIDLIN(p, 0);
+            hlhs::HIDLIN(q, 1);
+        }
+        ASSERT_EQ(hlhs::line_pieces().size(), 3u);
+        std::vector<float> drawn;
+        hlhs::state().line_probe = [&](const hlhs::LinePiece& l) { drawn.push_back(std::round(l.z1)); };
+        const int options[1] = {mode};
+        hlhs::INSHID(options, 1);
+        hlhs::state().line_probe = nullptr;
+        EXPECT_EQ(drawn, mode == 99 ? (std::vector<float>{500, 300, 500, 400, 300})
+                                    : (std::vector<float>{300, 300, 400, 500, 500}));
+    }
     EXPECT_TRUE(errors.empty());
 }
 

@@ -1,5 +1,4 @@
-// The outline container: a vertex list that owns its vertices or views
-// them in the collection's store.
+// The outline container.
 
 #include "graphics/hidden/hlhs.h"
 
@@ -41,34 +40,22 @@ TEST(OutlineTest, ClosingCopyAndEditsKeepTheVerticesAsAVectorWould)
     EXPECT_THROW(v.at(3), std::out_of_range);
 }
 
-// A view changes its vertices where they lie, shrinks in place, and takes
-// them into storage of its own before it grows, or when it is assigned,
-// so the store past it is never written.
-TEST(OutlineTest, AViewWritesOnlyTheVerticesItViews)
+// A copy, made or assigned, holds vertices of its own: writing either
+// leaves the other as it was.
+TEST(OutlineTest, ACopyHoldsVerticesOfItsOwn)
 {
-    std::array<hlhs::Vertex, 4> store{{{1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {9, 0, 0}}};
-    hlhs::Outline view = hlhs::Outline::view(store.data(), 3);
-    view[1].x = 5;
-    EXPECT_EQ(store[1].x, 5);
-    view.pop_back();
-    EXPECT_TRUE(view.is_view());
-    view.push_back({6, 0, 0});
-    EXPECT_FALSE(view.is_view());
-    EXPECT_EQ(xs(view), (std::vector<float>{1, 5, 6}));
-    EXPECT_EQ(store[2].x, 3);
-
-    hlhs::Outline assigned = hlhs::Outline::view(store.data(), 2);
-    assigned = {{4, 0, 0}, {4, 1, 0}, {4, 2, 0}};
-    EXPECT_FALSE(assigned.is_view());
-    EXPECT_EQ(store[0].x, 1);
-    EXPECT_EQ(store[3].x, 9);
-
-    const hlhs::Outline whole = hlhs::Outline::view(store.data(), 4);
-    const hlhs::Outline copy = whole;
-    EXPECT_FALSE(copy.is_view());
-    EXPECT_NE(copy.data(), store.data());
+    const hlhs::Outline whole{{1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {9, 0, 0}};
+    hlhs::Outline copy = whole;
+    EXPECT_NE(copy.data(), whole.data());
     EXPECT_TRUE(copy == whole);
-    EXPECT_FALSE(copy == view);
+    copy[1].x = 5;
+    EXPECT_FALSE(copy == whole);
+    hlhs::Outline assigned{{4, 0, 0}};
+    assigned = copy;
+    assigned.push_back({6, 0, 0});
+    EXPECT_EQ(xs(assigned), (std::vector<float>{1, 5, 3, 9, 6}));
+    EXPECT_EQ(xs(copy), (std::vector<float>{1, 5, 3, 9}));
+    EXPECT_EQ(xs(whole), (std::vector<float>{1, 2, 3, 9}));
 }
 
 // A polygon lays its plane in the room its outline leaves: growing,
@@ -76,9 +63,8 @@ TEST(OutlineTest, AViewWritesOnlyTheVerticesItViews)
 // and storage grown far past its first size keeps every vertex.
 TEST(OutlineTest, AnOutlineKeepsItsVerticesAndLeavesThePolygonsFieldsAlone)
 {
-    std::array<hlhs::Vertex, 2> store{{{1, 0, 0}, {2, 0, 0}}};
     hlhs::Polygon q;
-    q.v = hlhs::Outline::view(store.data(), 2);
+    q.v = {{1, 0, 0}, {2, 0, 0}};
     q.a = 1.5f;
     q.b = -2;
     q.box = {1, 2, 3, 4, 5, 6};
@@ -89,7 +75,6 @@ TEST(OutlineTest, AnOutlineKeepsItsVerticesAndLeavesThePolygonsFieldsAlone)
         expected.push_back(static_cast<float>(n));
     }
     EXPECT_EQ(xs(q.v), expected);
-    EXPECT_EQ(store[1].x, 2);
     q.v.resize(3);
     q.v.erase(q.v.begin());
     hlhs::Polygon moved = std::move(q);  // q keeps its own fields, its outline emptied

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <random>
 
 namespace {
 
@@ -28,6 +29,13 @@ protected:
         }
         hlhs::HIDPOL(x, y, z, style);
     }
+    // Collected polygon k as the resolution reads it.
+    static hlhs::Polygon kept(std::size_t k)
+    {
+        hlhs::Polygon q;
+        hlhs::expand(hlhs::polygons()[k], q);
+        return q;
+    }
     static Points corners(const hlhs::Polygon& q)
     {
         Points out;
@@ -41,7 +49,7 @@ TEST_F(PolygonCollectionTest, StoresFrontFacesClosedAndCodedAndDropsWhatCannotBe
 {
     add({{0.1f, 0.1f, 0.5f}, {0.3f, 0.1f, 0.5f}, {0.3f, 0.1f, 0.5f}, {0.3f, 0.3f, 0.5f}, {0.1f, 0.1f, 0.5f}});
     ASSERT_EQ(hlhs::polygons().size(), 1u);
-    const hlhs::Polygon& q = hlhs::polygons()[0];
+    const hlhs::Polygon q = kept(0);
     // The repeated vertex is dropped and the repeated first one closes it.
     EXPECT_EQ(corners(q), (Points{{100, 100, 500}, {300, 100, 500}, {300, 300, 500}, {100, 100, 500}}));
     EXPECT_EQ(q.v[0].code, 1);
@@ -59,9 +67,9 @@ TEST_F(PolygonCollectionTest, StoresFrontFacesClosedAndCodedAndDropsWhatCannotBe
     hlhs::BFACEV(1);
     add({{0.1f, 0.1f, 0}, {0.1f, 0.3f, 0}, {0.3f, 0.1f, 0}});
     ASSERT_EQ(hlhs::polygons().size(), 2u);
-    const hlhs::Polygon& kept = hlhs::polygons()[1];
-    EXPECT_EQ(corners(kept), (Points{{100, 100, 0}, {300, 100, 0}, {100, 300, 0}, {100, 100, 0}}));
-    EXPECT_GT(kept.c, 0);
+    const hlhs::Polygon back = kept(1);
+    EXPECT_EQ(corners(back), (Points{{100, 100, 0}, {300, 100, 0}, {100, 300, 0}, {100, 100, 0}}));
+    EXPECT_GT(back.c, 0);
     EXPECT_TRUE(errors.empty());
 }
 
@@ -174,7 +182,7 @@ TEST_F(PolygonCollectionTest, TakesFillAttributesFromStyleHatchAndPatternMode)
         kernel.interiors.realisation = c.realisation;
         kernel.interiors.reference_mode = c.mode;
         add(square, c.style);
-        const hlhs::Polygon& q = hlhs::polygons().back();
+        const hlhs::Collected& q = hlhs::polygons().back();
         EXPECT_EQ(q.fill_kind(), c.kind);
         EXPECT_EQ(q.fill_colour(), c.fill);
         EXPECT_EQ(q.edge_colour(), c.edge);
@@ -224,7 +232,7 @@ TEST_F(PolygonCollectionTest, PolygonsSharingAFillSetKeepTheirOwnAttributes)
     EXPECT_TRUE(std::signbit(hlhs::fill_of(negative_zero).hatch_spacing));
 
     // A polygon kept from one picture draws as it did in the next.
-    const hlhs::Polygon hatched = kept[1];
+    const hlhs::Collected hatched = kept[1];
     hlhs::NITHID();
     add(square, 1);
     EXPECT_EQ(hatched.fill_kind(), 3);
@@ -232,50 +240,101 @@ TEST_F(PolygonCollectionTest, PolygonsSharingAFillSetKeepTheirOwnAttributes)
     EXPECT_EQ(hlhs::polygons().back().fill_colour(), 6);
 }
 
-// The kept polygons' outlines view one store in collection order, across
-// its chunks; a copy owns its vertices and outlives the store's reuse, and
-// an outline that grows past its view takes its vertices along, leaving
-// the store as it was.
-TEST_F(PolygonCollectionTest, KeptOutlinesViewOneStoreAndCopiesOwnTheirVertices)
+// The kept polygons' vertices lie in one store in collection order, each
+// polygon's together, across its chunks, and the store is used again from
+// its start after NITHID.
+TEST_F(PolygonCollectionTest, KeptVerticesLieInOneStoreAcrossItsChunks)
 {
-    const int count = static_cast<int>(hlhs::VertexStore::kChunk / 4) + 100;  // past a chunk
-    for (int n = 0; n < count; ++n) {
+    const int count = static_cast<int>(hlhs::VertexStore::kChunk / 3) + 100;  // past a chunk
+    const auto triangle = [](int n) {
         const float x = 0.1f + 0.0001f * static_cast<float>(n % 1000);
-        add({{x, 0.1f, 0}, {x + 0.01f, 0.1f, 0}, {x + 0.01f, 0.2f, 0}});
+        return Points{{x, 0.1f, 0}, {x + 0.01f, 0.1f, 0}, {x + 0.01f, 0.2f, 0}};
+    };
+    for (int n = 0; n < count; ++n)
+        add(triangle(n));
+    const hlhs::Polygons& collected = hlhs::polygons();
+    ASSERT_EQ(collected.size(), static_cast<std::size_t>(count));
+    std::vector<std::size_t> breaks;
+    for (std::size_t k = 0; k < collected.size(); ++k) {
+        ASSERT_EQ(collected[k].edges(), 3) << k;
+        if (k > 0 && collected[k].first != collected[k - 1].first + 3)
+            breaks.push_back(k);
     }
-    const hlhs::Polygons& kept = hlhs::polygons();
-    ASSERT_EQ(kept.size(), static_cast<std::size_t>(count));
-    int breaks = 0;
-    for (std::size_t k = 0; k < kept.size(); ++k) {
-        ASSERT_TRUE(kept[k].v.is_view()) << k;
-        ASSERT_EQ(kept[k].v.size(), 4u);
-        if (k > 0 && kept[k].v.data() != kept[k - 1].v.data() + 4)
-            ++breaks;
+    ASSERT_EQ(breaks.size(), 1u);  // the one step to the next chunk
+    for (const std::size_t k : {std::size_t{0}, breaks[0] - 1, breaks[0], collected.size() - 1}) {
+        Points expected;
+        for (const auto& p : triangle(static_cast<int>(k)))
+            expected.push_back({1000 * p[0], 1000 * p[1], 1000 * p[2]});
+        expected.push_back(expected.front());
+        EXPECT_EQ(corners(kept(k)), expected) << k;
     }
-    EXPECT_EQ(breaks, 1);  // the one step to the next chunk
 
-    const hlhs::Polygon copy = kept[7];
-    EXPECT_FALSE(copy.v.is_view());
-    EXPECT_TRUE(copy.v == kept[7].v);
-    const Points before = corners(copy);
-
-    hlhs::Polygon grown = std::move(hlhs::state().polygons[8]);
-    EXPECT_TRUE(grown.v.is_view());
-    const hlhs::Vertex* const viewed = grown.v.data();
-    const hlhs::Vertex next = viewed[4];  // the next polygon's first vertex
-    grown.v.pop_back();
-    grown.v.push_back({1, 2, 3});
-    EXPECT_FALSE(grown.v.is_view());
-    EXPECT_EQ(corners(grown).back(), (std::array<float, 3>{1, 2, 3}));
-    EXPECT_EQ(viewed[4].x, next.x);  // nothing written past the view
-
-    const hlhs::Vertex* const first = kept[0].v.data();
     hlhs::NITHID();
     add({{0.5f, 0.5f, 0.5f}, {0.6f, 0.5f, 0.5f}, {0.6f, 0.6f, 0.5f}});
     ASSERT_EQ(hlhs::polygons().size(), 1u);
-    EXPECT_EQ(hlhs::polygons()[0].v.data(), first);  // the store is used again from its start
-    EXPECT_EQ(corners(copy), before);
+    EXPECT_EQ(hlhs::polygons()[0].first, 0u);
+    EXPECT_EQ(corners(kept(0)), (Points{{500, 500, 500}, {600, 500, 500}, {600, 600, 500}, {500, 500, 500}}));
     EXPECT_TRUE(errors.empty());
+}
+
+// A collected polygon keeps its distinct vertices alone: expanded, it is
+// the polygon as it was collected, bit for bit, its closing copy and every
+// edge's code, slope and intercept worked out again. Each edge snaps only
+// its own end, so working them out from the snapped vertices gives them
+// again: shown over random polygons, many with edges a rounding away from
+// the axes, front and back faces.
+TEST_F(PolygonCollectionTest, ExpandedPolygonsAreThePolygonsAsCollected)
+{
+    hlhs::BFACEV(1);
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> at(0.05f, 0.95f), depth(0, 1), tilt(-2.0e-5f, 2.0e-5f);
+    std::uniform_int_distribution<int> corners_of(3, 12), kind(0, 3);
+    int compared = 0, snapped = 0;
+    for (int n = 0; n < 4000; ++n) {
+        Points points;
+        const int m = corners_of(random);
+        for (int i = 0; i < m; ++i) {
+            std::array<float, 3> p = {at(random), at(random), depth(random)};
+            if (i > 0) {
+                const std::array<float, 3>& last = points.back();
+                switch (kind(random)) {
+                case 0:  // nearly horizontal
+                    p[1] = last[1] + (p[0] - last[0]) * tilt(random);
+                    break;
+                case 1:  // nearly vertical
+                    p[0] = last[0] + (p[1] - last[1]) * tilt(random);
+                    break;
+                case 2:  // a rounding away from a diagonal
+                    p[1] = last[1] + (p[0] - last[0]) * (1 + tilt(random));
+                    break;
+                default:
+                    break;
+                }
+            }
+            points.push_back(p);
+        }
+        const std::size_t before = hlhs::polygons().size();
+        add(points);
+        if (hlhs::polygons().size() == before)
+            continue;  // edge-on or too few vertices
+        const hlhs::Polygon& collecting = hlhs::state().collecting;
+        const hlhs::Polygon q = kept(before);
+        ASSERT_TRUE(q.v == collecting.v) << n;
+        EXPECT_EQ(q.a, collecting.a);
+        EXPECT_EQ(q.b, collecting.b);
+        EXPECT_EQ(q.c, collecting.c);
+        EXPECT_EQ(q.d, collecting.d);
+        EXPECT_EQ(q.box, collecting.box);
+        EXPECT_EQ(q.fill, collecting.fill);
+        for (std::size_t i = 0; i + 1 < collecting.v.size(); ++i) {
+            const hlhs::Vertex& v = collecting.v[i];
+            const hlhs::Vertex& w = collecting.v[i + 1];
+            snapped += v.x == w.x || v.y == w.y ? 1 : 0;
+        }
+        ++compared;
+    }
+    EXPECT_GT(compared, 1000);
+    EXPECT_GT(snapped, 1000);  // axis-parallel edges, most of them snapped so
 }
 
 TEST_F(PolygonCollectionTest, TheCollectorReceivesWhatTheKernelHandsOver)

@@ -197,11 +197,9 @@ TEST_F(ResolveTest, SquaresPassingThroughEachOther)
     // The line where they meet is drawn, unless option 2 is 1.
     for (int option : {0, 1}) {
         SCOPED_TRACE(option);
-        const std::vector<hlhs::Polygon> polygons(hlhs::polygons().begin(), hlhs::polygons().end());
         fresh();
-        for (const hlhs::Polygon& q : polygons)
-            hlhs::state().polygons.push_back(q);
-        hlhs::state().polygons_added = true;
+        add(rect(0.2f, 0.2f, 0.8f, 0.8f, 0.5f));
+        add({{0.2f, 0.8f, 0.8f, 0.2f}, {0.3f, 0.3f, 0.7f, 0.7f}, {0.2f, 0.8f, 0.8f, 0.2f}});
         const int options[2] = {0, option};
         hlhs::INSHID(options, 2);
         double meeting = 0;
