@@ -88,7 +88,7 @@ struct Hider {
 struct Candidate {
     Hider h;
     int position;
-    const Polygon* polygon;
+    int polygon;
 };
 
 // The working lists of the line resolution, kept from piece to piece so
@@ -326,11 +326,11 @@ private:
 // marks to take duplicates out. Boxes reaching over more than kReach
 // sub-cells beyond their first are kept apart and tried by every search;
 // where they are more than a few, the grid is made coarser. The candidates
-// are copied into the cell's order, and again into the sub-cells' order,
-// each with its box and plane, so that the search reads them one after
-// another rather than scattered over the polygons. So a piece meets the
-// candidates near it, in the cell's order, and a cell crowded with small
-// polygons costs each piece what lies around it, not the whole cell.
+// are copied, each with its box and plane, and moved into the sub-cells'
+// order, so that the search reads them one after another rather than
+// scattered over the polygons. So a piece meets the candidates near it, in
+// the cell's order, and a cell crowded with small polygons costs each
+// piece what lies around it, not the whole cell.
 class CellGrid {
 public:
     void build(const hlhs::Polygons& polygons, std::span<const int> candidates, const hlhs::LinePieces& pieces,
@@ -342,10 +342,9 @@ public:
             const Polygon& q = polygons[static_cast<std::size_t>(candidates[k])];
             boxes_[k] = {{q.box[0], q.box[1], q.box[2], q.box[3], q.box[4], q.box[5], q.a, q.b, q.c, q.d},
                          static_cast<int>(k),
-                         &q};
+                         candidates[k]};
         }
         side_ = 1;
-        read_ = boxes_.data();
         if (m <= kDirect || cell.empty())
             return;
         x0_ = y0_ = std::numeric_limits<float>::max();
@@ -376,8 +375,7 @@ public:
                 }
                 reach_x_ = std::max(reach_x_, c1 - c0);
                 reach_y_ = std::max(reach_y_, r1 - r0);
-                corner_[k] = static_cast<std::size_t>(c0) * static_cast<std::size_t>(side_) +
-                             static_cast<std::size_t>(r0);
+                corner_[k] = static_cast<std::uint32_t>(c0 * side_ + r0);
             }
             if (wide_ <= kFewWide || side == 1)
                 break;
@@ -390,12 +388,20 @@ public:
                 ++start_[corner_[k] + 1];
         for (std::size_t c = 1; c < start_.size(); ++c)
             start_[c] += start_[c - 1];
-        listed_.resize(m);
+        // The candidates are moved, in place, to their sub-cells' places
+        // (each sub-cell's in the cell's order), those in no sub-cell after
+        // them: where each goes is written over its sub-cell, and each swap
+        // puts one candidate where it goes.
         fill_.assign(start_.begin(), start_.end() - 1);
         std::size_t wide = start_.back();
         for (std::size_t k = 0; k < m; ++k)
-            listed_[corner_[k] != kWide ? fill_[corner_[k]]++ : wide++] = boxes_[k];
-        read_ = listed_.data();
+            corner_[k] = static_cast<std::uint32_t>(corner_[k] != kWide ? fill_[corner_[k]]++ : wide++);
+        for (std::size_t k = 0; k < m; ++k)
+            while (corner_[k] != k) {
+                const std::size_t to = corner_[k];
+                std::swap(boxes_[k], boxes_[to]);
+                std::swap(corner_[k], corner_[to]);
+            }
     }
 
     // Appends to found, in the cell's order, every candidate whose box
@@ -416,7 +422,7 @@ public:
         if (side_ == 1) {
             for (std::size_t k = 0; k < boxes_.size(); ++k)
                 if (meets(boxes_[k]))
-                    found.push_back(key(static_cast<int>(k), k));
+                    found.push_back(key(boxes_[k].position, k));
             return;
         }
         // A box that meets the piece starts at most its reach before the
@@ -428,24 +434,24 @@ public:
             const std::size_t base = static_cast<std::size_t>(c) * static_cast<std::size_t>(side_);
             const std::size_t end = start_[base + static_cast<std::size_t>(r1) + 1];
             for (std::size_t k = start_[base + static_cast<std::size_t>(r0)]; k < end; ++k)
-                if (meets(listed_[k]))
-                    found.push_back(key(listed_[k].position, k));
+                if (meets(boxes_[k]))
+                    found.push_back(key(boxes_[k].position, k));
         }
-        for (std::size_t k = start_.back(); k < listed_.size(); ++k)
-            if (meets(listed_[k]))
-                found.push_back(key(listed_[k].position, k));
+        for (std::size_t k = start_.back(); k < boxes_.size(); ++k)
+            if (meets(boxes_[k]))
+                found.push_back(key(boxes_[k].position, k));
         std::sort(found.begin() + static_cast<std::ptrdiff_t>(first), found.end());
     }
 
     // The candidate a key of near() stands for.
-    const Candidate& at(std::uint64_t key) const { return read_[key & 0xffffffffU]; }
+    const Candidate& at(std::uint64_t key) const { return boxes_[key & 0xffffffffU]; }
 
 private:
     static constexpr std::size_t kDirect = 32;  // candidates a cell scans without a grid
     static constexpr int kMaxSide = 256;
     static constexpr int kReach = 6;             // sub-cells a listed box may reach beyond its first
     static constexpr std::size_t kFewWide = 16;  // boxes every search may try
-    static constexpr std::size_t kWide = std::numeric_limits<std::size_t>::max();
+    static constexpr std::uint32_t kWide = std::numeric_limits<std::uint32_t>::max();
 
     // Sub-cell indexes rise with the coordinate, so a box that meets a
     // piece starts in a sub-cell no later than the piece's last and no
@@ -460,18 +466,17 @@ private:
         return f >= static_cast<float>(side_ - 1) ? side_ - 1 : static_cast<int>(f);
     }
 
-    std::vector<Candidate> boxes_;  // in the cell's order
+    // The candidates in the cell's order, or with sub-cells by sub-cell,
+    // then those listed in no sub-cell (wide_ of them, which every search
+    // tries), each part in the cell's order.
+    std::vector<Candidate> boxes_;
     int side_ = 1;
     float x0_ = 0, y0_ = 0, sx_ = 0, sy_ = 0;
     int reach_x_ = 0, reach_y_ = 0;   // of the widest listed box, in sub-cells beyond its first
-    std::vector<std::size_t> start_;  // per sub-cell: its first entry in listed_, then the end
+    std::vector<std::size_t> start_;  // per sub-cell: its first entry in boxes_, then the end
     std::vector<std::size_t> fill_;
-    std::vector<std::size_t> corner_;  // per candidate: its sub-cell, or kWide
-    // The candidates by sub-cell, then those listed in no sub-cell (wide_
-    // of them, which every search tries), in the cell's order.
-    std::vector<Candidate> listed_;
+    std::vector<std::uint32_t> corner_;  // per candidate: its sub-cell, or kWide; then its place
     std::size_t wide_ = 0;
-    const Candidate* read_ = nullptr;  // what the keys index: boxes_ without sub-cells, else listed_
 };
 
 // Resolves the line in part against the candidates, in the order the cell
@@ -480,6 +485,7 @@ private:
 void HIDLCL(Polygon& part, const std::vector<std::uint64_t>& candidates, const CellGrid& grid, const hlhs::LinePiece& attributes,
             LineScratch& scratch)
 {
+    const hlhs::State& s = hlhs::state();
     std::vector<hlhs::LinePart>& stack = scratch.stack;
     std::vector<int>& part_edges = scratch.part_edges;
     std::vector<int>& q_edges = scratch.q_edges;
@@ -509,7 +515,7 @@ void HIDLCL(Polygon& part, const std::vector<std::uint64_t>& candidates, const C
                 if (f1 >= 0 && f2 >= 0)
                     continue;
             }
-            const Polygon& q = *candidate.polygon;
+            const Polygon& q = s.polygons[static_cast<std::size_t>(candidate.polygon)];
             int relation = hlhs::HIDWIN(part, q, part_edges, q_edges);
             if (relation == 0 || (relation == 3 && (part_edges.empty() || q_edges.empty())))
                 continue;
