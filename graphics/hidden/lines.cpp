@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <span>
 #include <utility>
 #include <vector>
@@ -78,6 +79,16 @@ bool covered(const Polygon& part, const Polygon& q, bool point)
 struct Hider {
     float xmin, xmax, ymin, ymax, zmin, zmax;
     float a, b, c, d;
+};
+
+// A candidate as a cell lists it: its box and plane, its position in the
+// cell's list, which orders the candidates a piece meets, and the polygon.
+// The search finds them where it tests their boxes, so that the resolution
+// reads them as the search left them, not scattered over the cell.
+struct Candidate {
+    Hider h;
+    int position;
+    int polygon;
 };
 
 // The working lists of the line resolution, kept from piece to piece so
@@ -182,7 +193,9 @@ public:
         // their first column at most c (low) and their last column below c
         // (before).
         std::array<int, 10> x_low{}, x_before{}, y_low{}, y_before{};
-        reaches_.resize(n);
+        // Written before they are read, so not zeroed first.
+        const std::unique_ptr<std::uint32_t[]> reach_storage = std::make_unique_for_overwrite<std::uint32_t[]>(n);
+        const std::span<std::uint32_t> reaches(reach_storage.get(), n);
         const bool marks = s.settled_head.size() == n;  // polygons found wholly hidden are marked -1
         for (std::size_t q = 0; q < n; ++q) {
             const std::array<float, 6>& box = polygons[q].box;
@@ -193,7 +206,7 @@ public:
             ++y_low[static_cast<std::size_t>(r0)];
             ++y_before[static_cast<std::size_t>(r1 + 1)];
             const bool listed = c0 <= c1 && r0 <= r1 && !(marks && s.settled_head[q] == -1);
-            reaches_[q] = listed ? static_cast<std::uint32_t>(c0 | c1 << 4 | r0 << 8 | r1 << 12) : 0;
+            reaches[q] = listed ? static_cast<std::uint32_t>(c0 | c1 << 4 | r0 << 8 | r1 << 12) : 0;
         }
         for (std::size_t c = 1; c < x_low.size(); ++c) {
             x_low[c] += x_low[c - 1];
@@ -225,7 +238,7 @@ public:
         // candidates, noting with each polygon the scans its cells take,
         // then list them along the scans.
         start_.fill(0);
-        for (std::uint32_t& reach : reaches_)
+        for (std::uint32_t& reach : reaches)
             visit(reach, [&](std::size_t cell) {
                 if (scan_[cell] >= 0) {
                     ++start_[cell + 1];
@@ -234,11 +247,11 @@ public:
             });
         for (std::size_t c = 1; c < start_.size(); ++c)
             start_[c] += start_[c - 1];
-        listed_.resize(start_.back());
+        listed_ = std::make_unique_for_overwrite<int[]>(start_.back());
         std::array<std::size_t, kCells> fill;
         std::copy(start_.begin(), start_.end() - 1, fill.begin());
         const auto list = [&](int q, int scan) {
-            const std::uint32_t reach = reaches_[static_cast<std::size_t>(q)];
+            const std::uint32_t reach = reaches[static_cast<std::size_t>(q)];
             if ((reach >> (16 + scan) & 1) == 0)
                 return;
             visit(reach, [&](std::size_t cell) {
@@ -246,6 +259,7 @@ public:
                     listed_[fill[cell]++] = q;
             });
         };
+        hlhs::SortedEvents events;  // both axes sort in the same storage
         for (int axis = 0; axis < 2; ++axis) {
             const int by_min = 2 * axis, by_max = by_min + 1;
             if (!scanned[static_cast<std::size_t>(by_min)] && !scanned[static_cast<std::size_t>(by_max)])
@@ -259,7 +273,7 @@ public:
                 continue;
             }
             // Minima and maxima sorted together; each scan reads its own.
-            const hlhs::SortedEvents events = hlhs::sorted_extent_events(2 * axis);
+            hlhs::sorted_extent_events(2 * axis, events);
             for (std::size_t k = 0; k < 2 * n; ++k) {
                 const int event = events[k];
                 if (event < count)
@@ -268,13 +282,12 @@ public:
                     list(event - count, by_max);
             }
         }
-        reaches_ = {};
     }
 
     std::span<const int> of(int column, int row) const
     {
         const std::size_t cell = cell_index(column, row);
-        return std::span<const int>(listed_).subspan(start_[cell], start_[cell + 1] - start_[cell]);
+        return {listed_.get() + start_[cell], start_[cell + 1] - start_[cell]};
     }
 
 private:
@@ -300,10 +313,9 @@ private:
                 f(cell_index(column, row));
     }
 
-    std::vector<std::uint32_t> reaches_;
     std::array<std::int8_t, kCells> scan_{};
     std::array<std::size_t, kCells + 1> start_{};
-    std::vector<int> listed_;
+    std::unique_ptr<int[]> listed_;
 };
 
 // The candidates of one cell by where their boxes lie: a grid of sub-cells
@@ -313,22 +325,24 @@ private:
 // widest box listed reaches, so it meets each candidate once, with no
 // marks to take duplicates out. Boxes reaching over more than kReach
 // sub-cells beyond their first are kept apart and tried by every search;
-// where they are more than a few, the grid is made coarser. The boxes the
-// search tests are copied into the cell's order, read one after another
-// rather than scattered over the polygons. So a piece meets the candidates
-// near it, in the cell's order, and a cell crowded with small polygons
-// costs each piece what lies around it, not the whole cell.
+// where they are more than a few, the grid is made coarser. The candidates
+// are copied, each with its box and plane, and moved into the sub-cells'
+// order, so that the search reads them one after another rather than
+// scattered over the polygons. So a piece meets the candidates near it, in
+// the cell's order, and a cell crowded with small polygons costs each
+// piece what lies around it, not the whole cell.
 class CellGrid {
 public:
     void build(const hlhs::Polygons& polygons, std::span<const int> candidates, const hlhs::LinePieces& pieces,
                const hlhs::CellPieces& cell)
     {
-        candidates_ = candidates;
         const std::size_t m = candidates.size();
         boxes_.resize(m);
         for (std::size_t k = 0; k < m; ++k) {
             const hlhs::Collected& q = polygons[static_cast<std::size_t>(candidates[k])];
-            boxes_[k] = {q.box[0], q.box[1], q.box[2], q.box[3], q.box[4], q.box[5], q.a, q.b, q.c, q.d};
+            boxes_[k] = {{q.box[0], q.box[1], q.box[2], q.box[3], q.box[4], q.box[5], q.a, q.b, q.c, q.d},
+                         static_cast<int>(k),
+                         candidates[k]};
         }
         side_ = 1;
         if (m <= kDirect || cell.empty())
@@ -349,22 +363,21 @@ public:
             side_ = side;
             sx_ = x1 > x0_ ? static_cast<float>(side_) / (x1 - x0_) : 0.0f;
             sy_ = y1 > y0_ ? static_cast<float>(side_) / (y1 - y0_) : 0.0f;
-            wide_.clear();
+            wide_ = 0;
             reach_x_ = reach_y_ = 0;
             for (std::size_t k = 0; k < m; ++k) {
-                const Hider& box = boxes_[k];
+                const Hider& box = boxes_[k].h;
                 const int c0 = column(box.xmin), c1 = column(box.xmax), r0 = row(box.ymin), r1 = row(box.ymax);
                 if (c1 - c0 > kReach || r1 - r0 > kReach) {
                     corner_[k] = kWide;
-                    wide_.push_back(static_cast<int>(k));
+                    ++wide_;
                     continue;
                 }
                 reach_x_ = std::max(reach_x_, c1 - c0);
                 reach_y_ = std::max(reach_y_, r1 - r0);
-                corner_[k] = static_cast<std::size_t>(c0) * static_cast<std::size_t>(side_) +
-                             static_cast<std::size_t>(r0);
+                corner_[k] = static_cast<std::uint32_t>(c0 * side_ + r0);
             }
-            if (wide_.size() <= kFewWide || side == 1)
+            if (wide_ <= kFewWide || side == 1)
                 break;
             side = side / 2;
         }
@@ -375,26 +388,41 @@ public:
                 ++start_[corner_[k] + 1];
         for (std::size_t c = 1; c < start_.size(); ++c)
             start_[c] += start_[c - 1];
-        listed_.resize(start_.back());
+        // The candidates are moved, in place, to their sub-cells' places
+        // (each sub-cell's in the cell's order), those in no sub-cell after
+        // them: where each goes is written over its sub-cell, and each swap
+        // puts one candidate where it goes.
         fill_.assign(start_.begin(), start_.end() - 1);
+        std::size_t wide = start_.back();
         for (std::size_t k = 0; k < m; ++k)
-            if (corner_[k] != kWide)
-                listed_[fill_[corner_[k]]++] = listed(k);
+            corner_[k] = static_cast<std::uint32_t>(corner_[k] != kWide ? fill_[corner_[k]]++ : wide++);
+        for (std::size_t k = 0; k < m; ++k)
+            while (corner_[k] != k) {
+                const std::size_t to = corner_[k];
+                std::swap(boxes_[k], boxes_[to]);
+                std::swap(corner_[k], corner_[to]);
+            }
     }
 
-    // Appends to found, in the cell's order, the position in the cell's
-    // list of every candidate q whose box meets the piece's box in x and y
-    // and reaches as near as znear.
-    void near(float xlow, float xhigh, float ylow, float yhigh, float znear, std::vector<int>& found)
+    // Appends to found, in the cell's order, every candidate whose box
+    // meets the piece's box in x and y and reaches as near as znear, as a
+    // key that at() reads it by; the keys hold until the next build.
+    void near(float xlow, float xhigh, float ylow, float yhigh, float znear,
+              std::vector<std::uint64_t>& found) const
     {
-        const std::span<const int> candidates = candidates_;
-        auto meets = [&](const auto& box) {
+        auto meets = [&](const Candidate& q) {
+            const Hider& box = q.h;
             return box.zmax >= znear && box.xmin <= xhigh && box.xmax >= xlow && box.ymin <= yhigh && box.ymax >= ylow;
         };
+        // A key is the candidate's position above where it is listed, so
+        // that the keys sort in the cell's order.
+        const auto key = [](int position, std::size_t at) {
+            return static_cast<std::uint64_t>(position) << 32 | static_cast<std::uint64_t>(at);
+        };
         if (side_ == 1) {
-            for (std::size_t k = 0; k < candidates.size(); ++k)
+            for (std::size_t k = 0; k < boxes_.size(); ++k)
                 if (meets(boxes_[k]))
-                    found.push_back(static_cast<int>(k));
+                    found.push_back(key(boxes_[k].position, k));
             return;
         }
         // A box that meets the piece starts at most its reach before the
@@ -406,25 +434,24 @@ public:
             const std::size_t base = static_cast<std::size_t>(c) * static_cast<std::size_t>(side_);
             const std::size_t end = start_[base + static_cast<std::size_t>(r1) + 1];
             for (std::size_t k = start_[base + static_cast<std::size_t>(r0)]; k < end; ++k)
-                if (meets(listed_[k]))
-                    found.push_back(listed_[k].position);
+                if (meets(boxes_[k]))
+                    found.push_back(key(boxes_[k].position, k));
         }
-        for (const int position : wide_)
-            if (meets(boxes_[static_cast<std::size_t>(position)]))
-                found.push_back(position);
+        for (std::size_t k = start_.back(); k < boxes_.size(); ++k)
+            if (meets(boxes_[k]))
+                found.push_back(key(boxes_[k].position, k));
         std::sort(found.begin() + static_cast<std::ptrdiff_t>(first), found.end());
     }
 
-    // The candidate at a position of the cell's list, and its box and plane.
-    int polygon(int position) const { return candidates_[static_cast<std::size_t>(position)]; }
-    const Hider& hider(int position) const { return boxes_[static_cast<std::size_t>(position)]; }
+    // The candidate a key of near() stands for.
+    const Candidate& at(std::uint64_t key) const { return boxes_[key & 0xffffffffU]; }
 
 private:
     static constexpr std::size_t kDirect = 32;  // candidates a cell scans without a grid
     static constexpr int kMaxSide = 256;
     static constexpr int kReach = 6;             // sub-cells a listed box may reach beyond its first
     static constexpr std::size_t kFewWide = 16;  // boxes every search may try
-    static constexpr std::size_t kWide = std::numeric_limits<std::size_t>::max();
+    static constexpr std::uint32_t kWide = std::numeric_limits<std::uint32_t>::max();
 
     // Sub-cell indexes rise with the coordinate, so a box that meets a
     // piece starts in a sub-cell no later than the piece's last and no
@@ -439,33 +466,23 @@ private:
         return f >= static_cast<float>(side_ - 1) ? side_ - 1 : static_cast<int>(f);
     }
 
-    std::span<const int> candidates_;
-    std::vector<Hider> boxes_;  // per candidate, in the cell's order
+    // The candidates in the cell's order, or with sub-cells by sub-cell,
+    // then those listed in no sub-cell (wide_ of them, which every search
+    // tries), each part in the cell's order.
+    std::vector<Candidate> boxes_;
     int side_ = 1;
     float x0_ = 0, y0_ = 0, sx_ = 0, sy_ = 0;
     int reach_x_ = 0, reach_y_ = 0;   // of the widest listed box, in sub-cells beyond its first
-    std::vector<std::size_t> start_;  // per sub-cell: its first entry in listed_, then the end
+    std::vector<std::size_t> start_;  // per sub-cell: its first entry in boxes_, then the end
     std::vector<std::size_t> fill_;
-    std::vector<std::size_t> corner_;  // per candidate: its sub-cell, or kWide
-    // A box as a sub-cell lists it: what the search tests, next to the
-    // boxes tested with it, and the candidate's position.
-    struct Listed {
-        float xmin, xmax, ymin, ymax, zmax;
-        int position;
-    };
-    Listed listed(std::size_t k) const
-    {
-        const Hider& h = boxes_[k];
-        return {h.xmin, h.xmax, h.ymin, h.ymax, h.zmax, static_cast<int>(k)};
-    }
-    std::vector<Listed> listed_;
-    std::vector<int> wide_;  // candidates listed in no sub-cell, in the cell's order
+    std::vector<std::uint32_t> corner_;  // per candidate: its sub-cell, or kWide; then its place
+    std::size_t wide_ = 0;
 };
 
-// Resolves the line in part against the candidates, given by their
-// positions in the cell grid's list, and draws what remains, keeping what
-// it draws in scratch; part is used up.
-void HIDLCL(Polygon& part, const std::vector<int>& candidates, const CellGrid& grid, const hlhs::LinePiece& attributes,
+// Resolves the line in part against the candidates, in the order the cell
+// grid found them, and draws what remains, keeping what it draws in
+// scratch; part is used up.
+void HIDLCL(Polygon& part, const std::vector<std::uint64_t>& candidates, const CellGrid& grid, const hlhs::LinePiece& attributes,
             LineScratch& scratch)
 {
     std::vector<hlhs::LinePart>& stack = scratch.stack;
@@ -477,7 +494,8 @@ void HIDLCL(Polygon& part, const std::vector<int>& candidates, const CellGrid& g
     for (;;) {
         bool hidden = false;
         for (std::size_t at = start; at < candidates.size() && !hidden; ++at) {
-            const Hider& h = grid.hider(candidates[at]);
+            const Candidate& candidate = grid.at(candidates[at]);
+            const Hider& h = candidate.h;
             // A line lying in q's plane, within the plane tolerance, is in
             // front of q, as a beam lying on a plate: so the depths are
             // compared with that tolerance, which keeps a plane seen
@@ -496,7 +514,7 @@ void HIDLCL(Polygon& part, const std::vector<int>& candidates, const CellGrid& g
                 if (f1 >= 0 && f2 >= 0)
                     continue;
             }
-            const Polygon& q = hlhs::expanded(static_cast<std::size_t>(grid.polygon(candidates[at])));
+            const Polygon& q = hlhs::expanded(static_cast<std::size_t>(candidate.polygon));
             int relation = hlhs::HIDWIN(part, q, part_edges, q_edges);
             if (relation == 0 || (relation == 3 && (part_edges.empty() || q_edges.empty())))
                 continue;
@@ -580,7 +598,7 @@ void hlhs::HIDLNS()
     State& s = state();
     CellCandidates cell_candidates;
     cell_candidates.build(s);
-    std::vector<int> candidates;
+    std::vector<std::uint64_t> candidates;
     Resolved resolved;
     CellGrid grid;
     Polygon part;  // the piece under resolution; its outline's storage is reused

@@ -133,15 +133,17 @@ void index_sort(std::span<const Key> keys, std::span<int> index, int n, Before b
         index[k] = items[k].index;
 }
 
-// The events of n polygons sorted by their keys: events 0..n-1 take key(p, 0),
-// events n..2n-1 key(p, 1). The keys are sorted beside the events, which
-// are read where the sort left them; every item is written before it is
-// read, so none is zeroed first. The events sort as index_sort sorts them
-// from 0..2n-1.
+// The events of n polygons sorted by their keys, into events: events
+// 0..n-1 take key(p, 0), events n..2n-1 key(p, 1). The keys are sorted
+// beside the events, which are read where the sort left them; every item
+// is written before it is read, so none is zeroed first, and storage that
+// holds as many events already is written over, not taken afresh. The
+// events sort as index_sort sorts them from 0..2n-1.
 template <typename Key, typename Before>
-hlhs::SortedEvents sorted_events(int n, Key key, Before before)
+void sorted_events(int n, Key key, Before before, hlhs::SortedEvents& events)
 {
-    hlhs::SortedEvents events(2 * static_cast<std::size_t>(n));
+    if (events.size() != 2 * static_cast<std::size_t>(n))
+        events = hlhs::SortedEvents(2 * static_cast<std::size_t>(n));
     const std::span<hlhs::SortedEvents::Item> items = events.items();
     bool ordered = true;
     for (int p = 0; p < n; ++p) {
@@ -151,7 +153,6 @@ hlhs::SortedEvents sorted_events(int n, Key key, Before before)
         ordered = ordered && low == low && high == high;
     }
     sort_items(items, ordered, before);
-    return events;
 }
 
 constexpr auto kAscending = [](float l, float r) { return l < r; };
@@ -159,20 +160,21 @@ constexpr auto kDescending = [](float l, float r) { return l > r; };
 
 // The extent events of one axis (low 0: x, 2: y) sorted by increasing
 // coordinate: events 0..n-1 are the polygons' minima, n..2n-1 their maxima.
-hlhs::SortedEvents extent_events(const hlhs::Polygons& polygons, int low)
+void extent_events(const hlhs::Polygons& polygons, int low, hlhs::SortedEvents& events)
 {
-    return sorted_events(
+    sorted_events(
         static_cast<int>(polygons.size()),
         [&](int p, int high) { return polygons[static_cast<std::size_t>(p)].box[static_cast<std::size_t>(low + high)]; },
-        kAscending);
+        kAscending, events);
 }
 
-// Ranks of one axis: the sorted events walked in order.
-void build_extent(const hlhs::Polygons& polygons, int low, hlhs::ExtentOrder& order)
+// Ranks of one axis: the sorted events walked in order; events is working
+// storage.
+void build_extent(const hlhs::Polygons& polygons, int low, hlhs::ExtentOrder& order, hlhs::SortedEvents& events)
 {
     const int n = static_cast<int>(polygons.size());
     order = {};
-    const hlhs::SortedEvents events = extent_events(polygons, low);
+    extent_events(polygons, low, events);
     order.max_rank.assign(static_cast<std::size_t>(n), 0);
     order.overlapping = order.max_rank;
     order.by_min.reserve(static_cast<std::size_t>(n));
@@ -247,10 +249,11 @@ void hlhs::need_depth_order()
     s.settled_head = {};
     s.box_grid = {};
     {
-        const SortedEvents events = sorted_events(
+        SortedEvents events;
+        sorted_events(
             n,
             [&](int p, int bottom) { return polygons[static_cast<std::size_t>(p)].box[bottom != 0 ? 4u : 5u]; },
-            kDescending);
+            kDescending, events);
         s.depth_order.reserve(static_cast<std::size_t>(n));
         s.place.assign(static_cast<std::size_t>(n), 0);
         s.reach.assign(static_cast<std::size_t>(n), 0);
@@ -281,15 +284,20 @@ void hlhs::need_extent_orders()
         return;
     s.x_order = {};
     s.y_order = {};
-    build_extent(s.polygons, 0, s.x_order);
-    build_extent(s.polygons, 2, s.y_order);
+    SortedEvents events;  // both axes sort in the same storage
+    build_extent(s.polygons, 0, s.x_order, events);
+    build_extent(s.polygons, 2, s.y_order, events);
     s.extents_built = true;
 }
 
 hlhs::SortedEvents hlhs::sorted_extent_events(int low)
 {
-    return extent_events(state().polygons, low);
+    SortedEvents events;
+    extent_events(state().polygons, low, events);
+    return events;
 }
+
+void hlhs::sorted_extent_events(int low, SortedEvents& events) { extent_events(state().polygons, low, events); }
 
 void hlhs::HIDLST(int q, int p)
 {

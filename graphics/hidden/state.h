@@ -363,6 +363,7 @@ private:
 // The extent events of x (low 0) or y (low 2) as the extent orders sort
 // them: 0..n-1 the polygons' minima, n..2n-1 their maxima (polygon event - n).
 SortedEvents sorted_extent_events(int low);
+void sorted_extent_events(int low, SortedEvents& events);  // the same into events, its storage kept
 // The polygons that may hide polygon p, by decreasing box overlap; p's
 // settled list is used up.
 std::vector<int> HIDCND(int p);

@@ -203,6 +203,18 @@ TEST_F(OrderTest, ExtentOrdersFollowTheIndexSortOfTheExtentsTiesIncluded)
         for (std::size_t k = 0; k < sorted.size(); ++k)
             sorted[k] = events[k];
         EXPECT_EQ(sorted, expected);
+        // Sorted into storage that holds the other axis's events, or fewer,
+        // they come out the same.
+        for (const std::size_t held : {2 * n, n + 1}) {
+            hlhs::SortedEvents reused(held);
+            if (held == 2 * n)
+                hlhs::sorted_extent_events(2 - low, reused);
+            hlhs::sorted_extent_events(low, reused);
+            ASSERT_EQ(reused.size(), 2 * n);
+            for (std::size_t k = 0; k < sorted.size(); ++k)
+                sorted[k] = reused[k];
+            EXPECT_EQ(sorted, expected) << held;
+        }
 
         std::vector<int> by_min, by_max, max_rank(n);
         for (const int event : expected)
