@@ -9,6 +9,7 @@
 #include "platform/units.h"
 
 #include <algorithm>
+#include <csignal>
 #include <utility>
 
 using vestul::detail::kLineWidth;
@@ -159,6 +160,17 @@ LineOutcome read_new_line(State& s, std::string_view prompt)
             return LineOutcome::parse;
         }
         if (end_of_input != 0 && from_terminal) {
+            // A terminal that hung up reads as at its end, and its SIGHUP
+            // may come only after the read returned: the hangup ends the
+            // run as SIGHUP does, whichever came first (unless the run
+            // ignores SIGHUP, as under nohup, and so goes on to its end).
+            if (platform::unit_hung_up(s.current_unit)) {
+                ::raise(SIGHUP);
+                if (!vestul::detail::stop_signal_name().empty() && vestul::detail::abort_key() > 0) {
+                    announce_abort(s);
+                    return LineOutcome::made_up;
+                }
+            }
             vestul::ECHLIN("* TERMINATED BY END-OF-FILE OR CONTROL-Z");
             return LineOutcome::made_up;
         }

@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -723,6 +724,20 @@ void platform::close_all_units()
 }
 
 bool platform::unit_is_open(int unit) { return find_unit(unit) != nullptr; }
+
+bool platform::unit_hung_up(int unit)
+{
+    const Unit* u = find_unit(unit);
+    if (u == nullptr || u->fd < 0)
+        return false;
+    // A terminal that hung up answers every inquiry with EIO, the one
+    // whether it is a terminal too; anything else is not a terminal (a
+    // pipe whose writer ended also polls as hung up, and is only at its end).
+    if (::isatty(u->fd) == 0 && errno != EIO)
+        return false;
+    pollfd hangup{u->fd, POLLIN, 0};
+    return ::poll(&hangup, 1, 0) == 1 && (hangup.revents & POLLHUP) != 0;
+}
 
 std::string platform::unit_path(int unit)
 {

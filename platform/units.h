@@ -141,6 +141,10 @@ int read_unit_head(int unit, std::size_t most, std::string& head);
 // REPLACE file its writer never closed is not whole: it is discarded.
 void close_all_units();
 bool unit_is_open(int unit);             // the "is it open" inquiry
+// Whether the unit reads a terminal that has hung up (closed window, lost
+// connection): its reads then end as at end-of-file, and the SIGHUP the
+// hangup sends may come a moment after such a read returned.
+bool unit_hung_up(int unit);
 std::string unit_path(int unit);         // the connected file's path; empty for none, a scratch file or a stream
 std::int64_t unit_lines_read(int unit);  // formatted lines read since the open or a rewind: the last one's number
 // Puts `replacement`, a whole file in the same folder, in the place of

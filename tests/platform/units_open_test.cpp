@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <climits>
 #include <filesystem>
 #include <iterator>
@@ -300,4 +301,33 @@ TEST_F(UnitsTest, ASecondLockOnTheSameFileIsRefused)
     EXPECT_EQ(platform::lock_unit(10), 0);
     EXPECT_EQ(platform::lock_unit(11), platform::kIoReadOnly);
     EXPECT_EQ(platform::lock_unit(12), platform::kIoNotConnected);
+}
+
+// A unit on a terminal knows when the terminal has hung up (its other side
+// closed), which its reads alone do not tell from an end-of-file; a file
+// never has.
+TEST_F(UnitsTest, AUnitKnowsItsTerminalHungUp)
+{
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    const std::string terminal = ::ptsname(master);
+    platform::OpenRequest r = request(terminal, Disposition::Old);
+    ASSERT_EQ(platform::open_unit(40, r), 0);
+    ASSERT_EQ(platform::open_unit(41, request(path("f.txt"), Disposition::New)), 0);
+    int ends[2] = {-1, -1};
+    ASSERT_EQ(::pipe(ends), 0);
+    ASSERT_EQ(platform::open_unit(43, request("/proc/self/fd/" + std::to_string(ends[0]), Disposition::Old)), 0);
+    EXPECT_FALSE(platform::unit_hung_up(40));
+    EXPECT_FALSE(platform::unit_hung_up(41));
+    ::close(master);
+    ::close(ends[1]);  // a pipe whose writer ended is at its end, not hung up
+    ::close(ends[0]);
+    EXPECT_TRUE(platform::unit_hung_up(40));
+    EXPECT_FALSE(platform::unit_hung_up(41));
+    EXPECT_FALSE(platform::unit_hung_up(43));
+    EXPECT_FALSE(platform::unit_hung_up(42));  // not connected
+    for (const int unit : {40, 41, 43})
+        platform::close_unit(unit);
 }
