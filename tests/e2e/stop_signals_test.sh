@@ -24,6 +24,17 @@ started() {
     done
 }
 
+# closed_in_order <model> <what>: the model opens again without a word of
+# an abnormal close or of lines made comments, and its log read back into a
+# fresh model gives the same model.
+closed_in_order() {
+    : > nothing.JNL
+    e2e_run reopen /STATUS=OLD /NAME="$1" /COMMAND-FILE=nothing "${line[@]}"
+    [ "$E2E_STATUS" -eq 0 ] || { cat reopen.out >&2; fail "$2: the model did not open again"; }
+    grep -q "ABNORMALLY CLOSED\|MADE COMMENTS" reopen.out && fail "$2: the model was not closed in order"
+    e2e_replay "$1" COPY /STATUS=NEW
+}
+
 for case in TERM:143 HUP:129; do
     signal=${case%%:*} code=${case##*:}
     mkdir "$signal" && cp T1.FEM "$signal/"
@@ -49,12 +60,8 @@ for case in TERM:143 HUP:129; do
         grep -qF "THE RUN WAS ENDED BY SIG$signal" run.err || { cat run.err >&2; fail "SIG$signal: nothing on standard error"; }
         grep -q "ASSEMBLY NEW 20" run.out && fail "SIG$signal: the command after the shell command ran"
         [ ! -e T10.FEM ] || fail "SIG$signal: an interface file was written at exit"
-        : > nothing.JNL
-        e2e_run reopen /STATUS=OLD /NAME=M /COMMAND-FILE=nothing "${line[@]}"
-        [ "$E2E_STATUS" -eq 0 ] || { cat reopen.out >&2; fail "SIG$signal: the model did not open again"; }
-        grep -q "ABNORMALLY CLOSED\|MADE COMMENTS" reopen.out && fail "SIG$signal: the model was not closed in order"
         grep -q "^ ASSEMBLY NEW 10" M.JNL || fail "SIG$signal: the log lost ASSEMBLY NEW 10"
-        e2e_replay M COPY /STATUS=NEW
+        closed_in_order M "SIG$signal"
     ) || exit 1
 done
 
@@ -127,11 +134,7 @@ for case in TERM:143 HUP:129; do
             grep -qF "$said" QUBRIX.MLG || { cat QUBRIX.MLG >&2; fail "window SIG$signal: the run log does not say \"$said\""; }
         done
         grep -qF "THE RUN WAS ENDED BY SIG$signal" run.err || { cat run.err >&2; fail "window SIG$signal: nothing on standard error"; }
-        : > nothing.JNL
-        e2e_run reopen /STATUS=OLD /NAME=W /COMMAND-FILE=nothing "${line[@]}"
-        [ "$E2E_STATUS" -eq 0 ] || { cat reopen.out >&2; fail "window SIG$signal: the model did not open again"; }
-        grep -q "ABNORMALLY CLOSED\|MADE COMMENTS" reopen.out && fail "window SIG$signal: the model was not closed in order"
-        e2e_replay W COPY /STATUS=NEW
+        closed_in_order W "window SIG$signal"
     ) || exit 1
 done
 # The reader of standard output goes away (a pipe into a pager or a log
@@ -147,11 +150,7 @@ mkdir pipe && cp T1.FEM pipe/
     [ "$status" -eq 141 ] || { cat QUBRIX.MLG run.err >&2; fail "SIGPIPE: exit code $status, expected 141"; }
     grep -qF "THE RUN WAS ENDED BY SIGPIPE" QUBRIX.MLG || { cat QUBRIX.MLG >&2; fail "SIGPIPE: the run log does not say so"; }
     grep -qF "THE RUN WAS ENDED BY SIGPIPE" run.err || { cat run.err >&2; fail "SIGPIPE: nothing on standard error"; }
-    : > nothing.JNL
-    e2e_run reopen /STATUS=OLD /NAME=P /COMMAND-FILE=nothing "${line[@]}"
-    [ "$E2E_STATUS" -eq 0 ] || { cat reopen.out >&2; fail "SIGPIPE: the model did not open again"; }
-    grep -q "ABNORMALLY CLOSED\|MADE COMMENTS" reopen.out && fail "SIGPIPE: the model was not closed in order"
     grep -q "^ ASSEMBLY NEW 10" P.JNL || fail "SIGPIPE: the log lost ASSEMBLY NEW 10"
-    e2e_replay P COPY /STATUS=NEW
+    closed_in_order P SIGPIPE
 ) || exit 1
 echo "stop signals: ok"
