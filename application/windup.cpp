@@ -8,6 +8,7 @@
 #include "datamodel/pg.h"
 #include "foundation/messages/zantip.h"
 #include "foundation/utility/jurvak.h"
+#include "platform/shell.h"
 #include "platform/units.h"
 #include "store/dorvel.h"
 
@@ -70,6 +71,7 @@ int lower_open_counter() { return application::detail::put_integer(slot::kOpenCo
 // header write the open counter stays raised, so the next opening warns.
 void application::CLSMOD(int& status)
 {
+    const platform::EventHold hold;  // nothing half saved when the display goes
     detail::State& s = state();
     status = 0;
     const auto keep_first = [&status](int code) {
@@ -191,6 +193,7 @@ void application::detail::save_by_windup()
 
 bool application::detail::take_back_command()
 {
+    const platform::EventHold hold;  // nothing half taken back when the display goes
     detail::State& s = state();
     if (!s.model_open)
         return true;

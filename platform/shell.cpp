@@ -20,6 +20,7 @@ struct ShellState {
     bool abort_raised = false;                         // an abort key seen outside the form's windows
     platform::DisplayLostHook display_lost_hook = nullptr;
     bool display_lost = false;
+    int event_holds = 0;
 };
 
 ShellState& state()
@@ -72,6 +73,12 @@ void platform::report_display_lost()
 }
 
 bool platform::display_lost() { return state().display_lost; }
+
+platform::EventHold::EventHold() { ++state().event_holds; }
+
+platform::EventHold::~EventHold() { --state().event_holds; }
+
+bool platform::events_held() { return state().event_holds > 0 || platform::stop_signal() != 0; }
 
 std::unique_ptr<platform::ShellUi> platform::open_windowed_form(std::string_view program)
 {

@@ -203,6 +203,17 @@ using DisplayLostHook = void (*)();
 void set_display_lost_hook(DisplayLostHook hook);
 void report_display_lost();  // marks the display lost and runs the hook, once
 bool display_lost();
+// While a hold lives (a command taken back, the model saved) and once a
+// stop signal came (the run is ending), the forms serve no window events:
+// a display lost meanwhile is noticed only where nothing is half done.
+class EventHold {
+public:
+    EventHold();
+    ~EventHold();
+    EventHold(const EventHold&) = delete;
+    EventHold& operator=(const EventHold&) = delete;
+};
+bool events_held();
 
 // --- Routines ----------------------------------------------------------------
 void ShowMsgBox(int code, std::string_view text);  // modal where the form allows; the 102 box beeps first

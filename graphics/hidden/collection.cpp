@@ -62,15 +62,19 @@ bool same_piece(const hlhs::LinePiece& l, const hlhs::LinePiece& r)
 bool add_piece(int column, int row, float xs, float ys, float zs, float xe, float ye, float ze)
 {
     hlhs::State& s = hlhs::state();
-    const hlhs::LinePiece piece{xs, ys, zs, xe, ye, ze, hlhs::line_style(kiro::current_colour(), kiro::current_line_type())};
-    const std::size_t c = static_cast<std::size_t>((column - 1) * hlhs::kGridCells + row - 1);
-    hlhs::RecentPieces::Entry& recent = recent_entry(piece, c);
-    const bool again = recent.piece != 0 && recent.piece <= s.pieces.size() && recent.cell == c &&
-                       same_piece(s.pieces[recent.piece - 1], piece);
-    const std::size_t bytes = again ? sizeof(int) + sizeof(hlhs::RepeatedPiece) : hlhs::line_piece_bytes();
-    bool stored = s.memory_used + bytes <= hlhs::memory_budget();
-    if (stored) {
-        try {
+    bool stored = false;
+    // Memory that runs out anywhere here (the style table, the table of
+    // recent pieces, the lists) counts as the budget reached.
+    try {
+        const hlhs::LinePiece piece{xs, ys, zs, xe, ye, ze,
+                                    hlhs::line_style(kiro::current_colour(), kiro::current_line_type())};
+        const std::size_t c = static_cast<std::size_t>((column - 1) * hlhs::kGridCells + row - 1);
+        hlhs::RecentPieces::Entry& recent = recent_entry(piece, c);
+        const bool again = recent.piece != 0 && recent.piece <= s.pieces.size() && recent.cell == c &&
+                           same_piece(s.pieces[recent.piece - 1], piece);
+        const std::size_t bytes = again ? sizeof(int) + sizeof(hlhs::RepeatedPiece) : hlhs::line_piece_bytes();
+        stored = s.memory_used + bytes <= hlhs::memory_budget();
+        if (stored) {
             hlhs::CellPieces& list = cell(column, row);
             if (again) {
                 s.repeated.push_back({static_cast<std::uint32_t>(s.pieces.size()), recent.piece - 1});
@@ -91,9 +95,9 @@ bool add_piece(int column, int row, float xs, float ys, float zs, float xe, floa
                 recent = {static_cast<std::uint32_t>(s.pieces.size()), static_cast<std::uint32_t>(c)};
             }
             s.memory_used += bytes;
-        } catch (const std::bad_alloc&) {
-            stored = false;  // the picture is drawn in pieces
         }
+    } catch (const std::bad_alloc&) {
+        stored = false;  // the picture is drawn in pieces
     }
     if (!stored && kiro::take_once_per_segment_report())
         kiro::SIGERR(kTooManyLines, static_cast<int>(std::min<std::size_t>(s.pieces.size() + s.repeated.size(), INT_MAX)));

@@ -252,7 +252,7 @@ bool QtShell::ask_yes_no(std::string_view caption, std::string_view question)
 // poll, whenever it comes.
 void QtShell::serve(bool user_input)
 {
-    if (platform::display_lost())
+    if (platform::display_lost() || platform::events_held())
         return;
     const auto now = std::chrono::steady_clock::now();
     auto& last = user_input ? last_pump_ : last_paint_;
@@ -269,7 +269,7 @@ void QtShell::serve(bool user_input)
 // not answer is waited for a moment only.
 void QtShell::wait_until_exposed(QWidget& frame)
 {
-    if (platform::display_lost())
+    if (platform::display_lost() || platform::events_held())
         return;
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
     QPointer<QWidget> watched(&frame);

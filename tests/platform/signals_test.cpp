@@ -71,6 +71,24 @@ TEST_F(StopSignalTest, AWriteToAPipeWithoutReaderAsksTheRunToStop)
     EXPECT_EQ(platform::QueryAbortRequest(), 1);
 }
 
+// Window events wait while a hold lives (a save, a command taken back) and
+// for good once a stop signal came: the run is ending.
+TEST_F(StopSignalTest, HoldsWindowEventsWhileHeldAndOnceTheRunIsEnding)
+{
+    EXPECT_FALSE(platform::events_held());
+    {
+        const platform::EventHold save;
+        {
+            const platform::EventHold take_back;
+            EXPECT_TRUE(platform::events_held());
+        }
+        EXPECT_TRUE(platform::events_held());
+    }
+    EXPECT_FALSE(platform::events_held());
+    platform::raise_for_tests(SIGTERM);
+    EXPECT_TRUE(platform::events_held());
+}
+
 TEST_F(StopSignalTest, WinsOverAnInterruptWaitingForItsQuestion)
 {
     shell->pending_aborts = 1;

@@ -27,7 +27,7 @@ namespace kirowin::detail {
 // process at the first.
 void QtEvents::pump()
 {
-    if (QCoreApplication::instance() != nullptr && !platform::display_lost())
+    if (QCoreApplication::instance() != nullptr && !platform::display_lost() && !platform::events_held())
         QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
